@@ -5,6 +5,11 @@
 // same run, a plain loop over the same items lower-cases each display text
 // and looks for the typed text in it. The main prints the ratio of the two
 // (aim: 2.0 or less, and 30 ms or less per key).
+//
+// The list reads and orders the model's texts once per model (and again
+// after any change of the model); BM_AutoComplete times the keys typed
+// after that, BM_AutoCompleteFirstKey the first key after setting the model,
+// which pays for the reading and ordering.
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "core/models/model/StandardItemModel.h"
@@ -92,7 +97,10 @@ void BM_AutoComplete(benchmark::State& state)
         gui::wx::AutoCompleteHandler handler(frame);
         handler.setSourceModel(&model);
         const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(200, 14));
-        int key = 0;
+        // The first key reads the model; the keys timed below search what it
+        // read.
+        handler.show(String(kKeys[0]), anchor);
+        int key = 1;
         std::size_t shown = 0;
         for (auto _ : state) {
             handler.show(String(kKeys[key]), anchor);
@@ -101,6 +109,30 @@ void BM_AutoComplete(benchmark::State& state)
         }
         benchmark::DoNotOptimize(shown);
         handler.setSourceModel(nullptr);
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+void BM_AutoCompleteFirstKey(benchmark::State& state)
+{
+    const bool tree = state.range(0) != 0;
+    Model& model = modelFor(tree);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "complete", wxPoint(20, 20), wxSize(300, 100));
+    frame->Show();
+    {
+        gui::wx::AutoCompleteHandler handler(frame);
+        const wxRect anchor(frame->ClientToScreen(wxPoint(10, 10)), wxSize(200, 14));
+        std::size_t shown = 0;
+        for (auto _ : state) {
+            handler.setSourceModel(&model);
+            handler.show(String(kKeys[0]), anchor);
+            shown += handler.indexes().size();
+            state.PauseTiming();
+            handler.setSourceModel(nullptr);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(shown);
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
@@ -136,6 +168,7 @@ void BM_SubstringLoop(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_AutoComplete)->ArgName("tree")->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoCompleteFirstKey)->ArgName("tree")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SubstringLoop)->ArgName("tree")->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -147,10 +180,15 @@ int main(int argc, char** argv)
             const std::string args = "/tree:" + std::to_string(tree) + "/iterations:40";
             const double ours = reporter.seconds["BM_AutoComplete" + args];
             const double peer = reporter.seconds["BM_SubstringLoop" + args];
+            const double first =
+                reporter.seconds["BM_AutoCompleteFirstKey/tree:" + std::to_string(tree) +
+                                 "/iterations:5"];
             if (ours > 0 && peer > 0)
                 std::printf("%s: %.2f x the substring loop (%.1f ms per key, loop %.1f ms; aim "
-                            "2.0 or less and 30 ms or less)\n",
-                            tree ? "tree" : "flat", ours / peer, ours * 1e3, peer * 1e3);
+                            "2.0 or less and 30 ms or less); first key after setting the "
+                            "model %.1f ms\n",
+                            tree ? "tree" : "flat", ours / peer, ours * 1e3, peer * 1e3,
+                            first * 1e3);
         }
     });
 }

@@ -58,10 +58,9 @@ void AutoCompleteHandler::setSourceModel(Model* model)
 {
     hide();
     flattener_.reset();
-    ranks_.clear();
+    forgetItems();
     indexes_.clear();
     flatRows_.clear();
-    lowered_.clear();
     if (list_) {
         list_->setSource(model);
         list_->emitReset();
@@ -139,27 +138,74 @@ void AutoCompleteHandler::ensureFlattener()
     flattener_ = std::make_unique<ModelProxyTree>();
     flattener_->setSourceModel(sourceModel_.get());
     flattener_->expandAll(true);
-    // Any change of the source may change the order.
-    flattener_->changed.connect([this](const ModelSelection&, const Model*) { ranks_.clear(); });
-    flattener_->rowsInserted.connect([this](const ModelIndex&, int, int) { ranks_.clear(); });
-    flattener_->rowsRemoved.connect([this](const ModelIndex&, int, int) { ranks_.clear(); });
-    flattener_->reset.connect([this] { ranks_.clear(); });
+    // Any change of the source may change the texts, the rows and the order.
+    flattener_->changed.connect([this](const ModelSelection&, const Model*) { forgetItems(); });
+    flattener_->rowsInserted.connect([this](const ModelIndex&, int, int) { forgetItems(); });
+    flattener_->rowsRemoved.connect([this](const ModelIndex&, int, int) { forgetItems(); });
+    flattener_->columnsInserted.connect([this](const ModelIndex&, int, int) { forgetItems(); });
+    flattener_->columnsRemoved.connect([this](const ModelIndex&, int, int) { forgetItems(); });
+    flattener_->reset.connect([this] { forgetItems(); });
+}
+
+void AutoCompleteHandler::forgetItems()
+{
+    ranks_.clear();
+    items_.clear();
+    lowerTexts_.clear();
+    itemsKnown_ = false;
+}
+
+void AutoCompleteHandler::ensureItems()
+{
+    Model* source = sourceModel_.get();
+    const int rows = flattener_ ? flattener_->rowCount() : 0;
+    if (itemsKnown_ && int(items_.size()) == rows)
+        return;
+    items_.assign(std::size_t(std::max(rows, 0)), ModelIndex());
+    lowerTexts_.assign(items_.size(), String());
+    for (int row = 0; row < rows; ++row) {
+        const ModelIndex index = flattener_->mapToSource(flattener_->index(row, 0));
+        items_[std::size_t(row)] = index;
+        if (source && index.isValid())
+            lowerTexts_[std::size_t(row)] = source->text(index, DisplayRole).lower();
+    }
+    itemsKnown_ = true;
 }
 
 void AutoCompleteHandler::computeRanks()
 {
     Model* source = sourceModel_.get();
-    const int rows = flattener_ ? flattener_->rowCount() : 0;
-    std::vector<ModelIndex> items(std::size_t(std::max(rows, 0)));
+    ensureItems();
+    const std::vector<ModelIndex>& items = items_;
     std::vector<int> order(items.size());
-    for (int row = 0; row < rows; ++row) {
-        items[std::size_t(row)] = flattener_->mapToSource(flattener_->index(row, 0));
-        order[std::size_t(row)] = row;
-    }
+    for (std::size_t row = 0; row < order.size(); ++row)
+        order[row] = int(row);
     if (source) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return source->compare(items[std::size_t(a)], items[std::size_t(b)]) < 0;
+        // The order wanted is the stable sort by the source's comparison, that
+        // is the order by (comparison, row). Reading two items from the model
+        // for each of the n log n comparisons is slow for long models, so the
+        // rows are first put in the order of their lower-case texts (which is
+        // the comparison of most models) and that guess is checked with n - 1
+        // comparisons of neighbours; only a wrong guess pays for the full sort.
+        const auto before = [&](int a, int b) {
+            const int c = source->compare(items[std::size_t(a)], items[std::size_t(b)]);
+            return c < 0 || (c == 0 && a < b);
+        };
+        std::vector<int> guess = order;
+        std::sort(guess.begin(), guess.end(), [this](int a, int b) {
+            const int c = lowerTexts_[std::size_t(a)].compare(lowerTexts_[std::size_t(b)]);
+            return c < 0 || (c == 0 && a < b);
         });
+        bool sorted = true;
+        for (std::size_t i = 1; i < guess.size() && sorted; ++i)
+            sorted = before(guess[i - 1], guess[i]);
+        if (sorted) {
+            order = std::move(guess);
+        } else {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return source->compare(items[std::size_t(a)], items[std::size_t(b)]) < 0;
+            });
+        }
     }
     ranks_.assign(items.size(), 0);
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -188,15 +234,15 @@ void AutoCompleteHandler::filter()
     list_->setSource(sourceModel_.get());
     indexes_.clear();
     flatRows_.clear();
-    lowered_.clear();
     Model* source = sourceModel_.get();
     if (source) {
         ensureFlattener();
+        ensureItems();
         const String search = text_.lower();
         const bool matching = !(filterMode_ == 2 || (filterMode_ == 1 && text_.empty()));
-        const int rows = flattener_->rowCount();
+        const int rows = int(items_.size());
         for (int row = 0; row < rows; ++row) {
-            const ModelIndex index = flattener_->mapToSource(flattener_->index(row, 0));
+            const ModelIndex& index = items_[std::size_t(row)];
             if (!index.isValid())
                 continue;
             if (skipFilter_ && skipFilter_(index))
@@ -206,19 +252,11 @@ void AutoCompleteHandler::filter()
                     if (!matchFilter_(text_, index))
                         continue;
                 } else {
-                    const String itemText = source->text(index, DisplayRole);
-                    if (itemText.empty())
+                    const String& lowered = lowerTexts_[std::size_t(row)];
+                    if (lowered.empty() || lowered.find(search) == String::npos)
                         continue;
-                    String lowered = itemText.lower();
-                    if (lowered.find(search) == String::npos)
-                        continue;
-                    indexes_.push_back(index);
-                    flatRows_.push_back(row);
-                    lowered_.push_back(std::move(lowered));
-                    continue;
                 }
             }
-            lowered_.emplace_back();
             indexes_.push_back(index);
             flatRows_.push_back(row);
         }
@@ -452,8 +490,30 @@ void AutoCompleteHandler::accept()
 
 void AutoCompleteHandler::scrollLines(int lines)
 {
-    if (grid_ && popup_.get())
-        grid_->ScrollLines(lines);
+    // The grid scrolls its viewport itself (the toolkit's ScrollLines moves
+    // no native scroll bar of it): the row at the top moves by `lines`, and
+    // the list stops with its first row at the top or its last at the bottom.
+    if (!grid_ || !popup_.get() || !grid_->viewport())
+        return;
+    const GridAxis& rows = grid_->rowAxis();
+    const int count = rows.count();
+    if (count <= 0)
+        return;
+    const wxPoint start = grid_->viewStart();
+    const int top = std::clamp(rows.cellAt(start.y), 0, count - 1);
+    const int target = std::clamp(top + lines, 0, count - 1);
+    const int last = std::max(0, rows.extent() - grid_->viewport()->GetClientSize().y);
+    int pixel = rows.cellPosition(target);
+    if (pixel >= last) {
+        // The grid scrolls by whole units: round up, so the last row shows
+        // whole.
+        int ux = 0;
+        int uy = 0;
+        grid_->GetScrollPixelsPerUnit(&ux, &uy);
+        uy = std::max(uy, 1);
+        pixel = (last + uy - 1) / uy * uy;
+    }
+    grid_->scrollToPixel(wxPoint(start.x, pixel));
 }
 
 void AutoCompleteHandler::clearSelection()
@@ -481,8 +541,11 @@ String AutoCompleteHandler::rowText(int row) const
 {
     if (sorter_ && row >= 0 && row < sorter_->rowCount()) {
         const int listed = sorter_->mapToSource(sorter_->index(row, 0)).row();
-        if (listed >= 0 && listed < int(lowered_.size()) && !lowered_[std::size_t(listed)].empty())
-            return lowered_[std::size_t(listed)];
+        if (itemsKnown_ && listed >= 0 && listed < int(flatRows_.size())) {
+            const int flat = flatRows_[std::size_t(listed)];
+            if (flat >= 0 && flat < int(lowerTexts_.size()))
+                return lowerTexts_[std::size_t(flat)];
+        }
     }
     Model* source = sourceModel_.get();
     const ModelIndex index = sourceIndexOfRow(row);

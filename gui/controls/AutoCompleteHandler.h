@@ -113,6 +113,8 @@ public:
     void handleKey(wxKeyEvent& event) { onKeyDown(event); }
     // Emits accepted(current), then hides.
     void accept();
+    // Moves the row at the top of the list by `lines` rows, stopping at the
+    // ends; the highlight stays.
     void scrollLines(int lines);
     void clearSelection();
     // The first root-selected index of the grid; invalid without a grid.
@@ -162,6 +164,10 @@ private:
     void createPopup();
     void computeRanks();
     void ensureFlattener();
+    // Reads the source index and lower-case display text of every flattener
+    // row once; kept until the source changes.
+    void ensureItems();
+    void forgetItems();
     void filter();
     void selectBestMatch();
     void moveBy(int delta);
@@ -199,9 +205,12 @@ private:
     // flattener row (empty: to be computed).
     std::vector<int> flatRows_;
     std::vector<int> ranks_;
-    // The lower-case display text of each listed index when the filter read
-    // it (empty where it did not).
-    std::vector<String> lowered_;
+    // Every flattener row's source index and lower-case display text, read
+    // once and dropped on any change of the source (typing a key then only
+    // searches these texts instead of asking the model again).
+    std::vector<ModelIndex> items_;
+    std::vector<String> lowerTexts_;
+    bool itemsKnown_ = false;
     RankSort rankSort_{*this};
     String text_;
     wxRect anchor_;

@@ -9,6 +9,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridColumnWidths.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/grids/HeaderViewGridAdapter.h"
 #include "gui/grids/axes/GridAxis.h"
 
 #include <algorithm>
@@ -18,60 +19,6 @@
 #include <wx/wupdlock.h>
 
 namespace korr::gui::wx {
-
-namespace {
-
-// The header view as the grid's column header: the grid passes it the
-// column widths, its place and the horizontal scroll offset.
-class HeaderViewColumnHeader : public GridHeader
-{
-public:
-    explicit HeaderViewColumnHeader(HeaderView* view) : view_(view) {}
-
-    wxWindow* window() override { return view_.get(); }
-    void setModel(Model* model) override
-    {
-        if (HeaderView* view = view_.get())
-            view->setModel(model);
-    }
-    int side() const override { return wxHORIZONTAL; }
-    wxSize bestSize() override
-    {
-        HeaderView* view = view_.get();
-        return view ? view->GetBestSize() : wxSize();
-    }
-    int count() override
-    {
-        HeaderView* view = view_.get();
-        return view ? view->itemCount() : 0;
-    }
-    void setCellSize(int index, float size) override
-    {
-        if (HeaderView* view = view_.get())
-            view->setColumnWidth(index, static_cast<int>(size));
-    }
-    void setSize(float size) override
-    {
-        if (HeaderView* view = view_.get())
-            for (int i = 0; i < view->itemCount(); ++i)
-                view->setColumnWidth(i, static_cast<int>(size));
-    }
-    void setRect(const wxRect& rect) override
-    {
-        if (HeaderView* view = view_.get())
-            view->SetSize(rect);
-    }
-    void setScrollOffset(int pixels) override
-    {
-        if (HeaderView* view = view_.get())
-            view->setScrollOffset(pixels);
-    }
-
-private:
-    GuardedPtr<HeaderView> view_;
-};
-
-} // namespace
 
 // Lives in a slot of the bound model's last signal: the model's death
 // releases it, and a grid still bound to it learns that the model is gone
@@ -1448,16 +1395,16 @@ void AbstractModelGrid::setCellRenderer(ui::IGridCellRenderer* renderer)
 
 HeaderView* AbstractModelGrid::headerView()
 {
-    if (header_)
-        return header_;
-    header_ = new HeaderView(this);
-    header_->setModel(model());
-    header_->columnResized.connect(this, [this](int column, int width) {
-        if (column >= 0 && column < columnCount() && columnWidth(column) != width)
-            resizeColumnInteractive(column, static_cast<float>(width));
-    });
-    setColumnHeader(new HeaderViewColumnHeader(header_));
+    if (!header_)
+        attachHeaderView(this);
     return header_;
+}
+
+void AbstractModelGrid::setColumnHeader(GridHeader* header)
+{
+    auto* adapter = dynamic_cast<HeaderViewGridAdapter*>(header);
+    header_ = adapter ? adapter->headerView() : nullptr;
+    AbstractGrid::setColumnHeader(header);
 }
 
 int AbstractModelGrid::columnWidth(int column) const

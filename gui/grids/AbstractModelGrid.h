@@ -169,6 +169,8 @@ public:
     // The header view, made on first use.
     HeaderView* headerView();
     bool hasHeaderView() const { return header_ != nullptr; }
+    // A HeaderViewGridAdapter installed here becomes the grid's header view.
+    void setColumnHeader(GridHeader* header) override;
 
     // The column's width in whole pixels (0 out of range).
     int columnWidth(int column) const;

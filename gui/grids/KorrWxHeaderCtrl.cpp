@@ -1,21 +1,63 @@
 #include "gui/grids/KorrWxHeaderCtrl.h"
 
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
 
-wxDEFINE_EVENT(KORR_EVT_HEADER_CLICK, KorrWxHeaderEvent);
-wxDEFINE_EVENT(KORR_EVT_HEADER_RIGHT_CLICK, KorrWxHeaderEvent);
-wxDEFINE_EVENT(KORR_EVT_HEADER_BEGIN_RESIZE, KorrWxHeaderEvent);
-wxDEFINE_EVENT(KORR_EVT_HEADER_RESIZING, KorrWxHeaderEvent);
-wxDEFINE_EVENT(KORR_EVT_HEADER_END_RESIZE, KorrWxHeaderEvent);
-
 namespace {
+
+// How far from a divider a press still grabs it.
+constexpr int kDividerSlop = 3;
+
+int alignmentOfFormat(int fmt)
+{
+    switch (fmt & hd::HDF_JUSTIFYMASK) {
+    case hd::HDF_LEFT:
+        return 0;
+    case hd::HDF_RIGHT:
+        return 1;
+    case hd::HDF_CENTER:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int sortOfFormat(int fmt)
+{
+    if (fmt & hd::HDF_SORTDOWN)
+        return 2;
+    if (fmt & hd::HDF_SORTUP)
+        return 1;
+    return 0;
+}
+
+// The image mixed half and half with `colour`, as a pressed item shows it.
+wxBitmap blendHalf(const wxBitmap& bitmap, const wxColour& colour)
+{
+    if (!bitmap.IsOk())
+        return bitmap;
+    wxImage image = bitmap.ConvertToImage();
+    unsigned char* data = image.GetData();
+    const int pixels = image.GetWidth() * image.GetHeight();
+    for (int i = 0; i < pixels; ++i) {
+        data[3 * i] = static_cast<unsigned char>((data[3 * i] + colour.Red()) / 2);
+        data[3 * i + 1] = static_cast<unsigned char>((data[3 * i + 1] + colour.Green()) / 2);
+        data[3 * i + 2] = static_cast<unsigned char>((data[3 * i + 2] + colour.Blue()) / 2);
+    }
+    return wxBitmap(image);
+}
 
 // The inner header window: draws the owner's items from its own left edge
 // and hands every mouse event to the owner in the owner's coordinates.
@@ -29,7 +71,10 @@ public:
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &HeaderStrip::onPaint, this);
         Bind(wxEVT_MOUSE_CAPTURE_LOST, &HeaderStrip::onCaptureLost, this);
-        for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_UP, wxEVT_MOTION})
+        // No context menu: the right click arrives as a header event.
+        Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+        for (const auto& type :
+             {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
             Bind(type, &HeaderStrip::onMouse, this);
     }
 
@@ -39,86 +84,155 @@ private:
     void onPaint(wxPaintEvent&)
     {
         wxAutoBufferedPaintDC dc(this);
+        // The part right of the last item shows the control's background.
         dc.SetBackground(wxBrush(owner_->GetBackgroundColour()));
         dc.Clear();
         dc.SetFont(owner_->GetFont());
-        const int height = GetClientSize().y;
-        int x = 0;
         for (int i = 0; i < owner_->itemCount(); ++i) {
+            HdItem record;
             KorrWxHeaderItem item;
-            owner_->getItem(i, item);
-            wxHeaderButtonParams params;
-            params.m_labelText = item.text;
-            params.m_labelAlignment = item.alignment == 1   ? wxALIGN_RIGHT
-                                      : item.alignment == 2 ? wxALIGN_CENTRE
-                                                            : wxALIGN_LEFT;
-            const wxHeaderSortIconType arrow = item.sortIndicator == 1   ? wxHDR_SORT_ICON_UP
-                                               : item.sortIndicator == 2 ? wxHDR_SORT_ICON_DOWN
-                                                                         : wxHDR_SORT_ICON_NONE;
-            wxRendererNative::Get().DrawHeaderButton(this, dc, wxRect(x, 0, item.width, height), 0,
-                                                     arrow, &params);
-            x += item.width;
+            item.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kImage;
+            if (!owner_->hdItem(i, record) || !owner_->getItem(i, item))
+                continue;
+            const wxRect rect = owner_->itemRect(i);
+            if (record.fmt & hd::HDF_OWNERDRAW)
+                drawThemed(dc, i, record, item, rect);
+            else
+                drawNative(dc, i, record, item, rect);
         }
     }
 
-    // The item whose right edge (the divider) lies within a few pixels of x
-    // in this window, or -1.
-    int dividerAt(int x) const
+    bool hasImage(const HdItem& record) const
     {
-        int right = 0;
-        for (int i = 0; i < owner_->itemCount(); ++i) {
-            right += owner_->itemWidth(i);
-            if (std::abs(x - right) <= kDividerSlop)
-                return i;
-        }
-        return -1;
+        wxImageList* images = owner_->imageList();
+        return images && images->GetImageCount() > 0 && (record.fmt & hd::HDF_IMAGE) &&
+               record.iImage >= 0 && record.iImage < images->GetImageCount();
     }
 
-    // Sends a resize event; true when a handler vetoed it.
-    bool sendResize(wxEventType type, int item, int width)
+    void drawNative(wxDC& dc, int index, const HdItem& record, const KorrWxHeaderItem& item,
+                    const wxRect& rect)
     {
-        KorrWxHeaderEvent event(type, owner_->GetId());
-        event.SetEventObject(owner_);
-        event.setItem(item);
-        event.setWidth(width);
-        const bool processed = owner_->GetEventHandler()->ProcessEvent(event);
-        return processed && !event.IsAllowed();
+        wxHeaderButtonParams params;
+        params.m_labelText = record.pszText;
+        const int alignment = alignmentOfFormat(record.fmt);
+        params.m_labelAlignment = alignment == 1   ? wxALIGN_RIGHT
+                                  : alignment == 2 ? wxALIGN_CENTRE
+                                                   : wxALIGN_LEFT;
+        if (item.style) {
+            params.m_labelColour = item.style->textColour;
+            if (item.style->font.IsOk())
+                params.m_labelFont = item.style->font;
+        }
+        if (hasImage(record))
+            params.m_labelBitmap = owner_->imageList()->GetBitmap(record.iImage);
+        const int sort = sortOfFormat(record.fmt);
+        const wxHeaderSortIconType arrow = sort == 1   ? wxHDR_SORT_ICON_UP
+                                           : sort == 2 ? wxHDR_SORT_ICON_DOWN
+                                                       : wxHDR_SORT_ICON_NONE;
+        int flags = 0;
+        if (owner_->pressedItem() == index)
+            flags |= wxCONTROL_PRESSED;
+        else if (owner_->hotItem() == index)
+            flags |= wxCONTROL_CURRENT;
+        if (!owner_->IsEnabled())
+            flags |= wxCONTROL_DISABLED;
+        wxRendererNative::Get().DrawHeaderButton(this, dc, rect, flags, arrow, &params);
+    }
+
+    // The items of a custom theme, in the theme's system colours.
+    void drawThemed(wxDC& dc, int index, const HdItem& record, const KorrWxHeaderItem& item,
+                    const wxRect& rect)
+    {
+        const bool selected = owner_->pressedItem() == index;
+        wxColour text = systemColour(wxSYS_COLOUR_WINDOWTEXT);
+        wxColour back = systemColour(wxSYS_COLOUR_WINDOW);
+        if (owner_->hotItem() == index) {
+            text = systemColour(wxSYS_COLOUR_BTNTEXT);
+            back = systemColour(wxSYS_COLOUR_BTNFACE);
+        }
+        if (selected) {
+            // The header never holds the focus.
+            text = systemColour(wxSYS_COLOUR_BTNTEXT);
+            back = systemColour(wxSYS_COLOUR_BTNSHADOW);
+        }
+        if (!owner_->IsEnabled()) {
+            text = systemColour(wxSYS_COLOUR_GRAYTEXT);
+            back = systemColour(wxSYS_COLOUR_BTNFACE);
+        }
+        if (item.style) {
+            if (item.style->textColour.IsOk())
+                text = item.style->textColour;
+            if (item.style->backgroundColour.IsOk())
+                back = item.style->backgroundColour;
+            if (item.style->font.IsOk())
+                dc.SetFont(item.style->font);
+        }
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(back));
+        dc.DrawRectangle(rect);
+        dc.SetTextForeground(text);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+
+        wxRect textRect = rect;
+        if (hasImage(record)) {
+            wxImageList* images = owner_->imageList();
+            if (selected)
+                dc.DrawBitmap(blendHalf(images->GetBitmap(record.iImage),
+                                        systemColour(wxSYS_COLOUR_HIGHLIGHT)),
+                              rect.x, rect.y, true);
+            else
+                images->Draw(record.iImage, dc, rect.x, rect.y, wxIMAGELIST_DRAW_TRANSPARENT);
+            int width = 0;
+            int height = 0;
+            images->GetSize(record.iImage, width, height);
+            textRect.x += width + 2;
+            textRect.width -= width + 2;
+        }
+
+        dc.SetPen(wxPen(systemColour(wxSYS_COLOUR_BTNSHADOW)));
+        dc.DrawLine(rect.GetRight(), rect.y, rect.GetRight(), rect.GetBottom() + 1);
+
+        const int sort = sortOfFormat(record.fmt);
+        if (sort != 0) {
+            const int o = rect.height / 8;
+            const int t = rect.y + 1;
+            const int cx = rect.x + rect.width / 2;
+            dc.SetPen(wxPen(systemColour(wxSYS_COLOUR_BTNTEXT)));
+            if (sort == 1) {
+                dc.DrawLine(cx - o, t + o, cx, t);
+                dc.DrawLine(cx, t, cx + o, t + o);
+                dc.DrawPoint(cx + o, t + o);
+            } else {
+                dc.DrawLine(cx - o, t, cx, t + o);
+                dc.DrawLine(cx, t + o, cx + o, t);
+                dc.DrawPoint(cx + o, t);
+            }
+        }
+
+        textRect.y += selected ? 2 : 1;
+        const int alignment = alignmentOfFormat(record.fmt);
+        int flags = wxALIGN_CENTRE_VERTICAL;
+        if (alignment == 2) {
+            flags |= wxALIGN_CENTRE_HORIZONTAL;
+        } else {
+            const int inset = dpiPercent(owner_) * 4 / 100;
+            textRect.Deflate(inset, 0);
+            flags |= alignment == 1 ? wxALIGN_RIGHT : wxALIGN_LEFT;
+        }
+        const wxString shown =
+            wxControl::Ellipsize(record.pszText, dc, wxELLIPSIZE_END, std::max(0, textRect.width));
+        dc.DrawLabel(shown, textRect, flags);
+        if (item.style && item.style->font.IsOk())
+            dc.SetFont(owner_->GetFont());
     }
 
     void onMouse(wxMouseEvent& event)
     {
-        const int x = event.GetPosition().x;
-        if (tracking_ >= 0) {
-            const int width = std::max(0, x - trackLeft_);
-            if (event.Dragging() || event.Moving()) {
-                owner_->setItemWidth(tracking_, width);
-                if (sendResize(KORR_EVT_HEADER_RESIZING, tracking_, width))
-                    endTracking();
-                return;
-            }
-            if (event.LeftUp()) {
-                owner_->setItemWidth(tracking_, width);
-                const int item = tracking_;
-                endTracking();
-                sendResize(KORR_EVT_HEADER_END_RESIZE, item, width);
-                return;
-            }
+        if (event.Moving() || event.Dragging()) {
+            const int x = event.GetPosition().x + GetPosition().x;
+            const bool onDivider = owner_->trackedItem() >= 0 || owner_->dividerAt(x) >= 0;
+            SetCursor(onDivider ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
         }
-        if (event.LeftDown()) {
-            const int divider = dividerAt(x);
-            if (divider >= 0 &&
-                !sendResize(KORR_EVT_HEADER_BEGIN_RESIZE, divider, owner_->itemWidth(divider))) {
-                tracking_ = divider;
-                trackLeft_ = 0;
-                for (int i = 0; i < divider; ++i)
-                    trackLeft_ += owner_->itemWidth(i);
-                if (IsShownOnScreen() && !HasCapture())
-                    CaptureMouse();
-                return;
-            }
-        }
-        if (event.Moving())
-            SetCursor(dividerAt(x) >= 0 ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
         wxMouseEvent forwarded(event);
         forwarded.SetEventObject(owner_);
         forwarded.SetId(owner_->GetId());
@@ -127,75 +241,116 @@ private:
         owner_->GetEventHandler()->ProcessEvent(forwarded);
     }
 
-    void endTracking()
+    void onCaptureLost(wxMouseCaptureLostEvent& event)
     {
-        tracking_ = -1;
-        if (HasCapture())
-            ReleaseMouse();
+        owner_->GetEventHandler()->ProcessEvent(event);
     }
 
-    void onCaptureLost(wxMouseCaptureLostEvent&) { tracking_ = -1; }
-
-    static constexpr int kDividerSlop = 3;
-    int tracking_ = -1;
-    int trackLeft_ = 0;
     KorrWxHeaderCtrl* owner_;
 };
 
 } // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(KorrWxHeaderCtrl, wxControl)
-    EVT_PAINT(KorrWxHeaderCtrl::onPaint)
-    EVT_ERASE_BACKGROUND(KorrWxHeaderCtrl::onEraseBackground)
-    EVT_LEFT_DOWN(KorrWxHeaderCtrl::onLeftDown)
-    EVT_LEFT_UP(KorrWxHeaderCtrl::onLeftUp)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    bool KorrWxHeaderCtrl::Create(wxWindow* parent, const wxString& name)
+KorrWxHeaderCtrl::~KorrWxHeaderCtrl()
 {
-    if (!wxControl::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
-                           wxDefaultValidator, name))
+    if (ownsImageList_)
+        delete imageList_;
+}
+
+bool KorrWxHeaderCtrl::Create(wxWindow* parent, const wxString& name)
+{
+    if (!wxControl::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxBORDER_NONE | wxWANTS_CHARS, wxDefaultValidator, name))
         return false;
     SetInitialSize(DoGetBestSize());
     native_ = new HeaderStrip(this);
-    Bind(wxEVT_RIGHT_UP, &KorrWxHeaderCtrl::onRightUp, this);
-    Bind(wxEVT_SIZE, &KorrWxHeaderCtrl::onSize, this);
+    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     return true;
 }
 
 wxSize KorrWxHeaderCtrl::DoGetBestSize() const
 {
     int total = 0;
-    for (const KorrWxHeaderItem& item : items_)
-        total += item.width;
+    for (const HdItem& item : items_)
+        total += item.cxy;
     return wxSize(total, GetCharHeight() + 8);
+}
+
+wxVisualAttributes KorrWxHeaderCtrl::GetClassDefaultAttributes(wxWindowVariant)
+{
+    wxVisualAttributes attributes;
+    attributes.font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    return attributes;
+}
+
+wxVisualAttributes KorrWxHeaderCtrl::GetDefaultAttributes() const
+{
+    return GetClassDefaultAttributes(GetWindowVariant());
+}
+
+void KorrWxHeaderCtrl::SetWindowStyleFlag(long style)
+{
+    if (style == GetWindowStyleFlag())
+        return;
+    wxControl::SetWindowStyleFlag(style);
+    Refresh();
+}
+
+void KorrWxHeaderCtrl::refreshItems()
+{
+    if (native_)
+        native_->Refresh();
+}
+
+int KorrWxHeaderCtrl::InsertItem(int index, const KorrWxHeaderItem& item)
+{
+    if (index < 0) {
+        wxLogDebug("Failed to insert the item '%s' into header control!",
+                   static_cast<const wxString&>(item.text));
+        return -1;
+    }
+    HdItem record;
+    toHdItem(item, record);
+    record.mask |= hd::HDI_WIDTH;
+    record.cxy = kInsertedWidth;
+    index = std::min(index, itemCount());
+    items_.insert(items_.begin() + index, record);
+    styles_.insert(styles_.begin() + index,
+                   item.style ? std::make_unique<KorrWxHeaderItemStyle>(*item.style) : nullptr);
+    if (pressedItem_ >= index)
+        pressedItem_ = -1;
+    refreshItems();
+    return index;
 }
 
 int KorrWxHeaderCtrl::insertItem(int index, const String& text)
 {
-    if (index < 0)
-        return -1;
-    if (index > itemCount())
-        index = itemCount();
     KorrWxHeaderItem item;
+    item.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
     item.text = text;
-    items_.insert(items_.begin() + index, item);
-    if (native_)
-        native_->Refresh();
-    return index;
+    item.alignment = 0;
+    return InsertItem(index, item);
 }
 
 bool KorrWxHeaderCtrl::deleteItem(int index)
 {
     if (index < 0 || index >= itemCount())
         return false;
+    if (tracking_ >= 0)
+        endTracking();
     items_.erase(items_.begin() + index);
-    if (pressedItem_ >= itemCount())
-        pressedItem_ = -1;
-    if (native_)
-        native_->Refresh();
+    styles_.erase(styles_.begin() + index);
+    pressedItem_ = -1;
+    hotItem_ = -1;
+    refreshItems();
+    return true;
+}
+
+bool KorrWxHeaderCtrl::hdItem(int index, HdItem& out) const
+{
+    if (index < 0 || index >= itemCount())
+        return false;
+    out = items_[index];
     return true;
 }
 
@@ -203,52 +358,102 @@ bool KorrWxHeaderCtrl::getItem(int index, KorrWxHeaderItem& item) const
 {
     if (index < 0 || index >= itemCount())
         return false;
-    item = items_[index];
+    const HdItem& record = items_[index];
+    item.width = record.cxy;
+    item.text = record.pszText;
+    item.alignment = alignmentOfFormat(record.fmt);
+    item.image = record.iImage;
+    item.format = record.fmt;
+    item.state = record.state;
+    item.sortIndicator = sortOfFormat(record.fmt);
+    const KorrWxHeaderItemStyle* style = styles_[index].get();
+    item.style = style ? std::make_unique<KorrWxHeaderItemStyle>(*style) : nullptr;
+    return true;
+}
+
+bool KorrWxHeaderCtrl::setItem(int index, const KorrWxHeaderItem& item)
+{
+    if (index < 0 || index >= itemCount())
+        return false;
+    HdItem change;
+    toHdItem(item, change);
+    HdItem& record = items_[index];
+    if (change.mask & hd::HDI_TEXT) {
+        record.pszText = change.pszText;
+        record.cchTextMax = change.cchTextMax;
+    }
+    if (change.mask & hd::HDI_IMAGE)
+        record.iImage = change.iImage;
+    if (change.mask & hd::HDI_STATE)
+        record.state = change.state;
+    if (change.mask & hd::HDI_FORMAT)
+        record.fmt = change.fmt;
+    record.mask |= change.mask;
+    if (item.style)
+        styles_[index] = std::make_unique<KorrWxHeaderItemStyle>(*item.style);
+    refreshItems();
     return true;
 }
 
 bool KorrWxHeaderCtrl::setItemText(int index, const String& text)
 {
-    if (index < 0 || index >= itemCount())
+    KorrWxHeaderItem item;
+    if (!getItem(index, item))
         return false;
-    items_[index].text = text;
-    if (native_)
-        native_->Refresh();
+    item.mask |= KorrWxHeaderItem::kText;
+    item.text = text;
+    HdItem change;
+    toHdItem(item, change);
+    // Only the caption changes.
+    items_[index].pszText = change.pszText;
+    items_[index].cchTextMax = change.cchTextMax;
+    items_[index].mask |= hd::HDI_TEXT;
+    refreshItems();
     return true;
 }
 
 String KorrWxHeaderCtrl::itemText(int index) const
 {
-    return index >= 0 && index < itemCount() ? items_[index].text : String();
+    return index >= 0 && index < itemCount() ? items_[index].pszText : String();
 }
 
 int KorrWxHeaderCtrl::itemWidth(int index) const
 {
-    return index >= 0 && index < itemCount() ? items_[index].width : 0;
+    return index >= 0 && index < itemCount() ? items_[index].cxy : 0;
 }
 
 bool KorrWxHeaderCtrl::setItemWidth(int index, int width)
 {
     if (index < 0 || index >= itemCount())
         return false;
-    items_[index].width = std::max(0, width);
-    if (native_)
-        native_->Refresh();
+    items_[index].cxy = std::max(0, width);
+    items_[index].mask |= hd::HDI_WIDTH;
+    refreshItems();
     return true;
 }
 
 int KorrWxHeaderCtrl::sortIndicator(int index) const
 {
-    return index >= 0 && index < itemCount() ? items_[index].sortIndicator : 0;
+    return index >= 0 && index < itemCount() ? sortOfFormat(items_[index].fmt) : 0;
 }
 
 bool KorrWxHeaderCtrl::setSortIndicator(int index, int indicator)
 {
     const bool known = index >= 0 && index < itemCount();
-    if (known)
-        items_[index].sortIndicator = indicator == 1 || indicator == 2 ? indicator : 0;
-    if (native_)
-        native_->Refresh();
+    if (known) {
+        int& fmt = items_[index].fmt;
+        fmt &= ~(hd::HDF_SORTUP | hd::HDF_SORTDOWN);
+        if (indicator == 1)
+            fmt |= hd::HDF_SORTUP;
+        else if (indicator == 2)
+            fmt |= hd::HDF_SORTDOWN;
+        if (isCustomTheme())
+            fmt |= hd::HDF_OWNERDRAW;
+    }
+    refreshItems();
+    // The control's own refresh: a header view's would read every caption
+    // again for each item of setSortColumn.
+    wxControl::Refresh();
     return known;
 }
 
@@ -256,6 +461,36 @@ void KorrWxHeaderCtrl::setSortColumn(int column, int indicator)
 {
     for (int i = 0; i < itemCount(); ++i)
         setSortIndicator(i, i == column ? indicator : 0);
+}
+
+void KorrWxHeaderCtrl::setImageList(wxImageList* list)
+{
+    if (ownsImageList_ && imageList_ != list)
+        delete imageList_;
+    imageList_ = list;
+    ownsImageList_ = false;
+    refreshItems();
+}
+
+void KorrWxHeaderCtrl::assignImageList(wxImageList* list)
+{
+    setImageList(list);
+    ownsImageList_ = list != nullptr;
+}
+
+int KorrWxHeaderCtrl::itemImage(int index) const
+{
+    return index >= 0 && index < itemCount() ? items_[index].iImage : -1;
+}
+
+bool KorrWxHeaderCtrl::setItemImage(int index, int image)
+{
+    if (index < 0 || index >= itemCount())
+        return false;
+    items_[index].iImage = image;
+    items_[index].mask |= hd::HDI_IMAGE;
+    refreshItems();
+    return true;
 }
 
 void KorrWxHeaderCtrl::setScrollOffset(int x)
@@ -276,12 +511,37 @@ int KorrWxHeaderCtrl::hitTest(const wxPoint& point) const
         return -1;
     int left = scrollOffset_;
     for (int i = 0; i < itemCount(); ++i) {
-        const int right = left + items_[i].width;
+        const int right = left + items_[i].cxy;
         if (point.x >= left && point.x < right)
             return i;
         left = right;
     }
     return -1;
+}
+
+int KorrWxHeaderCtrl::dividerAt(int x) const
+{
+    int found = -1;
+    int right = scrollOffset_;
+    for (int i = 0; i < itemCount(); ++i) {
+        right += items_[i].cxy;
+        if (std::abs(x - right) <= kDividerSlop)
+            found = i;
+        else if (right > x + kDividerSlop)
+            break;
+    }
+    return found;
+}
+
+wxRect KorrWxHeaderCtrl::itemRect(int index) const
+{
+    if (index < 0 || index >= itemCount())
+        return wxRect();
+    int left = 0;
+    for (int i = 0; i < index; ++i)
+        left += items_[i].cxy;
+    const int height = native_ ? native_->GetClientSize().y : GetClientSize().y;
+    return wxRect(left, 0, items_[index].cxy, height);
 }
 
 void KorrWxHeaderCtrl::placeNativeHeader()
@@ -292,6 +552,38 @@ void KorrWxHeaderCtrl::placeNativeHeader()
     native_->SetSize(scrollOffset_, current.y, std::max(0, GetClientSize().x - scrollOffset_),
                      current.height);
     native_->Show();
+}
+
+bool KorrWxHeaderCtrl::sendHeaderEvent(wxEventType type, int index, int width)
+{
+    KorrWxHeaderEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.setItem(index);
+    KorrWxHeaderItem item;
+    item.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kImage | KorrWxHeaderItem::kAlignment;
+    if (getItem(index, item)) {
+        item.width = width;
+        event.setHeaderItem(item);
+    }
+    const bool processed = GetEventHandler()->ProcessEvent(event);
+    return processed && !event.IsAllowed();
+}
+
+bool KorrWxHeaderCtrl::trackTo(wxEventType type, int x)
+{
+    pressedItem_ = -1;
+    const int item = tracking_;
+    const int width = std::max(0, x - trackLeft_);
+    // The column follows the divider while it is dragged.
+    setItemWidth(item, width);
+    return sendHeaderEvent(type, item, width);
+}
+
+void KorrWxHeaderCtrl::endTracking()
+{
+    tracking_ = -1;
+    if (native_ && native_->HasCapture())
+        native_->ReleaseMouse();
 }
 
 void KorrWxHeaderCtrl::onPaint(wxPaintEvent& event)
@@ -306,45 +598,130 @@ void KorrWxHeaderCtrl::onEraseBackground(wxEraseEvent& event)
         dc->SetBackground(wxBrush(GetBackgroundColour()));
         dc->Clear();
     }
+    // A themed header paints everything itself from now on.
+    if (isCustomTheme() && GetBackgroundStyle() != wxBG_STYLE_PAINT)
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
 void KorrWxHeaderCtrl::onLeftDown(wxMouseEvent& event)
 {
-    pressedItem_ = hitTest(event.GetPosition());
     event.Skip();
+    // A press while a drag runs changes nothing.
+    if (tracking_ >= 0)
+        return;
+    const wxPoint point = event.GetPosition();
+    pressedItem_ = -1;
+    const int divider = point.y >= 0 && point.y < GetClientSize().y ? dividerAt(point.x) : -1;
+    if (divider < 0) {
+        pressedItem_ = hitTest(point);
+        refreshItems();
+        return;
+    }
+    int left = scrollOffset_;
+    for (int i = 0; i < divider; ++i)
+        left += items_[i].cxy;
+    // A press on a divider begins a drag, never a click.
+    if (sendHeaderEvent(KORR_EVT_HEADER_BEGIN_RESIZE, divider, items_[divider].cxy))
+        return;
+    // A handler may have changed the items.
+    if (divider >= itemCount())
+        return;
+    tracking_ = divider;
+    trackLeft_ = left;
+    if (native_ && native_->IsShownOnScreen() && !native_->HasCapture())
+        native_->CaptureMouse();
+}
+
+void KorrWxHeaderCtrl::onMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    if (tracking_ >= 0) {
+        if (tracking_ >= itemCount()) {
+            endTracking();
+            return;
+        }
+        if (trackTo(KORR_EVT_HEADER_RESIZING, event.GetPosition().x))
+            endTracking();
+        return;
+    }
+    const int hot = hitTest(event.GetPosition());
+    if (hot != hotItem_) {
+        hotItem_ = hot;
+        refreshItems();
+    }
+}
+
+void KorrWxHeaderCtrl::onLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    if (hotItem_ != -1 && tracking_ < 0) {
+        hotItem_ = -1;
+        refreshItems();
+    }
 }
 
 void KorrWxHeaderCtrl::onLeftUp(wxMouseEvent& event)
 {
+    event.Skip();
+    if (tracking_ >= 0) {
+        const int item = tracking_;
+        if (item < itemCount())
+            trackTo(KORR_EVT_HEADER_END_RESIZE, event.GetPosition().x);
+        endTracking();
+        pressedItem_ = -1;
+        return;
+    }
     const int pressed = pressedItem_;
     pressedItem_ = -1;
-    if (pressed >= 0 && hitTest(event.GetPosition()) == pressed) {
-        KorrWxHeaderEvent click(KORR_EVT_HEADER_CLICK, GetId());
-        click.SetEventObject(this);
-        click.setItem(pressed);
-        GetEventHandler()->ProcessEvent(click);
+    if (pressed >= 0) {
+        refreshItems();
+        if (hitTest(event.GetPosition()) == pressed)
+            sendHeaderEvent(KORR_EVT_HEADER_CLICK, pressed, itemWidth(pressed));
     }
-    event.Skip();
+}
+
+void KorrWxHeaderCtrl::onCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // The drag ends where it stands.
+    if (tracking_ >= 0) {
+        const int item = tracking_;
+        tracking_ = -1;
+        if (item < itemCount())
+            sendHeaderEvent(KORR_EVT_HEADER_END_RESIZE, item, items_[item].cxy);
+    }
+    pressedItem_ = -1;
 }
 
 void KorrWxHeaderCtrl::onRightUp(wxMouseEvent& event)
 {
-    pressedItem_ = -1;
-    KorrWxHeaderEvent click(KORR_EVT_HEADER_RIGHT_CLICK, GetId());
-    click.SetEventObject(this);
-    click.setItem(hitTest(event.GetPosition()));
-    GetEventHandler()->ProcessEvent(click);
     event.Skip();
+    pressedItem_ = -1;
+    const int item = hitTest(event.GetPosition());
+    sendHeaderEvent(KORR_EVT_HEADER_RIGHT_CLICK, item, itemWidth(item));
 }
 
 void KorrWxHeaderCtrl::onSize(wxSizeEvent& event)
 {
-    if (native_) {
-        const wxRect current = native_->GetRect();
-        native_->SetSize(current.x, 0, current.width, GetClientSize().y);
-        placeNativeHeader();
-    }
     event.Skip();
+    if (!native_)
+        return;
+    const wxSize client = GetClientSize();
+    native_->SetSize(scrollOffset_, 0, std::max(0, client.x - scrollOffset_), client.y);
+    native_->Show();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(KorrWxHeaderCtrl, wxControl)
+    EVT_PAINT(KorrWxHeaderCtrl::onPaint)
+    EVT_ERASE_BACKGROUND(KorrWxHeaderCtrl::onEraseBackground)
+    EVT_LEFT_DOWN(KorrWxHeaderCtrl::onLeftDown)
+    EVT_LEFT_UP(KorrWxHeaderCtrl::onLeftUp)
+    EVT_RIGHT_UP(KorrWxHeaderCtrl::onRightUp)
+    EVT_MOTION(KorrWxHeaderCtrl::onMotion)
+    EVT_LEAVE_WINDOW(KorrWxHeaderCtrl::onLeave)
+    EVT_MOUSE_CAPTURE_LOST(KorrWxHeaderCtrl::onCaptureLost)
+    EVT_SIZE(KorrWxHeaderCtrl::onSize)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 } // namespace korr::gui::wx

@@ -2,8 +2,10 @@
 
 #include "core/models/model/Model.h"
 #include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/axes/GridAxisAutoVariable.h"
 
 #include <algorithm>
+#include <vector>
 #include <wx/dcclient.h>
 
 namespace korr::gui::wx {
@@ -19,6 +21,8 @@ constexpr int kMeasuredRows = 1000;
 ModelGridAuto::ModelGridAuto(wxWindow* parent, long windowStyle, Model* model)
     : AbstractModelGrid(parent, windowStyle)
 {
+    // Columns share the client width by weight.
+    setColumnAxis(new gui::GridAxisAutoVariable);
     enableAutoRowHeight();
     setEllipsize(true);
     enableCellToolTips();
@@ -36,6 +40,8 @@ void ModelGridAuto::onModelShapeChanged()
     dc.SetFont(GetFont());
     IGridCellRenderer& renderer = cellRenderer();
     const int rows = std::min(rowCount(), kMeasuredRows);
+    std::vector<int> widths;
+    widths.reserve(std::size_t(columnCount()));
     stepFreeze(true);
     for (int column = 0; column < columnCount(); ++column) {
         // The title, with room for the header's padding and sort arrow.
@@ -47,8 +53,11 @@ void ModelGridAuto::onModelShapeChanged()
             renderer.prepare(info);
             width = std::max(width, renderer.bestWidth(info));
         }
-        setColWidth(column, width);
+        widths.push_back(std::max(width, 1));
     }
+    // The measured widths become the columns' weights: the client width is
+    // shared in their proportion.
+    columnAxis().setSizes(widths.data(), unsigned(widths.size()));
     stepFreeze(false);
     relayout();
 }

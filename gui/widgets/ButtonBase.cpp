@@ -608,8 +608,10 @@ void ButtonBase::paint(wxDC& dc)
     wxString text;
     const int accel = wxControl::FindAccelIndex(label, &text);
     dc.SetFont(GetFont());
+    const int alignment = buttonLabelAlignment(GetWindowStyleFlag());
     ButtonLayoutInput layoutInput;
     layoutInput.rect = r;
+    layoutInput.labelAlignment = alignment;
     layoutInput.labelShown = isLabelShown(*this);
     if (layoutInput.labelShown)
         layoutInput.labelExtent = dc.GetMultiLineTextExtent(text);
@@ -635,10 +637,12 @@ void ButtonBase::paint(wxDC& dc)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int shownAccel = hideAccel ? -1 : accel;
     if (text.find('\n') == wxString::npos) {
-        dc.DrawLabel(text, layout.labelRect, wxALIGN_CENTER, shownAccel);
+        dc.DrawLabel(text, layout.labelRect, alignment, shownAccel);
     } else {
-        dc.DrawLabel(text, centredLabelRect(layout.labelRect, layoutInput.labelExtent),
-                     wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP, shownAccel);
+        // Each line aligned across as the label is, the block placed as a whole.
+        dc.DrawLabel(text, alignedLabelRect(layout.labelRect, layoutInput.labelExtent, alignment),
+                     (alignment & (wxALIGN_CENTER_HORIZONTAL | wxALIGN_RIGHT)) | wxALIGN_TOP,
+                     shownAccel);
     }
 }
 

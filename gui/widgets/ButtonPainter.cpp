@@ -1,6 +1,7 @@
 #include "gui/widgets/ButtonPainter.h"
 
 #include <algorithm>
+#include <wx/anybutton.h>
 #include <wx/defs.h>
 
 namespace korr::gui::wx {
@@ -145,7 +146,12 @@ ButtonLayout layoutButton(const ButtonLayoutInput& input)
     }
     const int w = input.labelExtent.x;
     const int groupWidth = bw + gap + w;
-    const int gx = r.x + (r.width - groupWidth) / 2;
+    // Side by side, the group goes where the label is aligned across.
+    int gx = r.x + (r.width - groupWidth) / 2;
+    if (input.labelAlignment & wxALIGN_RIGHT)
+        gx = r.x + r.width - groupWidth;
+    else if (!(input.labelAlignment & wxALIGN_CENTER_HORIZONTAL))
+        gx = r.x;
     const int gy = r.y + (r.height - bh) / 2;
     switch (direction) {
     case wxRIGHT:
@@ -173,6 +179,38 @@ wxRect centredLabelRect(const wxRect& labelRect, const wxSize& extent)
 {
     return wxRect(labelRect.x + labelRect.width / 2 - extent.x / 2,
                   labelRect.y + labelRect.height / 2 - extent.y / 2, extent.x, extent.y);
+}
+
+int buttonLabelAlignment(long style)
+{
+    int alignment = 0;
+    if (style & wxBU_LEFT)
+        alignment |= wxALIGN_LEFT;
+    else if (style & wxBU_RIGHT)
+        alignment |= wxALIGN_RIGHT;
+    else
+        alignment |= wxALIGN_CENTER_HORIZONTAL;
+    if (style & wxBU_TOP)
+        alignment |= wxALIGN_TOP;
+    else if (style & wxBU_BOTTOM)
+        alignment |= wxALIGN_BOTTOM;
+    else
+        alignment |= wxALIGN_CENTER_VERTICAL;
+    return alignment;
+}
+
+wxRect alignedLabelRect(const wxRect& labelRect, const wxSize& extent, int alignment)
+{
+    wxRect r = centredLabelRect(labelRect, extent);
+    if (alignment & wxALIGN_RIGHT)
+        r.x = labelRect.x + labelRect.width - extent.x;
+    else if (!(alignment & wxALIGN_CENTER_HORIZONTAL))
+        r.x = labelRect.x;
+    if (alignment & wxALIGN_BOTTOM)
+        r.y = labelRect.y + labelRect.height - extent.y;
+    else if (!(alignment & wxALIGN_CENTER_VERTICAL))
+        r.y = labelRect.y;
+    return r;
 }
 
 wxSize defaultButtonSize(int charWidth, int charHeight)

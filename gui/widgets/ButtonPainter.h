@@ -106,6 +106,9 @@ struct ButtonLayoutInput
     int direction = 16; // wxLEFT, wxRIGHT, wxTOP or wxBOTTOM
     bool labelShown = false;
     wxSize labelExtent; // of the whole label, every line
+    // wxALIGN_* flags (buttonLabelAlignment): across, they place the group of
+    // bitmap and label when side by side.
+    int labelAlignment = wxALIGN_CENTER;
 };
 
 struct ButtonLayout
@@ -118,13 +121,23 @@ struct ButtonLayout
 };
 
 // Where bitmap and label go: a label-less bitmap centred; beside the label
-// (gap = character width × 2 / 3) the group of both centred; above or below
+// (gap = character width × 2 / 3) the group of both centred (or at the side
+// the alignment names); above or below
 // it the bitmap centred across and the label in the rest.
 ButtonLayout layoutButton(const ButtonLayoutInput& input);
 
 // The rectangle a label of several lines is drawn in: its extent centred in
 // the label rectangle.
 wxRect centredLabelRect(const wxRect& labelRect, const wxSize& extent);
+
+// The label's alignment (wxALIGN_* flags) for a button's window style: the
+// label goes to the side wxBU_LEFT, wxBU_RIGHT, wxBU_TOP or wxBU_BOTTOM names
+// and is centred along any axis no flag names.
+int buttonLabelAlignment(long style);
+
+// The rectangle a label of several lines is drawn in: its extent placed in
+// the label rectangle as the alignment says.
+wxRect alignedLabelRect(const wxRect& labelRect, const wxSize& extent, int alignment);
 
 // The standard size of a button for the font's character size: width
 // (cw + 1) × 50 / 4, height (ch × 14 + 2) / 8.

@@ -3,6 +3,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 
+#include <dlfcn.h>
 #include <wx/gdicmn.h>
 #include <wx/renderer.h>
 #include <wx/window.h>
@@ -15,6 +16,22 @@ bool nativeThemeActive()
 }
 
 void applyExplorerTheme(wxWindow*) {}
+
+bool setToolkitDarkTheme(bool dark)
+{
+    using SettingsGetDefault = void* (*)();
+    using ObjectSet = void (*)(void*, const char*, ...);
+    auto* getDefault =
+        reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    auto* objectSet = reinterpret_cast<ObjectSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    void* settings = getDefault ? getDefault() : nullptr;
+    if (!settings || !objectSet)
+        return false;
+    // gboolean is an int; the list of properties ends with a null name.
+    objectSet(settings, "gtk-application-prefer-dark-theme", int(dark ? 1 : 0),
+              static_cast<const char*>(nullptr));
+    return true;
+}
 
 wxSize treeExpanderSize(wxWindow* window)
 {

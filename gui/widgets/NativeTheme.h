@@ -34,6 +34,14 @@ wxSize treeExpanderSize(wxWindow* window);
 // (flags as wxRendererNative's: wxCONTROL_EXPANDED, wxCONTROL_CURRENT).
 void drawTreeButton(wxWindow* window, wxDC& dc, const wxRect& rect, int flags);
 
+// The toolkit's own theme switch: asks GTK for the dark (or the light)
+// variant of its theme, so that the windows made afterwards take the
+// variant's colours and wxSystemSettings reports them. GTK is reached
+// through the symbols the GUI library loaded (this library has no GTK
+// headers); false when they are not there. The application's theme mode
+// (setThemeMode) is separate: a dark look sets both.
+bool setToolkitDarkTheme(bool dark);
+
 // Makes a changed border style take effect: GTK draws the border from the
 // style when the window next paints, so the window is repainted.
 void refreshFrame(wxWindow* window);

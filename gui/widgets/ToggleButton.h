@@ -12,6 +12,9 @@
 // from the event's integer and processes the event. An update-UI handler
 // that sets a check state sets the value.
 //
+// The styles wxBU_LEFT, wxBU_RIGHT, wxBU_TOP and wxBU_BOTTOM move the label
+// to that side of the face (ButtonBase draws every button's label so).
+//
 // The application's scriptable toggle control derives from it. Main thread
 // only.
 #include "core/foundation/base/String.h"

@@ -1,16 +1,20 @@
 // The completion list: filtering, the best match, keys, the pointer, the
-// popup's height, trees flattened.
+// popup's height, trees flattened, a handed renderer, scrolling.
 #include "gui/controls/AutoCompleteHandler.h"
 
 #include "core/models/model/StandardItemModel.h"
 #include "core/models/model/TreeModel.h"
+#include "gui/grids/DefaultGridCellRenderer.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/TransientWindow.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -143,6 +147,27 @@ TEST_F(AutoCompleteTest, OrderFollowsChangesOfTheModel)
     model->setData(model->index(1, 0), Variant(String("zulu")), DisplayRole);
     handler->show("", anchor);
     EXPECT_EQ(shownTexts(), (std::vector<String>{"alpha", "charlie", "delta", "zulu"}));
+    // The texts searched are the changed ones, not those read before.
+    handler->show("zu", anchor);
+    EXPECT_EQ(shownTexts(), std::vector<String>{"zulu"});
+    handler->show("brav", anchor);
+    EXPECT_FALSE(handler->isShown());
+}
+
+TEST_F(AutoCompleteTest, SortValuesOrderTheListStably)
+{
+    // Sort values that disagree with the texts' order; equal values keep the
+    // model's order, also when the texts would order them the other way.
+    auto model = flatModel({"b1", "a1", "c1", "a2", "d1"});
+    const int sortValues[] = {2, 2, 1, 3, 0};
+    for (int row = 0; row < 5; ++row)
+        model->setData(model->index(row, 0), Variant(sortValues[row]), SortRole);
+    handler->setModel(model);
+    handler->setFilterMode(1);
+    handler->show("", anchor);
+    EXPECT_EQ(shownTexts(), (std::vector<String>{"d1", "c1", "b1", "a1", "a2"}));
+    handler->show("1", anchor);
+    EXPECT_EQ(shownTexts(), (std::vector<String>{"d1", "c1", "b1", "a1"}));
 }
 
 TEST_F(AutoCompleteTest, SelectsTheBestMatch)
@@ -316,3 +341,92 @@ TEST_F(AutoCompleteTest, OffersEveryLevelOfATree)
 }
 
 } // namespace
+
+namespace {
+
+// Draws as the default renderer does and notes the rows it drew.
+class NotingRenderer : public DefaultGridCellRenderer
+{
+public:
+    void draw(ui::GridCellRenderInfo& info) override
+    {
+        rows.push_back(static_cast<GridCellRenderInfo&>(info).row);
+        DefaultGridCellRenderer::draw(info);
+    }
+    std::vector<int> rows;
+};
+
+} // namespace
+
+TEST_F(AutoCompleteTest, AHandedRendererDrawsTheListFromTheNextShow)
+{
+    handler->setModel(flatModel({"alpha", "beta", "gamma"}));
+    handler->setFilterMode(1);
+    handler->show("", anchor);
+    ASSERT_TRUE(handler->isShown());
+    RCPtr<NotingRenderer> renderer(new NotingRenderer);
+    handler->setCellRenderer(renderer.get());
+    EXPECT_FALSE(handler->isShown());
+    handler->show("a", anchor);
+    ASSERT_TRUE(handler->isShown());
+    ModelGrid* grid = handler->grid();
+    EXPECT_EQ(&grid->cellRenderer(), renderer.get());
+    grid->viewport()->Refresh();
+    grid->viewport()->Update();
+    pumpCompletion();
+    // Every shown row ("alpha", "beta", "gamma" all hold an a) is drawn
+    // through it.
+    std::sort(renderer->rows.begin(), renderer->rows.end());
+    renderer->rows.erase(std::unique(renderer->rows.begin(), renderer->rows.end()),
+                         renderer->rows.end());
+    EXPECT_EQ(renderer->rows, (std::vector<int>{0, 1, 2}));
+    handler->hide();
+}
+
+TEST_F(AutoCompleteTest, ScrollLinesMovesTheRowsShownAndStopsAtTheEnds)
+{
+    std::vector<const char*> names;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 30; ++i)
+        texts.push_back(wxString::Format("n%02d", i).ToStdString());
+    for (const std::string& t : texts)
+        names.push_back(t.c_str());
+    handler->setModel(flatModel(names));
+    handler->setAutoSelect(false);
+    // Without a popup there is nothing to scroll.
+    handler->scrollLines(3);
+    handler->show("n", anchor);
+    ASSERT_TRUE(handler->isShown());
+    pumpCompletion();
+    ModelGrid* grid = handler->grid();
+    // The row at the top of the list.
+    const auto topRow = [grid] {
+        for (int row = 0; row < 30; ++row)
+            if (grid->cellRectInViewport(row, 0).GetBottom() >= 0)
+                return row;
+        return -1;
+    };
+    EXPECT_EQ(topRow(), 0);
+    struct Step
+    {
+        int lines;
+        int top; // -1: scrolled to the end
+    };
+    const Step steps[] = {{5, 5}, {-2, 3}, {100, -1}, {-100, 0}};
+    const int height = grid->viewport()->GetClientSize().y;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.lines);
+        handler->scrollLines(step.lines);
+        if (step.top >= 0) {
+            EXPECT_EQ(topRow(), step.top);
+            EXPECT_EQ(grid->cellRectInViewport(step.top, 0).y, 0);
+        } else {
+            // The last row shows whole, at the bottom of the list.
+            const wxRect lastRow = grid->cellRectInViewport(29, 0);
+            EXPECT_LE(lastRow.GetBottom(), height);
+            EXPECT_GT(lastRow.GetBottom(), height - lastRow.height);
+        }
+    }
+    // Scrolling leaves the highlight alone.
+    EXPECT_FALSE(handler->currentItem().isValid());
+}

@@ -215,6 +215,8 @@ protected:
     {
         wxKeyEvent event(type);
         event.m_keyCode = code;
+        // The GUI library leaves the key symbol unset: no symbol.
+        event.m_rawCode = 0;
         if (code >= 32 && code < 127)
             event.m_uniChar = code;
         event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;

@@ -238,11 +238,15 @@ TEST_F(HeaderFixture, DraggingADividerResizesAndIsNoClick)
     EXPECT_EQ(resized, (std::vector<std::pair<int, int>>{{1, 70}, {1, 80}}));
     EXPECT_TRUE(clicks.empty());
 
-    // A vetoed start leaves the width alone; a press inside an item clicks.
+    // A vetoed start leaves the width alone and is no click either; a press
+    // inside an item clicks.
     header->Bind(KORR_EVT_HEADER_BEGIN_RESIZE, [](KorrWxHeaderEvent& event) { event.Veto(); });
     stripMouse(wxEVT_LEFT_DOWN, 48, true);
     stripMouse(wxEVT_MOTION, 90, true);
     stripMouse(wxEVT_LEFT_UP, 40, false);
     EXPECT_EQ(header->itemWidth(0), 50);
+    EXPECT_TRUE(clicks.empty());
+    stripMouse(wxEVT_LEFT_DOWN, 20, true);
+    stripMouse(wxEVT_LEFT_UP, 40, false);
     EXPECT_EQ(clicks, (std::vector<int>{0}));
 }

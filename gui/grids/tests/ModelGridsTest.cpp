@@ -18,6 +18,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -340,16 +341,38 @@ TEST_F(GridFixture, StretchColumnTakesTheRestOfTheWidth)
     EXPECT_EQ(grid->columnWidth(1), grid->viewport()->GetClientSize().x - 100);
 }
 
-TEST(ModelGridAutoTest, ColumnsFitTheirContentOnReset)
+TEST(ModelGridAutoTest, ColumnsShareTheWidthInTheProportionOfTheirContent)
 {
     RCPtr<TaggedModel> model(new TaggedModel);
     model->names = {"a"};
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "auto");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "auto", wxDefaultPosition, wxSize(400, 200));
     auto* grid = new ModelGridAuto(frame, 0xD0000000, model.get());
-    const int narrow = grid->columnWidth(0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(grid, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    const auto available = [grid] { return grid->viewport()->GetClientSize().x; };
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return available() > 100;
+    }));
+    // Short names: the titles ("Name", "Length") weigh most.
+    const int nameShare = grid->columnWidth(0);
+    EXPECT_NEAR(grid->columnWidth(0) + grid->columnWidth(1), available(), 1);
+    EXPECT_LT(nameShare, available() / 2);
+
     model->names = {"a", "a much longer name than the title"};
     model->emitReset();
-    EXPECT_GT(grid->columnWidth(0), narrow);
+    EXPECT_GT(grid->columnWidth(0), nameShare);
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
+    EXPECT_NEAR(grid->columnWidth(0) + grid->columnWidth(1), available(), 1);
+
+    // A width set afterwards moves the boundary and holds until the next reset.
+    grid->setColWidth(0, 90);
+    EXPECT_NEAR(grid->columnWidth(0), 90, 1);
+    EXPECT_NEAR(grid->columnWidth(1), available() - 90, 1);
+    model->emitReset();
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
     frame->Destroy();
 }
 

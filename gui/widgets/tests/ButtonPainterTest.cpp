@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/anybutton.h>
 #include <wx/defs.h>
 
 using namespace korr::gui::wx;
@@ -253,6 +254,66 @@ TEST(ButtonPainter, BitmapAndLabelLayoutsForEachDirection)
     }
     // A label of several lines is drawn as a block centred in its rectangle.
     EXPECT_EQ(centredLabelRect(r, wxSize(30, 24)), wxRect(45, 28, 30, 24));
+}
+
+TEST(ButtonPainter, AlignmentStylesPlaceTheLabel)
+{
+    struct Case
+    {
+        long style;
+        int alignment;
+        wxRect block; // a 30 x 24 block in (10, 20, 100, 40)
+    };
+    const Case cases[] = {
+        {0, wxALIGN_CENTER, wxRect(45, 28, 30, 24)},
+        {wxBU_EXACTFIT, wxALIGN_CENTER, wxRect(45, 28, 30, 24)},
+        {wxBU_LEFT, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL, wxRect(10, 28, 30, 24)},
+        {wxBU_RIGHT, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, wxRect(80, 28, 30, 24)},
+        {wxBU_TOP, wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP, wxRect(45, 20, 30, 24)},
+        {wxBU_BOTTOM, wxALIGN_CENTER_HORIZONTAL | wxALIGN_BOTTOM, wxRect(45, 36, 30, 24)},
+        {wxBU_RIGHT | wxBU_TOP, wxALIGN_RIGHT | wxALIGN_TOP, wxRect(80, 20, 30, 24)},
+    };
+    const wxRect r(10, 20, 100, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(buttonLabelAlignment(c.style), c.alignment);
+        EXPECT_EQ(alignedLabelRect(r, wxSize(30, 24), c.alignment), c.block);
+    }
+    // Side by side, the group of bitmap and label goes to the side named.
+    struct Group
+    {
+        int alignment;
+        bool hasImage;
+        int bitmapX;
+        int labelX;
+    };
+    const Group groups[] = {
+        {wxALIGN_CENTER, false, 0, 45},
+        {wxALIGN_LEFT, false, 0, 10},
+        {wxALIGN_RIGHT, false, 0, 80},
+        // 16-px bitmap, gap 6 (char width 9), label 30: 52 wide.
+        {wxALIGN_LEFT, true, 10, 32},
+        {wxALIGN_RIGHT, true, 58, 80},
+    };
+    for (const Group& g : groups) {
+        SCOPED_TRACE(::testing::Message() << g.alignment << " " << g.hasImage);
+        ButtonLayoutInput input;
+        input.rect = r;
+        input.labelShown = true;
+        input.labelExtent = wxSize(30, 12);
+        input.labelAlignment = g.alignment;
+        if (g.hasImage) {
+            input.hasImage = true;
+            input.bitmap = wxSize(16, 16);
+            input.charWidth = 9;
+            input.direction = wxLEFT;
+        }
+        const ButtonLayout layout = layoutButton(input);
+        EXPECT_EQ(layout.labelRect.x, g.labelX);
+        if (g.hasImage) {
+            EXPECT_EQ(layout.bitmapAt.x, g.bitmapX);
+        }
+    }
 }
 
 TEST(ButtonPainter, BestSizeFormulas)

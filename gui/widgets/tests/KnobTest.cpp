@@ -1,4 +1,5 @@
 #include "gui/widgets/Knob.h"
+#include "gui/widgets/NativeTheme.h"
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/SimpleKnobRenderer.h"
@@ -396,19 +397,41 @@ TEST_F(KnobTest, ANewBackgroundColourShowsAtTheNextPaint)
 
 TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
 {
+    // The dark picture in the dark theme proper: the application's mode and
+    // the toolkit's dark variant, the knob on a window made afterwards and
+    // taking its parent's (themed) colour, none set by hand.
     wxInitAllImageHandlers();
     for (const bool dark : {false, true}) {
-        knob->SetBackgroundColour(dark ? wxColour(45, 45, 48) : wxColour(240, 240, 240));
+        ProgramGraphicsScope graphics;
+        setThemeMode(dark ? 1 : 0);
+        const bool switched = setToolkitDarkTheme(dark);
+        auto* themed = new wxFrame(nullptr, wxID_ANY, "themed knob", wxDefaultPosition,
+                                   wxSize(200, 200));
+        auto* shown = new Knob(themed);
+        shown->SetSize(64, 64);
+        themed->Show();
+        const wxColour parent = themed->GetBackgroundColour();
+        if (dark && switched) {
+            // The toolkit's dark variant gives a dark window colour.
+            EXPECT_LT(parent.Red() + parent.Green() + parent.Blue(), 3 * 128);
+        }
         wxBitmap strip(3 * 64, 64, 24);
         {
             wxMemoryDC dc(strip);
             int x = 0;
             for (const double v : {0.0, 0.5, 1.0}) {
-                knob->setPosition(v);
-                dc.DrawBitmap(wxBitmap(render()), x, 0);
+                shown->setPosition(v);
+                wxBitmap picture(64, 64, 24);
+                static_cast<SimpleKnobRenderer*>(shown->renderer().get())->draw(picture);
+                const wxImage image = picture.ConvertToImage();
+                EXPECT_EQ(wxColour(image.GetRed(1, 1), image.GetGreen(1, 1), image.GetBlue(1, 1)),
+                          parent);
+                dc.DrawBitmap(wxBitmap(image), x, 0);
                 x += 64;
             }
         }
+        themed->Destroy();
+        setToolkitDarkTheme(false);
         const std::string name = dark ? "knob-dark.png" : "knob-light.png";
         EXPECT_TRUE(
             strip.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));

@@ -5,6 +5,7 @@
 #include "core/foundation/base/String.h"
 #include "gui/widgets/tests/TestIcons.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -152,4 +153,62 @@ TEST_F(ToggleButtonTest, CheckedButtonShowsItsPressedBitmap)
     EXPECT_EQ(shownRed(), 10);
     icon->SetValue(true);
     EXPECT_EQ(shownRed(), 60);
+}
+
+TEST_F(ToggleButtonTest, AlignmentStylesMoveTheLabel)
+{
+    // The bounding box of the label's ink in a 120 x 40 face: centred by
+    // default, at the side each style names.
+    button->SetLabel("WW");
+    button->SetSize(120, 40);
+    const auto inkBox = [this] {
+        wxBitmap bitmap(120, 40, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            button->paint(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        // The face's colour at a spot no label reaches in any alignment.
+        const unsigned char faceR = image.GetRed(60, 6);
+        const unsigned char faceG = image.GetGreen(60, 6);
+        const unsigned char faceB = image.GetBlue(60, 6);
+        wxRect box;
+        // Inside the frame only (which is drawn in other colours).
+        for (int y = 8; y < 32; ++y)
+            for (int x = 8; x < 112; ++x) {
+                const int d = std::abs(image.GetRed(x, y) - faceR) +
+                              std::abs(image.GetGreen(x, y) - faceG) +
+                              std::abs(image.GetBlue(x, y) - faceB);
+                if (d > 120)
+                    box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+            }
+        return box;
+    };
+    const wxRect centred = inkBox();
+    ASSERT_FALSE(centred.IsEmpty());
+    EXPECT_NEAR(centred.x + centred.width / 2, 60, 3);
+
+    struct Case
+    {
+        long style;
+        int dx; // sign of the move across
+        int dy; // sign of the move up or down
+    };
+    const Case cases[] = {
+        {wxBU_LEFT, -1, 0},
+        {wxBU_RIGHT, 1, 0},
+        {wxBU_TOP, 0, -1},
+        {wxBU_BOTTOM, 0, 1},
+        {wxBU_LEFT | wxBU_BOTTOM, -1, 1},
+    };
+    const auto sign = [](int v) { return v < -5 ? -1 : v > 5 ? 1 : 0; };
+    const auto signY = [](int v) { return v < -2 ? -1 : v > 2 ? 1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        button->SetWindowStyleFlag(c.style);
+        const wxRect box = inkBox();
+        ASSERT_FALSE(box.IsEmpty());
+        EXPECT_EQ(sign(box.x - centred.x), c.dx);
+        EXPECT_EQ(signY(box.y - centred.y), c.dy);
+    }
 }

@@ -3,6 +3,7 @@
 #include "core/models/model/ModelSelection.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/axes/GridAxisFixed.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ScreenMetrics.h"
@@ -41,6 +42,9 @@ ByteSelector::ByteSelector(wxWindow* parent) : Panel(parent)
     lsbLabel_->SetFont(small);
 
     grid_ = new ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
+    // Square cells of one size: the auto grid's columns would share the
+    // width in the proportion of their texts.
+    grid_->setColumnAxis(new gui::GridAxisFixed);
     // Single bytes, not the whole row a model grid selects by default.
     grid_->setSelectionUnit(kCellUnit);
     grid_->setSelectionMode(kSelectionMode);

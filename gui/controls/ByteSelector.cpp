@@ -3,7 +3,7 @@
 #include "core/models/model/ModelSelection.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
-#include "gui/grids/axes/GridAxisFixed.h"
+#include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ScreenMetrics.h"
@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace korr::gui::wx {
 
@@ -42,9 +43,6 @@ ByteSelector::ByteSelector(wxWindow* parent) : Panel(parent)
     lsbLabel_->SetFont(small);
 
     grid_ = new ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
-    // Square cells of one size: the auto grid's columns would share the
-    // width in the proportion of their texts.
-    grid_->setColumnAxis(new gui::GridAxisFixed);
     // Single bytes, not the whole row a model grid selects by default.
     grid_->setSelectionUnit(kCellUnit);
     grid_->setSelectionMode(kSelectionMode);
@@ -99,8 +97,10 @@ void ByteSelector::setSize(int size)
     grid_->setModel(&model_);
 
     const int side = cellSide();
-    for (int column = 0; column < size; ++column)
-        grid_->setColWidth(column, side);
+    // The columns share the grid's width by weight: equal weights make
+    // equal cells whatever width the grid has while the sizer refits.
+    const std::vector<int> sides(static_cast<std::size_t>(size), side);
+    grid_->columnAxis().setSizes(sides.data(), static_cast<unsigned>(size));
     grid_->setUniformRowHeight(static_cast<float>(side));
     // The cells plus the grid's border: a window of just the cells' size
     // would give the border's pixels to a scroll bar over the cells.

@@ -12,6 +12,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -544,7 +545,7 @@ TEST_F(SkinnedScrollBarTest, KeysOnTheTargetMoveByLinesPagesAndToTheEnds)
         SCOPED_TRACE(c.key);
         bar->SetThumbPosition(50);
         events.clear();
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         key.m_keyCode = c.key;
         target->ProcessWindowEvent(key);
         EXPECT_EQ(bar->GetThumbPosition(), c.position);
@@ -562,7 +563,7 @@ TEST_F(SkinnedScrollBarTest, KeysOnTheTargetMoveByLinesPagesAndToTheEnds)
     auto* native = new ScrollBar(frame, wxVERTICAL);
     native->setTargetWindow(target);
     bar->setTargetWindow(nullptr);
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
     key.m_keyCode = WXK_END;
     target->ProcessWindowEvent(key);
     EXPECT_TRUE(key.GetSkipped());

@@ -11,6 +11,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -289,7 +290,7 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
         ASSERT_TRUE(shown());
     };
     showOverPanel();
-    wxKeyEvent escape(wxEVT_KEY_DOWN);
+    wxKeyEvent escape = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     escape.m_keyCode = WXK_ESCAPE;
     EXPECT_EQ(service.filterEvent(escape), -1);
     EXPECT_FALSE(shown());

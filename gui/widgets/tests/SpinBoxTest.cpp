@@ -252,8 +252,14 @@ namespace {
 class TestSpin : public SpinCtrlGenericBase
 {
 public:
-    void notifyValueChanged() override { ++notified; }
+    void notifyValueChanged() override
+    {
+        ++notified;
+        if (then)
+            then();
+    }
     int notified = 0;
+    std::function<void()> then;
 };
 
 class SpinCtrlTest : public SpinBoxTest
@@ -360,6 +366,23 @@ TEST_F(SpinCtrlTest, EnterAndFocusLossAlwaysSyncThenNotify)
         EXPECT_EQ(spin->notified, ++notified);
     }
     delete spin;
+}
+
+TEST_F(SpinCtrlTest, TheNotifiedOwnerMayDeleteTheControlOnEnterOrFocusLoss)
+{
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter);
+        TestSpin* spin = makeSpin(0, 10, 2, 1);
+        SpinCtrlTextGeneric* text = spin->textCtrl();
+        wxWeakRef<wxWindow> watch(text);
+        spin->then = [spin] { delete spin; };
+        retype(text, "5");
+        if (byEnter)
+            enter(text);
+        else
+            leave(text);
+        EXPECT_FALSE(watch);
+    }
 }
 
 TEST_F(SpinCtrlTest, ArrowKeysStepAndFitTheRange)

@@ -326,7 +326,11 @@ void ItemSelectorStrip::onLeftDoubleClick(wxMouseEvent& event)
     const int index = itemAt(event.GetX());
     if (index >= 0)
         cursor_ = index;
+    GuardedPtr<ItemSelectorStrip> alive(this);
     toggle(index);
+    // As for a press: nothing of a destroyed strip may see the event again.
+    if (!alive)
+        event.Skip(false);
 }
 
 void ItemSelectorStrip::onLeftUp(wxMouseEvent& event)

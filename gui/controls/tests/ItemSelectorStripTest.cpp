@@ -350,15 +350,16 @@ TEST_F(StripTest, DraggingGivesEveryPassedCellThePressedCellsState)
 
 TEST_F(StripTest, AReceiverOfAChangeMayDestroyTheStrip)
 {
-    // The change that destroys it: the press, or the n-th cell of a drag.
-    for (const int destroyingChange : {1, 2}) {
+    // The change that destroys it: the press, the n-th cell of a drag, or
+    // the second click of a double click (0: press, release, double click).
+    for (const int destroyingChange : {1, 2, 0}) {
         SCOPED_TRACE(destroyingChange);
         auto* doomed = new ItemSelectorStrip(panel);
         doomed->addItems(itemsOf({"a", "b", "c", "d"}));
         GuardedPtr<ItemSelectorStrip> alive(doomed);
         int seen = 0;
         doomed->changed.connect([&seen, doomed, destroyingChange] {
-            if (++seen == destroyingChange)
+            if (++seen == (destroyingChange == 0 ? 2 : destroyingChange))
                 doomed->Destroy();
         });
         const auto send = [doomed](wxEventType type, int x) {
@@ -371,10 +372,14 @@ TEST_F(StripTest, AReceiverOfAChangeMayDestroyTheStrip)
         };
         const int w = doomed->cellWidth();
         send(wxEVT_LEFT_DOWN, w / 2);
-        if (alive)
+        if (destroyingChange == 0) {
+            send(wxEVT_LEFT_UP, w / 2);
+            send(wxEVT_LEFT_DCLICK, w / 2);
+        } else if (alive) {
             send(wxEVT_MOTION, 3 * w + w / 2);
+        }
         EXPECT_FALSE(alive);
-        EXPECT_EQ(seen, destroyingChange);
+        EXPECT_EQ(seen, destroyingChange == 0 ? 2 : destroyingChange);
     }
 }
 

@@ -368,20 +368,26 @@ TEST_F(SpinCtrlTest, EnterAndFocusLossAlwaysSyncThenNotify)
     delete spin;
 }
 
-TEST_F(SpinCtrlTest, TheNotifiedOwnerMayDeleteTheControlOnEnterOrFocusLoss)
+TEST_F(SpinCtrlTest, TheNotifiedOwnerMayDeleteTheControl)
 {
-    for (const bool byEnter : {true, false}) {
-        SCOPED_TRACE(byEnter);
+    // On Enter or focus loss in the field, or on an arrow event: the event's
+    // window goes with the control.
+    for (const char* by : {"Enter", "focus loss", "arrow"}) {
+        SCOPED_TRACE(by);
         TestSpin* spin = makeSpin(0, 10, 2, 1);
         SpinCtrlTextGeneric* text = spin->textCtrl();
-        wxWeakRef<wxWindow> watch(text);
+        wxWeakRef<wxWindow> watchText(text);
+        wxWeakRef<wxWindow> watchArrow(spin->spinButton());
         spin->then = [spin] { delete spin; };
         retype(text, "5");
-        if (byEnter)
+        if (by == std::string("Enter"))
             enter(text);
-        else
+        else if (by == std::string("focus loss"))
             leave(text);
-        EXPECT_FALSE(watch);
+        else
+            arrow(spin, wxEVT_SPIN_UP, 1);
+        EXPECT_FALSE(watchText);
+        EXPECT_FALSE(watchArrow);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/models/model/ModelSelection.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ScreenMetrics.h"
@@ -10,6 +11,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace korr::gui::wx {
 
@@ -95,8 +97,11 @@ void ByteSelector::setSize(int size)
     grid_->setModel(&model_);
 
     const int side = cellSide();
-    for (int column = 0; column < size; ++column)
-        grid_->setColWidth(column, side);
+    // The columns share the grid's width by weight: equal weights make every
+    // cell square once the grid is exactly `size` cells wide. (Pixel widths
+    // set one by one would move boundaries within a width not laid out yet.)
+    const std::vector<int> weights(static_cast<std::size_t>(size), 1);
+    grid_->columnAxis().setSizes(weights.data(), static_cast<unsigned>(size));
     grid_->setUniformRowHeight(static_cast<float>(side));
     // The cells plus the grid's border: a window of just the cells' size
     // would give the border's pixels to a scroll bar over the cells.

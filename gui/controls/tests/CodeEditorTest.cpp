@@ -699,11 +699,15 @@ TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
 
         // The Cancel key closes it; another key goes on.
         wxKeyEvent other(wxEVT_KEY_DOWN);
+        other.m_rawCode = 0;
+        other.m_rawFlags = 0;
         other.m_keyCode = 'X';
         editor->onKeyDown(other);
         EXPECT_TRUE(other.GetSkipped());
         EXPECT_TRUE(editor->isCallTipShown());
         wxKeyEvent cancel(wxEVT_KEY_DOWN);
+        cancel.m_rawCode = 0;
+        cancel.m_rawFlags = 0;
         cancel.m_keyCode = WXK_CANCEL;
         editor->onKeyDown(cancel);
         EXPECT_FALSE(cancel.GetSkipped());

@@ -101,6 +101,7 @@ struct ComboFixture
 wxKeyEvent keyDown(int code, wxChar typed = WXK_NONE, long time = 0, int modifiers = 0)
 {
     wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_rawFlags = 0;
     event.m_keyCode = code;
     event.m_uniChar = typed == WXK_NONE && code < 256 ? wxChar(code) : typed;
     event.m_rawCode = 0;

@@ -31,6 +31,8 @@ namespace enumeration_combo_test {
 wxKeyEvent keyDown(int code, wxChar typed = WXK_NONE)
 {
     wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_rawCode = 0;
+    event.m_rawFlags = 0;
     event.m_keyCode = code;
     event.m_uniChar = typed == WXK_NONE && code < 256 ? wxChar(code) : typed;
     return event;

@@ -55,6 +55,8 @@ bool settleUntil(const std::function<bool()>& condition)
 wxKeyEvent keyDown(int code)
 {
     wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_rawCode = 0;
+    event.m_rawFlags = 0;
     event.m_keyCode = code;
     return event;
 }

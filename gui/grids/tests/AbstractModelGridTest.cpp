@@ -209,6 +209,8 @@ protected:
     void key(int code, int modifiers = 0, wxEventType type = wxEVT_KEY_DOWN)
     {
         wxKeyEvent event(type);
+        event.m_rawCode = 0;
+        event.m_rawFlags = 0;
         event.m_keyCode = code;
         event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
         event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
@@ -440,6 +442,8 @@ TEST_F(ModelGridInputTest, OneColumnGridsExpandByLeftAndRight)
     tree->selectRow(2);
     for (int code : {WXK_RIGHT, WXK_LEFT}) {
         wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_rawCode = 0;
+        event.m_rawFlags = 0;
         event.m_keyCode = code;
         tree->onKeyDown(event);
     }

@@ -89,6 +89,8 @@ protected:
 void typeChar(AbstractModelGrid* grid, int code, long time)
 {
     wxKeyEvent event(wxEVT_CHAR);
+    event.m_rawCode = 0;
+    event.m_rawFlags = 0;
     event.m_keyCode = code;
     event.m_uniChar = code;
     event.SetTimestamp(time);
@@ -412,6 +414,8 @@ TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
         wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_rawCode = 0;
+        key.m_rawFlags = 0;
         key.m_keyCode = step.key;
         key.SetEventObject(grid->viewport());
         grid->viewport()->GetEventHandler()->ProcessEvent(key);

@@ -238,6 +238,8 @@ TEST_F(TreeGridTest, LeftAndRightExpandInAOneColumnGrid)
     grid->selectRow(0);
     const auto key = [&](int code) {
         wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_rawCode = 0;
+        event.m_rawFlags = 0;
         event.m_keyCode = code;
         grid->onKeyDown(event);
     };

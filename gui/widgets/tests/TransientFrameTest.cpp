@@ -140,14 +140,20 @@ TEST_F(TransientFrameTest, EscapeAndCancelAreConsumedOtherKeysGoToTheHooks)
         SCOPED_TRACE(code);
         popup->Show(true);
         wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_rawCode = 0;
+        key.m_rawFlags = 0;
         key.m_keyCode = code;
         EXPECT_EQ(app->FilterEvent(key), 1);
         EXPECT_FALSE(popup->IsShown());
     }
     popup->Show(true);
     wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_rawCode = 0;
+    down.m_rawFlags = 0;
     down.m_keyCode = 'A';
     wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_rawCode = 0;
+    up.m_rawFlags = 0;
     up.m_keyCode = WXK_ESCAPE;
     EXPECT_EQ(app->FilterEvent(down), 0);
     EXPECT_EQ(app->FilterEvent(up), 0);
@@ -206,6 +212,8 @@ TEST_F(TransientFrameTest, AHiddenFrameSeesNothing)
     popup->Show(false);
     EXPECT_FALSE(popup->filterActive());
     wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_rawCode = 0;
+    key.m_rawFlags = 0;
     key.m_keyCode = WXK_ESCAPE;
     EXPECT_EQ(app->FilterEvent(key), -1);
     EXPECT_EQ(popup->filterEvent(key), -1);

@@ -114,6 +114,8 @@ TEST_F(TransientWindowTest, EscapeDismissesUnlessTheContentOrOwnerTakesIt)
             owner->seen = 0;
 
             wxKeyEvent event(type);
+            event.m_rawCode = 0;
+            event.m_rawFlags = 0;
             event.m_keyCode = c.keyCode;
             window->ProcessWindowEvent(event);
             EXPECT_EQ(window->isPoppedUp(), !c.closes);

@@ -277,6 +277,12 @@ void AutoCompleteHandler::filter()
     list_->emitReset();
 }
 
+int AutoCompleteHandler::heightFor(const AbstractGrid& grid) const
+{
+    const int rowSize = int(grid.rowAxis().cellSize(0)) + grid.rowAxis().spacing();
+    return std::min(grid.rowCount(), maxVisibleRows_) * rowSize + 2;
+}
+
 void AutoCompleteHandler::show(const String& text, const wxRect& anchor, wxWindow* owner)
 {
     if (owner && owner != owner_ && !popup_.get()) {
@@ -316,9 +322,7 @@ void AutoCompleteHandler::show(const String& text, const wxRect& anchor)
         grid_->setCellRenderer(cellRenderer_);
     grid_->SetFont(window->GetFont());
     grid_->refreshLayout();
-    const int rowSize =
-        int(grid_->rowAxis().cellSize(0)) + grid_->rowAxis().spacing();
-    const int height = std::min(rowCount(), maxVisibleRows_) * rowSize + 2;
+    const int height = heightFor(*grid_);
     {
         busy_ = true;
         ModelSelection selection;

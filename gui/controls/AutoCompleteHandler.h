@@ -58,6 +58,7 @@ class IGridCellRenderer;
 
 namespace korr::gui::wx {
 
+class AbstractGrid;
 class ModelGrid;
 class TransientWindow;
 
@@ -93,6 +94,9 @@ public:
     void setAutoSelect(bool on) { autoSelect_ = on; }
     void setSelectBestMatch(bool on) { selectBestMatch_ = on; }
     void setMaxVisibleRows(int rows) { maxVisibleRows_ = rows; }
+    // The height of a list of a grid's rows: at most the visible rows, each
+    // with its spacing, plus the two pixels of the frame.
+    int heightFor(const AbstractGrid& grid) const;
     // Hides the list; the grid draws through it from the next show.
     void setCellRenderer(ui::IGridCellRenderer* renderer);
 

@@ -97,11 +97,10 @@ void ByteSelector::setSize(int size)
     grid_->setModel(&model_);
 
     const int side = cellSide();
-    // The columns share the grid's width by weight: equal weights make every
-    // cell square once the grid is exactly `size` cells wide. (Pixel widths
-    // set one by one would move boundaries within a width not laid out yet.)
-    const std::vector<int> weights(static_cast<std::size_t>(size), 1);
-    grid_->columnAxis().setSizes(weights.data(), static_cast<unsigned>(size));
+    // The columns share the grid's width by weight: equal weights make
+    // equal cells whatever width the grid has while the sizer refits.
+    const std::vector<int> sides(static_cast<std::size_t>(size), side);
+    grid_->columnAxis().setSizes(sides.data(), static_cast<unsigned>(size));
     grid_->setUniformRowHeight(static_cast<float>(side));
     // The cells plus the grid's border: a window of just the cells' size
     // would give the border's pixels to a scroll bar over the cells.

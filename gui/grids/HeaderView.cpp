@@ -1,6 +1,7 @@
 #include "gui/grids/HeaderView.h"
 
 #include "core/models/model/Model.h"
+#include "gui/graphics/AppGraphics.h"
 
 #include <wx/settings.h>
 #include <wx/wupdlock.h>
@@ -18,8 +19,10 @@ int plainOrder(int order)
 
 HeaderView::HeaderView(wxWindow* parent) : KorrWxHeaderCtrl(parent, "headerCtrl")
 {
-    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    if (isCustomTheme()) {
+        SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    }
     Bind(KORR_EVT_HEADER_CLICK, &HeaderView::onClick, this);
     Bind(KORR_EVT_HEADER_RIGHT_CLICK, &HeaderView::onRightClick, this);
     Bind(wxEVT_SIZE, &HeaderView::onViewSize, this);
@@ -73,9 +76,15 @@ void HeaderView::onMotion(wxMouseEvent& event)
 void HeaderView::setModel(Model* model)
 {
     modelConnection_.disconnect();
+    modelChangeConnection_.disconnect();
     model_ = model;
     if (model) {
         modelConnection_ = model->reset.connect(this, &HeaderView::onModelReset);
+        modelChangeConnection_ =
+            model->changed.connect(this, [this](const ModelSelection& changed, const Model*) {
+                if (changed.isEmpty())
+                    onModelReset();
+            });
         Refresh();
     } else {
         while (itemCount() > 0)

@@ -3,8 +3,10 @@
 // sort state of its columns.
 //
 // Item texts follow the column titles of the model it is given (items are
-// added for new columns, never removed). Sort orders are 0 none, 1 ascending
-// and 2 descending; one column carries the mark at a time. When click sorting
+// added for new columns, never removed), read again on either kind of reset
+// of the model: its structural reset and its reset of the views (a change
+// of every item). Sort orders are 0 none, 1 ascending and 2 descending; one
+// column carries the mark at a time. When click sorting
 // is on, a click on a column (any column, or only the sortable one when one
 // is set) cycles its order: none goes to the column's default order (1 when
 // it has none), ascending to descending (to none when the default is
@@ -13,6 +15,8 @@
 // the last column takes the width the others leave (at least 1 pixel).
 // Resizing a column by its divider emits columnResized at every step. The
 // tool tip over a column is the model's second text of that column header.
+// Under a custom theme the header takes the window colours of the system
+// (background and text); in the native look it keeps the platform's.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
@@ -23,7 +27,8 @@
 
 namespace korr {
 class Model;
-}
+enum class ModelSortMode : int;
+} // namespace korr
 
 namespace korr::gui::wx {
 
@@ -47,6 +52,8 @@ public:
     // its mark). Orders other than 1 and 2 mean none; a column out of range
     // changes nothing.
     void setSortOrder(int column, int order);
+    // The same with a model's sort mode.
+    void setSortOrder(int column, ModelSortMode order) { setSortOrder(column, int(order)); }
     void setDefaultSortOrder(int column, int order) { defaultOrders_[column] = order; }
     int defaultSortOrder(int column) const;
 
@@ -57,6 +64,9 @@ public:
     void setSortableColumn(int column) { sortableColumn_ = column; }
 
     void setFitLastColumn(bool on);
+    bool fitLastColumn() const { return fitLastColumn_; }
+    // A divider is being dragged.
+    bool tracking() const { return tracking_; }
     void fitColumns();
 
     bool AcceptsFocus() const override { return false; }
@@ -87,7 +97,10 @@ private:
     void onModelReset();
 
     GuardedPtr<Model> model_;
+    // The model's structural reset and its reset of the views (a change of
+    // everything, the empty selection).
     SignalConnectionTemporary modelConnection_;
+    SignalConnectionTemporary modelChangeConnection_;
     bool fitLastColumn_ = false;
     bool tracking_ = false;
     int clickSorting_ = 0;

@@ -3,7 +3,7 @@
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
-#include "gui/windows/DialogGeometry.h"
+#include "gui/widgets/GeometrySetting.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

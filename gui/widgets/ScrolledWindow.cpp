@@ -107,6 +107,23 @@ void ScrolledWindow::AdjustScrollbars()
         m_targetWindow->ScrollWindow(dx, dy, GetScrollRect());
 }
 
+bool ScrolledWindow::ScrollLines(int lines)
+{
+    const int before = m_yScrollPosition;
+    const long long wanted = static_cast<long long>(before) + lines;
+    Scroll(-1, static_cast<int>(std::clamp<long long>(wanted, 0, m_yScrollLines)));
+    return m_yScrollPosition != before;
+}
+
+bool ScrolledWindow::ScrollPages(int pages)
+{
+    const int visible = m_targetWindow ? m_targetWindow->GetClientSize().y : 0;
+    const int page = m_yScrollPixelsPerLine > 0 ? std::max(1, visible / m_yScrollPixelsPerLine) : 1;
+    const long long lines = static_cast<long long>(pages) * page;
+    return ScrollLines(
+        static_cast<int>(std::clamp<long long>(lines, -m_yScrollLines, m_yScrollLines)));
+}
+
 void ScrolledWindow::DoScroll(int x, int y)
 {
     if (!m_targetWindow)

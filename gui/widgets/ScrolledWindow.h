@@ -33,6 +33,11 @@ public:
 
     void AdjustScrollbars() override;
     bool IsScrollbarShown(int orientation) const override;
+    // Vertical lines (scroll units) and pages through the scrolling logic,
+    // held to the range; true when the position moved. The GUI library's
+    // form moves a native scroll bar, which these windows do not have.
+    bool ScrollLines(int lines) override;
+    bool ScrollPages(int pages) override;
 
 protected:
     void DoScroll(int x, int y) override;

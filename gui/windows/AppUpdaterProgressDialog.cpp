@@ -16,7 +16,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/windows/AppMessageBox.h"
-#include "gui/windows/DialogGeometry.h"
+#include "gui/widgets/GeometrySetting.h"
 #include "gui/windows/InstallerTrust.h"
 #include "platform/shell/Launch.h"
 

@@ -6,7 +6,9 @@
 // that object; everything else is copied.
 //
 // The class stays the polymorphic base of the application's own per-page
-// information. Main thread only (the icon draws with the GUI library).
+// information; owners that hand a page to the tab control know it as
+// PageInfo, a description made from a caption alone. Main thread only (the
+// icon draws with the GUI library).
 #include "core/foundation/base/String.h"
 #include "gui/graphics/Icon.h"
 
@@ -38,5 +40,7 @@ public:
     // The application's object of the page, shared by every copy.
     std::shared_ptr<ClientTabInfo> appObject;
 };
+
+using PageInfo = ClientTabInfo;
 
 } // namespace korr::gui::wx

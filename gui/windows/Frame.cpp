@@ -4,7 +4,7 @@
 #include "core/models/properties/SettingsProperty.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
-#include "gui/windows/DialogGeometry.h"
+#include "gui/widgets/GeometrySetting.h"
 
 #include <wx/accel.h>
 #include <wx/settings.h>

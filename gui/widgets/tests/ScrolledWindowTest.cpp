@@ -410,6 +410,28 @@ TEST_P(ScrolledWindowTest, ScrolledWindowIsDrivenByTheScrollingLogic)
     window->Scroll(-1, 1000);
     EXPECT_EQ(window->GetViewStart().y, 100 - client.y / 10);
 
+    // Lines and pages by code, held to the range.
+    const int lastPage = 100 - client.y / 10;
+    struct Case
+    {
+        int from;
+        int lines;
+        int pages;
+        int to;
+    };
+    const Case cases[] = {
+        {30, 5, 0, 35},       {30, -40, 0, 0},          {30, 1000, 0, lastPage},
+        {0, -1, 0, 0},        {0, 0, 1, client.y / 10}, {lastPage, 0, 2, lastPage},
+        {30, 0, -1000000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        window->Scroll(-1, c.from);
+        const bool moved = c.pages ? window->ScrollPages(c.pages) : window->ScrollLines(c.lines);
+        EXPECT_EQ(window->GetViewStart().y, c.to);
+        EXPECT_EQ(moved, c.to != c.from);
+    }
+
     // The wheel scrolls through the bars too.
     window->Scroll(-1, 30);
     wxMouseEvent wheel(wxEVT_MOUSEWHEEL);

@@ -5,6 +5,7 @@
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -44,13 +45,13 @@ TEST(FrameGeometry, TheSettingSavesAndRestoresTheFrameAndForgetsADeadOne)
     MemorySettings settings;
     auto setting = frame->geometrySetting();
     setting->save(settings);
-    EXPECT_EQ(settings.value("editor/geometry").toString(), String("40,50,320,240"));
+    EXPECT_EQ(settings.value("editor/geometry").toString(), String("40,50,320,240,0,0,0,-1,100"));
 
     frame->SetSize(wxRect(10, 10, 200, 100));
     setting->load(settings);
     EXPECT_EQ(frame->GetRect(), wxRect(40, 50, 320, 240));
 
-    // A malformed entry leaves the frame as it is.
+    // An entry without a size leaves the frame as it is.
     setting->apply(Variant("40,50"));
     EXPECT_EQ(frame->GetRect(), wxRect(40, 50, 320, 240));
 
@@ -112,7 +113,7 @@ protected:
     // from the focused control, which goes on when it is skipped.
     bool keyGoesOn(wxWindow* focused)
     {
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         key.m_keyCode = 'A';
         key.m_controlDown = true;
         key.SetEventObject(focused);
@@ -154,7 +155,7 @@ TEST_F(FrameShortcutTest, AHandledShortcutIsConsumedADeclinedOneGoesOnOnce)
     EXPECT_EQ(triggered, 3);
 
     // A key that is no shortcut goes on untouched.
-    wxKeyEvent plain(wxEVT_CHAR_HOOK);
+    wxKeyEvent plain = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
     plain.m_keyCode = 'B';
     plain.SetEventObject(text);
     text->ProcessWindowEvent(plain);

@@ -1,0 +1,1 @@
+korr_fuzzer(geometry_text DEPS gui_widgets)

@@ -1,0 +1,1 @@
+korr_fuzzer(splitter_state DEPS gui_widgets)

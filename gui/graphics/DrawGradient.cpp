@@ -1,6 +1,7 @@
 #include "gui/graphics/DrawGradient.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/pen.h>
 
 namespace korr::gui::wx {
@@ -12,12 +13,39 @@ wxColour toWx(const ColourRgba& colour)
     return wxColour(colour.red, colour.green, colour.blue, colour.alpha);
 }
 
+// One-pixel lines and outlines are drawn without smoothing, each on its own
+// pixels (the cairo device contexts of GTK smooth them over two), for the
+// scope.
+class CrispLines
+{
+public:
+    explicit CrispLines(wxDC& dc) : context_(dc.GetGraphicsContext())
+    {
+        if (context_) {
+            previous_ = context_->GetAntialiasMode();
+            context_->SetAntialiasMode(wxANTIALIAS_NONE);
+        }
+    }
+    ~CrispLines()
+    {
+        if (context_)
+            context_->SetAntialiasMode(previous_);
+    }
+    CrispLines(const CrispLines&) = delete;
+    CrispLines& operator=(const CrispLines&) = delete;
+
+private:
+    wxGraphicsContext* context_;
+    wxAntialiasMode previous_ = wxANTIALIAS_DEFAULT;
+};
+
 } // namespace
 
 void drawGradient(wxDC& dc, const wxRect& rect, const Gradient& gradient, int direction)
 {
     if (direction < gradientFromBottom || direction > gradientFromRight)
         return;
+    CrispLines crisp(dc);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     wxPen pen(*wxBLACK, 1, wxPENSTYLE_SOLID);
     const bool columns = direction == gradientFromLeft || direction == gradientFromRight;
@@ -38,6 +66,7 @@ void drawGradientSwatch(const Gradient& gradient, const wxColour& border, wxDC& 
                         const wxRect& rect)
 {
     drawGradient(dc, rect.Deflate(1, 1), gradient, gradientFromLeft);
+    CrispLines crisp(dc);
     dc.SetPen(wxPen(border, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(rect);

@@ -310,8 +310,6 @@ void SmartGradient::onGradientChanged(IGradientSource* source)
 {
     if (source && source == source_)
         update(source->gradient());
-    if (source && source == defaultSource_)
-        defaultGradient_ = source->gradient();
 }
 
 void SmartGradient::onGradientSourceReplaced(IGradientSource* old, IGradientSource* replacement)

@@ -110,6 +110,16 @@ void GradientGroupCustomBase::push_back(IGradientSource* source)
     entries_.emplace_back(source);
 }
 
+void GradientGroupCustomBase::remove(const IGradientSource* source)
+{
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->get() == source) {
+            entries_.erase(it);
+            return;
+        }
+    }
+}
+
 GradientGroupPreferences& GradientGroupPreferences::instance()
 {
     static GradientGroupPreferences group;

@@ -115,6 +115,8 @@ public:
     // Takes the entry; a null one throws korr::Exception
     // "Null pointer in 'push_back()'".
     void push_back(IGradientSource* source);
+    // Deletes the entry; one not in the group is ignored.
+    void remove(const IGradientSource* source);
 
 private:
     std::vector<std::unique_ptr<IGradientSource>> entries_;

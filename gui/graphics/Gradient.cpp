@@ -10,8 +10,9 @@ namespace {
 
 double clampPosition(double position)
 {
+    // Not a number would break the sort; infinities count as 0 too.
     if (!std::isfinite(position))
-        return std::isinf(position) && position > 0 ? 1.0 : 0.0;
+        return 0.0;
     return std::clamp(position, 0.0, 1.0);
 }
 

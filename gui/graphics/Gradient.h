@@ -9,7 +9,7 @@
 // deep copy.
 //
 // After every change the stops hold: at least two stops, the first at 0 and
-// the last at 1, every position within 0..1 (a position that is not a number
+// the last at 1, every position within 0..1 (a position that is not finite
 // counts as 0), stops sorted by position, equal positions in the order they
 // were inserted.
 //

@@ -96,9 +96,12 @@ TEST(Gradient, StopsAreClampedSortedAndTheEndsStay)
     EXPECT_EQ(gradient.stopPosition(2), 1.0);
     EXPECT_EQ(gradient.insertStop(std::numeric_limits<double>::quiet_NaN(), GradientNode()), 1);
     EXPECT_EQ(gradient.stopPosition(1), 0.0);
+    EXPECT_EQ(gradient.stopPosition(
+                  gradient.insertStop(std::numeric_limits<double>::infinity(), GradientNode())),
+              0.0);
     const int middle = gradient.insertStop(0.4, GradientNode(SmartColour(ColourRgba{9, 9, 9, 255})));
-    EXPECT_EQ(middle, 2);
-    EXPECT_EQ(gradient.setStopPosition(middle, 0.0), 2); // after the equal ones before it
+    EXPECT_EQ(middle, 3);
+    EXPECT_EQ(gradient.setStopPosition(middle, 0.0), 3); // after the equal ones before it
     EXPECT_EQ(gradient.setStopPosition(99, 0.5), -1);
 
     const int count = gradient.stopCount();

@@ -226,6 +226,11 @@ TEST(PresetGradients, AreInstalledOnceInTableOrder)
     EXPECT_EQ(predefined->entry(0)->name(), String("Black"));
     EXPECT_EQ(predefined->entry(34)->name(), String("Incandescent"));
     EXPECT_EQ(predefined->entry(0)->key(), String("Predefined/Black"));
+
+    // Every stop colour names a colour that exists.
+    for (const GradientDescription& description : presetGradientDescriptions())
+        for (const GradientNode& node : description.nodes)
+            EXPECT_TRUE(node.colour.isSet()) << description.name.toUtf8();
 }
 
 TEST(PresetGradients, StopsBiasesAndInvalidColours)

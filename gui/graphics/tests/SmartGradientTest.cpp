@@ -154,6 +154,16 @@ TEST(SmartGradient, GroupsFindEntriesByNameAndGradient)
     preference->removeObserver(&observer);
     EXPECT_TRUE(preference->refersTo(&heatSetting));
     EXPECT_TRUE(preference->refersTo(preference));
+    EXPECT_FALSE(InvalidGradientSource::instance().refersTo(preference));
+
+    // An entry that goes tells its observers, handing over nothing.
+    CountingObserver watcher;
+    heat->addObserver(&watcher);
+    maps.remove(heat);
+    EXPECT_EQ(watcher.replacements, 1);
+    EXPECT_EQ(watcher.last, nullptr);
+    EXPECT_EQ(maps.indexOfName(String("Heat")), -1);
+    GradientGroupPreferences::instance().remove(preference);
 }
 
 TEST(SmartGradient, RegistryAddsEachNameOnce)

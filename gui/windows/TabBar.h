@@ -13,8 +13,15 @@
 //
 // Painting: the gradient style with edge shadows, or, once framed, the flat
 // style (TabPainters.h). The mouse selects a tab, a click on the close button
-// asks to close the current page, and the pointer gives the hover look. There
-// is no animation, dragging or group menu.
+// asks to close the current page, and the pointer gives the hover look.
+//
+// Geometry (TabBarLayout.h): the buttons frame the tab area; tabs take their
+// natural widths (the row scrolls by whole tabs) or share the area equally.
+// Every change of a tab's place or width and every hover change is animated
+// over 200 ms of real elapsed time on the shared animation timer, which the
+// bar is connected to only while something moves. A held scroll button
+// scrolls one tab at once and one more every 400 ms. There is no dragging or
+// group menu yet.
 //
 // Signals are emitted while the bar holds a guard on itself: a slot may
 // destroy the bar, and then the operation stops. Main thread only.
@@ -25,7 +32,9 @@
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/ClientTabInfo.h"
+#include "gui/windows/TabBarLayout.h"
 #include "gui/windows/TabPage.h"
+#include "core/runtime/time/Clocks.h"
 
 #include <array>
 #include <functional>
@@ -52,16 +61,10 @@ public:
         TabPage page;
         bool iconOnRight = false;
         bool enabled = true;
-        int x = 0;
-        int width = 0;
-        int targetX = 0;
-        int targetWidth = 0;
-        int startX = 0;
-        int startWidth = 0;
-        double scaleX = 1.0;
-        double scaleY = 1.0;
+        // Current, start and target geometry.
+        TabMotion motion;
         bool hoverTarget = false;
-        float hover = 0.0f;
+        double hover = 0.0;
         bool pressed = false;
         bool active = false;
         // Null for the built-in buttons.
@@ -80,6 +83,8 @@ public:
         std::vector<Item*> tabs;
         // The group's current tab, kept while another group is shown.
         Item* current = nullptr;
+        // The index of the first tab in view.
+        int firstVisible = 0;
     };
 
     enum Button
@@ -127,6 +132,15 @@ public:
     // Moves the pages into the target's group, just before it, in the
     // order given. Unknown pages and the target itself are skipped.
     void movePagesBefore(const std::vector<TabPage>& pages, const TabPage& target);
+    // Moves the pages (unknown ones skipped) into the group at `index`,
+    // counted in the group as it was before they were taken out (-1 or past
+    // the end: at the end). Moving [A] of [A, B, C, D] to 3 gives
+    // [B, C, A, D]. The shown group follows the current tab.
+    void moveTabs(const std::vector<TabPage>& pages, const Uuid& groupKey, int index);
+    // Switches to the page's group and scrolls the page into view.
+    void showTab(const TabPage& page);
+    // Scrolls by one tab (-1 left, 1 right), within the row's limits.
+    void scrollTabs(int direction);
 
     // --- Groups ---------------------------------------------------------
 
@@ -168,6 +182,9 @@ public:
     // The flat painting style instead of the gradient one.
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
+    // Each tab its own width (the default), or all sharing the area.
+    void setNaturalWidths(bool natural);
+    bool naturalWidths() const { return naturalWidths_; }
     void setPageTransformer(TabBarPageTransformer transformer);
     // Rewrites the captions of window pages after the transformer.
     void setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook);
@@ -185,7 +202,21 @@ public:
     wxRect itemRect(const Item& item) const;
     // The item under a point of the bar, or null.
     const Item* hitTest(const wxPoint& point) const;
-    void relayout();
+    // Places the buttons and sets the tabs' targets; with `animate` they
+    // slide there, else they stand there at once.
+    void relayout(bool animate = false);
+    const TabBarPlacement& placement() const { return placement_; }
+    const TabMetrics& metrics() const { return metrics_; }
+    int maxFirstVisibleIndex() const { return maxFirstVisible_; }
+    int firstVisibleIndex() const { return currentGroup_->firstVisible; }
+    // One tick of the animation `elapsedMs` after the last one; the shared
+    // timer's ticks come here with the stopwatch's reading.
+    void animationTick(int elapsedMs);
+    // Whether the bar is connected to the animation timer (only while
+    // something moves).
+    bool isTicking() const { return ticking_.isConnected(); }
+    // The tooltip of what the pointer is over.
+    String toolTipFor(const Item* item) const;
     // Paints every visible item in the bar's style.
     void paint(wxDC& dc);
 
@@ -222,6 +253,11 @@ private:
     void takeOut(Item* item);
     int barHeight() const;
     int itemWidth(const Item& item) const;
+    int naturalWidth(const Item& item) const;
+    std::vector<int> naturalWidths(std::vector<TabMotion*>* motions) const;
+    void updateMetrics();
+    void scheduleTicks();
+    void updateHover(const Item* hit);
     void onPaint(wxPaintEvent& event) override;
     void onMouse(wxMouseEvent& event);
     void onSize(wxSizeEvent& event);
@@ -237,6 +273,15 @@ private:
     bool groupListInMenu_ = true;
     bool manageInMenu_ = true;
     bool framed_ = false;
+    bool naturalWidths_ = true;
+    TabMetrics metrics_;
+    TabBarPlacement placement_;
+    int maxFirstVisible_ = 0;
+    bool sliding_ = false;
+    bool hovering_ = false;
+    TabAutoScroll autoScroll_;
+    StopWatch stopwatch_;
+    SignalConnectionTemporary ticking_;
     TabBarPageTransformer transformer_;
     std::function<String(wxWindow*, const String&)> windowCaptionHook_;
     TabShadowCache shadows_;

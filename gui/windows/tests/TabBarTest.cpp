@@ -202,6 +202,184 @@ TEST_F(TabBarTest, ClearLeavesOnlyAnEmptyUngrouped)
     EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
 }
 
+TEST_F(TabBarTest, RemovingATabSelectsWhatNowStandsAtTheCurrentIndex)
+{
+    struct Case
+    {
+        int selected;
+        int removed;
+        // Index into the original pages; -1 none.
+        int expected;
+        bool signalled;
+    };
+    const Case cases[] = {
+        {1, 1, 2, true},   // the current tab: the next one takes its place
+        {3, 3, 2, true},   // the last: the new last
+        {1, 0, 2, true},   // one before it: the tab now at its index
+        {1, 3, 1, false},  // one after it: nothing changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selected << " " << c.removed);
+        bar->clear();
+        pages.clear();
+        for (int i = 0; i < 4; ++i)
+            add();
+        bar->setSelection(c.selected);
+        std::vector<std::string> log;
+        auto s1 = bar->selectionChanged.connect([&](const TabPage&) { log.push_back("page"); });
+        auto s2 = bar->windowSelected.connect([&](wxWindow*) { log.push_back("window"); });
+        auto s3 = bar->pageRemoved.connect([&](const TabPage&) { log.push_back("removed"); });
+        bar->remove(TabPage::ofWindow(pages[std::size_t(c.removed)]));
+        EXPECT_EQ(bar->currentPage().window(), pages[std::size_t(c.expected)]);
+        const std::vector<std::string> expected =
+            c.signalled ? std::vector<std::string>{"page", "window", "removed"}
+                        : std::vector<std::string>{"removed"};
+        EXPECT_EQ(log, expected);
+        s1.disconnect();
+        s2.disconnect();
+        s3.disconnect();
+    }
+    // The group's last tab: none is left.
+    bar->clear();
+    const TabPage only = add();
+    bar->select(only);
+    bar->remove(only);
+    EXPECT_TRUE(bar->currentPage().isNull());
+}
+
+TEST_F(TabBarTest, MovedTabsGoWhereTheIndexStoodBeforeTheyWereTakenOut)
+{
+    EXPECT_EQ(TabBar::ungroupedKey(), Uuid::fromString("00000000-0000-0000-0000-000000000001"));
+    const TabPage a = add(), b = add(), c = add(), d = add();
+    bar->select(a);
+    int reordered = 0;
+    bar->pagesChanged.connect([&] { ++reordered; });
+    bar->moveTabs({a}, TabBar::ungroupedKey(), 3);
+    EXPECT_EQ(bar->groupAt(0)->tabs.size(), 4u);
+    std::vector<TabPage> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(bar->pageAt(i));
+    EXPECT_EQ(order, (std::vector<TabPage>{b, c, a, d}));
+    EXPECT_EQ(reordered, 1);
+
+    // The current tab moved to another group: that group is shown.
+    const Uuid key = bar->addGroup("G");
+    std::vector<TabPage> moved;
+    bar->pageMoved.connect([&](const TabPage& p) { moved.push_back(p); });
+    bar->moveTabs({a, c}, key, -1);
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    EXPECT_EQ(bar->indexOfPage(a), 0);
+    EXPECT_EQ(bar->indexOfPage(c), 1);
+    EXPECT_EQ(moved, (std::vector<TabPage>{a, c}));
+    EXPECT_EQ(bar->currentPage(), a);
+}
+
+TEST_F(TabBarTest, ANewTabGrowsOnTheTimerWhichLetsGoOnceAtRest)
+{
+    const TabPage a = add();
+    const TabBar::Item* item = bar->items()[0];
+    EXPECT_EQ(item->page, a);
+    EXPECT_TRUE(bar->isTicking());
+    EXPECT_EQ(item->motion.width, bar->metrics().minTabWidth);
+    EXPECT_EQ(item->motion.x, bar->placement().areaLeft);
+    const int target = item->motion.targetWidth;
+    EXPECT_GT(target, bar->metrics().minTabWidth);
+    bar->animationTick(100);
+    EXPECT_GT(item->motion.width, bar->metrics().minTabWidth);
+    EXPECT_LT(item->motion.width, target);
+    bar->animationTick(100);
+    EXPECT_EQ(item->motion.width, target);
+    EXPECT_FALSE(bar->isTicking());
+}
+
+TEST_F(TabBarTest, HeldScrollButtonsRepeatOnlyForTheLeftButton)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->animationTick(1000);
+    ASSERT_GT(bar->maxFirstVisibleIndex(), 5);
+    const wxRect right = bar->itemRect(bar->button(TabBar::ScrollRightButton));
+    auto mouse = [&](wxEventType type, const wxRect& at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(event);
+    };
+    mouse(wxEVT_LEFT_DOWN, right);
+    EXPECT_EQ(bar->firstVisibleIndex(), 1);
+    for (int t = 0; t < 1000; t += 20)
+        bar->animationTick(20);
+    EXPECT_EQ(bar->firstVisibleIndex(), 3);
+    mouse(wxEVT_LEFT_UP, right);
+    bar->animationTick(900);
+    EXPECT_EQ(bar->firstVisibleIndex(), 3);
+
+    mouse(wxEVT_RIGHT_DOWN, right);
+    EXPECT_EQ(bar->firstVisibleIndex(), 4);
+    bar->animationTick(900);
+    EXPECT_EQ(bar->firstVisibleIndex(), 4);
+
+    const wxRect left = bar->itemRect(bar->button(TabBar::ScrollLeftButton));
+    mouse(wxEVT_RIGHT_DOWN, left);
+    EXPECT_EQ(bar->firstVisibleIndex(), 3);
+}
+
+TEST_F(TabBarTest, SelectingAPageOfAnotherGroupScrollsItIntoView)
+{
+    const Uuid key = bar->addGroup("G");
+    bar->selectGroup(key);
+    TabPage last;
+    for (int i = 0; i < 30; ++i)
+        last = add();
+    bar->selectGroupAt(0);
+    add();
+    EXPECT_TRUE(bar->select(last));
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    EXPECT_GT(bar->firstVisibleIndex(), 0);
+    const TabBar::Group* group = bar->findGroup(key);
+    const TabMotion& motion = group->tabs.back()->motion;
+    EXPECT_LE(motion.targetX + motion.targetWidth, bar->placement().areaRight);
+    EXPECT_GE(motion.targetX, bar->placement().areaLeft);
+}
+
+TEST_F(TabBarTest, ReleasingOutsideAPressedButtonRunsNothing)
+{
+    bar->select(add());
+    int requests = 0;
+    bar->windowCloseRequested.connect([&](wxWindow*) { ++requests; });
+    const wxRect close = bar->itemRect(bar->button(TabBar::CloseButton));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(close.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(close.x - 40, close.y + 2));
+    bar->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(requests, 0);
+}
+
+TEST_F(TabBarTest, TooltipsNameTheButtonsAndTheTabsCaption)
+{
+    const TabPage a = add();
+    bar->setPageTransformer([](const TabPage&, const String& caption) { return caption + "*"; });
+    struct Case
+    {
+        const TabBar::Item* item;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {&bar->button(TabBar::WindowListButton), "Tabs..."},
+        {&bar->button(TabBar::CloseButton), "Close Selected Tab"},
+        {&bar->button(TabBar::ScrollLeftButton), "Scroll Left"},
+        {&bar->button(TabBar::ScrollRightButton), "Scroll Right"},
+        {&bar->button(TabBar::GroupButton), ""},
+        {bar->items()[0], "Tab 1*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        EXPECT_EQ(bar->toolTipFor(c.item), c.tip);
+    }
+    EXPECT_EQ(bar->items()[0]->page, a);
+}
+
 // --- Screenshots --------------------------------------------------------
 
 struct Theme

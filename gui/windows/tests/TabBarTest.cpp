@@ -450,25 +450,21 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
             EXPECT_TRUE(nearColour(bottomMiddle(selected), theme.highlight));
             EXPECT_TRUE(nearColour(bottomMiddle(other), theme.face));
         } else {
-            // Active: white at both ends; others from grey 204 at the bottom.
+            // Active: white at its foot, which breaks the grey line that
+            // runs under the other tabs; above the tabs and beside them the
+            // strip's own grey gradient, whatever the theme.
             EXPECT_TRUE(nearColour(bottomMiddle(selected), *wxWHITE));
-            EXPECT_TRUE(nearColour(bottomMiddle(other), wxColour(204, 204, 204), 4));
-            // The top corners stay unpainted: the left one shows the last
-            // column of the tab's own left shadow (alpha 117 of black), drawn
-            // from left - 5.
-            auto shaded = [](const wxColour& c) {
-                auto v = [](unsigned char x) { return static_cast<unsigned char>(x * 138 / 255); };
-                return wxColour(v(c.Red()), v(c.Green()), v(c.Blue()));
-            };
-            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 0)),
-                                   shaded(theme.face), 6));
-            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 1)),
-                                   *wxWHITE));
+            EXPECT_TRUE(nearColour(bottomMiddle(other), wxColour(170, 170, 170), 4));
+            const wxPoint gap(other.GetRight() + 30, 0);
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap),
+                                   wxColour(187, 187, 187), 3));
         }
-        // Between the tabs and the buttons at the right: the strip's own
-        // background.
-        const wxPoint gap(other.GetRight() + 30, 3);
-        EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
+        if (framed) {
+            // Between the tabs and the buttons at the right: the strip's own
+            // background.
+            const wxPoint gap(other.GetRight() + 30, 3);
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
+        }
         frame->Destroy();
         korr::testing::settleWindows();
     }

@@ -156,7 +156,9 @@ bool layoutTabRow(std::vector<TabMotion*>& tabs, const std::vector<int>& natural
         // A hidden tab shrinks to nothing; the tabs after it follow it as it
         // shrinks.
         x += tab.hidden ? tab.width : w;
-        if (w != tab.targetWidth)
+        // Like x, a layout without animation also ends a width change in
+        // flight.
+        if (w != tab.targetWidth || (!row.animate && w != tab.width))
             retarget(tab.width, tab.startWidth, tab.targetWidth, tab.widthProgress, w, row.animate);
         moving = moving || tab.moving();
     }

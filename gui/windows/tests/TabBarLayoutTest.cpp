@@ -198,6 +198,13 @@ TEST(TabBarLayout, ANewTabGrowsIntoPlaceOverTheAnimationTimeEased)
 
     // Nothing changed: nothing moves.
     EXPECT_FALSE(layoutTabRow(row.tabs, natural, layout, metrics));
+
+    // A layout without animation ends a slide in flight.
+    natural[1] = 40;
+    ASSERT_TRUE(layoutTabRow(row.tabs, natural, layout, metrics));
+    layout.animate = false;
+    EXPECT_FALSE(layoutTabRow(row.tabs, natural, layout, metrics));
+    EXPECT_EQ(row.motions[1].width, 40);
 }
 
 TEST(TabBarLayout, ScrollingShiftsTheRowAndHiddenTabsShrink)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/imagpng.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -446,6 +447,12 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
             shot = korr::testing::captureWindow(frame);
             return nearColour(bottomMiddle(selected), framed ? theme.highlight : *wxWHITE);
         });
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        shot.SaveFile(korr::testing::screenshotPath(std::string("tab-bar-") + theme.name +
+                                                    (framed ? "-flat.png" : "-gradient.png"))
+                          .string(),
+                      wxBITMAP_TYPE_PNG);
         if (framed) {
             EXPECT_TRUE(nearColour(bottomMiddle(selected), theme.highlight));
             EXPECT_TRUE(nearColour(bottomMiddle(other), theme.face));

@@ -105,8 +105,8 @@ int main(int argc, char** argv)
             const double small = reporter.seconds[std::string(name) + "/50"];
             const double large = reporter.seconds[std::string(name) + "/500"];
             if (small > 0 && large > 0)
-                std::printf("%s: 500 tabs %.1f us, 50 tabs %.1f us, ratio %.2f (aim <= 12)\n",
-                            name, large * 1e6, small * 1e6, large / small);
+                std::printf("%s: 500 tabs %.1f us, 50 tabs %.1f us, ratio %.2f (aim <= 12)\n", name,
+                            large * 1e6, small * 1e6, large / small);
         }
         const double tick = reporter.seconds["BM_TabBarTick/500"];
         if (tick > 0)

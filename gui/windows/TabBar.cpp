@@ -3,6 +3,8 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -722,8 +724,12 @@ void TabBar::relayout(bool animate)
     widths.scrollWidth = itemWidth(buttons_[ScrollLeftButton]);
     placement_ = placeTabBarButtons(GetClientSize().x, widths, metrics_);
     auto stand = [](Item& item, const TabBarPlacement::Button& at) {
-        item.motion = TabMotion{.x = at.x, .width = at.width, .startX = at.x, .targetX = at.x,
-                                .startWidth = at.width, .targetWidth = at.width};
+        item.motion = TabMotion{.x = at.x,
+                                .width = at.width,
+                                .startX = at.x,
+                                .targetX = at.x,
+                                .startWidth = at.width,
+                                .targetWidth = at.width};
     };
     stand(buttons_[WindowListButton], placement_.windowList);
     stand(buttons_[CloseButton], placement_.close);
@@ -940,8 +946,8 @@ void TabBar::paint(wxDC& dc)
             const TabMotion& m = selected_->motion;
             const int left = std::max(areaLeft, m.x);
             dc.DrawLine(0, client.y - 2, left, client.y - 2);
-            dc.DrawLine(std::min(std::max(m.x + m.width, left), areaRight), client.y - 2,
-                        client.x, client.y - 2);
+            dc.DrawLine(std::min(std::max(m.x + m.width, left), areaRight), client.y - 2, client.x,
+                        client.y - 2);
         } else {
             dc.DrawLine(0, client.y - 2, client.x, client.y - 2);
         }
@@ -1019,7 +1025,10 @@ void TabBar::onMouse(wxMouseEvent& event)
         if (!event.RightDown()) {
             for (Item& item : buttons_)
                 item.pressed = &item == hit;
+            pressHitTab_ = hit && hit->group;
             Refresh();
+            if (allowReorder_ && pressHitTab_)
+                beginDrag(this, 1, ClientToScreen(event.GetPosition()));
         }
     } else if (event.LeftUp()) {
         autoScroll_.stop();
@@ -1028,10 +1037,77 @@ void TabBar::onMouse(wxMouseEvent& event)
         for (Item& item : buttons_)
             item.pressed = false;
         Refresh();
-        if (run && hit == &buttons_[CloseButton])
-            requestClose();
+        if (run)
+            runButton(*hit);
     }
     updateHover(hit);
+}
+
+void TabBar::runButton(const Item& button)
+{
+    if (&button == &buttons_[CloseButton])
+        requestClose();
+}
+
+void TabBar::onDragStart(const DragInfo*)
+{
+    if (!allowReorder_ || !selected_)
+        return;
+    dragStartX_ = selected_->motion.x;
+    if (pressHitTab_)
+        selected_->motion.dragging = true;
+}
+
+void TabBar::onDragMove(const DragInfo* info)
+{
+    if (!info || !selected_ || !selected_->motion.dragging || selected_->group != currentGroup_)
+        return;
+    TabMotion& motion = selected_->motion;
+    motion.x = draggedTabX(dragStartX_, info->position.x - info->startPosition.x, motion.width,
+                           placement_.areaLeft, placement_.areaRight);
+    auto& tabs = currentGroup_->tabs;
+    std::vector<TabMotion*> motions;
+    for (Item* item : tabs)
+        motions.push_back(&item->motion);
+    const auto dragged =
+        static_cast<int>(std::find(tabs.begin(), tabs.end(), selected_) - tabs.begin());
+    const int swap = dragSwapIndex(motions, dragged);
+    if (swap >= 0) {
+        std::swap(tabs[static_cast<std::size_t>(dragged)], tabs[static_cast<std::size_t>(swap)]);
+        renumber();
+        relayout(true);
+    }
+    Refresh();
+}
+
+void TabBar::endDragState()
+{
+    autoScroll_.stop();
+    if (selected_)
+        selected_->motion.dragging = false;
+    relayout(true);
+}
+
+bool TabBar::onDragEnd(bool, const DragInfo*)
+{
+    endDragState();
+    return true;
+}
+
+void TabBar::onDragFinished(bool, const DragInfo* info)
+{
+    endDragState();
+    const Item* pressed = nullptr;
+    for (Item& item : buttons_)
+        if (item.pressed)
+            pressed = &item;
+    for (Item& item : buttons_)
+        item.pressed = false;
+    GuardedPtr<TabBar> self(this);
+    if (pressed && info && itemRect(*pressed).Contains(ScreenToClient(info->position)))
+        runButton(*pressed);
+    if (self)
+        Refresh();
 }
 
 } // namespace korr::gui::wx

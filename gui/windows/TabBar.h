@@ -28,13 +28,13 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Uuid.h"
+#include "core/runtime/time/Clocks.h"
 #include "gui/graphics/TabPainters.h"
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/ClientTabInfo.h"
 #include "gui/windows/TabBarLayout.h"
 #include "gui/windows/TabPage.h"
-#include "core/runtime/time/Clocks.h"
 
 #include <array>
 #include <functional>
@@ -182,6 +182,10 @@ public:
     // The flat painting style instead of the gradient one.
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
+    // Whether the current tab can be dragged to another place (off by
+    // default; owners that allow it say so).
+    void setAllowReorder(bool allow) { allowReorder_ = allow; }
+    bool allowReorder() const { return allowReorder_; }
     // Each tab its own width (the default), or all sharing the area.
     void setNaturalWidths(bool natural);
     bool naturalWidths() const { return naturalWidths_; }
@@ -243,6 +247,14 @@ public:
 
     wxSize DoGetBestSize() const override;
 
+    // IDragHandler: the current tab follows the pointer inside the tab area
+    // and changes place with a tab once it covers that tab's middle; a
+    // pressed button runs when the button goes up over it.
+    void onDragStart(const DragInfo* info) override;
+    void onDragMove(const DragInfo* info) override;
+    bool onDragEnd(bool cancelled, const DragInfo* info) override;
+    void onDragFinished(bool notTaken, const DragInfo* info) override;
+
 private:
     Item* findItem(const TabPage& page) const;
     Group* findGroupMutable(const Uuid& key) const;
@@ -258,6 +270,9 @@ private:
     void updateMetrics();
     void scheduleTicks();
     void updateHover(const Item* hit);
+    // Runs what a click on the button does.
+    void runButton(const Item& button);
+    void endDragState();
     void onPaint(wxPaintEvent& event) override;
     void onMouse(wxMouseEvent& event);
     void onSize(wxSizeEvent& event);
@@ -274,6 +289,11 @@ private:
     bool manageInMenu_ = true;
     bool framed_ = false;
     bool naturalWidths_ = true;
+    bool allowReorder_ = false;
+    // Whether the last press hit a tab, and the current tab's x when its drag
+    // began.
+    bool pressHitTab_ = false;
+    int dragStartX_ = 0;
     TabMetrics metrics_;
     TabBarPlacement placement_;
     int maxFirstVisible_ = 0;

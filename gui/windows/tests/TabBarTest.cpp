@@ -1,4 +1,6 @@
 #include "gui/windows/TabBar.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -214,10 +216,10 @@ TEST_F(TabBarTest, RemovingATabSelectsWhatNowStandsAtTheCurrentIndex)
         bool signalled;
     };
     const Case cases[] = {
-        {1, 1, 2, true},   // the current tab: the next one takes its place
-        {3, 3, 2, true},   // the last: the new last
-        {1, 0, 2, true},   // one before it: the tab now at its index
-        {1, 3, 1, false},  // one after it: nothing changes
+        {1, 1, 2, true},  // the current tab: the next one takes its place
+        {3, 3, 2, true},  // the last: the new last
+        {1, 0, 2, true},  // one before it: the tab now at its index
+        {1, 3, 1, false}, // one after it: nothing changes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.selected << " " << c.removed);
@@ -355,6 +357,51 @@ TEST_F(TabBarTest, ReleasingOutsideAPressedButtonRunsNothing)
     up.SetPosition(wxPoint(close.x - 40, close.y + 2));
     bar->GetEventHandler()->ProcessEvent(up);
     EXPECT_EQ(requests, 0);
+}
+
+TEST_F(TabBarTest, DraggingTheCurrentTabSwapsPastTheMiddleAndStopsAtTheEdge)
+{
+    const TabPage a = add(), b = add(), c = add();
+    bar->setAllowReorder(true);
+    bar->animationTick(1000);
+    const wxRect rect = bar->itemRect(*bar->items()[0]);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(rect.GetPosition() + wxPoint(3, 3));
+    bar->GetEventHandler()->ProcessEvent(down);
+    ASSERT_EQ(bar->currentPage(), a);
+
+    const TabMotion& dragged = bar->items()[0]->motion;
+    const int width = dragged.width;
+    // The dragged tab's centre reaching the neighbour's span means it
+    // covers the neighbour's half.
+    const int neighbourStart = bar->items()[1]->motion.targetX;
+    DragInfo info;
+    info.startPosition = wxPoint(100, 10);
+    info.position = info.startPosition;
+    info.button = 1;
+    bar->onDragStart(&info);
+    // Just short of that: no swap.
+    const int toNeighbour = neighbourStart - (dragged.x + width / 2);
+    info.position.x = info.startPosition.x + toNeighbour - 1;
+    bar->onDragMove(&info);
+    EXPECT_EQ(bar->pageAt(0), a);
+    info.position.x += 1;
+    bar->onDragMove(&info);
+    EXPECT_EQ(bar->pageAt(0), b);
+    EXPECT_EQ(bar->pageAt(1), a);
+    // Dragged on beyond the area, it passes the last tab and stops at the
+    // area's edge.
+    for (int step = 0; step < 100; ++step) {
+        info.position.x += 10;
+        bar->onDragMove(&info);
+    }
+    const TabMotion& moved = bar->findGroup(TabBar::ungroupedKey())->tabs.back()->motion;
+    EXPECT_EQ(bar->pageAt(2), a);
+    EXPECT_EQ(moved.x, bar->placement().areaRight - moved.width);
+    endDrag();
+    EXPECT_FALSE(moved.dragging);
+    EXPECT_EQ(bar->pageAt(0), b);
+    EXPECT_EQ(bar->pageAt(1), c);
 }
 
 TEST_F(TabBarTest, TooltipsNameTheButtonsAndTheTabsCaption)

@@ -5,9 +5,11 @@
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
+#include "gui/widgets/Menu.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/tooltip.h>
 #include <wx/window.h>
@@ -1045,8 +1047,132 @@ void TabBar::onMouse(wxMouseEvent& event)
 
 void TabBar::runButton(const Item& button)
 {
-    if (&button == &buttons_[CloseButton])
+    if (&button == &buttons_[CloseButton]) {
         requestClose();
+        return;
+    }
+    std::unique_ptr<MenuPopup> menu;
+    if (&button == &buttons_[GroupButton])
+        menu = makeGroupMenu();
+    else if (&button == &buttons_[WindowListButton])
+        menu = makeWindowListMenu();
+    if (!menu)
+        return;
+    // At the button's left edge, below the bar.
+    const wxPoint at(button.motion.x, GetClientSize().y);
+    if (menuShower_)
+        menuShower_(*menu, at);
+    else
+        PopupMenu(menu.get(), at);
+}
+
+namespace {
+
+wxColour fromArgb(std::uint32_t pixel)
+{
+    return wxColour(static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                    static_cast<unsigned char>(pixel), static_cast<unsigned char>(pixel >> 24));
+}
+
+} // namespace
+
+wxImage windowListIcon(const wxImage& icon, bool current)
+{
+    const int width = icon.GetWidth() + 4;
+    const int height = icon.GetHeight() + 4;
+    wxImage canvas(width, height);
+    canvas.InitAlpha();
+    unsigned char* alpha = canvas.GetAlpha();
+    std::fill(alpha, alpha + width * height, 0);
+    auto put = [&](int x, int y, const wxColour& c) {
+        canvas.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+        alpha[y * width + x] = c.Alpha();
+    };
+    if (current) {
+        const wxColour tint = fromArgb(kWindowListTint);
+        const wxColour accent = fromArgb(kWindowListAccent);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                put(x, y, edge ? accent : tint);
+            }
+    }
+    // The icon over the canvas, centred, blended by its own alpha.
+    for (int y = 0; y < icon.GetHeight(); ++y)
+        for (int x = 0; x < icon.GetWidth(); ++x) {
+            const int a = icon.HasAlpha() ? icon.GetAlpha(x, y) : 255;
+            if (a == 0)
+                continue;
+            const int cx = x + 2, cy = y + 2;
+            const int below = alpha[cy * width + cx];
+            const int out = a + below * (255 - a) / 255;
+            auto mix = [&](int top, int under) {
+                return static_cast<unsigned char>(
+                    out == 0 ? 0 : (top * a + under * below * (255 - a) / 255) / out);
+            };
+            canvas.SetRGB(cx, cy, mix(icon.GetRed(x, y), canvas.GetRed(cx, cy)),
+                          mix(icon.GetGreen(x, y), canvas.GetGreen(cx, cy)),
+                          mix(icon.GetBlue(x, y), canvas.GetBlue(cx, cy)));
+            alpha[cy * width + cx] = static_cast<unsigned char>(out);
+        }
+    return canvas;
+}
+
+std::unique_ptr<MenuPopup> TabBar::makeGroupMenu()
+{
+    auto menu = std::make_unique<MenuPopup>();
+    GuardedPtr<TabBar> self(this);
+    if (allowNewGroup_)
+        menu->appendItem(translate("New Group..."), [self] {
+            if (self)
+                self->selectGroup(newGroupKey());
+        });
+    if (manageInMenu_)
+        menu->appendItem(translate("Manage..."), [self] {
+            if (self)
+                self->manageGroupsRequested();
+        });
+    if (menu->GetMenuItemCount() > 0)
+        menu->appendSeparator();
+    for (const auto& group : groups_) {
+        const Uuid key = group->key;
+        menu->appendItem(group->name, [self, key] {
+            if (self)
+                self->selectGroup(key);
+        });
+    }
+    return menu;
+}
+
+std::unique_ptr<MenuPopup> TabBar::makeWindowListMenu()
+{
+    auto menu = std::make_unique<MenuPopup>();
+    GuardedPtr<TabBar> self(this);
+    if (buttons_[GroupButton].visible)
+        menu->setTitle(currentGroup_->name);
+    auto listTabs = [&](MenuPopup& into, const Group& group) {
+        for (Item* item : group.tabs) {
+            Icon icon;
+            if (!item->info.icon.isEmpty()) {
+                const wxBitmap bitmap = item->info.icon.bitmapFor(this);
+                if (bitmap.IsOk())
+                    icon = Icon::fromBitmap(
+                        wxBitmap(windowListIcon(bitmap.ConvertToImage(), item == selected_)));
+            }
+            const TabPage page = item->page;
+            into.appendItemWithIcon(displayCaption(*item), icon, [self, page] {
+                if (self)
+                    self->select(page);
+            });
+        }
+    };
+    listTabs(*menu, *currentGroup_);
+    if (groups_.size() > 1) {
+        menu->appendSeparator();
+        for (const auto& group : groups_)
+            listTabs(*menu->appendSubMenu(group->name, {}), *group);
+    }
+    return menu;
 }
 
 void TabBar::onDragStart(const DragInfo*)

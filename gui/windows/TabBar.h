@@ -20,8 +20,9 @@
 // Every change of a tab's place or width and every hover change is animated
 // over 200 ms of real elapsed time on the shared animation timer, which the
 // bar is connected to only while something moves. A held scroll button
-// scrolls one tab at once and one more every 400 ms. There is no dragging or
-// group menu yet.
+// scrolls one tab at once and one more every 400 ms. With reordering allowed
+// the current tab can be dragged to another place. The group button opens the
+// group menu, the window-list button the list of the group's tabs.
 //
 // Signals are emitted while the bar holds a guard on itself: a slot may
 // destroy the bar, and then the operation stops. Main thread only.
@@ -37,14 +38,28 @@
 #include "gui/windows/TabPage.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class wxImage;
+class wxMenu;
 class wxMouseEvent;
 
 namespace korr::gui::wx {
+
+class MenuPopup;
+
+// The window list's mark of the current tab, as 32-bit pixel values
+// 0xAARRGGBB: a half-transparent tint under the icon and a one-pixel frame.
+inline constexpr std::uint32_t kWindowListTint = 0x7F542F19;
+inline constexpr std::uint32_t kWindowListAccent = 0xFFA85E33;
+
+// A tab's icon for the window list: on a canvas 4 pixels wider and higher,
+// centred; for the current tab the canvas is first tinted and framed.
+wxImage windowListIcon(const wxImage& icon, bool current);
 
 // May rewrite a page's caption before it is drawn.
 using TabBarPageTransformer = std::function<String(const TabPage& page, const String& caption)>;
@@ -177,6 +192,8 @@ public:
     bool isButtonShown(Button button) const { return buttons_[button].visible; }
     void setGroupListInMenu(bool shown) { groupListInMenu_ = shown; }
     void setManageInMenu(bool shown) { manageInMenu_ = shown; }
+    // Whether the group menu offers "New Group..." (the default).
+    void setAllowNewGroup(bool allow) { allowNewGroup_ = allow; }
     bool groupListInMenu() const { return groupListInMenu_; }
     bool manageInMenu() const { return manageInMenu_; }
     // The flat painting style instead of the gradient one.
@@ -197,6 +214,16 @@ public:
 
     // Emits the close request for the current page, as the close button does.
     void requestClose();
+
+    // The group button's menu: "New Group..." and "Manage..." as allowed, a
+    // separator, then Ungrouped and every group.
+    std::unique_ptr<MenuPopup> makeGroupMenu();
+    // The window-list button's menu: the current group's tabs (choosing one
+    // selects it), then one submenu per group when there are groups.
+    std::unique_ptr<MenuPopup> makeWindowListMenu();
+    // Shows a button's menu at a point of the bar; tests replace it.
+    using MenuShower = std::function<void(wxMenu& menu, const wxPoint& at)>;
+    void setMenuShower(MenuShower shower) { menuShower_ = std::move(shower); }
 
     // --- Layout and painting --------------------------------------------
 
@@ -290,6 +317,7 @@ private:
     bool framed_ = false;
     bool naturalWidths_ = true;
     bool allowReorder_ = false;
+    bool allowNewGroup_ = true;
     // Whether the last press hit a tab, and the current tab's x when its drag
     // began.
     bool pressHitTab_ = false;
@@ -305,6 +333,7 @@ private:
     TabBarPageTransformer transformer_;
     std::function<String(wxWindow*, const String&)> windowCaptionHook_;
     TabShadowCache shadows_;
+    MenuShower menuShower_;
 };
 
 // The action of a group entry of the group menu: makes the group the tab

@@ -1,12 +1,14 @@
 #include "gui/windows/TabBar.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
+#include "gui/widgets/Menu.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -402,6 +404,80 @@ TEST_F(TabBarTest, DraggingTheCurrentTabSwapsPastTheMiddleAndStopsAtTheEdge)
     EXPECT_FALSE(moved.dragging);
     EXPECT_EQ(bar->pageAt(0), b);
     EXPECT_EQ(bar->pageAt(1), c);
+}
+
+std::vector<std::string> menuLabels(wxMenu& menu)
+{
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().ToStdString());
+    return labels;
+}
+
+TEST_F(TabBarTest, TheButtonMenusListGroupsAndTabsAndChooseThem)
+{
+    const TabPage a = add();
+    const TabPage b = add();
+    bar->select(b);
+    const Uuid key = bar->addGroup("Logging");
+    std::vector<std::string> shown;
+    bar->setMenuShower([&](wxMenu& menu, const wxPoint&) { shown = menuLabels(menu); });
+
+    auto group = bar->makeGroupMenu();
+    EXPECT_EQ(menuLabels(*group),
+              (std::vector<std::string>{"New Group...", "Manage...", "-", "Ungrouped", "Logging"}));
+    int asked = 0;
+    bar->newGroupRequested.connect([&] { ++asked; });
+    EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(0)->GetId()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
+    EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(4)->GetId()));
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    bar->selectGroupAt(0);
+
+    auto list = bar->makeWindowListMenu();
+    EXPECT_EQ(menuLabels(*list), (std::vector<std::string>{"Ungrouped", "-", "Tab 1", "Tab 2", "-",
+                                                           "Ungrouped", "Logging"}));
+    EXPECT_TRUE(runMenuItemHandler(*list, list->FindItemByPosition(2)->GetId()));
+    EXPECT_EQ(bar->currentPage(), a);
+
+    // A click on the window-list button shows that menu.
+    const wxRect button = bar->itemRect(bar->button(TabBar::WindowListButton));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(button.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_EQ(shown.size(), 7u);
+}
+
+TEST(TabBarWindowList, TheCurrentTabsIconIsTintedAndFramed)
+{
+    wxImage icon(4, 4);
+    icon.SetRGB(wxRect(0, 0, 4, 4), 10, 200, 30);
+    icon.InitAlpha();
+    std::fill(icon.GetAlpha(), icon.GetAlpha() + 16, 255);
+    icon.SetAlpha(0, 0, 0);
+    for (bool current : {false, true}) {
+        SCOPED_TRACE(current);
+        const wxImage canvas = windowListIcon(icon, current);
+        ASSERT_EQ(canvas.GetSize(), wxSize(8, 8));
+        // The icon, centred.
+        EXPECT_EQ(canvas.GetGreen(3, 3), 200);
+        EXPECT_EQ(canvas.GetAlpha(3, 3), 255);
+        if (!current) {
+            EXPECT_EQ(canvas.GetAlpha(0, 0), 0);
+            EXPECT_EQ(canvas.GetAlpha(2, 2), 0);
+            continue;
+        }
+        // Frame 0xFFA85E33, tint 0x7F542F19 where the icon is transparent.
+        EXPECT_EQ(wxColour(canvas.GetRed(0, 5), canvas.GetGreen(0, 5), canvas.GetBlue(0, 5),
+                           canvas.GetAlpha(0, 5)),
+                  wxColour(0xA8, 0x5E, 0x33, 0xFF));
+        EXPECT_EQ(wxColour(canvas.GetRed(2, 2), canvas.GetGreen(2, 2), canvas.GetBlue(2, 2),
+                           canvas.GetAlpha(2, 2)),
+                  wxColour(0x54, 0x2F, 0x19, 0x7F));
+    }
 }
 
 TEST_F(TabBarTest, TooltipsNameTheButtonsAndTheTabsCaption)

@@ -54,11 +54,12 @@ TabBar::TabBar(wxWindow* parent) : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
     newGroup_.key = newGroupKey();
     newGroup_.name = "New Group...";
 
-    const wchar_t* captions[ButtonCount] = {L"Ungrouped", L"\u00d7", L"\u25be", L"<", L">"};
-    for (int b = 0; b < ButtonCount; ++b) {
-        buttons_[b].info.caption = captions[b];
-        buttons_[b].showIcon = false;
-    }
+    // The buttons draw vector glyphs; the group button also its group's name.
+    const char* paths[ButtonCount] = {kDropDownPath, kClosePath, kDropDownPath, kScrollLeftPath,
+                                      kScrollRightPath};
+    for (int b = 0; b < ButtonCount; ++b)
+        buttons_[b].info.icon = svgIcon(paths[b]);
+    buttons_[GroupButton].info.caption = currentGroup_->name;
     buttons_[GroupButton].darkerShade = true;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_LEFT_DOWN, &TabBar::onMouse, this);

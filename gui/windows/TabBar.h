@@ -152,6 +152,12 @@ public:
     // the end: at the end). Moving [A] of [A, B, C, D] to 3 gives
     // [B, C, A, D]. The shown group follows the current tab.
     void moveTabs(const std::vector<TabPage>& pages, const Uuid& groupKey, int index);
+    // Moves one tab to the group with that key (Ungrouped's key for
+    // Ungrouped), at `index` or at the end.
+    void moveTabToGroup(const Uuid& groupKey, int index, const TabPage& page)
+    {
+        moveTabs({page}, groupKey, index);
+    }
     // Switches to the page's group and scrolls the page into view.
     void showTab(const TabPage& page);
     // Scrolls by one tab (-1 left, 1 right), within the row's limits.

@@ -277,6 +277,9 @@ TEST_F(TabBarTest, MovedTabsGoWhereTheIndexStoodBeforeTheyWereTakenOut)
     EXPECT_EQ(bar->indexOfPage(c), 1);
     EXPECT_EQ(moved, (std::vector<TabPage>{a, c}));
     EXPECT_EQ(bar->currentPage(), a);
+    bar->moveTabToGroup(key, 0, d);
+    EXPECT_EQ(bar->indexOfPage(d), 0);
+    EXPECT_EQ(moved.back(), d);
 }
 
 TEST_F(TabBarTest, ANewTabGrowsOnTheTimerWhichLetsGoOnceAtRest)

@@ -349,6 +349,34 @@ TEST_F(TabBarTest, SelectingAPageOfAnotherGroupScrollsItIntoView)
     EXPECT_GE(motion.targetX, bar->placement().areaLeft);
 }
 
+TEST_F(TabBarTest, HoverFadesInOverTheAnimationTimeButNotOnTheCurrentTab)
+{
+    const TabPage a = add();
+    add();
+    bar->select(a);
+    bar->animationTick(1000);
+    ASSERT_FALSE(bar->isTicking());
+    auto moveTo = [&](const TabBar::Item& item) {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(bar->itemRect(item).GetPosition() + wxPoint(3, 3));
+        bar->GetEventHandler()->ProcessEvent(motion);
+    };
+    const TabBar::Item& current = *bar->items()[0];
+    const TabBar::Item& other = *bar->items()[1];
+    moveTo(other);
+    EXPECT_TRUE(bar->isTicking());
+    bar->animationTick(100);
+    EXPECT_DOUBLE_EQ(other.hover, 0.5);
+    bar->animationTick(150);
+    EXPECT_DOUBLE_EQ(other.hover, 1.0);
+    EXPECT_FALSE(bar->isTicking());
+    moveTo(current);
+    bar->animationTick(300);
+    EXPECT_DOUBLE_EQ(current.hover, 0.0);
+    EXPECT_DOUBLE_EQ(other.hover, 0.0);
+    EXPECT_FALSE(bar->isTicking());
+}
+
 TEST_F(TabBarTest, ReleasingOutsideAPressedButtonRunsNothing)
 {
     bar->select(add());

@@ -19,6 +19,7 @@
 #include "gui/controls/AxisTickGenMetrics.h"
 
 #include <memory>
+#include <utility>
 #include <wx/font.h>
 
 namespace korr::gui::wx {

@@ -12,6 +12,7 @@
 #include "gui/controls/AxisStyle.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 #include <wx/gdicmn.h>
 

@@ -171,6 +171,27 @@ TEST(AxisRenderer, ExtentHoldsTheLabelsAndReachesTheAxis)
     EXPECT_EQ(axis.extent(canvas.dc, kPlot).width, 0);
 }
 
+TEST(AxisRenderer, LabelsAreDrawnInsideTheirExtent)
+{
+    AxisCanvas canvas;
+    AxisRenderer axis;
+    axis.setRange(AxisRange{0, 100});
+    axis.style.showGrid = false;
+    const wxRect box = axis.extent(canvas.dc, kPlot);
+    axis.draw(canvas.dc, kPlot);
+    const wxImage image = canvas.image();
+    int inside = 0;
+    int outside = 0;
+    const int labelTop = box.y + AxisStyle{}.majorTickLength + AxisStyle{}.labelGap;
+    // From the row between the ticks' ends and the labels' tops down.
+    for (int y = labelTop - 1; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (!isColour(image, x, y, 255, 255, 255))
+                ++(box.Contains(x, y) && y >= labelTop ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST(GetRotatedTextExtent, TurnedBoxesCountInclusively)
 {
     struct Case

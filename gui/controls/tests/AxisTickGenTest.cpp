@@ -179,8 +179,9 @@ TEST(AxisTickGen, AxesWithoutTicks)
         EXPECT_EQ(gen.tickCount, 0);
         EXPECT_EQ(handedOut(gen), 0);
         EXPECT_EQ(gen.widestLabel(), "");
-        if (!c.logarithmic)
+        if (!c.logarithmic) {
             EXPECT_EQ(gen.zeroPosition(), -1);
+        }
     }
 }
 
@@ -294,8 +295,9 @@ TEST(AxisTickGen, LabelStepThinsCrowdedLabels)
             return true;
         };
         EXPECT_TRUE(fits(gen.labelEvery));
-        if (gen.labelEvery > 1)
+        if (gen.labelEvery > 1) {
             EXPECT_FALSE(fits(gen.labelEvery - 1));
+        }
     }
     // Turned labels are measured by their height (12) instead.
     auto metrics = std::make_shared<FakeMetrics>(20);

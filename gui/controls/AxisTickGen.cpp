@@ -210,6 +210,8 @@ void AxisTickGen::generate()
         logSteps();
     else
         linearSteps();
+    if (tickCount == 0)
+        return;
     chooseDecimals();
     chooseLabelEvery();
 }
@@ -240,9 +242,16 @@ void AxisTickGen::linearSteps()
     unsigned subs = 0;
     majorStep = timeFormat ? niceTimeStep(span / n, span, minimum, subs) : niceStep(span / n, subs);
     subdivisions = std::max(subs, 1u);
-    majorCount = static_cast<int>(std::trunc(span / majorStep));
     minorStep = majorStep / subdivisions;
-    tickCount = static_cast<int>(std::ceil(span / minorStep)) + 1;
+    // A span near the ends of the double range has no step that a double
+    // holds (an infinite or a vanishing one): no ticks then.
+    const double ticks = std::ceil(span / minorStep) + 1.0;
+    if (!std::isfinite(majorStep) || !(minorStep > 0.0) || !(ticks <= 10.0 * (kMaxMajors + 2))) {
+        tickCount = 0;
+        return;
+    }
+    majorCount = static_cast<int>(std::trunc(span / majorStep));
+    tickCount = static_cast<int>(ticks);
 
     double r = std::fmod(minimum, majorStep);
     if (r < 0.0)
@@ -253,7 +262,9 @@ void AxisTickGen::linearSteps()
     } else {
         const double t = std::floor((majorStep - r) / minorStep);
         firstMajorIndex = static_cast<unsigned>(t);
-        firstTick = (minimum - r + majorStep) - t * minorStep;
+        // The step's remainder first: minimum - r overflows near the end of
+        // the double range where minimum + (majorStep - r) does not.
+        firstTick = (minimum + (majorStep - r)) - t * minorStep;
     }
 }
 

@@ -166,10 +166,16 @@ TEST(AxisTickGen, AxesWithoutTicks)
         const char* name;
         double minimum, maximum;
         bool logarithmic;
+        int zeroPosition; // -1: no zero line
     } const cases[] = {
-        {"zero range", 5, 5, false},          {"reversed range", 5, 1, false},
-        {"infinite end", 0, INFINITY, false}, {"not a number", NAN, 1, false},
-        {"log of zero", 0, 100, true},        {"log of a negative minimum", -10, 100, true},
+        {"zero range", 5, 5, false, -1},
+        {"reversed range", 5, 1, false, -1},
+        {"infinite end", 0, INFINITY, false, -1},
+        {"not a number", NAN, 1, false, -1},
+        {"log of zero", 0, 100, true, -1},
+        {"log of a negative minimum", -10, 100, true, -1},
+        // No step a double holds; the span still places the value 0.
+        {"vanishing span", 0, 1e-320, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,10 +185,17 @@ TEST(AxisTickGen, AxesWithoutTicks)
         EXPECT_EQ(gen.tickCount, 0);
         EXPECT_EQ(handedOut(gen), 0);
         EXPECT_EQ(gen.widestLabel(), "");
-        if (!c.logarithmic) {
-            EXPECT_EQ(gen.zeroPosition(), -1);
-        }
+        EXPECT_EQ(gen.zeroPosition(), c.zeroPosition);
     }
+    // One major interval of 1.79e308 rounds up to a step beyond the doubles.
+    AxisTickGen gen;
+    gen.configureFor(60, std::make_shared<FakeMetrics>(5), false, true, false, 0, 1.79e308);
+    EXPECT_EQ(gen.tickCount, 0);
+    // Near the end of the range the ticks stay finite.
+    gen.configureFor(200, std::make_shared<FakeMetrics>(5), false, true, false, -1.7e308, 0);
+    ASSERT_GT(gen.tickCount, 0);
+    for (double v : majorValues(gen))
+        EXPECT_TRUE(std::isfinite(v)) << v;
 }
 
 TEST(AxisTickGen, DecimalsFromTheStep)

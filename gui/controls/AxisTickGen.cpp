@@ -237,7 +237,11 @@ int AxisTickGen::minimumMajorSpacing() const
 
 void AxisTickGen::linearSteps()
 {
-    const int spacing = std::max(1, minimumMajorSpacing());
+    // A measured spacing is at least 40 pixels, so a shorter axis has one
+    // major interval whatever its font: no device context is needed then (a
+    // generator made before the display is open stays usable).
+    const bool measured = (timeFormat ? minSpacingTime : minSpacingNumbers) == 0;
+    const int spacing = measured && length < 40 ? 40 : std::max(1, minimumMajorSpacing());
     const int n = std::clamp(length / spacing, 1, kMaxMajors);
     unsigned subs = 0;
     majorStep = timeFormat ? niceTimeStep(span / n, span, minimum, subs) : niceStep(span / n, subs);

@@ -87,29 +87,31 @@ bool ColourModelGroupRecent::apply(wxWindow*, int row, SmartColour& target)
 
 String ColourModelGroupGeneric::name() const
 {
-    return group_ ? group_->name() : String();
+    const ColourGroup* group = group_.get();
+    return group ? group->name() : String();
 }
 
 int ColourModelGroupGeneric::count() const
 {
-    return group_ ? group_->count() : 0;
+    const ColourGroup* group = group_.get();
+    return group ? group->count() : 0;
 }
 
 String ColourModelGroupGeneric::itemText(int row) const
 {
-    IColourSource* source = inRange(row) ? group_->entry(row) : nullptr;
+    IColourSource* source = inRange(row) ? group_.get()->entry(row) : nullptr;
     return source ? source->name() : String();
 }
 
 SmartColour ColourModelGroupGeneric::colour(int row) const
 {
-    IColourSource* source = inRange(row) ? group_->entry(row) : nullptr;
+    IColourSource* source = inRange(row) ? group_.get()->entry(row) : nullptr;
     return source ? SmartColour(source) : SmartColour();
 }
 
 bool ColourModelGroupGeneric::apply(wxWindow*, int row, SmartColour& target)
 {
-    IColourSource* source = inRange(row) ? group_->entry(row) : nullptr;
+    IColourSource* source = inRange(row) ? group_.get()->entry(row) : nullptr;
     if (!source)
         return false;
     target = SmartColour(source);

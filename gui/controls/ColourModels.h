@@ -68,17 +68,18 @@ public:
 class ColourModelGroupGeneric final : public ColourModelGroup
 {
 public:
-    // The group is the registry's, alive for the process.
+    // The group is the registry's. One the program adds may go while a
+    // model still shows it: the group then has no name and no entries.
     explicit ColourModelGroupGeneric(ColourGroup* group) : group_(group) {}
     String name() const override;
     int count() const override;
     String itemText(int row) const override;
     SmartColour colour(int row) const override;
     bool apply(wxWindow* parent, int row, SmartColour& target) override;
-    ColourGroup* group() const { return group_; }
+    ColourGroup* group() const { return group_.get(); }
 
 private:
-    ColourGroup* group_;
+    GuardedPtr<ColourGroup> group_;
 };
 
 class ColourModelGroupSingleBase : public ColourModelGroup

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include <memory>
 #include <vector>
 
 namespace korr::gui::wx {
@@ -249,6 +250,22 @@ TEST_F(ColourModelTest, ARegistryGroupAddedLaterIsAbsentFromEarlierModels)
     EXPECT_EQ(after.text(after.index(after.rowCount() - 1, 0), 5), "Maps");
     EXPECT_EQ(completionAfter.rowCount(), completionBefore.rowCount() + 1);
     ColourGroupRegistry::instance().remove(&maps);
+}
+
+TEST_F(ColourModelTest, AnAddedGroupThatGoesLeavesAnEmptyGroupBehind)
+{
+    auto maps = std::make_unique<OneColourGroup>();
+    ColourGroupRegistry::instance().add(maps.get());
+    ColourModel model;
+    const ModelIndex row = model.index(model.rowCount() - 1, 0);
+    ASSERT_EQ(model.rowCount(row), 1);
+    ColourGroupRegistry::instance().remove(maps.get());
+    maps.reset();
+    EXPECT_EQ(model.text(row, 5), "");
+    EXPECT_EQ(model.rowCount(row), 0);
+    EXPECT_FALSE(model.index(0, 0, row).isValid());
+    SmartColour target;
+    EXPECT_FALSE(model.group(row.row())->apply(nullptr, 0, target));
 }
 
 TEST_F(ColourModelTest, GroupModelAndCompletionFindEntriesAndAnswerUnsetOutside)

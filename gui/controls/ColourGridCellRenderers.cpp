@@ -118,7 +118,7 @@ wxSize GradientGridCellRenderPolicy::measure(GridCellRenderInfo& info) const
 }
 
 namespace {
-template <class M, class Value>
+template <class M>
 void fillColour(GridCellRenderInfo& info, ColourRgba& colour, bool& draw)
 {
     const M* model = rootModelOf<M>(info);
@@ -148,12 +148,12 @@ void fillGradient(GridCellRenderInfo& info, Gradient& gradient, bool* draw)
 
 void colourGroupCellInfo(GridCellRenderInfo& info, ColourRgba& colour, bool& draw)
 {
-    fillColour<ColourModelGroupModel, SmartColour>(info, colour, draw);
+    fillColour<ColourModelGroupModel>(info, colour, draw);
 }
 
 void colourCompletionCellInfo(GridCellRenderInfo& info, ColourRgba& colour, bool& draw)
 {
-    fillColour<ColourModelAutoComplete, SmartColour>(info, colour, draw);
+    fillColour<ColourModelAutoComplete>(info, colour, draw);
 }
 
 void gradientGroupCellInfo(GridCellRenderInfo& info, Gradient& gradient, bool* draw)

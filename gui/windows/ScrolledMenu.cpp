@@ -21,6 +21,7 @@ namespace {
 
 wxColour named(const char* name)
 {
+    ensureSystemColourSource();
     return SmartColour(name).toWxColour();
 }
 

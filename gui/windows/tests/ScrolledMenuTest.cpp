@@ -6,6 +6,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -248,7 +249,13 @@ TEST_F(ScrolledMenuTest, Screenshot)
     menu->Update();
     korr::testing::settleWindows();
     wxInitAllImageHandlers();
-    const wxImage shot = korr::testing::captureWindow(menu);
+    // The display shows the frame a little later.
+    wxImage shot;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        shot = korr::testing::captureWindow(menu);
+        return shot.IsOk() && shot.GetRed(40, 5) + shot.GetGreen(40, 5) > 0;
+    });
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(korr::testing::screenshotPath("scrolled-menu.png").string(), wxBITMAP_TYPE_PNG);
 }

@@ -1,33 +1,125 @@
 #include "gui/windows/TabSidebar.h"
 
+#include "gui/graphics/SystemColours.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
 
+#include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace korr::gui::wx {
 
-TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
-    : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
+namespace {
+
+std::int64_t steadyMs()
 {
-    grid_ = new ModelGrid(this, wxWANTS_CHARS | wxBORDER_NONE);
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool isInside(const wxWindow* window, const wxWindow* ancestor)
+{
+    for (; window; window = window->GetParent())
+        if (window == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TabSidebar::Filter : public wxEventFilter
+{
+public:
+    explicit Filter(TabSidebar* owner) : owner_(owner) { wxEvtHandler::AddFilter(this); }
+    ~Filter() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (owner_)
+            owner_->filterEvent(event);
+        return Event_Skip;
+    }
+
+private:
+    GuardedPtr<TabSidebar> owner_;
+};
+
+TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
+    : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER), slideTimer_(this), clock_(steadyMs),
+      pointer_([] { return wxGetMousePosition(); })
+{
+    overlay_ = new Panel(parent, wxNO_BORDER);
+    overlayGuard_ = overlay_;
+    overlay_->SetBackgroundColour(systemColour(5));
+    grid_ = new ModelGrid(overlay_, wxWANTS_CHARS | wxBORDER_NONE);
     grid_->setCellSpacing(0);
-    grid_->setStretchLastColumn();
     grid_->setUniformRowHeight(static_cast<float>(rowHeight()));
     grid_->selectionChanged.connect(
         this, [this](const ModelSelection& selection) { onRowChosen(selection); });
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(grid_, 1, wxEXPAND);
-    SetSizer(sizer);
+    sizer->Add(grid_, 1, wxEXPAND | wxALL, 0);
+    overlay_->SetSizer(sizer);
+
+    const auto hover = [this](wxMouseEvent& event) {
+        event.Skip();
+        onHover();
+    };
+    Bind(wxEVT_ENTER_WINDOW, hover);
+    grid_->viewport()->Bind(wxEVT_ENTER_WINDOW, hover);
+    grid_->viewport()->Bind(wxEVT_LEFT_DOWN, &TabSidebar::onPress, this);
+    grid_->viewport()->Bind(wxEVT_MIDDLE_DOWN, &TabSidebar::onPress, this);
+    grid_->viewport()->Bind(wxEVT_RIGHT_DOWN, &TabSidebar::onPress, this);
     Bind(wxEVT_SIZE, &TabSidebar::onSize, this);
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        event.Skip();
+        placeOverlay();
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { advanceSlideOut(); }, slideTimer_.GetId());
     setModel(model);
 }
 
 TabSidebar::~TabSidebar()
 {
+    slideTimer_.Stop();
+    filter_.reset();
+    autoScroller_.stop();
     modelConnection_.disconnect();
+    if (Panel* overlay = overlayGuard_.get())
+        overlay->Destroy();
+}
+
+bool TabSidebar::Enable(bool enable)
+{
+    const bool changed = Panel::Enable(enable);
+    grid_->Enable(enable);
+    return changed;
+}
+
+bool TabSidebar::Show(bool show)
+{
+    const bool changed = Panel::Show(show);
+    if (Panel* overlay = overlayGuard_.get())
+        overlay->Show(show);
+    if (!show)
+        collapse();
+    return changed;
+}
+
+bool TabSidebar::Reparent(wxWindowBase* parent)
+{
+    const bool changed = Panel::Reparent(parent);
+    if (Panel* overlay = overlayGuard_.get())
+        overlay->Reparent(parent);
+    placeOverlay();
+    return changed;
 }
 
 int TabSidebar::rowHeight() const
@@ -39,38 +131,207 @@ void TabSidebar::setModel(TabSidebarItemModel* model)
 {
     modelConnection_.disconnect();
     model_ = model;
-    if (model)
-        grid_->setCellRenderer(model->createRenderer());
+    grid_->setCellRenderer(model ? model->createRenderer() : RCPtr<ui::IGridCellRenderer>());
     grid_->setModel(model);
     if (model)
-        modelConnection_ = model->changed.connect(this, [this] { updateLayout(); });
+        modelConnection_ = model->changed.connect(this, [this] {
+            updateLayout();
+            updateLayoutDeferred();
+        });
     updateLayout();
+}
+
+int TabSidebar::fullWidth() const
+{
+    int width = grid_->GetTextExtent("Tab Sidebar Item").x;
+    if (TabSidebarItemModel* model = model_.get())
+        for (int row = 0; row < model->count(); ++row)
+            width = std::max(width, grid_->GetTextExtent(model->at(row).info.caption).x);
+    return width + rowHeight() * 3 / 2;
 }
 
 void TabSidebar::updateLayout()
 {
     const int height = rowHeight();
     grid_->setUniformRowHeight(static_cast<float>(height));
-    int width = GetTextExtent("Tab Sidebar Item").x;
-    if (TabSidebarItemModel* model = model_.get())
-        for (int row = 0; row < model->count(); ++row)
-            width = std::max(width, GetTextExtent(model->at(row).info.caption).x);
-    width += height * 3 / 2;
-    SetMinSize(wxSize(width + 1, -1));
+    const int full = fullWidth();
+    const int strip = pinned_ ? full : height;
+    SetMinSize(wxSize(strip + 1, -1));
+    SetMaxSize(wxSize(strip + 1, -1));
     if (grid_->columnCount() > 0)
-        grid_->setColWidth(0, std::max(GetClientSize().x, width));
+        grid_->setColWidth(0, full);
     if (TabSidebarItemModel* model = model_.get()) {
         const int row = model->indexOf(current_);
         if (row >= 0 && grid_->currentRow() != row)
             grid_->selectRow(row);
     }
+    placeOverlay();
     grid_->refresh();
+}
+
+void TabSidebar::updateLayoutDeferred()
+{
+    if (layoutPending_)
+        return;
+    layoutPending_ = true;
+    // Pending calls of a destroyed window are dropped with it.
+    CallAfter([this] {
+        layoutPending_ = false;
+        updateLayout();
+        if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+            top->Freeze();
+            top->Layout();
+            top->Thaw();
+        }
+    });
+}
+
+wxRect TabSidebar::stripRect() const
+{
+    return GetRect();
+}
+
+void TabSidebar::placeOverlay()
+{
+    Panel* overlay = overlayGuard_.get();
+    if (!overlay)
+        return;
+    wxRect rect = stripRect();
+    if (expanded_)
+        rect.width = std::max(rect.width, fullWidth() + 1);
+    overlay->SetSize(rect);
+    if (expanded_)
+        overlay->Raise();
+}
+
+void TabSidebar::setPinned(bool pinned)
+{
+    pinned_ = pinned;
+    collapse();
+    updateLayout();
+    updateLayoutDeferred();
+}
+
+void TabSidebar::setLocked(bool locked)
+{
+    locked_ = locked;
+    if (locked)
+        collapse();
+    updateLayoutDeferred();
+}
+
+bool TabSidebar::pointerInside() const
+{
+    const wxPoint pointer = pointer_();
+    if (GetScreenRect().Contains(pointer))
+        return true;
+    const Panel* overlay = overlayGuard_.get();
+    return overlay && overlay->IsShown() && overlay->GetScreenRect().Contains(pointer);
+}
+
+void TabSidebar::onHover()
+{
+    if (!IsEnabled() || pinned_ || locked_ || expanded_ || slidingOut())
+        return;
+    slideFrom_ = stripRect();
+    slideFrom_.width += 1;
+    slideTo_ = slideFrom_;
+    slideTo_.width = fullWidth() + 1;
+    slideStart_ = clock_();
+    slideTimer_.Start(10);
+}
+
+void TabSidebar::advanceSlideOut()
+{
+    if (!slidingOut())
+        return;
+    const double progress =
+        std::clamp(static_cast<double>(clock_() - slideStart_) / kSlideOutMs, 0.0, 1.0);
+    slideOutStep(progress);
+    if (progress >= 1.0) {
+        slideTimer_.Stop();
+        slideStart_ = -1;
+    }
+}
+
+void TabSidebar::slideOutStep(double progress)
+{
+    if (!pointerInside()) {
+        collapse();
+        return;
+    }
+    const double delay = static_cast<double>(kHoverDelayMs) / kSlideOutMs;
+    if (progress < delay)
+        return;
+    const double f = (progress - delay) / (1.0 - delay);
+    const int width = slideFrom_.width + static_cast<int>((slideTo_.width - slideFrom_.width) * f * f);
+    Panel* overlay = overlayGuard_.get();
+    if (!overlay)
+        return;
+    overlay->SetSize(wxRect(slideFrom_.x, slideFrom_.y, width, slideFrom_.height));
+    overlay->Raise();
+    if (!expanded_) {
+        expanded_ = true;
+        lastMousePosition_ = pointer_();
+        filter_ = std::make_unique<Filter>(this);
+    }
+}
+
+void TabSidebar::collapse()
+{
+    slideTimer_.Stop();
+    slideStart_ = -1;
+    filter_.reset();
+    expanded_ = false;
+    placeOverlay();
+}
+
+void TabSidebar::filterEvent(wxEvent& event)
+{
+    if (!IsEnabled() || !expanded_)
+        return;
+    Panel* overlay = overlayGuard_.get();
+    if (!overlay)
+        return;
+    overlay->Raise();
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN) {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+        const auto& mouse = static_cast<wxMouseEvent&>(event);
+        const wxPoint screen = window ? window->ClientToScreen(mouse.GetPosition()) : pointer_();
+        if (!isInside(window, this) && !overlay->GetScreenRect().Contains(screen)) {
+            collapse();
+            return;
+        }
+    } else if (type == wxEVT_ACTIVATE || type == wxEVT_ACTIVATE_APP) {
+        if (!static_cast<wxActivateEvent&>(event).GetActive()) {
+            collapse();
+            return;
+        }
+    }
+    const wxPoint pointer = pointer_();
+    if (pointer != lastMousePosition_) {
+        lastMousePosition_ = pointer;
+        if (!overlay->GetScreenRect().Contains(pointer))
+            collapse();
+    }
 }
 
 int TabSidebar::indexOf(const TabPage& page) const
 {
     TabSidebarItemModel* model = model_.get();
     return model ? model->indexOf(page) : -1;
+}
+
+TabSidebarItem* TabSidebar::itemOf(const TabPage& page) const
+{
+    TabSidebarItemModel* model = model_.get();
+    return model ? model->itemOf(page) : nullptr;
+}
+
+TabSidebarItem* TabSidebar::currentItem() const
+{
+    return current_.isNull() ? nullptr : itemOf(current_);
 }
 
 bool TabSidebar::selectPage(const TabPage& page)
@@ -101,17 +362,120 @@ void TabSidebar::onRowChosen(const ModelSelection& selection)
         grid_->selectRow(model->indexOf(current_));
         return;
     }
-    if (item.page == current_)
-        return;
-    current_ = item.page;
-    itemActivated(&item);
+    GuardedPtr<TabSidebar> self(this);
+    if (item.page != current_) {
+        current_ = item.page;
+        itemActivated(&item);
+        if (!self)
+            return;
+    }
+    if (Panel* overlay = overlayGuard_.get())
+        overlay->Raise();
+    if (!pointerInside())
+        collapse();
 }
 
 void TabSidebar::onSize(wxSizeEvent& event)
 {
     event.Skip();
-    if (grid_->columnCount() > 0)
-        grid_->setColWidth(0, std::max(1, GetClientSize().x));
+    placeOverlay();
+}
+
+void TabSidebar::onPress(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!allowDrag_)
+        return;
+    int button = 0;
+    if (event.LeftDown())
+        button = 1;
+    else if (event.MiddleDown())
+        button = 2;
+    else if (event.RightDown())
+        button = 3;
+    if (button == 0)
+        return;
+    beginDrag(this, button, grid_->viewport()->ClientToScreen(event.GetPosition()), this);
+}
+
+void TabSidebar::onDragStart(const DragInfo* info)
+{
+    if (!allowDrag_)
+        return;
+    TabSidebarItemModel* model = model_.get();
+    const int row = grid_->currentRow();
+    dragged_ = model && model->isValidRow(row) ? model->at(row).page : TabPage();
+    onDragMove(info);
+}
+
+bool TabSidebar::updateDropTarget(const wxPoint& screenPosition)
+{
+    TabSidebarItemModel* model = model_.get();
+    dragTarget_ = TabPage();
+    if (dragged_.isNull() || !model)
+        return false;
+    const wxPoint inGrid = grid_->viewport()->ScreenToClient(screenPosition) + grid_->viewStart();
+    int row = -1;
+    grid_->cellAt(inGrid.x, inGrid.y, &row, nullptr);
+    if (!model->isValidRow(row))
+        return false;
+    grid_->ensureCellVisible(row, 0);
+    const wxRect rect = grid_->rowRect(row);
+    dragTarget_ = model->at(row).page;
+    dropBefore_ = isBeforeRow(inGrid.y, rect.y, rect.height);
+    grid_->setDropInsert(ModelIndex(row, 0), dropBefore_);
+    return true;
+}
+
+void TabSidebar::onDragMove(const DragInfo* info)
+{
+    if (!info)
+        return;
+    wxWindow* under = wxFindWindowAtPoint(info->position);
+    autoScroller_.update(grid_->viewport(), info->position);
+    const bool possible = !dragged_.isNull() && isInside(under, grid_) &&
+                          updateDropTarget(info->position);
+    if (!possible) {
+        dragTarget_ = TabPage();
+        grid_->clearDropIndicators();
+    }
+    grid_->viewport()->SetCursor(possible ? wxCursor(wxCURSOR_ARROW) : wxCursor(wxCURSOR_NO_ENTRY));
+    grid_->refresh();
+}
+
+bool TabSidebar::onDragEnd(bool cancelled, const DragInfo*)
+{
+    autoScroller_.stop();
+    TabSidebarItemModel* model = model_.get();
+    const TabPage dragged = dragged_;
+    const TabPage target = dragTarget_;
+    dragged_ = TabPage();
+    dragTarget_ = TabPage();
+    grid_->clearDropIndicators();
+    if (cancelled || !model || dragged.isNull() || target.isNull())
+        return false;
+    const int from = model->indexOf(dragged);
+    int to = model->indexOf(target);
+    if (from < 0 || to < 0)
+        return false;
+    if (!dropBefore_)
+        ++to;
+    // The row leaves its place first: a later place shifts up by one.
+    if (from < to)
+        --to;
+    if (from == to)
+        return false;
+    model->moveItem(from, to);
+    current_ = dragged;
+    grid_->selectRow(to);
+    return true;
+}
+
+void TabSidebar::onDragFinished(bool, const DragInfo*)
+{
+    autoScroller_.stop();
+    grid_->viewport()->SetCursor(wxCursor(wxCURSOR_ARROW));
+    grid_->refresh();
 }
 
 } // namespace korr::gui::wx

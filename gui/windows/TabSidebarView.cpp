@@ -1,6 +1,8 @@
 #include "gui/windows/TabSidebarView.h"
 
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/PageContainerSizer.h"
+#include "gui/widgets/Panel.h"
 #include "gui/windows/TabSidebar.h"
 
 #include <wx/window.h>
@@ -12,6 +14,11 @@ TabSidebarView::TabSidebarView(wxWindow* parent, TabSidebarItemModel* model)
 {
     sidebar_ = new TabSidebar(parent, model);
     pages_ = new PageContainerSizer;
+    auto* placeholder = new Panel(parent, wxNO_BORDER);
+    placeholder->SetBackgroundColour(systemColour(12));
+    placeholder_ = placeholder;
+    pages_->addWindowPage(placeholder_);
+    pages_->showWindowPage(placeholder_);
     Add(sidebar_, 0, wxEXPAND);
     Add(pages_, 1, wxEXPAND);
     sidebar_->itemActivated.connect(this, [this](TabSidebarItem* item) {
@@ -59,8 +66,10 @@ void TabSidebarView::removePage(const TabPage& page)
         pages_->Detach(page.sizer());
     }
     const bool wasCurrent = page == current_;
-    if (wasCurrent)
+    if (wasCurrent) {
         current_ = TabPage();
+        pages_->showWindowPage(placeholder_);
+    }
     GuardedPtr<TabSidebarView> self(this);
     items->removeRow(row);
     if (!self || !wasCurrent)

@@ -3,7 +3,8 @@
 // sidebar at the left and a page container sizer beside it that shows the
 // chosen page. Pages are windows (children of the view's window) or sizers.
 // Adding the first page selects it; choosing a row in the sidebar selects
-// its page.
+// its page. While no page is shown (none added yet, the current one just
+// removed) an empty placeholder panel stands in.
 //
 // Enabling the view (IEnable) reaches the sidebar and every page. Main
 // thread only.
@@ -42,6 +43,8 @@ public:
 
     TabSidebar* sidebar() const { return sidebar_; }
     PageContainerSizer* pages() const { return pages_; }
+    // The empty panel shown while no page is.
+    wxWindow* placeholder() const { return placeholder_; }
     TabSidebarItemModel* model() const;
 
     void addPage(const ClientTabInfo& info, const TabPage& page);
@@ -66,6 +69,7 @@ protected:
 private:
     TabSidebar* sidebar_ = nullptr;
     PageContainerSizer* pages_ = nullptr;
+    wxWindow* placeholder_ = nullptr;
     TabPage current_;
     bool enabled_ = true;
 };

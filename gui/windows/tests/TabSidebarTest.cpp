@@ -190,6 +190,7 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     view->addPage(info("MMMMMMMM"), TabPage::ofWindow(b));
     auto* c = new wxPanel(frame);
     view->addPage(info("No icon", {}, true), TabPage::ofWindow(c));
+    view->sidebar()->setPinned(true); // the captions show at full width
     frame->Layout();
     frame->Refresh();
     frame->Update();
@@ -230,6 +231,278 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     // icon's square.
     const wxPoint mark((side - 16) / 2, 2 * side + (side - 16) / 2);
     EXPECT_TRUE(nearColour(pixelAt(shot, frame, cells, mark + wxPoint(3, 13)), kOverlayOrange));
+}
+
+
+// The slide-out on an injected clock and pointer.
+class TabSidebarSlideTest : public TabSidebarTest
+{
+protected:
+    void SetUp() override
+    {
+        TabSidebarTest::SetUp();
+        for (const char* caption : {"One", "A much longer caption", "Three"}) {
+            auto* page = new wxPanel(frame);
+            pages.push_back(TabPage::ofWindow(page));
+            view->addPage(info(caption), pages.back());
+        }
+        sidebar = view->sidebar();
+        sidebar->setClock([this] { return now; });
+        sidebar->setPointerSource([this] { return pointer; });
+        frame->Layout();
+        korr::testing::settleWindows();
+        pointer = sidebar->GetScreenRect().GetPosition() + wxPoint(2, 2);
+    }
+    void at(std::int64_t ms)
+    {
+        now = ms;
+        sidebar->advanceSlideOut();
+    }
+    int overlayWidth() const { return sidebar->overlay()->GetSize().x; }
+
+    std::vector<TabPage> pages;
+    TabSidebar* sidebar = nullptr;
+    std::int64_t now = 1000;
+    wxPoint pointer;
+};
+
+TEST_F(TabSidebarSlideTest, CollapsedStripIsOneRowWideAndTheFullWidthFitsTheWidestCaption)
+{
+    const int h = sidebar->rowHeight();
+    const int widest = std::max(sidebar->grid()->GetTextExtent("Tab Sidebar Item").x,
+                                sidebar->grid()->GetTextExtent("A much longer caption").x);
+    EXPECT_EQ(sidebar->fullWidth(), widest + h * 3 / 2);
+    EXPECT_EQ(sidebar->GetSize().x, h + 1);
+    EXPECT_EQ(sidebar->overlay()->GetRect(), sidebar->GetRect());
+
+    sidebar->setPinned(true);
+    frame->Layout();
+    EXPECT_EQ(sidebar->GetSize().x, sidebar->fullWidth() + 1);
+    sidebar->onHover();
+    EXPECT_FALSE(sidebar->slidingOut());
+}
+
+TEST_F(TabSidebarSlideTest, RestingPointerSlidesOutAfterTheDelayByTheSquareOfTheProgress)
+{
+    const int start = sidebar->GetSize().x + 1;
+    const int end = sidebar->fullWidth() + 1;
+    sidebar->onHover();
+    EXPECT_TRUE(sidebar->slidingOut());
+    at(1050);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_EQ(overlayWidth(), sidebar->GetSize().x);
+    at(1125); // half-way through the part after the delay: a quarter of the way
+    EXPECT_TRUE(sidebar->expanded());
+    EXPECT_TRUE(sidebar->filterRegistered());
+    EXPECT_EQ(overlayWidth(), start + static_cast<int>((end - start) * 0.25));
+    at(1200);
+    EXPECT_EQ(overlayWidth(), end);
+    EXPECT_FALSE(sidebar->slidingOut());
+
+    // The pointer leaves the overlay: the next event collapses it.
+    pointer = sidebar->overlay()->GetScreenRect().GetTopRight() + wxPoint(20, 0);
+    wxMouseEvent motion(wxEVT_MOTION);
+    sidebar->filterEvent(motion);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_FALSE(sidebar->filterRegistered());
+    EXPECT_EQ(overlayWidth(), sidebar->GetSize().x);
+}
+
+TEST_F(TabSidebarSlideTest, APassShorterThanTheDelayNeverExpands)
+{
+    sidebar->onHover();
+    at(1060);
+    pointer = sidebar->GetScreenRect().GetTopRight() + wxPoint(40, 0);
+    at(1090);
+    EXPECT_FALSE(sidebar->slidingOut());
+    at(1200);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_FALSE(sidebar->filterRegistered());
+    EXPECT_EQ(overlayWidth(), sidebar->GetSize().x);
+}
+
+TEST_F(TabSidebarSlideTest, LockStopsTheSlideOutAndCollapsesAnExpandedOverlay)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    sidebar->setLocked(true);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_FALSE(sidebar->filterRegistered());
+    sidebar->onHover();
+    at(1400);
+    EXPECT_FALSE(sidebar->slidingOut());
+    EXPECT_FALSE(sidebar->expanded());
+
+    sidebar->setLocked(false);
+    sidebar->Enable(false);
+    sidebar->onHover();
+    EXPECT_FALSE(sidebar->slidingOut());
+}
+
+TEST_F(TabSidebarSlideTest, OutsidePressesAndDeactivationCollapse)
+{
+    auto* elsewhere = new wxPanel(frame, wxID_ANY, wxPoint(300, 10), wxSize(50, 50));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+        bool collapses;
+    };
+    const std::vector<Case> cases = {
+        {"press outside",
+         [&] {
+             wxMouseEvent press(wxEVT_LEFT_DOWN);
+             press.SetEventObject(elsewhere);
+             press.SetPosition(wxPoint(5, 5));
+             sidebar->filterEvent(press);
+         },
+         true},
+        {"press on a row",
+         [&] {
+             wxMouseEvent press(wxEVT_RIGHT_DOWN);
+             press.SetEventObject(sidebar->grid()->viewport());
+             press.SetPosition(wxPoint(5, 5));
+             sidebar->filterEvent(press);
+         },
+         false},
+        {"deactivation",
+         [&] {
+             wxActivateEvent off(wxEVT_ACTIVATE_APP, false);
+             sidebar->filterEvent(off);
+         },
+         true},
+        {"activation",
+         [&] {
+             wxActivateEvent on(wxEVT_ACTIVATE, true);
+             sidebar->filterEvent(on);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sidebar->collapse();
+        now = 1000;
+        sidebar->onHover();
+        at(1150);
+        ASSERT_TRUE(sidebar->expanded());
+        c.send();
+        EXPECT_EQ(sidebar->expanded(), !c.collapses);
+    }
+}
+
+TEST_F(TabSidebarSlideTest, ChoosingARowWithThePointerAwayEmitsAndCollapses)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    std::vector<TabSidebarItem*> activated;
+    sidebar->itemActivated.connect([&](TabSidebarItem* item) { activated.push_back(item); });
+
+    sidebar->grid()->selectRow(1); // the pointer still over the overlay
+    ASSERT_EQ(activated.size(), 1u);
+    EXPECT_EQ(activated[0]->page, pages[1]);
+    EXPECT_TRUE(sidebar->expanded());
+
+    pointer = wxPoint(-100, -100);
+    sidebar->grid()->selectRow(2);
+    EXPECT_EQ(activated.size(), 2u);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_EQ(view->currentPage(), pages[2]);
+}
+
+TEST(TabSidebarDrop, UpperHalfGoesBeforeLowerHalfAfter)
+{
+    struct Case
+    {
+        int y;
+        bool before;
+    };
+    // A row from 20 to 39 (20 pixels): before up to y = 28.
+    for (const Case c : {Case{20, true}, Case{28, true}, Case{29, false}, Case{39, false}})
+        EXPECT_EQ(TabSidebar::isBeforeRow(c.y, 20, 20), c.before) << c.y;
+}
+
+TEST_F(TabSidebarSlideTest, DroppingARowMovesItBeforeOrAfterTheTarget)
+{
+    sidebar->setPinned(true);
+    frame->Layout();
+    korr::testing::settleWindows();
+    ModelGrid* grid = sidebar->grid();
+    const auto rowPoint = [&](int row, bool upper) {
+        const wxRect rect = grid->rowRect(row);
+        const int y = rect.y + (upper ? 1 : rect.height - 2) - grid->viewStart().y;
+        return grid->viewport()->ClientToScreen(wxPoint(5, y));
+    };
+    const auto order = [&] {
+        std::vector<TabPage> result;
+        for (int row = 0; row < view->itemModel().count(); ++row)
+            result.push_back(view->itemModel().at(row).page);
+        return result;
+    };
+    struct Case
+    {
+        int dragged;
+        int target;
+        bool upper;
+        std::vector<int> expected;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, true, {1, 0, 2}, true},   // before the last row
+        {0, 2, false, {1, 2, 0}, true},  // after it
+        {2, 0, true, {2, 0, 1}, true},   // to the front
+        {1, 1, false, {0, 1, 2}, false}, // onto itself
+        {1, 2, true, {0, 1, 2}, false},  // before its neighbour below: no move
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dragged << "->" << c.target << c.upper);
+        // Start from the original order.
+        for (int row = 0; row < 3; ++row)
+            view->itemModel().moveItem(view->itemModel().indexOf(pages[row]), row);
+        grid->selectRow(c.dragged);
+        sidebar->onDragStart(nullptr);
+        ASSERT_TRUE(sidebar->updateDropTarget(rowPoint(c.target, c.upper)));
+        EXPECT_EQ(sidebar->dragTarget(), pages[c.target]);
+        EXPECT_EQ(sidebar->dropBefore(), c.upper);
+        EXPECT_EQ(sidebar->onDragEnd(false, nullptr), c.moved);
+        std::vector<TabPage> expected;
+        for (int index : c.expected)
+            expected.push_back(pages[index]);
+        EXPECT_EQ(order(), expected);
+        if (c.moved)
+            EXPECT_EQ(grid->currentRow(), view->itemModel().indexOf(pages[c.dragged]));
+    }
+    // Cancelled, or nothing dragged: nothing moves.
+    grid->selectRow(0);
+    sidebar->onDragStart(nullptr);
+    sidebar->updateDropTarget(rowPoint(2, false));
+    EXPECT_FALSE(sidebar->onDragEnd(true, nullptr));
+    EXPECT_FALSE(sidebar->updateDropTarget(rowPoint(2, false)));
+}
+
+TEST_F(TabSidebarSlideTest, RemovingTheCurrentPageShowsThePlaceholderUntilTheNextIsChosen)
+{
+    wxWindow* placeholder = view->placeholder();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->IsShown());
+    std::vector<bool> placeholderShown;
+    view->pageSelected.connect(
+        [&](const TabPage&) { placeholderShown.push_back(placeholder->IsShown()); });
+    view->selectPage(pages[2]);
+    placeholderShown.clear();
+
+    view->removePage(pages[2]); // the last row: the one before it follows
+    EXPECT_EQ(placeholderShown, std::vector<bool>{false});
+    EXPECT_EQ(view->currentPage(), pages[1]);
+    pages[2].window()->Destroy();
+    view->removePage(pages[0]); // not current: nothing changes
+    EXPECT_EQ(view->currentPage(), pages[1]);
+    pages[0].window()->Destroy();
+    view->removePage(pages[1]);
+    EXPECT_TRUE(view->currentPage().isNull());
+    EXPECT_TRUE(placeholder->IsShown());
+    pages[1].window()->Destroy();
 }
 
 } // namespace

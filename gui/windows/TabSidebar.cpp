@@ -1,6 +1,8 @@
 #include "gui/windows/TabSidebar.h"
 
+#include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/BitmapButton.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -68,12 +70,37 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     sizer->Add(grid_, 1, wxEXPAND | wxALL, 0);
     overlay_->SetSizer(sizer);
 
+    // The buttons sit on the grid's cell window, pushed to its bottom.
+    const int side = rowHeight();
+    const auto makeButton = [&](const char* icon) {
+        auto* button = new BitmapButton(grid_->viewport(), loadIcon(icon));
+        button->setBorderless(true);
+        button->SetMinSize(wxSize(side, side));
+        button->SetMaxSize(wxSize(side, side));
+        button->SetSize(wxSize(side, side));
+        button->SetBackgroundColour(grid_->GetBackgroundColour());
+        return button;
+    };
+    lockButton_ = makeButton("lock.png");
+    expandButton_ = makeButton("expand-right.png");
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(lockButton_);
+    buttons->Add(expandButton_);
+    grid_->viewport()->SetSizer(buttons);
+    lockButton_->SetToolTip("Lock: no slide-out");
+    expandButton_->SetToolTip("Keep the sidebar at full width");
+    lockButton_->clicked.connect(this, [this] { setLocked(!locked_); });
+    expandButton_->clicked.connect(this, [this] { setPinned(!pinned_); });
+
     const auto hover = [this](wxMouseEvent& event) {
         event.Skip();
         onHover();
     };
     Bind(wxEVT_ENTER_WINDOW, hover);
     grid_->viewport()->Bind(wxEVT_ENTER_WINDOW, hover);
+    lockButton_->Bind(wxEVT_ENTER_WINDOW, hover);
+    expandButton_->Bind(wxEVT_ENTER_WINDOW, hover);
     grid_->viewport()->Bind(wxEVT_LEFT_DOWN, &TabSidebar::onPress, this);
     grid_->viewport()->Bind(wxEVT_MIDDLE_DOWN, &TabSidebar::onPress, this);
     grid_->viewport()->Bind(wxEVT_RIGHT_DOWN, &TabSidebar::onPress, this);
@@ -165,8 +192,30 @@ void TabSidebar::updateLayout()
         if (row >= 0 && grid_->currentRow() != row)
             grid_->selectRow(row);
     }
+    if (lockButton_) {
+        for (BitmapButton* button : {lockButton_, expandButton_}) {
+            button->SetMinSize(wxSize(height, height));
+            button->SetMaxSize(wxSize(height, height));
+        }
+        updateButtons();
+    }
     placeOverlay();
     grid_->refresh();
+}
+
+void TabSidebar::updateButtons()
+{
+    expandButton_->setIcon(loadIcon(pinned_ ? "collapse-left.png" : "expand-right.png"));
+    lockButton_->SetBackgroundColour(locked_ ? systemColour(16) : grid_->GetBackgroundColour());
+    lockButton_->Refresh();
+    expandButton_->Refresh();
+}
+
+void TabSidebar::setButtonsShown(bool shown)
+{
+    lockButton_->Show(shown);
+    expandButton_->Show(shown);
+    grid_->viewport()->Layout();
 }
 
 void TabSidebar::updateLayoutDeferred()
@@ -217,6 +266,7 @@ void TabSidebar::setLocked(bool locked)
     locked_ = locked;
     if (locked)
         collapse();
+    updateButtons();
     updateLayoutDeferred();
 }
 

@@ -34,6 +34,7 @@
 
 namespace korr::gui::wx {
 
+class BitmapButton;
 class ModelGrid;
 
 class TabSidebar : public Panel, public IDragSource, public IDragHandler
@@ -53,6 +54,11 @@ public:
     TabSidebarItemModel* model() const { return model_.get(); }
     ModelGrid* grid() const { return grid_; }
     Panel* overlay() const { return overlay_; }
+    // Two square buttons at the bottom of the strip: the lock toggles
+    // locked, the expand button pinned.
+    BitmapButton* lockButton() const { return lockButton_; }
+    BitmapButton* expandButton() const { return expandButton_; }
+    void setButtonsShown(bool shown);
 
     int indexOf(const TabPage& page) const;
     TabSidebarItem* itemOf(const TabPage& page) const;
@@ -116,6 +122,7 @@ private:
     void onSize(wxSizeEvent& event);
     void onPress(wxMouseEvent& event);
     void placeOverlay();
+    void updateButtons();
     bool pointerInside() const;
     wxRect stripRect() const;
 
@@ -123,6 +130,8 @@ private:
     Panel* overlay_ = nullptr;
     GuardedPtr<Panel> overlayGuard_;
     ModelGrid* grid_ = nullptr;
+    BitmapButton* lockButton_ = nullptr;
+    BitmapButton* expandButton_ = nullptr;
     TabPage current_;
     SignalConnectionTemporary modelConnection_;
 

@@ -5,6 +5,8 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/PageContainerSizer.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/BitmapButton.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
@@ -503,6 +505,60 @@ TEST_F(TabSidebarSlideTest, RemovingTheCurrentPageShowsThePlaceholderUntilTheNex
     EXPECT_TRUE(view->currentPage().isNull());
     EXPECT_TRUE(placeholder->IsShown());
     pages[1].window()->Destroy();
+}
+
+TEST_F(TabSidebarSlideTest, ButtonsToggleLockAndPinAtTheBottomOfTheStrip)
+{
+    BitmapButton* lock = sidebar->lockButton();
+    BitmapButton* expand = sidebar->expandButton();
+    const int h = sidebar->rowHeight();
+    EXPECT_EQ(lock->GetSize(), wxSize(h, h));
+    EXPECT_EQ(expand->GetSize(), wxSize(h, h));
+    const wxSize cells = sidebar->grid()->viewport()->GetClientSize();
+    EXPECT_EQ(expand->GetPosition().y + h, cells.y);
+    EXPECT_EQ(lock->GetPosition().y + h, expand->GetPosition().y);
+    EXPECT_FALSE(lock->icon().isEmpty());
+
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    lock->clicked();
+    EXPECT_TRUE(sidebar->locked());
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_EQ(lock->GetBackgroundColour(), systemColour(16));
+    lock->clicked();
+    EXPECT_FALSE(sidebar->locked());
+    EXPECT_EQ(lock->GetBackgroundColour(), sidebar->grid()->GetBackgroundColour());
+
+    const Icon unpinned = expand->icon();
+    expand->clicked();
+    EXPECT_TRUE(sidebar->pinned());
+    EXPECT_FALSE(expand->icon() == unpinned);
+    EXPECT_TRUE(sidebar->layoutPending());
+    korr::testing::settleWindows();
+    EXPECT_FALSE(sidebar->layoutPending());
+    EXPECT_EQ(sidebar->GetSize().x, sidebar->fullWidth() + 1);
+}
+
+TEST_F(TabSidebarSlideTest, ScreenshotExpanded)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    frame->Refresh();
+    frame->Update();
+    wxImage shot;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        shot = korr::testing::captureWindow(frame);
+        return shot.IsOk();
+    });
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    shot = korr::testing::captureWindow(frame);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("tab-sidebar-expanded.png").string(),
+                  wxBITMAP_TYPE_PNG);
 }
 
 } // namespace

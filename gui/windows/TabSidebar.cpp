@@ -58,6 +58,11 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER), slideTimer_(this), clock_(steadyMs),
       pointer_([] { return wxGetMousePosition(); })
 {
+    visibleItems_.setFilter([](const Model& source, int row) {
+        const auto& items = static_cast<const TabSidebarItemModel&>(source);
+        return !items.isValidRow(row) || items.at(row).hidden;
+    });
+    visibleItems_.setAutoUpdate(true);
     overlay_ = new Panel(parent, wxNO_BORDER);
     overlayGuard_ = overlay_;
     overlay_->SetBackgroundColour(systemColour(5));
@@ -159,7 +164,8 @@ void TabSidebar::setModel(TabSidebarItemModel* model)
     modelConnection_.disconnect();
     model_ = model;
     grid_->setCellRenderer(model ? model->createRenderer() : RCPtr<ui::IGridCellRenderer>());
-    grid_->setModel(model);
+    visibleItems_.setSourceModel(model);
+    grid_->setModel(model ? &visibleItems_ : nullptr);
     if (model)
         modelConnection_ = model->changed.connect(this, [this] {
             updateLayout();
@@ -188,7 +194,7 @@ void TabSidebar::updateLayout()
     if (grid_->columnCount() > 0)
         grid_->setColWidth(0, full);
     if (TabSidebarItemModel* model = model_.get()) {
-        const int row = model->indexOf(current_);
+        const int row = gridRowOf(model->indexOf(current_));
         if (row >= 0 && grid_->currentRow() != row)
             grid_->selectRow(row);
     }
@@ -384,13 +390,30 @@ TabSidebarItem* TabSidebar::currentItem() const
     return current_.isNull() ? nullptr : itemOf(current_);
 }
 
+int TabSidebar::gridRowOf(int modelRow) const
+{
+    TabSidebarItemModel* model = model_.get();
+    if (!model || !model->isValidRow(modelRow))
+        return -1;
+    const ModelIndex index = visibleItems_.mapFromSource(ModelIndex(modelRow, 0));
+    return index.isValid() ? index.row() : -1;
+}
+
+int TabSidebar::modelRowOf(int gridRow) const
+{
+    if (gridRow < 0 || gridRow >= visibleItems_.rowCount())
+        return -1;
+    const ModelIndex index = visibleItems_.mapToSource(visibleItems_.index(gridRow, 0));
+    return index.isValid() ? index.row() : -1;
+}
+
 bool TabSidebar::selectPage(const TabPage& page)
 {
-    const int row = indexOf(page);
-    if (row < 0)
+    if (indexOf(page) < 0)
         return false;
     current_ = page;
-    if (grid_->currentRow() != row)
+    const int row = gridRowOf(indexOf(page));
+    if (row >= 0 && grid_->currentRow() != row)
         grid_->selectRow(row);
     return true;
 }
@@ -403,13 +426,13 @@ TabPage TabSidebar::currentPage() const
 void TabSidebar::onRowChosen(const ModelSelection& selection)
 {
     TabSidebarItemModel* model = model_.get();
-    const int row = selection.current().isValid() ? selection.current().row() : -1;
+    const int row = modelRowOf(selection.current().isValid() ? selection.current().row() : -1);
     if (!model || !model->isValidRow(row))
         return;
     TabSidebarItem& item = model->at(row);
     if (!item.enabled) {
         // A disabled row is never current: the current page's row stays.
-        grid_->selectRow(model->indexOf(current_));
+        grid_->selectRow(gridRowOf(model->indexOf(current_)));
         return;
     }
     GuardedPtr<TabSidebar> self(this);
@@ -453,7 +476,7 @@ void TabSidebar::onDragStart(const DragInfo* info)
     if (!allowDrag_)
         return;
     TabSidebarItemModel* model = model_.get();
-    const int row = grid_->currentRow();
+    const int row = modelRowOf(grid_->currentRow());
     dragged_ = model && model->isValidRow(row) ? model->at(row).page : TabPage();
     onDragMove(info);
 }
@@ -467,13 +490,14 @@ bool TabSidebar::updateDropTarget(const wxPoint& screenPosition)
     const wxPoint inGrid = grid_->viewport()->ScreenToClient(screenPosition) + grid_->viewStart();
     int row = -1;
     grid_->cellAt(inGrid.x, inGrid.y, &row, nullptr);
-    if (!model->isValidRow(row))
+    const int modelRow = modelRowOf(row);
+    if (!model->isValidRow(modelRow))
         return false;
     grid_->ensureCellVisible(row, 0);
     const wxRect rect = grid_->rowRect(row);
-    dragTarget_ = model->at(row).page;
+    dragTarget_ = model->at(modelRow).page;
     dropBefore_ = isBeforeRow(inGrid.y, rect.y, rect.height);
-    grid_->setDropInsert(ModelIndex(row, 0), dropBefore_);
+    grid_->setDropInsert(visibleItems_.index(row, 0), dropBefore_);
     return true;
 }
 
@@ -517,7 +541,7 @@ bool TabSidebar::onDragEnd(bool cancelled, const DragInfo*)
         return false;
     model->moveItem(from, to);
     current_ = dragged;
-    grid_->selectRow(to);
+    grid_->selectRow(gridRowOf(to));
     return true;
 }
 

@@ -14,12 +14,14 @@
 // a press outside it and on deactivation. Pinned keeps the strip at full
 // width and never slides; locked only stops the slide-out.
 //
+// Items whose hidden flag is set take no row and are never drop targets.
 // Rows can be dragged to new places: a drop on the upper half of a row goes
 // before it, on the lower half after it.
 //
 // The model is not owned (TabSidebarWidget owns one); the sidebar follows its
 // changes and shows nothing once it is gone. Main thread only.
 #include "core/foundation/signals/Signal.h"
+#include "core/models/proxies/ModelProxyHide.h"
 #include "gui/widgets/AutoScroller.h"
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/IDragSource.h"
@@ -53,6 +55,11 @@ public:
     void setModel(TabSidebarItemModel* model);
     TabSidebarItemModel* model() const { return model_.get(); }
     ModelGrid* grid() const { return grid_; }
+    // The rows the grid shows: the model without its hidden items.
+    const ModelProxyHide& visibleItems() const { return visibleItems_; }
+    // A model row's grid row and back; -1 for none.
+    int gridRowOf(int modelRow) const;
+    int modelRowOf(int gridRow) const;
     Panel* overlay() const { return overlay_; }
     // Two square buttons at the bottom of the strip: the lock toggles
     // locked, the expand button pinned.
@@ -127,6 +134,7 @@ private:
     wxRect stripRect() const;
 
     GuardedPtr<TabSidebarItemModel> model_;
+    ModelProxyHide visibleItems_;
     Panel* overlay_ = nullptr;
     GuardedPtr<Panel> overlayGuard_;
     ModelGrid* grid_ = nullptr;

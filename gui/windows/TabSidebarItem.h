@@ -1,6 +1,7 @@
 #pragma once
 // korr::gui::wx::TabSidebarItem: one row of a tab sidebar: the page's tab
-// information, the page, and whether the row is enabled (it starts so).
+// information, the page, whether the row is enabled (it starts so) and
+// whether it is hidden (it starts shown).
 // Copies share the information's application object; a move takes it over.
 #include "gui/windows/ClientTabInfo.h"
 #include "gui/windows/TabPage.h"
@@ -15,6 +16,8 @@ struct TabSidebarItem
     ClientTabInfo info;
     TabPage page;
     bool enabled = true;
+    // A hidden item takes no row in the sidebar.
+    bool hidden = false;
 };
 
 } // namespace korr::gui::wx

@@ -561,4 +561,34 @@ TEST_F(TabSidebarSlideTest, ScreenshotExpanded)
                   wxBITMAP_TYPE_PNG);
 }
 
+TEST_F(TabSidebarSlideTest, HiddenItemsTakeNoRowAndAreNeverTargets)
+{
+    sidebar->setPinned(true);
+    view->itemModel().at(1).hidden = true;
+    view->itemModel().emitReset();
+    frame->Layout();
+    korr::testing::settleWindows();
+    ModelGrid* grid = sidebar->grid();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(sidebar->gridRowOf(1), -1);
+    EXPECT_EQ(sidebar->gridRowOf(2), 1);
+    EXPECT_EQ(sidebar->modelRowOf(1), 2);
+
+    // Choosing grid row 1 activates the third page.
+    grid->selectRow(1);
+    EXPECT_EQ(view->currentPage(), pages[2]);
+
+    // Drag the first row onto the lower half of grid row 1 (the third item).
+    grid->selectRow(0);
+    sidebar->onDragStart(nullptr);
+    const wxRect rect = grid->rowRect(1);
+    const wxPoint lower = grid->viewport()->ClientToScreen(
+        wxPoint(5, rect.y + rect.height - 2 - grid->viewStart().y));
+    ASSERT_TRUE(sidebar->updateDropTarget(lower));
+    EXPECT_EQ(sidebar->dragTarget(), pages[2]);
+    EXPECT_TRUE(sidebar->onDragEnd(false, nullptr));
+    EXPECT_EQ(view->itemModel().at(2).page, pages[0]);
+    EXPECT_EQ(grid->currentRow(), sidebar->gridRowOf(2));
+}
+
 } // namespace

@@ -436,7 +436,7 @@ void TabSidebar::onRowChosen(const ModelSelection& selection)
         return;
     }
     GuardedPtr<TabSidebar> self(this);
-    if (item.page != current_) {
+    if (item.page.isNull() || item.page != current_) {
         current_ = item.page;
         itemActivated(&item);
         if (!self)

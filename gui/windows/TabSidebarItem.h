@@ -6,6 +6,8 @@
 #include "gui/windows/ClientTabInfo.h"
 #include "gui/windows/TabPage.h"
 
+#include <functional>
+
 namespace korr::gui::wx {
 
 struct TabSidebarItem
@@ -16,6 +18,9 @@ struct TabSidebarItem
     ClientTabInfo info;
     TabPage page;
     bool enabled = true;
+    // Makes the page the first time the item is chosen (the page is null
+    // until then); may be empty.
+    std::function<TabPage()> pageProvider;
     // A hidden item takes no row in the sidebar.
     bool hidden = false;
 };

@@ -4,8 +4,10 @@
 #include "gui/widgets/PageContainerSizer.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/TabSidebar.h"
+#include "gui/windows/TabSidebarItemModel.h"
 
 #include <wx/window.h>
+#include <wx/wupdlock.h>
 
 namespace korr::gui::wx {
 
@@ -21,10 +23,7 @@ TabSidebarView::TabSidebarView(wxWindow* parent, TabSidebarItemModel* model)
     pages_->showWindowPage(placeholder_);
     Add(sidebar_, 0, wxEXPAND);
     Add(pages_, 1, wxEXPAND);
-    sidebar_->itemActivated.connect(this, [this](TabSidebarItem* item) {
-        if (item)
-            selectPage(item->page);
-    });
+    sidebar_->itemActivated.connect(this, [this](TabSidebarItem* item) { selectItem(item); });
 }
 
 TabSidebarView::~TabSidebarView() = default;
@@ -36,25 +35,81 @@ TabSidebarItemModel* TabSidebarView::model() const
 
 void TabSidebarView::addPage(const ClientTabInfo& info, const TabPage& page)
 {
+    addPage(page, info, -1);
+}
+
+namespace {
+
+void addToContainer(PageContainerSizer* pages, wxWindow* parent, const TabPage& page)
+{
+    if (wxWindow* window = page.window()) {
+        if (pages->GetItem(window))
+            return;
+        if (window->GetParent() != parent)
+            window->Reparent(parent);
+        pages->addWindowPage(window);
+    } else if (wxSizer* sizer = page.sizer()) {
+        if (!pages->GetItem(sizer))
+            pages->addSizerPage(sizer);
+    }
+}
+
+} // namespace
+
+void TabSidebarView::addPage(const TabPage& page, const ClientTabInfo& info, int index)
+{
     TabSidebarItemModel* items = model();
     if (page.isNull() || !items || items->indexOf(page) >= 0)
         return;
-    if (wxWindow* window = page.window()) {
-        if (window->GetParent() != parent_)
-            window->Reparent(parent_);
-        pages_->addWindowPage(window);
-    } else {
-        pages_->addSizerPage(page.sizer());
-    }
-    items->append(TabSidebarItem(info, page));
+    addToContainer(pages_, parent_, page);
+    items->insertItem(index, TabSidebarItem(info, page));
     if (current_.isNull())
         selectPage(page);
+}
+
+void TabSidebarView::addLazyPage(const ClientTabInfo& info, std::function<TabPage()> provider,
+                                 int index)
+{
+    TabSidebarItemModel* items = model();
+    if (!items || !provider)
+        return;
+    TabSidebarItem item(info, TabPage());
+    item.pageProvider = std::move(provider);
+    items->insertItem(index, item);
+}
+
+void TabSidebarView::selectItem(TabSidebarItem* item)
+{
+    TabSidebarItemModel* items = model();
+    if (!item || !items)
+        return;
+    wxWindowUpdateLocker frozen(sidebar_->GetParent());
+    if (item->page.isNull() && item->pageProvider) {
+        // The provider may change the model: the item is found again after.
+        const int row = static_cast<int>(item - &items->at(0));
+        const TabPage made = item->pageProvider();
+        if (!items->isValidRow(row) || made.isNull())
+            return;
+        item = &items->at(row);
+        item->page = made;
+    }
+    const TabPage page = item->page;
+    if (page.isNull() || page == current_)
+        return;
+    addToContainer(pages_, parent_, page);
+    current_ = page;
+    if (wxWindow* window = page.window())
+        pages_->showWindowPage(window);
+    else
+        pages_->showSizerPage(page.sizer());
+    sidebar_->selectPage(page);
+    pageSelected(page);
 }
 
 void TabSidebarView::removePage(const TabPage& page)
 {
     TabSidebarItemModel* items = model();
-    const int row = items ? items->indexOf(page) : -1;
+    const int row = items && !page.isNull() ? items->indexOf(page) : -1;
     if (row < 0)
         return;
     // A detached window is no longer laid out: hidden, it cannot cover the
@@ -83,18 +138,91 @@ void TabSidebarView::removePage(const TabPage& page)
 bool TabSidebarView::selectPage(const TabPage& page)
 {
     TabSidebarItemModel* items = model();
-    if (!items || items->indexOf(page) < 0)
+    TabSidebarItem* item = items && !page.isNull() ? items->itemOf(page) : nullptr;
+    if (!item)
         return false;
-    if (page == current_)
-        return true;
-    current_ = page;
-    if (wxWindow* window = page.window())
-        pages_->showWindowPage(window);
-    else
-        pages_->showSizerPage(page.sizer());
-    sidebar_->selectPage(page);
-    pageSelected(page);
+    selectItem(item);
     return true;
+}
+
+bool TabSidebarView::selectIndex(int index)
+{
+    TabSidebarItemModel* items = model();
+    if (!items || !items->isValidRow(index))
+        return false;
+    selectItem(&items->at(index));
+    return true;
+}
+
+int TabSidebarView::currentIndex() const
+{
+    TabSidebarItemModel* items = model();
+    return items && !current_.isNull() ? items->indexOf(current_) : -1;
+}
+
+int TabSidebarView::count() const
+{
+    TabSidebarItemModel* items = model();
+    return items ? items->count() : 0;
+}
+
+TabPage TabSidebarView::pageAt(int index) const
+{
+    TabSidebarItemModel* items = model();
+    return items && items->isValidRow(index) ? items->at(index).page : TabPage();
+}
+
+void TabSidebarView::setCaption(const String& caption, const TabPage& page)
+{
+    TabSidebarItemModel* items = model();
+    TabSidebarItem* item = items && !page.isNull() ? items->itemOf(page) : nullptr;
+    if (!item)
+        return;
+    item->info.caption = caption;
+    items->emitReset();
+}
+
+void TabSidebarView::closePage(const TabPage& page)
+{
+    TabSidebarItemModel* items = model();
+    if (page.isNull() || !items || items->indexOf(page) < 0)
+        return;
+    removePage(page);
+    if (wxWindow* window = page.window()) {
+        window->Destroy();
+        return;
+    }
+    wxSizer* sizer = page.sizer();
+    try {
+        if (auto* nested = dynamic_cast<TabSidebarView*>(sizer))
+            nested->clear();
+        sizer->Clear(true);
+    } catch (...) {
+        delete sizer;
+        throw;
+    }
+    delete sizer;
+}
+
+void TabSidebarView::clear()
+{
+    TabSidebarItemModel* items = model();
+    current_ = TabPage();
+    pages_->showWindowPage(placeholder_);
+    if (items) {
+        // The pages leave the container (they are not destroyed).
+        for (int row = 0; row < items->count(); ++row) {
+            const TabPage& page = items->at(row).page;
+            if (wxWindow* window = page.window()) {
+                pages_->Detach(window);
+                window->Hide();
+            } else if (wxSizer* sizer = page.sizer()) {
+                pages_->Detach(sizer);
+            }
+        }
+        items->clear();
+    }
+    pageSelected(TabPage());
 }
 
 void TabSidebarView::setPageEnabled(bool enabled, const TabPage& page)

@@ -15,6 +15,7 @@
 #include "gui/windows/TabPage.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 
 #include <wx/sizer.h>
@@ -24,6 +25,7 @@ namespace korr::gui::wx {
 class PageContainerSizer;
 class TabSidebar;
 class TabSidebarItemModel;
+struct TabSidebarItem;
 
 // What a sidebar view keeps of its state between runs: two texts and ten
 // numbers.
@@ -48,11 +50,30 @@ public:
     TabSidebarItemModel* model() const;
 
     void addPage(const ClientTabInfo& info, const TabPage& page);
+    // Adds the page and its row at `index`, or at the end when that is no
+    // valid row.
+    void addPage(const TabPage& page, const ClientTabInfo& info, int index);
+    // A row whose page the provider makes when the row is first chosen.
+    void addLazyPage(const ClientTabInfo& info, std::function<TabPage()> provider, int index = -1);
     // Takes the page's row out and its page out of the container (not
-    // destroyed).
+    // destroyed). When it was the current page the placeholder shows, then
+    // the row now at its index is chosen (the one before when it was last).
     void removePage(const TabPage& page);
+    // removePage, then destroys the page: a window, or a sizer with its
+    // windows (a nested view is cleared first).
+    void closePage(const TabPage& page);
+    // Makes the item's page (through its provider when it has none yet),
+    // shows it and emits pageSelected.
+    virtual void selectItem(TabSidebarItem* item);
     bool selectPage(const TabPage& page);
+    bool selectIndex(int index);
     TabPage currentPage() const { return current_; }
+    int currentIndex() const;
+    int count() const;
+    TabPage pageAt(int index) const;
+    void setCaption(const String& caption, const TabPage& page);
+    // Empties the model and the container; the placeholder shows.
+    void clear();
     // The row's enabled flag and the page's window (or IEnable sizer).
     void setPageEnabled(bool enabled, const TabPage& page);
 

@@ -20,6 +20,7 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -589,6 +590,67 @@ TEST_F(TabSidebarSlideTest, HiddenItemsTakeNoRowAndAreNeverTargets)
     EXPECT_TRUE(sidebar->onDragEnd(false, nullptr));
     EXPECT_EQ(view->itemModel().at(2).page, pages[0]);
     EXPECT_EQ(grid->currentRow(), sidebar->gridRowOf(2));
+}
+
+TEST_F(TabSidebarTest, LazyPagesAreMadeOnFirstChoiceAndIndexesPlaceRows)
+{
+    auto* a = new wxPanel(frame);
+    auto* b = new wxPanel(frame);
+    view->addPage(TabPage::ofWindow(a), info("A"), -1);
+    view->addPage(TabPage::ofWindow(b), info("B"), 0); // before A
+    EXPECT_EQ(view->pageAt(0), TabPage::ofWindow(b));
+    EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a)); // the first added
+    EXPECT_EQ(view->currentIndex(), 1);
+
+    int made = 0;
+    wxPanel* lazy = nullptr;
+    view->addLazyPage(info("Lazy"), [&] {
+        ++made;
+        lazy = new wxPanel(frame);
+        return TabPage::ofWindow(lazy);
+    });
+    EXPECT_EQ(view->count(), 3);
+    EXPECT_TRUE(view->pageAt(2).isNull());
+    EXPECT_EQ(made, 0);
+
+    view->sidebar()->grid()->selectRow(2); // as a click does
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_EQ(view->currentPage(), TabPage::ofWindow(lazy));
+    EXPECT_TRUE(lazy->IsShown());
+    EXPECT_FALSE(a->IsShown());
+    view->selectIndex(0);
+    view->selectIndex(2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(view->currentIndex(), 2);
+
+    view->setCaption("Renamed", TabPage::ofWindow(b));
+    EXPECT_EQ(view->itemModel().text(ModelIndex(0, 0), DisplayRole), "Renamed");
+}
+
+TEST_F(TabSidebarTest, ClosingDestroysWindowAndSizerPages)
+{
+    wxWeakRef<wxWindow> window = new wxPanel(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    wxWeakRef<wxWindow> inSizer = new wxPanel(frame);
+    sizer->Add(inSizer.get());
+    view->addPage(info("Window"), TabPage::ofWindow(window.get()));
+    view->addPage(info("Sizer"), TabPage::ofSizer(sizer));
+
+    view->closePage(TabPage::ofSizer(sizer));
+    EXPECT_EQ(view->count(), 1);
+    EXPECT_FALSE(inSizer);
+    view->closePage(TabPage::ofWindow(window.get()));
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_TRUE(view->placeholder()->IsShown());
+    korr::testing::settleWindows();
+    EXPECT_FALSE(window);
+
+    view->addPage(info("Again"), TabPage::ofWindow(new wxPanel(frame)));
+    view->clear();
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_TRUE(view->currentPage().isNull());
+    EXPECT_TRUE(view->placeholder()->IsShown());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "core/runtime/help/HelpId.h"
 #include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -93,8 +95,9 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     buttons->Add(lockButton_);
     buttons->Add(expandButton_);
     grid_->viewport()->SetSizer(buttons);
-    lockButton_->SetToolTip("Lock: no slide-out");
-    expandButton_->SetToolTip("Keep the sidebar at full width");
+    AssignHelpId(defineHelpId("TabSidebar/lock"), lockButton_);
+    AssignHelpId(defineHelpId("TabSidebar/expand"), expandButton_);
+    grid_->Bind(wxEVT_CONTEXT_MENU, &TabSidebar::onContextMenu, this);
     lockButton_->clicked.connect(this, [this] { setLocked(!locked_); });
     expandButton_->clicked.connect(this, [this] { setPinned(!pinned_); });
 
@@ -446,6 +449,25 @@ void TabSidebar::onRowChosen(const ModelSelection& selection)
         overlay->Raise();
     if (!pointerInside())
         collapse();
+}
+
+void TabSidebar::onContextMenu(wxContextMenuEvent& event)
+{
+    const wxPoint inGrid =
+        grid_->viewport()->ScreenToClient(event.GetPosition()) + grid_->viewStart();
+    int row = -1;
+    grid_->cellAt(inGrid.x, inGrid.y, &row, nullptr);
+    GuardedPtr<TabSidebar> self(this);
+    if (row >= 0 && row < grid_->rowCount())
+        grid_->selectRow(row);
+    else
+        grid_->clearSelection();
+    if (!self)
+        return;
+    if (contextMenuRequested.hasConnections())
+        contextMenuRequested(event);
+    else
+        event.Skip();
 }
 
 void TabSidebar::onSize(wxSizeEvent& event)

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 
+#include <wx/event.h>
 #include <wx/timer.h>
 
 namespace korr::gui::wx {
@@ -121,6 +122,11 @@ public:
 
     // An enabled row was chosen.
     Signal<TabSidebarItem*> itemActivated;
+    // A context menu was asked for over the grid (the row under it, if any,
+    // is current then); without slots the event goes on to the grid.
+    Signal<wxContextMenuEvent&> contextMenuRequested;
+    // The event's work; public for the tests.
+    void onContextMenu(wxContextMenuEvent& event);
 
 private:
     class Filter;

@@ -7,6 +7,7 @@
 #include "gui/widgets/PageContainerSizer.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
@@ -651,6 +652,33 @@ TEST_F(TabSidebarTest, ClosingDestroysWindowAndSizerPages)
     EXPECT_EQ(view->count(), 0);
     EXPECT_TRUE(view->currentPage().isNull());
     EXPECT_TRUE(view->placeholder()->IsShown());
+}
+
+TEST_F(TabSidebarSlideTest, ContextMenuMakesTheRowUnderItCurrentAndGoesToItsSlots)
+{
+    sidebar->setPinned(true);
+    frame->Layout();
+    korr::testing::settleWindows();
+    ModelGrid* grid = sidebar->grid();
+    int asked = 0;
+    sidebar->contextMenuRequested.connect([&](wxContextMenuEvent&) { ++asked; });
+    const wxRect row1 = grid->rowRect(1);
+    wxContextMenuEvent onRow(wxEVT_CONTEXT_MENU, grid->GetId(),
+                             grid->viewport()->ClientToScreen(
+                                 wxPoint(5, row1.y + 2 - grid->viewStart().y)));
+    sidebar->onContextMenu(onRow);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_FALSE(onRow.GetSkipped());
+
+    wxContextMenuEvent below(wxEVT_CONTEXT_MENU, grid->GetId(),
+                             grid->viewport()->ClientToScreen(wxPoint(5, 10 * row1.height)));
+    sidebar->onContextMenu(below);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(grid->selection().isEmpty());
+
+    EXPECT_EQ(helpIdOf(sidebar->lockButton()), "TabSidebar/lock");
+    EXPECT_EQ(helpIdOf(sidebar->expandButton()), "TabSidebar/expand");
 }
 
 } // namespace

@@ -70,6 +70,10 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     overlay_->SetBackgroundColour(systemColour(5));
     grid_ = new ModelGrid(overlay_, wxWANTS_CHARS | wxBORDER_NONE);
     grid_->setCellSpacing(0);
+    // The user's colour for vertical tabs, when the preferences define one.
+    const wxColour background = toColour(SmartColour("Preferences/VerticalTabBackground"));
+    if (background.IsOk())
+        grid_->SetBackgroundColour(background);
     grid_->setUniformRowHeight(static_cast<float>(rowHeight()));
     grid_->selectionChanged.connect(
         this, [this](const ModelSelection& selection) { onRowChosen(selection); });

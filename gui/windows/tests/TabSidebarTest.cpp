@@ -474,8 +474,9 @@ TEST_F(TabSidebarSlideTest, DroppingARowMovesItBeforeOrAfterTheTarget)
         for (int index : c.expected)
             expected.push_back(pages[index]);
         EXPECT_EQ(order(), expected);
-        if (c.moved)
+        if (c.moved) {
             EXPECT_EQ(grid->currentRow(), view->itemModel().indexOf(pages[c.dragged]));
+        }
     }
     // Cancelled, or nothing dragged: nothing moves.
     grid->selectRow(0);

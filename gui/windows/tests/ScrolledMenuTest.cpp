@@ -1,5 +1,7 @@
 #include "gui/windows/ScrolledMenu.h"
 
+#include "gui/widgets/WindowScrollBar.h"
+
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -102,6 +104,8 @@ TEST_F(ScrolledMenuTest, HeightShowsAtMostTwelveRowsAndScrollsBeyond)
         EXPECT_EQ(menu->panel()->GetVirtualSize().y, c.entries * row);
         EXPECT_EQ(menu->panel()->GetVirtualSize().y > menu->panel()->GetClientSize().y,
                   c.scrolls);
+        WindowScrollBar* bar = menu->panel()->verticalBar();
+        EXPECT_EQ(bar != nullptr && bar->IsShown(), c.scrolls);
         menu->Destroy();
         korr::testing::settleWindows();
     }

@@ -48,8 +48,9 @@ void visit(Zephrin5::LegacySession& session, ZP5_Item* item, lumo::RateLists& li
     std::uint8_t code = 0;
     for (const Zephrin5::Item child : Zephrin5::ItemChildren(here, lumo::TID_SETUP_OUTPUT)) {
         const std::u16string name = child.utf16(Zephrin5::VID_NAME);
-        lists.add(static_cast<std::uint8_t>(code++ % 8),
-                  korr::String::fromUtf16(name.data(), name.size()), 0x10, code);
+        const std::uint8_t slot = static_cast<std::uint8_t>(code % 8);
+        ++code;
+        lists.add(slot, korr::String::fromUtf16(name.data(), name.size()), 0x10, code);
     }
 
     const std::int32_t bookmark = ZP5_createBookmark(item);

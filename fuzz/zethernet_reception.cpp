@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t hellos = 0;
     const std::uint32_t start = link.sequence;
     while (at < size) {
-        const std::size_t length = std::min<std::size_t>(data[at++] * 4u, size - at);
+        const std::size_t words = data[at++];
+        const std::size_t length = std::min<std::size_t>(words * 4u, size - at);
         const std::size_t before = received.size();
         link.receive(data + at, length, received, [&] {
             ++hellos;

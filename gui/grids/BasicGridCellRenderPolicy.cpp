@@ -10,6 +10,21 @@
 
 namespace korr::gui::wx {
 
+wxPoint labelOrigin(const wxRect& rect, int flags, wxSize textSize)
+{
+    int x = rect.GetLeft();
+    if (flags & wxALIGN_RIGHT)
+        x = rect.GetRight() - textSize.x;
+    else if (flags & wxALIGN_CENTER_HORIZONTAL)
+        x = (rect.GetLeft() + rect.GetRight() + 1 - textSize.x) / 2;
+    int y = rect.GetTop();
+    if (flags & wxALIGN_BOTTOM)
+        y = rect.GetBottom() - textSize.y;
+    else if (flags & wxALIGN_CENTER_VERTICAL)
+        y = (rect.GetTop() + rect.GetBottom() + 1 - textSize.y) / 2;
+    return {x, y};
+}
+
 CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
                                 wxSize textSize)
 {
@@ -141,13 +156,24 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
         ellipsizeEnd(info.text, info.contentRect.width, dc);
         shortened = true;
     }
+    // Measuring is most of the cost of a cell: the text is measured once and
+    // again only when it was shortened, and a single line is drawn where the
+    // GUI library's label drawing would put it, which measures it twice more.
+    wxSize extent = dc.GetTextExtent(info.text);
     const CellTextPlacement placement =
-        placeCellText(info.contentRect, horizontal, info.verticalAlignment(), ellipsize,
-                      dc.GetTextExtent(info.text));
+        placeCellText(info.contentRect, horizontal, info.verticalAlignment(), ellipsize, extent);
     info.contentRect = placement.box;
-    if (ellipsize && !shortened)
-        ellipsizeEnd(info.text, info.contentRect.width, dc);
-    dc.DrawLabel(info.text, wxNullBitmap, info.contentRect, placement.flags, -1);
+    if (ellipsize && !shortened) {
+        String shown = ellipsizedEnd(info.text, extent, info.contentRect.width, dc);
+        if (shown != info.text) {
+            info.text = shown;
+            extent = dc.GetTextExtent(info.text);
+        }
+    }
+    if (info.text.find(L'\n') == String::npos)
+        dc.DrawText(info.text, labelOrigin(info.contentRect, placement.flags, extent));
+    else
+        dc.DrawLabel(info.text, wxNullBitmap, info.contentRect, placement.flags, -1);
     dc.SetPen(*wxTRANSPARENT_PEN);
 }
 

@@ -34,6 +34,9 @@ struct CellTextPlacement
     wxRect box;
     int flags = 0;
 };
+// Where the GUI library's label drawing puts one line of that size in the
+// rectangle with these alignment flags.
+wxPoint labelOrigin(const wxRect& rect, int flags, wxSize textSize);
 CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
                                 wxSize textSize);
 

@@ -4,6 +4,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 
 #include <wx/dc.h>
+#include <wx/window.h>
 
 namespace korr::gui::wx {
 

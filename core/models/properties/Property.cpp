@@ -151,6 +151,16 @@ void Property::setEnabled(bool enabled)
     notifyListeners();
 }
 
+bool Property::isReadOnly() const
+{
+    return false;
+}
+
+bool Property::isLocked() const
+{
+    return false;
+}
+
 bool Property::updateAvailability()
 {
     if (!availabilityTest_)
@@ -481,6 +491,20 @@ void PropertyWeakProxy::setEnabled(bool enabled)
         t->setEnabled(enabled);
     else
         Property::setEnabled(enabled);
+}
+
+bool PropertyWeakProxy::isReadOnly() const
+{
+    if (Property* t = target_.get())
+        return t->isReadOnly();
+    return Property::isReadOnly();
+}
+
+bool PropertyWeakProxy::isLocked() const
+{
+    if (Property* t = target_.get())
+        return t->isLocked();
+    return Property::isLocked();
 }
 
 bool PropertyWeakProxy::updateAvailability()

@@ -164,6 +164,11 @@ public:
     virtual bool isEnabled() const;
     // Stores the flag, then notifies the listeners.
     virtual void setEnabled(bool enabled);
+    // Whether the value may be looked at but not changed. Forms show the
+    // editor of a read-only or locked property greyed. Both false here.
+    virtual bool isReadOnly() const;
+    // Locked by its owner (a layout lock, a value held by another source).
+    virtual bool isLocked() const;
     // Runs the availability test: true when it changed isAvailable().
     virtual bool updateAvailability();
 
@@ -547,6 +552,8 @@ public:
     RefCountedGuardedPtr<Property> makeMulti(Property* const* properties, int count) override;
     bool isEnabled() const override;
     void setEnabled(bool enabled) override;
+    bool isReadOnly() const override;
+    bool isLocked() const override;
     bool updateAvailability() override;
 
 private:

@@ -10,6 +10,7 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/TransientWindow.h"
+#include "testing/KeyEvents.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ protected:
     }
     bool press(int keyCode)
     {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         event.m_keyCode = keyCode;
         return handler->onKeyDown(event);
     }

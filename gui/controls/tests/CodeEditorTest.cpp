@@ -13,6 +13,7 @@
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <chrono>
 #include <functional>
@@ -698,12 +699,12 @@ TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
         EXPECT_TRUE(editor->isCallTipShown());
 
         // The Cancel key closes it; another key goes on.
-        wxKeyEvent other(wxEVT_KEY_DOWN);
+        wxKeyEvent other = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         other.m_keyCode = 'X';
         editor->onKeyDown(other);
         EXPECT_TRUE(other.GetSkipped());
         EXPECT_TRUE(editor->isCallTipShown());
-        wxKeyEvent cancel(wxEVT_KEY_DOWN);
+        wxKeyEvent cancel = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         cancel.m_keyCode = WXK_CANCEL;
         editor->onKeyDown(cancel);
         EXPECT_FALSE(cancel.GetSkipped());

@@ -11,6 +11,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -100,10 +101,9 @@ struct ComboFixture
 // and the character typed.
 wxKeyEvent keyDown(int code, wxChar typed = WXK_NONE, long time = 0, int modifiers = 0)
 {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
     event.m_uniChar = typed == WXK_NONE && code < 256 ? wxChar(code) : typed;
-    event.m_rawCode = 0;
     event.m_altDown = (modifiers & wxMOD_ALT) != 0;
     event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
     event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;

@@ -13,6 +13,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -30,7 +31,7 @@ namespace enumeration_combo_test {
 
 wxKeyEvent keyDown(int code, wxChar typed = WXK_NONE)
 {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
     event.m_uniChar = typed == WXK_NONE && code < 256 ? wxChar(code) : typed;
     return event;

@@ -16,6 +16,7 @@
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -34,7 +35,7 @@ namespace {
 
 wxKeyEvent pickerKey(int code)
 {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
     return event;
 }

@@ -5,6 +5,7 @@
 
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -80,7 +81,7 @@ protected:
     }
     void key(int code, int modifiers = wxMOD_NONE)
     {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         event.SetEventObject(strip);
         event.m_keyCode = code;
         event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
@@ -375,7 +376,7 @@ TEST_F(StripTest, KeysToggleTheCursor)
     key(WXK_LEFT);
     EXPECT_EQ(strip->cursor(), 1);
     // Other keys are passed on.
-    wxKeyEvent other(wxEVT_KEY_DOWN);
+    wxKeyEvent other = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     other.m_keyCode = 'A';
     other.SetEventObject(strip);
     strip->GetEventHandler()->ProcessEvent(other);

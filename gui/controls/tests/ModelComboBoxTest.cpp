@@ -15,6 +15,7 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -54,7 +55,7 @@ bool settleUntil(const std::function<bool()>& condition)
 
 wxKeyEvent keyDown(int code)
 {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
     return event;
 }

@@ -13,6 +13,7 @@
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -208,7 +209,7 @@ protected:
     }
     void key(int code, int modifiers = 0, wxEventType type = wxEVT_KEY_DOWN)
     {
-        wxKeyEvent event(type);
+        wxKeyEvent event = korr::testing::keyEvent(type);
         event.m_keyCode = code;
         event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
         event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
@@ -439,7 +440,7 @@ TEST_F(ModelGridInputTest, OneColumnGridsExpandByLeftAndRight)
     tree->setModel(narrow.get());
     tree->selectRow(2);
     for (int code : {WXK_RIGHT, WXK_LEFT}) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         event.m_keyCode = code;
         tree->onKeyDown(event);
     }

@@ -10,6 +10,7 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -213,10 +214,8 @@ protected:
     // True when the key was consumed (not skipped).
     bool key(int code, int modifiers = wxMOD_NONE, wxEventType type = wxEVT_KEY_DOWN)
     {
-        wxKeyEvent event(type);
+        wxKeyEvent event = korr::testing::keyEvent(type);
         event.m_keyCode = code;
-        // The GUI library leaves the key symbol unset: no symbol.
-        event.m_rawCode = 0;
         if (code >= 32 && code < 127)
             event.m_uniChar = code;
         event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
@@ -446,7 +445,7 @@ TEST_F(GridInputTest, EscapeCancelsTheEditor)
         TestEditor* editor = grid->lastEditor;
         editor->ChangeValue("typed");
         // The editor's char hook goes up to the viewport.
-        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        wxKeyEvent hook = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         hook.m_keyCode = WXK_ESCAPE;
         hook.SetEventObject(editor);
         hook.ResumePropagation(wxEVENT_PROPAGATE_MAX);
@@ -643,7 +642,7 @@ TEST_F(GridInputTest, AnEditorClosingItselfRepaintsItsCellAndReturnsTheFocus)
         if (byCloseEvent) {
             editor->Close();
         } else {
-            wxKeyEvent enter(wxEVT_KEY_DOWN);
+            wxKeyEvent enter = korr::testing::keyEvent(wxEVT_KEY_DOWN);
             enter.m_keyCode = WXK_RETURN;
             enter.SetEventObject(editor);
             editor->ProcessWindowEvent(enter);

@@ -4,6 +4,7 @@
 // Tab takes the normal path, characters are left for the edit.
 #include "gui/grids/tests/TestGrid.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -91,7 +92,7 @@ struct EditorDialog
     // see it then).
     bool press(int key)
     {
-        wxKeyEvent hook(wxEVT_CHAR_HOOK);
+        wxKeyEvent hook = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         hook.m_keyCode = key;
         hook.m_uniChar = key < WXK_START ? wxChar(key) : wxChar(WXK_NONE);
         hook.SetEventObject(editor);
@@ -223,7 +224,7 @@ TEST(GridViewport, AnEventWhoseHandlerDestroyedTheGridEndsWithIt)
         GuardedPtr<AbstractGrid> alive(grid);
         wxWindow* viewport = grid->viewport();
         if (type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK) {
-            wxKeyEvent event(type);
+            wxKeyEvent event = korr::testing::keyEvent(type);
             event.m_keyCode = 'a';
             event.SetEventObject(viewport);
             EXPECT_TRUE(viewport->GetEventHandler()->ProcessEvent(event));

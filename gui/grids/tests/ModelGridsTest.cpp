@@ -11,6 +11,7 @@
 #include "core/models/properties/GridLayoutSetting.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ protected:
 
 void typeChar(AbstractModelGrid* grid, int code, long time)
 {
-    wxKeyEvent event(wxEVT_CHAR);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_CHAR);
     event.m_keyCode = code;
     event.m_uniChar = code;
     event.SetTimestamp(time);
@@ -411,7 +412,7 @@ TEST_F(GridFixture, APressSelectsItsRowAndKeysMoveTheCurrentCell)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.key);
-        wxKeyEvent key(wxEVT_KEY_DOWN);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         key.m_keyCode = step.key;
         key.SetEventObject(grid->viewport());
         grid->viewport()->GetEventHandler()->ProcessEvent(key);

@@ -16,6 +16,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -237,7 +238,7 @@ TEST_F(TreeGridTest, LeftAndRightExpandInAOneColumnGrid)
     ASSERT_EQ(grid->columnCount(), 1);
     grid->selectRow(0);
     const auto key = [&](int code) {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         event.m_keyCode = code;
         grid->onKeyDown(event);
     };

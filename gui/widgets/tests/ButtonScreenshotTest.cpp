@@ -12,6 +12,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/TestIcons.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -110,7 +111,7 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
             frame->Move(20, 20);
             frame->Show();
 
-            wxKeyEvent space(wxEVT_KEY_DOWN);
+            wxKeyEvent space = korr::testing::keyEvent(wxEVT_KEY_DOWN);
             space.m_keyCode = WXK_SPACE;
             send(buttons[2], space);
             buttons[3]->Disable();

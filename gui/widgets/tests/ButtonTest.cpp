@@ -10,6 +10,7 @@
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -83,7 +84,7 @@ protected:
     }
     static void key(ButtonBase* button, wxEventType type, int code)
     {
-        wxKeyEvent event(type);
+        wxKeyEvent event = korr::testing::keyEvent(type);
         event.m_keyCode = code;
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);
@@ -604,7 +605,7 @@ TEST_F(ButtonTest, EnterInATextFieldClicksTheDefaultButton)
     const auto enter = [&](wxWindow* focus) {
         focus->SetFocus();
         EXPECT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == focus; }));
-        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         event.m_keyCode = WXK_RETURN;
         event.SetEventObject(focus);
         frame->ProcessWindowEvent(event);

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/GuardedObject.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -202,7 +203,7 @@ public:
 
 wxKeyEvent escapeKey(wxWindow* window)
 {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
     key.m_keyCode = WXK_ESCAPE;
     key.SetEventObject(window);
     return key;

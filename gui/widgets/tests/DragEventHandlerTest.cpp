@@ -5,6 +5,7 @@
 #include "gui/widgets/IDragSource.h"
 #include "gui/widgets/NameListClipboardData.h"
 #include "platform/clock/Clock.h"
+#include "testing/KeyEvents.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,7 +104,7 @@ protected:
 
     void escape()
     {
-        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         event.m_keyCode = WXK_ESCAPE;
         event.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(event);

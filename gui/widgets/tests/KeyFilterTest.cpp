@@ -1,4 +1,5 @@
 #include "gui/widgets/KeyFilter.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string_view>
@@ -10,7 +11,7 @@ namespace {
 
 wxKeyEvent keyEvent(wxEventType type, int keyCode, wxChar character, int modifiers)
 {
-    wxKeyEvent event(type);
+    wxKeyEvent event = korr::testing::keyEvent(type);
     event.m_keyCode = keyCode;
     event.m_uniChar = character;
     event.SetAltDown(modifiers & KeyCombination::kAlt);

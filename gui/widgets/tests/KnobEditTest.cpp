@@ -5,6 +5,7 @@
 #include "gui/widgets/SpinButton.h"
 #include "gui/widgets/SpinKnobEdit.h"
 #include "gui/widgets/TextEdit.h"
+#include "testing/KeyEvents.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -237,7 +238,7 @@ TEST_F(KnobEditTest, KeysInTheFieldAndOnTheKnobReachTheEditFirst)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        wxKeyEvent key(wxEVT_KEY_DOWN);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         key.m_keyCode = c.key;
         key.SetEventObject(c.window);
         c.window->GetEventHandler()->ProcessEvent(key);

@@ -12,6 +12,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -263,7 +264,10 @@ TEST_F(ScrollBarTest, PaintsThroughTheRendererOverTheWholeBar)
         bar->Update();
         return renderer->paints > 0;
     }));
-    EXPECT_EQ(renderer->paintedSize, bar->GetClientSize());
+    // The paint context is the buffer all bars of one orientation share: it
+    // covers the whole bar and is larger after a longer bar painted.
+    EXPECT_GE(renderer->paintedSize.x, bar->GetClientSize().x);
+    EXPECT_GE(renderer->paintedSize.y, bar->GetClientSize().y);
 }
 
 TEST_F(ScrollBarTest, PositionStaysWithinRangeMinusPage)
@@ -544,7 +548,7 @@ TEST_F(SkinnedScrollBarTest, KeysOnTheTargetMoveByLinesPagesAndToTheEnds)
         SCOPED_TRACE(c.key);
         bar->SetThumbPosition(50);
         events.clear();
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         key.m_keyCode = c.key;
         target->ProcessWindowEvent(key);
         EXPECT_EQ(bar->GetThumbPosition(), c.position);
@@ -562,7 +566,7 @@ TEST_F(SkinnedScrollBarTest, KeysOnTheTargetMoveByLinesPagesAndToTheEnds)
     auto* native = new ScrollBar(frame, wxVERTICAL);
     native->setTargetWindow(target);
     bar->setTargetWindow(nullptr);
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
     key.m_keyCode = WXK_END;
     target->ProcessWindowEvent(key);
     EXPECT_TRUE(key.GetSkipped());

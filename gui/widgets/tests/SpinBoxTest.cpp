@@ -8,6 +8,7 @@
 #include "gui/widgets/SpinCtrlGenericBase.h"
 #include "gui/widgets/SpinCtrlTextGeneric.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -36,7 +37,7 @@ void click(Button* button)
 
 void key(wxWindow* window, int code)
 {
-    wxKeyEvent event(wxEVT_CHAR);
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_CHAR);
     event.m_keyCode = code;
     event.SetEventObject(window);
     window->ProcessWindowEvent(event);

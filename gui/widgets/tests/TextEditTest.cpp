@@ -4,6 +4,7 @@
 #include "gui/widgets/LabelSelectable.h"
 #include "gui/widgets/Menu.h"
 #include "platform/dynlib/DynamicLibrary.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
@@ -99,7 +100,7 @@ protected:
     }
     static void press(TextEdit* edit, int key, int modifiers = wxMOD_NONE)
     {
-        wxKeyEvent event(wxEVT_KEY_DOWN);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         event.m_keyCode = key;
         event.SetControlDown(modifiers & wxMOD_CONTROL);
         event.SetEventObject(edit);

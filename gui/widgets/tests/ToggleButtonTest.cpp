@@ -4,6 +4,7 @@
 #include "gui/widgets/ToggleButton.h"
 #include "core/foundation/base/String.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "testing/KeyEvents.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ protected:
     }
     void key(wxEventType type, int code)
     {
-        wxKeyEvent event(type);
+        wxKeyEvent event = korr::testing::keyEvent(type);
         event.m_keyCode = code;
         event.SetEventObject(button);
         button->ProcessWindowEvent(event);

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/tests/FilterApp.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -139,15 +140,15 @@ TEST_F(TransientFrameTest, EscapeAndCancelAreConsumedOtherKeysGoToTheHooks)
     for (int code : {int(WXK_ESCAPE), int(WXK_CANCEL)}) {
         SCOPED_TRACE(code);
         popup->Show(true);
-        wxKeyEvent key(wxEVT_KEY_DOWN);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_KEY_DOWN);
         key.m_keyCode = code;
         EXPECT_EQ(app->FilterEvent(key), 1);
         EXPECT_FALSE(popup->IsShown());
     }
     popup->Show(true);
-    wxKeyEvent down(wxEVT_KEY_DOWN);
+    wxKeyEvent down = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     down.m_keyCode = 'A';
-    wxKeyEvent up(wxEVT_KEY_UP);
+    wxKeyEvent up = korr::testing::keyEvent(wxEVT_KEY_UP);
     up.m_keyCode = WXK_ESCAPE;
     EXPECT_EQ(app->FilterEvent(down), 0);
     EXPECT_EQ(app->FilterEvent(up), 0);
@@ -205,7 +206,7 @@ TEST_F(TransientFrameTest, AHiddenFrameSeesNothing)
 {
     popup->Show(false);
     EXPECT_FALSE(popup->filterActive());
-    wxKeyEvent key(wxEVT_KEY_DOWN);
+    wxKeyEvent key = korr::testing::keyEvent(wxEVT_KEY_DOWN);
     key.m_keyCode = WXK_ESCAPE;
     EXPECT_EQ(app->FilterEvent(key), -1);
     EXPECT_EQ(popup->filterEvent(key), -1);

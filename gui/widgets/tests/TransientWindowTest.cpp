@@ -2,6 +2,7 @@
 
 #include "gui/widgets/OwnedPopupRef.h"
 #include "gui/widgets/tests/FilterApp.h"
+#include "testing/KeyEvents.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(TransientWindowTest, EscapeDismissesUnlessTheContentOrOwnerTakesIt)
             dismissals = 0;
             owner->seen = 0;
 
-            wxKeyEvent event(type);
+            wxKeyEvent event = korr::testing::keyEvent(type);
             event.m_keyCode = c.keyCode;
             window->ProcessWindowEvent(event);
             EXPECT_EQ(window->isPoppedUp(), !c.closes);

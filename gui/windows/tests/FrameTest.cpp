@@ -5,6 +5,7 @@
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -112,7 +113,7 @@ protected:
     // from the focused control, which goes on when it is skipped.
     bool keyGoesOn(wxWindow* focused)
     {
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
         key.m_keyCode = 'A';
         key.m_controlDown = true;
         key.SetEventObject(focused);
@@ -154,7 +155,7 @@ TEST_F(FrameShortcutTest, AHandledShortcutIsConsumedADeclinedOneGoesOnOnce)
     EXPECT_EQ(triggered, 3);
 
     // A key that is no shortcut goes on untouched.
-    wxKeyEvent plain(wxEVT_CHAR_HOOK);
+    wxKeyEvent plain = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
     plain.m_keyCode = 'B';
     plain.SetEventObject(text);
     text->ProcessWindowEvent(plain);

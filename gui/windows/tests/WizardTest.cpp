@@ -7,6 +7,7 @@
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
+#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -249,7 +250,7 @@ struct WizardCancelTest : WizardFixture, ::testing::WithParamInterface<EndWay>
     {
         switch (GetParam()) {
         case EndWay::Escape: {
-            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            wxKeyEvent key = korr::testing::keyEvent(wxEVT_CHAR_HOOK);
             key.m_keyCode = WXK_ESCAPE;
             key.SetEventObject(wizard);
             wizard->ProcessWindowEvent(key);

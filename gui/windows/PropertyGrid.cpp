@@ -1,0 +1,258 @@
+#include "gui/windows/PropertyGrid.h"
+
+#include "core/models/model/ModelIndex.h"
+#include "core/models/model/ModelSelection.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/models/proxies/ModelProxyHide.h"
+#include "core/models/proxies/ModelProxyTree.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/widgets/App.h"
+
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/pen.h>
+
+namespace korr::gui::wx {
+
+PropertyGrid::PropertyGrid(wxWindow* parent, long windowStyle)
+    : TreeGrid(parent, windowStyle), hide_(new ModelProxyHide)
+{
+    setEllipsize(true);
+    setStretchColumn(1);
+    setColumnCount(2);
+    updateRowHeightFromRenderer();
+    nameWidth_ = kNameColumnWidth * dpiPercent(this) / 100;
+    setColWidth(0, nameWidth_);
+    setCellSpacing(1);
+    setSelectionUnit(1);
+    setFlags(0x11);
+    setCloseEditorOnFocusLoss(true);
+    setBackDeleteDeletes(false);
+    if (GridViewport* content = viewport()) {
+        content->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+            selectFirstRow();
+            event.Skip();
+        });
+    }
+    commitRequested.connect(this, &PropertyGrid::onCommitRequested);
+    columnResized.connect(this, [this](int column, int width) {
+        if (column == 0 && width > 0)
+            nameWidth_ = width;
+    });
+}
+
+void PropertyGrid::onModelShapeChanged()
+{
+    if (columnCount() > 0 && columnWidth(0) != nameWidth_) {
+        const int width = nameWidth_;
+        setColWidth(0, width);
+        nameWidth_ = width;
+    }
+    TreeGrid::onModelShapeChanged();
+}
+
+PropertyGrid::~PropertyGrid()
+{
+    removeKeyFilter();
+    if (ownFactory_)
+        setEditorFactory(nullptr);
+    hide_->setSourceModel(nullptr);
+}
+
+void PropertyGrid::setModel(Model* model)
+{
+    if (ownFactory_ || !editorFactory()) {
+        auto* factory = dynamic_cast<PropertyModel*>(model);
+        setEditorFactory(factory);
+        ownFactory_ = factory != nullptr;
+    }
+    TreeGrid::setModel(model);
+}
+
+void PropertyGrid::selectFirstRow()
+{
+    if (selection().isEmpty() && rowCount() > 0)
+        selectRow(0);
+}
+
+void PropertyGrid::SetFocusFromKbd()
+{
+    selectFirstRow();
+    TreeGrid::SetFocusFromKbd();
+}
+
+wxWindow* PropertyGrid::editorFor(int row, int column, bool focus)
+{
+    if (column == 0 && columnCount() > 1)
+        column = 1;
+    const bool wasOpen = editor() != nullptr && editedRow() == row && editedColumn() == column;
+    wxWindow* window = TreeGrid::editorFor(row, column, focus);
+    if (window && focus && !wasOpen) {
+        window->SetFocus();
+        installKeyFilter();
+    }
+    return window;
+}
+
+void PropertyGrid::destroyEditor(wxWindow* editor, int row, int column)
+{
+    removeKeyFilter();
+    TreeGrid::destroyEditor(editor, row, column);
+}
+
+void PropertyGrid::stepAndEdit(int rows)
+{
+    GuardedPtr<PropertyGrid> self(this);
+    moveSelection(0, rows);
+    if (!self)
+        return;
+    if (GridViewport* content = viewport())
+        content->SetFocus();
+    else
+        SetFocus();
+    editCurrent(true);
+}
+
+void PropertyGrid::onKeyDown(wxKeyEvent& event)
+{
+    switch (event.GetKeyCode()) {
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        stepAndEdit(-1);
+        return;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        stepAndEdit(1);
+        return;
+    default:
+        TreeGrid::onKeyDown(event);
+    }
+}
+
+void PropertyGrid::onTab(wxNavigationKeyEvent& event)
+{
+    if (event.IsFromTab()) {
+        if (event.GetDirection() && !editor()) {
+            editCurrent(true);
+            if (editor())
+                return;
+        } else if (!event.GetDirection() && editor()) {
+            closeEditor(CloseEditorAction::Accept);
+            if (GridViewport* content = viewport())
+                content->SetFocus();
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void PropertyGrid::onCommitRequested()
+{
+    if (editor())
+        closeEditor(CloseEditorAction::Accept);
+    if (GridViewport* content = viewport())
+        content->SetFocus();
+    else
+        SetFocus();
+}
+
+void PropertyGrid::fillIndent(GridCellRenderInfo& info, const wxRect& rect)
+{
+    info.dc->SetPen(*wxTRANSPARENT_PEN);
+    info.dc->SetBrush(wxBrush(info.background));
+    info.dc->DrawRectangle(rect);
+    info.dc->SetBrush(wxBrush(toColour(colour(kGridLines))));
+    info.dc->DrawRectangle(wxRect(rect.x, rect.y, rect.height, rect.height));
+}
+
+void PropertyGrid::setFilter(Filter filter)
+{
+    if (filter) {
+        filter_ = std::move(filter);
+        hide_->setFilter([this](const Model& source, int row) {
+            const ModelIndex treeIndex = source.index(row, 0, ModelIndex::root());
+            const ModelIndex propertyIndex = tree().mapToSource(treeIndex);
+            return !filter_(propertyIndex);
+        });
+        if (viewModel() != hide_.get())
+            setViewModel(hide_.get());
+        hide_->refresh();
+        return;
+    }
+    if (!filter_)
+        return;
+    filter_ = Filter();
+    setViewModel(nullptr);
+    hide_->setSourceModel(nullptr);
+    hide_->setFilter(ModelProxyHide::Filter());
+}
+
+// -- the editor key filter
+
+namespace {
+
+EventFilterEntry keyFilterEntry(PropertyGrid* grid)
+{
+    return EventFilterEntry{grid, [](void* object, wxEvent& event) {
+                                return static_cast<PropertyGrid*>(object)->filterKeysFor(event);
+                            }};
+}
+
+} // namespace
+
+void PropertyGrid::installKeyFilter()
+{
+    if (App* app = App::instance()) {
+        app->addEventFilter(keyFilterEntry(this));
+        keyFilterInstalled_ = true;
+    }
+}
+
+void PropertyGrid::removeKeyFilter()
+{
+    if (!keyFilterInstalled_)
+        return;
+    keyFilterInstalled_ = false;
+    if (App* app = App::instance())
+        app->removeEventFilter(keyFilterEntry(this));
+}
+
+bool PropertyGrid::focusInsideEditor() const
+{
+    wxWindow* open = editor();
+    for (wxWindow* w = wxWindow::FindFocus(); w && open; w = w->GetParent()) {
+        if (w == open)
+            return true;
+        if (w->IsTopLevel())
+            break;
+    }
+    return false;
+}
+
+int PropertyGrid::filterKeysFor(wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_KEY_DOWN || !editor() || !focusInsideEditor())
+        return -1;
+    switch (static_cast<wxKeyEvent&>(event).GetKeyCode()) {
+    case WXK_PAGEUP:
+    case WXK_NUMPAD_PAGEUP:
+        stepAndEdit(-1);
+        return 1;
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_PAGEDOWN:
+        stepAndEdit(1);
+        return 1;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        postSignalToMainThread(commitRequested);
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+} // namespace korr::gui::wx

@@ -1,0 +1,338 @@
+// The property grid and its panel over a small property model: the first
+// row on keyboard focus, Page Down while editing, Enter committing through
+// the editor key filter, Tab and Shift-Tab, filtering everything away and
+// back, the description's parts and styles, remembered expansion by name,
+// and screenshots of the panel and of a form.
+#include "gui/windows/PropertyGrid.h"
+#include "gui/windows/PropertyForm.h"
+#include "gui/windows/PropertyGridPanel.h"
+
+#include "core/models/properties/PropertyModel.h"
+#include "core/models/proxies/ModelProxyHide.h"
+#include "core/models/proxies/ModelProxyTree.h"
+#include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/Splitter.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/tests/FilterApp.h"
+#include "gui/windows/tests/FakeProperty.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <string>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+using korr::testing::FakeProperty;
+
+namespace {
+
+// The window as the screen shows it, once it has been painted there (its
+// top left pixel is no longer the display's black).
+wxImage shotOnceShown(wxWindow* window)
+{
+    wxImage shot;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            shot = korr::testing::captureWindow(window);
+            return shot.IsOk() &&
+                   korr::testing::pixelAt(shot, window, window, wxPoint(2, 2)) != *wxBLACK;
+        },
+        std::chrono::seconds(10));
+    return shot;
+}
+
+wxKeyEvent keyDown(int code, bool shift = false)
+{
+    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.m_shiftDown = shift;
+    return event;
+}
+
+class PropertyGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Rows: 0 "General" category, 1 Alpha, 2 Beta, 3 "Engine", 4 Speed.
+        PropertyCategory* general = model.findOrAddCategory("general", "General");
+        alpha = new FakeProperty("alpha", "Alpha", FakeProperty::Text, "The first.");
+        beta = new FakeProperty("beta", "Beta", FakeProperty::Text, "The second.");
+        model.addProperty(alpha, general);
+        model.addProperty(beta, general);
+        PropertyCategory* engine = model.findOrAddCategory("engine", "Engine");
+        speed = new FakeProperty("rpm", "Speed");
+        model.addProperty(speed, engine);
+
+        frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(10, 10), wxSize(420, 360));
+        panel = new PropertyGridPanel(frame);
+        grid = panel->grid();
+        grid->setModel(&model);
+        grid->expandAll(true);
+        frame->Show();
+        korr::testing::settleWindows();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        korr::testing::settleWindows();
+    }
+    void runQueued()
+    {
+        app->emitQueuedSignals();
+        korr::testing::settleWindows();
+    }
+
+    gui::wx::filtertest::ScopedFilterApp app{"propertygrid"};
+    PropertyModel model;
+    FakeProperty* alpha = nullptr;
+    FakeProperty* beta = nullptr;
+    FakeProperty* speed = nullptr;
+    wxFrame* frame = nullptr;
+    PropertyGridPanel* panel = nullptr;
+    PropertyGrid* grid = nullptr;
+};
+
+TEST_F(PropertyGridTest, LayoutOfTheTwoColumns)
+{
+    EXPECT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->columnWidth(0), PropertyGrid::kNameColumnWidth * dpiPercent(grid) / 100);
+    EXPECT_EQ(grid->stretchColumn(), 1);
+    EXPECT_EQ(grid->selectionUnit(), 1);
+    EXPECT_EQ(grid->flags(), 0x11);
+    EXPECT_TRUE(grid->ellipsize());
+}
+
+TEST_F(PropertyGridTest, PanelSplitsGridOverAnEightyPixelDescription)
+{
+    Splitter* splitter = panel->splitter();
+    EXPECT_EQ(splitter->firstWindow(), grid);
+    EXPECT_EQ(splitter->secondWindow(), panel->description());
+    EXPECT_TRUE(splitter->isSplit());
+    EXPECT_EQ(splitter->secondRect().height, PropertyGridPanel::kDescriptionHeight);
+    EXPECT_LT(splitter->firstRect().GetBottom(), splitter->secondRect().GetTop());
+}
+
+TEST_F(PropertyGridTest, KeyboardFocusSelectsTheFirstRowOnlyWhenNoneIs)
+{
+    ASSERT_TRUE(grid->selection().isEmpty());
+    grid->SetFocusFromKbd();
+    EXPECT_EQ(grid->currentRow(), 0);
+    grid->selectRow(2);
+    grid->SetFocusFromKbd();
+    EXPECT_EQ(grid->currentRow(), 2);
+}
+
+TEST_F(PropertyGridTest, PageDownAndUpMoveAndOpenTheValueEditor)
+{
+    grid->selectRow(1);
+    grid->editCurrent(true);
+    ASSERT_NE(grid->editor(), nullptr);
+    EXPECT_EQ(grid->editedColumn(), 1);
+    EXPECT_TRUE(grid->keyFilterInstalled());
+
+    wxKeyEvent down = keyDown(WXK_PAGEDOWN);
+    grid->onKeyDown(down);
+    EXPECT_EQ(grid->currentRow(), 2);
+    ASSERT_NE(grid->editor(), nullptr);
+    EXPECT_EQ(grid->editedRow(), 2);
+
+    wxKeyEvent up = keyDown(WXK_PAGEUP);
+    grid->onKeyDown(up);
+    EXPECT_EQ(grid->editedRow(), 1);
+}
+
+TEST_F(PropertyGridTest, EditorKeyFilterStepsAndCommits)
+{
+    grid->selectRow(1);
+    grid->editCurrent(true);
+    auto* field = dynamic_cast<wxTextCtrl*>(grid->editor());
+    ASSERT_NE(field, nullptr);
+    field->SetFocus();
+    korr::testing::settleWindows();
+    if (wxWindow::FindFocus() != field)
+        GTEST_SKIP() << "the display gives no keyboard focus";
+
+    // Page Down inside the editor is the grid's and goes no further.
+    wxKeyEvent down = keyDown(WXK_PAGEDOWN);
+    EXPECT_EQ(grid->filterKeysFor(down), 1);
+    EXPECT_EQ(grid->editedRow(), 2);
+
+    // Enter goes on to the editor, and the commit follows from the queue.
+    auto* second = dynamic_cast<wxTextCtrl*>(grid->editor());
+    ASSERT_NE(second, nullptr);
+    second->SetFocus();
+    korr::testing::settleWindows();
+    second->ChangeValue("typed");
+    wxKeyEvent enter = keyDown(WXK_RETURN);
+    EXPECT_EQ(grid->filterKeysFor(enter), -1);
+    EXPECT_NE(grid->editor(), nullptr);
+    runQueued();
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(beta->committed, "typed");
+    EXPECT_FALSE(grid->keyFilterInstalled());
+}
+
+TEST_F(PropertyGridTest, KeysOutsideAnEditorPassTheFilter)
+{
+    wxKeyEvent down = keyDown(WXK_PAGEDOWN);
+    EXPECT_EQ(grid->filterKeysFor(down), -1);
+    EXPECT_TRUE(grid->selection().isEmpty());
+}
+
+TEST_F(PropertyGridTest, TabOpensAndShiftTabClosesTheEditor)
+{
+    grid->selectRow(4);
+    wxNavigationKeyEvent forward;
+    forward.SetDirection(true);
+    forward.SetFromTab(true);
+    grid->viewport()->GetEventHandler()->ProcessEvent(forward);
+    ASSERT_NE(grid->editor(), nullptr);
+    EXPECT_EQ(grid->editedRow(), 4);
+
+    wxNavigationKeyEvent back;
+    back.SetDirection(false);
+    back.SetFromTab(true);
+    grid->viewport()->GetEventHandler()->ProcessEvent(back);
+    EXPECT_EQ(grid->editor(), nullptr);
+}
+
+TEST_F(PropertyGridTest, AFilterMayHideEverythingAndClearingKeepsTheExpansion)
+{
+    grid->setExpanded(grid->tree().index(3, 0, ModelIndex::root()), false);
+    ASSERT_EQ(grid->rowCount(), 4);
+
+    grid->setFilter([](const ModelIndex&) { return false; });
+    EXPECT_EQ(grid->rowCount(), 0);
+
+    // The callable sees indexes of the property model.
+    grid->setFilter([this](const ModelIndex& index) {
+        Property* p = model.propertyAt(index);
+        return p && (p->isCategory() || p->name() == "Beta");
+    });
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->cellText(1, 0), "Beta");
+
+    grid->setFilter(PropertyGrid::Filter());
+    EXPECT_FALSE(grid->isFiltered());
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->hideProxy().sourceModel(), nullptr);
+}
+
+TEST_F(PropertyGridTest, FilteringAwayTheEditedRowClosesItsEditor)
+{
+    grid->selectRow(2);
+    grid->editCurrent(true);
+    ASSERT_NE(grid->editor(), nullptr);
+    grid->setFilter([](const ModelIndex&) { return false; });
+    korr::testing::settleWindows();
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_FALSE(grid->keyFilterInstalled());
+}
+
+TEST_F(PropertyGridTest, DescriptionShowsNameIdentifierAndHint)
+{
+    grid->selectRow(2);
+    RichTextEdit* text = panel->description();
+    EXPECT_EQ(text->GetValue(), "Beta\nbeta\n\nThe second.");
+    wxTextAttr style;
+    ASSERT_TRUE(text->GetStyle(1, style));
+    EXPECT_EQ(style.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    ASSERT_TRUE(text->GetStyle(6, style));
+    EXPECT_EQ(style.GetFontSize(), 7);
+    EXPECT_NE(style.GetFontWeight(), wxFONTWEIGHT_BOLD);
+
+    grid->clearSelection();
+    EXPECT_EQ(text->GetValue(), "");
+}
+
+TEST_F(PropertyGridTest, ExpansionIsRestoredByName)
+{
+    grid->setExpanded(grid->tree().index(3, 0, ModelIndex::root()), false);
+    EXPECT_EQ(panel->expansionByName().at("Engine"), false);
+    // Rows below the top level are not remembered.
+    EXPECT_EQ(panel->expansionByName().count("Alpha"), 0u);
+
+    // The model is filled again with new categories of the same names, and
+    // one renamed.
+    model.clear();
+    PropertyCategory* engine = model.findOrAddCategory("engine", "Engine");
+    model.addProperty(new FakeProperty("rpm", "Speed"), engine);
+    PropertyCategory* renamed = model.findOrAddCategory("general", "Common");
+    model.addProperty(new FakeProperty("alpha", "Alpha"), renamed);
+    model.emitReset();
+    grid->expandAll(true);
+    panel->restoreExpansion();
+    EXPECT_FALSE(grid->isExpanded(grid->makeCellIndex(0, 0)));
+    EXPECT_TRUE(grid->isExpanded(grid->makeCellIndex(1, 0)));
+}
+
+TEST_F(PropertyGridTest, PanelStyleSimplifiesTheThemedBorderUnderACustomTheme)
+{
+    struct Case
+    {
+        long style;
+        bool custom;
+        long expected;
+    };
+    const Case cases[] = {
+        {wxBORDER_THEME, false, wxBORDER_THEME | wxTAB_TRAVERSAL},
+        {wxBORDER_THEME, true, wxBORDER_SIMPLE | wxTAB_TRAVERSAL},
+        {wxBORDER_NONE, true, wxBORDER_NONE | wxTAB_TRAVERSAL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PropertyGridPanel::panelStyle(c.style, c.custom), c.expected);
+}
+
+TEST_F(PropertyGridTest, Screenshots)
+{
+    wxLogStderr toStderr;
+    wxLog* previousLog = wxLog::SetActiveTarget(&toStderr);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    grid->selectRow(2);
+    korr::testing::settleWindows();
+    // The screen's pixels: the native fields draw only there.
+    const wxImage shot = shotOnceShown(panel);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("property-grid.png").string(), wxBITMAP_TYPE_PNG);
+
+    auto* formFrame = new wxFrame(nullptr, wxID_ANY, "form", wxPoint(450, 10), wxSize(360, 300));
+    PropertyModel formModel;
+    formModel.addProperty(new FakeProperty("name", "Name"));
+    formModel.addProperty(new FakeProperty("on", "Enabled", FakeProperty::Flag));
+    PropertyCategory* engine = formModel.findOrAddCategory("engine", "Engine");
+    formModel.addProperty(new FakeProperty("rpm", "Idle speed"), engine);
+    auto* off = new FakeProperty("lim", "Limiter");
+    formModel.addProperty(off, engine);
+    off->setEnabled(false);
+    auto* form = new PropertyForm(formFrame);
+    form->setModel(&formModel);
+    formFrame->Show();
+    formFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    korr::testing::settleWindows();
+    const wxImage formShot = shotOnceShown(form);
+    ASSERT_TRUE(formShot.IsOk());
+    formShot.SaveFile(korr::testing::screenshotPath("property-form.png").string(),
+                      wxBITMAP_TYPE_PNG);
+    form->setModel(nullptr);
+    formFrame->Destroy();
+    wxLog::SetActiveTarget(previousLog);
+}
+
+} // namespace

@@ -182,6 +182,35 @@ void TabSidebarView::setCaption(const String& caption, const TabPage& page)
     items->emitReset();
 }
 
+void TabSidebarView::setItemInfo(const ClientTabInfo& info, const TabPage& page)
+{
+    TabSidebarItemModel* items = model();
+    TabSidebarItem* item = items && !page.isNull() ? items->itemOf(page) : nullptr;
+    if (!item)
+        return;
+    item->info = info;
+    items->emitReset();
+}
+
+void TabSidebarView::moveItems(const std::vector<TabPage>& pages, const TabPage& before)
+{
+    TabSidebarItemModel* items = model();
+    if (!items)
+        return;
+    for (const TabPage& page : pages) {
+        const int from = page.isNull() ? -1 : items->indexOf(page);
+        if (from < 0 || page == before)
+            continue;
+        int to = before.isNull() ? -1 : items->indexOf(before);
+        if (to < 0)
+            to = items->count();
+        // The row leaves its place first: a later place shifts up by one.
+        if (from < to)
+            --to;
+        items->moveItem(from, to);
+    }
+}
+
 void TabSidebarView::closePage(const TabPage& page)
 {
     TabSidebarItemModel* items = model();

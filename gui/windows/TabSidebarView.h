@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 #include <cstdint>
 
 #include <wx/sizer.h>
@@ -72,6 +73,10 @@ public:
     int count() const;
     TabPage pageAt(int index) const;
     void setCaption(const String& caption, const TabPage& page);
+    void setItemInfo(const ClientTabInfo& info, const TabPage& page);
+    // Moves the pages' rows, in the given order, before the row of `before`
+    // (to the end for a null or unknown page).
+    void moveItems(const std::vector<TabPage>& pages, const TabPage& before);
     // Empties the model and the container; the placeholder shows.
     void clear();
     // The row's enabled flag and the page's window (or IEnable sizer).

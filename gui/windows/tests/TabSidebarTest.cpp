@@ -682,4 +682,36 @@ TEST_F(TabSidebarSlideTest, ContextMenuMakesTheRowUnderItCurrentAndGoesToItsSlot
     EXPECT_EQ(helpIdOf(sidebar->expandButton()), "TabSidebar/expand");
 }
 
+TEST_F(TabSidebarTest, MovingItemsPlacesThemInOrderBeforeATarget)
+{
+    std::vector<TabPage> p;
+    for (const char* caption : {"A", "B", "C", "D"}) {
+        p.push_back(TabPage::ofWindow(new wxPanel(frame)));
+        view->addPage(info(caption), p.back());
+    }
+    struct Case
+    {
+        std::vector<int> moved;
+        int before; // -1: to the end
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{{{0}, 3, "BCAD"},
+                                           {{3, 0}, 1, "DABC"},
+                                           {{1}, -1, "ACDB"},
+                                           {{2}, 2, "ABCD"}}) {
+        // Back to A, B, C, D.
+        view->moveItems(p, TabPage());
+        std::vector<TabPage> moved;
+        for (int index : c.moved)
+            moved.push_back(p[index]);
+        view->moveItems(moved, c.before < 0 ? TabPage() : p[c.before]);
+        std::string order;
+        for (int row = 0; row < view->count(); ++row)
+            order += view->itemModel().text(ModelIndex(row, 0), DisplayRole).ToStdString();
+        EXPECT_EQ(order, c.expected);
+    }
+    view->setItemInfo(info("Z"), p[0]);
+    EXPECT_EQ(view->itemModel().itemOf(p[0])->info.caption, "Z");
+}
+
 } // namespace

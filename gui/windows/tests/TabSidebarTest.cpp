@@ -714,4 +714,21 @@ TEST_F(TabSidebarTest, MovingItemsPlacesThemInOrderBeforeATarget)
     EXPECT_EQ(view->itemModel().itemOf(p[0])->info.caption, "Z");
 }
 
+TEST_F(TabSidebarSlideTest, HidingOrDisablingReachesTheOverlayAndTheGrid)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    sidebar->Show(false);
+    EXPECT_FALSE(sidebar->overlay()->IsShown());
+    EXPECT_FALSE(sidebar->expanded());
+    sidebar->Show(true);
+    EXPECT_TRUE(sidebar->overlay()->IsShown());
+    sidebar->Enable(false);
+    EXPECT_FALSE(sidebar->grid()->IsThisEnabled());
+    sidebar->setButtonsShown(false);
+    EXPECT_FALSE(sidebar->lockButton()->IsShown());
+    EXPECT_FALSE(sidebar->expandButton()->IsShown());
+}
+
 } // namespace

@@ -20,7 +20,7 @@ using namespace korr::gui::wx;
 
 namespace {
 
-wxKeyEvent keyDown(int code)
+wxKeyEvent menuKey(int code)
 {
     wxKeyEvent event(wxEVT_KEY_DOWN);
     event.m_keyCode = code;
@@ -120,13 +120,13 @@ TEST_F(ScrolledMenuTest, KeysMoveTheHighlightScrollAndEnterRunsIt)
     EXPECT_EQ(panel->highlighted(), -1);
 
     // Enter with nothing highlighted does nothing.
-    wxKeyEvent enter = keyDown(WXK_RETURN);
+    wxKeyEvent enter = menuKey(WXK_RETURN);
     EXPECT_EQ(menu->onFilteredKeyDown(enter), 1);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(menu->IsShown());
 
     for (int i = 0; i < 14; ++i) {
-        wxKeyEvent down = keyDown(WXK_DOWN);
+        wxKeyEvent down = menuKey(WXK_DOWN);
         menu->onFilteredKeyDown(down);
         EXPECT_EQ(panel->highlighted(), i);
     }
@@ -141,15 +141,15 @@ TEST_F(ScrolledMenuTest, KeysMoveTheHighlightScrollAndEnterRunsIt)
     };
     for (const Case c : {Case{WXK_END, 19}, Case{WXK_DOWN, 19}, Case{WXK_HOME, 0},
                          Case{WXK_UP, 0}, Case{WXK_PAGEDOWN, rows}, Case{WXK_PAGEUP, 0}}) {
-        wxKeyEvent key = keyDown(c.key);
+        wxKeyEvent key = menuKey(c.key);
         menu->onFilteredKeyDown(key);
         EXPECT_EQ(panel->highlighted(), c.highlighted) << c.key;
     }
     EXPECT_EQ(panel->GetViewStart().y, 0);
-    wxKeyEvent up = keyDown(WXK_UP);
+    wxKeyEvent up = menuKey(WXK_UP);
     EXPECT_EQ(menu->onFilteredKeyUp(up), 1);
 
-    wxKeyEvent numpadEnter = keyDown(WXK_NUMPAD_ENTER);
+    wxKeyEvent numpadEnter = menuKey(WXK_NUMPAD_ENTER);
     menu->onFilteredKeyDown(numpadEnter);
     EXPECT_EQ(ran, std::vector<int>{0});
     EXPECT_GE(closedCount, 1);
@@ -160,7 +160,7 @@ TEST_F(ScrolledMenuTest, TabDismissesAndLetsTheKeyGoOn)
 {
     fill(3);
     popUp();
-    wxKeyEvent tab = keyDown(WXK_TAB);
+    wxKeyEvent tab = menuKey(WXK_TAB);
     EXPECT_EQ(menu->onFilteredKeyDown(tab), -1);
     EXPECT_GE(closedCount, 1);
     EXPECT_TRUE(ran.empty());

@@ -17,17 +17,10 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace korr::gui::wx {
 
 namespace {
-
-std::int64_t steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool isInside(const wxWindow* window, const wxWindow* ancestor)
 {
@@ -57,8 +50,7 @@ private:
 };
 
 TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
-    : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER), slideTimer_(this), clock_(steadyMs),
-      pointer_([] { return wxGetMousePosition(); })
+    : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER), pointer_([] { return wxGetMousePosition(); })
 {
     visibleItems_.setFilter([](const Model& source, int row) {
         const auto& items = static_cast<const TabSidebarItemModel&>(source);
@@ -121,13 +113,15 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
         event.Skip();
         placeOverlay();
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { advanceSlideOut(); }, slideTimer_.GetId());
+    slideOut_ = new Animation(kSlideOutMs);
+    slideOut_->onProgress = [this](double progress) { slideOutStep(progress); };
     setModel(model);
 }
 
 TabSidebar::~TabSidebar()
 {
-    slideTimer_.Stop();
+    slideOut_->stop();
+    slideOut_->onProgress = nullptr;
     filter_.reset();
     autoScroller_.stop();
     modelConnection_.disconnect();
@@ -300,21 +294,7 @@ void TabSidebar::onHover()
     slideFrom_.width += 1;
     slideTo_ = slideFrom_;
     slideTo_.width = fullWidth() + 1;
-    slideStart_ = clock_();
-    slideTimer_.Start(10);
-}
-
-void TabSidebar::advanceSlideOut()
-{
-    if (!slidingOut())
-        return;
-    const double progress =
-        std::clamp(static_cast<double>(clock_() - slideStart_) / kSlideOutMs, 0.0, 1.0);
-    slideOutStep(progress);
-    if (progress >= 1.0) {
-        slideTimer_.Stop();
-        slideStart_ = -1;
-    }
+    slideOut_->start();
 }
 
 void TabSidebar::slideOutStep(double progress)
@@ -342,8 +322,7 @@ void TabSidebar::slideOutStep(double progress)
 
 void TabSidebar::collapse()
 {
-    slideTimer_.Stop();
-    slideStart_ = -1;
+    slideOut_->stop();
     filter_.reset();
     expanded_ = false;
     placeOverlay();

@@ -22,6 +22,7 @@
 // changes and shows nothing once it is gone. Main thread only.
 #include "core/foundation/signals/Signal.h"
 #include "core/models/proxies/ModelProxyHide.h"
+#include "gui/widgets/Animation.h"
 #include "gui/widgets/AutoScroller.h"
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/IDragSource.h"
@@ -33,7 +34,6 @@
 #include <memory>
 
 #include <wx/event.h>
-#include <wx/timer.h>
 
 namespace korr::gui::wx {
 
@@ -94,17 +94,15 @@ public:
 
     // The pointer entered the strip or the overlay: starts the slide-out.
     void onHover();
-    // Applies the slide-out at progress p (0 to 1).
+    // Applies the slide-out at progress p (0 to 1); the slide-out
+    // animation (on the shared animation timer) calls it.
     void slideOutStep(double progress);
-    // Advances a running slide-out by the clock; the timer calls it.
-    void advanceSlideOut();
-    bool slidingOut() const { return slideStart_ >= 0; }
+    bool slidingOut() const { return slideOut_->isRunning(); }
     void collapse();
     // The application filter's work on one event; never consumes it.
     void filterEvent(wxEvent& event);
 
-    // Seams: the clock (milliseconds) and the pointer's screen position.
-    void setClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+    // Seam: the pointer's screen position.
     void setPointerSource(std::function<wxPoint()> source) { pointer_ = std::move(source); }
 
     // Dragging rows.
@@ -157,10 +155,8 @@ private:
     std::unique_ptr<Filter> filter_;
     wxPoint lastMousePosition_{-1, -1};
 
-    wxTimer slideTimer_;
-    std::int64_t slideStart_ = -1;
+    RefCountedGuardedPtr<Animation> slideOut_;
     wxRect slideFrom_, slideTo_;
-    std::function<std::int64_t()> clock_;
     std::function<wxPoint()> pointer_;
 
     TabPage dragged_;

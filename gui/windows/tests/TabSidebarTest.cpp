@@ -6,7 +6,9 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/PageContainerSizer.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/BitmapButton.h"
+#include "platform/clock/Clock.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
@@ -251,16 +253,24 @@ protected:
             view->addPage(info(caption), pages.back());
         }
         sidebar = view->sidebar();
-        sidebar->setClock([this] { return now; });
+        platform::setTickOverride(static_cast<std::uint32_t>(now));
         sidebar->setPointerSource([this] { return pointer; });
         frame->Layout();
         korr::testing::settleWindows();
         pointer = sidebar->GetScreenRect().GetPosition() + wxPoint(2, 2);
     }
+    void TearDown() override
+    {
+        TabSidebarTest::TearDown();
+        platform::setTickOverride(std::nullopt);
+    }
+    // Moves the pinned millisecond timer to `ms` and emits one tick of the
+    // shared animation timer.
     void at(std::int64_t ms)
     {
         now = ms;
-        sidebar->advanceSlideOut();
+        platform::setTickOverride(static_cast<std::uint32_t>(ms));
+        AnimTimer::shared()->tick.emit();
     }
     int overlayWidth() const { return sidebar->overlay()->GetSize().x; }
 
@@ -386,7 +396,7 @@ TEST_F(TabSidebarSlideTest, OutsidePressesAndDeactivationCollapse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sidebar->collapse();
-        now = 1000;
+        at(1000);
         sidebar->onHover();
         at(1150);
         ASSERT_TRUE(sidebar->expanded());

@@ -12,7 +12,7 @@
 namespace korr::gui::wx {
 
 TabSidebarView::TabSidebarView(wxWindow* parent, TabSidebarItemModel* model)
-    : wxBoxSizer(wxHORIZONTAL), parent_(parent)
+    : wxBoxSizer(wxHORIZONTAL), parent_(parent), model_(model)
 {
     sidebar_ = new TabSidebar(parent, model);
     pages_ = new PageContainerSizer;
@@ -30,7 +30,7 @@ TabSidebarView::~TabSidebarView() = default;
 
 TabSidebarItemModel* TabSidebarView::model() const
 {
-    return sidebar_->model();
+    return model_.get();
 }
 
 void TabSidebarView::addPage(const ClientTabInfo& info, const TabPage& page)
@@ -61,7 +61,8 @@ void TabSidebarView::addPage(const TabPage& page, const ClientTabInfo& info, int
     TabSidebarItemModel* items = model();
     if (page.isNull() || !items || items->indexOf(page) >= 0)
         return;
-    addToContainer(pages_, parent_, page);
+    if (pages_)
+        addToContainer(pages_, parent_, page);
     items->insertItem(index, TabSidebarItem(info, page));
     if (current_.isNull())
         selectPage(page);
@@ -83,7 +84,7 @@ void TabSidebarView::selectItem(TabSidebarItem* item)
     TabSidebarItemModel* items = model();
     if (!item || !items)
         return;
-    wxWindowUpdateLocker frozen(sidebar_->GetParent());
+    wxWindowUpdateLocker frozen(parent_);
     if (item->page.isNull() && item->pageProvider) {
         // The provider may change the model: the item is found again after.
         const int row = static_cast<int>(item - &items->at(0));
@@ -96,13 +97,16 @@ void TabSidebarView::selectItem(TabSidebarItem* item)
     const TabPage page = item->page;
     if (page.isNull() || page == current_)
         return;
-    addToContainer(pages_, parent_, page);
     current_ = page;
-    if (wxWindow* window = page.window())
-        pages_->showWindowPage(window);
-    else
-        pages_->showSizerPage(page.sizer());
-    sidebar_->selectPage(page);
+    if (pages_) {
+        addToContainer(pages_, parent_, page);
+        if (wxWindow* window = page.window())
+            pages_->showWindowPage(window);
+        else
+            pages_->showSizerPage(page.sizer());
+    }
+    if (sidebar_)
+        sidebar_->selectPage(page);
     pageSelected(page);
 }
 
@@ -115,15 +119,17 @@ void TabSidebarView::removePage(const TabPage& page)
     // A detached window is no longer laid out: hidden, it cannot cover the
     // page shown next.
     if (wxWindow* window = page.window()) {
-        pages_->Detach(window);
+        if (pages_)
+            pages_->Detach(window);
         window->Hide();
-    } else {
+    } else if (pages_) {
         pages_->Detach(page.sizer());
     }
     const bool wasCurrent = page == current_;
     if (wasCurrent) {
         current_ = TabPage();
-        pages_->showWindowPage(placeholder_);
+        if (pages_)
+            pages_->showWindowPage(placeholder_);
     }
     GuardedPtr<TabSidebarView> self(this);
     items->removeRow(row);
@@ -237,15 +243,17 @@ void TabSidebarView::clear()
 {
     TabSidebarItemModel* items = model();
     current_ = TabPage();
-    pages_->showWindowPage(placeholder_);
+    if (pages_)
+        pages_->showWindowPage(placeholder_);
     if (items) {
         // The pages leave the container (they are not destroyed).
         for (int row = 0; row < items->count(); ++row) {
             const TabPage& page = items->at(row).page;
             if (wxWindow* window = page.window()) {
-                pages_->Detach(window);
+                if (pages_)
+                    pages_->Detach(window);
                 window->Hide();
-            } else if (wxSizer* sizer = page.sizer()) {
+            } else if (wxSizer* sizer = page.sizer(); sizer && pages_) {
                 pages_->Detach(sizer);
             }
         }
@@ -271,8 +279,66 @@ void TabSidebarView::setPageEnabled(bool enabled, const TabPage& page)
 void TabSidebarView::setEnabled(bool enabled)
 {
     enabled_ = enabled;
-    sidebar_->Enable(enabled);
-    pages_->setEnabled(enabled);
+    if (sidebar_)
+        sidebar_->Enable(enabled);
+    if (pages_)
+        pages_->setEnabled(enabled);
+}
+
+void TabSidebarView::forget(const wxSizerItem* item)
+{
+    if (!item)
+        return;
+    if (item->GetWindow() && item->GetWindow() == sidebar_)
+        sidebar_ = nullptr;
+    if (item->GetSizer() && item->GetSizer() == pages_)
+        pages_ = nullptr;
+}
+
+bool TabSidebarView::Detach(wxWindow* window)
+{
+    if (window && window == sidebar_)
+        sidebar_ = nullptr;
+    return wxBoxSizer::Detach(window);
+}
+
+bool TabSidebarView::Detach(wxSizer* sizer)
+{
+    if (sizer && sizer == pages_)
+        pages_ = nullptr;
+    return wxBoxSizer::Detach(sizer);
+}
+
+bool TabSidebarView::Detach(int index)
+{
+    forget(GetItem(static_cast<size_t>(index)));
+    return wxBoxSizer::Detach(index);
+}
+
+bool TabSidebarView::Remove(wxSizer* sizer)
+{
+    if (sizer && sizer == pages_)
+        pages_ = nullptr;
+    return wxBoxSizer::Remove(sizer);
+}
+
+bool TabSidebarView::Remove(int index)
+{
+    forget(GetItem(static_cast<size_t>(index)));
+    return wxBoxSizer::Remove(index);
+}
+
+void TabSidebarView::Clear(bool deleteWindows)
+{
+    TabSidebar* sidebar = sidebar_;
+    sidebar_ = nullptr;
+    if (pages_)
+        pages_->Clear(deleteWindows);
+    // The container is a sizer item of this one: the base deletes it.
+    pages_ = nullptr;
+    wxBoxSizer::Clear(false);
+    if (sidebar)
+        sidebar->Destroy();
 }
 
 } // namespace korr::gui::wx

@@ -82,6 +82,15 @@ public:
     // The row's enabled flag and the page's window (or IEnable sizer).
     void setPageEnabled(bool enabled, const TabPage& page);
 
+    // Taking the sidebar or the container out of the view makes the view
+    // forget it; Clear destroys the sidebar and clears the container.
+    bool Detach(wxWindow* window) override;
+    bool Detach(wxSizer* sizer) override;
+    bool Detach(int index) override;
+    bool Remove(wxSizer* sizer) override;
+    bool Remove(int index) override;
+    void Clear(bool deleteWindows = false) override;
+
     bool isEnabled() const override { return enabled_; }
     void setEnabled(bool enabled) override;
 
@@ -93,6 +102,9 @@ protected:
     wxWindow* parent_;
 
 private:
+    void forget(const wxSizerItem* item);
+
+    GuardedPtr<TabSidebarItemModel> model_;
     TabSidebar* sidebar_ = nullptr;
     PageContainerSizer* pages_ = nullptr;
     wxWindow* placeholder_ = nullptr;

@@ -741,4 +741,29 @@ TEST_F(TabSidebarSlideTest, HidingOrDisablingReachesTheOverlayAndTheGrid)
     EXPECT_FALSE(sidebar->expandButton()->IsShown());
 }
 
+TEST_F(TabSidebarTest, TakingPartsOutOfTheViewMakesItForgetThem)
+{
+    auto* a = new wxPanel(frame);
+    view->addPage(info("A"), TabPage::ofWindow(a));
+    PageContainerSizer* container = view->pages();
+    ASSERT_TRUE(view->Detach(container));
+    EXPECT_EQ(view->pages(), nullptr);
+    delete container;
+    // Without a container the rows still follow.
+    auto* b = new wxPanel(frame);
+    view->addPage(info("B"), TabPage::ofWindow(b));
+    view->selectPage(TabPage::ofWindow(b));
+    view->removePage(TabPage::ofWindow(b));
+    EXPECT_EQ(view->count(), 1);
+    b->Destroy();
+
+    wxWeakRef<wxWindow> sidebar = view->sidebar();
+    view->Clear();
+    EXPECT_EQ(view->sidebar(), nullptr);
+    korr::testing::settleWindows();
+    EXPECT_FALSE(sidebar);
+    view->setEnabled(false);
+    EXPECT_FALSE(view->isEnabled());
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -207,4 +209,43 @@ TEST_F(ZoomScrollBarTest, RangePressBesideTheThumbKeepsStepping)
     EXPECT_EQ(bar2->position(), 500 - 2 * (5 * 900 / kBarLength));
     mouse(bar2, wxEVT_LEAVE_WINDOW, wxPoint(-1, 8));
     EXPECT_FALSE(bar2->scrollTimerRunning());
+}
+
+// For a reviewer: a fraction bar and a range bar, each horizontal and
+// vertical, zoomed in part way; the range bar below them has no handles.
+TEST(ZoomScrollBarScreenshot, BothBars)
+{
+    wxInitAllImageHandlers();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "zoom bars", wxPoint(40, 40), wxSize(360, 240));
+    auto* panel = new wxPanel(frame);
+    auto* fraction = new ZoomScrollBar(panel, wxHORIZONTAL);
+    auto* fractionUp = new ZoomScrollBar(panel, wxVERTICAL);
+    auto* range = new ZoomScrollBar2(panel, wxHORIZONTAL);
+    auto* rangeUp = new ZoomScrollBar2(panel, wxVERTICAL);
+    auto* plain = new ZoomScrollBar2(panel, wxHORIZONTAL);
+    fraction->SetSize(10, 10, 300, 16);
+    range->SetSize(10, 40, 300, 16);
+    plain->SetSize(10, 70, 300, 16);
+    fractionUp->SetSize(320, 10, 16, 200);
+    rangeUp->SetSize(340, 10, 16, 200);
+    frame->SetClientSize(370, 220);
+    fraction->setZoomAndPosition(0.3, 0.4);
+    fractionUp->setZoomAndPosition(0.5, 1.0);
+    range->setRange(2000, 3000, 10000);
+    rangeUp->setRange(0, 400, 1000);
+    plain->setZoomable(false);
+    plain->setRange(6000, 2000, 10000);
+    frame->Show();
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+    }
+    wxBitmap shot;
+    renderWindowToBitmap(panel, shot, 24);
+    const wxImage image = shot.ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("zoom-scroll-bars.png").string(),
+                   wxBITMAP_TYPE_PNG);
+    frame->Destroy();
+    wxYield();
 }

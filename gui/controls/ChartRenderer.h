@@ -8,12 +8,14 @@
 // first; end() releases the bitmap. Main thread only.
 #include "core/foundation/ui/ColourText.h"
 
+#include <cstddef>
 #include <memory>
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
+#include <wx/geometry.h>
 #include <wx/pen.h>
 
 class wxGraphicsContext;

@@ -253,6 +253,10 @@ private:
 
 KorrWxHeaderCtrl::~KorrWxHeaderCtrl()
 {
+    // Destroyed in the middle of a divider drag (its window closed while the
+    // button is held): the pointer must not stay held by a window that goes.
+    if (native_ && native_->HasCapture())
+        native_->ReleaseMouse();
     if (ownsImageList_)
         delete imageList_;
 }
@@ -665,10 +669,15 @@ void KorrWxHeaderCtrl::onLeftUp(wxMouseEvent& event)
     event.Skip();
     if (tracking_ >= 0) {
         const int item = tracking_;
-        if (item < itemCount())
-            trackTo(KORR_EVT_HEADER_END_RESIZE, event.GetPosition().x);
+        const int width = std::max(0, event.GetPosition().x - trackLeft_);
+        // The drag is over, and the pointer free, before its last event goes
+        // out: a slot may open a menu or a dialog that wants the pointer.
         endTracking();
         pressedItem_ = -1;
+        if (item < itemCount()) {
+            setItemWidth(item, width);
+            sendHeaderEvent(KORR_EVT_HEADER_END_RESIZE, item, width);
+        }
         return;
     }
     const int pressed = pressedItem_;

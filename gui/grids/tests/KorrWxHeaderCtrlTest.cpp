@@ -479,6 +479,51 @@ TEST_F(HeaderCtrlFixture, ImagesOutOfTheListAndOwnership)
     header->assignImageList(new wxImageList(16, 16));
 }
 
+
+// The pointer is free once a divider drag ends, whichever way it ends: a
+// release (before the last event goes out, so that its slots may take the
+// pointer themselves) or the header going away in the middle of the drag.
+TEST(HeaderCaptureTest, TheDragGivesThePointerBackBeforeEndingAndWhenDestroyed)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "capture", wxPoint(50, 50), wxSize(300, 100));
+    auto* panel = new wxPanel(frame);
+    frame->Show();
+    for (const bool destroyMidDrag : {false, true}) {
+        SCOPED_TRACE(destroyMidDrag ? "destroyed" : "released");
+        auto* header = new KorrWxHeaderCtrl(panel, "header");
+        header->SetSize(0, 0, 200, 30);
+        header->insertItem(0, "c0");
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            wxYield();
+            return header->nativeHeader()->IsShownOnScreen();
+        }));
+        std::vector<bool> heldAtEnd;
+        header->Bind(KORR_EVT_HEADER_END_RESIZE, [&](KorrWxHeaderEvent&) {
+            heldAtEnd.push_back(wxWindow::GetCapture() != nullptr);
+        });
+        const auto send = [header](wxEventType type, int x) {
+            wxMouseEvent event(type);
+            event.SetPosition(wxPoint(x, 10));
+            event.SetLeftDown(type != wxEVT_LEFT_UP);
+            event.SetEventObject(header);
+            header->GetEventHandler()->ProcessEvent(event);
+        };
+        send(wxEVT_LEFT_DOWN, 80); // on item 0's divider
+        send(wxEVT_MOTION, 90);
+        EXPECT_EQ(wxWindow::GetCapture(), header->nativeHeader());
+        if (destroyMidDrag) {
+            header->Destroy();
+        } else {
+            send(wxEVT_LEFT_UP, 95);
+            EXPECT_EQ(heldAtEnd, std::vector<bool>{false});
+            EXPECT_EQ(header->itemWidth(0), 95);
+            header->Destroy();
+        }
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    }
+    frame->Destroy();
+}
+
 TEST(HeaderScreenshots, NativeAndThemedLooks)
 {
     wxInitAllImageHandlers();

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/values/Variant.h"
+#include "core/ports/CanIdPreference.h"
 #include "core/ports/CanPort.h"
 #include "core/runtime/settings/Settings.h"
 
@@ -9,10 +10,8 @@ namespace lumo {
 
 korr::String setupCanIdText(std::uint32_t canId, const korr::ISettings* settings)
 {
-    const bool hex =
-        !settings ||
-        settings->value(korr::String("Preferences/Can/HexIDs"), korr::Variant(true)).toBool();
-    if (hex)
+    // The program's one CAN-id preference, read as every identifier text reads it.
+    if (!settings || korr::hexCanIdsPreference(*settings))
         return korr::CanId(canId).text();
     return korr::String::Format(wxT("%u"), unsigned(canId & korr::CanId::kExtendedMask));
 }

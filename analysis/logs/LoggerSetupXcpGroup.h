@@ -26,8 +26,9 @@ namespace lumo {
 class XcpGroupList;
 
 // The CAN identifier text of the setups: "0x" and upper-case hexadecimal (8
-// digits for an extended identifier, 3 otherwise) when "Preferences/Can/HexIDs"
-// is on (its default; no settings: on), else bits 0 to 28 in decimal.
+// digits for an extended identifier, 3 otherwise) when the CAN-id preference
+// (korr::hexCanIdsPreference) is on (its default; no settings: on), else bits
+// 0 to 28 in decimal.
 korr::String setupCanIdText(std::uint32_t canId, const korr::ISettings* settings);
 
 class LoggerSetupXcpGroup : public korr::RCObject

@@ -164,8 +164,10 @@ void ByteSelector::onGridSelectionChanged()
 {
     if (rebuilding_)
         return;
+    GuardedPtr<ByteSelector> alive(this);
     changed.emit();
-    if (selection().count() != size_)
+    // A receiver may have destroyed the selector.
+    if (alive && selection().count() != size_)
         allBytes_->SetValue(false);
 }
 

@@ -197,6 +197,9 @@ void GridPicker::setGrid(AbstractModelGrid* grid)
     if (!window || grid == grid_)
         return;
     if (grid_) {
+        // A pop-up without its grid would stay open with nothing to show or
+        // scroll.
+        closePopup();
         grid_->Unbind(wxEVT_KEY_DOWN, &GridPicker::onGridKeyEvent, this);
         grid_->rootActivated.disconnect(this);
         grid_->modelChanged.disconnect(this);

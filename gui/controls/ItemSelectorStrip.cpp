@@ -265,6 +265,8 @@ void ItemSelectorStrip::onHover(wxMouseEvent& event)
     if (c == hover_)
         return;
     if (dragging_) {
+        // A receiver of a change may destroy the strip.
+        GuardedPtr<ItemSelectorStrip> alive(this);
         if (exclusive_) {
             hover_ = c;
             toggle(c);
@@ -272,13 +274,19 @@ void ItemSelectorStrip::onHover(wxMouseEvent& event)
             // Every cell between the last one and this one takes the state,
             // so a quick drag leaves no gaps.
             const int step = c > hover_ ? 1 : -1;
-            for (int i = hover_; i != c; i += step) {
+            for (int i = hover_; i != c && alive; i += step) {
                 if (!isItem(i))
                     break;
                 setSelected(i, dragValue_);
             }
-            setSelected(c, dragValue_);
-            hover_ = c;
+            if (alive)
+                setSelected(c, dragValue_);
+            if (alive)
+                hover_ = c;
+        }
+        if (!alive) {
+            event.Skip(false);
+            return;
         }
     } else {
         hover_ = c;
@@ -298,7 +306,15 @@ void ItemSelectorStrip::onLeftDown(wxMouseEvent& event)
     // The drag goes on from the pressed cell even when no motion came first.
     if (index >= 0)
         hover_ = index;
-    dragValue_ = toggle(index);
+    GuardedPtr<ItemSelectorStrip> alive(this);
+    const bool on = toggle(index);
+    // A receiver of the change may have destroyed the strip: the event then
+    // ends here, as nothing of the strip may look at it any more.
+    if (!alive) {
+        event.Skip(false);
+        return;
+    }
+    dragValue_ = on;
     dragging_ = true;
     if (!HasCapture())
         CaptureMouse();
@@ -310,7 +326,11 @@ void ItemSelectorStrip::onLeftDoubleClick(wxMouseEvent& event)
     const int index = itemAt(event.GetX());
     if (index >= 0)
         cursor_ = index;
+    GuardedPtr<ItemSelectorStrip> alive(this);
     toggle(index);
+    // As for a press: nothing of a destroyed strip may see the event again.
+    if (!alive)
+        event.Skip(false);
 }
 
 void ItemSelectorStrip::onLeftUp(wxMouseEvent& event)

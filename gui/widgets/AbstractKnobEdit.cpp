@@ -68,8 +68,14 @@ void AbstractKnobEdit::setValue(double value)
         moveKnobFromMapper();
         return;
     }
-    if (knob_->value() != value)
+    if (knob_->value() != value) {
+        // The knob reports the change through the knob handler: a receiver
+        // may destroy the edit.
+        GuardedPtr<AbstractKnobEdit> self(this);
         knob_->setValue(value);
+        if (!self)
+            return;
+    }
     showText(toString(value));
 }
 
@@ -182,7 +188,10 @@ void AbstractKnobEdit::forwardKey(wxKeyEvent& event)
 
 void AbstractKnobEdit::setBuddyValue(double value)
 {
+    GuardedPtr<AbstractKnobEdit> self(this);
     setValue(value);
+    if (!self)
+        return;
     Refresh();
     valueChanged(this->value());
 }

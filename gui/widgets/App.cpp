@@ -33,16 +33,6 @@ namespace {
 std::atomic<App*> gInstance{nullptr};
 std::atomic<bool> gRestart{false};
 
-// The version key below the current user's root: Software\KORR\TXv4\version.
-String versionKeyPath()
-{
-    const String vendor(vendorFolderName);
-    const String product(appFolderName);
-    if (vendor.empty() || product.empty())
-        return String();
-    return String(L"Software\\") + vendor + L"\\" + product + L"\\version";
-}
-
 // Read and write access to the key, as the version record is opened with.
 constexpr std::uint32_t kVersionKeyAccess = 0x2001F;
 
@@ -125,8 +115,9 @@ std::string ownExecutable()
 
 } // namespace
 
-App::App()
+App::App() : vendorName_(vendorFolderName), appName_(appFolderName)
 {
+    MainThreadQueue::instance().refillNodes();
     MainThreadQueue::instance().open();
     installCoreHooks();
     previousGraphics_ = setAppGraphics(&graphics_);
@@ -168,39 +159,74 @@ App* App::instance()
     return gInstance.load();
 }
 
+// The version key below the current user's root: Software\KORR\TXv4\version.
+String App::versionKeyPath() const
+{
+    if (vendorName_.empty() || appName_.empty())
+        return String();
+    return String(L"Software\\") + vendorName_ + L"\\" + appName_ + L"\\version";
+}
+
+void App::setApplicationNames(const String& vendor, const String& product)
+{
+    vendorName_ = vendor;
+    appName_ = product;
+}
+
+bool App::openVersionKey() const
+{
+    const String path = versionKeyPath();
+    if (path.empty())
+        return false;
+    platform::RegKey key = 0;
+    if (platform::regCreateKey(platform::HKEY_CURRENT_USER, path.ToStdWstring(), kVersionKeyAccess,
+                               key) != 0)
+        return false;
+    platform::regCloseKey(key);
+    return true;
+}
+
+String App::readVersion() const
+{
+    if (!openVersionKey())
+        return String();
+    try {
+        RegistryKey key(registry::HKEY_CURRENT_USER, versionKeyPath(), kVersionKeyAccess);
+        bool read = false;
+        const RegistryValue value = key.queryValue(L"current", &read);
+        if (!read)
+            return String();
+        bool text = false;
+        const String version = value.toString(String(), &text);
+        return text ? version : String();
+    } catch (const std::exception&) {
+        return String();
+    }
+}
+
+void App::writeVersion(const String& text) const
+{
+    if (!openVersionKey())
+        return;
+    platform::RegKey key = 0;
+    if (platform::regCreateKey(platform::HKEY_CURRENT_USER, versionKeyPath().ToStdWstring(),
+                               kVersionKeyAccess, key) != 0)
+        return;
+    platform::regSetString(key, L"current", text.ToStdWstring());
+    platform::regCloseKey(key);
+}
+
 void App::loadRegistryState()
 {
     currentVersion_ = ModuleVersionInfo().fileVersionText();
-    lastRunVersion_.clear();
-    const String path = versionKeyPath();
-    if (path.empty())
-        return;
-    try {
-        RegistryKey key(registry::HKEY_CURRENT_USER, path, kVersionKeyAccess);
-        bool read = false;
-        const RegistryValue value = key.queryValue(L"current", &read);
-        if (read) {
-            bool text = false;
-            const String version = value.toString(String(), &text);
-            if (text)
-                lastRunVersion_ = version;
-        }
-    } catch (const std::exception&) {
-        // No key: nothing ran before.
-    }
+    lastRunVersion_ = readVersion();
 }
 
 void App::saveRegistryState()
 {
-    const String path = versionKeyPath();
-    if (path.empty() || currentVersion_.empty() || currentVersion_ == lastRunVersion_)
+    if (currentVersion_.empty() || currentVersion_ == lastRunVersion_)
         return;
-    platform::RegKey key = 0;
-    if (platform::regCreateKey(platform::HKEY_CURRENT_USER, path.ToStdWstring(), kVersionKeyAccess,
-                               key) != 0)
-        return;
-    platform::regSetString(key, L"current", currentVersion_.ToStdWstring());
-    platform::regCloseKey(key);
+    writeVersion(currentVersion_);
 }
 
 void App::ExitMainLoop()

@@ -80,8 +80,18 @@ public:
     // Reads the running version and the version that ran last (value
     // "current" of Software\<vendor>\<product>\version).
     virtual void loadRegistryState();
-    // Writes the running version there when it differs from the one read.
+    // Writes the running version there when it is non-empty and differs from
+    // the one read.
     virtual void saveRegistryState();
+
+    // The version record's key; available only when both names are
+    // non-empty ("KORR" and "TXv4" unless set otherwise). Registry failures
+    // are caught: the key is then unavailable, a read gives the empty text
+    // and a write is dropped.
+    void setApplicationNames(const String& vendor, const String& product);
+    bool openVersionKey() const;
+    String readVersion() const;
+    void writeVersion(const String& text) const;
 
     int OnExit() override;
     void ExitMainLoop() override;
@@ -131,6 +141,10 @@ private:
     std::vector<EventFilterEntry> eventFilters_;
     wxWindow* focusWindow_ = nullptr;
     wxWindow* lostFocusWindow_ = nullptr;
+    String versionKeyPath() const;
+
+    String vendorName_;
+    String appName_;
     String lastRunVersion_;
     String currentVersion_;
     bool mainLoopExiting_ = false;

@@ -13,6 +13,7 @@
 #include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 namespace korr::gui::wx {
 
@@ -224,8 +225,15 @@ void ButtonBase::bindEvents()
             return;
         const bool click = pressed_ && GetClientRect().Contains(event.GetPosition());
         release();
-        if (click)
-            performClick();
+        if (!click)
+            return;
+        wxWeakRef<wxWindow> alive(this);
+        performClick();
+        // A clicked slot may have destroyed the button: the event then ends
+        // here, as a skipped one would go on through the dead button's
+        // handlers. (Nothing of this handler but its locals is used now.)
+        if (!alive)
+            event.Skip(false);
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
         mouseDown_ = false;

@@ -1,6 +1,7 @@
 #include "gui/widgets/CanIdEdit.h"
 
 #include "core/foundation/values/Variant.h"
+#include "core/ports/CanIdPreference.h"
 #include "core/ports/CanPort.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/LoadIcon.h"
@@ -15,31 +16,6 @@
 #include <wx/tooltip.h>
 
 namespace korr::gui::wx {
-
-namespace {
-
-const String kHexIdsKey("Preferences/Can/HexIDs");
-const String kHexIdsAlias("app/hex_can_ids");
-
-bool present(const Variant& value)
-{
-    return !value.isEmpty() && !value.isNull();
-}
-
-} // namespace
-
-bool holdsHexCanIdsPreference(const ISettings& settings)
-{
-    return present(settings.value(kHexIdsKey)) || present(settings.value(kHexIdsAlias));
-}
-
-bool hexCanIdsPreference(const ISettings& settings)
-{
-    Variant value = settings.value(kHexIdsKey);
-    if (!present(value))
-        value = settings.value(kHexIdsAlias);
-    return !present(value) || value.toBool();
-}
 
 CanIdEdit::Options CanIdEdit::optionsFor(const ISettings& settings)
 {
@@ -219,7 +195,11 @@ void CanIdEdit::onText(const String& text)
         updateDisplay();
         return;
     }
+    GuardedPtr<CanIdEdit> alive(this);
     setIdAndNotify(*id);
+    // A receiver of the change may have destroyed the edit.
+    if (!alive)
+        return;
     // The same identifier in another spelling ("800" for "0x800") shows as
     // the edit writes it.
     updateDisplay();

@@ -17,6 +17,7 @@
 // enterPressed(id) follows Enter, after the text was taken. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/ports/CanIdPreference.h"
 #include "gui/widgets/Panel.h"
 
 #include <cstdint>
@@ -31,12 +32,6 @@ namespace korr::gui::wx {
 class Button;
 class SettingsChangedEvent;
 class TextEdit;
-
-// The one preference behind every CAN identifier text: "Preferences/Can/HexIDs",
-// else the older key "app/hex_can_ids", else true (hexadecimal).
-bool hexCanIdsPreference(const ISettings& settings);
-// Whether either key is in the store.
-bool holdsHexCanIdsPreference(const ISettings& settings);
 
 // The identifier a committed text gives, or nothing when the text does not
 // read (the edit then shows `current` again). Empty text is none when none

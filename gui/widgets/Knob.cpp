@@ -156,9 +156,12 @@ void Knob::onMouse(wxMouseEvent& event)
         return;
     }
     if (event.ButtonUp()) {
+        // A receiver of dragEnded may destroy the knob.
+        GuardedPtr<Knob> alive(this);
         if (dragging_)
             endDrag();
-        Refresh();
+        if (alive)
+            Refresh();
         return;
     }
     if (type == wxEVT_MOTION && dragging_) {
@@ -171,8 +174,10 @@ void Knob::onMouse(wxMouseEvent& event)
         WarpPointer(dragStart_.x, dragStart_.y);
         const double next = std::clamp(position_ - travel, 0.0, 1.0);
         if (next != position_) {
+            GuardedPtr<Knob> alive(this);
             setPosition(next);
-            Refresh();
+            if (alive)
+                Refresh();
         }
         return;
     }

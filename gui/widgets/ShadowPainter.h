@@ -76,4 +76,8 @@ private:
     wxBitmap cache_;
 };
 
+// The shadow description a shadow decorator copies: radius (size) and
+// strength (opacity), rendering and drawing itself.
+using DropShadow = ShadowPainter;
+
 } // namespace korr::gui::wx

@@ -1,5 +1,8 @@
 #include "gui/widgets/Slider.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace korr::gui::wx {
 
 Slider::Slider(wxWindow* parent, int value, int minValue, int maxValue)
@@ -17,15 +20,18 @@ void Slider::SetRange(int minValue, int maxValue)
 
 int Slider::range() const
 {
-    return maximum_ - minimum_;
+    // A range wider than an int (say INT_MIN to INT_MAX) reads as the
+    // widest an int holds.
+    const long long span = static_cast<long long>(maximum_) - minimum_;
+    return static_cast<int>(std::clamp<long long>(span, INT_MIN, INT_MAX));
 }
 
 double Slider::fraction() const
 {
-    const int span = range();
+    const double span = static_cast<double>(maximum_) - minimum_;
     if (span == 0)
         return 0;
-    return static_cast<double>(value_ - minimum_) / span;
+    return (static_cast<double>(value_) - minimum_) / span;
 }
 
 void Slider::setValue(int value)

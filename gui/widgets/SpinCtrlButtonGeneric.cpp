@@ -2,6 +2,8 @@
 
 #include "gui/widgets/SpinCtrlGenericBase.h"
 
+#include <wx/weakref.h>
+
 namespace korr::gui::wx {
 
 SpinCtrlButtonGeneric::SpinCtrlButtonGeneric(SpinCtrlGenericBase* spin)
@@ -22,8 +24,14 @@ SpinCtrlButtonGeneric::~SpinCtrlButtonGeneric()
 
 void SpinCtrlButtonGeneric::onSpin(wxSpinEvent& event)
 {
-    if (spin)
-        spin->onSpinButton(event);
+    if (!spin)
+        return;
+    wxWeakRef<SpinCtrlButtonGeneric> self(this);
+    spin->onSpinButton(event);
+    // The owner may have deleted the control and this arrow with it: a
+    // skipped event would go on through the dead arrow's handlers.
+    if (!self)
+        event.Skip(false);
 }
 
 // clang-format off

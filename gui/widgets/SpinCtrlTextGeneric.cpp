@@ -27,7 +27,9 @@ void SpinCtrlTextGeneric::onTextEnter(wxCommandEvent& event)
     spin->syncSpinToText();
     if (self && spin)
         spin->notifyChanged();
-    event.Skip();
+    // The owner may have deleted the control and this field with it: a
+    // skipped event would go on through the dead field's handlers.
+    event.Skip(bool(self));
 }
 
 void SpinCtrlTextGeneric::onChar(wxKeyEvent& event)
@@ -46,7 +48,7 @@ void SpinCtrlTextGeneric::onKillFocus(wxFocusEvent& event)
     }
     if (self)
         TextEdit::onKillFocus(event);
-    event.Skip();
+    event.Skip(bool(self));
 }
 
 // clang-format off

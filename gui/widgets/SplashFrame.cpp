@@ -100,6 +100,9 @@ void SplashFrame::fadeOutAndDestroy()
     destroying_ = true;
     fade(false);
     tickConnection_.disconnect();
+    // A receiver may drop its last pointer to the splash: the window itself
+    // goes only with the GUI library's deferred deletion below.
+    closed.emit();
     wxFrame::Destroy();
 }
 
@@ -112,7 +115,7 @@ bool SplashFrame::Destroy()
     return true;
 }
 
-void SplashFrame::close()
+void SplashFrame::fadeOutAndClose()
 {
     fadeOutAndDestroy();
 }

@@ -6,8 +6,9 @@
 //
 // A splash lives at least two seconds: Destroy before then only records the
 // request and returns false, and the animation timer's tick carries it out
-// once the two seconds are over. close() ends it at once whatever the time
-// (the message boxes use it through App::hideSplash).
+// once the two seconds are over. fadeOutAndClose() ends it at once whatever
+// the time (the message boxes use it through App::hideSplash). Either way the
+// window fades out, emits `closed` and is destroyed.
 //
 // Opacity goes through the GUI library's window transparency. A display
 // without a compositor cannot show it: the window then stays opaque and the
@@ -48,9 +49,13 @@ public:
     // splash stays. Afterwards it fades out and destroys the window.
     bool Destroy() override;
 
+    // Emitted once, after the fade-out and before the window is destroyed.
+    Signal0 closed;
+
     void fadeIn() { fade(true); }
-    // Fades out and destroys the window at once, whatever the minimum time.
-    void close();
+    // Fades out, emits `closed` and destroys the window at once, whatever
+    // the minimum time.
+    void fadeOutAndClose();
 
     // Opacity from 0 (in) or 1 (out) over 0.2 s, then 1 or 0.
     void fade(bool in);

@@ -451,6 +451,10 @@ void TextEdit::onKillFocus(wxFocusEvent& event)
     commit();
     if (self)
         focusLost();
+    // A receiver may have destroyed the field: the event ends here, as a
+    // skipped one would go on through the dead field's handlers.
+    if (!self)
+        event.Skip(false);
 }
 
 void TextEdit::onSetFocus(wxFocusEvent& event)

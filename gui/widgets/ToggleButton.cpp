@@ -16,8 +16,12 @@ ToggleButton::ToggleButton(wxWindow* parent, const Icon& icon, const String& lab
 void ToggleButton::SetValue(bool on)
 {
     if (on != value_) {
+        GuardedPtr<ToggleButton> self(this);
         value_ = on;
         valueChanged.emit(on);
+        // A receiver may have destroyed the button.
+        if (!self)
+            return;
     }
     Refresh();
 }
@@ -42,8 +46,10 @@ bool ToggleButton::performClick()
 
 void ToggleButton::Command(wxCommandEvent& event)
 {
+    GuardedPtr<ToggleButton> self(this);
     SetValue(event.GetInt() != 0);
-    Button::Command(event);
+    if (self)
+        Button::Command(event);
 }
 
 void ToggleButton::UpdateWindowUI(long flags)

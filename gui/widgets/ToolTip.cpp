@@ -3,6 +3,7 @@
 #include "core/foundation/xml/XmlText.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/HtmlPage.h"
 #include "gui/widgets/HtmlView.h"
 
 #include <algorithm>
@@ -14,9 +15,9 @@
 
 namespace korr::gui::wx {
 
-String toolTipPage(const String& text)
+String toolTipBody(const String& text)
 {
-    if (text.StartsWith("<!--html-->"))
+    if (ToolTip::isHtmlText(text))
         return text;
     String page;
     wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
@@ -27,18 +28,32 @@ String toolTipPage(const String& text)
         first = false;
         page += XmlWriterOptions::escape(String(lines.GetNextToken()), true, false);
     }
-    return page;
+    return "<p>" + page + "</p>";
 }
 
-wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& layout)
+String toolTipPage(const String& text)
+{
+    HtmlPage page;
+    page.body = toolTipBody(text);
+    return page.html();
+}
+
+wxSize toolTipSizeForWidth(int dpiPercent, int width, const ToolTipContent& content, int lineHeight)
+{
+    if (!content.laidOut)
+        return wxSize(width * dpiPercent / 100, lineHeight + 8);
+    return wxSize(dpiPercent * 10 / 100 + std::min(content.width, content.maxWidth),
+                  content.height);
+}
+
+wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& sizeForWidth)
 {
     static constexpr int kWidths[] = {200, 300, 400, 500};
-    const int maxHeight = 400 * dpiPercent / 100;
+    const int maxHeight = dpiPercent * 400 / 100;
     wxSize best(0, 0);
     for (int width : kWidths) {
-        const wxSize content = layout(width * dpiPercent / 100);
-        best = wxSize(content.x + 10 * dpiPercent / 100, content.y);
-        if (content.y <= maxHeight)
+        best = sizeForWidth(width);
+        if (best.y <= maxHeight)
             break;
     }
     return best;
@@ -55,10 +70,12 @@ wxRect toolTipPlacement(const ToolTipPlacementInput& in)
     tip.width = std::max(in.best.x, 64 * in.dpiPercent / 100);
     tip.height = std::min(in.best.y, std::max(roomAbove, roomBelow));
 
+    // The last column stays inside the area, one pixel off its edge when
+    // the tip had to move.
     const int workRight = in.workArea.x + in.workArea.width;
     tip.x = in.mouse.x;
-    if (tip.x + tip.width > workRight)
-        tip.x = workRight - tip.width;
+    if (tip.x + tip.width - 1 > workRight - 1)
+        tip.x = workRight - tip.width - 1;
     tip.x = std::max(tip.x, in.workArea.x);
 
     if (in.window.height > in.charHeight + 18)
@@ -87,11 +104,29 @@ ToolTip::ToolTip(wxWindow* parent) : TransientFrame(parent, kStyle)
 
 ToolTip::~ToolTip() = default;
 
+bool ToolTip::isHtmlText(const String& text)
+{
+    return text.StartsWith("<!--html-->");
+}
+
 void ToolTip::setText(const String& text)
 {
+    if (isHtmlText(text)) {
+        setHtml(text);
+        return;
+    }
     bestSize_ = wxSize(0, 0);
     text_ = text;
     html_->SetPage(toolTipPage(text));
+}
+
+void ToolTip::setHtml(const String& text)
+{
+    bestSize_ = wxSize(0, 0);
+    text_ = text;
+    HtmlPage page;
+    page.body = text;
+    html_->SetPage(page.html());
 }
 
 bool ToolTip::refreshText(wxWindow* window)
@@ -107,14 +142,24 @@ wxSize ToolTip::bestSize()
 {
     if (bestSize_.x > 0 || bestSize_.y > 0)
         return bestSize_;
-    wxHtmlContainerCell* cell = html_->GetInternalRepresentation();
-    bestSize_ = toolTipBestSize(dpiPercent(this), [cell](int width) {
-        if (!cell)
-            return wxSize(0, 0);
-        cell->Layout(width);
-        return wxSize(cell->GetMaxTotalWidth(), cell->GetHeight());
-    });
+    bestSize_ =
+        toolTipBestSize(dpiPercent(this), [this](int width) { return sizeForWidth(width); });
     return bestSize_;
+}
+
+wxSize ToolTip::sizeForWidth(int width)
+{
+    const int p = dpiPercent(this);
+    html_->SetSize(width * p / 100, 24 * p / 100);
+    ToolTipContent content;
+    if (wxHtmlContainerCell* cell = html_->GetInternalRepresentation()) {
+        cell->Layout(width * p / 100);
+        content.laidOut = true;
+        content.width = cell->GetWidth();
+        content.maxWidth = cell->GetMaxTotalWidth();
+        content.height = cell->GetHeight();
+    }
+    return toolTipSizeForWidth(p, width, content, html_->GetCharHeight());
 }
 
 void ToolTip::place(wxWindow* window, int x, int y)

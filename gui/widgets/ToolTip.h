@@ -1,11 +1,14 @@
 #pragma once
 // korr::gui::wx::ToolTip: the rich tooltip window, a transient frame floating
 // on its parent and holding an HTML view. Its text, size and placement are
-// also given as pure functions (toolTipPage, toolTipBestSize,
-// toolTipPlacement) so that the rules are checked without a display.
+// also given as pure functions (toolTipBody, toolTipSizeForWidth,
+// toolTipBestSize, toolTipPlacement) so that the rules are checked without a
+// display.
 //
-// A text that begins with "<!--html-->" is HTML as it stands; any other text
-// is escaped and its line breaks become "<br/>". The window shows without
+// A text that begins with "<!--html-->" is HTML as it stands and becomes the
+// page's body unchanged; any other text is escaped, its line breaks become
+// "<br/>" and it is the page's one paragraph (HtmlPage, in the system's
+// window colours). The window shows without
 // taking the focus and with the opacity 238 where the display can show
 // transparency (without a compositor it stays opaque; the value is kept).
 // GTK has no window that lets the mouse through: the tip is placed below the
@@ -22,14 +25,32 @@ namespace korr::gui::wx {
 
 class HtmlView;
 
-// The page the HTML view shows for a tooltip text.
+// The body of the page for a tooltip text: HTML text unchanged, plain text
+// escaped with "<br/>" for its line breaks, in one paragraph.
+String toolTipBody(const String& text);
+// The whole page the HTML view shows for a tooltip text.
 String toolTipPage(const String& text);
 
-// Tries the widths 200, 300, 400 and 500 (scaled by dpiPercent): `layout`
-// lays the page out at a width and answers the content's width and height.
-// The result is that width plus 10 (scaled) and that height, for the first
-// width whose height is at most 400 (scaled), else for the last.
-wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& layout);
+// What the HTML view laid out at a width: nothing (no page yet), or the
+// content's width, its widest line and its height.
+struct ToolTipContent
+{
+    bool laidOut = false;
+    int width = 0;
+    int maxWidth = 0;
+    int height = 0;
+};
+
+// The tip's size at the (unscaled) width: the narrower of the content's
+// width and widest line plus 10 (scaled), by the content's height; without
+// content the scaled width by a line of text plus 8.
+wxSize toolTipSizeForWidth(int dpiPercent, int width, const ToolTipContent& content,
+                           int lineHeight);
+
+// Tries the widths 200, 300, 400 and 500 with `sizeForWidth` (which scales
+// them) and stops at the first whose height is at most 400 (scaled); the
+// size at 500 stands when none is.
+wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& sizeForWidth);
 
 struct ToolTipPlacementInput
 {
@@ -57,18 +78,28 @@ public:
     explicit ToolTip(wxWindow* parent);
     ~ToolTip() override;
 
+    // True for a text that begins with "<!--html-->".
+    static bool isHtmlText(const String& text);
+
     // Forgets the cached size and shows the text.
     void setText(const String& text);
+    // Forgets the cached size and shows the text as the page's body as it
+    // stands.
+    void setHtml(const String& text);
     // Takes the window's tooltip text when it differs; true when it did.
     bool refreshText(wxWindow* window);
     // Computed once per text, then cached.
     wxSize bestSize();
+    // Lays the page out at the width (scaled here) and answers the tip's size.
+    wxSize sizeForWidth(int width);
     // Places the tip for the pointer at (x, y) on the screen.
     void place(wxWindow* window, int x, int y);
     // The window's text, placed, shown without activation.
     void showAt(wxWindow* window, int x, int y);
+    void showFor(wxWindow* window, int x, int y) { showAt(window, x, y); }
 
     const String& text() const { return text_; }
+    const String& currentText() const { return text_; }
     HtmlView* htmlView() const { return html_; }
     int opacity() const { return opacity_; }
     // The window the tip was shown for last (null once it died).

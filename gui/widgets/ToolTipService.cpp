@@ -86,7 +86,7 @@ int ToolTipService::filterEvent(wxEvent& event)
         restartStopwatch();
         if (!isShownFor(tracked_.get()))
             tracked_ = nullptr;
-    } else if (type == wxEVT_KEY_DOWN) {
+    } else if (type == wxEVT_KEY_DOWN || type == wxEVT_CHAR) {
         const ToolTip* tip = toolTip();
         if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE && tip && tip->IsShown())
             hide();
@@ -130,7 +130,13 @@ void ToolTipService::update()
     hide();
     if (duration <= 0)
         return;
-    if (!toolTip())
+    ToolTip* tip = toolTip();
+    if (tip && wxGetTopLevelParent(tip->GetParent()) != wxGetTopLevelParent(window)) {
+        tip_ = nullptr;
+        tip->Destroy();
+        tip = nullptr;
+    }
+    if (!tip)
         tip_ = new ToolTip(window);
     toolTip()->showAt(window, mouse_.x, mouse_.y);
 }

@@ -4,12 +4,16 @@
 //
 // An application-wide event filter follows the pointer: motion or entering
 // a window restarts the stopwatch and tracks the window and the pointer
-// position; leaving forgets the window; Escape hides a shown tip. Each tick
+// position; leaving forgets the window; Escape (key down or character)
+// hides a shown tip. Each tick
 // of the animation timer then decides: after showDelay seconds without
 // motion the tip shows (for the first window with a tooltip text, from the
 // tracked one up to and including its top-level window), after showDelay +
 // duration seconds it is hidden. A duration of 0 never shows a tip. One tip
 // window is made on first need and kept for later tips; hiding keeps it.
+// GTK cannot move a top-level window under another parent, so a tip for a
+// window of another top-level window (a dialog over the frame) is a new tip
+// window made under that window; the old one goes.
 // Times come from the millisecond timer (platform::timeGetTime), which
 // tests pin. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
@@ -63,6 +67,7 @@ public:
     ToolTip* toolTip() const;
     wxWindow* trackedWindow() const { return tracked_.get(); }
     wxPoint mousePosition() const { return mouse_; }
+    wxPoint pointerPosition() const { return mouse_; }
     double elapsed() const { return stopwatch_.elapsed(); }
 
 private:

@@ -83,17 +83,18 @@ void NotificationController::add(const NotificationPtr& notification)
         showToast(notification);
 }
 
-void NotificationController::remove(const NotificationPtr& given)
+std::size_t NotificationController::remove(const NotificationPtr& given)
 {
     // A copy: `given` may be an element of the list.
     const NotificationPtr notification = given;
     if (!notification)
-        return;
-    std::erase(notifications_, notification);
+        return 0;
+    const std::size_t removed = std::erase(notifications_, notification);
     if (NotificationPanel* panel = notification->panel.get())
         panel->close();
     // The toasts above the removed one move down.
     postDeferredUpdate();
+    return removed;
 }
 
 NotificationPtr NotificationController::find(const std::string& id) const

@@ -24,6 +24,7 @@
 #include "gui/windows/Frame.h"
 #include "gui/windows/ToastFader.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,7 +53,9 @@ struct NotificationButton
     bool dismiss = false;
 };
 
-struct Notification
+// Made with std::make_shared (the object and its count in one allocation);
+// it can hand out shared references to itself.
+struct Notification : std::enable_shared_from_this<Notification>
 {
     Notification();
 
@@ -97,8 +100,9 @@ public:
 
     // Appends it and shows its toast unless a panel already shows it.
     void add(const NotificationPtr& notification);
-    // Removes it from the list and closes its toast.
-    void remove(const NotificationPtr& notification);
+    // Removes every entry of it from the list and closes its toast; how many
+    // entries there were.
+    std::size_t remove(const NotificationPtr& notification);
     NotificationPtr find(const std::string& id) const;
     const std::vector<NotificationPtr>& notifications() const { return notifications_; }
 

@@ -1,5 +1,8 @@
 #include "gui/windows/ShadowDecoratorFrame.h"
 
+#include "gui/widgets/App.h"
+#include "platform/inputshape/InputShape.h"
+
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/rawbmp.h>
@@ -7,9 +10,8 @@
 
 namespace korr::gui::wx {
 
-ShadowDecoratorFrame::ShadowDecoratorFrame(wxTopLevelWindow* decorated, int size, double opacity,
-                                           double strength)
-    : decorated_(decorated), size_(size), opacity_(opacity), painter_(size, strength)
+ShadowDecoratorFrame::ShadowDecoratorFrame(wxTopLevelWindow* decorated, const DropShadow& shadow)
+    : decorated_(decorated), size_(shadow.size()), opacity_(0.5), painter_(shadow)
 {
     // The transparent background has to be chosen before the window exists;
     // the parent's screen tells whether translucent windows are composed.
@@ -20,21 +22,43 @@ ShadowDecoratorFrame::ShadowDecoratorFrame(wxTopLevelWindow* decorated, int size
     SetBackgroundColour(*wxBLACK);
     if (translucent_)
         Bind(wxEVT_PAINT, &ShadowDecoratorFrame::onPaint, this);
+    passesInput_ = platform::setInputPassThrough(GetHandle());
     SetAutoLayout(false);
-    if (decorated) {
+    followParent();
+    if (App* app = App::instance()) {
+        app->addEventFilter(
+            EventFilterEntry::member<ShadowDecoratorFrame, &ShadowDecoratorFrame::followParent>(
+                this));
+        filterRegistered_ = true;
+    } else if (decorated) {
         decorated->Bind(wxEVT_MOVE, &ShadowDecoratorFrame::onParentEvent, this);
         decorated->Bind(wxEVT_SIZE, &ShadowDecoratorFrame::onParentEvent, this);
         decorated->Bind(wxEVT_SHOW, &ShadowDecoratorFrame::onParentEvent, this);
+        decorated->Bind(wxEVT_ICONIZE, &ShadowDecoratorFrame::onParentEvent, this);
+        boundToParent_ = true;
     }
-    followParent();
+}
+
+ShadowDecoratorFrame::ShadowDecoratorFrame(wxTopLevelWindow* decorated, int size, double opacity,
+                                           double strength)
+    : ShadowDecoratorFrame(decorated, DropShadow(size, strength))
+{
+    opacity_ = opacity;
 }
 
 ShadowDecoratorFrame::~ShadowDecoratorFrame()
 {
-    if (decorated_) {
+    if (filterRegistered_) {
+        if (App* app = App::instance())
+            app->removeEventFilter(
+                EventFilterEntry::member<ShadowDecoratorFrame, &ShadowDecoratorFrame::followParent>(
+                    this));
+    }
+    if (boundToParent_ && decorated_) {
         decorated_->Unbind(wxEVT_MOVE, &ShadowDecoratorFrame::onParentEvent, this);
         decorated_->Unbind(wxEVT_SIZE, &ShadowDecoratorFrame::onParentEvent, this);
         decorated_->Unbind(wxEVT_SHOW, &ShadowDecoratorFrame::onParentEvent, this);
+        decorated_->Unbind(wxEVT_ICONIZE, &ShadowDecoratorFrame::onParentEvent, this);
     }
 }
 
@@ -54,11 +78,17 @@ void ShadowDecoratorFrame::onParentEvent(wxEvent& event)
     followParent();
 }
 
+int ShadowDecoratorFrame::followParent(wxEvent&)
+{
+    followParent();
+    return -1;
+}
+
 void ShadowDecoratorFrame::followParent()
 {
-    if (!decorated_ || decorated_->IsBeingDeleted())
+    if (!decorated_ || decorated_->IsBeingDeleted() || IsBeingDeleted())
         return;
-    followsShown_ = decorated_->IsShown();
+    followsShown_ = decorated_->IsShown() && !decorated_->IsIconized();
     const bool onScreen = followsShown_ && CanSetTransparent();
     if (onScreen != IsShown()) {
         if (onScreen) {
@@ -76,9 +106,9 @@ void ShadowDecoratorFrame::followParent()
     outer_ = outerFor(parent, size_);
     inner_ = innerFor(parent, size_);
     SetSize(outer_, wxSIZE_AUTO);
-    wxRegion shape(0, 0, outer_.width, outer_.height);
-    shape.Subtract(inner_);
-    SetShape(shape);
+    shape_ = wxRegion(0, 0, outer_.width, outer_.height);
+    shape_.Subtract(inner_);
+    SetShape(shape_);
     renderFrameBitmap();
     if (translucent_)
         Refresh();
@@ -115,6 +145,7 @@ void ShadowDecoratorFrame::renderFrameBitmap()
         painter_.paint(dc, inner_);
     }
     frameBitmap_ = bitmap;
+    ++renderCount_;
 }
 
 void ShadowDecoratorFrame::onPaint(wxPaintEvent&)
@@ -122,6 +153,28 @@ void ShadowDecoratorFrame::onPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (frameBitmap_.IsOk())
         dc.DrawBitmap(frameBitmap_, 0, 0, true);
+}
+
+ShadowFrame::ShadowFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+                         const wxPoint& position, const wxSize& size, long style,
+                         const wxString& name)
+    : wxFrame(parent, id, title, position, size, style, name)
+{}
+
+ShadowFrame::~ShadowFrame()
+{
+    if (decorator_) {
+        decorator_->Destroy();
+        decorator_ = nullptr;
+    }
+}
+
+ShadowDecoratorFrame* ShadowFrame::decorate(const DropShadow& shadow)
+{
+    if (decorator_)
+        decorator_->Destroy();
+    decorator_ = new ShadowDecoratorFrame(this, shadow);
+    return decorator_;
 }
 
 } // namespace korr::gui::wx

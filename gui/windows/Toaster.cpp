@@ -5,13 +5,15 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
-#include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/Hyperlink.h"
 #include "gui/windows/CloseGlyph.h"
 
+#include <algorithm>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/fontenum.h>
 #include <wx/settings.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 namespace korr::gui::wx {
 
@@ -132,6 +134,12 @@ void AbstractToaster::show(int duration, int mode)
         fader_.endFade();
         fader_.setOpacity(targetAlpha_);
         frame_->ShowWithoutActivating();
+        // The auto-hide delay counts from now; a fade starts the timer itself.
+        if (autoHideMs_ != 0) {
+            fader_.restartClock();
+            if (!fader_.timerRunning())
+                fader_.startTimer();
+        }
     }
 }
 
@@ -157,6 +165,12 @@ void AbstractToaster::finishHide()
 
 void AbstractToaster::onTimer()
 {
+    // A hidden toaster sleeps until it is shown again: a tick that was
+    // already queued when it hid must not wake the auto-hide timer.
+    if (!fader_.fading() && !frame_->IsShown()) {
+        fader_.stopTimer();
+        return;
+    }
     if (fader_.fading()) {
         const std::uint64_t t = fader_.elapsedMs();
         if (mode_ == 1)
@@ -183,6 +197,20 @@ void AbstractToaster::onTimer()
 
 // --- SimpleToaster --------------------------------------------------------------
 
+namespace {
+
+// The paint buffer all simple toasters share; it only grows.
+wxBitmap& paintBuffer(const wxSize& size)
+{
+    static wxBitmap buffer;
+    if (!buffer.IsOk() || buffer.GetWidth() < size.x || buffer.GetHeight() < size.y)
+        buffer.Create(std::max(size.x, buffer.IsOk() ? buffer.GetWidth() : 1),
+                      std::max(size.y, buffer.IsOk() ? buffer.GetHeight() : 1));
+    return buffer;
+}
+
+} // namespace
+
 SimpleToaster::SimpleToaster(wxWindow* owner) : AbstractToaster(owner)
 {
     const int dpi = dpiPercent(this);
@@ -190,81 +218,194 @@ SimpleToaster::SimpleToaster(wxWindow* owner) : AbstractToaster(owner)
         this, wxBitmapBundle(closeGlyph(16 * dpi / 100, systemColour(wxSYS_COLOUR_BTNTEXT))),
         wxID_ANY, wxBU_EXACTFIT | wxBORDER_NONE);
     closeButton_->SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
+    closeButton_->setBackgroundHover(SmartColour(wxColour(255, 0, 0)));
     const wxSize closeSize = scaleByDpi(this, 32, 20);
     closeButton_->SetMinSize(closeSize);
     closeButton_->SetSize(closeSize);
     closeButton_->clicked.connect([this] { close(); });
 
-    titleText_ = new wxStaticText(this, wxID_ANY, wxString());
-    wxFont titleFont = GetFont();
-    titleFont.SetPointSize(titleFont.GetPointSize() + 1);
-    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
-    titleText_->SetFont(titleFont);
-    titleText_->SetForegroundColour(systemColour(wxSYS_COLOUR_HIGHLIGHT));
-    messageText_ = new wxStaticText(this, wxID_ANY, wxString());
-    messageText_->SetForegroundColour(systemColour(wxSYS_COLOUR_WINDOWTEXT));
-    rebuild();
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { paint(); });
+
+    titleFont_ = makeTitleFont(GetFont());
+    messageFont_ = GetFont();
+    titleColour_ = systemColour(wxSYS_COLOUR_HIGHLIGHT);
+    messageColour_ = systemColour(wxSYS_COLOUR_WINDOWTEXT);
+    backgroundTop_ = systemColour(wxSYS_COLOUR_WINDOW);
+    backgroundBottom_ = backgroundTop_;
+    borderColour_ = systemColour(wxSYS_COLOUR_BTNSHADOW);
 }
 
 void SimpleToaster::setText(const String& title, const String& message)
 {
     title_ = title;
     message_ = message;
-    titleText_->SetLabelText(title);
-    messageText_->SetLabelText(message);
     Refresh();
 }
 
 void SimpleToaster::setIcon(const Icon& icon)
 {
     icon_ = icon;
-    const wxBitmap bitmap = icon.drawingSource() ? icon.bitmap(dpiPercent(this)) : wxBitmap();
-    if (iconWindow_) {
-        iconWindow_->Destroy();
-        iconWindow_ = nullptr;
-    }
-    if (bitmap.IsOk())
-        iconWindow_ = new ImageWidget(this, wxBitmapBundle(bitmap));
-    rebuild();
+    iconBitmap_ = icon.drawingSource() ? icon.bitmap(dpiPercent(this)) : wxBitmap();
     Refresh();
 }
 
 void SimpleToaster::setButtonLabel(const String& label)
 {
     if (!actionButton_) {
-        actionButton_ = new Button(this, wxBitmapBundle());
+        // A text button: the image-only kind would never show the label.
+        actionButton_ = new Button(this, label);
         actionButton_->clicked.connect([this] { buttonClicked(); });
-        rebuild();
+        return;
     }
     actionButton_->SetLabel(label);
 }
 
-void SimpleToaster::rebuild()
+int SimpleToaster::margin() const
 {
-    // The old sizer lets go of the windows before the new one takes them.
-    SetSizer(nullptr, true);
-    const int m = 5 * dpiPercent(this) / 100;
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    if (iconWindow_)
-        row->Add(iconWindow_, 0, wxALL, m);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* head = new wxBoxSizer(wxHORIZONTAL);
-    head->Add(titleText_, 1, wxALIGN_CENTER_VERTICAL);
-    head->Add(closeButton_, 0, wxALIGN_TOP);
-    column->Add(head, 0, wxEXPAND | wxTOP, m);
-    column->Add(messageText_, 0, wxTOP | wxBOTTOM, m);
-    if (actionButton_)
-        column->Add(actionButton_, 0, wxALIGN_RIGHT | wxBOTTOM, m);
-    row->Add(column, 1, wxEXPAND | wxRIGHT | (iconWindow_ ? 0 : wxLEFT), m);
-    SetSizer(row, false);
+    return 5 * dpiPercent(this) / 100;
 }
 
-void SimpleToaster::layout()
+wxSize SimpleToaster::textExtent(const String& text, const wxFont& font)
 {
-    titleText_->Show(!title_.empty());
-    GetSizer()->SetSizeHints(this);
-    Layout();
+    if (text.empty())
+        return wxSize(0, 0);
+    wxClientDC dc(this);
+    dc.SetFont(font);
+    return dc.GetMultiLineTextExtent(text);
+}
+
+wxPoint SimpleToaster::titlePosition() const
+{
+    const int m = margin();
+    const int x = iconBitmap_.IsOk() ? m + iconBitmap_.GetWidth() + m : m;
+    return wxPoint(x, m);
+}
+
+wxPoint SimpleToaster::messagePosition() const
+{
+    wxPoint at = titlePosition();
+    if (!title_.empty()) {
+        wxClientDC dc(const_cast<SimpleToaster*>(this));
+        dc.SetFont(titleFont_);
+        const int th = dc.GetMultiLineTextExtent(title_).y;
+        at.y += margin() + std::max(closeButton_->GetSize().y, th);
+    }
+    return at;
+}
+
+void SimpleToaster::fit()
+{
+    const int m = margin();
+    const wxSize message = textExtent(message_, messageFont_);
+    const wxSize close = closeButton_->GetSize();
+    int width = message.x;
+    int height = message.y;
+    if (!title_.empty()) {
+        const wxSize title = textExtent(title_, titleFont_);
+        width = std::max(message.x, title.x + m + close.x);
+        height = std::max(close.y, title.y) + message.y + m;
+    }
+    const int iconWidth = iconBitmap_.IsOk() ? iconBitmap_.GetWidth() : 0;
+    if (iconBitmap_.IsOk()) {
+        width += m + iconWidth;
+        height = std::max(height, iconBitmap_.GetHeight());
+    }
+    width += 2 * m;
+    height += 2 * m;
+    int linkHeight = 0;
+    if (link_) {
+        linkHeight = link_->GetBestSize().y;
+        height += linkHeight + m;
+    }
+    wxSize action;
+    if (actionButton_) {
+        action = actionButton_->GetBestSize();
+        width = std::max(width, iconWidth + action.x + 3 * m);
+        height += action.y + m;
+    }
+    SetMinSize(wxSize(width, height));
+    SetSize(width, height);
+    closeButton_->Move(width - close.x - 1, 1);
+    if (link_) {
+        const int linkWidth = width - 3 * m - iconWidth;
+        const int below = actionButton_ ? action.y + m : 0;
+        link_->SetMinSize(wxSize(linkWidth, linkHeight));
+        link_->SetSize(iconWidth + 2 * m, height - m - linkHeight - below, linkWidth, linkHeight);
+    }
+    if (actionButton_)
+        actionButton_->SetSize(width - m - action.x, height - m - action.y, action.x, action.y);
     toasterFrame()->SetSize(GetSize());
+    Refresh();
+}
+
+void SimpleToaster::paint()
+{
+    const wxSize size = GetClientSize();
+    wxBufferedPaintDC dc(this, paintBuffer(size));
+    const wxRect rect(size);
+    if (backgroundTop_ == backgroundBottom_) {
+        dc.SetBrush(wxBrush(backgroundTop_));
+    } else {
+        dc.GradientFillLinear(rect, backgroundTop_, backgroundBottom_, wxSOUTH);
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    }
+    dc.SetPen(wxPen(borderColour_, 1));
+    dc.DrawRectangle(rect);
+    const int m = margin();
+    if (iconBitmap_.IsOk())
+        dc.DrawBitmap(iconBitmap_, m, m, true);
+    if (!title_.empty()) {
+        dc.SetFont(titleFont_);
+        dc.SetTextForeground(titleColour_);
+        dc.DrawText(title_, titlePosition());
+    }
+    if (!message_.empty()) {
+        dc.SetFont(messageFont_);
+        dc.SetTextForeground(messageColour_);
+        dc.DrawText(message_, messagePosition());
+    }
+}
+
+wxFont SimpleToaster::makeTitleFont(const wxFont& own, bool faceKnown)
+{
+    if (faceKnown) {
+        const wxFont segoe(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT, false,
+                           "Segoe UI");
+        if (segoe.IsOk())
+            return segoe;
+    }
+    const wxFont family(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_LIGHT, false,
+                        wxString());
+    if (family.IsOk())
+        return family;
+    wxFont bold = own;
+    bold.SetPointSize(own.GetPointSize() + 1);
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    return bold;
+}
+
+wxFont SimpleToaster::makeTitleFont(const wxFont& own)
+{
+    // A font of an unknown face still reads as valid here, so the face is
+    // looked up first.
+    return makeTitleFont(own, wxFontEnumerator::IsValidFacename("Segoe UI"));
+}
+
+void SimpleToaster::setLink(const String& text)
+{
+    if (link_) {
+        link_->SetLabel(text);
+        fit();
+        return;
+    }
+    fit();
+    link_ = new Hyperlink(this, text, wxString());
+    // The body's colour behind the link.
+    link_->SetBackgroundColour(backgroundTop_);
+    link_->clicked.connect([this] { linkClicked(); });
+    fit();
 }
 
 void SimpleToaster::close()

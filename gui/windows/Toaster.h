@@ -5,9 +5,9 @@
 // checker reports an available update or a failed check with one.
 //
 // AbstractToaster holds the mechanics: its own frame, the placement, the
-// fades and the timer. SimpleToaster shows an icon, a title, a message, a
-// close button and one optional action button. This form lays its body out
-// with controls; the painted body comes with the toolkit-drawn buttons.
+// fades and the timer. SimpleToaster paints an icon, a title and a message
+// on its body and carries a close button, an optional link and an optional
+// action button.
 //
 // Under a display without compositor the frame stays opaque (GTK would draw
 // a translucent one black); the alpha values are still worked out.
@@ -22,12 +22,10 @@
 #include <cstdint>
 #include <wx/frame.h>
 
-class wxStaticText;
-
 namespace korr::gui::wx {
 
 class Button;
-class ImageWidget;
+class Hyperlink;
 
 class AbstractToaster : public Panel
 {
@@ -107,14 +105,19 @@ class SimpleToaster : public AbstractToaster
 public:
     explicit SimpleToaster(wxWindow* owner);
 
-    // Stores the texts; `layout` sizes the toaster to them.
+    // Stores the texts and repaints; `fit` sizes the toaster to them.
     void setText(const String& title, const String& message);
     void setTexts(const String& title, const String& message) { setText(title, message); }
     void setIcon(const Icon& icon);
-    // Creates the one action button, or relabels it.
+    // Creates the one action button at the bottom right, or relabels it.
     void setButtonLabel(const String& label);
-    void layout();
-    void fit() { layout(); }
+    // Creates the link below the message, or relabels it; a click on it
+    // emits linkClicked.
+    void setLink(const String& text);
+    // Sizes the body to the icon, the texts, the close button, the link
+    // and the action button, and places those.
+    void fit();
+    void layout() { fit(); }
     // A shown toaster fades out over 300 ms; a hidden one hides at once.
     void close();
 
@@ -122,21 +125,48 @@ public:
     const String& message() const { return message_; }
     Button* closeButton() const { return closeButton_; }
     Button* actionButton() const { return actionButton_; }
+    Hyperlink* link() const { return link_; }
+    const wxFont& titleFont() const { return titleFont_; }
+    const wxFont& messageFont() const { return messageFont_; }
+    // The icon as drawn (invalid: none).
+    const wxBitmap& iconBitmap() const { return iconBitmap_; }
+    // The margin: 5 pixels at 100 %.
+    int margin() const;
+    // Where the title and the message are drawn.
+    wxPoint titlePosition() const;
+    wxPoint messagePosition() const;
+
+    // The title's font: 12 points, light, of the Swiss family in the face
+    // "Segoe UI" where the system knows that face (`faceKnown`), else in
+    // the family's own face; where neither makes a valid font, `own` one
+    // point larger and bold.
+    static wxFont makeTitleFont(const wxFont& own, bool faceKnown);
+    // The same, asking the system's font list about the face.
+    static wxFont makeTitleFont(const wxFont& own);
 
     // The action button was clicked.
     Signal<> buttonClicked;
+    // The link was clicked.
+    Signal<> linkClicked;
 
 private:
-    void rebuild();
+    void paint();
+    wxSize textExtent(const String& text, const wxFont& font);
 
     String title_;
     String message_;
     Icon icon_;
-    ImageWidget* iconWindow_ = nullptr;
-    wxStaticText* titleText_ = nullptr;
-    wxStaticText* messageText_ = nullptr;
+    wxBitmap iconBitmap_;
     Button* closeButton_ = nullptr;
     Button* actionButton_ = nullptr;
+    Hyperlink* link_ = nullptr;
+    wxFont titleFont_;
+    wxFont messageFont_;
+    wxColour titleColour_;
+    wxColour messageColour_;
+    wxColour backgroundTop_;
+    wxColour backgroundBottom_;
+    wxColour borderColour_;
 };
 
 } // namespace korr::gui::wx

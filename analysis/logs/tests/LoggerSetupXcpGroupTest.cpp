@@ -75,6 +75,9 @@ TEST(XcpGroupList, NamesFollowTheHexadecimalSetting)
     decimal.setValue(korr::String("Preferences/Can/HexIDs"), korr::Variant(false));
     korr::Settings hex;
     hex.setValue(korr::String("Preferences/Can/HexIDs"), korr::Variant(true));
+    // The older key alone still decides.
+    korr::Settings oldDecimal;
+    oldDecimal.setValue(korr::String("app/hex_can_ids"), korr::Variant(false));
     const struct
     {
         const korr::ISettings* settings;
@@ -87,6 +90,7 @@ TEST(XcpGroupList, NamesFollowTheHexadecimalSetting)
         {&hex, XcpGroupList::kCcp, 0x0A, "DTO 0x00A"},
         {&decimal, XcpGroupList::kXcp, 0x123, "ID 291 (7)"},
         {&decimal, XcpGroupList::kCcp, 0x20000100, "DTO 256"},
+        {&oldDecimal, XcpGroupList::kXcp, 0x123, "ID 291 (7)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,6 +53,12 @@ enum class ErrorCode : std::uint32_t
 
 // The name of a code as shown in message lists; "Error" for codes not listed.
 const char* errorCodeName(ErrorCode code);
+// The same for a code as a number (below 4000 an error, from 4000 on a
+// warning); "Error" for any number not listed, negative ones among them.
+inline const char* messageCodeName(int code)
+{
+    return errorCodeName(static_cast<ErrorCode>(static_cast<std::uint32_t>(code)));
+}
 
 struct Location
 {

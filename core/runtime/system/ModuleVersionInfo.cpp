@@ -38,11 +38,12 @@ String ModuleVersionInfo::fileVersionText() const
 {
     if (!valid_)
         return String();
-    return String("%0.%1.%2.%3")
-        .arg(version_[0])
-        .arg(version_[1])
-        .arg(version_[2])
-        .arg(version_[3]);
+    return versionText(version_);
+}
+
+String ModuleVersionInfo::versionText(const std::array<unsigned, 4>& version)
+{
+    return String("%0.%1.%2.%3").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
 
 String ModuleVersionInfo::stringValue(const String&) const

@@ -30,6 +30,8 @@ public:
     const std::array<unsigned, 4>& fileVersion() const { return version_; }
     // "%0.%1.%2.%3" of the four numbers; empty when not valid.
     String fileVersionText() const;
+    // "%0.%1.%2.%3" of major, minor, build and revision in decimal.
+    static String versionText(const std::array<unsigned, 4>& version);
     // A text of the version's string table ("LegalCopyright",
     // "BuildDateTime", ...). The files of this platform carry no string
     // table, so every key reads as absent: empty.

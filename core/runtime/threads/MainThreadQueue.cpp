@@ -52,50 +52,26 @@ private:
     MainThreadQueue& queue_;
 };
 
-void MainThreadQueue::List::pushBack(Node* node)
-{
-    node->next = nullptr;
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-}
-
-MainThreadQueue::Node* MainThreadQueue::List::popFront()
-{
-    Node* node = head;
-    if (!node)
-        return nullptr;
-    head = node->next;
-    if (!head)
-        tail = nullptr;
-    node->next = nullptr;
-    return node;
-}
-
-void MainThreadQueue::List::append(List& other)
-{
-    if (!other.head)
-        return;
-    if (tail)
-        tail->next = other.head;
-    else
-        head = other.head;
-    tail = other.tail;
-    other.head = other.tail = nullptr;
-}
+static_assert(MainThreadQueue::kNodeBatch == NodePool<int*>::kBatch);
 
 MainThreadQueue::MainThreadQueue() : waker_(std::make_unique<MainThreadWaker>(*this))
 {
-    std::lock_guard guard(lock_);
-    giveBackLocked(takeFreeNodeLocked());
+    refillNodes();
 }
 
 MainThreadQueue::~MainThreadQueue()
 {
     // The waker goes first, taking its queued wake-up events with it.
     waker_.reset();
+    std::lock_guard guard(lock_);
+    dropLocked(waiting_);
+    dropLocked(dispatching_);
+}
+
+void MainThreadQueue::refillNodes()
+{
+    std::lock_guard guard(lock_);
+    pool_.refill();
 }
 
 MainThreadQueue& MainThreadQueue::instance()
@@ -106,20 +82,15 @@ MainThreadQueue& MainThreadQueue::instance()
 
 MainThreadQueue::Node* MainThreadQueue::takeFreeNodeLocked()
 {
-    if (!free_.head) {
-        auto block = std::make_unique<Node[]>(kNodeBatch);
-        for (std::size_t i = 0; i < kNodeBatch; ++i)
-            free_.pushBack(&block[i]);
-        blocks_.push_back(std::move(block));
-    }
-    return free_.popFront();
+    // The pool has no capacity: it always answers a node.
+    return pool_.acquire();
 }
 
 void MainThreadQueue::giveBackLocked(Node* node)
 {
     node->signal.reset();
     node->key = nullptr;
-    free_.pushBack(node);
+    pool_.giveBack(node);
 }
 
 void MainThreadQueue::appendLocked(const std::shared_ptr<SignalImpl<>>& signal)
@@ -224,7 +195,7 @@ void MainThreadQueue::emitQueuedSignals()
     {
         std::lock_guard guard(lock_);
         pending_.exchange(0);
-        dispatching_.append(waiting_);
+        dispatching_.takeAll(waiting_);
         waitingCount_ = 0;
         clearIndexLocked();
     }
@@ -282,7 +253,7 @@ bool MainThreadQueue::isOpen() const
 std::size_t MainThreadQueue::nodeCount() const
 {
     std::lock_guard guard(lock_);
-    return blocks_.size() * kNodeBatch;
+    return pool_.inUse() + pool_.spareCount();
 }
 
 std::size_t MainThreadQueue::waitingCount() const

@@ -4,6 +4,7 @@
 // pending events. Only weak references travel: a signal that has died by then
 // is skipped.
 #include "core/foundation/signals/Signal.h"
+#include "core/runtime/threads/NodePool.h"
 
 #include <atomic>
 #include <cstddef>
@@ -57,7 +58,12 @@ public:
     void close();
     bool isOpen() const;
 
-    // What tests look at: the nodes made so far and the entries waiting.
+    // Brings the spare nodes to exactly one batch (the application object
+    // does so once at its construction).
+    void refillNodes();
+
+    // What tests look at: the nodes that exist (in use and spare) and the
+    // entries waiting.
     std::size_t nodeCount() const;
     std::size_t waitingCount() const;
 
@@ -69,14 +75,7 @@ private:
         const void* key = nullptr;
         Node* next = nullptr;
     };
-    struct List
-    {
-        Node* head = nullptr;
-        Node* tail = nullptr;
-        void pushBack(Node* node);
-        Node* popFront();
-        void append(List& other);
-    };
+    using List = NodeList<Node>;
 
     Node* takeFreeNodeLocked();
     void giveBackLocked(Node* node);
@@ -89,8 +88,7 @@ private:
     mutable std::mutex lock_;
     List waiting_;
     List dispatching_; // main thread only, spliced into under the lock
-    List free_;
-    std::vector<std::unique_ptr<Node[]>> blocks_;
+    NodePool<Node> pool_;
     std::size_t waitingCount_ = 0;
     bool open_ = false;
     // 1 while the waiting list may hold entries; a post that turns it from 0

@@ -4,6 +4,8 @@
 #include "platform/clock/Clock.h"
 #include "platform/thread/ThreadId.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <system_error>
 #include <wx/thread.h>
 
@@ -65,30 +67,53 @@ void Thread::threadMain(Thread* self)
 
 RunnableThread::~RunnableThread()
 {
+    // Jobs not yet started are dropped before the stop, so that the worker
+    // does not start them meanwhile.
+    dropQueued();
     stop();
-    for (const Entry& entry : queue_)
-        if (entry.owned)
-            delete entry.job;
+    requestStop();
+    waitIdle();
+    dropQueued();
+}
+
+void RunnableThread::dropQueued()
+{
+    std::deque<Runnable*> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(queued_);
+    }
+    for (Runnable* job : dropped)
+        if (job->autoDelete())
+            delete job;
+}
+
+void RunnableThread::post(Runnable* job)
+{
+    if (!job)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (queued_.size() >= queued_.max_size())
+            throw std::length_error("list too long");
+        queued_.push_back(job);
+    }
+    wake_.notify_all();
 }
 
 void RunnableThread::enqueue(std::unique_ptr<Runnable> job)
 {
-    if (job)
-        push({job.release(), true});
+    if (!job)
+        return;
+    job->setAutoDelete(true);
+    post(job.get());
+    job.release();
 }
 
 void RunnableThread::enqueue(Runnable& job)
 {
-    push({&job, false});
-}
-
-void RunnableThread::push(Entry entry)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(entry);
-    }
-    wake_.notify_one();
+    job.setAutoDelete(false);
+    post(&job);
 }
 
 void RunnableThread::requestStop()
@@ -102,24 +127,45 @@ void RunnableThread::requestStop()
     wake_.notify_all();
 }
 
+void RunnableThread::waitIdle()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return busy_.load() == 0; });
+}
+
+std::size_t RunnableThread::queuedCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_.size();
+}
+
 void RunnableThread::run()
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++busy_;
     while (isRunning()) {
-        if (queue_.empty()) {
+        if (queued_.empty()) {
             wake_.wait(lock);
             continue;
         }
-        Entry entry = queue_.front();
-        queue_.pop_front();
+        Runnable* job = queued_.front();
+        queued_.pop_front();
+        active_.push_back(job);
         lock.unlock();
-        {
-            // Deleted even when the job throws (which then ends the process).
-            std::unique_ptr<Runnable> owned(entry.owned ? entry.job : nullptr);
-            entry.job->run();
-        }
+        RunnableHost* host = job->host();
+        if (!host || !host->runHosted(*job))
+            job->run();
         lock.lock();
+        active_.erase(std::find(active_.begin(), active_.end(), job));
+        if (job->autoDelete()) {
+            lock.unlock();
+            delete job;
+            lock.lock();
+        }
     }
+    --busy_;
+    lock.unlock();
+    wake_.notify_all();
 }
 
 namespace {

@@ -29,15 +29,40 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace korr {
 
-// A small job, run by a korr::RunnableThread.
+class Runnable;
+
+// What a job may be run through instead of its own run(): for example an
+// object that brackets the job with its own set-up. Called on the worker.
+class RunnableHost
+{
+public:
+    virtual ~RunnableHost() = default;
+    // Runs the job and answers true, or answers false to let the job run
+    // itself.
+    virtual bool runHosted(Runnable& job) = 0;
+};
+
+// A small job, run by a korr::RunnableThread. With the auto-delete flag the
+// thread deletes it after it ran, or when it drops it unrun; without it the
+// thread never deletes it. A host, when set, must outlive the job's run.
 class Runnable
 {
 public:
     virtual ~Runnable() = default;
     virtual void run() = 0;
+
+    bool autoDelete() const { return autoDelete_; }
+    void setAutoDelete(bool on) { autoDelete_ = on; }
+    RunnableHost* host() const { return host_; }
+    void setHost(RunnableHost* host) { host_ = host; }
+
+private:
+    bool autoDelete_ = false;
+    RunnableHost* host_ = nullptr;
 };
 
 class Thread : public GuardedObject
@@ -81,23 +106,33 @@ private:
     std::unique_ptr<std::thread> thread_;
 };
 
-// A thread that runs queued jobs one after another, outside its lock. It
-// stops itself in its destructor; jobs still queued then are dropped (the
-// owned ones deleted).
+// A thread that runs queued jobs one after another, in the order they were
+// posted, outside its lock (a job may post more). It stops itself in its
+// destructor: jobs still queued then are dropped unrun, those with the
+// auto-delete flag deleted; the job being run is finished first.
 class RunnableThread : public Thread
 {
 public:
     RunnableThread() = default;
     ~RunnableThread() override;
 
-    // Appends a job the thread owns: deleted after it ran.
+    // Any thread: appends the job (null is ignored) and wakes the worker.
+    // Whether the thread deletes it is the job's auto-delete flag. A queue
+    // that cannot grow raises std::length_error ("list too long").
+    void post(Runnable* job);
+    // Posts a job the thread owns: its auto-delete flag is set.
     void enqueue(std::unique_ptr<Runnable> job);
-    // Appends a job the caller owns; it must live until it has run or the
-    // thread has stopped.
+    // Posts a job the caller owns (its auto-delete flag is cleared); it must
+    // live until it has run or the thread has stopped.
     void enqueue(Runnable& job);
 
-    // Clears the run flag and wakes the body.
+    // Clears the run flag and wakes the body and every waitIdle.
     void requestStop() override;
+    // Blocks until no thread is inside the body (no timeout): after a stop
+    // was requested, until the body has finished its job and returned.
+    void waitIdle();
+    // The jobs waiting to run, for tests.
+    std::size_t queuedCount() const;
 
     // The process-wide runnable thread, created and started on first use.
     static RunnableThread& shared();
@@ -109,17 +144,15 @@ protected:
     void run() override;
 
 private:
-    struct Entry
-    {
-        Runnable* job = nullptr;
-        bool owned = false;
-    };
-
-    void push(Entry entry);
+    // Takes the queued jobs out under the lock and deletes those with the
+    // auto-delete flag.
+    void dropQueued();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Entry> queue_;
+    std::deque<Runnable*> queued_;
+    std::vector<Runnable*> active_;
+    std::atomic<int> busy_{0};
 };
 
 // Names a thread for debuggers and system tools. Never fails: a name the

@@ -184,6 +184,15 @@ TEST_F(ByteSelectorTest, AllBytesFollowsTheCellsOneWay)
     EXPECT_EQ(selectedColumns(), (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST_F(ByteSelectorTest, AReceiverOfAChangeMayDestroyTheSelector)
+{
+    selector->setSize(4);
+    GuardedPtr<ByteSelector> alive(selector);
+    selector->changed.connect([this] { selector->Destroy(); });
+    selectByHand({1});
+    EXPECT_FALSE(alive);
+}
+
 TEST_F(ByteSelectorTest, ChangingTheSizeReportsOnlyTheFinalSelection)
 {
     changes = 0;

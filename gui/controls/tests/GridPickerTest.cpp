@@ -387,6 +387,19 @@ TEST_F(GridPickerTest, HidingClosesThePopupAndTheCompletionList)
     EXPECT_FALSE(picker->isCompletionShown());
 }
 
+TEST_F(GridPickerTest, TakingTheGridAwayClosesItsPopup)
+{
+    picker->openPopup();
+    ASSERT_TRUE(picker->isPopupShown());
+    picker->setGrid(nullptr);
+    EXPECT_FALSE(picker->isPopupShown());
+    // Keys and the wheel find no grid and change nothing.
+    wxMouseEvent wheel = pickerWheel(-120);
+    picker->onWheel(wheel);
+    press(WXK_DOWN);
+    EXPECT_TRUE(changes.empty());
+}
+
 TEST_F(GridPickerTest, AReceiverMayDestroyThePickerOnTheTextSignal)
 {
     bool reported = false;

@@ -348,6 +348,41 @@ TEST_F(StripTest, DraggingGivesEveryPassedCellThePressedCellsState)
     EXPECT_EQ(strip->hover(), -1);
 }
 
+TEST_F(StripTest, AReceiverOfAChangeMayDestroyTheStrip)
+{
+    // The change that destroys it: the press, the n-th cell of a drag, or
+    // the second click of a double click (0: press, release, double click).
+    for (const int destroyingChange : {1, 2, 0}) {
+        SCOPED_TRACE(destroyingChange);
+        auto* doomed = new ItemSelectorStrip(panel);
+        doomed->addItems(itemsOf({"a", "b", "c", "d"}));
+        GuardedPtr<ItemSelectorStrip> alive(doomed);
+        int seen = 0;
+        doomed->changed.connect([&seen, doomed, destroyingChange] {
+            if (++seen == (destroyingChange == 0 ? 2 : destroyingChange))
+                doomed->Destroy();
+        });
+        const auto send = [doomed](wxEventType type, int x) {
+            wxMouseEvent event(type);
+            event.SetEventObject(doomed);
+            event.m_x = x;
+            event.m_y = doomed->stripHeight() / 2;
+            event.m_leftDown = type != wxEVT_LEFT_UP;
+            doomed->GetEventHandler()->ProcessEvent(event);
+        };
+        const int w = doomed->cellWidth();
+        send(wxEVT_LEFT_DOWN, w / 2);
+        if (destroyingChange == 0) {
+            send(wxEVT_LEFT_UP, w / 2);
+            send(wxEVT_LEFT_DCLICK, w / 2);
+        } else if (alive) {
+            send(wxEVT_MOTION, 3 * w + w / 2);
+        }
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(seen, destroyingChange == 0 ? 2 : destroyingChange);
+    }
+}
+
 TEST_F(StripTest, HoveringShowsTheItemsTooltip)
 {
     std::vector<Item> items = itemsOf({"a", "b"});

@@ -79,6 +79,32 @@ TEST(AnimTimer, PeriodsInMillisecondsThenMicrosecondsAfterASlowdown)
     EXPECT_FALSE(timer.thread().isRunning());
 }
 
+TEST(AnimTimerThread, TheWorkerSleepsTheRequestedPeriodInWholeMillisecondsAtLeastOne)
+{
+    // No main thread takes the ticks here: each change of the period also
+    // releases the worker's wait, so it goes round and applies it.
+    AnimTimerThread thread;
+    thread.setPeriodMs(0);
+    EXPECT_EQ(thread.requestedPeriod(), 0);
+    thread.start();
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return thread.sleepMs() == 1; }));
+    struct Case
+    {
+        std::uint64_t us;
+        std::int64_t requested;
+        std::uint32_t sleep;
+    };
+    for (const Case c : {Case{40000, -400000, 40}, Case{41666, -416660, 41}, Case{999, -9990, 1},
+                         Case{100000, -1000000, 100}, Case{0, 0, 1}}) {
+        SCOPED_TRACE(c.us);
+        thread.setPeriodUs(c.us);
+        EXPECT_EQ(thread.requestedPeriod(), c.requested);
+        EXPECT_TRUE(korr::testing::waitUntil([&] { return thread.sleepMs() == c.sleep; }));
+    }
+    thread.stop();
+    EXPECT_FALSE(thread.isRunning());
+}
+
 TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
 {
     // Shared timers that earlier tests left running would post ticks of

@@ -161,6 +161,35 @@ TEST_F(AppFixture, TheVersionThatRanLastIsReadAndTheRunningOneWrittenWhenItDiffe
     EXPECT_EQ(storeFiles(), before);
 }
 
+TEST_F(AppFixture, WithoutAVendorOrApplicationNameNothingIsReadOrWritten)
+{
+    storeVersion(L"3.9.0.1");
+    struct Case
+    {
+        const char* vendor;
+        const char* product;
+    };
+    for (const Case c : {Case{"KORR", ""}, Case{"", "TXv4"}}) {
+        SCOPED_TRACE(std::string(c.vendor) + "/" + c.product);
+        auto app = makeApp();
+        app->setApplicationNames(c.vendor, c.product);
+        app->loadRegistryState();
+        EXPECT_FALSE(app->openVersionKey());
+        EXPECT_TRUE(app->readVersion().empty());
+        EXPECT_TRUE(app->lastRunVersion().empty());
+        EXPECT_FALSE(app->currentVersion().empty());
+        app->writeVersion("5.0.0.0");
+        // The destruction would write the running version: it does not either.
+    }
+    EXPECT_EQ(storedVersion(), "3.9.0.1");
+
+    auto app = makeApp();
+    EXPECT_TRUE(app->openVersionKey());
+    EXPECT_EQ(app->readVersion(), "3.9.0.1");
+    app->writeVersion("4.10.0.123");
+    EXPECT_EQ(storedVersion(), "4.10.0.123");
+}
+
 TEST_F(AppFixture, SettingsNeedALiveApplicationObject)
 {
     try {

@@ -222,6 +222,29 @@ TEST_F(ButtonTest, ClickedSlotEndsTheEventElseTheParentGetsIt)
     EXPECT_EQ(slotSaw, 2);
 }
 
+TEST_F(ButtonTest, AClickedSlotMayDestroyTheButton)
+{
+    // A "remove" button that takes its own row with it, clicked by the
+    // mouse, by Space and by Enter.
+    for (const char* by : {"mouse", "Space", "Enter"}) {
+        SCOPED_TRACE(by);
+        auto* button = new Button(frame, String("Remove"));
+        button->SetSize(80, 30);
+        wxWeakRef<wxWindow> alive(button);
+        button->clicked.connect([button] { button->Destroy(); });
+        if (by == std::string("mouse")) {
+            mouse(button, wxEVT_LEFT_DOWN);
+            mouse(button, wxEVT_LEFT_UP);
+        } else if (by == std::string("Space")) {
+            key(button, wxEVT_KEY_DOWN, WXK_SPACE);
+            key(button, wxEVT_KEY_UP, WXK_SPACE);
+        } else {
+            key(button, wxEVT_KEY_DOWN, WXK_RETURN);
+        }
+        EXPECT_FALSE(alive);
+    }
+}
+
 TEST_F(ButtonTest, FocusMakesTheTemporaryDefaultItem)
 {
     // The default look follows only while the application is active.

@@ -200,6 +200,16 @@ TEST_F(CanIdEditTest, EnterTakesTheTextThenReportsTheIdentifier)
     EXPECT_EQ(changes, (std::vector<std::uint32_t>{0x1A}));
 }
 
+TEST_F(CanIdEditTest, AReceiverOfTheChangeMayDestroyTheEdit)
+{
+    CanIdEdit* edit = make(0x10);
+    GuardedPtr<CanIdEdit> alive(edit);
+    edit->changed.connect([edit](std::uint32_t) { edit->Destroy(); });
+    edit->onText("800");
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(changes, (std::vector<std::uint32_t>{0x20000800}));
+}
+
 TEST_F(CanIdEditTest, APreferenceChangeSwitchesTheDisplayAtOnce)
 {
     korr::MemorySettings settings;

@@ -163,6 +163,22 @@ TEST_F(KnobEditTest, AMapperChangeReportsOnce)
     EXPECT_EQ(values.size(), 2u);
 }
 
+TEST_F(KnobEditTest, AReceiverMayDestroyTheEditWhileABuddySetsIt)
+{
+    // A drag controller sets the value; the knob's report reaches a
+    // receiver that closes the view.
+    auto* doomed = new KnobEdit(frame);
+    GuardedPtr<AbstractKnobEdit> alive(doomed);
+    int reports = 0;
+    doomed->valueChanged.connect([&reports, doomed](double) {
+        ++reports;
+        doomed->Destroy();
+    });
+    doomed->setBuddyValue(0.5);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(reports, 1);
+}
+
 TEST_F(KnobEditTest, BuddyRangeIsTheMappersOrUnbounded)
 {
     BuddyRange range = edit->buddyRange();

@@ -305,6 +305,33 @@ TEST_F(KnobTest, DragUpRaisesTheValueAndStopsAtTheEnd)
     }
 }
 
+TEST_F(KnobTest, AReceiverMayDestroyTheKnobDuringADrag)
+{
+    // The knob edit passes the knob's change on at once: its listener may
+    // close the view the knob sits in.
+    for (const bool onEnd : {false, true}) {
+        SCOPED_TRACE(onEnd);
+        auto* doomed = new Knob(frame);
+        doomed->SetSize(64, 64);
+        GuardedPtr<Knob> alive(doomed);
+        if (onEnd)
+            doomed->dragEnded.connect([doomed] { doomed->Destroy(); });
+        else
+            doomed->valueChanged.connect([doomed](double) { doomed->Destroy(); });
+        const auto send = [doomed](wxEventType type, int y) {
+            wxMouseEvent event(type);
+            event.SetPosition(wxPoint(20, y));
+            event.SetEventObject(doomed);
+            doomed->GetEventHandler()->ProcessEvent(event);
+        };
+        send(wxEVT_LEFT_DOWN, 40);
+        send(wxEVT_MOTION, 30);
+        if (alive)
+            send(wxEVT_LEFT_UP, 30);
+        EXPECT_FALSE(alive);
+    }
+}
+
 TEST_F(KnobTest, RightButtonIsLeftToTheContextMenuAndDoubleClicksAreSignalled)
 {
     std::vector<int> buttons;

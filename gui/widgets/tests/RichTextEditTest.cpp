@@ -3,9 +3,9 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
-#include <wx/app.h>
 
 #include <algorithm>
 #include <string>
@@ -22,7 +22,13 @@ class RichTextEditTest : public ::testing::Test
 {
 protected:
     void SetUp() override { frame = new wxFrame(nullptr, wxID_ANY, "rich text"); }
-    void TearDown() override { frame->Destroy(); }
+    // The edits' slots write into the fixture: the frame goes now, not in a
+    // later test's event handling.
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 
     RichTextEdit* make(const String& text)
     {

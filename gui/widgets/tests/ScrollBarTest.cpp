@@ -264,7 +264,10 @@ TEST_F(ScrollBarTest, PaintsThroughTheRendererOverTheWholeBar)
         bar->Update();
         return renderer->paints > 0;
     }));
-    EXPECT_EQ(renderer->paintedSize, bar->GetClientSize());
+    // The paint context is the buffer all bars of one orientation share: it
+    // covers the whole bar and is larger after a longer bar painted.
+    EXPECT_GE(renderer->paintedSize.x, bar->GetClientSize().x);
+    EXPECT_GE(renderer->paintedSize.y, bar->GetClientSize().y);
 }
 
 TEST_F(ScrollBarTest, PositionStaysWithinRangeMinusPage)

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -61,11 +62,29 @@ TEST_F(SliderTest, ReportsEveryChangeAsValueAndFraction)
     EXPECT_EQ(fractions, (std::vector<double>{0.5, 1, 1, 0.1}));
 }
 
-TEST_F(SliderTest, AnEmptyRangeHasFractionZero)
+TEST_F(SliderTest, RangeAndFractionOfTheGivenLimits)
 {
-    auto* slider = new Slider(frame, 5, 5, 5);
-    EXPECT_EQ(slider->range(), 0);
-    EXPECT_EQ(slider->fraction(), 0);
+    struct Case
+    {
+        int value, minimum, maximum;
+        int range;
+        double fraction;
+    };
+    const Case cases[] = {
+        // An empty range has fraction 0.
+        {5, 5, 5, 0, 0},
+        {-50, -100, 100, 200, 0.25},
+        // Wider than an int: the range saturates, the fraction still holds.
+        {0, INT_MIN, INT_MAX, INT_MAX, 2147483648.0 / 4294967295.0},
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minimum);
+        auto* slider = new Slider(frame, c.value, c.minimum, c.maximum);
+        EXPECT_EQ(slider->range(), c.range);
+        EXPECT_DOUBLE_EQ(slider->fraction(), c.fraction);
+        slider->Destroy();
+    }
 }
 
 TEST_F(SliderTest, RowKeepsSliderAndEditInStep)

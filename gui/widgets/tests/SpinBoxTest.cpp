@@ -252,8 +252,14 @@ namespace {
 class TestSpin : public SpinCtrlGenericBase
 {
 public:
-    void notifyValueChanged() override { ++notified; }
+    void notifyValueChanged() override
+    {
+        ++notified;
+        if (then)
+            then();
+    }
     int notified = 0;
+    std::function<void()> then;
 };
 
 class SpinCtrlTest : public SpinBoxTest
@@ -360,6 +366,29 @@ TEST_F(SpinCtrlTest, EnterAndFocusLossAlwaysSyncThenNotify)
         EXPECT_EQ(spin->notified, ++notified);
     }
     delete spin;
+}
+
+TEST_F(SpinCtrlTest, TheNotifiedOwnerMayDeleteTheControl)
+{
+    // On Enter or focus loss in the field, or on an arrow event: the event's
+    // window goes with the control.
+    for (const char* by : {"Enter", "focus loss", "arrow"}) {
+        SCOPED_TRACE(by);
+        TestSpin* spin = makeSpin(0, 10, 2, 1);
+        SpinCtrlTextGeneric* text = spin->textCtrl();
+        wxWeakRef<wxWindow> watchText(text);
+        wxWeakRef<wxWindow> watchArrow(spin->spinButton());
+        spin->then = [spin] { delete spin; };
+        retype(text, "5");
+        if (by == std::string("Enter"))
+            enter(text);
+        else if (by == std::string("focus loss"))
+            leave(text);
+        else
+            arrow(spin, wxEVT_SPIN_UP, 1);
+        EXPECT_FALSE(watchText);
+        EXPECT_FALSE(watchArrow);
+    }
 }
 
 TEST_F(SpinCtrlTest, ArrowKeysStepAndFitTheRange)

@@ -47,7 +47,7 @@ struct SplashFixture : ::testing::Test
         SplashFrame::setSleepHook(std::move(previousHook));
         platform::setTickOverride(std::nullopt);
         if (frame && !wxPendingDelete.Member(frame))
-            frame->close();
+            frame->fadeOutAndClose();
         wxTheApp->ProcessIdle();
     }
     void advanceMs(std::uint32_t ms)
@@ -67,6 +67,12 @@ struct SplashFixture : ::testing::Test
         frame = new SplashFrame(halfTransparentPicture(64, 48, *wxBLUE), wxRect(0, 0, 400, 300),
                                 "TXv4");
         guard = frame;
+        // What the window shows when it reports its close, and whether it
+        // was already on its way out then.
+        frame->closed.connect([this] {
+            closedAlphas.push_back(frame->alpha());
+            closedWhileDestroyed = closedWhileDestroyed || destroyed();
+        });
         shownAt = now;
         stepAlphas.clear();
     }
@@ -78,6 +84,8 @@ struct SplashFixture : ::testing::Test
     SplashFrame* frame = nullptr;
     GuardedPtr<SplashFrame> guard;
     std::vector<int> stepAlphas;
+    std::vector<int> closedAlphas;
+    bool closedWhileDestroyed = false;
 };
 
 } // namespace
@@ -128,9 +136,13 @@ TEST_F(SplashFixture, ADestroyRequestBeforeTwoSecondsWaitsForTheTick)
     tickAt(2.0);
     EXPECT_TRUE(destroyed());
     EXPECT_FALSE(frame->ticking());
-    // It faded out on the way.
+    // It faded out on the way, in 20 steps of 10 ms, ending at 0, and
+    // reported its close once, faded out, before it was destroyed.
     EXPECT_EQ(stepAlphas.front(), 255);
+    EXPECT_EQ(stepAlphas.size(), 20u);
     EXPECT_EQ(frame->alpha(), 0);
+    EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
+    EXPECT_FALSE(closedWhileDestroyed);
 }
 
 TEST_F(SplashFixture, AfterTwoSecondsTheTickStopsAndDestroyActsAtOnce)
@@ -142,16 +154,18 @@ TEST_F(SplashFixture, AfterTwoSecondsTheTickStopsAndDestroyActsAtOnce)
     EXPECT_FALSE(destroyed());
     EXPECT_TRUE(frame->Destroy());
     EXPECT_TRUE(destroyed());
+    EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
 }
 
-TEST_F(SplashFixture, CloseEndsTheSplashAtOnce)
+TEST_F(SplashFixture, FadeOutAndCloseEndsTheSplashAtOnce)
 {
     show();
     frame->fadeIn();
     tickAt(0.1);
-    frame->close();
+    frame->fadeOutAndClose();
     EXPECT_TRUE(destroyed());
     EXPECT_EQ(frame->alpha(), 0);
+    EXPECT_EQ(closedAlphas, (std::vector<int>{0}));
     EXPECT_FALSE(frame->ticking());
 }
 

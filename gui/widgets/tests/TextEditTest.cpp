@@ -257,10 +257,10 @@ TEST_F(TextEditTest, EscapeRestoresTheCommittedText)
 
 TEST_F(TextEditTest, EmissionsStopWhenASlotDestroysTheEdit)
 {
-    // (A window deleted while the GUI library still dispatches an event it
-    // skipped is that library's affair; the commit itself is called here.)
-    for (const bool byEnter : {true, false}) {
-        SCOPED_TRACE(byEnter ? "Enter" : "commit");
+    // By Enter, by a commit of the code, and by focus loss: a focus event
+    // the dead field skipped would go on through its handlers.
+    for (const char* by : {"Enter", "commit", "focus loss"}) {
+        SCOPED_TRACE(by);
         TextEdit* edit = makeEdit("1", false);
         type(edit, "2");
         Seen seen;
@@ -270,10 +270,12 @@ TEST_F(TextEditTest, EmissionsStopWhenASlotDestroysTheEdit)
         });
         edit->valueChanged.connect([&seen](const String&) { seen.push_back("value"); });
         edit->focusLost.connect([&seen] { seen.push_back("lost"); });
-        if (byEnter)
+        if (by == std::string("Enter"))
             enter(edit);
-        else
+        else if (by == std::string("commit"))
             edit->commit();
+        else
+            leave(edit);
         EXPECT_EQ(seen, Seen{"finished"});
     }
 }

@@ -102,6 +102,27 @@ TEST_F(ToggleButtonTest, SetValueEmitsOnlyChanges)
     EXPECT_EQ(log, (std::vector<std::string>{"valueChanged 0", "command 0"}));
 }
 
+TEST_F(ToggleButtonTest, AReceiverOfTheNewValueMayDestroyTheButton)
+{
+    for (const bool byCommand : {false, true}) {
+        SCOPED_TRACE(byCommand);
+        auto* doomed = new ToggleButton(frame, String("Doomed"));
+        GuardedPtr<ToggleButton> alive(doomed);
+        doomed->valueChanged.connect([doomed](bool) { doomed->Destroy(); });
+        if (byCommand) {
+            wxCommandEvent command(wxEVT_TOGGLEBUTTON, doomed->GetId());
+            command.SetInt(1);
+            command.SetEventObject(doomed);
+            doomed->Command(command);
+        } else {
+            doomed->SetValue(true);
+        }
+        EXPECT_FALSE(alive);
+    }
+    // The command of a destroyed button reaches nobody.
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ToggleButtonTest, UpdateUiHandlerSetsTheCheckState)
 {
     bool check = true;

@@ -6,6 +6,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/App.h"
+#include "gui/widgets/HtmlPage.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "platform/clock/Clock.h"
@@ -35,20 +36,42 @@ TEST(ToolTipPage, PlainTextIsEscapedAndBrokenIntoLinesHtmlStaysAsItIs)
     struct Case
     {
         const char* text;
-        const char* page;
+        const char* body;
     };
     const Case cases[] = {
-        {"", ""},
-        {"Engine speed", "Engine speed"},
-        {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
-        {"first\nsecond\n", "first<br/>second<br/>"},
-        {"<b>not bold</b>", "&lt;b&gt;not bold&lt;/b&gt;"},
+        {"", "<p></p>"},
+        {"Engine speed", "<p>Engine speed</p>"},
+        {"a < b & c > d", "<p>a &lt; b &amp; c &gt; d</p>"},
+        {"first\nsecond\n", "<p>first<br/>second<br/></p>"},
+        {"<b>not bold</b>", "<p>&lt;b&gt;not bold&lt;/b&gt;</p>"},
         {"<!--html--><b>bold</b>\nx", "<!--html--><b>bold</b>\nx"},
+        {" <!--html-->x", "<p> &lt;!--html--&gt;x</p>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(toolTipPage(c.text), c.page);
+        EXPECT_EQ(toolTipBody(c.text), c.body);
+        EXPECT_EQ(ToolTip::isHtmlText(c.text), String(c.text).StartsWith("<!--html-->"));
     }
+}
+
+TEST(HtmlPage, ColoursOfTheSystemAroundTheBody)
+{
+    HtmlPage page;
+    page.background = SmartColour(ColourRgba{255, 255, 255, 255});
+    page.text = SmartColour(ColourRgba{0, 0, 0, 255});
+    page.link = SmartColour(ColourRgba{0x12, 0xAB, 0x0F, 255});
+    page.addParagraph("one");
+    page.addParagraph("<b>two</b>");
+    EXPECT_EQ(page.html(), "<html><body bgcolor=\"#FFFFFF\" text=\"#000000\" link=\"#12AB0F\">\n"
+                           "<p>one</p><p><b>two</b></p>\n</body>\n</html>\n");
+
+    const HtmlPage fresh;
+    EXPECT_TRUE(fresh.body.empty());
+    EXPECT_EQ(toColour(fresh.background), systemColour(wxSYS_COLOUR_WINDOW));
+    EXPECT_EQ(toColour(fresh.text), systemColour(wxSYS_COLOUR_WINDOWTEXT));
+    EXPECT_EQ(toColour(fresh.link), systemColour(wxSYS_COLOUR_HIGHLIGHT));
+    // The tooltip's page is such a page around its body.
+    EXPECT_TRUE(toolTipPage("a<b").EndsWith("\n<p>a&lt;b</p>\n</body>\n</html>\n"));
 }
 
 TEST(ToolTipBestSize, TriesWiderPagesUntilTheHeightFits)
@@ -61,14 +84,14 @@ TEST(ToolTipBestSize, TriesWiderPagesUntilTheHeightFits)
         wxSize best;
     };
     const Case cases[] = {
-        // Fits at once: content width plus 10.
+        // Fits at once.
         {100, {{200, 120}}, {200}, {190, 120}},
         // Fits at 400 (exactly the limit).
         {100, {{200, 900}, {300, 500}, {400, 400}}, {200, 300, 400}, {390, 400}},
-        // Never fits: the last width is kept.
+        // Never fits: the size at 500 stands.
         {100, {{200, 990}, {300, 800}, {400, 700}, {500, 600}}, {200, 300, 400, 500}, {490, 600}},
-        // 150 %: widths, limit and margin scaled.
-        {150, {{300, 700}, {450, 600}}, {300, 450}, {450 - 20 + 15, 600}},
+        // 150 %: the limit is 600.
+        {150, {{200, 700}, {300, 600}}, {200, 300}, {290, 600}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
@@ -76,10 +99,33 @@ TEST(ToolTipBestSize, TriesWiderPagesUntilTheHeightFits)
         const wxSize best = toolTipBestSize(c.dpi, [&](int width) {
             tried.push_back(width);
             const auto it = c.heightAtWidth.find(width);
-            return wxSize(width - 20, it == c.heightAtWidth.end() ? 10000 : it->second);
+            return wxSize(width - 10, it == c.heightAtWidth.end() ? 10000 : it->second);
         });
         EXPECT_EQ(tried, c.widthsTried);
         EXPECT_EQ(best, c.best);
+    }
+}
+
+TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusMarginOrOneLineWithoutContent)
+{
+    struct Case
+    {
+        const char* what;
+        int dpi;
+        int width;
+        ToolTipContent content;
+        wxSize size;
+    };
+    const Case cases[] = {
+        {"short line", 100, 200, {true, 200, 80, 30}, {90, 30}},
+        {"wrapped lines", 100, 200, {true, 200, 900, 60}, {210, 60}},
+        {"scaled margin", 150, 200, {true, 300, 80, 30}, {95, 30}},
+        {"no content", 100, 300, {}, {300, 21}},
+        {"no content, scaled", 150, 300, {}, {450, 21}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(toolTipSizeForWidth(c.dpi, c.width, c.content, 13), c.size);
     }
 }
 
@@ -108,7 +154,7 @@ TEST(ToolTipPlacement, Rules)
          {1250, 150},
          {150, 60},
          100,
-         {1130, 174, 150, 60}},
+         {1129, 174, 150, 60}},
         {"wider than the work area: at its left edge",
          {0, 100, 400, 300},
          {50, 150},
@@ -289,11 +335,17 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
         at(0.6);
         ASSERT_TRUE(shown());
     };
-    showOverPanel();
-    wxKeyEvent escape = korr::testing::keyEvent(wxEVT_KEY_DOWN);
-    escape.m_keyCode = WXK_ESCAPE;
-    EXPECT_EQ(service.filterEvent(escape), -1);
-    EXPECT_FALSE(shown());
+    for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_CHAR}) {
+        showOverPanel();
+        wxKeyEvent other = korr::testing::keyEvent(type);
+        other.m_keyCode = 'A';
+        EXPECT_EQ(service.filterEvent(other), -1);
+        EXPECT_TRUE(shown());
+        wxKeyEvent escape = korr::testing::keyEvent(type);
+        escape.m_keyCode = WXK_ESCAPE;
+        EXPECT_EQ(service.filterEvent(escape), -1);
+        EXPECT_FALSE(shown());
+    }
 
     showOverPanel();
     move(bareChild);
@@ -310,6 +362,39 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
     EXPECT_EQ(service.trackedWindow(), nullptr);
 }
 
+TEST_F(TipWindows, ThePointerOverTheTipKeepsItAndTheTrackedWindow)
+{
+    move(inner);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    ToolTip* tip = service.toolTip();
+    for (wxWindow* over : {static_cast<wxWindow*>(tip), static_cast<wxWindow*>(tip->htmlView())})
+        for (wxEventType type : {wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW}) {
+            wxMouseEvent event(type);
+            event.SetEventObject(over);
+            EXPECT_EQ(service.filterEvent(event), -1);
+            EXPECT_TRUE(shown());
+            EXPECT_EQ(service.trackedWindow(), inner);
+        }
+}
+
+TEST_F(TipWindows, ATipInAnotherTopLevelWindowIsMadeThere)
+{
+    move(inner);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(wxGetTopLevelParent(service.toolTip()->GetParent()), frame);
+
+    dialog->SetToolTip("dialog tip");
+    dialog->Show();
+    now += 1000;
+    move(dialogChild);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(wxGetTopLevelParent(service.toolTip()->GetParent()), dialog);
+    EXPECT_EQ(service.toolTip()->text(), "dialog tip");
+}
+
 TEST(ToolTip, WindowTextAndSize)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
@@ -323,9 +408,21 @@ TEST(ToolTip, WindowTextAndSize)
 
     EXPECT_TRUE(tip->refreshText(frame));
     EXPECT_EQ(tip->text(), "one\ntwo");
-    EXPECT_FALSE(tip->refreshText(frame));
-
     const wxSize twoLines = tip->bestSize();
+    EXPECT_FALSE(tip->refreshText(frame));
+    EXPECT_EQ(tip->currentText(), "one\ntwo");
+    EXPECT_EQ(tip->bestSize(), twoLines);
+
+    // A long text grows wider before it grows taller than 400.
+    String words;
+    for (int i = 0; i < 200; ++i)
+        words += "word ";
+    tip->setText(words);
+    const wxSize wide = tip->bestSize();
+    EXPECT_GT(wide.x, 210);
+    EXPECT_LE(wide.y, 400);
+
+    tip->setText("one\ntwo");
     EXPECT_GT(twoLines.x, 10);
     EXPECT_GT(twoLines.y, 0);
     tip->setText("one\ntwo\nthree\nfour");

@@ -5,6 +5,7 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/ButtonBase.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"

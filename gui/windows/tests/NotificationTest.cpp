@@ -315,8 +315,13 @@ TEST(NotificationWithoutMainWindow, StaysInTheListWithoutAWindow)
     NotificationPtr n = showInformationNotification("early");
     EXPECT_FALSE(n->panel);
     EXPECT_EQ(controller().find(n->id), n);
-    controller().remove(n);
+    // Removing takes every entry of it and tells how many there were.
+    controller().add(n);
+    EXPECT_EQ(controller().remove(n), 2u);
     EXPECT_EQ(controller().find(n->id), nullptr);
+    EXPECT_EQ(controller().remove(n), 0u);
+    // It hands out shared references to itself.
+    EXPECT_EQ(n->shared_from_this(), n);
 }
 
 bool sameColour(const wxColour& a, const wxColour& b)

@@ -2,6 +2,10 @@
 // decorated window, at the frame's outer size, rendered again when the
 // window's size changes.
 #include "gui/windows/ShadowDecoratorFrame.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+
+#include "gui/widgets/tests/FilterApp.h"
+#include "platform/inputshape/InputShape.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -43,6 +47,91 @@ TEST(ShadowDecoratorFrame, RendersThePaintersShadowAroundTheWindow)
 
     shadow->Destroy();
     decorated->Destroy();
+}
+
+// The empty input shape reaches the X server: a click on the window goes
+// to whatever is below it. Given back, the window takes input again.
+TEST(ShadowDecoratorFrame, TheInputShapeLetsClicksThrough)
+{
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "under", wxPoint(300, 300), wxSize(80, 40), wxBORDER_NONE);
+    frame->Show();
+    korr::testing::settleWindows();
+    if (korr::platform::inputShapeRectangles(frame->GetHandle()) < 0) {
+        frame->Destroy();
+        GTEST_SKIP() << "not an X window";
+    }
+    EXPECT_GT(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
+    ASSERT_TRUE(korr::platform::setInputPassThrough(frame->GetHandle()));
+    korr::testing::settleWindows();
+    EXPECT_EQ(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
+    ASSERT_TRUE(korr::platform::clearInputPassThrough(frame->GetHandle()));
+    korr::testing::settleWindows();
+    EXPECT_GT(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
+    EXPECT_FALSE(korr::platform::setInputPassThrough(nullptr));
+    frame->Destroy();
+}
+
+// With an application object the shadow follows through its event filter:
+// any dispatched event brings it up to date, and none is ever taken.
+TEST(ShadowDecoratorFrame, FollowsTheWindowOnEveryDispatchedEvent)
+{
+    filtertest::ScopedFilterApp app{"shadow-filter"};
+    auto* decorated =
+        new ShadowFrame(nullptr, wxID_ANY, "popup", wxPoint(200, 150), wxSize(100, 50));
+    decorated->Show();
+    korr::testing::settleWindows();
+    ShadowDecoratorFrame* shadow = decorated->decorate(DropShadow(16, 1.0));
+    ASSERT_EQ(decorated->decorator(), shadow);
+    EXPECT_TRUE(shadow->filterRegistered());
+    EXPECT_TRUE(shadow->passesInput());
+    EXPECT_EQ(shadow->GetTitle(), "shadow");
+    EXPECT_EQ(shadow->GetName(), "frame");
+    EXPECT_EQ(shadow->constantAlpha(), 127);
+    EXPECT_TRUE(shadow->followsShown());
+
+    const wxRect window = decorated->GetScreenRect();
+    EXPECT_EQ(shadow->outerRect(), wxRect(window).Inflate(16, 16));
+    EXPECT_EQ(shadow->innerRect(), wxRect(16, 16, window.width, window.height));
+    // Shaped with a hole where the window is.
+    EXPECT_TRUE(shadow->shape().Contains(wxPoint(0, 0)));
+    EXPECT_TRUE(shadow->shape().Contains(wxPoint(15, 16 + window.height / 2)));
+    EXPECT_FALSE(shadow->shape().Contains(wxPoint(16, 16)));
+    EXPECT_FALSE(shadow->shape().Contains(wxPoint(16 + window.width - 1, 16 + window.height - 1)));
+
+    // Events that change nothing never render again, and are passed on.
+    const int renders = shadow->renderCount();
+    wxCommandEvent unrelated(wxEVT_BUTTON);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(app->FilterEvent(unrelated), -1);
+    EXPECT_EQ(shadow->renderCount(), renders);
+
+    // A resize of the window shows at the next event, rendered afresh.
+    decorated->SetSize(wxRect(window.GetPosition(), wxSize(160, 90)));
+    app->FilterEvent(unrelated);
+    EXPECT_EQ(shadow->outerRect().GetSize(), decorated->GetSize() + wxSize(32, 32));
+    EXPECT_EQ(shadow->frameBitmap().GetSize(), shadow->outerRect().GetSize());
+    EXPECT_EQ(shadow->renderCount(), renders + 1);
+
+    // A move as well.
+    decorated->Move(260, 170);
+    app->FilterEvent(unrelated);
+    EXPECT_EQ(shadow->outerRect(), wxRect(decorated->GetScreenRect()).Inflate(16, 16));
+
+    decorated->Hide();
+    app->FilterEvent(unrelated);
+    EXPECT_FALSE(shadow->followsShown());
+    EXPECT_FALSE(shadow->IsShown());
+    decorated->Show();
+    app->FilterEvent(unrelated);
+    EXPECT_TRUE(shadow->followsShown());
+
+    // The frame takes its decorator along; the filter goes with it.
+    wxWeakRef<wxFrame> gone(shadow);
+    decorated->Destroy();
+    korr::testing::settleWindows();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(app->FilterEvent(unrelated), -1);
 }
 
 } // namespace

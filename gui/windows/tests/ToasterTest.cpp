@@ -2,11 +2,15 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/Hyperlink.h"
 #include "platform/clock/Clock.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 
 using namespace korr;
@@ -47,6 +51,21 @@ TEST(ToasterPlacement, TheFadeFollowsItsFormula)
     EXPECT_EQ(AbstractToaster::fadeAlpha(400, 300, 255, false), 0);
 }
 
+TEST(ToasterTitleFont, SegoeOnlyWhereTheSystemKnowsIt)
+{
+    const wxFont own(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    const wxFont segoe = SimpleToaster::makeTitleFont(own, true);
+    EXPECT_EQ(segoe.GetFaceName(), "Segoe UI");
+    const wxFont fallback = SimpleToaster::makeTitleFont(own, false);
+    for (const wxFont& font : {segoe, fallback}) {
+        EXPECT_EQ(font.GetPointSize(), 12);
+        EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_LIGHT);
+        EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_NORMAL);
+        EXPECT_FALSE(font.GetUnderlined());
+    }
+    EXPECT_NE(fallback.GetFaceName(), "Segoe UI");
+}
+
 class ToasterTest : public ::testing::Test
 {
 protected:
@@ -79,6 +98,9 @@ protected:
 TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
 {
     EXPECT_EQ(frame->GetName(), "ToasterFrame");
+    // The close button: 32 x 20 at this scale, red under the pointer.
+    EXPECT_EQ(toaster->closeButton()->GetSize(), scaleByDpi(toaster, 32, 20));
+    EXPECT_EQ(toaster->closeButton()->backgroundHover().toWxColour(), wxColour(255, 0, 0));
     EXPECT_EQ(frame->GetWindowStyleFlag() & AbstractToaster::kFrameStyle,
               AbstractToaster::kFrameStyle);
     toaster->setPlacement(1, 1, 0xA0);
@@ -149,6 +171,34 @@ TEST_F(ToasterTest, AutoHideCountsFromTheEndOfTheFadeIn)
     EXPECT_FALSE(toaster->timerRunning());
 }
 
+TEST_F(ToasterTest, AHiddenToasterSleepsUntilShownAgain)
+{
+    toaster->setText("Title", "Message");
+    toaster->layout();
+    platform::setTickOverride(0);
+    toaster->setAutoHide();
+    toaster->show(0, 0);
+    EXPECT_TRUE(toaster->timerRunning());
+    at(5001);
+    at(5301);
+    ASSERT_FALSE(frame->IsShown());
+    EXPECT_FALSE(toaster->timerRunning());
+    // A tick queued before it hid wakes nothing, however late it comes.
+    at(20000);
+    EXPECT_FALSE(toaster->timerRunning());
+    EXPECT_FALSE(toaster->animating());
+
+    // Shown again without a fade, it hides itself again 5 s later.
+    platform::setTickOverride(30000);
+    toaster->show(0, 0);
+    EXPECT_TRUE(toaster->timerRunning());
+    at(34000);
+    EXPECT_FALSE(toaster->animating());
+    at(35001);
+    EXPECT_TRUE(toaster->animating());
+    EXPECT_FALSE(toaster->fadingIn());
+}
+
 TEST_F(ToasterTest, ShownAtOnceAndClosedAtOnceWhenHidden)
 {
     toaster->show(0, 0);
@@ -160,6 +210,91 @@ TEST_F(ToasterTest, ShownAtOnceAndClosedAtOnceWhenHidden)
     toaster->close();
     EXPECT_FALSE(toaster->animating());
     EXPECT_FALSE(frame->IsShown());
+}
+
+TEST_F(ToasterTest, TheBodyFitsTheTextsTheCloseButtonAndTheIcon)
+{
+    const int m = toaster->margin();
+    wxClientDC dc(toaster);
+    const auto extent = [&](const String& text, const wxFont& font) {
+        dc.SetFont(font);
+        return dc.GetMultiLineTextExtent(text);
+    };
+    const String message = "Two lines\nof message";
+    const wxSize mw = extent(message, toaster->messageFont());
+    const wxSize close = toaster->closeButton()->GetSize();
+
+    // Without a title the message starts at the top margin, and the close
+    // button's height does not count.
+    toaster->setText("", message);
+    toaster->fit();
+    EXPECT_EQ(toaster->GetSize(), wxSize(mw.x + 2 * m, mw.y + 2 * m));
+    EXPECT_EQ(toaster->messagePosition(), wxPoint(m, m));
+
+    const String title = "Update Available";
+    const wxSize tw = extent(title, toaster->titleFont());
+    toaster->setText(title, message);
+    toaster->fit();
+    EXPECT_EQ(toaster->GetSize(), wxSize(std::max(mw.x, tw.x + m + close.x) + 2 * m,
+                                         std::max(close.y, tw.y) + mw.y + m + 2 * m));
+    EXPECT_EQ(toaster->messagePosition(), wxPoint(m, m + m + std::max(close.y, tw.y)));
+    EXPECT_EQ(toaster->closeButton()->GetPosition(),
+              wxPoint(toaster->GetSize().x - close.x - 1, 1));
+
+    toaster->setIcon(loadIcon("error.48x48.png"));
+    ASSERT_TRUE(toaster->iconBitmap().IsOk());
+    const wxSize icon = toaster->iconBitmap().GetSize();
+    toaster->fit();
+    EXPECT_EQ(toaster->GetSize().x, std::max(mw.x, tw.x + m + close.x) + m + icon.x + 2 * m);
+    EXPECT_EQ(toaster->titlePosition(), wxPoint(m + icon.x + m, m));
+    EXPECT_EQ(toaster->toasterFrame()->GetSize(), toaster->GetSize());
+}
+
+TEST_F(ToasterTest, TheLinkSitsBelowTheMessageAndReportsClicks)
+{
+    toaster->setText("Update check failed", "The server did not answer.");
+    toaster->layout();
+    const int before = toaster->GetSize().y;
+    toaster->setLink("Try again");
+    Hyperlink* link = toaster->link();
+    ASSERT_TRUE(link);
+    toaster->setLink("Retry");
+    EXPECT_EQ(toaster->link(), link);
+    EXPECT_EQ(link->GetLabel(), "Retry");
+    EXPECT_GT(toaster->GetSize().y, before);
+    EXPECT_EQ(toaster->toasterFrame()->GetSize(), toaster->GetSize());
+
+    int clicks = 0;
+    toaster->linkClicked.connect([&] { ++clicks; });
+    link->clicked();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ToasterTest, Screenshot)
+{
+    wxInitAllImageHandlers();
+    toaster->setPlacement(1, 1, 0xA0);
+    toaster->setText("Update Available",
+                     "Version 4.6.1 is available.\nIt brings new logger drivers.");
+    toaster->setIcon(loadIcon("app-update.48x48.png"));
+    toaster->setButtonLabel("Download & Install Update...");
+    toaster->layout();
+    toaster->show(0, 0);
+    wxImage image;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            image = korr::testing::captureWindow(frame);
+            return image.IsOk();
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("toaster.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(image.GetSize(), frame->GetSize());
+    // The action button is wide enough for its text.
+    Button* button = toaster->actionButton();
+    wxClientDC dc(button);
+    EXPECT_GE(button->GetSize().x, dc.GetTextExtent(button->GetLabel()).x);
 }
 
 TEST_F(ToasterTest, SizeEventsOfTheOwnerGiveOneDeferredReposition)

@@ -45,3 +45,9 @@ TEST(ModuleVersionInfo, TheRunningProgramHasTheBuildsVersionOtherFilesNone)
 }
 
 } // namespace
+
+TEST(ModuleVersionInfo, VersionTextIsTheFourNumbersInDecimal)
+{
+    EXPECT_EQ(korr::ModuleVersionInfo::versionText({4, 10, 0, 123}), "4.10.0.123");
+    EXPECT_EQ(korr::ModuleVersionInfo::versionText({0, 0, 0, 0}), "0.0.0.0");
+}

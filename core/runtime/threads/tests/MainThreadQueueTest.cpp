@@ -218,6 +218,8 @@ TEST_F(OwnQueue, NodesComeFromAPoolThatGrowsByBatches)
     queue.emitQueuedSignals();
     EXPECT_EQ(queue.nodeCount(), 2 * MainThreadQueue::kNodeBatch);
     EXPECT_EQ(log.size(), 3 * 64 + 65 + 128u);
+    queue.refillNodes();
+    EXPECT_EQ(queue.nodeCount(), MainThreadQueue::kNodeBatch);
 }
 
 TEST_F(OwnQueue, AClosedQueueRefusesPostsAndDropsWhatWaited)

@@ -275,6 +275,115 @@ TEST(RunnableThread, DestroyingAWaitingThreadStopsItAndDropsQueuedJobs)
     EXPECT_TRUE(finishesInTime([&] { delete idle; }));
 }
 
+namespace {
+
+// Runs accepted jobs itself (recording them) and declines the others.
+class RecordingHost : public korr::RunnableHost
+{
+public:
+    explicit RecordingHost(bool accepts) : accepts_(accepts) {}
+    bool runHosted(korr::Runnable&) override
+    {
+        ++asked;
+        return accepts_;
+    }
+    std::atomic<int> asked{0};
+
+private:
+    bool accepts_;
+};
+
+} // namespace
+
+TEST(RunnableThread, AHostThatAcceptsRunsTheJobInsteadOfItsRun)
+{
+    struct Case
+    {
+        bool hasHost;
+        bool accepts;
+        int jobRuns;
+    };
+    for (const Case c : {Case{false, false, 1}, Case{true, false, 1}, Case{true, true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.hasHost << c.accepts);
+        RecordingHost host(c.accepts);
+        std::atomic<int> runs{0};
+        std::atomic<bool> done{false};
+        LambdaJob job([&] { ++runs; });
+        LambdaJob marker([&] { done = true; });
+        if (c.hasHost)
+            job.setHost(&host);
+        korr::RunnableThread t;
+        t.start();
+        t.post(&job);
+        t.post(&marker);
+        ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+        EXPECT_EQ(runs.load(), c.jobRuns);
+        EXPECT_EQ(host.asked.load(), c.hasHost ? 1 : 0);
+    }
+}
+
+TEST(RunnableThread, PostedJobsAreDeletedByTheirFlagAlsoWhenDroppedUnrun)
+{
+    std::vector<int> log;
+    std::mutex m;
+    std::atomic<int> deleted{0};
+    auto* t = new korr::RunnableThread;
+    t->start();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> blocking{false};
+    LambdaJob blocker([&, released] {
+        blocking = true;
+        released.wait();
+    });
+    t->post(&blocker);
+    ASSERT_TRUE(waitUntil([&] { return blocking.load(); }));
+
+    auto* flagged = new Job(log, m, 1, &deleted);
+    flagged->setAutoDelete(true);
+    Job unflagged(log, m, 2, &deleted);
+    t->post(flagged);
+    t->post(&unflagged);
+    t->post(nullptr);
+    EXPECT_EQ(t->queuedCount(), 2u);
+
+    std::thread([&] {
+        while (t->isRunning())
+            std::this_thread::sleep_for(1ms);
+        release.set_value();
+    }).detach();
+    ASSERT_TRUE(finishesInTime([&] { delete t; }));
+    // Neither ran; only the flagged one went, and the blocker (unflagged,
+    // the one being run) was finished and kept.
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(deleted.load(), 1);
+}
+
+TEST(RunnableThread, WaitIdleReturnsOnlyAfterTheBodyFinishedItsJob)
+{
+    korr::RunnableThread t;
+    t.start();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> blocking{false};
+    std::atomic<bool> finished{false};
+    LambdaJob job([&, released] {
+        blocking = true;
+        released.wait();
+        std::this_thread::sleep_for(5ms);
+        finished = true;
+    });
+    t.post(&job);
+    ASSERT_TRUE(waitUntil([&] { return blocking.load(); }));
+    t.requestStop();
+    release.set_value();
+    ASSERT_TRUE(finishesInTime([&] { t.waitIdle(); }));
+    EXPECT_TRUE(finished.load());
+    t.join();
+    // Idle and stopped: returns at once.
+    EXPECT_TRUE(finishesInTime([&] { t.waitIdle(); }));
+}
+
 TEST(RunnableThread, SharedInstanceIsCreatedOnFirstUseAndReplacedAfterShutdown)
 {
     korr::RunnableThread& first = korr::RunnableThread::shared();

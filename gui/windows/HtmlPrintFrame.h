@@ -1,0 +1,110 @@
+#pragma once
+// korr::gui::wx::HtmlPrintFrame: a floating tool frame that shows an HTML
+// page and offers page setup, print preview and printing of it, copying
+// and saving. The page printed, copied and saved may differ from the one
+// shown (an empty print page means the shown one).
+//
+// Printing goes through one process-wide printing object ("Printing", made
+// on first use, kept to the end of the program, margins 10 mm all round):
+// every handler first makes the calling frame its parent window; a frame
+// that goes leaves it without one. Tests install their own printing
+// object (setPrinting) so that no print dialog opens.
+//
+// "Save HTML" asks for a path through FileDialog (tests answer in its place
+// through setSavePathChooser) and writes the print page in UTF-8 through a
+// temporary file renamed over the target; a name without an extension gets
+// ".html"; Cancel writes nothing. A file
+// that cannot be written is reported in a message box.
+//
+// "Copy HTML" puts the print page on the clipboard as HTML (UTF-8).
+//
+// Closing the frame destroys it. Main thread only.
+#include "core/foundation/base/String.h"
+#include "gui/windows/Frame.h"
+
+#include <functional>
+#include <memory>
+
+class wxBoxSizer;
+class wxMenu;
+
+namespace korr::gui::wx {
+
+class HtmlView;
+class Button;
+
+// What the frame asks of the printing object.
+class HtmlPrinting
+{
+public:
+    virtual ~HtmlPrinting();
+    virtual void setParentWindow(wxWindow* window) = 0;
+    virtual wxWindow* parentWindow() const = 0;
+    // Millimetres on all four sides.
+    virtual void setMargins(int millimetres) = 0;
+    virtual void pageSetup() = 0;
+    virtual void preview(const String& html, const String& basePath) = 0;
+    virtual void print(const String& html, const String& basePath) = 0;
+};
+
+class HtmlPrintFrame : public Frame
+{
+public:
+    static constexpr long kStyle =
+        wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT;
+    static constexpr int kMarginMillimetres = 10;
+
+    HtmlPrintFrame(wxWindow* parent, const String& title);
+    ~HtmlPrintFrame() override;
+
+    // Shows `display`; prints, copies and saves `print`, or `display` when
+    // it is empty. Relative references resolve from no location.
+    void setPage(const String& display, const String& print = String());
+
+    // The process-wide printing object, made on first use.
+    static HtmlPrinting& printing();
+    // Replaces the printing object (tests); null restores the GUI library's.
+    static void setPrinting(std::unique_ptr<HtmlPrinting> printing);
+
+    // Answers the chosen path, empty for Cancel.
+    using SavePathChooser =
+        std::function<String(wxWindow* parent, const String& title, const String& wildcard)>;
+    // Replaces the file dialog (tests); empty restores it.
+    static void setSavePathChooser(SavePathChooser chooser);
+
+    // The handlers of the buttons and menus.
+    void pageSetup();
+    void printPreview();
+    void print();
+    void copySelection();
+    void copyHtml();
+    // Asks for a path and writes the print page there; false when cancelled
+    // or the file could not be written.
+    bool saveHtml();
+
+    // The menus of the frame ("Copy") and of the HTML view ("Copy",
+    // "Copy HTML", "Save HTML").
+    std::unique_ptr<wxMenu> frameMenu();
+    std::unique_ptr<wxMenu> viewMenu();
+
+    const String& displayHtml() const { return displayHtml_; }
+    const String& printHtml() const { return printHtml_; }
+    const String& basePath() const { return basePath_; }
+    HtmlView* htmlView() const { return html_; }
+    wxBoxSizer* contentSizer() const { return content_; }
+
+private:
+    void onMenu(wxCommandEvent& event);
+
+    String displayHtml_;
+    String basePath_;
+    String printHtml_;
+    wxBoxSizer* content_ = nullptr;
+    HtmlView* html_ = nullptr;
+};
+
+// Writes the text as UTF-8 through a temporary file renamed over `path`;
+// throws korr::Exception when it cannot.
+void writeUtf8File(const String& path, const String& text);
+
+} // namespace korr::gui::wx

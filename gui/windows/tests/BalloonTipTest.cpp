@@ -1,0 +1,131 @@
+#include "gui/windows/BalloonTip.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+
+#include "gui/widgets/tests/FilterApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+TEST(BalloonTipLayout, TheBodySitsBelowTheStemAndHoldsItsParts)
+{
+    const BalloonTip::Geometry g = BalloonTip::layout({80, 15}, {200, 30}, {16, 16}, 100);
+    EXPECT_EQ(g.outline.front(), wxPoint(BalloonTip::kStemInset, 0));
+    EXPECT_EQ(g.body.y, BalloonTip::kStemHeight);
+    EXPECT_EQ(g.body.GetBottom(), g.size.y - 1);
+    // Icon, then title and text in one column; the close box top right.
+    EXPECT_EQ(g.title.x, g.text.x);
+    EXPECT_GT(g.title.x, g.icon.x + 16);
+    EXPECT_GE(g.text.y, g.title.y + 15);
+    EXPECT_GE(g.size.x, g.text.x + 200);
+    EXPECT_EQ(g.closeBox.GetRight() + 6 + 1, g.size.x);
+    EXPECT_FALSE(g.closeBox.Intersects(wxRect(g.title, wxSize(80, 15))));
+
+    // Without an icon the texts start at the margin; doubled at 200 %.
+    const BalloonTip::Geometry bare = BalloonTip::layout({0, 0}, {50, 15}, {0, 0}, 100);
+    EXPECT_EQ(bare.text.x, 6);
+    const BalloonTip::Geometry big = BalloonTip::layout({0, 0}, {50, 15}, {0, 0}, 200);
+    EXPECT_EQ(big.text.x, 12);
+    EXPECT_EQ(big.body.y, 2 * BalloonTip::kStemHeight);
+}
+
+class BalloonTipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(40, 40), wxSize(500, 300));
+        field = new wxPanel(owner, wxID_ANY, wxPoint(30, 50), wxSize(120, 24));
+        owner->Show();
+        korr::testing::settleWindows();
+    }
+    void TearDown() override
+    {
+        owner->Destroy();
+        korr::testing::settleWindows();
+    }
+
+    filtertest::ScopedFilterApp app{"balloon"};
+    wxFrame* owner = nullptr;
+    wxPanel* field = nullptr;
+};
+
+TEST_F(BalloonTipTest, TheStemPointsAtTheOwnersLowerLeftCorner)
+{
+    const wxRect r = field->GetScreenRect();
+    struct Case
+    {
+        int dx, dy;
+    };
+    for (const Case& c : {Case{0, 0}, Case{10, -4}}) {
+        wxWeakRef<BalloonTip> tip =
+            showBalloonTip(field, "The port is in use.", "Port busy", c.dx, c.dy);
+        ASSERT_TRUE(tip);
+        EXPECT_TRUE(tip->shown());
+        EXPECT_TRUE(tip->IsShown());
+        EXPECT_EQ(tip->GetParent(), field);
+        EXPECT_EQ(tip->GetName(), "panel");
+        EXPECT_EQ(tip->trackPosition(), wxPoint(r.x + c.dx, r.y + r.height + c.dy));
+        EXPECT_EQ(tip->stemTip(), tip->trackPosition());
+        tip->Destroy();
+    }
+}
+
+TEST_F(BalloonTipTest, DeactivatingTheApplicationDestroysIt)
+{
+    wxWeakRef<BalloonTip> tip = showBalloonTip(field, "Text", "Title");
+    app->appActivated.emit(true);
+    korr::testing::settleWindows();
+    ASSERT_TRUE(tip);
+
+    wxActivateEvent away(wxEVT_ACTIVATE_APP, false);
+    app->FilterEvent(away);
+    // Still there while the event is handled, gone after it.
+    EXPECT_TRUE(tip);
+    korr::testing::settleWindows();
+    EXPECT_FALSE(tip);
+}
+
+TEST_F(BalloonTipTest, TheCloseBoxHidesAndDestroysIt)
+{
+    wxWeakRef<BalloonTip> tip = showBalloonTip(field, "Text", "Title");
+    // A click beside the box does nothing.
+    wxMouseEvent beside(wxEVT_LEFT_UP);
+    beside.SetPosition(tip->geometry().text);
+    tip->ProcessWindowEvent(beside);
+    korr::testing::settleWindows();
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->shown());
+
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    click.SetPosition(tip->geometry().closeBox.GetPosition() + wxPoint(2, 2));
+    tip->ProcessWindowEvent(click);
+    EXPECT_FALSE(tip->shown());
+    korr::testing::settleWindows();
+    EXPECT_FALSE(tip);
+}
+
+TEST_F(BalloonTipTest, Screenshot)
+{
+    wxInitAllImageHandlers();
+    wxWeakRef<BalloonTip> tip = showBalloonTip(
+        field, "The logger is not connected.\nPlug it in and try again.", "No logger", 0, 0);
+    wxImage image;
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            image = korr::testing::captureWindow(tip);
+            return image.IsOk();
+        },
+        std::chrono::seconds(5));
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("balloon-tip.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(image.GetSize(), tip->GetSize());
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include "gui/windows/HtmlPrintFrame.h"
+
+#include "gui/widgets/Button.h"
+#include "gui/widgets/HtmlView.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+struct Call
+{
+    std::string what;
+    wxWindow* parent;
+    String html;
+    String basePath;
+};
+
+// Records what the frames ask of it; no print dialog opens.
+class FakePrinting : public HtmlPrinting
+{
+public:
+    explicit FakePrinting(std::vector<Call>& calls, int& margins) : calls_(calls), margins_(margins)
+    {}
+    void setParentWindow(wxWindow* window) override { parent_ = window; }
+    wxWindow* parentWindow() const override { return parent_; }
+    void setMargins(int millimetres) override { margins_ = millimetres; }
+    void pageSetup() override { calls_.push_back({"setup", parent_, String(), String()}); }
+    void preview(const String& html, const String& basePath) override
+    {
+        calls_.push_back({"preview", parent_, html, basePath});
+    }
+    void print(const String& html, const String& basePath) override
+    {
+        calls_.push_back({"print", parent_, html, basePath});
+    }
+
+private:
+    std::vector<Call>& calls_;
+    int& margins_;
+    wxWindow* parent_ = nullptr;
+};
+
+struct PrintFrames : ::testing::Test
+{
+    PrintFrames()
+    {
+        HtmlPrintFrame::setPrinting(std::make_unique<FakePrinting>(calls, margins));
+        owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(20, 20), wxSize(900, 700));
+        owner->Show();
+    }
+    ~PrintFrames() override
+    {
+        HtmlPrintFrame::setSavePathChooser({});
+        owner->Destroy();
+        korr::testing::settleWindows();
+        HtmlPrintFrame::setPrinting(nullptr);
+    }
+    // The dialog answers with `path` (OK) or, when it is empty, Cancel.
+    void answerFileDialog(const std::string& path)
+    {
+        HtmlPrintFrame::setSavePathChooser(
+            [this, path](wxWindow*, const String& title, const String& wildcard) {
+                titles.push_back(title);
+                wildcards.push_back(wildcard);
+                return String::fromUtf8(path);
+            });
+    }
+
+    std::vector<Call> calls;
+    int margins = 0;
+    wxFrame* owner = nullptr;
+    std::vector<String> titles;
+    std::vector<String> wildcards;
+    korr::testing::TempDir dir;
+};
+
+std::vector<String> buttonLabels(wxWindow* frame)
+{
+    std::vector<String> labels;
+    for (wxWindow* child : frame->GetChildren())
+        if (auto* button = dynamic_cast<Button*>(child))
+            labels.push_back(button->GetLabel());
+    return labels;
+}
+
+std::vector<String> menuLabels(const wxMenu& menu)
+{
+    std::vector<String> labels;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->GetItemLabel());
+    return labels;
+}
+
+} // namespace
+
+TEST_F(PrintFrames, LayoutButtonsMenusAndMargins)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    EXPECT_EQ(margins, 10);
+    EXPECT_EQ(frame->GetTitle(), "Report");
+    EXPECT_EQ(frame->GetWindowStyleFlag() & HtmlPrintFrame::kStyle, HtmlPrintFrame::kStyle);
+    EXPECT_EQ(frame->GetParent(), owner);
+    EXPECT_EQ(frame->GetSize(), frame->FromDIP(wxSize(800, 600)));
+    ASSERT_NE(frame->htmlView(), nullptr);
+    EXPECT_EQ(frame->htmlView()->GetName(), "htmlWindow");
+    EXPECT_EQ(frame->contentSizer()->GetItem(frame->htmlView())->GetProportion(), 1);
+    EXPECT_EQ(buttonLabels(frame),
+              (std::vector<String>{"Page &Setup...", "Print Pre&view...", "&Print...", "&Close"}));
+    EXPECT_EQ(menuLabels(*frame->frameMenu()), (std::vector<String>{"Copy"}));
+    EXPECT_EQ(menuLabels(*frame->viewMenu()),
+              (std::vector<String>{"Copy", "Copy HTML", "Save HTML"}));
+
+    // Close destroys the frame.
+    wxWeakRef<wxWindow> alive(frame);
+    frame->Close();
+    korr::testing::settleWindows();
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(PrintFrames, ThePrintPageOrTheShownOneIsPrintedPreviewedAndSaved)
+{
+    struct Case
+    {
+        const char* display;
+        const char* print;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"<p>screen</p>", "<p>paper</p>", "<p>paper</p>"},
+        {"<p>screen only</p>", "", "<p>screen only</p>"},
+    };
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        calls.clear();
+        frame->setPage(c.display, c.print);
+        EXPECT_EQ(frame->displayHtml(), c.display);
+        EXPECT_EQ(frame->printHtml(), c.printed);
+        EXPECT_TRUE(frame->basePath().empty());
+        EXPECT_EQ(frame->htmlView()->ToText().Strip(wxString::both),
+                  wxString(c.display).AfterFirst('>').BeforeLast('<'));
+        frame->print();
+        frame->printPreview();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].what, "print");
+        EXPECT_EQ(calls[0].html, c.printed);
+        EXPECT_EQ(calls[1].what, "preview");
+        EXPECT_EQ(calls[1].html, c.printed);
+
+        const auto target = dir / "saved.html";
+        answerFileDialog(target.string());
+        EXPECT_TRUE(frame->saveHtml());
+        EXPECT_EQ(korr::testing::readFile(target), c.printed);
+    }
+    EXPECT_EQ(titles.front(), "Save HTML");
+    EXPECT_EQ(wildcards.front(), "*.html|*.html");
+}
+
+TEST_F(PrintFrames, SavingWritesUtf8AndCancelWritesNothing)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    const String page = String::fromUtf8("<p>Drehzahl \xC3\xBC \xC2\xB0"
+                                         "C \xE2\x82\xAC</p>");
+    frame->setPage(page);
+
+    const auto named = dir / "report.html";
+    answerFileDialog(named.string());
+    ASSERT_TRUE(frame->saveHtml());
+    EXPECT_EQ(korr::testing::readFile(named), page.toUtf8());
+
+    // A name without an extension gets ".html".
+    answerFileDialog((dir / "bare").string());
+    ASSERT_TRUE(frame->saveHtml());
+    EXPECT_EQ(korr::testing::readFile(dir / "bare.html"), page.toUtf8());
+
+    // Cancel leaves an existing file as it was and makes no new one.
+    korr::testing::writeFile(named, "before");
+    answerFileDialog("");
+    EXPECT_FALSE(frame->saveHtml());
+    EXPECT_EQ(korr::testing::readFile(named), "before");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(PrintFrames, EachFrameParentsThePrintingToItself)
+{
+    auto* first = new HtmlPrintFrame(owner, "one");
+    auto* second = new HtmlPrintFrame(owner, "two");
+    first->print();
+    second->pageSetup();
+    first->printPreview();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].parent, first);
+    EXPECT_EQ(calls[1].parent, second);
+    EXPECT_EQ(calls[2].parent, first);
+
+    // The printing object outlives the frames and keeps no parent that went.
+    first->Destroy();
+    korr::testing::settleWindows();
+    EXPECT_EQ(HtmlPrintFrame::printing().parentWindow(), nullptr);
+    second->print();
+    EXPECT_EQ(HtmlPrintFrame::printing().parentWindow(), second);
+}
+
+TEST(HtmlPrintFrame, TheRealPrintingObjectIsOneAndKeepsItsParent)
+{
+    HtmlPrintFrame::setPrinting(nullptr);
+    HtmlPrinting& printing = HtmlPrintFrame::printing();
+    EXPECT_EQ(&printing, &HtmlPrintFrame::printing());
+    EXPECT_EQ(printing.parentWindow(), nullptr);
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
+    printing.setParentWindow(owner);
+    EXPECT_EQ(HtmlPrintFrame::printing().parentWindow(), owner);
+    printing.setParentWindow(nullptr);
+    owner->Destroy();
+    korr::testing::settleWindows();
+}
+
+TEST_F(PrintFrames, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    frame->setPage("<p>x</p>");
+    std::vector<String> reports;
+    setModalRunner([&](wxDialog& dialog) {
+        reports.push_back(dialog.GetTitle());
+        return int(wxID_OK);
+    });
+    answerFileDialog((dir / "no such folder" / "report.html").string());
+    EXPECT_FALSE(frame->saveHtml());
+    setModalRunner({});
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(PrintFrames, CopyHtmlPutsThePrintPageOnTheClipboard)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    frame->setPage("<p>shown</p>", "<p>printed</p>");
+    frame->copyHtml();
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxCustomDataObject data(wxDF_HTML);
+    const bool read = wxTheClipboard->IsSupported(wxDF_HTML) && wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(static_cast<const char*>(data.GetData()), data.GetSize()),
+              "<p>printed</p>");
+}
+
+TEST_F(PrintFrames, CopyTakesTheViewsSelection)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    frame->setPage("<p>shown words</p>");
+    frame->Show();
+    korr::testing::settleWindows();
+    frame->htmlView()->SelectAll();
+    // As the menu sends it to the frame.
+    wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
+    copy.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(copy);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTextDataObject text;
+    const bool read = wxTheClipboard->GetData(text);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text.GetText().Strip(wxString::both), "shown words");
+}

@@ -1,0 +1,274 @@
+#include "gui/windows/ParserMessagesDialog.h"
+#include "gui/windows/ParserScriptDialog.h"
+
+#include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "gui/grids/AbstractModelGrid.h"
+#include "gui/grids/axes/GridAxis.h"
+#include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/stc/stc.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+TEST(ParserMessageModel, IconDescriptionFileAndLineOfEachMessage)
+{
+    struct Case
+    {
+        int code;
+        const char* icon;
+        const char* description;
+    };
+    const Case cases[] = {
+        {1001, "error.png", "Unexpected Symbol: bad"},
+        {3999, "error.png", "Error: bad"},
+        {4000, "warning.png", "Warning: bad"},
+        {4002, "warning.png", "Inexact floating point type conversion: bad"},
+        {-5, "error.png", "Error: bad"},
+    };
+    RCPtr<ParserMessageModel> model(new ParserMessageModel);
+    for (const Case& c : cases)
+        model->append({c.code, "bad", "/data/ecu/engine \"v2\".a2l", 17, 3});
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->columnTitle(0), "Description");
+    EXPECT_EQ(model->columnTitle(1), "File");
+    EXPECT_EQ(model->columnTitle(2), "Line");
+    for (int row = 0; row < model->count(); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(model->data(model->index(row, 0), ImageRole).toString(), c.icon);
+        EXPECT_EQ(model->text(model->index(row, 0), DisplayRole), c.description);
+        EXPECT_EQ(model->text(model->index(row, 1), DisplayRole), "engine \"v2\".a2l");
+        EXPECT_EQ(model->text(model->index(row, 2), DisplayRole), "17");
+    }
+}
+
+namespace {
+
+struct Launch
+{
+    String path;
+    int line;
+    int column;
+};
+
+// Files to open, the user settings in memory, a recording editor launcher
+// that answers `editorStarts`.
+struct ParserDialogs : ::testing::Test
+{
+    ParserDialogs()
+    {
+        setUserSettingsAccessor([this] { return &settings; });
+        frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(500, 400));
+        frame->Show();
+        text = String::fromUtf8((dir / "engine \"v2\" it's.a2l").string());
+        korr::testing::writeFile(text.toUtf8(), "/begin PROJECT p\n  x\n  /begin MODULE m\n"
+                                                "    abc defgh\n  /end MODULE\n/end PROJECT\n");
+        other = String::fromUtf8((dir / "other.a2l").string());
+        korr::testing::writeFile(other.toUtf8(), "one\ntwo\n");
+        messages = new ParserMessageModel;
+        messages->append({1001, "first", text, 4, 7});
+        messages->append({4001, "second", text, 2, 99});
+        messages->append({3000, "gone", String::fromUtf8((dir / "missing.a2l").string()), 1, 1});
+        messages->append({2005, "other", other, 2, 1});
+        ParserMessagesDialog::setEditorLauncher([this](const String& path, int line, int column) {
+            launches.push_back({path, line, column});
+            if (throws)
+                throw Exception("no editor");
+            return editorStarts;
+        });
+    }
+    ~ParserDialogs() override
+    {
+        ParserMessagesDialog::setEditorLauncher({});
+        for (const String& path : {text, other})
+            if (ParserScriptDialog* viewer = ParserScriptDialog::viewerFor(path))
+                viewer->Destroy();
+        frame->Destroy();
+        korr::testing::settleWindows();
+        setUserSettingsAccessor({});
+    }
+
+    korr::testing::TempDir dir;
+    MemorySettings settings;
+    wxFrame* frame = nullptr;
+    String text;
+    String other;
+    RCPtr<ParserMessageModel> messages;
+    std::vector<Launch> launches;
+    bool editorStarts = false;
+    bool throws = false;
+};
+
+} // namespace
+
+TEST_F(ParserDialogs, TitleStyleGridAndLineColumn)
+{
+    struct Case
+    {
+        const char* title;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"", "Errors/Warnings"}, Case{"engine.a2l", "engine.a2l"}}) {
+        SCOPED_TRACE(c.title);
+        auto* dialog = new ParserMessagesDialog(frame, c.title, messages);
+        EXPECT_EQ(dialog->GetTitle(), c.shown);
+        EXPECT_EQ(dialog->GetWindowStyleFlag() & 0x20001840, 0x20001840);
+        AbstractModelGrid* grid = dialog->messagesEditor().grid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->cellText(0, 0), "Unexpected Symbol: first");
+        EXPECT_EQ(grid->cellText(1, 2), "2");
+        EXPECT_NEAR(grid->columnAxis().cellSize(ParserMessagesDialog::kLineColumn), 80.0f, 1.0f);
+        EXPECT_EQ(dialog->GetSize(), wxSize(680, 320));
+        dialog->Destroy();
+        korr::testing::settleWindows();
+    }
+    // Destruction stored the geometry and the column widths.
+    EXPECT_TRUE(settings.values.count("ParserMessagesDialog/geometry"));
+    EXPECT_TRUE(settings.values.count("ParserMessagesDialog/grid"));
+}
+
+TEST_F(ParserDialogs, TheEditorThatStartsIsAllThatOpens)
+{
+    editorStarts = true;
+    auto* dialog = new ParserMessagesDialog(frame, "", messages);
+    dialog->openMessage(0);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].path, text);
+    EXPECT_EQ(launches[0].line, 4);
+    EXPECT_EQ(launches[0].column, 7);
+    EXPECT_EQ(ParserScriptDialog::viewerFor(text), nullptr);
+
+    // A missing file and rows outside the list open nothing, not even the
+    // editor.
+    for (int row : {2, -1, 4, 1000})
+        dialog->openMessage(row);
+    EXPECT_EQ(launches.size(), 1u);
+    dialog->Destroy();
+}
+
+TEST_F(ParserDialogs, WithoutAnEditorOneViewerPerFileMovesToEachMessage)
+{
+    for (bool throwing : {false, true}) {
+        SCOPED_TRACE(throwing);
+        throws = throwing;
+        auto* dialog = new ParserMessagesDialog(frame, "", messages);
+        dialog->openMessage(0);
+        ParserScriptDialog* viewer = ParserScriptDialog::viewerFor(text);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->IsShown());
+        EXPECT_EQ(viewer->GetTitle(), "engine \"v2\" it's.a2l");
+        wxStyledTextCtrl* stc = viewer->editor();
+        EXPECT_EQ(stc->GetName(), "stcwindow");
+        EXPECT_EQ(stc->GetLineCount(), 7);
+        EXPECT_EQ(stc->GetCurrentLine(), 3);
+        EXPECT_EQ(stc->GetColumn(stc->GetCurrentPos()), 6);
+
+        // The same file again: the one viewer, at the other place (a column
+        // beyond the line's end stops at the end).
+        dialog->openMessage(1);
+        EXPECT_EQ(ParserScriptDialog::viewerFor(text), viewer);
+        EXPECT_EQ(stc->GetCurrentLine(), 1);
+        EXPECT_EQ(stc->GetCurrentPos(), stc->GetLineEndPosition(1));
+
+        // Another file: a viewer of its own.
+        dialog->openMessage(3);
+        ParserScriptDialog* second = ParserScriptDialog::viewerFor(other);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, viewer);
+        EXPECT_EQ(second->editor()->GetCurrentLine(), 1);
+
+        viewer->Close();
+        second->Close();
+        korr::testing::settleWindows();
+        EXPECT_EQ(ParserScriptDialog::viewerFor(text), nullptr);
+        dialog->Destroy();
+        korr::testing::settleWindows();
+    }
+}
+
+TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
+{
+    ParserScriptDialog* viewer = ParserScriptDialog::openScript(frame, text);
+    EXPECT_EQ(viewer->GetSize(), wxSize(600, 800));
+    viewer->SetSize(wxRect(60, 70, 420, 380));
+    viewer->Close();
+    korr::testing::settleWindows();
+    ASSERT_TRUE(settings.values.count("ParserScriptDialog/geometry"));
+
+    ParserScriptDialog* again = ParserScriptDialog::openScript(frame, text);
+    EXPECT_NE(ParserScriptDialog::viewerFor(text), nullptr);
+    EXPECT_EQ(again->GetSize(), wxSize(420, 380));
+}
+
+TEST_F(ParserDialogs, TheViewersStylesAndMargins)
+{
+    ParserScriptDialog* viewer = ParserScriptDialog::openScript(frame, other);
+    wxStyledTextCtrl* stc = viewer->editor();
+    EXPECT_EQ(stc->GetLexer(), 3);
+    struct Colour
+    {
+        int style;
+        wxColour foreground;
+    };
+    const Colour colours[] = {
+        {33, wxColour("DARK GREY")},    {32, wxColour("DARK GREY")}, {37, wxColour("DARK GREY")},
+        {1, wxColour(255, 0, 0)},       {2, wxColour(255, 0, 0)},    {3, wxColour(255, 0, 0)},
+        {15, wxColour(255, 0, 0)},      {9, wxColour("GREY")},       {6, wxColour("FOREST GREEN")},
+        {12, wxColour("FOREST GREEN")}, {4, wxColour("PURPLE")},     {5, wxColour(0, 0, 255)},
+        {10, wxColour("GREY")},
+    };
+    for (const Colour& c : colours) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(stc->StyleGetForeground(c.style), c.foreground);
+        EXPECT_EQ(stc->StyleGetSize(c.style), 10);
+        EXPECT_TRUE(stc->StyleGetFont(c.style).IsFixedWidth());
+    }
+    EXPECT_EQ(stc->StyleGetBackground(33), wxColour("WHITE"));
+    EXPECT_EQ(stc->GetMarginType(0), wxSTC_MARGIN_NUMBER);
+    EXPECT_EQ(stc->GetMarginWidth(0), stc->TextWidth(33, "99999 "));
+    EXPECT_EQ(stc->GetMarginWidth(1), 0);
+    EXPECT_EQ(stc->GetMarginMask(2), static_cast<int>(0xFE000000));
+    EXPECT_EQ(stc->GetMarginWidth(2), 16);
+    EXPECT_TRUE(stc->GetMarginSensitive(2));
+    for (const char* property : {"fold", "fold.compact", "fold.preprocessor"})
+        EXPECT_EQ(stc->GetProperty(property), "1") << property;
+    EXPECT_EQ(stc->GetTabWidth(), 4);
+    EXPECT_FALSE(stc->GetUseTabs());
+    EXPECT_EQ(stc->GetIndent(), 4);
+    EXPECT_TRUE(stc->GetTabIndents());
+    EXPECT_TRUE(stc->GetBackSpaceUnIndents());
+}
+
+// The editor's program gets the path as one argument, so quotes and spaces
+// in it reach the editor as they are and are never read as a command.
+TEST_F(ParserDialogs, TheDefaultLauncherPassesThePathAsOneArgument)
+{
+    ParserMessagesDialog::setEditorLauncher({});
+    const auto bin = dir / "bin";
+    const auto record = dir / "args.txt";
+    korr::testing::writeFile(bin / "code",
+                             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                 record.string() + ".part\"\nmv \"" + record.string() +
+                                 ".part\" \"" + record.string() + "\"\n");
+    std::filesystem::permissions(bin / "code", std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+
+    auto* dialog = new ParserMessagesDialog(frame, "", messages);
+    dialog->openMessage(0);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(ParserScriptDialog::viewerFor(text), nullptr);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return std::filesystem::exists(record); }));
+    EXPECT_EQ(korr::testing::readFile(record), "-g\n" + text.toUtf8() + ":4:7\n");
+    dialog->Destroy();
+}

@@ -4,6 +4,7 @@
 #include "gui/graphics/AppGraphics.h"
 
 #include <wx/settings.h>
+#include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
 namespace korr::gui::wx {
@@ -40,16 +41,24 @@ void HeaderView::onBeginResize(KorrWxHeaderEvent& event)
     event.Skip();
 }
 
+// The slots of the view's signals may destroy it (with its grid): the
+// handlers then stop, and the header event goes no further.
+
 void HeaderView::onResizing(KorrWxHeaderEvent& event)
 {
+    const wxWeakRef<HeaderView> alive(this);
     columnResized.emit(event.item(), itemWidth(event.item()));
-    event.Skip();
+    if (alive)
+        event.Skip();
 }
 
 void HeaderView::onEndResize(KorrWxHeaderEvent& event)
 {
     tracking_ = false;
+    const wxWeakRef<HeaderView> alive(this);
     columnResized.emit(event.item(), event.width());
+    if (!alive)
+        return;
     if (fitLastColumn_)
         fitColumns();
     event.Skip();
@@ -117,8 +126,10 @@ void HeaderView::setColumnWidth(int column, int width)
         return;
     inWidthChange_ = true;
     setItemWidth(column, width);
+    const wxWeakRef<HeaderView> alive(this);
     columnResized.emit(column, itemWidth(column));
-    inWidthChange_ = false;
+    if (alive)
+        inWidthChange_ = false;
 }
 
 int HeaderView::sortedColumn() const
@@ -142,8 +153,10 @@ void HeaderView::setSortOrder(int column, int order)
     const int after = sortedColumn();
     if (!changed && before == after && beforeOrder == (after < 0 ? 0 : sortIndicator(after)))
         return;
+    const wxWeakRef<HeaderView> alive(this);
     sortOrderChanged.emit(column, order);
-    sortChanged.emit(column, order);
+    if (alive)
+        sortChanged.emit(column, order);
 }
 
 int HeaderView::defaultSortOrder(int column) const
@@ -187,7 +200,10 @@ void HeaderView::onClick(KorrWxHeaderEvent& event)
             next = preferred != 0 ? preferred : 1;
         else if (current == 1)
             next = preferred > 1 ? 0 : 2;
+        const wxWeakRef<HeaderView> alive(this);
         setSortOrder(column, next);
+        if (!alive)
+            return;
     }
     columnClicked.emit(column);
 }

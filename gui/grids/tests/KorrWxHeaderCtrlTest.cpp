@@ -23,6 +23,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -519,6 +520,59 @@ TEST(HeaderCaptureTest, TheDragGivesThePointerBackBeforeEndingAndWhenDestroyed)
             EXPECT_EQ(header->itemWidth(0), 95);
             header->Destroy();
         }
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    }
+    frame->Destroy();
+}
+
+// A slot that destroys the header, for each of its events: the control ends
+// the mouse event there, touches nothing of itself and leaves the pointer free.
+TEST(HeaderCaptureTest, ASlotMayDestroyTheHeaderFromAnyOfItsEvents)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "destroy", wxPoint(50, 50), wxSize(300, 100));
+    auto* panel = new wxPanel(frame);
+    frame->Show();
+    struct Step
+    {
+        wxEventType type;
+        int x;
+    };
+    const std::vector<Step> drag = {{wxEVT_LEFT_DOWN, 80}, {wxEVT_MOTION, 90}, {wxEVT_LEFT_UP, 95}};
+    const std::vector<Step> click = {{wxEVT_LEFT_DOWN, 40}, {wxEVT_LEFT_UP, 40}};
+    const std::vector<Step> rightClick = {{wxEVT_RIGHT_UP, 40}};
+    const struct
+    {
+        wxEventType destroyOn;
+        const std::vector<Step>& steps;
+    } cases[] = {{KORR_EVT_HEADER_BEGIN_RESIZE, drag},
+                 {KORR_EVT_HEADER_RESIZING, drag},
+                 {KORR_EVT_HEADER_END_RESIZE, drag},
+                 {KORR_EVT_HEADER_CLICK, click},
+                 {KORR_EVT_HEADER_RIGHT_CLICK, rightClick}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destroyOn);
+        auto* header = new KorrWxHeaderCtrl(panel, "header");
+        header->SetSize(0, 0, 200, 30);
+        header->insertItem(0, "c0");
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            wxYield();
+            return header->nativeHeader()->IsShownOnScreen();
+        }));
+        header->Bind(wxEventTypeTag<KorrWxHeaderEvent>(c.destroyOn),
+                     [header](KorrWxHeaderEvent&) { header->Destroy(); });
+        const wxWeakRef<KorrWxHeaderCtrl> alive(header);
+        for (const Step& step : c.steps) {
+            if (!alive)
+                break;
+            // Through the inner window, as the pointer's events come.
+            wxWindow* strip = header->nativeHeader();
+            wxMouseEvent event(step.type);
+            event.SetPosition(wxPoint(step.x, 10));
+            event.SetLeftDown(step.type == wxEVT_LEFT_DOWN || step.type == wxEVT_MOTION);
+            event.SetEventObject(strip);
+            strip->GetEventHandler()->ProcessEvent(event);
+        }
+        EXPECT_FALSE(alive);
         EXPECT_EQ(wxWindow::GetCapture(), nullptr);
     }
     frame->Destroy();

@@ -5,7 +5,6 @@
 
 #include <wx/settings.h>
 #include <wx/weakref.h>
-#include <wx/wupdlock.h>
 
 namespace korr::gui::wx {
 
@@ -36,8 +35,8 @@ HeaderView::HeaderView(wxWindow* parent) : KorrWxHeaderCtrl(parent, "headerCtrl"
 void HeaderView::onBeginResize(KorrWxHeaderEvent& event)
 {
     tracking_ = true;
-    if (fitLastColumn_)
-        fitColumns();
+    if (fitLastColumn_ && !fitColumns())
+        return;
     event.Skip();
 }
 
@@ -59,8 +58,8 @@ void HeaderView::onEndResize(KorrWxHeaderEvent& event)
     columnResized.emit(event.item(), event.width());
     if (!alive)
         return;
-    if (fitLastColumn_)
-        fitColumns();
+    if (fitLastColumn_ && !fitColumns())
+        return;
     event.Skip();
 }
 
@@ -172,21 +171,27 @@ void HeaderView::setFitLastColumn(bool on)
         fitColumns();
 }
 
-void HeaderView::fitColumns()
+bool HeaderView::fitColumns()
 {
     const int n = itemCount();
     if (n == 0)
-        return;
-    wxWindowUpdateLocker frozen(this);
+        return true;
+    const wxWeakRef<HeaderView> alive(this);
+    Freeze();
     const int width = GetClientSize().x;
     if (n == 1) {
         setColumnWidth(0, width);
-        return;
+    } else {
+        int others = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            others += itemWidth(i);
+        setColumnWidth(n - 1, std::max(1, width - others));
     }
-    int others = 0;
-    for (int i = 0; i + 1 < n; ++i)
-        others += itemWidth(i);
-    setColumnWidth(n - 1, std::max(1, width - others));
+    // A columnResized slot may have destroyed the view.
+    if (!alive)
+        return false;
+    Thaw();
+    return true;
 }
 
 void HeaderView::onClick(KorrWxHeaderEvent& event)
@@ -216,8 +221,8 @@ void HeaderView::onRightClick(KorrWxHeaderEvent& event)
 void HeaderView::onViewSize(wxSizeEvent& event)
 {
     event.Skip();
-    if (fitLastColumn_)
-        fitColumns();
+    if (fitLastColumn_ && !fitColumns())
+        event.Skip(false);
 }
 
 } // namespace korr::gui::wx

@@ -259,7 +259,7 @@ TEST(HeaderViewDestroyedTest, ASlotMayDestroyTheViewFromEachSignal)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "header", wxDefaultPosition, wxSize(300, 100));
     auto* panel = new wxPanel(frame);
-    enum Gesture { Click, Drag, RightClick };
+    enum Gesture { Click, Drag, RightClick, Resize };
     const struct
     {
         const char* name;
@@ -286,6 +286,10 @@ TEST(HeaderViewDestroyedTest, ASlotMayDestroyTheViewFromEachSignal)
          [](HeaderView& v, std::function<void()> f) {
              v.columnResized.connect([f](int, int) { f(); });
          }},
+        {"columnResized while the last column is fitted", Resize,
+         [](HeaderView& v, std::function<void()> f) {
+             v.columnResized.connect([f](int, int) { f(); });
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +310,14 @@ TEST(HeaderViewDestroyedTest, ASlotMayDestroyTheViewFromEachSignal)
             event.SetEventObject(strip);
             strip->GetEventHandler()->ProcessEvent(event);
         };
-        if (c.gesture == RightClick) {
+        if (c.gesture == Resize) {
+            view->SetSize(0, 0, 250, 30);
+            if (alive) {
+                wxSizeEvent event(wxSize(250, 30), view->GetId());
+                event.SetEventObject(view);
+                view->GetEventHandler()->ProcessEvent(event);
+            }
+        } else if (c.gesture == RightClick) {
             send(wxEVT_RIGHT_UP, 40);
         } else if (c.gesture == Click) {
             send(wxEVT_LEFT_DOWN, 40);

@@ -9,6 +9,7 @@
 //
 // and single-row operations on the same sources, which must not grow with
 // the number of rows.
+#include "bench/RatioReporter.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "core/models/proxies/ModelProxyHide.h"
 #include "core/models/proxies/ModelProxySort.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -460,4 +462,19 @@ BENCHMARK(BM_TreeProxyFlatten)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeProxyMapAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeProxyToggleOneRow);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double paint = reporter.seconds["BM_SortProxyFirstPaint"];
+    const double sort = reporter.seconds["BM_StableSortRowsByKey"];
+    if (paint > 0 && sort > 0)
+        std::printf("first paint through the sorting proxy: %.2f x the sort alone (%.1f ms, "
+                    "sort %.1f ms; aim 1.2 or less)\n",
+                    paint / sort, paint * 1e3, sort * 1e3);
+    benchmark::Shutdown();
+    return 0;
+}

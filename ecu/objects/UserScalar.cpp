@@ -291,7 +291,7 @@ MetaObject* UserScalar::dynamicUnitsOptionObject() const
 
 bool UserScalar::isValid() const
 {
-    const auto names = [this](std::int32_t index, MetaObject* object) {
+    const auto names = [](std::int32_t index, MetaObject* object) {
         return index < 0 || object != nullptr;
     };
     const bool parentFound =

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <wx/app.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 namespace korr::gui::wx {
@@ -52,6 +55,15 @@ AutoCompleteHandler::~AutoCompleteHandler()
     // The grid shows the sorter, which goes before the window does.
     if (grid_ && popup_.get())
         grid_->detachModel();
+    // Destroyed by a slot of a choice made with the pointer: the popup's grid
+    // still has that event to handle, so the window goes after it.
+    if (pointerChoice_ && popup_.get() && wxTheApp) {
+        const wxWeakRef<TransientWindow> window(popup_.release());
+        wxTheApp->CallAfter([window] {
+            if (window)
+                window->Destroy();
+        });
+    }
 }
 
 void AutoCompleteHandler::setSourceModel(Model* model)
@@ -487,9 +499,12 @@ void AutoCompleteHandler::moveBy(int delta)
 void AutoCompleteHandler::accept()
 {
     const ModelIndex chosen = currentItem();
+    GuardedPtr<AutoCompleteHandler> alive(this);
     if (chosen.isValid())
         accepted.emit(chosen);
-    hide();
+    // A slot may have destroyed the handler (and its popup with it).
+    if (alive)
+        hide();
 }
 
 void AutoCompleteHandler::scrollLines(int lines)
@@ -565,19 +580,45 @@ void AutoCompleteHandler::setFilterInstalled(bool on)
 {
     if (on == filterInstalled_)
         return;
-    if (on)
-        wxEvtHandler::AddFilter(&mouseFilter_);
-    else
-        wxEvtHandler::RemoveFilter(&mouseFilter_);
+    if (on) {
+        mouseFilter_ = new MouseFilter(this);
+        wxEvtHandler::AddFilter(mouseFilter_);
+    } else if (MouseFilter* filter = std::exchange(mouseFilter_, nullptr)) {
+        filter->retire();
+    }
     filterInstalled_ = on;
 }
 
 int AutoCompleteHandler::MouseFilter::FilterEvent(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_MOTION || type == wxEVT_LEFT_UP)
-        handler_.onMouse(static_cast<wxMouseEvent&>(event));
+    if (handler_ && (type == wxEVT_MOTION || type == wxEVT_LEFT_UP)) {
+        ++filtering_;
+        handler_->onMouse(static_cast<wxMouseEvent&>(event));
+        --filtering_;
+        if (retired_ && filtering_ == 0) {
+            // Still linked in, so the walk goes on past this filter; it
+            // leaves the list once the event is through.
+            if (wxTheApp) {
+                wxTheApp->CallAfter([this] {
+                    wxEvtHandler::RemoveFilter(this);
+                    delete this;
+                });
+            }
+        }
+    }
     return Event_Skip;
+}
+
+void AutoCompleteHandler::MouseFilter::retire()
+{
+    handler_ = nullptr;
+    if (filtering_ > 0) {
+        retired_ = true;
+        return;
+    }
+    wxEvtHandler::RemoveFilter(this);
+    delete this;
 }
 
 void AutoCompleteHandler::onMouse(wxMouseEvent& event)
@@ -600,8 +641,14 @@ void AutoCompleteHandler::onMouse(wxMouseEvent& event)
     }
     if (event.GetEventType() == wxEVT_LEFT_UP) {
         const int row = hoverRow_;
-        if (row >= 0)
+        GuardedPtr<AutoCompleteHandler> alive(this);
+        if (row >= 0) {
+            pointerChoice_ = true;
             accepted.emit(sourceIndexOfRow(row));
+            if (!alive)
+                return;
+            pointerChoice_ = false;
+        }
         hide();
     }
 }

@@ -62,7 +62,7 @@ class AbstractGrid;
 class ModelGrid;
 class TransientWindow;
 
-class AutoCompleteHandler : public wxEvtHandler
+class AutoCompleteHandler : public wxEvtHandler, public GuardedObject
 {
 public:
     static constexpr int kPageRows = 10;
@@ -140,14 +140,24 @@ public:
     Signal0 hidden;
 
 private:
+    // Registered with the GUI library while the list is shown. The library
+    // walks its filters by their links, so a filter must neither leave the
+    // list nor die while its own FilterEvent runs (the walk would stop, and
+    // the later filters lose the event, or read freed memory): taken off
+    // then, it forgets the handler and leaves the list after the event.
     class MouseFilter : public wxEventFilter
     {
     public:
-        explicit MouseFilter(AutoCompleteHandler& handler) : handler_(handler) {}
+        explicit MouseFilter(AutoCompleteHandler* handler) : handler_(handler) {}
         int FilterEvent(wxEvent& event) override;
+        // Unregisters the filter and frees it, now or after the event it is
+        // filtering.
+        void retire();
 
     private:
-        AutoCompleteHandler& handler_;
+        AutoCompleteHandler* handler_;
+        int filtering_ = 0; // FilterEvent calls running (nested loops)
+        bool retired_ = false;
     };
 
     // Orders the listed rows by their rank in the whole flattened source,
@@ -194,6 +204,7 @@ private:
     bool selectBestMatch_ = true;
     bool shown_ = false;
     bool filterInstalled_ = false;
+    bool pointerChoice_ = false; // accepted is emitted for a pointer release
     OwnedPopupRef popup_;
     ModelGrid* grid_ = nullptr;
     GuardedPtr<Model> sourceModel_;
@@ -219,7 +230,7 @@ private:
     String text_;
     wxRect anchor_;
     ModelIndex current_;
-    MouseFilter mouseFilter_{*this};
+    MouseFilter* mouseFilter_ = nullptr;
 };
 
 } // namespace korr::gui::wx

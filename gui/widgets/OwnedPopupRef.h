@@ -33,6 +33,14 @@ public:
         window_ = window;
     }
 
+    // Gives the window up without destroying it; returns it (or null).
+    TransientWindow* release()
+    {
+        TransientWindow* held = window_.get();
+        window_ = nullptr;
+        return held;
+    }
+
     TransientWindow* get() const { return window_.get(); }
     TransientWindow* operator->() const { return window_.get(); }
     explicit operator bool() const { return window_.get() != nullptr; }

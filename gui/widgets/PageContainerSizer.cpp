@@ -6,7 +6,7 @@
 
 namespace korr::gui::wx {
 
-wxSizerItem* PageContainerSizer::addWindowPage(wxWindow* page)
+wxSizerItem* PageContainerSizer::addPage(wxWindow* page)
 {
     wxSizerItem* item = Add(page, 1, wxEXPAND, 0);
     if (page)
@@ -14,7 +14,7 @@ wxSizerItem* PageContainerSizer::addWindowPage(wxWindow* page)
     return item;
 }
 
-wxSizerItem* PageContainerSizer::addSizerPage(wxSizer* page)
+wxSizerItem* PageContainerSizer::addPage(wxSizer* page)
 {
     wxSizerItem* item = Add(page, 1, wxEXPAND, 0);
     if (auto* enable = dynamic_cast<IEnable*>(page))
@@ -22,17 +22,17 @@ wxSizerItem* PageContainerSizer::addSizerPage(wxSizer* page)
     return item;
 }
 
-void PageContainerSizer::showWindowPage(wxWindow* page)
+void PageContainerSizer::setCurrentPage(wxWindow* page)
 {
-    showItem(page ? GetItem(page, false) : nullptr);
+    setCurrentItem(page ? GetItem(page, false) : nullptr);
 }
 
-void PageContainerSizer::showSizerPage(wxSizer* page)
+void PageContainerSizer::setCurrentPage(wxSizer* page)
 {
-    showItem(page ? GetItem(page, false) : nullptr);
+    setCurrentItem(page ? GetItem(page, false) : nullptr);
 }
 
-void PageContainerSizer::showItem(wxSizerItem* item)
+void PageContainerSizer::setCurrentItem(wxSizerItem* item)
 {
     if (item)
         item->Show(shown_);

@@ -22,13 +22,22 @@ public:
 
     // Adds a page (proportion 1, wxEXPAND, border 0), hidden, enabled or
     // disabled like the container.
-    wxSizerItem* addWindowPage(wxWindow* page);
-    wxSizerItem* addSizerPage(wxSizer* page);
+    wxSizerItem* addPage(wxWindow* page);
+    wxSizerItem* addPage(wxSizer* page);
 
     // Shows that page and hides the one shown before. A page that is not an
     // item of this sizer (or null) leaves no page shown.
-    void showWindowPage(wxWindow* page);
-    void showSizerPage(wxSizer* page);
+    void setCurrentPage(wxWindow* page);
+    void setCurrentPage(wxSizer* page);
+    // Shows the item (or none) the same way; the containing window is laid
+    // out again.
+    void setCurrentItem(wxSizerItem* item);
+
+    // The names the tab sidebar view still calls.
+    wxSizerItem* addWindowPage(wxWindow* page) { return addPage(page); }
+    wxSizerItem* addSizerPage(wxSizer* page) { return addPage(page); }
+    void showWindowPage(wxWindow* page) { setCurrentPage(page); }
+    void showSizerPage(wxSizer* page) { setCurrentPage(page); }
     // The current page's item, or null.
     wxSizerItem* currentItem() const { return current_; }
 
@@ -52,7 +61,6 @@ protected:
     wxSizerItem* DoInsert(size_t index, wxSizerItem* item) override;
 
 private:
-    void showItem(wxSizerItem* item);
     void forget(wxSizerItem* item)
     {
         if (item && item == current_)

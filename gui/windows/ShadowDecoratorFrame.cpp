@@ -163,18 +163,19 @@ ShadowFrame::ShadowFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
 ShadowFrame::~ShadowFrame()
 {
-    if (decorator_) {
-        decorator_->Destroy();
+    if (ShadowDecoratorFrame* decorator = decorator_.get()) {
         decorator_ = nullptr;
+        decorator->Destroy();
     }
 }
 
 ShadowDecoratorFrame* ShadowFrame::decorate(const DropShadow& shadow)
 {
-    if (decorator_)
-        decorator_->Destroy();
-    decorator_ = new ShadowDecoratorFrame(this, shadow);
-    return decorator_;
+    if (ShadowDecoratorFrame* old = decorator_.get())
+        old->Destroy();
+    auto* decorator = new ShadowDecoratorFrame(this, shadow);
+    decorator_ = decorator;
+    return decorator;
 }
 
 } // namespace korr::gui::wx

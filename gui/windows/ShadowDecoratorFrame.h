@@ -115,10 +115,11 @@ public:
 
     // Puts the shadow behind this frame (in place of an earlier one).
     ShadowDecoratorFrame* decorate(const DropShadow& shadow);
-    ShadowDecoratorFrame* decorator() const { return decorator_; }
+    ShadowDecoratorFrame* decorator() const { return decorator_.get(); }
 
 private:
-    ShadowDecoratorFrame* decorator_ = nullptr;
+    // Weak: the decorator may be destroyed before the frame.
+    wxWeakRef<ShadowDecoratorFrame> decorator_;
 };
 
 } // namespace korr::gui::wx

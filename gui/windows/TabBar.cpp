@@ -2,10 +2,16 @@
 
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
+#include "gui/widgets/Menu.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/settings.h>
+#include <wx/tooltip.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -21,15 +27,14 @@ Uuid newGroupKeyValue()
     return Uuid::fromBytes(bytes);
 }
 
-// Pixels around a caption, at 96 DPI.
-constexpr int kTabPadding = 8;
-constexpr int kIconRoom = 16 + 4;
+// The icons of tabs and buttons at 100 % DPI.
+constexpr int kIconSize = 16;
 
 } // namespace
 
 const Uuid& TabBar::ungroupedKey()
 {
-    static const Uuid key;
+    static const Uuid key = Uuid::fromString("00000000-0000-0000-0000-000000000001");
     return key;
 }
 
@@ -49,26 +54,29 @@ TabBar::TabBar(wxWindow* parent) : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
     newGroup_.key = newGroupKey();
     newGroup_.name = "New Group...";
 
-    const wchar_t* captions[ButtonCount] = {L"Ungrouped", L"\u00d7", L"\u25be", L"<", L">"};
-    for (int b = 0; b < ButtonCount; ++b) {
-        buttons_[b].info.caption = captions[b];
-        buttons_[b].showIcon = false;
-    }
+    // The buttons draw vector glyphs; the group button also its group's name.
+    const char* paths[ButtonCount] = {kDropDownPath, kClosePath, kDropDownPath, kScrollLeftPath,
+                                      kScrollRightPath};
+    for (int b = 0; b < ButtonCount; ++b)
+        buttons_[b].info.icon = svgIcon(paths[b]);
+    buttons_[GroupButton].info.caption = currentGroup_->name;
     buttons_[GroupButton].darkerShade = true;
-    // Without pages to scroll through or pick from, those buttons start hidden.
-    buttons_[ScrollLeftButton].visible = false;
-    buttons_[ScrollRightButton].visible = false;
-
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_LEFT_DOWN, &TabBar::onMouse, this);
     Bind(wxEVT_LEFT_UP, &TabBar::onMouse, this);
+    Bind(wxEVT_LEFT_DCLICK, &TabBar::onMouse, this);
+    Bind(wxEVT_RIGHT_DOWN, &TabBar::onMouse, this);
     Bind(wxEVT_MOTION, &TabBar::onMouse, this);
     Bind(wxEVT_LEAVE_WINDOW, &TabBar::onMouse, this);
     Bind(wxEVT_SIZE, &TabBar::onSize, this);
+    updateMetrics();
     relayout();
 }
 
-TabBar::~TabBar() = default;
+TabBar::~TabBar()
+{
+    ticking_.disconnect();
+}
 
 // --- Pages --------------------------------------------------------------
 
@@ -95,11 +103,19 @@ void TabBar::insert(const TabPage& page, int index, const ClientTabInfo& info)
     items_.push_back(item);
     auto& tabs = currentGroup_->tabs;
     if (index < 0 || index > static_cast<int>(tabs.size()))
-        tabs.push_back(item);
-    else
-        tabs.insert(tabs.begin() + index, item);
+        index = static_cast<int>(tabs.size());
+    // It starts where it will stand, as narrow as a tab gets, and grows.
+    TabMotion& motion = item->motion;
+    motion.x = placement_.areaLeft;
+    if (index > 0) {
+        const TabMotion& before = tabs[static_cast<std::size_t>(index - 1)]->motion;
+        motion.x = before.targetX + before.targetWidth;
+    }
+    motion.startX = motion.targetX = motion.x;
+    motion.width = motion.startWidth = motion.targetWidth = metrics_.minTabWidth;
+    tabs.insert(tabs.begin() + index, item);
     renumber();
-    relayout();
+    relayout(true);
     GuardedPtr<TabBar> self(this);
     pageAdded(page);
     if (self)
@@ -123,10 +139,11 @@ bool TabBar::remove(const TabPage& page)
     if (!item)
         return false;
     const bool wasSelected = item == selected_;
-    int place = -1;
+    // The selection goes by index: whatever stands at the current tab's
+    // place afterwards is selected.
+    const int place = currentIndex();
     if (wasSelected) {
-        const auto& tabs = currentGroup_->tabs;
-        place = static_cast<int>(std::find(tabs.begin(), tabs.end(), item) - tabs.begin());
+        selected_->active = false;
         selected_ = nullptr;
     }
     takeOut(item);
@@ -140,9 +157,9 @@ bool TabBar::remove(const TabPage& page)
             break;
         }
     renumber();
-    relayout();
+    relayout(true);
     GuardedPtr<TabBar> self(this);
-    if (wasSelected) {
+    if (place >= 0) {
         const auto& tabs = currentGroup_->tabs;
         Item* next = nullptr;
         if (!tabs.empty())
@@ -151,7 +168,7 @@ bool TabBar::remove(const TabPage& page)
         if (next) {
             if (!applySelection(next))
                 return true;
-        } else {
+        } else if (wasSelected) {
             // No tab left to select: the selection still changed.
             selectionChanged(TabPage());
             if (!self)
@@ -169,6 +186,8 @@ bool TabBar::remove(const TabPage& page)
 
 bool TabBar::applySelection(Item* item)
 {
+    if (item && item->group)
+        item->group->current = item;
     if (item == selected_)
         return true;
     if (selected_)
@@ -176,8 +195,8 @@ bool TabBar::applySelection(Item* item)
     selected_ = item;
     if (item) {
         item->active = true;
-        if (item->group)
-            item->group->current = item;
+        item->hover = 0.0;
+        showTab(item->page);
     }
     Refresh();
     if (!item)
@@ -279,7 +298,7 @@ void TabBar::setPageInfo(const ClientTabInfo& info, const TabPage& page)
 {
     if (Item* item = findItem(page)) {
         item->info = info;
-        relayout();
+        relayout(true);
     }
 }
 
@@ -287,7 +306,7 @@ void TabBar::setCaption(const String& caption, const TabPage& page)
 {
     if (Item* item = findItem(page)) {
         item->info.caption = caption;
-        relayout();
+        relayout(true);
     }
 }
 
@@ -299,7 +318,7 @@ void TabBar::setPageEnabled(bool enabled, const TabPage& page)
     item->enabled = enabled;
     if (wxWindow* window = page.window())
         window->Enable(enabled);
-    relayout();
+    relayout(true);
 }
 
 bool TabBar::isPageEnabled(const TabPage& page) const
@@ -313,48 +332,67 @@ void TabBar::movePagesBefore(const std::vector<TabPage>& pages, const TabPage& t
     Item* before = findItem(target);
     if (!before || !before->group)
         return;
-    Group* group = before->group;
+    std::vector<TabPage> others;
+    for (const TabPage& page : pages)
+        if (page != target)
+            others.push_back(page);
+    const auto& tabs = before->group->tabs;
+    const int index = static_cast<int>(std::find(tabs.begin(), tabs.end(), before) - tabs.begin());
+    moveTabs(others, before->group->key, index);
+}
+
+void TabBar::moveTabs(const std::vector<TabPage>& pages, const Uuid& groupKey, int index)
+{
+    Group* group = findGroupMutable(groupKey);
+    if (!group)
+        return;
     std::vector<Item*> moving;
     for (const TabPage& page : pages) {
         Item* item = findItem(page);
-        if (item && item != before && std::find(moving.begin(), moving.end(), item) == moving.end())
+        if (item && std::find(moving.begin(), moving.end(), item) == moving.end())
             moving.push_back(item);
     }
     if (moving.empty())
         return;
+    auto isMoving = [&](Item* item) {
+        return std::find(moving.begin(), moving.end(), item) != moving.end();
+    };
+    // The place counts in the list as it was: the first tab that stays from
+    // there on is the one the moved tabs go before.
+    auto& tabs = group->tabs;
+    Item* anchor = nullptr;
+    if (index >= 0)
+        for (std::size_t i = static_cast<std::size_t>(index); i < tabs.size(); ++i)
+            if (!isMoving(tabs[i])) {
+                anchor = tabs[i];
+                break;
+            }
     std::vector<Item*> changedGroup;
     for (Item* item : moving) {
         Group* from = item->group;
         if (from != group)
             changedGroup.push_back(item);
         if (from) {
-            auto& tabs = from->tabs;
-            tabs.erase(std::remove(tabs.begin(), tabs.end(), item), tabs.end());
+            auto& fromTabs = from->tabs;
+            fromTabs.erase(std::remove(fromTabs.begin(), fromTabs.end(), item), fromTabs.end());
             if (from->current == item && from != group)
                 from->current = nullptr;
         }
         item->group = group;
     }
-    auto& tabs = group->tabs;
-    tabs.insert(std::find(tabs.begin(), tabs.end(), before), moving.begin(), moving.end());
+    tabs.insert(anchor ? std::find(tabs.begin(), tabs.end(), anchor) : tabs.end(), moving.begin(),
+                moving.end());
+    if (selected_ && selected_->group == group)
+        group->current = selected_;
     renumber();
-    relayout();
-    GuardedPtr<TabBar> self(this);
-    // A selected tab that left the shown group: the group's tab at the start
-    // takes its place.
+    // The shown group follows the current tab.
     if (selected_ && selected_->group != currentGroup_) {
-        selected_->active = false;
-        selected_ = nullptr;
-        if (!currentGroup_->tabs.empty())
-            applySelection(currentGroup_->tabs.front());
-        else {
-            selectionChanged(TabPage());
-            if (self)
-                windowSelected(nullptr);
-        }
-        if (!self)
-            return;
+        currentGroup_ = selected_->group;
+        buttons_[GroupButton].info.caption = currentGroup_->name;
     }
+    relayout(true);
+    Update();
+    GuardedPtr<TabBar> self(this);
     for (Item* item : changedGroup) {
         if (!contains(item->page))
             continue;
@@ -570,8 +608,15 @@ void TabBar::hideWindowListButton()
 void TabBar::setFramed(bool framed)
 {
     framed_ = framed;
+    updateMetrics();
     relayout();
     Refresh();
+}
+
+void TabBar::setNaturalWidths(bool natural)
+{
+    naturalWidths_ = natural;
+    relayout(true);
 }
 
 void TabBar::setPageTransformer(TabBarPageTransformer transformer)
@@ -613,65 +658,222 @@ void TabBar::requestClose()
 
 // --- Layout and painting ------------------------------------------------
 
+namespace {
+
+class BarMeasurer : public TabMeasurer
+{
+public:
+    explicit BarMeasurer(const wxWindow& bar) : bar_(bar) {}
+    int textWidth(const String& text) const override { return bar_.GetTextExtent(text).x; }
+
+private:
+    const wxWindow& bar_;
+};
+
+} // namespace
+
+void TabBar::updateMetrics()
+{
+    metrics_ = TabMetrics::forDpi(dpiPercent(this), framed_);
+    metrics_.minTabWidth = scaleByDpiValue(this, kMinTabWidth);
+    metrics_.maxTabWidth = scaleByDpiValue(this, kMaxTabWidth);
+    SetMinSize(wxSize(-1, barHeight()));
+}
+
 int TabBar::barHeight() const
 {
-    const int dpi = dpiPercent(this);
-    const int text = GetCharHeight();
-    return std::max(text, 16 * dpi / 100) + 2 * (2 * dpi / 100) + 4 * dpi / 100;
+    const int text = GetTextExtent("Ag").y;
+    return (framed_ ? 2 : 4) + std::max(16, text) + metrics_.s4;
+}
+
+int TabBar::naturalWidth(const Item& item) const
+{
+    const int icon =
+        item.showIcon && !item.info.icon.isEmpty() ? scaleByDpiValue(this, kIconSize) : 0;
+    return naturalTabWidth(BarMeasurer(*this), displayCaption(item), icon, metrics_);
 }
 
 int TabBar::itemWidth(const Item& item) const
 {
-    const int dpi = dpiPercent(this);
-    int width = GetTextExtent(displayCaption(item)).x + 2 * (kTabPadding * dpi / 100);
-    if (item.showIcon && !item.info.icon.isEmpty())
-        width += kIconRoom * dpi / 100;
-    return width;
+    if (item.group)
+        return naturalWidth(item);
+    if (&item == &buttons_[GroupButton])
+        return GetTextExtent("Ungrouped12345").x;
+    return scaleByDpiValue(this, kIconSize) + metrics_.s4;
 }
 
-void TabBar::relayout()
+std::vector<int> TabBar::naturalWidths(std::vector<TabMotion*>* motions) const
 {
-    int x = 0;
-    auto place = [&](Item& item) {
-        item.width = item.targetWidth = item.startWidth = itemWidth(item);
-        item.x = item.targetX = item.startX = x;
-        x += item.width;
+    std::vector<int> widths;
+    widths.reserve(currentGroup_->tabs.size());
+    for (Item* item : currentGroup_->tabs) {
+        widths.push_back(naturalWidth(*item));
+        if (motions)
+            motions->push_back(&item->motion);
+    }
+    return widths;
+}
+
+void TabBar::relayout(bool animate)
+{
+    TabBarButtonWidths widths;
+    widths.windowList = buttons_[WindowListButton].visible;
+    widths.close = buttons_[CloseButton].visible;
+    widths.group = buttons_[GroupButton].visible;
+    widths.scroll = buttons_[ScrollLeftButton].visible;
+    widths.windowListWidth = itemWidth(buttons_[WindowListButton]);
+    widths.closeWidth = itemWidth(buttons_[CloseButton]);
+    widths.groupWidth = itemWidth(buttons_[GroupButton]);
+    widths.scrollWidth = itemWidth(buttons_[ScrollLeftButton]);
+    placement_ = placeTabBarButtons(GetClientSize().x, widths, metrics_);
+    auto stand = [](Item& item, const TabBarPlacement::Button& at) {
+        item.motion = TabMotion{.x = at.x,
+                                .width = at.width,
+                                .startX = at.x,
+                                .targetX = at.x,
+                                .startWidth = at.width,
+                                .targetWidth = at.width};
     };
-    if (buttons_[GroupButton].visible)
-        place(buttons_[GroupButton]);
-    for (Item* item : items_) {
+    stand(buttons_[WindowListButton], placement_.windowList);
+    stand(buttons_[CloseButton], placement_.close);
+    stand(buttons_[GroupButton], placement_.group);
+    stand(buttons_[ScrollLeftButton], placement_.scrollLeft);
+    stand(buttons_[ScrollRightButton], placement_.scrollRight);
+
+    for (Item* item : items_)
         item->visible = item->group == currentGroup_;
-        if (item->visible)
-            place(*item);
+    std::vector<TabMotion*> motions;
+    const std::vector<int> natural = naturalWidths(&motions);
+    maxFirstVisible_ = maxFirstVisible(natural, placement_.areaWidth());
+    int& first = currentGroup_->firstVisible;
+    first = std::clamp(first, 0, maxFirstVisible_);
+    if (!motions.empty()) {
+        TabRowLayout row;
+        row.areaLeft = placement_.areaLeft;
+        row.areaRight = placement_.areaRight;
+        row.firstVisible = first;
+        row.naturalWidths = naturalWidths_;
+        row.animate = animate;
+        sliding_ = layoutTabRow(motions, natural, row, metrics_);
+    } else {
+        sliding_ = false;
     }
-    // The other buttons sit at the right edge, in this order.
-    int right = GetClientSize().x;
-    for (int b : {CloseButton, ScrollRightButton, ScrollLeftButton, WindowListButton}) {
-        Item& item = buttons_[b];
-        if (!item.visible)
-            continue;
-        item.width = item.targetWidth = item.startWidth = itemWidth(item);
-        right = std::max(x, right - item.width);
-        item.x = item.targetX = item.startX = right;
-    }
+    scheduleTicks();
     InvalidateBestSize();
     Refresh();
 }
 
+void TabBar::scrollTabs(int direction)
+{
+    int& first = currentGroup_->firstVisible;
+    first = std::clamp(first + direction, 0, maxFirstVisible_);
+    relayout(true);
+}
+
+void TabBar::showTab(const TabPage& page)
+{
+    Item* item = findItem(page);
+    if (!item || !item->group)
+        return;
+    if (item->group != currentGroup_) {
+        currentGroup_ = item->group;
+        buttons_[GroupButton].info.caption = currentGroup_->name;
+        relayout();
+    }
+    const auto& tabs = currentGroup_->tabs;
+    const int index = static_cast<int>(std::find(tabs.begin(), tabs.end(), item) - tabs.begin());
+    const TabMotion& motion = item->motion;
+    if (motion.targetX < placement_.areaLeft)
+        currentGroup_->firstVisible = index;
+    else if (motion.targetX + motion.targetWidth > placement_.areaRight)
+        currentGroup_->firstVisible =
+            firstVisibleShowing(naturalWidths(nullptr), index, placement_.areaWidth());
+    relayout(true);
+}
+
+void TabBar::scheduleTicks()
+{
+    const bool needed = sliding_ || hovering_ || autoScroll_.direction != 0;
+    if (needed == ticking_.isConnected())
+        return;
+    if (!needed) {
+        ticking_.disconnect();
+        ticking_ = SignalConnectionTemporary();
+        return;
+    }
+    if (AnimTimer* timer = AnimTimer::shared()) {
+        stopwatch_.restart();
+        ticking_ = timer->connect([this] {
+            const auto elapsed = stopwatch_.elapsedMs();
+            stopwatch_.restart();
+            animationTick(static_cast<int>(std::min<std::uint64_t>(elapsed, 1 << 20)));
+        });
+    }
+}
+
+void TabBar::animationTick(int elapsedMs)
+{
+    const double step = static_cast<double>(elapsedMs) / kTabAnimationMs;
+    if (hovering_) {
+        bool moving = false;
+        for (Item* item : currentGroup_->tabs)
+            moving = stepHover(item->hover, item->hoverTarget && item != selected_, step) || moving;
+        for (Item& item : buttons_)
+            if (item.visible)
+                moving = stepHover(item.hover, item.hoverTarget && !item.pressed, step) || moving;
+        hovering_ = moving;
+    }
+    if (sliding_) {
+        std::vector<TabMotion*> motions;
+        for (Item* item : currentGroup_->tabs)
+            motions.push_back(&item->motion);
+        sliding_ = advanceTabRow(motions, step);
+    }
+    if (autoScroll_.direction != 0 && autoScroll_.step(elapsedMs) > 0)
+        scrollTabs(autoScroll_.direction);
+    scheduleTicks();
+    Refresh();
+    Update();
+}
+
 wxRect TabBar::itemRect(const Item& item) const
 {
-    return wxRect(item.x, 0, item.width, GetClientSize().y > 0 ? GetClientSize().y : barHeight());
+    const int top = metrics_.top();
+    const int height = (GetClientSize().y > 0 ? GetClientSize().y : barHeight()) - top;
+    return wxRect(item.motion.x, top - 1, item.motion.width - (framed_ ? 0 : 1), height);
 }
 
 const TabBar::Item* TabBar::hitTest(const wxPoint& point) const
 {
-    for (const Item& item : buttons_)
-        if (item.visible && itemRect(item).Contains(point))
-            return &item;
-    for (const Item* item : items_)
-        if (item->visible && itemRect(*item).Contains(point))
+    const Item* hit = nullptr;
+    for (int b : {WindowListButton, CloseButton, GroupButton, ScrollLeftButton, ScrollRightButton})
+        if (buttons_[b].visible && itemRect(buttons_[b]).Contains(point))
+            hit = &buttons_[b];
+    if (hit)
+        return hit;
+    if (point.x < placement_.areaLeft || point.x > placement_.areaRight)
+        return nullptr;
+    for (const Item* item : currentGroup_->tabs)
+        if (itemRect(*item).Contains(point))
             return item;
     return nullptr;
+}
+
+String TabBar::toolTipFor(const Item* item) const
+{
+    if (!item)
+        return {};
+    if (item->group)
+        return displayCaption(*item);
+    if (item == &buttons_[WindowListButton])
+        return translate("Tabs...");
+    if (item == &buttons_[CloseButton])
+        return translate("Close Selected Tab");
+    if (item == &buttons_[ScrollLeftButton])
+        return translate("Scroll Left");
+    if (item == &buttons_[ScrollRightButton])
+        return translate("Scroll Right");
+    return {};
 }
 
 wxSize TabBar::DoGetBestSize() const
@@ -680,20 +882,27 @@ wxSize TabBar::DoGetBestSize() const
     for (const Item& item : buttons_)
         if (item.visible)
             width += itemWidth(item);
-    for (const Item* item : items_)
-        if (item->group == currentGroup_)
-            width += itemWidth(*item);
+    for (const Item* item : currentGroup_->tabs)
+        width += itemWidth(*item);
     return wxSize(width, barHeight());
 }
 
 void TabBar::paint(wxDC& dc)
 {
-    dc.SetBackground(wxBrush(backgroundColour()));
-    dc.Clear();
+    const wxSize client = GetClientSize();
+    dc.SetFont(GetFont());
+    if (framed_) {
+        dc.SetBackground(wxBrush(backgroundColour()));
+        dc.Clear();
+    } else {
+        dc.GradientFillLinear(wxRect(client), wxColour(187, 187, 187), wxColour(170, 170, 170),
+                              wxSOUTH);
+    }
+    dc.SetPen(*wxTRANSPARENT_PEN);
     const ButtonColourScheme buttonScheme = buttonColourScheme();
     const TabColourScheme tabScheme = tabColourScheme(*this);
-    auto paintOne = [&](const Item& item) {
-        if (!item.visible || item.width <= 0)
+    auto paintOne = [&](const Item& item, bool enabled) {
+        if (!item.visible || item.motion.width <= 0)
             return;
         TabPaintItem paintItem;
         paintItem.caption = displayCaption(item);
@@ -702,8 +911,8 @@ void TabBar::paint(wxDC& dc)
         paintItem.showIcon = item.showIcon;
         paintItem.state.active = item.active || item.pressed;
         paintItem.state.darkerShade = item.darkerShade;
-        paintItem.state.enabled = item.enabled;
-        paintItem.state.hover = item.hover;
+        paintItem.state.enabled = enabled;
+        paintItem.state.hover = static_cast<float>(item.hover);
         const wxRect rect = itemRect(item);
         if (framed_) {
             paintFlatTab(dc, this, paintItem, rect, tabScheme);
@@ -712,10 +921,40 @@ void TabBar::paint(wxDC& dc)
             paintGradientTab(dc, this, paintItem, rect, buttonScheme);
         }
     };
-    for (const Item* item : items_)
-        paintOne(*item);
-    for (const Item& item : buttons_)
-        paintOne(item);
+    // Inactive tabs under the active one, both clipped to the tab area; a
+    // tab wholly outside it is not drawn.
+    const int areaLeft = placement_.areaLeft;
+    const int areaRight = placement_.areaRight;
+    {
+        wxDCClipper clip(dc, wxRect(areaLeft, 0, areaRight - areaLeft + 1, client.y));
+        for (const Item* item : currentGroup_->tabs) {
+            const TabMotion& m = item->motion;
+            if (item != selected_ && m.x + m.width >= areaLeft && m.x <= areaRight)
+                paintOne(*item, item->enabled);
+        }
+        if (selected_ && selected_->group == currentGroup_)
+            paintOne(*selected_, selected_->enabled);
+    }
+    const int first = currentGroup_->firstVisible;
+    paintOne(buttons_[WindowListButton], true);
+    paintOne(buttons_[CloseButton], selected_ != nullptr);
+    paintOne(buttons_[GroupButton], true);
+    paintOne(buttons_[ScrollLeftButton], framed_ || first >= 1);
+    paintOne(buttons_[ScrollRightButton], framed_ || first < maxFirstVisible_);
+    dc.SetPen(wxPen(framed_ ? tabScheme.t[5] : wxColour(120, 120, 120)));
+    dc.DrawLine(0, client.y - 1, client.x, client.y - 1);
+    if (!framed_) {
+        dc.SetPen(wxPen(wxColour(170, 170, 170)));
+        if (selected_ && selected_->group == currentGroup_) {
+            const TabMotion& m = selected_->motion;
+            const int left = std::max(areaLeft, m.x);
+            dc.DrawLine(0, client.y - 2, left, client.y - 2);
+            dc.DrawLine(std::min(std::max(m.x + m.width, left), areaRight), client.y - 2, client.x,
+                        client.y - 2);
+        } else {
+            dc.DrawLine(0, client.y - 2, client.x, client.y - 2);
+        }
+    }
 }
 
 void TabBar::onPaint(wxPaintEvent&)
@@ -730,16 +969,13 @@ void TabBar::onSize(wxSizeEvent& event)
     relayout();
 }
 
-void TabBar::onMouse(wxMouseEvent& event)
+void TabBar::updateHover(const Item* hit)
 {
-    event.Skip();
-    const Item* hit = event.Leaving() ? nullptr : hitTest(event.GetPosition());
     bool changed = false;
     auto hover = [&](Item& item) {
         const bool over = &item == hit;
         if (item.hoverTarget != over) {
             item.hoverTarget = over;
-            item.hover = over ? 1.0f : 0.0f;
             changed = true;
         }
     };
@@ -747,25 +983,258 @@ void TabBar::onMouse(wxMouseEvent& event)
         hover(item);
     for (Item* item : items_)
         hover(*item);
-    if (changed)
-        Refresh();
-    if (!hit)
-        return;
-    if (event.LeftDown()) {
-        if (!hit->group) {
-            const_cast<Item*>(hit)->pressed = true;
-            Refresh();
-        } else if (hit->enabled) {
+    // The current tab shows no hover, nor a pressed button under the pointer.
+    if (selected_)
+        selected_->hover = 0.0;
+    for (Item& item : buttons_)
+        if (item.pressed && item.hoverTarget)
+            item.hover = 0.0;
+    if (changed) {
+        hovering_ = true;
+        const String tip = toolTipFor(hit);
+        if (tip.empty())
+            UnsetToolTip();
+        else
+            SetToolTip(tip);
+    }
+    scheduleTicks();
+}
+
+void TabBar::onMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    const Item* hit = event.Leaving() ? nullptr : hitTest(event.GetPosition());
+    if (event.Leaving())
+        relayout(true);
+    const bool press = event.LeftDown() || event.LeftDClick() || event.RightDown();
+    if (press) {
+        GuardedPtr<TabBar> self(this);
+        if (hit && hit->group && hit->enabled)
             select(hit->page);
+        if (!self)
+            return;
+        autoScroll_.stop();
+        int direction = 0;
+        if (hit == &buttons_[ScrollLeftButton])
+            direction = -1;
+        else if (hit == &buttons_[ScrollRightButton])
+            direction = 1;
+        if (direction != 0) {
+            scrollTabs(direction);
+            // Only the left button repeats while held.
+            if (!event.RightDown())
+                autoScroll_.direction = direction;
         }
-    } else if (event.LeftUp() && !hit->group) {
-        const bool wasPressed = hit->pressed;
+        if (!event.RightDown()) {
+            for (Item& item : buttons_)
+                item.pressed = &item == hit;
+            pressHitTab_ = hit && hit->group;
+            Refresh();
+            if (allowReorder_ && pressHitTab_)
+                beginDrag(this, 1, ClientToScreen(event.GetPosition()));
+        }
+    } else if (event.LeftUp()) {
+        autoScroll_.stop();
+        // A pressed button runs only when released over it.
+        const bool run = hit && !hit->group && hit->pressed;
         for (Item& item : buttons_)
             item.pressed = false;
         Refresh();
-        if (wasPressed && hit == &buttons_[CloseButton])
-            requestClose();
+        if (run)
+            runButton(*hit);
     }
+    updateHover(hit);
+}
+
+void TabBar::runButton(const Item& button)
+{
+    if (&button == &buttons_[CloseButton]) {
+        requestClose();
+        return;
+    }
+    std::unique_ptr<MenuPopup> menu;
+    if (&button == &buttons_[GroupButton])
+        menu = makeGroupMenu();
+    else if (&button == &buttons_[WindowListButton])
+        menu = makeWindowListMenu();
+    if (!menu)
+        return;
+    // At the button's left edge, below the bar.
+    const wxPoint at(button.motion.x, GetClientSize().y);
+    if (menuShower_)
+        menuShower_(*menu, at);
+    else
+        PopupMenu(menu.get(), at);
+}
+
+namespace {
+
+wxColour fromArgb(std::uint32_t pixel)
+{
+    return wxColour(static_cast<unsigned char>(pixel >> 16), static_cast<unsigned char>(pixel >> 8),
+                    static_cast<unsigned char>(pixel), static_cast<unsigned char>(pixel >> 24));
+}
+
+} // namespace
+
+wxImage windowListIcon(const wxImage& icon, bool current)
+{
+    const int width = icon.GetWidth() + 4;
+    const int height = icon.GetHeight() + 4;
+    wxImage canvas(width, height);
+    canvas.InitAlpha();
+    unsigned char* alpha = canvas.GetAlpha();
+    std::fill(alpha, alpha + width * height, 0);
+    auto put = [&](int x, int y, const wxColour& c) {
+        canvas.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+        alpha[y * width + x] = c.Alpha();
+    };
+    if (current) {
+        const wxColour tint = fromArgb(kWindowListTint);
+        const wxColour accent = fromArgb(kWindowListAccent);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                put(x, y, edge ? accent : tint);
+            }
+    }
+    // The icon over the canvas, centred, blended by its own alpha.
+    for (int y = 0; y < icon.GetHeight(); ++y)
+        for (int x = 0; x < icon.GetWidth(); ++x) {
+            const int a = icon.HasAlpha() ? icon.GetAlpha(x, y) : 255;
+            if (a == 0)
+                continue;
+            const int cx = x + 2, cy = y + 2;
+            const int below = alpha[cy * width + cx];
+            const int out = a + below * (255 - a) / 255;
+            auto mix = [&](int top, int under) {
+                return static_cast<unsigned char>(
+                    out == 0 ? 0 : (top * a + under * below * (255 - a) / 255) / out);
+            };
+            canvas.SetRGB(cx, cy, mix(icon.GetRed(x, y), canvas.GetRed(cx, cy)),
+                          mix(icon.GetGreen(x, y), canvas.GetGreen(cx, cy)),
+                          mix(icon.GetBlue(x, y), canvas.GetBlue(cx, cy)));
+            alpha[cy * width + cx] = static_cast<unsigned char>(out);
+        }
+    return canvas;
+}
+
+std::unique_ptr<MenuPopup> TabBar::makeGroupMenu()
+{
+    auto menu = std::make_unique<MenuPopup>();
+    GuardedPtr<TabBar> self(this);
+    if (allowNewGroup_)
+        menu->appendItem(translate("New Group..."), [self] {
+            if (self)
+                self->selectGroup(newGroupKey());
+        });
+    if (manageInMenu_)
+        menu->appendItem(translate("Manage..."), [self] {
+            if (self)
+                self->manageGroupsRequested();
+        });
+    if (menu->GetMenuItemCount() > 0)
+        menu->appendSeparator();
+    for (const auto& group : groups_) {
+        const Uuid key = group->key;
+        menu->appendItem(group->name, [self, key] {
+            if (self)
+                self->selectGroup(key);
+        });
+    }
+    return menu;
+}
+
+std::unique_ptr<MenuPopup> TabBar::makeWindowListMenu()
+{
+    auto menu = std::make_unique<MenuPopup>();
+    GuardedPtr<TabBar> self(this);
+    if (buttons_[GroupButton].visible)
+        menu->setTitle(currentGroup_->name);
+    auto listTabs = [&](MenuPopup& into, const Group& group) {
+        for (Item* item : group.tabs) {
+            Icon icon;
+            if (!item->info.icon.isEmpty()) {
+                const wxBitmap bitmap = item->info.icon.bitmapFor(this);
+                if (bitmap.IsOk())
+                    icon = Icon::fromBitmap(
+                        wxBitmap(windowListIcon(bitmap.ConvertToImage(), item == selected_)));
+            }
+            const TabPage page = item->page;
+            into.appendItemWithIcon(displayCaption(*item), icon, [self, page] {
+                if (self)
+                    self->select(page);
+            });
+        }
+    };
+    listTabs(*menu, *currentGroup_);
+    if (groups_.size() > 1) {
+        menu->appendSeparator();
+        for (const auto& group : groups_)
+            listTabs(*menu->appendSubMenu(group->name, {}), *group);
+    }
+    return menu;
+}
+
+void TabBar::onDragStart(const DragInfo*)
+{
+    if (!allowReorder_ || !selected_)
+        return;
+    dragStartX_ = selected_->motion.x;
+    if (pressHitTab_)
+        selected_->motion.dragging = true;
+}
+
+void TabBar::onDragMove(const DragInfo* info)
+{
+    if (!info || !selected_ || !selected_->motion.dragging || selected_->group != currentGroup_)
+        return;
+    TabMotion& motion = selected_->motion;
+    motion.x = draggedTabX(dragStartX_, info->position.x - info->startPosition.x, motion.width,
+                           placement_.areaLeft, placement_.areaRight);
+    auto& tabs = currentGroup_->tabs;
+    std::vector<TabMotion*> motions;
+    for (Item* item : tabs)
+        motions.push_back(&item->motion);
+    const auto dragged =
+        static_cast<int>(std::find(tabs.begin(), tabs.end(), selected_) - tabs.begin());
+    const int swap = dragSwapIndex(motions, dragged);
+    if (swap >= 0) {
+        std::swap(tabs[static_cast<std::size_t>(dragged)], tabs[static_cast<std::size_t>(swap)]);
+        renumber();
+        relayout(true);
+    }
+    Refresh();
+}
+
+void TabBar::endDragState()
+{
+    autoScroll_.stop();
+    if (selected_)
+        selected_->motion.dragging = false;
+    relayout(true);
+}
+
+bool TabBar::onDragEnd(bool, const DragInfo*)
+{
+    endDragState();
+    return true;
+}
+
+void TabBar::onDragFinished(bool, const DragInfo* info)
+{
+    endDragState();
+    const Item* pressed = nullptr;
+    for (Item& item : buttons_)
+        if (item.pressed)
+            pressed = &item;
+    for (Item& item : buttons_)
+        item.pressed = false;
+    GuardedPtr<TabBar> self(this);
+    if (pressed && info && itemRect(*pressed).Contains(ScreenToClient(info->position)))
+        runButton(*pressed);
+    if (self)
+        Refresh();
 }
 
 } // namespace korr::gui::wx

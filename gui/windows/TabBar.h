@@ -13,29 +13,53 @@
 //
 // Painting: the gradient style with edge shadows, or, once framed, the flat
 // style (TabPainters.h). The mouse selects a tab, a click on the close button
-// asks to close the current page, and the pointer gives the hover look. There
-// is no animation, dragging or group menu.
+// asks to close the current page, and the pointer gives the hover look.
+//
+// Geometry (TabBarLayout.h): the buttons frame the tab area; tabs take their
+// natural widths (the row scrolls by whole tabs) or share the area equally.
+// Every change of a tab's place or width and every hover change is animated
+// over 200 ms of real elapsed time on the shared animation timer, which the
+// bar is connected to only while something moves. A held scroll button
+// scrolls one tab at once and one more every 400 ms. With reordering allowed
+// the current tab can be dragged to another place. The group button opens the
+// group menu, the window-list button the list of the group's tabs.
 //
 // Signals are emitted while the bar holds a guard on itself: a slot may
 // destroy the bar, and then the operation stops. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Uuid.h"
+#include "core/runtime/time/Clocks.h"
 #include "gui/graphics/TabPainters.h"
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/ClientTabInfo.h"
+#include "gui/windows/TabBarLayout.h"
 #include "gui/windows/TabPage.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class wxImage;
+class wxMenu;
 class wxMouseEvent;
 
 namespace korr::gui::wx {
+
+class MenuPopup;
+
+// The window list's mark of the current tab, as 32-bit pixel values
+// 0xAARRGGBB: a half-transparent tint under the icon and a one-pixel frame.
+inline constexpr std::uint32_t kWindowListTint = 0x7F542F19;
+inline constexpr std::uint32_t kWindowListAccent = 0xFFA85E33;
+
+// A tab's icon for the window list: on a canvas 4 pixels wider and higher,
+// centred; for the current tab the canvas is first tinted and framed.
+wxImage windowListIcon(const wxImage& icon, bool current);
 
 // May rewrite a page's caption before it is drawn.
 using TabBarPageTransformer = std::function<String(const TabPage& page, const String& caption)>;
@@ -52,16 +76,10 @@ public:
         TabPage page;
         bool iconOnRight = false;
         bool enabled = true;
-        int x = 0;
-        int width = 0;
-        int targetX = 0;
-        int targetWidth = 0;
-        int startX = 0;
-        int startWidth = 0;
-        double scaleX = 1.0;
-        double scaleY = 1.0;
+        // Current, start and target geometry.
+        TabMotion motion;
         bool hoverTarget = false;
-        float hover = 0.0f;
+        double hover = 0.0;
         bool pressed = false;
         bool active = false;
         // Null for the built-in buttons.
@@ -80,6 +98,8 @@ public:
         std::vector<Item*> tabs;
         // The group's current tab, kept while another group is shown.
         Item* current = nullptr;
+        // The index of the first tab in view.
+        int firstVisible = 0;
     };
 
     enum Button
@@ -127,6 +147,21 @@ public:
     // Moves the pages into the target's group, just before it, in the
     // order given. Unknown pages and the target itself are skipped.
     void movePagesBefore(const std::vector<TabPage>& pages, const TabPage& target);
+    // Moves the pages (unknown ones skipped) into the group at `index`,
+    // counted in the group as it was before they were taken out (-1 or past
+    // the end: at the end). Moving [A] of [A, B, C, D] to 3 gives
+    // [B, C, A, D]. The shown group follows the current tab.
+    void moveTabs(const std::vector<TabPage>& pages, const Uuid& groupKey, int index);
+    // Moves one tab to the group with that key (Ungrouped's key for
+    // Ungrouped), at `index` or at the end.
+    void moveTabToGroup(const Uuid& groupKey, int index, const TabPage& page)
+    {
+        moveTabs({page}, groupKey, index);
+    }
+    // Switches to the page's group and scrolls the page into view.
+    void showTab(const TabPage& page);
+    // Scrolls by one tab (-1 left, 1 right), within the row's limits.
+    void scrollTabs(int direction);
 
     // --- Groups ---------------------------------------------------------
 
@@ -163,11 +198,20 @@ public:
     bool isButtonShown(Button button) const { return buttons_[button].visible; }
     void setGroupListInMenu(bool shown) { groupListInMenu_ = shown; }
     void setManageInMenu(bool shown) { manageInMenu_ = shown; }
+    // Whether the group menu offers "New Group..." (the default).
+    void setAllowNewGroup(bool allow) { allowNewGroup_ = allow; }
     bool groupListInMenu() const { return groupListInMenu_; }
     bool manageInMenu() const { return manageInMenu_; }
     // The flat painting style instead of the gradient one.
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
+    // Whether the current tab can be dragged to another place (off by
+    // default; owners that allow it say so).
+    void setAllowReorder(bool allow) { allowReorder_ = allow; }
+    bool allowReorder() const { return allowReorder_; }
+    // Each tab its own width (the default), or all sharing the area.
+    void setNaturalWidths(bool natural);
+    bool naturalWidths() const { return naturalWidths_; }
     void setPageTransformer(TabBarPageTransformer transformer);
     // Rewrites the captions of window pages after the transformer.
     void setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook);
@@ -177,6 +221,16 @@ public:
     // Emits the close request for the current page, as the close button does.
     void requestClose();
 
+    // The group button's menu: "New Group..." and "Manage..." as allowed, a
+    // separator, then Ungrouped and every group.
+    std::unique_ptr<MenuPopup> makeGroupMenu();
+    // The window-list button's menu: the current group's tabs (choosing one
+    // selects it), then one submenu per group when there are groups.
+    std::unique_ptr<MenuPopup> makeWindowListMenu();
+    // Shows a button's menu at a point of the bar; tests replace it.
+    using MenuShower = std::function<void(wxMenu& menu, const wxPoint& at)>;
+    void setMenuShower(MenuShower shower) { menuShower_ = std::move(shower); }
+
     // --- Layout and painting --------------------------------------------
 
     // The items as laid out: tabs in order, then the buttons.
@@ -185,7 +239,21 @@ public:
     wxRect itemRect(const Item& item) const;
     // The item under a point of the bar, or null.
     const Item* hitTest(const wxPoint& point) const;
-    void relayout();
+    // Places the buttons and sets the tabs' targets; with `animate` they
+    // slide there, else they stand there at once.
+    void relayout(bool animate = false);
+    const TabBarPlacement& placement() const { return placement_; }
+    const TabMetrics& metrics() const { return metrics_; }
+    int maxFirstVisibleIndex() const { return maxFirstVisible_; }
+    int firstVisibleIndex() const { return currentGroup_->firstVisible; }
+    // One tick of the animation `elapsedMs` after the last one; the shared
+    // timer's ticks come here with the stopwatch's reading.
+    void animationTick(int elapsedMs);
+    // Whether the bar is connected to the animation timer (only while
+    // something moves).
+    bool isTicking() const { return ticking_.isConnected(); }
+    // The tooltip of what the pointer is over.
+    String toolTipFor(const Item* item) const;
     // Paints every visible item in the bar's style.
     void paint(wxDC& dc);
 
@@ -212,6 +280,14 @@ public:
 
     wxSize DoGetBestSize() const override;
 
+    // IDragHandler: the current tab follows the pointer inside the tab area
+    // and changes place with a tab once it covers that tab's middle; a
+    // pressed button runs when the button goes up over it.
+    void onDragStart(const DragInfo* info) override;
+    void onDragMove(const DragInfo* info) override;
+    bool onDragEnd(bool cancelled, const DragInfo* info) override;
+    void onDragFinished(bool notTaken, const DragInfo* info) override;
+
 private:
     Item* findItem(const TabPage& page) const;
     Group* findGroupMutable(const Uuid& key) const;
@@ -222,6 +298,14 @@ private:
     void takeOut(Item* item);
     int barHeight() const;
     int itemWidth(const Item& item) const;
+    int naturalWidth(const Item& item) const;
+    std::vector<int> naturalWidths(std::vector<TabMotion*>* motions) const;
+    void updateMetrics();
+    void scheduleTicks();
+    void updateHover(const Item* hit);
+    // Runs what a click on the button does.
+    void runButton(const Item& button);
+    void endDragState();
     void onPaint(wxPaintEvent& event) override;
     void onMouse(wxMouseEvent& event);
     void onSize(wxSizeEvent& event);
@@ -237,9 +321,25 @@ private:
     bool groupListInMenu_ = true;
     bool manageInMenu_ = true;
     bool framed_ = false;
+    bool naturalWidths_ = true;
+    bool allowReorder_ = false;
+    bool allowNewGroup_ = true;
+    // Whether the last press hit a tab, and the current tab's x when its drag
+    // began.
+    bool pressHitTab_ = false;
+    int dragStartX_ = 0;
+    TabMetrics metrics_;
+    TabBarPlacement placement_;
+    int maxFirstVisible_ = 0;
+    bool sliding_ = false;
+    bool hovering_ = false;
+    TabAutoScroll autoScroll_;
+    StopWatch stopwatch_;
+    SignalConnectionTemporary ticking_;
     TabBarPageTransformer transformer_;
     std::function<String(wxWindow*, const String&)> windowCaptionHook_;
     TabShadowCache shadows_;
+    MenuShower menuShower_;
 };
 
 // The action of a group entry of the group menu: makes the group the tab

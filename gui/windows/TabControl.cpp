@@ -85,10 +85,10 @@ void TabControl::insertPage(const ClientTabInfo& info, int index, const TabPage&
     if (wxWindow* window = page.window()) {
         if (window->GetParent() != panel_)
             window->Reparent(panel_);
-        pages_->addWindowPage(window);
+        pages_->addPage(window);
     } else if (wxSizer* sizer = page.sizer()) {
         adoptSizerWindows(sizer, panel_);
-        pages_->addSizerPage(sizer);
+        pages_->addPage(sizer);
     }
     if (tabBar_->currentPage().isNull())
         selectPage(page);
@@ -228,11 +228,11 @@ int TabControl::pageBorder() const
 void TabControl::onSelectionChanged(const TabPage& page)
 {
     if (wxWindow* window = page.window())
-        pages_->showWindowPage(window);
+        pages_->setCurrentPage(window);
     else if (wxSizer* sizer = page.sizer())
-        pages_->showSizerPage(sizer);
+        pages_->setCurrentPage(sizer);
     else
-        pages_->showWindowPage(nullptr);
+        pages_->setCurrentItem(nullptr);
     GuardedPtr<TabControl> self(this);
     pageSelected(page);
     if (self)

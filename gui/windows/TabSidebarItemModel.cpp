@@ -38,4 +38,12 @@ RCPtr<ui::IGridCellRenderer> TabSidebarItemModel::createRenderer()
     return RCPtr<ui::IGridCellRenderer>(new TabSidebarItemRenderer(this));
 }
 
+void TabSidebarItemModel::moveItem(int from, int to)
+{
+    if (!isValidRow(from) || !isValidRow(to) || from == to)
+        return;
+    moveRecord(from, to);
+    emitReset();
+}
+
 } // namespace korr::gui::wx

@@ -26,6 +26,9 @@ public:
     // The row of the page, or -1.
     int indexOf(const TabPage& page) const;
     TabSidebarItem* itemOf(const TabPage& page);
+    // Moves the row at `from` to `to` (both valid rows; the rows between
+    // shift by one) and resets.
+    void moveItem(int from, int to);
 
     // A TabSidebarItemRenderer over this model.
     RCPtr<ui::IGridCellRenderer> createRenderer() override;

@@ -26,9 +26,11 @@ void TabSidebarItemRenderer::draw(ui::GridCellRenderInfo& context)
     }
     GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     drawBackground(context);
+    // The grid may show the model through a proxy (hidden rows left out).
+    const Model* shown = info.model() ? info.model() : model;
     const ModelIndex index = info.index();
-    const Icon icon(model->data(index, kTabSidebarIconRole).toIcon());
-    const bool warning = model->data(index, kTabSidebarWarningRole).toBool();
+    const Icon icon(shown->data(index, kTabSidebarIconRole).toIcon());
+    const bool warning = shown->data(index, kTabSidebarWarningRole).toBool();
 
     const wxRect cell = info.cellRect;
     const int side = cell.height;
@@ -46,7 +48,7 @@ void TabSidebarItemRenderer::draw(ui::GridCellRenderInfo& context)
         wxDC& dc = *info.dc;
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetTextForeground(info.textColour);
-        dc.DrawLabel(model->text(index, DisplayRole), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+        dc.DrawLabel(shown->text(index, DisplayRole), text, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     }
 
     wxDCClipper clip(*info.dc, cell);

@@ -9,6 +9,7 @@
 #include "gui/windows/CloseGlyph.h"
 
 #include <algorithm>
+#include <wx/control.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -253,13 +254,16 @@ void SimpleToaster::setIcon(const Icon& icon)
 
 void SimpleToaster::setButtonLabel(const String& label)
 {
+    // The label is shown as written: a toaster never takes the focus, so
+    // its button has no keyboard mnemonic and "&" is a plain character.
+    const wxString shown = wxControl::EscapeMnemonics(wxString(label));
     if (!actionButton_) {
         // A text button: the image-only kind would never show the label.
-        actionButton_ = new Button(this, label);
+        actionButton_ = new Button(this, shown);
         actionButton_->clicked.connect([this] { buttonClicked(); });
         return;
     }
-    actionButton_->SetLabel(label);
+    actionButton_->SetLabel(shown);
 }
 
 int SimpleToaster::margin() const

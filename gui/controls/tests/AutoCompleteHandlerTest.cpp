@@ -305,6 +305,55 @@ TEST_F(AutoCompleteTest, PointerHighlightsAndReleaseChooses)
     EXPECT_FALSE(handler->isShown());
 }
 
+// Counts the pointer releases that reach the GUI library's filters.
+struct ReleaseCounter : wxEventFilter
+{
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_LEFT_UP)
+            ++releases;
+        return Event_Skip;
+    }
+    int releases = 0;
+};
+
+TEST_F(AutoCompleteTest, AChoiceThatDestroysTheHandlerEndsThereAndLosesNoEvent)
+{
+    for (const bool byPointer : {false, true}) {
+        SCOPED_TRACE(byPointer ? "release over a row" : "Enter");
+        ReleaseCounter counter; // asked after the handler's own filter
+        wxEvtHandler::AddFilter(&counter);
+        handler->setModel(flatModel({"alpha", "beta"}));
+        handler->setFilterMode(1);
+        int accepted = 0;
+        handler->accepted.connect([&](const ModelIndex&) {
+            ++accepted;
+            handler.reset();
+        });
+        handler->show("", anchor);
+        ASSERT_TRUE(handler->isShown());
+        pumpCompletion();
+        if (byPointer) {
+            ModelGrid* grid = handler->grid();
+            wxWindow* viewport = grid->viewport();
+            const wxRect cell = grid->cellRectInViewport(1, 0);
+            wxMouseEvent release(wxEVT_LEFT_UP);
+            release.SetPosition(wxPoint(cell.x + 4, cell.y + cell.height / 2));
+            release.SetEventObject(viewport);
+            viewport->GetEventHandler()->ProcessEvent(release);
+            // The release still reached the filters after the handler's.
+            EXPECT_EQ(counter.releases, 1);
+        } else {
+            EXPECT_TRUE(press(WXK_RETURN));
+        }
+        EXPECT_EQ(accepted, 1);
+        EXPECT_EQ(handler, nullptr);
+        pumpCompletion();
+        wxEvtHandler::RemoveFilter(&counter);
+        handler = std::make_unique<AutoCompleteHandler>(frame);
+    }
+}
+
 struct Name
 {
     String name;

@@ -30,7 +30,7 @@ protected:
 TEST_F(PageContainerSizerTest, OnlyTheShownPageIsVisible)
 {
     for (wxWindow* page : pages)
-        sizer->addWindowPage(page);
+        sizer->addPage(page);
     // Added pages wait hidden until one is shown.
     for (wxWindow* page : pages)
         EXPECT_FALSE(page->IsShown());
@@ -44,7 +44,7 @@ TEST_F(PageContainerSizerTest, OnlyTheShownPageIsVisible)
     for (const Case& c : {Case{pages[1], 1}, Case{pages[1], 1}, Case{pages[2], 2}, Case{frame, -1},
                           Case{nullptr, -1}, Case{pages[0], 0}}) {
         SCOPED_TRACE(c.shown);
-        sizer->showWindowPage(c.show);
+        sizer->setCurrentPage(c.show);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(pages[i]->IsShown(), i == c.shown) << i;
         EXPECT_EQ(sizer->AreAnyItemsShown(), c.shown >= 0);
@@ -57,11 +57,11 @@ TEST_F(PageContainerSizerTest, OnlyTheShownPageIsVisible)
 
 TEST_F(PageContainerSizerTest, HidingTheItemsKeepsTheChoiceForLater)
 {
-    sizer->addWindowPage(pages[0]);
-    sizer->addWindowPage(pages[1]);
-    sizer->showWindowPage(pages[0]);
+    sizer->addPage(pages[0]);
+    sizer->addPage(pages[1]);
+    sizer->setCurrentPage(pages[0]);
     sizer->ShowItems(false);
-    sizer->showWindowPage(pages[1]);
+    sizer->setCurrentPage(pages[1]);
     EXPECT_FALSE(pages[0]->IsShown());
     EXPECT_FALSE(pages[1]->IsShown());
     sizer->ShowItems(true);
@@ -74,21 +74,21 @@ TEST_F(PageContainerSizerTest, TheMinimumIsTheLargestPageHiddenOnesIncluded)
     EXPECT_EQ(sizer->CalcMin(), wxSize(0, 0));
     pages[0]->SetMinSize(wxSize(40, 90));
     pages[1]->SetMinSize(wxSize(120, 10));
-    sizer->addWindowPage(pages[0]);
-    sizer->addWindowPage(pages[1]);
-    sizer->showWindowPage(pages[0]);
+    sizer->addPage(pages[0]);
+    sizer->addPage(pages[1]);
+    sizer->setCurrentPage(pages[0]);
     EXPECT_EQ(sizer->CalcMin(), wxSize(120, 90));
 }
 
 TEST_F(PageContainerSizerTest, RemovingTheShownPageLeavesNone)
 {
-    sizer->addWindowPage(pages[0]);
+    sizer->addPage(pages[0]);
     auto* nested = new PageContainerSizer;
-    sizer->addSizerPage(nested);
-    sizer->showWindowPage(pages[0]);
+    sizer->addPage(nested);
+    sizer->setCurrentPage(pages[0]);
     EXPECT_TRUE(sizer->Detach(pages[0]));
     EXPECT_EQ(sizer->currentItem(), nullptr);
-    sizer->showSizerPage(nested);
+    sizer->setCurrentPage(nested);
     EXPECT_NE(sizer->currentItem(), nullptr);
     EXPECT_TRUE(sizer->Remove(0)); // deletes the nested sizer
     EXPECT_EQ(sizer->currentItem(), nullptr);
@@ -98,17 +98,20 @@ TEST_F(PageContainerSizerTest, RemovingTheShownPageLeavesNone)
 TEST_F(PageContainerSizerTest, EnablingReachesWindowsAndNestedContainers)
 {
     auto* nested = new PageContainerSizer;
-    nested->addWindowPage(pages[2]);
-    sizer->addWindowPage(pages[0]);
-    sizer->addSizerPage(nested);
+    nested->addPage(pages[2]);
+    sizer->addPage(pages[0]);
+    sizer->addPage(nested);
     sizer->setEnabled(false);
     EXPECT_FALSE(sizer->isEnabled());
     EXPECT_FALSE(pages[0]->IsThisEnabled());
     EXPECT_FALSE(nested->isEnabled());
     EXPECT_FALSE(pages[2]->IsThisEnabled());
     // A page added to a disabled container starts disabled.
-    sizer->addWindowPage(pages[1]);
+    sizer->addPage(pages[1]);
     EXPECT_FALSE(pages[1]->IsThisEnabled());
+    auto* later = new PageContainerSizer;
+    sizer->addPage(later);
+    EXPECT_FALSE(later->isEnabled());
     sizer->setEnabled(true);
     EXPECT_TRUE(pages[1]->IsThisEnabled());
     EXPECT_TRUE(pages[2]->IsThisEnabled());

@@ -134,4 +134,27 @@ TEST(ShadowDecoratorFrame, FollowsTheWindowOnEveryDispatchedEvent)
     EXPECT_EQ(app->FilterEvent(unrelated), -1);
 }
 
+// A decorator that went first (destroyed on its own, or replaced) is not
+// touched again by its frame.
+TEST(ShadowFrame, ForgetsADecoratorThatWasDestroyedBeforeIt)
+{
+    auto* decorated =
+        new ShadowFrame(nullptr, wxID_ANY, "popup", wxPoint(200, 150), wxSize(100, 50));
+    decorated->Show();
+    wxWeakRef<wxFrame> first(decorated->decorate(DropShadow(8, 1.0)));
+    ShadowDecoratorFrame* second = decorated->decorate(DropShadow(8, 1.0));
+    korr::testing::settleWindows();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(decorated->decorator(), second);
+    second->Destroy();
+    korr::testing::settleWindows();
+    EXPECT_EQ(decorated->decorator(), nullptr);
+    ShadowDecoratorFrame* third = decorated->decorate(DropShadow(8, 1.0));
+    EXPECT_EQ(decorated->decorator(), third);
+    wxWeakRef<wxFrame> gone(third);
+    decorated->Destroy();
+    korr::testing::settleWindows();
+    EXPECT_FALSE(gone);
+}
+
 } // namespace

@@ -1,10 +1,15 @@
 #include "gui/windows/TabBar.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
+#include "gui/widgets/Menu.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
@@ -202,6 +207,334 @@ TEST_F(TabBarTest, ClearLeavesOnlyAnEmptyUngrouped)
     EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
 }
 
+TEST_F(TabBarTest, RemovingATabSelectsWhatNowStandsAtTheCurrentIndex)
+{
+    struct Case
+    {
+        int selected;
+        int removed;
+        // Index into the original pages; -1 none.
+        int expected;
+        bool signalled;
+    };
+    const Case cases[] = {
+        {1, 1, 2, true},  // the current tab: the next one takes its place
+        {3, 3, 2, true},  // the last: the new last
+        {1, 0, 2, true},  // one before it: the tab now at its index
+        {1, 3, 1, false}, // one after it: nothing changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selected << " " << c.removed);
+        bar->clear();
+        pages.clear();
+        for (int i = 0; i < 4; ++i)
+            add();
+        bar->setSelection(c.selected);
+        std::vector<std::string> log;
+        auto s1 = bar->selectionChanged.connect([&](const TabPage&) { log.push_back("page"); });
+        auto s2 = bar->windowSelected.connect([&](wxWindow*) { log.push_back("window"); });
+        auto s3 = bar->pageRemoved.connect([&](const TabPage&) { log.push_back("removed"); });
+        bar->remove(TabPage::ofWindow(pages[std::size_t(c.removed)]));
+        EXPECT_EQ(bar->currentPage().window(), pages[std::size_t(c.expected)]);
+        const std::vector<std::string> expected =
+            c.signalled ? std::vector<std::string>{"page", "window", "removed"}
+                        : std::vector<std::string>{"removed"};
+        EXPECT_EQ(log, expected);
+        s1.disconnect();
+        s2.disconnect();
+        s3.disconnect();
+    }
+    // The group's last tab: none is left.
+    bar->clear();
+    const TabPage only = add();
+    bar->select(only);
+    bar->remove(only);
+    EXPECT_TRUE(bar->currentPage().isNull());
+}
+
+TEST_F(TabBarTest, MovedTabsGoWhereTheIndexStoodBeforeTheyWereTakenOut)
+{
+    EXPECT_EQ(TabBar::ungroupedKey(), Uuid::fromString("00000000-0000-0000-0000-000000000001"));
+    const TabPage a = add(), b = add(), c = add(), d = add();
+    bar->select(a);
+    int reordered = 0;
+    bar->pagesChanged.connect([&] { ++reordered; });
+    bar->moveTabs({a}, TabBar::ungroupedKey(), 3);
+    EXPECT_EQ(bar->groupAt(0)->tabs.size(), 4u);
+    std::vector<TabPage> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(bar->pageAt(i));
+    EXPECT_EQ(order, (std::vector<TabPage>{b, c, a, d}));
+    EXPECT_EQ(reordered, 1);
+
+    // The current tab moved to another group: that group is shown.
+    const Uuid key = bar->addGroup("G");
+    std::vector<TabPage> moved;
+    bar->pageMoved.connect([&](const TabPage& p) { moved.push_back(p); });
+    bar->moveTabs({a, c}, key, -1);
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    EXPECT_EQ(bar->indexOfPage(a), 0);
+    EXPECT_EQ(bar->indexOfPage(c), 1);
+    EXPECT_EQ(moved, (std::vector<TabPage>{a, c}));
+    EXPECT_EQ(bar->currentPage(), a);
+    bar->moveTabToGroup(key, 0, d);
+    EXPECT_EQ(bar->indexOfPage(d), 0);
+    EXPECT_EQ(moved.back(), d);
+}
+
+TEST_F(TabBarTest, ANewTabGrowsOnTheTimerWhichLetsGoOnceAtRest)
+{
+    const TabPage a = add();
+    const TabBar::Item* item = bar->items()[0];
+    EXPECT_EQ(item->page, a);
+    EXPECT_TRUE(bar->isTicking());
+    EXPECT_EQ(item->motion.width, bar->metrics().minTabWidth);
+    EXPECT_EQ(item->motion.x, bar->placement().areaLeft);
+    const int target = item->motion.targetWidth;
+    EXPECT_GT(target, bar->metrics().minTabWidth);
+    bar->animationTick(100);
+    EXPECT_GT(item->motion.width, bar->metrics().minTabWidth);
+    EXPECT_LT(item->motion.width, target);
+    bar->animationTick(100);
+    EXPECT_EQ(item->motion.width, target);
+    EXPECT_FALSE(bar->isTicking());
+}
+
+TEST_F(TabBarTest, HeldScrollButtonsRepeatOnlyForTheLeftButton)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->animationTick(1000);
+    ASSERT_GT(bar->maxFirstVisibleIndex(), 5);
+    const wxRect right = bar->itemRect(bar->button(TabBar::ScrollRightButton));
+    auto mouse = [&](wxEventType type, const wxRect& at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(event);
+    };
+    mouse(wxEVT_LEFT_DOWN, right);
+    EXPECT_EQ(bar->firstVisibleIndex(), 1);
+    for (int t = 0; t < 1000; t += 20)
+        bar->animationTick(20);
+    EXPECT_EQ(bar->firstVisibleIndex(), 3);
+    mouse(wxEVT_LEFT_UP, right);
+    bar->animationTick(900);
+    EXPECT_EQ(bar->firstVisibleIndex(), 3);
+
+    mouse(wxEVT_RIGHT_DOWN, right);
+    EXPECT_EQ(bar->firstVisibleIndex(), 4);
+    bar->animationTick(900);
+    EXPECT_EQ(bar->firstVisibleIndex(), 4);
+
+    const wxRect left = bar->itemRect(bar->button(TabBar::ScrollLeftButton));
+    mouse(wxEVT_RIGHT_DOWN, left);
+    EXPECT_EQ(bar->firstVisibleIndex(), 3);
+}
+
+TEST_F(TabBarTest, SelectingAPageOfAnotherGroupScrollsItIntoView)
+{
+    const Uuid key = bar->addGroup("G");
+    bar->selectGroup(key);
+    TabPage last;
+    for (int i = 0; i < 30; ++i)
+        last = add();
+    bar->selectGroupAt(0);
+    add();
+    EXPECT_TRUE(bar->select(last));
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    EXPECT_GT(bar->firstVisibleIndex(), 0);
+    const TabBar::Group* group = bar->findGroup(key);
+    const TabMotion& motion = group->tabs.back()->motion;
+    EXPECT_LE(motion.targetX + motion.targetWidth, bar->placement().areaRight);
+    EXPECT_GE(motion.targetX, bar->placement().areaLeft);
+}
+
+TEST_F(TabBarTest, HoverFadesInOverTheAnimationTimeButNotOnTheCurrentTab)
+{
+    const TabPage a = add();
+    add();
+    bar->select(a);
+    bar->animationTick(1000);
+    ASSERT_FALSE(bar->isTicking());
+    auto moveTo = [&](const TabBar::Item& item) {
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(bar->itemRect(item).GetPosition() + wxPoint(3, 3));
+        bar->GetEventHandler()->ProcessEvent(motion);
+    };
+    const TabBar::Item& current = *bar->items()[0];
+    const TabBar::Item& other = *bar->items()[1];
+    moveTo(other);
+    EXPECT_TRUE(bar->isTicking());
+    bar->animationTick(100);
+    EXPECT_DOUBLE_EQ(other.hover, 0.5);
+    bar->animationTick(150);
+    EXPECT_DOUBLE_EQ(other.hover, 1.0);
+    EXPECT_FALSE(bar->isTicking());
+    moveTo(current);
+    bar->animationTick(300);
+    EXPECT_DOUBLE_EQ(current.hover, 0.0);
+    EXPECT_DOUBLE_EQ(other.hover, 0.0);
+    EXPECT_FALSE(bar->isTicking());
+}
+
+TEST_F(TabBarTest, ReleasingOutsideAPressedButtonRunsNothing)
+{
+    bar->select(add());
+    int requests = 0;
+    bar->windowCloseRequested.connect([&](wxWindow*) { ++requests; });
+    const wxRect close = bar->itemRect(bar->button(TabBar::CloseButton));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(close.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(wxPoint(close.x - 40, close.y + 2));
+    bar->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(requests, 0);
+}
+
+TEST_F(TabBarTest, DraggingTheCurrentTabSwapsPastTheMiddleAndStopsAtTheEdge)
+{
+    const TabPage a = add(), b = add(), c = add();
+    bar->setAllowReorder(true);
+    bar->animationTick(1000);
+    const wxRect rect = bar->itemRect(*bar->items()[0]);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(rect.GetPosition() + wxPoint(3, 3));
+    bar->GetEventHandler()->ProcessEvent(down);
+    ASSERT_EQ(bar->currentPage(), a);
+
+    const TabMotion& dragged = bar->items()[0]->motion;
+    const int width = dragged.width;
+    // The dragged tab's centre reaching the neighbour's span means it
+    // covers the neighbour's half.
+    const int neighbourStart = bar->items()[1]->motion.targetX;
+    DragInfo info;
+    info.startPosition = wxPoint(100, 10);
+    info.position = info.startPosition;
+    info.button = 1;
+    bar->onDragStart(&info);
+    // Just short of that: no swap.
+    const int toNeighbour = neighbourStart - (dragged.x + width / 2);
+    info.position.x = info.startPosition.x + toNeighbour - 1;
+    bar->onDragMove(&info);
+    EXPECT_EQ(bar->pageAt(0), a);
+    info.position.x += 1;
+    bar->onDragMove(&info);
+    EXPECT_EQ(bar->pageAt(0), b);
+    EXPECT_EQ(bar->pageAt(1), a);
+    // Dragged on beyond the area, it passes the last tab and stops at the
+    // area's edge.
+    for (int step = 0; step < 100; ++step) {
+        info.position.x += 10;
+        bar->onDragMove(&info);
+    }
+    const TabMotion& moved = bar->findGroup(TabBar::ungroupedKey())->tabs.back()->motion;
+    EXPECT_EQ(bar->pageAt(2), a);
+    EXPECT_EQ(moved.x, bar->placement().areaRight - moved.width);
+    endDrag();
+    EXPECT_FALSE(moved.dragging);
+    EXPECT_EQ(bar->pageAt(0), b);
+    EXPECT_EQ(bar->pageAt(1), c);
+}
+
+std::vector<std::string> menuLabels(wxMenu& menu)
+{
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().ToStdString());
+    return labels;
+}
+
+TEST_F(TabBarTest, TheButtonMenusListGroupsAndTabsAndChooseThem)
+{
+    const TabPage a = add();
+    const TabPage b = add();
+    bar->select(b);
+    const Uuid key = bar->addGroup("Logging");
+    std::vector<std::string> shown;
+    bar->setMenuShower([&](wxMenu& menu, const wxPoint&) { shown = menuLabels(menu); });
+
+    auto group = bar->makeGroupMenu();
+    EXPECT_EQ(menuLabels(*group),
+              (std::vector<std::string>{"New Group...", "Manage...", "-", "Ungrouped", "Logging"}));
+    int asked = 0;
+    bar->newGroupRequested.connect([&] { ++asked; });
+    EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(0)->GetId()));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
+    EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(4)->GetId()));
+    EXPECT_EQ(bar->currentGroupKey(), key);
+    bar->selectGroupAt(0);
+
+    auto list = bar->makeWindowListMenu();
+    EXPECT_EQ(menuLabels(*list), (std::vector<std::string>{"Ungrouped", "-", "Tab 1", "Tab 2", "-",
+                                                           "Ungrouped", "Logging"}));
+    EXPECT_TRUE(runMenuItemHandler(*list, list->FindItemByPosition(2)->GetId()));
+    EXPECT_EQ(bar->currentPage(), a);
+
+    // A click on the window-list button shows that menu.
+    const wxRect button = bar->itemRect(bar->button(TabBar::WindowListButton));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(button.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_EQ(shown.size(), 7u);
+}
+
+TEST(TabBarWindowList, TheCurrentTabsIconIsTintedAndFramed)
+{
+    wxImage icon(4, 4);
+    icon.SetRGB(wxRect(0, 0, 4, 4), 10, 200, 30);
+    icon.InitAlpha();
+    std::fill(icon.GetAlpha(), icon.GetAlpha() + 16, 255);
+    icon.SetAlpha(0, 0, 0);
+    for (bool current : {false, true}) {
+        SCOPED_TRACE(current);
+        const wxImage canvas = windowListIcon(icon, current);
+        ASSERT_EQ(canvas.GetSize(), wxSize(8, 8));
+        // The icon, centred.
+        EXPECT_EQ(canvas.GetGreen(3, 3), 200);
+        EXPECT_EQ(canvas.GetAlpha(3, 3), 255);
+        if (!current) {
+            EXPECT_EQ(canvas.GetAlpha(0, 0), 0);
+            EXPECT_EQ(canvas.GetAlpha(2, 2), 0);
+            continue;
+        }
+        // Frame 0xFFA85E33, tint 0x7F542F19 where the icon is transparent.
+        EXPECT_EQ(wxColour(canvas.GetRed(0, 5), canvas.GetGreen(0, 5), canvas.GetBlue(0, 5),
+                           canvas.GetAlpha(0, 5)),
+                  wxColour(0xA8, 0x5E, 0x33, 0xFF));
+        EXPECT_EQ(wxColour(canvas.GetRed(2, 2), canvas.GetGreen(2, 2), canvas.GetBlue(2, 2),
+                           canvas.GetAlpha(2, 2)),
+                  wxColour(0x54, 0x2F, 0x19, 0x7F));
+    }
+}
+
+TEST_F(TabBarTest, TooltipsNameTheButtonsAndTheTabsCaption)
+{
+    const TabPage a = add();
+    bar->setPageTransformer([](const TabPage&, const String& caption) { return caption + "*"; });
+    struct Case
+    {
+        const TabBar::Item* item;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {&bar->button(TabBar::WindowListButton), "Tabs..."},
+        {&bar->button(TabBar::CloseButton), "Close Selected Tab"},
+        {&bar->button(TabBar::ScrollLeftButton), "Scroll Left"},
+        {&bar->button(TabBar::ScrollRightButton), "Scroll Right"},
+        {&bar->button(TabBar::GroupButton), ""},
+        {bar->items()[0], "Tab 1*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip);
+        EXPECT_EQ(bar->toolTipFor(c.item), c.tip);
+    }
+    EXPECT_EQ(bar->items()[0]->page, a);
+}
+
 // --- Screenshots --------------------------------------------------------
 
 struct Theme
@@ -268,29 +601,31 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
             shot = korr::testing::captureWindow(frame);
             return nearColour(bottomMiddle(selected), framed ? theme.highlight : *wxWHITE);
         });
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        shot.SaveFile(korr::testing::screenshotPath(std::string("tab-bar-") + theme.name +
+                                                    (framed ? "-flat.png" : "-gradient.png"))
+                          .string(),
+                      wxBITMAP_TYPE_PNG);
         if (framed) {
             EXPECT_TRUE(nearColour(bottomMiddle(selected), theme.highlight));
             EXPECT_TRUE(nearColour(bottomMiddle(other), theme.face));
         } else {
-            // Active: white at both ends; others from grey 204 at the bottom.
+            // Active: white at its foot, which breaks the grey line that
+            // runs under the other tabs; above the tabs and beside them the
+            // strip's own grey gradient, whatever the theme.
             EXPECT_TRUE(nearColour(bottomMiddle(selected), *wxWHITE));
-            EXPECT_TRUE(nearColour(bottomMiddle(other), wxColour(204, 204, 204), 4));
-            // The top corners stay unpainted: the left one shows the last
-            // column of the tab's own left shadow (alpha 117 of black), drawn
-            // from left - 5.
-            auto shaded = [](const wxColour& c) {
-                auto v = [](unsigned char x) { return static_cast<unsigned char>(x * 138 / 255); };
-                return wxColour(v(c.Red()), v(c.Green()), v(c.Blue()));
-            };
-            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 0)),
-                                   shaded(theme.face), 6));
-            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, wxPoint(selected.x, 1)),
-                                   *wxWHITE));
+            EXPECT_TRUE(nearColour(bottomMiddle(other), wxColour(170, 170, 170), 4));
+            const wxPoint gap(other.GetRight() + 30, 0);
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap),
+                                   wxColour(187, 187, 187), 3));
         }
-        // Between the tabs and the buttons at the right: the strip's own
-        // background.
-        const wxPoint gap(other.GetRight() + 30, 3);
-        EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
+        if (framed) {
+            // Between the tabs and the buttons at the right: the strip's own
+            // background.
+            const wxPoint gap(other.GetRight() + 30, 3);
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
+        }
         frame->Destroy();
         korr::testing::settleWindows();
     }

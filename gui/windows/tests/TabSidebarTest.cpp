@@ -5,6 +5,11 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/PageContainerSizer.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/BitmapButton.h"
+#include "platform/clock/Clock.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
@@ -18,6 +23,7 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -190,6 +196,7 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     view->addPage(info("MMMMMMMM"), TabPage::ofWindow(b));
     auto* c = new wxPanel(frame);
     view->addPage(info("No icon", {}, true), TabPage::ofWindow(c));
+    view->sidebar()->setPinned(true); // the captions show at full width
     frame->Layout();
     frame->Refresh();
     frame->Update();
@@ -230,6 +237,533 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     // icon's square.
     const wxPoint mark((side - 16) / 2, 2 * side + (side - 16) / 2);
     EXPECT_TRUE(nearColour(pixelAt(shot, frame, cells, mark + wxPoint(3, 13)), kOverlayOrange));
+}
+
+
+// The slide-out on an injected clock and pointer.
+class TabSidebarSlideTest : public TabSidebarTest
+{
+protected:
+    void SetUp() override
+    {
+        TabSidebarTest::SetUp();
+        for (const char* caption : {"One", "A much longer caption", "Three"}) {
+            auto* page = new wxPanel(frame);
+            pages.push_back(TabPage::ofWindow(page));
+            view->addPage(info(caption), pages.back());
+        }
+        sidebar = view->sidebar();
+        platform::setTickOverride(static_cast<std::uint32_t>(now));
+        sidebar->setPointerSource([this] { return pointer; });
+        frame->Layout();
+        korr::testing::settleWindows();
+        pointer = sidebar->GetScreenRect().GetPosition() + wxPoint(2, 2);
+    }
+    void TearDown() override
+    {
+        TabSidebarTest::TearDown();
+        platform::setTickOverride(std::nullopt);
+    }
+    // Moves the pinned millisecond timer to `ms` and emits one tick of the
+    // shared animation timer.
+    void at(std::int64_t ms)
+    {
+        now = ms;
+        platform::setTickOverride(static_cast<std::uint32_t>(ms));
+        AnimTimer::shared()->tick.emit();
+    }
+    int overlayWidth() const { return sidebar->overlay()->GetSize().x; }
+
+    std::vector<TabPage> pages;
+    TabSidebar* sidebar = nullptr;
+    std::int64_t now = 1000;
+    wxPoint pointer;
+};
+
+TEST_F(TabSidebarSlideTest, CollapsedStripIsOneRowWideAndTheFullWidthFitsTheWidestCaption)
+{
+    const int h = sidebar->rowHeight();
+    const int widest = std::max(sidebar->grid()->GetTextExtent("Tab Sidebar Item").x,
+                                sidebar->grid()->GetTextExtent("A much longer caption").x);
+    EXPECT_EQ(sidebar->fullWidth(), widest + h * 3 / 2);
+    EXPECT_EQ(sidebar->GetSize().x, h + 1);
+    EXPECT_EQ(sidebar->overlay()->GetRect(), sidebar->GetRect());
+
+    sidebar->setPinned(true);
+    frame->Layout();
+    EXPECT_EQ(sidebar->GetSize().x, sidebar->fullWidth() + 1);
+    sidebar->onHover();
+    EXPECT_FALSE(sidebar->slidingOut());
+}
+
+TEST_F(TabSidebarSlideTest, RestingPointerSlidesOutAfterTheDelayByTheSquareOfTheProgress)
+{
+    const int start = sidebar->GetSize().x + 1;
+    const int end = sidebar->fullWidth() + 1;
+    sidebar->onHover();
+    EXPECT_TRUE(sidebar->slidingOut());
+    at(1050);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_EQ(overlayWidth(), sidebar->GetSize().x);
+    at(1125); // half-way through the part after the delay: a quarter of the way
+    EXPECT_TRUE(sidebar->expanded());
+    EXPECT_TRUE(sidebar->filterRegistered());
+    EXPECT_EQ(overlayWidth(), start + static_cast<int>((end - start) * 0.25));
+    at(1200);
+    EXPECT_EQ(overlayWidth(), end);
+    EXPECT_FALSE(sidebar->slidingOut());
+
+    // The pointer leaves the overlay: the next event collapses it.
+    pointer = sidebar->overlay()->GetScreenRect().GetTopRight() + wxPoint(20, 0);
+    wxMouseEvent motion(wxEVT_MOTION);
+    sidebar->filterEvent(motion);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_FALSE(sidebar->filterRegistered());
+    EXPECT_EQ(overlayWidth(), sidebar->GetSize().x);
+}
+
+TEST_F(TabSidebarSlideTest, APassShorterThanTheDelayNeverExpands)
+{
+    sidebar->onHover();
+    at(1060);
+    pointer = sidebar->GetScreenRect().GetTopRight() + wxPoint(40, 0);
+    at(1090);
+    EXPECT_FALSE(sidebar->slidingOut());
+    at(1200);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_FALSE(sidebar->filterRegistered());
+    EXPECT_EQ(overlayWidth(), sidebar->GetSize().x);
+}
+
+TEST_F(TabSidebarSlideTest, LockStopsTheSlideOutAndCollapsesAnExpandedOverlay)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    sidebar->setLocked(true);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_FALSE(sidebar->filterRegistered());
+    sidebar->onHover();
+    at(1400);
+    EXPECT_FALSE(sidebar->slidingOut());
+    EXPECT_FALSE(sidebar->expanded());
+
+    sidebar->setLocked(false);
+    sidebar->Enable(false);
+    sidebar->onHover();
+    EXPECT_FALSE(sidebar->slidingOut());
+}
+
+TEST_F(TabSidebarSlideTest, OutsidePressesAndDeactivationCollapse)
+{
+    auto* elsewhere = new wxPanel(frame, wxID_ANY, wxPoint(300, 10), wxSize(50, 50));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+        bool collapses;
+    };
+    const std::vector<Case> cases = {
+        {"press outside",
+         [&] {
+             wxMouseEvent press(wxEVT_LEFT_DOWN);
+             press.SetEventObject(elsewhere);
+             press.SetPosition(wxPoint(5, 5));
+             sidebar->filterEvent(press);
+         },
+         true},
+        {"press on a row",
+         [&] {
+             wxMouseEvent press(wxEVT_RIGHT_DOWN);
+             press.SetEventObject(sidebar->grid()->viewport());
+             press.SetPosition(wxPoint(5, 5));
+             sidebar->filterEvent(press);
+         },
+         false},
+        {"deactivation",
+         [&] {
+             wxActivateEvent off(wxEVT_ACTIVATE_APP, false);
+             sidebar->filterEvent(off);
+         },
+         true},
+        {"activation",
+         [&] {
+             wxActivateEvent on(wxEVT_ACTIVATE, true);
+             sidebar->filterEvent(on);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sidebar->collapse();
+        at(1000);
+        sidebar->onHover();
+        at(1150);
+        ASSERT_TRUE(sidebar->expanded());
+        c.send();
+        EXPECT_EQ(sidebar->expanded(), !c.collapses);
+    }
+}
+
+TEST_F(TabSidebarSlideTest, ChoosingARowWithThePointerAwayEmitsAndCollapses)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    std::vector<TabSidebarItem*> activated;
+    sidebar->itemActivated.connect([&](TabSidebarItem* item) { activated.push_back(item); });
+
+    sidebar->grid()->selectRow(1); // the pointer still over the overlay
+    ASSERT_EQ(activated.size(), 1u);
+    EXPECT_EQ(activated[0]->page, pages[1]);
+    EXPECT_TRUE(sidebar->expanded());
+
+    pointer = wxPoint(-100, -100);
+    sidebar->grid()->selectRow(2);
+    EXPECT_EQ(activated.size(), 2u);
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_EQ(view->currentPage(), pages[2]);
+}
+
+TEST(TabSidebarDrop, UpperHalfGoesBeforeLowerHalfAfter)
+{
+    struct Case
+    {
+        int y;
+        bool before;
+    };
+    // A row from 20 to 39 (20 pixels): before up to y = 28.
+    for (const Case c : {Case{20, true}, Case{28, true}, Case{29, false}, Case{39, false}})
+        EXPECT_EQ(TabSidebar::isBeforeRow(c.y, 20, 20), c.before) << c.y;
+}
+
+TEST_F(TabSidebarSlideTest, DroppingARowMovesItBeforeOrAfterTheTarget)
+{
+    sidebar->setPinned(true);
+    frame->Layout();
+    korr::testing::settleWindows();
+    ModelGrid* grid = sidebar->grid();
+    const auto rowPoint = [&](int row, bool upper) {
+        const wxRect rect = grid->rowRect(row);
+        const int y = rect.y + (upper ? 1 : rect.height - 2) - grid->viewStart().y;
+        return grid->viewport()->ClientToScreen(wxPoint(5, y));
+    };
+    const auto order = [&] {
+        std::vector<TabPage> result;
+        for (int row = 0; row < view->itemModel().count(); ++row)
+            result.push_back(view->itemModel().at(row).page);
+        return result;
+    };
+    struct Case
+    {
+        int dragged;
+        int target;
+        bool upper;
+        std::vector<int> expected;
+        bool moved;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, true, {1, 0, 2}, true},   // before the last row
+        {0, 2, false, {1, 2, 0}, true},  // after it
+        {2, 0, true, {2, 0, 1}, true},   // to the front
+        {1, 1, false, {0, 1, 2}, false}, // onto itself
+        {1, 2, true, {0, 1, 2}, false},  // before its neighbour below: no move
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dragged << "->" << c.target << c.upper);
+        // Start from the original order.
+        for (int row = 0; row < 3; ++row)
+            view->itemModel().moveItem(view->itemModel().indexOf(pages[row]), row);
+        grid->selectRow(c.dragged);
+        sidebar->onDragStart(nullptr);
+        ASSERT_TRUE(sidebar->updateDropTarget(rowPoint(c.target, c.upper)));
+        EXPECT_EQ(sidebar->dragTarget(), pages[c.target]);
+        EXPECT_EQ(sidebar->dropBefore(), c.upper);
+        EXPECT_EQ(sidebar->onDragEnd(false, nullptr), c.moved);
+        std::vector<TabPage> expected;
+        for (int index : c.expected)
+            expected.push_back(pages[index]);
+        EXPECT_EQ(order(), expected);
+        if (c.moved) {
+            EXPECT_EQ(grid->currentRow(), view->itemModel().indexOf(pages[c.dragged]));
+        }
+    }
+    // Cancelled, or nothing dragged: nothing moves.
+    grid->selectRow(0);
+    sidebar->onDragStart(nullptr);
+    sidebar->updateDropTarget(rowPoint(2, false));
+    EXPECT_FALSE(sidebar->onDragEnd(true, nullptr));
+    EXPECT_FALSE(sidebar->updateDropTarget(rowPoint(2, false)));
+}
+
+TEST_F(TabSidebarSlideTest, RemovingTheCurrentPageShowsThePlaceholderUntilTheNextIsChosen)
+{
+    wxWindow* placeholder = view->placeholder();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_FALSE(placeholder->IsShown());
+    std::vector<bool> placeholderShown;
+    view->pageSelected.connect(
+        [&](const TabPage&) { placeholderShown.push_back(placeholder->IsShown()); });
+    view->selectPage(pages[2]);
+    placeholderShown.clear();
+
+    view->removePage(pages[2]); // the last row: the one before it follows
+    EXPECT_EQ(placeholderShown, std::vector<bool>{false});
+    EXPECT_EQ(view->currentPage(), pages[1]);
+    pages[2].window()->Destroy();
+    view->removePage(pages[0]); // not current: nothing changes
+    EXPECT_EQ(view->currentPage(), pages[1]);
+    pages[0].window()->Destroy();
+    view->removePage(pages[1]);
+    EXPECT_TRUE(view->currentPage().isNull());
+    EXPECT_TRUE(placeholder->IsShown());
+    pages[1].window()->Destroy();
+}
+
+TEST_F(TabSidebarSlideTest, ButtonsToggleLockAndPinAtTheBottomOfTheStrip)
+{
+    BitmapButton* lock = sidebar->lockButton();
+    BitmapButton* expand = sidebar->expandButton();
+    const int h = sidebar->rowHeight();
+    EXPECT_EQ(lock->GetSize(), wxSize(h, h));
+    EXPECT_EQ(expand->GetSize(), wxSize(h, h));
+    const wxSize cells = sidebar->grid()->viewport()->GetClientSize();
+    EXPECT_EQ(expand->GetPosition().y + h, cells.y);
+    EXPECT_EQ(lock->GetPosition().y + h, expand->GetPosition().y);
+    EXPECT_FALSE(lock->icon().isEmpty());
+
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    lock->clicked();
+    EXPECT_TRUE(sidebar->locked());
+    EXPECT_FALSE(sidebar->expanded());
+    EXPECT_EQ(lock->GetBackgroundColour(), systemColour(16));
+    lock->clicked();
+    EXPECT_FALSE(sidebar->locked());
+    EXPECT_EQ(lock->GetBackgroundColour(), sidebar->grid()->GetBackgroundColour());
+
+    const Icon unpinned = expand->icon();
+    expand->clicked();
+    EXPECT_TRUE(sidebar->pinned());
+    EXPECT_FALSE(expand->icon() == unpinned);
+    EXPECT_TRUE(sidebar->layoutPending());
+    korr::testing::settleWindows();
+    EXPECT_FALSE(sidebar->layoutPending());
+    EXPECT_EQ(sidebar->GetSize().x, sidebar->fullWidth() + 1);
+}
+
+TEST_F(TabSidebarSlideTest, ScreenshotExpanded)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    frame->Refresh();
+    frame->Update();
+    wxImage shot;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        shot = korr::testing::captureWindow(frame);
+        return shot.IsOk();
+    });
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    shot = korr::testing::captureWindow(frame);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("tab-sidebar-expanded.png").string(),
+                  wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(TabSidebarSlideTest, HiddenItemsTakeNoRowAndAreNeverTargets)
+{
+    sidebar->setPinned(true);
+    view->itemModel().at(1).hidden = true;
+    view->itemModel().emitReset();
+    frame->Layout();
+    korr::testing::settleWindows();
+    ModelGrid* grid = sidebar->grid();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(sidebar->gridRowOf(1), -1);
+    EXPECT_EQ(sidebar->gridRowOf(2), 1);
+    EXPECT_EQ(sidebar->modelRowOf(1), 2);
+
+    // Choosing grid row 1 activates the third page.
+    grid->selectRow(1);
+    EXPECT_EQ(view->currentPage(), pages[2]);
+
+    // Drag the first row onto the lower half of grid row 1 (the third item).
+    grid->selectRow(0);
+    sidebar->onDragStart(nullptr);
+    const wxRect rect = grid->rowRect(1);
+    const wxPoint lower = grid->viewport()->ClientToScreen(
+        wxPoint(5, rect.y + rect.height - 2 - grid->viewStart().y));
+    ASSERT_TRUE(sidebar->updateDropTarget(lower));
+    EXPECT_EQ(sidebar->dragTarget(), pages[2]);
+    EXPECT_TRUE(sidebar->onDragEnd(false, nullptr));
+    EXPECT_EQ(view->itemModel().at(2).page, pages[0]);
+    EXPECT_EQ(grid->currentRow(), sidebar->gridRowOf(2));
+}
+
+TEST_F(TabSidebarTest, LazyPagesAreMadeOnFirstChoiceAndIndexesPlaceRows)
+{
+    auto* a = new wxPanel(frame);
+    auto* b = new wxPanel(frame);
+    view->addPage(TabPage::ofWindow(a), info("A"), -1);
+    view->addPage(TabPage::ofWindow(b), info("B"), 0); // before A
+    EXPECT_EQ(view->pageAt(0), TabPage::ofWindow(b));
+    EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a)); // the first added
+    EXPECT_EQ(view->currentIndex(), 1);
+
+    int made = 0;
+    wxPanel* lazy = nullptr;
+    view->addLazyPage(info("Lazy"), [&] {
+        ++made;
+        lazy = new wxPanel(frame);
+        return TabPage::ofWindow(lazy);
+    });
+    EXPECT_EQ(view->count(), 3);
+    EXPECT_TRUE(view->pageAt(2).isNull());
+    EXPECT_EQ(made, 0);
+
+    view->sidebar()->grid()->selectRow(2); // as a click does
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_EQ(view->currentPage(), TabPage::ofWindow(lazy));
+    EXPECT_TRUE(lazy->IsShown());
+    EXPECT_FALSE(a->IsShown());
+    view->selectIndex(0);
+    view->selectIndex(2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(view->currentIndex(), 2);
+
+    view->setCaption("Renamed", TabPage::ofWindow(b));
+    EXPECT_EQ(view->itemModel().text(ModelIndex(0, 0), DisplayRole), "Renamed");
+}
+
+TEST_F(TabSidebarTest, ClosingDestroysWindowAndSizerPages)
+{
+    wxWeakRef<wxWindow> window = new wxPanel(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    wxWeakRef<wxWindow> inSizer = new wxPanel(frame);
+    sizer->Add(inSizer.get());
+    view->addPage(info("Window"), TabPage::ofWindow(window.get()));
+    view->addPage(info("Sizer"), TabPage::ofSizer(sizer));
+
+    view->closePage(TabPage::ofSizer(sizer));
+    EXPECT_EQ(view->count(), 1);
+    EXPECT_FALSE(inSizer);
+    view->closePage(TabPage::ofWindow(window.get()));
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_TRUE(view->placeholder()->IsShown());
+    korr::testing::settleWindows();
+    EXPECT_FALSE(window);
+
+    view->addPage(info("Again"), TabPage::ofWindow(new wxPanel(frame)));
+    view->clear();
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_TRUE(view->currentPage().isNull());
+    EXPECT_TRUE(view->placeholder()->IsShown());
+}
+
+TEST_F(TabSidebarSlideTest, ContextMenuMakesTheRowUnderItCurrentAndGoesToItsSlots)
+{
+    sidebar->setPinned(true);
+    frame->Layout();
+    korr::testing::settleWindows();
+    ModelGrid* grid = sidebar->grid();
+    int asked = 0;
+    sidebar->contextMenuRequested.connect([&](wxContextMenuEvent&) { ++asked; });
+    const wxRect row1 = grid->rowRect(1);
+    wxContextMenuEvent onRow(wxEVT_CONTEXT_MENU, grid->GetId(),
+                             grid->viewport()->ClientToScreen(
+                                 wxPoint(5, row1.y + 2 - grid->viewStart().y)));
+    sidebar->onContextMenu(onRow);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_FALSE(onRow.GetSkipped());
+
+    wxContextMenuEvent below(wxEVT_CONTEXT_MENU, grid->GetId(),
+                             grid->viewport()->ClientToScreen(wxPoint(5, 10 * row1.height)));
+    sidebar->onContextMenu(below);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(grid->selection().isEmpty());
+
+    EXPECT_EQ(helpIdOf(sidebar->lockButton()), "TabSidebar/lock");
+    EXPECT_EQ(helpIdOf(sidebar->expandButton()), "TabSidebar/expand");
+}
+
+TEST_F(TabSidebarTest, MovingItemsPlacesThemInOrderBeforeATarget)
+{
+    std::vector<TabPage> p;
+    for (const char* caption : {"A", "B", "C", "D"}) {
+        p.push_back(TabPage::ofWindow(new wxPanel(frame)));
+        view->addPage(info(caption), p.back());
+    }
+    struct Case
+    {
+        std::vector<int> moved;
+        int before; // -1: to the end
+        std::string expected;
+    };
+    for (const Case& c : std::vector<Case>{{{0}, 3, "BCAD"},
+                                           {{3, 0}, 1, "DABC"},
+                                           {{1}, -1, "ACDB"},
+                                           {{2}, 2, "ABCD"}}) {
+        // Back to A, B, C, D.
+        view->moveItems(p, TabPage());
+        std::vector<TabPage> moved;
+        for (int index : c.moved)
+            moved.push_back(p[index]);
+        view->moveItems(moved, c.before < 0 ? TabPage() : p[c.before]);
+        std::string order;
+        for (int row = 0; row < view->count(); ++row)
+            order += view->itemModel().text(ModelIndex(row, 0), DisplayRole).ToStdString();
+        EXPECT_EQ(order, c.expected);
+    }
+    view->setItemInfo(info("Z"), p[0]);
+    EXPECT_EQ(view->itemModel().itemOf(p[0])->info.caption, "Z");
+}
+
+TEST_F(TabSidebarSlideTest, HidingOrDisablingReachesTheOverlayAndTheGrid)
+{
+    sidebar->onHover();
+    at(1150);
+    ASSERT_TRUE(sidebar->expanded());
+    sidebar->Show(false);
+    EXPECT_FALSE(sidebar->overlay()->IsShown());
+    EXPECT_FALSE(sidebar->expanded());
+    sidebar->Show(true);
+    EXPECT_TRUE(sidebar->overlay()->IsShown());
+    sidebar->Enable(false);
+    EXPECT_FALSE(sidebar->grid()->IsThisEnabled());
+    sidebar->setButtonsShown(false);
+    EXPECT_FALSE(sidebar->lockButton()->IsShown());
+    EXPECT_FALSE(sidebar->expandButton()->IsShown());
+}
+
+TEST_F(TabSidebarTest, TakingPartsOutOfTheViewMakesItForgetThem)
+{
+    auto* a = new wxPanel(frame);
+    view->addPage(info("A"), TabPage::ofWindow(a));
+    PageContainerSizer* container = view->pages();
+    ASSERT_TRUE(view->Detach(container));
+    EXPECT_EQ(view->pages(), nullptr);
+    delete container;
+    // Without a container the rows still follow.
+    auto* b = new wxPanel(frame);
+    view->addPage(info("B"), TabPage::ofWindow(b));
+    view->selectPage(TabPage::ofWindow(b));
+    view->removePage(TabPage::ofWindow(b));
+    EXPECT_EQ(view->count(), 1);
+    b->Destroy();
+
+    wxWeakRef<wxWindow> sidebar = view->sidebar();
+    view->Clear();
+    EXPECT_EQ(view->sidebar(), nullptr);
+    korr::testing::settleWindows();
+    EXPECT_FALSE(sidebar);
+    view->setEnabled(false);
+    EXPECT_FALSE(view->isEnabled());
 }
 
 } // namespace

@@ -112,6 +112,10 @@ TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
     toaster->setButtonLabel("Install");
     EXPECT_EQ(toaster->actionButton(), button);
     EXPECT_EQ(button->GetLabel(), "Install");
+    // "&" is shown, not taken for a keyboard mnemonic.
+    toaster->setButtonLabel("Download & Install Update...");
+    EXPECT_EQ(button->GetLabelText(), "Download & Install Update...");
+    toaster->setButtonLabel("Install");
     toaster->layout();
 
     platform::setTickOverride(1000);

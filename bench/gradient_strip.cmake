@@ -1,0 +1,1 @@
+korr_benchmark(gradient_strip DEPS gui_graphics korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_fuzzer(gradient_archive DEPS gui_graphics core_foundation_archivexml)

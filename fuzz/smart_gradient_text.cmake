@@ -1,0 +1,1 @@
+korr_fuzzer(smart_gradient_text DEPS gui_graphics)

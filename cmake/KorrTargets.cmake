@@ -6,6 +6,7 @@
 #   korr_tests(<name> [DEPS ...] [GUI] [PROPERTIES <test property> <value> ...])
 #       One GoogleTest executable from the tests/*.cpp of the library's folders,
 #       registered with CTest; <name> is the library's name and "_tests".
+#       A second program of a library names it with OWNER and its SOURCES.
 #   korr_executable(<name> [DEPS ...] SOURCES ...)
 #
 # With KORR_TEST_WHOLE_PROGRAMS on, each test program is one CTest test.
@@ -127,10 +128,14 @@ function(korr_library name)
 endfunction()
 
 function(korr_tests name)
-    cmake_parse_arguments(ARG "GUI" "" "DEPS;SOURCES;PROPERTIES" ${ARGN})
-    # The library a test executable belongs to is its name without "_tests":
-    # it may link that library and the ones below it.
+    cmake_parse_arguments(ARG "GUI" "OWNER" "DEPS;SOURCES;PROPERTIES" ${ARGN})
+    # The library a test executable belongs to is its name without "_tests"
+    # (or OWNER, for a second program of a library): it may link that library
+    # and the ones below it.
     string(REGEX REPLACE "_tests$" "" owner ${name})
+    if(ARG_OWNER)
+        set(owner ${ARG_OWNER})
+    endif()
     if(NOT ARG_SOURCES)
         get_property(folders GLOBAL PROPERTY KORR_LAYER_FOLDERS_${owner})
         if(NOT folders)

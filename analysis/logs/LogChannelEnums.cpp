@@ -9,30 +9,6 @@
 
 namespace lumo {
 
-template <class E>
-bool EnumNameTable<E>::nameOf(E value, korr::String& name) const
-{
-    const auto it = byValue.find(value);
-    if (it == byValue.end()) {
-        name = korr::String();
-        return false;
-    }
-    name = it->second;
-    return true;
-}
-
-template <class E>
-bool EnumNameTable<E>::valueOf(const korr::String& name, E& value) const
-{
-    const auto it = byName.find(name);
-    if (it == byName.end()) {
-        value = defaultValue;
-        return false;
-    }
-    value = it->second;
-    return true;
-}
-
 namespace {
 
 template <class E>
@@ -53,25 +29,7 @@ EnumNameTable<E> makeTable(std::initializer_list<const char*> names)
 template <class E>
 void serializeEnumField(korr::Archive& archive, E& field)
 {
-    if (archive.binary()) {
-        std::int32_t value = static_cast<std::int32_t>(field);
-        if (archive.loading()) {
-            archive.readInt32(value);
-            field = static_cast<E>(value);
-        } else {
-            archive.writeInt32(value);
-        }
-        return;
-    }
-    const EnumNameTable<E>& table = enumNames<E>();
-    korr::String name;
-    if (archive.loading()) {
-        archive.readText(name);
-        table.valueOf(name, field);
-    } else {
-        table.nameOf(field, name);
-        archive.writeText(name);
-    }
+    enumNames<E>().transfer(archive, field);
 }
 
 [[noreturn]] void unknownBase(int base, const korr::String& text)
@@ -140,12 +98,6 @@ const EnumNameTable<LCInterpolation>& enumNames<LCInterpolation>()
     }();
     return table;
 }
-
-template struct EnumNameTable<LogChannelByteOrder>;
-template struct EnumNameTable<LogChannelArithmetic>;
-template struct EnumNameTable<LogChannelFilterType>;
-template struct EnumNameTable<LogChannelDeclickType>;
-template struct EnumNameTable<LCInterpolation>;
 
 void serializeEnum(korr::Archive& archive, LogChannelByteOrder& field)
 {

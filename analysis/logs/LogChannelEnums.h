@@ -9,6 +9,7 @@
 //
 // Each table is built once, on first use from any thread, and only read
 // afterwards.
+#include "core/foundation/archive/EnumNameTable.h"
 #include "core/foundation/base/String.h"
 
 #include <cstdint>
@@ -68,21 +69,9 @@ enum class LCInterpolation : std::int32_t
     Cubic = 3,
 };
 
-template <class E>
-struct EnumNameTable
-{
-    E defaultValue{};
-    std::map<korr::String, E> byName;
-    std::map<E, korr::String> byValue;
-    std::vector<std::pair<korr::String, E>> entries; // in value order, for pickers
-
-    // The value's name and true; an empty text and false for a value
-    // outside the table.
-    bool nameOf(E value, korr::String& name) const;
-    // The name's value and true (names compare exactly); the default value
-    // and false for a text that is no name.
-    bool valueOf(const korr::String& name, E& value) const;
-};
+// The name tables are the foundation's (entries in value order here, for
+// pickers).
+using korr::EnumNameTable;
 
 // The process-wide table of an enumeration (one of the five above). The
 // interpolation's entries run Undefined, Default, MultiSelect, Hold, Linear,

@@ -59,6 +59,11 @@ bool IDragSource::hasFormat(const String& name)
     return data->IsSupported(wxDataFormat(name), wxDataObject::Get);
 }
 
+bool IDragSource::offersFormat(const wchar_t* name)
+{
+    return hasFormat(String(name));
+}
+
 bool IDragHandler::isDragging() const
 {
     return DragEventHandler::instance().handler() == this;

@@ -25,6 +25,7 @@ public:
     // True when dataObject is not null and offers, for reading, the
     // clipboard format registered under `name`.
     bool hasFormat(const String& name);
+    bool offersFormat(const wchar_t* name);
 };
 
 } // namespace korr::gui::wx

@@ -14,6 +14,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace korr::gui::wx {
 
@@ -239,8 +240,10 @@ void ScrolledMenuPanel::onMouse(wxMouseEvent& event)
         pressed_ = hitTest(event.GetPosition());
         setHot(pressed_);
     } else if (type == wxEVT_LEFT_UP) {
-        if (pressed_ >= 0)
-            activate(pressed_);
+        // Only a release on the entry that was pressed runs it.
+        const int pressed = std::exchange(pressed_, -1);
+        if (pressed >= 0 && hitTest(event.GetPosition()) == pressed)
+            activate(pressed);
     } else {
         event.Skip();
     }

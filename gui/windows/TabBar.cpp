@@ -1009,10 +1009,13 @@ void TabBar::onMouse(wxMouseEvent& event)
     const bool press = event.LeftDown() || event.LeftDClick() || event.RightDown();
     if (press) {
         GuardedPtr<TabBar> self(this);
-        if (hit && hit->group && hit->enabled)
+        if (hit && hit->group && hit->enabled) {
             select(hit->page);
-        if (!self)
-            return;
+            if (!self)
+                return;
+            // The selection's slots may have removed the tab that was hit.
+            hit = hitTest(event.GetPosition());
+        }
         autoScroll_.stop();
         int direction = 0;
         if (hit == &buttons_[ScrollLeftButton])
@@ -1040,8 +1043,13 @@ void TabBar::onMouse(wxMouseEvent& event)
         for (Item& item : buttons_)
             item.pressed = false;
         Refresh();
-        if (run)
+        if (run) {
+            GuardedPtr<TabBar> self(this);
             runButton(*hit);
+            // The close request or a menu choice may have taken the bar away.
+            if (!self)
+                return;
+        }
     }
     updateHover(hit);
 }

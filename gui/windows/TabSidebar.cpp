@@ -40,13 +40,32 @@ public:
 
     int FilterEvent(wxEvent& event) override
     {
-        if (owner_)
+        if (owner_ && !retired_) {
+            dispatching_ = true;
             owner_->filterEvent(event);
+            dispatching_ = false;
+        }
         return Event_Skip;
+    }
+
+    // Removes and deletes the filter. From inside its own FilterEvent the
+    // deletion waits for the next turn of the event loop: the application
+    // still follows the filter's link to the next one when the call returns.
+    static void release(std::unique_ptr<Filter> filter)
+    {
+        if (!filter)
+            return;
+        if (!filter->dispatching_ || !wxTheApp)
+            return;
+        filter->retired_ = true;
+        Filter* retired = filter.release();
+        wxTheApp->CallAfter([retired] { delete retired; });
     }
 
 private:
     GuardedPtr<TabSidebar> owner_;
+    bool dispatching_ = false;
+    bool retired_ = false;
 };
 
 TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
@@ -122,7 +141,7 @@ TabSidebar::~TabSidebar()
 {
     slideOut_->stop();
     slideOut_->onProgress = nullptr;
-    filter_.reset();
+    Filter::release(std::move(filter_));
     autoScroller_.stop();
     modelConnection_.disconnect();
     if (Panel* overlay = overlayGuard_.get())
@@ -323,7 +342,7 @@ void TabSidebar::slideOutStep(double progress)
 void TabSidebar::collapse()
 {
     slideOut_->stop();
-    filter_.reset();
+    Filter::release(std::move(filter_));
     expanded_ = false;
     placeOverlay();
 }

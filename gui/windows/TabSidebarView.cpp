@@ -88,7 +88,9 @@ void TabSidebarView::selectItem(TabSidebarItem* item)
     if (item->page.isNull() && item->pageProvider) {
         // The provider may change the model: the item is found again after.
         const int row = static_cast<int>(item - &items->at(0));
-        const TabPage made = item->pageProvider();
+        // It runs from a copy: rows added meanwhile may move the item.
+        const auto provider = item->pageProvider;
+        const TabPage made = provider();
         if (!items->isValidRow(row) || made.isNull())
             return;
         item = &items->at(row);
@@ -136,7 +138,7 @@ void TabSidebarView::removePage(const TabPage& page)
     if (!self || !wasCurrent)
         return;
     if (items->count() > 0)
-        selectPage(items->at(std::min(row, items->count() - 1)).page);
+        selectIndex(std::min(row, items->count() - 1)); // a lazy row is made here
     else
         pageSelected(TabPage());
 }
@@ -217,8 +219,10 @@ void TabSidebarView::moveItems(const std::vector<TabPage>& pages, const TabPage&
     }
 }
 
-void TabSidebarView::closePage(const TabPage& page)
+void TabSidebarView::closePage(const TabPage& target)
 {
+    // A copy: the caller's page may be the row's own, which goes first.
+    const TabPage page = target;
     TabSidebarItemModel* items = model();
     if (page.isNull() || !items || items->indexOf(page) < 0)
         return;

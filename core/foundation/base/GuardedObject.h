@@ -137,6 +137,12 @@ public:
     }
     bool isNull() const { return !isValid(); }
     T* get() const { return isValid() ? pointer_ : nullptr; }
+    // Whether this points at `raw`: a valid pointer at that address, or an
+    // invalid (empty or dead) one against null.
+    bool equals(const void* raw) const
+    {
+        return isValid() ? static_cast<const void*>(pointer_) == raw : raw == nullptr;
+    }
     explicit operator bool() const { return isValid(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

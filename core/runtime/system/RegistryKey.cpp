@@ -127,6 +127,19 @@ void RegistryKey::open(const String& path, std::uint32_t access)
     path_ = path;
 }
 
+String RegistryKey::parentPath() const
+{
+    const auto last = path_.rfind(L'\\');
+    return last == String::npos ? path_ : String(path_.substr(0, last));
+}
+
+RegistryKey RegistryKey::openParent() const
+{
+    if (root_ == 0 || path_.empty())
+        throw RegistryException(translate("No parent item"));
+    return RegistryKey(root_, parentPath(), registry::KEY_READ | registry::KEY_WRITE);
+}
+
 bool RegistryKey::hasSubKey(const String& name, std::uint32_t access) const
 {
     Handle opened = 0;

@@ -82,6 +82,13 @@ public:
     // The sub-key `name`, opened with this key's root and access.
     RegistryKey subKey(const String& name) const;
 
+    // The path up to, not including, its last '\'; a path without one whole.
+    String parentPath() const;
+    // The key at parentPath() below the same root, opened for reading and
+    // writing. Raises RegistryException "No parent item" without a root or
+    // with an empty path (and as open() when the key cannot be opened).
+    RegistryKey openParent() const;
+
     // A value (name null: the key's default value). Failures raise
     // RegistryException unless `ok` is given, which then reports them.
     RegistryValue queryValue(const wchar_t* name, bool* ok = nullptr) const;

@@ -339,3 +339,23 @@ TEST_F(DragEventHandlerTest, EachCallSeesTheMouseEventItHandles)
     EXPECT_EQ(entries, (Journal{"start -", "move motion", "end up", "finished up"}));
     EXPECT_EQ(drag().info().mouseEvent, nullptr);
 }
+
+TEST(DragSourceFormats, OfferedOnlyByADataObjectThatHasThem)
+{
+    class Empty : public IDragSource
+    {
+    };
+    class NoFormats : public IDragSource
+    {
+    public:
+        wxDataObject* dataObject() override { return &data; }
+        wxDataObjectComposite data;
+    };
+    Empty empty;
+    NoFormats none;
+    RecordingSource names;
+    EXPECT_FALSE(empty.offersFormat(NameListClipboardData::kFormatName));
+    EXPECT_FALSE(none.offersFormat(NameListClipboardData::kFormatName));
+    EXPECT_TRUE(names.offersFormat(NameListClipboardData::kFormatName));
+    EXPECT_FALSE(names.offersFormat(L"SomeOtherFormat"));
+}

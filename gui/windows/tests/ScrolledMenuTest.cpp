@@ -192,6 +192,16 @@ TEST_F(ScrolledMenuTest, AClickRunsTheEntryItWasPressedAndReleasedOn)
     menu->onFilteredMouse(release);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(menu->IsShown());
+    // The same without a motion in between, and a release with no press.
+    for (int step = 0; step < 2; ++step) {
+        wxMouseEvent pressOne = mouse(wxEVT_LEFT_DOWN, 1);
+        if (step == 0)
+            menu->onFilteredMouse(pressOne);
+        wxMouseEvent releaseThree = mouse(wxEVT_LEFT_UP, 3);
+        menu->onFilteredMouse(releaseThree);
+        EXPECT_TRUE(ran.empty()) << step;
+        EXPECT_TRUE(menu->IsShown()) << step;
+    }
 
     wxMouseEvent leave = mouse(wxEVT_LEAVE_WINDOW, 0);
     menu->onFilteredMouse(leave);

@@ -151,6 +151,29 @@ TEST_F(TabBarTest, AClickOnATabSelectsItAndTheCloseButtonRequestsClosing)
     EXPECT_EQ(requests, 1);
 }
 
+// A slot of the selection may close the tab that was just clicked; the
+// press goes on without that tab.
+TEST_F(TabBarTest, AClickedTabThatItsSelectionRemovesIsNotReadAfterwards)
+{
+    const TabPage a = add();
+    const TabPage b = add();
+    bar->select(a);
+    bar->setAllowReorder(true);
+    frame->Layout();
+    bar->selectionChanged.connect([&](const TabPage& page) {
+        if (page == b)
+            bar->remove(b);
+    });
+    const wxRect rect = bar->itemRect(*bar->items()[1]);
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_MOTION, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(rect.GetPosition() + wxPoint(3, 3));
+        bar->GetEventHandler()->ProcessEvent(event);
+    }
+    EXPECT_FALSE(bar->contains(b));
+    EXPECT_EQ(bar->currentPage(), a);
+}
+
 TEST_F(TabBarTest, GroupsKeepTheirOwnCurrentTab)
 {
     const TabPage u = add();

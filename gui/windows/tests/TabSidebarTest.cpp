@@ -17,6 +17,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include "gui/grids/GridViewport.h"
@@ -405,6 +406,42 @@ TEST_F(TabSidebarSlideTest, OutsidePressesAndDeactivationCollapse)
     }
 }
 
+// The collapse runs inside the application's event filter chain; the chain
+// goes on with the next filter afterwards, and the sidebar expands again.
+TEST_F(TabSidebarSlideTest, APressDeliveredElsewhereCollapsesThroughTheEventFilter)
+{
+    auto* elsewhere = new wxPanel(frame, wxID_ANY, wxPoint(300, 10), wxSize(50, 50));
+    // Registered before the sidebar's, so it comes after it in the chain.
+    struct Counting : wxEventFilter
+    {
+        int presses = 0;
+        int FilterEvent(wxEvent& event) override
+        {
+            if (event.GetEventType() == wxEVT_LEFT_DOWN)
+                ++presses;
+            return Event_Skip;
+        }
+    } later;
+    wxEvtHandler::AddFilter(&later);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        now += 1000;
+        at(now);
+        sidebar->onHover();
+        at(now + 150);
+        ASSERT_TRUE(sidebar->expanded());
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(elsewhere);
+        press.SetPosition(wxPoint(5, 5));
+        elsewhere->GetEventHandler()->ProcessEvent(press);
+        EXPECT_FALSE(sidebar->expanded());
+        EXPECT_FALSE(sidebar->filterRegistered());
+        EXPECT_EQ(later.presses, round + 1);
+        korr::testing::settleWindows();
+    }
+    wxEvtHandler::RemoveFilter(&later);
+}
+
 TEST_F(TabSidebarSlideTest, ChoosingARowWithThePointerAwayEmitsAndCollapses)
 {
     sidebar->onHover();
@@ -638,6 +675,37 @@ TEST_F(TabSidebarTest, LazyPagesAreMadeOnFirstChoiceAndIndexesPlaceRows)
 
     view->setCaption("Renamed", TabPage::ofWindow(b));
     EXPECT_EQ(view->itemModel().text(ModelIndex(0, 0), DisplayRole), "Renamed");
+}
+
+// A provider may add rows while it runs, and a lazy row that follows a
+// removed current page is made like a chosen one.
+TEST_F(TabSidebarTest, LazyRowsSurviveAGrowingModelAndFollowARemovedPage)
+{
+    auto* a = new wxPanel(frame);
+    view->addPage(TabPage::ofWindow(a), info("A"), -1);
+    wxPanel* grown = nullptr;
+    wxPanel* next = nullptr;
+    view->addLazyPage(info("Grows"), [&] {
+        for (int i = 0; i < 32; ++i)
+            view->addLazyPage(info("More"), [] { return TabPage(); });
+        grown = new wxPanel(frame);
+        return TabPage::ofWindow(grown);
+    });
+    view->addLazyPage(info("Next"), [&] {
+        next = new wxPanel(frame);
+        return TabPage::ofWindow(next);
+    });
+
+    ASSERT_TRUE(view->selectIndex(1));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(view->currentPage(), TabPage::ofWindow(grown));
+    EXPECT_EQ(view->count(), 35);
+
+    view->removePage(TabPage::ofWindow(grown));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(view->currentPage(), TabPage::ofWindow(next));
+    EXPECT_EQ(view->currentIndex(), 1);
+    grown->Destroy();
 }
 
 TEST_F(TabSidebarTest, ClosingDestroysWindowAndSizerPages)

@@ -216,3 +216,19 @@ TEST(UpdateScope, BracketsOnlyALiveObject)
         delete gone; // dies inside the scope: no end call reaches it
     }
 }
+
+TEST(GuardedPtr, EqualsARawPointer)
+{
+    auto* t = new Target;
+    Target other;
+    GuardedPtr<Target> p(t);
+    EXPECT_TRUE(p.equals(t));
+    EXPECT_FALSE(p.equals(&other));
+    EXPECT_FALSE(p.equals(nullptr));
+    delete t;
+    // Empty and dead pointers both equal null, and nothing else.
+    for (const GuardedPtr<Target>& invalid : {p, GuardedPtr<Target>()}) {
+        EXPECT_TRUE(invalid.equals(nullptr));
+        EXPECT_FALSE(invalid.equals(&other));
+    }
+}

@@ -194,3 +194,32 @@ TEST(RegistryException, TextAloneTakesTheLastError)
               systemText(platform::ERROR_MORE_DATA));
     platform::setLastError(0);
 }
+
+TEST_F(RegistryKeys, ParentPathAndParent)
+{
+    const std::pair<const wchar_t*, const wchar_t*> parents[] = {
+        {L"Software", L"Software"},
+        {L"Software\\KORR\\Vellora", L"Software\\KORR"},
+        {L"", L""},
+    };
+    for (auto [path, parent] : parents) {
+        RegistryKey key(platform::HKEY_CURRENT_USER);
+        if (*path)
+            key.open(path);
+        EXPECT_EQ(key.parentPath(), parent) << String(path);
+    }
+
+    RegistryKey vellora(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora");
+    RegistryKey parent = vellora.openParent();
+    EXPECT_EQ(parent.path(), L"Software\\KORR");
+    EXPECT_EQ(parent.access(), korr::registry::KEY_READ | korr::registry::KEY_WRITE);
+    EXPECT_TRUE(parent.hasSubKey(L"Vellora"));
+
+    RegistryKey unopened(platform::HKEY_CURRENT_USER);
+    try {
+        unopened.openParent();
+        ADD_FAILURE() << "no exception";
+    } catch (const korr::RegistryException& e) {
+        EXPECT_TRUE(e.message().StartsWith(L"No parent item\r\n\r\n")) << e.message();
+    }
+}

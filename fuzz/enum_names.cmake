@@ -1,0 +1,1 @@
+korr_fuzzer(enum_names DEPS core_foundation_archive)

@@ -1,0 +1,1 @@
+korr_fuzzer(font_selection_archive DEPS gui_graphics core_foundation_archivexml)

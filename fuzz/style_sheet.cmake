@@ -1,0 +1,1 @@
+korr_fuzzer(style_sheet DEPS gui_graphics)

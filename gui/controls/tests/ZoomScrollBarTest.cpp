@@ -1,0 +1,251 @@
+// The zoom scroll bars as windows: limits and signals, presses beside the
+// thumb that keep stepping, and drags of the thumb and its handles.
+#include "gui/controls/ZoomScrollBar.h"
+
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+constexpr int kBarLength = 300;
+
+class ZoomScrollBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "zoom", wxPoint(40, 40), wxSize(400, 400));
+        bar = new ZoomScrollBar(frame, wxHORIZONTAL);
+        bar2 = new ZoomScrollBar2(frame, wxHORIZONTAL);
+        bar->SetSize(0, 0, kBarLength, 16);
+        bar2->SetSize(0, 40, kBarLength, 16);
+        frame->Show();
+        bar->changed.connect([this](double z, double p) { fractions.push_back({z, p}); });
+        bar2->changed.connect([this](std::int64_t, std::int64_t, std::int64_t) {
+            order.push_back("changed");
+        });
+        bar2->thumbDragged.connect(
+            [this](std::int64_t, std::int64_t, std::int64_t) { order.push_back("thumb"); });
+        bar2->startHandleDragged.connect(
+            [this](std::int64_t, std::int64_t, std::int64_t) { order.push_back("start"); });
+        bar2->endHandleDragged.connect(
+            [this](std::int64_t, std::int64_t, std::int64_t) { order.push_back("end"); });
+    }
+    void TearDown() override
+    {
+        DragEventHandler::instance().end(true);
+        frame->Destroy();
+        for (int i = 0; i < 3; ++i) {
+            wxYield();
+            wxTheApp->ProcessPendingEvents();
+        }
+    }
+    static void mouse(wxWindow* window, wxEventType type, wxPoint at)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
+    // A drag by `delta` pixels along the bar from a press at `at`.
+    template <class Bar>
+    static void drag(Bar* bar, wxPoint at, int delta)
+    {
+        mouse(bar, wxEVT_LEFT_DOWN, at);
+        DragInfo info;
+        info.startPosition = bar->ClientToScreen(at);
+        info.position = info.startPosition + wxPoint(delta, 0);
+        info.button = 1;
+        info.started = true;
+        bar->onDragMove(&info);
+        DragEventHandler::instance().end(false);
+    }
+
+    wxFrame* frame = nullptr;
+    ZoomScrollBar* bar = nullptr;
+    ZoomScrollBar2* bar2 = nullptr;
+    std::vector<std::pair<double, double>> fractions;
+    std::vector<std::string> order;
+};
+
+} // namespace
+
+TEST_F(ZoomScrollBarTest, FractionLimitsAndSignals)
+{
+    struct Case
+    {
+        double zoom;
+        double expected;
+        bool emits;
+    } cases[] = {
+        {2.0, 1.0, false}, // already 1
+        {0.5, 0.5, true},
+        {0.5, 0.5, false},
+        {0.0, 0.0001, true},
+        {-1.0, 0.0001, false},
+        {1.5, 1.0, true},
+    };
+    for (const auto& c : cases) {
+        fractions.clear();
+        bar->setZoom(c.zoom);
+        EXPECT_EQ(bar->zoom(), c.expected) << c.zoom;
+        EXPECT_EQ(fractions.size(), c.emits ? 1u : 0u) << c.zoom;
+    }
+    fractions.clear();
+    bar->setZoomAndPosition(0.25, 7.0);
+    ASSERT_EQ(fractions.size(), 1u);
+    EXPECT_EQ(fractions[0], std::make_pair(0.25, 1.0));
+    EXPECT_EQ(bar->clampZoom(3.0), 1.0);
+}
+
+TEST_F(ZoomScrollBarTest, FractionThumbAndScrolling)
+{
+    const int m = bar->metrics().minThumb;
+    bar->setZoom(0.0);
+    EXPECT_EQ(bar->thumbRect().width, m);
+
+    // Zoom 1 fills the bar and does not scroll.
+    bar->setZoomAndPosition(1.0, 0.0);
+    EXPECT_EQ(bar->thumbRect(), wxRect(0, 0, kBarLength, 16));
+    fractions.clear();
+    bar->scrollBy(50);
+    EXPECT_TRUE(fractions.empty());
+    EXPECT_EQ(bar->position(), 0.0);
+}
+
+TEST_F(ZoomScrollBarTest, FractionPressBesideTheThumbKeepsStepping)
+{
+    bar->setZoomAndPosition(0.2, 0.0);
+    const wxRect thumb = bar->thumbRect();
+    const double free = kBarLength - thumb.width;
+    mouse(bar, wxEVT_LEFT_DOWN, wxPoint(kBarLength - 2, 8));
+    EXPECT_EQ(bar->step(), 5);
+    EXPECT_DOUBLE_EQ(bar->position(), 5 / free);
+    EXPECT_TRUE(ZoomScrollBarTimer::shared().running());
+    // The ticks go on past the thumb's arrival at the pointer.
+    for (int i = 0; i < 100; ++i)
+        ZoomScrollBarTimer::shared().tick();
+    EXPECT_EQ(bar->position(), 1.0);
+    mouse(bar, wxEVT_LEFT_UP, wxPoint(kBarLength - 2, 8));
+    EXPECT_FALSE(ZoomScrollBarTimer::shared().running());
+    EXPECT_EQ(ZoomScrollBarTimer::shared().size(), 0u);
+}
+
+TEST_F(ZoomScrollBarTest, FractionStartHandleStopsAtTheShortestThumb)
+{
+    bar->setZoomAndPosition(0.5, 0.5);
+    const wxRect before = bar->thumbRect();
+    drag(bar, wxPoint(before.x + 1, 8), 1000);
+    const wxRect after = bar->thumbRect();
+    EXPECT_EQ(after.width, bar->metrics().minThumb);
+    EXPECT_EQ(after.GetRight(), before.GetRight());
+}
+
+TEST_F(ZoomScrollBarTest, RangeBasics)
+{
+    EXPECT_TRUE(bar2->setRange(0, 0, 0));
+    EXPECT_EQ(bar2->zoom(), 1.0);
+    EXPECT_EQ(bar2->thumbRect().width, kBarLength);
+    EXPECT_FALSE(bar2->setRange(0, 0, 0));
+
+    EXPECT_TRUE(bar2->setRange(100, 200, 1000));
+    EXPECT_DOUBLE_EQ(bar2->zoom(), 0.2);
+    EXPECT_DOUBLE_EQ(bar2->positionFraction(), 0.125);
+    bar2->setVisibleLimits(50, 400);
+    bar2->setRange(100, 10, 1000);
+    EXPECT_EQ(bar2->visible(), 50);
+    bar2->setRange(100, 900, 1000);
+    EXPECT_EQ(bar2->visible(), 400);
+}
+
+TEST_F(ZoomScrollBarTest, RangeDragsEmitChangedFirst)
+{
+    bar2->setRange(100, 200, 1000);
+    bar2->setVisibleLimits(150, -1);
+    order.clear();
+    const wxRect thumb = bar2->thumbRect();
+    drag(bar2, wxPoint(thumb.GetRight() - 1, 8), -1000); // end handle towards the start
+    EXPECT_EQ(bar2->visible(), 150);
+    EXPECT_EQ(bar2->position(), 100);
+    EXPECT_EQ(order, (std::vector<std::string>{"changed", "end"}));
+
+    order.clear();
+    const wxRect moved = bar2->thumbRect();
+    drag(bar2, wxPoint(moved.x + moved.width / 2, 8), 10);
+    EXPECT_EQ(order, (std::vector<std::string>{"changed", "thumb"}));
+    EXPECT_GT(bar2->position(), 100);
+}
+
+TEST_F(ZoomScrollBarTest, RangeWithoutHandlesDragsAsAWhole)
+{
+    bar2->setRange(100, 200, 1000);
+    bar2->setZoomable(false);
+    const wxRect thumb = bar2->thumbRect();
+    EXPECT_EQ(bar2->hitTest(wxPoint(thumb.x, 8)), kZoomBar2Body);
+    order.clear();
+    drag(bar2, wxPoint(thumb.x, 8), 10);
+    EXPECT_EQ(bar2->visible(), 200);
+    EXPECT_EQ(order, (std::vector<std::string>{"changed", "thumb"}));
+}
+
+TEST_F(ZoomScrollBarTest, RangePressBesideTheThumbKeepsStepping)
+{
+    bar2->setRange(500, 100, 1000);
+    mouse(bar2, wxEVT_LEFT_DOWN, wxPoint(2, 8));
+    EXPECT_EQ(bar2->step(), -5);
+    EXPECT_EQ(bar2->position(), 500 - 5 * 900 / kBarLength);
+    EXPECT_TRUE(bar2->scrollTimerRunning());
+    bar2->scrollTick();
+    EXPECT_EQ(bar2->position(), 500 - 2 * (5 * 900 / kBarLength));
+    mouse(bar2, wxEVT_LEAVE_WINDOW, wxPoint(-1, 8));
+    EXPECT_FALSE(bar2->scrollTimerRunning());
+}
+
+// For a reviewer: a fraction bar and a range bar, each horizontal and
+// vertical, zoomed in part way; the range bar below them has no handles.
+TEST(ZoomScrollBarScreenshot, BothBars)
+{
+    wxInitAllImageHandlers();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "zoom bars", wxPoint(40, 40), wxSize(360, 240));
+    auto* panel = new wxPanel(frame);
+    auto* fraction = new ZoomScrollBar(panel, wxHORIZONTAL);
+    auto* fractionUp = new ZoomScrollBar(panel, wxVERTICAL);
+    auto* range = new ZoomScrollBar2(panel, wxHORIZONTAL);
+    auto* rangeUp = new ZoomScrollBar2(panel, wxVERTICAL);
+    auto* plain = new ZoomScrollBar2(panel, wxHORIZONTAL);
+    fraction->SetSize(10, 10, 300, 16);
+    range->SetSize(10, 40, 300, 16);
+    plain->SetSize(10, 70, 300, 16);
+    fractionUp->SetSize(320, 10, 16, 200);
+    rangeUp->SetSize(340, 10, 16, 200);
+    frame->SetClientSize(370, 220);
+    fraction->setZoomAndPosition(0.3, 0.4);
+    fractionUp->setZoomAndPosition(0.5, 1.0);
+    range->setRange(2000, 3000, 10000);
+    rangeUp->setRange(0, 400, 1000);
+    plain->setZoomable(false);
+    plain->setRange(6000, 2000, 10000);
+    frame->Show();
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+    }
+    wxBitmap shot;
+    renderWindowToBitmap(panel, shot, 24);
+    const wxImage image = shot.ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("zoom-scroll-bars.png").string(),
+                   wxBITMAP_TYPE_PNG);
+    frame->Destroy();
+    wxYield();
+}

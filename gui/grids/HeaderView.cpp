@@ -4,7 +4,7 @@
 #include "gui/graphics/AppGraphics.h"
 
 #include <wx/settings.h>
-#include <wx/wupdlock.h>
+#include <wx/weakref.h>
 
 namespace korr::gui::wx {
 
@@ -35,23 +35,31 @@ HeaderView::HeaderView(wxWindow* parent) : KorrWxHeaderCtrl(parent, "headerCtrl"
 void HeaderView::onBeginResize(KorrWxHeaderEvent& event)
 {
     tracking_ = true;
-    if (fitLastColumn_)
-        fitColumns();
+    if (fitLastColumn_ && !fitColumns())
+        return;
     event.Skip();
 }
 
+// The slots of the view's signals may destroy it (with its grid): the
+// handlers then stop, and the header event goes no further.
+
 void HeaderView::onResizing(KorrWxHeaderEvent& event)
 {
+    const wxWeakRef<HeaderView> alive(this);
     columnResized.emit(event.item(), itemWidth(event.item()));
-    event.Skip();
+    if (alive)
+        event.Skip();
 }
 
 void HeaderView::onEndResize(KorrWxHeaderEvent& event)
 {
     tracking_ = false;
+    const wxWeakRef<HeaderView> alive(this);
     columnResized.emit(event.item(), event.width());
-    if (fitLastColumn_)
-        fitColumns();
+    if (!alive)
+        return;
+    if (fitLastColumn_ && !fitColumns())
+        return;
     event.Skip();
 }
 
@@ -117,8 +125,10 @@ void HeaderView::setColumnWidth(int column, int width)
         return;
     inWidthChange_ = true;
     setItemWidth(column, width);
+    const wxWeakRef<HeaderView> alive(this);
     columnResized.emit(column, itemWidth(column));
-    inWidthChange_ = false;
+    if (alive)
+        inWidthChange_ = false;
 }
 
 int HeaderView::sortedColumn() const
@@ -142,8 +152,10 @@ void HeaderView::setSortOrder(int column, int order)
     const int after = sortedColumn();
     if (!changed && before == after && beforeOrder == (after < 0 ? 0 : sortIndicator(after)))
         return;
+    const wxWeakRef<HeaderView> alive(this);
     sortOrderChanged.emit(column, order);
-    sortChanged.emit(column, order);
+    if (alive)
+        sortChanged.emit(column, order);
 }
 
 int HeaderView::defaultSortOrder(int column) const
@@ -159,21 +171,27 @@ void HeaderView::setFitLastColumn(bool on)
         fitColumns();
 }
 
-void HeaderView::fitColumns()
+bool HeaderView::fitColumns()
 {
     const int n = itemCount();
     if (n == 0)
-        return;
-    wxWindowUpdateLocker frozen(this);
+        return true;
+    const wxWeakRef<HeaderView> alive(this);
+    Freeze();
     const int width = GetClientSize().x;
     if (n == 1) {
         setColumnWidth(0, width);
-        return;
+    } else {
+        int others = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            others += itemWidth(i);
+        setColumnWidth(n - 1, std::max(1, width - others));
     }
-    int others = 0;
-    for (int i = 0; i + 1 < n; ++i)
-        others += itemWidth(i);
-    setColumnWidth(n - 1, std::max(1, width - others));
+    // A columnResized slot may have destroyed the view.
+    if (!alive)
+        return false;
+    Thaw();
+    return true;
 }
 
 void HeaderView::onClick(KorrWxHeaderEvent& event)
@@ -187,7 +205,10 @@ void HeaderView::onClick(KorrWxHeaderEvent& event)
             next = preferred != 0 ? preferred : 1;
         else if (current == 1)
             next = preferred > 1 ? 0 : 2;
+        const wxWeakRef<HeaderView> alive(this);
         setSortOrder(column, next);
+        if (!alive)
+            return;
     }
     columnClicked.emit(column);
 }
@@ -200,8 +221,8 @@ void HeaderView::onRightClick(KorrWxHeaderEvent& event)
 void HeaderView::onViewSize(wxSizeEvent& event)
 {
     event.Skip();
-    if (fitLastColumn_)
-        fitColumns();
+    if (fitLastColumn_ && !fitColumns())
+        event.Skip(false);
 }
 
 } // namespace korr::gui::wx

@@ -67,7 +67,9 @@ public:
     bool fitLastColumn() const { return fitLastColumn_; }
     // A divider is being dragged.
     bool tracking() const { return tracking_; }
-    void fitColumns();
+    // The last column takes the width the others leave (one column spans
+    // the header). False when a columnResized slot destroyed the view.
+    bool fitColumns();
 
     bool AcceptsFocus() const override { return false; }
     bool AcceptsFocusFromKeyboard() const override { return false; }

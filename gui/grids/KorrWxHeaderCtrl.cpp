@@ -12,10 +12,22 @@
 #include <wx/log.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
+#include <wx/weakref.h>
 
 namespace korr::gui::wx {
 
 namespace {
+
+// True when a slot of the header event just sent destroyed the control: the
+// mouse event then ends here, as a skipped one would go on through the dead
+// control's handlers. (The caller uses nothing of the control any more.)
+bool endsWithControl(const wxWeakRef<KorrWxHeaderCtrl>& alive, wxMouseEvent& event)
+{
+    if (alive)
+        return false;
+    event.Skip(false);
+    return true;
+}
 
 // How far from a divider a press still grabs it.
 constexpr int kDividerSlop = 3;
@@ -253,6 +265,11 @@ private:
 
 KorrWxHeaderCtrl::~KorrWxHeaderCtrl()
 {
+    // Destroyed in the middle of a divider drag (by a slot of its events, or
+    // its window closed while the button is held): the pointer must not stay
+    // held by a window that goes.
+    if (native_ && native_->HasCapture())
+        native_->ReleaseMouse();
     if (ownsImageList_)
         delete imageList_;
 }
@@ -621,7 +638,9 @@ void KorrWxHeaderCtrl::onLeftDown(wxMouseEvent& event)
     for (int i = 0; i < divider; ++i)
         left += items_[i].cxy;
     // A press on a divider begins a drag, never a click.
-    if (sendHeaderEvent(KORR_EVT_HEADER_BEGIN_RESIZE, divider, items_[divider].cxy))
+    const wxWeakRef<KorrWxHeaderCtrl> alive(this);
+    const bool vetoed = sendHeaderEvent(KORR_EVT_HEADER_BEGIN_RESIZE, divider, items_[divider].cxy);
+    if (endsWithControl(alive, event) || vetoed)
         return;
     // A handler may have changed the items.
     if (divider >= itemCount())
@@ -640,7 +659,9 @@ void KorrWxHeaderCtrl::onMotion(wxMouseEvent& event)
             endTracking();
             return;
         }
-        if (trackTo(KORR_EVT_HEADER_RESIZING, event.GetPosition().x))
+        const wxWeakRef<KorrWxHeaderCtrl> alive(this);
+        const bool vetoed = trackTo(KORR_EVT_HEADER_RESIZING, event.GetPosition().x);
+        if (!endsWithControl(alive, event) && vetoed)
             endTracking();
         return;
     }
@@ -665,18 +686,28 @@ void KorrWxHeaderCtrl::onLeftUp(wxMouseEvent& event)
     event.Skip();
     if (tracking_ >= 0) {
         const int item = tracking_;
-        if (item < itemCount())
-            trackTo(KORR_EVT_HEADER_END_RESIZE, event.GetPosition().x);
+        const int width = std::max(0, event.GetPosition().x - trackLeft_);
+        // The drag is over, and the pointer free, before its last event goes
+        // out: a slot may open a menu or a dialog that wants the pointer.
         endTracking();
         pressedItem_ = -1;
+        if (item < itemCount()) {
+            setItemWidth(item, width);
+            const wxWeakRef<KorrWxHeaderCtrl> alive(this);
+            sendHeaderEvent(KORR_EVT_HEADER_END_RESIZE, item, width);
+            endsWithControl(alive, event);
+        }
         return;
     }
     const int pressed = pressedItem_;
     pressedItem_ = -1;
     if (pressed >= 0) {
         refreshItems();
-        if (hitTest(event.GetPosition()) == pressed)
+        if (hitTest(event.GetPosition()) == pressed) {
+            const wxWeakRef<KorrWxHeaderCtrl> alive(this);
             sendHeaderEvent(KORR_EVT_HEADER_CLICK, pressed, itemWidth(pressed));
+            endsWithControl(alive, event);
+        }
     }
 }
 
@@ -697,7 +728,9 @@ void KorrWxHeaderCtrl::onRightUp(wxMouseEvent& event)
     event.Skip();
     pressedItem_ = -1;
     const int item = hitTest(event.GetPosition());
+    const wxWeakRef<KorrWxHeaderCtrl> alive(this);
     sendHeaderEvent(KORR_EVT_HEADER_RIGHT_CLICK, item, itemWidth(item));
+    endsWithControl(alive, event);
 }
 
 void KorrWxHeaderCtrl::onSize(wxSizeEvent& event)

@@ -53,6 +53,10 @@ public:
     // Id wxID_ANY, default position and size, no border, the given name.
     bool Create(wxWindow* parent, const wxString& name);
 
+    // The header never takes the keyboard focus, by click or by Tab.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     int itemCount() const { return static_cast<int>(items_.size()); }
 
     // Inserts the item (converted with toHdItem, with a copy of its style

@@ -5,6 +5,7 @@
 #include "gui/widgets/Label.h"
 
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 namespace korr::gui::wx {
 
@@ -55,7 +56,12 @@ bool IconLabel::SetFont(const wxFont& font)
 void IconLabel::onLeftDown(wxMouseEvent& event)
 {
     event.Skip();
+    const wxWeakRef<IconLabel> alive(this);
     clicked();
+    // A clicked slot may have destroyed the label: the press then ends here,
+    // as a skipped one would go on through the dead window's handlers.
+    if (!alive)
+        event.Skip(false);
 }
 
 } // namespace korr::gui::wx

@@ -104,6 +104,27 @@ bool Splitter::Layout()
     return Panel::Layout();
 }
 
+void Splitter::RemoveChild(wxWindowBase* child)
+{
+    Panel::RemoveChild(child);
+    if (child != first_ && child != second_)
+        return;
+    if (child == first_)
+        first_ = nullptr;
+    if (child == second_)
+        second_ = nullptr;
+    // With one pane left there is nothing to zoom.
+    zoomed_ = nullptr;
+    wxWindow* left = first_ ? first_ : second_;
+    sash_->Hide();
+    if (left)
+        left->Show();
+    if (!IsBeingDeleted()) {
+        updateMinSize();
+        relayout();
+    }
+}
+
 bool Splitter::SetBackgroundColour(const wxColour& colour)
 {
     const bool changed = Panel::SetBackgroundColour(colour);

@@ -58,6 +58,9 @@ public:
     std::shared_ptr<SettingsProperty> stateSetting(const String& key);
 
     bool Layout() override;
+    // A pane destroyed (or given another parent) is forgotten: the other one
+    // fills the splitter.
+    void RemoveChild(wxWindowBase* child) override;
     // The sash shows the splitter's background.
     bool SetBackgroundColour(const wxColour& colour) override;
 

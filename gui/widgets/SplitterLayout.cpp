@@ -117,6 +117,50 @@ std::shared_ptr<SettingsProperty> SplitterLayout::stateSetting(const String& key
         });
 }
 
+void SplitterLayout::forgetDetachedItems()
+{
+    for (wxSizerItem** item : {&first_, &second_})
+        if (*item && !m_children.Member(*item))
+            *item = nullptr;
+    if (sash_ && !(first_ && second_))
+        sash_->Hide();
+}
+
+bool SplitterLayout::Detach(wxWindow* window)
+{
+    const bool result = wxSizer::Detach(window);
+    forgetDetachedItems();
+    return result;
+}
+
+bool SplitterLayout::Detach(wxSizer* sizer)
+{
+    const bool result = wxSizer::Detach(sizer);
+    forgetDetachedItems();
+    return result;
+}
+
+bool SplitterLayout::Detach(int index)
+{
+    const bool result = wxSizer::Detach(index);
+    forgetDetachedItems();
+    return result;
+}
+
+bool SplitterLayout::Remove(wxSizer* sizer)
+{
+    const bool result = wxSizer::Remove(sizer);
+    forgetDetachedItems();
+    return result;
+}
+
+bool SplitterLayout::Remove(int index)
+{
+    const bool result = wxSizer::Remove(index);
+    forgetDetachedItems();
+    return result;
+}
+
 wxSize SplitterLayout::CalcMin()
 {
     return computeMin();

@@ -58,6 +58,13 @@ public:
     wxSize CalcMin() override;
     void RecalcSizes() override;
     void Layout() override;
+    // An item taken out (a pane window destroyed takes itself out) is
+    // forgotten: the other one fills the rectangle.
+    bool Detach(wxWindow* window) override;
+    bool Detach(wxSizer* sizer) override;
+    bool Detach(int index) override;
+    bool Remove(wxSizer* sizer) override;
+    bool Remove(int index) override;
 
     Signal<> sizesChanged;
 
@@ -70,6 +77,7 @@ private:
     PaneMinimums paneMinimums() const;
     void onSashDragged(int& position);
     void placeItem(wxSizerItem* item, const wxRect& rect);
+    void forgetDetachedItems();
 
     wxWindow* window_;
     wxSizerItem* first_ = nullptr;

@@ -3,12 +3,14 @@
 
 #include "testing/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -249,4 +251,83 @@ TEST_F(HeaderFixture, DraggingADividerResizesAndIsNoClick)
     stripMouse(wxEVT_LEFT_DOWN, 20, true);
     stripMouse(wxEVT_LEFT_UP, 40, false);
     EXPECT_EQ(clicks, (std::vector<int>{0}));
+}
+
+// A slot of any of the view's signals may destroy the view (a grid closed
+// from a click on its header): the view and its control stop there.
+TEST(HeaderViewDestroyedTest, ASlotMayDestroyTheViewFromEachSignal)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "header", wxDefaultPosition, wxSize(300, 100));
+    auto* panel = new wxPanel(frame);
+    enum Gesture { Click, Drag, RightClick, Resize };
+    const struct
+    {
+        const char* name;
+        Gesture gesture;
+        std::function<void(HeaderView&, std::function<void()>)> connect;
+    } cases[] = {
+        {"sortOrderChanged", Click,
+         [](HeaderView& v, std::function<void()> f) {
+             v.sortOrderChanged.connect([f](int, int) { f(); });
+         }},
+        {"sortChanged", Click,
+         [](HeaderView& v, std::function<void()> f) {
+             v.sortChanged.connect([f](int, int) { f(); });
+         }},
+        {"columnClicked", Click,
+         [](HeaderView& v, std::function<void()> f) {
+             v.columnClicked.connect([f](int) { f(); });
+         }},
+        {"columnRightClicked", RightClick,
+         [](HeaderView& v, std::function<void()> f) {
+             v.columnRightClicked.connect([f](int) { f(); });
+         }},
+        {"columnResized", Drag,
+         [](HeaderView& v, std::function<void()> f) {
+             v.columnResized.connect([f](int, int) { f(); });
+         }},
+        {"columnResized while the last column is fitted", Resize,
+         [](HeaderView& v, std::function<void()> f) {
+             v.columnResized.connect([f](int, int) { f(); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* view = new HeaderView(panel);
+        view->SetSize(0, 0, 200, 30);
+        view->insertItem(0, "c0");
+        view->setSortable(true);
+        view->setFitLastColumn(true);
+        c.connect(*view, [view] { view->Destroy(); });
+        const wxWeakRef<HeaderView> alive(view);
+        const auto send = [&](wxEventType type, int x) {
+            if (!alive)
+                return;
+            wxWindow* strip = view->nativeHeader();
+            wxMouseEvent event(type);
+            event.SetPosition(wxPoint(x, 10));
+            event.SetLeftDown(type == wxEVT_LEFT_DOWN || type == wxEVT_MOTION);
+            event.SetEventObject(strip);
+            strip->GetEventHandler()->ProcessEvent(event);
+        };
+        if (c.gesture == Resize) {
+            view->SetSize(0, 0, 250, 30);
+            if (alive) {
+                wxSizeEvent event(wxSize(250, 30), view->GetId());
+                event.SetEventObject(view);
+                view->GetEventHandler()->ProcessEvent(event);
+            }
+        } else if (c.gesture == RightClick) {
+            send(wxEVT_RIGHT_UP, 40);
+        } else if (c.gesture == Click) {
+            send(wxEVT_LEFT_DOWN, 40);
+            send(wxEVT_LEFT_UP, 40);
+        } else {
+            send(wxEVT_LEFT_DOWN, 199); // the divider of the one column
+            send(wxEVT_MOTION, 150);
+            send(wxEVT_LEFT_UP, 150);
+        }
+        EXPECT_FALSE(alive);
+    }
+    frame->Destroy();
 }

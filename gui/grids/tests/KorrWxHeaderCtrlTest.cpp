@@ -23,6 +23,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -477,6 +478,104 @@ TEST_F(HeaderCtrlFixture, ImagesOutOfTheListAndOwnership)
     header->setImageList(nullptr);
     EXPECT_EQ(header->imageList(), nullptr);
     header->assignImageList(new wxImageList(16, 16));
+}
+
+
+// The pointer is free once a divider drag ends, whichever way it ends: a
+// release (before the last event goes out, so that its slots may take the
+// pointer themselves) or the header going away in the middle of the drag.
+TEST(HeaderCaptureTest, TheDragGivesThePointerBackBeforeEndingAndWhenDestroyed)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "capture", wxPoint(50, 50), wxSize(300, 100));
+    auto* panel = new wxPanel(frame);
+    frame->Show();
+    for (const bool destroyMidDrag : {false, true}) {
+        SCOPED_TRACE(destroyMidDrag ? "destroyed" : "released");
+        auto* header = new KorrWxHeaderCtrl(panel, "header");
+        header->SetSize(0, 0, 200, 30);
+        header->insertItem(0, "c0");
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            wxYield();
+            return header->nativeHeader()->IsShownOnScreen();
+        }));
+        std::vector<bool> heldAtEnd;
+        header->Bind(KORR_EVT_HEADER_END_RESIZE, [&](KorrWxHeaderEvent&) {
+            heldAtEnd.push_back(wxWindow::GetCapture() != nullptr);
+        });
+        const auto send = [header](wxEventType type, int x) {
+            wxMouseEvent event(type);
+            event.SetPosition(wxPoint(x, 10));
+            event.SetLeftDown(type != wxEVT_LEFT_UP);
+            event.SetEventObject(header);
+            header->GetEventHandler()->ProcessEvent(event);
+        };
+        send(wxEVT_LEFT_DOWN, 80); // on item 0's divider
+        send(wxEVT_MOTION, 90);
+        EXPECT_EQ(wxWindow::GetCapture(), header->nativeHeader());
+        if (destroyMidDrag) {
+            header->Destroy();
+        } else {
+            send(wxEVT_LEFT_UP, 95);
+            EXPECT_EQ(heldAtEnd, std::vector<bool>{false});
+            EXPECT_EQ(header->itemWidth(0), 95);
+            header->Destroy();
+        }
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    }
+    frame->Destroy();
+}
+
+// A slot that destroys the header, for each of its events: the control ends
+// the mouse event there, touches nothing of itself and leaves the pointer free.
+TEST(HeaderCaptureTest, ASlotMayDestroyTheHeaderFromAnyOfItsEvents)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "destroy", wxPoint(50, 50), wxSize(300, 100));
+    auto* panel = new wxPanel(frame);
+    frame->Show();
+    struct Step
+    {
+        wxEventType type;
+        int x;
+    };
+    const std::vector<Step> drag = {{wxEVT_LEFT_DOWN, 80}, {wxEVT_MOTION, 90}, {wxEVT_LEFT_UP, 95}};
+    const std::vector<Step> click = {{wxEVT_LEFT_DOWN, 40}, {wxEVT_LEFT_UP, 40}};
+    const std::vector<Step> rightClick = {{wxEVT_RIGHT_UP, 40}};
+    const struct
+    {
+        wxEventType destroyOn;
+        const std::vector<Step>& steps;
+    } cases[] = {{KORR_EVT_HEADER_BEGIN_RESIZE, drag},
+                 {KORR_EVT_HEADER_RESIZING, drag},
+                 {KORR_EVT_HEADER_END_RESIZE, drag},
+                 {KORR_EVT_HEADER_CLICK, click},
+                 {KORR_EVT_HEADER_RIGHT_CLICK, rightClick}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destroyOn);
+        auto* header = new KorrWxHeaderCtrl(panel, "header");
+        header->SetSize(0, 0, 200, 30);
+        header->insertItem(0, "c0");
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            wxYield();
+            return header->nativeHeader()->IsShownOnScreen();
+        }));
+        header->Bind(wxEventTypeTag<KorrWxHeaderEvent>(c.destroyOn),
+                     [header](KorrWxHeaderEvent&) { header->Destroy(); });
+        const wxWeakRef<KorrWxHeaderCtrl> alive(header);
+        for (const Step& step : c.steps) {
+            if (!alive)
+                break;
+            // Through the inner window, as the pointer's events come.
+            wxWindow* strip = header->nativeHeader();
+            wxMouseEvent event(step.type);
+            event.SetPosition(wxPoint(step.x, 10));
+            event.SetLeftDown(step.type == wxEVT_LEFT_DOWN || step.type == wxEVT_MOTION);
+            event.SetEventObject(strip);
+            strip->GetEventHandler()->ProcessEvent(event);
+        }
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    }
+    frame->Destroy();
 }
 
 TEST(HeaderScreenshots, NativeAndThemedLooks)

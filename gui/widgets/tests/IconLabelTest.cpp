@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 using namespace korr::gui::wx;
 
@@ -41,6 +42,26 @@ TEST(IconLabel, APressAnywhereEmitsOnceAndStillReachesTheChild)
     EXPECT_EQ(label->image()->GetBackgroundColour(), wxColour(10, 20, 30));
     EXPECT_TRUE(label->SetForegroundColour(wxColour(200, 0, 0)));
     EXPECT_EQ(label->label()->GetForegroundColour(), wxColour(200, 0, 0));
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+// A clicked slot may destroy the label, whichever of its windows was pressed.
+TEST(IconLabel, AClickedSlotMayDestroyTheLabel)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icon label");
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        auto* label = new IconLabel(frame, Icon(), "Settings");
+        label->clicked.connect([label] { label->Destroy(); });
+        wxWindow* const parts[] = {label->label(), label->image(), label};
+        wxWindow* target = parts[part];
+        const wxWeakRef<IconLabel> alive(label);
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(press);
+        EXPECT_FALSE(alive);
+    }
     frame->Destroy();
     korr::testing::pumpEvents();
 }

@@ -134,6 +134,18 @@ TEST(SplitterLayout, ASizerSplitAgainIsKept)
     EXPECT_EQ(f.layout->secondItem()->GetSizer(), left);
 }
 
+TEST(SplitterLayout, APaneWindowDestroyedLeavesTheOtherToFillTheRectangle)
+{
+    LayoutFixture f;
+    f.layout->split(f.first, f.second, true);
+    f.layout->SetDimension(wxPoint(0, 0), wxSize(405, 100));
+    f.first->Destroy();
+    EXPECT_EQ(f.layout->firstItem(), nullptr);
+    EXPECT_FALSE(f.layout->sash()->IsShown());
+    f.layout->SetDimension(wxPoint(0, 0), wxSize(300, 100));
+    EXPECT_EQ(f.second->GetRect(), wxRect(0, 0, 300, 100));
+}
+
 TEST(SplitterSash, ADragEmitsEachMoveAndOneReleaseAndMovesThePanesAtTheEnd)
 {
     LayoutFixture f;
@@ -245,6 +257,37 @@ TEST(Splitter, PlacesNothingBeforeItsFirstSizeEventThenSplitsAndZooms)
     f.splitter->SetSize(0, 0, 400, 205);
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return resized > 0; }));
     EXPECT_EQ(resized, 1);
+}
+
+TEST(Splitter, APaneDestroyedLeavesTheOtherToFillTheSplitter)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroyFirst;
+        bool zoomDestroyed;
+    };
+    for (const Case& c : {Case{"first pane", true, false}, Case{"zoomed second pane", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SplitterFixture f;
+        f.splitter->setWindows(f.first, f.second, false);
+        f.splitter->SetSize(0, 0, 400, 305);
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return f.first->GetSize().y == 150; }));
+        wxPanel* gone = c.destroyFirst ? f.first : f.second;
+        wxPanel* kept = c.destroyFirst ? f.second : f.first;
+        if (c.zoomDestroyed)
+            f.splitter->zoomPane(gone);
+        gone->Destroy();
+        EXPECT_EQ(c.destroyFirst ? f.splitter->firstWindow() : f.splitter->secondWindow(),
+                  nullptr);
+        EXPECT_EQ(f.splitter->zoomedWindow(), nullptr);
+        EXPECT_FALSE(f.splitter->sash()->IsShown());
+        EXPECT_TRUE(kept->IsShown());
+        EXPECT_EQ(kept->GetRect(), wxRect(0, 0, 400, 305));
+        f.splitter->SetSize(0, 0, 300, 200);
+        EXPECT_TRUE(korr::testing::pumpUntil(
+            [&] { return kept->GetRect() == wxRect(0, 0, 300, 200); }));
+    }
 }
 
 TEST(Splitter, TheStateAndTheBestSizeFollowTheMode)

@@ -32,6 +32,10 @@ struct DrawFixture
         grid().setColumnCount(8);
         grid().setRowCount(rows);
         f.settle();
+        // The window system may have painted the grid while it settled (a
+        // busy machine delays the first exposure into the settling): the
+        // tests start from a grid that has everything to draw.
+        grid().invalidateLayout();
     }
     TestGrid& grid() { return *f.grid; }
     // Draws and answers the cells the renderer was asked for.

@@ -198,12 +198,12 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     buttonRow->AddStretchSpacer();
     for (std::size_t i = 0; i < notification->buttons.size(); ++i) {
-        const NotificationButton& spec = notification->buttons[i];
+        const NotificationButton& entry = notification->buttons[i];
         auto* button = new Button(this, wxBitmapBundle());
-        button->SetLabel(spec.label);
-        if (!spec.toolTip.empty())
-            button->SetToolTip(spec.toolTip);
-        if (spec.dismiss) {
+        button->SetLabel(entry.label);
+        if (!entry.toolTip.empty())
+            button->SetToolTip(entry.toolTip);
+        if (entry.dismiss) {
             // The highlighted look; GTK's native button has no colours for
             // its hover and pressed states (14 and 13 in the toolkit-drawn
             // button).
@@ -211,8 +211,8 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
                 mixColours(systemColour(kBackground), systemColour(kHighlight), 0.8));
             button->SetForegroundColour(systemColour(kHighlightText));
         }
-        const bool dismiss = spec.dismiss;
-        std::function<void()> action = spec.action;
+        const bool dismiss = entry.dismiss;
+        std::function<void()> action = entry.action;
         std::weak_ptr<Notification> weak = notification;
         button->clicked.connect([this, dismiss, action, weak] {
             if (dismiss)

@@ -97,10 +97,9 @@ std::vector<std::uint8_t> entryImageFile(TStream& stream, std::uint32_t offset, 
             return {};
         return file;
     }
-    if (size < kBitmapInfoHeaderSize || std::uint64_t(size) + kBitmapFileHeaderSize > UINT32_MAX)
+    if (size < kBitmapInfoHeaderSize || std::uint64_t(size) + kBitmapFileHeaderSize + 1024 > UINT32_MAX)
         return {};
-    const std::uint32_t length = size + kBitmapFileHeaderSize;
-    std::vector<std::uint8_t> file(length);
+    std::vector<std::uint8_t> file(size + kBitmapFileHeaderSize);
     std::uint8_t* info = file.data() + kBitmapFileHeaderSize;
     stream.read(info, size);
     if (littleEndian32(info) < kBitmapInfoHeaderSize)
@@ -113,6 +112,32 @@ std::vector<std::uint8_t> entryImageFile(TStream& stream, std::uint32_t offset, 
     const std::uint32_t compression = littleEndian32(info + 16);
     if (compression != kUncompressed && compression != kBitFields)
         return {};
+    const unsigned bits = unsigned(info[14]) | unsigned(info[15]) << 8;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return {};
+    if (bits <= 8) {
+        // Bit fields belong to 16- and 32-bit pixels.
+        if (compression != kUncompressed)
+            return {};
+        // The GUI library's decoder looks the pixels up in the palette
+        // without checking that the palette has their entry (a read past its
+        // buffer on crafted data): a palette shorter than the pixels can
+        // name is completed with black entries.
+        const std::uint32_t full = 1u << bits;
+        const std::uint32_t used = littleEndian32(info + 32);
+        if (used > full)
+            return {};
+        if (used != 0 && used < full) {
+            const std::uint64_t paletteEnd =
+                std::uint64_t(kBitmapFileHeaderSize) + littleEndian32(info) + 4ull * used;
+            if (paletteEnd > file.size())
+                return {};
+            file.insert(file.begin() + std::ptrdiff_t(paletteEnd), 4 * std::size_t(full - used),
+                        std::uint8_t(0));
+            info = file.data() + kBitmapFileHeaderSize;
+            putLittleEndian32(info + 32, 0);
+        }
+    }
     // An empty image would reach the decoder's assertions rather than its
     // error path.
     if (width <= 0 || height == 0 || !sideAllowed(width) || !sideAllowed(height))
@@ -120,7 +145,7 @@ std::vector<std::uint8_t> entryImageFile(TStream& stream, std::uint32_t offset, 
     putLittleEndian32(info + 8, std::uint32_t(height));
     file[0] = 'B';
     file[1] = 'M';
-    putLittleEndian32(&file[2], length);
+    putLittleEndian32(&file[2], std::uint32_t(file.size()));
     putLittleEndian32(&file[6], 0);
     putLittleEndian32(&file[10], kBitmapFileHeaderSize);
     return file;

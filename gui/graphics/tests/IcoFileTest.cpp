@@ -161,6 +161,33 @@ TEST(IcoFile, EveryEntryKindReadsToItsPixels)
     }
 }
 
+// A palette shorter than the pixels can name: the decoder looks pixels up
+// in the palette unchecked, so the missing entries are read as black.
+TEST(IcoFile, PixelsBeyondAShortPaletteAreBlack)
+{
+    std::vector<std::uint32_t> palette(256, 0);
+    palette[0] = 0x00FF0000;
+    palette[1] = 0x0000FF00;
+    Bytes entry = korr::testing::icoBitmapEntry(
+        4, 2, 8, palette, [](int x, int) { return x == 0 ? 0u : x == 1 ? 1u : 200u; });
+    // Two palette entries stored and declared; the pixels still name 200.
+    entry.erase(entry.begin() + 40 + 8, entry.begin() + 40 + 1024);
+    for (int k = 0; k < 4; ++k)
+        entry[std::size_t(32 + k)] = std::uint8_t(2 >> (8 * k));
+    Bytes file = korr::testing::icoFile({entry});
+    TConstMemRefStream stream(file.data(), std::uint32_t(file.size()));
+    std::vector<wxBitmap> images;
+    readIcoImages(stream, images);
+    ASSERT_EQ(images.size(), 1u);
+    const wxImage image = images[0].ConvertToImage();
+    ASSERT_EQ(image.GetWidth(), 4);
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(image.GetRed(0, y), 255);
+        EXPECT_EQ(image.GetGreen(1, y), 255);
+        EXPECT_EQ(image.GetRed(2, y) + image.GetGreen(2, y) + image.GetBlue(2, y), 0);
+    }
+}
+
 TEST(IcoFile, ImagesComeInDirectoryOrderWithEmptyEntriesSkipped)
 {
     const Bytes file = korr::testing::icoFile(
@@ -213,6 +240,29 @@ TEST(IcoFile, RefusedEntriesNameTheirNumberAndKeepTheImagesBefore)
         {"a bitmap compressed 4-bit run-length", [&](Bytes& e) { setAt(e, 16, 2); }, {}},
         {"a bitmap of no columns", [&](Bytes& e) { setAt(e, 4, 0); }, {}},
         {"a bitmap of one stored row, so no colour rows", [&](Bytes& e) { setAt(e, 8, 1); }, {}},
+        {"a bitmap of 7 bits a pixel", [&](Bytes& e) { e[14] = 7; }, {}},
+        {"a palette of more colours than 8 bits name",
+         [&](Bytes& e) {
+             e = korr::testing::icoBitmapEntry(4, 4, 8, std::vector<std::uint32_t>(256, 0),
+                                               [](int, int) { return 0u; });
+             setAt(e, 32, 257);
+         },
+         {}},
+        {"8-bit pixels with bit fields",
+         [&](Bytes& e) {
+             e = korr::testing::icoBitmapEntry(4, 4, 8, std::vector<std::uint32_t>(256, 0),
+                                               [](int, int) { return 0u; });
+             setAt(e, 16, 3);
+         },
+         {}},
+        {"a short palette reaching past the entry",
+         [&](Bytes& e) {
+             e = korr::testing::icoBitmapEntry(4, 4, 8, std::vector<std::uint32_t>(256, 0),
+                                               [](int, int) { return 0u; });
+             setAt(e, 32, 2);
+             e.resize(40 + 4);
+         },
+         {}},
         {"a bitmap wider than the cap", [&](Bytes& e) { setAt(e, 4, kSide + 1); }, {}},
         {"a bitmap taller than the cap", [&](Bytes& e) { setAt(e, 8, 2 * kSide + 2); }, {}},
         {"a PNG wider than the cap",

@@ -462,15 +462,7 @@ bool ComboBox::Enable(bool enable)
 
 int ComboBox::faceState() const
 {
-    int state = 0;
-    const wxWindow* focus = FindFocus();
-    if (focus && (focus == this || IsDescendant(const_cast<wxWindow*>(focus))))
-        state |= kComboFocused;
-    if (IsPopupShown())
-        state |= kComboPopupShown;
-    if (GetScreenRect().Contains(wxGetMousePosition()))
-        state |= kComboHovered;
-    return state;
+    return comboFaceState(*this, IsPopupShown());
 }
 
 void ComboBox::paintFace(wxDC& dc)

@@ -235,13 +235,7 @@ void ComboBoxNative::enterOrNavigate()
 
 int ComboBoxNative::faceState() const
 {
-    int state = 0;
-    const wxWindow* focus = FindFocus();
-    if (focus && (focus == this || IsDescendant(const_cast<wxWindow*>(focus))))
-        state |= kComboFocused;
-    if (GetScreenRect().Contains(wxGetMousePosition()))
-        state |= kComboHovered;
-    return state;
+    return comboFaceState(*this, false);
 }
 
 void ComboBoxNative::paintFace(wxDC& dc)

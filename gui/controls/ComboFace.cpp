@@ -5,8 +5,23 @@
 #include <algorithm>
 #include <wx/dc.h>
 #include <wx/renderer.h>
+#include <wx/utils.h>
+#include <wx/window.h>
 
 namespace korr::gui::wx {
+
+int comboFaceState(const wxWindow& combo, bool popupShown)
+{
+    int state = 0;
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (focus && (focus == &combo || combo.IsDescendant(const_cast<wxWindow*>(focus))))
+        state |= kComboFocused;
+    if (popupShown)
+        state |= kComboPopupShown;
+    if (combo.GetScreenRect().Contains(wxGetMousePosition()))
+        state |= kComboHovered;
+    return state;
+}
 
 ComboFaceColours comboFaceColours(int state, bool enabled, const wxColour& background,
                                   const wxColour& foreground,

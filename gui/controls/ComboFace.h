@@ -1,8 +1,8 @@
 #pragma once
 // How the combo box paints its face under the dark theme, as pure rules:
 // the state bits, the five colours a state gives and the drop-down arrow,
-// and the face drawn into a context from them. No window is touched; any
-// thread.
+// and the face drawn into a context from them. Only comboFaceState reads a
+// window (main thread); the rest touch none and run on any thread.
 #include <functional>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -10,6 +10,7 @@
 
 class wxDC;
 class wxFont;
+class wxWindow;
 
 namespace korr::gui::wx {
 
@@ -17,6 +18,10 @@ namespace korr::gui::wx {
 inline constexpr int kComboFocused = 2;    // the combo or a child has the focus
 inline constexpr int kComboPopupShown = 4; // the list is open
 inline constexpr int kComboHovered = 16;   // the pointer is over the combo
+
+// The state bits of a combo window now: focused when it or a child has the
+// focus, hovered when the pointer is over it, open as the caller says.
+int comboFaceState(const wxWindow& combo, bool popupShown);
 
 struct ComboFaceColours
 {

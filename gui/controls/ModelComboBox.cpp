@@ -315,15 +315,7 @@ void ModelComboBoxBase::onEnter(wxCommandEvent&)
 
 int ModelComboBoxBase::faceState() const
 {
-    int state = 0;
-    const wxWindow* focus = FindFocus();
-    if (focus && (focus == this || IsDescendant(const_cast<wxWindow*>(focus))))
-        state |= kComboFocused;
-    if (IsPopupShown())
-        state |= kComboPopupShown;
-    if (GetScreenRect().Contains(wxGetMousePosition()))
-        state |= kComboHovered;
-    return state;
+    return comboFaceState(*this, IsPopupShown());
 }
 
 void ModelComboBoxBase::paintFace(wxDC& dc)

@@ -33,11 +33,6 @@ public:
     // out again.
     void setCurrentItem(wxSizerItem* item);
 
-    // The names the tab sidebar view still calls.
-    wxSizerItem* addWindowPage(wxWindow* page) { return addPage(page); }
-    wxSizerItem* addSizerPage(wxSizer* page) { return addPage(page); }
-    void showWindowPage(wxWindow* page) { setCurrentPage(page); }
-    void showSizerPage(wxSizer* page) { setCurrentPage(page); }
     // The current page's item, or null.
     wxSizerItem* currentItem() const { return current_; }
 

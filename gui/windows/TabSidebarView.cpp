@@ -19,8 +19,8 @@ TabSidebarView::TabSidebarView(wxWindow* parent, TabSidebarItemModel* model)
     auto* placeholder = new Panel(parent, wxNO_BORDER);
     placeholder->SetBackgroundColour(systemColour(12));
     placeholder_ = placeholder;
-    pages_->addWindowPage(placeholder_);
-    pages_->showWindowPage(placeholder_);
+    pages_->addPage(placeholder_);
+    pages_->setCurrentPage(placeholder_);
     Add(sidebar_, 0, wxEXPAND);
     Add(pages_, 1, wxEXPAND);
     sidebar_->itemActivated.connect(this, [this](TabSidebarItem* item) { selectItem(item); });
@@ -47,10 +47,10 @@ void addToContainer(PageContainerSizer* pages, wxWindow* parent, const TabPage& 
             return;
         if (window->GetParent() != parent)
             window->Reparent(parent);
-        pages->addWindowPage(window);
+        pages->addPage(window);
     } else if (wxSizer* sizer = page.sizer()) {
         if (!pages->GetItem(sizer))
-            pages->addSizerPage(sizer);
+            pages->addPage(sizer);
     }
 }
 
@@ -103,9 +103,9 @@ void TabSidebarView::selectItem(TabSidebarItem* item)
     if (pages_) {
         addToContainer(pages_, parent_, page);
         if (wxWindow* window = page.window())
-            pages_->showWindowPage(window);
+            pages_->setCurrentPage(window);
         else
-            pages_->showSizerPage(page.sizer());
+            pages_->setCurrentPage(page.sizer());
     }
     if (sidebar_)
         sidebar_->selectPage(page);
@@ -131,7 +131,7 @@ void TabSidebarView::removePage(const TabPage& page)
     if (wasCurrent) {
         current_ = TabPage();
         if (pages_)
-            pages_->showWindowPage(placeholder_);
+            pages_->setCurrentPage(placeholder_);
     }
     GuardedPtr<TabSidebarView> self(this);
     items->removeRow(row);
@@ -248,7 +248,7 @@ void TabSidebarView::clear()
     TabSidebarItemModel* items = model();
     current_ = TabPage();
     if (pages_)
-        pages_->showWindowPage(placeholder_);
+        pages_->setCurrentPage(placeholder_);
     if (items) {
         // The pages leave the container (they are not destroyed).
         for (int row = 0; row < items->count(); ++row) {

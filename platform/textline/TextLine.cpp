@@ -35,7 +35,8 @@ struct PangoCalls
     }
 };
 
-template <class F> void find(F& function, const char* name)
+template <class F>
+void find(F& function, const char* name)
 {
     function = reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
 }

@@ -7,8 +7,8 @@
 
 #include "gui/graphics/DcDpi.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -449,36 +449,38 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
         {"two\nlines", ui::kAlignStart, false, 150, 0, false},
     };
     // Every case top-aligned, then centred vertically.
-    for (int pass = 0; pass < 2; ++pass)
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.text << " " << c.alignment << " pass " << pass);
-        if (pass == 1)
-            grid->setDefaultVerticalAlignmentCentred();
-        grid->texts = {String(wxString::FromUTF8(c.text))};
-        grid->setColumnAlignment(c.alignment, 0);
-        grid->setEllipsize(c.ellipsize);
-        const wxRect cell(3, 2, c.cellWidth, 34);
-        std::vector<wxImage> images;
-        std::vector<GridCellRenderInfo> infos;
-        for (const bool once : {true, false}) {
-            BasicGridCellRenderPolicy::setSingleShaping(once);
-            dc.Clear();
-            infos.push_back(drawn(0, cell, c.state));
-            images.push_back(image());
-        }
-        BasicGridCellRenderPolicy::setSingleShaping(true);
-        EXPECT_EQ(infos[0].text, infos[1].text);
-        EXPECT_EQ(infos[0].contentRect, infos[1].contentRect);
-        ASSERT_EQ(images[0].GetSize(), images[1].GetSize());
-        EXPECT_EQ(0, memcmp(images[0].GetData(), images[1].GetData(),
-                            std::size_t(images[0].GetWidth()) * images[0].GetHeight() * 3));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.text << " " << c.alignment << " pass " << pass);
+            if (pass == 1)
+                grid->setDefaultVerticalAlignmentCentred();
+            grid->texts = {String(wxString::FromUTF8(c.text))};
+            grid->setColumnAlignment(c.alignment, 0);
+            grid->setEllipsize(c.ellipsize);
+            const wxRect cell(3, 2, c.cellWidth, 34);
+            std::vector<wxImage> images;
+            std::vector<GridCellRenderInfo> infos;
+            for (const bool once : {true, false}) {
+                BasicGridCellRenderPolicy::setSingleShaping(once);
+                dc.Clear();
+                infos.push_back(drawn(0, cell, c.state));
+                images.push_back(image());
+            }
+            BasicGridCellRenderPolicy::setSingleShaping(true);
+            EXPECT_EQ(infos[0].text, infos[1].text);
+            EXPECT_EQ(infos[0].contentRect, infos[1].contentRect);
+            ASSERT_EQ(images[0].GetSize(), images[1].GetSize());
+            EXPECT_EQ(0, memcmp(images[0].GetData(), images[1].GetData(),
+                                std::size_t(images[0].GetWidth()) * images[0].GetHeight() * 3));
 
-        // Which way it went.
-        GridCellRenderInfo probe(grid, &dc, cell, 0, 0, c.state);
-        probe.text = grid->texts[0];
-        if (!c.ellipsize)
-            EXPECT_EQ(BasicGridCellRenderPolicy::drawShapedOnce(probe, c.alignment, 0, false),
-                      c.shapedOnce);
+            // Which way it went.
+            GridCellRenderInfo probe(grid, &dc, cell, 0, 0, c.state);
+            probe.text = grid->texts[0];
+            if (!c.ellipsize) {
+                EXPECT_EQ(BasicGridCellRenderPolicy::drawShapedOnce(probe, c.alignment, 0, false),
+                          c.shapedOnce);
+            }
+        }
     }
 }
 

@@ -136,6 +136,9 @@ bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int hor
         !native->description)
         return false;
     const wxScopedCharBuffer utf8 = info.text.utf8_str();
+    // A text without a UTF-8 form is the library's to handle.
+    if (utf8.length() == 0)
+        return false;
     const platform::TextLine line(context->GetNativeContext(), native->description, utf8.data(),
                                   static_cast<int>(utf8.length()));
     if (!line.ok())

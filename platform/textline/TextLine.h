@@ -10,21 +10,17 @@
 // text is drawn with its top-left corner at the context's current user
 // coordinates, through the context's transformation and clip.
 //
-// The Pango and Cairo functions are looked up in the running process (the
-// GUI library has loaded them), so nothing here needs their headers; when
-// they are not there, available() is false and no line is ever ok(). Main
-// thread only (the context belongs to a paint).
+// The public face takes the Pango and Cairo objects as plain pointers, so
+// callers need no Pango headers. Main thread only (the context belongs to a
+// paint).
 namespace korr::platform {
 
 class TextLine
 {
 public:
-    // Whether Pango's Cairo drawing is loaded in this process.
-    static bool available();
-
     // Shapes `length` bytes of UTF-8 `text` with the font description
     // (a PangoFontDescription*) for the Cairo context (a cairo_t*). Not ok()
-    // when either is null or the functions are not loaded.
+    // when either is null.
     TextLine(void* cairoContext, const void* fontDescription, const char* text, int length);
     ~TextLine();
     TextLine(const TextLine&) = delete;

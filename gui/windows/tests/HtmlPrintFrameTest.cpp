@@ -15,6 +15,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -372,4 +374,37 @@ TEST_F(PrintFrames, ARightClickOnTheViewOpensTheViewsMenuOnlyAndItsItemsWork)
     choose = menu->FindItemByPosition(2)->GetId();
     rightUp();
     EXPECT_EQ(korr::testing::readFile(target), "<p>printed</p>");
+}
+
+// The pointer's own right click, as the window system delivers it.
+TEST_F(PrintFrames, ARealRightClickOnTheViewOpensOneMenu)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    frame->setPage("<p>shown</p>");
+    frame->Show();
+    frame->Raise();
+    korr::testing::settleWindows();
+    std::vector<std::vector<String>> popups;
+    HtmlPrintFrame::setMenuPopup(
+        [&](wxWindow&, wxMenu& menu, const wxPoint&) { popups.push_back(menuLabels(menu)); });
+    HtmlView* view = frame->htmlView();
+    bool released = false;
+    view->Bind(wxEVT_RIGHT_UP, [&](wxMouseEvent& event) {
+        released = true;
+        event.Skip();
+    });
+    wxUIActionSimulator pointer;
+    const wxRect area = view->GetScreenRect();
+    pointer.MouseMove(area.x + area.width / 2, area.y + area.height / 2);
+    korr::testing::settleWindows();
+    pointer.MouseClick(wxMOUSE_BTN_RIGHT);
+    for (int i = 0; i < 100 && !released; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    if (!released)
+        GTEST_SKIP() << "the display delivers no pointer clicks";
+    korr::testing::settleWindows();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], (std::vector<String>{"Copy", "Copy HTML", "Save HTML"}));
 }

@@ -386,6 +386,45 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
     EXPECT_EQ(service.trackedWindow(), nullptr);
 }
 
+TEST_F(TipWindows, APressHidesTheTipUntilThePointerGoesOverAnotherWindow)
+{
+    const auto press = [&](wxWindow* window, wxEventType type) {
+        wxMouseEvent event(type);
+        event.SetEventObject(window);
+        event.SetPosition(wxPoint(5, 5));
+        EXPECT_EQ(service.filterEvent(event), -1);
+    };
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK}) {
+        move(bare);
+        move(inner);
+        at(0.6);
+        ASSERT_TRUE(shown());
+        press(inner, type);
+        EXPECT_FALSE(shown());
+        // Neither the next ticks nor a rest after motion over the same
+        // window bring it back.
+        at(0.65);
+        at(2.0);
+        EXPECT_FALSE(shown());
+        move(inner);
+        at(0.6);
+        EXPECT_FALSE(shown());
+    }
+    // Over another window, and back: tips again.
+    move(bareChild);
+    at(0.6);
+    EXPECT_TRUE(shown());
+    move(inner);
+    at(0.6);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(service.isShownFor(panel));
+
+    // A press on the tip itself is no press on the window.
+    press(service.toolTip()->htmlView(), wxEVT_LEFT_DOWN);
+    at(1.0);
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(TipWindows, ThePointerOverTheTipKeepsItAndTheTrackedWindow)
 {
     move(inner);

@@ -6,7 +6,7 @@
 // a window restarts the stopwatch and tracks the window and the pointer
 // position; leaving forgets the window; Escape (key down or character)
 // hides a shown tip; a button press hides it, and no tip shows again for
-// that window until the pointer has gone over another one. Each tick
+// that window until the pointer leaves it for another or none. Each tick
 // of the animation timer then decides: after showDelay seconds without
 // motion the tip shows (for the first window with a tooltip text, from the
 // tracked one up to and including its top-level window), after showDelay +

@@ -310,7 +310,9 @@ TEST_F(ChartFixture, SamplingPointsAndSteps)
         // The last point is the x end.
         const wxRect& P = fresh.plotRect();
         if (std::isfinite(c.end) && c.end < 1e10)
+        {
             EXPECT_DOUBLE_EQ(layer->points.back().m_x, P.x + P.width * c.end / 2);
+        }
     }
 }
 
@@ -544,7 +546,9 @@ TEST(ChartRendererGC, ReducedLineDrawsTheSamePictureWithinTolerance)
         r.end();
         plot = chart.plotRect();
         if (reduced)
+        {
             EXPECT_LE(chart.layers()[0]->points.size(), 4u * std::size_t(plot.width + 1));
+        }
         return bitmap.ConvertToImage();
     };
     const wxImage reduced = picture(true);

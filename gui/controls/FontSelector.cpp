@@ -70,7 +70,11 @@ void FontSelector::openDialog()
 {
     auto* dialog = new FontDialog(this, title_, selection_, defaultFont_);
     GuardedPtr<FontSelector> self(this);
+    GuardedPtr<FontDialog> alive(dialog);
     const int code = showDialog ? showDialog(*dialog) : dialog->ShowModal();
+    // The selector, and the dialog with it, may have gone meanwhile.
+    if (!alive)
+        return;
     if (self && code == wxID_OK) {
         const FontSelection chosen = dialog->selection();
         setSelection(chosen);

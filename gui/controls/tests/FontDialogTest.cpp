@@ -376,6 +376,15 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     EXPECT_NE(selector->fittedHeight(), fitted);
     EXPECT_GT(selector->edit()->GetFont().GetPointSize(), shown.GetPointSize());
     EXPECT_LE(selector->edit()->GetBestSize().GetHeight(), selector->fittedHeight());
+
+    // A dialog whose owner goes while it is shown (the owner takes it
+    // along): nothing is touched afterwards.
+    selector->showDialog = [&](FontDialog&) {
+        selector->Destroy();
+        return int(wxID_OK);
+    };
+    selector->openDialog();
+    EXPECT_EQ(announced.size(), 1u);
 }
 
 // For a reviewer: the dialog with a face and a bold style chosen.

@@ -147,7 +147,25 @@ void StyleSheet::serialize(Archive& archive)
         archive.readUtf8(text);
         fromJson(text);
     } else {
-        text = toJson();
+        // At version 0 a text archive writes the text as it is, markup and
+        // all: a "<" or "&" in a value would break the file around it. In
+        // the JSON text those characters occur only inside strings, where
+        // their escapes read back as the same characters.
+        for (char c : toJson()) {
+            switch (c) {
+            case '<':
+                text += "\\u003c";
+                break;
+            case '>':
+                text += "\\u003e";
+                break;
+            case '&':
+                text += "\\u0026";
+                break;
+            default:
+                text += c;
+            }
+        }
         archive.writeUtf8(text);
     }
 }

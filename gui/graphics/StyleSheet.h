@@ -13,7 +13,9 @@
 // serialize stores the sheet's own entries as one UTF-8 text holding the
 // JSON object of toJson, at archive version 0 (the archive's version is put
 // back afterwards, also when the transfer throws); a sheet without entries
-// writes nothing. Loading reads the text through fromJson, with its errors.
+// writes nothing; "<", ">" and "&" are written as JSON escapes, since text
+// archives write version-0 texts without escaping them. Loading reads the
+// text through fromJson, with its errors.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"

@@ -3,6 +3,7 @@
 #include "gui/graphics/StyleKeyTable.h"
 
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/DcDpi.h"
 
@@ -284,6 +285,31 @@ TEST(StylePropertiesTest, SerializeWritesOneJsonTextAtVersionZero)
         }
         EXPECT_EQ(archive.version(), 5);
     }
+}
+
+TEST(StylePropertiesTest, TextArchivesCarryTheJsonAsTheElementsText)
+{
+    StyleProperties properties;
+    properties.set("padding", "2dp");
+    registerStyleKey("style_note"); // a name read from a file before
+    // Markup in a value: the archive writes the text unescaped at version 0.
+    properties.set("style_note", "\xC2\xB0 \"quoted\" <tag> & more"); // UTF-8 degree sign
+    ArchiveXml writer(ArchiveWrite);
+    {
+        ArchiveElement root(L"style", writer);
+        properties.serialize(writer);
+    }
+    String xml;
+    writer.writeToString(xml, false);
+
+    ArchiveXml reader(ArchiveRead);
+    reader.readFromString(xml);
+    ArchiveElement root(L"style", reader);
+    StyleProperties loaded;
+    loaded.serialize(reader);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded.findLocal(key("padding"))->text, "2dp");
+    EXPECT_EQ(loaded.findLocal(key("style_note"))->text, "\xC2\xB0 \"quoted\" <tag> & more");
 }
 
 TEST(StyleContextTest, ConvertsWithCachedFactors)

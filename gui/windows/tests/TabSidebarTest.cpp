@@ -8,8 +8,12 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "platform/clock/Clock.h"
 #include "gui/widgets/HelpIdWindow.h"
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
+#include "core/runtime/help/HelpId.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
@@ -24,6 +28,7 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 using namespace korr;
@@ -242,6 +247,111 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
 
 
 // The slide-out on an injected clock and pointer.
+TEST_F(TabSidebarTest, HelpTextsAndThePreferenceBackgroundFollowTheirChanges)
+{
+    SmartColour setting(ColourRgba{10, 20, 30, 255});
+    ColourSourcePreference* entry = addPreferenceColour(setting, String("VerticalTabBackground"));
+    TabSidebarItemModel model;
+    auto* sidebar = new TabSidebar(frame, &model);
+    BitmapButton* lock = sidebar->lockButton();
+    BitmapButton* expand = sidebar->expandButton();
+    const auto backgrounds = [&] {
+        return std::vector<wxColour>{sidebar->grid()->GetBackgroundColour(),
+                                     sidebar->grid()->viewport()->GetBackgroundColour(),
+                                     lock->GetBackgroundColour(), expand->GetBackgroundColour()};
+    };
+    const wxColour first(10, 20, 30);
+    EXPECT_EQ(backgrounds(), std::vector<wxColour>(4, first));
+
+    // The user changes the colour: the grid and both buttons follow; a
+    // locked lock button keeps its own colour.
+    const wxColour second(200, 100, 50);
+    setting.setColour(ColourRgba{200, 100, 50, 255});
+    EXPECT_EQ(backgrounds(), std::vector<wxColour>(4, second));
+    sidebar->setLocked(true);
+    setting.setColour(ColourRgba{1, 2, 3, 255});
+    const wxColour third(1, 2, 3);
+    EXPECT_EQ(backgrounds(),
+              (std::vector<wxColour>{third, third, systemColour(16), third}));
+
+    // Help texts loaded later reach the buttons.
+    HelpIdData& lockHelp = defineHelpId("TabSidebar/lock");
+    const HelpIdData saved = lockHelp;
+    const std::string xml = "<resources translate='false'><item id='TabSidebar/lock'>"
+                            "<tip>Stop sliding out</tip></item></resources>";
+    loadHelpXml(xml.data(), xml.size());
+    EXPECT_EQ(lock->GetToolTipText(), "Stop sliding out");
+    EXPECT_EQ(helpIdOf(lock), "TabSidebar/lock");
+
+    sidebar->Destroy();
+    // A change after the sidebar went reaches nobody.
+    setting.setColour(ColourRgba{4, 5, 6, 255});
+    ColourGroupPreferences::instance().remove(entry);
+    lockHelp = saved;
+    helpTextsChanged().emit();
+}
+
+TEST_F(TabSidebarTest, ARealMouseDragMovesARowPastTheLowerHalfOfAnother)
+{
+    for (const char* caption : {"One", "Two", "Three"})
+        view->addPage(info(caption), TabPage::ofWindow(new wxPanel(frame)));
+    TabSidebar* sidebar = view->sidebar();
+    sidebar->setPinned(true); // wide, and never sliding out under the pointer
+    // Away from where other tests leave their windows, on top.
+    frame->Move(700, 560);
+    frame->Raise();
+    frame->Layout();
+    korr::testing::settleWindows();
+    wxWindow* cells = sidebar->grid()->viewport();
+    const int h = sidebar->rowHeight();
+    const wxPoint origin = cells->GetScreenPosition();
+    const wxPoint from = origin + wxPoint(20, h / 2);
+    const wxPoint to = origin + wxPoint(20, 2 * h + h * 3 / 4); // lower half of "Three"
+    ASSERT_TRUE(cells->GetScreenRect().Contains(to));
+    // The tracking follows the mouse through the application's top window.
+    wxWindow* top = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(frame);
+
+    const auto captions = [&] {
+        std::vector<String> result;
+        for (int row = 0; row < view->model()->count(); ++row)
+            result.push_back(view->model()->at(row).info.caption);
+        return result;
+    };
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(from);
+    korr::testing::pumpUntil([&] {
+        wxYield();
+        return wxGetMousePosition() == from;
+    });
+    mouse.MouseDown();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return DragEventHandler::instance().handler() == sidebar;
+    }));
+    // The tracking starts the drag once 200 ms passed and the pointer moved.
+    for (int step = 1; step <= 12; ++step) {
+        mouse.MouseMove(from + wxPoint(0, (to.y - from.y) * step / 12));
+        wxMilliSleep(30);
+        wxYield();
+    }
+    EXPECT_TRUE(DragEventHandler::instance().info().started);
+    mouse.MouseUp();
+    const bool moved = korr::testing::pumpUntil([&] {
+        wxYield();
+        return captions().front() == "Two";
+    });
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(captions(), (std::vector<String>{"Two", "Three", "One"}));
+    EXPECT_EQ(sidebar->currentPage(), view->pageAt(2));
+
+    // The pointer goes where no test puts its windows.
+    const wxSize screen = wxGetDisplaySize();
+    mouse.MouseMove(screen.x - 1, screen.y - 1);
+    korr::testing::settleWindows();
+    wxTheApp->SetTopWindow(top);
+}
+
 class TabSidebarSlideTest : public TabSidebarTest
 {
 protected:

@@ -291,10 +291,13 @@ TEST_F(TabSidebarTest, HelpTextsAndThePreferenceBackgroundFollowTheirChanges)
     helpTextsChanged().emit();
 }
 
-TEST_F(TabSidebarTest, ARealMouseDragMovesARowPastTheLowerHalfOfAnother)
+TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
 {
-    for (const char* caption : {"One", "Two", "Three"})
-        view->addPage(info(caption), TabPage::ofWindow(new wxPanel(frame)));
+    std::vector<TabPage> pages;
+    for (const char* caption : {"One", "Two", "Three"}) {
+        pages.push_back(TabPage::ofWindow(new wxPanel(frame)));
+        view->addPage(info(caption), pages.back());
+    }
     TabSidebar* sidebar = view->sidebar();
     sidebar->setPinned(true); // wide, and never sliding out under the pointer
     // Away from where other tests leave their windows, on top.
@@ -302,16 +305,17 @@ TEST_F(TabSidebarTest, ARealMouseDragMovesARowPastTheLowerHalfOfAnother)
     frame->Raise();
     frame->Layout();
     korr::testing::settleWindows();
-    wxWindow* cells = sidebar->grid()->viewport();
-    const int h = sidebar->rowHeight();
-    const wxPoint origin = cells->GetScreenPosition();
-    const wxPoint from = origin + wxPoint(20, h / 2);
-    const wxPoint to = origin + wxPoint(20, 2 * h + h * 3 / 4); // lower half of "Three"
-    ASSERT_TRUE(cells->GetScreenRect().Contains(to));
     // The tracking follows the mouse through the application's top window.
     wxWindow* top = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(frame);
 
+    wxWindow* cells = sidebar->grid()->viewport();
+    const int h = sidebar->rowHeight();
+    const wxPoint origin = cells->GetScreenPosition();
+    // A point in the row's upper or lower quarter.
+    const auto inRow = [&](int row, bool upper) {
+        return origin + wxPoint(20, row * h + (upper ? h / 4 : h * 3 / 4));
+    };
     const auto captions = [&] {
         std::vector<String> result;
         for (int row = 0; row < view->model()->count(); ++row)
@@ -319,32 +323,60 @@ TEST_F(TabSidebarTest, ARealMouseDragMovesARowPastTheLowerHalfOfAnother)
         return result;
     };
     wxUIActionSimulator mouse;
-    mouse.MouseMove(from);
-    korr::testing::pumpUntil([&] {
-        wxYield();
-        return wxGetMousePosition() == from;
-    });
-    mouse.MouseDown();
-    EXPECT_TRUE(korr::testing::pumpUntil([&] {
-        wxYield();
-        return DragEventHandler::instance().handler() == sidebar;
-    }));
-    // The tracking starts the drag once 200 ms passed and the pointer moved.
-    for (int step = 1; step <= 12; ++step) {
-        mouse.MouseMove(from + wxPoint(0, (to.y - from.y) * step / 12));
-        wxMilliSleep(30);
-        wxYield();
-    }
-    EXPECT_TRUE(DragEventHandler::instance().info().started);
-    mouse.MouseUp();
-    const bool moved = korr::testing::pumpUntil([&] {
-        wxYield();
-        return captions().front() == "Two";
-    });
-    EXPECT_TRUE(moved);
-    EXPECT_EQ(captions(), (std::vector<String>{"Two", "Three", "One"}));
-    EXPECT_EQ(sidebar->currentPage(), view->pageAt(2));
+    const auto drag = [&](const wxPoint& from, const wxPoint& to) {
+        mouse.MouseMove(from);
+        korr::testing::pumpUntil([&] {
+            wxYield();
+            return wxGetMousePosition() == from;
+        });
+        mouse.MouseDown();
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxYield();
+            return DragEventHandler::instance().handler() == sidebar;
+        }));
+        // The drag starts once 200 ms passed and the pointer moved: the
+        // first step of the path starts it.
+        for (int i = 0; i < 10; ++i) {
+            wxMilliSleep(30);
+            wxYield();
+        }
+        for (int step = 1; step <= 12; ++step) {
+            mouse.MouseMove(from + (to - from) * step / 12);
+            wxMilliSleep(30);
+            wxYield();
+        }
+        EXPECT_TRUE(DragEventHandler::instance().info().started);
+        mouse.MouseUp();
+        korr::testing::pumpUntil([&] {
+            wxYield();
+            return DragEventHandler::instance().handler() == nullptr;
+        });
+        korr::testing::settleWindows();
+    };
 
+    // Left of the window below the rows: the path crosses the middle row's
+    // lower half on its way out.
+    const wxPoint outside(frame->GetScreenRect().x - 40, origin.y + 4 * h);
+    struct Case
+    {
+        const char* name;
+        wxPoint from, to;
+        std::vector<String> order;
+    };
+    const Case cases[] = {
+        {"lower half of the last row", inRow(0, false), inRow(2, false), {"Two", "Three", "One"}},
+        {"upper half of the last row", inRow(0, true), inRow(2, true), {"Two", "One", "Three"}},
+        {"upper half of the first row", inRow(2, false), inRow(0, true), {"Three", "One", "Two"}},
+        // Over a row on the way, released outside the window.
+        {"outside", inRow(0, false), outside, {"One", "Two", "Three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->moveItems(pages, TabPage());
+        ASSERT_EQ(captions(), (std::vector<String>{"One", "Two", "Three"}));
+        drag(c.from, c.to);
+        EXPECT_EQ(captions(), c.order);
+    }
     // The pointer goes where no test puts its windows.
     const wxSize screen = wxGetDisplaySize();
     mouse.MouseMove(screen.x - 1, screen.y - 1);

@@ -268,13 +268,6 @@ void TabSidebar::onColourChanged(IColourSource* source)
         applyBackground();
 }
 
-void TabSidebar::onColourSourceReplaced(IColourSource* old, IColourSource* replacement)
-{
-    Panel::onColourSourceReplaced(old, replacement);
-    if (old == &verticalTabBackground_)
-        applyBackground();
-}
-
 void TabSidebar::setButtonsShown(bool shown)
 {
     lockButton_->Show(shown);

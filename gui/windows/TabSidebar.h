@@ -132,7 +132,6 @@ public:
     const SmartColour& verticalTabBackground() const { return verticalTabBackground_; }
     // Panel's colour observation, plus the preference background.
     void onColourChanged(IColourSource* source) override;
-    void onColourSourceReplaced(IColourSource* old, IColourSource* replacement) override;
 
 private:
     class Filter;

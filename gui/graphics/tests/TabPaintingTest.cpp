@@ -372,8 +372,9 @@ TEST_F(TabPainterDrawing, ShadowsSitOutsideBothEdgesFromTheItemsTopDown)
         SCOPED_TRACE(i);
         const int left = leftShadowX(rect) + i;
         const int right = rect.GetRight() + 4 - i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(shade(left, y), shade(left - 1, y));
+        }
         EXPECT_NEAR(shade(left, y), shade(right, y), 1);
     }
     EXPECT_EQ(shade(rect.GetRight() + 5, y), 255);

@@ -669,18 +669,54 @@ void TabBar::setNaturalWidths(bool natural)
     relayout(true);
 }
 
-void TabBar::setPageTransformer(TabBarPageTransformer transformer)
+namespace {
+
+// A decorator made of a function that rewrites the caption alone.
+template <typename Key>
+class CaptionFunction : public TabCaptionDecoratorOf<Key>
 {
-    transformer_ = std::move(transformer);
+public:
+    explicit CaptionFunction(std::function<String(Key, const String&)> rewrite)
+        : rewrite_(std::move(rewrite))
+    {}
+    void decorateCaption(Key key, String& caption) const override
+    {
+        caption = rewrite_(key, caption);
+    }
+    void decorateToolTip(Key, String&) const override {}
+
+private:
+    std::function<String(Key, const String&)> rewrite_;
+};
+
+template <typename Key>
+std::shared_ptr<const TabCaptionDecoratorOf<Key>>
+captionFunction(std::function<String(Key, const String&)> rewrite)
+{
+    if (!rewrite)
+        return nullptr;
+    return std::make_shared<CaptionFunction<Key>>(std::move(rewrite));
+}
+
+} // namespace
+
+void TabBar::setCaptionDecorators(std::shared_ptr<const TabCaptionDecorator> page,
+                                  std::shared_ptr<const TabWindowCaptionDecorator> window)
+{
+    pageDecorator_ = std::move(page);
+    windowDecorator_ = std::move(window);
     relayout();
     Refresh();
 }
 
+void TabBar::setPageTransformer(TabBarPageTransformer transformer)
+{
+    setCaptionDecorators(captionFunction<const TabPage&>(std::move(transformer)), windowDecorator_);
+}
+
 void TabBar::setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook)
 {
-    windowCaptionHook_ = std::move(hook);
-    relayout();
-    Refresh();
+    setCaptionDecorators(pageDecorator_, captionFunction<wxWindow*>(std::move(hook)));
 }
 
 String TabBar::displayCaption(const Item& item) const
@@ -688,10 +724,10 @@ String TabBar::displayCaption(const Item& item) const
     String caption = item.info.caption;
     if (!item.group)
         return caption;
-    if (transformer_)
-        caption = transformer_(item.page, caption);
-    if (windowCaptionHook_ && item.page.isWindow())
-        caption = windowCaptionHook_(item.page.window(), caption);
+    if (pageDecorator_)
+        pageDecorator_->decorateCaption(item.page, caption);
+    if (windowDecorator_ && item.page.isWindow())
+        windowDecorator_->decorateCaption(item.page.window(), caption);
     return caption;
 }
 
@@ -936,8 +972,14 @@ String TabBar::toolTipFor(const Item* item) const
 {
     if (!item)
         return {};
-    if (item->group)
-        return displayCaption(*item);
+    if (item->group) {
+        String tip = displayCaption(*item);
+        if (pageDecorator_)
+            pageDecorator_->decorateToolTip(item->page, tip);
+        if (windowDecorator_ && item->page.isWindow())
+            windowDecorator_->decorateToolTip(item->page.window(), tip);
+        return tip;
+    }
     if (item == &buttons_[WindowListButton])
         return translate("Tabs...");
     if (item == &buttons_[CloseButton])

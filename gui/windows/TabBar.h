@@ -78,6 +78,21 @@ wxImage windowListIcon(const wxImage& icon, bool current);
 // May rewrite a page's caption before it is drawn.
 using TabBarPageTransformer = std::function<String(const TabPage& page, const String& caption)>;
 
+// Rewrites what a tab shows of its page, in place: the caption (drawn and
+// measured for the tab's width), and the tab's tooltip, which starts as the
+// rewritten caption. `Key` is the page, or the page's window.
+template <typename Key>
+class TabCaptionDecoratorOf
+{
+public:
+    virtual ~TabCaptionDecoratorOf() = default;
+    virtual void decorateCaption(Key key, String& caption) const = 0;
+    virtual void decorateToolTip(Key key, String& toolTip) const = 0;
+};
+using TabCaptionDecorator = TabCaptionDecoratorOf<const TabPage&>;
+// Called for window pages only, after the page decorator.
+using TabWindowCaptionDecorator = TabCaptionDecoratorOf<wxWindow*>;
+
 class TabBar : public Panel, public IDragHandler
 {
 public:
@@ -284,8 +299,14 @@ public:
     // Each tab its own width (the default), or all sharing the area.
     void setNaturalWidths(bool natural);
     bool naturalWidths() const { return naturalWidths_; }
+    // The two decorators, either may be null; the bar keeps them.
+    void setCaptionDecorators(std::shared_ptr<const TabCaptionDecorator> page,
+                              std::shared_ptr<const TabWindowCaptionDecorator> window);
+    // A page decorator that rewrites the caption alone (in place of the one
+    // set before).
     void setPageTransformer(TabBarPageTransformer transformer);
-    // Rewrites the captions of window pages after the transformer.
+    // A window decorator that rewrites the caption alone (in place of the
+    // one set before).
     void setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook);
     // The caption as drawn.
     String displayCaption(const Item& item) const;
@@ -427,8 +448,8 @@ private:
     TabAutoScroll autoScroll_;
     StopWatch stopwatch_;
     SignalConnectionTemporary ticking_;
-    TabBarPageTransformer transformer_;
-    std::function<String(wxWindow*, const String&)> windowCaptionHook_;
+    std::shared_ptr<const TabCaptionDecorator> pageDecorator_;
+    std::shared_ptr<const TabWindowCaptionDecorator> windowDecorator_;
     TabShadowCache shadows_;
     MenuShower menuShower_;
 };

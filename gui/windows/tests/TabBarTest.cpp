@@ -558,6 +558,45 @@ TEST_F(TabBarTest, TooltipsNameTheButtonsAndTheTabsCaption)
     EXPECT_EQ(bar->items()[0]->page, a);
 }
 
+// The page decorator runs for every page, the window decorator after it for
+// window pages only; the tooltip starts as the rewritten caption.
+TEST_F(TabBarTest, CaptionDecoratorsRewriteWhatIsDrawnMeasuredAndShownAsTip)
+{
+    struct Marks : TabCaptionDecoratorOf<const TabPage&>, TabCaptionDecoratorOf<wxWindow*>
+    {
+        void decorateCaption(const TabPage&, String& caption) const override
+        {
+            caption += " [page]";
+        }
+        void decorateToolTip(const TabPage&, String& tip) const override { tip += " (page)"; }
+        void decorateCaption(wxWindow*, String& caption) const override { caption += " [win]"; }
+        void decorateToolTip(wxWindow*, String& tip) const override { tip += " (win)"; }
+    };
+    const TabPage w = add();
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    const TabPage s = TabPage::ofSizer(sizer);
+    bar->addTab(TabBar::TabInfo("S"), -1, s);
+    bar->animationTick(1000);
+    const int plainWidth = bar->items()[0]->motion.targetWidth;
+
+    auto marks = std::make_shared<Marks>();
+    bar->setCaptionDecorators(marks, marks);
+    EXPECT_EQ(bar->displayCaption(*bar->items()[0]), "Tab 1 [page] [win]");
+    EXPECT_EQ(bar->toolTipFor(bar->items()[0]), "Tab 1 [page] [win] (page) (win)");
+    EXPECT_EQ(bar->toolTipFor(bar->items()[1]), "S [page] (page)");
+    EXPECT_GT(bar->items()[0]->motion.targetWidth, plainWidth);
+
+    // A caption function takes the page decorator's place; the window one
+    // stays.
+    bar->setPageTransformer([](const TabPage&, const String& caption) { return caption + "*"; });
+    EXPECT_EQ(bar->toolTipFor(bar->items()[0]), "Tab 1* [win] (win)");
+    bar->setCaptionDecorators(nullptr, nullptr);
+    EXPECT_EQ(bar->toolTipFor(bar->items()[0]), "Tab 1");
+    EXPECT_EQ(bar->items()[0]->page, w);
+    bar->removeTab(s);
+    delete sizer;
+}
+
 // The tab names of operations and signals reach the same code and the same
 // signal objects as the page names.
 TEST_F(TabBarTest, TheTabNamesDriveTheSameTabsAndSignals)

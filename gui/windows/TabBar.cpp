@@ -7,11 +7,13 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Menu.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/tooltip.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -1149,8 +1151,14 @@ void TabBar::onMouse(wxMouseEvent& event)
             pressHitTab_ = hit && hit->group;
             Refresh();
             // The press is tracked to its release wherever the pointer
-            // goes; the held scroll and the pressed button end with it.
-            if (!isDragging())
+            // goes; the held scroll and the pressed button end with it. The
+            // tracking holds the mouse in the application's top window: in
+            // another top-level window (a dialog over it) it would not see
+            // the release, so there the bar ends the press on its own
+            // release, unless the press may drag a tab.
+            const bool inTrackedWindow =
+                wxTheApp && wxGetTopLevelParent(this) == wxTheApp->GetTopWindow();
+            if (!isDragging() && (inTrackedWindow || (allowReorder_ && pressHitTab_)))
                 beginDrag(this, 1, ClientToScreen(event.GetPosition()));
         }
     } else if (event.LeftUp()) {

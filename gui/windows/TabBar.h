@@ -27,7 +27,10 @@
 // A left press on the bar starts the toolkit's drag tracking
 // (DragEventHandler.h): a held scroll button repeats until that tracking
 // ends, and a pressed button runs when the tracking ends over it. A bar
-// destroyed while its tracking runs ends the tracking first.
+// destroyed while its tracking runs ends the tracking first. The tracking
+// holds the mouse in the application's top window; a bar in another
+// top-level window tracks only presses that may drag a tab, and ends the
+// others on its own release.
 //
 // Every bar paints through one shared off-screen bitmap, as large as the
 // largest bar painted; it goes with the last bar.

@@ -33,9 +33,13 @@ protected:
         frame->SetSizer(sizer);
         frame->Show();
         frame->Layout();
+        // The drag tracking of presses holds the mouse in the top window.
+        wxTheApp->SetTopWindow(frame);
     }
     void TearDown() override
     {
+        if (wxTheApp->GetTopWindow() == frame)
+            wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         korr::testing::settleWindows();
     }
@@ -784,6 +788,34 @@ TEST_F(TabBarTest, AHeldScrollEndsWithTheTrackingOfItsPress)
         EXPECT_EQ(bar->firstVisibleIndex(), 2);
         EXPECT_FALSE(bar->isTicking());
     }
+}
+
+// The tracking would not see a release in a top-level window other than
+// the application's: a bar there ends a button press on its own release.
+TEST_F(TabBarTest, ABarOutsideTheTopWindowEndsAHeldScrollOnItsOwnRelease)
+{
+    auto* dialog = new wxFrame(frame, wxID_ANY, "dialog", wxPoint(40, 200), wxSize(420, 80));
+    auto* other = new TabBar(dialog);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(other, 0, wxEXPAND);
+    dialog->SetSizer(sizer);
+    dialog->Show();
+    dialog->Layout();
+    for (int i = 0; i < 40; ++i)
+        other->insert(TabPage::ofWindow(new wxWindow(dialog, wxID_ANY)), -1,
+                      ClientTabInfo("Tab " + std::to_string(i)));
+    other->animationTick(1000);
+    const wxRect right = other->itemRect(other->button(TabBar::ScrollRightButton));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(right.GetPosition() + wxPoint(2, 2));
+        other->GetEventHandler()->ProcessEvent(event);
+        EXPECT_FALSE(other->isDragging());
+        EXPECT_EQ(other->firstVisibleIndex(), 1);
+    }
+    other->animationTick(1000);
+    EXPECT_EQ(other->firstVisibleIndex(), 1);
+    dialog->Destroy();
 }
 
 // The release that ends the tracking runs the pressed button only over it.

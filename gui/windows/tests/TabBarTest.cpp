@@ -12,6 +12,7 @@
 #include <wx/imagpng.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -851,6 +852,51 @@ TEST_F(TabBarTest, TheTrackedReleaseRunsThePressedButtonOnlyOverIt)
         EXPECT_EQ(requests, c.requests) << c.release.x << "," << c.release.y;
         EXPECT_FALSE(bar->button(TabBar::CloseButton).pressed);
     }
+}
+
+// With the window system's own pointer: the release reaches the tracking,
+// which ends the held scroll, and a click on the close button asks once.
+TEST_F(TabBarTest, RealPressesEndWithTheirTracking)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->select(bar->pageAt(0));
+    bar->animationTick(1000);
+    korr::testing::settleWindows();
+    int requests = 0;
+    bar->windowCloseRequested.connect([&](wxWindow*) { ++requests; });
+    wxUIActionSimulator sim;
+    auto waitFor = [](const auto& done, int rounds = 200) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        return done();
+    };
+    auto centre = [&](TabBar::Button button) {
+        const wxRect rect = bar->itemRect(bar->button(button));
+        return bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    };
+
+    sim.MouseMove(centre(TabBar::ScrollRightButton));
+    waitFor([] { return false; }, 20);
+    sim.MouseDown();
+    if (!waitFor([&] { return bar->firstVisibleIndex() >= 1; }))
+        GTEST_SKIP() << "the display does not deliver the simulated press";
+    EXPECT_TRUE(bar->isDragging());
+    sim.MouseUp();
+    ASSERT_TRUE(waitFor([&] { return !bar->isDragging(); }));
+    const int first = bar->firstVisibleIndex();
+    bar->animationTick(1000);
+    bar->animationTick(1000);
+    EXPECT_EQ(bar->firstVisibleIndex(), first);
+
+    sim.MouseMove(centre(TabBar::CloseButton));
+    waitFor([] { return false; }, 20);
+    sim.MouseClick();
+    EXPECT_TRUE(waitFor([&] { return requests > 0 && !bar->isDragging(); }));
+    waitFor([] { return false; }, 20);
+    EXPECT_EQ(requests, 1);
 }
 
 // The tracking of a press holds the bar as its handler; a bar destroyed

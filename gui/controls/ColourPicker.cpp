@@ -133,7 +133,9 @@ void ColourPicker::setColour(const SmartColour& value)
 {
     SmartColour copy(value);
     if (!copy.source()) {
-        if (IColourSource* named = namedColourFor(copy.colour()))
+        // The unset source answers "none".
+        IColourSource* named = namedColourFor(copy.colour());
+        if (named && named != &InvalidColourSource::instance())
             copy.setSource(named);
     }
     if (copy == colour_) {

@@ -73,7 +73,7 @@ ColourPicker::ColourPicker(wxWindow* parent, long style) : Panel(parent, style |
 
     layoutControl();
 
-    renderer_ = std::make_unique<ColourGridCellRenderer>(&colourCompletionCellInfo);
+    renderer_ = RCPtr<ColourGridCellRenderer>(new ColourGridCellRenderer(&colourCompletionCellInfo));
     completion_ = std::make_unique<AutoCompleteHandler>(edit_, this);
     completion_->setModel(RCPtr<Model>(completionModel_));
     completion_->setCellRenderer(renderer_.get());

@@ -135,7 +135,8 @@ private:
     String dialogTitle_;
     RCPtr<ColourModel> model_;
     RCPtr<ColourModelAutoComplete> completionModel_;
-    std::unique_ptr<ColourGridCellRenderer> renderer_;
+    // Counted: the list's grid holds it too.
+    RCPtr<ColourGridCellRenderer> renderer_;
     std::unique_ptr<AutoCompleteHandler> completion_;
     int wheelSum_ = 0;
 };

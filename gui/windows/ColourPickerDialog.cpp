@@ -88,13 +88,9 @@ ColourPickerDialog::ColourPickerDialog(wxWindow* picker, const String& title)
 
 ColourPickerDialog::~ColourPickerDialog()
 {
-    // The grids draw through the tabs' renderers: they go first.
-    for (auto& tab : tabs_data_) {
+    for (auto& tab : tabs_data_)
         if (tab->find)
             tab->find->setGrid(nullptr);
-        if (tab->grid)
-            tab->grid->setCellRenderer(static_cast<ui::IGridCellRenderer*>(nullptr));
-    }
 }
 
 void ColourPickerDialog::addTab(RCPtr<ColourModelGroupModel> model, const String& caption)
@@ -105,8 +101,8 @@ void ColourPickerDialog::addTab(RCPtr<ColourModelGroupModel> model, const String
     tab->proxy->setSourceModel(tab->model.get());
     tab->proxy->setSort(0, ModelSortMode::Ascending);
     tab->grid = new ModelGridAuto(tabs_, wxBORDER_NONE, tab->proxy.get());
-    tab->renderer = std::make_unique<ColourGridCellRenderer>(&colourGroupCellInfo);
-    tab->grid->setCellRenderer(tab->renderer.get());
+    // The grid holds its renderer.
+    tab->grid->setCellRenderer(new ColourGridCellRenderer(&colourGroupCellInfo));
     tab->find = std::make_unique<GridKbdFindController>();
     tab->find->setGrid(tab->grid);
 

@@ -35,7 +35,6 @@ class ModelProxySort;
 namespace korr::gui::wx {
 
 class Button;
-class ColourGridCellRenderer;
 class ColourModelGroupModel;
 class ColourSwatchModel;
 class GridKbdFindController;
@@ -79,7 +78,6 @@ private:
         RCPtr<ColourModelGroupModel> model;
         RCPtr<ModelProxySort> proxy;
         ModelGridAuto* grid = nullptr;
-        std::unique_ptr<ColourGridCellRenderer> renderer;
         std::unique_ptr<GridKbdFindController> find;
     };
 

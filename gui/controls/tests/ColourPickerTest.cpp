@@ -117,10 +117,9 @@ TEST_F(PickerTest, TypedTextFollowsNamedColoursStaysLiteralOrUnsets)
         type(c.typed);
         const SmartColour now = picker_->colour();
         EXPECT_EQ(now.isSet(), c.set);
-        if (c.source)
+        if (c.set) {
             EXPECT_EQ(now.source(), c.source);
-        else if (c.set)
-            EXPECT_EQ(now.source(), nullptr);
+        }
         EXPECT_EQ(picker_->textEdit()->text(), String(c.shown));
         EXPECT_EQ(changes_, 1);
         EXPECT_EQ(picker_->swatchBrush().IsTransparent(), !c.set);
@@ -190,10 +189,15 @@ TEST_F(PickerTest, KeysThatOpenTheDialogAndArrowsThatDoNothing)
         // Every one of these keys ends at the picker.
         EXPECT_FALSE(event.GetSkipped());
     }
-    wxKeyEvent other = korr::testing::keyEvent(wxEVT_KEY_DOWN);
-    other.m_keyCode = 'A';
-    picker_->onKey(other);
-    EXPECT_TRUE(other.GetSkipped());
+    // Other keys go on; Tab goes on to the parent, which moves the focus.
+    for (int key : {int('A'), int(WXK_TAB)}) {
+        wxKeyEvent other = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        other.m_keyCode = key;
+        other.StopPropagation();
+        picker_->onKey(other);
+        EXPECT_TRUE(other.GetSkipped()) << key;
+        EXPECT_EQ(other.ShouldPropagate(), key == WXK_TAB) << key;
+    }
 }
 
 TEST_F(PickerTest, TheDialogSizeIsKeptOnlyAfterOk)
@@ -248,9 +252,8 @@ TEST(ColourSwatchModel, ShowsWholeRowsOfTheSortedNamedColours)
     ASSERT_EQ(model.sources().size(), static_cast<std::size_t>(namedGroup->count()));
     const int count = namedGroup->count();
     EXPECT_EQ(model.columnCount(), 16);
-    EXPECT_EQ(model.rowCount(), count / 16);
-    if (count == 146)
-        EXPECT_EQ(model.rowCount(), 9);
+    ASSERT_EQ(count, 146);
+    EXPECT_EQ(model.rowCount(), 9);
 
     for (std::size_t i = 1; i < model.sources().size(); ++i)
         EXPECT_FALSE(swatchLess(model.sources()[i]->colour(), model.sources()[i - 1]->colour()));
@@ -264,10 +267,14 @@ TEST(ColourSwatchModel, ShowsWholeRowsOfTheSortedNamedColours)
     EXPECT_EQ(model.colourAt(first).source(), model.sources()[0]);
 
     // The sorted-last colours past the full rows are not shown.
-    const int shown = model.rowCount() * 16;
-    if (shown < count) {
-        IColourSource* last = model.sources().back();
-        EXPECT_FALSE(model.indexOfColour(SmartColour(last)).isValid());
+    // The two sorted last (146 = 9 * 16 + 2) are kept but not shown.
+    for (std::size_t i = 0; i < model.sources().size(); ++i) {
+        const bool shown = i < 144;
+        const ModelIndex at = model.indexOfColour(SmartColour(model.sources()[i]));
+        EXPECT_EQ(at.isValid(), shown) << i;
+        if (shown) {
+            EXPECT_EQ(at.row() * 16 + at.column(), static_cast<int>(i));
+        }
     }
     const ModelIndex outside = model.index(model.rowCount(), 0);
     EXPECT_FALSE(model.colour(outside, 16, painted));
@@ -410,6 +417,9 @@ TEST_F(ColourPropertyTest, PickingTheDefaultChecksAndAnotherColourUnchecks)
     property->inheritFrom(parent.get());
     // The parent's colour is the default now, and the colour follows it.
     EXPECT_EQ(own.source(), &parentColour);
+    parentColour.setColour(kOdd);
+    EXPECT_EQ(own.colour(), kOdd);
+    parentColour.setColour(kBlue);
     int reports = 0;
     property->changed.connect([&reports] { ++reports; });
 

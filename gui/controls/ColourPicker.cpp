@@ -102,6 +102,8 @@ ColourPicker::~ColourPicker()
 
 void ColourPicker::layoutControl()
 {
+    // The children leave the old sizer before a new one takes them.
+    SetSizer(nullptr, true);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     if (showText_) {
         sizer->Add(swatch_, 0, wxALL | wxEXPAND, 1);
@@ -111,7 +113,7 @@ void ColourPicker::layoutControl()
         sizer->Add(swatch_, 1, wxALL | wxEXPAND, 1);
     }
     sizer->Add(button_, 0, wxEXPAND, 0);
-    SetSizer(sizer, true);
+    SetSizer(sizer);
     Layout();
     Refresh();
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 
 #include <functional>
 #include <vector>
@@ -198,6 +199,41 @@ TEST_F(PickerTest, KeysThatOpenTheDialogAndArrowsThatDoNothing)
         EXPECT_TRUE(other.GetSkipped()) << key;
         EXPECT_EQ(other.ShouldPropagate(), key == WXK_TAB) << key;
     }
+}
+
+TEST_F(PickerTest, TheWheelCountsWholeNotchesAndKeepsTheRest)
+{
+    struct Case
+    {
+        std::vector<int> rotations;
+        int remainder;
+    };
+    const Case cases[] = {
+        {{60}, 60}, {{60, 60}, 0}, {{100, 100}, 80}, {{-50, -100}, -30}, {{-240}, 0},
+    };
+    for (const Case& c : cases) {
+        ColourPicker picker(frame_);
+        for (int rotation : c.rotations) {
+            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+            wheel.m_wheelRotation = rotation;
+            wheel.m_wheelDelta = 120;
+            picker.onWheel(wheel);
+        }
+        EXPECT_EQ(picker.wheelRemainder(), c.remainder) << c.rotations.size();
+    }
+}
+
+TEST_F(PickerTest, HintsAndAHiddenText)
+{
+    picker_->setMultipleValues(true);
+    EXPECT_EQ(String(picker_->textEdit()->GetHint()), multipleValuesText());
+    picker_->setMultipleValues(false);
+    EXPECT_TRUE(picker_->textEdit()->GetHint().empty());
+
+    picker_->hideText();
+    EXPECT_FALSE(picker_->showText());
+    EXPECT_FALSE(picker_->textEdit()->IsShown());
+    EXPECT_EQ(picker_->GetSizer()->GetItem(picker_->swatch())->GetProportion(), 1);
 }
 
 TEST_F(PickerTest, TheDialogSizeIsKeptOnlyAfterOk)

@@ -13,12 +13,16 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/ColourGroup.h"
+#include "core/models/properties/PropertyModel.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/widgets/TextEdit.h"
 #include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 
 #include <functional>
@@ -514,6 +518,38 @@ TEST_F(ColourPropertyTest, ArchivesTheValueAndChecksWithoutIt)
     EXPECT_TRUE(own == SmartColour(kOdd));
     EXPECT_TRUE(property->isChecked());
     EXPECT_EQ(property->valueText(), String("#0000FF"));
+}
+
+TEST_F(ColourPropertyTest, DrawsASwatchOfTheEffectiveColourOnlyWhenSet)
+{
+    struct Case
+    {
+        const char* name;
+        SmartColour colour;
+        wxColour expected; // at the swatch's middle
+    };
+    const Case cases[] = {
+        {"named", SmartColour(named("Red")), *wxRED},
+        {"unset", SmartColour(), *wxWHITE},
+    };
+    PropertyGridCellRenderer host(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmartColour colour(c.colour);
+        auto property = make(colour);
+        wxBitmap bitmap(120, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            GridCellRenderInfo info(nullptr, &dc, wxRect(0, 0, 120, 24), 0, 1, 0);
+            info.background = *wxWHITE;
+            property->drawValue(host, info);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        EXPECT_EQ(wxColour(image.GetRed(8, 12), image.GetGreen(8, 12), image.GetBlue(8, 12)),
+                  c.expected);
+    }
 }
 
 TEST_F(ColourPropertyTest, GradientPropertyNamesArchivesAndInherits)

@@ -41,7 +41,7 @@ IColourSource* named(const char* name)
     return ColourGroupRegistry::instance().find(String("Named"))->find(String(name));
 }
 
-void settle()
+void settlePicker()
 {
     for (int i = 0; i < 3; ++i) {
         wxYield();
@@ -66,7 +66,7 @@ protected:
     {
         ColourPicker::dialogRunner() = savedRunner_;
         frame_->Destroy();
-        settle();
+        settlePicker();
         RecentColours::list().clear();
     }
 
@@ -355,7 +355,7 @@ protected:
     void TearDown() override
     {
         frame_->Destroy();
-        settle();
+        settlePicker();
     }
 
     RCPtr<SmartColourProperty> make(SmartColour& colour, const char* key = "colour")
@@ -431,7 +431,7 @@ TEST_F(ColourPropertyTest, ASecondEditorGetsAPrivatePickerDestroyedOnClose)
 
     wxWeakRef<wxWindow> ownRef(own);
     second->destroyEditor(nullptr, own);
-    settle();
+    settlePicker();
     EXPECT_FALSE(ownRef);
 
     first->destroyEditor(nullptr, shared);

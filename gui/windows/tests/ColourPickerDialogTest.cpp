@@ -36,7 +36,7 @@ int tabOf(const char* groupName)
     return ColourGroupRegistry::instance().indexOf(String(groupName)) + 1;
 }
 
-void settle()
+void settlePicker()
 {
     for (int i = 0; i < 5; ++i) {
         wxYield();
@@ -55,13 +55,13 @@ protected:
         dialog_ = new ColourPickerDialog(frame_, String("Pick Colour"));
         dialog_->accepted.connect([this] { ++accepted_; });
         dialog_->Show();
-        settle();
+        settlePicker();
     }
     void TearDown() override
     {
         dialog_->Destroy();
         frame_->Destroy();
-        settle();
+        settlePicker();
         RecentColours::list().clear();
     }
 
@@ -241,7 +241,7 @@ TEST(ColourPickerScreenshot, PickerAndDialog)
     column->SetSizeHints(frame);
     frame->SetSize(wxSize(260, frame->GetSize().GetHeight()));
     frame->Show();
-    settle();
+    settlePicker();
 
     wxBitmap shot;
     renderWindowToBitmap(panel, shot, 24);
@@ -252,7 +252,7 @@ TEST(ColourPickerScreenshot, PickerAndDialog)
     auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
     dialog->setColour(SmartColour(named("CornflowerBlue")));
     dialog->Show();
-    settle();
+    settlePicker();
     wxBitmap dialogShot;
     renderWindowToBitmap(dialog, dialogShot, 24);
     ASSERT_TRUE(dialogShot.IsOk());
@@ -261,7 +261,7 @@ TEST(ColourPickerScreenshot, PickerAndDialog)
     EXPECT_EQ(dialog->colour().source(), named("CornflowerBlue"));
     dialog->Destroy();
     frame->Destroy();
-    settle();
+    settlePicker();
 }
 
 } // namespace

@@ -44,8 +44,11 @@ namespace korr::gui::wx {
 class AutoCompleteHandler;
 class Button;
 class ColourGridCellRenderer;
-class ColourModel;
 class ColourModelAutoComplete;
+struct ColourChoiceTraits;
+template <class Traits>
+class ChoiceModel;
+using ColourModel = ChoiceModel<ColourChoiceTraits>;
 class TextEdit;
 
 class ColourPicker : public Panel

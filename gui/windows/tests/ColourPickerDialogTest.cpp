@@ -119,6 +119,13 @@ TEST_F(ColourDialogTest, ASwatchClickSelectsTheColourInItsTab)
     ASSERT_TRUE(selected.isValid());
     EXPECT_EQ(dialog_->tabModel(tab)->colourAt(selected).source(), source);
     EXPECT_EQ(accepted_, 0);
+    // The keyboard focus is in that tab's grid, also after the tab change's
+    // posted request.
+    settlePicker();
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus != dialog_->tabGrid(tab))
+        focus = focus->GetParent();
+    EXPECT_EQ(focus, dialog_->tabGrid(tab));
 
     dialog_->onSwatchActivated(cell);
     EXPECT_EQ(accepted_, 1);

@@ -14,7 +14,7 @@ void DiscreteAxisRenderer::setCount(int count)
     if (count >= 2) {
         int m = count - 1;
         if (m > 3) {
-            for (int b = 2; m >= b * b;) {
+            for (int b = 2; static_cast<long long>(m) >= static_cast<long long>(b) * b;) {
                 if (m % b == 0) {
                     factors_.push_back(b);
                     m /= b;

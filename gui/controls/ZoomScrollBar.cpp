@@ -96,10 +96,15 @@ private:
     ZoomScrollBarTimer* owner_;
 };
 
-ZoomScrollBarTimer::ZoomScrollBarTimer() : timer_(std::make_unique<Impl>(this))
+ZoomScrollBarTimer::ZoomScrollBarTimer()
+    : ZoomScrollBarTimer(App::instance() ? &App::instance()->exiting : nullptr)
 {
-    if (App* app = App::instance())
-        app->exiting.connect(this, &ZoomScrollBarTimer::onAppExit);
+}
+
+ZoomScrollBarTimer::ZoomScrollBarTimer(Signal<>* exiting) : timer_(std::make_unique<Impl>(this))
+{
+    if (exiting)
+        exiting->connect(this, &ZoomScrollBarTimer::onAppExit);
 }
 
 ZoomScrollBarTimer::~ZoomScrollBarTimer() = default;

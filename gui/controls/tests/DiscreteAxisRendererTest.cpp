@@ -54,6 +54,8 @@ TEST(DiscreteAxisRenderer, FactorsOfTheIntervals)
     } const cases[] = {
         {0, {}, 1},     {1, {}, 1},  {2, {}, 1},         {4, {3}, 3},
         {5, {2, 2}, 2}, {8, {7}, 7}, {13, {2, 2, 3}, 4}, {101, {2, 2, 5, 5}, 20},
+        // A prime above 46340 squared: the trial divisor's square passes INT_MAX.
+        {2147483630, {2147483629}, 2147483629},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

@@ -313,6 +313,24 @@ TEST_F(ZoomScrollBarTest, BarsDestroyedFromTheirOwnSignals)
     }
 }
 
+// At application exit the repeat timer goes: no tick comes after it, and a
+// later press beside a thumb starts none.
+TEST_F(ZoomScrollBarTest, RepeatTimerGoesAtApplicationExit)
+{
+    Signal<> exiting;
+    ZoomScrollBarTimer timer(&exiting);
+    bar->setZoomAndPosition(0.2, 0.0);
+    timer.add(bar);
+    EXPECT_TRUE(timer.running());
+    exiting.emit();
+    EXPECT_FALSE(timer.hasTimer());
+    EXPECT_FALSE(timer.running());
+    timer.add(bar);
+    EXPECT_FALSE(timer.running());
+    timer.remove(bar);
+    EXPECT_EQ(timer.size(), 0u);
+}
+
 // A fraction bar paints through its canvas: a change draws it afresh.
 TEST_F(ZoomScrollBarTest, FractionBarPaintsThroughItsCanvas)
 {

@@ -36,7 +36,7 @@ struct Canvas
 
 String numberLabel(int index)
 {
-    return String(std::to_string(index * 10));
+    return String(std::to_string(static_cast<long long>(index) * 10));
 }
 
 bool isBlack(const wxImage& image, int x, int y)
@@ -69,7 +69,8 @@ TEST(DiscreteAxisRenderer, FactorsOfTheIntervals)
 TEST(DiscreteAxisRenderer, LabelsNeverOverlap)
 {
     for (int width : {20, 60, 150, 380}) {
-        for (int count : {2, 7, 11, 13, 50, 101}) {
+        // The last: a count near INT_MAX whose steps would overflow an int index.
+        for (int count : {2, 7, 11, 13, 50, 101, 2147483630}) {
             SCOPED_TRACE(::testing::Message() << width << " px, " << count << " items");
             Canvas canvas;
             DiscreteAxisRenderer axis;

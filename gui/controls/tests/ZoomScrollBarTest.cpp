@@ -266,8 +266,9 @@ TEST_F(ZoomScrollBarTest, BarsDestroyedFromTheirOwnSignals)
                 mouse(fraction, wxEVT_LEFT_DOWN, wxPoint(2, 8));
                 break;
             }
-            if (trigger == Trigger::TimerTick)
+            if (trigger == Trigger::TimerTick) {
                 EXPECT_TRUE(waitForDestruction(alive));
+            }
             EXPECT_FALSE(alive);
             EXPECT_EQ(ZoomScrollBarTimer::shared().size(), 0u);
             EXPECT_FALSE(ZoomScrollBarTimer::shared().running());
@@ -306,8 +307,9 @@ TEST_F(ZoomScrollBarTest, BarsDestroyedFromTheirOwnSignals)
                 mouse(range, wxEVT_LEFT_DOWN, wxPoint(2, 8));
                 break;
             }
-            if (trigger == Trigger::TimerTick)
+            if (trigger == Trigger::TimerTick) {
                 EXPECT_TRUE(waitForDestruction(alive));
+            }
             EXPECT_FALSE(alive);
         }
     }

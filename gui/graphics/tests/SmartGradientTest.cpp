@@ -91,6 +91,13 @@ TEST(SmartGradient, FollowsItsSourceAndTellsOnlyRealChanges)
     follower.resetToDefault(); // back to `source`, whose gradient is the same
     EXPECT_EQ(follower.source(), &source);
     EXPECT_EQ(observer.changes, 1);
+    follower.setGradient(twoColours(opaqueBlack, opaqueBlack));
+    EXPECT_EQ(observer.changes, 2);
+    follower.resetToDefault(); // a different gradient: told once
+    EXPECT_EQ(observer.changes, 3);
+    EXPECT_EQ(follower.gradient().colourAt(0.0), opaqueWhite);
+    follower.resetToDefault(); // already there
+    EXPECT_EQ(observer.changes, 3);
     follower.removeObserver(&observer);
 }
 

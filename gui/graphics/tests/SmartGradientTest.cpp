@@ -229,6 +229,14 @@ TEST(SmartGradient, ArchivesAReferenceOrTheLiteral)
         readSmart(String::fromUtf8(xml), kept);
         EXPECT_EQ(kept.gradient(), value) << xml;
     }
+
+    // A setting that names its own published entry would follow itself.
+    SmartGradient setting(value);
+    GradientSourcePreference* published = addPreferenceGradient(&setting, String("Archived self"));
+    readSmart(String::fromUtf8(R"(<g value="Preferences/Archived self"/>)"), setting);
+    EXPECT_EQ(setting.source(), nullptr);
+    EXPECT_EQ(setting.gradient(), value);
+    GradientGroupPreferences::instance().remove(published);
 }
 
 TEST(PresetGradients, AreInstalledOnceInTableOrder)

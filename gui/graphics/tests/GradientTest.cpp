@@ -116,6 +116,18 @@ TEST(Gradient, StopsAreClampedSortedAndTheEndsStay)
     EXPECT_EQ(gradient.stopCount(), count - 1);
 }
 
+TEST(Gradient, SetTwoColoursTakesTheGradientsOwnColours)
+{
+    // Swapping the ends of a gradient that holds its data alone: the
+    // arguments live in the data that setTwoColours replaces.
+    Gradient gradient = blackToWhite();
+    gradient.setTwoColours(0.25, gradient.stopNode(1).colour, gradient.stopNode(0).colour);
+    ASSERT_EQ(gradient.stopCount(), 2);
+    EXPECT_EQ(gradient.colourAt(0.0), white);
+    EXPECT_EQ(gradient.colourAt(1.0), black);
+    EXPECT_EQ(gradient.stopNode(0).bias(), 0.25);
+}
+
 TEST(Gradient, FromStopsSpacesTheNodesEvenly)
 {
     std::vector<GradientNode> nodes;

@@ -257,8 +257,9 @@ TEST(Gradient, ReadingRefusesMoreThanTheStopLimit)
         Gradient gradient = blackToWhite();
         EXPECT_EQ(read(String::fromUtf8(xml), gradient), c.ok) << c.nodes;
         EXPECT_EQ(gradient.stopCount(), c.stops) << c.nodes;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(gradient, Gradient());
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -151,6 +152,14 @@ TEST(StyleSheetTest, FindFallsThroughUnsetEntriesToTheParent)
     EXPECT_TRUE(child.isUnset(padding));
     EXPECT_EQ(child.find(padding)->text, "4dp");
     EXPECT_EQ(child.find(key("min_height")), nullptr);
+
+    // A parent destroyed before its child no longer answers lookups.
+    auto gone = std::make_unique<StyleSheet>();
+    gone->setProperty("padding", "4dp");
+    StyleSheet orphan(gone.get());
+    gone.reset();
+    EXPECT_EQ(orphan.parent(), nullptr);
+    EXPECT_EQ(orphan.find(padding), nullptr);
 }
 
 TEST(StyleSheetTest, JsonRoundTripAndErrors)

@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -34,6 +35,16 @@ TEST(StyleKeyTableTest, InsertsOnceFindsBucketMatesAndClears)
     EXPECT_FALSE(again.second);
     EXPECT_EQ(again.first->name, "padding");
     EXPECT_EQ(table.size(), 1u);
+
+    // The bucket is the low 10 bits of XXH32, seed 0 (published test vectors).
+    EXPECT_EQ(StyleKeyTable::bucketCount, 1024u);
+    const struct
+    {
+        const char* key;
+        std::uint32_t hash;
+    } vectors[] = {{"", 0x02CC5D05u}, {"a", 0x550D7456u}, {"abc", 0x32D153FFu}};
+    for (const auto& v : vectors)
+        EXPECT_EQ(StyleKeyTable::bucketOf(v.key), v.hash & 1023u) << v.key;
 
     // Two keys of one bucket are both found.
     const std::size_t bucket = StyleKeyTable::bucketOf("k0");

@@ -377,14 +377,47 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     EXPECT_GT(selector->edit()->GetFont().GetPointSize(), shown.GetPointSize());
     EXPECT_LE(selector->edit()->GetBestSize().GetHeight(), selector->fittedHeight());
 
-    // A dialog whose owner goes while it is shown (the owner takes it
-    // along): nothing is touched afterwards.
-    selector->showDialog = [&](FontDialog&) {
+    // A dialog whose owner goes while it is shown: nothing of the owner is
+    // touched afterwards, and the dialog goes too.
+    GuardedPtr<FontDialog> left;
+    selector->showDialog = [&](FontDialog& dialog) {
+        left = &dialog;
         selector->Destroy();
         return int(wxID_OK);
     };
     selector->openDialog();
     EXPECT_EQ(announced.size(), 1u);
+    settle();
+    EXPECT_FALSE(left);
+}
+
+TEST_F(FontDialogTest, OwnerDestroyedDuringTheModalLoopEndsTheDialogSafely)
+{
+    auto* selector = new FontSelector(frame, String("Choose"), FontSelection(), defaultFont);
+    frame->Show();
+    settle();
+    int announced = 0;
+    auto c = selector->selectionChanged.connect([&](const FontSelection&) { ++announced; });
+    // Something else (a closing view, say) destroys the selector while its
+    // dialog runs its own modal loop.
+    GuardedPtr<FontDialog> shown;
+    bool wasModal = false;
+    wxTheApp->CallAfter([&, selector] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<FontDialog*>(w))
+                shown = d;
+        wasModal = shown && shown->IsModal();
+        selector->Destroy();
+    });
+    selector->openDialog();
+    EXPECT_TRUE(wasModal);
+    // The dialog outlived its own modal loop (deleting it from inside that
+    // loop leaves the loop working on a destroyed window) ...
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->IsModal());
+    settle();
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(shown); // ... and goes once the loop has ended
 }
 
 // For a reviewer: the dialog with a face and a bold style chosen.

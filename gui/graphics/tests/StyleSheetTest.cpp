@@ -385,6 +385,22 @@ TEST(StyleContextTest, WindowDelegateMeasuresTheWholeWindow)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), String("StyleContext unit not handled"));
     }
+    // "dp" follows the window's DPI: 2dp at 144 DPI (150 %) is 3 pixels.
+    struct Dpi144 : DpiSource
+    {
+        int screenDpi() override { return 144; }
+        int windowDpi(const wxWindow&) override { return 144; }
+        wxSize dcDpi(const wxDC&) override { return wxSize(144, 144); }
+    } dpi144;
+    DpiSource* const previous = setDpiSource(&dpi144);
+    {
+        StyleSheet sheet;
+        sheet.setProperty("padding", "2dp");
+        StyleContext context(StyleContext::makeDelegate(&frame, frame.GetFont()));
+        EXPECT_DOUBLE_EQ(context.pixels(sheet, "padding", 0), 3);
+    }
+    setDpiSource(previous);
+
     if (size == wxSize(300, 200)) {
         StyleSheet sheet;
         sheet.setProperty("min_width", "10vmax");

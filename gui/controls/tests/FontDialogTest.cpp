@@ -9,6 +9,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
@@ -418,6 +419,24 @@ TEST_F(FontDialogTest, OwnerDestroyedDuringTheModalLoopEndsTheDialogSafely)
     settle();
     EXPECT_EQ(announced, 0);
     EXPECT_FALSE(shown); // ... and goes once the loop has ended
+}
+
+TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
+{
+    auto* selector = new FontSelector(frame, String("Choose"), FontSelection(), defaultFont);
+    frame->Show();
+    settle();
+    // The click reaches the button as the user's would; the selector (and
+    // its button with it) goes before the dialog ends.
+    selector->showDialog = [selector](FontDialog&) {
+        selector->Destroy();
+        return int(wxID_OK);
+    };
+    Button* button = selector->button();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    settle();
 }
 
 // For a reviewer: the dialog with a face and a bold style chosen.

@@ -73,7 +73,7 @@ StyleSheet::~StyleSheet() = default;
 
 const StyleValue* StyleSheet::find(const StyleKey* key) const
 {
-    for (const StyleSheet* sheet = this; sheet; sheet = sheet->parent_) {
+    for (const StyleSheet* sheet = this; sheet; sheet = sheet->parent()) {
         const StyleValue* v = sheet->findLocal(key);
         if (v && !v->text.empty())
             return v;

@@ -69,7 +69,8 @@ public:
     explicit StyleSheet(const StyleSheet* parent) : parent_(parent) {}
     ~StyleSheet() override;
 
-    const StyleSheet* parent() const { return parent_; }
+    // A parent that is destroyed first no longer counts: lookups stop here.
+    const StyleSheet* parent() const { return parent_.get(); }
     void setParent(const StyleSheet* parent) { parent_ = parent; }
 
     // The entry with a non-empty text here or along the parents, or null.
@@ -101,7 +102,7 @@ public:
 
 private:
     std::unordered_map<const StyleKey*, StyleValue> entries_;
-    const StyleSheet* parent_ = nullptr;
+    GuardedPtr<const StyleSheet> parent_;
 };
 
 // The property set of a style object: its sheet.

@@ -71,6 +71,15 @@ bool readStyleLength(std::string_view text, StyleValue& value)
 
 StyleSheet::~StyleSheet() = default;
 
+bool StyleSheet::setParent(const StyleSheet* parent)
+{
+    for (const StyleSheet* sheet = parent; sheet; sheet = sheet->parent())
+        if (sheet == this)
+            return false;
+    parent_ = parent;
+    return true;
+}
+
 const StyleValue* StyleSheet::find(const StyleKey* key) const
 {
     for (const StyleSheet* sheet = this; sheet; sheet = sheet->parent()) {

@@ -71,7 +71,9 @@ public:
 
     // A parent that is destroyed first no longer counts: lookups stop here.
     const StyleSheet* parent() const { return parent_.get(); }
-    void setParent(const StyleSheet* parent) { parent_ = parent; }
+    // Refuses (false, the parent unchanged) a parent whose chain leads back
+    // to this sheet: lookups would go round for ever.
+    bool setParent(const StyleSheet* parent);
 
     // The entry with a non-empty text here or along the parents, or null.
     const StyleValue* find(const StyleKey* key) const;

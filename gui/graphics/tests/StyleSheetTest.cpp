@@ -173,6 +173,24 @@ TEST(StyleSheetTest, FindFallsThroughUnsetEntriesToTheParent)
     EXPECT_EQ(orphan.find(padding), nullptr);
 }
 
+TEST(StyleSheetTest, AParentLoopIsRefused)
+{
+    StyleSheet top;
+    StyleSheet middle(&top);
+    StyleSheet bottom(&middle);
+    // Each of these would make a lookup of an unset key go round for ever.
+    EXPECT_FALSE(top.setParent(&bottom));
+    EXPECT_FALSE(top.setParent(&top));
+    EXPECT_EQ(top.parent(), nullptr);
+    EXPECT_EQ(bottom.find(key("padding")), nullptr);
+
+    StyleSheet other;
+    EXPECT_TRUE(top.setParent(&other));
+    EXPECT_EQ(top.parent(), &other);
+    EXPECT_TRUE(top.setParent(nullptr));
+    EXPECT_EQ(top.parent(), nullptr);
+}
+
 TEST(StyleSheetTest, JsonRoundTripAndErrors)
 {
     StyleSheet sheet;

@@ -27,7 +27,8 @@ wxSize& GradientPicker::lastDialogSize()
 
 GradientPicker::GradientPicker(wxWindow* parent)
     : Panel(parent, wxWANTS_CHARS | wxBORDER_NONE), model_(new GradientModel),
-      completionModel_(new GradientModelAutoComplete), renderer_(gradientCompletionCellInfo)
+      completionModel_(new GradientModelAutoComplete),
+      renderer_(new GradientGridCellRenderer(gradientCompletionCellInfo))
 {
     // The picker's "Custom..." entries open the gradient editor.
     installGradientEditorRunner();
@@ -52,7 +53,7 @@ GradientPicker::GradientPicker(wxWindow* parent)
 
     completion_ = std::make_unique<AutoCompleteHandler>(edit_);
     completion_->setModel(completionModel_);
-    completion_->setCellRenderer(&renderer_);
+    completion_->setCellRenderer(renderer_.get());
     // The Recent rows repeat entries of the groups below them.
     completion_->setSkipFilter([this](const ModelIndex& index) {
         int inner = 0;

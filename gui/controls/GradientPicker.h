@@ -98,7 +98,8 @@ private:
     Button* button_ = nullptr;
     RCPtr<GradientModel> model_;
     RCPtr<GradientModelAutoComplete> completionModel_;
-    GradientGridCellRenderer renderer_;
+    // The completion grid holds its renderer by reference count.
+    RCPtr<GradientGridCellRenderer> renderer_;
     std::unique_ptr<AutoCompleteHandler> completion_;
 };
 

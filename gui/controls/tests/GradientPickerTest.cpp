@@ -214,6 +214,11 @@ TEST_F(GradientPickerTest, DefaultFollowsTheLoadedValue)
 TEST_F(GradientPickerTest, CompletionRowSetsItsGradient)
 {
     picker->setGradient(preset("Sunset"));
+    // The list draws its rows with the picker's renderer, and goes with it.
+    picker->completion()->show(String("Hue"), picker->GetScreenRect());
+    settlePicker();
+    EXPECT_TRUE(picker->completion()->isShown());
+    EXPECT_FALSE(picker->completion()->indexes().empty());
     GradientModelAutoComplete& model = picker->completionModel();
     const ModelIndex hue = model.indexOfGradient(preset("HueShift"));
     ASSERT_TRUE(hue.isValid());

@@ -70,6 +70,8 @@ GradientPicker::GradientPicker(wxWindow* parent)
                              static_cast<wxWindow*>(this)})
         window->Bind(wxEVT_KEY_DOWN, &GradientPicker::onKeyDown, this);
 
+    edit_->Bind(wxEVT_MOUSEWHEEL, &GradientPicker::onWheel, this);
+
     gradient_.addObserver(this);
     SetSize(wxSize(10 * (h + 6), h + 6));
     refreshText();
@@ -187,6 +189,19 @@ void GradientPicker::onKeyDown(wxKeyEvent& event)
         break;
     }
     event.Skip();
+}
+
+void GradientPicker::onWheel(wxMouseEvent& event)
+{
+    const int delta = event.GetWheelDelta();
+    if (delta <= 0)
+        return;
+    wheelSum_ += event.GetWheelRotation();
+    const int steps = wheelSum_ / delta;
+    if (steps == 0)
+        return;
+    wheelSum_ -= steps * delta;
+    completion_->moveHighlight(-steps);
 }
 
 void GradientPicker::openDialog()

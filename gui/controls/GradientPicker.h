@@ -29,6 +29,7 @@
 #include <memory>
 
 class wxKeyEvent;
+class wxMouseEvent;
 
 namespace korr::gui::wx {
 
@@ -76,6 +77,9 @@ public:
 
     // The key rules above; public so that tests can feed them events.
     void onKeyDown(wxKeyEvent& event);
+    // The wheel over the edit: each whole wheel step moves the shown
+    // completion list's highlight one row (up for a turn away from the user).
+    void onWheel(wxMouseEvent& event);
 
     // IGradientObserver: the control is refreshed.
     void onGradientChanged(IGradientSource* source) override;
@@ -101,6 +105,7 @@ private:
     // The completion grid holds its renderer by reference count.
     RCPtr<GradientGridCellRenderer> renderer_;
     std::unique_ptr<AutoCompleteHandler> completion_;
+    int wheelSum_ = 0;
 };
 
 } // namespace korr::gui::wx

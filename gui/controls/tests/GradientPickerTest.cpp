@@ -215,10 +215,23 @@ TEST_F(GradientPickerTest, CompletionRowSetsItsGradient)
 {
     picker->setGradient(preset("Sunset"));
     // The list draws its rows with the picker's renderer, and goes with it.
-    picker->completion()->show(String("Hue"), picker->GetScreenRect());
+    picker->completion()->show(String("a"), picker->GetScreenRect());
     settlePicker();
     EXPECT_TRUE(picker->completion()->isShown());
     EXPECT_FALSE(picker->completion()->indexes().empty());
+    // Wheel steps move the highlight, half steps add up.
+    ASSERT_GE(picker->completion()->indexes().size(), 3u);
+    const auto wheel = [this](int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        picker->onWheel(event);
+        return picker->completion()->currentItem();
+    };
+    const ModelIndex a = wheel(-120);
+    EXPECT_EQ(wheel(-60), a);
+    EXPECT_NE(wheel(-60), a);
+    EXPECT_EQ(wheel(120), a);
     GradientModelAutoComplete& model = picker->completionModel();
     const ModelIndex hue = model.indexOfGradient(preset("HueShift"));
     ASSERT_TRUE(hue.isValid());

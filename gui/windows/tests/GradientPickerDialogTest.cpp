@@ -172,7 +172,12 @@ TEST_F(GradientPickerDialogTest, Screenshot)
     wxInitAllImageHandlers();
     dialog->setGradient(predefined("HueShift"));
     dialog->SetSize(dialog->GetBestSize());
-    settleDialog();
+    dialog->Layout();
+    for (int i = 0; i < 3; ++i) {
+        dialog->Refresh();
+        dialog->Update();
+        settleDialog();
+    }
     wxBitmap shot;
     renderWindowToBitmap(dialog, shot, 24);
     const wxImage image = shot.ConvertToImage();

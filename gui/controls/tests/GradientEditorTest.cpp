@@ -110,8 +110,11 @@ TEST_F(GradientEditorTest, EndStopsAreRecolouredButNeitherMovedNorDeleted)
         const Gradient before = panel->gradient();
         panel->setNodePosition(0.5);
         panel->deleteNode();
-        if (!c.movable)
+        if (c.movable) {
+            EXPECT_EQ(panel->gradient().stopCount(), 3);
+        } else {
             EXPECT_EQ(panel->gradient(), before);
+        }
 
         panel->setGradient(editorStops());
         panel->selectNode(c.stop);

@@ -167,6 +167,19 @@ TEST_F(GradientPickerTest, KeysThatOpenTheDialog)
     }
 }
 
+TEST_F(GradientPickerTest, TabGoesOnToTheParentWithTabNavigation)
+{
+    for (const bool navigation : {true, false}) {
+        SCOPED_TRACE(navigation);
+        picker->tabNavigation = navigation;
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = WXK_TAB;
+        picker->onKeyDown(event);
+        EXPECT_TRUE(event.GetSkipped());
+        EXPECT_EQ(event.ShouldPropagate(), navigation);
+    }
+}
+
 TEST_F(GradientPickerTest, DialogTitleAndRememberedSize)
 {
     picker->openDialog();

@@ -7,13 +7,17 @@
 // paint the window system asks for after it (GTK 3 invalidates the whole
 // window), run at once by updating the frame; the paint events are counted
 // (paints per step, 1 on both sides). The main prints the ratio for each
-// case (aim: 1.0 or less). A filter keystroke (a new name filter over the 10,000
-// rows, two texts in turn) has no peer; its aim is 30 ms or less.
+// case (aim: 1.0 or less). The page scroll runs a second time with the
+// cells' texts shaped twice (measured, then drawn, by the device context),
+// the grid's way before it shaped each once. A filter keystroke (a new name
+// filter over the 10,000 rows, two texts in turn) has no peer; its aim is
+// 30 ms or less.
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TextPolicies.h"
+#include "gui/grids/BasicGridCellRenderPolicy.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/windows/PropertyGrid.h"
 
@@ -200,8 +204,9 @@ void BM_WxPropertyGridPopulate(benchmark::State& state)
     populate<Peer>(state);
 }
 
-void BM_PropertyGridPageScroll(benchmark::State& state)
+void pageScroll(benchmark::State& state, bool shapedOnce)
 {
+    korr::gui::wx::BasicGridCellRenderPolicy::setSingleShaping(shapedOnce);
     Ours ours;
     ours.populate();
     waitForFirstPaint(ours.grid->viewport());
@@ -226,6 +231,19 @@ void BM_PropertyGridPageScroll(benchmark::State& state)
         ours.frame->Update();
     }
     state.counters["paints"] = double(paints) / double(state.iterations());
+    korr::gui::wx::BasicGridCellRenderPolicy::setSingleShaping(true);
+}
+
+void BM_PropertyGridPageScroll(benchmark::State& state)
+{
+    pageScroll(state, true);
+}
+
+// The cells' texts measured and drawn by the device context, each shaped
+// once to measure and again to draw (the grid's drawing before).
+void BM_PropertyGridPageScrollShapedTwice(benchmark::State& state)
+{
+    pageScroll(state, false);
 }
 
 void BM_WxPropertyGridPageScroll(benchmark::State& state)
@@ -277,6 +295,7 @@ BENCHMARK(BM_PropertyGridPopulate)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_WxPropertyGridPopulate)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PropertyGridPageScroll)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_WxPropertyGridPageScroll)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_PropertyGridPageScrollShapedTwice)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_PropertyGridFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
@@ -297,6 +316,9 @@ int main(int argc, char** argv)
         ratio("populate and first paint", "BM_PropertyGridPopulate/iterations:5",
               "BM_WxPropertyGridPopulate/iterations:5");
         ratio("page scroll", "BM_PropertyGridPageScroll/iterations:200",
+              "BM_WxPropertyGridPageScroll/iterations:200");
+        ratio("page scroll, texts shaped twice",
+              "BM_PropertyGridPageScrollShapedTwice/iterations:200",
               "BM_WxPropertyGridPageScroll/iterations:200");
         const double filter = reporter.seconds["BM_PropertyGridFilterKeystroke/iterations:20"];
         if (filter > 0)

@@ -58,9 +58,13 @@ public:
     virtual void setTransform(double /*dx*/, double /*dy*/) {}
 
     const wxRect& clip() const { return clip_; }
+    // The plot rectangle of the chart being drawn, as the chart gives it.
+    void setPlotRect(const wxRect& rect) { plotRect_ = rect; }
+    const wxRect& plotRect() const { return plotRect_; }
 
 protected:
     wxRect clip_;
+    wxRect plotRect_;
 };
 
 class ChartRendererGC : public ChartRenderer

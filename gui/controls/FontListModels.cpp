@@ -1,13 +1,101 @@
 #include "gui/controls/FontListModels.h"
 
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/FontSelection.h"
+#include "gui/grids/GridCellRenderInfo.h"
+
 #include <algorithm>
+
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/pen.h>
+#include <wx/settings.h>
 
 namespace korr::gui::wx {
 
+namespace {
+
+void ensureColours(GridCellRenderInfo& info)
+{
+    if (!info.background.IsOk() || !info.textColour.IsOk())
+        info.gridColours(info.background, info.textColour);
+}
+
+// A 12-point font of the face (the GUI font's face when empty), default
+// family, with the style and weight.
+wxFont fontOfFace(const String& face, int style, int weight)
+{
+    wxFontInfo fontInfo(12);
+    fontInfo.Family(wxFONTFAMILY_DEFAULT).Style(static_cast<wxFontStyle>(style)).Weight(weight);
+    fontInfo.FaceName(face.empty()
+                          ? wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName()
+                          : wxString(face));
+    return wxFont(fontInfo);
+}
+
+// Draws the text vertically centred in the cell at x (from the cell's left
+// edge); answers where it ends, from that edge.
+int drawCentred(wxDC& dc, const wxRect& cell, int x, const String& text)
+{
+    const wxSize size = dc.GetTextExtent(text);
+    dc.DrawText(text, cell.x + x, cell.y + (cell.height - size.y) / 2);
+    return x + size.x;
+}
+
+bool drawFaceRow(const String& face, FieldTraitsDrawParams& params)
+{
+    if (!params.info)
+        return false;
+    GridCellRenderInfo& info = GridCellRenderInfo::of(*params.info);
+    if (!info.dc)
+        return false;
+    wxDC& dc = *info.dc;
+    ensureColours(info);
+    const wxRect cell = info.cellRect;
+    const int r = cell.height;
+    const int m = dpiPercent(info.window()) * 2 / 100;
+    wxDCClipper clip(dc, cell);
+    dc.SetBrush(wxBrush(info.background));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(cell);
+    dc.SetTextForeground(info.textColour);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+
+    dc.SetFont(fitFontToHeight(dc, fontOfFace(String(), 90, 400), (r - 2 * m) * 4 / 5));
+    const int end = drawCentred(dc, cell, m, face);
+    dc.SetFont(fitFontToHeight(dc, fontOfFace(face, 90, 400), r - 2 * m));
+    drawCentred(dc, cell, faceSampleOffset(end, m, cell.width, r), face);
+    return true;
+}
+
+} // namespace
+
+int faceSampleOffset(int firstTextEnd, int margin, int cellWidth, int rowHeight)
+{
+    int e = std::max(firstTextEnd + 2 * margin - 1, cellWidth / 2);
+    if (rowHeight > 0 && e % rowHeight != 0)
+        e = (e / rowHeight + 1) * rowHeight;
+    return e;
+}
+
 FontStyleTraits::FontStyleTraits()
 {
-    addField(translate(String("Style"))).displayTextFunction = [](const FontStyle& s) {
-        return s.text();
+    Field& field = addField(translate(String("Style")));
+    field.displayTextFunction = [](const FontStyle& s) { return s.text(); };
+    // The row's font goes into the context; the default drawing then draws
+    // the text in it.
+    // The face is read from the drawing model's traits, so that a copy of
+    // the traits reads its own.
+    field.drawFunction = [](const FontStyle& s, FieldTraitsDrawParams& params) {
+        const auto* model = dynamic_cast<const FontStyleModel*>(params.model);
+        if (!params.info || !model)
+            return false;
+        GridCellRenderInfo& info = GridCellRenderInfo::of(*params.info);
+        if (info.dc)
+            info.dc->SetFont(fitFontToHeight(
+                *info.dc, fontOfFace(model->traits().face, s.style, s.weight),
+                info.cellRect.height - 2));
+        return false;
     };
 }
 
@@ -18,9 +106,9 @@ int FontStyleTraits::compare(const FontStyle& a, const FontStyle& b, int) const
 
 FontFaceTraits::FontFaceTraits()
 {
-    addField(translate(String("Face"))).displayTextFunction = [](const String& face) {
-        return face;
-    };
+    Field& field = addField(translate(String("Face")));
+    field.displayTextFunction = [](const String& face) { return face; };
+    field.drawFunction = drawFaceRow;
 }
 
 std::array<FontStyle, 4> fontDialogStyles()

@@ -4,6 +4,17 @@
 // text for the display and second-text roles and nothing for other roles.
 // The style list sorts by its texts without regard to case; sort modes other
 // than ascending and descending change nothing.
+//
+// Drawing: the traits' draw functions draw a face row in its own face and
+// prepare a style row's context with the style in the style traits' current
+// face; the models' renderer (createRenderer) calls them and falls back to
+// the default drawing when the model is gone or the row is not valid. Each
+// model also keeps one shared renderer, made on first request, for every
+// grid that shows it. Face rows, for a row of height r and m = dpiPercent x
+// 2 / 100: the name in the GUI font fitted to (r - 2m) x 4 / 5 at x = m,
+// then the name in its own face fitted to r - 2m, at faceSampleOffset (so
+// that the samples line up in columns); both vertically centred, in the
+// cell's text colour over its background. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
@@ -17,6 +28,10 @@ struct FontStyleTraits : FieldTraits<FontStyle>
 {
     FontStyleTraits();
     int compare(const FontStyle& a, const FontStyle& b, int column) const;
+
+    // The face the style rows are drawn in (the dialog's current face);
+    // empty: the GUI font's face.
+    String face;
 };
 
 struct FontFaceTraits : FieldTraits<String>
@@ -24,8 +39,32 @@ struct FontFaceTraits : FieldTraits<String>
     FontFaceTraits();
 };
 
-using FontStyleModel = DequeModel<FontStyle, FontStyleTraits>;
-using FontFaceModel = DequeModel<String, FontFaceTraits>;
+// Where a face row's sample starts, from the cell's left edge: past the end
+// of the first text (firstTextEnd, from the cell's left edge) by 2m - 1, at
+// least at half the cell's width, moved right to the next multiple of the
+// row height.
+int faceSampleOffset(int firstTextEnd, int margin, int cellWidth, int rowHeight);
+
+// A record list that keeps one renderer for every grid that shows it.
+template <class Record, class Traits>
+class SharedRendererModel : public DequeModel<Record, Traits>
+{
+public:
+    using DequeModel<Record, Traits>::DequeModel;
+
+    RCPtr<ui::IGridCellRenderer> sharedRenderer()
+    {
+        if (!shared_)
+            shared_ = this->createRenderer();
+        return shared_;
+    }
+
+private:
+    RCPtr<ui::IGridCellRenderer> shared_;
+};
+
+using FontStyleModel = SharedRendererModel<FontStyle, FontStyleTraits>;
+using FontFaceModel = SharedRendererModel<String, FontFaceTraits>;
 
 // The dialog's styles in their order: normal, bold, italic, bold italic.
 std::array<FontStyle, 4> fontDialogStyles();

@@ -1,5 +1,6 @@
 #include "gui/graphics/StyleSheet.h"
 
+#include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/json/JsonValue.h"
@@ -123,6 +124,50 @@ bool StyleSheet::setText(const StyleKey* key, std::string_view text)
 bool StyleSheet::reset(const StyleKey* key)
 {
     return setText(key, std::string_view());
+}
+
+bool StyleSheet::set(std::string_view name, std::string_view value)
+{
+    return setText(findStyleKey(name), value);
+}
+
+void StyleSheet::serialize(Archive& archive)
+{
+    if (!archive.loading() && entries_.empty())
+        return;
+    struct VersionZero
+    {
+        Archive& archive;
+        std::int32_t saved;
+        explicit VersionZero(Archive& a) : archive(a), saved(a.version()) { a.setVersion(0); }
+        ~VersionZero() { archive.setVersion(saved); }
+    } version(archive);
+    std::string text;
+    if (archive.loading()) {
+        archive.readUtf8(text);
+        fromJson(text);
+    } else {
+        // At version 0 a text archive writes the text as it is, markup and
+        // all: a "<" or "&" in a value would break the file around it. In
+        // the JSON text those characters occur only inside strings, where
+        // their escapes read back as the same characters.
+        for (char c : toJson()) {
+            switch (c) {
+            case '<':
+                text += "\\u003c";
+                break;
+            case '>':
+                text += "\\u003e";
+                break;
+            case '&':
+                text += "\\u0026";
+                break;
+            default:
+                text += c;
+            }
+        }
+        archive.writeUtf8(text);
+    }
 }
 
 std::string StyleSheet::toJson() const

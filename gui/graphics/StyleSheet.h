@@ -10,6 +10,13 @@
 // at a member that is not a string (the members before it stay) and the
 // JSON reader's message for a text that is not a JSON object.
 //
+// serialize stores the sheet's own entries as one UTF-8 text holding the
+// JSON object of toJson, at archive version 0 (the archive's version is put
+// back afterwards, also when the transfer throws); a sheet without entries
+// writes nothing; "<", ">" and "&" are written as JSON escapes, since text
+// archives write version-0 texts without escaping them. Loading reads the
+// text through fromJson, with its errors.
+//
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
@@ -18,6 +25,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+namespace korr {
+class Archive;
+}
 
 namespace korr::gui::wx {
 
@@ -76,9 +87,13 @@ public:
     }
     // Leaves an empty entry, which counts as unset.
     bool reset(const StyleKey* key);
+    // Sets the text of a known name, keeping an entry for an empty text;
+    // false, and nothing changes, for an unknown name or the same text.
+    bool set(std::string_view name, std::string_view value);
 
     std::string toJson() const;
     void fromJson(std::string_view text);
+    void serialize(Archive& archive);
 
     std::size_t size() const { return entries_.size(); }
 
@@ -88,5 +103,8 @@ private:
     std::unordered_map<const StyleKey*, StyleValue> entries_;
     const StyleSheet* parent_ = nullptr;
 };
+
+// The property set of a style object: its sheet.
+using StyleProperties = StyleSheet;
 
 } // namespace korr::gui::wx

@@ -4,8 +4,11 @@
 #include "gui/grids/BoldFont.h"
 #include "gui/grids/GridCheckBox.h"
 #include "gui/widgets/TextShortening.h"
+#include "platform/textline/TextLine.h"
 
 #include <wx/dc.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
 #include <wx/window.h>
 
 namespace korr::gui::wx {
@@ -104,7 +107,58 @@ private:
     wxFont previous_;
 };
 
+bool singleShaping = true;
+
 } // namespace
+
+void BasicGridCellRenderPolicy::setSingleShaping(bool on)
+{
+    singleShaping = on;
+}
+
+bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int horizontal,
+                                               int vertical, bool ellipsize)
+{
+    if (!singleShaping || !info.dc || info.text.empty() || info.text.find(L'\n') != String::npos)
+        return false;
+    wxDC& dc = *info.dc;
+    // What the device context's own text drawing does beyond a plain line
+    // (a text background, a raster operation, lines through the text) goes
+    // the ordinary way.
+    const wxFont font = dc.GetFont();
+    const wxColour colour = dc.GetTextForeground();
+    if (!font.IsOk() || font.GetUnderlined() || font.GetStrikethrough() || !colour.IsOk() ||
+        dc.GetBackgroundMode() == wxBRUSHSTYLE_SOLID || dc.GetLogicalFunction() != wxCOPY)
+        return false;
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    const wxNativeFontInfo* native = font.GetNativeFontInfo();
+    if (!context || context->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !native ||
+        !native->description)
+        return false;
+    const wxScopedCharBuffer utf8 = info.text.utf8_str();
+    // A text without a UTF-8 form is the library's to handle.
+    if (utf8.length() == 0)
+        return false;
+    const platform::TextLine line(context->GetNativeContext(), native->description, utf8.data(),
+                                  static_cast<int>(utf8.length()));
+    if (!line.ok())
+        return false;
+    const wxSize extent(line.width(), line.height());
+    // A text that is shortened is measured again: the ordinary way.
+    if (ellipsize && horizontal == ui::kAlignEnd &&
+        (info.contentRect.width < 0 || extent.x > info.contentRect.width ||
+         info.text.length() > static_cast<std::size_t>(info.contentRect.width)))
+        return false;
+    const CellTextPlacement placement =
+        placeCellText(info.contentRect, horizontal, vertical, ellipsize, extent);
+    if (ellipsize && (placement.box.width < 0 || extent.x > placement.box.width))
+        return false;
+    info.contentRect = placement.box;
+    const wxPoint origin = labelOrigin(info.contentRect, placement.flags, extent);
+    line.draw(origin.x, origin.y, colour.Red() / 255.0, colour.Green() / 255.0,
+              colour.Blue() / 255.0, colour.Alpha() / 255.0);
+    return true;
+}
 
 void BasicGridCellRenderPolicy::shrink(GridCellRenderInfo& info) const
 {
@@ -151,6 +205,10 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
 
     const int horizontal = info.alignment();
     const bool ellipsize = info.ellipsize();
+    if (drawShapedOnce(info, horizontal, info.verticalAlignment(), ellipsize)) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        return;
+    }
     bool shortened = false;
     if (horizontal == ui::kAlignEnd && ellipsize) {
         ellipsizeEnd(info.text, info.contentRect.width, dc);

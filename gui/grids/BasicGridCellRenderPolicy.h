@@ -56,6 +56,19 @@ public:
     int bestWidth(GridCellRenderInfo& info) const;
     wxSize measure(GridCellRenderInfo& info) const;
 
+    // On by default: a one-line text that fits is shaped once and drawn
+    // from that shape where the ordinary way (measure, place, draw) would
+    // put the same pixels; the device context's drawing shapes it once to
+    // measure and again for each draw. Off: always the ordinary way (for
+    // comparing the two).
+    static void setSingleShaping(bool on);
+    // The single-shaping way of text(): true when it drew the text, false
+    // (nothing changed) when the text takes the ordinary way: shortened,
+    // several lines, a device context without a Cairo graphics context, a
+    // text background or underlined font.
+    static bool drawShapedOnce(GridCellRenderInfo& info, int horizontal, int vertical,
+                               bool ellipsize);
+
     int horizontalMargin = 2;
     int verticalMargin = 2;
     wxPen pen;

@@ -138,6 +138,7 @@ void HeaderViewGridAdapter::setAlignment(int column, int alignment)
 {
     HeaderView* view = impl_->view.get();
     KorrWxHeaderItem item;
+    item.mask = KorrWxHeaderItem::kAlignment;
     if (!view || !view->getItem(column, item))
         return;
     // Only the alignment changes: the arrow and the image bit read back

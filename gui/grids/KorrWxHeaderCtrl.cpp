@@ -131,7 +131,9 @@ private:
                                   : alignment == 2 ? wxALIGN_CENTRE
                                                    : wxALIGN_LEFT;
         if (item.style) {
-            params.m_labelColour = item.style->textColour;
+            // The renderer greys a disabled item's label only without a colour.
+            if (owner_->IsEnabled())
+                params.m_labelColour = item.style->textColour;
             if (item.style->font.IsOk())
                 params.m_labelFont = item.style->font;
         }
@@ -156,25 +158,17 @@ private:
                     const wxRect& rect)
     {
         const bool selected = owner_->pressedItem() == index;
-        wxColour text = systemColour(wxSYS_COLOUR_WINDOWTEXT);
-        wxColour back = systemColour(wxSYS_COLOUR_WINDOW);
-        if (owner_->hotItem() == index) {
-            text = systemColour(wxSYS_COLOUR_BTNTEXT);
-            back = systemColour(wxSYS_COLOUR_BTNFACE);
-        }
-        if (selected) {
-            // The header never holds the focus.
-            text = systemColour(wxSYS_COLOUR_BTNTEXT);
-            back = systemColour(wxSYS_COLOUR_BTNSHADOW);
-        }
-        if (!owner_->IsEnabled()) {
-            text = systemColour(wxSYS_COLOUR_GRAYTEXT);
-            back = systemColour(wxSYS_COLOUR_BTNFACE);
-        }
+        const bool disabled = !owner_->IsEnabled();
+        // The header never holds the focus.
+        const HeaderItemColours colours =
+            themedItemColours(owner_->hotItem() == index, selected, false, disabled);
+        wxColour text = systemColour(colours.text);
+        wxColour back = systemColour(colours.background);
         if (item.style) {
-            if (item.style->textColour.IsOk())
+            // A disabled item is grey whatever its own colours.
+            if (item.style->textColour.IsOk() && !disabled)
                 text = item.style->textColour;
-            if (item.style->backgroundColour.IsOk())
+            if (item.style->backgroundColour.IsOk() && !disabled)
                 back = item.style->backgroundColour;
             if (item.style->font.IsOk())
                 dc.SetFont(item.style->font);
@@ -262,6 +256,19 @@ private:
 };
 
 } // namespace
+
+HeaderItemColours themedItemColours(bool hot, bool pressed, bool focused, bool disabled)
+{
+    HeaderItemColours colours{wxSYS_COLOUR_WINDOWTEXT, wxSYS_COLOUR_WINDOW};
+    if (hot)
+        colours = {wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNFACE};
+    if (pressed)
+        colours = focused ? HeaderItemColours{wxSYS_COLOUR_HIGHLIGHTTEXT, wxSYS_COLOUR_HIGHLIGHT}
+                          : HeaderItemColours{wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNSHADOW};
+    if (disabled)
+        colours = {wxSYS_COLOUR_GRAYTEXT, wxSYS_COLOUR_BTNFACE};
+    return colours;
+}
 
 KorrWxHeaderCtrl::~KorrWxHeaderCtrl()
 {
@@ -377,12 +384,17 @@ bool KorrWxHeaderCtrl::getItem(int index, KorrWxHeaderItem& item) const
         return false;
     const HdItem& record = items_[index];
     item.width = record.cxy;
-    item.text = record.pszText;
-    item.alignment = alignmentOfFormat(record.fmt);
-    item.image = record.iImage;
-    item.format = record.fmt;
-    item.state = record.state;
-    item.sortIndicator = sortOfFormat(record.fmt);
+    if (item.mask & KorrWxHeaderItem::kText)
+        item.text = record.pszText.substr(0, kItemTextLimit);
+    if (item.mask & KorrWxHeaderItem::kAlignment) {
+        item.alignment = alignmentOfFormat(record.fmt);
+        item.format = record.fmt;
+        item.sortIndicator = sortOfFormat(record.fmt);
+    }
+    if (item.mask & KorrWxHeaderItem::kImage)
+        item.image = record.iImage;
+    if (item.mask & KorrWxHeaderItem::kState)
+        item.state = record.state;
     const KorrWxHeaderItemStyle* style = styles_[index].get();
     item.style = style ? std::make_unique<KorrWxHeaderItemStyle>(*style) : nullptr;
     return true;

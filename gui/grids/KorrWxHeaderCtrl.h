@@ -30,19 +30,36 @@
 #include "gui/grids/KorrWxHeaderEvent.h"
 #include "gui/grids/KorrWxHeaderItem.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 #include <wx/control.h>
+#include <wx/settings.h>
 
 class wxImageList;
 
 namespace korr::gui::wx {
+
+// The system colours of an owner-drawn item's text and background: window
+// text on window; hot: button text on button face; pressed: highlight text
+// on highlight while the control has the focus, else button text on button
+// shadow; disabled (an item of a disabled control): grey text on button
+// face. Later rules win; a disabled item also ignores its style's colours.
+struct HeaderItemColours
+{
+    wxSystemColour text;
+    wxSystemColour background;
+    bool operator==(const HeaderItemColours&) const = default;
+};
+HeaderItemColours themedItemColours(bool hot, bool pressed, bool focused, bool disabled);
 
 class KorrWxHeaderCtrl : public wxControl
 {
 public:
     // The width every inserted item gets.
     static constexpr int kInsertedWidth = 80;
+    // The longest caption getItem reads back.
+    static constexpr std::size_t kItemTextLimit = 512;
 
     KorrWxHeaderCtrl() = default;
     KorrWxHeaderCtrl(wxWindow* parent, const wxString& name) { Create(parent, name); }
@@ -70,9 +87,11 @@ public:
     // On success the count drops by one.
     bool deleteItem(int index);
 
-    // Fills the width always, and the text, alignment (-1 for a format
-    // outside left, right and centre) and image; also the format, state,
-    // sort indicator and a copy of the style record.
+    // Fills the width and a copy of the style record always, and what the
+    // item's mask asks for: the text (its first kItemTextLimit characters),
+    // the alignment (-1 for a format outside left, right and centre) with
+    // the format word and the sort indicator, the image, the state. Fields
+    // the mask does not name keep their values.
     bool getItem(int index, KorrWxHeaderItem& item) const;
     // Sets what the item's mask names (converted with toHdItem), keeping the
     // width; an item with a style record replaces the stored one.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <wx/display.h>
+#include <wx/event.h>
 #include <wx/html/htmlcell.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -61,10 +62,12 @@ wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& s
 
 wxRect toolTipPlacement(const ToolTipPlacementInput& in)
 {
+    // The rooms are measured inside the work area, which need not start at
+    // the top of the screen (a panel above it, a display below another).
     const int top = in.window.y;
     const int lastRow = in.window.GetBottom();
-    const int roomAbove = top;
-    const int roomBelow = in.workArea.height - lastRow;
+    const int roomAbove = top - in.workArea.y;
+    const int roomBelow = in.workArea.y + in.workArea.height - lastRow;
 
     wxRect tip;
     tip.width = std::max(in.best.x, 64 * in.dpiPercent / 100);
@@ -179,6 +182,18 @@ void ToolTip::place(wxWindow* window, int x, int y)
         Layout();
         Refresh();
     }
+}
+
+int ToolTip::filterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_KEY_DOWN && IsShown()) {
+        const int key = static_cast<wxKeyEvent&>(event).GetKeyCode();
+        if (key == WXK_ESCAPE || key == WXK_CANCEL) {
+            dismiss();
+            return -1;
+        }
+    }
+    return TransientFrame::filterEvent(event);
 }
 
 void ToolTip::showAt(wxWindow* window, int x, int y)

@@ -105,6 +105,10 @@ public:
     // The window the tip was shown for last (null once it died).
     wxWindow* shownFor() const { return shownFor_.get(); }
 
+    // As a transient frame's, except that a tip takes no key from the window
+    // the user works in: Escape or Cancel hides it and still goes on there.
+    int filterEvent(wxEvent& event) override;
+
 private:
     HtmlView* html_ = nullptr;
     String text_;

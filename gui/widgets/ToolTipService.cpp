@@ -9,6 +9,16 @@
 
 namespace korr::gui::wx {
 
+namespace {
+
+bool isButtonPress(wxEventType type)
+{
+    return type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN ||
+           type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_RIGHT_DCLICK;
+}
+
+} // namespace
+
 ToolTipService& ToolTipService::instance()
 {
     static ToolTipService service;
@@ -73,8 +83,10 @@ int ToolTipService::filterEvent(wxEvent& event)
         if (!window || insideTip(window))
             return -1;
         restartStopwatch();
-        if (window != tracked_.get())
+        if (window != tracked_.get()) {
             hide();
+            pressed_ = nullptr;
+        }
         if (!isShownFor(window)) {
             tracked_ = window;
             mouse_ = window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
@@ -86,6 +98,13 @@ int ToolTipService::filterEvent(wxEvent& event)
         restartStopwatch();
         if (!isShownFor(tracked_.get()))
             tracked_ = nullptr;
+    } else if (isButtonPress(type)) {
+        // Without this the next tick would show the tip the press hid.
+        if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            window && !insideTip(window)) {
+            pressed_ = tracked_.get();
+            hide();
+        }
     } else if (type == wxEVT_KEY_DOWN || type == wxEVT_CHAR) {
         const ToolTip* tip = toolTip();
         if (static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE && tip && tip->IsShown())
@@ -117,7 +136,7 @@ wxWindow* ToolTipService::findTipWindow(wxWindow* window)
 void ToolTipService::update()
 {
     wxWindow* window = findTipWindow(tracked_.get());
-    if (!window) {
+    if (!window || (pressed_ && pressed_.get() == tracked_.get())) {
         hide();
         return;
     }

@@ -5,7 +5,8 @@
 // An application-wide event filter follows the pointer: motion or entering
 // a window restarts the stopwatch and tracks the window and the pointer
 // position; leaving forgets the window; Escape (key down or character)
-// hides a shown tip. Each tick
+// hides a shown tip; a button press hides it, and no tip shows again for
+// that window until the pointer leaves it for another or none. Each tick
 // of the animation timer then decides: after showDelay seconds without
 // motion the tip shows (for the first window with a tooltip text, from the
 // tracked one up to and including its top-level window), after showDelay +
@@ -78,6 +79,8 @@ private:
     wxWeakRef<wxWindow> tracked_;
     wxPoint mouse_;
     wxWeakRef<wxWindow> tip_;
+    // The window pressed on: its tip stays away while the pointer stays.
+    wxWeakRef<wxWindow> pressed_;
     bool installed_ = false;
     SignalConnectionTemporary tickConnection_;
 };

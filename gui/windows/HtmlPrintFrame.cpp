@@ -67,6 +67,20 @@ HtmlPrintFrame::SavePathChooser& savePathChooser()
     return chooser;
 }
 
+HtmlPrintFrame::MenuPopup& menuPopup()
+{
+    static HtmlPrintFrame::MenuPopup popup;
+    return popup;
+}
+
+void popUp(wxWindow& window, wxMenu& menu, const wxPoint& position)
+{
+    if (menuPopup())
+        menuPopup()(window, menu, position);
+    else
+        window.PopupMenu(&menu, position);
+}
+
 String askSavePath(wxWindow* parent, const String& title, const String& wildcard)
 {
     if (savePathChooser())
@@ -80,6 +94,11 @@ String askSavePath(wxWindow* parent, const String& title, const String& wildcard
 } // namespace
 
 HtmlPrinting::~HtmlPrinting() = default;
+
+void HtmlPrintFrame::setMenuPopup(MenuPopup popup)
+{
+    menuPopup() = std::move(popup);
+}
 
 void HtmlPrintFrame::setSavePathChooser(SavePathChooser chooser)
 {
@@ -145,13 +164,18 @@ HtmlPrintFrame::HtmlPrintFrame(wxWindow* parent, const String& title)
         Destroy();
         event.Skip();
     });
-    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+        // GTK sends a right press on the view up here as well: the view's
+        // own menu follows when the button is released. A menu asked for
+        // from the keyboard comes without a position.
+        if (event.GetEventObject() == html_ && event.GetPosition() != wxDefaultPosition)
+            return;
         std::unique_ptr<wxMenu> menu = frameMenu();
-        PopupMenu(menu.get());
+        popUp(*this, *menu, wxDefaultPosition);
     });
     html_->Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
         std::unique_ptr<wxMenu> menu = viewMenu();
-        html_->PopupMenu(menu.get(), event.GetPosition());
+        popUp(*html_, *menu, event.GetPosition());
     });
     Bind(wxEVT_MENU, &HtmlPrintFrame::onMenu, this, wxID_COPY);
     Bind(wxEVT_MENU, &HtmlPrintFrame::onMenu, this, kCopyHtmlId);

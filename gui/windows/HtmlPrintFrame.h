@@ -72,6 +72,12 @@ public:
     // Replaces the file dialog (tests); empty restores it.
     static void setSavePathChooser(SavePathChooser chooser);
 
+    // Shows the menu at the point of the window (the window's own popup
+    // menu, at the pointer for wxDefaultPosition). Tests answer in its
+    // place (setMenuPopup) so that no menu opens; empty restores it.
+    using MenuPopup = std::function<void(wxWindow& window, wxMenu& menu, const wxPoint& position)>;
+    static void setMenuPopup(MenuPopup popup);
+
     // The handlers of the buttons and menus.
     void pageSetup();
     void printPreview();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
@@ -64,7 +65,12 @@ ParserScriptDialog* ParserScriptDialog::viewerFor(const String& path)
 {
     auto& map = viewers();
     const auto it = map.find(path);
-    return it == map.end() ? nullptr : it->second.get();
+    ParserScriptDialog* viewer = it == map.end() ? nullptr : it->second.get();
+    // A viewer closed a moment ago goes at idle time: it is no viewer to
+    // show again.
+    if (viewer && wxTheApp && wxTheApp->IsScheduledForDestruction(viewer))
+        return nullptr;
+    return viewer;
 }
 
 ParserScriptDialog* ParserScriptDialog::openScript(wxWindow* parent, const String& path)
@@ -81,9 +87,11 @@ ParserScriptDialog* ParserScriptDialog::openScript(wxWindow* parent, const Strin
 
 void ParserScriptDialog::moveTo(int line, int column)
 {
-    editor_->GotoLine(std::max(0, line - 1));
+    // Lines and columns count from 1; anything less is the first (and no
+    // arithmetic on a value that may be the least int).
+    editor_->GotoLine(line > 1 ? line - 1 : 0);
     const int current = editor_->GetCurrentLine();
-    editor_->GotoPos(editor_->FindColumn(current, std::max(0, column - 1)));
+    editor_->GotoPos(editor_->FindColumn(current, column > 1 ? column - 1 : 0));
 }
 
 void ParserScriptDialog::configureEditor(wxStyledTextCtrl& stc)

@@ -2,6 +2,8 @@
 #include "gui/graphics/StyleContext.h"
 #include "gui/graphics/StyleKeyTable.h"
 
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/DcDpi.h"
 
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <set>
+#include <sstream>
 
 namespace korr::gui::wx {
 namespace {
@@ -185,6 +188,128 @@ TEST(StyleSheetTest, JsonRoundTripAndErrors)
     EXPECT_THROW(copy.fromJson("{\"padding\": "), Exception);
     copy.fromJson("  ");
     EXPECT_EQ(copy.size(), 0u);
+}
+
+TEST(StylePropertiesTest, SetAssignsKnownNamesAndEmitsOnChange)
+{
+    StyleProperties properties;
+    int emitted = 0;
+    auto c = properties.changed.connect([&] { ++emitted; });
+
+    EXPECT_FALSE(properties.set("no_such_style_name", "1"));
+    EXPECT_EQ(properties.size(), 0u);
+    EXPECT_TRUE(properties.set("padding", "3px"));
+    EXPECT_FALSE(properties.set("padding", "3px"));
+    EXPECT_EQ(emitted, 1);
+    EXPECT_EQ(properties.findLocal(key("padding"))->number, 3);
+    // An empty value is assigned, not removed: the entry stays and is unset.
+    EXPECT_TRUE(properties.set("padding", ""));
+    EXPECT_EQ(emitted, 2);
+    EXPECT_EQ(properties.size(), 1u);
+    EXPECT_TRUE(properties.isUnset(key("padding")));
+}
+
+TEST(StylePropertiesTest, SerializeWritesOneJsonTextAtVersionZero)
+{
+    // An empty set writes nothing at all.
+    {
+        std::ostringstream out;
+        Archive archive(out, ArchiveWrite);
+        archive.setVersion(7);
+        StyleProperties().serialize(archive);
+        EXPECT_TRUE(out.str().empty());
+        EXPECT_EQ(archive.version(), 7);
+    }
+
+    StyleProperties properties;
+    properties.set("padding", "2dp");
+    properties.set("min_width", "40px");
+    std::ostringstream out;
+    {
+        Archive archive(out, ArchiveWrite);
+        archive.setVersion(3);
+        // The version seen while the text travels.
+        struct Probe : Archive
+        {
+            using Archive::Archive;
+            std::int32_t during = -1;
+            void writeText(const String& text) override
+            {
+                during = version();
+                Archive::writeText(text);
+            }
+        } probe(out, ArchiveWrite);
+        probe.setVersion(3);
+        properties.serialize(probe);
+        EXPECT_EQ(probe.during, 0);
+        EXPECT_EQ(probe.version(), 3);
+    }
+
+    // One text holding an object of the two members.
+    {
+        std::istringstream in(out.str());
+        Archive archive(in, ArchiveRead);
+        std::string text;
+        archive.readUtf8(text);
+        StyleProperties plain;
+        plain.fromJson(text);
+        EXPECT_EQ(plain.size(), 2u);
+    }
+    // Read back: the old entries go, the stored ones come.
+    {
+        std::istringstream in(out.str());
+        Archive archive(in, ArchiveRead);
+        StyleProperties loaded;
+        loaded.set("max_width", "9");
+        loaded.serialize(archive);
+        EXPECT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded.findLocal(key("padding"))->text, "2dp");
+        EXPECT_EQ(loaded.findLocal(key("min_width"))->number, 40);
+        EXPECT_EQ(loaded.findLocal(key("max_width")), nullptr);
+    }
+    // A text that is not an object stops with the reader's error, and the
+    // archive's version comes back all the same.
+    {
+        std::ostringstream bad;
+        Archive writer(bad, ArchiveWrite);
+        writer.writeUtf8("{\"padding\": 4}");
+        std::istringstream in(bad.str());
+        Archive archive(in, ArchiveRead);
+        archive.setVersion(5);
+        StyleProperties loaded;
+        try {
+            loaded.serialize(archive);
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), String("Expected a value"));
+        }
+        EXPECT_EQ(archive.version(), 5);
+    }
+}
+
+TEST(StylePropertiesTest, TextArchivesCarryTheJsonAsTheElementsText)
+{
+    StyleProperties properties;
+    properties.set("padding", "2dp");
+    registerStyleKey("style_note"); // a name read from a file before
+    // Markup in a value: the archive writes the text unescaped at version 0.
+    properties.set("style_note", "\xC2\xB0 \"quoted\" <tag> & more"); // UTF-8 degree sign
+    ArchiveXml writer(ArchiveWrite);
+    {
+        ArchiveElement root(L"style", writer);
+        properties.serialize(writer);
+    }
+    String xml;
+    writer.writeToString(xml, false);
+
+    ArchiveXml reader(ArchiveRead);
+    reader.readFromString(xml);
+    ArchiveElement root(L"style", reader);
+    StyleProperties loaded;
+    loaded.serialize(reader);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded.findLocal(key("padding"))->text, "2dp");
+    EXPECT_EQ(loaded.findLocal(key("style_note"))->text, "\xC2\xB0 \"quoted\" <tag> & more");
 }
 
 TEST(StyleContextTest, ConvertsWithCachedFactors)

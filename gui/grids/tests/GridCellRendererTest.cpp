@@ -7,6 +7,7 @@
 
 #include "gui/graphics/DcDpi.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 #include <wx/dcmemory.h>
@@ -421,4 +422,81 @@ TEST_F(BasicRendererTest, TheFontHookReadsAndSetsTheRecordsBoldFlag)
     EXPECT_EQ(hook->fontWeight(info), ui::kFontWeightBold);
     hook->setFontWeight(info, ui::kFontWeightNormal);
     EXPECT_FALSE(info.bold);
+}
+
+TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
+{
+    struct Case
+    {
+        const char* text;
+        int alignment;
+        bool ellipsize;
+        int cellWidth;
+        int state;
+        // Whether the single-shaping way draws it (a text that is shortened
+        // takes the ordinary way).
+        bool shapedOnce;
+    };
+    const Case cases[] = {
+        {"Setting 12.34", ui::kAlignStart, false, 150, 0, true},
+        {"Setting 12.34", ui::kAlignCentre, true, 150, 0, true},
+        {"Setting 12.34", ui::kAlignEnd, true, 150, ui::kCellSelected, true},
+        {"Gr\u00fc\u00dfe \u2026 \u6e29\u5ea6", ui::kAlignStart, false, 190, 0, true},
+        {"A rather long text for the cell", ui::kAlignStart, true, 60, 0, false},
+        {"A rather long text for the cell", ui::kAlignEnd, true, 60, 0, false},
+        // Without shortening a text wider than the cell is drawn cut off.
+        {"A rather long text for the cell", ui::kAlignCentre, false, 60, 0, true},
+        {"two\nlines", ui::kAlignStart, false, 150, 0, false},
+    };
+    // Every case top-aligned, then centred vertically.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.text << " " << c.alignment << " pass " << pass);
+            if (pass == 1)
+                grid->setDefaultVerticalAlignmentCentred();
+            grid->texts = {String(wxString::FromUTF8(c.text))};
+            grid->setColumnAlignment(c.alignment, 0);
+            grid->setEllipsize(c.ellipsize);
+            const wxRect cell(3, 2, c.cellWidth, 34);
+            std::vector<wxImage> images;
+            std::vector<GridCellRenderInfo> infos;
+            for (const bool once : {true, false}) {
+                BasicGridCellRenderPolicy::setSingleShaping(once);
+                dc.Clear();
+                infos.push_back(drawn(0, cell, c.state));
+                images.push_back(image());
+            }
+            BasicGridCellRenderPolicy::setSingleShaping(true);
+            EXPECT_EQ(infos[0].text, infos[1].text);
+            EXPECT_EQ(infos[0].contentRect, infos[1].contentRect);
+            ASSERT_EQ(images[0].GetSize(), images[1].GetSize());
+            EXPECT_EQ(0, memcmp(images[0].GetData(), images[1].GetData(),
+                                std::size_t(images[0].GetWidth()) * images[0].GetHeight() * 3));
+
+            // Which way it went.
+            GridCellRenderInfo probe(grid, &dc, cell, 0, 0, c.state);
+            probe.text = grid->texts[0];
+            if (!c.ellipsize) {
+                EXPECT_EQ(BasicGridCellRenderPolicy::drawShapedOnce(probe, c.alignment, 0, false),
+                          c.shapedOnce);
+            }
+        }
+    }
+}
+
+TEST_F(GridRendererTest, ANonCairoOrSolidBackgroundTextTakesTheOrdinaryWay)
+{
+    GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 150, 30), 0, 0, 0);
+    info.text = "x";
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    EXPECT_FALSE(BasicGridCellRenderPolicy::drawShapedOnce(info, ui::kAlignStart, 0, false));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    wxFont underlined = dc.GetFont();
+    underlined.SetUnderlined(true);
+    dc.SetFont(underlined);
+    EXPECT_FALSE(BasicGridCellRenderPolicy::drawShapedOnce(info, ui::kAlignStart, 0, false));
+    dc.SetFont(grid->GetFont());
+    EXPECT_TRUE(BasicGridCellRenderPolicy::drawShapedOnce(info, ui::kAlignStart, 0, false));
+    info.text.clear();
+    EXPECT_FALSE(BasicGridCellRenderPolicy::drawShapedOnce(info, ui::kAlignStart, 0, false));
 }

@@ -135,6 +135,7 @@ TEST_F(HeaderAdapterFixture, AlignmentsMapFromTheGridsNumbersAndKeepTheArrow)
         EXPECT_EQ(HeaderViewGridAdapter::headerAlignment(c.grid), c.header);
         adapter->setAlignment(0, c.grid);
         KorrWxHeaderItem read;
+        read.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
         ASSERT_TRUE(view->getItem(0, read));
         EXPECT_EQ(read.alignment, c.header);
         EXPECT_EQ(read.text, "A");

@@ -232,6 +232,7 @@ TEST_F(HeaderCtrlFixture, InsertingGivesEightyPixelsAndFailuresAreLogged)
     EXPECT_EQ(header->InsertItem(99, wide), 4);
 
     KorrWxHeaderItem read;
+    read.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
     ASSERT_TRUE(header->getItem(1, read));
     EXPECT_EQ(read.alignment, 2);
     EXPECT_EQ(read.text, "Wide");
@@ -294,6 +295,82 @@ TEST_F(HeaderCtrlFixture, ItemsOutOfRangeReadFalseAndDeletingStopsAtEmpty)
     EXPECT_EQ(header->itemCount(), 0);
 }
 
+TEST_F(HeaderCtrlFixture, ReadingAnItemFillsWhatItsMaskAsksFor)
+{
+    KorrWxHeaderItem set;
+    set.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kImage | KorrWxHeaderItem::kState |
+               KorrWxHeaderItem::kAlignment;
+    set.text = String(std::wstring(600, L'x'));
+    set.image = 3;
+    set.state = 1;
+    set.alignment = 1;
+    ASSERT_TRUE(header->setItem(1, set));
+    header->setSortIndicator(1, 2);
+
+    struct Case
+    {
+        int mask;
+        bool text;
+        bool alignment;
+        bool image;
+        bool state;
+    };
+    using I = KorrWxHeaderItem;
+    for (const Case c : {Case{0, false, false, false, false}, Case{I::kText, true, false, false, false},
+                         Case{I::kAlignment, false, true, false, false},
+                         Case{I::kImage, false, false, true, false},
+                         Case{I::kState, false, false, false, true},
+                         Case{I::kText | I::kAlignment | I::kImage | I::kState, true, true, true,
+                              true}}) {
+        SCOPED_TRACE(c.mask);
+        // Fields the mask leaves out keep what the caller put there.
+        KorrWxHeaderItem read;
+        read.mask = c.mask;
+        read.text = "before";
+        read.alignment = 7;
+        read.format = 7;
+        read.sortIndicator = 7;
+        read.image = 7;
+        read.state = 7;
+        ASSERT_TRUE(header->getItem(1, read));
+        EXPECT_EQ(read.width, 50);
+        // The caption is read back cut at 512 characters.
+        EXPECT_EQ(read.text, c.text ? String(std::wstring(512, L'x')) : String("before"));
+        EXPECT_EQ(read.alignment, c.alignment ? 1 : 7);
+        EXPECT_EQ(read.sortIndicator, c.alignment ? 2 : 7);
+        EXPECT_EQ(read.format != 7, c.alignment);
+        EXPECT_EQ(read.image, c.image ? 3 : 7);
+        EXPECT_EQ(read.state, c.state ? 1 : 7);
+    }
+    // The stored caption itself is whole.
+    EXPECT_EQ(header->itemText(1).length(), 600u);
+}
+
+TEST(HeaderItemTest, OwnerDrawnColoursFollowTheItemsStateLaterRulesWinning)
+{
+    struct Case
+    {
+        bool hot;
+        bool pressed;
+        bool focused;
+        bool disabled;
+        HeaderItemColours colours;
+    };
+    const HeaderItemColours plain{wxSYS_COLOUR_WINDOWTEXT, wxSYS_COLOUR_WINDOW};
+    const HeaderItemColours hot{wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNFACE};
+    const HeaderItemColours pressed{wxSYS_COLOUR_BTNTEXT, wxSYS_COLOUR_BTNSHADOW};
+    const HeaderItemColours focused{wxSYS_COLOUR_HIGHLIGHTTEXT, wxSYS_COLOUR_HIGHLIGHT};
+    const HeaderItemColours grey{wxSYS_COLOUR_GRAYTEXT, wxSYS_COLOUR_BTNFACE};
+    for (const Case& c : {Case{false, false, false, false, plain},
+                          Case{false, false, true, false, plain}, Case{true, false, false, false, hot},
+                          Case{true, true, false, false, pressed},
+                          Case{false, true, true, false, focused},
+                          Case{true, true, true, true, grey}, Case{false, false, false, true, grey}}) {
+        SCOPED_TRACE(::testing::Message() << c.hot << c.pressed << c.focused << c.disabled);
+        EXPECT_EQ(themedItemColours(c.hot, c.pressed, c.focused, c.disabled), c.colours);
+    }
+}
+
 TEST_F(HeaderCtrlFixture, SortIndicatorsAndAlignmentReadBack)
 {
     header->setSortColumn(1, 1);
@@ -317,6 +394,7 @@ TEST_F(HeaderCtrlFixture, SortIndicatorsAndAlignmentReadBack)
         item.alignment = c.alignment;
         ASSERT_TRUE(header->setItem(0, item));
         KorrWxHeaderItem read;
+        read.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
         ASSERT_TRUE(header->getItem(0, read));
         EXPECT_EQ(read.alignment, c.read);
         // Setting an item keeps its width and caption.
@@ -646,6 +724,19 @@ TEST(HeaderScreenshots, NativeAndThemedLooks)
             EXPECT_TRUE(korr::testing::nearColour(
                 korr::testing::pixelAt(image, panel, header->nativeHeader(), wxPoint(75, 2)),
                 wxColour(30, 30, 30)));
+            // A disabled header greys every item, one with its own colours too.
+            KorrWxHeaderItem own;
+            own.style = std::make_unique<KorrWxHeaderItemStyle>();
+            own.style->backgroundColour = wxColour(200, 0, 0);
+            header->setItem(1, own);
+            header->Disable();
+            renderWindowToBitmap(panel, shot, 24);
+            const wxImage disabled = shot.ConvertToImage();
+            for (const wxPoint at : {wxPoint(75, 2), wxPoint(120, 2)})
+                EXPECT_TRUE(korr::testing::nearColour(
+                    korr::testing::pixelAt(disabled, panel, header->nativeHeader(), at),
+                    wxColour(62, 62, 66)))
+                    << at.x;
         }
         frame->Destroy();
         wxTheApp->Yield(true);

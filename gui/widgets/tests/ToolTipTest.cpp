@@ -9,6 +9,7 @@
 #include "gui/widgets/HtmlPage.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/tests/FilterApp.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
 #include "testing/TestSupport.h"
@@ -131,7 +132,6 @@ TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusMarginOrOneLineWithoutConten
 
 TEST(ToolTipPlacement, Rules)
 {
-    const wxRect work(0, 0, 1280, 1024);
     struct Case
     {
         const char* what;
@@ -140,7 +140,10 @@ TEST(ToolTipPlacement, Rules)
         wxSize best;
         int dpi;
         wxRect tip;
+        wxRect workArea{0, 0, 1280, 1024};
     };
+    // A second display below the first one.
+    const wxRect lower(0, 1024, 1280, 1024);
     const Case cases[] = {
         {"tall window: below the pointer",
          {0, 100, 400, 300},
@@ -198,6 +201,27 @@ TEST(ToolTipPlacement, Rules)
          {150, 60},
          100,
          {20, 429, 150, 60}},
+        {"near the top of a lower display: below, on that display",
+         {10, 1040, 100, 20},
+         {20, 1045},
+         {150, 60},
+         100,
+         {20, 1059, 150, 60},
+         lower},
+        {"on a lower display: no taller than the room there",
+         {10, 1040, 100, 20},
+         {20, 1045},
+         {150, 2000},
+         100,
+         {20, 1059, 150, 989},
+         lower},
+        {"near the bottom of a lower display: above",
+         {10, 2000, 100, 20},
+         {20, 2005},
+         {150, 60},
+         100,
+         {20, 1940, 150, 60},
+         lower},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +229,7 @@ TEST(ToolTipPlacement, Rules)
         in.window = c.window;
         in.mouse = c.mouse;
         in.best = c.best;
-        in.workArea = work;
+        in.workArea = c.workArea;
         in.dpiPercent = c.dpi;
         in.charHeight = 13;
         EXPECT_EQ(toolTipPlacement(in), c.tip);
@@ -362,6 +386,45 @@ TEST_F(TipWindows, EscapeAnotherWindowOrOneWithoutTextHideTheTip)
     EXPECT_EQ(service.trackedWindow(), nullptr);
 }
 
+TEST_F(TipWindows, APressHidesTheTipUntilThePointerGoesOverAnotherWindow)
+{
+    const auto press = [&](wxWindow* window, wxEventType type) {
+        wxMouseEvent event(type);
+        event.SetEventObject(window);
+        event.SetPosition(wxPoint(5, 5));
+        EXPECT_EQ(service.filterEvent(event), -1);
+    };
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK}) {
+        move(bare);
+        move(inner);
+        at(0.6);
+        ASSERT_TRUE(shown());
+        press(inner, type);
+        EXPECT_FALSE(shown());
+        // Neither the next ticks nor a rest after motion over the same
+        // window bring it back.
+        at(0.65);
+        at(2.0);
+        EXPECT_FALSE(shown());
+        move(inner);
+        at(0.6);
+        EXPECT_FALSE(shown());
+    }
+    // Over another window, and back: tips again.
+    move(bareChild);
+    at(0.6);
+    EXPECT_TRUE(shown());
+    move(inner);
+    at(0.6);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(service.isShownFor(panel));
+
+    // A press on the tip itself is no press on the window.
+    press(service.toolTip()->htmlView(), wxEVT_LEFT_DOWN);
+    at(1.0);
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(TipWindows, ThePointerOverTheTipKeepsItAndTheTrackedWindow)
 {
     move(inner);
@@ -395,6 +458,63 @@ TEST_F(TipWindows, ATipInAnotherTopLevelWindowIsMadeThere)
     EXPECT_EQ(service.toolTip()->text(), "dialog tip");
 }
 
+TEST_F(TipWindows, ATipWhoseOwnerDiesWhileItShowsGoesWithIt)
+{
+    move(inner);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(service.toolTip()->GetParent(), panel);
+    panel->Destroy();
+    EXPECT_EQ(service.toolTip(), nullptr);
+    EXPECT_EQ(service.trackedWindow(), nullptr);
+    at(1.0);
+    EXPECT_FALSE(shown());
+
+    // The next tip is a new window.
+    move(bareChild);
+    at(0.6);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(service.toolTip()->text(), "frame tip");
+}
+
+// As the program's events come: once a tip shows, its own filter sits in
+// front of the service's.
+TEST(ToolTipService, EscapeHidesTheTipAndStillReachesItsWindow)
+{
+    filtertest::ScopedFilterApp app{"tooltip-keys"};
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tips", wxPoint(50, 50), wxSize(300, 200));
+    auto* window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
+    window->SetToolTip("tip");
+    frame->Show();
+    std::uint32_t now = 700000;
+    {
+        ToolTipService service;
+        service.install();
+        for (int key : {int(WXK_ESCAPE), int(WXK_CANCEL)}) {
+            SCOPED_TRACE(key);
+            platform::setTickOverride(now);
+            wxMouseEvent motion(wxEVT_MOTION);
+            motion.SetEventObject(window);
+            EXPECT_EQ(app->FilterEvent(motion), -1);
+            now += 600;
+            platform::setTickOverride(now);
+            service.onTick();
+            ASSERT_TRUE(service.toolTip() && service.toolTip()->IsShown());
+
+            wxKeyEvent down = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+            down.m_keyCode = key;
+            down.SetEventObject(window);
+            EXPECT_EQ(app->FilterEvent(down), -1);
+            EXPECT_FALSE(service.toolTip()->IsShown());
+            now += 1000;
+        }
+        service.uninstall();
+    }
+    platform::setTickOverride(std::nullopt);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
 TEST(ToolTip, WindowTextAndSize)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
@@ -421,6 +541,12 @@ TEST(ToolTip, WindowTextAndSize)
     const wxSize wide = tip->bestSize();
     EXPECT_GT(wide.x, 210);
     EXPECT_LE(wide.y, 400);
+
+    // Characters outside ASCII go as references the view reads back.
+    const String units = String::fromUtf8("Drehzahl \xC3\xBC \xC2\xB0"
+                                          "C \xE2\x82\xAC \xCE\xB8 \xF0\x9F\x94\xA7");
+    tip->setText(units);
+    EXPECT_EQ(String(tip->htmlView()->ToText().Strip(wxString::both)), units);
 
     tip->setText("one\ntwo");
     EXPECT_GT(twoLines.x, 10);

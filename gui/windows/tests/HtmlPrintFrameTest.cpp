@@ -6,6 +6,7 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -65,6 +68,7 @@ struct PrintFrames : ::testing::Test
     ~PrintFrames() override
     {
         HtmlPrintFrame::setSavePathChooser({});
+        HtmlPrintFrame::setMenuPopup({});
         owner->Destroy();
         korr::testing::settleWindows();
         HtmlPrintFrame::setPrinting(nullptr);
@@ -140,8 +144,9 @@ TEST_F(PrintFrames, ThePrintPageOrTheShownOneIsPrintedPreviewedAndSaved)
         const char* printed;
     };
     const Case cases[] = {
-        {"<p>screen</p>", "<p>paper</p>", "<p>paper</p>"},
         {"<p>screen only</p>", "", "<p>screen only</p>"},
+        // Saved second over the same file: shorter, so the file is truncated.
+        {"<p>screen</p>", "<p>paper</p>", "<p>paper</p>"},
     };
     auto* frame = new HtmlPrintFrame(owner, "Report");
     for (const Case& c : cases) {
@@ -251,15 +256,19 @@ TEST_F(PrintFrames, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
 TEST_F(PrintFrames, CopyHtmlPutsThePrintPageOnTheClipboard)
 {
     auto* frame = new HtmlPrintFrame(owner, "Report");
-    frame->setPage("<p>shown</p>", "<p>printed</p>");
-    frame->copyHtml();
-    ASSERT_TRUE(wxTheClipboard->Open());
-    wxCustomDataObject data(wxDF_HTML);
-    const bool read = wxTheClipboard->IsSupported(wxDF_HTML) && wxTheClipboard->GetData(data);
-    wxTheClipboard->Close();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(std::string(static_cast<const char*>(data.GetData()), data.GetSize()),
-              "<p>printed</p>");
+    // An empty print page copies the shown one.
+    for (const char* print : {"<p>printed</p>", ""}) {
+        SCOPED_TRACE(print);
+        frame->setPage("<p>shown</p>", print);
+        frame->copyHtml();
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxCustomDataObject data(wxDF_HTML);
+        const bool read = wxTheClipboard->IsSupported(wxDF_HTML) && wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(std::string(static_cast<const char*>(data.GetData()), data.GetSize()),
+                  *print ? "<p>printed</p>" : "<p>shown</p>");
+    }
 }
 
 TEST_F(PrintFrames, CopyTakesTheViewsSelection)
@@ -279,4 +288,124 @@ TEST_F(PrintFrames, CopyTakesTheViewsSelection)
     wxTheClipboard->Close();
     ASSERT_TRUE(read);
     EXPECT_EQ(text.GetText().Strip(wxString::both), "shown words");
+}
+
+TEST_F(PrintFrames, ARightClickOnTheViewOpensTheViewsMenuOnlyAndItsItemsWork)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    frame->setPage("<p>shown</p>", "<p>printed</p>");
+    frame->Show();
+    HtmlView* view = frame->htmlView();
+    struct Popup
+    {
+        wxWindow* window;
+        std::vector<String> labels;
+        wxPoint position;
+    };
+    std::vector<Popup> popups;
+    int choose = wxID_NONE;
+    // As the menu does: the chosen item's command goes to the window the
+    // menu opened on.
+    HtmlPrintFrame::setMenuPopup([&](wxWindow& window, wxMenu& menu, const wxPoint& position) {
+        popups.push_back({&window, menuLabels(menu), position});
+        if (choose == wxID_NONE)
+            return;
+        wxCommandEvent command(wxEVT_MENU, choose);
+        command.SetEventObject(&menu);
+        window.GetEventHandler()->ProcessEvent(command);
+    });
+    const auto contextMenu = [](wxWindow* window, wxPoint position) {
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, window->GetId(), position);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    };
+    const auto rightUp = [&] {
+        wxMouseEvent up(wxEVT_RIGHT_UP);
+        up.SetEventObject(view);
+        up.SetPosition(wxPoint(30, 40));
+        view->GetEventHandler()->ProcessEvent(up);
+    };
+    const std::vector<String> frameItems{"Copy"};
+    const std::vector<String> viewItems{"Copy", "Copy HTML", "Save HTML"};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> send;
+        wxWindow* window; // null: no menu
+        std::vector<String> labels;
+        wxPoint position;
+    };
+    const Case cases[] = {
+        // GTK's context menu event of the right press on the view goes up
+        // to the frame.
+        {"right press on the view",
+         [&] { contextMenu(view, view->ClientToScreen(wxPoint(30, 40))); },
+         nullptr,
+         {},
+         wxDefaultPosition},
+        {"right release on the view", rightUp, view, viewItems, wxPoint(30, 40)},
+        {"context menu of the frame", [&] { contextMenu(frame, wxPoint(100, 100)); }, frame,
+         frameItems, wxDefaultPosition},
+        {"menu key on the view", [&] { contextMenu(view, wxDefaultPosition); }, frame, frameItems,
+         wxDefaultPosition},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        popups.clear();
+        c.send();
+        if (!c.window) {
+            EXPECT_TRUE(popups.empty());
+            continue;
+        }
+        ASSERT_EQ(popups.size(), 1u);
+        EXPECT_EQ(popups[0].window, c.window);
+        EXPECT_EQ(popups[0].labels, c.labels);
+        EXPECT_EQ(popups[0].position, c.position);
+    }
+
+    // "Save HTML" chosen in the view's menu reaches the frame.
+    const auto target = dir / "from menu.html";
+    answerFileDialog(target.string());
+    choose = wxID_NONE;
+    popups.clear();
+    rightUp();
+    ASSERT_EQ(popups.size(), 1u);
+    // The third item of the view's menu.
+    const std::unique_ptr<wxMenu> menu = frame->viewMenu();
+    choose = menu->FindItemByPosition(2)->GetId();
+    rightUp();
+    EXPECT_EQ(korr::testing::readFile(target), "<p>printed</p>");
+}
+
+// The pointer's own right click, as the window system delivers it.
+TEST_F(PrintFrames, ARealRightClickOnTheViewOpensOneMenu)
+{
+    auto* frame = new HtmlPrintFrame(owner, "Report");
+    frame->setPage("<p>shown</p>");
+    frame->Show();
+    frame->Raise();
+    korr::testing::settleWindows();
+    std::vector<std::vector<String>> popups;
+    HtmlPrintFrame::setMenuPopup(
+        [&](wxWindow&, wxMenu& menu, const wxPoint&) { popups.push_back(menuLabels(menu)); });
+    HtmlView* view = frame->htmlView();
+    bool released = false;
+    view->Bind(wxEVT_RIGHT_UP, [&](wxMouseEvent& event) {
+        released = true;
+        event.Skip();
+    });
+    wxUIActionSimulator pointer;
+    const wxRect area = view->GetScreenRect();
+    pointer.MouseMove(area.x + area.width / 2, area.y + area.height / 2);
+    korr::testing::settleWindows();
+    pointer.MouseClick(wxMOUSE_BTN_RIGHT);
+    for (int i = 0; i < 100 && !released; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    if (!released)
+        GTEST_SKIP() << "the display delivers no pointer clicks";
+    korr::testing::settleWindows();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], (std::vector<String>{"Copy", "Copy HTML", "Save HTML"}));
 }

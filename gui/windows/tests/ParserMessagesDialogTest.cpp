@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/stc/stc.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -195,6 +197,35 @@ TEST_F(ParserDialogs, WithoutAnEditorOneViewerPerFileMovesToEachMessage)
     }
 }
 
+TEST_F(ParserDialogs, TheViewerMovesInsideTheFileWhateverTheLineAndColumn)
+{
+    struct Case
+    {
+        int line;
+        int column;
+        int atLine;
+        int atColumn; // -1: the line's end
+    };
+    const int least = std::numeric_limits<int>::min();
+    const int most = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {4, 7, 3, 6},     {4, 1, 3, 0},        {1, 1, 0, 0},
+        {0, 0, 0, 0},     {-3, -3, 0, 0},      {least, least, 0, 0},
+        {4, most, 3, -1}, {most, most, 6, -1}, {2, 100, 1, -1},
+    };
+    ParserScriptDialog* viewer = ParserScriptDialog::openScript(frame, text);
+    wxStyledTextCtrl* stc = viewer->editor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.line << ":" << c.column);
+        viewer->moveTo(c.line, c.column);
+        EXPECT_EQ(stc->GetCurrentLine(), c.atLine);
+        if (c.atColumn < 0)
+            EXPECT_EQ(stc->GetCurrentPos(), stc->GetLineEndPosition(c.atLine));
+        else
+            EXPECT_EQ(stc->GetColumn(stc->GetCurrentPos()), c.atColumn);
+    }
+}
+
 TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
 {
     ParserScriptDialog* viewer = ParserScriptDialog::openScript(frame, text);
@@ -207,6 +238,16 @@ TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
     ParserScriptDialog* again = ParserScriptDialog::openScript(frame, text);
     EXPECT_NE(ParserScriptDialog::viewerFor(text), nullptr);
     EXPECT_EQ(again->GetSize(), wxSize(420, 380));
+
+    // Opened again before the closed one went: a new viewer, which stays.
+    again->Close();
+    ParserScriptDialog* third = ParserScriptDialog::openScript(frame, text);
+    EXPECT_NE(third, again);
+    EXPECT_TRUE(third->IsShown());
+    wxWeakRef<wxWindow> alive(third);
+    korr::testing::settleWindows();
+    EXPECT_TRUE(alive);
+    EXPECT_EQ(ParserScriptDialog::viewerFor(text), third);
 }
 
 TEST_F(ParserDialogs, TheViewersStylesAndMargins)
@@ -246,6 +287,20 @@ TEST_F(ParserDialogs, TheViewersStylesAndMargins)
     EXPECT_EQ(stc->GetIndent(), 4);
     EXPECT_TRUE(stc->GetTabIndents());
     EXPECT_TRUE(stc->GetBackSpaceUnIndents());
+    EXPECT_EQ(stc->GetMarginLeft(), 0);
+    EXPECT_EQ(stc->GetMarginRight(), 0);
+    struct Marker
+    {
+        int number;
+        int symbol;
+    };
+    const Marker markers[] = {
+        {25, wxSTC_MARK_DOTDOTDOT}, {26, wxSTC_MARK_ARROWDOWN}, {27, wxSTC_MARK_EMPTY},
+        {28, wxSTC_MARK_EMPTY},     {29, wxSTC_MARK_EMPTY},     {30, wxSTC_MARK_DOTDOTDOT},
+        {31, wxSTC_MARK_ARROWDOWN},
+    };
+    for (const Marker& m : markers)
+        EXPECT_EQ(stc->GetMarkerSymbolDefined(m.number), m.symbol) << m.number;
 }
 
 // The editor's program gets the path as one argument, so quotes and spaces

@@ -2,7 +2,8 @@
 // row on keyboard focus, Page Down while editing, Enter committing through
 // the editor key filter, Tab and Shift-Tab, filtering everything away and
 // back, the description's parts and styles, remembered expansion by name,
-// and screenshots of the panel and of a form.
+// and screenshots of the panel and of a form, in the light and the dark
+// theme.
 #include "gui/windows/PropertyGrid.h"
 #include "gui/windows/PropertyForm.h"
 #include "gui/windows/PropertyGridPanel.h"
@@ -11,8 +12,11 @@
 #include "core/models/proxies/ModelProxyHide.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -332,6 +336,100 @@ TEST_F(PropertyGridTest, Screenshots)
                       wxBITMAP_TYPE_PNG);
     form->setModel(nullptr);
     formFrame->Destroy();
+    wxLog::SetActiveTarget(previousLog);
+}
+
+TEST_F(PropertyGridTest, DarkThemeScreenshots)
+{
+    // The dark theme proper: the application's mode and the toolkit's dark
+    // variant, with windows made afterwards taking their colours from it.
+    wxLogStderr toStderr;
+    wxLog* previousLog = wxLog::SetActiveTarget(&toStderr);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    // The GUI library keeps the system colours it read before the switch,
+    // so the dark palette is installed as the system colours' source too.
+    setThemeMode(1);
+    const bool switched = setToolkitDarkTheme(true);
+    korr::testing::SystemColourScope palette([](int entry) -> RgbaColour {
+        switch (entry) {
+        case wxSYS_COLOUR_WINDOW:
+        case wxSYS_COLOUR_LISTBOX:
+            return {45, 45, 48, 255};
+        case wxSYS_COLOUR_BTNFACE:
+        case wxSYS_COLOUR_INFOBK:
+        case wxSYS_COLOUR_MENU:
+            return {53, 53, 56, 255};
+        case wxSYS_COLOUR_BTNSHADOW:
+            return {90, 90, 96, 255};
+        case wxSYS_COLOUR_HIGHLIGHT:
+            return {21, 83, 158, 255};
+        case wxSYS_COLOUR_GRAYTEXT:
+            return {140, 140, 140, 255};
+        case wxSYS_COLOUR_WINDOWTEXT:
+        case wxSYS_COLOUR_BTNTEXT:
+        case wxSYS_COLOUR_INFOTEXT:
+        case wxSYS_COLOUR_MENUTEXT:
+        case wxSYS_COLOUR_HIGHLIGHTTEXT:
+        case wxSYS_COLOUR_CAPTIONTEXT:
+            return {230, 230, 230, 255};
+        default:
+            return {70, 70, 74, 255};
+        }
+    });
+    const auto dark = [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 3 * 128; };
+
+    auto* darkFrame =
+        new wxFrame(nullptr, wxID_ANY, "dark grid", wxPoint(10, 400), wxSize(420, 360));
+    auto* darkPanel = new PropertyGridPanel(darkFrame);
+    PropertyGrid* darkGrid = darkPanel->grid();
+    darkGrid->setModel(&model);
+    darkGrid->expandAll(true);
+    darkFrame->Show();
+    darkGrid->selectRow(2);
+    korr::testing::settleWindows();
+    const wxImage shot = shotOnceShown(darkPanel);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("property-grid-dark.png").string(),
+                  wxBITMAP_TYPE_PNG);
+
+    auto* formFrame = new wxFrame(nullptr, wxID_ANY, "form", wxPoint(450, 400), wxSize(360, 300));
+    PropertyModel formModel;
+    formModel.addProperty(new FakeProperty("name", "Name"));
+    formModel.addProperty(new FakeProperty("on", "Enabled", FakeProperty::Flag));
+    PropertyCategory* engine = formModel.findOrAddCategory("engine", "Engine");
+    formModel.addProperty(new FakeProperty("rpm", "Idle speed"), engine);
+    auto* off = new FakeProperty("lim", "Limiter");
+    formModel.addProperty(off, engine);
+    off->setEnabled(false);
+    auto* form = new PropertyForm(formFrame);
+    form->setModel(&formModel);
+    formFrame->Show();
+    formFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    korr::testing::settleWindows();
+    const wxImage formShot = shotOnceShown(form);
+    ASSERT_TRUE(formShot.IsOk());
+    formShot.SaveFile(korr::testing::screenshotPath("property-form-dark.png").string(),
+                      wxBITMAP_TYPE_PNG);
+
+    {
+        // Both take the dark ground, and the description its light-on-dark
+        // pair.
+        EXPECT_TRUE(dark(korr::testing::pixelAt(formShot, form, form, wxPoint(2, 2))));
+        RichTextEdit* description = darkPanel->description();
+        EXPECT_TRUE(dark(description->GetBackgroundColour()));
+        EXPECT_FALSE(dark(description->GetForegroundColour()));
+        const wxRect row = darkGrid->viewport()->GetScreenRect();
+        EXPECT_TRUE(dark(korr::testing::pixelAt(shot, darkPanel, darkGrid->viewport(),
+                                                wxPoint(row.width - 4, 2))));
+    }
+    form->setModel(nullptr);
+    formFrame->Destroy();
+    darkFrame->Destroy();
+    korr::testing::settleWindows();
+    if (switched)
+        setToolkitDarkTheme(false);
+    setThemeMode(0);
     wxLog::SetActiveTarget(previousLog);
 }
 

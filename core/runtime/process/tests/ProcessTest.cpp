@@ -67,6 +67,27 @@ TEST(ProcessStatusMapping, FinalStatusFollowsTheRequestThenTheExitCode)
             << int(c.before) << " " << std::hex << c.exitCode;
 }
 
+// A fresh process holds no child and nothing collected; asking it to end,
+// or for its output, is harmless.
+TEST(Process, AFreshProcessHasNoChildAndNothingCollected)
+{
+    RefCountedGuardedPtr<Process> process(new Process);
+    EXPECT_EQ(process->status(), ProcessStatus::NotStarted);
+    EXPECT_FALSE(process->isRunning());
+    EXPECT_EQ(process->processId(), 0u);
+    EXPECT_EQ(process->exitCode(), 0u);
+    EXPECT_TRUE(process->commandLine().empty());
+    EXPECT_TRUE(process->takeOutput().empty());
+    EXPECT_TRUE(process->takeErrorOutput().empty());
+    EXPECT_EQ(process->discardedOutputBytes(), 0u);
+    int reports = 0;
+    auto c = process->statusSignal.connect([&](int, ProcessStatus) { ++reports; });
+    process->close();
+    process->terminate();
+    EXPECT_EQ(process->status(), ProcessStatus::NotStarted);
+    EXPECT_EQ(reports, 0);
+}
+
 TEST(Process, ReportsTheEndOnceWithTheExitCodeAndStatus)
 {
     struct Case

@@ -1,0 +1,1 @@
+korr_fuzzer(style_properties_archive DEPS gui_graphics)

@@ -1,0 +1,1 @@
+korr_fuzzer(tooltip_text DEPS gui_widgets)

@@ -7,6 +7,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hyperlink.h"
 #include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -196,6 +196,8 @@ TEST_F(GradientEditorTest, DraggingTheMidPoint)
     drag(diamond, geo.xOf(0.2) - 5); // onto its own stop
     EXPECT_DOUBLE_EQ(panel->gradient().stopNode(1).bias(), 1.0);
     EXPECT_DOUBLE_EQ(panel->midPointField()->value(), 0.0);
+    // The blend jumps to the next stop's colour right after the stop.
+    EXPECT_EQ(panel->gradient().colourAt(0.21), (ColourRgba{0, 255, 0}));
     release(diamond);
 
     // Stops sharing a position: the bias stays.

@@ -107,6 +107,25 @@ TEST_F(GradientPickerDialogTest, SelectsTheEntryOutsideRecent)
     EXPECT_EQ(dialog->gradient().gradient(), odd);
 }
 
+TEST_F(GradientPickerDialogTest, ChoosingAnEntrySetsTheGradient)
+{
+    const int tab = predefinedTab();
+    dialog->tabs()->setSelection(tab);
+    ModelGridAuto* grid = dialog->gridAt(tab);
+    grid->selectRow(3);
+    ASSERT_FALSE(grid->rootSelection().isEmpty());
+    const int row = grid->rootSelection().first().row();
+    GradientGroup* group = GradientGroupRegistry::instance().group(tab - 1);
+    EXPECT_EQ(dialog->gradient().source(), group->entry(row));
+
+    // A tab becoming current chooses its selected entry.
+    dialog->tabs()->setSelection(0);
+    dialog->gridAt(0)->selectRow(0);
+    EXPECT_EQ(dialog->gradient().qualifiedName(), String("Predefined/HueShift"));
+    dialog->tabs()->setSelection(tab);
+    EXPECT_EQ(dialog->gradient().source(), group->entry(row));
+}
+
 TEST_F(GradientPickerDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
 {
     const int last = dialog->tabCount() - 1;

@@ -1,5 +1,6 @@
 #include "gui/controls/ZoomScrollBar.h"
 
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 
 namespace korr::gui::wx {
 
@@ -149,11 +151,11 @@ ZoomScrollBar::ZoomScrollBar(wxWindow* parent, int orientation)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               "panel"),
       orientation_(orientation == wxHORIZONTAL ? wxHORIZONTAL : wxVERTICAL),
-      colours_(scrollBarColours()), metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
+      colours_(scrollBarColourTable(isDarkTheme())),
+      metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(minimumSize(this, isVertical()));
-    Bind(wxEVT_PAINT, &ZoomScrollBar::onPaint, this);
+    canvas_.attach(this, Canvas::painter<&ZoomScrollBar::paint>(this));
     for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
                       wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
         Bind(type, &ZoomScrollBar::onMouse, this);
@@ -192,7 +194,7 @@ void ZoomScrollBar::setZoomAndPosition(double zoom, double position)
     zoom_ = zoom;
     position_ = position;
     changed.emit(zoom_, position_);
-    Refresh();
+    repaint();
 }
 
 int ZoomScrollBar::barLength() const
@@ -214,7 +216,7 @@ void ZoomScrollBar::scrollBy(int pixels)
 bool ZoomScrollBar::SetBackgroundColour(const wxColour& colour)
 {
     colours_[kScrollBarTrack] = colour;
-    Refresh();
+    repaint();
     return true;
 }
 
@@ -235,13 +237,18 @@ int ZoomScrollBar::hitTest(const wxPoint& point) const
     return static_cast<int>(thumbPartAt(t, along(point), metrics_.handle));
 }
 
-void ZoomScrollBar::onPaint(wxPaintEvent&)
+void ZoomScrollBar::paint(wxBitmap& bitmap)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxMemoryDC dc(bitmap);
     const ThumbSpan t = fractionThumb(barLength(), metrics_.minThumb, zoom_, minZoom_, position_);
     const wxSize size = GetClientSize();
     paintBar(dc, size, isVertical(), t, wxRect(0, 0, isVertical() ? size.x : size.y, 0),
              metrics_, true, hotPart_, kZoomBarBody, isDragging(), mouseInside_, colours_);
+}
+
+void ZoomScrollBar::repaint()
+{
+    canvas_.invalidate(true);
 }
 
 void ZoomScrollBar::pressAt(const wxPoint& point)
@@ -277,7 +284,7 @@ void ZoomScrollBar::onMouse(wxMouseEvent& event)
         const int part = hitTest(point);
         if (part != hotPart_) {
             hotPart_ = part;
-            Refresh();
+            repaint();
         }
         setPartCursor(this, static_cast<ThumbPart>(part), isVertical());
     } else if (type == wxEVT_LEFT_DOWN) {
@@ -293,11 +300,11 @@ void ZoomScrollBar::onMouse(wxMouseEvent& event)
         stopRepeat();
     } else if (type == wxEVT_ENTER_WINDOW) {
         mouseInside_ = true;
-        Refresh();
+        repaint();
     } else if (type == wxEVT_LEAVE_WINDOW) {
         stopRepeat();
         mouseInside_ = false;
-        Refresh();
+        repaint();
     }
 }
 
@@ -312,14 +319,14 @@ void ZoomScrollBar::onDragMove(const DragInfo* info)
     zoom_ = next.zoom;
     position_ = next.position;
     changed.emit(zoom_, position_);
-    Refresh();
+    repaint();
     Update();
 }
 
 void ZoomScrollBar::onDragFinished(bool, const DragInfo*)
 {
     dragPart_ = kZoomBarNone;
-    Refresh();
+    repaint();
 }
 
 // ---------------------------------------------------------------------------
@@ -328,7 +335,8 @@ ZoomScrollBar2::ZoomScrollBar2(wxWindow* parent, int orientation)
     : Panel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
             wxTAB_TRAVERSAL | wxWANTS_CHARS | wxBORDER_NONE, "korrpanel"),
       orientation_(orientation == wxVERTICAL ? wxVERTICAL : wxHORIZONTAL),
-      colours_(scrollBarColours()), metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
+      colours_(scrollBarColourTable(isDarkTheme())),
+      metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(minimumSize(this, isVertical()));
@@ -439,6 +447,32 @@ int ZoomScrollBar2::hitTest(const wxPoint& point) const
         return kZoomBar2Background;
     const ThumbSpan t = isVertical() ? ThumbSpan{r.y, r.height} : ThumbSpan{r.x, r.width};
     return static_cast<int>(thumbPartAt(t, along(point), metrics_.handle, zoomable_)) + 1;
+}
+
+namespace {
+wxBitmap& sharedBuffer(bool vertical)
+{
+    // Reachable until the process ends; never destroyed after the GUI
+    // library has gone.
+    static wxBitmap* buffers[2] = {new wxBitmap, new wxBitmap};
+    return *buffers[vertical ? 1 : 0];
+}
+} // namespace
+
+const wxBitmap& ZoomScrollBar2::paintBuffer(int orientation)
+{
+    return sharedBuffer(orientation == wxVERTICAL);
+}
+
+void ZoomScrollBar2::onPaint(wxPaintEvent&)
+{
+    wxBitmap& buffer = sharedBuffer(isVertical());
+    const wxSize size = GetClientSize();
+    const wxSize have = buffer.IsOk() ? buffer.GetSize() : wxSize(0, 0);
+    if (have.x < size.x || have.y < size.y)
+        buffer.Create(std::max({have.x, size.x, 1}), std::max({have.y, size.y, 1}), 24);
+    wxBufferedPaintDC dc(this, buffer);
+    render(dc);
 }
 
 void ZoomScrollBar2::paint(void* self, wxDC& dc)

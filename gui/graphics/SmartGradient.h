@@ -12,14 +12,16 @@
 // gradient the gradient itself (Gradient.h). Reading a bad text or gradient
 // keeps the previous value (a smart colour would become unset).
 //
-// The observer list of every gradient source: the observer added last is
-// told first, one added twice is held twice, removeObserver takes out every
-// registration of it; registrations may change while the observers are told.
+// The observer list of every gradient source has the smart colours' rules
+// (SourceObserverList): the observer added last is told first, one added
+// twice is held twice, removeObserver takes out every registration of it;
+// registrations may change while the observers are told.
 //
 // Main thread only.
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/SmartColour.h"
+#include "core/foundation/ui/SourceObserverList.h"
 #include "gui/graphics/Gradient.h"
 
 #include <cstddef>
@@ -83,15 +85,7 @@ protected:
     void handOver(IGradientSource* replacement);
 
 private:
-    template <class Tell>
-    void tellAll(Tell tell);
-    void compact();
-
-    // The newest registration is at the back; entries removed while the
-    // observers are told are null until the outermost round ends.
-    std::vector<IGradientObserver*> observers_;
-    int depth_ = 0;
-    bool holes_ = false;
+    SourceObserverList<IGradientObserver> observers_;
 };
 
 // The unset source: the default gradient (opaque black), empty texts.

@@ -1,6 +1,10 @@
 #include "gui/graphics/TabPainters.h"
 
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/PixelBuffers.h"
+#include "gui/graphics/StackBlur.h"
+
+#include <algorithm>
 
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -69,36 +73,48 @@ void paintFlatTab(wxDC& dc, const wxWindow* window, const TabPaintItem& item, co
     dc.DrawText(item.caption, content.x, content.GetBottom() - text.y - 1);
 }
 
-const TabShadows& TabShadowCache::shadows(int height)
+const TabShadows& TabShadowCache::shadows(int height, int top)
 {
-    if (shadows_.isValid() && shadows_.height == height)
+    top = std::max(top, 0);
+    if (shadows_.isValid() && shadows_.height == height && shadows_.top == top)
         return shadows_;
     shadows_ = TabShadows();
-    if (height <= 0)
+    if (height <= 0 || top >= height)
         return shadows_;
-    const auto alpha = shadowBandAlpha();
-    wxImage band(kShadowBandWidth, height);
-    band.InitAlpha();
-    unsigned char* rgb = band.GetData();
-    unsigned char* a = band.GetAlpha();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < kShadowBandWidth; ++x) {
-            const std::size_t i = std::size_t(y) * kShadowBandWidth + std::size_t(x);
-            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = 0;
-            a[i] = alpha[std::size_t(x)];
-        }
-    const wxBitmap bitmap(band, 32);
-    shadows_.left = bitmap.GetSubBitmap(wxRect(0, 0, kShadowSliceWidth, height));
-    shadows_.middle = bitmap.GetSubBitmap(wxRect(kShadowSliceWidth, 0, kShadowSliceWidth, height));
-    shadows_.right =
-        bitmap.GetSubBitmap(wxRect(2 * kShadowSliceWidth, 0, kShadowSliceWidth, height));
+    wxBitmap band = renderShadowBand(height, top);
+    if (!band.IsOk())
+        return shadows_;
+    shadows_.left = band.GetSubBitmap(wxRect(0, 0, kShadowSliceWidth, height));
+    shadows_.middle = band.GetSubBitmap(wxRect(kShadowSliceWidth, 0, kShadowSliceWidth, height));
+    shadows_.right = band.GetSubBitmap(wxRect(2 * kShadowSliceWidth, 0, kShadowSliceWidth, height));
     shadows_.height = height;
+    shadows_.top = top;
     return shadows_;
+}
+
+wxBitmap renderShadowBand(int height, int top)
+{
+    if (height <= 0)
+        return wxBitmap();
+    wxBitmap band(kShadowBandWidth, height, 32);
+    if (!band.IsOk())
+        return band;
+    band.UseAlpha();
+    withBitmapPixels(band, [&](const PixelRows& rows) {
+        PixelBuffer32 pixels(rows);
+        pixels.fillRect(0, 0, rows.width, rows.height, RgbaColour{0, 0, 0, 0});
+        pixels.fillRect(kShadowSliceWidth, std::max(top, 0), 2 * kShadowSliceWidth, rows.height,
+                        RgbaColour{0, 0, 0, 255});
+        stackBlur(rows, kShadowBlurRadius, kShadowBlurRadius);
+    });
+    return band;
 }
 
 void paintTabShadows(wxDC& dc, TabShadowCache& cache, const wxRect& rect)
 {
-    const TabShadows& shadows = cache.shadows(rect.height);
+    // The bitmaps reach from the bar's top to the item's bottom, the shadow
+    // starting at the item's top.
+    const TabShadows& shadows = cache.shadows(rect.y + rect.height, rect.y);
     if (!shadows.isValid())
         return;
     dc.DrawBitmap(shadows.left, leftShadowX(rect), 0, true);

@@ -41,30 +41,39 @@ void paintGradientTab(wxDC& dc, const wxWindow* window, const TabPaintItem& item
 void paintFlatTab(wxDC& dc, const wxWindow* window, const TabPaintItem& item, const wxRect& rect,
                   const TabColourScheme& scheme);
 
-// The shadow bitmaps of one item height: the three slices of the blurred band
-// (TabPainting.h), black with the band's alpha.
+// The shadow bitmaps of one height and top offset: the three slices of the
+// blurred band (renderShadowBand), black with alpha.
 struct TabShadows
 {
     wxBitmap left;
     wxBitmap middle;
     wxBitmap right;
     int height = 0;
+    int top = 0;
 
     bool isValid() const { return left.IsOk() && middle.IsOk() && right.IsOk(); }
 };
 
 // The tab bar's one set of shadows, built again when it is invalid or asked
-// for another height.
+// for another height or top offset.
 class TabShadowCache
 {
 public:
-    const TabShadows& shadows(int height);
+    const TabShadows& shadows(int height, int top = 0);
 
 private:
     TabShadows shadows_;
 };
 
-// Draws the item's left and right shadows at y = 0 (leftShadowX, rightShadowX).
+// The band the shadows are cut from: kShadowBandWidth x height pixels, 32 bits
+// with alpha, transparent but for an opaque black band over the middle slice
+// (from x kShadowSliceWidth, kShadowSliceWidth wide) from row `top` down to
+// the bottom, stack-blurred with radius kShadowBlurRadius across and down.
+// Invalid for a height of 0 or less.
+wxBitmap renderShadowBand(int height, int top);
+
+// Draws the item's left and right shadows at y = 0 (leftShadowX,
+// rightShadowX), reaching down to the item's bottom and starting at its top.
 void paintTabShadows(wxDC& dc, TabShadowCache& cache, const wxRect& rect);
 
 } // namespace korr::gui::wx

@@ -136,12 +136,4 @@ int rightShadowX(const wxRect& item, int shadowWidth)
     return item.GetRight() + 5 - shadowWidth;
 }
 
-std::array<std::uint8_t, kShadowBandWidth> shadowBandAlpha()
-{
-    std::array<std::uint8_t, kShadowBandWidth> band{};
-    for (int x = kShadowSliceWidth; x < 2 * kShadowSliceWidth; ++x)
-        band[static_cast<std::size_t>(x)] = 255;
-    return blurAlphaRow(band, kShadowBlurRadius);
-}
-
 } // namespace korr::gui::wx

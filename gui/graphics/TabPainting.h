@@ -114,34 +114,11 @@ int leftShadowX(const wxRect& item);
 int rightShadowX(const wxRect& item, int shadowWidth);
 
 // The shadows are cut from a band kShadowBandWidth pixels wide whose middle
-// third is black, blurred with a radius of kShadowBlurRadius: the left third
-// is the left shadow, the right third the right one.
+// third is black, blurred with a radius of kShadowBlurRadius (TabPainters.h,
+// renderShadowBand): the left third is the left shadow, the right third the
+// right one.
 inline constexpr int kShadowSliceWidth = 6;
 inline constexpr int kShadowBandWidth = 3 * kShadowSliceWidth;
 inline constexpr int kShadowBlurRadius = 6;
-
-// A box blur of one row of alpha values: each value becomes the truncated
-// mean of the 2 × radius + 1 values around it, those outside the row
-// counting as 0 (transparent). A radius of 0 or less returns the row.
-template <std::size_t N>
-std::array<std::uint8_t, N> blurAlphaRow(const std::array<std::uint8_t, N>& row, int radius)
-{
-    if (radius <= 0)
-        return row;
-    std::array<std::uint8_t, N> out{};
-    const int n = static_cast<int>(N);
-    for (int x = 0; x < n; ++x) {
-        unsigned sum = 0;
-        for (int k = x - radius; k <= x + radius; ++k)
-            if (k >= 0 && k < n)
-                sum += row[static_cast<std::size_t>(k)];
-        out[static_cast<std::size_t>(x)] =
-            static_cast<std::uint8_t>(sum / static_cast<unsigned>(2 * radius + 1));
-    }
-    return out;
-}
-
-// The alpha of each column of the blurred band, left to right.
-std::array<std::uint8_t, kShadowBandWidth> shadowBandAlpha();
 
 } // namespace korr::gui::wx

@@ -148,11 +148,29 @@ void AnimTimerThread::onTick()
     GuardedPtr<AnimTimerThread> self(this);
     if (callback)
         callback(context);
-    // Pending input runs before the worker may tick again.
-    for (int i = 0; i < 100 && self && wxTheApp && wxTheApp->Pending(); ++i)
-        wxTheApp->Dispatch();
+    if (!self)
+        return;
+    // Pending input runs before the worker may tick again. The pump is a
+    // copy: a dispatched event may destroy this object.
+    const EventPump pump = pump_;
+    for (int i = 0; i < kMaxDispatchesPerTick && self; ++i) {
+        if (pump.pending) {
+            if (!pump.pending())
+                break;
+            pump.dispatch();
+        } else {
+            if (!wxTheApp || !wxTheApp->Pending())
+                break;
+            wxTheApp->Dispatch();
+        }
+    }
     if (self)
         signalEvent();
+}
+
+void AnimTimerThread::setEventPump(EventPump pump)
+{
+    pump_ = std::move(pump);
 }
 
 // ---------------------------------------------------------------- timer

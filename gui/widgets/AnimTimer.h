@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <wx/event.h>
@@ -47,8 +48,21 @@ public:
     // worker go on.
     void setCallback(void* context, Callback callback);
 
-    // Main thread: what the worker's queued signal runs.
+    // Main thread: what the worker's queued signal runs. After the callback
+    // it lets the application dispatch pending events, at most
+    // kMaxDispatchesPerTick, stopping early when this object went meanwhile;
+    // then it releases the worker.
     void onTick();
+    static constexpr int kMaxDispatchesPerTick = 100;
+
+    // Where onTick finds pending events: the application's event loop
+    // (wxApp::Pending and Dispatch) while no pump is set. A seam for tests.
+    struct EventPump
+    {
+        std::function<bool()> pending;
+        std::function<void()> dispatch;
+    };
+    void setEventPump(EventPump pump);
 
     // The worker's state, for tests: whether it waits for the main thread to
     // take a tick.
@@ -69,6 +83,7 @@ private:
     bool periodChanged_ = true;
     void* context_ = nullptr;
     Callback callback_ = nullptr;
+    EventPump pump_;
 };
 
 class AnimTimer : public RefCountedGuardedObject

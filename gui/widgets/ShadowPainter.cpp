@@ -2,48 +2,13 @@
 
 #include "gui/graphics/PixelBuffers.h"
 
-// g++ 12 takes the stack blur's buffer resizing for a use after free (its
-// inlined pod_vector); the headers are AGG's own.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuse-after-free"
-#endif
-// agg_blur.h uses the renderer without including it.
-#include <agg2/agg_pixfmt_rgba.h>
-#include <agg2/agg_renderer_base.h>
-#include <agg2/agg_rendering_buffer.h>
+#include "gui/graphics/StackBlur.h"
 
-#include <agg2/agg_blur.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 #include <algorithm>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
-#include <wx/rawbmp.h>
 
 namespace korr::gui::wx {
-namespace {
-
-// The GUI library's 32-bit pixels keep alpha in the fourth byte on every
-// platform it runs on here, as the pixel rows of the graphics library do; the
-// colour order does not matter for a black shadow.
-static_assert(wxAlphaPixelFormat::ALPHA == 3 && wxAlphaPixelFormat::SizePixel == 4);
-using PixelFormat = agg::pixfmt_rgba32;
-
-// Runs `paint` with the rows of the bitmap's raw pixels.
-template <class Paint>
-void onPixels(wxBitmap& image, Paint&& paint)
-{
-    wxAlphaPixelData data(image);
-    if (!data)
-        return;
-    wxAlphaPixelData::Iterator origin(data);
-    paint(PixelRows{reinterpret_cast<std::uint8_t*>(origin.m_ptr), data.GetWidth(),
-                    data.GetHeight(), data.GetRowStride()});
-}
-
-} // namespace
 
 ShadowPainter::ShadowPainter(std::int32_t size, double opacity) : size_(size), opacity_(opacity) {}
 
@@ -58,7 +23,7 @@ int ShadowPainter::squareAlpha(double opacity)
 void ShadowPainter::drawSquare(wxBitmap& image, std::int32_t size, double opacity)
 {
     const auto alpha = std::uint8_t(squareAlpha(opacity));
-    onPixels(image, [&](const PixelRows& rows) {
+    withBitmapPixels(image, [&](const PixelRows& rows) {
         PixelBuffer32 pixels(rows);
         pixels.fillRect(0, 0, rows.width, rows.height, RgbaColour{0, 0, 0, 0});
         pixels.fillRect(size, size, 3 * size, 3 * size, RgbaColour{0, 0, 0, alpha});
@@ -67,15 +32,7 @@ void ShadowPainter::drawSquare(wxBitmap& image, std::int32_t size, double opacit
 
 void ShadowPainter::blur(wxBitmap& image, std::int32_t size)
 {
-    const unsigned radius = unsigned(std::clamp(size, 0, 254));
-    if (radius == 0)
-        return;
-    onPixels(image, [&](const PixelRows& rows) {
-        agg::rendering_buffer buffer(rows.data, unsigned(rows.width), unsigned(rows.height),
-                                     int(rows.stride));
-        PixelFormat pixels(buffer);
-        agg::stack_blur_rgba32(pixels, radius, radius);
-    });
+    blurBitmap(image, size, size);
 }
 
 void ShadowPainter::render()

@@ -1,9 +1,9 @@
 #include "gui/windows/BalloonTip.h"
 
-#include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/App.h"
+#include "gui/widgets/GuardedDestroyLaterClosure.h"
 
 #include <algorithm>
 #include <wx/artprov.h>
@@ -53,9 +53,22 @@ BalloonTip::Geometry BalloonTip::layout(const wxSize& title, const wxSize& text,
 }
 
 BalloonTip::BalloonTip(wxWindow* owner, const String& text, const String& title, int dx, int dy)
-    : wxPopupWindow(owner, wxBORDER_NONE | wxFRAME_SHAPED), owner_(owner), text_(text),
-      title_(title), dx_(dx), dy_(dy)
 {
+    create(owner, text, title, dx, dy);
+}
+
+bool BalloonTip::create(wxWindow* owner, const String& text, const String& title, int dx, int dy)
+{
+    if (!owner || created_)
+        return false;
+    if (!wxPopupWindow::Create(owner, wxBORDER_NONE | wxFRAME_SHAPED))
+        return false;
+    created_ = true;
+    owner_ = owner;
+    text_ = text;
+    title_ = title;
+    dx_ = dx;
+    dy_ = dy;
     SetName("panel");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const int dpi = dpiPercent(this);
@@ -93,16 +106,15 @@ BalloonTip::BalloonTip(wxWindow* owner, const String& text, const String& title,
     }
     SetShape(shape);
 
-    if (owner) {
-        const wxRect r = owner->GetScreenRect();
-        track_ = wxPoint(r.x + dx_, r.y + r.height + dy_);
-        Move(track_ - wxPoint(stemInset_, 0));
-    }
+    const wxRect r = owner->GetScreenRect();
+    track_ = wxPoint(r.x + dx_, r.y + r.height + dy_);
+    Move(track_ - wxPoint(stemInset_, 0));
 
     Bind(wxEVT_PAINT, &BalloonTip::onPaint, this);
     Bind(wxEVT_LEFT_UP, &BalloonTip::onLeftUp, this);
     if (App* app = App::instance())
         app->appActivated.connect(this, &BalloonTip::destroyWhenHidden);
+    return true;
 }
 
 BalloonTip::~BalloonTip() = default;
@@ -114,7 +126,8 @@ wxPoint BalloonTip::stemTip() const
 
 bool BalloonTip::Show(bool show)
 {
-    wxPopupWindow::Show(show);
+    if (created_)
+        wxPopupWindow::Show(show);
     shown_ = show;
     return true;
 }
@@ -124,11 +137,7 @@ void BalloonTip::destroyWhenHidden(bool visible)
     if (visible || destroyPosted_)
         return;
     destroyPosted_ = true;
-    GuardedPtr<BalloonTip> guarded(this);
-    MessageDelegateServer::instance().post(makeMessageDelegate([guarded] {
-        if (BalloonTip* tip = guarded.get())
-            tip->Destroy();
-    }));
+    postGuardedDestroyLater(this);
 }
 
 void BalloonTip::close()
@@ -175,6 +184,11 @@ void BalloonTip::onPaint(wxPaintEvent&)
 BalloonTip* showBalloonTip(wxWindow* owner, const String& text, const String& title, int dx, int dy)
 {
     auto* tip = new BalloonTip(owner, text, title, dx, dy);
+    if (!tip->created()) {
+        // Nothing to show and nobody to destroy it later.
+        delete tip;
+        return nullptr;
+    }
     tip->Show(true);
     return tip;
 }

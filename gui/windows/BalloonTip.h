@@ -44,10 +44,21 @@ public:
     static constexpr int kStemHeight = 14;
     static constexpr int kStemWidth = 16;
 
-    // Created hidden; showBalloonTip shows it.
+    // Created hidden through create; showBalloonTip shows it. Without an
+    // owner the balloon stays without a window of its own.
     BalloonTip(wxWindow* owner, const String& text, const String& title, int dx, int dy);
     ~BalloonTip() override;
 
+    // Builds the window on `owner` (a child of it named "panel"), measures
+    // and shapes it, points the stem at the owner's lower-left corner moved
+    // by (dx, dy) and connects destroyWhenHidden to the application's
+    // activation signal. False, with nothing built, for a null owner or a
+    // balloon that already has its window.
+    bool create(wxWindow* owner, const String& text, const String& title, int dx, int dy);
+    bool created() const { return created_; }
+
+    // Shows or hides the window (when it was built) and records the state;
+    // always true.
     bool Show(bool show = true) override;
 
     const String& text() const { return text_; }
@@ -59,8 +70,9 @@ public:
     wxPoint trackPosition() const { return track_; }
     const Geometry& geometry() const { return geometry_; }
 
-    // The application's activation signal: a deactivation destroys the
-    // balloon after the current event.
+    // The application's activation signal: false posts a
+    // GuardedDestroyLaterClosure, which destroys the balloon after the
+    // current event when it still exists; true does nothing.
     void destroyWhenHidden(bool visible);
     // The close box: hides the balloon and destroys it later.
     void close();
@@ -72,18 +84,20 @@ private:
     wxWeakRef<wxWindow> owner_;
     String text_;
     String title_;
-    int dx_;
-    int dy_;
+    int dx_ = 0;
+    int dy_ = 0;
     int stemInset_ = kStemInset;
     wxPoint track_;
     Geometry geometry_;
     wxFont titleFont_;
     wxBitmap icon_;
     bool shown_ = false;
+    bool created_ = false;
     bool destroyPosted_ = false;
 };
 
-// Creates the balloon on `owner` and shows it.
+// Creates the balloon on `owner` and shows it; null (and nothing made) for a
+// null owner.
 BalloonTip* showBalloonTip(wxWindow* owner, const String& text, const String& title, int dx = 0,
                            int dy = 0);
 

@@ -7,11 +7,13 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Menu.h"
 
+#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/settings.h>
 #include <wx/tooltip.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -30,6 +32,45 @@ Uuid newGroupKeyValue()
 // The icons of tabs and buttons at 100 % DPI.
 constexpr int kIconSize = 16;
 
+// The off-screen bitmap of all tab bars: grown to the largest bar painted,
+// dropped with the last bar (a bitmap must not outlive the GUI library).
+struct SharedPaintBuffer
+{
+    std::unique_ptr<wxBitmap> bitmap;
+    int bars = 0;
+};
+
+SharedPaintBuffer& sharedBuffer()
+{
+    static SharedPaintBuffer buffer;
+    return buffer;
+}
+
+wxBitmap& paintBufferFor(const wxSize& size)
+{
+    SharedPaintBuffer& shared = sharedBuffer();
+    const int width = std::max(size.x, 1);
+    const int height = std::max(size.y, 1);
+    if (!shared.bitmap || shared.bitmap->GetWidth() < width ||
+        shared.bitmap->GetHeight() < height) {
+        const int oldWidth = shared.bitmap ? shared.bitmap->GetWidth() : 0;
+        const int oldHeight = shared.bitmap ? shared.bitmap->GetHeight() : 0;
+        shared.bitmap =
+            std::make_unique<wxBitmap>(std::max(width, oldWidth), std::max(height, oldHeight));
+    }
+    return *shared.bitmap;
+}
+
+// Where a tracked press went up, in screen coordinates: the release event's
+// own point when the tracking hands it over, else the last point it saw.
+wxPoint releasePoint(const DragInfo& info)
+{
+    if (info.mouseEvent && info.mouseEvent->ButtonUp())
+        if (auto* from = dynamic_cast<wxWindow*>(info.mouseEvent->GetEventObject()))
+            return from->ClientToScreen(info.mouseEvent->GetPosition());
+    return info.position;
+}
+
 } // namespace
 
 const Uuid& TabBar::ungroupedKey()
@@ -46,6 +87,7 @@ const Uuid& TabBar::newGroupKey()
 
 TabBar::TabBar(wxWindow* parent) : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
+    ++sharedBuffer().bars;
     auto ungrouped = std::make_unique<Group>();
     ungrouped->key = ungroupedKey();
     ungrouped->name = "Ungrouped";
@@ -75,7 +117,19 @@ TabBar::TabBar(wxWindow* parent) : Panel(parent, wxTAB_TRAVERSAL | wxNO_BORDER)
 
 TabBar::~TabBar()
 {
+    // The tracking of a press on the bar holds the bar as its handler.
+    destroying_ = true;
+    if (isDragging())
+        DragEventHandler::instance().end(true);
     ticking_.disconnect();
+    SharedPaintBuffer& shared = sharedBuffer();
+    if (--shared.bars == 0)
+        shared.bitmap.reset();
+}
+
+const wxBitmap* TabBar::sharedPaintBuffer()
+{
+    return sharedBuffer().bitmap.get();
 }
 
 // --- Pages --------------------------------------------------------------
@@ -570,6 +624,12 @@ int TabBar::groupIndex(const Uuid& key) const
     return -1;
 }
 
+const TabBar::TabGroup* TabBar::groupOfTab(const TabPage& page) const
+{
+    const Item* item = findItem(page);
+    return item ? item->group : nullptr;
+}
+
 std::optional<Uuid> TabBar::groupKeyOfPage(const TabPage& page) const
 {
     const Item* item = findItem(page);
@@ -580,28 +640,20 @@ std::optional<Uuid> TabBar::groupKeyOfPage(const TabPage& page) const
 
 // --- Options ------------------------------------------------------------
 
-void TabBar::setCloseButtonShown(bool shown)
+void TabBar::setButtonShown(Button button, bool shown)
 {
-    buttons_[CloseButton].visible = shown;
-    relayout();
-}
-
-void TabBar::hideGroupButton()
-{
-    buttons_[GroupButton].visible = false;
-    relayout();
-}
-
-void TabBar::hideScrollButtons()
-{
-    buttons_[ScrollLeftButton].visible = false;
-    buttons_[ScrollRightButton].visible = false;
-    relayout();
-}
-
-void TabBar::hideWindowListButton()
-{
-    buttons_[WindowListButton].visible = false;
+    buttons_[button].visible = shown;
+    if (button == ScrollLeftButton || button == ScrollRightButton)
+        buttons_[ScrollLeftButton].visible = buttons_[ScrollRightButton].visible = shown;
+    if (!shown) {
+        // A button that goes is neither pressed nor hovered any more.
+        for (Item& item : buttons_)
+            if (!item.visible) {
+                item.pressed = false;
+                item.hoverTarget = false;
+                item.hover = 0.0;
+            }
+    }
     relayout();
 }
 
@@ -619,18 +671,54 @@ void TabBar::setNaturalWidths(bool natural)
     relayout(true);
 }
 
-void TabBar::setPageTransformer(TabBarPageTransformer transformer)
+namespace {
+
+// A decorator made of a function that rewrites the caption alone.
+template <typename Key>
+class CaptionFunction : public TabCaptionDecoratorOf<Key>
 {
-    transformer_ = std::move(transformer);
+public:
+    explicit CaptionFunction(std::function<String(Key, const String&)> rewrite)
+        : rewrite_(std::move(rewrite))
+    {}
+    void decorateCaption(Key key, String& caption) const override
+    {
+        caption = rewrite_(key, caption);
+    }
+    void decorateToolTip(Key, String&) const override {}
+
+private:
+    std::function<String(Key, const String&)> rewrite_;
+};
+
+template <typename Key>
+std::shared_ptr<const TabCaptionDecoratorOf<Key>>
+captionFunction(std::function<String(Key, const String&)> rewrite)
+{
+    if (!rewrite)
+        return nullptr;
+    return std::make_shared<CaptionFunction<Key>>(std::move(rewrite));
+}
+
+} // namespace
+
+void TabBar::setCaptionDecorators(std::shared_ptr<const TabCaptionDecorator> page,
+                                  std::shared_ptr<const TabWindowCaptionDecorator> window)
+{
+    pageDecorator_ = std::move(page);
+    windowDecorator_ = std::move(window);
     relayout();
     Refresh();
 }
 
+void TabBar::setPageTransformer(TabBarPageTransformer transformer)
+{
+    setCaptionDecorators(captionFunction<const TabPage&>(std::move(transformer)), windowDecorator_);
+}
+
 void TabBar::setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook)
 {
-    windowCaptionHook_ = std::move(hook);
-    relayout();
-    Refresh();
+    setCaptionDecorators(pageDecorator_, captionFunction<wxWindow*>(std::move(hook)));
 }
 
 String TabBar::displayCaption(const Item& item) const
@@ -638,10 +726,10 @@ String TabBar::displayCaption(const Item& item) const
     String caption = item.info.caption;
     if (!item.group)
         return caption;
-    if (transformer_)
-        caption = transformer_(item.page, caption);
-    if (windowCaptionHook_ && item.page.isWindow())
-        caption = windowCaptionHook_(item.page.window(), caption);
+    if (pageDecorator_)
+        pageDecorator_->decorateCaption(item.page, caption);
+    if (windowDecorator_ && item.page.isWindow())
+        windowDecorator_->decorateCaption(item.page.window(), caption);
     return caption;
 }
 
@@ -707,7 +795,8 @@ std::vector<int> TabBar::naturalWidths(std::vector<TabMotion*>* motions) const
     std::vector<int> widths;
     widths.reserve(currentGroup_->tabs.size());
     for (Item* item : currentGroup_->tabs) {
-        widths.push_back(naturalWidth(*item));
+        // A hidden tab takes no room in the row's scrolling.
+        widths.push_back(item->motion.hidden ? 0 : naturalWidth(*item));
         if (motions)
             motions->push_back(&item->motion);
     }
@@ -761,6 +850,21 @@ void TabBar::relayout(bool animate)
     scheduleTicks();
     InvalidateBestSize();
     Refresh();
+}
+
+void TabBar::setTabHidden(bool hidden, const TabPage& page)
+{
+    Item* item = findItem(page);
+    if (!item || item->motion.hidden == hidden)
+        return;
+    item->motion.hidden = hidden;
+    relayout(true);
+}
+
+bool TabBar::isTabHidden(const TabPage& page) const
+{
+    const Item* item = findItem(page);
+    return item && item->motion.hidden;
 }
 
 void TabBar::scrollTabs(int direction)
@@ -825,9 +929,16 @@ void TabBar::animationTick(int elapsedMs)
     }
     if (sliding_) {
         std::vector<TabMotion*> motions;
-        for (Item* item : currentGroup_->tabs)
+        bool shrinking = false;
+        for (Item* item : currentGroup_->tabs) {
             motions.push_back(&item->motion);
+            shrinking = shrinking || (item->motion.hidden && item->motion.width > 0);
+        }
         sliding_ = advanceTabRow(motions, step);
+        // The tabs after a shrinking hidden tab follow its width as it goes;
+        // once it is gone they close the gap.
+        if (shrinking)
+            relayout(true);
     }
     if (autoScroll_.direction != 0 && autoScroll_.step(elapsedMs) > 0)
         scrollTabs(autoScroll_.direction);
@@ -854,7 +965,7 @@ const TabBar::Item* TabBar::hitTest(const wxPoint& point) const
     if (point.x < placement_.areaLeft || point.x > placement_.areaRight)
         return nullptr;
     for (const Item* item : currentGroup_->tabs)
-        if (itemRect(*item).Contains(point))
+        if (!item->motion.hidden && itemRect(*item).Contains(point))
             return item;
     return nullptr;
 }
@@ -863,8 +974,14 @@ String TabBar::toolTipFor(const Item* item) const
 {
     if (!item)
         return {};
-    if (item->group)
-        return displayCaption(*item);
+    if (item->group) {
+        String tip = displayCaption(*item);
+        if (pageDecorator_)
+            pageDecorator_->decorateToolTip(item->page, tip);
+        if (windowDecorator_ && item->page.isWindow())
+            windowDecorator_->decorateToolTip(item->page.window(), tip);
+        return tip;
+    }
     if (item == &buttons_[WindowListButton])
         return translate("Tabs...");
     if (item == &buttons_[CloseButton])
@@ -959,7 +1076,7 @@ void TabBar::paint(wxDC& dc)
 
 void TabBar::onPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxBufferedPaintDC dc(this, paintBufferFor(GetClientSize()));
     paint(dc);
 }
 
@@ -1033,25 +1150,50 @@ void TabBar::onMouse(wxMouseEvent& event)
                 item.pressed = &item == hit;
             pressHitTab_ = hit && hit->group;
             Refresh();
-            if (allowReorder_ && pressHitTab_)
+            // The press is tracked to its release wherever the pointer
+            // goes; the held scroll and the pressed button end with it. The
+            // tracking holds the mouse in the application's top window: in
+            // another top-level window (a dialog over it) it would not see
+            // the release, so there the bar ends the press on its own
+            // release, unless the press may drag a tab.
+            const bool inTrackedWindow =
+                wxTheApp && wxGetTopLevelParent(this) == wxTheApp->GetTopWindow();
+            if (!isDragging() && (inTrackedWindow || (allowReorder_ && pressHitTab_)))
                 beginDrag(this, 1, ClientToScreen(event.GetPosition()));
         }
     } else if (event.LeftUp()) {
-        autoScroll_.stop();
-        // A pressed button runs only when released over it.
-        const bool run = hit && !hit->group && hit->pressed;
-        for (Item& item : buttons_)
-            item.pressed = false;
-        Refresh();
-        if (run) {
-            GuardedPtr<TabBar> self(this);
-            runButton(*hit);
-            // The close request or a menu choice may have taken the bar away.
+        // The tracking takes the release once it holds the mouse; this one
+        // came to the bar itself, so the press ends here.
+        GuardedPtr<TabBar> self(this);
+        if (!releasePress(event.GetPosition()))
+            return;
+        if (isDragging()) {
+            endDrag();
             if (!self)
                 return;
         }
     }
     updateHover(hit);
+}
+
+bool TabBar::releasePress(const wxPoint& at)
+{
+    autoScroll_.stop();
+    const Item* pressed = nullptr;
+    for (Item& item : buttons_) {
+        if (item.pressed && item.visible)
+            pressed = &item;
+        item.pressed = false;
+    }
+    Refresh();
+    scheduleTicks();
+    // A pressed button runs only when released over it.
+    if (!pressed || !itemRect(*pressed).Contains(at))
+        return true;
+    GuardedPtr<TabBar> self(this);
+    runButton(*pressed);
+    // The close request or a menu choice may have taken the bar away.
+    return bool(self);
 }
 
 void TabBar::runButton(const Item& button)
@@ -1186,7 +1328,7 @@ std::unique_ptr<MenuPopup> TabBar::makeWindowListMenu()
 
 void TabBar::onDragStart(const DragInfo*)
 {
-    if (!allowReorder_ || !selected_)
+    if (destroying_ || !allowReorder_ || !selected_)
         return;
     dragStartX_ = selected_->motion.x;
     if (pressHitTab_)
@@ -1195,7 +1337,8 @@ void TabBar::onDragStart(const DragInfo*)
 
 void TabBar::onDragMove(const DragInfo* info)
 {
-    if (!info || !selected_ || !selected_->motion.dragging || selected_->group != currentGroup_)
+    if (destroying_ || !info || !selected_ || !selected_->motion.dragging ||
+        selected_->group != currentGroup_)
         return;
     TabMotion& motion = selected_->motion;
     motion.x = draggedTabX(dragStartX_, info->position.x - info->startPosition.x, motion.width,
@@ -1225,24 +1368,18 @@ void TabBar::endDragState()
 
 bool TabBar::onDragEnd(bool, const DragInfo*)
 {
+    if (destroying_)
+        return false;
     endDragState();
     return true;
 }
 
 void TabBar::onDragFinished(bool, const DragInfo* info)
 {
+    if (destroying_)
+        return;
     endDragState();
-    const Item* pressed = nullptr;
-    for (Item& item : buttons_)
-        if (item.pressed)
-            pressed = &item;
-    for (Item& item : buttons_)
-        item.pressed = false;
-    GuardedPtr<TabBar> self(this);
-    if (pressed && info && itemRect(*pressed).Contains(ScreenToClient(info->position)))
-        runButton(*pressed);
-    if (self)
-        Refresh();
+    releasePress(info ? ScreenToClient(releasePoint(*info)) : wxPoint(-1, -1));
 }
 
 } // namespace korr::gui::wx

@@ -24,6 +24,22 @@
 // the current tab can be dragged to another place. The group button opens the
 // group menu, the window-list button the list of the group's tabs.
 //
+// A left press on the bar starts the toolkit's drag tracking
+// (DragEventHandler.h): a held scroll button repeats until that tracking
+// ends, and a pressed button runs when the tracking ends over it. A bar
+// destroyed while its tracking runs ends the tracking first. The tracking
+// holds the mouse in the application's top window; a bar in another
+// top-level window tracks only presses that may drag a tab, and ends the
+// others on its own release.
+//
+// Every bar paints through one shared off-screen bitmap, as large as the
+// largest bar painted; it goes with the last bar.
+//
+// Most operations and signals have two names: the tab names (addTab,
+// activePageChanged, ...) and the page names the tab control grew up with
+// (insert, selectionChanged, ...). Both reach the same code and the same
+// signal objects.
+//
 // Signals are emitted while the bar holds a guard on itself: a slot may
 // destroy the bar, and then the operation stops. Main thread only.
 #include "core/foundation/base/String.h"
@@ -44,6 +60,7 @@
 #include <optional>
 #include <vector>
 
+class wxBitmap;
 class wxImage;
 class wxMenu;
 class wxMouseEvent;
@@ -63,6 +80,21 @@ wxImage windowListIcon(const wxImage& icon, bool current);
 
 // May rewrite a page's caption before it is drawn.
 using TabBarPageTransformer = std::function<String(const TabPage& page, const String& caption)>;
+
+// Rewrites what a tab shows of its page, in place: the caption (drawn and
+// measured for the tab's width), and the tab's tooltip, which starts as the
+// rewritten caption. `Key` is the page, or the page's window.
+template <typename Key>
+class TabCaptionDecoratorOf
+{
+public:
+    virtual ~TabCaptionDecoratorOf() = default;
+    virtual void decorateCaption(Key key, String& caption) const = 0;
+    virtual void decorateToolTip(Key key, String& toolTip) const = 0;
+};
+using TabCaptionDecorator = TabCaptionDecoratorOf<const TabPage&>;
+// Called for window pages only, after the page decorator.
+using TabWindowCaptionDecorator = TabCaptionDecoratorOf<wxWindow*>;
 
 class TabBar : public Panel, public IDragHandler
 {
@@ -101,6 +133,11 @@ public:
         // The index of the first tab in view.
         int firstVisible = 0;
     };
+
+    using Tab = Item;
+    using TabGroup = Group;
+    // What owners describe a tab with.
+    using TabInfo = ClientTabInfo;
 
     enum Button
     {
@@ -160,8 +197,39 @@ public:
     }
     // Switches to the page's group and scrolls the page into view.
     void showTab(const TabPage& page);
+    // A hidden tab shrinks to no width (the tabs after it close up), takes
+    // no room in the row's scrolling and is never hit.
+    void setTabHidden(bool hidden, const TabPage& page);
+    bool isTabHidden(const TabPage& page) const;
     // Scrolls by one tab (-1 left, 1 right), within the row's limits.
     void scrollTabs(int direction);
+
+    // The same operations under their tab names.
+    void addTab(const TabInfo& info, int index, const TabPage& page) { insert(page, index, info); }
+    void addTab(wxWindow* window, const TabInfo& info)
+    {
+        insert(TabPage::ofWindow(window), -1, info);
+    }
+    bool removeTab(const TabPage& page) { return remove(page); }
+    void clearTabs() { clear(); }
+    bool selectTab(const TabPage& page) { return select(page); }
+    void selectIndex(int index) { setSelection(index); }
+    TabPage activePage() const { return currentPage(); }
+    // Null for a sizer page or without an active tab.
+    wxWindow* activeWindow() const { return currentPage().window(); }
+    int activeIndex() const { return currentIndex(); }
+    const TabInfo& tabInfo(const TabPage& page) const { return pageInfo(page); }
+    void setTabInfo(const TabInfo& info, const TabPage& page) { setPageInfo(info, page); }
+    void setTabEnabled(bool enabled, const TabPage& page) { setPageEnabled(enabled, page); }
+    void moveTabs(const std::vector<TabPage>& pages, const TabGroup* group, int index)
+    {
+        if (group)
+            moveTabs(pages, group->key, index);
+    }
+    void moveTabsBefore(const std::vector<TabPage>& pages, const TabPage& target)
+    {
+        movePagesBefore(pages, target);
+    }
 
     // --- Groups ---------------------------------------------------------
 
@@ -185,26 +253,48 @@ public:
     // Null for an unknown page.
     std::optional<Uuid> groupKeyOfPage(const TabPage& page) const;
     const Uuid& currentGroupKey() const { return currentGroup_->key; }
+    // Null for an unknown page.
+    const TabGroup* groupOfTab(const TabPage& page) const;
+    bool addGroup(const String& name, const Uuid& id) { return addGroupWithKey(name, id); }
+    void removeGroupWithTabs(const Uuid& id) { removeGroupWithPages(id); }
+    const Uuid& currentGroupId() const { return currentGroupKey(); }
     static const Uuid& ungroupedKey();
     static const Uuid& newGroupKey();
     const Group& newGroupEntry() const { return newGroup_; }
 
     // --- Options --------------------------------------------------------
 
-    void setCloseButtonShown(bool shown);
-    void hideGroupButton();
-    void hideScrollButtons();
-    void hideWindowListButton();
+    // Which buttons stand around the tabs: all of them by default. A change
+    // places the buttons and the tabs again at once.
+    void setShowCloseButton(bool shown) { setButtonShown(CloseButton, shown); }
+    void setShowGroupButton(bool shown) { setButtonShown(GroupButton, shown); }
+    // Both scroll buttons.
+    void setShowScrollButtons(bool shown) { setButtonShown(ScrollLeftButton, shown); }
+    void setShowWindowListButton(bool shown) { setButtonShown(WindowListButton, shown); }
+    bool showCloseButton() const { return isButtonShown(CloseButton); }
+    bool showGroupButton() const { return isButtonShown(GroupButton); }
+    bool showScrollButtons() const { return isButtonShown(ScrollLeftButton); }
+    bool showWindowListButton() const { return isButtonShown(WindowListButton); }
+    void setCloseButtonShown(bool shown) { setShowCloseButton(shown); }
+    void hideGroupButton() { setShowGroupButton(false); }
+    void hideScrollButtons() { setShowScrollButtons(false); }
+    void hideWindowListButton() { setShowWindowListButton(false); }
     bool isButtonShown(Button button) const { return buttons_[button].visible; }
     void setGroupListInMenu(bool shown) { groupListInMenu_ = shown; }
-    void setManageInMenu(bool shown) { manageInMenu_ = shown; }
-    // Whether the group menu offers "New Group..." (the default).
-    void setAllowNewGroup(bool allow) { allowNewGroup_ = allow; }
     bool groupListInMenu() const { return groupListInMenu_; }
-    bool manageInMenu() const { return manageInMenu_; }
+    // Whether the group menu offers "Manage..." and "New Group..." (both by
+    // default).
+    void setAllowManageGroups(bool allow) { manageInMenu_ = allow; }
+    void setAllowNewGroup(bool allow) { allowNewGroup_ = allow; }
+    bool allowManageGroups() const { return manageInMenu_; }
+    bool allowNewGroup() const { return allowNewGroup_; }
+    void setManageInMenu(bool shown) { setAllowManageGroups(shown); }
+    bool manageInMenu() const { return allowManageGroups(); }
     // The flat painting style instead of the gradient one.
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
+    void setFlatStyle(bool flat) { setFramed(flat); }
+    bool flatStyle() const { return isFramed(); }
     // Whether the current tab can be dragged to another place (off by
     // default; owners that allow it say so).
     void setAllowReorder(bool allow) { allowReorder_ = allow; }
@@ -212,14 +302,24 @@ public:
     // Each tab its own width (the default), or all sharing the area.
     void setNaturalWidths(bool natural);
     bool naturalWidths() const { return naturalWidths_; }
+    // The two decorators, either may be null; the bar keeps them.
+    void setCaptionDecorators(std::shared_ptr<const TabCaptionDecorator> page,
+                              std::shared_ptr<const TabWindowCaptionDecorator> window);
+    // A page decorator that rewrites the caption alone (in place of the one
+    // set before).
     void setPageTransformer(TabBarPageTransformer transformer);
-    // Rewrites the captions of window pages after the transformer.
+    // A window decorator that rewrites the caption alone (in place of the
+    // one set before).
     void setWindowCaptionHook(std::function<String(wxWindow*, const String&)> hook);
     // The caption as drawn.
     String displayCaption(const Item& item) const;
 
     // Emits the close request for the current page, as the close button does.
     void requestClose();
+
+    // The off-screen bitmap every tab bar paints through; null while no bar
+    // has painted since the last bar went.
+    static const wxBitmap* sharedPaintBuffer();
 
     // The group button's menu: "New Group..." and "Manage..." as allowed, a
     // separator, then Ungrouped and every group.
@@ -278,6 +378,14 @@ public:
     // The order of the tabs changed.
     Signal<> pagesChanged;
 
+    // The same signals under their tab names.
+    Signal<TabPage>& activePageChanged = selectionChanged;
+    Signal<wxWindow*>& activeWindowChanged = windowSelected;
+    Signal<TabPage>& closePageRequested = closeRequested;
+    Signal<wxWindow*>& closeWindowRequested = windowCloseRequested;
+    Signal<TabPage>& pageGroupChanged = pageMoved;
+    Signal<>& tabsReordered = pagesChanged;
+
     wxSize DoGetBestSize() const override;
 
     // IDragHandler: the current tab follows the pointer inside the tab area
@@ -301,6 +409,11 @@ private:
     int naturalWidth(const Item& item) const;
     std::vector<int> naturalWidths(std::vector<TabMotion*>* motions) const;
     void updateMetrics();
+    void setButtonShown(Button button, bool shown);
+    // Ends a left press: stops the held scroll and runs the pressed button
+    // when `at` (client coordinates) is still over it. False when running it
+    // destroyed the bar.
+    bool releasePress(const wxPoint& at);
     void scheduleTicks();
     void updateHover(const Item* hit);
     // Runs what a click on the button does.
@@ -328,6 +441,8 @@ private:
     // began.
     bool pressHitTab_ = false;
     int dragStartX_ = 0;
+    // Set while the bar goes: the drag hooks then do nothing.
+    bool destroying_ = false;
     TabMetrics metrics_;
     TabBarPlacement placement_;
     int maxFirstVisible_ = 0;
@@ -336,8 +451,8 @@ private:
     TabAutoScroll autoScroll_;
     StopWatch stopwatch_;
     SignalConnectionTemporary ticking_;
-    TabBarPageTransformer transformer_;
-    std::function<String(wxWindow*, const String&)> windowCaptionHook_;
+    std::shared_ptr<const TabCaptionDecorator> pageDecorator_;
+    std::shared_ptr<const TabWindowCaptionDecorator> windowDecorator_;
     TabShadowCache shadows_;
     MenuShower menuShower_;
 };

@@ -2,6 +2,7 @@
 
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "core/runtime/help/HelpId.h"
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/HelpIdWindow.h"
@@ -81,10 +82,12 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     overlay_->SetBackgroundColour(systemColour(5));
     grid_ = new ModelGrid(overlay_, wxWANTS_CHARS | wxBORDER_NONE);
     grid_->setCellSpacing(0);
-    // The user's colour for vertical tabs, when the preferences define one.
-    const wxColour background = toColour(SmartColour("Preferences/VerticalTabBackground"));
-    if (background.IsOk())
-        grid_->SetBackgroundColour(background);
+    // The user's colour for vertical tabs, when the preferences define one;
+    // the grid and the buttons follow its later changes (onColourChanged).
+    verticalTabBackground_ = preferenceColour(String("VerticalTabBackground"));
+    if (verticalTabBackground_.isSet())
+        grid_->setBackgroundColour(verticalTabBackground_);
+    verticalTabBackground_.addObserver(this);
     grid_->setUniformRowHeight(static_cast<float>(rowHeight()));
     grid_->selectionChanged.connect(
         this, [this](const ModelSelection& selection) { onRowChosen(selection); });
@@ -110,8 +113,8 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     buttons->Add(lockButton_);
     buttons->Add(expandButton_);
     grid_->viewport()->SetSizer(buttons);
-    AssignHelpId(defineHelpId("TabSidebar/lock"), lockButton_);
-    AssignHelpId(defineHelpId("TabSidebar/expand"), expandButton_);
+    applyHelpTexts();
+    helpTextsChanged().connect(this, [this] { applyHelpTexts(); });
     grid_->Bind(wxEVT_CONTEXT_MENU, &TabSidebar::onContextMenu, this);
     lockButton_->clicked.connect(this, [this] { setLocked(!locked_); });
     expandButton_->clicked.connect(this, [this] { setPinned(!pinned_); });
@@ -124,9 +127,14 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
     grid_->viewport()->Bind(wxEVT_ENTER_WINDOW, hover);
     lockButton_->Bind(wxEVT_ENTER_WINDOW, hover);
     expandButton_->Bind(wxEVT_ENTER_WINDOW, hover);
-    grid_->viewport()->Bind(wxEVT_LEFT_DOWN, &TabSidebar::onPress, this);
-    grid_->viewport()->Bind(wxEVT_MIDDLE_DOWN, &TabSidebar::onPress, this);
-    grid_->viewport()->Bind(wxEVT_RIGHT_DOWN, &TabSidebar::onPress, this);
+    // Through the grid's press signal, which comes after the grid took the
+    // mouse for the press: the drag tracking then takes it over. Bound to the
+    // window events, the press ran first and the grid's capture cancelled
+    // the drag before it began.
+    grid_->cellPressed.connect(this, [this](GridCellEvent& cell) {
+        if (cell.event)
+            onPress(*cell.event);
+    });
     Bind(wxEVT_SIZE, &TabSidebar::onSize, this);
     Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
         event.Skip();
@@ -139,6 +147,7 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
 
 TabSidebar::~TabSidebar()
 {
+    verticalTabBackground_.removeObserver(this);
     slideOut_->stop();
     slideOut_->onProgress = nullptr;
     Filter::release(std::move(filter_));
@@ -235,6 +244,28 @@ void TabSidebar::updateButtons()
     lockButton_->SetBackgroundColour(locked_ ? systemColour(16) : grid_->GetBackgroundColour());
     lockButton_->Refresh();
     expandButton_->Refresh();
+}
+
+void TabSidebar::applyHelpTexts()
+{
+    AssignHelpId(defineHelpId("TabSidebar/lock"), lockButton_);
+    AssignHelpId(defineHelpId("TabSidebar/expand"), expandButton_);
+}
+
+void TabSidebar::applyBackground()
+{
+    if (verticalTabBackground_.isSet())
+        grid_->setBackgroundColour(verticalTabBackground_);
+    expandButton_->SetBackgroundColour(grid_->GetBackgroundColour());
+    updateButtons();
+    grid_->refresh();
+}
+
+void TabSidebar::onColourChanged(IColourSource* source)
+{
+    Panel::onColourChanged(source);
+    if (source == &verticalTabBackground_)
+        applyBackground();
 }
 
 void TabSidebar::setButtonsShown(bool shown)

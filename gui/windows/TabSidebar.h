@@ -126,6 +126,13 @@ public:
     // The event's work; public for the tests.
     void onContextMenu(wxContextMenuEvent& event);
 
+    // The preference colour "Preferences/VerticalTabBackground" (unset when
+    // the preferences have none): the grid's background and that of the
+    // buttons, following its changes.
+    const SmartColour& verticalTabBackground() const { return verticalTabBackground_; }
+    // Panel's colour observation, plus the preference background.
+    void onColourChanged(IColourSource* source) override;
+
 private:
     class Filter;
 
@@ -134,6 +141,10 @@ private:
     void onPress(wxMouseEvent& event);
     void placeOverlay();
     void updateButtons();
+    // The buttons' tooltips and labels from their help items, again whenever
+    // the help texts change.
+    void applyHelpTexts();
+    void applyBackground();
     bool pointerInside() const;
     wxRect stripRect() const;
 
@@ -146,6 +157,7 @@ private:
     BitmapButton* expandButton_ = nullptr;
     TabPage current_;
     SignalConnectionTemporary modelConnection_;
+    SmartColour verticalTabBackground_;
 
     bool pinned_ = false;
     bool locked_ = false;

@@ -148,14 +148,30 @@ void loadHelpXml(const void* bytes, std::size_t length)
     const bool translateTexts = translateFlag(*root);
 
     HelpIdTable& table = helpIdTable();
-    for (DomElementIterator items(root, L"item"); items.next();) {
-        HelpIdData record = readItem(*items.current(), translateTexts);
-        auto [it, inserted] = table.try_emplace(record.id);
-        if (inserted)
-            it->second = std::move(record);
-        else
-            merge(it->second, std::move(record));
+    bool stored = false;
+    try {
+        for (DomElementIterator items(root, L"item"); items.next();) {
+            HelpIdData record = readItem(*items.current(), translateTexts);
+            auto [it, inserted] = table.try_emplace(record.id);
+            if (inserted)
+                it->second = std::move(record);
+            else
+                merge(it->second, std::move(record));
+            stored = true;
+        }
+    } catch (...) {
+        if (stored)
+            helpTextsChanged().emit();
+        throw;
     }
+    if (stored)
+        helpTextsChanged().emit();
+}
+
+Signal<>& helpTextsChanged()
+{
+    static Signal<> signal;
+    return signal;
 }
 
 } // namespace korr

@@ -16,6 +16,7 @@
 // Main thread only: the table has no lock.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
 
 #include <cstddef>
 #include <map>
@@ -61,6 +62,11 @@ HelpIdData& findHelpId(const std::string& id);
 // is not "resources" and an item without id; the items stored before the
 // error stay.
 void loadHelpXml(const void* bytes, std::size_t length);
+
+// Emitted after loadHelpXml stored at least one item (also when it stopped at
+// an error after that), so that windows bound to entries apply the new texts.
+// Made on first use and destroyed at process exit.
+Signal<>& helpTextsChanged();
 
 // Gives the action the tooltip, the status text (as its help text) and the id
 // of findHelpId(id).

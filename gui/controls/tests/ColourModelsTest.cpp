@@ -127,6 +127,11 @@ TEST(ColourModelGroups, DefaultResetsAndCustomFollowsTheDialogsAnswer)
     ColourModelGroupPicker custom;
     EXPECT_EQ(custom.name(), "Custom...");
     const auto saved = ColourModelGroupPicker::dialogRunner();
+    EXPECT_TRUE(saved); // the system dialog
+    // Without a runner nothing opens and nothing changes.
+    ColourModelGroupPicker::dialogRunner() = nullptr;
+    EXPECT_FALSE(custom.apply(nullptr, 0, target));
+    EXPECT_EQ(target.colour(), (ColourRgba{10, 20, 30, 255}));
     ColourRgba shown;
     ColourModelGroupPicker::dialogRunner() = [&](wxWindow*, ColourRgba& colour) {
         shown = colour;

@@ -203,20 +203,6 @@ TEST(TabPainterGeometry, ContentIconAndShadows)
     EXPECT_EQ(rightShadowX(item, 6), 108);
 }
 
-TEST(TabPainterGeometry, TheShadowBandIsABoxBlurOfItsMiddleThird)
-{
-    using Row = std::array<std::uint8_t, 5>;
-    EXPECT_EQ(blurAlphaRow(Row{0, 0, 255, 0, 0}, 0), (Row{0, 0, 255, 0, 0}));
-    EXPECT_EQ(blurAlphaRow(Row{0, 0, 255, 0, 0}, 1), (Row{0, 85, 85, 85, 0}));
-    // Outside the row counts as transparent.
-    EXPECT_EQ(blurAlphaRow(Row{255, 255, 255, 255, 255}, 2), (Row{153, 204, 255, 204, 153}));
-
-    // 255 × (band columns within 6 of the column) / 13, truncated.
-    const std::array<std::uint8_t, kShadowBandWidth> band = {
-        19, 39, 58, 78, 98, 117, 117, 117, 117, 117, 117, 117, 117, 98, 78, 58, 39, 19};
-    EXPECT_EQ(shadowBandAlpha(), band);
-}
-
 namespace {
 
 // Paints into a bitmap at 96 DPI, over a background no painter uses.
@@ -336,31 +322,76 @@ TEST_F(TabPainterDrawing, IconsGoLeftOrRightAndADisabledFlatItemShowsTheirDisabl
     EXPECT_EQ(at(78, 17), toRgba(flatTabColours(testTabScheme(), item.state).fill));
 }
 
-TEST_F(TabPainterDrawing, ShadowsSitOutsideBothEdges)
+TEST_F(TabPainterDrawing, TheShadowBandIsABlurAcrossAndDownOfItsMiddleThird)
+{
+    const int height = 40, top = 10;
+    const wxImage band = renderShadowBand(height, top).ConvertToImage();
+    ASSERT_TRUE(band.IsOk() && band.HasAlpha());
+    ASSERT_EQ(band.GetSize(), wxSize(kShadowBandWidth, height));
+    const auto alpha = [&](int x, int y) { return int(band.GetAlpha(x, y)); };
+    const int last = kShadowBandWidth - 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < kShadowBandWidth; ++x) {
+            ASSERT_EQ(alpha(x, y), alpha(last - x, y)) << x << "," << y; // mirrored
+            ASSERT_EQ(band.GetRed(x, y) | band.GetGreen(x, y) | band.GetBlue(x, y), 0);
+        }
+    // Across: the left slice darkens toward the band; the blur reaches its
+    // first column and leaves the band itself short of opaque.
+    const int deep = height - 1;
+    EXPECT_GT(alpha(0, deep), 0);
+    for (int x = 1; x < kShadowSliceWidth; ++x)
+        EXPECT_GT(alpha(x, deep), alpha(x - 1, deep)) << x;
+    EXPECT_LT(alpha(kShadowSliceWidth + 2, deep), 255);
+    EXPECT_GT(alpha(kShadowSliceWidth + 2, deep), alpha(kShadowSliceWidth - 1, deep));
+    // Down: nothing beyond the radius above the band's top, a fade in over
+    // the top rows, the same below them.
+    for (int x = 0; x < kShadowBandWidth; ++x)
+        EXPECT_EQ(alpha(x, top - kShadowBlurRadius - 1), 0) << x;
+    const int x = kShadowSliceWidth;
+    EXPECT_GT(alpha(x, top - 1), 0);
+    EXPECT_LT(alpha(x, top - 1), alpha(x, top + 2));
+    EXPECT_LT(alpha(x, top + 2), alpha(x, top + kShadowBlurRadius));
+    EXPECT_EQ(alpha(x, top + kShadowBlurRadius), alpha(x, deep));
+
+    EXPECT_FALSE(renderShadowBand(0, 0).IsOk());
+}
+
+TEST_F(TabPainterDrawing, ShadowsSitOutsideBothEdgesFromTheItemsTopDown)
 {
     dc_.SetBackground(*wxWHITE_BRUSH);
     dc_.Clear();
     TabShadowCache cache;
-    const wxRect rect(20, 0, 80, 30);
+    const wxRect rect(20, 12, 80, 30);
     paintTabShadows(dc_, cache, rect);
-    // White under black with the band's alpha: 255 × (255 - alpha) / 255.
-    const struct
-    {
-        int x;
-        int value;
-    } columns[] = {{14, 255}, {15, 236}, {20, 138},  {21, 255},
-                   {97, 255}, {98, 138}, {103, 236}, {104, 255}};
-    for (const auto& c : columns) {
-        SCOPED_TRACE(c.x);
-        EXPECT_TRUE(korr::testing::nearColour(toColour(at(c.x, 15)), toColour(grey(c.value)), 2))
-            << colourDecimalText(at(c.x, 15)).ToStdString();
+    const auto shade = [&](int x, int y) { return int(at(x, y).red); };
+    const int y = rect.GetBottom();
+    // Left: from the item's left - 5 to its left, darkening; the right one
+    // mirrors it, ending at the item's right + 4.
+    EXPECT_EQ(shade(leftShadowX(rect) - 1, y), 255);
+    for (int i = 0; i < kShadowSliceWidth; ++i) {
+        SCOPED_TRACE(i);
+        const int left = leftShadowX(rect) + i;
+        const int right = rect.GetRight() + 4 - i;
+        if (i > 0) {
+            EXPECT_LT(shade(left, y), shade(left - 1, y));
+        }
+        EXPECT_NEAR(shade(left, y), shade(right, y), 1);
     }
-    EXPECT_EQ(at(50, 15), kWhite);
-    EXPECT_EQ(at(20, 30), kWhite); // the shadows are as high as the item
+    EXPECT_EQ(shade(rect.GetRight() + 5, y), 255);
+    EXPECT_EQ(shade(rect.x + 1, y), 255);
+    EXPECT_EQ(shade(50, y), 255);
+    // Nothing above the item beyond the blur, nothing below it.
+    EXPECT_EQ(shade(rect.x, rect.y - kShadowBlurRadius - 1), 255);
+    EXPECT_LT(shade(rect.x, rect.y + kShadowBlurRadius), shade(rect.x, rect.y - 2));
+    EXPECT_EQ(shade(rect.x, rect.GetBottom() + 1), 255);
 
-    // One set per height.
-    EXPECT_EQ(cache.shadows(30).height, 30);
+    // One set per height and top offset.
+    EXPECT_EQ(cache.shadows(42, 12).height, 42);
+    const wxBitmap left = cache.shadows(42, 12).left;
+    EXPECT_TRUE(cache.shadows(42, 12).left.IsSameAs(left));
+    EXPECT_FALSE(cache.shadows(42, 0).left.IsSameAs(left));
     EXPECT_EQ(cache.shadows(30).left.GetHeight(), 30);
     EXPECT_EQ(cache.shadows(44).right.GetHeight(), 44);
     EXPECT_FALSE(cache.shadows(0).isValid());
+    EXPECT_FALSE(cache.shadows(10, 10).isValid());
 }

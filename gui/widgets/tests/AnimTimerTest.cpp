@@ -105,6 +105,44 @@ TEST(AnimTimerThread, TheWorkerSleepsTheRequestedPeriodInWholeMillisecondsAtLeas
     EXPECT_FALSE(thread.isRunning());
 }
 
+TEST(AnimTimerThread, ATickDispatchesAtMostAHundredPendingEventsAfterTheCallback)
+{
+    AnimTimerThread thread;
+    std::vector<std::string> order;
+    thread.setCallback(&order, [](void* context) {
+        static_cast<std::vector<std::string>*>(context)->push_back("callback");
+    });
+    int waiting = 250;
+    int dispatched = 0;
+    thread.setEventPump({[&] { return waiting > 0; },
+                         [&] {
+                             if (order.back() == "callback")
+                                 order.push_back("dispatch");
+                             --waiting;
+                             ++dispatched;
+                         }});
+    for (const int total : {100, 200, 250, 250}) {
+        thread.onTick();
+        EXPECT_EQ(dispatched, total);
+        EXPECT_FALSE(thread.tickInFlight());
+    }
+    EXPECT_EQ(order.front(), "callback");
+    EXPECT_EQ(order.at(1), "dispatch");
+}
+
+TEST(AnimTimerThread, ATickStopsDispatchingWhenAnEventDestroysTheThread)
+{
+    auto* thread = new AnimTimerThread;
+    int dispatched = 0;
+    thread->setEventPump({[] { return true; },
+                          [&] {
+                              if (++dispatched == 3)
+                                  delete thread;
+                          }});
+    thread->onTick(); // the sanitizer build reports any later use
+    EXPECT_EQ(dispatched, 3);
+}
+
 TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
 {
     // Shared timers that earlier tests left running would post ticks of

@@ -1,6 +1,7 @@
 #include "gui/windows/BalloonTip.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 
+#include "gui/widgets/GuardedDestroyLaterClosure.h"
 #include "gui/widgets/tests/FilterApp.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,45 @@ TEST_F(BalloonTipTest, DeactivatingTheApplicationDestroysIt)
     EXPECT_TRUE(tip);
     korr::testing::settleWindows();
     EXPECT_FALSE(tip);
+}
+
+TEST_F(BalloonTipTest, WithoutAnOwnerNothingIsBuilt)
+{
+    // The object stays without a window: Show only records the state.
+    BalloonTip bare(nullptr, "Text", "Title", 0, 0);
+    EXPECT_FALSE(bare.created());
+    EXPECT_TRUE(bare.Show(true));
+    EXPECT_TRUE(bare.shown());
+    EXPECT_EQ(showBalloonTip(nullptr, "Text", "Title"), nullptr);
+
+    // A built balloon is built once.
+    wxWeakRef<BalloonTip> tip = showBalloonTip(field, "Text", "Title");
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->created());
+    EXPECT_FALSE(tip->create(field, "Other", "Other", 1, 1));
+    EXPECT_EQ(tip->text(), "Text");
+    tip->Destroy();
+}
+
+TEST_F(BalloonTipTest, HidingDestroysItLaterAndOnlyWhileItLives)
+{
+    wxWeakRef<BalloonTip> tip = showBalloonTip(field, "Text", "Title");
+    tip->destroyWhenHidden(true);
+    korr::testing::settleWindows();
+    ASSERT_TRUE(tip);
+
+    tip->destroyWhenHidden(false);
+    EXPECT_TRUE(tip); // after the current event, not inside it
+    korr::testing::settleWindows();
+    EXPECT_FALSE(tip);
+
+    // A closure whose balloon went first leaves it alone.
+    auto* other = showBalloonTip(field, "Text", "Title");
+    GuardedDestroyLaterClosure<BalloonTip> closure(other);
+    EXPECT_EQ(closure.target(), other);
+    delete other;
+    EXPECT_EQ(closure.target(), nullptr);
+    closure.invoke();
 }
 
 TEST_F(BalloonTipTest, TheCloseBoxHidesAndDestroysIt)

@@ -12,6 +12,7 @@
 #include <wx/imagpng.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -33,9 +34,13 @@ protected:
         frame->SetSizer(sizer);
         frame->Show();
         frame->Layout();
+        // The drag tracking of presses holds the mouse in the top window.
+        wxTheApp->SetTopWindow(frame);
     }
     void TearDown() override
     {
+        if (wxTheApp->GetTopWindow() == frame)
+            wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         korr::testing::settleWindows();
     }
@@ -556,6 +561,410 @@ TEST_F(TabBarTest, TooltipsNameTheButtonsAndTheTabsCaption)
         EXPECT_EQ(bar->toolTipFor(c.item), c.tip);
     }
     EXPECT_EQ(bar->items()[0]->page, a);
+}
+
+// The page decorator runs for every page, the window decorator after it for
+// window pages only; the tooltip starts as the rewritten caption.
+TEST_F(TabBarTest, CaptionDecoratorsRewriteWhatIsDrawnMeasuredAndShownAsTip)
+{
+    struct Marks : TabCaptionDecoratorOf<const TabPage&>, TabCaptionDecoratorOf<wxWindow*>
+    {
+        void decorateCaption(const TabPage&, String& caption) const override
+        {
+            caption += " [page]";
+        }
+        void decorateToolTip(const TabPage&, String& tip) const override { tip += " (page)"; }
+        void decorateCaption(wxWindow*, String& caption) const override { caption += " [win]"; }
+        void decorateToolTip(wxWindow*, String& tip) const override { tip += " (win)"; }
+    };
+    const TabPage w = add();
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    const TabPage s = TabPage::ofSizer(sizer);
+    bar->addTab(TabBar::TabInfo("S"), -1, s);
+    bar->animationTick(1000);
+    const int plainWidth = bar->items()[0]->motion.targetWidth;
+
+    auto marks = std::make_shared<Marks>();
+    bar->setCaptionDecorators(marks, marks);
+    EXPECT_EQ(bar->displayCaption(*bar->items()[0]), "Tab 1 [page] [win]");
+    EXPECT_EQ(bar->toolTipFor(bar->items()[0]), "Tab 1 [page] [win] (page) (win)");
+    EXPECT_EQ(bar->toolTipFor(bar->items()[1]), "S [page] (page)");
+    EXPECT_GT(bar->items()[0]->motion.targetWidth, plainWidth);
+
+    // A caption function takes the page decorator's place; the window one
+    // stays.
+    bar->setPageTransformer([](const TabPage&, const String& caption) { return caption + "*"; });
+    EXPECT_EQ(bar->toolTipFor(bar->items()[0]), "Tab 1* [win] (win)");
+    bar->setCaptionDecorators(nullptr, nullptr);
+    EXPECT_EQ(bar->toolTipFor(bar->items()[0]), "Tab 1");
+    EXPECT_EQ(bar->items()[0]->page, w);
+    bar->removeTab(s);
+    delete sizer;
+}
+
+// The tab names of operations and signals reach the same code and the same
+// signal objects as the page names.
+TEST_F(TabBarTest, TheTabNamesDriveTheSameTabsAndSignals)
+{
+    std::vector<std::string> log;
+    bar->activePageChanged.connect([&](const TabPage&) { log.push_back("page"); });
+    bar->activeWindowChanged.connect([&](wxWindow*) { log.push_back("window"); });
+    bar->tabsReordered.connect([&] { log.push_back("reordered"); });
+    bar->pageGroupChanged.connect([&](const TabPage&) { log.push_back("group"); });
+
+    pages.push_back(new wxWindow(frame, wxID_ANY));
+    bar->addTab(pages.back(), TabBar::TabInfo("A"));
+    const TabPage a = TabPage::ofWindow(pages.back());
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    const TabPage s = TabPage::ofSizer(sizer);
+    bar->addTab(TabBar::TabInfo("S"), 0, s);
+    EXPECT_EQ(bar->pageAt(0), s);
+    EXPECT_EQ(bar->tabInfo(s).caption, "S");
+
+    bar->selectIndex(5);
+    EXPECT_EQ(bar->activePage(), a);
+    EXPECT_EQ(bar->activeWindow(), a.window());
+    EXPECT_EQ(bar->activeIndex(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"page", "window"}));
+
+    log.clear();
+    EXPECT_TRUE(bar->selectTab(s));
+    EXPECT_EQ(bar->activeWindow(), nullptr);
+    bar->moveTabs({s}, bar->groupAt(0), 2);
+    const Uuid key = bar->addGroup("G");
+    EXPECT_FALSE(bar->addGroup("again", key));
+    bar->moveTabToGroup(key, -1, a);
+    EXPECT_EQ(bar->groupOfTab(a), bar->findGroup(key));
+    EXPECT_EQ(bar->groupOfTab(TabPage()), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"page", "window", "reordered", "group", "reordered"}));
+
+    // The close button's two forms under the tab names: the window form,
+    // null for a sizer page, only while the page form has no slots.
+    std::vector<wxWindow*> windows;
+    bar->closeWindowRequested.connect([&](wxWindow* w) { windows.push_back(w); });
+    bar->requestClose();
+    EXPECT_EQ(windows, std::vector<wxWindow*>{nullptr});
+    int pageRequests = 0;
+    bar->closePageRequested.connect([&](const TabPage& p) {
+        EXPECT_EQ(p, s);
+        ++pageRequests;
+    });
+    bar->requestClose();
+    EXPECT_EQ(pageRequests, 1);
+    EXPECT_EQ(windows.size(), 1u);
+
+    bar->removeGroupWithTabs(key);
+    EXPECT_FALSE(bar->removeTab(a));
+    EXPECT_EQ(bar->groupIndex(key), -1);
+    bar->clearTabs();
+    EXPECT_EQ(bar->pageCount(), 0);
+    EXPECT_EQ(bar->currentGroupId(), TabBar::ungroupedKey());
+    delete sizer;
+}
+
+TEST_F(TabBarTest, ButtonOptionsPlaceTheTabAreaBetweenTheShownButtons)
+{
+    bar->select(add());
+    frame->Layout();
+    const int width = bar->GetClientSize().x;
+    struct Case
+    {
+        bool close, windowList, group, scroll;
+    };
+    const Case cases[] = {
+        {true, true, true, true},     {true, false, true, false}, {false, true, false, true},
+        {false, false, false, false}, {false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.close << c.windowList << c.group << c.scroll);
+        bar->setShowCloseButton(c.close);
+        bar->setShowWindowListButton(c.windowList);
+        bar->setShowGroupButton(c.group);
+        bar->setShowScrollButtons(c.scroll);
+        EXPECT_EQ(bar->showCloseButton(), c.close);
+        EXPECT_EQ(bar->showWindowListButton(), c.windowList);
+        EXPECT_EQ(bar->showGroupButton(), c.group);
+        EXPECT_EQ(bar->showScrollButtons(), c.scroll);
+        EXPECT_EQ(bar->isButtonShown(TabBar::ScrollRightButton), c.scroll);
+        const TabBarPlacement& p = bar->placement();
+        int right = width;
+        if (c.scroll)
+            right = bar->button(TabBar::ScrollRightButton).motion.x;
+        else if (c.windowList)
+            right = bar->button(TabBar::WindowListButton).motion.x;
+        else if (c.close)
+            right = bar->button(TabBar::CloseButton).motion.x;
+        EXPECT_EQ(p.areaRight, right);
+        EXPECT_EQ(bar->items()[0]->motion.targetX, p.areaLeft);
+    }
+}
+
+TEST_F(TabBarTest, TheGroupMenuOffersWhatTheOptionsAllow)
+{
+    struct Case
+    {
+        bool allowNew, allowManage;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {true, true, {"New Group...", "Manage...", "-", "Ungrouped"}},
+        {false, true, {"Manage...", "-", "Ungrouped"}},
+        {true, false, {"New Group...", "-", "Ungrouped"}},
+        {false, false, {"Ungrouped"}},
+    };
+    for (const Case& c : cases) {
+        bar->setAllowNewGroup(c.allowNew);
+        bar->setAllowManageGroups(c.allowManage);
+        EXPECT_EQ(menuLabels(*bar->makeGroupMenu()), c.labels);
+    }
+}
+
+TEST_F(TabBarTest, AHiddenTabShrinksAwayAndTheRowClosesUp)
+{
+    const TabPage a = add(), b = add();
+    add();
+    bar->select(a);
+    bar->animationTick(1000);
+    const TabMotion& ma = bar->items()[0]->motion;
+    const TabMotion& mb = bar->items()[1]->motion;
+    const TabMotion& mc = bar->items()[2]->motion;
+    const int bx = mb.x;
+    ASSERT_GT(mb.width, 0);
+
+    bar->setTabHidden(true, b);
+    EXPECT_TRUE(bar->isTabHidden(b));
+    EXPECT_TRUE(bar->isTicking());
+    EXPECT_EQ(bar->hitTest(wxPoint(bx + 2, 10)), nullptr);
+    bar->animationTick(100);
+    EXPECT_GT(mb.width, 0);
+    // The tab after it follows it as it shrinks.
+    EXPECT_EQ(mc.targetX, mb.x + mb.width);
+    for (int i = 0; i < 10; ++i)
+        bar->animationTick(100);
+    EXPECT_EQ(mb.width, 0);
+    EXPECT_EQ(mc.x, ma.x + ma.width);
+    EXPECT_FALSE(bar->isTicking());
+    EXPECT_EQ(bar->hitTest(wxPoint(bx + 2, 10)), bar->items()[2]);
+
+    bar->setTabHidden(false, b);
+    bar->animationTick(1000);
+    EXPECT_EQ(mb.x, bx);
+    EXPECT_EQ(mc.x, mb.x + mb.width);
+    EXPECT_FALSE(bar->isTabHidden(TabPage()));
+}
+
+TEST_F(TabBarTest, HiddenTabsTakeNoRoomInTheRowsScrolling)
+{
+    std::vector<TabPage> all;
+    for (int i = 0; i < 40; ++i)
+        all.push_back(add());
+    bar->animationTick(1000);
+    ASSERT_GT(bar->maxFirstVisibleIndex(), 0);
+    for (int i = 0; i < 38; ++i)
+        bar->setTabHidden(true, all[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(bar->maxFirstVisibleIndex(), 0);
+}
+
+// A left press on a scroll button repeats until the tracking of that press
+// ends, however it ends: a release anywhere, Escape or a lost capture.
+TEST_F(TabBarTest, AHeldScrollEndsWithTheTrackingOfItsPress)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->animationTick(1000);
+    const wxRect right = bar->itemRect(bar->button(TabBar::ScrollRightButton));
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        bar->scrollTabs(-100);
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(right.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(down);
+        EXPECT_TRUE(bar->isDragging());
+        bar->animationTick(450);
+        EXPECT_EQ(bar->firstVisibleIndex(), 2);
+        DragEventHandler::instance().end(cancelled);
+        EXPECT_FALSE(bar->isDragging());
+        bar->animationTick(1000);
+        bar->animationTick(1000);
+        EXPECT_EQ(bar->firstVisibleIndex(), 2);
+        EXPECT_FALSE(bar->isTicking());
+    }
+}
+
+// The tracking would not see a release in a top-level window other than
+// the application's: a bar there ends a button press on its own release.
+TEST_F(TabBarTest, ABarOutsideTheTopWindowEndsAHeldScrollOnItsOwnRelease)
+{
+    auto* dialog = new wxFrame(frame, wxID_ANY, "dialog", wxPoint(40, 200), wxSize(420, 80));
+    auto* other = new TabBar(dialog);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(other, 0, wxEXPAND);
+    dialog->SetSizer(sizer);
+    dialog->Show();
+    dialog->Layout();
+    for (int i = 0; i < 40; ++i)
+        other->insert(TabPage::ofWindow(new wxWindow(dialog, wxID_ANY)), -1,
+                      ClientTabInfo("Tab " + std::to_string(i)));
+    other->animationTick(1000);
+    const wxRect right = other->itemRect(other->button(TabBar::ScrollRightButton));
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        wxMouseEvent event(type);
+        event.SetPosition(right.GetPosition() + wxPoint(2, 2));
+        other->GetEventHandler()->ProcessEvent(event);
+        EXPECT_FALSE(other->isDragging());
+        EXPECT_EQ(other->firstVisibleIndex(), 1);
+    }
+    other->animationTick(1000);
+    EXPECT_EQ(other->firstVisibleIndex(), 1);
+    dialog->Destroy();
+}
+
+// The release that ends the tracking runs the pressed button only over it.
+TEST_F(TabBarTest, TheTrackedReleaseRunsThePressedButtonOnlyOverIt)
+{
+    bar->select(add());
+    int requests = 0;
+    bar->windowCloseRequested.connect([&](wxWindow*) { ++requests; });
+    const wxRect close = bar->itemRect(bar->button(TabBar::CloseButton));
+    struct Case
+    {
+        wxPoint release;
+        int requests;
+    };
+    const Case cases[] = {
+        {close.GetPosition() + wxPoint(2, 2), 1},
+        {wxPoint(close.x - 40, close.y + 2), 0},
+        {close.GetPosition() + wxPoint(2, 200), 0},
+    };
+    for (const Case& c : cases) {
+        requests = 0;
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(close.GetPosition() + wxPoint(2, 2));
+        bar->GetEventHandler()->ProcessEvent(down);
+        ASSERT_TRUE(bar->isDragging());
+        // The tracking holds the mouse: the release goes to it, not to the
+        // bar.
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetEventObject(bar);
+        up.SetPosition(c.release);
+        DragEventHandler::instance().ProcessEvent(up);
+        EXPECT_FALSE(bar->isDragging());
+        EXPECT_EQ(requests, c.requests) << c.release.x << "," << c.release.y;
+        EXPECT_FALSE(bar->button(TabBar::CloseButton).pressed);
+    }
+}
+
+// With the window system's own pointer: the release reaches the tracking,
+// which ends the held scroll, and a click on the close button asks once.
+TEST_F(TabBarTest, RealPressesEndWithTheirTracking)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->select(bar->pageAt(0));
+    bar->animationTick(1000);
+    korr::testing::settleWindows();
+    int requests = 0;
+    bar->windowCloseRequested.connect([&](wxWindow*) { ++requests; });
+    wxUIActionSimulator sim;
+    auto waitFor = [](const auto& done, int rounds = 200) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        return done();
+    };
+    auto centre = [&](TabBar::Button button) {
+        const wxRect rect = bar->itemRect(bar->button(button));
+        return bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    };
+
+    sim.MouseMove(centre(TabBar::ScrollRightButton));
+    waitFor([] { return false; }, 20);
+    sim.MouseDown();
+    if (!waitFor([&] { return bar->firstVisibleIndex() >= 1; }))
+        GTEST_SKIP() << "the display does not deliver the simulated press";
+    EXPECT_TRUE(bar->isDragging());
+    sim.MouseUp();
+    ASSERT_TRUE(waitFor([&] { return !bar->isDragging(); }));
+    const int first = bar->firstVisibleIndex();
+    bar->animationTick(1000);
+    bar->animationTick(1000);
+    EXPECT_EQ(bar->firstVisibleIndex(), first);
+
+    sim.MouseMove(centre(TabBar::CloseButton));
+    waitFor([] { return false; }, 20);
+    sim.MouseClick();
+    EXPECT_TRUE(waitFor([&] { return requests > 0 && !bar->isDragging(); }));
+    waitFor([] { return false; }, 20);
+    EXPECT_EQ(requests, 1);
+}
+
+// The tracking of a press holds the bar as its handler; a bar destroyed
+// during it (its page closed by a slot, say) ends it first.
+TEST_F(TabBarTest, ABarDestroyedDuringItsPressEndsTheTracking)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    const wxRect right = bar->itemRect(bar->button(TabBar::ScrollRightButton));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(right.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    ASSERT_TRUE(bar->isDragging());
+    delete bar;
+    bar = nullptr;
+    EXPECT_EQ(DragEventHandler::instance().handler(), nullptr);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    DragEventHandler::instance().ProcessEvent(up);
+    EXPECT_EQ(DragEventHandler::instance().handler(), nullptr);
+}
+
+TEST(TabBarPainting, AllBarsPaintThroughOneBitmapThatGoesWithTheLastBar)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bars", wxPoint(20, 20), wxSize(500, 160));
+    auto* narrow = new TabBar(frame);
+    auto* wide = new TabBar(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(narrow, 0, wxRIGHT, 300);
+    sizer->Add(wide, 0, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    frame->Layout();
+    // Paints arrive through the window system's loop; wait for them, within
+    // bounds.
+    std::vector<TabBar*> painted;
+    auto paintOf = [&](TabBar* bar) {
+        bar->Bind(wxEVT_PAINT, [&painted, bar](wxPaintEvent& event) {
+            painted.push_back(bar);
+            event.Skip();
+        });
+    };
+    paintOf(narrow);
+    paintOf(wide);
+    auto paint = [&](TabBar* bar) {
+        painted.clear();
+        bar->Refresh();
+        for (int i = 0; i < 200 && painted.empty(); ++i) {
+            wxYield();
+            wxMilliSleep(5);
+        }
+        return !painted.empty();
+    };
+    ASSERT_TRUE(paint(wide));
+    const wxBitmap* buffer = TabBar::sharedPaintBuffer();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(paint(narrow));
+    for (TabBar* bar : {narrow, wide}) {
+        EXPECT_GE(buffer->GetWidth(), bar->GetClientSize().x);
+        EXPECT_GE(buffer->GetHeight(), bar->GetClientSize().y);
+    }
+    EXPECT_GT(wide->GetClientSize().x, narrow->GetClientSize().x);
+    // The narrower bar painted through the same bitmap.
+    EXPECT_EQ(TabBar::sharedPaintBuffer(), buffer);
+    delete wide;
+    EXPECT_EQ(TabBar::sharedPaintBuffer(), buffer);
+    frame->Destroy();
+    korr::testing::settleWindows();
+    EXPECT_EQ(TabBar::sharedPaintBuffer(), nullptr);
 }
 
 // --- Screenshots --------------------------------------------------------

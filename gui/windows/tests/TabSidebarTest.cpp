@@ -8,8 +8,12 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "platform/clock/Clock.h"
 #include "gui/widgets/HelpIdWindow.h"
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
+#include "core/runtime/help/HelpId.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
@@ -24,6 +28,7 @@
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 using namespace korr;
@@ -242,6 +247,143 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
 
 
 // The slide-out on an injected clock and pointer.
+TEST_F(TabSidebarTest, HelpTextsAndThePreferenceBackgroundFollowTheirChanges)
+{
+    SmartColour setting(ColourRgba{10, 20, 30, 255});
+    ColourSourcePreference* entry = addPreferenceColour(setting, String("VerticalTabBackground"));
+    TabSidebarItemModel model;
+    auto* sidebar = new TabSidebar(frame, &model);
+    BitmapButton* lock = sidebar->lockButton();
+    BitmapButton* expand = sidebar->expandButton();
+    const auto backgrounds = [&] {
+        return std::vector<wxColour>{sidebar->grid()->GetBackgroundColour(),
+                                     sidebar->grid()->viewport()->GetBackgroundColour(),
+                                     lock->GetBackgroundColour(), expand->GetBackgroundColour()};
+    };
+    const wxColour first(10, 20, 30);
+    EXPECT_EQ(backgrounds(), std::vector<wxColour>(4, first));
+
+    // The user changes the colour: the grid and both buttons follow; a
+    // locked lock button keeps its own colour.
+    const wxColour second(200, 100, 50);
+    setting.setColour(ColourRgba{200, 100, 50, 255});
+    EXPECT_EQ(backgrounds(), std::vector<wxColour>(4, second));
+    sidebar->setLocked(true);
+    setting.setColour(ColourRgba{1, 2, 3, 255});
+    const wxColour third(1, 2, 3);
+    EXPECT_EQ(backgrounds(),
+              (std::vector<wxColour>{third, third, systemColour(16), third}));
+
+    // Help texts loaded later reach the buttons.
+    HelpIdData& lockHelp = defineHelpId("TabSidebar/lock");
+    const HelpIdData saved = lockHelp;
+    const std::string xml = "<resources translate='false'><item id='TabSidebar/lock'>"
+                            "<tip>Stop sliding out</tip></item></resources>";
+    loadHelpXml(xml.data(), xml.size());
+    EXPECT_EQ(lock->GetToolTipText(), "Stop sliding out");
+    EXPECT_EQ(helpIdOf(lock), "TabSidebar/lock");
+
+    sidebar->Destroy();
+    // A change after the sidebar went reaches nobody.
+    setting.setColour(ColourRgba{4, 5, 6, 255});
+    ColourGroupPreferences::instance().remove(entry);
+    lockHelp = saved;
+    helpTextsChanged().emit();
+}
+
+TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
+{
+    std::vector<TabPage> pages;
+    for (const char* caption : {"One", "Two", "Three"}) {
+        pages.push_back(TabPage::ofWindow(new wxPanel(frame)));
+        view->addPage(info(caption), pages.back());
+    }
+    TabSidebar* sidebar = view->sidebar();
+    sidebar->setPinned(true); // wide, and never sliding out under the pointer
+    // Away from where other tests leave their windows, on top.
+    frame->Move(700, 560);
+    frame->Raise();
+    frame->Layout();
+    korr::testing::settleWindows();
+    // The tracking follows the mouse through the application's top window.
+    wxWindow* top = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(frame);
+
+    wxWindow* cells = sidebar->grid()->viewport();
+    const int h = sidebar->rowHeight();
+    const wxPoint origin = cells->GetScreenPosition();
+    // A point in the row's upper or lower quarter.
+    const auto inRow = [&](int row, bool upper) {
+        return origin + wxPoint(20, row * h + (upper ? h / 4 : h * 3 / 4));
+    };
+    const auto captions = [&] {
+        std::vector<String> result;
+        for (int row = 0; row < view->model()->count(); ++row)
+            result.push_back(view->model()->at(row).info.caption);
+        return result;
+    };
+    wxUIActionSimulator mouse;
+    const auto drag = [&](const wxPoint& from, const wxPoint& to) {
+        mouse.MouseMove(from);
+        korr::testing::pumpUntil([&] {
+            wxYield();
+            return wxGetMousePosition() == from;
+        });
+        mouse.MouseDown();
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxYield();
+            return DragEventHandler::instance().handler() == sidebar;
+        }));
+        // The drag starts once 200 ms passed and the pointer moved: the
+        // first step of the path starts it.
+        for (int i = 0; i < 10; ++i) {
+            wxMilliSleep(30);
+            wxYield();
+        }
+        for (int step = 1; step <= 12; ++step) {
+            mouse.MouseMove(from + (to - from) * step / 12);
+            wxMilliSleep(30);
+            wxYield();
+        }
+        EXPECT_TRUE(DragEventHandler::instance().info().started);
+        mouse.MouseUp();
+        korr::testing::pumpUntil([&] {
+            wxYield();
+            return DragEventHandler::instance().handler() == nullptr;
+        });
+        korr::testing::settleWindows();
+    };
+
+    // Left of the window below the rows: the path crosses the middle row's
+    // lower half on its way out.
+    const wxPoint outside(frame->GetScreenRect().x - 40, origin.y + 4 * h);
+    struct Case
+    {
+        const char* name;
+        wxPoint from, to;
+        std::vector<String> order;
+    };
+    const Case cases[] = {
+        {"lower half of the last row", inRow(0, false), inRow(2, false), {"Two", "Three", "One"}},
+        {"upper half of the last row", inRow(0, true), inRow(2, true), {"Two", "One", "Three"}},
+        {"upper half of the first row", inRow(2, false), inRow(0, true), {"Three", "One", "Two"}},
+        // Over a row on the way, released outside the window.
+        {"outside", inRow(0, false), outside, {"One", "Two", "Three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->moveItems(pages, TabPage());
+        ASSERT_EQ(captions(), (std::vector<String>{"One", "Two", "Three"}));
+        drag(c.from, c.to);
+        EXPECT_EQ(captions(), c.order);
+    }
+    // The pointer goes where no test puts its windows.
+    const wxSize screen = wxGetDisplaySize();
+    mouse.MouseMove(screen.x - 1, screen.y - 1);
+    korr::testing::settleWindows();
+    wxTheApp->SetTopWindow(top);
+}
+
 class TabSidebarSlideTest : public TabSidebarTest
 {
 protected:

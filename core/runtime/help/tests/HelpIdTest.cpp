@@ -208,3 +208,31 @@ TEST_F(HelpIdTest, AFileSavedWithAByteOrderMarkLoads)
     ASSERT_NO_THROW(korr::loadHelpXml(xml.data(), xml.size()));
     EXPECT_EQ(korr::findHelpId("bom.test").tip, L"tip");
 }
+
+TEST_F(HelpIdTest, ALoadThatStoredItemsTellsTheWindows)
+{
+    int told = 0;
+    auto connection = helpTextsChanged().connect([&] { ++told; });
+    struct Case
+    {
+        std::string xml;
+        int told;
+    };
+    const Case cases[] = {
+        {"<resources><item id='a'><tip>A</tip></item></resources>", 1},
+        {"<resources/>", 0},
+        {"not xml", 0},
+        // Stopped at the item without id, after one was stored.
+        {"<resources><item id='b'/><item/></resources>", 1},
+        {"<resources><item/></resources>", 0},
+    };
+    for (const Case& c : cases) {
+        told = 0;
+        try {
+            load(c.xml);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(told, c.told) << c.xml;
+    }
+    connection.disconnect();
+}

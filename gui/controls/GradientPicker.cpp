@@ -201,7 +201,7 @@ void GradientPicker::onWheel(wxMouseEvent& event)
     if (steps == 0)
         return;
     wheelSum_ -= steps * delta;
-    completion_->moveHighlight(-steps);
+    completion_->moveSelection(-steps);
 }
 
 void GradientPicker::openDialog()

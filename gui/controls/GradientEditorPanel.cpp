@@ -1,5 +1,6 @@
 #include "gui/controls/GradientEditorPanel.h"
 
+#include "gui/controls/ColourPicker.h"
 #include "gui/controls/GradientEditor.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
@@ -10,20 +11,11 @@
 
 namespace korr::gui::wx {
 
-GradientEditorPanel::ColourFieldFactory& GradientEditorPanel::colourFieldFactory()
-{
-    static ColourFieldFactory factory;
-    return factory;
-}
-
 GradientEditorPanel::GradientEditorPanel(wxWindow* parent) : Panel(parent)
 {
     editor_ = new GradientEditor(this, this);
     index_ = new SpinBox(this, 0, 100, 0);
-    if (colourFieldFactory())
-        colour_ = colourFieldFactory()(this, [this](const SmartColour& c) { setNodeColour(c); });
-    if (!colour_.window)
-        colour_.window = new Panel(this);
+    colour_ = new ColourPicker(this, wxBORDER_THEME);
     position_ = new SpinKnobEdit(this, wxBORDER_THEME);
     midPoint_ = new SpinKnobEdit(this, wxBORDER_THEME);
     add_ = new Button(this, translate(String("&Add Node")));
@@ -36,7 +28,7 @@ GradientEditorPanel::GradientEditorPanel(wxWindow* parent) : Panel(parent)
         grid->Add(field, 0, wxTOP | wxEXPAND, 5);
     };
     pair("Node Index", index_);
-    pair("Node Colour", colour_.window);
+    pair("Node Colour", colour_);
     pair("Position", position_);
     pair("Mid Point", midPoint_);
 
@@ -62,6 +54,10 @@ GradientEditorPanel::GradientEditorPanel(wxWindow* parent) : Panel(parent)
         if (!updating_)
             setNodeMidPoint(value);
     });
+    colour_->colourChanged.connect([this](const SmartColour& colour) {
+        if (!updating_)
+            setNodeColour(colour);
+    });
     add_->clicked.connect([this] { addNode(); });
     delete_->clicked.connect([this] { deleteNode(); });
     updateControls();
@@ -86,9 +82,7 @@ void GradientEditorPanel::updateControls()
     const int selected = editor_->selected();
     const bool movable = editor_->canMove(selected);
     updating_ = true;
-    shownColour_ = g.stopNode(selected).colour;
-    if (colour_.show)
-        colour_.show(shownColour_);
+    colour_->setColour(g.stopNode(selected).colour);
     position_->setValue(g.stopPosition(selected));
     midPoint_->setValue(midPointOfBias(g.stopNode(selected).bias()));
     position_->Enable(movable);
@@ -109,7 +103,6 @@ void GradientEditorPanel::setNodeColour(const SmartColour& colour)
     const int selected = editor_->selected();
     editor_->editedGradient().node(selected).colour = colour;
     editor_->invalidate();
-    shownColour_ = colour;
 }
 
 void GradientEditorPanel::setNodePosition(double position)

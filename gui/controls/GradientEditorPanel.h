@@ -10,18 +10,15 @@
 // before it (between stops 0 and 1 when stop 0 is selected), in the colour
 // the gradient already has there, with bias 0.5: the look does not change.
 //
-// The colour field is the colour picker, which the picker installs through
-// colourFieldFactory(); without a factory the row holds an empty panel.
 // Main thread only.
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/Gradient.h"
 #include "gui/widgets/Panel.h"
 
-#include <functional>
-
 namespace korr::gui::wx {
 
 class Button;
+class ColourPicker;
 class GradientEditor;
 class SpinBox;
 class SpinKnobEdit;
@@ -29,18 +26,6 @@ class SpinKnobEdit;
 class GradientEditorPanel : public Panel
 {
 public:
-    // The node colour field: its window and how it is shown a colour.
-    struct ColourField
-    {
-        wxWindow* window = nullptr;
-        std::function<void(const SmartColour&)> show;
-    };
-    // Makes the field on `parent` (style wxBORDER_THEME); the field calls
-    // `picked` with each colour the user chooses.
-    using ColourFieldFactory = std::function<ColourField(
-        wxWindow* parent, std::function<void(const SmartColour&)> picked)>;
-    static ColourFieldFactory& colourFieldFactory();
-
     explicit GradientEditorPanel(wxWindow* parent);
     ~GradientEditorPanel() override;
 
@@ -60,23 +45,20 @@ public:
 
     GradientEditor* editor() const { return editor_; }
     SpinBox* indexField() const { return index_; }
-    wxWindow* colourField() const { return colour_.window; }
+    ColourPicker* colourField() const { return colour_; }
     SpinKnobEdit* positionField() const { return position_; }
     SpinKnobEdit* midPointField() const { return midPoint_; }
     Button* addButton() const { return add_; }
     Button* deleteButton() const { return delete_; }
-    // The colour last shown in the colour field.
-    const SmartColour& shownColour() const { return shownColour_; }
 
 private:
     GradientEditor* editor_ = nullptr;
     SpinBox* index_ = nullptr;
-    ColourField colour_;
+    ColourPicker* colour_ = nullptr;
     SpinKnobEdit* position_ = nullptr;
     SpinKnobEdit* midPoint_ = nullptr;
     Button* add_ = nullptr;
     Button* delete_ = nullptr;
-    SmartColour shownColour_;
     // Set while the fields are being filled: their change reports are not
     // the user's.
     bool updating_ = false;

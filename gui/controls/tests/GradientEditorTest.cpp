@@ -3,6 +3,7 @@
 // and mid points with the mouse, the colour field's round trip, the
 // "Custom..." runner, and a screenshot of the dialog.
 #include "gui/controls/GradientEditor.h"
+#include "gui/controls/ColourPicker.h"
 #include "gui/controls/GradientEditorDialog.h"
 #include "gui/controls/GradientEditorPanel.h"
 #include "gui/controls/GradientModels.h"
@@ -235,27 +236,17 @@ TEST_F(GradientEditorTest, FieldsDriveTheSelectedStop)
     EXPECT_DOUBLE_EQ(panel->gradient().stopNode(2).bias(), GradientNode::minimumBias);
 }
 
-TEST(GradientEditorColourField, ShowsTheStopAndTakesPicks)
+TEST_F(GradientEditorTest, TheColourPickerShowsTheStopAndTakesPicks)
 {
-    std::function<void(const SmartColour&)> pick;
-    std::vector<ColourRgba> shown;
-    const auto saved = GradientEditorPanel::colourFieldFactory();
-    GradientEditorPanel::colourFieldFactory() = [&](wxWindow* parent, auto picked) {
-        pick = picked;
-        return GradientEditorPanel::ColourField{
-            new Panel(parent), [&](const SmartColour& c) { shown.push_back(c.colour()); }};
-    };
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "colour field");
-    auto* panel = new GradientEditorPanel(frame);
-    GradientEditorPanel::colourFieldFactory() = saved;
-    panel->setGradient(editorStops());
+    ColourPicker* picker = panel->colourField();
     panel->selectNode(2);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back(), (ColourRgba{0, 255, 0}));
-    pick(rgb(9, 8, 7));
+    EXPECT_EQ(picker->colour().colour(), (ColourRgba{0, 255, 0}));
+    picker->setColour(rgb(9, 8, 7));
     EXPECT_EQ(panel->gradient().stopNode(2).colour.colour(), (ColourRgba{9, 8, 7}));
-    frame->Destroy();
-    settleEditor();
+    // Another stop shows its own colour and keeps it.
+    panel->selectNode(1);
+    EXPECT_EQ(picker->colour().colour(), (ColourRgba{255, 0, 0}));
+    EXPECT_EQ(panel->gradient().stopNode(1).colour.colour(), (ColourRgba{255, 0, 0}));
 }
 
 TEST(GradientEditorRunner, InstallsOnlyWhereNoneIs)

@@ -10,10 +10,12 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/module.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,24 @@ TEST_F(TabBarTest, AClickedTabThatItsSelectionRemovesIsNotReadAfterwards)
     }
     EXPECT_FALSE(bar->contains(b));
     EXPECT_EQ(bar->currentPage(), a);
+}
+
+TEST_F(TabBarTest, AMovedTabThatASlotRemovesIsNotReportedAfterwards)
+{
+    const TabPage a = add(), b = add(), c = add();
+    const Uuid key = bar->addGroup("G");
+    std::vector<TabPage> moved;
+    bar->pageMoved.connect([&](const TabPage& page) {
+        moved.push_back(page);
+        if (page == a)
+            bar->remove(b);
+    });
+    int reordered = 0;
+    bar->pagesChanged.connect([&] { ++reordered; });
+    bar->moveTabs({a, b, c}, key, -1);
+    EXPECT_EQ(moved, (std::vector<TabPage>{a, c}));
+    EXPECT_FALSE(bar->contains(b));
+    EXPECT_EQ(reordered, 1);
 }
 
 TEST_F(TabBarTest, GroupsKeepTheirOwnCurrentTab)
@@ -490,8 +510,14 @@ TEST_F(TabBarTest, TheButtonMenusListGroupsAndTabsAndChooseThem)
     EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(0)->GetId()));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
+    // The current group's entry is checked.
+    EXPECT_TRUE(group->FindItemByPosition(3)->IsChecked());
+    EXPECT_FALSE(group->FindItemByPosition(4)->IsChecked());
     EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(4)->GetId()));
     EXPECT_EQ(bar->currentGroupKey(), key);
+    group = bar->makeGroupMenu();
+    EXPECT_FALSE(group->FindItemByPosition(3)->IsChecked());
+    EXPECT_TRUE(group->FindItemByPosition(4)->IsChecked());
     bar->selectGroupAt(0);
 
     auto list = bar->makeWindowListMenu();
@@ -763,6 +789,71 @@ TEST_F(TabBarTest, HiddenTabsTakeNoRoomInTheRowsScrolling)
     for (int i = 0; i < 38; ++i)
         bar->setTabHidden(true, all[static_cast<std::size_t>(i)]);
     EXPECT_EQ(bar->maxFirstVisibleIndex(), 0);
+}
+
+// A hidden tab has no width: a step that stopped at one would leave the row
+// where it was. Every step moves the row, and the steps reach both ends.
+TEST_F(TabBarTest, EveryScrollStepMovesTheRowPastHiddenTabs)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"the first", {0}},
+        {"a run", {3, 4, 5}},
+        {"every other", {1, 3, 5, 7, 9, 11}},
+        {"the first two and the last", {0, 1, 39}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->clear();
+        std::vector<TabPage> all;
+        for (int i = 0; i < 40; ++i)
+            all.push_back(add());
+        for (int i : c.hidden)
+            bar->setTabHidden(true, all[static_cast<std::size_t>(i)]);
+        bar->animationTick(1000);
+        bar->animationTick(1000);
+        const int max = bar->maxFirstVisibleIndex();
+        ASSERT_GT(max, 0);
+        // Where the row stands: the last tab's target moves with it.
+        auto rowX = [&] { return bar->items().back()->motion.targetX; };
+        const int start = rowX();
+        int x = start;
+        for (int steps = 0; bar->firstVisibleIndex() < max; ++steps) {
+            ASSERT_LT(steps, 40);
+            bar->scrollTabs(1);
+            EXPECT_LT(rowX(), x) << "right to " << bar->firstVisibleIndex();
+            x = rowX();
+        }
+        for (int steps = 0; bar->firstVisibleIndex() > 0; ++steps) {
+            ASSERT_LT(steps, 40);
+            bar->scrollTabs(-1);
+            EXPECT_GT(rowX(), x) << "left to " << bar->firstVisibleIndex();
+            x = rowX();
+        }
+        EXPECT_EQ(x, start);
+    }
+}
+
+// The bitmap every bar paints through goes when the GUI library shuts down,
+// even while a bar that was never destroyed still counts.
+TEST_F(TabBarTest, TheSharedPaintBitmapGoesWithTheGuiLibrary)
+{
+    bar->Refresh();
+    for (int i = 0; i < 200 && !TabBar::sharedPaintBuffer(); ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    ASSERT_NE(TabBar::sharedPaintBuffer(), nullptr);
+    wxClassInfo* info = wxClassInfo::FindClass("TabBarPaintBufferModule");
+    ASSERT_NE(info, nullptr);
+    std::unique_ptr<wxModule> module(static_cast<wxModule*>(info->CreateObject()));
+    module->OnExit();
+    EXPECT_EQ(TabBar::sharedPaintBuffer(), nullptr);
 }
 
 // A left press on a scroll button repeats until the tracking of that press

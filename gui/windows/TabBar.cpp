@@ -1034,7 +1034,8 @@ wxSize TabBar::DoGetBestSize() const
         if (item.visible)
             width += itemWidth(item);
     for (const Item* item : currentGroup_->tabs)
-        width += itemWidth(*item);
+        if (!item->motion.hidden)
+            width += itemWidth(*item);
     return wxSize(width, barHeight());
 }
 

@@ -756,9 +756,13 @@ TEST_F(TabBarTest, AHiddenTabShrinksAwayAndTheRowClosesUp)
     const TabMotion& mc = bar->items()[2]->motion;
     const int bx = mb.x;
     ASSERT_GT(mb.width, 0);
+    const int bestWidth = bar->GetBestSize().x;
+    const int bWidth = mb.width;
 
     bar->setTabHidden(true, b);
     EXPECT_TRUE(bar->isTabHidden(b));
+    // Nor does it ask for room.
+    EXPECT_EQ(bar->GetBestSize().x, bestWidth - bWidth);
     EXPECT_TRUE(bar->isTicking());
     EXPECT_EQ(bar->hitTest(wxPoint(bx + 2, 10)), nullptr);
     bar->animationTick(100);

@@ -528,6 +528,8 @@ void TabBar::renameGroup(const Uuid& key, const String& name)
     if (!group)
         return;
     group->name = name;
+    if (group == currentGroup_)
+        buttons_[GroupButton].info.caption = name;
     relayout();
     groupsChanged();
 }
@@ -663,6 +665,9 @@ void TabBar::setButtonShown(Button button, bool shown)
     if (button == ScrollLeftButton || button == ScrollRightButton)
         buttons_[ScrollLeftButton].visible = buttons_[ScrollRightButton].visible = shown;
     if (!shown) {
+        // Nor does a held scroll go on without its scroll buttons.
+        if (!buttons_[ScrollLeftButton].visible)
+            autoScroll_.stop();
         // A button that goes is neither pressed nor hovered any more.
         for (Item& item : buttons_)
             if (!item.visible) {

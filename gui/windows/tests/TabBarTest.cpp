@@ -199,6 +199,23 @@ TEST_F(TabBarTest, AMovedTabThatASlotRemovesIsNotReportedAfterwards)
     EXPECT_EQ(reordered, 1);
 }
 
+TEST_F(TabBarTest, TheGroupButtonShowsTheCurrentGroupsNameAlsoWhenRenamed)
+{
+    const Uuid shown = bar->addGroup("Shown");
+    const Uuid other = bar->addGroup("Other");
+    bar->selectGroup(shown);
+    const String& caption = bar->button(TabBar::GroupButton).info.caption;
+    EXPECT_EQ(caption, "Shown");
+    bar->renameGroup(other, "Renamed other");
+    EXPECT_EQ(caption, "Shown");
+    bar->renameGroup(shown, "Renamed");
+    EXPECT_EQ(caption, "Renamed");
+    bar->renameGroup(TabBar::ungroupedKey(), "Loose");
+    bar->removeGroup(shown);
+    bar->removeGroup(other);
+    EXPECT_EQ(caption, "Loose");
+}
+
 TEST_F(TabBarTest, GroupsKeepTheirOwnCurrentTab)
 {
     const TabPage u = add();
@@ -884,6 +901,26 @@ TEST_F(TabBarTest, AHeldScrollEndsWithTheTrackingOfItsPress)
         EXPECT_EQ(bar->firstVisibleIndex(), 2);
         EXPECT_FALSE(bar->isTicking());
     }
+}
+
+// Hiding the scroll buttons ends a held scroll at once.
+TEST_F(TabBarTest, AHeldScrollStopsWhenTheScrollButtonsGo)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->animationTick(1000);
+    const wxRect right = bar->itemRect(bar->button(TabBar::ScrollRightButton));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(right.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    bar->animationTick(450);
+    ASSERT_EQ(bar->firstVisibleIndex(), 2);
+    bar->setShowScrollButtons(false);
+    bar->animationTick(1000);
+    bar->animationTick(1000);
+    EXPECT_EQ(bar->firstVisibleIndex(), 2);
+    EXPECT_FALSE(bar->isTicking());
+    DragEventHandler::instance().end(false);
 }
 
 // The tracking would not see a release in a top-level window other than

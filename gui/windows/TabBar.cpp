@@ -1419,7 +1419,10 @@ void TabBar::onDragFinished(bool, const DragInfo* info)
     if (destroying_)
         return;
     endDragState();
-    releasePress(info ? ScreenToClient(releasePoint(*info)) : wxPoint(-1, -1));
+    // Only a release runs the pressed button: Escape or a lost capture end
+    // the press without running it, wherever the pointer was.
+    const bool released = info && info->mouseEvent && info->mouseEvent->ButtonUp();
+    releasePress(released ? ScreenToClient(releasePoint(*info)) : wxPoint(-1, -1));
 }
 
 } // namespace korr::gui::wx

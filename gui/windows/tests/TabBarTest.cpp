@@ -984,6 +984,16 @@ TEST_F(TabBarTest, TheTrackedReleaseRunsThePressedButtonOnlyOverIt)
         EXPECT_EQ(requests, c.requests) << c.release.x << "," << c.release.y;
         EXPECT_FALSE(bar->button(TabBar::CloseButton).pressed);
     }
+    // Escape or a lost capture end the tracking without a release: the
+    // pressed button does not run, though the pointer is still over it.
+    requests = 0;
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(close.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    ASSERT_TRUE(bar->isDragging());
+    DragEventHandler::instance().end(true);
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(bar->button(TabBar::CloseButton).pressed);
 }
 
 // With the window system's own pointer: the release reaches the tracking,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <wx/event.h>
 #include <wx/settings.h>
 
@@ -52,22 +53,33 @@ public:
 
     void add(const wxPoint2DDouble& p)
     {
-        const double column = std::floor(p.m_x);
-        if (count_ > 0 && !(column == column_))
-            flush();
-        if (count_ == 0)
+        // Most points fall into the column of the one before: two compares
+        // instead of a floor. Anything else (a new column, a coordinate that
+        // is not finite) takes the floor.
+        if (!(p.m_x >= low_ && p.m_x < high_))
         {
-            column_ = column;
-            min_ = max_ = 0;
+            const double column = std::floor(p.m_x);
+            if (count_ > 0 && !(column == column_))
+                flush();
+            if (count_ == 0)
+            {
+                column_ = column;
+                low_ = column;
+                high_ = column + 1.0;
+                head_[0] = minPoint_ = maxPoint_ = last_ = p;
+                min_ = max_ = 0;
+                count_ = 1;
+                return;
+            }
         }
         if (count_ < 4)
             head_[count_] = p;
-        if (count_ == 0 || p.m_y < minPoint_.m_y)
+        if (p.m_y < minPoint_.m_y)
         {
             minPoint_ = p;
             min_ = count_;
         }
-        if (count_ == 0 || p.m_y > maxPoint_.m_y)
+        else if (p.m_y > maxPoint_.m_y)
         {
             maxPoint_ = p;
             max_ = count_;
@@ -99,6 +111,7 @@ public:
             out_.push_back(last_);
         }
         count_ = 0;
+        low_ = high_ = std::numeric_limits<double>::quiet_NaN();
     }
 
 private:
@@ -111,6 +124,9 @@ private:
     std::size_t max_ = 0;
     std::size_t count_ = 0;
     double column_ = 0.0;
+    // The current column's pixel range; NaN when no column is open.
+    double low_ = std::numeric_limits<double>::quiet_NaN();
+    double high_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 } // namespace
@@ -163,36 +179,41 @@ void ChartLayer2DLine::sample(const wxRect& plot)
     yMapping.offset = plot.y + plot.height - ymin * yMapping.scale;
 
     ColumnReducer reducer(points);
+    const std::function<double(double)>& xMap = xb->map;
+    const std::function<double(double)>& yMap = yb->map;
+    const ChartMapping xm = xMapping;
+    const ChartMapping ym = yMapping;
+    const double start = dataSet->xStart;
+    const double end = dataSet->xEnd;
+    const double step = dataSet->step;
+    // The samples are start, start + step, ... while below the end, then the
+    // end. A step that is not positive (or not a number) would never reach
+    // the end, and one lost below the resolution of t would never advance:
+    // such a data set plots the end point only (after what it reached).
+    bool last = !(step > 0.0 && std::isfinite(step) && start < end);
+    double t = last ? end : start;
     bool any = false;
     double previousY = 0.0;
-    auto add = [&](double t) {
-        const double u = xb->map(t);
-        const double v = yb->map(u);
-        const wxPoint2DDouble p(xMapping(u), yMapping(v));
+    for (;;)
+    {
+        const double u = xMap(t);
+        const wxPoint2DDouble p(xm(u), ym(yMap(u)));
         if (!connectDirectly && any)
             reducer.add(wxPoint2DDouble(p.m_x, previousY));
         reducer.add(p);
         previousY = p.m_y;
         any = true;
-    };
-
-    const double start = dataSet->xStart;
-    const double end = dataSet->xEnd;
-    const double step = dataSet->step;
-    // A step that is not positive (or not a number) would never reach the
-    // end: such a data set plots the end point only.
-    if (step > 0.0 && std::isfinite(step))
-    {
-        for (double t = start; t < end;)
-        {
-            add(t);
-            const double next = t + step;
-            if (!(next > t))
-                break; // the step is lost below the resolution of t
+        if (last)
+            break;
+        const double next = t + step;
+        if (next > t && next < end)
             t = next;
+        else
+        {
+            t = end;
+            last = true;
         }
     }
-    add(end);
     reducer.flush();
 }
 
@@ -223,7 +244,10 @@ wxPoint2DDouble ChartLayer2DLine::dataAt(const wxPoint2DDouble& pixel) const
         return {raw, raw};
     const auto [xmin, xmax] = xb->axis->range();
     const double factor = std::pow(10.0, chartReadoutDecimals(xmax - xmin));
-    const double x = std::round(raw * factor) / factor;
+    // A span near the smallest doubles asks for more decimals than a double
+    // scales to (10^324 is infinite): the value is shown unrounded then.
+    const double scaled = raw * factor;
+    const double x = std::isfinite(scaled) ? std::round(scaled) / factor : raw;
     double y = x;
     const ChartAxisBinding* yb = dataSet->yBinding();
     if (yb && xb->readoutMap)

@@ -4,6 +4,7 @@
 // the registry adapted to one interface), the two-level model of groups and
 // their entries, a flat model over one group and a flat model of every entry
 // for text completion; the process-wide recent colours and the swatch order.
+// The models are the choice models of ChoiceModels.h for smart colours.
 //
 // Every group answers an empty text and the unset colour for a row outside
 // 0 to count - 1; apply refuses such a row. The registry is read once, when
@@ -14,11 +15,8 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/ColourGroup.h"
 #include "core/foundation/ui/SmartColour.h"
-#include "core/models/model/Model.h"
-#include "core/models/model/ModelIndex.h"
+#include "gui/controls/ChoiceModels.h"
 
-#include <cstddef>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -26,170 +24,64 @@ class wxWindow;
 
 namespace korr::gui::wx {
 
-class ColourModelGroup : public ModelPrivate
+class ColourModelGroup : public ChoiceModelGroup<SmartColour>
 {
 public:
-    virtual String name() const = 0;
-    virtual int count() const = 0;
-    virtual String itemText(int row) const = 0;
     // The unset colour outside the rows.
-    virtual SmartColour colour(int row) const = 0;
-    // Applies the entry or the group's action to `target`; false when
-    // nothing was applied. `parent` parents any dialog.
-    virtual bool apply(wxWindow* parent, int row, SmartColour& target) = 0;
-    virtual bool isRecent() const { return false; }
-
-    SmartColour itemColour(int row) const { return colour(row); }
-    bool inRange(int row) const { return row >= 0 && row < count(); }
+    SmartColour colour(int row) const { return value(row); }
+    SmartColour itemColour(int row) const { return value(row); }
 };
 
 // The process-wide recent colours, newest first, at most kMax.
-class RecentColours
+class RecentColours : public RecentChoices<SmartColour>
 {
-public:
-    static constexpr std::size_t kMax = 10;
-    static std::deque<SmartColour>& list();
-    // An equal entry moves to the front (no copy is made); otherwise a copy
-    // goes to the front and the list is cut to kMax.
-    static void add(const SmartColour& colour);
 };
 
-class ColourModelGroupRecent final : public ColourModelGroup
+struct ColourChoiceTraits
 {
-public:
-    String name() const override;
-    int count() const override;
-    String itemText(int row) const override;
-    SmartColour colour(int row) const override;
-    bool apply(wxWindow* parent, int row, SmartColour& target) override;
-    bool isRecent() const override { return true; }
+    using Value = SmartColour;
+    using Group = ColourModelGroup;
+    using Recent = RecentColours;
+    using Registry = ColourGroupRegistry;
+    using RegistryGroup = ColourGroup;
+    // A group the program adds may go while a model still shows it.
+    using GroupHandle = GuardedPtr<ColourGroup>;
+    using Editable = ColourRgba;
+    static ColourRgba editable(const SmartColour& colour) { return colour.colour(); }
+    static void setEditable(SmartColour& target, const ColourRgba& colour)
+    {
+        target.setColour(colour);
+    }
+    // The system colour dialog, full mode.
+    static std::function<int(wxWindow*, ColourRgba&)> initialDialogRunner();
 };
 
-class ColourModelGroupGeneric final : public ColourModelGroup
-{
-public:
-    // The group is the registry's. One the program adds may go while a
-    // model still shows it: the group then has no name and no entries.
-    explicit ColourModelGroupGeneric(ColourGroup* group) : group_(group) {}
-    String name() const override;
-    int count() const override;
-    String itemText(int row) const override;
-    SmartColour colour(int row) const override;
-    bool apply(wxWindow* parent, int row, SmartColour& target) override;
-    ColourGroup* group() const { return group_.get(); }
-
-private:
-    GuardedPtr<ColourGroup> group_;
-};
-
-class ColourModelGroupSingleBase : public ColourModelGroup
-{
-public:
-    String name() const override { return name_; }
-    int count() const override { return 0; }
-    String itemText(int) const override { return String(); }
-    SmartColour colour(int) const override { return SmartColour(); }
-
-protected:
-    // The name is translated here, once.
-    explicit ColourModelGroupSingleBase(const String& name);
-
-private:
-    String name_;
-};
-
+using ColourModelGroupRecent = ChoiceModelGroupRecent<ColourChoiceTraits>;
+using ColourModelGroupGeneric = ChoiceModelGroupGeneric<ColourChoiceTraits>;
+using ColourModelGroupSingleBase = ChoiceModelGroupSingleBase<ColourChoiceTraits>;
 // "Custom...": the system colour dialog, full mode, on the target's colour.
-class ColourModelGroupPicker final : public ColourModelGroupSingleBase
-{
-public:
-    // Shows the dialog modally: its result (wxID_CANCEL or another) and, when
-    // not cancelled, the chosen colour. Tests replace it.
-    using DialogRunner = std::function<int(wxWindow* parent, ColourRgba& colour)>;
-    static DialogRunner& dialogRunner();
-
-    ColourModelGroupPicker();
-    bool apply(wxWindow* parent, int row, SmartColour& target) override;
-};
-
+using ColourModelGroupPicker = ChoiceModelGroupPicker<ColourChoiceTraits>;
 // "Default": resets the target to its default.
-class ColourModelGroupDefault final : public ColourModelGroupSingleBase
-{
-public:
-    ColourModelGroupDefault();
-    bool apply(wxWindow* parent, int row, SmartColour& target) override;
-};
-
-// Groups "Custom...", "Default", "Recent", then one per registry group; the
-// entries of a group are its children. Text for role 5 only; flags 5.
-class ColourModel : public Model
-{
-public:
-    ColourModel();
-
-    String text(const ModelIndex& index, int role) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
-    ModelFlags flags(const ModelIndex& index) const override;
-    bool hasChildren(const ModelIndex& index) const override;
-    ModelIndex index(int row, int column,
-                     const ModelIndex& parent = ModelIndex::root()) const override;
-    ModelIndex parent(const ModelIndex& index) const override;
-
-    // Adds to the recent colours, resets the views and answers the index of
-    // the Recent group's first entry.
-    ModelIndex addRecent(const SmartColour& colour);
-    bool isGroupRow(const ModelIndex& index) const;
-    bool isRecentEntry(const ModelIndex& index) const;
-
-    int groupCount() const { return static_cast<int>(groups_.size()); }
-    // Null outside the groups.
-    ColourModelGroup* group(int row) const;
-    // The group of a group row or an entry, else null.
-    ColourModelGroup* groupOf(const ModelIndex& index) const;
-    ColourModelGroupRecent* recentGroup() const { return recent_.get(); }
-
-private:
-    std::vector<RCPtr<ColourModelGroup>> groups_;
-    RCPtr<ColourModelGroupRecent> recent_;
-};
+using ColourModelGroupDefault = ChoiceModelGroupDefault<ColourChoiceTraits>;
+// Groups "Custom...", "Default", "Recent", then one per registry group.
+using ColourModel = ChoiceModel<ColourChoiceTraits>;
 
 // A flat model over one group (kept alive by it).
-class ColourModelGroupModel : public Model
+class ColourModelGroupModel : public ChoiceGroupModel<ColourChoiceTraits>
 {
 public:
-    explicit ColourModelGroupModel(RCPtr<ColourModelGroup> group);
-
-    String text(const ModelIndex& index, int role) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
-    ModelFlags flags(const ModelIndex& index) const override;
-
-    SmartColour colourAt(const ModelIndex& index) const;
+    using ChoiceGroupModel::ChoiceGroupModel;
+    SmartColour colourAt(const ModelIndex& index) const { return valueAt(index); }
     // (row, 0) of the first entry equal to the colour, else the invalid index.
-    ModelIndex indexOfColour(const SmartColour& colour) const;
-    ColourModelGroup* group() const { return group_.get(); }
-
-private:
-    RCPtr<ColourModelGroup> group_;
+    ModelIndex indexOfColour(const SmartColour& colour) const { return indexOfValue(colour); }
 };
 
 // A flat model of the Recent entries, then those of every registry group.
-class ColourModelAutoComplete : public Model
+class ColourModelAutoComplete : public ChoiceModelAutoComplete<ColourChoiceTraits>
 {
 public:
-    ColourModelAutoComplete();
-
-    String text(const ModelIndex& index, int role) const override;
-    int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
-    ModelFlags flags(const ModelIndex& index) const override;
-
-    SmartColour colourAt(const ModelIndex& index) const;
-    ModelIndex indexOfColour(const SmartColour& colour) const;
-    // The group holding `row` and the row inside it; null when none does.
-    ColourModelGroup* locate(int row, int& inner) const;
-    ColourModelGroupRecent* recentGroup() const { return recent_.get(); }
-
-private:
-    std::vector<RCPtr<ColourModelGroup>> groups_;
-    RCPtr<ColourModelGroupRecent> recent_;
+    SmartColour colourAt(const ModelIndex& index) const { return valueAt(index); }
+    ModelIndex indexOfColour(const SmartColour& colour) const { return indexOfValue(colour); }
 };
 
 // The swatch order of the picker dialog: by saturation, then value, then hue

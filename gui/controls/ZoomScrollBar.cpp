@@ -1,5 +1,6 @@
 #include "gui/controls/ZoomScrollBar.h"
 
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 
 namespace korr::gui::wx {
 
@@ -94,10 +96,15 @@ private:
     ZoomScrollBarTimer* owner_;
 };
 
-ZoomScrollBarTimer::ZoomScrollBarTimer() : timer_(std::make_unique<Impl>(this))
+ZoomScrollBarTimer::ZoomScrollBarTimer()
+    : ZoomScrollBarTimer(App::instance() ? &App::instance()->exiting : nullptr)
 {
-    if (App* app = App::instance())
-        app->exiting.connect(this, &ZoomScrollBarTimer::onAppExit);
+}
+
+ZoomScrollBarTimer::ZoomScrollBarTimer(Signal<>* exiting) : timer_(std::make_unique<Impl>(this))
+{
+    if (exiting)
+        exiting->connect(this, &ZoomScrollBarTimer::onAppExit);
 }
 
 ZoomScrollBarTimer::~ZoomScrollBarTimer() = default;
@@ -149,11 +156,11 @@ ZoomScrollBar::ZoomScrollBar(wxWindow* parent, int orientation)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               "panel"),
       orientation_(orientation == wxHORIZONTAL ? wxHORIZONTAL : wxVERTICAL),
-      colours_(scrollBarColours()), metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
+      colours_(scrollBarColourTable(isDarkTheme())),
+      metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(minimumSize(this, isVertical()));
-    Bind(wxEVT_PAINT, &ZoomScrollBar::onPaint, this);
+    canvas_.attach(this, Canvas::painter<&ZoomScrollBar::paint>(this));
     for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
                       wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
         Bind(type, &ZoomScrollBar::onMouse, this);
@@ -191,8 +198,9 @@ void ZoomScrollBar::setZoomAndPosition(double zoom, double position)
         return;
     zoom_ = zoom;
     position_ = position;
+    // Repaint first: a slot of `changed` may destroy the bar.
+    repaint();
     changed.emit(zoom_, position_);
-    Refresh();
 }
 
 int ZoomScrollBar::barLength() const
@@ -214,7 +222,7 @@ void ZoomScrollBar::scrollBy(int pixels)
 bool ZoomScrollBar::SetBackgroundColour(const wxColour& colour)
 {
     colours_[kScrollBarTrack] = colour;
-    Refresh();
+    repaint();
     return true;
 }
 
@@ -235,13 +243,18 @@ int ZoomScrollBar::hitTest(const wxPoint& point) const
     return static_cast<int>(thumbPartAt(t, along(point), metrics_.handle));
 }
 
-void ZoomScrollBar::onPaint(wxPaintEvent&)
+void ZoomScrollBar::paint(wxBitmap& bitmap)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxMemoryDC dc(bitmap);
     const ThumbSpan t = fractionThumb(barLength(), metrics_.minThumb, zoom_, minZoom_, position_);
     const wxSize size = GetClientSize();
     paintBar(dc, size, isVertical(), t, wxRect(0, 0, isVertical() ? size.x : size.y, 0),
              metrics_, true, hotPart_, kZoomBarBody, isDragging(), mouseInside_, colours_);
+}
+
+void ZoomScrollBar::repaint()
+{
+    canvas_.invalidate(true);
 }
 
 void ZoomScrollBar::pressAt(const wxPoint& point)
@@ -257,8 +270,10 @@ void ZoomScrollBar::pressAt(const wxPoint& point)
     }
     const wxRect r = thumbRect();
     step_ = along(point) < (isVertical() ? r.y : r.x) ? -kStepPixels : kStepPixels;
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     scrollBy(step_);
-    ZoomScrollBarTimer::shared().add(this);
+    if (alive) // a slot of `changed` may have destroyed the bar
+        ZoomScrollBarTimer::shared().add(this);
 }
 
 void ZoomScrollBar::stopRepeat()
@@ -269,6 +284,20 @@ void ZoomScrollBar::stopRepeat()
 void ZoomScrollBar::onMouse(wxMouseEvent& event)
 {
     event.Skip();
+    // A slot of a signal emitted here may destroy the bar. The event is then
+    // no longer skipped: the toolkit would go on searching the handlers of
+    // the window that is gone.
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    struct Unskip
+    {
+        const GuardedPtr<GuardedObject>& alive;
+        wxMouseEvent& event;
+        ~Unskip()
+        {
+            if (!alive)
+                event.Skip(false);
+        }
+    } unskip{alive, event};
     const wxPoint point = event.GetPosition();
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOTION) {
@@ -277,13 +306,15 @@ void ZoomScrollBar::onMouse(wxMouseEvent& event)
         const int part = hitTest(point);
         if (part != hotPart_) {
             hotPart_ = part;
-            Refresh();
+            repaint();
         }
         setPartCursor(this, static_cast<ThumbPart>(part), isVertical());
     } else if (type == wxEVT_LEFT_DOWN) {
         pressAt(point);
     } else if (type == wxEVT_LEFT_DCLICK) {
         doubleClicked.emit(point);
+        if (!alive)
+            return;
         const int part = hitTest(point);
         if (part == kZoomBarBody)
             thumbDoubleClicked.emit(point);
@@ -293,11 +324,11 @@ void ZoomScrollBar::onMouse(wxMouseEvent& event)
         stopRepeat();
     } else if (type == wxEVT_ENTER_WINDOW) {
         mouseInside_ = true;
-        Refresh();
+        repaint();
     } else if (type == wxEVT_LEAVE_WINDOW) {
         stopRepeat();
         mouseInside_ = false;
-        Refresh();
+        repaint();
     }
 }
 
@@ -311,15 +342,18 @@ void ZoomScrollBar::onDragMove(const DragInfo* info)
         return;
     zoom_ = next.zoom;
     position_ = next.position;
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     changed.emit(zoom_, position_);
-    Refresh();
+    if (!alive) // a slot destroyed the bar
+        return;
+    repaint();
     Update();
 }
 
 void ZoomScrollBar::onDragFinished(bool, const DragInfo*)
 {
     dragPart_ = kZoomBarNone;
-    Refresh();
+    repaint();
 }
 
 // ---------------------------------------------------------------------------
@@ -328,7 +362,8 @@ ZoomScrollBar2::ZoomScrollBar2(wxWindow* parent, int orientation)
     : Panel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
             wxTAB_TRAVERSAL | wxWANTS_CHARS | wxBORDER_NONE, "korrpanel"),
       orientation_(orientation == wxVERTICAL ? wxVERTICAL : wxHORIZONTAL),
-      colours_(scrollBarColours()), metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
+      colours_(scrollBarColourTable(isDarkTheme())),
+      metrics_(ZoomBarMetrics::forScale(dpiPercent(this)))
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(minimumSize(this, isVertical()));
@@ -441,6 +476,32 @@ int ZoomScrollBar2::hitTest(const wxPoint& point) const
     return static_cast<int>(thumbPartAt(t, along(point), metrics_.handle, zoomable_)) + 1;
 }
 
+namespace {
+wxBitmap& sharedBuffer(bool vertical)
+{
+    // Reachable until the process ends; never destroyed after the GUI
+    // library has gone.
+    static wxBitmap* buffers[2] = {new wxBitmap, new wxBitmap};
+    return *buffers[vertical ? 1 : 0];
+}
+} // namespace
+
+const wxBitmap& ZoomScrollBar2::paintBuffer(int orientation)
+{
+    return sharedBuffer(orientation == wxVERTICAL);
+}
+
+void ZoomScrollBar2::onPaint(wxPaintEvent&)
+{
+    wxBitmap& buffer = sharedBuffer(isVertical());
+    const wxSize size = GetClientSize();
+    const wxSize have = buffer.IsOk() ? buffer.GetSize() : wxSize(0, 0);
+    if (have.x < size.x || have.y < size.y)
+        buffer.Create(std::max({have.x, size.x, 1}), std::max({have.y, size.y, 1}), 24);
+    wxBufferedPaintDC dc(this, buffer);
+    render(dc);
+}
+
 void ZoomScrollBar2::paint(void* self, wxDC& dc)
 {
     auto* bar = static_cast<ZoomScrollBar2*>(self);
@@ -472,13 +533,29 @@ void ZoomScrollBar2::pressAt(const wxPoint& point)
     }
     const wxRect r = thumbRect();
     step_ = along(point) < (isVertical() ? r.y : r.x) ? -kStepPixels : kStepPixels;
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     scrollByPixels(step_);
-    startScrollTimer();
+    if (alive) // a slot of `changed` may have destroyed the bar
+        startScrollTimer();
 }
 
 void ZoomScrollBar2::onMouse(wxMouseEvent& event)
 {
     event.Skip();
+    // A slot of a signal emitted here may destroy the bar. The event is then
+    // no longer skipped: the toolkit would go on searching the handlers of
+    // the window that is gone.
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    struct Unskip
+    {
+        const GuardedPtr<GuardedObject>& alive;
+        wxMouseEvent& event;
+        ~Unskip()
+        {
+            if (!alive)
+                event.Skip(false);
+        }
+    } unskip{alive, event};
     const wxPoint point = event.GetPosition();
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOTION) {
@@ -494,6 +571,8 @@ void ZoomScrollBar2::onMouse(wxMouseEvent& event)
         pressAt(point);
     } else if (type == wxEVT_LEFT_DCLICK) {
         doubleClicked.emit(point);
+        if (!alive)
+            return;
         const int part = hitTest(point);
         if (part == kZoomBar2Body)
             thumbDoubleClicked.emit(point);
@@ -520,11 +599,17 @@ void ZoomScrollBar2::onDragMove(const DragInfo* info)
     if (next.position == state_.position && next.visible == state_.visible)
         return;
     state_ = next;
+    // A slot may destroy the bar: nothing of it is touched after that.
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     changed.emit(state_.position, state_.visible, state_.total);
+    if (!alive)
+        return;
     const RangeSignal* specific = part == ThumbPart::Body          ? &thumbDragged
                                   : part == ThumbPart::StartHandle ? &startHandleDragged
                                                                    : &endHandleDragged;
     specific->emit(state_.position, state_.visible, state_.total);
+    if (!alive)
+        return;
     Refresh();
     Update();
 }

@@ -4,14 +4,18 @@
 // of the whole is visible, and a press beside the thumb steps 5 pixels
 // towards the press every 100 ms until the button is released.
 //
-// ZoomScrollBar works with fractions (zoom minZoom..1, position 0..1) and
-// steps through one timer shared by all such bars; ZoomScrollBar2 works with
-// 64-bit ranges (position, visible, total) and owns its timer.
+// ZoomScrollBar works with fractions (zoom minZoom..1, position 0..1),
+// paints through the toolkit's canvas and steps through one timer shared by
+// all such bars; ZoomScrollBar2 works with 64-bit ranges (position, visible,
+// total), paints through a buffer bitmap shared by all such bars of one
+// orientation and owns its timer. Each bar takes the theme's colours when it
+// is made.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/controls/ZoomScrollGeometry.h"
+#include "gui/widgets/Canvas.h"
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/ScrollBarSkin.h"
@@ -33,7 +37,10 @@ class ZoomScrollBarTimer : public GuardedObject
 public:
     static constexpr int kIntervalMs = 100;
 
+    // Stops for good when the application's `exiting` is emitted.
     ZoomScrollBarTimer();
+    // The same with the exit signal given (null: none).
+    explicit ZoomScrollBarTimer(Signal<>* exiting);
     ~ZoomScrollBarTimer();
 
     // The instance shared by all bars, made on first need.
@@ -112,9 +119,13 @@ public:
 
     // The client length along the bar.
     int barLength() const;
+    const ScrollBarColours& colours() const { return colours_; }
+    Canvas& canvas() { return canvas_; }
 
 private:
-    void onPaint(wxPaintEvent& event);
+    void paint(wxBitmap& bitmap);
+    // The canvas draws afresh and the window repaints.
+    void repaint();
     void onMouse(wxMouseEvent& event);
     void pressAt(const wxPoint& point);
     void stopRepeat();
@@ -131,6 +142,7 @@ private:
     ThumbSpan dragStart_;
     bool mouseInside_ = false;
     int step_ = 0;
+    Canvas canvas_;
 };
 
 // Parts of a ZoomScrollBar2.
@@ -183,6 +195,10 @@ public:
     int hotPart() const { return hotPart_; }
     const ZoomBarMetrics& metrics() const { return metrics_; }
     int barLength() const;
+    const ScrollBarColours& colours() const { return colours_; }
+    // The buffer bitmap every bar of the orientation paints through; it
+    // grows to the largest bar painted (invalid before the first paint).
+    static const wxBitmap& paintBuffer(int orientation);
 
     // (position, visible, total): `changed` on every change, then the
     // signal of the part dragged.
@@ -196,6 +212,10 @@ public:
     void onDragMove(const DragInfo* info) override;
     void onDragFinished(bool notTaken, const DragInfo* info) override;
     bool startsDragImmediately(const DragInfo*) override { return true; }
+
+protected:
+    void onPaint(wxPaintEvent& event) override;
+    void onEraseBackground(wxEraseEvent&) override {}
 
 private:
     static void paint(void* self, wxDC& dc);

@@ -12,76 +12,35 @@ namespace korr::gui::wx {
 
 void SmartGradientBase::addObserver(IGradientObserver* observer)
 {
-    if (observer)
-        observers_.push_back(observer);
+    observers_.add(observer);
 }
 
 void SmartGradientBase::removeObserver(IGradientObserver* observer)
 {
-    if (!observer)
-        return;
-    if (depth_ > 0) {
-        for (IGradientObserver*& entry : observers_) {
-            if (entry == observer) {
-                entry = nullptr;
-                holes_ = true;
-            }
-        }
-        return;
-    }
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    observers_.remove(observer);
 }
 
 bool SmartGradientBase::hasObserver(const IGradientObserver* observer) const
 {
-    return observer &&
-           std::find(observers_.begin(), observers_.end(), observer) != observers_.end();
+    return observers_.contains(observer);
 }
 
 std::size_t SmartGradientBase::observerCount() const
 {
-    return observers_.size() -
-           std::size_t(std::count(observers_.begin(), observers_.end(), nullptr));
-}
-
-template <class Tell>
-void SmartGradientBase::tellAll(Tell tell)
-{
-    ++depth_;
-    try {
-        for (std::size_t i = observers_.size(); i-- > 0;) {
-            if (IGradientObserver* observer = observers_[i])
-                tell(observer);
-        }
-    } catch (...) {
-        --depth_;
-        compact();
-        throw;
-    }
-    --depth_;
-    compact();
-}
-
-void SmartGradientBase::compact()
-{
-    if (depth_ > 0 || !holes_)
-        return;
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
-    holes_ = false;
+    return observers_.size();
 }
 
 void SmartGradientBase::notifyObservers()
 {
-    tellAll([this](IGradientObserver* observer) { observer->onGradientChanged(this); });
+    observers_.tellAll([this](IGradientObserver* observer) { observer->onGradientChanged(this); });
 }
 
 void SmartGradientBase::handOver(IGradientSource* replacement)
 {
-    tellAll([this, replacement](IGradientObserver* observer) {
+    observers_.tellAll([this, replacement](IGradientObserver* observer) {
         observer->onGradientSourceReplaced(this, replacement);
     });
     observers_.clear();
-    holes_ = false;
 }
 
 // --- the unset source -------------------------------------------------------
@@ -290,8 +249,12 @@ void SmartGradient::serialize(Archive& archive)
     transferAttribute(archive, L"value", text);
     if (!text.IsEmpty()) {
         SmartGradient read;
-        if (read.parse(text))
-            *this = read;
+        try {
+            if (read.parse(text))
+                *this = read;
+        } catch (const CircularReferenceError&) {
+            // A reference back to this gradient is a bad reference too.
+        }
         return;
     }
     Gradient literal;

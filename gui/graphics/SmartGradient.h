@@ -9,17 +9,20 @@
 // Text form: the source's qualified name ("Predefined/HueShift"); parse
 // accepts only "Group/Entry" (no bare entry names, unlike colours). The
 // archive form is the attribute "value" with that text, or for a literal
-// gradient the gradient itself (Gradient.h). Reading a bad text or gradient
-// keeps the previous value (a smart colour would become unset).
+// gradient the gradient itself (Gradient.h). Reading a bad text or gradient,
+// or a reference that leads back to this gradient, keeps the previous value
+// (a smart colour would become unset).
 //
-// The observer list of every gradient source: the observer added last is
-// told first, one added twice is held twice, removeObserver takes out every
-// registration of it; registrations may change while the observers are told.
+// The observer list of every gradient source has the smart colours' rules
+// (SourceObserverList): the observer added last is told first, one added
+// twice is held twice, removeObserver takes out every registration of it;
+// registrations may change while the observers are told.
 //
 // Main thread only.
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/SmartColour.h"
+#include "core/foundation/ui/SourceObserverList.h"
 #include "gui/graphics/Gradient.h"
 
 #include <cstddef>
@@ -83,15 +86,7 @@ protected:
     void handOver(IGradientSource* replacement);
 
 private:
-    template <class Tell>
-    void tellAll(Tell tell);
-    void compact();
-
-    // The newest registration is at the back; entries removed while the
-    // observers are told are null until the outermost round ends.
-    std::vector<IGradientObserver*> observers_;
-    int depth_ = 0;
-    bool holes_ = false;
+    SourceObserverList<IGradientObserver> observers_;
 };
 
 // The unset source: the default gradient (opaque black), empty texts.

@@ -1,12 +1,11 @@
 #pragma once
-// The observer list every colour source of the toolkit keeps.
-//
-// The observer added last is at the front and is told first; one added twice
-// is held (and told) twice; removeObserver takes out every registration of
-// it. While the observers are being told, observers may register and
-// unregister: one added meanwhile is told from the next change on, one
-// removed meanwhile is not told any more. A change goes through the list
-// once, in time linear in its length.
+// The observer list every colour source of the toolkit keeps, with the rules
+// of SourceObserverList: the observer added last is at the front and is told
+// first; one added twice is held (and told) twice; removeObserver takes out
+// every registration of it. While the observers are being told, observers
+// may register and unregister: one added meanwhile is told from the next
+// change on, one removed meanwhile is not told any more. A change goes
+// through the list once, in time linear in its length.
 //
 // A concrete source's destructor calls handOver with its replacement before
 // anything else, so that every observer is told onColourSourceReplaced.
@@ -14,9 +13,9 @@
 // Main thread only.
 #include "core/foundation/ui/IColourObserver.h"
 #include "core/foundation/ui/IColourSource.h"
+#include "core/foundation/ui/SourceObserverList.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace korr::gui::wx {
 
@@ -43,18 +42,10 @@ protected:
     // front; then the list is empty.
     void handOver(IColourSource* replacement);
     // True while the observers are being told.
-    bool isNotifying() const { return depth_ > 0; }
+    bool isNotifying() const { return observers_.isTelling(); }
 
 private:
-    template <class Tell>
-    void tellAll(Tell tell);
-    void compact();
-
-    // The front of the list is the back of the vector; entries removed while
-    // the observers are told are null until the outermost round ends.
-    std::vector<IColourObserver*> observers_;
-    int depth_ = 0;
-    bool holes_ = false;
+    SourceObserverList<IColourObserver> observers_;
 };
 
 } // namespace korr::gui::wx

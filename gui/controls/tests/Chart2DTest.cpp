@@ -2,19 +2,28 @@
 // axes, what labels and titles reserve, the zero line, sampling (steps, bad
 // steps, the per-column reduction), the mouse readout and its status text,
 // the metrics outside a chart call and the colour table. The real renderer
-// draws its crisp lines through the device context.
+// draws its crisp lines through the device context. The view takes its
+// panel's colours over the theme's table; screenshots show a chart in both
+// themes.
 #include "gui/controls/Chart2D.h"
 
 #include "core/foundation/base/Exception.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 #include <wx/frame.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
 using namespace korr;
@@ -301,7 +310,9 @@ TEST_F(ChartFixture, SamplingPointsAndSteps)
         // The last point is the x end.
         const wxRect& P = fresh.plotRect();
         if (std::isfinite(c.end) && c.end < 1e10)
+        {
             EXPECT_DOUBLE_EQ(layer->points.back().m_x, P.x + P.width * c.end / 2);
+        }
     }
 }
 
@@ -394,6 +405,9 @@ TEST_F(ChartFixture, ReadoutRoundsXAndMapsY)
     set->bindings[0].readoutMap = {};
     x->maximum = 0;
     EXPECT_EQ(layer->dataAt({10.0 + 2 * 1.23456, 0}).m_y, 1.235);
+    // A span of 1e-321 asks for 324 decimals: x stays unrounded, not NaN.
+    x->maximum = 1e-321;
+    EXPECT_EQ(layer->dataAt({10.0 + 2 * 1.23456, 0}).m_x, (2 * 1.23456) / 2.0);
     // Without an x binding both are the unrounded inverse.
     set->bindings.erase(set->bindings.begin());
     EXPECT_EQ(layer->dataAt({10.0 + 2 * 1.23456, 0}).m_y, (2 * 1.23456) / 2.0);
@@ -463,6 +477,133 @@ TEST(ChartRendererGC, OnePixelLinesAreCrispAfterAntiAliasedShapes)
     }
 }
 
+// Strokes every sampled point, without the per-column reduction.
+class UnreducedLayer : public ChartLayer2DLine
+{
+public:
+    using ChartLayer2DLine::ChartLayer2DLine;
+    void draw(Chart2D& chart, ChartRenderer& renderer) override
+    {
+        sample(chart.plotRect()); // the mappings
+        const ChartAxisBinding* yb = dataSet->yBinding();
+        points.clear();
+        for (double t = dataSet->xStart; t < dataSet->xEnd; t += dataSet->step)
+            points.emplace_back(xMapping(t), yMapping(yb->map(t)));
+        points.emplace_back(xMapping(dataSet->xEnd), yMapping(yb->map(dataSet->xEnd)));
+        renderer.setClip(chart.plotRect());
+        renderer.setPen(dataSet->colour, lineWidth);
+        renderer.strokeLines(points.data(), points.size());
+        renderer.setClip(chart.chartRect());
+    }
+};
+
+// The rows a trace inks (more than half covered) in each pixel column;
+// {-1, -1} where it inks none.
+std::vector<std::pair<int, int>> inkedRows(const wxImage& image)
+{
+    std::vector<std::pair<int, int>> rows(std::size_t(image.GetWidth()), {-1, -1});
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = 0; y < image.GetHeight(); ++y)
+            if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 128)
+            {
+                auto& [top, bottom] = rows[std::size_t(x)];
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    return rows;
+}
+
+// 100,000 noisy samples over about 500 pixel columns, drawn reduced and in
+// full. The tolerance: the rows either picture inks (covers more than half)
+// in a pixel column lie within the rows the other inks in that column and
+// its two neighbours, give or take 1 pixel in at least 99 % of the columns
+// and the length of a mitre join (10 pixels) in all; and at most 3 % of the
+// plot's pixels differ by more than 2 levels in a channel. A single column may
+// differ more than that: the pen is 2 pixels wide, so in the full picture
+// the samples near a column's edge also ink the neighbouring column, where
+// the reduced line between the column's extremes lies further in.
+TEST(ChartRendererGC, ReducedLineDrawsTheSamePictureWithinTolerance)
+{
+    std::vector<double> values(100'001);
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0.0, 0.2);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(static_cast<double>(i) * 2e-4) + noise(random);
+
+    wxRect plot;
+    auto picture = [&values, &plot](bool reduced) {
+        auto set = dataSet(axis(true, 0, 100'000), axis(false, -2, 2));
+        set->bindings[1].map = [&values](double u) { return values[std::size_t(u)]; };
+        set->xEnd = 100'000;
+        Chart2D chart;
+        if (reduced)
+            chart.addLayer(std::make_shared<ChartLayer2DLine>(set));
+        else
+            chart.addLayer(std::make_shared<UnreducedLayer>(set));
+        wxBitmap bitmap(560, 300, 24);
+        ChartRendererGC r;
+        r.begin(bitmap);
+        chart.layout(wxRect(0, 0, 560, 300), r);
+        chart.draw(r);
+        r.end();
+        plot = chart.plotRect();
+        if (reduced)
+        {
+            EXPECT_LE(chart.layers()[0]->points.size(), 4u * std::size_t(plot.width + 1));
+        }
+        return bitmap.ConvertToImage();
+    };
+    const wxImage reduced = picture(true);
+    const wxImage full = picture(false);
+    ASSERT_EQ(reduced.GetSize(), full.GetSize());
+
+    // Each picture's ink in a column lies within the other's ink over that
+    // column and its two neighbours, give or take a pixel.
+    const auto a = inkedRows(reduced);
+    const auto b = inkedRows(full);
+    auto around = [](const std::vector<std::pair<int, int>>& rows, int x) {
+        int top = 1 << 20, bottom = -1;
+        for (int k = x - 1; k <= x + 1; ++k)
+            if (rows[std::size_t(k)].first >= 0)
+            {
+                top = std::min(top, rows[std::size_t(k)].first);
+                bottom = std::max(bottom, rows[std::size_t(k)].second);
+            }
+        return std::pair{top, bottom};
+    };
+    int inked = 0, beyondOne = 0;
+    for (int x = plot.x + 1; x < plot.x + plot.width - 1; ++x)
+    {
+        SCOPED_TRACE(x);
+        inked += b[std::size_t(x)].first >= 0;
+        for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}})
+        {
+            const auto [top, bottom] = (*one)[std::size_t(x)];
+            if (top < 0)
+                continue;
+            const auto [lowest, highest] = around(*other, x);
+            EXPECT_GE(top, lowest - 10);
+            EXPECT_LE(bottom, highest + 10);
+            beyondOne += top < lowest - 1 || bottom > highest + 1;
+        }
+    }
+    EXPECT_LE(beyondOne * 100, plot.width);
+    EXPECT_GT(inked, plot.width - 4);
+
+    std::size_t beyond2 = 0;
+    for (int y = plot.y; y < plot.y + plot.height; ++y)
+        for (int x = plot.x; x < plot.x + plot.width; ++x)
+        {
+            int d = 0;
+            d = std::max(d, std::abs(reduced.GetRed(x, y) - full.GetRed(x, y)));
+            d = std::max(d, std::abs(reduced.GetGreen(x, y) - full.GetGreen(x, y)));
+            d = std::max(d, std::abs(reduced.GetBlue(x, y) - full.GetBlue(x, y)));
+            beyond2 += d > 2;
+        }
+    EXPECT_LE(beyond2 * 100, 3u * std::size_t(plot.width) * std::size_t(plot.height));
+}
+
 TEST(Chart2DView, StatusTextFollowsThePointer)
 {
     std::vector<String> shown;
@@ -495,6 +636,131 @@ TEST(Chart2DView, StatusTextFollowsThePointer)
     EXPECT_EQ(shown[1], "");
     frame->Destroy();
     setStatusTextHook(previous);
+}
+
+// The view's colours: the panel's background and foreground, the rest from
+// the theme's table; the chart measures again and the canvas draws afresh.
+TEST(Chart2DView, RefreshColoursTakesThePanelsColoursAndTheThemesRest)
+{
+    struct Case
+    {
+        int themeMode;
+        bool inherit;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{1, true}})
+    {
+        SCOPED_TRACE(::testing::Message() << "theme " << c.themeMode << " inherit " << c.inherit);
+        ProgramGraphicsScope graphics;
+        setThemeMode(c.themeMode);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxDefaultPosition, wxSize(200, 150));
+        auto* parent = new Panel(frame);
+        parent->SetBackgroundColour(wxColour(9, 8, 7));
+        auto* view = new Chart2DView(parent);
+        view->SetSize(0, 0, 200, 150);
+        view->SetBackgroundColour(wxColour(1, 2, 3));
+        view->SetForegroundColour(wxColour(4, 5, 6));
+        if (c.inherit)
+            view->setInheritBackground();
+        view->addLayer(std::make_shared<ChartLayer2DLine>(
+            dataSet(axis(true, 0, 10), axis(false, 0, 1))));
+
+        // A first paint leaves chart and canvas clean.
+        wxBitmap target(200, 150, 24);
+        {
+            wxMemoryDC dc(target);
+            view->canvas().paint(dc, false);
+        }
+        ASSERT_FALSE(view->chart().isDirty());
+        ASSERT_FALSE(view->canvas().isBackgroundDirty());
+
+        view->refreshColours();
+        EXPECT_TRUE(view->chart().isDirty());
+        EXPECT_TRUE(view->canvas().isBackgroundDirty());
+        const ChartColours& got = view->chart().colours();
+        const ChartColours theme(c.themeMode == 1);
+        EXPECT_EQ(got.chartBackground, c.inherit ? (ColourRgba{9, 8, 7, 255})
+                                                 : (ColourRgba{1, 2, 3, 255}));
+        EXPECT_EQ(got.text, (ColourRgba{4, 5, 6, 255}));
+        EXPECT_EQ(got.plotBackground, theme.plotBackground);
+        EXPECT_EQ(got.minorGrid, theme.minorGrid);
+        EXPECT_EQ(got.majorGrid, theme.majorGrid);
+        EXPECT_EQ(got.zeroLine, theme.zeroLine);
+        EXPECT_EQ(got.axis, theme.axis);
+        EXPECT_EQ(got.frame, theme.frame);
+        frame->Destroy();
+        wxYield();
+    }
+}
+
+wxColour wxOf(const ColourRgba& c)
+{
+    return wxColour(c.red, c.green, c.blue);
+}
+
+// For a reviewer, light and dark: a sine over seconds below, a second data
+// set in step mode on an opposite x axis at the top, the y axis with a
+// turned title.
+TEST(Chart2DScreenshot, OppositeAxisTurnedTitleAndSteps)
+{
+    wxInitAllImageHandlers();
+    for (const bool dark : {false, true})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ProgramGraphicsScope graphics;
+        setThemeMode(dark ? 1 : 0);
+        const ChartColours table(dark);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxPoint(40, 40), wxSize(560, 360));
+        auto* view = new Chart2DView(frame);
+        frame->SetClientSize(560, 360);
+        view->SetSize(0, 0, 560, 360);
+        view->SetBackgroundColour(wxOf(table.chartBackground));
+        view->SetForegroundColour(wxOf(table.text));
+
+        auto seconds = axis(true, 0, 10);
+        seconds->title = "Time [s]";
+        auto distance = axis(true, 0, 100, true);
+        distance->title = "Distance [m]";
+        auto speed = axis(false, -1.5, 1.5);
+        speed->title = "Speed [m/s]";
+        speed->turnTitle = true;
+
+        auto sine = dataSet(seconds, speed);
+        sine->bindings[1].map = [](double u) { return std::sin(u); };
+        sine->xEnd = 10;
+        sine->step = 0.02;
+        view->addLayer(std::make_shared<ChartLayer2DLine>(sine));
+
+        auto levels = dataSet(distance, speed);
+        levels->bindings[1].map = [](double u) { return std::round(std::cos(u / 12) * 4) / 4; };
+        levels->xEnd = 100;
+        levels->step = 5;
+        levels->colour = dark ? ColourRgba{90, 160, 255, 255} : ColourRgba{0, 70, 200, 255};
+        auto steps = std::make_shared<ChartLayer2DLine>(levels);
+        steps->connectDirectly = false;
+        view->addLayer(steps);
+        view->refreshColours();
+
+        frame->Show();
+        for (int i = 0; i < 5; ++i)
+        {
+            wxYield();
+            wxTheApp->ProcessPendingEvents();
+        }
+        wxBitmap shot;
+        renderWindowToBitmap(view, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        // The corner shows the chart's background.
+        EXPECT_EQ(wxColour(image.GetRed(1, 1), image.GetGreen(1, 1), image.GetBlue(1, 1)),
+                  wxOf(table.chartBackground));
+        ASSERT_EQ(view->chart().topAxes().size(), 1u);
+        ASSERT_EQ(view->chart().leftAxes().size(), 1u);
+        image.SaveFile(
+            korr::testing::screenshotPath(dark ? "chart-dark.png" : "chart-light.png").string(),
+            wxBITMAP_TYPE_PNG);
+        frame->Destroy();
+        wxYield();
+    }
 }
 
 } // namespace

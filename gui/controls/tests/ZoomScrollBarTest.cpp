@@ -1,14 +1,18 @@
 // The zoom scroll bars as windows: limits and signals, presses beside the
-// thumb that keep stepping, and drags of the thumb and its handles.
+// thumb that keep stepping, drags of the thumb and its handles, and their
+// painting in both themes.
 #include "gui/controls/ZoomScrollBar.h"
 
+#include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -211,41 +215,214 @@ TEST_F(ZoomScrollBarTest, RangePressBesideTheThumbKeepsStepping)
     EXPECT_FALSE(bar2->scrollTimerRunning());
 }
 
-// For a reviewer: a fraction bar and a range bar, each horizontal and
-// vertical, zoomed in part way; the range bar below them has no handles.
-TEST(ZoomScrollBarScreenshot, BothBars)
+// An owner may destroy a bar from a slot of its own signals, also while its
+// repeat timer runs: the bar touches nothing of itself after the emission.
+// ASan reports any use after the destruction.
+TEST_F(ZoomScrollBarTest, BarsDestroyedFromTheirOwnSignals)
+{
+    enum class Trigger { SetValue, DragBody, DragHandle, DoubleClick, PressBeside, TimerTick };
+    const Trigger triggers[] = {Trigger::SetValue,    Trigger::DragBody,    Trigger::DragHandle,
+                                Trigger::DoubleClick, Trigger::PressBeside, Trigger::TimerTick};
+    auto waitForDestruction = [](const GuardedPtr<GuardedObject>& alive) {
+        return korr::testing::pumpUntil([&] {
+            wxYield();
+            return !alive;
+        });
+    };
+    for (const Trigger trigger : triggers) {
+        SCOPED_TRACE(static_cast<int>(trigger));
+        {
+            auto* fraction = new ZoomScrollBar(frame, wxHORIZONTAL);
+            fraction->SetSize(0, 80, kBarLength, 16);
+            fraction->setZoomAndPosition(0.2, 0.5);
+            const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(fraction));
+            // The press beside the thumb steps once itself; the timer's tick is the second.
+            int changes = trigger == Trigger::TimerTick ? 2 : 1;
+            fraction->changed.connect([&](double, double) {
+                if (--changes == 0)
+                    delete fraction;
+            });
+            fraction->doubleClicked.connect([&](wxPoint) {
+                if (trigger == Trigger::DoubleClick)
+                    delete fraction;
+            });
+            const wxRect thumb = fraction->thumbRect();
+            const wxPoint body(thumb.x + thumb.width / 2, 8);
+            switch (trigger) {
+            case Trigger::SetValue:
+                fraction->setZoom(0.5);
+                break;
+            case Trigger::DragBody:
+                drag(fraction, body, 10);
+                break;
+            case Trigger::DragHandle:
+                drag(fraction, wxPoint(thumb.x + 1, 8), -10);
+                break;
+            case Trigger::DoubleClick:
+                mouse(fraction, wxEVT_LEFT_DCLICK, body);
+                break;
+            case Trigger::PressBeside:
+            case Trigger::TimerTick:
+                mouse(fraction, wxEVT_LEFT_DOWN, wxPoint(2, 8));
+                break;
+            }
+            if (trigger == Trigger::TimerTick) {
+                EXPECT_TRUE(waitForDestruction(alive));
+            }
+            EXPECT_FALSE(alive);
+            EXPECT_EQ(ZoomScrollBarTimer::shared().size(), 0u);
+            EXPECT_FALSE(ZoomScrollBarTimer::shared().running());
+        }
+        {
+            auto* range = new ZoomScrollBar2(frame, wxHORIZONTAL);
+            range->SetSize(0, 80, kBarLength, 16);
+            range->setRange(400, 200, 1000);
+            const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(range));
+            int changes = trigger == Trigger::TimerTick ? 2 : 1;
+            range->changed.connect([&](std::int64_t, std::int64_t, std::int64_t) {
+                if (--changes == 0)
+                    delete range;
+            });
+            range->doubleClicked.connect([&](wxPoint) {
+                if (trigger == Trigger::DoubleClick)
+                    delete range;
+            });
+            const wxRect thumb = range->thumbRect();
+            const wxPoint body(thumb.x + thumb.width / 2, 8);
+            switch (trigger) {
+            case Trigger::SetValue:
+                range->setPosition(10);
+                break;
+            case Trigger::DragBody:
+                drag(range, body, 10);
+                break;
+            case Trigger::DragHandle:
+                drag(range, wxPoint(thumb.x + 1, 8), -10);
+                break;
+            case Trigger::DoubleClick:
+                mouse(range, wxEVT_LEFT_DCLICK, body);
+                break;
+            case Trigger::PressBeside:
+            case Trigger::TimerTick:
+                mouse(range, wxEVT_LEFT_DOWN, wxPoint(2, 8));
+                break;
+            }
+            if (trigger == Trigger::TimerTick) {
+                EXPECT_TRUE(waitForDestruction(alive));
+            }
+            EXPECT_FALSE(alive);
+        }
+    }
+}
+
+// At application exit the repeat timer goes: no tick comes after it, and a
+// later press beside a thumb starts none.
+TEST_F(ZoomScrollBarTest, RepeatTimerGoesAtApplicationExit)
+{
+    Signal<> exiting;
+    ZoomScrollBarTimer timer(&exiting);
+    bar->setZoomAndPosition(0.2, 0.0);
+    timer.add(bar);
+    EXPECT_TRUE(timer.running());
+    exiting.emit();
+    EXPECT_FALSE(timer.hasTimer());
+    EXPECT_FALSE(timer.running());
+    timer.add(bar);
+    EXPECT_FALSE(timer.running());
+    timer.remove(bar);
+    EXPECT_EQ(timer.size(), 0u);
+}
+
+// A fraction bar paints through its canvas: a change draws it afresh.
+TEST_F(ZoomScrollBarTest, FractionBarPaintsThroughItsCanvas)
+{
+    wxBitmap target(kBarLength, 16, 24);
+    auto paint = [&] {
+        wxMemoryDC dc(target);
+        bar->canvas().paint(dc, false);
+    };
+    paint();
+    EXPECT_FALSE(bar->canvas().isBackgroundDirty());
+    bar->setZoomAndPosition(0.5, 0.0);
+    EXPECT_TRUE(bar->canvas().isBackgroundDirty());
+    paint();
+    const wxImage image = target.ConvertToImage();
+    auto at = [&image](int x) {
+        return wxColour(image.GetRed(x, 8), image.GetGreen(x, 8), image.GetBlue(x, 8));
+    };
+    const wxRect thumb = bar->thumbRect();
+    EXPECT_EQ(at(thumb.x + thumb.width / 2), bar->colours()[kScrollBarThumb]);
+    EXPECT_EQ(at(thumb.GetRight() + 10), bar->colours()[kScrollBarTrack]);
+}
+
+// For a reviewer, light and dark: a fraction bar and a range bar, each
+// horizontal and vertical, zoomed in part way; the range bar below them has
+// no handles. Every bar shows its track and its thumb in the theme's colours
+// (each bar reads the theme when it is made).
+TEST(ZoomScrollBarScreenshot, BothBarsInBothThemes)
 {
     wxInitAllImageHandlers();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "zoom bars", wxPoint(40, 40), wxSize(360, 240));
-    auto* panel = new wxPanel(frame);
-    auto* fraction = new ZoomScrollBar(panel, wxHORIZONTAL);
-    auto* fractionUp = new ZoomScrollBar(panel, wxVERTICAL);
-    auto* range = new ZoomScrollBar2(panel, wxHORIZONTAL);
-    auto* rangeUp = new ZoomScrollBar2(panel, wxVERTICAL);
-    auto* plain = new ZoomScrollBar2(panel, wxHORIZONTAL);
-    fraction->SetSize(10, 10, 300, 16);
-    range->SetSize(10, 40, 300, 16);
-    plain->SetSize(10, 70, 300, 16);
-    fractionUp->SetSize(320, 10, 16, 200);
-    rangeUp->SetSize(340, 10, 16, 200);
-    frame->SetClientSize(370, 220);
-    fraction->setZoomAndPosition(0.3, 0.4);
-    fractionUp->setZoomAndPosition(0.5, 1.0);
-    range->setRange(2000, 3000, 10000);
-    rangeUp->setRange(0, 400, 1000);
-    plain->setZoomable(false);
-    plain->setRange(6000, 2000, 10000);
-    frame->Show();
-    for (int i = 0; i < 5; ++i) {
+    for (const bool dark : {false, true})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ProgramGraphicsScope graphics;
+        setThemeMode(dark ? 1 : 0);
+        const ScrollBarColours table = scrollBarColourTable(dark);
+        auto* frame =
+            new wxFrame(nullptr, wxID_ANY, "zoom bars", wxPoint(40, 40), wxSize(360, 240));
+        auto* panel = new wxPanel(frame);
+        panel->SetBackgroundColour(dark ? wxColour(30, 30, 30) : *wxWHITE);
+        auto* fraction = new ZoomScrollBar(panel, wxHORIZONTAL);
+        auto* fractionUp = new ZoomScrollBar(panel, wxVERTICAL);
+        auto* range = new ZoomScrollBar2(panel, wxHORIZONTAL);
+        auto* rangeUp = new ZoomScrollBar2(panel, wxVERTICAL);
+        auto* plain = new ZoomScrollBar2(panel, wxHORIZONTAL);
+        fraction->SetSize(10, 10, 300, 16);
+        range->SetSize(10, 40, 300, 16);
+        plain->SetSize(10, 70, 200, 16);
+        fractionUp->SetSize(320, 10, 16, 200);
+        rangeUp->SetSize(340, 10, 16, 200);
+        frame->SetClientSize(370, 220);
+        fraction->setZoomAndPosition(0.3, 0.4);
+        fractionUp->setZoomAndPosition(0.5, 1.0);
+        range->setRange(2000, 3000, 10000);
+        rangeUp->setRange(0, 400, 1000);
+        plain->setZoomable(false);
+        plain->setRange(6000, 2000, 10000);
+        frame->Show();
+        for (int i = 0; i < 5; ++i)
+        {
+            wxYield();
+            wxTheApp->ProcessPendingEvents();
+        }
+        wxBitmap shot;
+        renderWindowToBitmap(panel, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        auto pixel = [&image](wxPoint p) {
+            return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y),
+                            image.GetBlue(p.x, p.y));
+        };
+        for (wxWindow* bar : std::initializer_list<wxWindow*>{fraction, fractionUp, range,
+                                                              rangeUp, plain})
+        {
+            const wxRect thumb = dynamic_cast<ZoomScrollBar*>(bar)
+                                     ? static_cast<ZoomScrollBar*>(bar)->thumbRect()
+                                     : static_cast<ZoomScrollBar2*>(bar)->thumbRect();
+            const wxPoint origin = bar->GetPosition();
+            const wxPoint middle = origin + thumb.GetPosition() +
+                                   wxPoint(thumb.width / 2, thumb.height / 2);
+            EXPECT_EQ(pixel(middle), table[kScrollBarThumb]) << bar->GetPosition().x;
+            EXPECT_EQ(pixel(origin + wxPoint(1, 1)), table[kScrollBarTrack]);
+        }
+        // The horizontal range bars share one buffer, as long as the longer.
+        EXPECT_GE(ZoomScrollBar2::paintBuffer(wxHORIZONTAL).GetWidth(), 300);
+        EXPECT_GE(ZoomScrollBar2::paintBuffer(wxVERTICAL).GetHeight(), 200);
+        image.SaveFile(korr::testing::screenshotPath(dark ? "zoom-scroll-bars-dark.png"
+                                                          : "zoom-scroll-bars.png")
+                           .string(),
+                       wxBITMAP_TYPE_PNG);
+        frame->Destroy();
         wxYield();
-        wxTheApp->ProcessPendingEvents();
     }
-    wxBitmap shot;
-    renderWindowToBitmap(panel, shot, 24);
-    const wxImage image = shot.ConvertToImage();
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("zoom-scroll-bars.png").string(),
-                   wxBITMAP_TYPE_PNG);
-    frame->Destroy();
-    wxYield();
 }

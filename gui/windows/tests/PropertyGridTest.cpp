@@ -58,6 +58,44 @@ wxImage shotOnceShown(wxWindow* window)
     return shot;
 }
 
+// A small form with a plain row, a check box row and a category holding an
+// enabled and a disabled row, shown at `at` and saved as the screenshot
+// `fileName`; gone with the object.
+struct ShownForm
+{
+    PropertyModel model;
+    wxFrame* frame = nullptr;
+    PropertyForm* form = nullptr;
+    wxImage shot;
+
+    ShownForm(const wxPoint& at, const char* fileName)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "form", at, wxSize(360, 300));
+        model.addProperty(new FakeProperty("name", "Name"));
+        model.addProperty(new FakeProperty("on", "Enabled", FakeProperty::Flag));
+        PropertyCategory* engine = model.findOrAddCategory("engine", "Engine");
+        model.addProperty(new FakeProperty("rpm", "Idle speed"), engine);
+        auto* off = new FakeProperty("lim", "Limiter");
+        model.addProperty(off, engine);
+        off->setEnabled(false);
+        form = new PropertyForm(frame);
+        form->setModel(&model);
+        frame->Show();
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        korr::testing::settleWindows();
+        shot = shotOnceShown(form);
+        if (shot.IsOk())
+            shot.SaveFile(korr::testing::screenshotPath(fileName).string(), wxBITMAP_TYPE_PNG);
+    }
+    ~ShownForm()
+    {
+        form->setModel(nullptr);
+        frame->Destroy();
+    }
+    ShownForm(const ShownForm&) = delete;
+    ShownForm& operator=(const ShownForm&) = delete;
+};
+
 wxKeyEvent keyDown(int code, bool shift = false)
 {
     wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
@@ -316,26 +354,10 @@ TEST_F(PropertyGridTest, Screenshots)
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(korr::testing::screenshotPath("property-grid.png").string(), wxBITMAP_TYPE_PNG);
 
-    auto* formFrame = new wxFrame(nullptr, wxID_ANY, "form", wxPoint(450, 10), wxSize(360, 300));
-    PropertyModel formModel;
-    formModel.addProperty(new FakeProperty("name", "Name"));
-    formModel.addProperty(new FakeProperty("on", "Enabled", FakeProperty::Flag));
-    PropertyCategory* engine = formModel.findOrAddCategory("engine", "Engine");
-    formModel.addProperty(new FakeProperty("rpm", "Idle speed"), engine);
-    auto* off = new FakeProperty("lim", "Limiter");
-    formModel.addProperty(off, engine);
-    off->setEnabled(false);
-    auto* form = new PropertyForm(formFrame);
-    form->setModel(&formModel);
-    formFrame->Show();
-    formFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    korr::testing::settleWindows();
-    const wxImage formShot = shotOnceShown(form);
-    ASSERT_TRUE(formShot.IsOk());
-    formShot.SaveFile(korr::testing::screenshotPath("property-form.png").string(),
-                      wxBITMAP_TYPE_PNG);
-    form->setModel(nullptr);
-    formFrame->Destroy();
+    {
+        const ShownForm form(wxPoint(450, 10), "property-form.png");
+        EXPECT_TRUE(form.shot.IsOk());
+    }
     wxLog::SetActiveTarget(previousLog);
 }
 
@@ -393,24 +415,10 @@ TEST_F(PropertyGridTest, DarkThemeScreenshots)
     shot.SaveFile(korr::testing::screenshotPath("property-grid-dark.png").string(),
                   wxBITMAP_TYPE_PNG);
 
-    auto* formFrame = new wxFrame(nullptr, wxID_ANY, "form", wxPoint(450, 400), wxSize(360, 300));
-    PropertyModel formModel;
-    formModel.addProperty(new FakeProperty("name", "Name"));
-    formModel.addProperty(new FakeProperty("on", "Enabled", FakeProperty::Flag));
-    PropertyCategory* engine = formModel.findOrAddCategory("engine", "Engine");
-    formModel.addProperty(new FakeProperty("rpm", "Idle speed"), engine);
-    auto* off = new FakeProperty("lim", "Limiter");
-    formModel.addProperty(off, engine);
-    off->setEnabled(false);
-    auto* form = new PropertyForm(formFrame);
-    form->setModel(&formModel);
-    formFrame->Show();
-    formFrame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    korr::testing::settleWindows();
-    const wxImage formShot = shotOnceShown(form);
+    const ShownForm shownForm(wxPoint(450, 400), "property-form-dark.png");
+    const wxImage& formShot = shownForm.shot;
+    PropertyForm* form = shownForm.form;
     ASSERT_TRUE(formShot.IsOk());
-    formShot.SaveFile(korr::testing::screenshotPath("property-form-dark.png").string(),
-                      wxBITMAP_TYPE_PNG);
 
     {
         // Both take the dark ground, and the description its light-on-dark
@@ -423,8 +431,6 @@ TEST_F(PropertyGridTest, DarkThemeScreenshots)
         EXPECT_TRUE(dark(korr::testing::pixelAt(shot, darkPanel, darkGrid->viewport(),
                                                 wxPoint(row.width - 4, 2))));
     }
-    form->setModel(nullptr);
-    formFrame->Destroy();
     darkFrame->Destroy();
     korr::testing::settleWindows();
     if (switched)

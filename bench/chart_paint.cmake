@@ -1,0 +1,1 @@
+korr_benchmark(chart_paint DEPS gui_controls korr_wx_gui)

@@ -1,0 +1,123 @@
+// A line chart of 10,000,000 samples painted at 1280 pixels (axes, grid and
+// the line, through the chart's anti-aliased renderer) against a plain loop
+// over the same samples that finds each pixel column's minimum and maximum
+// and draws them as one vertical line per column. Aims: the chart within 2x
+// of the loop and within 50 ms per paint.
+//
+// The line layer keeps at most four points of each pixel column (first,
+// minimum, maximum, last); that the picture stays the same within a stated
+// tolerance is checked by the chart's tests.
+#include "bench/RatioReporter.h"
+#include "bench/WxBenchmarkMain.h"
+#include "gui/controls/Chart2D.h"
+#include "gui/controls/ChartRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+
+namespace {
+
+using namespace korr::gui::wx;
+
+constexpr std::size_t kSamples = 10'000'000;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 400;
+
+// A slow sine with noise, made once.
+const std::vector<double>& samples()
+{
+    static const std::vector<double> values = [] {
+        std::vector<double> v(kSamples);
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0.0, 0.15);
+        for (std::size_t i = 0; i < kSamples; ++i)
+            v[i] = std::sin(static_cast<double>(i) * 1e-5) + noise(random);
+        return v;
+    }();
+    return values;
+}
+
+void BM_ChartPaint(benchmark::State& state)
+{
+    const std::vector<double>& y = samples();
+    auto x = std::make_shared<ChartAxis>();
+    x->maximum = static_cast<double>(kSamples - 1);
+    x->title = "Sample";
+    auto value = std::make_shared<ChartAxis>();
+    value->horizontal = false;
+    value->minimum = -2.0;
+    value->maximum = 2.0;
+    value->title = "Value";
+    auto set = std::make_shared<ChartDataSet>();
+    set->bindings.push_back({[](double u) { return u; }, {}, x});
+    set->bindings.push_back(
+        {[&y](double u) { return y[static_cast<std::size_t>(u)]; }, {}, value});
+    set->xEnd = static_cast<double>(kSamples - 1);
+    set->step = 1.0;
+
+    Chart2D chart;
+    chart.addLayer(std::make_shared<ChartLayer2DLine>(set));
+    ChartRendererGC renderer;
+    wxBitmap bitmap(kWidth, kHeight, 24);
+    for (auto _ : state)
+    {
+        renderer.begin(bitmap);
+        chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
+        chart.draw(renderer);
+        renderer.end();
+    }
+    state.counters["points"] = static_cast<double>(chart.layers().front()->points.size());
+}
+
+void BM_ColumnMinMaxLoop(benchmark::State& state)
+{
+    const std::vector<double>& y = samples();
+    wxBitmap bitmap(kWidth, kHeight, 24);
+    std::vector<double> low(kWidth), high(kWidth);
+    for (auto _ : state)
+    {
+        std::fill(low.begin(), low.end(), 1e300);
+        std::fill(high.begin(), high.end(), -1e300);
+        for (std::size_t i = 0; i < kSamples; ++i)
+        {
+            const std::size_t column = i * kWidth / kSamples;
+            low[column] = std::min(low[column], y[i]);
+            high[column] = std::max(high[column], y[i]);
+        }
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetPen(*wxRED_PEN);
+        const double scale = -kHeight / 4.0;
+        const double offset = kHeight / 2.0;
+        for (int c = 0; c < kWidth; ++c)
+            dc.DrawLine(c, static_cast<int>(low[std::size_t(c)] * scale + offset), c,
+                        static_cast<int>(high[std::size_t(c)] * scale + offset));
+        benchmark::DoNotOptimize(low.data());
+    }
+}
+
+BENCHMARK(BM_ChartPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColumnMinMaxLoop)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarksWithWxGui(argc, argv, "chart_paint", [] {
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const double chart = reporter.seconds["BM_ChartPaint"];
+        const double loop = reporter.seconds["BM_ColumnMinMaxLoop"];
+        if (chart > 0 && loop > 0)
+            std::printf("chart_paint_ratio: %.2f (chart %.1f ms, min/max loop %.1f ms; aims <= 2.0 "
+                        "and <= 50 ms)\n",
+                        chart / loop, chart * 1e3, loop * 1e3);
+    });
+}

@@ -317,6 +317,36 @@ TEST_F(ChartFixture, SamplingPointsAndSteps)
     }
 }
 
+// The maps are the data set's own functions (a log channel's lookup, say):
+// each sample calls the x map and then the y map on its result, once each,
+// samples in order, in both drawing modes.
+TEST_F(ChartFixture, EachSampleMapsXThenYOnceInOrder)
+{
+    for (const bool connect : {true, false})
+    {
+        SCOPED_TRACE(connect ? "direct" : "steps");
+        std::vector<std::pair<char, double>> calls;
+        auto layer = std::make_shared<ChartLayer2DLine>(
+            dataSet(axis(true, 0, 4), axis(false, 0, 4)));
+        layer->dataSet->bindings[0].map = [&calls](double t) {
+            calls.emplace_back('x', t);
+            return 2 * t;
+        };
+        layer->dataSet->bindings[1].map = [&calls](double u) {
+            calls.emplace_back('y', u);
+            return u;
+        };
+        layer->dataSet->xEnd = 2;
+        layer->dataSet->step = 0.5;
+        layer->connectDirectly = connect;
+        layer->sample(wxRect(0, 0, 400, 300));
+        const std::vector<std::pair<char, double>> expected = {
+            {'x', 0},   {'y', 0}, {'x', 0.5}, {'y', 1}, {'x', 1},
+            {'y', 2},   {'x', 1.5}, {'y', 3}, {'x', 2}, {'y', 4}};
+        EXPECT_EQ(calls, expected);
+    }
+}
+
 TEST_F(ChartFixture, StepsGoAcrossThenUpOrDown)
 {
     auto layer = add(axis(true, 0, 2), axis(false, 0, 2));

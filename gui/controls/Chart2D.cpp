@@ -52,12 +52,12 @@ public:
     explicit ColumnReducer(std::vector<wxPoint2DDouble>& out) : out_(out) {}
 
     // Nearly every point of a dense line falls into the open column after
-    // its first four: then only the extremes, the last point and the count
-    // change. Everything else (the first points of a column, a new column, a
+    // its first four: then two compares find it there, and only the
+    // extremes, the last point and the count change. Everything else (the first points of a column, a new column, a
     // coordinate that is not finite) goes the long way, out of the loop.
     void add(double x, double y)
     {
-        if (count_ >= 4 && x >= low_ && x < high_)
+        if (x >= fastLow_ && x < fastHigh_)
         {
             if (y < minY_)
             {
@@ -104,7 +104,7 @@ public:
             out_.emplace_back(lastX_, lastY_);
         }
         count_ = 0;
-        low_ = high_ = std::numeric_limits<double>::quiet_NaN();
+        low_ = high_ = fastLow_ = fastHigh_ = std::numeric_limits<double>::quiet_NaN();
     }
 
 private:
@@ -145,7 +145,11 @@ private:
         }
         lastX_ = x;
         lastY_ = y;
-        ++count_;
+        if (++count_ == 4)
+        {
+            fastLow_ = low_;
+            fastHigh_ = high_;
+        }
     }
 
     std::vector<wxPoint2DDouble>& out_;
@@ -163,6 +167,10 @@ private:
     // The current column's pixel range; NaN when no column is open.
     double low_ = std::numeric_limits<double>::quiet_NaN();
     double high_ = std::numeric_limits<double>::quiet_NaN();
+    // The same once the column holds four points, else NaN: the range of
+    // the fast path.
+    double fastLow_ = std::numeric_limits<double>::quiet_NaN();
+    double fastHigh_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Feeds the reducer the samples start, start + step, ... while below the

@@ -347,6 +347,46 @@ TEST_F(ChartFixture, EachSampleMapsXThenYOnceInOrder)
     }
 }
 
+// The samples of one pixel column, in order, and the values the reduced
+// line keeps of them: a column of up to four whole, a longer one its first,
+// lowest, highest and last in their order, each sample once.
+TEST(ChartLayer2DLine, AColumnKeepsItsFirstExtremesAndLast)
+{
+    struct Case
+    {
+        std::vector<double> values;
+        std::vector<double> kept;
+    };
+    const Case cases[] = {
+        {{5}, {5}},
+        {{5, 1, 9, 3}, {5, 1, 9, 3}},
+        {{5, 1, 9, 3, 4}, {5, 1, 9, 4}},
+        {{5, 9, 1, 3, 4}, {5, 9, 1, 4}},
+        {{1, 5, 9, 3, 0}, {1, 9, 0}},
+        {{9, 5, 3, 4, 1, 2}, {9, 1, 2}},
+        {{2, 2, 2, 2, 2, 2}, {2, 2}},
+        {{4, 3, 5, 2, 6, 1, 7}, {4, 1, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.values));
+        // x: sample k at pixel 10 + k / 10, all inside column 10; y: the
+        // value, 300 pixels for 300.
+        auto set = dataSet(axis(true, 0, 400), axis(false, 0, 300));
+        set->bindings[0].map = [](double t) { return 10.0 + t / 10.0; };
+        set->bindings[1].map = [&c](double u) {
+            return c.values[static_cast<std::size_t>(std::lround((u - 10.0) * 10.0))];
+        };
+        set->xEnd = static_cast<double>(c.values.size() - 1);
+        ChartLayer2DLine layer(set);
+        layer.sample(wxRect(0, 0, 400, 300));
+        std::vector<double> kept;
+        for (const wxPoint2DDouble& p : layer.points)
+            kept.push_back(300.0 - p.m_y);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST_F(ChartFixture, StepsGoAcrossThenUpOrDown)
 {
     auto layer = add(axis(true, 0, 2), axis(false, 0, 2));

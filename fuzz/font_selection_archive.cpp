@@ -1,12 +1,15 @@
-// Arbitrary bytes, read as UTF-8 XML, as the stored form of a font selection
-// (views keep it in workspace files): bad XML ends in an exception of the
-// korr family; whatever reads writes back to the same fields.
+// Arbitrary bytes, read as UTF-8 XML and as a binary archive, as the stored
+// form of a font selection (views keep it in workspace files): bad input
+// ends in an exception of the korr family; whatever reads writes back to the
+// same fields.
+#include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/FontSelection.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -32,6 +35,32 @@ bool read(const korr::String& text, FontSelectionFields& fields)
     return true;
 }
 
+// A binary archive carries every field as it is.
+void binaryRoundTrip(const std::uint8_t* data, std::size_t size)
+{
+    FontSelectionFields fields;
+    try {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+        korr::Archive archive(in, korr::ArchiveRead);
+        fields.serialize(archive);
+    } catch (const korr::Exception&) {
+        return;
+    }
+    std::ostringstream out;
+    {
+        korr::Archive writer(out, korr::ArchiveWrite);
+        FontSelectionFields copy = fields;
+        copy.serialize(writer);
+    }
+    std::istringstream in(out.str());
+    korr::Archive reader(in, korr::ArchiveRead);
+    FontSelectionFields back;
+    back.serialize(reader);
+    require(back.useDefaultFace == fields.useDefaultFace && back.face == fields.face &&
+            back.useDefaultStyle == fields.useDefaultStyle && back.weight == fields.weight &&
+            back.style == fields.style);
+}
+
 // Only named values survive a text archive; the others read as the default.
 bool named(int value, int a, int b)
 {
@@ -44,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const korr::String text =
         korr::String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    binaryRoundTrip(data, size);
     FontSelectionFields fields;
     if (!read(text, fields))
         return 0;

@@ -120,6 +120,9 @@ public:
     // Moves the row at the top of the list by `lines` rows, stopping at the
     // ends; the highlight stays.
     void scrollLines(int lines);
+    // Moves the highlight by `rows` rows, clamped to the list (a list with
+    // nothing highlighted starts at its first or, going up, its last row).
+    void moveSelection(int rows) { moveBy(rows); }
     void clearSelection();
     // The first root-selected index of the grid; invalid without a grid.
     ModelIndex currentSelection() const;

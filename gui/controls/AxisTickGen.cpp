@@ -55,6 +55,11 @@ String fixedText(double value, int decimals)
 
 double niceStep(double x, unsigned& subdivisions)
 {
+    // An infinite step would never scale into a decade: it stays (so does NaN).
+    if (!std::isfinite(x)) {
+        subdivisions = 1;
+        return x;
+    }
     double a = 1.0;
     int k = 0;
     scaleToDecade(x, a, k);
@@ -77,7 +82,7 @@ double niceStep(double x, unsigned& subdivisions)
 
 double niceTimeStep(double x, double span, double minimum, unsigned& subdivisions)
 {
-    if (span < 600.0 && minimum < 600.0)
+    if ((span < 600.0 && minimum < 600.0) || !std::isfinite(x))
         return niceStep(x, subdivisions);
     double a = 1.0;
     int k = 0;
@@ -123,6 +128,11 @@ String timeLabel(double seconds, int decimals)
         return FormatArgs::doubleText(seconds, 'g', -1);
     if (seconds < 0.0)
         return String("-") + timeLabel(-seconds, decimals);
+    // Rounded to the decimals shown before it is split: 59.96 s with one
+    // decimal is 1:00.0, not 0:60.0, and 7199.9999 s is 2h00:00.
+    const double scale = std::pow(10.0, std::max(decimals, 0));
+    if (const double rounded = std::round(seconds * scale) / scale; std::isfinite(rounded))
+        seconds = rounded;
     String text;
     double rest = seconds;
     if (rest > 3600.0) {

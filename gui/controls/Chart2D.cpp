@@ -302,7 +302,10 @@ wxPoint2DDouble ChartLayer2DLine::dataAt(const wxPoint2DDouble& pixel) const
         return {raw, raw};
     const auto [xmin, xmax] = xb->axis->range();
     const double factor = std::pow(10.0, chartReadoutDecimals(xmax - xmin));
-    const double x = std::round(raw * factor) / factor;
+    // A span near the smallest doubles asks for more decimals than a double
+    // scales to (10^324 is infinite): the value is shown unrounded then.
+    const double scaled = raw * factor;
+    const double x = std::isfinite(scaled) ? std::round(scaled) / factor : raw;
     double y = x;
     const ChartAxisBinding* yb = dataSet->yBinding();
     if (yb && xb->readoutMap)

@@ -1,6 +1,7 @@
 #include "gui/controls/ComboBoxNative.h"
 
 #include "gui/controls/ComboFace.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/KeyFilter.h"
 #include "gui/widgets/NativeTheme.h"

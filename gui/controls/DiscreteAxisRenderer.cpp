@@ -14,7 +14,7 @@ void DiscreteAxisRenderer::setCount(int count)
     if (count >= 2) {
         int m = count - 1;
         if (m > 3) {
-            for (int b = 2; m >= b * b;) {
+            for (int b = 2; static_cast<long long>(m) >= static_cast<long long>(b) * b;) {
                 if (m % b == 0) {
                     factors_.push_back(b);
                     m /= b;
@@ -89,7 +89,9 @@ void DiscreteAxisRenderer::drawLabels(wxDC& dc, const wxRect& rect)
     int d = initialStep_;
     while (d != 0) {
         bool stopped = false;
-        for (int i = 0; i < count_; i += d) {
+        // A long index: i + d must not pass INT_MAX for counts near it.
+        for (long long w = 0; w < count_; w += d) {
+            const int i = static_cast<int>(w);
             if (!isLabelled(i) && collides(labelRect(dc, rect, i))) {
                 stopped = true;
                 break;
@@ -98,8 +100,8 @@ void DiscreteAxisRenderer::drawLabels(wxDC& dc, const wxRect& rect)
         if (stopped) {
             d *= m;
         } else {
-            for (int i = 0; i < count_; i += d)
-                if (!isLabelled(i))
+            for (long long w = 0; w < count_; w += d)
+                if (const int i = static_cast<int>(w); !isLabelled(i))
                     place(dc, i, labelRect(dc, rect, i));
         }
         if (work_.empty()) {
@@ -133,7 +135,8 @@ void DiscreteAxisRenderer::drawTicks(wxDC& dc, const wxRect& rect)
             break;
         a *= factor;
     }
-    for (int i = 0; i < count_; i += a) {
+    for (long long w = 0; w < count_; w += a) {
+        const int i = static_cast<int>(w);
         if (isLabelled(i))
             continue;
         const int x = itemX(rect, i);

@@ -47,7 +47,14 @@ FontSelector::FontSelector(wxWindow* parent, const String& dialogTitle,
     setSelection(initial);
 }
 
-FontSelector::~FontSelector() = default;
+FontSelector::~FontSelector()
+{
+    if (FontDialog* dialog = shownDialog_.get()) {
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        RemoveChild(dialog);
+    }
+}
 
 void FontSelector::setSelection(const FontSelection& selection)
 {
@@ -71,10 +78,14 @@ void FontSelector::openDialog()
     auto* dialog = new FontDialog(this, title_, selection_, defaultFont_);
     GuardedPtr<FontSelector> self(this);
     GuardedPtr<FontDialog> alive(dialog);
+    shownDialog_ = dialog;
     const int code = showDialog ? showDialog(*dialog) : dialog->ShowModal();
-    // The selector, and the dialog with it, may have gone meanwhile.
+    // The selector may have gone meanwhile; it then left the dialog alive for
+    // this call to destroy.
     if (!alive)
         return;
+    if (self)
+        shownDialog_.reset();
     if (self && code == wxID_OK) {
         const FontSelection chosen = dialog->selection();
         setSelection(chosen);

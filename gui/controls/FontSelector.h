@@ -7,6 +7,7 @@
 //
 // A size change of the line refits its font on a later turn of the main
 // loop (once the new size is known). Main thread only.
+#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/graphics/FontSelection.h"
@@ -55,6 +56,10 @@ private:
     TextEdit* edit_ = nullptr;
     Button* button_ = nullptr;
     int fittedHeight_ = 0;
+    // The dialog while it is shown: a selector destroyed meanwhile ends its
+    // modal loop and leaves it to openDialog to destroy, rather than taking
+    // it along from inside that loop.
+    GuardedPtr<FontDialog> shownDialog_;
     // Emitted later than a size change of the line: refits when its height
     // is not the one fitted.
     Signal0 refitRequested;

@@ -96,10 +96,15 @@ private:
     ZoomScrollBarTimer* owner_;
 };
 
-ZoomScrollBarTimer::ZoomScrollBarTimer() : timer_(std::make_unique<Impl>(this))
+ZoomScrollBarTimer::ZoomScrollBarTimer()
+    : ZoomScrollBarTimer(App::instance() ? &App::instance()->exiting : nullptr)
 {
-    if (App* app = App::instance())
-        app->exiting.connect(this, &ZoomScrollBarTimer::onAppExit);
+}
+
+ZoomScrollBarTimer::ZoomScrollBarTimer(Signal<>* exiting) : timer_(std::make_unique<Impl>(this))
+{
+    if (exiting)
+        exiting->connect(this, &ZoomScrollBarTimer::onAppExit);
 }
 
 ZoomScrollBarTimer::~ZoomScrollBarTimer() = default;
@@ -193,8 +198,9 @@ void ZoomScrollBar::setZoomAndPosition(double zoom, double position)
         return;
     zoom_ = zoom;
     position_ = position;
-    changed.emit(zoom_, position_);
+    // Repaint first: a slot of `changed` may destroy the bar.
     repaint();
+    changed.emit(zoom_, position_);
 }
 
 int ZoomScrollBar::barLength() const
@@ -264,8 +270,10 @@ void ZoomScrollBar::pressAt(const wxPoint& point)
     }
     const wxRect r = thumbRect();
     step_ = along(point) < (isVertical() ? r.y : r.x) ? -kStepPixels : kStepPixels;
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     scrollBy(step_);
-    ZoomScrollBarTimer::shared().add(this);
+    if (alive) // a slot of `changed` may have destroyed the bar
+        ZoomScrollBarTimer::shared().add(this);
 }
 
 void ZoomScrollBar::stopRepeat()
@@ -276,6 +284,20 @@ void ZoomScrollBar::stopRepeat()
 void ZoomScrollBar::onMouse(wxMouseEvent& event)
 {
     event.Skip();
+    // A slot of a signal emitted here may destroy the bar. The event is then
+    // no longer skipped: the toolkit would go on searching the handlers of
+    // the window that is gone.
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    struct Unskip
+    {
+        const GuardedPtr<GuardedObject>& alive;
+        wxMouseEvent& event;
+        ~Unskip()
+        {
+            if (!alive)
+                event.Skip(false);
+        }
+    } unskip{alive, event};
     const wxPoint point = event.GetPosition();
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOTION) {
@@ -291,6 +313,8 @@ void ZoomScrollBar::onMouse(wxMouseEvent& event)
         pressAt(point);
     } else if (type == wxEVT_LEFT_DCLICK) {
         doubleClicked.emit(point);
+        if (!alive)
+            return;
         const int part = hitTest(point);
         if (part == kZoomBarBody)
             thumbDoubleClicked.emit(point);
@@ -318,7 +342,10 @@ void ZoomScrollBar::onDragMove(const DragInfo* info)
         return;
     zoom_ = next.zoom;
     position_ = next.position;
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     changed.emit(zoom_, position_);
+    if (!alive) // a slot destroyed the bar
+        return;
     repaint();
     Update();
 }
@@ -506,13 +533,29 @@ void ZoomScrollBar2::pressAt(const wxPoint& point)
     }
     const wxRect r = thumbRect();
     step_ = along(point) < (isVertical() ? r.y : r.x) ? -kStepPixels : kStepPixels;
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     scrollByPixels(step_);
-    startScrollTimer();
+    if (alive) // a slot of `changed` may have destroyed the bar
+        startScrollTimer();
 }
 
 void ZoomScrollBar2::onMouse(wxMouseEvent& event)
 {
     event.Skip();
+    // A slot of a signal emitted here may destroy the bar. The event is then
+    // no longer skipped: the toolkit would go on searching the handlers of
+    // the window that is gone.
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    struct Unskip
+    {
+        const GuardedPtr<GuardedObject>& alive;
+        wxMouseEvent& event;
+        ~Unskip()
+        {
+            if (!alive)
+                event.Skip(false);
+        }
+    } unskip{alive, event};
     const wxPoint point = event.GetPosition();
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOTION) {
@@ -528,6 +571,8 @@ void ZoomScrollBar2::onMouse(wxMouseEvent& event)
         pressAt(point);
     } else if (type == wxEVT_LEFT_DCLICK) {
         doubleClicked.emit(point);
+        if (!alive)
+            return;
         const int part = hitTest(point);
         if (part == kZoomBar2Body)
             thumbDoubleClicked.emit(point);
@@ -554,11 +599,17 @@ void ZoomScrollBar2::onDragMove(const DragInfo* info)
     if (next.position == state_.position && next.visible == state_.visible)
         return;
     state_ = next;
+    // A slot may destroy the bar: nothing of it is touched after that.
+    const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
     changed.emit(state_.position, state_.visible, state_.total);
+    if (!alive)
+        return;
     const RangeSignal* specific = part == ThumbPart::Body          ? &thumbDragged
                                   : part == ThumbPart::StartHandle ? &startHandleDragged
                                                                    : &endHandleDragged;
     specific->emit(state_.position, state_.visible, state_.total);
+    if (!alive)
+        return;
     Refresh();
     Update();
 }

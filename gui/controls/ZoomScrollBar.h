@@ -37,7 +37,10 @@ class ZoomScrollBarTimer : public GuardedObject
 public:
     static constexpr int kIntervalMs = 100;
 
+    // Stops for good when the application's `exiting` is emitted.
     ZoomScrollBarTimer();
+    // The same with the exit signal given (null: none).
+    explicit ZoomScrollBarTimer(Signal<>* exiting);
     ~ZoomScrollBarTimer();
 
     // The instance shared by all bars, made on first need.

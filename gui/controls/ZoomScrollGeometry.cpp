@@ -2,8 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korr::gui::wx {
+
+namespace {
+
+using Wide = __int128;
+
+std::int64_t saturate(Wide value)
+{
+    constexpr Wide low = std::numeric_limits<std::int64_t>::min();
+    constexpr Wide high = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(std::clamp(value, low, high));
+}
+
+// a * b / c without overflowing the product: totals of sample or time counts
+// reach far beyond 2^63 / L.
+std::int64_t mulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+    return saturate(Wide(a) * b / c);
+}
+
+std::int64_t add(std::int64_t a, std::int64_t b)
+{
+    return saturate(Wide(a) + b);
+}
+
+std::int64_t sub(std::int64_t a, std::int64_t b)
+{
+    return saturate(Wide(a) - b);
+}
+
+} // namespace
 
 ThumbPart thumbPartAt(ThumbSpan thumb, std::int64_t at, int handle, bool zoomable)
 {
@@ -79,7 +110,8 @@ ThumbSpan rangeThumb(int length, int minThumb, const RangeState& state)
     if (state.total == 0)
         return {0, length};
     const std::int64_t free = length - minThumb;
-    return {state.position * free / state.total, minThumb + state.visible * free / state.total};
+    return {mulDiv(state.position, free, state.total),
+            add(minThumb, mulDiv(state.visible, free, state.total))};
 }
 
 RangeState dragRange(ThumbPart part, const RangeState& state, std::int64_t startPosition,
@@ -88,22 +120,23 @@ RangeState dragRange(ThumbPart part, const RangeState& state, std::int64_t start
 {
     if (length <= minThumb || part == ThumbPart::None)
         return state;
-    const std::int64_t u = delta * state.total / (length - minThumb);
+    const std::int64_t u = mulDiv(delta, state.total, length - minThumb);
     RangeState next = state;
     switch (part) {
     case ThumbPart::Body:
-        next.position = std::max<std::int64_t>(startPosition + u, 0);
-        if (next.position > state.total - state.visible)
-            next.position = state.total - state.visible;
+        next.position = std::max<std::int64_t>(add(startPosition, u), 0);
+        next.position = std::min(next.position, sub(state.total, state.visible));
         break;
     case ThumbPart::StartHandle:
-        next.position = std::min(std::max<std::int64_t>(startPosition + u, 0), startEnd - 1);
-        next.visible = limitVisible(startEnd - next.position, minVisible, maxVisible);
+        next.position =
+            std::min(std::max<std::int64_t>(add(startPosition, u), 0), sub(startEnd, 1));
+        next.visible = limitVisible(sub(startEnd, next.position), minVisible, maxVisible);
         break;
     case ThumbPart::EndHandle: {
-        const std::int64_t end = std::max(std::min(startEnd + u, state.total), startPosition + 1);
+        const std::int64_t end =
+            std::max(std::min(add(startEnd, u), state.total), add(startPosition, 1));
         next.position = startPosition;
-        next.visible = limitVisible(end - startPosition, minVisible, maxVisible);
+        next.visible = limitVisible(sub(end, startPosition), minVisible, maxVisible);
         break;
     }
     case ThumbPart::None:
@@ -114,9 +147,9 @@ RangeState dragRange(ThumbPart part, const RangeState& state, std::int64_t start
 
 std::int64_t scrollRangeByPixels(const RangeState& state, int pixels, int length)
 {
-    const std::int64_t free = state.total - state.visible;
-    const std::int64_t delta = length <= 0 ? 0 : pixels * free / length;
-    return std::clamp<std::int64_t>(state.position + delta, 0, std::max<std::int64_t>(free, 0));
+    const std::int64_t free = sub(state.total, state.visible);
+    const std::int64_t delta = length <= 0 ? 0 : mulDiv(pixels, free, length);
+    return std::clamp<std::int64_t>(add(state.position, delta), 0, std::max<std::int64_t>(free, 0));
 }
 
 } // namespace korr::gui::wx

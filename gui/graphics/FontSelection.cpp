@@ -52,8 +52,13 @@ wxFont FontSelection::toFont(const wxFont& defaultFont) const
 {
     wxFont result = (useDefaultFace || !font.IsOk()) ? defaultFont : font;
     if (!useDefaultStyle && result.IsOk()) {
-        result.SetNumericWeight(weight);
-        result.SetStyle(static_cast<wxFontStyle>(style));
+        // Weight and style may come from a stored file as any integer; the
+        // font takes only the values it knows (it asserts on others), and
+        // anything else shows as normal, as the style's text says.
+        result.SetNumericWeight(weight >= 1 && weight <= 1000 ? weight : wxFONTWEIGHT_NORMAL);
+        result.SetStyle(style == wxFONTSTYLE_ITALIC || style == wxFONTSTYLE_SLANT
+                            ? static_cast<wxFontStyle>(style)
+                            : wxFONTSTYLE_NORMAL);
     }
     return result;
 }

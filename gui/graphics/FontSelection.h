@@ -48,6 +48,8 @@ public:
     int weight = 400;
     int style = 90;
 
+    // A weight outside 1..1000 or a style other than upright, italic and
+    // slanted makes a normal weight or an upright font.
     wxFont toFont(const wxFont& defaultFont) const;
     // The font's face name, or empty for an invalid font.
     String faceName() const;

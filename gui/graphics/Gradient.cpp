@@ -120,10 +120,13 @@ void Gradient::clear()
 
 void Gradient::setTwoColours(double bias, const SmartColour& a, const SmartColour& b)
 {
+    // The colours may be this gradient's own, which clear() lets go.
+    const SmartColour first = a;
+    const SmartColour last = b;
     clear();
-    data_->stops.front().node->colour = a;
+    data_->stops.front().node->colour = first;
     data_->stops.front().node->setBias(bias);
-    data_->stops.back().node->colour = b;
+    data_->stops.back().node->colour = last;
 }
 
 int Gradient::insertStop(double position, const GradientNode& node)

@@ -4,8 +4,17 @@
 // its name, so that "Preferences/<name>" follows it. Building the settings
 // also installs the preset gradients (once per process).
 //
+// The settings store keeps a preference gradient under the key
+// "Preferences/Gradients/<name>" as a text: the qualified name of the source
+// it follows ("Predefined/HueShift"), or for a literal gradient its archive
+// form as an XML element "gradient" (Gradient.h: "invalid", then one "node"
+// per stop). A gradient at its default is not stored (its key is removed),
+// so that a later default applies. A stored text that does not read, or
+// that would make the gradient follow itself, leaves the default.
+//
 // Main thread only.
 #include "core/foundation/base/String.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/graphics/SmartGradient.h"
 
 #include <memory>
@@ -34,6 +43,21 @@ public:
 
     // Every gradient back to its default.
     void resetToDefaults();
+
+    // Every defined gradient whose key holds a text that reads takes it; the
+    // others return to their defaults. Followers are told of the changes.
+    void load(const ISettings& settings);
+    // Writes every gradient that is not at its default; removes the keys of
+    // the others.
+    void save(ISettings& settings) const;
+
+    static String settingsKey(const String& name);
+    // The stored text of a gradient.
+    static String settingText(const SmartGradient& gradient);
+    // Reads a stored text into the gradient; false, with the gradient
+    // unchanged, when it does not read (bad XML, no such entry, a circular
+    // reference, more than Gradient::maxStops stops).
+    static bool readSettingText(const String& text, SmartGradient& gradient);
 
 private:
     struct Entry

@@ -249,8 +249,12 @@ void SmartGradient::serialize(Archive& archive)
     transferAttribute(archive, L"value", text);
     if (!text.IsEmpty()) {
         SmartGradient read;
-        if (read.parse(text))
-            *this = read;
+        try {
+            if (read.parse(text))
+                *this = read;
+        } catch (const CircularReferenceError&) {
+            // A reference back to this gradient is a bad reference too.
+        }
         return;
     }
     Gradient literal;

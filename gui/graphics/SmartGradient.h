@@ -9,8 +9,9 @@
 // Text form: the source's qualified name ("Predefined/HueShift"); parse
 // accepts only "Group/Entry" (no bare entry names, unlike colours). The
 // archive form is the attribute "value" with that text, or for a literal
-// gradient the gradient itself (Gradient.h). Reading a bad text or gradient
-// keeps the previous value (a smart colour would become unset).
+// gradient the gradient itself (Gradient.h). Reading a bad text or gradient,
+// or a reference that leads back to this gradient, keeps the previous value
+// (a smart colour would become unset).
 //
 // The observer list of every gradient source has the smart colours' rules
 // (SourceObserverList): the observer added last is told first, one added

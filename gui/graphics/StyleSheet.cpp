@@ -71,9 +71,18 @@ bool readStyleLength(std::string_view text, StyleValue& value)
 
 StyleSheet::~StyleSheet() = default;
 
+bool StyleSheet::setParent(const StyleSheet* parent)
+{
+    for (const StyleSheet* sheet = parent; sheet; sheet = sheet->parent())
+        if (sheet == this)
+            return false;
+    parent_ = parent;
+    return true;
+}
+
 const StyleValue* StyleSheet::find(const StyleKey* key) const
 {
-    for (const StyleSheet* sheet = this; sheet; sheet = sheet->parent_) {
+    for (const StyleSheet* sheet = this; sheet; sheet = sheet->parent()) {
         const StyleValue* v = sheet->findLocal(key);
         if (v && !v->text.empty())
             return v;

@@ -69,8 +69,11 @@ public:
     explicit StyleSheet(const StyleSheet* parent) : parent_(parent) {}
     ~StyleSheet() override;
 
-    const StyleSheet* parent() const { return parent_; }
-    void setParent(const StyleSheet* parent) { parent_ = parent; }
+    // A parent that is destroyed first no longer counts: lookups stop here.
+    const StyleSheet* parent() const { return parent_.get(); }
+    // Refuses (false, the parent unchanged) a parent whose chain leads back
+    // to this sheet: lookups would go round for ever.
+    bool setParent(const StyleSheet* parent);
 
     // The entry with a non-empty text here or along the parents, or null.
     const StyleValue* find(const StyleKey* key) const;
@@ -101,7 +104,7 @@ public:
 
 private:
     std::unordered_map<const StyleKey*, StyleValue> entries_;
-    const StyleSheet* parent_ = nullptr;
+    GuardedPtr<const StyleSheet> parent_;
 };
 
 // The property set of a style object: its sheet.

@@ -90,7 +90,8 @@ bool AutoScroller::isActive() const
 
 void AutoScroller::onTick()
 {
-    if (static_cast<double>(verticalClock_.elapsedMs()) / 1000.0 >= intervalY_) {
+    // A step is due once more than the interval has passed since the last.
+    if (static_cast<double>(verticalClock_.elapsedMs()) / 1000.0 > intervalY_) {
         verticalClock_.restart();
         if (!callback_) {
             if (window_ && directionY_ != 0)
@@ -99,7 +100,7 @@ void AutoScroller::onTick()
             callback_(position_, wxVERTICAL, directionY_);
         }
     }
-    if (callback_ && static_cast<double>(horizontalClock_.elapsedMs()) / 1000.0 >= intervalX_) {
+    if (callback_ && static_cast<double>(horizontalClock_.elapsedMs()) / 1000.0 > intervalX_) {
         horizontalClock_.restart();
         if (directionX_ != 0)
             callback_(position_, wxHORIZONTAL, directionX_);

@@ -187,6 +187,10 @@ TEST(AxisTickGen, AxesWithoutTicks)
         EXPECT_EQ(gen.widestLabel(), "");
         EXPECT_EQ(gen.zeroPosition(), c.zeroPosition);
     }
+    // An infinite step is no step at all (scaling it into a decade never ends).
+    unsigned subdivisions = 0;
+    EXPECT_TRUE(std::isinf(niceStep(INFINITY, subdivisions)));
+    EXPECT_TRUE(std::isinf(niceTimeStep(-INFINITY, 1000, 0, subdivisions)));
     // One major interval of 1.79e308 rounds up to a step beyond the doubles.
     AxisTickGen gen;
     gen.configureFor(60, std::make_shared<FakeMetrics>(5), false, true, false, 0, 1.79e308);
@@ -263,6 +267,8 @@ TEST(AxisTickGen, TimeLabels)
         {0, 0, "0:00"},         {150, 0, "2:30"},     {75, 0, "1:15"},    {900, 0, "15:00"},
         {3600, 0, "60:00"},     {3725, 0, "1h02:05"}, {9.5, 1, "0:09.5"}, {65.5, 1, "1:05.5"},
         {36000, 0, "10h00:00"}, {-75, 0, "-1:15"},
+        // Rounded before the split, so no "0:60.0" or "0:010.0".
+        {59.96, 1, "1:00.0"},   {9.96, 1, "0:10.0"},  {7199.9999, 0, "2h00:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(timeLabel(c.seconds, c.decimals), c.text) << c.seconds;

@@ -476,6 +476,9 @@ TEST_F(ChartFixture, ReadoutRoundsXAndMapsY)
     set->bindings[0].readoutMap = {};
     x->maximum = 0;
     EXPECT_EQ(layer->dataAt({10.0 + 2 * 1.23456, 0}).m_y, 1.235);
+    // A span of 1e-321 asks for 324 decimals: x stays unrounded, not NaN.
+    x->maximum = 1e-321;
+    EXPECT_EQ(layer->dataAt({10.0 + 2 * 1.23456, 0}).m_x, (2 * 1.23456) / 2.0);
     // Without an x binding both are the unrounded inverse.
     set->bindings.erase(set->bindings.begin());
     EXPECT_EQ(layer->dataAt({10.0 + 2 * 1.23456, 0}).m_y, (2 * 1.23456) / 2.0);

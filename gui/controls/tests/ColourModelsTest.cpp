@@ -4,6 +4,7 @@
 #include "gui/controls/GradientModels.h"
 
 #include "core/foundation/ui/ColourGroups.h"
+#include "gui/graphics/PresetGradients.h"
 #include "core/models/model/ModelSelection.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,31 @@ TEST_F(GradientModelTest, RecentListFollowsTheColourRules)
     EXPECT_EQ(RecentGradients::list().size(), 10u);
     EXPECT_EQ(RecentGradients::list().front(), literal(5));
     EXPECT_EQ(RecentGradients::list()[1], literal(11));
+}
+
+TEST_F(GradientModelTest, GenericFollowsItsGroupAndRefusesRowsOutside)
+{
+    addPresetGradients();
+    GradientGroup* predefined = GradientGroupRegistry::instance().find(String("Predefined"));
+    ASSERT_NE(predefined, nullptr);
+    GradientModelGroupGeneric group(predefined);
+    EXPECT_EQ(group.name(), "Predefined");
+    EXPECT_EQ(group.count(), predefined->count());
+    const int hue = predefined->indexOfName(String("HueShift"));
+    ASSERT_GE(hue, 0);
+    EXPECT_EQ(group.itemText(hue), "HueShift");
+    EXPECT_EQ(group.gradient(hue).source(), predefined->entry(hue));
+    for (int row : {-1, predefined->count(), predefined->count() + 7}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(group.itemText(row), "");
+        EXPECT_FALSE(group.gradient(row).isSet());
+        SmartGradient target = literal(3);
+        EXPECT_FALSE(group.apply(nullptr, row, target));
+        EXPECT_EQ(target, literal(3));
+    }
+    SmartGradient target = literal(3);
+    EXPECT_TRUE(group.apply(nullptr, hue, target));
+    EXPECT_EQ(target.source(), predefined->entry(hue));
 }
 
 TEST_F(GradientModelTest, GroupsInDisplayOrderAndTheCustomAction)

@@ -36,7 +36,7 @@ struct Canvas
 
 String numberLabel(int index)
 {
-    return String(std::to_string(index * 10));
+    return String(std::to_string(static_cast<long long>(index) * 10));
 }
 
 bool isBlack(const wxImage& image, int x, int y)
@@ -54,6 +54,8 @@ TEST(DiscreteAxisRenderer, FactorsOfTheIntervals)
     } const cases[] = {
         {0, {}, 1},     {1, {}, 1},  {2, {}, 1},         {4, {3}, 3},
         {5, {2, 2}, 2}, {8, {7}, 7}, {13, {2, 2, 3}, 4}, {101, {2, 2, 5, 5}, 20},
+        // A prime above 46340 squared: the trial divisor's square passes INT_MAX.
+        {2147483630, {2147483629}, 2147483629},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -67,7 +69,8 @@ TEST(DiscreteAxisRenderer, FactorsOfTheIntervals)
 TEST(DiscreteAxisRenderer, LabelsNeverOverlap)
 {
     for (int width : {20, 60, 150, 380}) {
-        for (int count : {2, 7, 11, 13, 50, 101}) {
+        // The last: a count near INT_MAX whose steps would overflow an int index.
+        for (int count : {2, 7, 11, 13, 50, 101, 2147483630}) {
             SCOPED_TRACE(::testing::Message() << width << " px, " << count << " items");
             Canvas canvas;
             DiscreteAxisRenderer axis;

@@ -9,6 +9,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
@@ -377,14 +378,65 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     EXPECT_GT(selector->edit()->GetFont().GetPointSize(), shown.GetPointSize());
     EXPECT_LE(selector->edit()->GetBestSize().GetHeight(), selector->fittedHeight());
 
-    // A dialog whose owner goes while it is shown (the owner takes it
-    // along): nothing is touched afterwards.
-    selector->showDialog = [&](FontDialog&) {
+    // A dialog whose owner goes while it is shown: nothing of the owner is
+    // touched afterwards, and the dialog goes too.
+    GuardedPtr<FontDialog> left;
+    selector->showDialog = [&](FontDialog& dialog) {
+        left = &dialog;
         selector->Destroy();
         return int(wxID_OK);
     };
     selector->openDialog();
     EXPECT_EQ(announced.size(), 1u);
+    settle();
+    EXPECT_FALSE(left);
+}
+
+TEST_F(FontDialogTest, OwnerDestroyedDuringTheModalLoopEndsTheDialogSafely)
+{
+    auto* selector = new FontSelector(frame, String("Choose"), FontSelection(), defaultFont);
+    frame->Show();
+    settle();
+    int announced = 0;
+    auto c = selector->selectionChanged.connect([&](const FontSelection&) { ++announced; });
+    // Something else (a closing view, say) destroys the selector while its
+    // dialog runs its own modal loop.
+    GuardedPtr<FontDialog> shown;
+    bool wasModal = false;
+    wxTheApp->CallAfter([&, selector] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<FontDialog*>(w))
+                shown = d;
+        wasModal = shown && shown->IsModal();
+        selector->Destroy();
+    });
+    selector->openDialog();
+    EXPECT_TRUE(wasModal);
+    // The dialog outlived its own modal loop (deleting it from inside that
+    // loop leaves the loop working on a destroyed window) ...
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->IsModal());
+    settle();
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(shown); // ... and goes once the loop has ended
+}
+
+TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
+{
+    auto* selector = new FontSelector(frame, String("Choose"), FontSelection(), defaultFont);
+    frame->Show();
+    settle();
+    // The click reaches the button as the user's would; the selector (and
+    // its button with it) goes before the dialog ends.
+    selector->showDialog = [selector](FontDialog&) {
+        selector->Destroy();
+        return int(wxID_OK);
+    };
+    Button* button = selector->button();
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    settle();
 }
 
 // For a reviewer: the dialog with a face and a bold style chosen.

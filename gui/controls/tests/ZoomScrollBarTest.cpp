@@ -215,6 +215,124 @@ TEST_F(ZoomScrollBarTest, RangePressBesideTheThumbKeepsStepping)
     EXPECT_FALSE(bar2->scrollTimerRunning());
 }
 
+// An owner may destroy a bar from a slot of its own signals, also while its
+// repeat timer runs: the bar touches nothing of itself after the emission.
+// ASan reports any use after the destruction.
+TEST_F(ZoomScrollBarTest, BarsDestroyedFromTheirOwnSignals)
+{
+    enum class Trigger { SetValue, DragBody, DragHandle, DoubleClick, PressBeside, TimerTick };
+    const Trigger triggers[] = {Trigger::SetValue,    Trigger::DragBody,    Trigger::DragHandle,
+                                Trigger::DoubleClick, Trigger::PressBeside, Trigger::TimerTick};
+    auto waitForDestruction = [](const GuardedPtr<GuardedObject>& alive) {
+        return korr::testing::pumpUntil([&] {
+            wxYield();
+            return !alive;
+        });
+    };
+    for (const Trigger trigger : triggers) {
+        SCOPED_TRACE(static_cast<int>(trigger));
+        {
+            auto* fraction = new ZoomScrollBar(frame, wxHORIZONTAL);
+            fraction->SetSize(0, 80, kBarLength, 16);
+            fraction->setZoomAndPosition(0.2, 0.5);
+            const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(fraction));
+            // The press beside the thumb steps once itself; the timer's tick is the second.
+            int changes = trigger == Trigger::TimerTick ? 2 : 1;
+            fraction->changed.connect([&](double, double) {
+                if (--changes == 0)
+                    delete fraction;
+            });
+            fraction->doubleClicked.connect([&](wxPoint) {
+                if (trigger == Trigger::DoubleClick)
+                    delete fraction;
+            });
+            const wxRect thumb = fraction->thumbRect();
+            const wxPoint body(thumb.x + thumb.width / 2, 8);
+            switch (trigger) {
+            case Trigger::SetValue:
+                fraction->setZoom(0.5);
+                break;
+            case Trigger::DragBody:
+                drag(fraction, body, 10);
+                break;
+            case Trigger::DragHandle:
+                drag(fraction, wxPoint(thumb.x + 1, 8), -10);
+                break;
+            case Trigger::DoubleClick:
+                mouse(fraction, wxEVT_LEFT_DCLICK, body);
+                break;
+            case Trigger::PressBeside:
+            case Trigger::TimerTick:
+                mouse(fraction, wxEVT_LEFT_DOWN, wxPoint(2, 8));
+                break;
+            }
+            if (trigger == Trigger::TimerTick) {
+                EXPECT_TRUE(waitForDestruction(alive));
+            }
+            EXPECT_FALSE(alive);
+            EXPECT_EQ(ZoomScrollBarTimer::shared().size(), 0u);
+            EXPECT_FALSE(ZoomScrollBarTimer::shared().running());
+        }
+        {
+            auto* range = new ZoomScrollBar2(frame, wxHORIZONTAL);
+            range->SetSize(0, 80, kBarLength, 16);
+            range->setRange(400, 200, 1000);
+            const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(range));
+            int changes = trigger == Trigger::TimerTick ? 2 : 1;
+            range->changed.connect([&](std::int64_t, std::int64_t, std::int64_t) {
+                if (--changes == 0)
+                    delete range;
+            });
+            range->doubleClicked.connect([&](wxPoint) {
+                if (trigger == Trigger::DoubleClick)
+                    delete range;
+            });
+            const wxRect thumb = range->thumbRect();
+            const wxPoint body(thumb.x + thumb.width / 2, 8);
+            switch (trigger) {
+            case Trigger::SetValue:
+                range->setPosition(10);
+                break;
+            case Trigger::DragBody:
+                drag(range, body, 10);
+                break;
+            case Trigger::DragHandle:
+                drag(range, wxPoint(thumb.x + 1, 8), -10);
+                break;
+            case Trigger::DoubleClick:
+                mouse(range, wxEVT_LEFT_DCLICK, body);
+                break;
+            case Trigger::PressBeside:
+            case Trigger::TimerTick:
+                mouse(range, wxEVT_LEFT_DOWN, wxPoint(2, 8));
+                break;
+            }
+            if (trigger == Trigger::TimerTick) {
+                EXPECT_TRUE(waitForDestruction(alive));
+            }
+            EXPECT_FALSE(alive);
+        }
+    }
+}
+
+// At application exit the repeat timer goes: no tick comes after it, and a
+// later press beside a thumb starts none.
+TEST_F(ZoomScrollBarTest, RepeatTimerGoesAtApplicationExit)
+{
+    Signal<> exiting;
+    ZoomScrollBarTimer timer(&exiting);
+    bar->setZoomAndPosition(0.2, 0.0);
+    timer.add(bar);
+    EXPECT_TRUE(timer.running());
+    exiting.emit();
+    EXPECT_FALSE(timer.hasTimer());
+    EXPECT_FALSE(timer.running());
+    timer.add(bar);
+    EXPECT_FALSE(timer.running());
+    timer.remove(bar);
+    EXPECT_EQ(timer.size(), 0u);
+}
+
 // A fraction bar paints through its canvas: a change draws it afresh.
 TEST_F(ZoomScrollBarTest, FractionBarPaintsThroughItsCanvas)
 {

@@ -149,3 +149,23 @@ TEST(ZoomScrollGeometry, RangeScrollsByPixels)
     EXPECT_EQ(scrollRangeByPixels(state, 5, 0), 100);
     EXPECT_EQ(scrollRangeByPixels({0, 1000, 1000}, 5, 200), 0);
 }
+
+// Totals of nanoseconds or samples reach far past 2^63 / L: the pixel maths
+// keeps its products out of 64 bits.
+TEST(ZoomScrollGeometry, HugeRangesDoNotOverflow)
+{
+    constexpr std::int64_t kTotal = std::int64_t(1) << 62;
+    const RangeState half{kTotal / 2, kTotal / 4, kTotal};
+    const ThumbSpan thumb = rangeThumb(kLength, kMin, half);
+    EXPECT_EQ(thumb.start, (kLength - kMin) / 2);
+    EXPECT_EQ(thumb.length, kMin + (kLength - kMin) / 4);
+
+    const RangeState body = dragRange(ThumbPart::Body, half, half.position,
+                                      half.position + half.visible, kLength, kLength, kMin, -1, -1);
+    EXPECT_EQ(body.position, kTotal - kTotal / 4); // stops at the end
+    const RangeState end = dragRange(ThumbPart::EndHandle, half, half.position,
+                                     half.position + half.visible, kLength, kLength, kMin, -1, -1);
+    EXPECT_EQ(end.visible, kTotal / 2);
+    EXPECT_EQ(scrollRangeByPixels(half, kLength, kLength), kTotal - kTotal / 4);
+    EXPECT_EQ(scrollRangeByPixels(half, -kLength, kLength), 0);
+}

@@ -124,7 +124,9 @@ TEST(FontSelectionTest, ArchiveRoundTripAndWeightAndStyleNames)
     // A weight without a name is written empty and reads back as normal.
     FontSelection light;
     light.weight = 300;
-    const FontSelection lightBack = read(write(light));
+    const String lightText = write(light);
+    EXPECT_EQ(lightText.find(L"300"), String::npos) << lightText;
+    const FontSelection lightBack = read(lightText);
     EXPECT_EQ(lightBack.weight, 400);
     EXPECT_TRUE(lightBack.useDefaultFace);
     EXPECT_FALSE(lightBack.font.IsOk()); // no face: the default face is used
@@ -155,6 +157,46 @@ TEST(FontSelectionTest, ArchiveRoundTripAndWeightAndStyleNames)
                                           L"<face></face><default_style>1</default_style></font>"));
     EXPECT_EQ(old.weight, 400);
     EXPECT_EQ(old.style, 90);
+}
+
+int wxAssertions = 0;
+
+void countAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++wxAssertions;
+}
+
+TEST(FontSelectionTest, WeightsAndStylesTheFontDoesNotKnowMakeANormalFont)
+{
+    // Integers from a stored file reach the font: the GUI library asserts on
+    // weights outside 1..1000 and on styles it has no slant for.
+    const wxFont defaultFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const struct Case
+    {
+        int weight, style;
+        int expectedWeight;
+        wxFontStyle expectedStyle;
+    } cases[] = {
+        {0, 90, 400, wxFONTSTYLE_NORMAL},      {-5, 93, 400, wxFONTSTYLE_ITALIC},
+        {5000, 94, 400, wxFONTSTYLE_SLANT},    {600, 12345, 600, wxFONTSTYLE_NORMAL},
+        {1000, -1, 1000, wxFONTSTYLE_NORMAL}, {700, 93, 700, wxFONTSTYLE_ITALIC},
+    };
+    const wxAssertHandler_t previous = wxSetAssertHandler(countAssertion);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.weight << " " << c.style);
+        wxAssertions = 0;
+        FontSelection s;
+        s.useDefaultStyle = false;
+        s.weight = c.weight;
+        s.style = c.style;
+        const wxFont f = s.toFont(defaultFont);
+        ASSERT_TRUE(f.IsOk());
+        EXPECT_EQ(f.GetNumericWeight(), c.expectedWeight);
+        EXPECT_EQ(f.GetStyle(), c.expectedStyle);
+        f.GetWeight();
+        EXPECT_EQ(wxAssertions, 0);
+    }
+    wxSetAssertHandler(previous);
 }
 
 TEST(FontSelectionTest, MissingFaceFallsBackToTheDefaultWithAWarning)

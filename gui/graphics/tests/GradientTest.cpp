@@ -62,6 +62,9 @@ TEST(Gradient, BlendsWithTheBiasOfTheLowerStop)
         // Biases outside (0, 1] are held inside: above 1 is a step at once,
         // at or below 0 stays near the lower colour until the end.
         {3.0, 0.01, 255}, {0.0, 0.99, 0}, {-2.0, 0.5, 0},
+        // A zero bias would make the factor infinite and the blend at the
+        // next stop not a number.
+        {0.0, 1.0, 255},
     };
     for (const Case& c : cases) {
         const ColourRgba colour = blackToWhite(c.bias).colourAt(c.x);
@@ -111,6 +114,18 @@ TEST(Gradient, StopsAreClampedSortedAndTheEndsStay)
     EXPECT_EQ(gradient.stopCount(), count);
     gradient.removeStop(1);
     EXPECT_EQ(gradient.stopCount(), count - 1);
+}
+
+TEST(Gradient, SetTwoColoursTakesTheGradientsOwnColours)
+{
+    // Swapping the ends of a gradient that holds its data alone: the
+    // arguments live in the data that setTwoColours replaces.
+    Gradient gradient = blackToWhite();
+    gradient.setTwoColours(0.25, gradient.stopNode(1).colour, gradient.stopNode(0).colour);
+    ASSERT_EQ(gradient.stopCount(), 2);
+    EXPECT_EQ(gradient.colourAt(0.0), white);
+    EXPECT_EQ(gradient.colourAt(1.0), black);
+    EXPECT_EQ(gradient.stopNode(0).bias(), 0.25);
 }
 
 TEST(Gradient, FromStopsSpacesTheNodesEvenly)
@@ -168,7 +183,15 @@ TEST(Gradient, ArchiveRoundTrip)
     gradient.insertStop(0.25, GradientNode(SmartColour(ColourRgba{10, 20, 30, 40}), 0.7));
     gradient.setInvalidColour(SmartColour(white));
     const String text = write(gradient);
-    EXPECT_NE(text.Find(L"invalid"), wxNOT_FOUND);
+    // The invalid colour first, then one node per stop in order.
+    int from = 0;
+    for (const char* part : {R"(<invalid value="#FFFFFF"/>)", R"(<node x="0" colour="#000000" t="0.3"/>)",
+                             R"(<node x="0.25" colour="#280A141E" t="0.7"/>)",
+                             R"(<node x="1" colour="#FFFFFF" t="0.5"/>)"}) {
+        const int at = text.Mid(from).Find(String(part));
+        ASSERT_NE(at, wxNOT_FOUND) << part << " in " << text.toUtf8();
+        from += at + 1;
+    }
 
     Gradient back;
     ASSERT_TRUE(read(text, back));
@@ -200,6 +223,8 @@ TEST(Gradient, ReadingMendsMissingAndBadValues)
          true, 2, 127},
         {R"(<gradient><node x="0" colour="#000000" t="9"/><node x="1" colour="#FFFFFF"/></gradient>)",
          true, 2, 255},
+        {R"(<gradient><node x="0" colour="#000000" t="nan"/><node x="1" colour="#FFFFFF"/></gradient>)",
+         true, 2, 127},
         {R"(<gradient><node x="0" colour="NoSuchColour"/><node x="1" colour="#FFFFFF"/></gradient>)",
          false, 2, 127},
         {R"(<gradient/>)", true, 2, 0},
@@ -214,13 +239,28 @@ TEST(Gradient, ReadingMendsMissingAndBadValues)
 
 TEST(Gradient, ReadingRefusesMoreThanTheStopLimit)
 {
-    std::string xml = "<gradient>";
-    for (std::size_t i = 0; i <= Gradient::maxStops; ++i)
-        xml += "<node x=\"0.5\" colour=\"#FFFFFF\"/>";
-    xml += "</gradient>";
-    Gradient gradient = blackToWhite();
-    EXPECT_FALSE(read(String::fromUtf8(xml), gradient));
-    EXPECT_EQ(gradient, Gradient());
+    struct Case
+    {
+        std::size_t nodes;
+        bool ok;
+        int stops;
+    };
+    const Case cases[] = {
+        {Gradient::maxStops, true, int(Gradient::maxStops)},
+        {Gradient::maxStops + 1, false, 2},
+    };
+    for (const Case& c : cases) {
+        std::string xml = "<gradient>";
+        for (std::size_t i = 0; i < c.nodes; ++i)
+            xml += "<node x=\"0.5\" colour=\"#FFFFFF\"/>";
+        xml += "</gradient>";
+        Gradient gradient = blackToWhite();
+        EXPECT_EQ(read(String::fromUtf8(xml), gradient), c.ok) << c.nodes;
+        EXPECT_EQ(gradient.stopCount(), c.stops) << c.nodes;
+        if (!c.ok) {
+            EXPECT_EQ(gradient, Gradient());
+        }
+    }
 }
 
 } // namespace

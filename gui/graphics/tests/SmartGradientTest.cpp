@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -91,6 +92,13 @@ TEST(SmartGradient, FollowsItsSourceAndTellsOnlyRealChanges)
     follower.resetToDefault(); // back to `source`, whose gradient is the same
     EXPECT_EQ(follower.source(), &source);
     EXPECT_EQ(observer.changes, 1);
+    follower.setGradient(twoColours(opaqueBlack, opaqueBlack));
+    EXPECT_EQ(observer.changes, 2);
+    follower.resetToDefault(); // a different gradient: told once
+    EXPECT_EQ(observer.changes, 3);
+    EXPECT_EQ(follower.gradient().colourAt(0.0), opaqueWhite);
+    follower.resetToDefault(); // already there
+    EXPECT_EQ(observer.changes, 3);
     follower.removeObserver(&observer);
 }
 
@@ -222,6 +230,14 @@ TEST(SmartGradient, ArchivesAReferenceOrTheLiteral)
         readSmart(String::fromUtf8(xml), kept);
         EXPECT_EQ(kept.gradient(), value) << xml;
     }
+
+    // A setting that names its own published entry would follow itself.
+    SmartGradient setting(value);
+    GradientSourcePreference* published = addPreferenceGradient(&setting, String("Archived self"));
+    readSmart(String::fromUtf8(R"(<g value="Preferences/Archived self"/>)"), setting);
+    EXPECT_EQ(setting.source(), nullptr);
+    EXPECT_EQ(setting.gradient(), value);
+    GradientGroupPreferences::instance().remove(published);
 }
 
 TEST(PresetGradients, AreInstalledOnceInTableOrder)
@@ -233,9 +249,31 @@ TEST(PresetGradients, AreInstalledOnceInTableOrder)
     ASSERT_EQ(predefined->count(), 35);
     addPresetGradients();
     EXPECT_EQ(predefined->count(), 35);
-    EXPECT_EQ(predefined->entry(0)->name(), String("Black"));
-    EXPECT_EQ(predefined->entry(34)->name(), String("Incandescent"));
     EXPECT_EQ(predefined->entry(0)->key(), String("Predefined/Black"));
+    // The names are the keys settings refer to; a one-colour preset has two
+    // stops of that colour.
+    struct Row
+    {
+        const char* name;
+        int stops;
+    };
+    const Row rows[] = {
+        {"Black", 2}, {"White", 2}, {"CharcoalDark", 2}, {"CharcoalBlend", 2},
+        {"WhiteToCharcoal", 2}, {"YellowToRed", 2}, {"RedYellowGreen", 3},
+        {"GreenOrangeRed", 3}, {"BlackWhite", 2}, {"FadedBlue", 2}, {"WhiteToRed", 2},
+        {"WhiteToDarkSeaGreen", 2}, {"HueShift", 5}, {"LightHueShift", 5}, {"BlueWhiteRed", 3},
+        {"Temperature", 5}, {"TemperatureDark", 5}, {"TemperatureLight", 4},
+        {"BlueGreenOrange", 3}, {"DefaultActiveCaption", 2}, {"DefaultInactiveCaption", 2},
+        {"OSActiveCaption", 2}, {"OSInactiveCaption", 2}, {"WindowActiveCaption", 2},
+        {"WindowInactiveCaption", 2}, {"ButtonFace", 2}, {"AppWorkspace", 2},
+        {"ControlLight", 2}, {"Margin", 2}, {"Sunset", 11}, {"BuRd", 9}, {"PRGn", 9},
+        {"YlOrBr", 9}, {"Iridescent", 23}, {"Incandescent", 11},
+    };
+    ASSERT_EQ(std::size(rows), 35u);
+    for (int i = 0; i < 35; ++i) {
+        EXPECT_EQ(predefined->entry(i)->name(), String(rows[i].name)) << i;
+        EXPECT_EQ(predefined->entry(i)->gradient().stopCount(), rows[i].stops) << rows[i].name;
+    }
 
     // Every stop colour names a colour that exists.
     for (const GradientDescription& description : presetGradientDescriptions())

@@ -12,6 +12,8 @@
 #include <wx/frame.h>
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -33,6 +35,16 @@ TEST(StyleKeyTableTest, InsertsOnceFindsBucketMatesAndClears)
     EXPECT_FALSE(again.second);
     EXPECT_EQ(again.first->name, "padding");
     EXPECT_EQ(table.size(), 1u);
+
+    // The bucket is the low 10 bits of XXH32, seed 0 (published test vectors).
+    EXPECT_EQ(StyleKeyTable::bucketCount, 1024u);
+    const struct
+    {
+        const char* key;
+        std::uint32_t hash;
+    } vectors[] = {{"", 0x02CC5D05u}, {"a", 0x550D7456u}, {"abc", 0x32D153FFu}};
+    for (const auto& v : vectors)
+        EXPECT_EQ(StyleKeyTable::bucketOf(v.key), v.hash & 1023u) << v.key;
 
     // Two keys of one bucket are both found.
     const std::size_t bucket = StyleKeyTable::bucketOf("k0");
@@ -151,6 +163,32 @@ TEST(StyleSheetTest, FindFallsThroughUnsetEntriesToTheParent)
     EXPECT_TRUE(child.isUnset(padding));
     EXPECT_EQ(child.find(padding)->text, "4dp");
     EXPECT_EQ(child.find(key("min_height")), nullptr);
+
+    // A parent destroyed before its child no longer answers lookups.
+    auto gone = std::make_unique<StyleSheet>();
+    gone->setProperty("padding", "4dp");
+    StyleSheet orphan(gone.get());
+    gone.reset();
+    EXPECT_EQ(orphan.parent(), nullptr);
+    EXPECT_EQ(orphan.find(padding), nullptr);
+}
+
+TEST(StyleSheetTest, AParentLoopIsRefused)
+{
+    StyleSheet top;
+    StyleSheet middle(&top);
+    StyleSheet bottom(&middle);
+    // Each of these would make a lookup of an unset key go round for ever.
+    EXPECT_FALSE(top.setParent(&bottom));
+    EXPECT_FALSE(top.setParent(&top));
+    EXPECT_EQ(top.parent(), nullptr);
+    EXPECT_EQ(bottom.find(key("padding")), nullptr);
+
+    StyleSheet other;
+    EXPECT_TRUE(top.setParent(&other));
+    EXPECT_EQ(top.parent(), &other);
+    EXPECT_TRUE(top.setParent(nullptr));
+    EXPECT_EQ(top.parent(), nullptr);
 }
 
 TEST(StyleSheetTest, JsonRoundTripAndErrors)
@@ -365,6 +403,22 @@ TEST(StyleContextTest, WindowDelegateMeasuresTheWholeWindow)
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), String("StyleContext unit not handled"));
     }
+    // "dp" follows the window's DPI: 2dp at 144 DPI (150 %) is 3 pixels.
+    struct Dpi144 : DpiSource
+    {
+        int screenDpi() override { return 144; }
+        int windowDpi(const wxWindow&) override { return 144; }
+        wxSize dcDpi(const wxDC&) override { return wxSize(144, 144); }
+    } dpi144;
+    DpiSource* const previous = setDpiSource(&dpi144);
+    {
+        StyleSheet sheet;
+        sheet.setProperty("padding", "2dp");
+        StyleContext context(StyleContext::makeDelegate(&frame, frame.GetFont()));
+        EXPECT_DOUBLE_EQ(context.pixels(sheet, "padding", 0), 3);
+    }
+    setDpiSource(previous);
+
     if (size == wxSize(300, 200)) {
         StyleSheet sheet;
         sheet.setProperty("min_width", "10vmax");

@@ -90,7 +90,11 @@ TEST_F(AutoScrollerWindowTest, TicksStepOncePerInterval)
     korr::platform::setTickOverride(5400);
     scroller.onTick();
     EXPECT_TRUE(steps.empty());
+    // Exactly the interval is not yet more than it.
     korr::platform::setTickOverride(5500);
+    scroller.onTick();
+    EXPECT_TRUE(steps.empty());
+    korr::platform::setTickOverride(5501);
     scroller.onTick();
     EXPECT_EQ(steps, (std::vector<int>{-1}));
     scroller.onTick();

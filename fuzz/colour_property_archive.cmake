@@ -1,0 +1,1 @@
+korr_fuzzer(colour_property_archive DEPS gui_controls core_foundation_archivexml korr_wx_gui)

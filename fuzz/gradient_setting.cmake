@@ -1,0 +1,1 @@
+korr_fuzzer(gradient_setting DEPS gui_graphics core_runtime_settings_testsupport)

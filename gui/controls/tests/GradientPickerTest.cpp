@@ -1,0 +1,273 @@
+// The gradient picker: the text it shows and keeps, its swatch, when it
+// emits and adds recent entries, its keys, its completion and the dialog
+// through the runner seam with the remembered size; a screenshot.
+#include "gui/controls/GradientPicker.h"
+#include "gui/controls/AutoCompleteHandler.h"
+#include "gui/graphics/GradientGroups.h"
+#include "gui/graphics/PresetGradients.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+void settlePicker()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+SmartGradient preset(const char* name)
+{
+    SmartGradient g;
+    EXPECT_TRUE(g.parse(String("Predefined/") + String(name)));
+    return g;
+}
+
+class GradientPickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        addPresetGradients();
+        RecentGradients::list().clear();
+        savedRunner = GradientPicker::dialogRunner();
+        savedSize = GradientPicker::lastDialogSize();
+        GradientPicker::lastDialogSize() = wxSize(-1, -1);
+        GradientPicker::dialogRunner() = [this](GradientPicker&, const String& title,
+                                                SmartGradient& gradient, wxSize& size) {
+            titles.push_back(title);
+            sizes.push_back(size);
+            if (dialogResult == wxID_OK) {
+                gradient = dialogChoice;
+                size = wxSize(333, 222);
+            }
+            return dialogResult;
+        };
+        frame = new wxFrame(nullptr, wxID_ANY, "picker", wxPoint(30, 30), wxSize(320, 80));
+        picker = new GradientPicker(frame);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(picker, 0, wxEXPAND | wxALL, 4);
+        frame->SetSizer(sizer);
+        frame->Show();
+        frame->Layout();
+        settlePicker();
+        picker->gradientChanged.connect([this](const SmartGradient& g) { emitted.push_back(g); });
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        settlePicker();
+        GradientPicker::dialogRunner() = savedRunner;
+        GradientPicker::lastDialogSize() = savedSize;
+        RecentGradients::list().clear();
+    }
+    void key(int code, bool alt = false)
+    {
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.m_altDown = alt;
+        event.SetEventObject(picker->edit());
+        picker->onKeyDown(event);
+    }
+    wxColour swatchCentre()
+    {
+        const wxSize size = picker->swatch()->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            picker->swatch()->render(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        return wxColour(image.GetRed(size.x / 2, size.y / 2),
+                        image.GetGreen(size.x / 2, size.y / 2),
+                        image.GetBlue(size.x / 2, size.y / 2));
+    }
+
+    wxFrame* frame = nullptr;
+    GradientPicker* picker = nullptr;
+    std::vector<SmartGradient> emitted;
+    std::vector<String> titles;
+    std::vector<wxSize> sizes;
+    int dialogResult = wxID_CANCEL;
+    SmartGradient dialogChoice;
+    GradientPicker::DialogRunner savedRunner;
+    wxSize savedSize;
+};
+
+TEST_F(GradientPickerTest, UnsetShowsASolidBlackSwatchAndNoText)
+{
+    EXPECT_FALSE(picker->gradient().isSet());
+    EXPECT_EQ(picker->edit()->text(), String());
+    EXPECT_EQ(swatchCentre(), *wxBLACK);
+    picker->setGradient(preset("Sunset"));
+    EXPECT_EQ(picker->edit()->text(), String("Sunset"));
+    EXPECT_NE(swatchCentre(), *wxBLACK);
+    picker->setGradient(SmartGradient(preset("Sunset").gradient())); // a literal
+    EXPECT_EQ(picker->edit()->text(), translate(String("{Gradient}")));
+}
+
+TEST_F(GradientPickerTest, OnlyAChangeEmitsAndAddsARecentEntry)
+{
+    picker->setGradient(preset("HueShift"));
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0].qualifiedName(), String("Predefined/HueShift"));
+    ASSERT_EQ(RecentGradients::list().size(), 1u);
+    picker->setGradient(preset("HueShift"));
+    EXPECT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(RecentGradients::list().size(), 1u);
+}
+
+TEST_F(GradientPickerTest, TypedTextIsKeptAndChangesNothing)
+{
+    picker->setGradient(preset("HueShift"));
+    emitted.clear();
+    picker->edit()->ChangeValue("Sunset");
+    picker->edit()->editingFinished(String("Sunset"));
+    EXPECT_EQ(picker->edit()->text(), String("Sunset"));
+    EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/HueShift"));
+    EXPECT_TRUE(emitted.empty());
+    // Escape puts the gradient's name back.
+    key(WXK_ESCAPE);
+    EXPECT_EQ(picker->edit()->text(), String("HueShift"));
+    EXPECT_TRUE(emitted.empty());
+}
+
+TEST_F(GradientPickerTest, KeysThatOpenTheDialog)
+{
+    struct Case
+    {
+        int code;
+        bool alt;
+        bool opens;
+    };
+    const Case cases[] = {
+        {WXK_F2, false, true},  {WXK_F4, false, true},  {WXK_UP, true, true},
+        {WXK_DOWN, true, true}, {WXK_UP, false, false}, {WXK_DOWN, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        titles.clear();
+        key(c.code, c.alt);
+        EXPECT_EQ(titles.size(), c.opens ? 1u : 0u);
+    }
+}
+
+TEST_F(GradientPickerTest, TabGoesOnToTheParentWithTabNavigation)
+{
+    for (const bool navigation : {true, false}) {
+        SCOPED_TRACE(navigation);
+        picker->tabNavigation = navigation;
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = WXK_TAB;
+        picker->onKeyDown(event);
+        EXPECT_TRUE(event.GetSkipped());
+        EXPECT_EQ(event.ShouldPropagate(), navigation);
+    }
+}
+
+TEST_F(GradientPickerTest, DialogTitleAndRememberedSize)
+{
+    picker->openDialog();
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], translate(String("Pick Gradient")));
+    EXPECT_EQ(sizes[0], wxSize(-1, -1));
+    EXPECT_EQ(GradientPicker::lastDialogSize(), wxSize(-1, -1)); // Cancel keeps none
+
+    dialogResult = wxID_OK;
+    dialogChoice = preset("Sunset");
+    picker->dialogTitle = String("Trace Colours");
+    picker->openDialog();
+    EXPECT_EQ(titles[1], String("Trace Colours"));
+    EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/Sunset"));
+    EXPECT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(GradientPicker::lastDialogSize(), wxSize(333, 222));
+
+    dialogResult = wxID_CANCEL;
+    picker->openDialog();
+    EXPECT_EQ(sizes[2], wxSize(333, 222)); // opened at the remembered size
+    EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/Sunset"));
+}
+
+TEST_F(GradientPickerTest, DefaultFollowsTheLoadedValue)
+{
+    SmartGradient value = preset("HueShift");
+    value.setDefaultSource(preset("Sunset").source());
+    picker->setGradientAndDefault(value);
+    SmartGradient loaded = picker->gradient();
+    EXPECT_EQ(loaded.qualifiedName(), String("Predefined/HueShift"));
+    loaded.resetToDefault();
+    EXPECT_EQ(loaded.qualifiedName(), String("Predefined/Sunset"));
+
+    // A literal default.
+    SmartGradient literal(preset("Iridescent").gradient());
+    literal.setSource(preset("HueShift").source());
+    picker->setGradientAndDefault(literal);
+    SmartGradient back = picker->gradient();
+    EXPECT_EQ(back.qualifiedName(), String("Predefined/HueShift"));
+    back.resetToDefault();
+    EXPECT_EQ(back.source(), nullptr);
+    EXPECT_EQ(back.gradient(), preset("Iridescent").gradient());
+}
+
+TEST_F(GradientPickerTest, CompletionRowSetsItsGradient)
+{
+    picker->setGradient(preset("Sunset"));
+    // The list draws its rows with the picker's renderer, and goes with it.
+    picker->completion()->show(String("a"), picker->GetScreenRect());
+    settlePicker();
+    EXPECT_TRUE(picker->completion()->isShown());
+    EXPECT_FALSE(picker->completion()->indexes().empty());
+    // Wheel steps move the highlight, half steps add up.
+    ASSERT_GE(picker->completion()->indexes().size(), 3u);
+    const auto wheel = [this](int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        picker->onWheel(event);
+        return picker->completion()->currentItem();
+    };
+    const ModelIndex a = wheel(-120);
+    EXPECT_EQ(wheel(-60), a);
+    EXPECT_NE(wheel(-60), a);
+    EXPECT_EQ(wheel(120), a);
+    GradientModelAutoComplete& model = picker->completionModel();
+    const ModelIndex hue = model.indexOfGradient(preset("HueShift"));
+    ASSERT_TRUE(hue.isValid());
+    picker->completion()->accepted(hue);
+    EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/HueShift"));
+    // A row outside the model is unset: nothing changes.
+    picker->completion()->accepted(model.index(model.rowCount() + 5, 0));
+    EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/HueShift"));
+}
+
+TEST_F(GradientPickerTest, Screenshot)
+{
+    wxInitAllImageHandlers();
+    picker->setGradient(preset("HueShift"));
+    frame->SetClientSize(wxSize(300, picker->GetBestSize().y + 8));
+    frame->Layout();
+    settlePicker();
+    wxBitmap shot;
+    renderWindowToBitmap(picker, shot, 24);
+    const wxImage image = shot.ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("gradient-picker.png").string(),
+                   wxBITMAP_TYPE_PNG);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// The colour picker's dialog: its tabs, where a colour is selected, the
+// swatches, the three action buttons, the tab keys, the picker opening it
+// through its modal loop; screenshots of the picker and the dialog.
+#include "gui/windows/ColourPickerDialog.h"
+
+#include "core/foundation/ui/ColourGroup.h"
+#include "core/models/model/ModelSelection.h"
+#include "gui/controls/ColourModels.h"
+#include "gui/controls/ColourSwatchModel.h"
+#include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/TabControl.h"
+#include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+
+namespace korr::gui::wx {
+namespace {
+
+constexpr ColourRgba kOdd{0x12, 0x34, 0x57, 255};
+
+IColourSource* named(const char* name)
+{
+    return ColourGroupRegistry::instance().find(String("Named"))->find(String(name));
+}
+
+int tabOf(const char* groupName)
+{
+    return ColourGroupRegistry::instance().indexOf(String(groupName)) + 1;
+}
+
+void settlePicker()
+{
+    for (int i = 0; i < 5; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+class ColourDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RecentColours::list().clear();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "dialog", wxPoint(10, 10));
+        frame_->Show();
+        dialog_ = new ColourPickerDialog(frame_, String("Pick Colour"));
+        dialog_->accepted.connect([this] { ++accepted_; });
+        dialog_->Show();
+        settlePicker();
+    }
+    void TearDown() override
+    {
+        dialog_->Destroy();
+        frame_->Destroy();
+        settlePicker();
+        RecentColours::list().clear();
+    }
+
+    wxFrame* frame_ = nullptr;
+    ColourPickerDialog* dialog_ = nullptr;
+    int accepted_ = 0;
+};
+
+TEST_F(ColourDialogTest, RecentThenOneTabPerRegistryGroup)
+{
+    ColourGroupRegistry& registry = ColourGroupRegistry::instance();
+    ASSERT_EQ(dialog_->tabCount(), registry.count() + 1);
+    TabControl* tabs = dialog_->tabs();
+    EXPECT_EQ(tabs->pageInfo(tabs->pageAt(0)).caption, String("Recent"));
+    for (int i = 0; i < registry.count(); ++i)
+        EXPECT_EQ(tabs->pageInfo(tabs->pageAt(i + 1)).caption, registry.group(i)->name());
+}
+
+TEST_F(ColourDialogTest, ANamedColourIsSelectedInNamedNotInRecent)
+{
+    RecentColours::add(SmartColour(named("Red")));
+    ColourPickerDialog dialog(frame_, String("again")); // sees the recent entry
+    ASSERT_EQ(dialog.tabModel(0)->rowCount(), 1);
+
+    dialog.setColour(SmartColour(named("Red")));
+    const int namedTab = tabOf("Named");
+    EXPECT_EQ(dialog.tabs()->currentIndex(), namedTab);
+    EXPECT_FALSE(dialog.tabSelection(0).isValid());
+    const ModelIndex selected = dialog.tabSelection(namedTab);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(dialog.tabModel(namedTab)->colourAt(selected).source(), named("Red"));
+    EXPECT_EQ(dialog.colour().source(), named("Red"));
+}
+
+TEST_F(ColourDialogTest, AColourNoGroupHoldsSelectsNothing)
+{
+    dialog_->setColour(SmartColour(kOdd));
+    for (int tab = 0; tab < dialog_->tabCount(); ++tab)
+        EXPECT_FALSE(dialog_->tabSelection(tab).isValid()) << tab;
+    EXPECT_TRUE(dialog_->colour() == SmartColour(kOdd));
+}
+
+TEST_F(ColourDialogTest, ASwatchClickSelectsTheColourInItsTab)
+{
+    ColourSwatchModel& swatches = dialog_->swatchModel();
+    const ModelIndex cell = swatches.index(2, 5);
+    IColourSource* source = swatches.colourAt(cell).source();
+    ASSERT_NE(source, nullptr);
+
+    dialog_->onSwatchClicked(cell);
+    EXPECT_EQ(dialog_->colour().source(), source);
+    const int tab = dialog_->tabs()->currentIndex();
+    EXPECT_GT(tab, 0);
+    const ModelIndex selected = dialog_->tabSelection(tab);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(dialog_->tabModel(tab)->colourAt(selected).source(), source);
+    EXPECT_EQ(accepted_, 0);
+
+    dialog_->onSwatchActivated(cell);
+    EXPECT_EQ(accepted_, 1);
+}
+
+TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
+{
+    SmartColour start(named("Red"));
+    start.setColour(kOdd); // a literal whose default is Named/Red
+
+    dialog_->setColour(start);
+    dialog_->unsetColour();
+    EXPECT_EQ(accepted_, 1);
+    EXPECT_FALSE(dialog_->colour().isSet());
+
+    dialog_->Show();
+    dialog_->setColour(start);
+    dialog_->resetToDefault();
+    EXPECT_EQ(accepted_, 2);
+    EXPECT_EQ(dialog_->colour().source(), named("Red"));
+
+    auto saved = ColourModelGroupPicker::dialogRunner();
+    struct Case
+    {
+        const char* name;
+        int answer;
+        int accepts;
+    };
+    const Case cases[] = {{"cancelled", wxID_CANCEL, 2}, {"confirmed", wxID_OK, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog_->Show();
+        dialog_->setColour(start);
+        ColourModelGroupPicker::dialogRunner() = [&c](wxWindow*, ColourRgba& colour) {
+            colour = ColourRgba{1, 2, 3, 255};
+            return c.answer;
+        };
+        dialog_->chooseCustom();
+        EXPECT_EQ(accepted_, c.accepts);
+        if (c.answer == wxID_OK) {
+            EXPECT_EQ(dialog_->colour().source(), nullptr);
+            EXPECT_EQ(dialog_->colour().colour(), (ColourRgba{1, 2, 3, 255}));
+        } else {
+            EXPECT_TRUE(dialog_->colour() == start);
+        }
+    }
+    ColourModelGroupPicker::dialogRunner() = saved;
+}
+
+TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
+{
+    const int last = dialog_->tabCount() - 1;
+    struct Case
+    {
+        int from;
+        int key;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, WXK_LEFT, 0},          {0, WXK_RIGHT, 1},     {1, WXK_NUMPAD_LEFT, 0},
+        {last, WXK_RIGHT, last},   {last, WXK_LEFT, last - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " key " << c.key);
+        dialog_->tabs()->setSelection(c.from);
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = c.key;
+        EXPECT_TRUE(dialog_->onTabKey(event));
+        EXPECT_EQ(dialog_->tabs()->currentIndex(), c.expected);
+    }
+    wxKeyEvent enter = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+    enter.m_keyCode = WXK_RETURN;
+    EXPECT_TRUE(dialog_->onTabKey(enter));
+    EXPECT_EQ(accepted_, 1);
+    wxKeyEvent other = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+    other.m_keyCode = 'A';
+    EXPECT_FALSE(dialog_->onTabKey(other));
+}
+
+TEST_F(ColourDialogTest, ThePickerOpensItAndKeepsTheSizeOfAnOk)
+{
+    installColourPickerDialog();
+    ColourPicker::lastDialogSize() = wxSize(-1, -1);
+    auto* picker = new ColourPicker(frame_);
+    picker->setColour(SmartColour(kOdd));
+
+    String title;
+    const ModalRunner previous = setModalRunner([&title](wxDialog& box) {
+        auto& dialog = dynamic_cast<ColourPickerDialog&>(box);
+        title = dialog.GetTitle();
+        dialog.onSwatchClicked(dialog.swatchModel().index(0, 0));
+        dialog.SetSize(wxSize(520, 610));
+        return int(wxID_OK);
+    });
+    picker->openDialog();
+    setModalRunner(previous);
+    ColourPicker::dialogRunner() = nullptr;
+
+    EXPECT_EQ(title, String("Pick Colour"));
+    EXPECT_EQ(picker->colour().source(), ColourSwatchModel().sources()[0]);
+    EXPECT_EQ(ColourPicker::lastDialogSize(), wxSize(520, 610));
+}
+
+TEST(ColourPickerScreenshot, PickerAndDialog)
+{
+    wxInitAllImageHandlers();
+    RecentColours::list().clear();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(20, 20));
+    auto* panel = new wxPanel(frame);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* red = new ColourPicker(panel);
+    red->setColour(SmartColour(named("Red")));
+    auto* literal = new ColourPicker(panel);
+    literal->setColour(SmartColour(kOdd));
+    auto* unset = new ColourPicker(panel);
+    unset->setColour(SmartColour());
+    for (ColourPicker* picker : {red, literal, unset})
+        column->Add(picker, 0, wxALL | wxEXPAND, 4);
+    panel->SetSizer(column);
+    column->SetSizeHints(frame);
+    frame->SetSize(wxSize(260, frame->GetSize().GetHeight()));
+    frame->Show();
+    settlePicker();
+
+    wxBitmap shot;
+    renderWindowToBitmap(panel, shot, 24);
+    ASSERT_TRUE(shot.IsOk());
+    shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("colour-picker.png").string(),
+                                   wxBITMAP_TYPE_PNG);
+
+    auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
+    dialog->setColour(SmartColour(named("CornflowerBlue")));
+    dialog->Show();
+    settlePicker();
+    wxBitmap dialogShot;
+    renderWindowToBitmap(dialog, dialogShot, 24);
+    ASSERT_TRUE(dialogShot.IsOk());
+    dialogShot.ConvertToImage().SaveFile(
+        korr::testing::screenshotPath("colour-picker-dialog.png").string(), wxBITMAP_TYPE_PNG);
+    EXPECT_EQ(dialog->colour().source(), named("CornflowerBlue"));
+    dialog->Destroy();
+    frame->Destroy();
+    settlePicker();
+}
+
+} // namespace
+} // namespace korr::gui::wx

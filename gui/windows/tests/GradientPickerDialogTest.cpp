@@ -1,0 +1,217 @@
+// The gradient picker dialog: its tabs, which entry setGradient selects, the
+// tab keys, "Reset to &Default" and "&Custom..." ending it, the runner it
+// installs into the picker; a screenshot.
+#include "gui/windows/GradientPickerDialog.h"
+
+#include "gui/controls/GradientModels.h"
+#include "gui/controls/GradientPicker.h"
+#include "gui/graphics/GradientGroups.h"
+#include "gui/graphics/PresetGradients.h"
+#include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/TabControl.h"
+#include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+
+namespace {
+
+void settleDialog()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxYield();
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+SmartGradient predefined(const char* name)
+{
+    SmartGradient g;
+    EXPECT_TRUE(g.parse(String("Predefined/") + String(name)));
+    return g;
+}
+
+int predefinedTab()
+{
+    return 1 + GradientGroupRegistry::instance().indexOf(String("Predefined"));
+}
+
+class GradientPickerDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        addPresetGradients();
+        RecentGradients::list().clear();
+        RecentGradients::add(predefined("HueShift"));
+        frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(20, 20), wxSize(200, 100));
+        frame->Show();
+        dialog = new GradientPickerDialog(frame, String("Pick Gradient"));
+        dialog->Show();
+        settleDialog();
+    }
+    void TearDown() override
+    {
+        dialog->Destroy();
+        frame->Destroy();
+        settleDialog();
+        RecentGradients::list().clear();
+    }
+    String caption(int tab) const
+    {
+        return dialog->tabs()->pageInfo(dialog->tabs()->pageAt(tab)).caption;
+    }
+    void key(int code)
+    {
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        dialog->onGridKey(event);
+    }
+
+    wxFrame* frame = nullptr;
+    GradientPickerDialog* dialog = nullptr;
+};
+
+TEST_F(GradientPickerDialogTest, RecentThenTheRegistryGroups)
+{
+    GradientGroupRegistry& registry = GradientGroupRegistry::instance();
+    ASSERT_EQ(dialog->tabCount(), 1 + registry.count());
+    EXPECT_EQ(caption(0), translate(String("Recent")));
+    for (int i = 0; i < registry.count(); ++i)
+        EXPECT_EQ(caption(i + 1), registry.group(i)->name());
+}
+
+TEST_F(GradientPickerDialogTest, SelectsTheEntryOutsideRecent)
+{
+    dialog->setGradient(predefined("HueShift"));
+    const int tab = predefinedTab();
+    EXPECT_EQ(dialog->tabs()->currentIndex(), tab);
+    const ModelSelection& selection = dialog->gridAt(tab)->rootSelection();
+    ASSERT_FALSE(selection.isEmpty());
+    EXPECT_EQ(selection.first().row(),
+              GradientGroupRegistry::instance().group(tab - 1)->indexOfName(String("HueShift")));
+    EXPECT_EQ(dialog->gradient().qualifiedName(), String("Predefined/HueShift"));
+
+    // A literal no group holds selects nothing and stays as given.
+    dialog->tabs()->setSelection(0);
+    Gradient odd;
+    odd.insertStop(0.3, GradientNode(SmartColour(ColourRgba{1, 2, 3})));
+    dialog->setGradient(SmartGradient(odd));
+    EXPECT_EQ(dialog->tabs()->currentIndex(), 0);
+    EXPECT_EQ(dialog->gradient().gradient(), odd);
+}
+
+TEST_F(GradientPickerDialogTest, ChoosingAnEntrySetsTheGradient)
+{
+    const int tab = predefinedTab();
+    dialog->tabs()->setSelection(tab);
+    ModelGridAuto* grid = dialog->gridAt(tab);
+    grid->selectRow(3);
+    ASSERT_FALSE(grid->rootSelection().isEmpty());
+    const int row = grid->rootSelection().first().row();
+    GradientGroup* group = GradientGroupRegistry::instance().group(tab - 1);
+    EXPECT_EQ(dialog->gradient().source(), group->entry(row));
+
+    // A tab becoming current chooses its selected entry.
+    dialog->tabs()->setSelection(0);
+    dialog->gridAt(0)->selectRow(0);
+    EXPECT_EQ(dialog->gradient().qualifiedName(), String("Predefined/HueShift"));
+    dialog->tabs()->setSelection(tab);
+    EXPECT_EQ(dialog->gradient().source(), group->entry(row));
+}
+
+TEST_F(GradientPickerDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
+{
+    const int last = dialog->tabCount() - 1;
+    dialog->tabs()->setSelection(0);
+    key(WXK_LEFT);
+    EXPECT_EQ(dialog->tabs()->currentIndex(), 0);
+    key(WXK_RIGHT);
+    EXPECT_EQ(dialog->tabs()->currentIndex(), 1);
+    dialog->tabs()->setSelection(last);
+    key(WXK_NUMPAD_RIGHT);
+    EXPECT_EQ(dialog->tabs()->currentIndex(), last);
+    key(WXK_NUMPAD_LEFT);
+    EXPECT_EQ(dialog->tabs()->currentIndex(), last - 1);
+}
+
+TEST_F(GradientPickerDialogTest, ResetAndCustomEndWithOk)
+{
+    SmartGradient value = predefined("Sunset");
+    value.setDefaultSource(predefined("HueShift").source());
+    dialog->setGradient(value);
+    dialog->resetToDefault();
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->gradient().qualifiedName(), String("Predefined/HueShift"));
+}
+
+struct EditorFake
+{
+    static int result;
+    static int calls;
+    static int run(wxWindow*, const String&, Gradient& gradient)
+    {
+        ++calls;
+        if (result == wxID_OK)
+            gradient.insertStop(0.5, GradientNode(SmartColour(ColourRgba{9, 9, 9})));
+        return result;
+    }
+};
+int EditorFake::result = wxID_CANCEL;
+int EditorFake::calls = 0;
+
+TEST_F(GradientPickerDialogTest, CustomEndsOnlyWhenTheEditorWasConfirmed)
+{
+    const auto saved = GradientPickerDialog::editorRunner();
+    GradientPickerDialog::editorRunner() = &EditorFake::run;
+    dialog->setGradient(predefined("Sunset"));
+    EditorFake::result = wxID_CANCEL;
+    dialog->custom();
+    EXPECT_EQ(EditorFake::calls, 1);
+    EXPECT_FALSE(dialog->ending() || dialog->GetReturnCode() == wxID_OK);
+    EXPECT_EQ(dialog->gradient().qualifiedName(), String("Predefined/Sunset"));
+
+    EditorFake::result = wxID_OK;
+    dialog->custom();
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->gradient().source(), nullptr); // a literal now
+    EXPECT_EQ(dialog->gradient().gradient().stopCount(),
+              predefined("Sunset").gradient().stopCount() + 1);
+    GradientPickerDialog::editorRunner() = saved;
+}
+
+TEST_F(GradientPickerDialogTest, Screenshot)
+{
+    wxInitAllImageHandlers();
+    dialog->setGradient(predefined("HueShift"));
+    dialog->SetSize(dialog->GetBestSize());
+    dialog->Layout();
+    for (int i = 0; i < 3; ++i) {
+        dialog->Refresh();
+        dialog->Update();
+        settleDialog();
+    }
+    wxBitmap shot;
+    renderWindowToBitmap(dialog, shot, 24);
+    const wxImage image = shot.ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    image.SaveFile(korr::testing::screenshotPath("gradient-picker-dialog.png").string(),
+                   wxBITMAP_TYPE_PNG);
+}
+
+TEST(GradientPickerDialogInstall, BecomesThePickersDialog)
+{
+    const auto saved = GradientPicker::dialogRunner();
+    GradientPicker::dialogRunner() = nullptr;
+    installGradientPickerDialog();
+    EXPECT_TRUE(GradientPicker::dialogRunner());
+    GradientPicker::dialogRunner() = saved;
+}
+
+} // namespace

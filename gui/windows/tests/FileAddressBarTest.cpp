@@ -412,12 +412,12 @@ TEST_F(FileAddressBarTest, DropDownListsTheSurroundingFoldersInOrder)
     EXPECT_TRUE(copy.path().equals(beta));
     EXPECT_EQ(copy.completionText(), pathText(docs / "alpha" / "beta"));
 
-    // The desktop itself: its locations, and no ancestors.
+    // The desktop itself: its locations by name, and no ancestors.
     request.folder = ItemIdListHolder(ShellIdList());
     items.clear();
     ASSERT_TRUE(listAddressItems(request, items));
     EXPECT_EQ(namesOf(items),
-              (std::vector<String>{"File System", "Documents", desktop, "File System", "Documents"}));
+              (std::vector<String>{"File System", "Documents", desktop, "Documents", "File System"}));
 
     // A cancelled listing says so.
     items.clear();

@@ -8,6 +8,7 @@
 #include "core/models/model/RandomAccessModel.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/FileAddressBarDropWindow.h"
@@ -596,6 +597,31 @@ TEST_F(FileAddressBarTest, DropWindowShowsTwelveRowsAndClampsItsKeys)
     // Tab dismisses and goes on.
     EXPECT_EQ(key(WXK_TAB), -1);
     EXPECT_FALSE(window->IsShown());
+
+    // The pointer selects the row under it; a release there accepts it. The
+    // wheel and events outside go on.
+    window->SetSize(0, 0, 200, window->preferredHeight());
+    window->Show();
+    window->Layout();
+    // Back to the top of the list.
+    window->moveCurrent(-100);
+    wxWindow* viewport = window->grid()->viewport();
+    auto mouse = [&](wxEventType type, wxPoint at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(viewport);
+        return window->onFilteredMouse(event);
+    };
+    const wxPoint third(20, 2 * h + h / 2);
+    EXPECT_EQ(mouse(wxEVT_MOTION, third), 1);
+    EXPECT_EQ(window->hoveredRow(), 2);
+    EXPECT_EQ(window->currentRow(), 2);
+    EXPECT_EQ(mouse(wxEVT_MOUSEWHEEL, third), -1);
+    EXPECT_EQ(mouse(wxEVT_MOTION, wxPoint(20, -50)), -1);
+    EXPECT_EQ(window->hoveredRow(), 2);
+    EXPECT_EQ(mouse(wxEVT_LEFT_UP, third), 1);
+    EXPECT_EQ(chosen, (std::vector<int>{18, 2}));
+    EXPECT_FALSE(window->IsShown());
     window->Destroy();
 }
 
@@ -638,7 +664,21 @@ TEST_F(FileAddressBarTest, TypingAnotherPathStartsACompletionListing)
               pathText(docs / "alpha" / "beta" / "gamma"));
     EXPECT_TRUE(changes.empty());
 
+    // Choosing the suggestion with the keys goes there.
+    auto key = [&](int code) {
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetEventObject(bar->edit());
+        bar->edit()->ProcessWindowEvent(event);
+    };
+    key(WXK_DOWN);
+    key(WXK_RETURN);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].fileSystemPath(), pathText(docs / "alpha" / "beta" / "gamma"));
+    EXPECT_FALSE(bar->isEditing());
+
     // A press outside the bar ends editing.
+    bar->startEditing();
     auto* other = new wxPanel(frame, wxID_ANY, wxPoint(0, 100), wxSize(50, 50));
     wxMouseEvent press(wxEVT_LEFT_DOWN);
     press.SetEventObject(other);

@@ -5,6 +5,7 @@
 // refused circular picks).
 #include "gui/controls/GradientPicker.h"
 #include "gui/controls/AutoCompleteHandler.h"
+#include "gui/controls/ColourPicker.h"
 #include "gui/controls/SharedPickerSlot.h"
 #include "gui/controls/SmartColourProperty.h"
 #include "gui/controls/SmartGradientProperty.h"
@@ -203,8 +204,12 @@ TEST_F(GradientPickerTest, DialogTitleAndRememberedSize)
     EXPECT_EQ(emitted.size(), 1u);
     EXPECT_EQ(GradientPicker::lastDialogSize(), wxSize(333, 222));
 
+    // The colour picker's dialog keeps a size of its own.
+    const wxSize colourSize = ColourPicker::lastDialogSize();
+    ColourPicker::lastDialogSize() = wxSize(111, 99);
     dialogResult = wxID_CANCEL;
     picker->openDialog();
+    ColourPicker::lastDialogSize() = colourSize;
     EXPECT_EQ(sizes[2], wxSize(333, 222)); // opened at the remembered size
     EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/Sunset"));
 }

@@ -7,6 +7,10 @@
 // The line layer keeps at most four points of each pixel column (first,
 // minimum, maximum, last); that the picture stays the same within a stated
 // tolerance is checked by the chart's tests.
+//
+// Two more rows show the parts of a paint: the line layer's sampling alone
+// (both maps per sample and the per-column reduction) and the stroke of the
+// reduced points alone (clip, pen, the anti-aliased polyline).
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "gui/controls/Chart2D.h"
@@ -43,36 +47,88 @@ const std::vector<double>& samples()
     return values;
 }
 
-void BM_ChartPaint(benchmark::State& state)
+// The chart of the benchmark: a sample-index x axis, a value axis of -2..2
+// and one line layer over the samples.
+struct BenchChart
 {
-    const std::vector<double>& y = samples();
-    auto x = std::make_shared<ChartAxis>();
-    x->maximum = static_cast<double>(kSamples - 1);
-    x->title = "Sample";
-    auto value = std::make_shared<ChartAxis>();
-    value->horizontal = false;
-    value->minimum = -2.0;
-    value->maximum = 2.0;
-    value->title = "Value";
-    auto set = std::make_shared<ChartDataSet>();
-    set->bindings.push_back({[](double u) { return u; }, {}, x});
-    set->bindings.push_back(
-        {[&y](double u) { return y[static_cast<std::size_t>(u)]; }, {}, value});
-    set->xEnd = static_cast<double>(kSamples - 1);
-    set->step = 1.0;
+    BenchChart()
+    {
+        const std::vector<double>& y = samples();
+        auto x = std::make_shared<ChartAxis>();
+        x->maximum = static_cast<double>(kSamples - 1);
+        x->title = "Sample";
+        auto value = std::make_shared<ChartAxis>();
+        value->horizontal = false;
+        value->minimum = -2.0;
+        value->maximum = 2.0;
+        value->title = "Value";
+        auto set = std::make_shared<ChartDataSet>();
+        set->bindings.push_back({[](double u) { return u; }, {}, x});
+        set->bindings.push_back(
+            {[&y](double u) { return y[static_cast<std::size_t>(u)]; }, {}, value});
+        set->xEnd = static_cast<double>(kSamples - 1);
+        set->step = 1.0;
+        layer = std::make_shared<ChartLayer2DLine>(set);
+        chart.addLayer(layer);
+    }
 
     Chart2D chart;
-    chart.addLayer(std::make_shared<ChartLayer2DLine>(set));
+    std::shared_ptr<ChartLayer2DLine> layer;
+};
+
+void BM_ChartPaint(benchmark::State& state)
+{
+    BenchChart c;
     ChartRendererGC renderer;
     wxBitmap bitmap(kWidth, kHeight, 24);
     for (auto _ : state)
     {
         renderer.begin(bitmap);
-        chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
-        chart.draw(renderer);
+        c.chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
+        c.chart.draw(renderer);
         renderer.end();
     }
-    state.counters["points"] = static_cast<double>(chart.layers().front()->points.size());
+    state.counters["points"] = static_cast<double>(c.layer->points.size());
+}
+
+// The line layer's sampling over the plot area of the chart's layout.
+void BM_ChartSampling(benchmark::State& state)
+{
+    BenchChart c;
+    ChartRendererGC renderer;
+    wxBitmap bitmap(kWidth, kHeight, 24);
+    renderer.begin(bitmap);
+    c.chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
+    renderer.end();
+    for (auto _ : state)
+    {
+        c.layer->sample(c.chart.plotRect());
+        benchmark::DoNotOptimize(c.layer->points.data());
+    }
+    state.counters["points"] = static_cast<double>(c.layer->points.size());
+}
+
+// The stroke of the sampled points as the layer draws them (clip, pen,
+// polyline), with a graphics context made for each run as a paint makes one.
+void BM_ChartStroke(benchmark::State& state)
+{
+    BenchChart c;
+    ChartRendererGC renderer;
+    wxBitmap bitmap(kWidth, kHeight, 24);
+    renderer.begin(bitmap);
+    c.chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
+    renderer.end();
+    c.layer->sample(c.chart.plotRect());
+    const auto& points = c.layer->points;
+    for (auto _ : state)
+    {
+        renderer.begin(bitmap);
+        renderer.setClip(c.chart.plotRect());
+        renderer.setPen(c.layer->dataSet->colour, c.layer->lineWidth);
+        renderer.strokeLines(points.data(), points.size());
+        renderer.end();
+    }
+    state.counters["points"] = static_cast<double>(points.size());
 }
 
 void BM_ColumnMinMaxLoop(benchmark::State& state)
@@ -104,6 +160,8 @@ void BM_ColumnMinMaxLoop(benchmark::State& state)
 }
 
 BENCHMARK(BM_ChartPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartSampling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartStroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColumnMinMaxLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -115,9 +173,15 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         const double chart = reporter.seconds["BM_ChartPaint"];
         const double loop = reporter.seconds["BM_ColumnMinMaxLoop"];
+        const double sampling = reporter.seconds["BM_ChartSampling"];
+        const double stroke = reporter.seconds["BM_ChartStroke"];
         if (chart > 0 && loop > 0)
             std::printf("chart_paint_ratio: %.2f (chart %.1f ms, min/max loop %.1f ms; aims <= 2.0 "
                         "and <= 50 ms)\n",
                         chart / loop, chart * 1e3, loop * 1e3);
+        if (chart > 0 && sampling > 0 && stroke > 0)
+            std::printf("chart_paint_parts: sampling %.1f ms, stroke %.1f ms (of the chart's "
+                        "%.1f ms; each row timed on its own)\n",
+                        sampling * 1e3, stroke * 1e3, chart * 1e3);
     });
 }

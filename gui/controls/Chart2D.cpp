@@ -51,41 +51,32 @@ class ColumnReducer
 public:
     explicit ColumnReducer(std::vector<wxPoint2DDouble>& out) : out_(out) {}
 
-    void add(const wxPoint2DDouble& p)
+    // Nearly every point of a dense line falls into the open column after
+    // its first four: then two compares find it there, and only the
+    // extremes, the last point and the count change. Everything else (the first points of a column, a new column, a
+    // coordinate that is not finite) goes the long way, out of the loop.
+    void add(double x, double y)
     {
-        // Most points fall into the column of the one before: two compares
-        // instead of a floor. Anything else (a new column, a coordinate that
-        // is not finite) takes the floor.
-        if (!(p.m_x >= low_ && p.m_x < high_))
+        if (x >= fastLow_ && x < fastHigh_)
         {
-            const double column = std::floor(p.m_x);
-            if (count_ > 0 && !(column == column_))
-                flush();
-            if (count_ == 0)
+            if (y < minY_)
             {
-                column_ = column;
-                low_ = column;
-                high_ = column + 1.0;
-                head_[0] = minPoint_ = maxPoint_ = last_ = p;
-                min_ = max_ = 0;
-                count_ = 1;
-                return;
+                minX_ = x;
+                minY_ = y;
+                min_ = count_;
             }
+            else if (y > maxY_)
+            {
+                maxX_ = x;
+                maxY_ = y;
+                max_ = count_;
+            }
+            lastX_ = x;
+            lastY_ = y;
+            ++count_;
+            return;
         }
-        if (count_ < 4)
-            head_[count_] = p;
-        if (p.m_y < minPoint_.m_y)
-        {
-            minPoint_ = p;
-            min_ = count_;
-        }
-        else if (p.m_y > maxPoint_.m_y)
-        {
-            maxPoint_ = p;
-            max_ = count_;
-        }
-        last_ = p;
-        ++count_;
+        addSlowly(x, y);
     }
 
     void flush()
@@ -102,24 +93,73 @@ public:
             const bool minFirst = min_ <= max_;
             const std::size_t a = minFirst ? min_ : max_;
             const std::size_t b = minFirst ? max_ : min_;
-            const wxPoint2DDouble& pa = minFirst ? minPoint_ : maxPoint_;
-            const wxPoint2DDouble& pb = minFirst ? maxPoint_ : minPoint_;
+            const wxPoint2DDouble pa = minFirst ? wxPoint2DDouble(minX_, minY_)
+                                                : wxPoint2DDouble(maxX_, maxY_);
+            const wxPoint2DDouble pb = minFirst ? wxPoint2DDouble(maxX_, maxY_)
+                                                : wxPoint2DDouble(minX_, minY_);
             if (a != 0 && a != count_ - 1)
                 out_.push_back(pa);
             if (b != a && b != 0 && b != count_ - 1)
                 out_.push_back(pb);
-            out_.push_back(last_);
+            out_.emplace_back(lastX_, lastY_);
         }
         count_ = 0;
-        low_ = high_ = std::numeric_limits<double>::quiet_NaN();
+        low_ = high_ = fastLow_ = fastHigh_ = std::numeric_limits<double>::quiet_NaN();
     }
 
 private:
+    [[gnu::noinline]] void addSlowly(double x, double y)
+    {
+        // Inside the column's range two compares stand for the floor.
+        if (!(x >= low_ && x < high_))
+        {
+            const double column = std::floor(x);
+            if (count_ > 0 && !(column == column_))
+                flush();
+            if (count_ == 0)
+            {
+                column_ = column;
+                low_ = column;
+                high_ = column + 1.0;
+                head_[0] = wxPoint2DDouble(x, y);
+                minX_ = maxX_ = lastX_ = x;
+                minY_ = maxY_ = lastY_ = y;
+                min_ = max_ = 0;
+                count_ = 1;
+                return;
+            }
+        }
+        if (count_ < 4)
+            head_[count_] = wxPoint2DDouble(x, y);
+        if (y < minY_)
+        {
+            minX_ = x;
+            minY_ = y;
+            min_ = count_;
+        }
+        else if (y > maxY_)
+        {
+            maxX_ = x;
+            maxY_ = y;
+            max_ = count_;
+        }
+        lastX_ = x;
+        lastY_ = y;
+        if (++count_ == 4)
+        {
+            fastLow_ = low_;
+            fastHigh_ = high_;
+        }
+    }
+
     std::vector<wxPoint2DDouble>& out_;
     wxPoint2DDouble head_[4];
-    wxPoint2DDouble minPoint_;
-    wxPoint2DDouble maxPoint_;
-    wxPoint2DDouble last_;
+    double minX_ = 0.0;
+    double minY_ = 0.0;
+    double maxX_ = 0.0;
+    double maxY_ = 0.0;
+    double lastX_ = 0.0;
+    double lastY_ = 0.0;
     std::size_t min_ = 0;
     std::size_t max_ = 0;
     std::size_t count_ = 0;
@@ -127,7 +167,52 @@ private:
     // The current column's pixel range; NaN when no column is open.
     double low_ = std::numeric_limits<double>::quiet_NaN();
     double high_ = std::numeric_limits<double>::quiet_NaN();
+    // The same once the column holds four points, else NaN: the range of
+    // the fast path.
+    double fastLow_ = std::numeric_limits<double>::quiet_NaN();
+    double fastHigh_ = std::numeric_limits<double>::quiet_NaN();
 };
+
+// Feeds the reducer the samples start, start + step, ... while below the
+// end, then the end, calling the x map and then the y map once per sample.
+// A step that is not positive (or not a number) would never reach the end,
+// and one lost below the resolution of t would never advance: such a data
+// set plots the end point only (after what it reached). Steps adds, before
+// each point after the first, the point at its x and the previous y.
+template <bool Steps>
+void sampleInto(ColumnReducer& reducer, const std::function<double(double)>& xMap,
+                const std::function<double(double)>& yMap, const ChartMapping xm,
+                const ChartMapping ym, const double start, const double end, const double step)
+{
+    double previousY = 0.0;
+    bool any = false;
+    auto take = [&](double t) {
+        const double u = xMap(t);
+        const double x = xm(u);
+        const double y = ym(yMap(u));
+        if constexpr (Steps)
+        {
+            if (any)
+                reducer.add(x, previousY);
+            previousY = y;
+            any = true;
+        }
+        reducer.add(x, y);
+    };
+    if (step > 0.0 && std::isfinite(step) && start < end)
+    {
+        double t = start;
+        for (;;)
+        {
+            take(t);
+            const double next = t + step;
+            if (!(next > t && next < end))
+                break;
+            t = next;
+        }
+    }
+    take(end);
+}
 
 } // namespace
 
@@ -181,39 +266,12 @@ void ChartLayer2DLine::sample(const wxRect& plot)
     ColumnReducer reducer(points);
     const std::function<double(double)>& xMap = xb->map;
     const std::function<double(double)>& yMap = yb->map;
-    const ChartMapping xm = xMapping;
-    const ChartMapping ym = yMapping;
-    const double start = dataSet->xStart;
-    const double end = dataSet->xEnd;
-    const double step = dataSet->step;
-    // The samples are start, start + step, ... while below the end, then the
-    // end. A step that is not positive (or not a number) would never reach
-    // the end, and one lost below the resolution of t would never advance:
-    // such a data set plots the end point only (after what it reached).
-    bool last = !(step > 0.0 && std::isfinite(step) && start < end);
-    double t = last ? end : start;
-    bool any = false;
-    double previousY = 0.0;
-    for (;;)
-    {
-        const double u = xMap(t);
-        const wxPoint2DDouble p(xm(u), ym(yMap(u)));
-        if (!connectDirectly && any)
-            reducer.add(wxPoint2DDouble(p.m_x, previousY));
-        reducer.add(p);
-        previousY = p.m_y;
-        any = true;
-        if (last)
-            break;
-        const double next = t + step;
-        if (next > t && next < end)
-            t = next;
-        else
-        {
-            t = end;
-            last = true;
-        }
-    }
+    if (connectDirectly)
+        sampleInto<false>(reducer, xMap, yMap, xMapping, yMapping, dataSet->xStart,
+                          dataSet->xEnd, dataSet->step);
+    else
+        sampleInto<true>(reducer, xMap, yMap, xMapping, yMapping, dataSet->xStart,
+                         dataSet->xEnd, dataSet->step);
     reducer.flush();
 }
 

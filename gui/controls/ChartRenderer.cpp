@@ -1,5 +1,7 @@
 #include "gui/controls/ChartRenderer.h"
 
+#include "platform/antialias/FastAntialias.h"
+
 #include <vector>
 #include <wx/graphics.h>
 
@@ -139,6 +141,12 @@ void ChartRendererGC::strokeLines(const wxPoint2DDouble* points, std::size_t cou
         return;
     gc_->SetPen(pen_);
     gc_->SetBrush(*wxTRANSPARENT_BRUSH);
+    // A data line of thousands of points with a wide pen: the fast coverage
+    // estimate strokes it in about a third of the time and still smooths it.
+    void* native = gc_->GetRenderer() == wxGraphicsRenderer::GetCairoRenderer()
+                       ? gc_->GetNativeContext()
+                       : nullptr;
+    const platform::FastAntialias fast(native);
     gc_->StrokeLines(count, points);
 }
 

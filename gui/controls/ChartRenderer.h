@@ -4,8 +4,10 @@
 // an anti-aliased graphics context: shapes, polylines and text go through
 // the graphics context; crisp one-pixel lines and rectangles (axes, ticks,
 // grid, frame) go through the memory context after the graphics context has
-// been flushed. Every drawing operation needs begin() or beginClipped()
-// first; end() releases the bitmap. Main thread only.
+// been flushed. Polylines (strokeLines) are stroked with the platform's fast
+// anti-aliasing, still smoothed; other shapes and text with the context's
+// own. Every drawing operation needs begin() or beginClipped() first; end()
+// releases the bitmap. Main thread only.
 #include "core/foundation/ui/ColourText.h"
 
 #include <cstddef>

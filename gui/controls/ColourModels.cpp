@@ -13,6 +13,7 @@ int runSystemColourDialog(wxWindow* parent, ColourRgba& colour)
     data.SetColour(wxColour(colour.red, colour.green, colour.blue, colour.alpha));
     data.SetChooseFull(true);
     wxColourDialog dialog(parent, &data);
+    dialog.Centre();
     const int result = dialog.ShowModal();
     if (result != wxID_CANCEL) {
         const wxColour chosen = dialog.GetColourData().GetColour();

@@ -5,6 +5,7 @@
 #include "gui/controls/ColourGridCellRenderers.h"
 #include "gui/controls/ColourPicker.h"
 #include "gui/controls/SharedPickerSlot.h"
+#include "gui/widgets/AnimTimer.h"
 
 namespace korr {
 
@@ -39,7 +40,11 @@ void applyPick(ColourPicker& picker, gui::wx::SmartColour& target,
     SmartColourProperty* p = property.get();
     if (!p)
         return;
-    if (target.isDefault())
+    // Without a parent there is nothing to inherit: the flag shows nothing,
+    // and a pick back to the default is a change like any other.
+    if (!p->isCheckable())
+        p->valueChanged();
+    else if (target.isDefault())
         p->setChecked(true);
     else if (p->isChecked())
         p->setChecked(false);
@@ -118,7 +123,11 @@ void SmartColourProperty::destroyEditor(Model*, wxWindow* editor)
 {
     if (!editor || sharedPicker().release(editor))
         return;
-    editor->Destroy();
+    // A private picker may be closed from its own handling (a pick that the
+    // host answers by ending the edit): it goes once that has finished, and
+    // not at all when its parent has taken it first.
+    editor->Hide();
+    gui::wx::destroyLater(editor);
 }
 
 void SmartColourProperty::drawValue(BasicGridCellRenderer&, ui::GridCellRenderInfo& context)

@@ -7,8 +7,10 @@
 // "value". With a parent property, the parent's colour is the own colour's
 // default, and while checked the parent's colour is the one shown and used.
 //
-// Picking a colour assigns it to the owner's colour; a colour at its default
-// checks the property, another one unchecks it, else the change is reported.
+// Picking a colour assigns it to the owner's colour; with a parent, a colour
+// at its default checks the property, another one unchecks it, else the
+// change is reported (without a parent every pick is reported). A private
+// picker is destroyed once the event handling that closed it has finished.
 // A pick that would make the colour follow itself is refused: the picker is
 // put back and nothing else changes.
 //

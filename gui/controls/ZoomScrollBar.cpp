@@ -14,6 +14,29 @@ namespace korr::gui::wx {
 
 namespace {
 
+// A slot of a signal emitted while a bar handles a mouse event may destroy
+// the bar. The event is then no longer skipped: the toolkit would go on
+// searching the handlers of the window that is gone.
+class UnskipWhenGone
+{
+public:
+    UnskipWhenGone(const GuardedPtr<GuardedObject>& alive, wxEvent& event)
+        : alive_(alive), event_(event)
+    {
+    }
+    ~UnskipWhenGone()
+    {
+        if (!alive_)
+            event_.Skip(false);
+    }
+    UnskipWhenGone(const UnskipWhenGone&) = delete;
+    UnskipWhenGone& operator=(const UnskipWhenGone&) = delete;
+
+private:
+    const GuardedPtr<GuardedObject>& alive_;
+    wxEvent& event_;
+};
+
 // Fills the client area and the three thumb parts, and marks the handle
 // boundaries when the handles are long enough to show them.
 void paintBar(wxDC& dc, wxSize client, bool vertical, ThumbSpan thumb, wxRect across,
@@ -284,20 +307,8 @@ void ZoomScrollBar::stopRepeat()
 void ZoomScrollBar::onMouse(wxMouseEvent& event)
 {
     event.Skip();
-    // A slot of a signal emitted here may destroy the bar. The event is then
-    // no longer skipped: the toolkit would go on searching the handlers of
-    // the window that is gone.
     const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    struct Unskip
-    {
-        const GuardedPtr<GuardedObject>& alive;
-        wxMouseEvent& event;
-        ~Unskip()
-        {
-            if (!alive)
-                event.Skip(false);
-        }
-    } unskip{alive, event};
+    const UnskipWhenGone unskip(alive, event);
     const wxPoint point = event.GetPosition();
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOTION) {
@@ -542,20 +553,8 @@ void ZoomScrollBar2::pressAt(const wxPoint& point)
 void ZoomScrollBar2::onMouse(wxMouseEvent& event)
 {
     event.Skip();
-    // A slot of a signal emitted here may destroy the bar. The event is then
-    // no longer skipped: the toolkit would go on searching the handlers of
-    // the window that is gone.
     const GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    struct Unskip
-    {
-        const GuardedPtr<GuardedObject>& alive;
-        wxMouseEvent& event;
-        ~Unskip()
-        {
-            if (!alive)
-                event.Skip(false);
-        }
-    } unskip{alive, event};
+    const UnskipWhenGone unskip(alive, event);
     const wxPoint point = event.GetPosition();
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MOTION) {

@@ -60,6 +60,17 @@ MenuItem* MenuPopup::appendItem(const String& label, std::function<void()> handl
     return appendMade(new MenuItem(this, wxID_ANY, label, {}), {}, std::move(handler));
 }
 
+MenuItem* MenuPopup::appendCheckItem(const String& label, bool checked,
+                                     std::function<void()> handler)
+{
+    auto* item = new MenuItem(this, wxID_ANY, label, {});
+    // The kind is fixed when the item joins the menu.
+    item->SetCheckable(true);
+    appendMade(item, {}, std::move(handler));
+    item->Check(checked);
+    return item;
+}
+
 MenuItem* MenuPopup::appendItemWithIcon(const String& label, const Icon& icon,
                                         std::function<void()> handler)
 {

@@ -89,6 +89,8 @@ public:
     MenuItem* appendItemWithHelp(const String& label, const String& help, const Icon& icon,
                                  std::function<void()> handler);
     MenuItem* appendSeparator();
+    // A checkable item, checked or not.
+    MenuItem* appendCheckItem(const String& label, bool checked, std::function<void()> handler);
     // A new empty MenuPopup as submenu, returned; `item` (when given) gets
     // the item that holds it.
     MenuPopup* appendSubMenu(const String& label, const Icon& icon, MenuItem** item = nullptr);

@@ -11,12 +11,14 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/module.h>
 #include <wx/settings.h>
 #include <wx/tooltip.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace korr::gui::wx {
 
@@ -71,7 +73,21 @@ wxPoint releasePoint(const DragInfo& info)
     return info.position;
 }
 
+// Lets go of the bitmap when the GUI library shuts down, also while a bar
+// that was never destroyed still counts.
+class TabBarPaintBufferModule : public wxModule
+{
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { sharedBuffer().bitmap.reset(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(TabBarPaintBufferModule);
+};
+
 } // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(TabBarPaintBufferModule, wxModule);
 
 const Uuid& TabBar::ungroupedKey()
 {
@@ -421,11 +437,13 @@ void TabBar::moveTabs(const std::vector<TabPage>& pages, const Uuid& groupKey, i
                 anchor = tabs[i];
                 break;
             }
-    std::vector<Item*> changedGroup;
+    // Pages, not records: a slot of the notifications below may remove a tab
+    // that is still to be reported.
+    std::vector<TabPage> changedGroup;
     for (Item* item : moving) {
         Group* from = item->group;
         if (from != group)
-            changedGroup.push_back(item);
+            changedGroup.push_back(item->page);
         if (from) {
             auto& fromTabs = from->tabs;
             fromTabs.erase(std::remove(fromTabs.begin(), fromTabs.end(), item), fromTabs.end());
@@ -447,10 +465,9 @@ void TabBar::moveTabs(const std::vector<TabPage>& pages, const Uuid& groupKey, i
     relayout(true);
     Update();
     GuardedPtr<TabBar> self(this);
-    for (Item* item : changedGroup) {
-        if (!contains(item->page))
+    for (const TabPage& page : changedGroup) {
+        if (!contains(page))
             continue;
-        const TabPage page = item->page;
         pageMoved(page);
         if (!self)
             return;
@@ -511,6 +528,8 @@ void TabBar::renameGroup(const Uuid& key, const String& name)
     if (!group)
         return;
     group->name = name;
+    if (group == currentGroup_)
+        buttons_[GroupButton].info.caption = name;
     relayout();
     groupsChanged();
 }
@@ -646,6 +665,9 @@ void TabBar::setButtonShown(Button button, bool shown)
     if (button == ScrollLeftButton || button == ScrollRightButton)
         buttons_[ScrollLeftButton].visible = buttons_[ScrollRightButton].visible = shown;
     if (!shown) {
+        // Nor does a held scroll go on without its scroll buttons.
+        if (!buttons_[ScrollLeftButton].visible)
+            autoScroll_.stop();
         // A button that goes is neither pressed nor hovered any more.
         for (Item& item : buttons_)
             if (!item.visible) {
@@ -869,8 +891,25 @@ bool TabBar::isTabHidden(const TabPage& page) const
 
 void TabBar::scrollTabs(int direction)
 {
+    const auto& tabs = currentGroup_->tabs;
     int& first = currentGroup_->firstVisible;
-    first = std::clamp(first + direction, 0, maxFirstVisible_);
+    first = std::clamp(first, 0, maxFirstVisible_);
+    const int step = direction < 0 ? -1 : 1;
+    // Each step passes one tab that shows and the hidden tabs beside it: a
+    // hidden tab has no width, so a step that passed only hidden tabs would
+    // leave the row where it was.
+    const long long steps =
+        std::min(std::abs(static_cast<long long>(direction)), static_cast<long long>(tabs.size()));
+    for (long long n = 0; n < steps; ++n) {
+        bool passedShown = false;
+        while (first + step >= 0 && first + step <= maxFirstVisible_) {
+            const Item* passed = tabs[static_cast<std::size_t>(step > 0 ? first : first - 1)];
+            if (passedShown && !passed->motion.hidden)
+                break;
+            passedShown = passedShown || !passed->motion.hidden;
+            first += step;
+        }
+    }
     relayout(true);
 }
 
@@ -1000,7 +1039,8 @@ wxSize TabBar::DoGetBestSize() const
         if (item.visible)
             width += itemWidth(item);
     for (const Item* item : currentGroup_->tabs)
-        width += itemWidth(*item);
+        if (!item->motion.hidden)
+            width += itemWidth(*item);
     return wxSize(width, barHeight());
 }
 
@@ -1287,7 +1327,7 @@ std::unique_ptr<MenuPopup> TabBar::makeGroupMenu()
         menu->appendSeparator();
     for (const auto& group : groups_) {
         const Uuid key = group->key;
-        menu->appendItem(group->name, [self, key] {
+        menu->appendCheckItem(group->name, group.get() == currentGroup_, [self, key] {
             if (self)
                 self->selectGroup(key);
         });
@@ -1379,7 +1419,10 @@ void TabBar::onDragFinished(bool, const DragInfo* info)
     if (destroying_)
         return;
     endDragState();
-    releasePress(info ? ScreenToClient(releasePoint(*info)) : wxPoint(-1, -1));
+    // Only a release runs the pressed button: Escape or a lost capture end
+    // the press without running it, wherever the pointer was.
+    const bool released = info && info->mouseEvent && info->mouseEvent->ButtonUp();
+    releasePress(released ? ScreenToClient(releasePoint(*info)) : wxPoint(-1, -1));
 }
 
 } // namespace korr::gui::wx

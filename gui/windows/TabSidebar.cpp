@@ -147,6 +147,11 @@ TabSidebar::TabSidebar(wxWindow* parent, TabSidebarItemModel* model)
 
 TabSidebar::~TabSidebar()
 {
+    // The tracking of a press on the rows holds the sidebar as its handler
+    // and its source.
+    destroying_ = true;
+    if (isDragging())
+        DragEventHandler::instance().end(true);
     verticalTabBackground_.removeObserver(this);
     slideOut_->stop();
     slideOut_->onProgress = nullptr;
@@ -528,7 +533,7 @@ void TabSidebar::onPress(wxMouseEvent& event)
 
 void TabSidebar::onDragStart(const DragInfo* info)
 {
-    if (!allowDrag_)
+    if (destroying_ || !allowDrag_)
         return;
     TabSidebarItemModel* model = model_.get();
     const int row = modelRowOf(grid_->currentRow());
@@ -558,7 +563,7 @@ bool TabSidebar::updateDropTarget(const wxPoint& screenPosition)
 
 void TabSidebar::onDragMove(const DragInfo* info)
 {
-    if (!info)
+    if (destroying_ || !info)
         return;
     wxWindow* under = wxFindWindowAtPoint(info->position);
     autoScroller_.update(grid_->viewport(), info->position);
@@ -574,6 +579,8 @@ void TabSidebar::onDragMove(const DragInfo* info)
 
 bool TabSidebar::onDragEnd(bool cancelled, const DragInfo*)
 {
+    if (destroying_)
+        return false;
     autoScroller_.stop();
     TabSidebarItemModel* model = model_.get();
     const TabPage dragged = dragged_;
@@ -602,6 +609,8 @@ bool TabSidebar::onDragEnd(bool cancelled, const DragInfo*)
 
 void TabSidebar::onDragFinished(bool, const DragInfo*)
 {
+    if (destroying_)
+        return;
     autoScroller_.stop();
     grid_->viewport()->SetCursor(wxCursor(wxCURSOR_ARROW));
     grid_->refresh();

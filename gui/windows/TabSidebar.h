@@ -164,6 +164,8 @@ private:
     bool expanded_ = false;
     bool layoutPending_ = false;
     bool allowDrag_ = true;
+    // Set while the sidebar goes: the drag hooks then do nothing.
+    bool destroying_ = false;
     std::unique_ptr<Filter> filter_;
     wxPoint lastMousePosition_{-1, -1};
 

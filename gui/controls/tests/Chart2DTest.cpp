@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
@@ -316,6 +317,76 @@ TEST_F(ChartFixture, SamplingPointsAndSteps)
     }
 }
 
+// The maps are the data set's own functions (a log channel's lookup, say):
+// each sample calls the x map and then the y map on its result, once each,
+// samples in order, in both drawing modes.
+TEST_F(ChartFixture, EachSampleMapsXThenYOnceInOrder)
+{
+    for (const bool connect : {true, false})
+    {
+        SCOPED_TRACE(connect ? "direct" : "steps");
+        std::vector<std::pair<char, double>> calls;
+        auto layer = std::make_shared<ChartLayer2DLine>(
+            dataSet(axis(true, 0, 4), axis(false, 0, 4)));
+        layer->dataSet->bindings[0].map = [&calls](double t) {
+            calls.emplace_back('x', t);
+            return 2 * t;
+        };
+        layer->dataSet->bindings[1].map = [&calls](double u) {
+            calls.emplace_back('y', u);
+            return u;
+        };
+        layer->dataSet->xEnd = 2;
+        layer->dataSet->step = 0.5;
+        layer->connectDirectly = connect;
+        layer->sample(wxRect(0, 0, 400, 300));
+        const std::vector<std::pair<char, double>> expected = {
+            {'x', 0},   {'y', 0}, {'x', 0.5}, {'y', 1}, {'x', 1},
+            {'y', 2},   {'x', 1.5}, {'y', 3}, {'x', 2}, {'y', 4}};
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+// The samples of one pixel column, in order, and the values the reduced
+// line keeps of them: a column of up to four whole, a longer one its first,
+// lowest, highest and last in their order, each sample once.
+TEST(ChartLayer2DLine, AColumnKeepsItsFirstExtremesAndLast)
+{
+    struct Case
+    {
+        std::vector<double> values;
+        std::vector<double> kept;
+    };
+    const Case cases[] = {
+        {{5}, {5}},
+        {{5, 1, 9, 3}, {5, 1, 9, 3}},
+        {{5, 1, 9, 3, 4}, {5, 1, 9, 4}},
+        {{5, 9, 1, 3, 4}, {5, 9, 1, 4}},
+        {{1, 5, 9, 3, 0}, {1, 9, 0}},
+        {{9, 5, 3, 4, 1, 2}, {9, 1, 2}},
+        {{2, 2, 2, 2, 2, 2}, {2, 2}},
+        {{4, 3, 5, 2, 6, 1, 7}, {4, 1, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.values));
+        // x: sample k at pixel 10 + k / 10, all inside column 10; y: the
+        // value, 300 pixels for 300.
+        auto set = dataSet(axis(true, 0, 400), axis(false, 0, 300));
+        set->bindings[0].map = [](double t) { return 10.0 + t / 10.0; };
+        set->bindings[1].map = [&c](double u) {
+            return c.values[static_cast<std::size_t>(std::lround((u - 10.0) * 10.0))];
+        };
+        set->xEnd = static_cast<double>(c.values.size() - 1);
+        ChartLayer2DLine layer(set);
+        layer.sample(wxRect(0, 0, 400, 300));
+        std::vector<double> kept;
+        for (const wxPoint2DDouble& p : layer.points)
+            kept.push_back(300.0 - p.m_y);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST_F(ChartFixture, StepsGoAcrossThenUpOrDown)
 {
     auto layer = add(axis(true, 0, 2), axis(false, 0, 2));
@@ -477,11 +548,16 @@ TEST(ChartRendererGC, OnePixelLinesAreCrispAfterAntiAliasedShapes)
     }
 }
 
-// Strokes every sampled point, without the per-column reduction.
+// Strokes every sampled point, without the per-column reduction: through
+// the renderer, or with the graphics context's own anti-aliasing (as the
+// renderer stroked polylines before it took the fast one).
 class UnreducedLayer : public ChartLayer2DLine
 {
 public:
-    using ChartLayer2DLine::ChartLayer2DLine;
+    UnreducedLayer(std::shared_ptr<ChartDataSet> set, bool contextsOwnAntialiasing)
+        : ChartLayer2DLine(std::move(set)), contextsOwn_(contextsOwnAntialiasing)
+    {
+    }
     void draw(Chart2D& chart, ChartRenderer& renderer) override
     {
         sample(chart.plotRect()); // the mappings
@@ -492,9 +568,16 @@ public:
         points.emplace_back(xMapping(dataSet->xEnd), yMapping(yb->map(dataSet->xEnd)));
         renderer.setClip(chart.plotRect());
         renderer.setPen(dataSet->colour, lineWidth);
-        renderer.strokeLines(points.data(), points.size());
+        if (contextsOwn_)
+            dynamic_cast<ChartRendererGC&>(renderer).context()->StrokeLines(points.size(),
+                                                                             points.data());
+        else
+            renderer.strokeLines(points.data(), points.size());
         renderer.setClip(chart.chartRect());
     }
+
+private:
+    bool contextsOwn_;
 };
 
 // The rows a trace inks (more than half covered) in each pixel column;
@@ -523,6 +606,11 @@ std::vector<std::pair<int, int>> inkedRows(const wxImage& image)
 // differ more than that: the pen is 2 pixels wide, so in the full picture
 // the samples near a column's edge also ink the neighbouring column, where
 // the reduced line between the column's extremes lies further in.
+// The chart strokes its line with the fast anti-aliasing, a coarser coverage
+// estimate: against the full line stroked with the graphics context's own
+// anti-aliasing the rows hold as above, and at most 5 % of the plot's pixels
+// differ by more than 2 levels (the line's edge pixels take other levels;
+// measured 3.8 %).
 TEST(ChartRendererGC, ReducedLineDrawsTheSamePictureWithinTolerance)
 {
     std::vector<double> values(100'001);
@@ -532,15 +620,17 @@ TEST(ChartRendererGC, ReducedLineDrawsTheSamePictureWithinTolerance)
         values[i] = std::sin(static_cast<double>(i) * 2e-4) + noise(random);
 
     wxRect plot;
-    auto picture = [&values, &plot](bool reduced) {
+    // Null draws the chart's own layer, else every sample (stroked with the
+    // context's own anti-aliasing when the flag is set).
+    auto picture = [&values, &plot](const bool* fullWithContextsOwn) {
         auto set = dataSet(axis(true, 0, 100'000), axis(false, -2, 2));
         set->bindings[1].map = [&values](double u) { return values[std::size_t(u)]; };
         set->xEnd = 100'000;
         Chart2D chart;
-        if (reduced)
+        if (!fullWithContextsOwn)
             chart.addLayer(std::make_shared<ChartLayer2DLine>(set));
         else
-            chart.addLayer(std::make_shared<UnreducedLayer>(set));
+            chart.addLayer(std::make_shared<UnreducedLayer>(set, *fullWithContextsOwn));
         wxBitmap bitmap(560, 300, 24);
         ChartRendererGC r;
         r.begin(bitmap);
@@ -548,60 +638,75 @@ TEST(ChartRendererGC, ReducedLineDrawsTheSamePictureWithinTolerance)
         chart.draw(r);
         r.end();
         plot = chart.plotRect();
-        if (reduced)
+        if (!fullWithContextsOwn)
         {
             EXPECT_LE(chart.layers()[0]->points.size(), 4u * std::size_t(plot.width + 1));
         }
         return bitmap.ConvertToImage();
     };
-    const wxImage reduced = picture(true);
-    const wxImage full = picture(false);
-    ASSERT_EQ(reduced.GetSize(), full.GetSize());
-
-    // Each picture's ink in a column lies within the other's ink over that
-    // column and its two neighbours, give or take a pixel.
-    const auto a = inkedRows(reduced);
-    const auto b = inkedRows(full);
-    auto around = [](const std::vector<std::pair<int, int>>& rows, int x) {
-        int top = 1 << 20, bottom = -1;
-        for (int k = x - 1; k <= x + 1; ++k)
-            if (rows[std::size_t(k)].first >= 0)
-            {
-                top = std::min(top, rows[std::size_t(k)].first);
-                bottom = std::max(bottom, rows[std::size_t(k)].second);
-            }
-        return std::pair{top, bottom};
-    };
-    int inked = 0, beyondOne = 0;
-    for (int x = plot.x + 1; x < plot.x + plot.width - 1; ++x)
+    const wxImage reduced = picture(nullptr);
+    struct Case
     {
-        SCOPED_TRACE(x);
-        inked += b[std::size_t(x)].first >= 0;
-        for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}})
-        {
-            const auto [top, bottom] = (*one)[std::size_t(x)];
-            if (top < 0)
-                continue;
-            const auto [lowest, highest] = around(*other, x);
-            EXPECT_GE(top, lowest - 10);
-            EXPECT_LE(bottom, highest + 10);
-            beyondOne += top < lowest - 1 || bottom > highest + 1;
-        }
-    }
-    EXPECT_LE(beyondOne * 100, plot.width);
-    EXPECT_GT(inked, plot.width - 4);
+        const char* name;
+        bool contextsOwn;
+        std::size_t levelsPercent;
+    };
+    const Case cases[] = {
+        {"full line through the renderer", false, 3},
+        {"full line with the context's own anti-aliasing", true, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxImage full = picture(&c.contextsOwn);
+        ASSERT_EQ(reduced.GetSize(), full.GetSize());
 
-    std::size_t beyond2 = 0;
-    for (int y = plot.y; y < plot.y + plot.height; ++y)
-        for (int x = plot.x; x < plot.x + plot.width; ++x)
+        // Each picture's ink in a column lies within the other's ink over
+        // that column and its two neighbours, give or take a pixel.
+        const auto a = inkedRows(reduced);
+        const auto b = inkedRows(full);
+        auto around = [](const std::vector<std::pair<int, int>>& rows, int x) {
+            int top = 1 << 20, bottom = -1;
+            for (int k = x - 1; k <= x + 1; ++k)
+                if (rows[std::size_t(k)].first >= 0)
+                {
+                    top = std::min(top, rows[std::size_t(k)].first);
+                    bottom = std::max(bottom, rows[std::size_t(k)].second);
+                }
+            return std::pair{top, bottom};
+        };
+        int inked = 0, beyondOne = 0;
+        for (int x = plot.x + 1; x < plot.x + plot.width - 1; ++x)
         {
-            int d = 0;
-            d = std::max(d, std::abs(reduced.GetRed(x, y) - full.GetRed(x, y)));
-            d = std::max(d, std::abs(reduced.GetGreen(x, y) - full.GetGreen(x, y)));
-            d = std::max(d, std::abs(reduced.GetBlue(x, y) - full.GetBlue(x, y)));
-            beyond2 += d > 2;
+            SCOPED_TRACE(x);
+            inked += b[std::size_t(x)].first >= 0;
+            for (const auto& [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}})
+            {
+                const auto [top, bottom] = (*one)[std::size_t(x)];
+                if (top < 0)
+                    continue;
+                const auto [lowest, highest] = around(*other, x);
+                EXPECT_GE(top, lowest - 10);
+                EXPECT_LE(bottom, highest + 10);
+                beyondOne += top < lowest - 1 || bottom > highest + 1;
+            }
         }
-    EXPECT_LE(beyond2 * 100, 3u * std::size_t(plot.width) * std::size_t(plot.height));
+        EXPECT_LE(beyondOne * 100, plot.width);
+        EXPECT_GT(inked, plot.width - 4);
+
+        std::size_t beyond2 = 0;
+        for (int y = plot.y; y < plot.y + plot.height; ++y)
+            for (int x = plot.x; x < plot.x + plot.width; ++x)
+            {
+                int d = 0;
+                d = std::max(d, std::abs(reduced.GetRed(x, y) - full.GetRed(x, y)));
+                d = std::max(d, std::abs(reduced.GetGreen(x, y) - full.GetGreen(x, y)));
+                d = std::max(d, std::abs(reduced.GetBlue(x, y) - full.GetBlue(x, y)));
+                beyond2 += d > 2;
+            }
+        EXPECT_LE(beyond2 * 100, c.levelsPercent * std::size_t(plot.width) *
+                                     std::size_t(plot.height));
+    }
 }
 
 TEST(Chart2DView, StatusTextFollowsThePointer)

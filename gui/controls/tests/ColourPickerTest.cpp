@@ -23,6 +23,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 #include <functional>
@@ -316,10 +317,17 @@ TEST(ColourSwatchModel, ShowsWholeRowsOfTheSortedNamedColours)
             EXPECT_EQ(at.row() * 16 + at.column(), static_cast<int>(i));
         }
     }
-    const ModelIndex outside = model.index(model.rowCount(), 0);
-    EXPECT_FALSE(model.colour(outside, 16, painted));
-    EXPECT_FALSE(model.colourAt(outside).isSet());
-    EXPECT_EQ(model.text(outside, 6), String());
+    // Past the shown rows (the two unshown colours included), past the
+    // columns, before the first row, and no index at all.
+    const ModelIndex outside[] = {ModelIndex(model.rowCount(), 0), ModelIndex(model.rowCount(), 1),
+                                  ModelIndex(0, 16), ModelIndex(-1, 0), ModelIndex(0, -1),
+                                  ModelIndex()};
+    for (const ModelIndex& at : outside) {
+        SCOPED_TRACE(::testing::Message() << at.row() << ", " << at.column());
+        EXPECT_FALSE(model.colour(at, 16, painted));
+        EXPECT_FALSE(model.colourAt(at).isSet());
+        EXPECT_EQ(model.text(at, 6), String());
+    }
 }
 
 // --- Properties --------------------------------------------------------------
@@ -481,6 +489,101 @@ TEST_F(ColourPropertyTest, PickingTheDefaultChecksAndAnotherColourUnchecks)
     parentColour.setColour(kRed);
     EXPECT_EQ(property->effectiveValue().colour(), kRed);
     property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(ColourPropertyTest, WithoutAParentEveryPickIsReported)
+{
+    SmartColour own(kOdd); // its own default
+    auto property = make(own);
+    int reports = 0;
+    property->changed.connect([&reports] { ++reports; });
+    auto* picker = static_cast<ColourPicker*>(property->createEditor(nullptr, frame_));
+
+    // Away from the default and back, twice: every pick is a change.
+    const SmartColour picks[] = {SmartColour(named("Red")), SmartColour(kOdd),
+                                 SmartColour(named("Blue")), SmartColour(kOdd)};
+    int expected = 0;
+    for (const SmartColour& pick : picks) {
+        picker->setColour(pick);
+        EXPECT_EQ(reports, ++expected);
+        EXPECT_FALSE(property->isChecked());
+        EXPECT_TRUE(own == pick);
+    }
+    property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(ColourPropertyTest, APrivatePickerClosedByItsOwnPickGoesAfterwardsAndOnce)
+{
+    for (bool parentGoesFirst : {false, true}) {
+        SCOPED_TRACE(parentGoesFirst ? "its window goes first" : "its window stays");
+        SmartColour a(kBlue);
+        SmartColour b(kOdd);
+        auto first = make(a, "a");
+        auto second = make(b, "b");
+        auto* cell = new wxPanel(frame_);
+        wxWindow* shared = first->createEditor(nullptr, cell);
+        auto* own = static_cast<ColourPicker*>(second->createEditor(nullptr, cell));
+        ASSERT_NE(own, shared);
+        wxWeakRef<wxWindow> ownRef(own);
+
+        // The host ends the edit on the change; the picker's later slots
+        // still run with its colour.
+        second->changed.connect([&second, own] { second->destroyEditor(nullptr, own); });
+        ColourRgba seen{};
+        own->colourChanged.connect([&seen](const SmartColour& colour) { seen = colour.colour(); });
+        own->setColour(SmartColour(named("Red")));
+        EXPECT_EQ(seen, kRed);
+        ASSERT_TRUE(ownRef);
+        EXPECT_FALSE(own->IsShown());
+        EXPECT_EQ(b.source(), named("Red"));
+
+        first->destroyEditor(nullptr, shared);
+        if (parentGoesFirst)
+            cell->Destroy();
+        settlePicker();
+        EXPECT_FALSE(ownRef);
+        if (!parentGoesFirst)
+            cell->Destroy();
+    }
+}
+
+TEST_F(ColourPropertyTest, TheSharedPickerOutlivesOrFollowsTheWindowsItEditedIn)
+{
+    SmartColour a(kBlue);
+    wxWeakRef<wxWindow> parked;
+    {
+        // Parked under the top window, it survives the cell and the
+        // property it edited, and edits neither any more.
+        auto property = make(a);
+        auto* cell = new wxPanel(frame_);
+        wxWindow* shared = property->createEditor(nullptr, cell);
+        property->destroyEditor(nullptr, shared);
+        parked = shared;
+        EXPECT_NE(shared->GetParent(), cell);
+        cell->Destroy();
+    }
+    ASSERT_TRUE(parked);
+    static_cast<ColourPicker*>(parked.get())->setColour(SmartColour(kOdd));
+    EXPECT_TRUE(a == SmartColour(kBlue));
+
+    // In use when its property goes and then its cell: the next edit makes
+    // a shared picker again.
+    SmartColour b(named("Red"));
+    auto other = make(b, "b");
+    {
+        auto property = make(a);
+        auto* cell = new wxPanel(frame_);
+        ASSERT_EQ(property->createEditor(nullptr, cell), parked.get());
+        property.reset();
+        static_cast<ColourPicker*>(parked.get())->setColour(SmartColour(kOdd));
+        EXPECT_TRUE(a == SmartColour(kOdd));
+        cell->Destroy();
+    }
+    EXPECT_FALSE(parked);
+    EXPECT_FALSE(SmartColourProperty::sharedPicker().inUse());
+    wxWindow* next = other->createEditor(nullptr, frame_);
+    EXPECT_EQ(next, SmartColourProperty::sharedPicker().picker());
+    other->destroyEditor(nullptr, next);
 }
 
 TEST_F(ColourPropertyTest, ACircularPickPutsThePickerBack)

@@ -119,6 +119,13 @@ TEST_F(ColourDialogTest, ASwatchClickSelectsTheColourInItsTab)
     ASSERT_TRUE(selected.isValid());
     EXPECT_EQ(dialog_->tabModel(tab)->colourAt(selected).source(), source);
     EXPECT_EQ(accepted_, 0);
+    // The keyboard focus is in that tab's grid, also after the tab change's
+    // posted request.
+    settlePicker();
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus != dialog_->tabGrid(tab))
+        focus = focus->GetParent();
+    EXPECT_EQ(focus, dialog_->tabGrid(tab));
 
     dialog_->onSwatchActivated(cell);
     EXPECT_EQ(accepted_, 1);
@@ -198,28 +205,71 @@ TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
     EXPECT_FALSE(dialog_->onTabKey(other));
 }
 
-TEST_F(ColourDialogTest, ThePickerOpensItAndKeepsTheSizeOfAnOk)
+TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
 {
     installColourPickerDialog();
     ColourPicker::lastDialogSize() = wxSize(-1, -1);
     auto* picker = new ColourPicker(frame_);
     picker->setColour(SmartColour(kOdd));
+    IColourSource* firstSwatch = ColourSwatchModel().sources()[0];
 
-    String title;
-    const ModalRunner previous = setModalRunner([&title](wxDialog& box) {
-        auto& dialog = dynamic_cast<ColourPickerDialog&>(box);
-        title = dialog.GetTitle();
-        dialog.onSwatchClicked(dialog.swatchModel().index(0, 0));
-        dialog.SetSize(wxSize(520, 610));
-        return int(wxID_OK);
-    });
-    picker->openDialog();
-    setModalRunner(previous);
+    struct Case
+    {
+        const char* name;
+        int answer;
+        wxSize opensAt; // (-1, -1): the dialog's own size
+        wxSize closesAt;
+        IColourSource* after; // null: still the literal
+        std::size_t recentAdded;
+        wxSize kept;
+    };
+    const Case cases[] = {
+        {"cancel", wxID_CANCEL, {-1, -1}, {300, 400}, nullptr, 0, {-1, -1}},
+        {"ok", wxID_OK, {-1, -1}, {520, 610}, firstSwatch, 1, {520, 610}},
+        {"cancel after ok", wxID_CANCEL, {520, 610}, {300, 400}, firstSwatch, 0, {520, 610}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t recent = RecentColours::list().size();
+        String title;
+        wxSize openedAt;
+        const ModalRunner previous = setModalRunner([&](wxDialog& box) {
+            auto& dialog = dynamic_cast<ColourPickerDialog&>(box);
+            title = dialog.GetTitle();
+            openedAt = dialog.GetSize();
+            // The user picks a swatch, then resizes and answers.
+            dialog.onSwatchClicked(dialog.swatchModel().index(0, 0));
+            dialog.SetSize(c.closesAt);
+            return c.answer;
+        });
+        picker->openDialog();
+        setModalRunner(previous);
+
+        EXPECT_EQ(title, String("Pick Colour"));
+        if (c.opensAt.GetWidth() > 0) {
+            EXPECT_EQ(openedAt, c.opensAt);
+        }
+        if (c.after) {
+            EXPECT_EQ(picker->colour().source(), c.after);
+        } else {
+            EXPECT_TRUE(picker->colour() == SmartColour(kOdd));
+        }
+        EXPECT_EQ(RecentColours::list().size(), recent + c.recentAdded);
+        EXPECT_EQ(ColourPicker::lastDialogSize(), c.kept);
+    }
     ColourPicker::dialogRunner() = nullptr;
+}
 
-    EXPECT_EQ(title, String("Pick Colour"));
-    EXPECT_EQ(picker->colour().source(), ColourSwatchModel().sources()[0]);
-    EXPECT_EQ(ColourPicker::lastDialogSize(), wxSize(520, 610));
+TEST_F(ColourDialogTest, ATabChangeLeavesNoFocusRequestForAGoneDialog)
+{
+    auto* dialog = new ColourPickerDialog(frame_, String("gone"));
+    dialog->Show();
+    // Each change posts a request that focuses the tab's grid.
+    dialog->tabs()->setSelection(1);
+    dialog->tabs()->setSelection(tabOf("Named"));
+    delete dialog;
+    settlePicker();
+    SUCCEED();
 }
 
 TEST(ColourPickerScreenshot, PickerAndDialog)

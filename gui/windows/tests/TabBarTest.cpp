@@ -10,10 +10,12 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
+#include <wx/module.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,41 @@ TEST_F(TabBarTest, AClickedTabThatItsSelectionRemovesIsNotReadAfterwards)
     }
     EXPECT_FALSE(bar->contains(b));
     EXPECT_EQ(bar->currentPage(), a);
+}
+
+TEST_F(TabBarTest, AMovedTabThatASlotRemovesIsNotReportedAfterwards)
+{
+    const TabPage a = add(), b = add(), c = add();
+    const Uuid key = bar->addGroup("G");
+    std::vector<TabPage> moved;
+    bar->pageMoved.connect([&](const TabPage& page) {
+        moved.push_back(page);
+        if (page == a)
+            bar->remove(b);
+    });
+    int reordered = 0;
+    bar->pagesChanged.connect([&] { ++reordered; });
+    bar->moveTabs({a, b, c}, key, -1);
+    EXPECT_EQ(moved, (std::vector<TabPage>{a, c}));
+    EXPECT_FALSE(bar->contains(b));
+    EXPECT_EQ(reordered, 1);
+}
+
+TEST_F(TabBarTest, TheGroupButtonShowsTheCurrentGroupsNameAlsoWhenRenamed)
+{
+    const Uuid shown = bar->addGroup("Shown");
+    const Uuid other = bar->addGroup("Other");
+    bar->selectGroup(shown);
+    const String& caption = bar->button(TabBar::GroupButton).info.caption;
+    EXPECT_EQ(caption, "Shown");
+    bar->renameGroup(other, "Renamed other");
+    EXPECT_EQ(caption, "Shown");
+    bar->renameGroup(shown, "Renamed");
+    EXPECT_EQ(caption, "Renamed");
+    bar->renameGroup(TabBar::ungroupedKey(), "Loose");
+    bar->removeGroup(shown);
+    bar->removeGroup(other);
+    EXPECT_EQ(caption, "Loose");
 }
 
 TEST_F(TabBarTest, GroupsKeepTheirOwnCurrentTab)
@@ -490,8 +527,14 @@ TEST_F(TabBarTest, TheButtonMenusListGroupsAndTabsAndChooseThem)
     EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(0)->GetId()));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(bar->currentGroupKey(), TabBar::ungroupedKey());
+    // The current group's entry is checked.
+    EXPECT_TRUE(group->FindItemByPosition(3)->IsChecked());
+    EXPECT_FALSE(group->FindItemByPosition(4)->IsChecked());
     EXPECT_TRUE(runMenuItemHandler(*group, group->FindItemByPosition(4)->GetId()));
     EXPECT_EQ(bar->currentGroupKey(), key);
+    group = bar->makeGroupMenu();
+    EXPECT_FALSE(group->FindItemByPosition(3)->IsChecked());
+    EXPECT_TRUE(group->FindItemByPosition(4)->IsChecked());
     bar->selectGroupAt(0);
 
     auto list = bar->makeWindowListMenu();
@@ -730,9 +773,13 @@ TEST_F(TabBarTest, AHiddenTabShrinksAwayAndTheRowClosesUp)
     const TabMotion& mc = bar->items()[2]->motion;
     const int bx = mb.x;
     ASSERT_GT(mb.width, 0);
+    const int bestWidth = bar->GetBestSize().x;
+    const int bWidth = mb.width;
 
     bar->setTabHidden(true, b);
     EXPECT_TRUE(bar->isTabHidden(b));
+    // Nor does it ask for room.
+    EXPECT_EQ(bar->GetBestSize().x, bestWidth - bWidth);
     EXPECT_TRUE(bar->isTicking());
     EXPECT_EQ(bar->hitTest(wxPoint(bx + 2, 10)), nullptr);
     bar->animationTick(100);
@@ -765,6 +812,71 @@ TEST_F(TabBarTest, HiddenTabsTakeNoRoomInTheRowsScrolling)
     EXPECT_EQ(bar->maxFirstVisibleIndex(), 0);
 }
 
+// A hidden tab has no width: a step that stopped at one would leave the row
+// where it was. Every step moves the row, and the steps reach both ends.
+TEST_F(TabBarTest, EveryScrollStepMovesTheRowPastHiddenTabs)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"the first", {0}},
+        {"a run", {3, 4, 5}},
+        {"every other", {1, 3, 5, 7, 9, 11}},
+        {"the first two and the last", {0, 1, 39}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->clear();
+        std::vector<TabPage> all;
+        for (int i = 0; i < 40; ++i)
+            all.push_back(add());
+        for (int i : c.hidden)
+            bar->setTabHidden(true, all[static_cast<std::size_t>(i)]);
+        bar->animationTick(1000);
+        bar->animationTick(1000);
+        const int max = bar->maxFirstVisibleIndex();
+        ASSERT_GT(max, 0);
+        // Where the row stands: the last tab's target moves with it.
+        auto rowX = [&] { return bar->items().back()->motion.targetX; };
+        const int start = rowX();
+        int x = start;
+        for (int steps = 0; bar->firstVisibleIndex() < max; ++steps) {
+            ASSERT_LT(steps, 40);
+            bar->scrollTabs(1);
+            EXPECT_LT(rowX(), x) << "right to " << bar->firstVisibleIndex();
+            x = rowX();
+        }
+        for (int steps = 0; bar->firstVisibleIndex() > 0; ++steps) {
+            ASSERT_LT(steps, 40);
+            bar->scrollTabs(-1);
+            EXPECT_GT(rowX(), x) << "left to " << bar->firstVisibleIndex();
+            x = rowX();
+        }
+        EXPECT_EQ(x, start);
+    }
+}
+
+// The bitmap every bar paints through goes when the GUI library shuts down,
+// even while a bar that was never destroyed still counts.
+TEST_F(TabBarTest, TheSharedPaintBitmapGoesWithTheGuiLibrary)
+{
+    bar->Refresh();
+    for (int i = 0; i < 200 && !TabBar::sharedPaintBuffer(); ++i) {
+        wxYield();
+        wxMilliSleep(5);
+    }
+    ASSERT_NE(TabBar::sharedPaintBuffer(), nullptr);
+    wxClassInfo* info = wxClassInfo::FindClass("TabBarPaintBufferModule");
+    ASSERT_NE(info, nullptr);
+    std::unique_ptr<wxModule> module(static_cast<wxModule*>(info->CreateObject()));
+    module->OnExit();
+    EXPECT_EQ(TabBar::sharedPaintBuffer(), nullptr);
+}
+
 // A left press on a scroll button repeats until the tracking of that press
 // ends, however it ends: a release anywhere, Escape or a lost capture.
 TEST_F(TabBarTest, AHeldScrollEndsWithTheTrackingOfItsPress)
@@ -789,6 +901,26 @@ TEST_F(TabBarTest, AHeldScrollEndsWithTheTrackingOfItsPress)
         EXPECT_EQ(bar->firstVisibleIndex(), 2);
         EXPECT_FALSE(bar->isTicking());
     }
+}
+
+// Hiding the scroll buttons ends a held scroll at once.
+TEST_F(TabBarTest, AHeldScrollStopsWhenTheScrollButtonsGo)
+{
+    for (int i = 0; i < 40; ++i)
+        add();
+    bar->animationTick(1000);
+    const wxRect right = bar->itemRect(bar->button(TabBar::ScrollRightButton));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(right.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    bar->animationTick(450);
+    ASSERT_EQ(bar->firstVisibleIndex(), 2);
+    bar->setShowScrollButtons(false);
+    bar->animationTick(1000);
+    bar->animationTick(1000);
+    EXPECT_EQ(bar->firstVisibleIndex(), 2);
+    EXPECT_FALSE(bar->isTicking());
+    DragEventHandler::instance().end(false);
 }
 
 // The tracking would not see a release in a top-level window other than
@@ -852,6 +984,16 @@ TEST_F(TabBarTest, TheTrackedReleaseRunsThePressedButtonOnlyOverIt)
         EXPECT_EQ(requests, c.requests) << c.release.x << "," << c.release.y;
         EXPECT_FALSE(bar->button(TabBar::CloseButton).pressed);
     }
+    // Escape or a lost capture end the tracking without a release: the
+    // pressed button does not run, though the pointer is still over it.
+    requests = 0;
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(close.GetPosition() + wxPoint(2, 2));
+    bar->GetEventHandler()->ProcessEvent(down);
+    ASSERT_TRUE(bar->isDragging());
+    DragEventHandler::instance().end(true);
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(bar->button(TabBar::CloseButton).pressed);
 }
 
 // With the window system's own pointer: the release reaches the tracking,

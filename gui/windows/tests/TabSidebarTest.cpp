@@ -384,6 +384,32 @@ TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
     wxTheApp->SetTopWindow(top);
 }
 
+// The tracking of a press on a row holds the sidebar: a sidebar that goes
+// while it runs ends it, and a later release reaches nothing freed.
+TEST_F(TabSidebarTest, ASidebarDestroyedDuringThePressOfARowEndsTheTracking)
+{
+    for (const char* caption : {"One", "Two"})
+        view->addPage(info(caption), TabPage::ofWindow(new wxPanel(frame)));
+    TabSidebar* sidebar = view->sidebar();
+    sidebar->setPinned(true);
+    frame->Layout();
+    korr::testing::settleWindows();
+    wxWindow* top = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(frame);
+    wxWindow* cells = sidebar->grid()->viewport();
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(20, sidebar->rowHeight() / 2));
+    down.SetEventObject(cells);
+    cells->GetEventHandler()->ProcessEvent(down);
+    ASSERT_EQ(DragEventHandler::instance().handler(), sidebar);
+    view->Clear(true);
+    EXPECT_EQ(DragEventHandler::instance().handler(), nullptr);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    DragEventHandler::instance().ProcessEvent(up);
+    EXPECT_EQ(DragEventHandler::instance().handler(), nullptr);
+    wxTheApp->SetTopWindow(top);
+}
+
 class TabSidebarSlideTest : public TabSidebarTest
 {
 protected:

@@ -5,6 +5,7 @@
 #include "gui/controls/ColourGridCellRenderers.h"
 #include "gui/controls/GradientPicker.h"
 #include "gui/controls/SharedPickerSlot.h"
+#include "gui/widgets/AnimTimer.h"
 
 #include <wx/window.h>
 
@@ -40,7 +41,11 @@ void applyGradientPick(GradientPicker& picker, gui::wx::SmartGradient& target,
     SmartGradientProperty* p = property.get();
     if (!p)
         return;
-    if (target.isDefault())
+    // Without a parent there is nothing to inherit: the flag shows nothing,
+    // and a pick back to the default is a change like any other.
+    if (!p->isCheckable())
+        p->valueChanged();
+    else if (target.isDefault())
         p->setChecked(true);
     else if (p->isChecked())
         p->setChecked(false);
@@ -120,7 +125,11 @@ void SmartGradientProperty::destroyEditor(Model*, wxWindow* editor)
 {
     if (!editor || sharedPicker().release(editor))
         return;
-    editor->Destroy();
+    // A private picker may be closed from its own handling (a pick that the
+    // host answers by ending the edit): it goes once that has finished, and
+    // not at all when its parent has taken it first.
+    editor->Hide();
+    gui::wx::destroyLater(editor);
 }
 
 void SmartGradientProperty::drawValue(BasicGridCellRenderer&, ui::GridCellRenderInfo& context)

@@ -8,9 +8,11 @@
 // It edits with the gradient picker shared by every gradient property (a
 // second editor opened meanwhile gets a private one, destroyed on close).
 //
-// Picking a gradient assigns it to the owner's gradient; a gradient at its
-// default checks the property, another one unchecks it, else the change is
-// reported. A pick that would make the gradient follow itself is refused:
+// Picking a gradient assigns it to the owner's gradient; with a parent, a
+// gradient at its default checks the property, another one unchecks it,
+// else the change is reported (without a parent every pick is reported). A
+// private picker is destroyed once the event handling that closed it has
+// finished. A pick that would make the gradient follow itself is refused:
 // the picker is put back and nothing else changes.
 //
 // Text and variant values are not taken: setValue and setValueVariant throw

@@ -20,6 +20,7 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
@@ -407,6 +408,60 @@ TEST_F(GradientPropertyTest, PickingTheDefaultChecksAndAnotherGradientUnchecks)
         EXPECT_EQ(reports, step.reports);
     }
     property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(GradientPropertyTest, WithoutAParentEveryPickIsReported)
+{
+    SmartGradient own = preset("Sunset"); // its own default
+    auto property = make(own);
+    int reports = 0;
+    property->changed.connect([&reports] { ++reports; });
+    GradientPicker* picker = editor(*property, frame);
+    ASSERT_NE(picker, nullptr);
+    int expected = 0;
+    for (const char* pick : {"HueShift", "Sunset", "Iridescent", "Sunset"}) {
+        SCOPED_TRACE(pick);
+        picker->setGradient(preset(pick));
+        EXPECT_EQ(reports, ++expected);
+        EXPECT_FALSE(property->isChecked());
+        EXPECT_EQ(own.qualifiedName(), String("Predefined/") + String(pick));
+    }
+    property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(GradientPropertyTest, APrivatePickerClosedByItsOwnPickGoesAfterwardsAndOnce)
+{
+    for (bool parentGoesFirst : {false, true}) {
+        SCOPED_TRACE(parentGoesFirst ? "its window goes first" : "its window stays");
+        SmartGradient a = preset("Sunset");
+        SmartGradient b = preset("HueShift");
+        auto first = make(a, "a");
+        auto second = make(b, "b");
+        auto* cell = new wxPanel(frame);
+        GradientPicker* shared = editor(*first, cell);
+        GradientPicker* own = editor(*second, cell);
+        ASSERT_NE(own, shared);
+        wxWeakRef<wxWindow> ownRef(own);
+
+        // The host ends the edit on the change; the picker's later slots
+        // still run with its gradient.
+        second->changed.connect([&second, own] { second->destroyEditor(nullptr, own); });
+        String seen;
+        own->gradientChanged.connect([&seen](const SmartGradient& g) { seen = g.name(); });
+        own->setGradient(preset("Iridescent"));
+        EXPECT_EQ(seen, String("Iridescent"));
+        ASSERT_TRUE(ownRef);
+        EXPECT_FALSE(own->IsShown());
+        EXPECT_EQ(b.qualifiedName(), String("Predefined/Iridescent"));
+
+        first->destroyEditor(nullptr, shared);
+        if (parentGoesFirst)
+            cell->Destroy();
+        settlePicker();
+        EXPECT_FALSE(ownRef);
+        if (!parentGoesFirst)
+            cell->Destroy();
+    }
 }
 
 TEST_F(GradientPropertyTest, ACircularPickPutsThePickerBack)

@@ -119,8 +119,8 @@ TEST_F(ActionTest, ActionsTakeIncreasingIdsOutsideTheReservedRange)
     ASSERT_EQ(run[4]->id(), first + 4);
     run[1].reset();
     run[3].reset();
-    const Action* expected[] = {run[0].get(), nullptr, run[2].get(), nullptr, run[4].get(),
-                                nullptr};
+    const Action* expected[] = {run[0].get(), nullptr,      run[2].get(),
+                                nullptr,      run[4].get(), nullptr};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(handler().findAction(first + i), expected[i]) << i;
     EXPECT_TRUE(std::is_sorted(handler().actions().begin(), handler().actions().end(),

@@ -227,10 +227,13 @@ FileAddressBar::FileAddressBar(wxWindow* parent)
     edit_->textChanged.connect(this, &FileAddressBar::onEditTextChanged);
     d_->completion.accepted.connect(this, &FileAddressBar::onCompletionAccepted);
     d_->completion.highlightChanged.connect(this, &FileAddressBar::onCompletionHighlight);
-    edit_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    // The keys of the edit and of the bar drive the suggestions while shown.
+    const auto completionKeys = [this](wxKeyEvent& event) {
         if (!d_->completion.isShown() || !d_->completion.onKeyDown(event))
             event.Skip();
-    });
+    };
+    edit_->Bind(wxEVT_KEY_DOWN, completionKeys);
+    Bind(wxEVT_KEY_DOWN, completionKeys);
 }
 
 FileAddressBar::~FileAddressBar()

@@ -71,7 +71,7 @@ bool listAroundFolder(const ShellPath& folder, std::vector<FileAddressBarItem>& 
     std::vector<FileAddressBarItem> specials;
     for (const ShellPath& special :
          {ShellPath::specialFolder(csidlDrives), ShellPath::specialFolder(csidlPersonal),
-          ShellPath::networkRoot()}) {
+          ShellPath::specialFolder(csidlNetwork)}) {
         if (special.isValid())
             specials.emplace_back(special, 0);
     }
@@ -88,7 +88,7 @@ bool listCompletion(const String& typed, std::vector<FileAddressBarItem>& items,
     if (text.empty()) {
         listAddressSubFolders(ShellPath::specialFolder(csidlDesktop), items, cancel);
         appendSpecialFolderChildren(csidlDrives, items, cancel);
-        const ShellPath network = ShellPath::networkRoot();
+        const ShellPath network = ShellPath::specialFolder(csidlNetwork);
         if (network.isValid())
             listAddressSubFolders(network, items, cancel);
         return !cancelled(cancel);
@@ -97,7 +97,7 @@ bool listCompletion(const String& typed, std::vector<FileAddressBarItem>& items,
         // A bare server name ("//server"): the network's machines.
         const String rest = text.Mid(2);
         if (rest.find_first_of(L"\\/") == String::npos) {
-            const ShellPath network = ShellPath::networkRoot();
+            const ShellPath network = ShellPath::specialFolder(csidlNetwork);
             if (network.isValid())
                 listAddressSubFolders(network, items, cancel);
             return !cancelled(cancel);

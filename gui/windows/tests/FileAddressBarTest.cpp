@@ -378,12 +378,12 @@ TEST_F(FileAddressBarTest, DropDownListsTheSurroundingFoldersInOrder)
     const std::vector<String> names = namesOf(items);
     const String desktop = ShellPath::specialFolder(csidlDesktop).node().displayName(shellNameInFolder);
 
-    // Computer, Documents (no network here), the desktop and the ancestors,
-    // then beta among its siblings with its own sub-folders after it.
-    ASSERT_GE(names.size(), 11u) << names.size();
-    EXPECT_EQ(std::vector<String>(names.begin(), names.begin() + 6),
-              (std::vector<String>{"File System", "Documents", desktop, "Documents", "alpha",
-                                   "aleph"}));
+    // Computer, Documents, Network, the desktop and the ancestors, then
+    // beta among its siblings with its own sub-folders after it.
+    ASSERT_GE(names.size(), 12u) << names.size();
+    EXPECT_EQ(std::vector<String>(names.begin(), names.begin() + 7),
+              (std::vector<String>{"File System", "Documents", "Network", desktop, "Documents",
+                                   "alpha", "aleph"}));
     // "Beta" is another folder than "beta": it stays a sibling, and beta is
     // listed once, followed by its children.
     const auto own = std::find_if(items.begin(), items.end(),
@@ -396,15 +396,15 @@ TEST_F(FileAddressBarTest, DropDownListsTheSurroundingFoldersInOrder)
     EXPECT_EQ(names[at + 1], "One");
     EXPECT_EQ(names[at + 2], "two");
     EXPECT_EQ(names.back(), "Zulu");
-    EXPECT_EQ(names.size(), 11u);
+    EXPECT_EQ(names.size(), 12u);
 
     struct Depth
     {
         std::size_t row;
         int depth;
     };
-    for (const Depth& d : {Depth{0, 0}, Depth{1, 0}, Depth{2, 0}, Depth{3, 1}, Depth{4, 2},
-                           Depth{at, 3}, Depth{at + 1, 4}}) {
+    for (const Depth& d : {Depth{0, 0}, Depth{1, 0}, Depth{2, 0}, Depth{3, 0}, Depth{4, 1},
+                           Depth{5, 2}, Depth{at, 3}, Depth{at + 1, 4}}) {
         SCOPED_TRACE(d.row);
         EXPECT_EQ(items[d.row].depth(), d.depth);
     }
@@ -418,7 +418,8 @@ TEST_F(FileAddressBarTest, DropDownListsTheSurroundingFoldersInOrder)
     items.clear();
     ASSERT_TRUE(listAddressItems(request, items));
     EXPECT_EQ(namesOf(items),
-              (std::vector<String>{"File System", "Documents", desktop, "Documents", "File System"}));
+              (std::vector<String>{"File System", "Documents", "Network", desktop, "Documents",
+                                   "File System"}));
 
     // A cancelled listing says so.
     items.clear();
@@ -637,10 +638,10 @@ TEST_F(FileAddressBarTest, DropButtonListsAroundTheCurrentFolderAndGoesToTheChos
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return bar->dropModel()->rowCount() > 0; }));
     EXPECT_TRUE(window->IsShown());
-    // Documents, the desktop, Documents, alpha, beta, inner.
+    // Documents, Network, the desktop, Documents, alpha, beta, inner.
     const Model* model = bar->dropModel();
-    ASSERT_EQ(model->rowCount(), 6);
-    EXPECT_EQ(model->text(ModelIndex(5, 0), DisplayRole), "inner");
+    ASSERT_EQ(model->rowCount(), 7);
+    EXPECT_EQ(model->text(ModelIndex(6, 0), DisplayRole), "inner");
     window->moveCurrent(-1);
     window->accept();
     ASSERT_EQ(changes.size(), 1u);

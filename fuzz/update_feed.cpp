@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     korr::AppUpdateItem item;
     try {
-        korr::readUpdateFeed(text, item);
+        korr::readUpdateItem(text, item);
     } catch (const korr::Exception&) {
         return 0;
     }

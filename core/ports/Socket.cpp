@@ -14,6 +14,13 @@ SocketResult result(long value)
 
 } // namespace
 
+Socket::~Socket()
+{
+    close();
+    if (pollSet_)
+        pollSet_->remove(this);
+}
+
 SocketResult Socket::openUdp()
 {
     close();
@@ -30,7 +37,7 @@ void Socket::attach(int handle)
 {
     close();
     handle_ = handle;
-    if (pollSet_)
+    if (pollSet_ && handle_ != platform::kInvalidSocket)
         pollSet_->add(this);
 }
 

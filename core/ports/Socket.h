@@ -27,13 +27,14 @@ public:
 
     // The socket joins `pollSet` (which must outlive it) when it gets a handle.
     explicit Socket(SocketPollSet* pollSet) : pollSet_(pollSet) {}
-    ~Socket() { close(); }
+    ~Socket();
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
     // Closes an open socket first; {-1, error} when no socket can be made.
     SocketResult openUdp();
-    // Closes the current handle and keeps the given one.
+    // Closes the current handle and keeps the given one (joining the poll
+    // set unless it is kInvalidSocket).
     void attach(int handle);
     // Leaves the poll set and closes the handle; harmless when closed.
     void close();

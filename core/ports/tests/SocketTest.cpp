@@ -202,6 +202,14 @@ TEST(Socket, JoinsItsPollSetOnceAndLeavesItWhenClosed)
 
     set.add(&b);
     EXPECT_EQ(set.sockets().size(), 1u);
+
+    a.attach(platform::kInvalidSocket); // no handle: not a member
+    EXPECT_EQ(set.sockets(), (std::vector<Socket*>{&b}));
+    {
+        Socket c(&set);
+        c.openUdp();
+    }
+    EXPECT_EQ(set.sockets(), (std::vector<Socket*>{&b})); // a destroyed socket leaves
 }
 
 TEST(SocketPollSet, FailedPollPausesAndMarksNothingReadable)

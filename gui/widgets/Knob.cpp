@@ -1,7 +1,7 @@
 #include "gui/widgets/Knob.h"
 
 #include "gui/widgets/BlankCursor.h"
-#include "gui/widgets/MouseEventTypes.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/SimpleKnobRenderer.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/widgets/MouseEventTypes.h"
+#include "gui/widgets/EventTypeLists.h"
 
 #include <agg2/agg_conv_stroke.h>
 #include <agg2/agg_path_storage.h>

@@ -9,8 +9,8 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

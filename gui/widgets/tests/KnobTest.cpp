@@ -442,8 +442,8 @@ TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
         ProgramGraphicsScope graphics;
         setThemeMode(dark ? 1 : 0);
         const bool switched = setToolkitDarkTheme(dark);
-        auto* themed = new wxFrame(nullptr, wxID_ANY, "themed knob", wxDefaultPosition,
-                                   wxSize(200, 200));
+        auto* themed =
+            new wxFrame(nullptr, wxID_ANY, "themed knob", wxDefaultPosition, wxSize(200, 200));
         auto* shown = new Knob(themed);
         shown->SetSize(64, 64);
         themed->Show();

@@ -374,8 +374,9 @@ TEST_F(KnobTest, EveryMouseEventTypeReachesTheOneHandler)
         event.SetPosition(wxPoint(20, 20));
         event.SetEventObject(fresh);
         EXPECT_EQ(fresh->GetEventHandler()->ProcessEvent(event), c.handled);
-        if (c.hovers)
+        if (c.hovers) {
             EXPECT_TRUE(fresh->isHovered());
+        }
         fresh->Destroy();
     }
 }

@@ -21,13 +21,19 @@ TEST(ColourConstants, SixteenOpaqueColoursInTheirOrder)
         EXPECT_EQ(korr::colourHexText(korr::kColourConstants[i]).ToStdString(), expected[i]);
     }
     // The program's own two agree with the named colours of the same name.
+    int found = 0;
     for (int i = 0; i < korr::gui::wx::kNamedColourCount; ++i) {
         const korr::String name = korr::gui::wx::namedColourName(i);
-        if (name == "CharcoalDark")
+        if (name == "CharcoalDark") {
+            ++found;
             EXPECT_EQ(korr::gui::wx::namedColourValue(i), korr::kColourCharcoalDark);
-        if (name == "GoldenYellow")
+        }
+        if (name == "GoldenYellow") {
+            ++found;
             EXPECT_EQ(korr::gui::wx::namedColourValue(i), korr::kColourGoldenYellow);
+        }
     }
+    EXPECT_EQ(found, 2);
 }
 
 TEST(ColourConstants, ABytesListFillsRedGreenBlueAlphaOverOpaqueBlack)

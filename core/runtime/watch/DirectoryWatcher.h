@@ -105,6 +105,10 @@ class DirectoryWatcher
 public:
     DirectoryWatcher() = default;
     ~DirectoryWatcher();
+
+    // The process-wide watcher that the file browser's views share; made on
+    // first use on the main thread, its thread stopped at exit.
+    static DirectoryWatcher& instance();
     DirectoryWatcher(const DirectoryWatcher&) = delete;
     DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 
@@ -118,6 +122,14 @@ public:
             return changed.connect(std::forward<Slot>(slot)...);
         });
     }
+
+    // Registers `callback` for changes in the folder and below it. The
+    // callback belongs to the receiver: it is never called once the receiver
+    // is destroyed. Returns the connection, whose disconnect() releases the
+    // registration; empty when the folder cannot be watched.
+    SignalConnectionTemporary addWatch(const String& path,
+                                       std::function<void(const String&)> callback,
+                                       GuardedObject* receiver);
 
     // Stops the thread and deletes it; a later watch starts a new one.
     void shutdown();

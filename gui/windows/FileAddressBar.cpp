@@ -1,11 +1,23 @@
 #include "gui/windows/FileAddressBar.h"
 
+#include "core/foundation/ui/BusyCursor.h"
+#include "core/models/model/RandomAccessModel.h"
+#include "gui/controls/AutoCompleteHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/ModelGrid.h"
+#include "gui/widgets/DropDownPlacement.h"
+#include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/TransientWindow.h"
+#include "gui/windows/FileAddressBarDropWindow.h"
+#include "gui/windows/FileAddressBarThread.h"
+#include "gui/windows/ScrolledMenu.h"
 
 #include <wx/dcbuffer.h>
+#include <wx/eventfilter.h>
 #include <wx/dcclient.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
@@ -77,7 +89,131 @@ void drawHighlight(wxDC& dc, const wxRect& rect, double hot, double active)
     fillGradient(dc, upper, mix(215, 239, 252), mix(234, 246, 253));
 }
 
+// The drop-down list shows the address-bar names, indented by depth.
+struct FileAddressBarItemTraits : FieldTraits<FileAddressBarItem>
+{
+    FileAddressBarItemTraits()
+    {
+        Field& field = addField(String());
+        field.displayTextFunction = [](const FileAddressBarItem& item) {
+            return item.addressBarName();
+        };
+        field.dataFunctions[ImageRole] = [](const FileAddressBarItem& item) {
+            return Variant(item.bitmap());
+        };
+        field.showsIcon = true;
+    }
+    int compare(const FileAddressBarItem& a, const FileAddressBarItem& b, int) const
+    {
+        return a.addressBarName().CmpNoCase(b.addressBarName());
+    }
+};
+
+// The completion list shows the file-system paths (or the display names of
+// folders without one).
+struct FileAddressBarItemAutocompleteTraits : FieldTraits<FileAddressBarItem>
+{
+    FileAddressBarItemAutocompleteTraits()
+    {
+        Field& field = addField(String());
+        field.displayTextFunction = [](const FileAddressBarItem& item) {
+            return item.completionText();
+        };
+        field.dataFunctions[ImageRole] = [](const FileAddressBarItem& item) {
+            return Variant(item.bitmap());
+        };
+        field.showsIcon = true;
+    }
+    int compare(const FileAddressBarItem& a, const FileAddressBarItem& b, int) const
+    {
+        return a.completionText().CmpNoCase(b.completionText());
+    }
+};
+
+using DropModel = DequeModel<FileAddressBarItem, FileAddressBarItemTraits>;
+using CompletionModel = DequeModel<FileAddressBarItem, FileAddressBarItemAutocompleteTraits>;
+
+// Draws a drop-down row moved right by 12 pixels for every level below the
+// desktop.
+class IndentingRenderer : public ModelTraitsRenderer<DropModel>
+{
+public:
+    static constexpr int kIndent = 12;
+
+    using ModelTraitsRenderer<DropModel>::ModelTraitsRenderer;
+
+    void draw(ui::GridCellRenderInfo& info) override
+    {
+        const int shift = indentOf(info);
+        GridCellRenderInfo& cell = GridCellRenderInfo::of(info);
+        cell.cellRect.x += shift;
+        cell.cellRect.width -= shift;
+        cell.contentRect.x += shift;
+        cell.contentRect.width -= shift;
+        ModelTraitsRenderer<DropModel>::draw(info);
+    }
+    int bestWidth(ui::GridCellRenderInfo& info) override
+    {
+        return ModelTraitsRenderer<DropModel>::bestWidth(info) + indentOf(info);
+    }
+
+private:
+    int indentOf(ui::GridCellRenderInfo& info)
+    {
+        DropModel* m = model();
+        if (!m)
+            return 0;
+        const Model* grid = gridModel(info);
+        const ModelIndex index = grid ? grid->mapIndexTo(cellIndex(info), m) : cellIndex(info);
+        if (!m->isValidRow(index.row()))
+            return 0;
+        try {
+            return m->at(index.row()).depth() * kIndent;
+        } catch (const ShellException&) {
+            return 0;
+        }
+    }
+};
+
 } // namespace
+
+class FileAddressBarPrivate
+{
+public:
+    explicit FileAddressBarPrivate(FileAddressBar* bar) : completion(bar->edit(), bar)
+    {
+        dropRenderer = RCPtr<ui::IGridCellRenderer>(new IndentingRenderer(&dropModel));
+        completionRenderer = completionModel.createRenderer();
+        completion.setSourceModel(&completionModel);
+        completion.setCellRenderer(completionRenderer.get());
+        dropThread.finished.connect(bar, &FileAddressBar::onDropListReady);
+        completionThread.finished.connect(bar, &FileAddressBar::onCompletionReady);
+        dropThread.start();
+        completionThread.start();
+    }
+    ~FileAddressBarPrivate()
+    {
+        dropThread.stop();
+        completionThread.stop();
+    }
+
+    DropModel dropModel;
+    CompletionModel completionModel;
+    RCPtr<ui::IGridCellRenderer> dropRenderer;
+    RCPtr<ui::IGridCellRenderer> completionRenderer;
+    AutoCompleteHandler completion;
+    int dropRequest = -1;
+    FileAddressBarThread dropThread;
+    int completionRequest = -1;
+    FileAddressBarThread completionThread;
+    // The icon of the current folder, drawn in the icon area.
+    FileAddressBarItem current;
+    GuardedPtr<ScrolledMenu> openMenu;
+    int openCrumb = -1;
+    GuardedPtr<FileAddressBarDropWindow> dropWindow;
+    // Set while the bar itself puts a suggestion into the edit.
+    bool settingText = false;
+};
 
 FileAddressBar::FileAddressBar(wxWindow* parent)
 {
@@ -86,7 +222,33 @@ FileAddressBar::FileAddressBar(wxWindow* parent)
            "panel");
     edit_ = new TextEdit(this, String(), wxTE_PROCESS_ENTER | wxBORDER_NONE);
     edit_->Hide();
+    d_ = std::make_unique<FileAddressBarPrivate>(this);
     edit_->returnPressed.connect(this, &FileAddressBar::onEditEntered);
+    edit_->textChanged.connect(this, &FileAddressBar::onEditTextChanged);
+    d_->completion.accepted.connect(this, &FileAddressBar::onCompletionAccepted);
+    d_->completion.highlightChanged.connect(this, &FileAddressBar::onCompletionHighlight);
+    // The keys of the edit and of the bar drive the suggestions while shown.
+    const auto completionKeys = [this](wxKeyEvent& event) {
+        if (!d_->completion.isShown() || !d_->completion.onKeyDown(event))
+            event.Skip();
+    };
+    edit_->Bind(wxEVT_KEY_DOWN, completionKeys);
+    Bind(wxEVT_KEY_DOWN, completionKeys);
+}
+
+FileAddressBar::~FileAddressBar()
+{
+    setPressFilter(false);
+    // Their closing reaches the bar no more.
+    ScrolledMenu* menu = d_->openMenu.get();
+    d_->openMenu = GuardedPtr<ScrolledMenu>();
+    if (menu)
+        menu->Destroy();
+    if (FileAddressBarDropWindow* window = d_->dropWindow.get()) {
+        d_->dropWindow = GuardedPtr<FileAddressBarDropWindow>();
+        window->Destroy();
+    }
+    d_.reset();
 }
 
 void FileAddressBar::setPath(const ShellPath& path)
@@ -98,6 +260,7 @@ void FileAddressBar::setPath(const ShellPath& path)
 void FileAddressBar::applyPath(const ShellPath& path)
 {
     path_ = path;
+    d_->current = path.isValid() ? FileAddressBarItem(path, 0) : FileAddressBarItem();
     std::vector<ShellPath> reversed;
     path.getBreadCrumbsReversed(reversed);
     crumbs_.clear();
@@ -185,18 +348,131 @@ void FileAddressBar::startEditing()
     placeEdit();
     edit_->Show();
     edit_->SetFocus();
+    d_->settingText = true;
     edit_->setText(path_.fileSystemPath());
+    d_->settingText = false;
     edit_->SetInsertionPointEnd();
     edit_->SelectAll();
+    setPressFilter(false);
+    setPressFilter(true);
 }
 
 void FileAddressBar::endEditing()
 {
-    if (!edit_->IsShown())
+    if (edit_->IsShown()) {
+        d_->completion.hide();
+        edit_->Hide();
+        edit_->Update();
+        Refresh();
+    }
+    setPressFilter(false);
+}
+
+// Sees every event of the application while the bar edits. The GUI library
+// walks its filters by their links, so the filter never leaves the list
+// while it runs: a press outside the bar ends editing after the event.
+class FileAddressBarPressFilter : public wxEventFilter
+{
+public:
+    explicit FileAddressBarPressFilter(FileAddressBar* bar) : bar_(bar) {}
+    int FilterEvent(wxEvent& event) override { return bar_->filterPress(event); }
+
+private:
+    FileAddressBar* bar_;
+};
+
+void FileAddressBar::setPressFilter(bool on)
+{
+    if (on == (pressFilter_ != nullptr))
         return;
-    edit_->Hide();
-    edit_->Update();
-    Refresh();
+    if (on) {
+        pressFilter_ = std::make_unique<FileAddressBarPressFilter>(this);
+        wxEvtHandler::AddFilter(pressFilter_.get());
+    } else {
+        wxEvtHandler::RemoveFilter(pressFilter_.get());
+        pressFilter_.reset();
+    }
+}
+
+int FileAddressBar::filterPress(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN && type != wxEVT_MIDDLE_DOWN &&
+        type != wxEVT_AUX1_DOWN && type != wxEVT_AUX2_DOWN)
+        return -1;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    // The completion list belongs to the edit although it is a window of
+    // its own.
+    const wxWindow* popup = d_->completion.popup();
+    if (window && !isSameOrInside(this, window) && !(popup && isSameOrInside(popup, window))) {
+        CallAfter([self = GuardedPtr<FileAddressBar>(this)] {
+            if (FileAddressBar* bar = self.get())
+                bar->endEditing();
+        });
+    }
+    return -1;
+}
+
+void FileAddressBar::onEditTextChanged()
+{
+    if (d_->settingText || !edit_->IsShown())
+        return;
+    const String text = edit_->GetValue();
+    // The text the edit started with, or the address itself: nothing to
+    // complete.
+    if (text == path_.fileSystemPath() || (path_.isValid() && text == path_.getDisplayPathAddressBar()))
+        return;
+    d_->completionRequest = d_->completionThread.requestCompletion(text);
+    d_->completion.show(text, GetScreenRect());
+}
+
+void FileAddressBar::onCompletionReady(int id)
+{
+    if (id != d_->completionRequest)
+        return;
+    std::vector<FileAddressBarItem> items;
+    if (!d_->completionThread.takeResults(id, items))
+        return;
+    d_->completionModel.items().assign(items.begin(), items.end());
+    d_->completionModel.emitReset();
+    if (edit_->IsShown())
+        d_->completion.show(edit_->GetValue(), GetScreenRect());
+}
+
+void FileAddressBar::onCompletionHighlight()
+{
+    const ModelIndex index = d_->completion.currentItem();
+    if (!d_->completionModel.isValidRow(index.row()))
+        return;
+    d_->settingText = true;
+    edit_->setText(d_->completionModel.at(index.row()).completionText());
+    d_->settingText = false;
+    edit_->SetInsertionPointEnd();
+}
+
+void FileAddressBar::onCompletionAccepted(const ModelIndex& index)
+{
+    if (d_->completionModel.isValidRow(index.row())) {
+        const ShellPath target = d_->completionModel.at(index.row()).path();
+        navigateTo(target);
+    } else {
+        onEditEntered(edit_->GetValue());
+    }
+}
+
+int FileAddressBar::pendingCompletion() const
+{
+    return d_->completionRequest;
+}
+
+Model* FileAddressBar::completionModel() const
+{
+    return &d_->completionModel;
+}
+
+Model* FileAddressBar::dropModel() const
+{
+    return &d_->dropModel;
 }
 
 void FileAddressBar::onEditEntered(const String& text)
@@ -266,6 +542,12 @@ void FileAddressBar::render(wxDC& dc)
     const int textY = (h - dc.GetTextExtent("0").y) / 2;
     const int rightArrowY = (h - 7) / 2;
 
+    if (d_->current.idList().holdsList()) {
+        const wxBitmap& icon = d_->current.bitmap();
+        if (icon.IsOk())
+            dc.DrawBitmap(icon, 0, (h - icon.GetLogicalHeight()) / 2, true);
+    }
+
     drawHighlight(dc, wxRect(w - dropButtonWidth, 0, dropButtonWidth, h),
                   hot_.kind == dropButton ? 1.0 : 0.0, active_.kind == dropButton ? 1.0 : 0.0);
     drawArrow(dc, w - 11, (h - 4) / 2, true);
@@ -289,6 +571,140 @@ void FileAddressBar::render(wxDC& dc)
         dc.DrawText(c.name, c.x + 4, textY);
         drawArrow(dc, c.x + c.textWidth + 12, rightArrowY, false);
     }
+}
+
+void FileAddressBar::setActive(Part part)
+{
+    if (part == active_)
+        return;
+    if (part.kind == rootArrow)
+        d_->openCrumb = -1;
+    else if (part.kind == crumbText || part.kind == crumbArrow)
+        d_->openCrumb = part.index;
+    active_ = part;
+    Refresh();
+}
+
+int FileAddressBar::openCrumb() const
+{
+    return d_->openCrumb;
+}
+
+ScrolledMenu* FileAddressBar::openMenu() const
+{
+    return d_->openMenu.get();
+}
+
+bool FileAddressBar::openCrumbMenu(int crumb)
+{
+    if (crumb < 0 || crumb >= static_cast<int>(crumbs_.size()))
+        return false;
+    const Crumb& c = crumbs_[static_cast<std::size_t>(crumb)];
+    if (!c.visible)
+        return false;
+    const ShellIdList id = c.path.absoluteIdCopy();
+    if (!showFolderMenu(&id, wxPoint(c.x, GetClientSize().y)))
+        return false;
+    d_->openCrumb = crumb;
+    return true;
+}
+
+bool FileAddressBar::showFolderMenu(const ShellIdList* folder, const wxPoint& at)
+{
+    auto* menu = new ScrolledMenu(this);
+    std::vector<FileAddressBarItem> items;
+    bool listed = false;
+    {
+        ui::BusyCursor busy;
+        FileAddressBarRequest request;
+        if (folder)
+            request.folder = ItemIdListHolder(*folder);
+        try {
+            listed = listAddressItems(request, items);
+        } catch (const ShellException&) {
+            listed = false;
+        }
+        sortAddressItems(items);
+        GuardedPtr<FileAddressBar> self(this);
+        for (const FileAddressBarItem& item : items) {
+            const ShellPath target = item.path();
+            menu->addEntry(item.name(), item.bitmap(), [self, target] {
+                if (FileAddressBar* bar = self.get())
+                    bar->setPath(target);
+            });
+        }
+    }
+    // Nothing to offer: the menu open before, if any, stays.
+    if (!listed || menu->panel()->entries().empty()) {
+        menu->Destroy();
+        return false;
+    }
+    ScrolledMenu* previous = d_->openMenu.get();
+    d_->openMenu = GuardedPtr<ScrolledMenu>(menu);
+    menu->closed.connect(this, &FileAddressBar::onMenuClosed);
+    if (previous)
+        previous->Destroy();
+    menu->setDestroyOnClose();
+    const int percent = dpiPercent(this);
+    const wxPoint screen = ClientToScreen(at);
+    const wxRect anchor(screen.x, screen.y - GetClientSize().y, menuWidth * percent / 100,
+                        GetClientSize().y);
+    menu->popupAt(anchor, 100, 100);
+    menu->Show();
+    return true;
+}
+
+void FileAddressBar::onMenuClosed(TransientFrame* menu)
+{
+    if (menu && menu == static_cast<TransientFrame*>(d_->openMenu.get())) {
+        d_->openMenu = GuardedPtr<ScrolledMenu>();
+        setActive(Part());
+    }
+}
+
+FileAddressBarDropWindow* FileAddressBar::dropWindow() const
+{
+    return d_->dropWindow.get();
+}
+
+void FileAddressBar::showDropWindow()
+{
+    setActive(Part());
+    FileAddressBarDropWindow* window = d_->dropWindow.get();
+    if (!window) {
+        window = new FileAddressBarDropWindow(this);
+        window->setModel(&d_->dropModel, d_->dropRenderer.get());
+        window->activated.connect(this, &FileAddressBar::onDropItemChosen);
+        d_->dropWindow = GuardedPtr<FileAddressBarDropWindow>(window);
+    }
+    placeDropDown(window, window->preferredHeight(), GetScreenRect());
+    window->Show();
+}
+
+void FileAddressBar::requestDropList()
+{
+    d_->dropModel.clear();
+    d_->dropRequest = d_->dropThread.requestList(path_.absoluteIdCopy());
+}
+
+void FileAddressBar::onDropListReady(int id)
+{
+    if (id != d_->dropRequest)
+        return;
+    std::vector<FileAddressBarItem> items;
+    if (!d_->dropThread.takeResults(id, items))
+        return;
+    d_->dropModel.items().assign(items.begin(), items.end());
+    d_->dropModel.emitReset();
+    showDropWindow();
+}
+
+void FileAddressBar::onDropItemChosen(const ModelIndex& index)
+{
+    if (!d_->dropModel.isValidRow(index.row()))
+        return;
+    const ShellPath target = d_->dropModel.at(index.row()).path();
+    setPath(target);
 }
 
 void FileAddressBar::onPaint(wxPaintEvent&)
@@ -321,23 +737,51 @@ void FileAddressBar::onMouse(wxMouseEvent& event)
         hot_ = Part();
     }
 
-    if (click) {
-        switch (hit.kind) {
-        case emptyArea:
-        case folderIcon:
+    // While a menu is open, reaching another crumb (or the root arrow from
+    // a crumb's menu) switches to that menu.
+    const bool activeSet = active_.kind != emptyArea;
+    const int open = openCrumb();
+    const bool down = type == wxEVT_LEFT_DOWN;
+    switch (hit.kind) {
+    case emptyArea:
+    case folderIcon:
+        if (click) {
             startEditing();
-            active_ = Part();
-            break;
-        case crumbText:
+            setActive(Part());
+        }
+        break;
+    case rootArrow:
+        if (click || (activeSet && open >= 0)) {
+            if (showFolderMenu(nullptr, wxPoint(iconWidth, GetClientSize().y)))
+                setActive({rootArrow, -1});
+        }
+        break;
+    case crumbText:
+        if (click) {
             if (hit.index >= 0 && hit.index < static_cast<int>(crumbs_.size())) {
                 // A copy: setPath rebuilds the crumbs.
                 const ShellPath target = crumbs_[static_cast<std::size_t>(hit.index)].path;
                 setPath(target);
             }
-            break;
-        default:
-            break;
+        } else if (activeSet && hit.index != open) {
+            if (openCrumbMenu(hit.index))
+                setActive(hit);
         }
+        break;
+    case crumbArrow:
+        if (down || (activeSet && hit.index != open)) {
+            if (openCrumbMenu(hit.index))
+                setActive(hit);
+        }
+        break;
+    case dropButton:
+        if (click) {
+            showDropWindow();
+            requestDropList();
+        }
+        break;
+    default:
+        break;
     }
     Refresh();
 }

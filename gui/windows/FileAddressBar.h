@@ -14,23 +14,46 @@
 // Painting is buffered, in the window's font and the system's window colours,
 // with highlights on the hot and active parts. The folder menus and the
 // drop-down list of surrounding folders open from the arrows and the drop
-// button; those parts are hot and pressed like the others. Main thread only.
+// button; those parts are hot and pressed like the others, and the part
+// whose menu or list is open is drawn active. A press on a crumb's arrow
+// opens its menu at once; while a menu is open, pressing another crumb, or
+// the root arrow, switches to that menu. Menus list synchronously; the
+// drop-down list and the completion of typed paths are listed by two worker
+// threads (FileAddressBarThread.h) and only the newest listing of each is
+// shown. Typing a text other than the current address starts a completion
+// listing; choosing a suggestion, Enter or a row of the drop-down list goes
+// there. Paths compare as the file system does: names that differ only in
+// letter case are different folders. A press anywhere in the application
+// outside the bar ends editing. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/shell/ShellPath.h"
 
+#include <memory>
 #include <vector>
 #include <wx/panel.h>
 
 class wxDC;
+class wxEvent;
+class wxEventFilter;
 class wxMouseEvent;
 class wxPaintEvent;
 class wxSizeEvent;
 
+namespace korr {
+class Model;
+class ModelIndex;
+} // namespace korr
+
 namespace korr::gui::wx {
 
 class TextEdit;
+class FileAddressBarDropWindow;
+class FileAddressBarPrivate;
+class ModelGrid;
+class ScrolledMenu;
+class TransientFrame;
 
 class FileAddressBar : public wxPanel, public GuardedObject
 {
@@ -74,7 +97,11 @@ public:
     static constexpr int rootArrowWidth = 12;
     static constexpr int dropButtonWidth = 15;
 
+    // The width of a folder menu at 96 DPI.
+    static constexpr int menuWidth = 268;
+
     explicit FileAddressBar(wxWindow* parent);
+    ~FileAddressBar() override;
 
     // applyPath, then pathChanged with the path.
     void setPath(const ShellPath& path);
@@ -107,8 +134,42 @@ public:
     void navigateTo(const ShellPath& path);
     TextEdit* edit() const { return edit_; }
 
+    // The application-wide filter of presses while editing: a press on a
+    // window outside the bar ends editing. Always lets the event go on.
+    int filterPress(wxEvent& event);
+
     // Lays the crumbs out for the client width and draws the bar.
     void render(wxDC& dc);
+
+    // Marks the part whose menu or list is open (drawn pressed); the crumb
+    // whose menu is open follows a crumb part and is cleared by the root.
+    void setActive(Part part);
+    // The crumb whose menu is open, or -1.
+    int openCrumb() const;
+    // Lists the folder's sub-folders (the desktop's for an empty list) into
+    // a menu and pops it up below the point (client coordinates), closing
+    // the menu open before. False, and no menu, when there is nothing to
+    // offer.
+    bool showFolderMenu(const ShellIdList* folder, const wxPoint& at);
+    // showFolderMenu of a visible crumb below it.
+    bool openCrumbMenu(int crumb);
+    // The menu shown at the moment, or null.
+    ScrolledMenu* openMenu() const;
+
+    // The drop-down list: emptied and asked of its worker for the current
+    // path; the list shows once the listing is in.
+    void showDropWindow();
+    void requestDropList();
+    // The list window (created on first use), or null.
+    FileAddressBarDropWindow* dropWindow() const;
+    Model* dropModel() const;
+    Model* completionModel() const;
+    // The id of the newest completion listing asked for, or -1.
+    int pendingCompletion() const;
+    // Results of the workers, on the main thread: kept only for the newest
+    // request of each kind.
+    void onDropListReady(int id);
+    void onCompletionReady(int id);
 
     Signal<ShellPath> pathChanged;
 
@@ -124,16 +185,24 @@ private:
     void onSize(wxSizeEvent& event);
     void onMouse(wxMouseEvent& event);
     void onEditEntered(const String& text);
+    void onEditTextChanged();
+    void onCompletionAccepted(const ModelIndex& index);
+    void onCompletionHighlight();
+    void onMenuClosed(TransientFrame* menu);
+    void onDropItemChosen(const ModelIndex& index);
+    void setPressFilter(bool on);
 
     void measureCrumbs();
     void placeEdit();
 
+    std::unique_ptr<FileAddressBarPrivate> d_;
     ShellPath path_;
     TextEdit* edit_ = nullptr;
     std::vector<Crumb> crumbs_;
     Part hot_;
     Part pressed_;
     Part active_;
+    std::unique_ptr<wxEventFilter> pressFilter_;
 
     wxDECLARE_EVENT_TABLE();
 };

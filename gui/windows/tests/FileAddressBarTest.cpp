@@ -1,20 +1,33 @@
 // The path bar: its crumbs from the shell path, their layout and hit test,
 // the hot and pressed parts under the mouse, clicks, the inner edit's place
-// and the drawing of a hot crumb.
+// and the drawing of a hot crumb; the folder menus of the arrows, the
+// drop-down list and its listing, the completion of typed paths and the
+// workers that list them.
 #include "gui/windows/FileAddressBar.h"
 
+#include "core/models/model/RandomAccessModel.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/windows/FileAddressBarDropWindow.h"
+#include "gui/windows/FileAddressBarThread.h"
+#include "gui/windows/ScrolledMenu.h"
+
+#include "testing/KeyEvents.h"
 
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
 
 using namespace korr;
@@ -285,6 +298,7 @@ TEST_F(FileAddressBarTest, HotCrumbIsDrawnWithItsBorderOverTheWindowColour)
 TEST_F(FileAddressBarTest, EnterInTheEditGoesToTheTypedPath)
 {
     fs::create_directories(docs / "alpha" / "beta" / "gamma");
+    fs::create_directories(docs / "Alpha");
     struct Case
     {
         fs::path typed;
@@ -299,6 +313,13 @@ TEST_F(FileAddressBarTest, EnterInTheEditGoesToTheTypedPath)
         // The current folder itself, and a path that does not exist.
         {docs / "alpha", false, {"Documents", "alpha"}},
         {docs / "missing", false, {"Documents", "alpha"}},
+        // Names that differ in letter case are folders of their own.
+        {docs / "Alpha", true, {"Documents", "Alpha"}},
+        {docs / "alpha", true, {"Documents", "alpha"}},
+        // The same folder in other spellings.
+        {docs / "alpha" / "", false, {"Documents", "alpha"}},
+        {docs / "." / "alpha", false, {"Documents", "alpha"}},
+        {docs / "alpha" / "beta" / "..", false, {"Documents", "alpha"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.string());
@@ -313,4 +334,355 @@ TEST_F(FileAddressBarTest, EnterInTheEditGoesToTheTypedPath)
             names.push_back(crumb.name);
         EXPECT_EQ(names, c.crumbs);
     }
+}
+
+namespace {
+
+std::vector<String> namesOf(const std::vector<FileAddressBarItem>& items)
+{
+    std::vector<String> names;
+    for (const FileAddressBarItem& item : items)
+        names.push_back(item.name());
+    return names;
+}
+
+std::vector<String> menuLabels(const ScrolledMenu* menu)
+{
+    std::vector<String> labels;
+    for (const ScrolledMenuEntry& entry : menu->panel()->entries())
+        labels.push_back(entry.label);
+    return labels;
+}
+
+} // namespace
+
+TEST_F(FileAddressBarTest, DropDownListsTheSurroundingFoldersInOrder)
+{
+    for (const char* name : {"Zulu", "aleph", "Beta"})
+        fs::create_directories(docs / "alpha" / name);
+    for (const char* name : {"two", "One"})
+        fs::create_directories(docs / "alpha" / "beta" / name);
+    setShellLocationSource([this] {
+        return std::vector<ShellLocation>{
+            {"filesystem", "File System", "/", "drive-harddisk"},
+            {"documents", "Documents", pathText(docs), "folder-documents"},
+        };
+    });
+    const ShellPath beta = ShellPath::fromPath(pathText(docs / "alpha" / "beta"));
+    ASSERT_TRUE(beta.isValid());
+    FileAddressBarRequest request;
+    request.folder = ItemIdListHolder(beta.absoluteIdCopy());
+    request.list = true;
+    std::vector<FileAddressBarItem> items;
+    ASSERT_TRUE(listAddressItems(request, items));
+    const std::vector<String> names = namesOf(items);
+    const String desktop = ShellPath::specialFolder(csidlDesktop).node().displayName(shellNameInFolder);
+
+    // Computer, Documents, Network, the desktop and the ancestors, then
+    // beta among its siblings with its own sub-folders after it.
+    ASSERT_GE(names.size(), 12u) << names.size();
+    EXPECT_EQ(std::vector<String>(names.begin(), names.begin() + 7),
+              (std::vector<String>{"File System", "Documents", "Network", desktop, "Documents",
+                                   "alpha", "aleph"}));
+    // "Beta" is another folder than "beta": it stays a sibling, and beta is
+    // listed once, followed by its children.
+    const auto own = std::find_if(items.begin(), items.end(),
+                                  [&](const FileAddressBarItem& i) { return i.path().equals(beta); });
+    ASSERT_NE(own, items.end());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "beta"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Beta"), 1);
+    const auto at = static_cast<std::size_t>(own - items.begin());
+    ASSERT_LT(at + 2, names.size());
+    EXPECT_EQ(names[at + 1], "One");
+    EXPECT_EQ(names[at + 2], "two");
+    EXPECT_EQ(names.back(), "Zulu");
+    EXPECT_EQ(names.size(), 12u);
+
+    struct Depth
+    {
+        std::size_t row;
+        int depth;
+    };
+    for (const Depth& d : {Depth{0, 0}, Depth{1, 0}, Depth{2, 0}, Depth{3, 0}, Depth{4, 1},
+                           Depth{5, 2}, Depth{at, 3}, Depth{at + 1, 4}}) {
+        SCOPED_TRACE(d.row);
+        EXPECT_EQ(items[d.row].depth(), d.depth);
+    }
+    // Copies build their own path from the identifier list.
+    const FileAddressBarItem copy = *own;
+    EXPECT_TRUE(copy.path().equals(beta));
+    EXPECT_EQ(copy.completionText(), pathText(docs / "alpha" / "beta"));
+
+    // The desktop itself: its locations by name, and no ancestors.
+    request.folder = ItemIdListHolder(ShellIdList());
+    items.clear();
+    ASSERT_TRUE(listAddressItems(request, items));
+    EXPECT_EQ(namesOf(items),
+              (std::vector<String>{"File System", "Documents", "Network", desktop, "Documents",
+                                   "File System"}));
+
+    // A cancelled listing says so.
+    items.clear();
+    request.folder = ItemIdListHolder(beta.absoluteIdCopy());
+    EXPECT_FALSE(listAddressItems(request, items, [] { return true; }));
+}
+
+TEST_F(FileAddressBarTest, CompletionListsTheFoldersOfTheTypedPath)
+{
+    for (const char* name : {"apple", "Avocado"})
+        fs::create_directories(docs / "alpha" / name);
+    // Files are no candidates.
+    std::ofstream(docs / "alpha" / "plain.txt") << "x";
+    struct Case
+    {
+        String text;
+        std::vector<String> names;
+    };
+    const Case cases[] = {
+        // A folder: its sub-folders; a partial name: the folder above it.
+        {pathText(docs / "alpha"), {"apple", "Avocado", "beta"}},
+        {"  " + pathText(docs / "alpha" / "b") + " ", {"apple", "Avocado", "beta"}},
+        {pathText(docs / "alpha" / "beta"), {}},
+        // Nothing that resolves, and the empty text: the desktop's folders.
+        {pathText(dir / "elsewhere" / "x"), {}},
+        {"", {"Home", "Documents"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toUtf8());
+        FileAddressBarRequest request;
+        request.text = c.text;
+        request.completion = true;
+        std::vector<FileAddressBarItem> items;
+        EXPECT_TRUE(listAddressItems(request, items));
+        std::vector<String> names = namesOf(items);
+        std::sort(names.begin(), names.end(),
+                  [](const String& a, const String& b) { return a.CmpNoCase(b) < 0; });
+        std::vector<String> expected = c.names;
+        std::sort(expected.begin(), expected.end(),
+                  [](const String& a, const String& b) { return a.CmpNoCase(b) < 0; });
+        EXPECT_EQ(names, expected);
+    }
+}
+
+TEST_F(FileAddressBarTest, ThreadHandsOverOnlyTheNewestListing)
+{
+    FileAddressBarThread thread;
+    std::vector<int> finished;
+    thread.finished.connect([&](int id) { finished.push_back(id); });
+    thread.start();
+    const int first = thread.requestCompletion(pathText(docs));
+    const int second = thread.requestCompletion(pathText(docs / "alpha"));
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        return std::find(finished.begin(), finished.end(), second) != finished.end();
+    }));
+    std::vector<FileAddressBarItem> items;
+    EXPECT_FALSE(thread.takeResults(first, items));
+    ASSERT_TRUE(thread.takeResults(second, items));
+    EXPECT_EQ(namesOf(items), (std::vector<String>{"beta"}));
+    thread.stop();
+}
+
+TEST_F(FileAddressBarTest, ArrowsOpenFolderMenusThatSwitchWhileOneIsOpen)
+{
+    for (const char* name : {"Zulu", "aleph"})
+        fs::create_directories(docs / "alpha" / name);
+    frame->Show();
+
+    // A press on a crumb's arrow opens its menu at once.
+    send(wxEVT_LEFT_DOWN, centreOf(1, true));
+    ScrolledMenu* menu = bar->openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsShown());
+    EXPECT_EQ(menuLabels(menu), (std::vector<String>{"aleph", "beta", "Zulu"}));
+    EXPECT_EQ(bar->activePart(), (Part{FileAddressBar::crumbArrow, 1}));
+    EXPECT_EQ(bar->openCrumb(), 1);
+    send(wxEVT_LEFT_UP, centreOf(1, true));
+    EXPECT_TRUE(changes.empty());
+
+    // Reaching another crumb while it is open switches menus.
+    send(wxEVT_MOTION, centreOf(0));
+    ScrolledMenu* documents = bar->openMenu();
+    ASSERT_NE(documents, nullptr);
+    EXPECT_NE(documents, menu);
+    EXPECT_EQ(menuLabels(documents), (std::vector<String>{"alpha"}));
+    EXPECT_EQ(bar->activePart(), (Part{FileAddressBar::crumbText, 0}));
+    EXPECT_EQ(bar->openCrumb(), 0);
+    // And the root arrow to the desktop's menu: Documents first.
+    send(wxEVT_MOTION, wxPoint(FileAddressBar::iconWidth + 5, 10));
+    ASSERT_NE(bar->openMenu(), nullptr);
+    EXPECT_EQ(menuLabels(bar->openMenu()), (std::vector<String>{"Documents", "Documents", "Home"}));
+    EXPECT_EQ(bar->activePart(), (Part{FileAddressBar::rootArrow, -1}));
+    EXPECT_EQ(bar->openCrumb(), -1);
+
+    // Choosing an entry goes there.
+    send(wxEVT_MOTION, centreOf(1, true));
+    ASSERT_NE(bar->openMenu(), nullptr);
+    bar->openMenu()->panel()->activate(2);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].fileSystemPath(), pathText(docs / "alpha" / "Zulu"));
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return bar->openMenu() == nullptr; }));
+    EXPECT_EQ(bar->activePart(), Part{});
+
+    // A folder without sub-folders has no menu.
+    const int last = static_cast<int>(bar->crumbs().size()) - 1;
+    EXPECT_FALSE(bar->openCrumbMenu(last));
+    EXPECT_EQ(bar->openMenu(), nullptr);
+}
+
+namespace {
+
+struct RowTraits : FieldTraits<int>
+{
+    RowTraits()
+    {
+        addField(String()).displayTextFunction = [](const int& i) {
+            return String::Format("row %d", i);
+        };
+    }
+};
+using Rows = VectorModel<int, RowTraits>;
+
+} // namespace
+
+TEST_F(FileAddressBarTest, DropWindowShowsTwelveRowsAndClampsItsKeys)
+{
+    Rows rows;
+    auto* window = new FileAddressBarDropWindow(bar);
+    window->setModel(&rows, nullptr);
+    const int h = window->rowHeight();
+    struct Case
+    {
+        int rows;
+        int height;
+    };
+    for (const Case& c : {Case{0, h + 4}, Case{1, h + 4}, Case{12, 12 * h + 4}, Case{30, 12 * h + 4}}) {
+        SCOPED_TRACE(c.rows);
+        rows.items().assign(static_cast<std::size_t>(c.rows), 0);
+        for (int i = 0; i < c.rows; ++i)
+            rows.at(i) = i;
+        rows.emitReset();
+        EXPECT_EQ(window->preferredHeight(), c.height);
+    }
+    std::vector<int> chosen;
+    window->activated.connect([&](ModelIndex index) { chosen.push_back(index.row()); });
+    auto key = [&](int code) {
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        return window->onFilteredKeyDown(event);
+    };
+    // Hidden, keys do nothing.
+    EXPECT_EQ(key(WXK_DOWN), 1);
+    EXPECT_EQ(window->currentRow(), -1);
+
+    window->Show();
+    struct Move
+    {
+        int code;
+        int row;
+    };
+    // With nothing selected, up starts at the last row and down at the first.
+    for (const Move& m : {Move{WXK_UP, 29}, Move{WXK_PAGEUP, 19}, Move{WXK_PAGEDOWN, 29},
+                          Move{WXK_PAGEDOWN, 29}, Move{WXK_DOWN, 29}, Move{WXK_PAGEUP, 19},
+                          Move{WXK_UP, 18}}) {
+        SCOPED_TRACE(m.code);
+        EXPECT_EQ(key(m.code), 1);
+        EXPECT_EQ(window->currentRow(), m.row);
+    }
+    EXPECT_EQ(key('x'), 1);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(key(WXK_RETURN), 1);
+    EXPECT_EQ(chosen, (std::vector<int>{18}));
+    EXPECT_FALSE(window->IsShown());
+    window->Show();
+    // Tab dismisses and goes on.
+    EXPECT_EQ(key(WXK_TAB), -1);
+    EXPECT_FALSE(window->IsShown());
+
+    // The pointer selects the row under it; a release there accepts it. The
+    // wheel and events outside go on.
+    window->SetSize(0, 0, 200, window->preferredHeight());
+    window->Show();
+    window->Layout();
+    // Back to the top of the list.
+    window->moveCurrent(-100);
+    wxWindow* viewport = window->grid()->viewport();
+    auto mouse = [&](wxEventType type, wxPoint at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(viewport);
+        return window->onFilteredMouse(event);
+    };
+    const wxPoint third(20, 2 * h + h / 2);
+    EXPECT_EQ(mouse(wxEVT_MOTION, third), 1);
+    EXPECT_EQ(window->hoveredRow(), 2);
+    EXPECT_EQ(window->currentRow(), 2);
+    EXPECT_EQ(mouse(wxEVT_MOUSEWHEEL, third), -1);
+    EXPECT_EQ(mouse(wxEVT_MOTION, wxPoint(20, -50)), -1);
+    EXPECT_EQ(window->hoveredRow(), 2);
+    EXPECT_EQ(mouse(wxEVT_LEFT_UP, third), 1);
+    EXPECT_EQ(chosen, (std::vector<int>{18, 2}));
+    EXPECT_FALSE(window->IsShown());
+    window->Destroy();
+}
+
+TEST_F(FileAddressBarTest, DropButtonListsAroundTheCurrentFolderAndGoesToTheChosenRow)
+{
+    fs::create_directories(docs / "alpha" / "beta" / "inner");
+    frame->Show();
+    const wxPoint drop(bar->GetClientSize().x - 5, 10);
+    ASSERT_EQ(bar->hitTest(drop).kind, FileAddressBar::dropButton);
+    send(wxEVT_LEFT_DOWN, drop);
+    send(wxEVT_LEFT_UP, drop);
+    FileAddressBarDropWindow* window = bar->dropWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return bar->dropModel()->rowCount() > 0; }));
+    EXPECT_TRUE(window->IsShown());
+    // Documents, Network, the desktop, Documents, alpha, beta, inner.
+    const Model* model = bar->dropModel();
+    ASSERT_EQ(model->rowCount(), 7);
+    EXPECT_EQ(model->text(ModelIndex(6, 0), DisplayRole), "inner");
+    window->moveCurrent(-1);
+    window->accept();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].fileSystemPath(), pathText(docs / "alpha" / "beta" / "inner"));
+}
+
+TEST_F(FileAddressBarTest, TypingAnotherPathStartsACompletionListing)
+{
+    fs::create_directories(docs / "alpha" / "beta" / "gamma");
+    frame->Show();
+    bar->startEditing();
+    EXPECT_EQ(bar->pendingCompletion(), -1);
+    // Typing back the current path lists nothing.
+    bar->edit()->SetValue(pathText(docs / "alpha" / "beta"));
+    EXPECT_EQ(bar->pendingCompletion(), -1);
+    bar->edit()->SetValue(pathText(docs / "alpha" / "beta" / "g"));
+    const int id = bar->pendingCompletion();
+    EXPECT_NE(id, -1);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return bar->completionModel()->rowCount() > 0; }));
+    EXPECT_EQ(bar->completionModel()->text(ModelIndex(0, 0), DisplayRole),
+              pathText(docs / "alpha" / "beta" / "gamma"));
+    EXPECT_TRUE(changes.empty());
+
+    // Choosing the suggestion with the keys goes there.
+    auto key = [&](int code) {
+        wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetEventObject(bar->edit());
+        bar->edit()->ProcessWindowEvent(event);
+    };
+    key(WXK_DOWN);
+    key(WXK_RETURN);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].fileSystemPath(), pathText(docs / "alpha" / "beta" / "gamma"));
+    EXPECT_FALSE(bar->isEditing());
+
+    // A press outside the bar ends editing.
+    bar->startEditing();
+    auto* other = new wxPanel(frame, wxID_ANY, wxPoint(0, 100), wxSize(50, 50));
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(other);
+    other->ProcessWindowEvent(press);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return !bar->isEditing(); }));
 }

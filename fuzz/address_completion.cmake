@@ -1,0 +1,1 @@
+korr_fuzzer(address_completion DEPS gui_windows core_runtime_shell)

@@ -111,7 +111,7 @@ std::uint32_t winErrorFromErrno(int err)
     case ENFILE:
         return ERROR_TOO_MANY_OPEN_FILES;
     case EXDEV:
-        return 17; // ERROR_NOT_SAME_DEVICE
+        return ERROR_NOT_SAME_DEVICE;
     case ELOOP:
         return ERROR_PATH_NOT_FOUND;
 #if EWOULDBLOCK != EAGAIN

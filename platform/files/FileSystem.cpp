@@ -460,6 +460,62 @@ bool moveReplacing(const std::string& from, const std::string& to)
     return true;
 }
 
+bool moveNoReplace(const std::string& from, const std::string& to)
+{
+    int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+        // A file system without the flag: a link for files fails on an
+        // existing target by itself; a folder is checked first.
+        struct stat st
+        {};
+        if (lstat(from.c_str(), &st) != 0)
+            return fail();
+        if (!S_ISDIR(st.st_mode)) {
+            result = link(from.c_str(), to.c_str());
+            if (result == 0 && unlink(from.c_str()) != 0) {
+                int err = errno;
+                unlink(to.c_str());
+                errno = err;
+                return fail();
+            }
+        } else if (lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+        } else {
+            result = rename(from.c_str(), to.c_str());
+        }
+    }
+    if (result != 0) {
+        if (errno == EEXIST || errno == ENOTEMPTY) {
+            setLastError(ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        if (errno != EXDEV)
+            return fail();
+        struct stat st
+        {};
+        if (lstat(from.c_str(), &st) != 0)
+            return fail();
+        if (!S_ISREG(st.st_mode)) {
+            errno = EXDEV;
+            return fail();
+        }
+        if (!copyThroughTemporary(from, to, false)) {
+            if (errno == EEXIST) {
+                setLastError(ERROR_ALREADY_EXISTS);
+                return false;
+            }
+            return fail();
+        }
+        syncFolder(parentOf(to));
+        if (unlink(from.c_str()) != 0)
+            return fail();
+        syncFolder(parentOf(from));
+        return true;
+    }
+    syncFolder(parentOf(to));
+    return true;
+}
+
 unsigned exchangeFileCreationMask(unsigned mask)
 {
     return static_cast<unsigned>(::umask(static_cast<mode_t>(mask)));

@@ -93,6 +93,13 @@ bool writeFileReplacing(const std::string& path, const void* data, std::size_t s
 // copied and the original removed. Returns once the move is on the disk.
 bool moveReplacing(const std::string& from, const std::string& to);
 
+// Renames `from` to `to` without ever replacing an entry at `to` (then
+// ERROR_ALREADY_EXISTS, and nothing moved). Across file systems a file is
+// copied whole and flushed first and the original removed only once the copy
+// is in place; a folder across file systems fails with ERROR_NOT_SAME_DEVICE
+// (17) and is left to the caller.
+bool moveNoReplace(const std::string& from, const std::string& to);
+
 // Gives the path the permissions a new file or folder in its folder gets
 // (0666 or 0777 less the umask).
 bool resetPermissionsToDefault(const std::string& path);

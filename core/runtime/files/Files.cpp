@@ -4,8 +4,8 @@
 #include "core/foundation/paths/NativePath.h"
 
 #include "core/foundation/base/Exception.h"
-#include "core/runtime/time/DateTime.h"
 #include "core/foundation/base/WinApiException.h"
+#include "core/runtime/time/DateTime.h"
 #include "platform/errors/WinError.h"
 #include "platform/files/FileSystem.h"
 #include "platform/folders/KnownFolders.h"
@@ -181,7 +181,31 @@ bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& fil
     return true;
 }
 
-// One item of a shell operation: `to` is the full target path.
+// Copies a folder whole into `to`, which it creates (and so owns): a
+// failed copy takes its partial target away again.
+bool copyFolderInto(const String& from, const String& to)
+{
+    std::error_code ec;
+    if (!fs::create_directory(toPath(to), ec)) {
+        if (!ec)
+            platform::setLastError(platform::ERROR_ALREADY_EXISTS);
+        else
+            setLastErrorFrom(ec);
+        return false;
+    }
+    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive, ec);
+    if (ec) {
+        setLastErrorFrom(ec);
+        std::error_code ignored;
+        fs::remove_all(toPath(to), ignored);
+        return false;
+    }
+    return true;
+}
+
+// One item of a shell operation: `to` is the full target path. An entry at
+// `to` is never replaced, and a moved source goes only once its copy is
+// complete.
 bool shellItem(int op, const String& from, const String& to)
 {
     if (nameTaken(to)) {
@@ -190,22 +214,21 @@ bool shellItem(int op, const String& from, const String& to)
     }
     std::error_code ec;
     if (op == shellCopy) {
-        fs::copy(toPath(from), toPath(to), fs::copy_options::recursive, ec);
+        if (isDirectory(from))
+            return copyFolderInto(from, to);
+        fs::copy(toPath(from), toPath(to), fs::copy_options::none, ec);
         if (ec)
             setLastErrorFrom(ec);
         return !ec;
     }
-    fs::rename(toPath(from), toPath(to), ec);
-    if (ec && ec.value() == EXDEV) {
-        // Across file systems: a file through the synced copy, a folder by
-        // copying it whole before the original goes.
-        if (!isDirectory(from))
-            return platform::moveReplacing(native(from), native(to));
-        ec.clear();
-        fs::copy(toPath(from), toPath(to), fs::copy_options::recursive, ec);
-        if (!ec)
-            fs::remove_all(toPath(from), ec);
-    }
+    if (platform::moveNoReplace(native(from), native(to)))
+        return true;
+    if (platform::lastError() != platform::ERROR_NOT_SAME_DEVICE || !isDirectory(from))
+        return false;
+    // A folder across file systems: copied whole before the original goes.
+    if (!copyFolderInto(from, to))
+        return false;
+    fs::remove_all(toPath(from), ec);
     if (ec)
         setLastErrorFrom(ec);
     return !ec;
@@ -531,6 +554,15 @@ bool shellMoveFiles(const std::vector<String>& from, const String& toFolder)
     return shellFileOperation(shellMove, from, {toFolder});
 }
 
+std::uint32_t moveFiles(const std::vector<String>& files, const std::vector<String>& destinations)
+{
+    platform::setLastError(platform::ERROR_SUCCESS);
+    if (shellFileOperation(shellMove, files, destinations))
+        return 0;
+    const std::uint32_t code = platform::lastError();
+    return code != 0 ? code : platform::ERROR_GEN_FAILURE;
+}
+
 String explainFolderNotWritable(const String& folder)
 {
     if (!nameTaken(folder))
@@ -571,8 +603,7 @@ bool showInExplorer(const String& p)
 
 bool showProperties(const String& p)
 {
-    return platform::launchDetached(
-        platform::desktopPropertiesArguments(native(absolutePath(p))));
+    return platform::launchDetached(platform::desktopPropertiesArguments(native(absolutePath(p))));
 }
 
 String pluralOf(const String& word)

@@ -142,6 +142,12 @@ enum ShellOperation
 bool shellFileOperation(int op, const std::vector<String>& from, const std::vector<String>& to);
 bool shellCopyFiles(const std::vector<String>& from, const String& toFolder);
 bool shellMoveFiles(const std::vector<String>& from, const String& toFolder);
+// Moves the files into the one destination folder, or each to the path of the
+// same position when several destinations are given, through
+// shellFileOperation (no entry replaced, a source removed only after its
+// copy). 0 on success, else the system error code of the first failure; the
+// items before it stay moved.
+std::uint32_t moveFiles(const std::vector<String>& files, const std::vector<String>& destinations);
 
 // Why a write into the folder (or the file) failed, for the user.
 String explainFolderNotWritable(const String& folder);

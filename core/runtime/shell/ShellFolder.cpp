@@ -205,11 +205,28 @@ RCPtr<ShellFolder> ShellFolder::root()
     return RCPtr<ShellFolder>(new ShellFolder(ShellIdList(), String()));
 }
 
+namespace {
+
+// The list names the Network folder itself, relative to the root.
+bool isNetworkItem(const ShellIdList& relative)
+{
+    return relative.itemCount() == 1 && relative.lastItem() == kNetworkFolderKey;
+}
+
+} // namespace
+
+bool ShellFolder::isNetwork() const
+{
+    return isNetworkItem(location_);
+}
+
 bool ShellFolder::resolve(const ShellIdList& relative, String& out) const
 {
     const std::vector<std::string> items = relative.items();
     std::string path;
     std::size_t first = 0;
+    if (isNetwork())
+        return false;
     if (isRoot()) {
         ShellLocation location;
         if (items.empty() || !findShellLocation(items[0], location))
@@ -231,6 +248,8 @@ bool ShellFolder::resolve(const ShellIdList& relative, String& out) const
 bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) const
 {
     items.clear();
+    if (isNetwork())
+        return true;
     if (isRoot()) {
         const std::vector<ShellLocation> list = locations(true);
         if (!(flags & shellEnumFolders))
@@ -275,6 +294,12 @@ bool ShellFolder::parseDisplayName(const String& name, ShellIdList& relative) co
     std::string base; // the path the parts are taken from
     ShellIdList result;
 
+    if (isNetwork())
+        return false;
+    if (isRoot() && text == kNetworkFolderKey) {
+        relative = ShellIdList::fromItem(kNetworkFolderKey);
+        return true;
+    }
     if (isRoot() && !text.empty() && text[0] == '/') {
         const std::string path = trimSlashes(fs::path(text).lexically_normal().string());
         const ShellLocation* best = nullptr;
@@ -353,6 +378,12 @@ bool ShellFolder::displayNameOf(const ShellIdList& relative, unsigned flags, Str
         name = translate("Computer");
         return true;
     }
+    if (isRoot() && isNetworkItem(relative)) {
+        if (flags & shellNameForParsing)
+            return false;
+        name = translate("Network");
+        return true;
+    }
     String path;
     if (!resolve(relative, path))
         return false;
@@ -388,6 +419,10 @@ std::int32_t ShellFolder::attributesOf(const ShellIdList& relative, std::uint32_
         mask &= attributes;
         return shellOk;
     }
+    if ((count == 0 && isNetwork()) || (isRoot() && isNetworkItem(relative))) {
+        mask &= shellAttrFolder;
+        return shellOk;
+    }
     String path;
     if (count == 0)
         path = path_;
@@ -420,6 +455,8 @@ RCPtr<ShellFolder> ShellFolder::bindToFolder(const ShellIdList& relative) const
 {
     if (relative.isEmpty())
         return RCPtr<ShellFolder>(new ShellFolder(location_, path_));
+    if (isRoot() && isNetworkItem(relative))
+        return RCPtr<ShellFolder>(new ShellFolder(relative, String()));
     String path;
     if (!resolve(relative, path) || !isFolder(nativeBytesOfPath(path)))
         return {};

@@ -11,6 +11,10 @@
 //
 // Items are resolved against the file system when asked, so a folder object
 // never goes stale; an item that has gone fails its queries.
+//
+// The root also holds the Network folder (key "network"), which this desktop
+// leaves empty: a folder without a file-system path, never renamed or
+// deleted, and not among the root's enumerated items.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/shell/ShellIdList.h"
@@ -59,6 +63,9 @@ enum : std::int32_t
     shellFailed = static_cast<std::int32_t>(0x80004005),
 };
 
+// The root's item key of the Network folder.
+inline constexpr const char* kNetworkFolderKey = "network";
+
 // One item of the namespace root.
 struct ShellLocation
 {
@@ -90,7 +97,9 @@ public:
     // The root of the namespace.
     static RCPtr<ShellFolder> root();
 
-    bool isRoot() const { return path_.empty(); }
+    bool isRoot() const { return location_.isEmpty(); }
+    // The empty Network folder.
+    bool isNetwork() const;
     // The folder's own absolute identifier (empty for the root).
     const ShellIdList& location() const { return location_; }
     // The folder's file-system path; empty for the root.

@@ -28,6 +28,8 @@ const char* specialFolderKey(int csidl)
         return "desktop";
     case csidlDrives:
         return "filesystem";
+    case csidlNetwork:
+        return kNetworkFolderKey;
     case csidlMyPictures:
         return "pictures";
     case csidlProfile:
@@ -114,6 +116,19 @@ bool ShellNode::setDesktop()
     relativeId_ = ShellIdList();
     absoluteId_ = ShellIdList();
     return true;
+}
+
+bool ShellNode::locateSpecialFolder(int csidl)
+{
+    if (csidl == csidlDesktop)
+        return setDesktop();
+    const char* key = specialFolderKey(csidl);
+    std::uint32_t mask = shellAttrFolder;
+    if (key && setAbsolute(ShellIdList::fromItem(key)) && attributes(mask) == shellOk &&
+        (mask & shellAttrFolder))
+        return true;
+    clear();
+    return false;
 }
 
 const ShellIdList& ShellNode::absoluteId() const
@@ -213,6 +228,8 @@ ui::Icon ShellNode::icon(const ShellIdList& absoluteId, unsigned flags)
     ShellLocation location;
     if (node.isDesktop())
         name = "computer";
+    else if (absoluteId == ShellIdList::fromItem(kNetworkFolderKey))
+        name = "network-workgroup";
     else if (absoluteId.itemCount() == 1 && findShellLocation(absoluteId.lastItem(), location))
         name = location.iconName;
     else if (mask & shellAttrFolder)
@@ -251,19 +268,9 @@ ShellPath ShellPath::fromIdList(const ShellIdList& absoluteId)
 
 ShellPath ShellPath::specialFolder(int csidl)
 {
-    if (csidl == csidlDesktop) {
-        ShellNode node;
-        node.setDesktop();
-        return ShellPath(node);
-    }
-    const char* key = specialFolderKey(csidl);
-    if (!key)
-        return ShellPath();
-    ShellPath path(ShellIdList::fromItem(key));
-    std::uint32_t mask = shellAttrFolder;
-    if (path.node().attributes(mask) != shellOk || !(mask & shellAttrFolder))
-        return ShellPath();
-    return path;
+    ShellNode node;
+    node.locateSpecialFolder(csidl);
+    return ShellPath(node);
 }
 
 ShellPath ShellPath::fromPath(const String& text)
@@ -273,7 +280,7 @@ ShellPath ShellPath::fromPath(const String& text)
 
 ShellPath ShellPath::networkRoot()
 {
-    return ShellPath();
+    return specialFolder(csidlNetwork);
 }
 
 bool ShellPath::isValid() const

@@ -41,7 +41,8 @@ enum : int
     csidlMyMusic = 0x0D,
     csidlMyVideo = 0x0E,
     csidlDesktopDirectory = 0x10,
-    csidlDrives = 0x11, // the file system
+    csidlDrives = 0x11,  // the file system
+    csidlNetwork = 0x12, // the Network folder, empty here
     csidlMyPictures = 0x27,
     csidlProfile = 0x28, // the home folder
 };
@@ -87,6 +88,9 @@ public:
     bool setAbsolute(const ShellIdList& idList);
     // The root of the namespace.
     bool setDesktop();
+    // Binds to a special folder (csidl*). False, and the node empty, when the
+    // system has none.
+    bool locateSpecialFolder(int csidl);
 
     // The identifier from the root: the folder's location followed by the
     // relative identifier. Empty for an empty node.
@@ -159,7 +163,8 @@ public:
     static ShellPath specialFolder(int csidl);
     // A file-system path or file URL, as ShellNode(path) places it.
     static ShellPath fromPath(const String& text);
-    // The network neighbourhood: this desktop has none, so an invalid path.
+    // The Network folder: a folder of the root that this desktop leaves
+    // empty (no items, no file-system path).
     static ShellPath networkRoot();
 
     // The node has a parent folder.

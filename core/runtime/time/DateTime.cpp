@@ -459,7 +459,7 @@ String durationText(Duration microseconds)
     return out;
 }
 
-String fileTimeText(std::uint64_t fileTime)
+String formatFileTime(std::uint64_t fileTime)
 {
     const auto epoch = static_cast<std::uint64_t>(kFileTimeUnixEpoch);
     std::int64_t unixSeconds =

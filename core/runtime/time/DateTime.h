@@ -76,6 +76,6 @@ String durationText(Duration microseconds);
 String clockDurationText(std::int64_t milliseconds);
 
 // A file time (UTC) as the user's local short date and time without seconds.
-String fileTimeText(std::uint64_t fileTime);
+String formatFileTime(std::uint64_t fileTime);
 
 } // namespace korr

@@ -1,9 +1,9 @@
 #include "core/runtime/watch/DirectoryWatcher.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/base/WinApiException.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/MessageDelegate.h"
-#include "core/foundation/base/WinApiException.h"
 #include "platform/errors/WinError.h"
 #include "platform/event/WakeEvent.h"
 #include "platform/inotify/FolderChanges.h"
@@ -243,6 +243,15 @@ DirectoryWatcher::watchWith(const String& path, const DirectoryWatcherThread::Co
         thread_ = std::move(thread);
     }
     return thread_->watch(path, connect);
+}
+
+SignalConnectionTemporary DirectoryWatcher::addWatch(const String& path,
+                                                     std::function<void(const String&)> callback,
+                                                     GuardedObject* receiver)
+{
+    if (!receiver || !callback)
+        return {};
+    return watch(path, receiver, std::move(callback));
 }
 
 void DirectoryWatcher::shutdown()

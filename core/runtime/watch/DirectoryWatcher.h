@@ -119,6 +119,14 @@ public:
         });
     }
 
+    // Registers `callback` for changes in the folder and below it. The
+    // callback belongs to the receiver: it is never called once the receiver
+    // is destroyed. Returns the connection, whose disconnect() releases the
+    // registration; empty when the folder cannot be watched.
+    SignalConnectionTemporary addWatch(const String& path,
+                                       std::function<void(const String&)> callback,
+                                       GuardedObject* receiver);
+
     // Stops the thread and deletes it; a later watch starts a new one.
     void shutdown();
 

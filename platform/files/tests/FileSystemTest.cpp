@@ -217,6 +217,56 @@ TEST(FileSystem, MoveReplacesAndCrossesFileSystems)
     fs::remove(other);
 }
 
+TEST(FileSystem, MoveWithoutReplacingLeavesEveryTargetAlone)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "a", "alpha");
+    writeFile(dir / "b", "beta");
+    fs::create_directories(dir / "full" / "inner");
+    fs::create_directories(dir / "empty");
+    struct Case
+    {
+        const char* from;
+        const char* to;
+    };
+    // A plain rename would replace the file and the empty folder.
+    for (const Case& c : {Case{"a", "b"}, Case{"full", "empty"}, Case{"a", "full"}}) {
+        SCOPED_TRACE(c.to);
+        EXPECT_FALSE(moveNoReplace(dir / c.from, dir / c.to));
+        EXPECT_EQ(lastError(), ERROR_ALREADY_EXISTS);
+    }
+    EXPECT_EQ(readFile(dir / "a"), "alpha");
+    EXPECT_EQ(readFile(dir / "b"), "beta");
+    EXPECT_TRUE(fs::is_directory(dir / "full" / "inner"));
+    EXPECT_TRUE(fs::is_empty(dir / "empty"));
+
+    ASSERT_TRUE(moveNoReplace(dir / "full", dir / "moved"));
+    EXPECT_TRUE(fs::is_directory(dir / "moved" / "inner"));
+    EXPECT_FALSE(moveNoReplace(dir / "missing", dir / "c"));
+    EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND);
+
+    struct stat here
+    {
+    }, there{};
+    if (stat("/dev/shm", &there) != 0 || stat(dir.path().c_str(), &here) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+    const fs::path other = fs::path("/dev/shm") / ("korr-noreplace-" + std::to_string(getpid()));
+    writeFile(other, "kept");
+    EXPECT_FALSE(moveNoReplace(dir / "a", other));
+    EXPECT_EQ(readFile(other), "kept");
+    EXPECT_EQ(readFile(dir / "a"), "alpha");
+    fs::remove(other);
+    ASSERT_TRUE(moveNoReplace(dir / "a", other));
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_EQ(readFile(other), "alpha");
+    fs::remove(other);
+    // A folder across file systems is left to the caller.
+    EXPECT_FALSE(moveNoReplace(dir / "moved", other));
+    EXPECT_EQ(lastError(), ERROR_NOT_SAME_DEVICE);
+    EXPECT_TRUE(fs::is_directory(dir / "moved" / "inner"));
+}
+
 TEST(FileSystem, DefaultPermissionsComeFromTheUmask)
 {
     UmaskScope mask(027);

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/WinApiException.h"
+#include "platform/errors/WinError.h"
 #include "platform/files/FileSystem.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -656,4 +657,46 @@ TEST_F(ScanFolder, ClearedFlagStopsTheScan)
     scan(pathText(dir_.path()), "*", true, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(progressCalls_, 4);
+}
+
+TEST(Files, MoveFilesAnswersTheErrorAndKeepsWhatIsThere)
+{
+    korr::testing::TempDir dir;
+    fs::create_directories(dir / "src" / "folder");
+    fs::create_directories(dir / "dst" / "folder");
+    writeFile(dir / "src" / "a.cal", "a");
+    writeFile(dir / "src" / "taken.cal", "new");
+    writeFile(dir / "dst" / "taken.cal", "old");
+    const fs::path odd = dir / "src" / "Kennfeld \u00fc \u4e2d.bin";
+    writeFile(odd, "odd");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<String> from;
+        std::vector<String> to;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"into one folder", {pathText(dir / "src" / "a.cal"), pathText(odd)},
+         {pathText(dir / "dst")}, 0},
+        {"an existing file stays", {pathText(dir / "src" / "taken.cal")}, {pathText(dir / "dst")},
+         korr::platform::ERROR_ALREADY_EXISTS},
+        {"an existing empty folder stays", {pathText(dir / "src" / "folder")},
+         {pathText(dir / "dst")}, korr::platform::ERROR_ALREADY_EXISTS},
+        {"a missing source", {pathText(dir / "src" / "missing")}, {pathText(dir / "dst")},
+         korr::platform::ERROR_FILE_NOT_FOUND},
+        {"sources and targets of unequal counts", {pathText(dir / "src" / "taken.cal")},
+         {pathText(dir / "x"), pathText(dir / "y")}, korr::platform::ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(korr::moveFiles(c.from, c.to), c.expected);
+    }
+    EXPECT_EQ(readFile(dir / "dst" / "a.cal"), "a");
+    EXPECT_EQ(readFile(dir / "dst" / "Kennfeld \u00fc \u4e2d.bin"), "odd");
+    EXPECT_FALSE(fs::exists(odd));
+    EXPECT_EQ(readFile(dir / "dst" / "taken.cal"), "old");
+    EXPECT_EQ(readFile(dir / "src" / "taken.cal"), "new");
+    EXPECT_TRUE(fs::is_directory(dir / "src" / "folder"));
 }

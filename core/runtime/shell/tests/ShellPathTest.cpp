@@ -135,6 +135,63 @@ TEST_F(ShellPathTest, SpecialFoldersNeedALocation)
     EXPECT_FALSE(ShellPath::specialFolder(csidlPersonal).isValid());
 }
 
+TEST_F(ShellPathTest, TheRootsItemsHaveTheirRelativeIdsAsAbsoluteIds)
+{
+    for (int csidl : {csidlProfile, csidlPersonal, csidlDrives, csidlNetwork}) {
+        SCOPED_TRACE(csidl);
+        ShellNode node;
+        ASSERT_TRUE(node.locateSpecialFolder(csidl));
+        EXPECT_TRUE(node.folder()->isRoot());
+        EXPECT_EQ(node.absoluteId(), node.relativeId());
+        EXPECT_EQ(node.absoluteId().itemCount(), 1u);
+        // A node made from its folder and relative id works it out alike.
+        EXPECT_EQ(ShellNode(ShellFolder::root(), node.relativeId()).absoluteId(),
+                  node.relativeId());
+    }
+    ShellNode missing;
+    ASSERT_TRUE(missing.setDesktop());
+    EXPECT_FALSE(missing.locateSpecialFolder(csidlMyMusic));
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+TEST_F(ShellPathTest, TheNetworkFolderIsAnEmptyFolderOfTheRoot)
+{
+    const ShellPath network = ShellPath::networkRoot();
+    ASSERT_TRUE(network.isValid());
+    EXPECT_EQ(network.displayName(), "Network");
+    EXPECT_EQ(network.getDepth(), 1);
+    EXPECT_TRUE(network.parent().isDesktop());
+    EXPECT_TRUE(network.fileSystemPath().empty());
+    EXPECT_FALSE(network.isFile());
+    std::uint32_t mask = shellAttrFolder | shellAttrFileSystem | shellAttrCanRename |
+                         shellAttrCanDelete | shellAttrHasSubfolder;
+    EXPECT_EQ(network.node().attributes(mask), shellOk);
+    EXPECT_EQ(mask, std::uint32_t(shellAttrFolder));
+    EXPECT_EQ(ShellNode::typeName(network.absoluteIdCopy()), "Folder");
+    EXPECT_EQ(ShellNode::icon(network.absoluteIdCopy(), shellIconSmall).name(),
+              "network-workgroup");
+    EXPECT_EQ(network.node().dropTarget(), nullptr);
+
+    const RCPtr<ShellFolder> folder = network.node().bindFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isNetwork());
+    std::vector<ShellIdList> items{ShellIdList::fromItem("x")};
+    EXPECT_TRUE(folder->enumerate(shellEnumFolders | shellEnumNonFolders | shellEnumHidden, items));
+    EXPECT_TRUE(items.empty());
+    // Nothing resolves inside it, not even a name of the file system.
+    EXPECT_FALSE(network.child("tmp").isValid());
+    const ShellPath inside(ShellIdList::fromItem("network") + ShellIdList::fromItem("tmp"));
+    mask = shellAttrFolder;
+    EXPECT_EQ(inside.node().attributes(mask), shellFailed);
+    EXPECT_TRUE(inside.fileSystemPath().empty());
+
+    // The root does not list it.
+    ShellFolder::root()->enumerate(shellEnumFolders, items);
+    for (const ShellIdList& item : items)
+        EXPECT_NE(item.lastItem(), "network");
+    EXPECT_TRUE(ShellPath::specialFolder(csidlDesktop).child("network").equals(network));
+}
+
 TEST_F(ShellPathTest, ChildrenResolveByNameInTheirFolder)
 {
     const ShellPath documents = ShellPath::specialFolder(csidlPersonal);
@@ -419,7 +476,6 @@ TEST_F(ShellPathTest, FailedLinkOperationsChangeNothing)
         EXPECT_TRUE(path.linkFile().empty());
     }
     EXPECT_FALSE(fs::exists(dir / "none.desktop"));
-    EXPECT_FALSE(ShellPath::networkRoot().isValid());
     ShellPath notes = ShellPath::fromPath(pathText(docs / "a" / "notes.txt"));
     EXPECT_FALSE(notes.saveShellLink(pathText(dir / "missing" / "x.desktop")));
     EXPECT_TRUE(notes.linkFile().empty());

@@ -281,5 +281,5 @@ TEST(DateTime, FileTimeTextIsTheLocalShortForm)
     EnvScope zone("TZ", "CET-1");
     EnvScope locale("LC_ALL", "C");
     // 2024-03-05 14:07:06 UTC as a FILETIME.
-    EXPECT_EQ(korr::fileTimeText(133541212262500000ULL), "03/05/24 15:07");
+    EXPECT_EQ(korr::formatFileTime(133541212262500000ULL), "03/05/24 15:07");
 }

@@ -232,6 +232,32 @@ TEST_F(DirectoryWatcherTest, AFolderWithoutWatchersIsDroppedAtTheNextWatch)
               std::ptrdiff_t(calls.paths.size()));
 }
 
+TEST_F(DirectoryWatcherTest, ARegisteredCallbackEndsWithItsReceiver)
+{
+    const String data = folder("data");
+    struct Receiver : GuardedObject
+    {};
+    auto receiver = std::make_unique<Receiver>();
+    Calls owned, kept;
+    EXPECT_TRUE(watcher.addWatch(data, nullptr, receiver.get()).isNull());
+    ASSERT_FALSE(watcher.addWatch(data, owned.slot(), receiver.get()).isNull());
+    watcher.watch(data, kept.slot());
+    watchBarrier();
+    EXPECT_EQ(watcher.thread()->entryCount(), 2u);
+
+    touch(dir / "data/one");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(owned.paths.size(), kept.paths.size());
+    EXPECT_EQ(owned.paths.front(), data);
+
+    receiver.reset();
+    touch(dir / "data/two");
+    ASSERT_TRUE(settle());
+    EXPECT_GT(kept.paths.size(), owned.paths.size());
+    EXPECT_TRUE(watcher.addWatch(String((dir / "missing").string()), kept.slot(), watcher.thread())
+                    .isNull());
+}
+
 TEST_F(DirectoryWatcherTest, ANotificationAfterShutdownIsDropped)
 {
     const String data = folder("data");

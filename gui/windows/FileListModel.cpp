@@ -31,7 +31,7 @@ Variant fileTimeValue(std::uint64_t time)
 
 String fileTimeCell(std::uint64_t time)
 {
-    return time == 0 ? String() : fileTimeText(time);
+    return time == 0 ? String() : formatFileTime(time);
 }
 
 // A name a rename may give: one path element that names no other entry.
@@ -136,11 +136,8 @@ void FileListModel::watchFolder()
     const String path = d_->folder.fileSystemPath();
     if (path.empty())
         return;
-    GuardedPtr<FileListModel> self(this);
-    d_->watch = d_->watcher.watch(path, [self](const String&) {
-        if (self)
-            self->refresh();
-    });
+    d_->watch = d_->watcher.addWatch(
+        path, [this](const String&) { refresh(); }, this);
 }
 
 void FileListModel::onListReady(int id)

@@ -133,8 +133,8 @@ TEST_F(FileListModelTest, ColumnsShowNameSizeTypeAndDates)
         EXPECT_EQ(model->text(model->index(row, 2), DisplayRole), c.type);
         FileInfo info;
         ASSERT_TRUE(getFileInfo(pathText(root / c.name), info));
-        EXPECT_EQ(model->text(model->index(row, 3), DisplayRole), fileTimeText(info.lastWrite));
-        EXPECT_EQ(model->text(model->index(row, 5), DisplayRole), fileTimeText(info.lastAccess));
+        EXPECT_EQ(model->text(model->index(row, 3), DisplayRole), formatFileTime(info.lastWrite));
+        EXPECT_EQ(model->text(model->index(row, 5), DisplayRole), formatFileTime(info.lastAccess));
         EXPECT_EQ(model->text(model->index(row, 6), DisplayRole), "");
         EXPECT_EQ(model->flags(model->index(row, 0)).bits(), 3u);
     }

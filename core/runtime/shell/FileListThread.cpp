@@ -161,13 +161,25 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
     for (const ShellIdList& relative : relatives) {
         if (!isRunning() || newerPending(id))
             return false;
-        std::uint32_t mask = kListAttributes;
-        if (folder->attributesOf(relative, mask) != shellOk)
-            continue;
-        if (!(mask & (shellAttrFileSystem | shellAttrFileSysAncestor)))
-            continue;
         String parsingName;
         folder->displayNameOf(relative, shellNameForParsing, parsingName);
+        // In a file-system folder one status query gives the attributes and
+        // the file information at once.
+        FileInfo info;
+        bool haveInfo = false;
+        std::uint32_t mask = kListAttributes;
+        if (!folder->isRoot()) {
+            if (parsingName.empty() || !getFileInfo(parsingName, info))
+                continue;
+            haveInfo = true;
+            mask = (info.attributes & fileAttributeDirectory)
+                       ? shellAttrFileSystem | shellAttrFolder | shellAttrFileSysAncestor
+                       : shellAttrFileSystem;
+        } else if (folder->attributesOf(relative, mask) != shellOk) {
+            continue;
+        }
+        if (!(mask & (shellAttrFileSystem | shellAttrFileSysAncestor)))
+            continue;
         const bool isFolder = (mask & shellAttrFolder) && !(mask & kAttrStream);
         const bool keep = !useFilter || !(mask & shellAttrFileSystem) || isFolder
                           || filter.matches(parsingName);
@@ -179,8 +191,12 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
             return true; // what was gathered so far is delivered
         item->path = parsingName;
         item->idList = ItemIdListHolder(folder->location() + relative);
-        if (!parsingName.empty() && getFileInfo(parsingName, item->fileInfo))
+        if (haveInfo) {
+            item->fileInfo = info;
             item->fileInfoFilled = true;
+        } else if (!parsingName.empty() && getFileInfo(parsingName, item->fileInfo)) {
+            item->fileInfoFilled = true;
+        }
         if (!item->fileInfoFilled && isFolder)
             item->fileInfo.attributes |= fileAttributeDirectory;
         item->sortName = FileListItem::makeSortName(item->name, item->isFolder());

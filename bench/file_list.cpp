@@ -49,12 +49,13 @@ struct GeneratedFolder
     GeneratedFolder()
     {
         const char* tmp = std::getenv("TMPDIR");
-        folder = (tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path())
-                 / ("bench_file_list_" + std::to_string(::getpid()));
+        folder = (tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path()) /
+                 ("bench_file_list_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         for (int i = 0; i < kEntries; ++i) {
-            const std::string name = (i % 3 == 0 ? "Log" : "cal") + std::to_string(i * 7919 % kEntries)
-                                     + (i % 2 ? ".cal" : ".bin");
+            const std::string name = (i % 3 == 0 ? "Log" : "cal") +
+                                     std::to_string(i * 7919 % kEntries) +
+                                     (i % 2 ? ".cal" : ".bin");
             std::ofstream(folder / name);
         }
     }

@@ -4,7 +4,9 @@
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/FileListThread.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListModel.h"
 #include "gui/windows/FileListModelRenderer.h"
@@ -112,6 +114,10 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
     SetDropTarget(new FileListGridDropTarget(this));
     selectionChanged.connect(this, &FileListGrid::onSelectionChanged);
     activated.connect(this, [this](ModelIndex) { activateCurrent(); });
+    contextMenuRequestedAt.connect(this, [this](ModelIndex, wxPoint screen) {
+        model_->showContextMenu(proxy_->mapSelectionToSource(AbstractModelGrid::selection()), this,
+                                this, screen.x, screen.y);
+    });
     // While the list is replaced the grid's own selection follows the rows
     // that go; the paths stay and are selected again afterwards.
     model_->aboutToReset.connect(this, [this] { listReplacing_ = true; });
@@ -133,13 +139,13 @@ void FileListGrid::setColumns(const std::vector<int>& kinds)
     HeaderView* header = headerView();
     for (int column = 0; column < static_cast<int>(kinds.size()); ++column) {
         const int kind = model_->columnKind(column);
-        const wchar_t* sample = kind == FileListModel::NameColumn   ? L"AAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+        const wchar_t* sample = kind == FileListModel::NameColumn ? L"AAAAAAAAAAAAAAAAAAAAAAAAAAAA"
                                 : kind == FileListModel::SizeColumn ? L"99999999"
                                                                     : L"9999-99-99 99:99ZZZX";
         setColWidth(column, GetTextExtent(sample).GetWidth());
-        const bool descending = kind == FileListModel::SizeColumn
-                                || kind == FileListModel::ModifiedColumn
-                                || kind == FileListModel::CreatedColumn;
+        const bool descending = kind == FileListModel::SizeColumn ||
+                                kind == FileListModel::ModifiedColumn ||
+                                kind == FileListModel::CreatedColumn;
         header->setDefaultSortOrder(column, descending ? 2 : 1);
     }
     header->setSortOrder(proxy_->sortColumn(), proxy_->sortMode());
@@ -286,6 +292,39 @@ void FileListGrid::newFolder()
         loadIcon("folder-open.48x48.png"), this, String());
     if (!name.empty())
         createFolder(name);
+}
+
+wxWindow* FileListGrid::createEditorWindow(int row, int column)
+{
+    const ModelIndex source = proxy_->mapToSource(makeCellIndex(row, column));
+    const ShellPath path = model_->pathAt(source.row());
+    if (!path.isValid())
+        return nullptr;
+    const String text = model_->text(model_->index(source.row(), 0), ValueRole);
+    if (text.empty())
+        return nullptr;
+    auto* edit = new TextEdit(viewport(), text);
+    renamedPath_ = path;
+    edit->SetFocus();
+    edit->editingFinished.connect(this, [this](const String& name) { onRenameCommitted(name); });
+    return edit;
+}
+
+void FileListGrid::destroyEditor(wxWindow* editor, int row, int column)
+{
+    if (auto* edit = dynamic_cast<TextEdit*>(editor))
+        edit->editingFinished.disconnect(this);
+    renamedPath_ = ShellPath();
+    AbstractModelGrid::destroyEditor(editor, row, column);
+}
+
+void FileListGrid::onRenameCommitted(const String& text)
+{
+    const ShellPath path = renamedPath_;
+    renamedPath_ = ShellPath();
+    if (path.isValid())
+        model_->renameItem(path, text);
+    closeEditor(CloseEditorAction::Cancel);
 }
 
 void FileListGrid::rename(int row)

@@ -82,7 +82,16 @@ public:
 
     void activateCurrent();
 
+    // The path of the item being renamed in place; invalid when none.
+    const ShellPath& renamedPath() const { return renamedPath_; }
+
+protected:
+    // The in-place editor of the name: a text edit with the item's name.
+    wxWindow* createEditorWindow(int row, int column) override;
+    void destroyEditor(wxWindow* editor, int row, int column) override;
+
 private:
+    void onRenameCommitted(const String& text);
     void onSelectionChanged(const ModelSelection& selection);
     void reapplySelection();
     std::vector<int> selectedModelRows() const;
@@ -94,6 +103,7 @@ private:
     std::vector<ShellPath> selectedPaths_;
     bool selectionGuard_ = false;
     bool listReplacing_ = false;
+    ShellPath renamedPath_;
 };
 
 } // namespace korr::gui::wx

@@ -68,8 +68,8 @@ String fileListSizeText(std::uint64_t size)
 {
     const auto kib = static_cast<long long>(size >> 10);
     return String(wxNumberFormatter::ToString(static_cast<wxLongLong_t>(kib),
-                                              wxNumberFormatter::Style_WithThousandsSep))
-           + String(L" KB");
+                                              wxNumberFormatter::Style_WithThousandsSep)) +
+           String(L" KB");
 }
 
 FileListModel::FileListModel(wxWindow* owner) : d_(std::make_unique<FileListData>(owner))
@@ -257,16 +257,16 @@ ui::Icon FileListModel::iconForExtension(const String& extension) const
             const String className = classKey.queryValue(nullptr).toString(String(), &ok);
             if (ok && !className.empty()) {
                 RegistryKey iconKey(registry::HKEY_LOCAL_MACHINE,
-                                    RegistryKey::normalisePath(String(L"SOFTWARE/CLASSES/")
-                                                               + className
-                                                               + String(L"/DefaultIcon")),
+                                    RegistryKey::normalisePath(String(L"SOFTWARE/CLASSES/") +
+                                                               className + String(L"/DefaultIcon")),
                                     registry::KEY_READ);
                 iconPath = iconKey.queryValue(nullptr).toString(String(), &ok);
                 if (!ok)
                     iconPath.clear();
             }
         }
-        if (!iconPath.empty() && isRegularFile(iconPath) && fileSize(iconPath) <= kMaxIconFileSize) {
+        if (!iconPath.empty() && isRegularFile(iconPath) &&
+            fileSize(iconPath) <= kMaxIconFileSize) {
             const std::string bytes = readTextFile(iconPath);
             const int percent = std::max(1, screenDpiPercent());
             auto source = std::make_shared<IconSourceIco>(

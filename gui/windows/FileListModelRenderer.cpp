@@ -23,7 +23,8 @@ void FileListModelRenderer::draw(ui::GridCellRenderInfo& info)
     const ModelIndex cell =
         shown && shown != model ? shown->mapIndexTo(cellIndex(info), model) : cellIndex(info);
     prepare(info);
-    if (model->isValidRow(cell.row()) && model->columnKind(cell.column()) == FileListModel::NameColumn)
+    if (model->isValidRow(cell.row()) &&
+        model->columnKind(cell.column()) == FileListModel::NameColumn)
         setIcon(info, model->icon(cell.row()));
     else
         setBitmap(info, Variant());

@@ -181,8 +181,8 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
         if (!(mask & (shellAttrFileSystem | shellAttrFileSysAncestor)))
             continue;
         const bool isFolder = (mask & shellAttrFolder) && !(mask & kAttrStream);
-        const bool keep = !useFilter || !(mask & shellAttrFileSystem) || isFolder
-                          || filter.matches(parsingName);
+        const bool keep =
+            !useFilter || !(mask & shellAttrFileSystem) || isFolder || filter.matches(parsingName);
         if (!keep)
             continue;
 

@@ -6,6 +6,7 @@
 #include "core/runtime/shell/FileListThread.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/windows/FileListModel.h"
 
 #include "testing/PathText.h"
@@ -102,8 +103,8 @@ TEST(FileListGridFilterTest, TheDefaultExtensionIsTheFirstWithoutAWildcard)
         const wchar_t* filter;
         const wchar_t* extension;
     };
-    for (const Case& c : {Case{L"*.cal;*.*", L"cal"}, Case{L"*.*;*.bin", L"bin"},
-                          Case{L"*.*", L""}, Case{L"", L""}, Case{L"notes;x.tar.gz", L"tar.gz"}}) {
+    for (const Case& c : {Case{L"*.cal;*.*", L"cal"}, Case{L"*.*;*.bin", L"bin"}, Case{L"*.*", L""},
+                          Case{L"", L""}, Case{L"notes;x.tar.gz", L"tar.gz"}}) {
         SCOPED_TRACE(String(c.filter));
         EXPECT_EQ(defaultExtensionOfFilter(c.filter), String(c.extension));
     }
@@ -124,10 +125,14 @@ TEST_F(FileListGridTest, DropsAreCheckedPathByPath)
         // The first file is fine; the second is the target's ancestor.
         {"any path an ancestor", {root / "a.cal", root / "sub"}, root / "sub" / "deeper", {}},
         {"a folder onto itself", {root / "sub"}, root / "sub", {}},
-        {"files into another folder", {root / "a.cal", root / "b.cal"}, root / "sub",
+        {"files into another folder",
+         {root / "a.cal", root / "b.cal"},
+         root / "sub",
          {"a.cal", "b.cal"}},
-        {"those already there are left out", {root / "sub" / "c.cal", root / "a.cal"},
-         root / "sub", {"a.cal"}},
+        {"those already there are left out",
+         {root / "sub" / "c.cal", root / "a.cal"},
+         root / "sub",
+         {"a.cal"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -194,4 +199,19 @@ TEST_F(FileListGridTest, ActivationReportsFoldersAndFiles)
     grid->activateCurrent();
     EXPECT_EQ(folders, std::vector<String>{p(root / "sub")});
     EXPECT_EQ(files, std::vector<String>{p(root / "a.cal")});
+}
+
+TEST_F(FileListGridTest, TheRenameCommandEditsTheRowAndRenamesOnCommit)
+{
+    show(root, 3);
+    grid->rename(grid->fileModel()->indexOfPath(ShellPath::fromPath(p(root / "a.cal"))));
+    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetValue(), "a.cal");
+    EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "a.cal"))));
+    edit->editingFinished.emit(String("renamed.cal"));
+    EXPECT_TRUE(fs::exists(root / "renamed.cal"));
+    EXPECT_FALSE(fs::exists(root / "a.cal"));
+    EXPECT_FALSE(grid->renamedPath().isValid());
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("renamed.cal") >= 0; }));
 }

@@ -108,8 +108,8 @@ TEST_F(FileListModelTest, ColumnsShowNameSizeTypeAndDates)
 {
     model->setColumns({0, 1, 2, 3, 4, 5, 42});
     EXPECT_EQ(model->columnCount(), 7);
-    const std::vector<String> titles = {"Name", "Size", "Type", "Date Modified",
-                                        "Date Created", "", ""};
+    const std::vector<String> titles = {"Name",         "Size", "Type", "Date Modified",
+                                        "Date Created", "",     ""};
     for (int column = 0; column < 7; ++column)
         EXPECT_EQ(model->columnTitle(column), titles[column]) << column;
     EXPECT_EQ(model->columnKind(6), FileListModel::NoColumn);

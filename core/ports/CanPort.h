@@ -84,6 +84,28 @@ private:
     std::uint32_t value_ = 0;
 };
 
+// A CAN identifier word taken apart as the CAN adapters read it: the low 29
+// bits are the identifier whatever the kind; bit 30 gives a remote frame
+// whatever bit 29 holds, else bit 29 an extended one. The other fields are
+// cleared.
+struct DecodedCanId
+{
+    std::uint32_t id = 0;
+    CanMsgType kind = CanMsgStandard;
+    std::uint16_t spare16 = 0;
+    std::uint32_t spare32a = 0;
+    std::uint32_t spare32b = 0;
+};
+constexpr DecodedCanId decodeCanIdWord(std::uint32_t word)
+{
+    DecodedCanId decoded;
+    decoded.id = word & CanId::kExtendedMask;
+    decoded.kind = (word & CanId::kRemoteFlag)     ? CanMsgRemote
+                   : (word & CanId::kExtendedFlag) ? CanMsgExtended
+                                                   : CanMsgStandard;
+    return decoded;
+}
+
 // The text forms of a CAN identifier word (bits 0-28 the identifier, bit 29
 // an extended one), as the identifier edits and the CAN views show them.
 namespace CanIdFormat {

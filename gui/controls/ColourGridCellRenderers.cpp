@@ -44,9 +44,20 @@ ModelIndex rootIndexOf(GridCellRenderInfo& info)
 }
 } // namespace
 
+int colourSwatchWidth(const GridCellRenderInfo& info)
+{
+    // A printer's or a bitmap's context has its own resolution.
+    return colourSwatchWidth(info.dc ? dcDpiPercent(*info.dc).x : dpiPercent(info.window()));
+}
+
+wxPoint swatchShift(const GridCellRenderInfo& info, const wxPoint& point, int margin)
+{
+    return wxPoint(point.x + margin + colourSwatchWidth(info), point.y);
+}
+
 void drawColourSwatch(GridCellRenderInfo& info, const ColourRgba& colour, int margin)
 {
-    const int width = colourSwatchWidth(dpiPercent(info.window()));
+    const int width = colourSwatchWidth(info);
     const wxRect swatch = takeSwatch(info.contentRect, width, margin);
     if (!info.dc)
         return;
@@ -87,7 +98,7 @@ wxSize ColourGridCellRenderPolicy::measure(GridCellRenderInfo& info) const
     wxSize size = BasicGridCellRenderPolicy::measure(info);
     ColourRgba value;
     if (swatchFor(info, value))
-        size.x += horizontalMargin + colourSwatchWidth(dpiPercent(info.window()));
+        size.x = swatchShift(info, wxPoint(size.x, 0), horizontalMargin).x;
     return size;
 }
 

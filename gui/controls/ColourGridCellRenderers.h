@@ -4,8 +4,9 @@
 // (GradientGridCellRenderer). The grid's owner supplies a provider that
 // answers, cell by cell, what to draw and whether to draw a swatch at all.
 //
-// Colour: the swatch is dpiPercent × 20 / 100 pixels wide (30 at 150 %),
-// as high as the content rect, filled with the colour and outlined in black;
+// Colour: the swatch is dcDpiPercent × 20 / 100 pixels wide at the drawing
+// context's resolution (30 at 150 %; the window's without a context), as
+// high as the content rect, filled with the colour and outlined in black;
 // without a provider every cell gets the fixed colour (opaque black until
 // setColour). Gradient: the swatch is 20 pixels wide at every DPI; without a
 // provider no cell gets one. Either way the text follows the swatch after
@@ -32,9 +33,14 @@ inline int colourSwatchWidth(int dpiPercent)
 }
 inline constexpr int kGradientSwatchWidth = 20;
 
+// The colour swatch width for the cell's context (its window's resolution
+// when it has none).
+int colourSwatchWidth(const GridCellRenderInfo& info);
 // Draws the swatch at the content rect's left end and moves the content rect
 // right past it and the margin.
 void drawColourSwatch(GridCellRenderInfo& info, const ColourRgba& colour, int margin);
+// `point` moved right past a colour swatch and the margin.
+wxPoint swatchShift(const GridCellRenderInfo& info, const wxPoint& point, int margin);
 // Nothing when `draw` is false; else the gradient swatch as above.
 void drawGradientCellSwatch(GridCellRenderInfo& info, const Gradient& gradient, bool draw,
                             int margin = 2);

@@ -5,6 +5,8 @@
 #include "gui/controls/AutoCompleteHandler.h"
 #include "gui/controls/ColourGridCellRenderers.h"
 #include "gui/controls/ColourModels.h"
+#include "gui/controls/ComboSearch.h"
+#include "gui/controls/PickerKeys.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/TextEdit.h"
@@ -252,40 +254,15 @@ void ColourPicker::onKey(wxKeyEvent& event)
         completion_->onKeyDown(event);
         return;
     }
-    switch (key) {
-    case WXK_F2:
-    case WXK_F4:
+    if (pickerKeyOpensDialog(event, tabNavigation_))
         openDialog();
-        return;
-    case WXK_UP:
-    case WXK_DOWN:
-    case WXK_NUMPAD_UP:
-    case WXK_NUMPAD_DOWN:
-        if (event.AltDown())
-            openDialog();
-        return;
-    case WXK_TAB:
-        if (tabNavigation_) {
-            event.Skip();
-            event.ResumePropagation(1);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    event.Skip();
 }
 
 void ColourPicker::onWheel(wxMouseEvent& event)
 {
     const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
-    wheelSum_ += event.GetWheelRotation();
-    if (wheelSum_ > -delta && wheelSum_ < delta)
-        return;
-    const int steps = wheelSum_ / delta;
-    wheelSum_ -= steps * delta;
-    if (completion_->isShown())
+    const int steps = wheelSteps(wheelSum_, event.GetWheelRotation(), delta);
+    if (steps != 0 && completion_->isShown())
         completion_->moveSelection(-steps);
 }
 

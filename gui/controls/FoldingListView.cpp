@@ -56,31 +56,36 @@ void FoldingListView::setModel(Model* model)
 {
     sourceModel_ = model;
     shownModel_ = model;
-    readTools();
+    syncFromToolBar();
 }
 
 void FoldingListView::setFolded(bool folded)
 {
-    apply(sortOrder_, folded);
+    setViewState(sortOrder_, folded);
 }
 
 void FoldingListView::useSharedSortOrder()
 {
-    apply(sharedSortOrder(), folded_);
+    setViewState(sharedSortOrder(), folded_);
 }
 
-void FoldingListView::readTools()
+void FoldingListView::syncFromToolBar()
 {
     int order = sortOrder_;
     bool folded = folded_;
     if (toolBar_) {
-        order = toolBar_->GetToolState(kSortTool) ? 1 : 0;
-        folded = toolBar_->GetToolState(kFoldTool);
+        // Asking the bar for a tool it lacks is an assertion of the GUI
+        // library; such a tool counts as off.
+        const auto toggled = [this](int id) {
+            return toolBar_->FindById(id) && toolBar_->GetToolState(id);
+        };
+        order = toggled(ToolSort) ? 1 : 0;
+        folded = toggled(ToolFold);
     }
-    apply(order, folded);
+    setViewState(order, folded);
 }
 
-void FoldingListView::apply(int order, bool folded)
+void FoldingListView::setViewState(int order, bool folded)
 {
     Model* source = sourceModel_.get();
     if (!source) {
@@ -122,13 +127,13 @@ void FoldingListView::apply(int order, bool folded)
     GuardedPtr<FoldingListView> alive(this);
     if (order != sortOrder_) {
         sortOrder_ = order;
-        optionChanged.emit(kSortTool, order != 0);
+        optionChanged.emit(ToolSort, order != 0);
         if (!alive)
             return;
     }
     if (folded != folded_) {
         folded_ = folded;
-        optionChanged.emit(kFoldTool, folded);
+        optionChanged.emit(ToolFold, folded);
     }
 }
 
@@ -167,7 +172,7 @@ bool FoldingListView::SetFont(const wxFont& font)
 
 void FoldingListView::onCommand(wxCommandEvent& event)
 {
-    readTools();
+    syncFromToolBar();
     event.Skip();
 }
 

@@ -2,14 +2,16 @@
 // korr::gui::wx::FoldingListView: a panel that shows an item model in a
 // tree grid, as it is, sorted by its first column, folded into groups
 // (ModelProxyFold.h), or both (the folder over the sorter over the model).
-// An optional tool bar above the grid carries the toggle tools kSortTool and
-// kFoldTool that switch these; a derived view creates the tool bar and the
+// An optional tool bar above the grid carries the toggle tools ToolSort and
+// ToolFold that switch these; a derived view creates the tool bar and the
 // tools and hands the bar over with setToolBar before buildLayout. Tool and
-// menu commands of any id re-read the two tools.
+// menu commands of any id re-read the two tools (without a tool bar they
+// re-apply the current switches).
 //
 // Changing the presentation keeps the selection; every change of either
 // switch is told once by optionChanged(tool id, on), the sort switch first.
-// Before a model is set the switches are only recorded. Main thread only.
+// Before a model is set the switches are only recorded, silently; they take
+// effect when the model is set. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/ModelSelection.h"
@@ -25,8 +27,12 @@ namespace korr::gui::wx {
 class FoldingListView : public Panel
 {
 public:
-    static constexpr int kSortTool = 8083;
-    static constexpr int kFoldTool = 8084;
+    // The switches, and the ids of their toggle tools.
+    enum ToolId : int
+    {
+        ToolSort = 8083,
+        ToolFold = 8084,
+    };
     // The grid's window style: both scroll bars, no border, tab traversal.
     static constexpr long kGridStyle = 0xC0280000L;
 
@@ -57,10 +63,11 @@ public:
     // Sorts by the shared sort order, keeping the folded state.
     void useSharedSortOrder();
     // Reads the tools (without a tool bar: the stored switches) and applies
-    // them.
-    void readTools();
-    // order 0: unsorted, else the sort mode for column 0.
-    void apply(int order, bool folded);
+    // them; a tool the bar lacks counts as off.
+    void syncFromToolBar();
+    // order 0: unsorted, else the sort mode for column 0. Without a model
+    // only stores the switches.
+    void setViewState(int order, bool folded);
 
     const ModelSelection& rootSelection();
     void setSelection(const ModelSelection& selection);
@@ -74,7 +81,7 @@ public:
 
     bool SetFont(const wxFont& font) override;
 
-    Signal<int, bool> optionChanged;
+    Signal<ToolId, bool> optionChanged;
 
 private:
     void onCommand(wxCommandEvent& event);

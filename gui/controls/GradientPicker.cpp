@@ -1,7 +1,9 @@
 #include "gui/controls/GradientPicker.h"
 
 #include "gui/controls/AutoCompleteHandler.h"
+#include "gui/controls/ComboSearch.h"
 #include "gui/controls/GradientEditorDialog.h"
+#include "gui/controls/PickerKeys.h"
 #include "gui/graphics/DrawGradient.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ScreenMetrics.h"
@@ -161,47 +163,25 @@ void GradientPicker::onKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
     if (key == WXK_ESCAPE) {
+        GuardedPtr<GradientPicker> self(this);
         completion_->hide();
-        setGradient(gradient_);
-        edit_->SelectAll();
+        const SmartGradient current(gradient_);
+        setGradient(current);
+        if (self)
+            edit_->SelectAll();
         return;
     }
     if (completion_->isShown() && completion_->onKeyDown(event))
         return;
-    switch (key) {
-    case WXK_F2:
-    case WXK_F4:
+    if (pickerKeyOpensDialog(event, tabNavigation))
         openDialog();
-        return;
-    case WXK_UP:
-    case WXK_DOWN:
-        if (event.AltDown())
-            openDialog();
-        return;
-    case WXK_TAB:
-        if (tabNavigation) {
-            event.Skip();
-            event.ResumePropagation(1);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    event.Skip();
 }
 
 void GradientPicker::onWheel(wxMouseEvent& event)
 {
-    const int delta = event.GetWheelDelta();
-    if (delta <= 0)
-        return;
-    wheelSum_ += event.GetWheelRotation();
-    const int steps = wheelSum_ / delta;
-    if (steps == 0)
-        return;
-    wheelSum_ -= steps * delta;
-    completion_->moveSelection(-steps);
+    const int steps = wheelSteps(wheelSum_, event.GetWheelRotation(), event.GetWheelDelta());
+    if (steps != 0)
+        completion_->moveSelection(-steps);
 }
 
 void GradientPicker::openDialog()
@@ -212,10 +192,12 @@ void GradientPicker::openDialog()
     const String title = dialogTitle.IsEmpty() ? translate(String("Pick Gradient")) : dialogTitle;
     SmartGradient chosen(gradient_);
     wxSize size = lastDialogSize();
-    if (runner(*this, title, chosen, size) != wxID_OK)
+    GuardedPtr<GradientPicker> self(this);
+    const int result = runner(*this, title, chosen, size);
+    if (!self || result != wxID_OK)
         return;
-    setGradient(chosen);
     lastDialogSize() = size;
+    setGradient(chosen);
 }
 
 void GradientPicker::onGradientChanged(IGradientSource*)

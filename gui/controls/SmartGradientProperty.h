@@ -5,8 +5,15 @@
 // literal) and a swatch, and stores it in the child element "value". With a
 // parent property, the own gradient takes the parent's as its value and
 // default, and while checked the parent's gradient is the one shown and used.
-// createEditor makes no editor (null) until the gradient picker exists; the
-// property is then shown and stored, not edited in place.
+// It edits with the gradient picker shared by every gradient property (a
+// second editor opened meanwhile gets a private one, destroyed on close).
+//
+// Picking a gradient assigns it to the owner's gradient; with a parent, a
+// gradient at its default checks the property, another one unchecks it,
+// else the change is reported (without a parent every pick is reported). A
+// private picker is destroyed once the event handling that closed it has
+// finished. A pick that would make the gradient follow itself is refused:
+// the picker is put back and nothing else changes.
 //
 // Text and variant values are not taken: setValue and setValueVariant throw
 // InternalException "SmartGradientProperty::setValue not expected" and
@@ -17,6 +24,10 @@
 #include "core/models/properties/TPropertyBase.h"
 
 class wxWindow;
+
+namespace korr::gui::wx {
+class SharedPickerSlot;
+} // namespace korr::gui::wx
 
 namespace korr {
 
@@ -47,6 +58,10 @@ public:
     const SmartGradient& ownValue() const override { return *gradient_; }
     void setOwnValue(const SmartGradient& value) override { *gradient_ = value; }
     void inheritFrom(TPropertyBase* parent) override;
+
+    // The picker every gradient property edits with (null before the first
+    // edit).
+    static gui::wx::SharedPickerSlot& sharedPicker();
 
 protected:
     ~SmartGradientProperty() override;

@@ -379,10 +379,22 @@ ZoomScrollBar2::ZoomScrollBar2(wxWindow* parent, int orientation)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(minimumSize(this, isVertical()));
     setPaintCallback(&ZoomScrollBar2::paint, this);
-    for (auto type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK,
-                      wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
-        Bind(type, &ZoomScrollBar2::onMouse, this);
+    // Paint and erase-background come through the panel's virtual handlers.
     Bind(wxEVT_SIZE, &ZoomScrollBar2::onSize, this);
+    for (const wxEventType type : mouseEventTypes())
+        Bind(wxEventTypeTag<wxMouseEvent>(type), &ZoomScrollBar2::onMouse, this);
+}
+
+const std::vector<wxEventType>& ZoomScrollBar2::mouseEventTypes()
+{
+    static const std::vector<wxEventType> types = {
+        wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+        wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
+        wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+        wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+        wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,  wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY,
+    };
+    return types;
 }
 
 ZoomScrollBar2::~ZoomScrollBar2()
@@ -528,7 +540,8 @@ void ZoomScrollBar2::paint(void* self, wxDC& dc)
 void ZoomScrollBar2::onSize(wxSizeEvent& event)
 {
     event.Skip();
-    Refresh();
+    // The thumb's place depends on the length: all of the bar is redrawn.
+    Refresh(true, nullptr);
 }
 
 void ZoomScrollBar2::pressAt(const wxPoint& point)

@@ -213,13 +213,21 @@ public:
     void onDragFinished(bool notTaken, const DragInfo* info) override;
     bool startsDragImmediately(const DragInfo*) override { return true; }
 
+    // The mouse event types that reach onMouse, in the order they are
+    // bound: the three buttons' and both auxiliary buttons' down, up and
+    // double click, motion, leave, enter, the wheel and magnify.
+    static const std::vector<wxEventType>& mouseEventTypes();
+
 protected:
+    // Paints through the orientation's shared buffer.
     void onPaint(wxPaintEvent& event) override;
+    // The bar paints all of itself: the background is never erased.
     void onEraseBackground(wxEraseEvent&) override {}
+    // Every type of mouseEventTypes(); the event always goes on.
+    virtual void onMouse(wxMouseEvent& event);
 
 private:
     static void paint(void* self, wxDC& dc);
-    void onMouse(wxMouseEvent& event);
     void onSize(wxSizeEvent& event);
     void pressAt(const wxPoint& point);
     int along(const wxPoint& point) const { return isVertical() ? point.y : point.x; }

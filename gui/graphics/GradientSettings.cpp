@@ -92,6 +92,8 @@ String GradientSettings::settingText(const SmartGradient& gradient)
 
 bool GradientSettings::readSettingText(const String& text, SmartGradient& gradient)
 {
+    if (text.length() > maxSettingTextLength)
+        return false;
     try {
         if (!text.StartsWith(L"<")) {
             SmartGradient read;

@@ -9,14 +9,18 @@
 // it follows ("Predefined/HueShift"), or for a literal gradient its archive
 // form as an XML element "gradient" (Gradient.h: "invalid", then one "node"
 // per stop). A gradient at its default is not stored (its key is removed),
-// so that a later default applies. A stored text that does not read, or
-// that would make the gradient follow itself, leaves the default.
+// so that a later default applies. A stored text that does not read, that
+// would make the gradient follow itself, or that is longer than
+// maxSettingTextLength (the settings store is outside input; a gradient of
+// Gradient::maxStops stops with long colour names stays well under it) leaves
+// the default.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/SmartGradient.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -51,12 +55,14 @@ public:
     // the others.
     void save(ISettings& settings) const;
 
+    static constexpr std::size_t maxSettingTextLength = std::size_t(1) << 20;
+
     static String settingsKey(const String& name);
     // The stored text of a gradient.
     static String settingText(const SmartGradient& gradient);
     // Reads a stored text into the gradient; false, with the gradient
-    // unchanged, when it does not read (bad XML, no such entry, a circular
-    // reference, more than Gradient::maxStops stops).
+    // unchanged, when it does not read (too long, bad XML, no such entry, a
+    // circular reference, more than Gradient::maxStops stops).
     static bool readSettingText(const String& text, SmartGradient& gradient);
 
 private:

@@ -441,6 +441,26 @@ void ActionHandler::addMenu(wxMenu* menu, wxWindow* owner)
     textsDirty_ = true;
 }
 
+void ActionHandler::forgetMenu(wxMenu* menu)
+{
+    if (!menu)
+        return;
+    for (auto node = menu->GetMenuItems().GetFirst(); node; node = node->GetNext())
+        if (wxMenu* sub = node->GetData()->GetSubMenu())
+            forgetMenu(sub);
+    eraseRef(menus_, menu);
+    textsDirty_ = true;
+}
+
+void ActionHandler::clear()
+{
+    windows_.clear();
+    actions_.clear();
+    menus_.clear();
+    toolBars_.clear();
+    auiToolBars_.clear();
+}
+
 void ActionHandler::addToolBar(wxToolBar* toolBar, wxWindow* owner)
 {
     if (!toolBar || contains(toolBars_, toolBar))
@@ -462,9 +482,10 @@ void ActionHandler::addAuiToolBar(wxAuiToolBar* toolBar, wxWindow* owner)
     textsDirty_ = true;
 }
 
-void ActionHandler::removeAuiToolBar(wxAuiToolBar* toolBar)
+void ActionHandler::unregisterAuiToolBar(wxAuiToolBar* toolBar)
 {
-    if (!contains(auiToolBars_, toolBar))
+    // A null bar would match the entries of destroyed bars.
+    if (!toolBar || !contains(auiToolBars_, toolBar))
         return;
     removeWindow(toolBar);
     eraseRef(auiToolBars_, toolBar);
@@ -480,6 +501,10 @@ void ActionHandler::addWindow(wxWindow* window)
 {
     if (!window || isRegistered(window))
         return;
+    // A window registered again after clear() is still bound: once only,
+    // or each command would run twice.
+    window->Unbind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &ActionHandler::onDropDown, this);
+    window->Unbind(wxEVT_MENU, &ActionHandler::onMenuCommand, this);
     window->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &ActionHandler::onDropDown, this);
     window->Bind(wxEVT_MENU, &ActionHandler::onMenuCommand, this);
     watchDestruction(window);
@@ -510,10 +535,10 @@ void ActionHandler::shareAccelerators(wxWindow* window)
 
 bool ActionHandler::trigger(ActionEventArgs& args)
 {
-    lastActionId_ = args.action->id();
+    lastDispatchedId_ = args.action->id();
     args.handled = true;
     args.action->trigger(args);
-    lastHandled_ = args.handled;
+    lastDispatchHandled_ = args.handled;
     return args.handled;
 }
 
@@ -601,6 +626,18 @@ void ActionHandler::update()
         fullUpdate();
     else if (updatePending_)
         stateUpdate();
+}
+
+void ActionHandler::refreshAll()
+{
+    ActionHandler& handler = instance();
+    if (handler.textsDirty_)
+        handler.fullUpdate();
+}
+
+void ActionHandler::updateAll()
+{
+    instance().update();
 }
 
 void ActionHandler::pushState(Action& action)

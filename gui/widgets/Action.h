@@ -204,13 +204,26 @@ public:
     Action* findAction(int id) const;
     const std::vector<Action*>& actions() const { return actions_; }
 
+    // Empties the lists of windows, actions (not deleted), menus and tool
+    // bars. The per-window tables and textsDirty stay as they are.
+    void clear();
+
     void addMenu(wxMenu* menu, wxWindow* owner);
+    // Forgets the menu and, first, every sub-menu in it, depth first; the
+    // other menus keep their order. Sets textsDirty. A pop-up menu's code
+    // calls it once the menu is closed.
+    void forgetMenu(wxMenu* menu);
+    const std::vector<wxWeakRef<wxMenu>>& menus() const { return menus_; }
     // A plain tool bar of the GUI library that shows actions.
     void addToolBar(wxToolBar* toolBar, wxWindow* owner);
     // Also registers the tool bar as a window, so that its tool clicks and
     // drop-down events reach the handler.
     void addAuiToolBar(wxAuiToolBar* toolBar, wxWindow* owner);
-    void removeAuiToolBar(wxAuiToolBar* toolBar);
+    // Nothing for a bar that is not registered (nor for null); otherwise
+    // removes the bar's window registration and its entries and sets
+    // textsDirty. The windows that own tool bars call it as they go.
+    void unregisterAuiToolBar(wxAuiToolBar* toolBar);
+    const std::vector<wxWeakRef<wxAuiToolBar>>& auiToolBars() const { return auiToolBars_; }
 
     // Binds the window's menu command and AUI drop-down events to the
     // handler and runs the update at once; a registered window stays as it
@@ -221,24 +234,32 @@ public:
     // accelerators and drops the menus and tool bars recorded under it.
     void removeWindow(wxWindow* window);
     bool isRegistered(const wxWindow* window) const;
+    const std::vector<wxWindow*>& windows() const { return windows_; }
     // The window (a floating frame) gets the top window's accelerators too.
     void shareAccelerators(wxWindow* window);
 
     // Sets handled, triggers the action and notes it as the last one.
     bool trigger(ActionEventArgs& args);
-    // The frame's key handling resets these before it translates a key and
-    // reads them afterwards.
-    int lastActionId() const { return lastActionId_; }
-    bool lastHandled() const { return lastHandled_; }
-    void resetLast()
+    // The code that shows a pop-up menu, and the frame's key handling,
+    // reset these before the menu is shown or the key translated and read
+    // them afterwards: the id of the last action a command ran (-1 for none)
+    // and whether that run handled the command.
+    int lastDispatchedId() const { return lastDispatchedId_; }
+    bool lastDispatchHandled() const { return lastDispatchHandled_; }
+    void resetMenuSelection()
     {
-        lastActionId_ = -1;
-        lastHandled_ = false;
+        lastDispatchedId_ = -1;
+        lastDispatchHandled_ = false;
     }
 
     // The update pass: the full refresh while textsDirty is set, else the
     // state-only one while an update is pending; nothing otherwise.
     void update();
+    // On the process's handler: refreshAll the full refresh (nothing unless
+    // textsDirty), updateAll whichever pass is due (update()), at once
+    // rather than on the next turn of the main loop.
+    static void refreshAll();
+    static void updateAll();
     bool textsDirty() const { return textsDirty_; }
     bool updatePending() const { return updatePending_; }
 
@@ -290,8 +311,8 @@ private:
     std::vector<wxWeakRef<wxAuiToolBar>> auiToolBars_;
     bool textsDirty_ = true;
     bool updatePending_ = false;
-    int lastActionId_ = -1;
-    bool lastHandled_ = false;
+    int lastDispatchedId_ = -1;
+    bool lastDispatchHandled_ = false;
     std::map<const wxWindow*, std::vector<wxAcceleratorEntry>> accelerators_;
     std::vector<wxWeakRef<wxWindow>> acceleratorSharers_;
     std::map<const wxWindow*, OwnedControls> ownedControls_;

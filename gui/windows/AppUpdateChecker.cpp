@@ -117,7 +117,7 @@ void AppUpdateCheckerPrivate::onCheckComplete(winhttp::Error error, winhttp::Req
         if (!error.ok())
             item.error = requestErrorText(error);
         else
-            readUpdateFeed(request->resultAsString(), item);
+            readUpdateItem(request->resultAsString(), item);
     } catch (const Exception& e) {
         item.error = e.message();
     } catch (const std::exception& e) {

@@ -43,15 +43,17 @@ bool readNumber(const String& text, std::size_t& pos, int& value)
     return true;
 }
 
-String readElementText(ArchiveXml& archive, const wchar_t* name)
+// The text of the named child element into `field`; a missing element
+// leaves the field as it was.
+void readElementText(ArchiveXml& archive, const wchar_t* name, String& field)
 {
-    String text;
     if (!archive.hasElement(name))
-        return text;
+        return;
+    String text;
     if (archive.beginElement(name))
         archive.readText(text);
     archive.endElement();
-    return text;
+    field = text;
 }
 
 bool keepsInFileName(wchar_t c)
@@ -94,7 +96,7 @@ String AppUpdateVersion::shortText() const
     return String("%0.%1.%2").arg(parts_[0]).arg(parts_[1]).arg(parts_[2]);
 }
 
-void readUpdateFeed(const String& text, AppUpdateItem& item)
+void readUpdateItem(const String& text, AppUpdateItem& item)
 {
     if (text.length() > kMaxUpdateFeedChars)
         throw Exception(translate("The update feed is too large."));
@@ -104,10 +106,10 @@ void readUpdateFeed(const String& text, AppUpdateItem& item)
         archive.endElement();
         return;
     }
-    item.name = readElementText(archive, L"name");
-    item.version = readElementText(archive, L"version");
-    item.installer = readElementText(archive, L"installer");
-    item.sha256 = readElementText(archive, L"sha256");
+    readElementText(archive, L"name", item.name);
+    readElementText(archive, L"version", item.version);
+    readElementText(archive, L"installer", item.installer);
+    readElementText(archive, L"sha256", item.sha256);
     if (const DomElement* root = archive.dom().rootElement()) {
         if (const DomElement* notes = root->findChild(L"whats_new"))
             item.whatsNew = notes->childrenToString();

@@ -12,9 +12,9 @@
 //     <whats_new><p>Release notes as <b>HTML</b> markup</p></whats_new>
 //   </update>
 //
-// Every element is optional; a missing one leaves its field empty and other
-// elements are ignored. A document whose root is not `update` gives an empty
-// item (version 0.0.0.0, never newer). Feed texts longer than
+// Every element is optional; a missing one leaves its field as it was and
+// other elements are ignored. A document whose root is not `update` changes
+// nothing (a fresh item stays version 0.0.0.0, never newer). Feed texts longer than
 // kMaxUpdateFeedChars are refused before they are parsed.
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
@@ -81,9 +81,9 @@ private:
 inline constexpr std::size_t kMaxUpdateFeedChars = 1024 * 1024;
 
 // Reads the feed into the item's name, version, installer, sha256 and
-// whatsNew. Throws korr::Exception for a text over the limit ("The update
-// feed is too large.") and for text that is not XML.
-void readUpdateFeed(const String& text, AppUpdateItem& item);
+// whatsNew (the markup inside `whats_new`, without its own tag). Throws korr::Exception for a text
+// over the limit ("The update feed is too large.") and for text that is not XML.
+void readUpdateItem(const String& text, AppUpdateItem& item);
 
 // The file name the installer is stored under:
 // "Setup <name> <version> Update.run". Name and version keep only ASCII

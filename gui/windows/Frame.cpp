@@ -66,12 +66,12 @@ void Frame::onCharHook(wxKeyEvent& event)
         return;
     }
     ActionHandler& handler = ActionHandler::instance();
-    handler.resetLast();
+    handler.resetMenuSelection();
     wxCommandEvent menuEvent(wxEVT_MENU, command);
     menuEvent.SetEventObject(this);
     declinedCommand_ = -1;
     HandleWindowEvent(menuEvent);
-    if (handler.lastHandled())
+    if (handler.lastDispatchHandled())
         return;
     // Declined: the key goes on to the focused control. The library looks
     // the key up in the accelerator table again once the control has seen

@@ -71,21 +71,28 @@ void readInstaller(const String& path, SignatureVerifier& verifier, sha256::Cont
     }
 }
 
-// Both checks; `expectedDigest` empty skips the digest.
-bool check(const String& path, String& error, const String& publicKeyPem,
-           const String* expectedDigest)
+String digestMismatch()
 {
+    return translate("The downloaded installer does not match the SHA-256 digest of the update.");
+}
+
+// Both checks; `expectedDigest` null skips the digest, and a digest that
+// does not match sets `digestMatches` false (with a failure status).
+InstallerTrustStatus check(const String& path, const String& publicKeyPem,
+                           const String* expectedDigest, bool& digestMatches)
+{
+    digestMatches = true;
+    const InstallerTrustStatus notSignedStatus{trust::kNoSignature, trust::kNoSignature};
+    const InstallerTrustStatus failedStatus{trust::kNoSignature, trust::kReadFailed};
     try {
         SignatureVerifier verifier(toUtf8String(publicKeyPem));
         switch (verifier.keyState()) {
         case SignatureVerifier::KeyState::Ready:
             break;
         case SignatureVerifier::KeyState::Missing:
-            error = notSigned();
-            return false;
+            return notSignedStatus;
         default:
-            error = unknownError();
-            return false;
+            return failedStatus;
         }
         const std::string signature = readSignature(path);
         sha256::Context digest;
@@ -94,24 +101,30 @@ bool check(const String& path, String& error, const String& publicKeyPem,
             std::uint8_t bytes[sha256::kDigestSize];
             sha256::final(digest, bytes);
             if (!sameDigest(String::fromUtf8(bytesToHex(bytes, sizeof bytes)), *expectedDigest)) {
-                error = translate(
-                    "The downloaded installer does not match the SHA-256 digest of the update.");
-                return false;
+                digestMatches = false;
+                return {trust::kSubjectNotTrusted, 0};
             }
         }
-        if (signature.empty()) {
-            error = notSigned();
-            return false;
-        }
-        if (!verifier.verify(signature.data(), signature.size())) {
-            error = notTrusted();
-            return false;
-        }
-        return true;
-    } catch (const std::exception&) {
-        error = unknownError();
+        if (signature.empty())
+            return notSignedStatus;
+        if (!verifier.verify(signature.data(), signature.size()))
+            return {trust::kSubjectNotTrusted, 0};
+        return {trust::kSuccess, 0};
+    } catch (...) {
+        return failedStatus;
+    }
+}
+
+bool report(const InstallerTrustStatus& status, bool digestMatches, String& error)
+{
+    if (!digestMatches) {
+        error = digestMismatch();
         return false;
     }
+    if (status.status == trust::kSuccess)
+        return true;
+    error = trustStatusMessage(status);
+    return false;
 }
 
 } // namespace
@@ -129,9 +142,73 @@ String installerSignaturePath(const String& installer)
     return path;
 }
 
+String trustStatusText(std::uint32_t status)
+{
+    int digits = 8;
+    if (static_cast<std::int32_t>(status) < 0)
+        digits = 16;
+    else if (status < 0x100)
+        digits = 2;
+    else if (status < 0x10000)
+        digits = 4;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    std::uint64_t value = status;
+    for (int i = digits - 1; i >= 0 && value != 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = hex[value & 0xF];
+    return String::fromUtf8(text);
+}
+
+String trustStatusMessage(const InstallerTrustStatus& status)
+{
+    switch (status.status) {
+    case trust::kSuccess:
+        return String();
+    case trust::kNoSignature:
+        switch (status.detail) {
+        case trust::kNoSignature:
+        case trust::kSubjectFormUnknown:
+        case trust::kProviderUnknown:
+            return notSigned();
+        default:
+            return unknownError();
+        }
+    case trust::kExplicitDistrust:
+        return translate("The installer signature was explicitly disallowed.");
+    case trust::kSubjectNotTrusted:
+        return notTrusted();
+    case trust::kSecuritySettings:
+        return translate("The hash representing the subject or the publisher wasn't explicitly "
+                         "trusted by the admin and admin policy has disabled user trust. No "
+                         "signature, publisher or timestamp errors.");
+    default:
+        return translate("Trust verification on the installer file failed with error code %1.")
+            .arg(trustStatusText(status.status));
+    }
+}
+
+InstallerTrustStatus installerTrustStatus(const String& path, const String& publicKeyPem)
+{
+    bool digestMatches = true;
+    return check(path, publicKeyPem, nullptr, digestMatches);
+}
+
+bool verifyInstallerSignature(const String& path, String& message)
+{
+    try {
+        return verifyInstaller(path, message);
+    } catch (...) {
+        // No settings to read the key from: nothing is trusted.
+        message = trustStatusMessage({trust::kNoSignature, trust::kReadFailed});
+        return false;
+    }
+}
+
 bool verifyInstaller(const String& path, String& error, const String& publicKeyPem)
 {
-    return check(path, error, publicKeyPem, nullptr);
+    bool digestMatches = true;
+    const InstallerTrustStatus status = check(path, publicKeyPem, nullptr, digestMatches);
+    return report(status, digestMatches, error);
 }
 
 bool verifyInstaller(const String& path, String& error, const ISettings& settings)
@@ -146,7 +223,10 @@ bool verifyInstaller(const String& path, String& error)
 
 bool verifyDownloadedInstaller(const AppUpdateItem& item, String& error, const String& publicKeyPem)
 {
-    return check(item.filePath, error, publicKeyPem, &item.sha256);
+    bool digestMatches = true;
+    const InstallerTrustStatus status =
+        check(item.filePath, publicKeyPem, &item.sha256, digestMatches);
+    return report(status, digestMatches, error);
 }
 
 bool verifyDownloadedInstaller(const AppUpdateItem& item, String& error, const ISettings& settings)

@@ -87,6 +87,12 @@ const Entry kTable[] = {
     {WSAETIMEDOUT, ETIMEDOUT, nullptr},
     {WSAECONNREFUSED, ECONNREFUSED, nullptr},
     {WSAEHOSTUNREACH, EHOSTUNREACH, nullptr},
+    {WSAHOST_NOT_FOUND, 0, "No such host is known."},
+    {WSATRY_AGAIN, 0,
+     "This is usually a temporary error during hostname resolution and means that the local "
+     "server did not receive a response from an authoritative server."},
+    {WSANO_RECOVERY, 0, "A non-recoverable error occurred during a database lookup."},
+    {WSANO_DATA, 0, "The requested name is valid, but no data of the requested type was found."},
 };
 
 thread_local std::uint32_t threadLastError = 0;

@@ -81,6 +81,10 @@ enum WinError : std::uint32_t
     WSAETIMEDOUT = 10060,
     WSAECONNREFUSED = 10061,
     WSAEHOSTUNREACH = 10065,
+    WSAHOST_NOT_FOUND = 11001,
+    WSATRY_AGAIN = 11002,
+    WSANO_RECOVERY = 11003,
+    WSANO_DATA = 11004,
 };
 
 // The Windows code for an errno value (ERROR_GEN_FAILURE when none fits).

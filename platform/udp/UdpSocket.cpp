@@ -3,18 +3,19 @@
 #include "platform/errors/WinError.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace korr::platform {
@@ -210,6 +211,204 @@ void UdpSocket::drain()
     char scratch[1024];
     while (fd_ >= 0 && ::recv(fd_, scratch, sizeof scratch, 0) >= 0) {
     }
+}
+
+} // namespace korr::platform
+
+namespace korr::platform {
+namespace {
+
+static_assert(sizeof(sockaddr_in) == sizeof(SocketAddressIn));
+
+std::atomic<bool> pollFailureForTesting{false};
+
+sockaddr_in toSockaddr(const SocketAddressIn& a)
+{
+    sockaddr_in s{};
+    s.sin_family = AF_INET;
+    s.sin_port = a.port;
+    s.sin_addr.s_addr = a.address;
+    return s;
+}
+
+int winsockLookupError(int eai)
+{
+    switch (eai) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+    case EAI_ADDRFAMILY:
+        return WSAHOST_NOT_FOUND;
+    case EAI_AGAIN:
+        return WSATRY_AGAIN;
+    case EAI_FAIL:
+        return WSANO_RECOVERY;
+    case EAI_MEMORY:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EAI_SYSTEM:
+        return static_cast<int>(winsockError(errno));
+    default:
+        return WSAEINVAL;
+    }
+}
+
+} // namespace
+
+SocketAddressIn socketAddress(const Ipv4Endpoint& endpoint)
+{
+    SocketAddressIn a;
+    a.port = htons(endpoint.port);
+    a.address = htonl(endpoint.address);
+    return a;
+}
+
+Ipv4Endpoint endpointOf(const SocketAddressIn& address)
+{
+    return {ntohl(address.address), ntohs(address.port)};
+}
+
+int udpSocketCreate()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        setSocketError();
+    return fd < 0 ? kInvalidSocket : fd;
+}
+
+void socketClose(int handle)
+{
+    if (handle >= 0)
+        ::close(handle);
+}
+
+int socketBind(int handle, std::uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(port);
+    if (::bind(handle, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        setSocketError();
+        return -1;
+    }
+    return 0;
+}
+
+std::uint16_t socketLocalPort(int handle)
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    if (handle < 0 || ::getsockname(handle, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+long socketReceiveFrom(int handle, void* buffer, std::size_t size, SocketAddressIn& from)
+{
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    ssize_t n;
+    do
+        n = ::recvfrom(handle, buffer, size, 0, reinterpret_cast<sockaddr*>(&a), &length);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        setSocketError();
+        return -1;
+    }
+    from = SocketAddressIn{};
+    from.port = a.sin_port;
+    from.address = a.sin_addr.s_addr;
+    return static_cast<long>(n);
+}
+
+long socketSendTo(int handle, const void* data, std::size_t size, const SocketAddressIn& to)
+{
+    const sockaddr_in a = toSockaddr(to);
+    const ssize_t n =
+        ::sendto(handle, data, size, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    if (n < 0) {
+        setSocketError();
+        return -1;
+    }
+    return static_cast<long>(n);
+}
+
+int socketPoll(SocketPollEntry* entries, std::size_t count, int timeoutMs)
+{
+    if (pollFailureForTesting.load()) {
+        setLastError(WSAENETDOWN);
+        return -1;
+    }
+    if (count == 0 || !entries) {
+        setLastError(WSAEINVAL);
+        return -1;
+    }
+    std::vector<pollfd> fds(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        fds[i].fd = entries[i].handle;
+        fds[i].events = 0;
+        if (entries[i].events & kPollReadNormal)
+            fds[i].events |= POLLIN | POLLRDNORM;
+        if (entries[i].events & kPollReadBand)
+            fds[i].events |= POLLRDBAND;
+        entries[i].returnedEvents = 0;
+    }
+    int r;
+    do
+        r = ::poll(fds.data(), fds.size(), timeoutMs);
+    while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        setSocketError();
+        return -1;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        short out = 0;
+        if (fds[i].revents & (POLLIN | POLLRDNORM))
+            out |= kPollReadNormal;
+        if (fds[i].revents & POLLRDBAND)
+            out |= kPollReadBand;
+        if (fds[i].revents & POLLERR)
+            out |= kPollError;
+        if (fds[i].revents & POLLHUP)
+            out |= kPollHangUp;
+        if (fds[i].revents & POLLNVAL)
+            out |= kPollInvalid;
+        entries[i].returnedEvents = out;
+    }
+    return r;
+}
+
+void setSocketPollFailureForTesting(bool fail)
+{
+    pollFailureForTesting.store(fail);
+}
+
+AddressLookup lookUpIPv4(const char* host, const char* service)
+{
+    AddressLookup result;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* list = nullptr;
+    const int r = ::getaddrinfo(host, service, &hints, &list);
+    if (r != 0) {
+        result.error = winsockLookupError(r);
+        return result;
+    }
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        AddressEntry entry;
+        entry.ipv4 = a->ai_family == AF_INET && a->ai_addr && a->ai_addrlen >= sizeof(sockaddr_in);
+        entry.socketType = a->ai_socktype;
+        entry.protocol = a->ai_protocol;
+        if (entry.ipv4) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+            entry.address = ntohl(in->sin_addr.s_addr);
+            entry.port = ntohs(in->sin_port);
+        }
+        result.entries.push_back(entry);
+    }
+    ::freeaddrinfo(list);
+    return result;
 }
 
 } // namespace korr::platform

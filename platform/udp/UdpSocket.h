@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korr::platform {
 
@@ -61,5 +62,70 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The plain Winsock calls on a socket handle, for callers that keep the
+// handle themselves (korr::Socket). A handle is a descriptor; kInvalidSocket
+// when there is none. Each call answers -1 on failure with the thread's last
+// error set to the Winsock code.
+inline constexpr int kInvalidSocket = -1;
+
+// An IPv4 socket address laid out byte for byte as sockaddr_in (16 bytes):
+// port and address in network byte order.
+struct SocketAddressIn
+{
+    std::uint16_t family = 2; // AF_INET
+    std::uint16_t port = 0;
+    std::uint32_t address = 0;
+    std::uint8_t zero[8] = {};
+};
+static_assert(sizeof(SocketAddressIn) == 16);
+SocketAddressIn socketAddress(const Ipv4Endpoint& endpoint);
+Ipv4Endpoint endpointOf(const SocketAddressIn& address);
+
+// socket(AF_INET, SOCK_DGRAM, 0): a non-blocking datagram socket.
+int udpSocketCreate();
+void socketClose(int handle);
+// Binds to INADDR_ANY and the port; 0, or -1.
+int socketBind(int handle, std::uint16_t port);
+// The port the socket is bound to, 0 when unknown.
+std::uint16_t socketLocalPort(int handle);
+long socketReceiveFrom(int handle, void* buffer, std::size_t size, SocketAddressIn& from);
+long socketSendTo(int handle, const void* data, std::size_t size, const SocketAddressIn& to);
+
+// One WSAPOLLFD: event bits in Winsock's values.
+struct SocketPollEntry
+{
+    int handle = kInvalidSocket;
+    short events = 0;
+    short returnedEvents = 0;
+};
+inline constexpr short kPollReadNormal = 0x100; // POLLRDNORM
+inline constexpr short kPollReadBand = 0x200;   // POLLRDBAND
+inline constexpr short kPollError = 0x1;        // POLLERR
+inline constexpr short kPollHangUp = 0x2;       // POLLHUP
+inline constexpr short kPollInvalid = 0x4;      // POLLNVAL
+// WSAPoll: the number of entries with returned events, 0 after the timeout,
+// or -1. As WSAPoll, an empty array fails at once with WSAEINVAL.
+int socketPoll(SocketPollEntry* entries, std::size_t count, int timeoutMs);
+// Tests only: while set, socketPoll fails with WSAENETDOWN.
+void setSocketPollFailureForTesting(bool fail);
+
+// What getaddrinfo answers for an IPv4 lookup: its error (a Winsock code,
+// WSAHOST_NOT_FOUND and the like; 0 on success) and its entries in order.
+struct AddressEntry
+{
+    bool ipv4 = false;
+    int socketType = 0;        // SOCK_DGRAM 2, SOCK_STREAM 1, as Winsock numbers them
+    int protocol = 0;          // IPPROTO_UDP 17, ...
+    std::uint32_t address = 0; // host byte order
+    std::uint16_t port = 0;    // host byte order
+};
+struct AddressLookup
+{
+    int error = 0;
+    std::vector<AddressEntry> entries;
+};
+// getaddrinfo with the family AF_INET; `service` may be null.
+AddressLookup lookUpIPv4(const char* host, const char* service);
 
 } // namespace korr::platform

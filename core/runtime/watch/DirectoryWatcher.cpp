@@ -234,6 +234,15 @@ DirectoryWatcher::~DirectoryWatcher()
     shutdown();
 }
 
+DirectoryWatcher& DirectoryWatcher::instance()
+{
+    // The delegate server is made first, so that it outlives the watcher
+    // whose thread posts to it until it is stopped.
+    [[maybe_unused]] static MessageDelegateServer& server = MessageDelegateServer::instance();
+    static DirectoryWatcher watcher;
+    return watcher;
+}
+
 SignalConnectionTemporary
 DirectoryWatcher::watchWith(const String& path, const DirectoryWatcherThread::Connector& connect)
 {

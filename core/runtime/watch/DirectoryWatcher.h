@@ -105,6 +105,10 @@ class DirectoryWatcher
 public:
     DirectoryWatcher() = default;
     ~DirectoryWatcher();
+
+    // The process-wide watcher that the file browser's views share; made on
+    // first use on the main thread, its thread stopped at exit.
+    static DirectoryWatcher& instance();
     DirectoryWatcher(const DirectoryWatcher&) = delete;
     DirectoryWatcher& operator=(const DirectoryWatcher&) = delete;
 

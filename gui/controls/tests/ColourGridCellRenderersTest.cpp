@@ -75,6 +75,58 @@ TEST_F(SwatchRendererTest, ColourSwatchScalesWithDpiAndGradientSwatchDoesNot)
     }
 }
 
+// The context decides: a bitmap or a printer may have another resolution
+// than the window the grid is in.
+TEST_F(SwatchRendererTest, ColourSwatchFollowsTheContextsResolution)
+{
+    struct Split : DpiSource
+    {
+        int window = 96;
+        int context = 96;
+        int screenDpi() override { return window; }
+        int windowDpi(const wxWindow&) override { return window; }
+        wxSize dcDpi(const wxDC&) override { return wxSize(context, context); }
+    } split;
+    setDpiSource(&split);
+    struct Case
+    {
+        int window, context, swatch;
+    };
+    for (const Case c : {Case{96, 96, 20}, Case{96, 144, 30}, Case{144, 96, 20}}) {
+        SCOPED_TRACE(::testing::Message() << c.window << " " << c.context);
+        split.window = c.window;
+        split.context = c.context;
+        ColourGridCellRenderer renderer;
+        renderer.setColour(ColourRgba{255, 0, 0, 255});
+        wxBitmap bitmap(120, 24);
+        wxRect content;
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            GridCellRenderInfo info(nullptr, &dc, wxRect(0, 0, 120, 24), 0, 0, 0);
+            info.background = *wxWHITE;
+            renderer.drawContent(info, kBackground);
+            content = info.contentRect;
+            info.text = String("abc");
+            const wxSize plain = BasicGridCellRenderPolicy(2, 2).measure(info);
+            EXPECT_EQ(renderer.measure(info).width, plain.x + 2 + c.swatch);
+            EXPECT_EQ(swatchShift(info, wxPoint(5, 7), 3), wxPoint(5 + 3 + c.swatch, 7));
+        }
+        EXPECT_EQ(content, wxRect(2 + c.swatch, 0, 120 - 2 - c.swatch, 24));
+        const wxImage image = bitmap.ConvertToImage();
+        const auto at = [&](int x) {
+            return wxColour(image.GetRed(x, 12), image.GetGreen(x, 12), image.GetBlue(x, 12));
+        };
+        // Outlined in black, filled, and nothing beyond its width.
+        EXPECT_EQ(at(0), *wxBLACK);
+        EXPECT_EQ(at(c.swatch / 2), wxColour(255, 0, 0));
+        EXPECT_EQ(at(c.swatch - 1), *wxBLACK);
+        EXPECT_EQ(at(c.swatch), *wxWHITE);
+    }
+    setDpiSource(&dpi_);
+}
+
 TEST_F(SwatchRendererTest, WithoutProviderColourDrawsItsFixedColourAndGradientNothing)
 {
     ColourGridCellRenderer colour;

@@ -665,7 +665,6 @@ TEST_F(ColourPropertyTest, GradientPropertyNamesArchivesAndInherits)
         new SmartGradientProperty(String("pg"), String("Parent"), parentGradient));
     RCPtr<SmartGradientProperty> property(
         new SmartGradientProperty(String("g"), String("Gradient"), own));
-    EXPECT_EQ(property->createEditor(nullptr, frame_), nullptr);
 
     property->inheritFrom(parent.get());
     EXPECT_TRUE(own.gradient() == parentGradient.gradient());

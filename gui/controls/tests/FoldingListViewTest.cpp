@@ -49,8 +49,8 @@ public:
     {
         auto* bar = new wxToolBar(this, wxID_ANY);
         const wxBitmap blank(16, 16);
-        bar->AddCheckTool(kSortTool, "sort", blank);
-        bar->AddCheckTool(kFoldTool, "fold", blank);
+        bar->AddCheckTool(ToolSort, "sort", blank);
+        bar->AddCheckTool(ToolFold, "fold", blank);
         bar->Realize();
         setToolBar(bar);
         SetSizer(nullptr);
@@ -114,7 +114,7 @@ TEST(FoldingListViewTest, EachSettingShowsItsChainOfModels)
         {1, true, &v.folder(), &v.sorter(), &f.names},
     };
     for (const Case& c : cases) {
-        v.apply(c.order, c.folded);
+        v.setViewState(c.order, c.folded);
         EXPECT_EQ(v.shownModel(), c.shown) << c.order << c.folded;
         EXPECT_EQ(v.grid()->tree().sourceModel(), c.shown) << c.order << c.folded;
         EXPECT_EQ(v.folder().sourceModel(), c.folderSource) << c.order << c.folded;
@@ -130,15 +130,21 @@ TEST(FoldingListViewTest, OneOptionChangedPerChangedSwitchSortFirst)
 {
     ViewFixture f;
     f.view->setModel(&f.names);
-    f.view->apply(1, true);
+    f.view->setViewState(1, true);
     EXPECT_EQ(f.changes, (Changes{{8083, true}, {8084, true}}));
     f.changes.clear();
-    f.view->apply(1, true);
+    f.view->setViewState(1, true);
     EXPECT_TRUE(f.changes.empty());
     f.view->setFolded(false);
     EXPECT_EQ(f.changes, (Changes{{8084, false}}));
+    // Sort on while folded: only the sort switch is told.
+    f.view->setViewState(0, true);
     f.changes.clear();
-    f.view->press(FoldingListView::kSortTool, false);
+    f.view->setViewState(1, true);
+    EXPECT_EQ(f.changes, (Changes{{8083, true}}));
+    f.view->setViewState(1, false);
+    f.changes.clear();
+    f.view->press(FoldingListView::ToolSort, false);
     EXPECT_EQ(f.changes, (Changes{{8083, false}}));
     EXPECT_EQ(f.view->shownModel(), &f.names);
 
@@ -153,8 +159,8 @@ TEST(FoldingListViewTest, OneOptionChangedPerChangedSwitchSortFirst)
 TEST(FoldingListViewTest, ToolsBeforeAModelAreRecordedThenApplied)
 {
     ViewFixture f;
-    f.view->press(FoldingListView::kSortTool, true);
-    f.view->press(FoldingListView::kFoldTool, true);
+    f.view->press(FoldingListView::ToolSort, true);
+    f.view->press(FoldingListView::ToolFold, true);
     EXPECT_TRUE(f.changes.empty());
     EXPECT_EQ(f.view->sortOrder(), 1);
     EXPECT_TRUE(f.view->isFolded());
@@ -165,6 +171,66 @@ TEST(FoldingListViewTest, ToolsBeforeAModelAreRecordedThenApplied)
     EXPECT_EQ(f.view->sorter().sourceModel(), &f.names);
 }
 
+TEST(FoldingListViewTest, WithoutAToolBarCommandsReapplyTheStoredSwitches)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "plain", wxPoint(40, 40), wxSize(300, 300));
+    auto* view = new FoldingListView(frame);
+    Changes changes;
+    view->optionChanged.connect([&](int tool, bool on) { changes.push_back({tool, on}); });
+    Names names{{"b", "a"}};
+    const auto command = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+
+    view->setViewState(1, true);
+    command(4711);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(view->shownModel(), nullptr);
+
+    view->setModel(&names);
+    EXPECT_EQ(view->shownModel(), &view->folder());
+    EXPECT_EQ(view->folder().sourceModel(), &view->sorter());
+    command(4711);
+    command(FoldingListView::ToolSort);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(view->sortOrder(), 1);
+    EXPECT_TRUE(view->isFolded());
+    frame->Destroy();
+}
+
+namespace {
+int assertions = 0;
+void countAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++assertions;
+}
+} // namespace
+
+TEST(FoldingListViewTest, AToolTheBarLacksCountsAsOff)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "sort only", wxPoint(40, 40), wxSize(300, 300));
+    auto* view = new FoldingListView(frame);
+    auto* bar = new wxToolBar(view, wxID_ANY);
+    bar->AddCheckTool(FoldingListView::ToolSort, "sort", wxBitmap(16, 16));
+    bar->Realize();
+    view->setToolBar(bar);
+    view->SetSizer(nullptr);
+    view->buildLayout();
+    Names names{{"b", "a"}};
+    view->setModel(&names);
+
+    assertions = 0;
+    const wxAssertHandler_t previous = wxSetAssertHandler(countAssertion);
+    bar->ToggleTool(FoldingListView::ToolSort, true);
+    view->syncFromToolBar();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(assertions, 0);
+    EXPECT_EQ(view->shownModel(), &view->sorter());
+    EXPECT_FALSE(view->isFolded());
+    frame->Destroy();
+}
+
 TEST(FoldingListViewTest, TheSelectionStaysAcrossSorting)
 {
     ViewFixture f;
@@ -173,15 +239,15 @@ TEST(FoldingListViewTest, TheSelectionStaysAcrossSorting)
     f.view->grid()->setRootSelection(ModelSelection(rpm));
     ASSERT_TRUE(rootRow(*f.view) == 1);
 
-    f.view->apply(1, false); // sorted: Boost, RPM, Temp 1, Temp 2
+    f.view->setViewState(1, false); // sorted: Boost, RPM, Temp 1, Temp 2
     EXPECT_TRUE(rootRow(*f.view) == 1);
     EXPECT_EQ(f.view->grid()->selection().first().row(), 1);
 
-    f.view->apply(2, false); // descending: RPM is row 2
+    f.view->setViewState(2, false); // descending: RPM is row 2
     EXPECT_TRUE(rootRow(*f.view) == 1);
     EXPECT_EQ(f.view->grid()->selection().first().row(), 2);
 
-    f.view->apply(0, false);
+    f.view->setViewState(0, false);
     EXPECT_TRUE(rootRow(*f.view) == 1);
     EXPECT_EQ(f.view->grid()->selection().first().row(), 1);
 }

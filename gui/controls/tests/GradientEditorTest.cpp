@@ -10,6 +10,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinKnobEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -17,6 +18,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
+
+#include <cmath>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -234,6 +238,60 @@ TEST_F(GradientEditorTest, FieldsDriveTheSelectedStop)
     EXPECT_DOUBLE_EQ(panel->gradient().stopPosition(2), 0.9);
     panel->midPointField()->setValue(1.0);
     EXPECT_DOUBLE_EQ(panel->gradient().stopNode(2).bias(), GradientNode::minimumBias);
+}
+
+TEST_F(GradientEditorTest, TypedFieldTextsKeepTheStopsFiniteAndInRange)
+{
+    struct Case
+    {
+        const char* typed;
+        double position; // of the dragged red stop afterwards
+        double bias;     // of its node
+    };
+    // Red starts at 0.2 with bias 0.5; the knob edits hold 0..1 and take
+    // neither NaN nor infinities.
+    const Case cases[] = {
+        {"nan", 0.2, 0.5},  {"-nan", 0.2, 0.5},  {"inf", 0.2, 0.5},
+        {"-inf", 0.2, 0.5}, {"abc", 0.2, 0.5},   {"", 0.2, 0.5},
+        {"-3", 0.0, 1.0},   {"7", 1.0, GradientNode::minimumBias}, {"0.25", 0.25, 0.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        panel->setGradient(editorStops());
+        panel->selectNode(1);
+        panel->positionField()->field()->editingFinished(String(c.typed));
+        panel->midPointField()->field()->editingFinished(String(c.typed));
+        const Gradient& g = panel->gradient();
+        ASSERT_EQ(g.stopCount(), 4);
+        for (int i = 0; i < g.stopCount(); ++i) {
+            EXPECT_TRUE(std::isfinite(g.stopPosition(i))) << i;
+            EXPECT_TRUE(i == 0 || g.stopPosition(i - 1) <= g.stopPosition(i)) << i;
+        }
+        const int red = editor->selected();
+        EXPECT_EQ(g.stopNode(red).colour.colour(), (ColourRgba{255, 0, 0}));
+        EXPECT_DOUBLE_EQ(g.stopPosition(red), c.position);
+        EXPECT_DOUBLE_EQ(g.stopNode(red).bias(), c.bias);
+        EXPECT_EQ(g.stopPosition(0), 0.0);
+        EXPECT_EQ(g.stopPosition(3), 1.0);
+    }
+}
+
+TEST_F(GradientEditorTest, DestroyedWhileDraggingLetsTheMouseGo)
+{
+    const wxPoint red = stopPoint(0.2);
+    mouse(wxEVT_LEFT_DOWN, red, true);
+    ASSERT_TRUE(editor->HasCapture());
+    ASSERT_EQ(editor->dragTarget(), 1);
+    wxWeakRef<wxWindow> gone(editor);
+    panel->Destroy();
+    settleEditor();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    // A later window can capture and release the mouse as usual.
+    auto* other = new wxWindow(frame, wxID_ANY);
+    other->CaptureMouse();
+    EXPECT_TRUE(other->HasCapture());
+    other->ReleaseMouse();
 }
 
 TEST_F(GradientEditorTest, TheColourPickerShowsTheStopAndTakesPicks)

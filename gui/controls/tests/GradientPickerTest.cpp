@@ -1,8 +1,14 @@
 // The gradient picker: the text it shows and keeps, its swatch, when it
 // emits and adds recent entries, its keys, its completion and the dialog
-// through the runner seam with the remembered size; a screenshot.
+// through the runner seam with the remembered size; a screenshot. The
+// gradient property's editors (shared and private pickers, checking,
+// refused circular picks).
 #include "gui/controls/GradientPicker.h"
 #include "gui/controls/AutoCompleteHandler.h"
+#include "gui/controls/ColourPicker.h"
+#include "gui/controls/SharedPickerSlot.h"
+#include "gui/controls/SmartColourProperty.h"
+#include "gui/controls/SmartGradientProperty.h"
 #include "gui/graphics/GradientGroups.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/widgets/TextEdit.h"
@@ -14,7 +20,9 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -197,8 +205,12 @@ TEST_F(GradientPickerTest, DialogTitleAndRememberedSize)
     EXPECT_EQ(emitted.size(), 1u);
     EXPECT_EQ(GradientPicker::lastDialogSize(), wxSize(333, 222));
 
+    // The colour picker's dialog keeps a size of its own.
+    const wxSize colourSize = ColourPicker::lastDialogSize();
+    ColourPicker::lastDialogSize() = wxSize(111, 99);
     dialogResult = wxID_CANCEL;
     picker->openDialog();
+    ColourPicker::lastDialogSize() = colourSize;
     EXPECT_EQ(sizes[2], wxSize(333, 222)); // opened at the remembered size
     EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/Sunset"));
 }
@@ -268,6 +280,221 @@ TEST_F(GradientPickerTest, Screenshot)
     ASSERT_TRUE(image.IsOk());
     image.SaveFile(korr::testing::screenshotPath("gradient-picker.png").string(),
                    wxBITMAP_TYPE_PNG);
+}
+
+// --- The gradient property's editor ----------------------------------------
+
+class GradientPropertyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        addPresetGradients();
+        frame = new wxFrame(nullptr, wxID_ANY, "properties");
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        settlePicker();
+        RecentGradients::list().clear();
+    }
+    static RCPtr<SmartGradientProperty> make(SmartGradient& gradient, const char* key = "g")
+    {
+        return RCPtr<SmartGradientProperty>(
+            new SmartGradientProperty(String(key), String("Gradient"), gradient));
+    }
+    static GradientPicker* editor(SmartGradientProperty& property, wxWindow* parent)
+    {
+        return dynamic_cast<GradientPicker*>(property.createEditor(nullptr, parent));
+    }
+
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(GradientPropertyTest, ASecondEditorGetsAPrivatePickerDestroyedOnClose)
+{
+    SmartGradient a = preset("Sunset");
+    SmartGradient b = preset("HueShift");
+    auto first = make(a, "a");
+    auto second = make(b, "b");
+
+    GradientPicker* shared = editor(*first, frame);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared, SmartGradientProperty::sharedPicker().picker());
+    EXPECT_NE(&SmartGradientProperty::sharedPicker(), &SmartColourProperty::sharedPicker());
+    EXPECT_TRUE(shared->IsShown());
+    EXPECT_TRUE(shared->gradient() == a);
+
+    GradientPicker* own = editor(*second, frame);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, shared);
+    EXPECT_TRUE(own->gradient() == b);
+    wxWeakRef<wxWindow> ownRef(own);
+    second->destroyEditor(nullptr, own);
+    settlePicker();
+    EXPECT_FALSE(ownRef);
+
+    first->destroyEditor(nullptr, shared);
+    EXPECT_EQ(SmartGradientProperty::sharedPicker().picker(), shared);
+    EXPECT_FALSE(shared->IsShown());
+    EXPECT_FALSE(SmartGradientProperty::sharedPicker().inUse());
+    // Released: picks no longer reach the first property.
+    shared->setGradient(preset("Iridescent"));
+    EXPECT_EQ(a.qualifiedName(), String("Predefined/Sunset"));
+
+    // The next edit takes the shared picker again, for the new property only.
+    GradientPicker* again = editor(*second, frame);
+    EXPECT_EQ(again, shared);
+    EXPECT_TRUE(again->gradient() == b);
+    again->setGradient(preset("Sunset"));
+    EXPECT_EQ(b.qualifiedName(), String("Predefined/Sunset"));
+    EXPECT_EQ(a.qualifiedName(), String("Predefined/Sunset"));
+    again->setGradient(preset("Iridescent"));
+    EXPECT_EQ(b.qualifiedName(), String("Predefined/Iridescent"));
+    EXPECT_EQ(a.qualifiedName(), String("Predefined/Sunset"));
+    second->destroyEditor(nullptr, again);
+}
+
+TEST_F(GradientPropertyTest, ASharedPickerGoneWithItsParentIsMadeAgain)
+{
+    SmartGradient a = preset("Sunset");
+    auto property = make(a);
+    auto* host = new wxPanel(frame);
+    wxWeakRef<wxWindow> first(editor(*property, host));
+    ASSERT_TRUE(first);
+    host->Destroy(); // the grid went without closing its editor
+    settlePicker();
+    ASSERT_FALSE(first);
+    EXPECT_EQ(SmartGradientProperty::sharedPicker().picker(), nullptr);
+
+    GradientPicker* next = editor(*property, frame);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next, SmartGradientProperty::sharedPicker().picker());
+    next->setGradient(preset("HueShift"));
+    EXPECT_EQ(a.qualifiedName(), String("Predefined/HueShift"));
+    property->destroyEditor(nullptr, next);
+}
+
+TEST_F(GradientPropertyTest, PickingTheDefaultChecksAndAnotherGradientUnchecks)
+{
+    SmartGradient parentGradient = preset("Sunset");
+    SmartGradient own = preset("HueShift");
+    auto parent = make(parentGradient, "parent");
+    auto property = make(own, "own");
+    property->inheritFrom(parent.get());
+    EXPECT_EQ(own.qualifiedName(), String("Predefined/Sunset"));
+    int reports = 0;
+    property->changed.connect([&reports] { ++reports; });
+
+    GradientPicker* picker = editor(*property, frame);
+    ASSERT_NE(picker, nullptr);
+    struct Step
+    {
+        const char* pick;
+        bool checked;
+        int reports;
+    };
+    const Step steps[] = {
+        {"HueShift", false, 1},   // unchecked: the change is reported
+        {"Sunset", true, 2},      // the default checks
+        {"Iridescent", false, 3}, // another one unchecks
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pick);
+        picker->setGradient(preset(step.pick));
+        EXPECT_EQ(own.qualifiedName(), String("Predefined/") + String(step.pick));
+        EXPECT_EQ(property->isChecked(), step.checked);
+        EXPECT_EQ(reports, step.reports);
+    }
+    property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(GradientPropertyTest, WithoutAParentEveryPickIsReported)
+{
+    SmartGradient own = preset("Sunset"); // its own default
+    auto property = make(own);
+    int reports = 0;
+    property->changed.connect([&reports] { ++reports; });
+    GradientPicker* picker = editor(*property, frame);
+    ASSERT_NE(picker, nullptr);
+    int expected = 0;
+    for (const char* pick : {"HueShift", "Sunset", "Iridescent", "Sunset"}) {
+        SCOPED_TRACE(pick);
+        picker->setGradient(preset(pick));
+        EXPECT_EQ(reports, ++expected);
+        EXPECT_FALSE(property->isChecked());
+        EXPECT_EQ(own.qualifiedName(), String("Predefined/") + String(pick));
+    }
+    property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(GradientPropertyTest, APrivatePickerClosedByItsOwnPickGoesAfterwardsAndOnce)
+{
+    for (bool parentGoesFirst : {false, true}) {
+        SCOPED_TRACE(parentGoesFirst ? "its window goes first" : "its window stays");
+        SmartGradient a = preset("Sunset");
+        SmartGradient b = preset("HueShift");
+        auto first = make(a, "a");
+        auto second = make(b, "b");
+        auto* cell = new wxPanel(frame);
+        GradientPicker* shared = editor(*first, cell);
+        GradientPicker* own = editor(*second, cell);
+        ASSERT_NE(own, shared);
+        wxWeakRef<wxWindow> ownRef(own);
+
+        // The host ends the edit on the change; the picker's later slots
+        // still run with its gradient.
+        second->changed.connect([&second, own] { second->destroyEditor(nullptr, own); });
+        String seen;
+        own->gradientChanged.connect([&seen](const SmartGradient& g) { seen = g.name(); });
+        own->setGradient(preset("Iridescent"));
+        EXPECT_EQ(seen, String("Iridescent"));
+        ASSERT_TRUE(ownRef);
+        EXPECT_FALSE(own->IsShown());
+        EXPECT_EQ(b.qualifiedName(), String("Predefined/Iridescent"));
+
+        first->destroyEditor(nullptr, shared);
+        if (parentGoesFirst)
+            cell->Destroy();
+        settlePicker();
+        EXPECT_FALSE(ownRef);
+        if (!parentGoesFirst)
+            cell->Destroy();
+    }
+}
+
+TEST_F(GradientPropertyTest, ACircularPickPutsThePickerBack)
+{
+    SmartGradient own = preset("Sunset");
+    auto property = make(own);
+    GradientPicker* picker = editor(*property, frame);
+    ASSERT_NE(picker, nullptr);
+    int reports = 0;
+    property->changed.connect([&reports] { ++reports; });
+
+    picker->setGradient(SmartGradient(&own)); // would make the gradient follow itself
+    EXPECT_EQ(own.qualifiedName(), String("Predefined/Sunset"));
+    EXPECT_TRUE(picker->gradient() == own);
+    EXPECT_EQ(picker->edit()->text(), String("Sunset"));
+    EXPECT_EQ(reports, 0);
+    property->destroyEditor(nullptr, picker);
+}
+
+TEST_F(GradientPropertyTest, APickerThatOutlivesItsPropertyStillSetsTheGradient)
+{
+    SmartGradient a = preset("Sunset");
+    SmartGradient b = preset("HueShift");
+    auto first = make(a, "a");
+    auto second = make(b, "b");
+    GradientPicker* shared = editor(*first, frame);
+    GradientPicker* own = editor(*second, frame);
+    ASSERT_NE(own, shared);
+    second.reset(); // the property goes while its private picker is open
+    own->setGradient(preset("Iridescent"));
+    EXPECT_EQ(b.qualifiedName(), String("Predefined/Iridescent"));
+    own->Destroy();
+    first->destroyEditor(nullptr, shared);
 }
 
 } // namespace

@@ -121,9 +121,39 @@ TEST_F(GridComboPopupTest, HoverSelectsAndReleaseChooses)
         EXPECT_EQ(selectedRow(), row);
         EXPECT_EQ(popup->hover().row(), row);
     }
+    // The grid's own events come in its coordinates.
+    {
+        const wxRect cell = grid->cellRectInViewport(2, 0);
+        const wxPoint inViewport(cell.x + 3, cell.y + cell.height / 2);
+        wxMouseEvent event(wxEVT_MOTION);
+        event.SetPosition(grid->ScreenToClient(viewport->ClientToScreen(inViewport)));
+        event.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(selectedRow(), 2);
+        EXPECT_EQ(popup->hover().row(), 2);
+    }
+    send(wxEVT_MOTION, 3);
+    // Below the last row: nothing is hovered anew, and the release there
+    // still chooses the row hovered last.
+    const wxRect last = grid->cellRectInViewport(3, 0);
+    const wxPoint below(last.x + 3, last.GetBottom() + 3);
+    ASSERT_LT(below.y, viewport->GetClientSize().y);
+    {
+        const wxPoint inGrid = grid->ScreenToClient(viewport->ClientToScreen(below));
+        ModelIndex none;
+        ASSERT_FALSE(grid->cellAtClientPoint(none, inGrid.x, inGrid.y) && none.isValid());
+    }
+    wxMouseEvent off(wxEVT_MOTION);
+    off.SetPosition(below);
+    off.SetEventObject(viewport);
+    viewport->GetEventHandler()->ProcessEvent(off);
+    EXPECT_EQ(popup->hover().row(), 3);
     EXPECT_EQ(chosen, 0);
     EXPECT_FALSE(popup->value().isValid());
-    send(wxEVT_LEFT_UP, 3);
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.SetPosition(below);
+    release.SetEventObject(viewport);
+    viewport->GetEventHandler()->ProcessEvent(release);
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(popup->value().row(), 3);
     EXPECT_EQ(selectedRow(), 3);
@@ -140,10 +170,27 @@ TEST_F(GridComboPopupTest, WheelRemainderIsSharedByEveryPopup)
         event.m_wheelDelta = 120;
         target->onWheel(event);
     };
+    // A list taller than the popup's grid, scrolled a little way down.
+    for (int i = 0; i < 60; ++i)
+        model->append(makeRC<StandardModelItem>(String::Format("item %d", i), 7));
+    popup->SetSize(200, 100);
+    popup->Layout();
+    ModelGrid* grid = popup->grid();
+    grid->ScrollLines(3);
+    const int top = grid->viewStart().y;
+    ASSERT_GT(top, 0);
+
+    // Half a notch over one popup and three quarters over another make one
+    // notch: the list goes up one line, a quarter is kept.
     wheel(popup, 60);
     EXPECT_EQ(ModelGridComboPopupBase::wheelRemainder(), 60);
+    EXPECT_EQ(grid->viewStart().y, top);
     wheel(other, 90);
     EXPECT_EQ(ModelGridComboPopupBase::wheelRemainder(), 30);
+    wheel(popup, 90);
+    EXPECT_EQ(ModelGridComboPopupBase::wheelRemainder(), 0);
+    EXPECT_LT(grid->viewStart().y, top);
+    EXPECT_GT(grid->viewStart().y, 0);
     ModelGridComboPopupBase::wheelRemainder() = 0;
     other->Destroy();
 }

@@ -355,6 +355,53 @@ TEST_F(ZoomScrollBarTest, FractionBarPaintsThroughItsCanvas)
     EXPECT_EQ(at(thumb.GetRight() + 10), bar->colours()[kScrollBarTrack]);
 }
 
+// Every mouse event type reaches the range bar's one mouse handler and goes
+// on from there; a size change goes on too and the background is never
+// erased separately.
+TEST_F(ZoomScrollBarTest, RangeBarRoutesEveryMouseEventToItsHandler)
+{
+    struct Recording : ZoomScrollBar2
+    {
+        using ZoomScrollBar2::ZoomScrollBar2;
+        void onMouse(wxMouseEvent& event) override
+        {
+            seen.push_back(event.GetEventType());
+            ZoomScrollBar2::onMouse(event);
+        }
+        std::vector<wxEventType> seen;
+    };
+    auto* recording = new Recording(frame, wxHORIZONTAL);
+    recording->SetSize(0, 80, kBarLength, 16);
+    const std::vector<wxEventType> types = {
+        wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+        wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
+        wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+        wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+        wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,  wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY,
+    };
+    EXPECT_EQ(ZoomScrollBar2::mouseEventTypes(), types);
+    // Far beside the thumb of a bar that shows everything: no drag starts.
+    for (const wxEventType type : types) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(kBarLength - 2, 8));
+        event.SetEventObject(recording);
+        recording->GetEventHandler()->ProcessEvent(event);
+        EXPECT_TRUE(event.GetSkipped()) << type;
+        DragEventHandler::instance().end(true);
+        recording->stopScrollTimer();
+    }
+    EXPECT_EQ(recording->seen, types);
+
+    wxSizeEvent size(wxSize(kBarLength, 16));
+    size.SetEventObject(recording);
+    recording->GetEventHandler()->ProcessEvent(size);
+    EXPECT_TRUE(size.GetSkipped());
+    wxEraseEvent erase;
+    erase.SetEventObject(recording);
+    recording->GetEventHandler()->ProcessEvent(erase);
+    EXPECT_FALSE(erase.GetSkipped());
+}
+
 // For a reviewer, light and dark: a fraction bar and a range bar, each
 // horizontal and vertical, zoomed in part way; the range bar below them has
 // no handles. Every bar shows its track and its thumb in the theme's colours

@@ -82,6 +82,13 @@ TEST(GradientSettings, TextsThatDoNotReadLeaveTheDefault)
     for (std::size_t i = 0; i <= Gradient::maxStops; ++i)
         tooMany += "<node x=\"0.5\" colour=\"#FF0000\" t=\"0.5\"/>";
     tooMany += "</gradient>";
+    // Past the length bound with fewer stops than the stop bound.
+    std::string tooLong = "<gradient>";
+    std::size_t nodes = 0;
+    for (; tooLong.size() <= GradientSettings::maxSettingTextLength; ++nodes)
+        tooLong += "<node x=\"0.5\" colour=\"#FF0000\" t=\"0.5\"/>" + std::string(300, ' ');
+    tooLong += "</gradient>";
+    ASSERT_LT(nodes, Gradient::maxStops);
     const Variant cases[] = {
         Variant(String("garbage")),
         Variant(String("HueShift")), // a bare entry name names nothing
@@ -90,11 +97,12 @@ TEST(GradientSettings, TextsThatDoNotReadLeaveTheDefault)
         Variant(String("<gradient><node x=")),
         Variant(String("<other/>")),
         Variant(String::fromUtf8(tooMany)),
+        Variant(String::fromUtf8(tooLong)),
         Variant(42),
         Variant(),
     };
     for (const Variant& stored : cases) {
-        SCOPED_TRACE(stored.toString());
+        SCOPED_TRACE(stored.toString().Left(80));
         MemorySettings store;
         store.values[GradientSettings::settingsKey(String("Heat2"))] = stored;
         ASSERT_TRUE(heat.parse(String("Predefined/Black")));

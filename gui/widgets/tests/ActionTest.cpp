@@ -109,6 +109,20 @@ TEST_F(ActionTest, ActionsTakeIncreasingIdsOutsideTheReservedRange)
         return temporary.id();
     }();
     EXPECT_EQ(handler().findAction(gone), nullptr);
+
+    // Gaps in the ids: only the ids present are found, and nothing past the
+    // last one.
+    std::vector<std::unique_ptr<Action>> run;
+    for (int i = 0; i < 5; ++i)
+        run.push_back(std::make_unique<Action>());
+    const int first = run[0]->id();
+    ASSERT_EQ(run[4]->id(), first + 4);
+    run[1].reset();
+    run[3].reset();
+    const Action* expected[] = {run[0].get(), nullptr,      run[2].get(),
+                                nullptr,      run[4].get(), nullptr};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(handler().findAction(first + i), expected[i]) << i;
     EXPECT_TRUE(std::is_sorted(handler().actions().begin(), handler().actions().end(),
                                [](auto* x, auto* y) { return x->id() < y->id(); }));
 }
@@ -148,8 +162,8 @@ TEST_F(ActionTest, SetCheckedEmitsOnlyOnAChangeAndTriggerInvertsFirst)
     plainArgs.action = &plain;
     EXPECT_TRUE(handler().trigger(plainArgs));
     EXPECT_FALSE(state);
-    EXPECT_EQ(handler().lastActionId(), plain.id());
-    EXPECT_TRUE(handler().lastHandled());
+    EXPECT_EQ(handler().lastDispatchedId(), plain.id());
+    EXPECT_TRUE(handler().lastDispatchHandled());
 }
 
 TEST_F(ActionTest, TenChangesCostOneUpdatePass)
@@ -245,7 +259,7 @@ TEST_F(ActionTest, MenuItemsMirrorTheAction)
     open.triggered.connect([&] { ++triggered; });
     menu->SendEvent(open.id());
     EXPECT_EQ(triggered, 1);
-    EXPECT_EQ(handler().lastActionId(), open.id());
+    EXPECT_EQ(handler().lastDispatchedId(), open.id());
     EXPECT_TRUE(passedOn.empty());
 
     // The status text from the help service marks the texts dirty too.
@@ -304,7 +318,7 @@ TEST_F(ActionTest, CommandsRouteToTheActionAndUnknownIdsPassOn)
     command(frame, action.id());
     EXPECT_EQ(triggered, 2);
     EXPECT_EQ(passedOn, (std::vector<int>{7777, action.id()}));
-    EXPECT_FALSE(handler().lastHandled());
+    EXPECT_FALSE(handler().lastDispatchHandled());
 
     // An action with a drop-down takes the command without triggering.
     Action drop;
@@ -397,7 +411,7 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
 
     action.removeFromAuiToolBar(*toolBar);
     EXPECT_EQ(toolBar->FindTool(action.id()), nullptr);
-    handler().removeAuiToolBar(toolBar);
+    handler().unregisterAuiToolBar(toolBar);
     EXPECT_FALSE(handler().isRegistered(toolBar));
 }
 
@@ -468,6 +482,137 @@ TEST_F(ActionTest, ShortcutsOfDestroyedActionsLeaveTheTable)
     Action other;
     runPending();
     EXPECT_TRUE(handler().accelerators(frame).empty());
+}
+
+TEST_F(ActionTest, ForgettingAMenuForgetsItsSubMenusAndKeepsTheOthersInOrder)
+{
+    wxMenu before;
+    wxMenu after;
+    auto* inner = new wxMenu;
+    auto* middle = new wxMenu;
+    middle->AppendSubMenu(inner, "Inner");
+    wxMenu outer;
+    outer.Append(1, "Plain");
+    outer.AppendSubMenu(middle, "Middle");
+    for (wxMenu* menu : {&before, inner, &outer, middle, &after})
+        handler().addMenu(menu, frame);
+    ActionHandler::refreshAll();
+    ASSERT_FALSE(handler().textsDirty());
+
+    handler().forgetMenu(&outer);
+    std::vector<wxMenu*> left;
+    for (const auto& menu : handler().menus())
+        left.push_back(menu.get());
+    EXPECT_EQ(left, (std::vector<wxMenu*>{&before, &after}));
+    EXPECT_TRUE(handler().textsDirty());
+    handler().forgetMenu(&before);
+    handler().forgetMenu(&after);
+    runPending();
+}
+
+TEST_F(ActionTest, UnregisteringAnAuiToolBarMarksOnlyWhenItWasRegistered)
+{
+    auto* first = new AuiToolBar(frame);
+    auto* second = new AuiToolBar(frame);
+    auto* third = new AuiToolBar(frame);
+    auto* stranger = new AuiToolBar(frame);
+    for (AuiToolBar* bar : {first, second, third})
+        handler().addAuiToolBar(bar, frame);
+    // A destroyed bar leaves a dead entry behind until the next pass; a null
+    // bar must not count as that one.
+    auto* doomed = new AuiToolBar(frame);
+    handler().addAuiToolBar(doomed, frame);
+    ActionHandler::refreshAll();
+    delete doomed;
+    ASSERT_FALSE(handler().textsDirty());
+
+    handler().unregisterAuiToolBar(stranger);
+    handler().unregisterAuiToolBar(nullptr);
+    EXPECT_FALSE(handler().textsDirty());
+    EXPECT_EQ(handler().auiToolBars().size(), 4u);
+
+    handler().unregisterAuiToolBar(second);
+    EXPECT_TRUE(handler().textsDirty());
+    EXPECT_FALSE(handler().isRegistered(second));
+    EXPECT_TRUE(handler().isRegistered(first));
+    std::vector<wxAuiToolBar*> left;
+    for (const auto& bar : handler().auiToolBars())
+        left.push_back(bar.get());
+    EXPECT_EQ(left, (std::vector<wxAuiToolBar*>{first, third}));
+    handler().unregisterAuiToolBar(first);
+    handler().unregisterAuiToolBar(third);
+    runPending();
+}
+
+TEST_F(ActionTest, ClearEmptiesTheListsKeepsTheMarkAndAWindowRegisteredAgainRoutesOnce)
+{
+    auto* toolBar = new AuiToolBar(frame);
+    handler().addAuiToolBar(toolBar, frame);
+    wxMenu menu;
+    handler().addMenu(&menu, frame);
+    Action action;
+    action.set(frame, "&Count", {}, {});
+    int triggered = 0;
+    action.triggered.connect([&](bool, ActionEventArgs& args) {
+        ++triggered;
+        // Let the command go on, so that a second binding would run too.
+        args.handled = false;
+    });
+    runPending();
+
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked);
+        handler().addWindow(frame);
+        handler().add(&action);
+        if (!marked)
+            ActionHandler::refreshAll();
+        ASSERT_EQ(handler().textsDirty(), marked);
+        handler().clear();
+        EXPECT_TRUE(handler().windows().empty());
+        EXPECT_TRUE(handler().actions().empty());
+        EXPECT_TRUE(handler().menus().empty());
+        EXPECT_TRUE(handler().auiToolBars().empty());
+        EXPECT_EQ(handler().textsDirty(), marked);
+    }
+    ActionHandler::refreshAll();
+    ASSERT_FALSE(handler().textsDirty());
+    handler().add(&action);
+    EXPECT_TRUE(handler().textsDirty());
+
+    handler().addWindow(frame);
+    command(frame, action.id());
+    EXPECT_EQ(triggered, 1);
+}
+
+TEST_F(ActionTest, TheStaticPassesRunAtOnceAndOnlyWhenDue)
+{
+    auto* menu = new MenuPopup;
+    Action action;
+    action.set(frame, "&Before", {}, {});
+    action.addToMenu(*menu);
+    auto* bar = new MenuBar;
+    bar->Append(menu, "&Menu");
+    frame->SetMenuBar(bar);
+    runPending();
+    const ActionHandler::PassCounts before = handler().passCounts();
+
+    ActionHandler::refreshAll();
+    ActionHandler::updateAll();
+    EXPECT_EQ(handler().passCounts().full, before.full);
+    EXPECT_EQ(handler().passCounts().stateOnly, before.stateOnly);
+
+    action.setEnabled(false);
+    // Only the state changed: no full refresh is due.
+    ActionHandler::refreshAll();
+    EXPECT_TRUE(menu->FindItem(action.id())->IsEnabled());
+    ActionHandler::updateAll();
+    EXPECT_FALSE(menu->FindItem(action.id())->IsEnabled());
+
+    action.setLabel("&After");
+    ActionHandler::refreshAll();
+    EXPECT_EQ(menu->FindItem(action.id())->GetItemLabelText(), "After");
+    EXPECT_EQ(handler().passCounts().full, before.full + 1);
+    EXPECT_EQ(handler().passCounts().stateOnly, before.stateOnly + 1);
 }
 
 } // namespace

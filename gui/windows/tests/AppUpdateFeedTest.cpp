@@ -52,7 +52,7 @@ TEST(AppUpdateVersion, ComparesPartByPartFromTheFirst)
 TEST(UpdateFeed, ReadsEveryFieldAndKeepsTheNotesAsMarkup)
 {
     AppUpdateItem item;
-    readUpdateFeed(String("<?xml version=\"1.0\"?>\n<update><name>TXv4 Pro</name><extra>x</extra>"
+    readUpdateItem(String("<?xml version=\"1.0\"?>\n<update><name>TXv4 Pro</name><extra>x</extra>"
                           "<version>4.6.1</version><installer>https://example.org/s.run</installer>"
                           "<sha256>ABCDEF</sha256><whats_new><p>New <b>maps</b></p></whats_new>"
                           "</update>"),
@@ -67,30 +67,52 @@ TEST(UpdateFeed, ReadsEveryFieldAndKeepsTheNotesAsMarkup)
     EXPECT_TRUE(item.error.empty());
 }
 
-TEST(UpdateFeed, LeavesMissingFieldsAndOtherRootsEmpty)
+TEST(UpdateFeed, ReadsOnlyTheElementsThatAreThere)
 {
-    AppUpdateItem item;
-    readUpdateFeed(String("<update><version>5</version></update>"), item);
-    EXPECT_EQ(item.version, String("5"));
-    EXPECT_TRUE(item.name.empty());
-    EXPECT_TRUE(item.sha256.empty());
-    EXPECT_TRUE(item.whatsNew.empty());
-
-    for (const char* text : {"<feed><version>9.9</version></feed>", ""}) {
-        AppUpdateItem other;
-        readUpdateFeed(String(text), other);
-        EXPECT_TRUE(other.version.empty()) << text;
-        EXPECT_EQ(AppUpdateVersion(other.version), AppUpdateVersion());
+    AppUpdateItem before;
+    before.name = "old name";
+    before.version = "1.0";
+    before.installer = "https://example.org/old.run";
+    before.sha256 = "old digest";
+    before.whatsNew = "<p>old</p>";
+    const struct
+    {
+        const char* feed;
+        const char* version; // the other fields keep their old values
+    } cases[] = {
+        {"<update><version>5</version></update>", "5"},
+        {"<update/>", "1.0"},
+        {"<feed><version>9.9</version></feed>", "1.0"},
+        {"<feed><update><version>9.9</version></update></feed>", "1.0"},
+        {"", "1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.feed);
+        AppUpdateItem item = before;
+        readUpdateItem(String(c.feed), item);
+        EXPECT_EQ(item.version, String(c.version));
+        EXPECT_EQ(item.name, before.name);
+        EXPECT_EQ(item.installer, before.installer);
+        EXPECT_EQ(item.sha256, before.sha256);
+        EXPECT_EQ(item.whatsNew, before.whatsNew);
     }
+
+    // A fresh item without whats_new keeps empty notes and never is newer.
+    AppUpdateItem fresh;
+    readUpdateItem(String("<update><name>TX</name></update>"), fresh);
+    EXPECT_TRUE(fresh.whatsNew.empty());
+    AppUpdateItem none;
+    readUpdateItem(String("<feed><version>9.9</version></feed>"), none);
+    EXPECT_EQ(AppUpdateVersion(none.version), AppUpdateVersion());
 }
 
 TEST(UpdateFeed, RefusesTextThatIsNoXmlOrTooLarge)
 {
     AppUpdateItem item;
-    EXPECT_THROW(readUpdateFeed(String("<update><name>x</update>"), item), Exception);
+    EXPECT_THROW(readUpdateItem(String("<update><name>x</update>"), item), Exception);
     const String huge = String("<update>") + String(kMaxUpdateFeedChars, L' ') + "</update>";
     try {
-        readUpdateFeed(huge, item);
+        readUpdateItem(huge, item);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), String("The update feed is too large."));

@@ -133,12 +133,12 @@ TEST_F(FrameShortcutTest, AHandledShortcutIsConsumedADeclinedOneGoesOnOnce)
 {
     EXPECT_FALSE(keyGoesOn(text));
     EXPECT_EQ(triggered, 1);
-    EXPECT_TRUE(ActionHandler::instance().lastHandled());
+    EXPECT_TRUE(ActionHandler::instance().lastDispatchHandled());
 
     handles = false;
     EXPECT_TRUE(keyGoesOn(text));
     EXPECT_EQ(triggered, 2);
-    EXPECT_FALSE(ActionHandler::instance().lastHandled());
+    EXPECT_FALSE(ActionHandler::instance().lastDispatchHandled());
     EXPECT_EQ(passedOn, std::vector<int>{action.id()});
 
     // The library's own accelerator lookup of the same key, once the control

@@ -7,6 +7,8 @@
 #include "gui/controls/GradientPicker.h"
 #include "gui/graphics/GradientGroups.h"
 #include "gui/graphics/PresetGradients.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/widgets/Button.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/TabControl.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+
+#include <set>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -85,6 +89,23 @@ TEST_F(GradientPickerDialogTest, RecentThenTheRegistryGroups)
     EXPECT_EQ(caption(0), translate(String("Recent")));
     for (int i = 0; i < registry.count(); ++i)
         EXPECT_EQ(caption(i + 1), registry.group(i)->name());
+    EXPECT_EQ(dialog->tabs()->GetMinSize(), scaleByDpi(dialog, 300, 350));
+
+    // Its buttons: no "Unset", unlike the colour dialog's.
+    std::set<String> labels;
+    std::vector<wxWindow*> windows{dialog};
+    while (!windows.empty()) {
+        wxWindow* window = windows.back();
+        windows.pop_back();
+        if (auto* button = dynamic_cast<Button*>(window))
+            labels.insert(String(button->GetLabel()));
+        for (wxWindow* child : window->GetChildren())
+            windows.push_back(child);
+    }
+    const std::set<String> expected{translate(String("&Custom...")),
+                                    translate(String("Reset to &Default")),
+                                    translate(String("OK")), translate(String("Cancel"))};
+    EXPECT_EQ(labels, expected);
 }
 
 TEST_F(GradientPickerDialogTest, SelectsTheEntryOutsideRecent)

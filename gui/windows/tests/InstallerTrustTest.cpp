@@ -98,6 +98,12 @@ TEST_P(InstallerTrustCases, TrustsOnlyAFileSignedByThePinnedKey)
     String error;
     EXPECT_EQ(verifyInstaller(path(), error, settings_), c.expectedError.empty()) << c.what;
     EXPECT_EQ(error, c.expectedError) << c.what;
+
+    // The status behind the message: success only for the trusted file.
+    const String pinned = settings_.value(kInstallerKeySetting, Variant(String())).toString();
+    const InstallerTrustStatus status = installerTrustStatus(path(), pinned);
+    EXPECT_EQ(status.status == trust::kSuccess, c.expectedError.empty()) << c.what;
+    EXPECT_EQ(trustStatusMessage(status), c.expectedError) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InstallerTrustCases,
@@ -132,6 +138,67 @@ TEST_F(InstallerTrust, ADownloadNeedsTheFeedsDigestAsWellAsTheSignature)
     std::filesystem::remove(signature());
     EXPECT_FALSE(verifyDownloadedInstaller(item, error, settings_));
     EXPECT_EQ(error, kNotSigned);
+}
+
+TEST_F(InstallerTrust, TheApplicationsCheckNeverTrustsAnUnpinnedSignature)
+{
+    // Whatever the application's settings hold, this file's key is in none.
+    String message;
+    EXPECT_FALSE(verifyInstallerSignature(path(), message));
+    EXPECT_TRUE(message == kNotSigned || message == kNotTrusted || message == kUnknown) << message;
+}
+
+TEST(TrustStatusText, PaddedHexadecimalByRange)
+{
+    const struct
+    {
+        std::uint32_t status;
+        const char* text;
+    } cases[] = {
+        {0x800B010A, "00000000800B010A"},
+        {0x1F, "1F"},
+        {0, "00"},
+        {0xFF, "FF"},
+        {0x100, "0100"},
+        {0xFFFF, "FFFF"},
+        {0x10000, "00010000"},
+        {0x7FFFFFFF, "7FFFFFFF"},
+        {0x80000000, "0000000080000000"},
+        {0xFFFFFFFF, "00000000FFFFFFFF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trustStatusText(c.status), String(c.text)) << c.status;
+}
+
+TEST(TrustStatusMessage, EachStatusItsMessage)
+{
+    const struct
+    {
+        InstallerTrustStatus status;
+        String message;
+    } cases[] = {
+        {{trust::kSuccess, 0}, String()},
+        {{trust::kNoSignature, trust::kNoSignature}, kNotSigned},
+        {{trust::kNoSignature, trust::kSubjectFormUnknown}, kNotSigned},
+        {{trust::kNoSignature, trust::kProviderUnknown}, kNotSigned},
+        {{trust::kNoSignature, 0}, kUnknown},
+        {{trust::kNoSignature, trust::kReadFailed}, kUnknown},
+        {{trust::kExplicitDistrust, 0},
+         String("The installer signature was explicitly disallowed.")},
+        {{trust::kSubjectNotTrusted, 0}, kNotTrusted},
+        {{trust::kSecuritySettings, 0},
+         String("The hash representing the subject or the publisher wasn't explicitly trusted by "
+                "the admin and admin policy has disabled user trust. No signature, publisher or "
+                "timestamp errors.")},
+        {{0x800B010A, 0},
+         String(
+             "Trust verification on the installer file failed with error code 00000000800B010A.")},
+        {{0x1F, 0}, String("Trust verification on the installer file failed with error code 1F.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.status);
+        EXPECT_EQ(trustStatusMessage(c.status), c.message);
+    }
 }
 
 TEST(InstallerSignaturePath, SitsBesideTheInstaller)

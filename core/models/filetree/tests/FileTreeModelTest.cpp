@@ -2,6 +2,7 @@
 
 #include "core/foundation/ui/BusyCursor.h"
 #include "core/runtime/shell/ShellMenu.h"
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -294,14 +295,54 @@ TEST_F(FileTreeModelTest, FoldersAreReadUnderTheBusyCursor)
     int depth = 0;
     int shown = 0;
     ui::BusyCursor::Functions previous = ui::BusyCursor::install({[&] {
-                                                              if (depth++ == 0)
-                                                                  ++shown;
-                                                          },
-                                                          [&] { --depth; }});
+                                                                      if (depth++ == 0)
+                                                                          ++shown;
+                                                                  },
+                                                                  [&] { --depth; }});
     openHome();
     ui::BusyCursor::install(std::move(previous));
     // The root and Home were each read under a cursor of their own, and
     // every one was taken down again.
     EXPECT_GE(shown, 2);
     EXPECT_EQ(depth, 0);
+}
+
+TEST_F(FileTreeModelTest, QueuedFoldersAreReadOncePerPassTheLastAskedFirst)
+{
+    // Folders with sub-folders, which the check leaves unread.
+    fs::create_directories(home / "b" / "y");
+    fs::create_directories(docs / "d");
+    const ModelIndex h = openHome();
+    std::vector<FileTreeModelNode*> nodes = {model->node(child(h, "a")), model->node(child(h, "b")),
+                                             model->node(child(rootIndex(), "Documents"))};
+    for (FileTreeModelNode* n : nodes)
+        ASSERT_FALSE(n->value.childrenKnown);
+
+    // Which of the three are read, each time a read ends.
+    using Known = std::vector<bool>;
+    std::vector<Known> reads;
+    ui::BusyCursor::Functions previous =
+        ui::BusyCursor::install({[] {},
+                                 [&] {
+                                     Known known;
+                                     for (FileTreeModelNode* n : nodes)
+                                         known.push_back(n->value.childrenKnown);
+                                     if (reads.empty() || reads.back() != known)
+                                         reads.push_back(known);
+                                 }});
+
+    // Asking again, or asking for more, posts no second pass.
+    const std::size_t before = MainThreadQueue::instance().waitingCount();
+    for (FileTreeModelNode* n : {nodes[0], nodes[0], nodes[1], nodes[2], nodes[2]})
+        model->rowCount(model->indexOf(n));
+    EXPECT_EQ(MainThreadQueue::instance().waitingCount(), before + 1);
+    korr::testing::pumpEvents();
+    ui::BusyCursor::install(std::move(previous));
+
+    EXPECT_EQ(reads,
+              (std::vector<Known>{{false, false, true}, {false, true, true}, {true, true, true}}));
+    // A folder that was read is not queued again.
+    const std::size_t after = MainThreadQueue::instance().waitingCount();
+    model->rowCount(model->indexOf(nodes[0]));
+    EXPECT_EQ(MainThreadQueue::instance().waitingCount(), after);
 }

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <locale>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using korr::String;
 using korr::testing::pathText;
@@ -678,16 +680,26 @@ TEST(Files, MoveFilesAnswersTheErrorAndKeepsWhatIsThere)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {"into one folder", {pathText(dir / "src" / "a.cal"), pathText(odd)},
-         {pathText(dir / "dst")}, 0},
-        {"an existing file stays", {pathText(dir / "src" / "taken.cal")}, {pathText(dir / "dst")},
+        {"into one folder",
+         {pathText(dir / "src" / "a.cal"), pathText(odd)},
+         {pathText(dir / "dst")},
+         0},
+        {"an existing file stays",
+         {pathText(dir / "src" / "taken.cal")},
+         {pathText(dir / "dst")},
          korr::platform::ERROR_ALREADY_EXISTS},
-        {"an existing empty folder stays", {pathText(dir / "src" / "folder")},
-         {pathText(dir / "dst")}, korr::platform::ERROR_ALREADY_EXISTS},
-        {"a missing source", {pathText(dir / "src" / "missing")}, {pathText(dir / "dst")},
+        {"an existing empty folder stays",
+         {pathText(dir / "src" / "folder")},
+         {pathText(dir / "dst")},
+         korr::platform::ERROR_ALREADY_EXISTS},
+        {"a missing source",
+         {pathText(dir / "src" / "missing")},
+         {pathText(dir / "dst")},
          korr::platform::ERROR_FILE_NOT_FOUND},
-        {"sources and targets of unequal counts", {pathText(dir / "src" / "taken.cal")},
-         {pathText(dir / "x"), pathText(dir / "y")}, korr::platform::ERROR_INVALID_PARAMETER},
+        {"sources and targets of unequal counts",
+         {pathText(dir / "src" / "taken.cal")},
+         {pathText(dir / "x"), pathText(dir / "y")},
+         korr::platform::ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -699,4 +711,39 @@ TEST(Files, MoveFilesAnswersTheErrorAndKeepsWhatIsThere)
     EXPECT_EQ(readFile(dir / "dst" / "taken.cal"), "old");
     EXPECT_EQ(readFile(dir / "src" / "taken.cal"), "new");
     EXPECT_TRUE(fs::is_directory(dir / "src" / "folder"));
+}
+
+TEST(Files, AFolderMovedAcrossFileSystemsGoesOnlyOnceCopiedWhole)
+{
+    korr::testing::TempDir dir;
+    const fs::path other = fs::path("/dev/shm") / ("korr-files-" + std::to_string(getpid()));
+    std::error_code ec;
+    if (!fs::create_directory(other, ec) || fs::status(other).type() != fs::file_type::directory)
+        GTEST_SKIP() << "no /dev/shm";
+    struct Cleanup
+    {
+        fs::path p;
+        ~Cleanup() { fs::remove_all(p); }
+    } cleanup{other};
+    struct stat here
+    {
+    }, there{};
+    if (stat(dir.path().c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+    fs::create_directories(dir / "whole" / "inner");
+    writeFile(dir / "whole" / "inner" / "a.cal", "a");
+    fs::create_directories(dir / "broken" / "inner");
+    writeFile(dir / "broken" / "inner" / "a.cal", "a");
+    // A pipe cannot be copied: the copy fails part of the way.
+    ASSERT_EQ(mkfifo((dir / "broken" / "pipe").c_str(), 0600), 0);
+
+    EXPECT_EQ(korr::moveFiles({pathText(dir / "whole")}, {pathText(other)}), 0u);
+    EXPECT_EQ(readFile(other / "whole" / "inner" / "a.cal"), "a");
+    EXPECT_FALSE(fs::exists(dir / "whole"));
+
+    EXPECT_NE(korr::moveFiles({pathText(dir / "broken")}, {pathText(other)}), 0u);
+    EXPECT_EQ(readFile(dir / "broken" / "inner" / "a.cal"), "a");
+    EXPECT_TRUE(fs::exists(dir / "broken" / "pipe"));
+    EXPECT_FALSE(fs::exists(other / "broken"));
 }

@@ -258,6 +258,20 @@ TEST_F(DirectoryWatcherTest, ARegisteredCallbackEndsWithItsReceiver)
                     .isNull());
 }
 
+TEST_F(DirectoryWatcherTest, TheSharedWatcherStartsOnFirstUse)
+{
+    DirectoryWatcher& shared = DirectoryWatcher::instance();
+    EXPECT_EQ(&shared, &DirectoryWatcher::instance());
+    EXPECT_EQ(shared.thread(), nullptr);
+    Calls calls;
+    ASSERT_FALSE(shared.watch(folder("shared"), calls.slot()).isNull());
+    ASSERT_NE(shared.thread(), nullptr);
+    touch(dir / "shared/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+    shared.shutdown();
+    EXPECT_EQ(shared.thread(), nullptr);
+}
+
 TEST_F(DirectoryWatcherTest, ANotificationAfterShutdownIsDropped)
 {
     const String data = folder("data");

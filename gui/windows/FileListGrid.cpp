@@ -44,11 +44,11 @@ private:
     FileListGrid* grid_;
 };
 
-class ScopedFlag
+class SelectionGuard
 {
 public:
-    explicit ScopedFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~ScopedFlag() { flag_ = old_; }
+    explicit SelectionGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~SelectionGuard() { flag_ = old_; }
 
 private:
     bool& flag_;
@@ -225,7 +225,7 @@ void FileListGrid::reapplySelection()
         proxy_->mapSelectionFromSource(model_->selectionFromPaths(selectedPaths_));
     if (wanted.indexes() == AbstractModelGrid::selection().indexes())
         return;
-    ScopedFlag guard(selectionGuard_);
+    SelectionGuard guard(selectionGuard_);
     setSelection(wanted);
 }
 

@@ -8,12 +8,20 @@
 namespace korr::gui::wx {
 namespace {
 
-const wxColour kBlack(0, 0, 0);
-const wxColour kWhite(255, 255, 255);
+// Made at each use: no colour object exists before the application.
+wxColour black()
+{
+    return wxColour(0, 0, 0);
+}
+
+wxColour white()
+{
+    return wxColour(255, 255, 255);
+}
 
 wxColour darker(const wxColour& colour)
 {
-    return mixColours(colour, kBlack, 0.2);
+    return mixColours(colour, black(), 0.2);
 }
 
 } // namespace
@@ -25,7 +33,7 @@ ButtonColourScheme buttonColourScheme(const wxColour& disabledText)
     s.b[1] = wxColour(221, 221, 221);
     s.b[2] = wxColour(221, 221, 221);
     s.b[3] = wxColour(238, 238, 238);
-    s.b[4] = kWhite;
+    s.b[4] = white();
     for (std::size_t i = 0; i < 5; ++i)
         s.b[i + 5] = darker(s.b[i]);
     s.disabledText = disabledText;
@@ -66,7 +74,7 @@ double colourLuma(const wxColour& colour)
 
 wxColour contrastColour(const wxColour& colour)
 {
-    return 255.0 - colourLuma(colour) < 128.0 ? kBlack : kWhite;
+    return 255.0 - colourLuma(colour) < 128.0 ? black() : white();
 }
 
 GradientTabColours gradientTabColours(const ButtonColourScheme& scheme, const TabPaintState& state)

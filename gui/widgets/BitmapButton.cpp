@@ -6,12 +6,10 @@
 
 namespace korr::gui::wx {
 
-wxBEGIN_EVENT_TABLE(BitmapButton, ButtonBase) EVT_BUTTON(wxID_ANY, BitmapButton::onButtonEvent)
-    wxEND_EVENT_TABLE()
-
-        BitmapButton::BitmapButton(wxWindow* parent, const Icon& icon, long style)
+BitmapButton::BitmapButton(wxWindow* parent, const Icon& icon, long style)
     : ButtonBase(parent, wxID_ANY, String(), style | wxBU_NOTEXT, "button")
 {
+    Bind(wxEVT_BUTTON, &BitmapButton::onButtonEvent, this);
     setIcon(icon);
     SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
     SetForegroundColour(systemColour(wxSYS_COLOUR_BTNTEXT));

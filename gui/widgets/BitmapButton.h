@@ -60,8 +60,6 @@ private:
 
     Icon hoverIcon_;
     Icon disabledIcon_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

@@ -11,20 +11,22 @@ namespace korr::gui::wx {
 
 wxIMPLEMENT_DYNAMIC_CLASS(Button, ButtonBase);
 
-wxBEGIN_EVENT_TABLE(Button, ButtonBase) EVT_BUTTON(wxID_ANY, Button::onButtonEvent)
-    wxEND_EVENT_TABLE()
-
-        Button::Button() = default;
+Button::Button()
+{
+    bindClick();
+}
 
 Button::Button(wxWindow* parent, const String& label, long style, wxWindowID id)
     : ButtonBase(parent, id, label, style)
 {
+    bindClick();
     applyThemeDefaults();
 }
 
 Button::Button(wxWindow* parent, const Icon& icon, const String& label, long style, wxWindowID id)
     : ButtonBase(parent, id, label, label.IsEmpty() ? style | wxBU_NOTEXT : style)
 {
+    bindClick();
     makeOwnerDrawn();
     setIcon(icon);
     if (hasImageData())
@@ -36,6 +38,7 @@ Button::Button(wxWindow* parent, const Icon& icon, const String& label, long sty
 Button::Button(wxWindow* parent, const wxBitmapBundle& image, wxWindowID id, long style)
     : ButtonBase(parent, id, String(), style | wxBU_NOTEXT)
 {
+    bindClick();
     if (image.IsOk())
         DoSetBitmap(image, State_Normal);
     applyThemeDefaults();
@@ -43,6 +46,13 @@ Button::Button(wxWindow* parent, const wxBitmapBundle& image, wxWindowID id, lon
 
 // The weak references see the button dead before its window parts go.
 Button::~Button() = default;
+
+// Bound when the object is made (the two-step form too), so that nothing of
+// the click's routing is built before the application.
+void Button::bindClick()
+{
+    Bind(wxEVT_BUTTON, &Button::onButtonEvent, this);
+}
 
 void Button::applyThemeDefaults()
 {

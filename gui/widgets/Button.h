@@ -47,11 +47,11 @@ protected:
     virtual void onClicked(wxCommandEvent& event);
 
 private:
+    void bindClick();
     void applyThemeDefaults();
     void onButtonEvent(wxCommandEvent& event) { onClicked(event); }
 
     wxDECLARE_DYNAMIC_CLASS(Button);
-    wxDECLARE_EVENT_TABLE();
 };
 
 // The process-wide OK and Cancel icons and their bitmap fallbacks, empty

@@ -1,11 +1,11 @@
 #include "gui/widgets/Knob.h"
 
 #include "gui/widgets/BlankCursor.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/SimpleKnobRenderer.h"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <wx/cursor.h>
 #include <wx/dc.h>
 
@@ -19,13 +19,7 @@ Knob::Knob(wxWindow* parent, RCPtr<gfx::KnobRenderer> renderer)
 {
     SetCursor(wxCursor(wxCURSOR_HAND));
     SetMinSize(wxSize(16, 16));
-    for (const wxEventTypeTag<wxMouseEvent>& type :
-         std::initializer_list<wxEventTypeTag<wxMouseEvent>>{
-             wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-             wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
-             wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP,
-             wxEVT_AUX2_DCLICK, wxEVT_MOTION, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,
-             wxEVT_MOUSEWHEEL})
+    for (const wxEventTypeTag<wxMouseEvent>& type : mouseEventTypes())
         Bind(type, &Knob::onMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &Knob::onCaptureLost, this);
     renderer_->attach(canvas_, this);

@@ -8,7 +8,9 @@
 // began, so a drag never runs out of screen. 256 pixels of upward travel
 // cover the whole range, 2560 with Ctrl held (fine mode). Release or a lost
 // capture ends the drag. Right button presses and releases are left to the
-// context menu; a double click emits doubleClicked(button).
+// context menu; a double click emits doubleClicked(button). Every other
+// mouse event (the auxiliary buttons, the wheel and magnify gestures among
+// them) goes to the same handler and marks the knob hovered.
 //
 // Position changes emit valueChanged(value()) unless signals are suppressed
 // (suppressSignals counts nested pushes). As a Buddyable the knob offers

@@ -76,6 +76,7 @@ Label::Label(wxWindow* parent, const String& text, long style, wxWindowID id)
       text_(text)
 {
     Bind(EVT_UPDATE_LAYOUT, &Label::onUpdateLayout, this);
+    Bind(wxEVT_PAINT, &Label::onPaint, this);
 }
 
 Label::~Label()
@@ -318,10 +319,4 @@ LabelDivider::LabelDivider(wxWindow* parent, const String& text) : Label(parent,
     setDivider(true);
 }
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(Label, wxStaticText)
-    EVT_PAINT(Label::onPaint)
-wxEND_EVENT_TABLE()
-
 } // namespace korr::gui::wx
-// clang-format on

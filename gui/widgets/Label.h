@@ -141,8 +141,6 @@ private:
     bool layoutPending_ = false;
     bool bufferDirty_ = true;
     std::unique_ptr<BitmapBuffer> buffer_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 class LabelDivider : public Label

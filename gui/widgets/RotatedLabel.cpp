@@ -18,6 +18,7 @@ RotatedLabel::RotatedLabel(wxWindow* parent, const String& text)
     SetForegroundColour(textColour_.toWxColour());
     textColour_.addObserver(this);
     SetInitialSize();
+    Bind(wxEVT_PAINT, &RotatedLabel::onPaint, this);
 }
 
 RotatedLabel::~RotatedLabel()
@@ -140,10 +141,4 @@ void RotatedLabel::onColourSourceReplaced(IColourSource*, IColourSource*)
     // The label observes only its own colour, which lives as long as it.
 }
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(RotatedLabel, wxControl)
-    EVT_PAINT(RotatedLabel::onPaint)
-wxEND_EVENT_TABLE()
-
 } // namespace korr::gui::wx
-// clang-format on

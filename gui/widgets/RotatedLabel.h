@@ -62,8 +62,6 @@ private:
     String text_;
     int angle_ = 0;
     SmartColour textColour_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

@@ -2,6 +2,7 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/ScrollBarImpl.h"
 #include "gui/widgets/ScrollBarRenderer.h"
@@ -47,6 +48,13 @@ int ScrollBar::skinnedThickness(const wxWindow* window, int orientation)
 ScrollBar::ScrollBar(wxWindow* parent, int orientation, std::unique_ptr<ScrollBarRenderer> renderer)
     : renderer_(std::move(renderer)), vertical_(orientation == wxVERTICAL)
 {
+    // The handlers pass everything on to the platform's bar when there is no
+    // renderer.
+    for (const wxEventTypeTag<wxMouseEvent>& type : mouseEventTypes())
+        Bind(type, &ScrollBar::onMouse, this);
+    Bind(wxEVT_PAINT, &ScrollBar::onPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &ScrollBar::onEraseBackground, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &ScrollBar::onCaptureLost, this);
     const long style = vertical_ ? wxSB_VERTICAL : wxSB_HORIZONTAL;
     if (!renderer_) {
         wxScrollBar::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style,
@@ -340,13 +348,4 @@ void ScrollBar::onCaptureLost(wxMouseCaptureLostEvent& event)
     stopTracking();
 }
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(ScrollBar, wxScrollBar)
-    EVT_MOUSE_EVENTS(ScrollBar::onMouse)
-    EVT_PAINT(ScrollBar::onPaint)
-    EVT_ERASE_BACKGROUND(ScrollBar::onEraseBackground)
-    EVT_MOUSE_CAPTURE_LOST(ScrollBar::onCaptureLost)
-wxEND_EVENT_TABLE()
-
 } // namespace korr::gui::wx
-// clang-format on

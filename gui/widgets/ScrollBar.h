@@ -145,8 +145,6 @@ private:
     wxWeakRef<wxEvtHandler> target_;
     int wheelAccumulator_ = 0;
     bool windowBar_ = false;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

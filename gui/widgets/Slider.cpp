@@ -1,5 +1,7 @@
 #include "gui/widgets/Slider.h"
 
+#include "gui/widgets/EventTypeLists.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -9,7 +11,10 @@ Slider::Slider(wxWindow* parent, int value, int minValue, int maxValue)
     : wxSlider(parent, wxID_ANY, value, minValue, maxValue, wxDefaultPosition, wxDefaultSize,
                wxSL_HORIZONTAL, wxDefaultValidator, "slider"),
       value_(value), minimum_(minValue), maximum_(maxValue)
-{}
+{
+    for (const wxEventTypeTag<wxScrollEvent>& type : scrollEventTypes())
+        Bind(type, &Slider::onScroll, this);
+}
 
 void Slider::SetRange(int minValue, int maxValue)
 {
@@ -66,11 +71,5 @@ void Slider::report()
     if (self && fractionChanged.hasConnections())
         fractionChanged(fraction());
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(Slider, wxSlider)
-    EVT_SCROLL(Slider::onScroll)
-wxEND_EVENT_TABLE()
-// clang-format on
 
 } // namespace korr::gui::wx

@@ -41,8 +41,6 @@ private:
     int value_;
     int minimum_;
     int maximum_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

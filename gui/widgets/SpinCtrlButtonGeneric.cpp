@@ -13,6 +13,8 @@ SpinCtrlButtonGeneric::SpinCtrlButtonGeneric(SpinCtrlGenericBase* spin)
 {
     SetRange(-32000, 32000);
     SetSizeHints(-1, -1, -1, -1);
+    Bind(wxEVT_SPIN_UP, &SpinCtrlButtonGeneric::onSpin, this);
+    Bind(wxEVT_SPIN_DOWN, &SpinCtrlButtonGeneric::onSpin, this);
 }
 
 SpinCtrlButtonGeneric::~SpinCtrlButtonGeneric()
@@ -33,12 +35,5 @@ void SpinCtrlButtonGeneric::onSpin(wxSpinEvent& event)
     if (!self)
         event.Skip(false);
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(SpinCtrlButtonGeneric, wxSpinButton)
-    EVT_SPIN_UP(wxID_ANY, SpinCtrlButtonGeneric::onSpin)
-    EVT_SPIN_DOWN(wxID_ANY, SpinCtrlButtonGeneric::onSpin)
-wxEND_EVENT_TABLE()
-// clang-format on
 
 } // namespace korr::gui::wx

@@ -20,8 +20,6 @@ public:
 
 private:
     void onSpin(wxSpinEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

@@ -8,6 +8,7 @@ SpinCtrlTextGeneric::SpinCtrlTextGeneric(SpinCtrlGenericBase* spin, const wxStri
     : TextEdit(spin->GetParent(), String(value), wxTE_NOHIDESEL | wxTE_PROCESS_ENTER), spin(spin)
 {
     SetSizeHints(-1, -1, -1, -1);
+    Bind(wxEVT_CHAR, &SpinCtrlTextGeneric::onChar, this);
 }
 
 SpinCtrlTextGeneric::~SpinCtrlTextGeneric()
@@ -50,11 +51,5 @@ void SpinCtrlTextGeneric::onKillFocus(wxFocusEvent& event)
         TextEdit::onKillFocus(event);
     event.Skip(bool(self));
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(SpinCtrlTextGeneric, TextEdit)
-    EVT_CHAR(SpinCtrlTextGeneric::onChar)
-wxEND_EVENT_TABLE()
-// clang-format on
 
 } // namespace korr::gui::wx

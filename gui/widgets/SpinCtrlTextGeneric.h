@@ -26,8 +26,6 @@ protected:
 
 private:
     void onChar(wxKeyEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

@@ -4,6 +4,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/EventTypeLists.h"
 
 #include <agg2/agg_conv_stroke.h>
 #include <agg2/agg_path_storage.h>
@@ -182,24 +183,35 @@ TaskButton::TaskButton(wxWindow* parent, wxWindowID id, const TaskDescription& t
     computeSize();
     canvas_.attach(this, Canvas::painter<&TaskButton::draw>(this));
 
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        repaint();
-    });
-    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        repaint();
-    });
-    Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
-        event.Skip();
-        hovered_ = true;
-        repaint();
-    });
-    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
-        event.Skip();
-        hovered_ = false;
-        repaint();
-    });
+    // Bound after the canvas, so the button's own handlers come first.
+    Bind(wxEVT_ERASE_BACKGROUND, &TaskButton::onEraseBackground, this);
+    Bind(wxEVT_SET_FOCUS, &TaskButton::onFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &TaskButton::onFocus, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : mouseEventTypes())
+        Bind(type, &TaskButton::onMouse, this);
+}
+
+void TaskButton::onEraseBackground(wxEraseEvent&)
+{
+    // The cached picture covers the whole button: erasing first would only
+    // flicker.
+}
+
+void TaskButton::onFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    repaint();
+}
+
+void TaskButton::onMouse(wxMouseEvent& event)
+{
+    // Presses, releases and motion go on to the button's own handling.
+    event.Skip();
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_ENTER_WINDOW && type != wxEVT_LEAVE_WINDOW)
+        return;
+    hovered_ = type == wxEVT_ENTER_WINDOW;
+    repaint();
 }
 
 TaskButton::~TaskButton() = default;

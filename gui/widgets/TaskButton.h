@@ -25,8 +25,10 @@
 // and a one-pixel border inset 0.5 with radius 2) in the colours of
 // taskButtonColourSet; in the dark theme a rectangle over the whole button
 // (entry 16 when hovered, else 15) outlined in entry 13 when focused, else
-// 16. Entering, leaving, gaining and losing the focus repaint it; the
-// background is never erased.
+// 16. Entering, leaving, gaining and losing the focus repaint it (every
+// mouse event passes one handler and goes on to the button); the background
+// is never erased: the erase event ends at the button, whatever the canvas
+// is set to.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
@@ -40,7 +42,10 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 
+class wxEraseEvent;
+class wxFocusEvent;
 class wxImage;
+class wxMouseEvent;
 
 namespace korr::gui::wx {
 
@@ -100,6 +105,9 @@ private:
     void setFontsAndColours();
     void computeSize();
     void repaint();
+    void onEraseBackground(wxEraseEvent& event);
+    void onFocus(wxFocusEvent& event);
+    void onMouse(wxMouseEvent& event);
 
     TaskDescription task_;
     wxFont titleFont_;

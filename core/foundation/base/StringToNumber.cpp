@@ -9,7 +9,9 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/NarrowCast.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -168,10 +170,14 @@ double String::toDouble(bool* ok) const
 bool parseBool(const String& text, bool* ok)
 {
     const String word = text.lower().trimmed();
+    const auto isOneOf = [&word](const auto& words) {
+        return std::any_of(std::begin(words), std::end(words),
+                           [&word](const wchar_t* w) { return word == w; });
+    };
     std::optional<bool> value;
-    if (word == "true" || word == "t" || word == "yes" || word == "y")
+    if (isOneOf(kBoolTrueWords))
         value = true;
-    else if (word == "false" || word == "f" || word == "no" || word == "n")
+    else if (isOneOf(kBoolFalseWords))
         value = false;
     else {
         // A stream boolean ("0" or "1"), else any decimal integer.

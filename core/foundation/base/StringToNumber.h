@@ -4,6 +4,11 @@
 
 namespace korr {
 
+// The words parseBool reads as true and as false, in lower case. Constant
+// expressions: nothing runs at start-up.
+inline constexpr const wchar_t* kBoolTrueWords[] = {L"true", L"t", L"yes", L"y"};
+inline constexpr const wchar_t* kBoolFalseWords[] = {L"false", L"f", L"no", L"n"};
+
 // "true", "t", "yes", "y" and "false", "f", "no", "n" in any case and with
 // surrounding white space; otherwise "0" or "1", or a decimal integer (non-zero
 // is true). With `ok` it reports through it and returns false on failure;

@@ -16,4 +16,22 @@ RegistryRoot::RegistryRoot(registry::Handle rootKey, const String& machineName)
         platform::ERROR_NOT_SUPPORTED);
 }
 
+const RegistryRoot& RegistryRoot::classesRoot()
+{
+    static const RegistryRoot root(registry::HKEY_CLASSES_ROOT);
+    return root;
+}
+
+const RegistryRoot& RegistryRoot::currentUser()
+{
+    static const RegistryRoot root(registry::HKEY_CURRENT_USER);
+    return root;
+}
+
+const RegistryRoot& RegistryRoot::localMachine()
+{
+    static const RegistryRoot root(registry::HKEY_LOCAL_MACHINE);
+    return root;
+}
+
 } // namespace korr

@@ -17,6 +17,13 @@ class RegistryRoot
 public:
     explicit RegistryRoot(registry::Handle rootKey, const String& machineName = String());
 
+    // The process-wide roots of the local machine that readers and writers
+    // of registry values open their keys below; each is made on its first
+    // use (safe from any thread) and lives until exit.
+    static const RegistryRoot& classesRoot();
+    static const RegistryRoot& currentUser();
+    static const RegistryRoot& localMachine();
+
     registry::Handle rootKey() const { return rootKey_; }
     // The handle keys open below; the root key itself on the local machine.
     registry::Handle handle() const { return handle_; }

@@ -81,12 +81,29 @@ private:
     std::atomic<std::uint32_t> now_{1000};
 };
 
+// Ends an engine when it goes out of scope: declared after the locals that
+// an engine's hooks read, it makes the engine's thread stop before they go,
+// also when an assertion leaves the test early.
+class EngineGoesFirst
+{
+public:
+    explicit EngineGoesFirst(std::unique_ptr<KorrComms>& engine) : engine_(engine) {}
+    ~EngineGoesFirst() { engine_.reset(); }
+    EngineGoesFirst(const EngineGoesFirst&) = delete;
+    EngineGoesFirst& operator=(const EngineGoesFirst&) = delete;
+
+private:
+    std::unique_ptr<KorrComms>& engine_;
+};
+
 class KorrCommsTest : public ::testing::Test
 {
 protected:
     void SetUp() override { make(); }
     void TearDown() override
     {
+        // A write the gate holds goes on, so the engine's thread can end.
+        gate.release();
         engine.reset();
         korr::testing::pumpEvents();
         EXPECT_EQ(client.offThreadCalls.load(), 0) << "the client was called off the main thread";
@@ -140,6 +157,10 @@ protected:
     SteppedTick tick;
     Vdf vdf;
     std::shared_ptr<FakePortState> state;
+    // Installed as a port's write hook by the tests that hold a write. It
+    // outlives every engine: the engine's thread may call the hook until the
+    // engine is gone.
+    WriteGate gate;
     std::shared_ptr<FakePortFactory> factory;
     std::unique_ptr<KorrComms> engine;
 };
@@ -470,6 +491,7 @@ TEST_F(KorrCommsTest, AnIdleEnginePollsAtMostEveryHundredMilliseconds)
     SteppedTick tick(1);
     engine->setTick(tick.tick());
     std::vector<std::uint32_t> stamps;
+    const EngineGoesFirst engineFirst(engine);
     {
         std::lock_guard g(state->lock);
         state->beforeWrite = [&](const Bytes&) {
@@ -541,7 +563,6 @@ TEST_F(KorrCommsTest, AFailedWriteAsksWhetherThePortIsStillThere)
 TEST_F(KorrCommsTest, VerifyFailuresOfWritesMarkTheLinkUnconfirmed)
 {
     state->batching = true; // single sends and batches of one port
-    WriteGate gate;
     state->beforeWrite = gate.hook();
     engine->onEcuDefinitionLoaded(&vdf);
     // The link status value at 0x500 reads 0: polls confirm the link.
@@ -655,6 +676,7 @@ TEST_F(KorrCommsTest, SixtyFourSingleByteCommandsGiveTheIdlePollATurn)
     // queued behind it, so that the general queue never runs dry (which
     // would give the idle poll a turn for another reason).
     int sent = 0;
+    const EngineGoesFirst engineFirst(engine);
     state->beforeWrite = [&](const Bytes& request) {
         if (request.size() != 1 || ++sent >= 80)
             return;
@@ -746,7 +768,6 @@ TEST_F(KorrCommsTest, BatchingRules)
         state->batching = c.batchingPort;
         vdf.setDefaultProtocol(engineExtended());
         engine->onEcuDefinitionLoaded(&vdf);
-        WriteGate gate;
         state->beforeWrite = gate.hook();
         gate.arm();
         connectAndOpen();
@@ -780,7 +801,6 @@ TEST_F(KorrCommsTest, BatchingRules)
 TEST_F(KorrCommsTest, DropRestEmptiesTheQueueOfASingleSend)
 {
     engine->onEcuDefinitionLoaded(&vdf);
-    WriteGate gate;
     state->beforeWrite = gate.hook();
     gate.arm();
     connectAndOpen();

@@ -9,8 +9,8 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -117,6 +117,44 @@ TEST_F(ButtonTest, IsAButtonBaseButNoWxButton)
     // Close without mnemonic.
     EXPECT_EQ((new ButtonBase(frame, wxID_OK, String()))->GetLabel(), "OK");
     EXPECT_EQ((new ButtonBase(frame, wxID_SAVE, String()))->GetLabel(), "&Save");
+}
+
+TEST_F(ButtonTest, BothClassesAreMadeByName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* base;
+    };
+    int parentSaw = 0;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++parentSaw; });
+    // ButtonBase draws itself: its base is the plain control, not wxButton.
+    for (const Case& c : {Case{"Button", "ButtonBase"}, Case{"ButtonBase", "wxControl"}}) {
+        SCOPED_TRACE(c.name);
+        const wxClassInfo* info = wxClassInfo::FindClass(c.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_STREQ(wxString(info->GetBaseClassName1()).utf8_str(), c.base);
+        wxObject* object = wxCreateDynamicObject(c.name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(wxString(object->GetClassInfo()->GetClassName()).utf8_str(), c.name);
+        EXPECT_TRUE(object->IsKindOf(wxCLASSINFO(ButtonBase)));
+        auto* made = dynamic_cast<ButtonBase*>(object);
+        ASSERT_NE(made, nullptr);
+        // The two-step form: the window comes with Create and clicks as usual.
+        ASSERT_TRUE(made->Create(frame, wxID_ANY, String("Made")));
+        parentSaw = 0;
+        EXPECT_TRUE(made->SendClickEvent());
+        EXPECT_EQ(parentSaw, 1);
+        if (auto* button = dynamic_cast<Button*>(made)) {
+            int slotSaw = 0;
+            button->clicked.connect([&] { ++slotSaw; });
+            button->SendClickEvent();
+            EXPECT_EQ(slotSaw, 1);
+            EXPECT_EQ(parentSaw, 1);
+        }
+        made->Destroy();
+    }
+    EXPECT_EQ(wxCreateDynamicObject("korr::gui::wx::Button"), nullptr);
 }
 
 TEST_F(ButtonTest, MouseAndKeysPressAndClick)

@@ -343,6 +343,44 @@ TEST_F(KnobTest, RightButtonIsLeftToTheContextMenuAndDoubleClicksAreSignalled)
     EXPECT_EQ(buttons, (std::vector<int>{wxMOUSE_BTN_LEFT, wxMOUSE_BTN_MIDDLE}));
 }
 
+TEST_F(KnobTest, EveryMouseEventTypeReachesTheOneHandler)
+{
+    // The right button is left to the context menu (skipped); every other
+    // type, the auxiliary buttons and magnify gestures included, ends at the
+    // knob. A type that marks nothing else marks the knob hovered.
+    struct Case
+    {
+        wxEventType type;
+        bool handled;
+        bool hovers;
+    };
+    const Case cases[] = {
+        {wxEVT_LEFT_DOWN, true, false},    {wxEVT_LEFT_UP, true, false},
+        {wxEVT_LEFT_DCLICK, true, false},  {wxEVT_MIDDLE_DOWN, true, false},
+        {wxEVT_MIDDLE_UP, true, false},    {wxEVT_MIDDLE_DCLICK, true, false},
+        {wxEVT_RIGHT_DOWN, false, false},  {wxEVT_RIGHT_UP, false, false},
+        {wxEVT_RIGHT_DCLICK, true, false}, {wxEVT_AUX1_DOWN, true, false},
+        {wxEVT_AUX1_UP, true, false},      {wxEVT_AUX1_DCLICK, true, false},
+        {wxEVT_AUX2_DOWN, true, false},    {wxEVT_AUX2_UP, true, false},
+        {wxEVT_AUX2_DCLICK, true, false},  {wxEVT_MOTION, true, true},
+        {wxEVT_LEAVE_WINDOW, true, false}, {wxEVT_ENTER_WINDOW, true, true},
+        {wxEVT_MOUSEWHEEL, true, true},    {wxEVT_MAGNIFY, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto* fresh = new Knob(frame);
+        fresh->SetSize(64, 64);
+        wxMouseEvent event(c.type);
+        event.SetPosition(wxPoint(20, 20));
+        event.SetEventObject(fresh);
+        EXPECT_EQ(fresh->GetEventHandler()->ProcessEvent(event), c.handled);
+        if (c.hovers) {
+            EXPECT_TRUE(fresh->isHovered());
+        }
+        fresh->Destroy();
+    }
+}
+
 TEST_F(KnobTest, CaptureLossEndsTheDrag)
 {
     int ends = 0;
@@ -405,8 +443,8 @@ TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
         ProgramGraphicsScope graphics;
         setThemeMode(dark ? 1 : 0);
         const bool switched = setToolkitDarkTheme(dark);
-        auto* themed = new wxFrame(nullptr, wxID_ANY, "themed knob", wxDefaultPosition,
-                                   wxSize(200, 200));
+        auto* themed =
+            new wxFrame(nullptr, wxID_ANY, "themed knob", wxDefaultPosition, wxSize(200, 200));
         auto* shown = new Knob(themed);
         shown->SetSize(64, 64);
         themed->Show();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -281,6 +282,22 @@ TEST_F(TaskButtonTest, HoverAndFocusRepaintAndClicksGoOn)
     EXPECT_TRUE(button->SendClickEvent());
     EXPECT_EQ(slotSaw, 1);
     EXPECT_EQ(parentSaw, 1);
+}
+
+TEST_F(TaskButtonTest, EraseEventsEndAtTheButtonAndPaintNothing)
+{
+    auto* button = new TaskButton(frame, wxID_ANY, {Icon(), "Title", "", ""});
+    button->SetBackgroundColour(*wxRED);
+    wxBitmap bitmap(8, 8, 24);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxBLUE_BRUSH);
+    dc.Clear();
+    wxEraseEvent erase(button->GetId(), &dc);
+    erase.SetEventObject(button);
+    // Handled, not skipped: the platform gets no chance to erase either.
+    EXPECT_TRUE(button->ProcessWindowEvent(erase));
+    dc.SelectObject(wxNullBitmap);
+    EXPECT_EQ(taskText(taskAt(bitmap.ConvertToImage(), 4, 4)), taskText(*wxBLUE));
 }
 
 TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)

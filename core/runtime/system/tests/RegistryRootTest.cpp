@@ -14,6 +14,24 @@ TEST(RegistryRoot, LocalMachineUsesTheRootKeyItself)
     EXPECT_EQ(RegistryRoot(0, L"far").handle(), 0u);
 }
 
+TEST(RegistryRoot, TheThreeProcessWideRootsAreLocalWithReadAndWrite)
+{
+    struct Case
+    {
+        const RegistryRoot& root;
+        registry::Handle key;
+    };
+    for (const Case& c : {Case{RegistryRoot::classesRoot(), registry::HKEY_CLASSES_ROOT},
+                          Case{RegistryRoot::currentUser(), registry::HKEY_CURRENT_USER},
+                          Case{RegistryRoot::localMachine(), registry::HKEY_LOCAL_MACHINE}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.root.rootKey(), c.key);
+        EXPECT_EQ(c.root.handle(), c.key);
+        EXPECT_EQ(c.root.access(), registry::KEY_READ | registry::KEY_WRITE);
+    }
+    EXPECT_EQ(&RegistryRoot::currentUser(), &RegistryRoot::currentUser());
+}
+
 TEST(RegistryRoot, RemoteMachineCannotBeReached)
 {
     try {

@@ -1,5 +1,7 @@
 #include "core/runtime/shell/ShellFolder.h"
 
+#include "core/foundation/paths/Paths.h"
+
 #include "platform/folders/KnownFolders.h"
 #include "platform/mounts/Mounts.h"
 
@@ -152,7 +154,7 @@ std::vector<ShellLocation> systemShellLocations()
     std::vector<ShellLocation> out;
     const std::string home = trimSlashes(platform::homeFolder());
     if (!home.empty())
-        out.push_back({"home", translate("Home"), String::fromUtf8(home), "user-home"});
+        out.push_back({"home", translate("Home"), pathFromNativeBytes(home), "user-home"});
 
     struct UserFolder
     {
@@ -173,15 +175,15 @@ std::vector<ShellLocation> systemShellLocations()
         const std::string path = trimSlashes(folder.path);
         if (path.empty() || path == home || path == "/" || !isFolder(path))
             continue;
-        out.push_back({folder.key, String::fromUtf8(lastComponent(path)), String::fromUtf8(path),
-                       folder.icon});
+        out.push_back({folder.key, pathFromNativeBytes(lastComponent(path)),
+                       pathFromNativeBytes(path), folder.icon});
     }
 
     out.push_back({"filesystem", translate("File System"), "/", "drive-harddisk"});
     for (const platform::MountEntry& volume : platform::mountedVolumes())
         out.push_back({"volume:" + volume.mountPoint,
-                       String::fromUtf8(lastComponent(volume.mountPoint)),
-                       String::fromUtf8(volume.mountPoint), volumeIcon(volume)});
+                       pathFromNativeBytes(lastComponent(volume.mountPoint)),
+                       pathFromNativeBytes(volume.mountPoint), volumeIcon(volume)});
     return out;
 }
 
@@ -229,17 +231,17 @@ bool ShellFolder::resolve(const ShellIdList& relative, String& out) const
         ShellLocation location;
         if (items.empty() || !findShellLocation(items[0], location))
             return false;
-        path = location.path.toUtf8();
+        path = nativeBytesOfPath(location.path);
         first = 1;
     } else {
-        path = path_.toUtf8();
+        path = nativeBytesOfPath(path_);
     }
     for (std::size_t i = first; i < items.size(); ++i) {
         if (!isPlainName(items[i]))
             return false;
         appendName(path, items[i]);
     }
-    out = String::fromUtf8(path);
+    out = pathFromNativeBytes(path);
     return true;
 }
 
@@ -253,13 +255,13 @@ bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) con
         if (!(flags & shellEnumFolders))
             return true;
         for (const ShellLocation& location : list)
-            if (isFolder(location.path.toUtf8()))
+            if (isFolder(nativeBytesOfPath(location.path)))
                 items.push_back(ShellIdList::fromItem(location.key));
         return true;
     }
 
     std::error_code ec;
-    fs::directory_iterator it(fs::path(path_.toUtf8()),
+    fs::directory_iterator it(fs::path(nativeBytesOfPath(path_)),
                               fs::directory_options::skip_permission_denied, ec);
     if (ec)
         return false;
@@ -274,7 +276,7 @@ bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) con
         const bool folder = it->is_directory(typeError);
         if (folder ? !(flags & shellEnumFolders) : !(flags & shellEnumNonFolders))
             continue;
-        names.emplace_back(String::fromUtf8(name), std::move(name));
+        names.emplace_back(pathFromNativeBytes(name), std::move(name));
     }
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
         const int c = a.first.CmpNoCase(b.first);
@@ -287,7 +289,7 @@ bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) con
 
 bool ShellFolder::parseDisplayName(const String& name, ShellIdList& relative) const
 {
-    const std::string text = name.toUtf8();
+    const std::string text = nativeBytesOfPath(name);
     std::vector<std::string> parts;
     std::string base; // the path the parts are taken from
     ShellIdList result;
@@ -304,7 +306,7 @@ bool ShellFolder::parseDisplayName(const String& name, ShellIdList& relative) co
         std::string bestPath;
         const std::vector<ShellLocation> list = locations(false);
         for (const ShellLocation& location : list) {
-            const std::string lp = trimSlashes(location.path.toUtf8());
+            const std::string lp = trimSlashes(nativeBytesOfPath(location.path));
             const bool holds = lp == "/" || path == lp ||
                                (path.size() > lp.size() && path.compare(0, lp.size(), lp) == 0 &&
                                 path[lp.size()] == '/');
@@ -339,17 +341,17 @@ bool ShellFolder::parseDisplayName(const String& name, ShellIdList& relative) co
             return false;
         if (isRoot()) {
             // The first part names a location, by its name or its key.
-            const String first = String::fromUtf8(parts.front());
+            const String first = pathFromNativeBytes(parts.front());
             const std::vector<ShellLocation> list = locations(false);
             auto it = std::find_if(list.begin(), list.end(), [&](const ShellLocation& l) {
                 return l.name == first || l.key == parts.front();
             });
             if (it == list.end() || !result.append(it->key))
                 return false;
-            base = it->path.toUtf8();
+            base = nativeBytesOfPath(it->path);
             parts.erase(parts.begin());
         } else {
-            base = path_.toUtf8();
+            base = nativeBytesOfPath(path_);
         }
     }
 
@@ -393,7 +395,7 @@ bool ShellFolder::displayNameOf(const ShellIdList& relative, unsigned flags, Str
             std::string inFolder;
             for (std::size_t i = isRoot() ? 1 : 0; i < items.size(); ++i)
                 inFolder = inFolder.empty() ? items[i] : inFolder + "/" + items[i];
-            name = String::fromUtf8(inFolder);
+            name = pathFromNativeBytes(inFolder);
         }
         return true;
     }
@@ -404,7 +406,7 @@ bool ShellFolder::displayNameOf(const ShellIdList& relative, unsigned flags, Str
         name = found.name;
         return true;
     }
-    name = String::fromUtf8(items.back());
+    name = pathFromNativeBytes(items.back());
     return true;
 }
 
@@ -428,7 +430,7 @@ std::int32_t ShellFolder::attributesOf(const ShellIdList& relative, std::uint32_
         mask = 0;
         return shellFailed;
     }
-    const std::string native = path.toUtf8();
+    const std::string native = nativeBytesOfPath(path);
     std::error_code ec;
     const fs::file_status status = fs::status(fs::path(native), ec);
     if (ec || status.type() == fs::file_type::not_found) {
@@ -456,7 +458,7 @@ RCPtr<ShellFolder> ShellFolder::bindToFolder(const ShellIdList& relative) const
     if (isRoot() && isNetworkItem(relative))
         return RCPtr<ShellFolder>(new ShellFolder(relative, String()));
     String path;
-    if (!resolve(relative, path) || !isFolder(path.toUtf8()))
+    if (!resolve(relative, path) || !isFolder(nativeBytesOfPath(path)))
         return {};
     return RCPtr<ShellFolder>(new ShellFolder(location_ + relative, path));
 }

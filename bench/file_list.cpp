@@ -1,0 +1,152 @@
+// Listing a folder of 100,000 files for the file browser's list.
+//
+// BM_FileListFirstPaint: from setFolder until the list model holds every row,
+// the rows are ordered by the name column's sort values (as the list's
+// sorting proxy does) and the cells of the first screen (40 rows: name,
+// size, type, date) have been asked for: the time to the first painted list.
+// BM_PlainReaddirLstatSort, the baseline: readdir, lstat of each entry and a
+// sort by lower-cased name. The aim is at most twice the baseline.
+//
+// While the model lists, the main thread runs its pending events in a loop;
+// the counter max_main_stall_ms is the longest time one turn of that loop
+// took (including the sort and the first screen's cells), the aim at most
+// 50 ms. The folder is generated once in $TMPDIR (else /tmp) and removed at
+// exit. Wall times.
+#include "WxBenchmarkMain.h"
+#include "core/foundation/base/String.h"
+#include "core/runtime/shell/ShellPath.h"
+#include "gui/windows/FileListModel.h"
+#include "testing/PathText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <wx/app.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEntries = 100'000;
+
+struct GeneratedFolder
+{
+    fs::path folder;
+
+    GeneratedFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = (tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path()) /
+                 ("bench_file_list_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string name = (i % 3 == 0 ? "Log" : "cal") +
+                                     std::to_string(i * 7919 % kEntries) +
+                                     (i % 2 ? ".cal" : ".bin");
+            std::ofstream(folder / name);
+        }
+    }
+    ~GeneratedFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+const GeneratedFolder& generatedFolder()
+{
+    static GeneratedFolder folder;
+    return folder;
+}
+
+void BM_PlainReaddirLstatSort(benchmark::State& state)
+{
+    const std::string folder = generatedFolder().folder.string();
+    for (auto _ : state) {
+        struct Entry
+        {
+            std::string sortName;
+            struct stat info;
+        };
+        std::vector<Entry> entries;
+        DIR* dir = ::opendir(folder.c_str());
+        while (dirent* d = ::readdir(dir)) {
+            if (d->d_name[0] == '.')
+                continue;
+            Entry e;
+            e.sortName = d->d_name;
+            ::lstat((folder + "/" + d->d_name).c_str(), &e.info);
+            for (char& c : e.sortName)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            entries.push_back(std::move(e));
+        }
+        ::closedir(dir);
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.sortName < b.sortName; });
+        benchmark::DoNotOptimize(entries.data());
+        if (static_cast<int>(entries.size()) != kEntries)
+            state.SkipWithError("the folder lost entries");
+    }
+}
+BENCHMARK(BM_PlainReaddirLstatSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FileListFirstPaint(benchmark::State& state)
+{
+    const korr::ShellPath folder =
+        korr::ShellPath::fromPath(korr::testing::pathText(generatedFolder().folder));
+    double worstStall = 0;
+    for (auto _ : state) {
+        korr::RCPtr<korr::gui::wx::FileListModel> model(new korr::gui::wx::FileListModel(nullptr));
+        model->setColumns({0, 1, 2, 3});
+        model->setFolder(folder);
+        auto turnStart = Clock::now();
+        bool painted = false;
+        while (!painted) {
+            wxTheApp->ProcessPendingEvents();
+            if (model->rowCount() == kEntries) {
+                std::vector<int> rows(kEntries);
+                for (int i = 0; i < kEntries; ++i)
+                    rows[i] = i;
+                std::vector<korr::String> keys(kEntries);
+                for (int i = 0; i < kEntries; ++i)
+                    keys[i] = model->data(model->index(i, 0), korr::SortRole).toString();
+                std::sort(rows.begin(), rows.end(),
+                          [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+                for (int r = 0; r < 40; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        benchmark::DoNotOptimize(
+                            model->text(model->index(rows[r], c), korr::DisplayRole));
+                painted = true;
+            }
+            const auto now = Clock::now();
+            worstStall = std::max(
+                worstStall, std::chrono::duration<double, std::milli>(now - turnStart).count());
+            turnStart = now;
+            if (!painted)
+                std::this_thread::yield();
+        }
+    }
+    state.counters["max_main_stall_ms"] = worstStall;
+}
+BENCHMARK(BM_FileListFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    generatedFolder();
+    return runBenchmarksWithWx(argc, argv);
+}

@@ -1,0 +1,181 @@
+#include "core/runtime/shell/FileListThread.h"
+
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/shell/ShellPath.h"
+
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace korr;
+using korr::testing::pathText;
+using korr::testing::pumpUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of files and sub-folders under a namespace of its own.
+class FileListThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(root / "Sub");
+        fs::create_directories(root / "other");
+        for (const char* name : {"a.cal", "B.CAL", "c.bin", "notes.txt"})
+            korr::testing::writeFile(root / name, "x");
+        previous_ = setShellLocationSource([this] {
+            return std::vector<ShellLocation>{
+                {"home", "Home", pathText(dir.path()), "user-home"},
+                {"filesystem", "File System", "/", "drive-harddisk"},
+            };
+        });
+        thread.finished.connect([this](int id) { finishedIds.push_back(id); });
+        thread.start();
+    }
+    void TearDown() override
+    {
+        thread.stop();
+        setShellLocationSource(previous_);
+    }
+
+    FileListRequest requestFor(const fs::path& folder, int mode, const String& filter = {})
+    {
+        FileListRequest request;
+        request.folder = ItemIdListHolder(ShellPath::fromPath(pathText(folder)).absoluteIdCopy());
+        request.filter = filter;
+        FileListRequest::flagsOfMode(mode, request.includeFolders, request.foldersOnly);
+        return request;
+    }
+
+    bool waitFor(int id)
+    {
+        return pumpUntil([&] {
+            return std::find(finishedIds.begin(), finishedIds.end(), id) != finishedIds.end();
+        });
+    }
+
+    std::set<String> list(int mode, const String& filter)
+    {
+        const int id = thread.request(requestFor(root, mode, filter));
+        EXPECT_TRUE(waitFor(id));
+        std::vector<std::unique_ptr<FileListItem>> items;
+        EXPECT_TRUE(thread.takeResults(id, items));
+        std::set<String> names;
+        for (const auto& item : items)
+            names.insert(item->name);
+        return names;
+    }
+
+    korr::testing::TempDir dir;
+    fs::path root = dir / "list";
+    FileListThread thread;
+    std::vector<int> finishedIds;
+
+private:
+    ShellLocationSource previous_;
+};
+
+} // namespace
+
+TEST_F(FileListThreadTest, ModesAndFiltersChooseTheItems)
+{
+    struct Case
+    {
+        int mode;
+        const wchar_t* filter;
+        std::set<String> expected;
+    };
+    const std::vector<Case> cases = {
+        {2, L"", {"Sub", "other", "a.cal", "B.CAL", "c.bin", "notes.txt"}},
+        {0, L"", {"a.cal", "B.CAL", "c.bin", "notes.txt"}},
+        {1, L"", {"Sub", "other"}},
+        // Patterns ignore case; folders always stay.
+        {2, L"*.cal;*.bin", {"Sub", "other", "a.cal", "B.CAL", "c.bin"}},
+        {0, L"*.cal;*.bin", {"a.cal", "B.CAL", "c.bin"}},
+        // A filter of no pattern keeps only the folders.
+        {2, L";", {"Sub", "other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " filter " << String(c.filter));
+        EXPECT_EQ(list(c.mode, c.filter), c.expected);
+    }
+}
+
+TEST_F(FileListThreadTest, ItemsCarryPathsInformationAndSortNames)
+{
+    const int id = thread.request(requestFor(root, 2));
+    ASSERT_TRUE(waitFor(id));
+    std::vector<std::unique_ptr<FileListItem>> items;
+    ASSERT_TRUE(thread.takeResults(id, items));
+    ASSERT_EQ(items.size(), 6u);
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->name);
+        EXPECT_EQ(item->path, pathText(root / item->name.ToStdString()));
+        ASSERT_TRUE(item->idList.holdsList());
+        EXPECT_EQ(ShellPath(*item->idList.get()).fileSystemPath(), item->path);
+        EXPECT_TRUE(item->fileInfoFilled);
+        const bool folder = item->name == L"Sub" || item->name == L"other";
+        EXPECT_EQ(item->isFolder(), folder);
+        EXPECT_EQ(item->sortName, (folder ? String(L"\t") : String()) + item->name.lower());
+        if (!folder)
+            EXPECT_EQ(item->fileInfo.size, 1u);
+    }
+    // The list is handed over once.
+    EXPECT_FALSE(thread.takeResults(id, items));
+    EXPECT_EQ(items.size(), 6u);
+}
+
+TEST_F(FileListThreadTest, NamesThatAreNoUtf8KeepTheirBytes)
+{
+    const std::string bytes = "\xff\xfe-\xe9t\xe9.cal";
+    fs::create_directories(dir / "raw");
+    korr::testing::writeFile(dir / "raw" / bytes, "x");
+    const int id = thread.request(requestFor(dir / "raw", 2, L"*.cal"));
+    ASSERT_TRUE(waitFor(id));
+    std::vector<std::unique_ptr<FileListItem>> items;
+    ASSERT_TRUE(thread.takeResults(id, items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(nativeBytesOfPath(items[0]->name), bytes);
+    EXPECT_EQ(nativeBytesOfPath(fileName(items[0]->path)), bytes);
+    EXPECT_TRUE(fs::exists(nativeBytesOfPath(items[0]->path)));
+}
+
+TEST_F(FileListThreadTest, OnlyTheNewestRequestHandsOverItsList)
+{
+    fs::create_directories(dir / "second");
+    korr::testing::writeFile(dir / "second" / "only.txt", "x");
+    const int first = thread.request(requestFor(root, 2));
+    const int second = thread.request(requestFor(dir / "second", 2));
+    EXPECT_EQ(second, first + 1);
+    ASSERT_TRUE(waitFor(second));
+    std::vector<std::unique_ptr<FileListItem>> items;
+    EXPECT_FALSE(thread.takeResults(first, items));
+    EXPECT_TRUE(items.empty());
+    ASSERT_TRUE(thread.takeResults(second, items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->name, L"only.txt");
+}
+
+TEST(FileListRequestTest, ModesMapToFlags)
+{
+    struct Case
+    {
+        int mode;
+        bool includeFolders;
+        bool foldersOnly;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, true, true}, Case{2, true, false},
+                          Case{-1, true, false}}) {
+        SCOPED_TRACE(c.mode);
+        bool include = false;
+        bool only = false;
+        FileListRequest::flagsOfMode(c.mode, include, only);
+        EXPECT_EQ(include, c.includeFolders);
+        EXPECT_EQ(only, c.foldersOnly);
+    }
+}

@@ -1,0 +1,339 @@
+#include "gui/windows/FileListGrid.h"
+
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/shell/FileListThread.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/grids/HeaderView.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/FileListModel.h"
+#include "gui/windows/FileListModelRenderer.h"
+
+#include <wx/app.h>
+#include <wx/dnd.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace korr::gui::wx {
+
+namespace {
+
+// Forwards a drop of files to the grid.
+class FileListGridDropTarget : public wxFileDropTarget
+{
+public:
+    explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) {}
+
+    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override { return wxDragCopy; }
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override
+    {
+        std::vector<String> files;
+        for (const wxString& name : names)
+            files.emplace_back(name);
+        ModelIndex index;
+        int row = -1;
+        if (grid_->cellAtClientPoint(index, x, y))
+            row = grid_->sortProxy()->mapToSource(index).row();
+        return grid_->dropFiles(files, row);
+    }
+
+private:
+    FileListGrid* grid_;
+};
+
+class SelectionGuard
+{
+public:
+    explicit SelectionGuard(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~SelectionGuard() { flag_ = old_; }
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+} // namespace
+
+bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
+                  std::vector<String>& sources, std::vector<String>& destinations)
+{
+    sources.clear();
+    destinations.clear();
+    if (files.empty() || targetFolder.empty())
+        return false;
+    for (const String& file : files)
+        if (file.empty() || isSameOrParentFolder(file, targetFolder))
+            return false;
+    for (const String& file : files) {
+        if (isSameFile(parentPath(file), targetFolder))
+            continue;
+        sources.push_back(file);
+        destinations.push_back(combinePath(targetFolder, fileName(file)));
+    }
+    return !sources.empty();
+}
+
+String defaultExtensionOfFilter(const String& filter)
+{
+    std::size_t start = 0;
+    while (start <= filter.size()) {
+        std::size_t end = filter.find(L';', start);
+        if (end == String::npos)
+            end = filter.size();
+        const String pattern = filter.substr(start, end - start);
+        const std::size_t dot = pattern.find(L'.');
+        if (dot != String::npos) {
+            const String extension = pattern.substr(dot + 1);
+            if (extension.find(L'*') == String::npos)
+                return extension;
+        }
+        start = end + 1;
+    }
+    return String();
+}
+
+FileListGrid::FileListGrid(wxWindow* parent, int)
+    : AbstractModelGrid(parent, wxVSCROLL | wxHSCROLL), model_(new FileListModel(this)),
+      proxy_(new ModelProxySort)
+{
+    proxy_->setSourceModel(model_.get());
+    setModel(proxy_.get());
+    HeaderView* header = headerView();
+    header->setSortable(true);
+    header->sortChanged.connect(this, [this](int column, int order) {
+        proxy_->setSort(column, static_cast<ModelSortMode>(order));
+        proxy_->emitReset();
+    });
+    setCellRenderer(new FileListModelRenderer(model_.get()));
+    setColumns({FileListModel::NameColumn, FileListModel::SizeColumn, FileListModel::TypeColumn,
+                FileListModel::ModifiedColumn});
+    header->setSortOrder(0, ModelSortMode::Ascending);
+    SetDropTarget(new FileListGridDropTarget(this));
+    selectionChanged.connect(this, &FileListGrid::onSelectionChanged);
+    activated.connect(this, [this](ModelIndex) { activateCurrent(); });
+    contextMenuRequestedAt.connect(this, [this](ModelIndex, wxPoint screen) {
+        model_->showContextMenu(proxy_->mapSelectionToSource(AbstractModelGrid::selection()), this,
+                                this, screen.x, screen.y);
+    });
+    // While the list is replaced the grid's own selection follows the rows
+    // that go; the paths stay and are selected again afterwards.
+    model_->aboutToReset.connect(this, [this] { listReplacing_ = true; });
+    model_->changed.connect(this, [this](const ModelSelection&) {
+        listReplacing_ = false;
+        reapplySelection();
+    });
+}
+
+FileListGrid::~FileListGrid()
+{
+    SetDropTarget(nullptr);
+    detachModel();
+}
+
+void FileListGrid::setColumns(const std::vector<int>& kinds)
+{
+    model_->setColumns(kinds);
+    HeaderView* header = headerView();
+    for (int column = 0; column < static_cast<int>(kinds.size()); ++column) {
+        const int kind = model_->columnKind(column);
+        const wchar_t* sample = kind == FileListModel::NameColumn ? L"AAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                                : kind == FileListModel::SizeColumn ? L"99999999"
+                                                                    : L"9999-99-99 99:99ZZZX";
+        setColWidth(column, GetTextExtent(sample).GetWidth());
+        const bool descending = kind == FileListModel::SizeColumn ||
+                                kind == FileListModel::ModifiedColumn ||
+                                kind == FileListModel::CreatedColumn;
+        header->setDefaultSortOrder(column, descending ? 2 : 1);
+    }
+    header->setSortOrder(proxy_->sortColumn(), proxy_->sortMode());
+}
+
+void FileListGrid::setFolder(const ShellPath& folder)
+{
+    wxBusyCursor busy;
+    model_->setFolder(folder);
+}
+
+const ShellPath& FileListGrid::folder() const
+{
+    return model_->folder();
+}
+
+void FileListGrid::refresh()
+{
+    model_->refresh();
+}
+
+void FileListGrid::showFilesAndFolders()
+{
+    model_->setListMode(2);
+}
+
+void FileListGrid::setFilter(const String& filter)
+{
+    filter_ = filter;
+    defaultExtension_ = defaultExtensionOfFilter(filter);
+    model_->setFilter(filter);
+}
+
+std::vector<int> FileListGrid::selectedModelRows() const
+{
+    std::vector<int> rows;
+    for (const ModelIndex& index : AbstractModelGrid::selection()) {
+        const ModelIndex source = proxy_->mapToSource(index);
+        if (model_->isValidRow(source.row()))
+            rows.push_back(source.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+String FileListGrid::selectedName() const
+{
+    const std::vector<int> rows = selectedModelRows();
+    if (rows.empty())
+        return String();
+    return model_->item(rows.front())->name;
+}
+
+String FileListGrid::selectedPathText() const
+{
+    return selectedPaths_.empty() ? String() : selectedPaths_.front().fileSystemPath();
+}
+
+void FileListGrid::onSelectionChanged(const ModelSelection&)
+{
+    if (selectionGuard_ || listReplacing_)
+        return;
+    selectedPaths_.clear();
+    for (int row : selectedModelRows())
+        selectedPaths_.push_back(model_->pathAt(row));
+    const ShellPath first = selectedPaths_.empty() ? ShellPath() : selectedPaths_.front();
+    if (selectionPath.hasConnections())
+        selectionPath.emit(first);
+    else if (selectedFileText.hasConnections())
+        selectedFileText.emit(selectedPaths_.empty() ? String() : first.fileSystemPath());
+}
+
+void FileListGrid::reapplySelection()
+{
+    const ModelSelection wanted =
+        proxy_->mapSelectionFromSource(model_->selectionFromPaths(selectedPaths_));
+    if (wanted.indexes() == AbstractModelGrid::selection().indexes())
+        return;
+    SelectionGuard guard(selectionGuard_);
+    setSelection(wanted);
+}
+
+void FileListGrid::setSelectedPath(const ShellPath& path)
+{
+    selectedPaths_ = {path};
+    reapplySelection();
+}
+
+void FileListGrid::activateCurrent()
+{
+    const std::vector<int> rows = selectedModelRows();
+    if (rows.empty())
+        return;
+    const int row = rows.front();
+    if (activatedPath.hasConnections()) {
+        activatedPath.emit(model_->pathAt(row));
+        return;
+    }
+    const FileListItem* item = model_->item(row);
+    const String path = model_->filePathAt(row);
+    const bool folder = item->fileInfoFilled ? item->isFolder() : isDirectory(path);
+    (folder ? folderActivated : fileActivated).emit(path);
+}
+
+bool FileListGrid::dropFiles(const std::vector<String>& files, int row)
+{
+    if (files.empty())
+        return false;
+    String target;
+    if (model_->isValidRow(row)) {
+        target = model_->filePathAt(row);
+        if (!target.empty() && !isDirectory(target))
+            target = parentPath(target);
+    } else {
+        target = model_->folder().fileSystemPath();
+    }
+    std::vector<String> sources;
+    std::vector<String> destinations;
+    if (!planFileDrop(files, target, sources, destinations))
+        return false;
+    const bool moved = moveFiles(sources, destinations) == 0;
+    model_->refresh();
+    return moved;
+}
+
+bool FileListGrid::createFolder(const String& name)
+{
+    const String folderPath = model_->folder().fileSystemPath();
+    if (folderPath.empty() || name.empty())
+        return false;
+    const String created = combinePath(folderPath, name);
+    const bool made = createDirectories(created);
+    model_->refresh();
+    setSelectedPath(ShellPath::fromPath(created));
+    return made;
+}
+
+void FileListGrid::newFolder()
+{
+    const wxString product = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
+    const String name = msgbox::AppGetTextFromUser(
+        translate(L"Name for New Folder"), String(translate(L"New Folder - %0")).arg(product),
+        loadIcon("folder-open.48x48.png"), this, String());
+    if (!name.empty())
+        createFolder(name);
+}
+
+wxWindow* FileListGrid::createEditorWindow(int row, int column)
+{
+    const ModelIndex source = proxy_->mapToSource(makeCellIndex(row, column));
+    const ShellPath path = model_->pathAt(source.row());
+    if (!path.isValid())
+        return nullptr;
+    const String text = model_->text(model_->index(source.row(), 0), ValueRole);
+    if (text.empty())
+        return nullptr;
+    auto* edit = new TextEdit(viewport(), text);
+    renamedPath_ = path;
+    edit->SetFocus();
+    edit->editingFinished.connect(this, [this](const String& name) { onRenameCommitted(name); });
+    return edit;
+}
+
+void FileListGrid::destroyEditor(wxWindow* editor, int row, int column)
+{
+    if (auto* edit = dynamic_cast<TextEdit*>(editor))
+        edit->editingFinished.disconnect(this);
+    renamedPath_ = ShellPath();
+    AbstractModelGrid::destroyEditor(editor, row, column);
+}
+
+void FileListGrid::onRenameCommitted(const String& text)
+{
+    const ShellPath path = renamedPath_;
+    renamedPath_ = ShellPath();
+    if (path.isValid())
+        model_->renameItem(path, text);
+    closeEditor(CloseEditorAction::Cancel);
+}
+
+void FileListGrid::rename(int row)
+{
+    const ModelIndex shown = proxy_->mapFromSource(model_->index(row, 0));
+    if (!shown.isValid())
+        return;
+    selectRow(shown.row());
+    editCurrent(true);
+}
+
+} // namespace korr::gui::wx

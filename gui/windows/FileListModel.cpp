@@ -1,0 +1,474 @@
+#include "gui/windows/FileListModel.h"
+
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/shell/FileListThread.h"
+#include "core/runtime/shell/ShellMenu.h"
+#include "core/runtime/system/RegistryKey.h"
+#include "core/runtime/time/DateTime.h"
+#include "core/runtime/watch/DirectoryWatcher.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/Icon.h"
+#include "gui/graphics/IconSourceIco.h"
+
+#include <wx/numformatter.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace korr::gui::wx {
+
+namespace {
+
+// An icon file larger than this is no icon the registry would name.
+constexpr std::uint64_t kMaxIconFileSize = 4u * 1024 * 1024;
+
+Variant fileTimeValue(std::uint64_t time)
+{
+    return Variant(static_cast<unsigned long long>(time));
+}
+
+String fileTimeCell(std::uint64_t time)
+{
+    return time == 0 ? String() : formatFileTime(time);
+}
+
+// A name a rename may give: one path element that names no other entry.
+bool isPlainName(const String& name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    return name.find(L'/') == String::npos && name.find(L'\0') == String::npos;
+}
+
+} // namespace
+
+struct FileListData
+{
+    explicit FileListData(wxWindow* ownerWindow) : owner(ownerWindow) {}
+    ~FileListData()
+    {
+        watch.disconnect();
+        thread.stop();
+    }
+
+    wxWindow* owner;
+    int listMode = 2;
+    ShellPath folder;
+    String filter;
+    FileListThread thread;
+    int pendingId = -1;
+    DirectoryWatcher watcher;
+    SignalConnectionTemporary watch;
+    std::vector<std::unique_ptr<FileListItem>> items;
+};
+
+String fileListSizeText(std::uint64_t size)
+{
+    const auto kib = static_cast<long long>(size >> 10);
+    return String(wxNumberFormatter::ToString(static_cast<wxLongLong_t>(kib),
+                                              wxNumberFormatter::Style_WithThousandsSep)) +
+           String(L" KB");
+}
+
+FileListModel::FileListModel(wxWindow* owner) : d_(std::make_unique<FileListData>(owner))
+{
+    d_->thread.finished.connect(this, &FileListModel::onListReady);
+    d_->thread.start();
+}
+
+FileListModel::~FileListModel() = default;
+
+void FileListModel::setFolder(const ShellPath& folder)
+{
+    d_->folder = folder;
+    refresh();
+    watchFolder();
+}
+
+const ShellPath& FileListModel::folder() const
+{
+    return d_->folder;
+}
+
+void FileListModel::setFilter(const String& filter)
+{
+    d_->filter = filter;
+    refresh();
+}
+
+const String& FileListModel::filter() const
+{
+    return d_->filter;
+}
+
+void FileListModel::setListMode(int mode)
+{
+    d_->listMode = mode;
+    refresh();
+}
+
+int FileListModel::listMode() const
+{
+    return d_->listMode;
+}
+
+int FileListModel::pendingRequestId() const
+{
+    return d_->pendingId;
+}
+
+void FileListModel::refresh()
+{
+    FileListRequest request;
+    if (d_->folder.isValid() && !d_->folder.isDesktop())
+        request.folder = ItemIdListHolder(d_->folder.absoluteIdCopy());
+    request.filter = d_->filter;
+    FileListRequest::flagsOfMode(d_->listMode, request.includeFolders, request.foldersOnly);
+    d_->pendingId = d_->thread.request(request);
+}
+
+void FileListModel::watchFolder()
+{
+    d_->watch.disconnect();
+    d_->watch = SignalConnectionTemporary();
+    const String path = d_->folder.fileSystemPath();
+    if (path.empty())
+        return;
+    d_->watch = d_->watcher.addWatch(
+        path, [this](const String&) { refresh(); }, this);
+}
+
+void FileListModel::onListReady(int id)
+{
+    GuardedPtr<FileListModel> self(this);
+    emitAboutToReset();
+    if (!self)
+        return;
+    if (id == d_->pendingId)
+        d_->thread.takeResults(id, d_->items);
+    emitStructureReset();
+}
+
+void FileListModel::setColumns(const std::vector<int>& kinds)
+{
+    const int oldCount = static_cast<int>(kinds_.size());
+    kinds_ = kinds;
+    const int newCount = static_cast<int>(kinds_.size());
+    if (oldCount != newCount) {
+        GuardedPtr<FileListModel> self(this);
+        if (oldCount > 0)
+            emitColumnsRemoved(ModelIndex::root(), 0, oldCount - 1);
+        if (self && newCount > 0)
+            emitColumnsInserted(ModelIndex::root(), 0, newCount - 1);
+        if (!self)
+            return;
+    }
+    emitReset();
+}
+
+int FileListModel::columnKind(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(kinds_.size()))
+        return NoColumn;
+    const int kind = kinds_[column];
+    return kind >= NameColumn && kind <= AccessedColumn ? kind : NoColumn;
+}
+
+bool FileListModel::isValidRow(int row) const
+{
+    return row >= 0 && row < static_cast<int>(d_->items.size());
+}
+
+FileListItem* FileListModel::mutableItem(int row) const
+{
+    return isValidRow(row) ? d_->items[row].get() : nullptr;
+}
+
+const FileListItem* FileListModel::item(int row) const
+{
+    return mutableItem(row);
+}
+
+ShellPath FileListModel::pathAt(int row) const
+{
+    const FileListItem* it = item(row);
+    if (!it || !it->idList.holdsList())
+        return ShellPath();
+    return ShellPath(*it->idList.get());
+}
+
+String FileListModel::filePathAt(int row) const
+{
+    const FileListItem* it = item(row);
+    if (!it)
+        return String();
+    if (it->path.empty() && it->idList.holdsList())
+        return ShellPath(*it->idList.get()).fileSystemPath();
+    return it->path;
+}
+
+int FileListModel::indexOfPath(const ShellPath& path) const
+{
+    if (!path.isValid())
+        return -1;
+    const ShellIdList id = path.absoluteIdCopy();
+    for (std::size_t row = 0; row < d_->items.size(); ++row) {
+        const ShellIdList* held = d_->items[row]->idList.get();
+        if (held && *held == id)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+ModelSelection FileListModel::selectionFromPaths(const std::vector<ShellPath>& paths) const
+{
+    ModelSelection selection;
+    for (const ShellPath& path : paths) {
+        const int row = indexOfPath(path);
+        if (row >= 0)
+            selection.add(index(row, 0));
+    }
+    return selection;
+}
+
+void FileListModel::fillFileInfo(FileListItem& it) const
+{
+    if (it.fileInfoFilled)
+        return;
+    const String path = it.path;
+    if (!path.empty() && getFileInfo(path, it.fileInfo))
+        it.fileInfoFilled = true;
+}
+
+ui::Icon FileListModel::iconForExtension(const String& extension) const
+{
+    const std::string key = nativeBytesOfPath(extension);
+    if (auto found = iconCache_.find(key); found != iconCache_.end())
+        return found->second;
+
+    ui::Icon result;
+    try {
+        String iconPath;
+        if (!extension.empty()) {
+            RegistryKey classKey(registry::HKEY_CLASSES_ROOT, extension, registry::KEY_READ);
+            bool ok = false;
+            const String className = classKey.queryValue(nullptr).toString(String(), &ok);
+            if (ok && !className.empty()) {
+                RegistryKey iconKey(registry::HKEY_LOCAL_MACHINE,
+                                    RegistryKey::normalisePath(String(L"SOFTWARE/CLASSES/") +
+                                                               className + String(L"/DefaultIcon")),
+                                    registry::KEY_READ);
+                iconPath = iconKey.queryValue(nullptr).toString(String(), &ok);
+                if (!ok)
+                    iconPath.clear();
+            }
+        }
+        if (!iconPath.empty() && isRegularFile(iconPath) &&
+            fileSize(iconPath) <= kMaxIconFileSize) {
+            const std::string bytes = readTextFile(iconPath);
+            const int percent = std::max(1, screenDpiPercent());
+            auto source = std::make_shared<IconSourceIco>(
+                std::vector<std::uint8_t>(bytes.begin(), bytes.end()), 24 * 100 / percent);
+            if (!source->entries().empty())
+                result = ui::Icon(source, iconPath);
+        }
+    } catch (const std::exception&) {
+        result = ui::Icon();
+    }
+    iconCache_[key] = result;
+    return result;
+}
+
+ui::Icon FileListModel::icon(int row) const
+{
+    FileListItem* it = mutableItem(row);
+    if (!it)
+        return ui::Icon();
+    if (!it->icon.isEmpty())
+        return it->icon;
+    fillFileInfo(*it);
+    if (!it->isFolder()) {
+        ui::Icon found = iconForExtension(fileExtension(it->path));
+        if (!found.isEmpty()) {
+            it->icon = found;
+            it->iconName = found.name();
+            return found;
+        }
+    }
+    if (const ShellIdList* id = it->idList.get()) {
+        ui::Icon shell = ShellNode::icon(*id, shellIconSmall);
+        if (shell.isEmpty())
+            shell = ShellNode::icon(*id, shellIconSmall | shellIconOpen);
+        if (!shell.isEmpty()) {
+            it->icon = shell;
+            it->iconName = shell.name();
+        }
+        return shell;
+    }
+    return ui::Icon();
+}
+
+String FileListModel::text(const ModelIndex& index, int role) const
+{
+    FileListItem* it = mutableItem(index.row());
+    const int kind = columnKind(index.column());
+    if (!it || kind == NoColumn)
+        return Model::text(index, role);
+    switch (kind) {
+    case NameColumn:
+        if (role == DisplayRole)
+            return displayPathText(it->name);
+        if (role == SecondTextRole)
+            return filePathAt(index.row());
+        if (role == ValueRole)
+            return it->name;
+        return String();
+    case SizeColumn:
+        fillFileInfo(*it);
+        if (it->isFolder() || !it->fileInfoFilled)
+            return String();
+        return fileListSizeText(it->fileInfo.size);
+    case TypeColumn:
+        if (it->typeName.empty() && it->idList.holdsList())
+            it->typeName = ShellNode::typeName(*it->idList.get());
+        return it->typeName;
+    case ModifiedColumn:
+        fillFileInfo(*it);
+        return fileTimeCell(it->fileInfo.lastWrite);
+    case CreatedColumn:
+        fillFileInfo(*it);
+        return fileTimeCell(it->fileInfo.created);
+    case AccessedColumn:
+        fillFileInfo(*it);
+        return fileTimeCell(it->fileInfo.lastAccess);
+    default:
+        return String();
+    }
+}
+
+Variant FileListModel::data(const ModelIndex& index, int role) const
+{
+    FileListItem* it = mutableItem(index.row());
+    if (it && role == SortRole) {
+        switch (columnKind(index.column())) {
+        case NameColumn:
+            if (it->sortName.empty()) {
+                fillFileInfo(*it);
+                it->sortName = FileListItem::makeSortName(it->name, it->isFolder());
+            }
+            return Variant(it->sortName);
+        case SizeColumn:
+            fillFileInfo(*it);
+            return Variant(static_cast<unsigned long long>(it->fileInfo.size));
+        case TypeColumn:
+            return Variant(text(index, DisplayRole));
+        case ModifiedColumn:
+            fillFileInfo(*it);
+            return fileTimeValue(it->fileInfo.lastWrite);
+        case CreatedColumn:
+            fillFileInfo(*it);
+            return fileTimeValue(it->fileInfo.created);
+        case AccessedColumn:
+            fillFileInfo(*it);
+            return fileTimeValue(it->fileInfo.lastAccess);
+        default:
+            break;
+        }
+    }
+    if (it && role == ImageRole && columnKind(index.column()) == NameColumn) {
+        const ui::Icon shown = icon(index.row());
+        if (!shown.isEmpty())
+            return Variant(shown);
+    }
+    return Model::data(index, role);
+}
+
+bool FileListModel::setData(const ModelIndex& index, const Variant& value, int role)
+{
+    if (role != ValueRole || !isValidRow(index.row()))
+        return false;
+    const ShellPath path = pathAt(index.row());
+    if (!path.isValid())
+        return false;
+    return renameItem(path, value.toString());
+}
+
+int FileListModel::rowCount(const ModelIndex&) const
+{
+    return static_cast<int>(d_->items.size());
+}
+
+int FileListModel::columnCount(const ModelIndex&) const
+{
+    return static_cast<int>(kinds_.size());
+}
+
+String FileListModel::columnTitle(int column, const ModelIndex&) const
+{
+    switch (columnKind(column)) {
+    case NameColumn:
+        return translate(L"Name");
+    case SizeColumn:
+        return translate(L"Size");
+    case TypeColumn:
+        return translate(L"Type");
+    case ModifiedColumn:
+        return translate(L"Date Modified");
+    case CreatedColumn:
+        return translate(L"Date Created");
+    default:
+        return String();
+    }
+}
+
+ModelFlags FileListModel::flags(const ModelIndex&) const
+{
+    return ModelFlags::fromBits(3);
+}
+
+bool FileListModel::renameItem(const ShellPath& path, const String& newName)
+{
+    bool renamed = false;
+    const String from = path.fileSystemPath();
+    if (!from.empty() && isPlainName(newName)) {
+        const String to = combinePath(parentPath(from), newName);
+        if (to != from)
+            renamed = shellFileOperation(shellRename, {from}, {to});
+    }
+    refresh();
+    return renamed;
+}
+
+bool FileListModel::showContextMenu(const ModelSelection& selection, wxWindow* grid,
+                                    IRename* rename, int x, int y)
+{
+    std::vector<int> rows;
+    for (const ModelIndex& index : selection)
+        if (isValidRow(index.row()))
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    std::vector<ShellNode> nodes;
+    int firstRow = -1;
+    for (int row : rows) {
+        const FileListItem* it = item(row);
+        if (!it || !it->idList.holdsList())
+            continue;
+        if (firstRow < 0)
+            firstRow = row;
+        nodes.emplace_back(*it->idList.get());
+    }
+    bool ran = false;
+    if (nodes.empty())
+        ran = showBackgroundMenu(grid, d_->folder.node(), x, y);
+    else
+        ran = showItemMenu(grid, nodes, x, y, rename, firstRow);
+    if (ran)
+        refresh();
+    return ran;
+}
+
+} // namespace korr::gui::wx

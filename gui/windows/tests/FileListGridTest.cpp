@@ -1,0 +1,217 @@
+// The file list grid: its columns and first sort orders, the default
+// extension of a filter, the checks of a drop of files, a selection kept
+// over a refresh, and a new folder selected once listed.
+#include "gui/windows/FileListGrid.h"
+
+#include "core/runtime/shell/FileListThread.h"
+#include "core/runtime/shell/ShellFolder.h"
+#include "gui/grids/HeaderView.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/windows/FileListModel.h"
+
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+using korr::testing::pathText;
+using korr::testing::pumpUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileListGridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(root / "sub" / "deeper");
+        korr::testing::writeFile(root / "a.cal", "a");
+        korr::testing::writeFile(root / "b.cal", "b");
+        korr::testing::writeFile(root / "sub" / "c.cal", "c");
+        previous_ = setShellLocationSource([this] {
+            return std::vector<ShellLocation>{
+                {"home", "Home", pathText(dir.path()), "user-home"},
+            };
+        });
+        frame = new wxFrame(nullptr, wxID_ANY, "files");
+        grid = new FileListGrid(frame);
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        korr::testing::pumpEvents();
+        setShellLocationSource(previous_);
+    }
+
+    String p(const fs::path& path) const { return pathText(path); }
+
+    void show(const fs::path& folder, int rows)
+    {
+        grid->setFolder(ShellPath::fromPath(p(folder)));
+        ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() == rows; }));
+    }
+
+    int rowOf(const char* name) const
+    {
+        FileListModel* model = grid->fileModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->item(row)->name == name)
+                return row;
+        return -1;
+    }
+
+    korr::testing::TempDir dir;
+    fs::path root = dir / "root";
+    wxFrame* frame = nullptr;
+    FileListGrid* grid = nullptr;
+
+private:
+    ShellLocationSource previous_;
+};
+
+} // namespace
+
+TEST_F(FileListGridTest, StartsWithFourColumnsSortedByName)
+{
+    FileListModel* model = grid->fileModel();
+    ASSERT_EQ(model->columnCount(), 4);
+    EXPECT_EQ(model->columnTitle(0), "Name");
+    EXPECT_EQ(model->columnTitle(1), "Size");
+    EXPECT_EQ(model->columnTitle(2), "Type");
+    EXPECT_EQ(model->columnTitle(3), "Date Modified");
+    EXPECT_EQ(grid->sortProxy()->sortColumn(), 0);
+    EXPECT_EQ(grid->sortProxy()->sortMode(), ModelSortMode::Ascending);
+    HeaderView* header = grid->headerView();
+    EXPECT_EQ(header->sortOrder(0), 1);
+    EXPECT_EQ(header->defaultSortOrder(0), 1);
+    EXPECT_EQ(header->defaultSortOrder(1), 2);
+    EXPECT_EQ(header->defaultSortOrder(2), 1);
+    EXPECT_EQ(header->defaultSortOrder(3), 2);
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
+}
+
+TEST(FileListGridFilterTest, TheDefaultExtensionIsTheFirstWithoutAWildcard)
+{
+    struct Case
+    {
+        const wchar_t* filter;
+        const wchar_t* extension;
+    };
+    for (const Case& c : {Case{L"*.cal;*.*", L"cal"}, Case{L"*.*;*.bin", L"bin"}, Case{L"*.*", L""},
+                          Case{L"", L""}, Case{L"notes;x.tar.gz", L"tar.gz"}}) {
+        SCOPED_TRACE(String(c.filter));
+        EXPECT_EQ(defaultExtensionOfFilter(c.filter), String(c.extension));
+    }
+}
+
+TEST_F(FileListGridTest, DropsAreCheckedPathByPath)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<fs::path> files;
+        fs::path target;
+        std::vector<std::string> moved; // names moved into the target
+    };
+    const std::vector<Case> cases = {
+        {"into the folder that holds it", {root / "a.cal"}, root, {}},
+        {"a folder into its own sub-folder", {root / "sub"}, root / "sub" / "deeper", {}},
+        // The first file is fine; the second is the target's ancestor.
+        {"any path an ancestor", {root / "a.cal", root / "sub"}, root / "sub" / "deeper", {}},
+        {"a folder onto itself", {root / "sub"}, root / "sub", {}},
+        {"files into another folder",
+         {root / "a.cal", root / "b.cal"},
+         root / "sub",
+         {"a.cal", "b.cal"}},
+        {"those already there are left out",
+         {root / "sub" / "c.cal", root / "a.cal"},
+         root / "sub",
+         {"a.cal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<String> files;
+        for (const fs::path& f : c.files)
+            files.push_back(p(f));
+        std::vector<String> sources;
+        std::vector<String> destinations;
+        EXPECT_EQ(planFileDrop(files, p(c.target), sources, destinations), !c.moved.empty());
+        std::vector<String> expected;
+        for (const std::string& name : c.moved)
+            expected.push_back(p(c.target / name));
+        EXPECT_EQ(destinations, expected);
+        EXPECT_EQ(sources.size(), destinations.size());
+    }
+}
+
+TEST_F(FileListGridTest, ADropOntoAFileRowMovesIntoItsFolderWithoutReplacing)
+{
+    show(root / "sub", 2);
+    korr::testing::writeFile(root / "c.cal", "outer");
+    // Onto the row of c.cal: into sub, which holds a c.cal already.
+    EXPECT_FALSE(grid->dropFiles({p(root / "a.cal"), p(root / "c.cal")}, rowOf("c.cal")));
+    EXPECT_TRUE(fs::exists(root / "sub" / "a.cal"));
+    EXPECT_EQ(korr::testing::readFile(root / "sub" / "c.cal"), "c");
+    EXPECT_EQ(korr::testing::readFile(root / "c.cal"), "outer");
+    // Onto no row: into the listed folder.
+    EXPECT_TRUE(grid->dropFiles({p(root / "b.cal")}, -1));
+    EXPECT_TRUE(fs::exists(root / "sub" / "b.cal"));
+    EXPECT_FALSE(fs::exists(root / "b.cal"));
+    EXPECT_FALSE(grid->dropFiles({}, -1));
+}
+
+TEST_F(FileListGridTest, ARefreshKeepsTheSelection)
+{
+    show(root, 3);
+    grid->setSelectedPath(ShellPath::fromPath(p(root / "b.cal")));
+    EXPECT_EQ(grid->selectedName(), "b.cal");
+    korr::testing::writeFile(root / "0.cal", "x");
+    grid->refresh();
+    ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() == 4; }));
+    EXPECT_EQ(grid->selectedName(), "b.cal");
+    EXPECT_EQ(grid->selectedPathText(), p(root / "b.cal"));
+}
+
+TEST_F(FileListGridTest, ANewFolderIsSelectedOnceListed)
+{
+    show(root, 3);
+    ASSERT_TRUE(grid->createFolder("made"));
+    EXPECT_TRUE(fs::is_directory(root / "made"));
+    ASSERT_TRUE(pumpUntil([&] { return grid->selectedName() == "made"; }));
+}
+
+TEST_F(FileListGridTest, ActivationReportsFoldersAndFiles)
+{
+    show(root, 3);
+    std::vector<String> folders;
+    std::vector<String> files;
+    grid->folderActivated.connect([&](const String& s) { folders.push_back(s); });
+    grid->fileActivated.connect([&](const String& s) { files.push_back(s); });
+    grid->setSelectedPath(ShellPath::fromPath(p(root / "sub")));
+    grid->activateCurrent();
+    grid->setSelectedPath(ShellPath::fromPath(p(root / "a.cal")));
+    grid->activateCurrent();
+    EXPECT_EQ(folders, std::vector<String>{p(root / "sub")});
+    EXPECT_EQ(files, std::vector<String>{p(root / "a.cal")});
+}
+
+TEST_F(FileListGridTest, TheRenameCommandEditsTheRowAndRenamesOnCommit)
+{
+    show(root, 3);
+    grid->rename(grid->fileModel()->indexOfPath(ShellPath::fromPath(p(root / "a.cal"))));
+    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetValue(), "a.cal");
+    EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "a.cal"))));
+    edit->editingFinished.emit(String("renamed.cal"));
+    EXPECT_TRUE(fs::exists(root / "renamed.cal"));
+    EXPECT_FALSE(fs::exists(root / "a.cal"));
+    EXPECT_FALSE(grid->renamedPath().isValid());
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("renamed.cal") >= 0; }));
+}

@@ -1,0 +1,322 @@
+// The file list model over a temporary folder: its columns and sort values,
+// the newest listing winning, the folder watch, renaming through the shell's
+// file operation, paths to rows, and the icons per extension.
+#include "gui/windows/FileListModel.h"
+
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/shell/FileListThread.h"
+#include "core/runtime/shell/ShellFolder.h"
+#include "core/runtime/time/DateTime.h"
+#include "gui/graphics/testsupport/IcoFileBuilder.h"
+#include "platform/registry/Registry.h"
+
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+using namespace korr;
+using namespace korr::gui::wx;
+using korr::testing::pathText;
+using korr::testing::pumpUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileListModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(root / "Zed");
+        fs::create_directories(root / "apple");
+        korr::testing::writeFile(root / "A.txt", std::string(1023, 'x'));
+        korr::testing::writeFile(root / "b.cal", "x");
+        korr::testing::writeFile(root / "big.bin", std::string(5000, 'x'));
+        previous_ = setShellLocationSource([this] {
+            return std::vector<ShellLocation>{
+                {"home", "Home", pathText(dir.path()), "user-home"},
+                {"filesystem", "File System", "/", "drive-harddisk"},
+            };
+        });
+        platform::setRegistryFolder(pathText(dir / "registry").ToStdString());
+    }
+    void TearDown() override
+    {
+        model.reset();
+        platform::setRegistryFolder("");
+        setShellLocationSource(previous_);
+    }
+
+    static ShellPath pathOf(const fs::path& p) { return ShellPath::fromPath(pathText(p)); }
+
+    // Lists a folder and waits until the model shows `rows` rows.
+    void show(const fs::path& folder, int rows)
+    {
+        model->setFolder(pathOf(folder));
+        ASSERT_TRUE(pumpUntil([&] { return model->rowCount() == rows; }));
+    }
+
+    int rowOf(const String& name) const
+    {
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->item(row)->name == name)
+                return row;
+        return -1;
+    }
+
+    std::vector<String> names() const
+    {
+        std::vector<String> out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            out.push_back(model->item(row)->name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    korr::testing::TempDir dir;
+    fs::path root = dir / "list";
+    RCPtr<FileListModel> model{new FileListModel(nullptr)};
+
+private:
+    ShellLocationSource previous_;
+};
+
+void registerIcon(const std::wstring& extension, const std::wstring& className,
+                  const std::wstring& iconValue)
+{
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::regCreateKey(platform::HKEY_CLASSES_ROOT, extension,
+                                     platform::KEY_ALL_ACCESS, key),
+              0u);
+    platform::regSetString(key, nullptr, className);
+    platform::regCloseKey(key);
+    ASSERT_EQ(platform::regCreateKey(platform::HKEY_LOCAL_MACHINE,
+                                     L"SOFTWARE\\CLASSES\\" + className + L"\\DefaultIcon",
+                                     platform::KEY_ALL_ACCESS, key),
+              0u);
+    platform::regSetString(key, nullptr, iconValue);
+    platform::regCloseKey(key);
+}
+
+} // namespace
+
+TEST_F(FileListModelTest, ColumnsShowNameSizeTypeAndDates)
+{
+    model->setColumns({0, 1, 2, 3, 4, 5, 42});
+    EXPECT_EQ(model->columnCount(), 7);
+    const std::vector<String> titles = {"Name",         "Size", "Type", "Date Modified",
+                                        "Date Created", "",     ""};
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(model->columnTitle(column), titles[column]) << column;
+    EXPECT_EQ(model->columnKind(6), FileListModel::NoColumn);
+    EXPECT_EQ(model->columnKind(7), FileListModel::NoColumn);
+
+    show(root, 5);
+    struct Case
+    {
+        const char* name;
+        const char* size;
+        const char* type;
+    };
+    for (const Case& c : {Case{"A.txt", "0 KB", "TXT File"}, Case{"big.bin", "4 KB", "BIN File"},
+                          Case{"Zed", "", "Folder"}}) {
+        SCOPED_TRACE(c.name);
+        const int row = rowOf(c.name);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model->text(model->index(row, 0), DisplayRole), c.name);
+        EXPECT_EQ(model->text(model->index(row, 0), SecondTextRole), pathText(root / c.name));
+        EXPECT_EQ(model->text(model->index(row, 1), DisplayRole), c.size);
+        EXPECT_EQ(model->text(model->index(row, 2), DisplayRole), c.type);
+        FileInfo info;
+        ASSERT_TRUE(getFileInfo(pathText(root / c.name), info));
+        EXPECT_EQ(model->text(model->index(row, 3), DisplayRole), formatFileTime(info.lastWrite));
+        EXPECT_EQ(model->text(model->index(row, 5), DisplayRole), formatFileTime(info.lastAccess));
+        EXPECT_EQ(model->text(model->index(row, 6), DisplayRole), "");
+        EXPECT_EQ(model->flags(model->index(row, 0)).bits(), 3u);
+    }
+}
+
+TEST_F(FileListModelTest, SizesAreWholeKibibytesWithTheLocalesGrouping)
+{
+    EXPECT_EQ(fileListSizeText(0), "0 KB");
+    EXPECT_EQ(fileListSizeText(1023), "0 KB");
+    EXPECT_EQ(fileListSizeText(1024), "1 KB");
+    const String big = fileListSizeText(1234567ull << 10);
+    EXPECT_TRUE(big.StartsWith("1") && big.EndsWith("234" + String(L"567 KB")))
+        << big.ToStdString();
+}
+
+TEST_F(FileListModelTest, SortValuesPutFoldersFirstWithoutRegardToCase)
+{
+    model->setColumns({0, 1, 3});
+    show(root, 5);
+    std::vector<int> rows(5);
+    for (int i = 0; i < 5; ++i)
+        rows[i] = i;
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return model->compare(model->index(a, 0), model->index(b, 0)) < 0;
+    });
+    std::vector<String> sorted;
+    for (int row : rows)
+        sorted.push_back(model->item(row)->name);
+    EXPECT_EQ(sorted, (std::vector<String>{"apple", "Zed", "A.txt", "b.cal", "big.bin"}));
+
+    const Variant size = model->data(model->index(rowOf("big.bin"), 1), SortRole);
+    ASSERT_TRUE(size.isUInt64());
+    EXPECT_EQ(size.toUInt64(), 5000u);
+    FileInfo info;
+    ASSERT_TRUE(getFileInfo(pathText(root / "A.txt"), info));
+    const Variant modified = model->data(model->index(rowOf("A.txt"), 2), SortRole);
+    ASSERT_TRUE(modified.isUInt64());
+    EXPECT_EQ(modified.toUInt64(), info.lastWrite);
+}
+
+TEST_F(FileListModelTest, OnlyTheNewestFolderIsShown)
+{
+    fs::create_directories(dir / "second");
+    korr::testing::writeFile(dir / "second" / "only.txt", "x");
+    model->setFolder(pathOf(root));
+    model->setFolder(pathOf(dir / "second"));
+    ASSERT_TRUE(pumpUntil([&] { return model->rowCount() == 1; }));
+    EXPECT_EQ(model->item(0)->name, "only.txt");
+    // Whatever the first listing delivers later changes nothing.
+    korr::testing::pumpEvents();
+    EXPECT_EQ(names(), std::vector<String>{"only.txt"});
+    EXPECT_TRUE(model->folder().equals(pathOf(dir / "second")));
+}
+
+TEST_F(FileListModelTest, AnOlderListingChangesNothingButResetsTheViews)
+{
+    show(root, 5);
+    int aboutToReset = 0;
+    int resets = 0;
+    int changes = 0;
+    model->aboutToReset.connect([&] { ++aboutToReset; });
+    model->reset.connect([&] { ++resets; });
+    model->changed.connect([&](const ModelSelection& s) { changes += s.isEmpty() ? 1 : 0; });
+    model->onListReady(model->pendingRequestId() - 1);
+    EXPECT_EQ(aboutToReset, 1);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(model->rowCount(), 5);
+}
+
+TEST_F(FileListModelTest, FilterAndListModeChooseTheRows)
+{
+    show(root, 5);
+    model->setFilter("*.CAL;*.bin");
+    ASSERT_TRUE(pumpUntil([&] { return model->rowCount() == 4; }));
+    EXPECT_EQ(names(), (std::vector<String>{"Zed", "apple", "b.cal", "big.bin"}));
+    model->setListMode(0);
+    ASSERT_TRUE(pumpUntil([&] { return model->rowCount() == 2; }));
+    EXPECT_EQ(names(), (std::vector<String>{"b.cal", "big.bin"}));
+}
+
+TEST_F(FileListModelTest, AChangeInTheFolderListsItAgain)
+{
+    show(root, 5);
+    korr::testing::writeFile(root / "new.txt", "x");
+    ASSERT_TRUE(pumpUntil([&] { return model->rowCount() == 6; }));
+    EXPECT_GE(rowOf("new.txt"), 0);
+}
+
+TEST_F(FileListModelTest, RenamingNeverReplacesAnEntry)
+{
+    show(root, 5);
+    struct Case
+    {
+        const char* from;
+        const wchar_t* to;
+        bool renamed;
+    };
+    const std::vector<Case> cases = {
+        {"A.txt", L"renamed.txt", true},
+        // An existing name is refused: both files stay as they were.
+        {"b.cal", L"big.bin", false},
+        {"b.cal", L"sub/x.cal", false},
+        {"b.cal", L"..", false},
+        {"b.cal", L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        const int row = rowOf(c.from);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(model->setData(model->index(row, 0), Variant(String(c.to)), ValueRole),
+                  c.renamed);
+    }
+    EXPECT_TRUE(fs::exists(root / "renamed.txt"));
+    EXPECT_FALSE(fs::exists(root / "A.txt"));
+    EXPECT_EQ(korr::testing::readFile(root / "big.bin").size(), 5000u);
+    EXPECT_EQ(korr::testing::readFile(root / "b.cal"), "x");
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("renamed.txt") >= 0; }));
+}
+
+TEST_F(FileListModelTest, PathsFindTheirRows)
+{
+    show(root, 5);
+    const int row = rowOf("b.cal");
+    EXPECT_EQ(model->indexOfPath(pathOf(root / "b.cal")), row);
+    EXPECT_TRUE(model->pathAt(row).equals(pathOf(root / "b.cal")));
+    EXPECT_EQ(model->filePathAt(row), pathText(root / "b.cal"));
+    EXPECT_FALSE(model->pathAt(5).isValid());
+    EXPECT_EQ(model->filePathAt(-1), "");
+    EXPECT_EQ(model->indexOfPath(pathOf(dir.path())), -1);
+
+    const ModelSelection selection = model->selectionFromPaths(
+        {pathOf(root / "Zed"), pathOf(dir.path()), pathOf(root / "b.cal")});
+    ASSERT_EQ(selection.count(), 2);
+    EXPECT_EQ(selection.at(0).row(), rowOf("Zed"));
+    EXPECT_EQ(selection.at(1).row(), row);
+}
+
+TEST_F(FileListModelTest, ChangedColumnCountsAreAnnounced)
+{
+    std::vector<std::string> events;
+    model->columnsRemoved.connect([&](const ModelIndex&, int a, int b) {
+        events.push_back("removed " + std::to_string(a) + "-" + std::to_string(b));
+    });
+    model->columnsInserted.connect([&](const ModelIndex&, int a, int b) {
+        events.push_back("inserted " + std::to_string(a) + "-" + std::to_string(b));
+    });
+    model->changed.connect([&](const ModelSelection&) { events.push_back("reset"); });
+    model->setColumns({0, 1, 2});
+    model->setColumns({3, 2, 1});
+    EXPECT_EQ(events, (std::vector<std::string>{"removed 0-0", "inserted 0-2", "reset", "reset"}));
+}
+
+TEST_F(FileListModelTest, IconsComeFromTheRegistryAndAreCachedPerExtension)
+{
+    wxImage image(16, 16);
+    image.SetRGB(wxRect(0, 0, 16, 16), 200, 10, 10);
+    const auto ico = korr::testing::icoFile({korr::testing::icoPngEntry(image)});
+    korr::testing::writeFile(dir / "cal.ico", std::string(ico.begin(), ico.end()));
+    registerIcon(L".cal", L"korr.calibration", pathText(dir / "cal.ico").ToStdWstring());
+    // A library with an icon index is no icon file.
+    registerIcon(L".bin", L"korr.binary", L"/usr/lib/icons.so,3");
+
+    const ui::Icon cal = model->iconForExtension(".cal");
+    EXPECT_FALSE(cal.isEmpty());
+    EXPECT_TRUE(model->iconForExtension(".bin").isEmpty());
+    EXPECT_TRUE(model->iconForExtension("").isEmpty());
+    EXPECT_TRUE(model->iconForExtension(".none").isEmpty());
+
+    // Later changes of the registry are not seen: hits and failures stay.
+    fs::remove(dir / "cal.ico");
+    registerIcon(L".none", L"korr.calibration", pathText(dir / "cal.ico").ToStdWstring());
+    EXPECT_EQ(model->iconForExtension(".cal").source(), cal.source());
+    korr::testing::writeFile(dir / "cal.ico", std::string(ico.begin(), ico.end()));
+    EXPECT_TRUE(model->iconForExtension(".none").isEmpty());
+
+    show(root, 5);
+    EXPECT_EQ(model->icon(rowOf("b.cal")).source(), cal.source());
+    // Without a registry icon the shell's icon is shown.
+    EXPECT_FALSE(model->icon(rowOf("big.bin")).isEmpty());
+    EXPECT_FALSE(model->icon(rowOf("Zed")).isEmpty());
+    EXPECT_TRUE(model->icon(99).isEmpty());
+    const Variant shown = model->data(model->index(rowOf("b.cal"), 0), ImageRole);
+    EXPECT_TRUE(shown.isIcon());
+}

@@ -59,7 +59,6 @@ struct FileListData
     String filter;
     FileListThread thread;
     int pendingId = -1;
-    DirectoryWatcher watcher;
     SignalConnectionTemporary watch;
     std::vector<std::unique_ptr<FileListItem>> items;
 };
@@ -136,7 +135,7 @@ void FileListModel::watchFolder()
     const String path = d_->folder.fileSystemPath();
     if (path.empty())
         return;
-    d_->watch = d_->watcher.addWatch(
+    d_->watch = DirectoryWatcher::instance().addWatch(
         path, [this](const String&) { refresh(); }, this);
 }
 

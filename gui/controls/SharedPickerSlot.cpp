@@ -1,12 +1,13 @@
 #include "gui/controls/SharedPickerSlot.h"
 
+#include "gui/widgets/AnimTimer.h"
+
 #include <wx/app.h>
 
 namespace korr::gui::wx {
 
 wxWindow* SharedPickerSlot::acquire(wxWindow* parent,
-                                    const std::function<wxWindow*(wxWindow*)>& make,
-                                    bool& shared)
+                                    const std::function<wxWindow*(wxWindow*)>& make, bool& shared)
 {
     if (inUse()) {
         shared = false;
@@ -49,6 +50,14 @@ void SharedPickerSlot::abandon()
     connection_.disconnect();
     connection_ = SignalConnectionTemporary();
     inUse_ = false;
+}
+
+void SharedPickerSlot::close(wxWindow* editor)
+{
+    if (!editor || release(editor))
+        return;
+    editor->Hide();
+    destroyLater(editor);
 }
 
 } // namespace korr::gui::wx

@@ -9,7 +9,9 @@
 //
 // A picker destroyed with a window it was parented to is noticed (a weak reference):
 // the next edit makes a new one. Main thread only.
+#include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/foundation/ui/SmartColour.h"
 
 #include <functional>
 
@@ -33,6 +35,11 @@ public:
     bool release(wxWindow* editor);
     // A failed set-up: the shared picker is free again.
     void abandon();
+    // Ends an editor: the shared picker goes back to the slot; a private
+    // one, which may be closed from its own handling (a pick that the host
+    // answers by ending the edit), is hidden and goes once that handling has
+    // finished, and not at all when its parent has taken it first.
+    void close(wxWindow* editor);
 
     wxWindow* picker() const { return picker_.get(); }
     bool inUse() const { return inUse_ && picker_.get() != nullptr; }
@@ -42,5 +49,45 @@ private:
     bool inUse_ = false;
     SignalConnectionTemporary connection_;
 };
+
+// Applies a picker's choice to the value a property edits: `read` answers
+// the picker's value, `putBack` shows a value in it again. A choice that
+// would make the value follow itself (a circular reference) is put back, and
+// the picker's signal for that is not applied again. Then the property (when
+// it still exists) hears of it: without a parent there is nothing to
+// inherit, so every choice is a change; with one, a choice of the default
+// checks it and any other unchecks it.
+template <class Value, class Property, class Read, class PutBack>
+void applyPickedValue(Value& target, const GuardedPtr<Property>& property, Read read,
+                      PutBack putBack)
+{
+    static bool restoring = false; // one per kind of value
+    if (restoring)
+        return;
+    try {
+        target = read();
+    } catch (const CircularReferenceError&) {
+        restoring = true;
+        try {
+            putBack(target);
+        } catch (...) {
+            restoring = false;
+            throw;
+        }
+        restoring = false;
+        return;
+    }
+    Property* p = property.get();
+    if (!p)
+        return;
+    if (!p->isCheckable())
+        p->valueChanged();
+    else if (target.isDefault())
+        p->setChecked(true);
+    else if (p->isChecked())
+        p->setChecked(false);
+    else
+        p->valueChanged();
+}
 
 } // namespace korr::gui::wx

@@ -5,54 +5,12 @@
 #include "gui/controls/ColourGridCellRenderers.h"
 #include "gui/controls/ColourPicker.h"
 #include "gui/controls/SharedPickerSlot.h"
-#include "gui/widgets/AnimTimer.h"
 
 namespace korr {
 
 using gui::wx::ColourGridCellRenderer;
 using gui::wx::ColourPicker;
 using gui::wx::SharedPickerSlot;
-
-namespace {
-
-// Set while a refused pick is put back into its picker: the picker's signal
-// for that must not apply again.
-bool restoringPick = false;
-
-void applyPick(ColourPicker& picker, gui::wx::SmartColour& target,
-               const GuardedPtr<SmartColourProperty>& property)
-{
-    if (restoringPick)
-        return;
-    try {
-        target = picker.colour();
-    } catch (const gui::wx::CircularReferenceError&) {
-        restoringPick = true;
-        try {
-            picker.setColour(target);
-        } catch (...) {
-            restoringPick = false;
-            throw;
-        }
-        restoringPick = false;
-        return;
-    }
-    SmartColourProperty* p = property.get();
-    if (!p)
-        return;
-    // Without a parent there is nothing to inherit: the flag shows nothing,
-    // and a pick back to the default is a change like any other.
-    if (!p->isCheckable())
-        p->valueChanged();
-    else if (target.isDefault())
-        p->setChecked(true);
-    else if (p->isChecked())
-        p->setChecked(false);
-    else
-        p->valueChanged();
-}
-
-} // namespace
 
 SmartColourProperty::SmartColourProperty(const String& key, const String& label,
                                          SmartColour& colour, const String& description)
@@ -104,8 +62,12 @@ wxWindow* SmartColourProperty::createEditor(Model*, wxWindow* parent)
         picker->setColourAndDefault(*colour_);
         GuardedPtr<SmartColourProperty> self(this);
         gui::wx::SmartColour* target = colour_;
-        auto connection = picker->colourChanged.connect(
-            [picker, target, self](const gui::wx::SmartColour&) { applyPick(*picker, *target, self); });
+        auto connection =
+            picker->colourChanged.connect([picker, target, self](const gui::wx::SmartColour&) {
+                gui::wx::applyPickedValue(
+                    *target, self, [picker] { return picker->colour(); },
+                    [picker](const gui::wx::SmartColour& value) { picker->setColour(value); });
+            });
         if (shared)
             slot.storeConnection(connection);
         picker->Show();
@@ -121,13 +83,7 @@ wxWindow* SmartColourProperty::createEditor(Model*, wxWindow* parent)
 
 void SmartColourProperty::destroyEditor(Model*, wxWindow* editor)
 {
-    if (!editor || sharedPicker().release(editor))
-        return;
-    // A private picker may be closed from its own handling (a pick that the
-    // host answers by ending the edit): it goes once that has finished, and
-    // not at all when its parent has taken it first.
-    editor->Hide();
-    gui::wx::destroyLater(editor);
+    sharedPicker().close(editor);
 }
 
 void SmartColourProperty::drawValue(BasicGridCellRenderer&, ui::GridCellRenderInfo& context)

@@ -5,7 +5,6 @@
 #include "gui/controls/ColourGridCellRenderers.h"
 #include "gui/controls/GradientPicker.h"
 #include "gui/controls/SharedPickerSlot.h"
-#include "gui/widgets/AnimTimer.h"
 
 #include <wx/window.h>
 
@@ -13,47 +12,6 @@ namespace korr {
 
 using gui::wx::GradientPicker;
 using gui::wx::SharedPickerSlot;
-
-namespace {
-
-// Set while a refused pick is put back into its picker: the picker's signal
-// for that must not apply again.
-bool restoringGradientPick = false;
-
-void applyGradientPick(GradientPicker& picker, gui::wx::SmartGradient& target,
-               const GuardedPtr<SmartGradientProperty>& property)
-{
-    if (restoringGradientPick)
-        return;
-    try {
-        target = picker.gradient();
-    } catch (const gui::wx::CircularReferenceError&) {
-        restoringGradientPick = true;
-        try {
-            picker.setGradient(target);
-        } catch (...) {
-            restoringGradientPick = false;
-            throw;
-        }
-        restoringGradientPick = false;
-        return;
-    }
-    SmartGradientProperty* p = property.get();
-    if (!p)
-        return;
-    // Without a parent there is nothing to inherit: the flag shows nothing,
-    // and a pick back to the default is a change like any other.
-    if (!p->isCheckable())
-        p->valueChanged();
-    else if (target.isDefault())
-        p->setChecked(true);
-    else if (p->isChecked())
-        p->setChecked(false);
-    else
-        p->valueChanged();
-}
-
-} // namespace
 
 SmartGradientProperty::SmartGradientProperty(const String& key, const String& label,
                                              SmartGradient& gradient, const String& description)
@@ -104,9 +62,11 @@ wxWindow* SmartGradientProperty::createEditor(Model*, wxWindow* parent)
         picker->setGradientAndDefault(*gradient_);
         GuardedPtr<SmartGradientProperty> self(this);
         gui::wx::SmartGradient* target = gradient_;
-        auto connection = picker->gradientChanged.connect(
-            [picker, target, self](const gui::wx::SmartGradient&) {
-                applyGradientPick(*picker, *target, self);
+        auto connection =
+            picker->gradientChanged.connect([picker, target, self](const gui::wx::SmartGradient&) {
+                gui::wx::applyPickedValue(
+                    *target, self, [picker] { return picker->gradient(); },
+                    [picker](const gui::wx::SmartGradient& value) { picker->setGradient(value); });
             });
         if (shared)
             slot.storeConnection(connection);
@@ -123,13 +83,7 @@ wxWindow* SmartGradientProperty::createEditor(Model*, wxWindow* parent)
 
 void SmartGradientProperty::destroyEditor(Model*, wxWindow* editor)
 {
-    if (!editor || sharedPicker().release(editor))
-        return;
-    // A private picker may be closed from its own handling (a pick that the
-    // host answers by ending the edit): it goes once that has finished, and
-    // not at all when its parent has taken it first.
-    editor->Hide();
-    gui::wx::destroyLater(editor);
+    sharedPicker().close(editor);
 }
 
 void SmartGradientProperty::drawValue(BasicGridCellRenderer&, ui::GridCellRenderInfo& context)

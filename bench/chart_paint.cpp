@@ -72,6 +72,14 @@ struct BenchChart
         chart.addLayer(layer);
     }
 
+    // Lays the chart out once on the bitmap, as a paint does before drawing.
+    void layOut(ChartRendererGC& renderer, wxBitmap& bitmap)
+    {
+        renderer.begin(bitmap);
+        chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
+        renderer.end();
+    }
+
     Chart2D chart;
     std::shared_ptr<ChartLayer2DLine> layer;
 };
@@ -97,9 +105,7 @@ void BM_ChartSampling(benchmark::State& state)
     BenchChart c;
     ChartRendererGC renderer;
     wxBitmap bitmap(kWidth, kHeight, 24);
-    renderer.begin(bitmap);
-    c.chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
-    renderer.end();
+    c.layOut(renderer, bitmap);
     for (auto _ : state)
     {
         c.layer->sample(c.chart.plotRect());
@@ -115,9 +121,7 @@ void BM_ChartStroke(benchmark::State& state)
     BenchChart c;
     ChartRendererGC renderer;
     wxBitmap bitmap(kWidth, kHeight, 24);
-    renderer.begin(bitmap);
-    c.chart.layout(wxRect(0, 0, kWidth, kHeight), renderer);
-    renderer.end();
+    c.layOut(renderer, bitmap);
     c.layer->sample(c.chart.plotRect());
     const auto& points = c.layer->points;
     for (auto _ : state)

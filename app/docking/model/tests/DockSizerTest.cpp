@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 using namespace txcore;
+using txcore::testing::make;
 using txcore::testing::TestDockArea;
 using txcore::testing::TestLeaf;
 using txcore::testing::TestSizer;
-using txcore::testing::make;
 
 namespace {
-
 
 std::vector<DockComponent*> childrenOf(DockSizer& sizer)
 {

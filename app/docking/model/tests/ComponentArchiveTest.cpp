@@ -269,10 +269,22 @@ TEST_F(ComponentArchive, BinaryArchivesStoreStatesAsNumbersAndBoundThem)
                   value >= 0 && value <= 4 ? static_cast<DockState>(value) : DockState::Docked);
         EXPECT_TRUE(reports.empty());
     }
-    // A truncated archive fails the component with one report.
-    std::vector<String> reports;
-    EXPECT_FALSE(readBinaryLayout(bytes.substr(0, at), &reports));
-    EXPECT_EQ(reports.size(), 1u);
+    // A truncated archive fails the component with one report, which names
+    // the class when it could be read.
+    struct Cut
+    {
+        std::size_t length;
+        const char* report;
+    };
+    const Cut cuts[] = {{at, "Failed to read component 'TestLeaf': "},
+                        {2, "Failed to read component: "}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.length);
+        std::vector<String> reports;
+        EXPECT_FALSE(readBinaryLayout(bytes.substr(0, cut.length), &reports));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].StartsWith(String(cut.report))) << reports[0].utf8_string();
+    }
 }
 
 TEST_F(ComponentArchive, NestingBeyondTheLimitIsReportedLikeAnUnreadableComponent)

@@ -7,8 +7,9 @@
 // magnify gesture), scrollEventTypes the nine scroll types of a scroll bar or
 // slider (top, bottom, line up and down, page up and down, thumb track and
 // release, changed), scrollWinEventTypes the eight of EVT_SCROLLWIN, a
-// scrolled window's own scrolling (the same without changed). Each array is made at its call, so nothing of the GUI
-// library is built before the application.
+// scrolled window's own scrolling (the same without changed). Each array is
+// made at its call, so nothing of the GUI library is built before the
+// application.
 #include <array>
 #include <wx/event.h>
 
@@ -32,8 +33,8 @@ inline std::array<wxEventTypeTag<wxScrollEvent>, 9> scrollEventTypes()
 
 inline std::array<wxEventTypeTag<wxScrollWinEvent>, 8> scrollWinEventTypes()
 {
-    return {wxEVT_SCROLLWIN_TOP,        wxEVT_SCROLLWIN_BOTTOM,    wxEVT_SCROLLWIN_LINEUP,
-            wxEVT_SCROLLWIN_LINEDOWN,   wxEVT_SCROLLWIN_PAGEUP,    wxEVT_SCROLLWIN_PAGEDOWN,
+    return {wxEVT_SCROLLWIN_TOP,        wxEVT_SCROLLWIN_BOTTOM,      wxEVT_SCROLLWIN_LINEUP,
+            wxEVT_SCROLLWIN_LINEDOWN,   wxEVT_SCROLLWIN_PAGEUP,      wxEVT_SCROLLWIN_PAGEDOWN,
             wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
 }
 

@@ -82,7 +82,8 @@ TEST(AbstractGridRouting, EveryEventTypeReachesItsHandler)
           wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         cases.push_back(
             {std::make_unique<wxScrollWinEvent>(type), "scroll " + std::to_string(type)});
-    cases.push_back({std::make_unique<wxKeyEvent>(korr::testing::keyEvent(wxEVT_KEY_DOWN)), "key down"});
+    cases.push_back(
+        {std::make_unique<wxKeyEvent>(korr::testing::keyEvent(wxEVT_KEY_DOWN)), "key down"});
 
     for (Case& c : cases) {
         SCOPED_TRACE(c.handler);

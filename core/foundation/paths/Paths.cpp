@@ -132,6 +132,27 @@ String displayPathText(const String& p)
     return shown;
 }
 
+String pathFromEditedText(const String& original, const String& edited)
+{
+    const String shown = displayPathText(original);
+    if (edited == shown)
+        return original;
+    const wxString& a = shown;
+    const wxString& b = edited;
+    // displayPathText changes characters one for one, so positions in the
+    // shown form are positions in the original.
+    std::size_t prefix = 0;
+    while (prefix < a.length() && prefix < b.length() && a[prefix] == b[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < a.length() - prefix && suffix < b.length() - prefix &&
+           a[a.length() - 1 - suffix] == b[b.length() - 1 - suffix])
+        ++suffix;
+    const wxString& exact = original;
+    return String(exact.substr(0, prefix) + b.substr(prefix, b.length() - prefix - suffix) +
+                  exact.substr(exact.length() - suffix));
+}
+
 namespace fs = std::filesystem;
 using native_path::fromPath;
 using native_path::native;
@@ -249,7 +270,7 @@ String normalisePath(const String& p)
         path += static_cast<char>(hi << 4 | lo);
         i += 2;
     }
-    return preferredPath(String::fromUtf8(path));
+    return preferredPath(pathFromNativeBytes(path));
 }
 
 bool isFileUrl(const String& p)

@@ -1,5 +1,6 @@
 #include "core/runtime/shell/ShellMenu.h"
 
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellDropTarget.h"
 #include "platform/errors/WinError.h"
@@ -70,7 +71,7 @@ bool newFolder(const ShellNode& node)
     if (folder.empty())
         return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     std::error_code ec;
-    if (!fs::create_directory(fs::path(freePathIn(folder, translate("New Folder")).toUtf8()), ec))
+    if (!fs::create_directory(native_path::toPath(freePathIn(folder, translate("New Folder"))), ec))
         return ec ? platform::failWithErrno(ec.value())
                   : platform::failWith(platform::ERROR_ALREADY_EXISTS);
     return true;

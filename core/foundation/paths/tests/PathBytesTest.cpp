@@ -37,6 +37,8 @@ TEST(PathBytesTest, EveryByteOfANameSurvivesTheRoundTrip)
         {"cut sequence", "\xe2\x82", {0xDCE2, 0xDC82}},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", {0xDCF4, 0xDC90, 0xDC80, 0xDC80}},
         {"lone continuation then valid", "\x80\xc3\xa9", {0xDC80, 0xE9}},
+        {"mixed", "/d\xc3\xa9/a\xff\xe2\x82\xac\xc0.cal",
+         {'/', 'd', 0xE9, '/', 'a', 0xDCFF, 0x20AC, 0xDCC0, '.', 'c', 'a', 'l'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +61,36 @@ TEST(PathBytesTest, TheShownFormReplacesOnlyTheBytes)
     const String path = korr::pathFromNativeBytes("/d\xc3\xa9/a\xff");
     EXPECT_EQ(codePoints(korr::displayPathText(path)),
               (std::vector<unsigned>{'/', 'd', 0xE9, '/', 'a', 0xFFFD}));
+}
+
+TEST(PathBytesTest, EditedTextKeepsTheBytesOfWhatWasLeftAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::string original;
+        String edited; // typed over the shown form
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"untouched", "a\xff.cal", String(L"a\uFFFD.cal"), "a\xff.cal"},
+        {"the start changed", "a\xff.cal", String(L"new\uFFFD.cal"), "new\xff.cal"},
+        {"the end changed", "a\xff.cal", String(L"a\uFFFD.bin"), "a\xff.bin"},
+        {"inside, between two bytes", "\xfe-\xff", String(L"\uFFFD+\uFFFD"), "\xfe+\xff"},
+        {"a byte removed", "a\xfe\xff", String(L"a\uFFFD"), "a\xfe"},
+        {"all replaced", "a\xff", String(L"b"), "b"},
+        {"a typed U+FFFD is that character", "ab", String(L"a\uFFFDb"), "a\xef\xbf\xbd" "b"},
+        {"a longer name over the same bytes", "\xff", String(L"\uFFFD\uFFFD"),
+         "\xff\xef\xbf\xbd"},
+        {"emptied", "a\xff", String(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const String path =
+            korr::pathFromEditedText(korr::pathFromNativeBytes(c.original), c.edited);
+        EXPECT_EQ(korr::nativeBytesOfPath(path), c.bytes);
+        EXPECT_EQ(korr::displayPathText(path), c.edited);
+    }
 }
 
 TEST(PathBytesTest, ANameThatIsNoUtf8NamesItsFile)

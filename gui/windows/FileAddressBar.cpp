@@ -1,5 +1,6 @@
 #include "gui/windows/FileAddressBar.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/ui/BusyCursor.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "gui/controls/AutoCompleteHandler.h"
@@ -96,7 +97,7 @@ struct FileAddressBarItemTraits : FieldTraits<FileAddressBarItem>
     {
         Field& field = addField(String());
         field.displayTextFunction = [](const FileAddressBarItem& item) {
-            return item.addressBarName();
+            return displayPathText(item.addressBarName());
         };
         field.dataFunctions[ImageRole] = [](const FileAddressBarItem& item) {
             return Variant(item.bitmap());
@@ -117,7 +118,7 @@ struct FileAddressBarItemAutocompleteTraits : FieldTraits<FileAddressBarItem>
     {
         Field& field = addField(String());
         field.displayTextFunction = [](const FileAddressBarItem& item) {
-            return item.completionText();
+            return displayPathText(item.completionText());
         };
         field.dataFunctions[ImageRole] = [](const FileAddressBarItem& item) {
             return Variant(item.bitmap());
@@ -213,6 +214,9 @@ public:
     GuardedPtr<FileAddressBarDropWindow> dropWindow;
     // Set while the bar itself puts a suggestion into the edit.
     bool settingText = false;
+    // The path whose shown form the edit was given: the typed text is read
+    // against it, so that bytes shown as U+FFFD keep what they stand for.
+    String editedFrom;
 };
 
 FileAddressBar::FileAddressBar(wxWindow* parent)
@@ -267,7 +271,7 @@ void FileAddressBar::applyPath(const ShellPath& path)
     for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
         Crumb crumb;
         crumb.path = *it;
-        crumb.name = it->node().displayName(shellNameInFolder);
+        crumb.name = displayPathText(it->node().displayName(shellNameInFolder));
         crumbs_.push_back(std::move(crumb));
     }
     hot_ = pressed_ = active_ = Part();
@@ -349,7 +353,8 @@ void FileAddressBar::startEditing()
     edit_->Show();
     edit_->SetFocus();
     d_->settingText = true;
-    edit_->setText(path_.fileSystemPath());
+    d_->editedFrom = path_.fileSystemPath();
+    edit_->setText(displayPathText(d_->editedFrom));
     d_->settingText = false;
     edit_->SetInsertionPointEnd();
     edit_->SelectAll();
@@ -418,11 +423,13 @@ void FileAddressBar::onEditTextChanged()
     if (d_->settingText || !edit_->IsShown())
         return;
     const String text = edit_->GetValue();
+    const String typed = pathFromEditedText(d_->editedFrom, text);
     // The text the edit started with, or the address itself: nothing to
     // complete.
-    if (text == path_.fileSystemPath() || (path_.isValid() && text == path_.getDisplayPathAddressBar()))
+    if (typed == path_.fileSystemPath() ||
+        (path_.isValid() && text == displayPathText(path_.getDisplayPathAddressBar())))
         return;
-    d_->completionRequest = d_->completionThread.requestCompletion(text);
+    d_->completionRequest = d_->completionThread.requestCompletion(typed);
     d_->completion.show(text, GetScreenRect());
 }
 
@@ -445,7 +452,8 @@ void FileAddressBar::onCompletionHighlight()
     if (!d_->completionModel.isValidRow(index.row()))
         return;
     d_->settingText = true;
-    edit_->setText(d_->completionModel.at(index.row()).completionText());
+    d_->editedFrom = d_->completionModel.at(index.row()).completionText();
+    edit_->setText(displayPathText(d_->editedFrom));
     d_->settingText = false;
     edit_->SetInsertionPointEnd();
 }
@@ -477,7 +485,7 @@ Model* FileAddressBar::dropModel() const
 
 void FileAddressBar::onEditEntered(const String& text)
 {
-    navigateTo(ShellPath::fromPath(text));
+    navigateTo(ShellPath::fromPath(pathFromEditedText(d_->editedFrom, text)));
 }
 
 void FileAddressBar::navigateTo(const ShellPath& path)
@@ -628,7 +636,7 @@ bool FileAddressBar::showFolderMenu(const ShellIdList* folder, const wxPoint& at
         GuardedPtr<FileAddressBar> self(this);
         for (const FileAddressBarItem& item : items) {
             const ShellPath target = item.path();
-            menu->addEntry(item.name(), item.bitmap(), [self, target] {
+            menu->addEntry(displayPathText(item.name()), item.bitmap(), [self, target] {
                 if (FileAddressBar* bar = self.get())
                     bar->setPath(target);
             });

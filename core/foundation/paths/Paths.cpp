@@ -459,7 +459,7 @@ bool createDirectories(const String& p)
 String tempPath()
 {
     const char* variable = std::getenv("TMPDIR");
-    String folder = variable && variable[0] == '/' ? String::fromUtf8(variable) : String("/tmp");
+    String folder = variable && variable[0] == '/' ? pathFromNativeBytes(variable) : String("/tmp");
     if (!folder.EndsWith(L"/"))
         folder += L'/';
     return folder;

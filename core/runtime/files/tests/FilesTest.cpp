@@ -773,7 +773,12 @@ TEST(Files, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesAndMoves)
         ASSERT_EQ(korr::moveFiles({text(renamed)}, {text(target)}), 0u);
         EXPECT_EQ(readFile(target / (std::string("r-") + name)), name);
     }
-    // Every name is still its own entry: none became another's U+FFFD form.
-    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()),
-              std::ssize(names));
+    // Every name is still its own entry, and a scan lists each by its bytes.
+    korr::ScanFolderOptions options;
+    options.folder = text(target);
+    std::vector<String> scanned;
+    ASSERT_TRUE(korr::scanFolder(options, "*", scanned));
+    ASSERT_EQ(scanned.size(), std::size(names));
+    for (const String& path : scanned)
+        EXPECT_TRUE(fs::is_regular_file(korr::nativeBytesOfPath(path)));
 }

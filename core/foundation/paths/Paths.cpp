@@ -471,7 +471,7 @@ String GenerateTemporaryFileName(const String& prefix, const String& folder)
     String where = folder.empty() ? tempPath() : folder;
     if (!platform::createTemporaryFile(native(where), native(prefix.mid(0, 3)), path))
         throw WinApiException(translate("GenerateTemporaryFileName()"), platform::lastError());
-    return String::fromUtf8(path);
+    return pathFromNativeBytes(path);
 }
 
 String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFolder)
@@ -481,7 +481,7 @@ String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFo
     if (!platform::createTemporaryFile(native(where), native(prefix.mid(0, 3)), path))
         throw WinApiException(translate("GenerateTemporaryFileNameSubDir()"),
                               platform::lastError());
-    return String::fromUtf8(path);
+    return pathFromNativeBytes(path);
 }
 
 bool copyFile(const String& from, const String& to, bool overwrite)

@@ -21,8 +21,7 @@ bool sameFileSystem(const String& a, const String& b)
     platform::FileStatus sa;
     platform::FileStatus sb;
     return platform::fileStatus(nativeBytesOfPath(a), sa) &&
-           platform::fileStatus(nativeBytesOfPath(b), sb) &&
-           sa.device == sb.device;
+           platform::fileStatus(nativeBytesOfPath(b), sb) && sa.device == sb.device;
 }
 
 } // namespace

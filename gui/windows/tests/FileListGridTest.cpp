@@ -238,11 +238,10 @@ TEST_F(FileListGridTest, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesMovesAndN
     EXPECT_EQ(korr::testing::readFile(root / "y\xff.cal"), "x");
     EXPECT_FALSE(fs::exists(root / "x\xff.cal"));
 
-    ASSERT_TRUE(pumpUntil([&] {
-        return model->indexOfPath(ShellPath::fromPath(text(root / "y\xff.cal"))) >= 0;
-    }));
-    EXPECT_TRUE(grid->dropFiles({text(root / "y\xff.cal")}, model->indexOfPath(ShellPath::fromPath(
-                                                                text(folder)))));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return model->indexOfPath(ShellPath::fromPath(text(root / "y\xff.cal"))) >= 0; }));
+    EXPECT_TRUE(grid->dropFiles({text(root / "y\xff.cal")},
+                                model->indexOfPath(ShellPath::fromPath(text(folder)))));
     EXPECT_EQ(korr::testing::readFile(folder / "y\xff.cal"), "x");
 
     grid->setFolder(ShellPath::fromPath(text(folder)));

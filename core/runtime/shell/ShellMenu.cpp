@@ -106,9 +106,10 @@ bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
     if (verb == "copypath") {
         if (!g_host)
             return platform::failWith(platform::ERROR_NOT_SUPPORTED);
+        // Clipboard text is text: bytes that are no UTF-8 go as U+FFFD.
         String text;
         for (const String& path : paths)
-            text += text.empty() ? path : "\n" + path;
+            text += text.empty() ? displayPathText(path) : "\n" + displayPathText(path);
         g_host->setClipboardText(text);
         return true;
     }

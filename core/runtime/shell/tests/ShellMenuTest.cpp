@@ -363,6 +363,10 @@ TEST_F(ShellMenuTest, NamesThatAreNoUtf8KeepTheirBytes)
     EXPECT_TRUE(fs::is_regular_file(link));
     EXPECT_EQ(nativeBytesOfPath(resolveShellLink(text(link))), (src / "a\xff.cal").native());
 
+    host.choose = "copypath";
+    EXPECT_TRUE(showItemMenu(nullptr, {nodeOf(src / "a\xff.cal")}, 0, 0, nullptr, 0));
+    EXPECT_EQ(host.clipboardText, displayPathText(text(src / "a\xff.cal")));
+
     host.choose = "newfolder";
     EXPECT_TRUE(showBackgroundMenu(nullptr, nodeOf(src), 0, 0));
     EXPECT_TRUE(fs::is_directory(src / "New Folder"));

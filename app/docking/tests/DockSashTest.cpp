@@ -1,7 +1,7 @@
 #include "app/docking/DockSash.h"
 
 #include "app/docking/DockSashHint.h"
-#include "app/docking/IDockSashHandler.h"
+#include "app/docking/model/IDockSashHandler.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "testing/KeyEvents.h"
 

@@ -16,6 +16,7 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/docking/model/IDockAreaHost.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 
 #include <string>
@@ -86,10 +87,7 @@ public:
     void gatherTabs(DockTabList&) override {}
     void onVisibilityChanged(bool) override {}
     bool isEmpty() override { return !content; }
-    int indexOf(DockComponent* child) override
-    {
-        return child && child == content.get() ? 0 : -1;
-    }
+    int indexOf(DockComponent* child) override { return child && child == content.get() ? 0 : -1; }
 
     void resize(int width, int height)
     {
@@ -176,6 +174,43 @@ inline void registerTestKinds()
     registerDockingKinds();
     componentKinds().registerKind<TestLeaf>(korr::String("TestLeaf"));
     componentKinds().registerKind<TestSizer>(korr::String("TestSizer"));
+}
+
+template <class T>
+korr::RefCountedGuardedPtr<T> make()
+{
+    return korr::RefCountedGuardedPtr<T>(new T());
+}
+
+// A component written as the document element "component" of an XML text.
+inline korr::String writeLayoutXml(DockComponentPtr component)
+{
+    korr::ArchiveXml archive(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement element(L"component", archive);
+        componentKinds().serializeComponent(archive, component, nullptr, nullptr);
+    }
+    korr::String xml;
+    archive.writeToString(xml, false);
+    return xml;
+}
+
+// The component of such a text, read into `area` (may be null); the
+// archive's reports are appended to `reports` when given.
+inline DockComponentPtr readLayoutXml(const korr::String& xml,
+                                      std::vector<korr::String>* reports = nullptr,
+                                      DockComponent* area = nullptr)
+{
+    korr::ArchiveXml archive(korr::ArchiveRead);
+    archive.readFromString(xml);
+    if (reports)
+        archive.reportSignal().connect(
+            [reports](const korr::String& text) { reports->push_back(text); });
+    DockComponentPtr component;
+    korr::ArchiveElement element(L"component", archive);
+    if (element)
+        componentKinds().serializeComponent(archive, component, area, area);
+    return component;
 }
 
 } // namespace txcore::testing

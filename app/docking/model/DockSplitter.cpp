@@ -234,7 +234,8 @@ void DockSplitter::setPanes(int orientation, DockComponent* first, DockComponent
         makeSash();
 
     splitter::Sizes sizes{size1_, size2_};
-    if (first_ && second_) {
+    // Lengths read from a layout are the user's: they stand as written.
+    if (first_ && second_ && !restoring_) {
         const auto paneAxis = [this](DockComponent& pane) {
             const AxisGeometry& axis = splitAxisOf(pane);
             splitter::PaneAxis p;
@@ -631,6 +632,10 @@ void DockSplitter::serialize(korr::Archive& archive)
 {
     DockSizer::serialize(archive);
     const bool loading = archive.loading();
+    // The panes are the splitter's own fields: a sizer child list in a
+    // layout has no place here.
+    if (loading)
+        childList().clear();
 
     int orientation = orientation_;
     if (archive.binary()) {
@@ -686,6 +691,12 @@ void DockSplitter::serialize(korr::Archive& archive)
     for (const DockComponentPtr& pane : panes)
         if (pane && pane->state() != DockState::Docked)
             pane->setVisible(false);
+    struct Restoring
+    {
+        bool& flag;
+        explicit Restoring(bool& on) : flag(on) { flag = true; }
+        ~Restoring() { flag = false; }
+    } restoring(restoring_);
     setPanes(orientation, panes[0].get(), panes[1].get());
 }
 

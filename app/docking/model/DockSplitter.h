@@ -21,9 +21,12 @@
 // - the maximum size is taken over the panes that are shown (summed along
 //   the split axis, the larger across it), so an auto-hidden pane 1 does not
 //   make the splitter's maximum 0; an unbounded maximum stays unbounded;
+// - a layout's pane lengths are restored as written: the best sizes and
+//   priorities that settle a new pair of panes do not override them;
 // - a layout's proportion that is not finite or lies outside 0..1 is
-//   computed again from its sizes; a numeric orientation outside 0..2 reads
-//   as 0.
+//   computed again from its sizes, a negative length counting 0; a numeric
+//   orientation outside 0..2 reads as 0; a "components" list inside a
+//   splitter is not read (its panes are its own).
 //
 // No operation reports an error. Main thread only.
 #include "app/docking/model/DockSizer.h"
@@ -131,6 +134,8 @@ private:
     double proportion_ = 0.5;
     int size1_ = 1;
     int size2_ = 1;
+    // Set while a layout being read sets the panes.
+    bool restoring_ = false;
 };
 
 } // namespace txcore

@@ -47,10 +47,11 @@ int toPixels(double value)
 
 double proportionOf(int size1, int size2)
 {
-    const double sum = static_cast<double>(size1) + static_cast<double>(size2);
-    if (sum == 0.0)
+    const double one = std::max(size1, 0);
+    const double two = std::max(size2, 0);
+    if (one + two == 0.0)
         return 0.5;
-    return static_cast<double>(size1) / sum;
+    return one / (one + two);
 }
 
 double checkedProportion(double proportion, int size1, int size2)
@@ -64,8 +65,14 @@ double checkedProportion(double proportion, int size1, int size2)
 
 Sizes sizesFromProportion(int length, int sash, double proportion)
 {
-    const int room = available(length, sash);
-    const int size1 = toPixels(room * proportion);
+    const int room = std::max(available(length, sash), 0);
+    const double share = room * proportion;
+    int size1 = toPixels(share);
+    // A share that misses the next whole pixel only by rounding error (the
+    // proportion of two lengths, times their sum) is that pixel: lengths
+    // read back from a layout stay as they were written.
+    if (std::isfinite(share) && size1 < room && share + 1e-9 * (1.0 + std::abs(share)) >= size1 + 1)
+        ++size1;
     return {size1, saturate(std::int64_t{room} - size1)};
 }
 

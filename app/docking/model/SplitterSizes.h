@@ -35,8 +35,8 @@ struct Sizes
 // Truncates towards zero, saturating at the int range; NaN gives 0.
 int toPixels(double value);
 
-// The share of pane 1: size1 / (size1 + size2); 0.5 when the sum is 0, where
-// the division has no result.
+// The share of pane 1: size1 / (size1 + size2), a negative length counting
+// 0; 0.5 when the sum is 0, where the division has no result.
 double proportionOf(int size1, int size2);
 
 // A stored proportion as read from a layout: one that is not finite or lies
@@ -44,8 +44,9 @@ double proportionOf(int size1, int size2);
 // lies outside 0..1).
 double checkedProportion(double proportion, int size1, int size2);
 
-// available = length - sash; size1 = available x proportion (truncated),
-// size2 = the rest.
+// available = length - sash (0 when negative); size1 = available x
+// proportion (truncated; a product within rounding error below a whole
+// pixel counts as that pixel), size2 = the rest.
 Sizes sizesFromProportion(int length, int sash, double proportion);
 
 // Keeps the pair inside the length: negatives become 0; with both panes

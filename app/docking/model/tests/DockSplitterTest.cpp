@@ -531,6 +531,9 @@ TEST_F(DockSplitterTest, ArchiveRoundTrip)
     build(DockSplitter::kRows, 300, 404);
     splitter->setSizes(100, 300);
     two->hide();
+    // What would settle a new pair of panes does not move the stored sash.
+    two->geometry().priority = 1;
+    one->geometry().vert.best = 50;
 
     // Text, and the binary form that stores the orientation as a number.
     for (bool binary : {false, true}) {

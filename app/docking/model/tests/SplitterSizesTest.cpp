@@ -1,5 +1,6 @@
 #include "app/docking/model/SplitterSizes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -37,7 +38,9 @@ TEST(SplitterSizes, ProportionAndTheSizesItGives)
     EXPECT_DOUBLE_EQ(proportionOf(1, 3), 0.25);
     // No room at all: the panes share equally once there is some.
     EXPECT_DOUBLE_EQ(proportionOf(0, 0), 0.5);
-    EXPECT_DOUBLE_EQ(proportionOf(5, -5), 0.5);
+    // A negative length counts as none.
+    EXPECT_DOUBLE_EQ(proportionOf(5, -5), 1.0);
+    EXPECT_DOUBLE_EQ(proportionOf(-5, -5), 0.5);
 
     struct Case
     {
@@ -47,10 +50,21 @@ TEST(SplitterSizes, ProportionAndTheSizesItGives)
     };
     for (const Case& c : {Case{404, 4, 0.5, {200, 200}}, Case{504, 4, 0.5, {250, 250}},
                           Case{104, 4, 0.25, {25, 75}}, Case{11, 0, 0.5, {5, 6}},
-                          Case{0, 0, 0.5, {0, 0}}, Case{2, 4, 0.5, {-1, -1}}}) {
+                          Case{0, 0, 0.5, {0, 0}}, Case{2, 4, 0.5, {0, 0}}}) {
         SCOPED_TRACE(::testing::Message() << c.length << " " << c.proportion);
         EXPECT_EQ(sizesFromProportion(c.length, c.sash, c.proportion), c.expected);
     }
+}
+
+// Lengths that fill the room give themselves back through their proportion,
+// whatever rounding the division and the product bring.
+TEST(SplitterSizes, LengthsComeBackFromTheirProportion)
+{
+    for (int room : {1, 3, 49, 97, 1000, 1919, 65535})
+        for (int size1 = 0; size1 <= room; size1 += std::max(1, room / 97)) {
+            const Sizes back = sizesFromProportion(room + 4, 4, proportionOf(size1, room - size1));
+            ASSERT_EQ(back, (Sizes{size1, room - size1})) << room;
+        }
 }
 
 TEST(SplitterSizes, ProportionReadFromALayoutIsCheckedAgainstTheSizes)
@@ -66,8 +80,7 @@ TEST(SplitterSizes, ProportionReadFromALayoutIsCheckedAgainstTheSizes)
     for (const Case& c :
          {Case{0.3, 1, 1, 0.3}, Case{0.0, 1, 1, 0.0}, Case{1.0, 1, 1, 1.0}, Case{nan, 1, 3, 0.25},
           Case{inf, 3, 1, 0.75}, Case{-inf, 0, 0, 0.5}, Case{-0.1, 1, 1, 0.5}, Case{1.5, 0, 4, 0.0},
-          // Sizes that give no share either.
-          Case{nan, -6, 5, 0.5}, Case{2.0, 7, -3, 0.5}}) {
+          Case{nan, -6, 5, 0.0}, Case{2.0, 7, -3, 1.0}}) {
         SCOPED_TRACE(::testing::Message() << c.stored << " " << c.size1 << "/" << c.size2);
         EXPECT_DOUBLE_EQ(checkedProportion(c.stored, c.size1, c.size2), c.expected);
     }

@@ -249,7 +249,13 @@ void DockSplitter::setPanes(int orientation, DockComponent* first, DockComponent
         };
         sizes = splitter::settlePanes(sizes, paneAxis(*first_), paneAxis(*second_), hadBoth);
     }
-    setSizes(sizes.size1, sizes.size2);
+    if (restoring_) {
+        // The proportion as read, too: it is the share the user left, which
+        // the lengths may no longer show (a pane held at its minimum).
+        showSizes();
+    } else {
+        setSizes(sizes.size1, sizes.size2);
+    }
     notifyLayoutChanged();
 }
 
@@ -308,6 +314,11 @@ void DockSplitter::setSizes(int size1, int size2)
     size2_ = size2;
     updateProportion();
     sizesFromProportion();
+    showSizes();
+}
+
+void DockSplitter::showSizes()
+{
     arrange(2);
     if (DockComponent* area = dockArea(); area && areaServices()) {
         area->layout();

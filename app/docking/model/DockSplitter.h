@@ -21,8 +21,11 @@
 // - the maximum size is taken over the panes that are shown (summed along
 //   the split axis, the larger across it), so an auto-hidden pane 1 does not
 //   make the splitter's maximum 0; an unbounded maximum stays unbounded;
-// - a layout's pane lengths are restored as written: the best sizes and
-//   priorities that settle a new pair of panes do not override them;
+// - a layout's pane lengths and proportion are restored as written: the
+//   best sizes and priorities that settle a new pair of panes do not
+//   override them;
+// - when the two minimums do not fit, pane 1 keeps its minimum (the lengths
+//   would otherwise flip between the two on every layout);
 // - a layout's proportion that is not finite or lies outside 0..1 is
 //   computed again from its sizes, a negative length counting 0; a numeric
 //   orientation outside 0..2 reads as 0; a "components" list inside a
@@ -119,6 +122,8 @@ private:
     int splitLength() { return splitAxis().size; }
     void updateProportion();
     void sizesFromProportion();
+    // Arranges the panes and lays the area out and repaints it.
+    void showSizes();
     void destroySash();
     void showSash(bool on);
     void makeSash();

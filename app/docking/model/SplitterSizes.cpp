@@ -88,6 +88,12 @@ Sizes clampSizes(Sizes sizes, int length, int sash, const PaneAxis& first, const
         } else if (second.min > -1 && s2 < second.min) {
             s2 = second.min;
             s1 = saturate(std::int64_t{room} - s2);
+            // Both minimums do not fit: pane 1 keeps its own, as above, so
+            // that clamping again changes nothing.
+            if (first.min > -1 && s1 < first.min) {
+                s1 = first.min;
+                s2 = saturate(std::int64_t{room} - s1);
+            }
         }
     }
     s1 = std::max(s1, 0);

@@ -51,7 +51,8 @@ Sizes sizesFromProportion(int length, int sash, double proportion);
 
 // Keeps the pair inside the length: negatives become 0; with both panes
 // visible, a pane below its minimum gets it (pane 1 first) and the other the
-// rest; then pane 2 no longer than available, or pane 1 no longer than
+// rest, pane 1 keeping its minimum when both do not fit (so that clamping
+// again changes nothing); then pane 2 no longer than available, or pane 1 no longer than
 // available when it exceeds the whole length.
 Sizes clampSizes(Sizes sizes, int length, int sash, const PaneAxis& first, const PaneAxis& second);
 

@@ -308,8 +308,9 @@ TEST_F(DockSplitterTest, DisposeCollapsesIntoTheRemainingPane)
                         c.panes > 1 ? leaf2.get() : nullptr);
         split->dispose();
         ASSERT_EQ(box->childCount(), c.childrenAfter);
-        if (c.panes == 2)
+        if (c.panes == 2) {
             EXPECT_EQ(box->childAt(0), split.get());
+        }
         if (c.panes == 1) {
             EXPECT_EQ(box->childAt(0), leaf1.get());
             EXPECT_EQ(leaf1->parent(), box.get());

@@ -107,6 +107,9 @@ TEST(SplitterSizes, ClampSizes)
              Case{"pane 1 below its minimum", {20, 280}, pane(50), pane(10), {50, 250}},
              Case{"pane 2 below its minimum", {280, 20}, pane(10), pane(50), {250, 50}},
              Case{"pane 1 first when both are short", {20, 20}, pane(50), pane(50), {50, 250}},
+             // 300 cannot hold both: the result is stable under clamping.
+             Case{"minimums that do not fit, once", {100, 200}, pane(200), pane(200), {200, 100}},
+             Case{"minimums that do not fit, again", {200, 100}, pane(200), pane(200), {200, 100}},
              Case{"minimum -1 lets a pane shrink to 0", {0, 300}, pane(-1), pane(-1), {0, 300}},
              Case{
                  "minimum of a hidden pane is not looked at", {20, 280}, hidden, pane(), {20, 280}},

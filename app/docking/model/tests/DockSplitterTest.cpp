@@ -327,6 +327,14 @@ TEST_F(DockSplitterTest, SashExistsWhileBothPanesAndAnAreaDo)
     loose->setPanes(DockSplitter::kColumns, a.get(), b.get());
     EXPECT_EQ(loose->sash(), nullptr);
     EXPECT_EQ(loose->sashThickness(), 0);
+    // Put into an area, it makes its sash and takes its panes along.
+    area->setContent(loose.get());
+    EXPECT_NE(loose->sash(), nullptr);
+    EXPECT_EQ(a->dockArea(), area.get());
+    EXPECT_EQ(b->dockArea(), area.get());
+    area->setContent(nullptr);
+    loose = korr::RefCountedGuardedPtr<DockSplitter>();
+    EXPECT_EQ(sashes, 0);
 
     build(DockSplitter::kColumns, 404, 300);
     EXPECT_EQ(sashes, 1);

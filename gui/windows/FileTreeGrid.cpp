@@ -69,9 +69,10 @@ FileTreeGrid::FileTreeGrid(wxWindow* parent)
     model_->changed.connect(this, [this](const ModelSelection&, const Model*) { onTreeChanged(); });
     viewport()->SetDropTarget(new FileTreeGridDropTarget(this));
     dragStarted.connect(this, &FileTreeGrid::onDragStarted);
-    contextMenuRequestedAt.connect(this, [this](ModelIndex index, wxPoint screen) {
-        if (index.isValid())
-            model_->showContextMenu(index, this, screen.x, screen.y);
+    contextMenuRequestedAt.connect(this, [this](ModelIndex, wxPoint screen) {
+        const ModelIndex folder = firstSelectedFolder();
+        if (folder.isValid())
+            model_->showContextMenu(folder, this, screen.x, screen.y);
     });
     autosizeColumn();
 }
@@ -90,16 +91,20 @@ FileTreeGrid::~FileTreeGrid()
     detachModel();
 }
 
+ModelIndex FileTreeGrid::firstSelectedFolder() const
+{
+    // The selection holds whole rows of the flattened tree; the model's
+    // index is that of the row's first cell.
+    const ModelSelection& shown = AbstractModelGrid::selection();
+    Model* view = model();
+    if (shown.isEmpty() || !view)
+        return ModelIndex();
+    return view->mapToRoot(view->index(shown.first().row(), 0));
+}
+
 ShellPath FileTreeGrid::selectedPath() const
 {
-    const ModelSelection& shown = AbstractModelGrid::selection();
-    if (shown.isEmpty())
-        return ShellPath();
-    const ModelIndex first = shown.first();
-    Model* view = model();
-    if (!view)
-        return ShellPath();
-    return model_->shellPath(view->mapToRoot(view->index(first.row(), 0)));
+    return model_->shellPath(firstSelectedFolder());
 }
 
 void FileTreeGrid::onSelectionChanged(const ModelSelection&)
@@ -206,7 +211,9 @@ void FileTreeGrid::keepSelection()
     const ModelIndex index = model_->indexOf(node);
     const ShellPath found = model_->shellPath(index);
     const bool same = found.equals(currentPath_);
-    if (same && rootSelection().count() == 1 && model_->node(rootSelection().first()) == node)
+    const ModelIndex selected = firstSelectedFolder();
+    if (same && selected.isValid() && model_->node(selected) == node &&
+        AbstractModelGrid::selection().count() == 1)
         return;
     {
         FlagScope applyingScope(applying_);

@@ -57,6 +57,8 @@ public:
     String currentPathText() const { return currentPath_.fileSystemPath(); }
     // The folder of the first selected row; invalid when none.
     ShellPath selectedPath() const;
+    // Its index in the tree model; invalid when none.
+    ModelIndex firstSelectedFolder() const;
     // A selectPath still waiting for the tree to read its way.
     bool selectionPending() const { return pendingSelection_; }
 

@@ -7,6 +7,7 @@
 #include "core/models/filetree/FileTreeModel.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "core/runtime/shell/ShellFolder.h"
+#include "core/runtime/shell/ShellMenu.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/windows/FileDragDrop.h"
 
@@ -140,8 +141,9 @@ TEST_F(FileTreeGridTest, SelectPathOpensOneLevelPerChangeAndSelectsTheFolderReac
             std::vector<std::string> names;
             for (std::size_t i = 0; i < opened.size(); ++i) {
                 names.push_back(opened[i].second);
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_LT(opened[i - 1].first, opened[i].first) << opened[i].second;
+                }
             }
             EXPECT_EQ(names, (std::vector<std::string>{"Computer", "Home", "a", "b", "c", "d"}));
         }
@@ -281,8 +283,69 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
     };
     send(wxEVT_LEFT_DOWN, p);
     send(wxEVT_MOTION, p + wxPoint(0, 40));
-    setFileDragLoop(std::move(previous));
     EXPECT_EQ(offered, std::vector<wxString>{pathText(home / "m")});
     EXPECT_FALSE(grid->viewport()->HasCapture());
     EXPECT_TRUE(selectedIs(home / "m"));
+
+    // The root has no file-system path: nothing to drag.
+    offered.clear();
+    grid->selectRow(0);
+    send(wxEVT_LEFT_DOWN, at(0));
+    send(wxEVT_MOTION, at(0) + wxPoint(0, 40));
+    send(wxEVT_LEFT_UP, at(0) + wxPoint(0, 40));
+    setFileDragLoop(std::move(previous));
+    EXPECT_TRUE(offered.empty());
+}
+
+TEST_F(FileTreeGridTest, TheColumnFillsTheWindowAndGrowsForAWideRow)
+{
+    reach(home);
+    const int client = grid->GetClientSize().GetWidth();
+    EXPECT_GE(grid->columnWidth(0), client);
+    const std::string wide(120, 'w');
+    fs::create_directories(home / "m" / wide);
+    reach(home / "m", true);
+    ASSERT_TRUE(pumpUntil([&] { return rowOf(home / "m" / wide) >= 0; }));
+    EXPECT_GT(grid->columnWidth(0), client);
+}
+
+namespace {
+
+// Chooses the menu's New Folder.
+class NewFolderHost : public ShellMenuHost
+{
+public:
+    int trackMenu(wxWindow*, const ShellMenu& menu, int, int) override
+    {
+        ++shown;
+        for (const ShellMenuItem& item : menu.items)
+            if (item.verb == "newfolder")
+                return item.command;
+        return 0;
+    }
+    void setClipboardText(const String&) override {}
+    bool clipboardFiles(std::vector<String>&, bool&) override { return false; }
+    void showMessage(wxWindow*, const String&, const String&) override {}
+
+    int shown = 0;
+};
+
+} // namespace
+
+TEST_F(FileTreeGridTest, TheFolderMenuRunsOnTheSelectedFolderAndTheTreeFollows)
+{
+    reach(home / "z", true);
+    NewFolderHost host;
+    ShellMenuHost* previous = setShellMenuHost(&host);
+    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, grid->GetId(),
+                             grid->viewport()->ClientToScreen(at(rowOf(home / "z"))));
+    event.SetEventObject(grid->viewport());
+    grid->viewport()->ProcessWindowEvent(event);
+    setShellMenuHost(previous);
+    EXPECT_EQ(host.shown, 1);
+    ASSERT_TRUE(pumpUntil([&] {
+        return grid->rowCount() > 0 && rowOf(home / "z") >= 0 &&
+               grid->treeModel()->findNode(path(home / "z"))->childCount() == 1;
+    }));
+    EXPECT_TRUE(selectedIs(home / "z"));
 }

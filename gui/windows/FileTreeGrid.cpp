@@ -303,15 +303,17 @@ void FileTreeGrid::onDragStarted(GridCellEvent&)
     if (paths.empty())
         return;
     GuardedPtr<FileTreeGrid> self(this);
-    runFileDrag(this, paths);
-    if (!self)
-        return;
-    // The platform's loop took the pointer: the press that began the drag
+    // The platform's loop takes the pointer: the press that began the drag
     // never sees its release here.
     if (viewport()->HasCapture())
         viewport()->ReleaseMouse();
+    runFileDrag(this, paths);
+    if (!self)
+        return;
     wxMouseCaptureLostEvent lost;
     onCaptureLost(lost);
+    // A drag that ended over this grid leaves no highlight behind.
+    clearDropIndicators();
     endDrag();
     if (self)
         model_->refreshAll();

@@ -270,6 +270,9 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
         if (fileData)
             for (const wxString& name : fileData->GetFilenames())
                 offered.push_back(name);
+        // Over the tree itself, then let go where nothing takes it.
+        const wxPoint over = at(0);
+        grid->viewport()->GetDropTarget()->OnDragOver(over.x, over.y, wxDragMove);
         return int(wxDragNone);
     });
     // A press on the selected row and a move past the drag threshold.
@@ -284,6 +287,7 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
     send(wxEVT_LEFT_DOWN, p);
     send(wxEVT_MOTION, p + wxPoint(0, 40));
     EXPECT_EQ(offered, std::vector<wxString>{pathText(home / "m")});
+    EXPECT_EQ(grid->dropHighlightRow(), -1);
     EXPECT_FALSE(grid->viewport()->HasCapture());
     EXPECT_TRUE(selectedIs(home / "m"));
 

@@ -215,7 +215,8 @@ void FileTreeGrid::keepSelection()
     if (same && selected.isValid() && model_->node(selected) == node &&
         AbstractModelGrid::selection().count() == 1)
         return;
-    {
+    // A folder the user folded away stays folded: it is not revealed.
+    if (tree().mapFromRoot(index).isValid()) {
         FlagScope applyingScope(applying_);
         FlagScope guard(updateGuard_);
         selectModelIndex(index);

@@ -8,9 +8,10 @@
 // the way and expands it, so the tree opens one level per change until the
 // folder itself is selected (and expanded only when asked). After every
 // later change (a refresh, a folder read elsewhere in the tree) the current
-// folder is selected again by its path, so the selection stays on the same
-// folder while rows come and go above it; when the folder itself has gone,
-// its deepest remaining ancestor becomes the current folder.
+// folder, when shown, is selected again by its path, so the selection stays
+// on the same folder while rows come and go above it (a folder inside a
+// folded branch is not revealed); when the folder itself has gone, its
+// deepest remaining ancestor becomes the current folder.
 //
 // The user's selection makes the current folder (pathChanged, then pathText
 // with its file-system path); a selection made by code reports nothing of

@@ -178,13 +178,26 @@ TEST_F(FileTreeGridTest, ARefreshKeepsTheFolderSelectedWhileRowsComeAndGoAboveIt
     EXPECT_TRUE(selectedIs(home / "z"));
     EXPECT_EQ(changes.size(), 1u);
 
+    // Folded away by the user, it stays folded over a refresh.
+    const ModelIndex homeIndex =
+        grid->treeModel()->indexOf(grid->treeModel()->findNode(path(home)));
+    grid->setExpandedRoot(homeIndex, false);
+    grid->refresh();
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(grid->isExpandedRoot(homeIndex));
+    EXPECT_LT(rowOf(home / "z"), 0);
+    grid->setExpandedRoot(homeIndex, true);
+    grid->selectRow(rowOf(home / "z"));
+    ASSERT_TRUE(selectedIs(home / "z"));
+    changes.clear();
+
     // The folder itself goes: its parent becomes current and is reported.
     fs::remove_all(home / "z");
     grid->refresh();
     ASSERT_TRUE(pumpUntil([&] { return rowOf(home / "z") < 0; }));
     korr::testing::pumpEvents();
     EXPECT_TRUE(selectedIs(home));
-    ASSERT_EQ(changes.size(), 2u);
+    ASSERT_EQ(changes.size(), 1u);
     EXPECT_TRUE(changes.back().equals(path(home)));
 }
 

@@ -9,6 +9,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/DropDownPlacement.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"
@@ -217,6 +218,10 @@ public:
 
 FileAddressBar::FileAddressBar(wxWindow* parent)
 {
+    Bind(wxEVT_PAINT, &FileAddressBar::onPaint, this);
+    Bind(wxEVT_SIZE, &FileAddressBar::onSize, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : mouseEventTypes())
+        Bind(type, &FileAddressBar::onMouse, this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
            "panel");
@@ -786,12 +791,4 @@ void FileAddressBar::onMouse(wxMouseEvent& event)
     Refresh();
 }
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(FileAddressBar, wxPanel)
-    EVT_PAINT(FileAddressBar::onPaint)
-    EVT_SIZE(FileAddressBar::onSize)
-    EVT_MOUSE_EVENTS(FileAddressBar::onMouse)
-wxEND_EVENT_TABLE()
-
 } // namespace korr::gui::wx
-// clang-format on

@@ -1,5 +1,7 @@
 #include "gui/windows/FileListModel.h"
 
+#include "gui/windows/FileListModelIcons.h"
+
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/FileListThread.h"
@@ -71,7 +73,8 @@ String fileListSizeText(std::uint64_t size)
            String(L" KB");
 }
 
-FileListModel::FileListModel(wxWindow* owner) : d_(std::make_unique<FileListData>(owner))
+FileListModel::FileListModel(wxWindow* owner)
+    : d_(std::make_unique<FileListData>(owner)), iconTheme_(desktopFileTypeIconTheme())
 {
     d_->thread.finished.connect(this, &FileListModel::onListReady);
     d_->thread.start();
@@ -276,8 +279,15 @@ ui::Icon FileListModel::iconForExtension(const String& extension) const
     } catch (const std::exception&) {
         result = ui::Icon();
     }
+    if (result.isEmpty() && iconTheme_)
+        result = iconTheme_->fileTypeIcon(extension);
     iconCache_[key] = result;
     return result;
+}
+
+void FileListModel::setIconTheme(std::shared_ptr<FileTypeIconTheme> theme)
+{
+    iconTheme_ = std::move(theme);
 }
 
 ui::Icon FileListModel::icon(int row) const
@@ -297,14 +307,22 @@ ui::Icon FileListModel::icon(int row) const
         }
     }
     if (const ShellIdList* id = it->idList.get()) {
-        ui::Icon shell = ShellNode::icon(*id, shellIconSmall);
-        if (shell.isEmpty())
-            shell = ShellNode::icon(*id, shellIconSmall | shellIconOpen);
-        if (!shell.isEmpty()) {
-            it->icon = shell;
-            it->iconName = shell.name();
+        // The shell names its icon ("folder", "user-home", "text-x-generic");
+        // the theme draws it, else the GUI library's own image does.
+        bool open = false;
+        ui::Icon named = ShellNode::icon(*id, shellIconSmall);
+        if (named.isEmpty()) {
+            named = ShellNode::icon(*id, shellIconSmall | shellIconOpen);
+            open = true;
         }
-        return shell;
+        ui::Icon shown;
+        if (!named.isEmpty() && iconTheme_)
+            shown = iconTheme_->namedIcon(named.name());
+        if (shown.isEmpty())
+            shown = toolkitFileIcon(it->isFolder(), open);
+        it->icon = shown;
+        it->iconName = named.isEmpty() ? Icon(shown).name() : named.name();
+        return shown;
     }
     return ui::Icon();
 }

@@ -12,7 +12,10 @@
 // keeps the previous rows, and only the list of the newest request is taken.
 // The folder is watched and listed again when it changes. Renaming goes
 // through the shell's file operation, which never replaces an existing entry.
-// Icons are cached per extension for the life of the model, failures too.
+// A file's icon is the registry's DefaultIcon file for its extension, else
+// the icon theme's for the MIME type its name gives, else the icon theme's
+// (or, lacking one, the GUI library's own) file or folder image. Icons by
+// extension are cached for the life of the model, failures too.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
@@ -34,6 +37,7 @@ struct FileListItem;
 namespace korr::gui::wx {
 
 struct FileListData;
+class FileTypeIconTheme;
 
 class FileListModel : public Model
 {
@@ -82,8 +86,12 @@ public:
     ModelSelection selectionFromPaths(const std::vector<ShellPath>& paths) const;
 
     ui::Icon icon(int row) const;
-    // The icon the registry names for files of an extension (".cal"), cached.
+    // The icon for files of an extension (".cal"): the registry's, else the
+    // icon theme's by MIME type; cached, an empty result too.
     ui::Icon iconForExtension(const String& extension) const;
+    // The icon theme asked after the registry (the desktop's at first); null
+    // for none. Icons found before stay cached.
+    void setIconTheme(std::shared_ptr<FileTypeIconTheme> theme);
 
     String text(const ModelIndex& index, int role) const override;
     Variant data(const ModelIndex& index, int role) const override;
@@ -116,6 +124,7 @@ private:
     std::unique_ptr<FileListData> d_;
     std::vector<int> kinds_{0};
     mutable std::unordered_map<std::string, ui::Icon> iconCache_;
+    std::shared_ptr<FileTypeIconTheme> iconTheme_;
 };
 
 // The size column's text: size / 1024 (truncated) with the locale's grouping

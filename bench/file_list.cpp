@@ -1,9 +1,10 @@
 // Listing a folder of 100,000 files for the file browser's list.
 //
 // BM_FileListFirstPaint: from setFolder until the list model holds every row,
-// the rows are ordered by the name column's sort values (as the list's
-// sorting proxy does) and the cells of the first screen (40 rows: name,
-// size, type, date) have been asked for: the time to the first painted list.
+// the rows are ordered by name through the list's sorting proxy with the
+// model as its sort policy (as the list grid has it) and the cells of the
+// first screen (40 rows: name, size, type, date) have been asked for: the
+// time to the first painted list.
 // BM_PlainReaddirLstatSort, the baseline: readdir, lstat of each entry and a
 // sort by lower-cased name. The aim is at most twice the baseline.
 //
@@ -14,6 +15,7 @@
 // exit. Wall times.
 #include "WxBenchmarkMain.h"
 #include "core/foundation/base/String.h"
+#include "core/models/proxies/ModelProxySort.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/windows/FileListModel.h"
 #include "testing/PathText.h"
@@ -117,18 +119,16 @@ void BM_FileListFirstPaint(benchmark::State& state)
         while (!painted) {
             wxTheApp->ProcessPendingEvents();
             if (model->rowCount() == kEntries) {
-                std::vector<int> rows(kEntries);
-                for (int i = 0; i < kEntries; ++i)
-                    rows[i] = i;
-                std::vector<korr::String> keys(kEntries);
-                for (int i = 0; i < kEntries; ++i)
-                    keys[i] = model->data(model->index(i, 0), korr::SortRole).toString();
-                std::sort(rows.begin(), rows.end(),
-                          [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+                korr::ModelProxySort proxy;
+                proxy.setSourceModel(model.get());
+                proxy.setSortPolicy(model.get());
+                proxy.setSort(0, korr::ModelSortMode::Ascending);
+                if (proxy.rowCount() != kEntries)
+                    state.SkipWithError("the proxy lost rows");
                 for (int r = 0; r < 40; ++r)
                     for (int c = 0; c < 4; ++c)
                         benchmark::DoNotOptimize(
-                            model->text(model->index(rows[r], c), korr::DisplayRole));
+                            proxy.text(proxy.index(r, c), korr::DisplayRole));
                 painted = true;
             }
             const auto now = Clock::now();

@@ -445,6 +445,57 @@ ModelFlags FileListModel::flags(const ModelIndex&) const
     return ModelFlags::fromBits(3);
 }
 
+void FileListModel::sort(const Model*, std::vector<int>& rows, int column,
+                         ModelSortMode mode) const
+{
+    if (mode != ModelSortMode::Ascending && mode != ModelSortMode::Descending)
+        return;
+    for (int row : rows)
+        if (!isValidRow(row))
+            return; // a row the list does not have: no order to give
+    const int kind = columnKind(column);
+    auto sign = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+    auto order = [&](int a, int b) -> int {
+        FileListItem& x = *d_->items[a];
+        FileListItem& y = *d_->items[b];
+        switch (kind) {
+        case NameColumn:
+            for (FileListItem* it : {&x, &y})
+                if (it->sortName.empty()) {
+                    fillFileInfo(*it);
+                    it->sortName = FileListItem::makeSortName(it->name, it->isFolder());
+                }
+            return String::compareSign(x.sortName, y.sortName);
+        case SizeColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.size, y.fileInfo.size);
+        case ModifiedColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.lastWrite, y.fileInfo.lastWrite);
+        case CreatedColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.created, y.fileInfo.created);
+        case AccessedColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.lastAccess, y.fileInfo.lastAccess);
+        default:
+            return compare(index(a, column), index(b, column));
+        }
+    };
+    const bool ascending = mode == ModelSortMode::Ascending;
+    auto before = [&](int a, int b) {
+        const int c = order(a, b);
+        return ascending ? c < 0 : c > 0;
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), before);
+}
+
 bool FileListModel::renameItem(const ShellPath& path, const String& newName)
 {
     bool renamed = false;

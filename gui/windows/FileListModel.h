@@ -39,7 +39,11 @@ namespace korr::gui::wx {
 struct FileListData;
 class FileTypeIconTheme;
 
-class FileListModel : public Model
+// Also the sort policy of the list's sorting proxy: it orders rows by the
+// values the listing prepared, without a variant per comparison, and a list
+// that is already in order (the listing hands it over by name) costs one
+// look over it.
+class FileListModel : public Model, public ModelSortPolicy
 {
 public:
     enum ColumnKind : int
@@ -101,6 +105,9 @@ public:
     int columnCount(const ModelIndex& parent = ModelIndex::root()) const override;
     String columnTitle(int column, const ModelIndex& parent = ModelIndex::root()) const override;
     ModelFlags flags(const ModelIndex& index) const override;
+    // The order of compare() over SortRole, stable.
+    void sort(const Model* requester, std::vector<int>& rows, int column,
+              ModelSortMode mode) const override;
 
     // Renames an item of the folder to `newName` (a plain name: no separator,
     // not "." or ".."); never replaces an existing entry. Lists the folder

@@ -433,3 +433,39 @@ TEST(DesktopFileTypeIconTheme, DrawsATypesIconFromTheInstalledTheme)
     EXPECT_TRUE(theme->fileTypeIcon(".korr-no-such-type").isEmpty());
     EXPECT_TRUE(theme->fileTypeIcon("").isEmpty());
 }
+
+TEST_F(FileListModelTest, TheSortPolicyOrdersAsTheSortValuesDo)
+{
+    korr::testing::writeFile(root / "c.cal", std::string(3000, 'x'));
+    korr::testing::writeFile(root / "D.bin", std::string(1, 'x'));
+    show(root, 7);
+    // The generic order: the sort values compared, stable.
+    auto byValues = [&](std::vector<int> rows, int column, ModelSortMode mode) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const int c = model->compare(model->index(a, column), model->index(b, column));
+            return mode == ModelSortMode::Ascending ? c < 0 : c > 0;
+        });
+        return rows;
+    };
+    model->setColumns({0, 1, 2, 3, 4, 5});
+    const std::vector<int> reversed = {6, 5, 4, 3, 2, 1, 0};
+    for (int column = 0; column < 6; ++column)
+        for (ModelSortMode mode : {ModelSortMode::Ascending, ModelSortMode::Descending}) {
+            SCOPED_TRACE(::testing::Message() << "column " << column << " mode "
+                                              << static_cast<int>(mode));
+            std::vector<int> rows = reversed;
+            model->sort(model.get(), rows, column, mode);
+            EXPECT_EQ(rows, byValues(reversed, column, mode));
+        }
+    // The listing hands the rows over in name order.
+    std::vector<int> rows = {0, 1, 2, 3, 4, 5, 6};
+    model->sort(model.get(), rows, 0, ModelSortMode::Ascending);
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    // No order for rows the list lacks, nor without a direction.
+    rows = {3, 99, 1};
+    model->sort(model.get(), rows, 0, ModelSortMode::Ascending);
+    EXPECT_EQ(rows, (std::vector<int>{3, 99, 1}));
+    rows = reversed;
+    model->sort(model.get(), rows, 0, ModelSortMode::None);
+    EXPECT_EQ(rows, reversed);
+}

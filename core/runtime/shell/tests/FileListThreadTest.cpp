@@ -130,6 +130,32 @@ TEST_F(FileListThreadTest, ItemsCarryPathsInformationAndSortNames)
     EXPECT_EQ(items.size(), 6u);
 }
 
+TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
+{
+    // Names that tie in their first six characters, differ in length or in
+    // case, and use characters beyond ASCII: folders first, then by the
+    // lower-cased name, as the list's name sort shows them.
+    const fs::path folder = dir / "order";
+    fs::create_directories(folder / "zeta");
+    fs::create_directories(folder / "Alpha");
+    for (const char* name : {"abcdefz", "ABCDEFA", "abcdef", "abc", "Zulu", "Ã©tÃ©",
+                             "æ¥", "a.cal", "abcdefab"})
+        korr::testing::writeFile(folder / name, "x");
+    const int id = thread.request(requestFor(folder, 2));
+    ASSERT_TRUE(waitFor(id));
+    std::vector<std::unique_ptr<FileListItem>> items;
+    ASSERT_TRUE(thread.takeResults(id, items));
+    std::vector<String> names;
+    for (const auto& item : items)
+        names.push_back(item->name);
+    const std::vector<String> expected = {"Alpha",   "zeta",    "a.cal",
+                                          "abc",     "abcdef",  "ABCDEFA",
+                                          "abcdefab", "abcdefz", "Zulu",
+                                          String::FromUTF8("Ã©tÃ©"),
+                                          String::FromUTF8("æ¥")};
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(FileListThreadTest, NamesThatAreNoUtf8KeepTheirBytes)
 {
     const std::string bytes = "\xff\xfe-\xe9t\xe9.cal";

@@ -138,18 +138,19 @@ int FileListThread::request(const FileListRequest& request)
 
 bool FileListThread::takeResults(int id, std::vector<std::unique_ptr<FileListItem>>& items)
 {
-    std::vector<std::unique_ptr<FileListItem>> old;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (id < 0 || id != currentId_ || busy_)
-            return false;
-        // The finished list is never read by the worker again: it is handed
-        // over rather than copied.
-        old = std::move(items);
-        items = std::move(finishedList_);
-        finishedList_.clear();
-        currentId_ = -1;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (id < 0 || id != currentId_ || busy_)
+        return false;
+    // The finished list is never read by the worker again: it is handed
+    // over rather than copied. The list it replaces goes to the worker to be
+    // freed, so that dropping many items never holds up the caller.
+    for (auto& item : items)
+        discarded_.push_back(std::move(item));
+    items = std::move(finishedList_);
+    finishedList_.clear();
+    currentId_ = -1;
+    if (!discarded_.empty())
+        wake_.notify_all();
     return true;
 }
 
@@ -182,15 +183,25 @@ void FileListThread::run()
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (pendingId_ == -1) {
-                wake_.wait(lock, [&] { return pendingId_ != -1 || !isRunning(); });
-                if (pendingId_ == -1)
+                wake_.wait(lock, [&] {
+                    return pendingId_ != -1 || !discarded_.empty() || !isRunning();
+                });
+                if (pendingId_ == -1) {
+                    stale = std::move(discarded_);
+                    discarded_.clear();
+                    lock.unlock();
+                    stale.clear();
                     continue;
+                }
             }
             request = pending_;
             id = pendingId_;
             currentId_ = id;
             stale = std::move(finishedList_);
             finishedList_.clear();
+            for (auto& item : discarded_)
+                stale.push_back(std::move(item));
+            discarded_.clear();
             busy_ = true;
             pendingId_ = -1;
         }

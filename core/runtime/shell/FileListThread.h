@@ -86,8 +86,8 @@ public:
     // largest int.
     int request(const FileListRequest& request);
     // When `id` is the id being worked on, hands the finished list over into
-    // `items` (deleting what `items` held) and answers true; else false and
-    // nothing changes.
+    // `items` and answers true; what `items` held is freed by the worker. Else
+    // false and nothing changes.
     bool takeResults(int id, std::vector<std::unique_ptr<FileListItem>>& items);
 
     void requestStop() override;
@@ -111,6 +111,8 @@ private:
     int currentId_ = -1;
     bool busy_ = false;
     std::vector<std::unique_ptr<FileListItem>> finishedList_;
+    // Items the main thread let go of, freed by the worker.
+    std::vector<std::unique_ptr<FileListItem>> discarded_;
 };
 
 } // namespace korr

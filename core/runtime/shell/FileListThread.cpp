@@ -34,15 +34,14 @@ bool fileInfoOfNativePath(const std::string& path, FileInfo& out)
     return true;
 }
 
-// A sort name's first six code units packed into two words (21 bits each,
+// A sort name's first nine code units packed into three words (21 bits each,
 // larger units clamped, missing ones 0), with the item's position. Ordering
 // by the words never contradicts the full comparison (names hold no NUL and
 // the packing keeps order), so only equal words need the names themselves;
 // the sort then rarely leaves the array.
 struct SortKey
 {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
+    std::uint64_t words[3] = {0, 0, 0};
     std::uint32_t index = 0;
 };
 
@@ -52,11 +51,11 @@ SortKey sortKeyOf(const String& sortName, std::uint32_t index)
     key.index = index;
     const wchar_t* text = sortName.wc_str();
     const std::size_t length = sortName.length();
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 9; ++i) {
         std::uint64_t unit = 0;
         if (i < length)
             unit = std::min<std::uint64_t>(static_cast<std::uint32_t>(text[i]), 0x1FFFFF);
-        std::uint64_t& word = i < 3 ? key.high : key.low;
+        std::uint64_t& word = key.words[i / 3];
         word = (word << 21) | unit;
     }
     return key;
@@ -70,10 +69,9 @@ void sortBySortName(std::vector<std::unique_ptr<FileListItem>>& items)
     for (std::size_t i = 0; i < items.size(); ++i)
         keys.push_back(sortKeyOf(items[i]->sortName, static_cast<std::uint32_t>(i)));
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
+        for (int w = 0; w < 3; ++w)
+            if (a.words[w] != b.words[w])
+                return a.words[w] < b.words[w];
         const int c = String::compareSign(items[a.index]->sortName, items[b.index]->sortName);
         return c != 0 ? c < 0 : a.index < b.index;
     });

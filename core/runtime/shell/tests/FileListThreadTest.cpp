@@ -132,7 +132,7 @@ TEST_F(FileListThreadTest, ItemsCarryPathsInformationAndSortNames)
 
 TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
 {
-    // Names that tie in their first six characters, differ in length or in
+    // Names that tie in their first nine characters, differ in length or in
     // case, and use characters beyond ASCII: folders first, then by the
     // lower-cased name, as the list's name sort shows them.
     const fs::path folder = dir / "order";
@@ -148,12 +148,30 @@ TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
     std::vector<String> names;
     for (const auto& item : items)
         names.push_back(item->name);
-    const std::vector<String> expected = {"Alpha",   "zeta",    "a.cal",
-                                          "abc",     "abcdef",  "ABCDEFA",
-                                          "abcdefab", "abcdefz", "Zulu",
+    const std::vector<String> expected = {"Alpha",       "zeta",       "a.cal",
+                                          "abc",         "abcdefghi",  "ABCDEFGHIA",
+                                          "abcdefghiab", "abcdefghiz", "Zulu",
                                           String::FromUTF8("Ã©tÃ©"),
                                           String::FromUTF8("æ¥")};
     EXPECT_EQ(names, expected);
+}
+
+TEST_F(FileListThreadTest, AListTakenOverAnotherReplacesIt)
+{
+    // The replaced items are freed by the worker, while it lists or idles,
+    // and those still waiting when it stops go with the thread.
+    std::vector<std::unique_ptr<FileListItem>> items;
+    for (int mode : {2, 1, 0, 1}) {
+        const int id = thread.request(requestFor(root, mode));
+        ASSERT_TRUE(waitFor(id));
+        ASSERT_TRUE(thread.takeResults(id, items));
+        EXPECT_EQ(items.size(), mode == 2 ? 6u : mode == 1 ? 2u : 4u) << mode;
+    }
+    const int id = thread.request(requestFor(root, 2));
+    ASSERT_TRUE(waitFor(id));
+    ASSERT_TRUE(thread.takeResults(id, items));
+    thread.stop();
+    EXPECT_EQ(items.size(), 6u);
 }
 
 TEST_F(FileListThreadTest, NamesThatAreNoUtf8KeepTheirBytes)

@@ -138,8 +138,8 @@ TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
     const fs::path folder = dir / "order";
     fs::create_directories(folder / "zeta");
     fs::create_directories(folder / "Alpha");
-    for (const char* name : {"abcdefz", "ABCDEFA", "abcdef", "abc", "Zulu", "Ã©tÃ©",
-                             "æ¥", "a.cal", "abcdefab"})
+    for (const char* name : {"abcdefghiz", "ABCDEFGHIA", "abcdefghi", "abc", "Zulu",
+                             "\xc3\xa9t\xc3\xa9", "\xe6\x97\xa5", "a.cal", "abcdefghiab"})
         korr::testing::writeFile(folder / name, "x");
     const int id = thread.request(requestFor(folder, 2));
     ASSERT_TRUE(waitFor(id));
@@ -151,8 +151,8 @@ TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
     const std::vector<String> expected = {"Alpha",       "zeta",       "a.cal",
                                           "abc",         "abcdefghi",  "ABCDEFGHIA",
                                           "abcdefghiab", "abcdefghiz", "Zulu",
-                                          String::FromUTF8("Ã©tÃ©"),
-                                          String::FromUTF8("æ¥")};
+                                          String::FromUTF8("\xc3\xa9t\xc3\xa9"),
+                                          String::FromUTF8("\xe6\x97\xa5")};
     EXPECT_EQ(names, expected);
 }
 

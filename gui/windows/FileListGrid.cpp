@@ -268,7 +268,10 @@ bool FileListGrid::dropFiles(const std::vector<String>& files, int row)
     std::vector<String> destinations;
     if (!planFileDrop(files, target, sources, destinations))
         return false;
-    const bool moved = moveFiles(sources, destinations) == 0;
+    // The folder as the one target (each source keeps its name in it): a
+    // single full target path would be taken for the folder to move into,
+    // and a folder named after the file made around it.
+    const bool moved = moveFiles(sources, {target}) == 0;
     model_->refresh();
     return moved;
 }
@@ -304,8 +307,11 @@ wxWindow* FileListGrid::createEditorWindow(int row, int column)
     const String text = model_->text(model_->index(source.row(), 0), ValueRole);
     if (text.empty())
         return nullptr;
-    auto* edit = new TextEdit(viewport(), text);
+    // The editor shows bytes that are no UTF-8 as U+FFFD; what the user leaves
+    // untouched keeps its bytes when the rename is committed.
+    auto* edit = new TextEdit(viewport(), displayPathText(text));
     renamedPath_ = path;
+    renamedName_ = text;
     edit->SetFocus();
     edit->editingFinished.connect(this, [this](const String& name) { onRenameCommitted(name); });
     return edit;
@@ -316,15 +322,18 @@ void FileListGrid::destroyEditor(wxWindow* editor, int row, int column)
     if (auto* edit = dynamic_cast<TextEdit*>(editor))
         edit->editingFinished.disconnect(this);
     renamedPath_ = ShellPath();
+    renamedName_ = String();
     AbstractModelGrid::destroyEditor(editor, row, column);
 }
 
 void FileListGrid::onRenameCommitted(const String& text)
 {
     const ShellPath path = renamedPath_;
+    const String name = pathFromEditedText(renamedName_, text);
     renamedPath_ = ShellPath();
+    renamedName_ = String();
     if (path.isValid())
-        model_->renameItem(path, text);
+        model_->renameItem(path, name);
     closeEditor(CloseEditorAction::Cancel);
 }
 

@@ -104,6 +104,7 @@ private:
     bool selectionGuard_ = false;
     bool listReplacing_ = false;
     ShellPath renamedPath_;
+    String renamedName_; // the name being renamed, with every byte
 };
 
 } // namespace korr::gui::wx

@@ -3,6 +3,7 @@
 // over a refresh, and a new folder selected once listed.
 #include "gui/windows/FileListGrid.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/runtime/shell/FileListThread.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "gui/grids/HeaderView.h"
@@ -156,12 +157,12 @@ TEST_F(FileListGridTest, ADropOntoAFileRowMovesIntoItsFolderWithoutReplacing)
     korr::testing::writeFile(root / "c.cal", "outer");
     // Onto the row of c.cal: into sub, which holds a c.cal already.
     EXPECT_FALSE(grid->dropFiles({p(root / "a.cal"), p(root / "c.cal")}, rowOf("c.cal")));
-    EXPECT_TRUE(fs::exists(root / "sub" / "a.cal"));
+    EXPECT_TRUE(fs::is_regular_file(root / "sub" / "a.cal"));
     EXPECT_EQ(korr::testing::readFile(root / "sub" / "c.cal"), "c");
     EXPECT_EQ(korr::testing::readFile(root / "c.cal"), "outer");
     // Onto no row: into the listed folder.
     EXPECT_TRUE(grid->dropFiles({p(root / "b.cal")}, -1));
-    EXPECT_TRUE(fs::exists(root / "sub" / "b.cal"));
+    EXPECT_EQ(korr::testing::readFile(root / "sub" / "b.cal"), "b");
     EXPECT_FALSE(fs::exists(root / "b.cal"));
     EXPECT_FALSE(grid->dropFiles({}, -1));
 }
@@ -214,4 +215,37 @@ TEST_F(FileListGridTest, TheRenameCommandEditsTheRowAndRenamesOnCommit)
     EXPECT_FALSE(fs::exists(root / "a.cal"));
     EXPECT_FALSE(grid->renamedPath().isValid());
     ASSERT_TRUE(pumpUntil([&] { return rowOf("renamed.cal") >= 0; }));
+}
+
+TEST_F(FileListGridTest, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesMovesAndNewFolders)
+{
+    auto text = [](const fs::path& path) { return pathFromNativeBytes(path.native()); };
+    const fs::path folder = root / "sub\xfe";
+    fs::create_directories(folder);
+    korr::testing::writeFile(root / "x\xff.cal", "x");
+    show(root, 5);
+    FileListModel* model = grid->fileModel();
+    const int row = model->indexOfPath(ShellPath::fromPath(text(root / "x\xff.cal")));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(model->text(model->index(row, 0), DisplayRole), String(L"x\uFFFD.cal"));
+
+    // The editor shows the byte as U+FFFD; the part left alone keeps it.
+    grid->rename(row);
+    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(String(edit->GetValue()), String(L"x\uFFFD.cal"));
+    edit->editingFinished.emit(String(L"y\uFFFD.cal"));
+    EXPECT_EQ(korr::testing::readFile(root / "y\xff.cal"), "x");
+    EXPECT_FALSE(fs::exists(root / "x\xff.cal"));
+
+    ASSERT_TRUE(pumpUntil(
+        [&] { return model->indexOfPath(ShellPath::fromPath(text(root / "y\xff.cal"))) >= 0; }));
+    EXPECT_TRUE(grid->dropFiles({text(root / "y\xff.cal")},
+                                model->indexOfPath(ShellPath::fromPath(text(folder)))));
+    EXPECT_EQ(korr::testing::readFile(folder / "y\xff.cal"), "x");
+
+    grid->setFolder(ShellPath::fromPath(text(folder)));
+    EXPECT_EQ(nativeBytesOfPath(model->folder().fileSystemPath()), folder.native());
+    ASSERT_TRUE(grid->createFolder(pathFromNativeBytes("made\xfd")));
+    EXPECT_TRUE(fs::is_directory(folder / "made\xfd"));
 }

@@ -1,0 +1,74 @@
+#pragma once
+// The calls the component tree makes upwards, into windows and panels that
+// live in higher libraries. Each is a small interface that the program
+// installs at start-up; while one is not installed (null), the call does
+// nothing and answers the neutral value. Main thread only.
+//
+// - IDockPropertiesHost: the properties panel; a component that dies makes it
+//   forget the component, so that the panel never shows a destroyed object.
+// - DockSizerOutline: the frame drawn round a sizer while it is selected in
+//   the layout editor, made by the installed outline factory.
+// - IDockDropTracker: the drop previews of a docking drag, made per drag by
+//   the installed tracker factory.
+#include "core/foundation/base/GuardedObject.h"
+
+#include <functional>
+
+class wxWindow;
+
+namespace korr {
+class IPropertyProvider;
+}
+
+namespace korr::gui::wx {
+struct DragInfo;
+}
+
+namespace txcore {
+
+class DockComponent;
+class DockSizer;
+
+class IDockPropertiesHost
+{
+public:
+    virtual ~IDockPropertiesHost() = default;
+    // Clears the panel when it shows this provider.
+    virtual void forgetPropertiesOf(korr::IPropertyProvider* provider) = 0;
+};
+
+// The selection outline of a sizer: a window of its own above the area.
+class DockSizerOutline : public korr::GuardedObject
+{
+public:
+    ~DockSizerOutline() override = default;
+    // The sizer's rectangle in area coordinates.
+    virtual void moveTo(int x, int y, int width, int height) = 0;
+    virtual void raise() = 0;
+    // The sizer moved into another area (null: none).
+    virtual void reparent(wxWindow* areaWindow) = 0;
+    virtual void show(bool on) = 0;
+    virtual wxWindow* window() = 0;
+    // Hides the outline and destroys it (the sizer lets it go).
+    virtual void destroy() = 0;
+};
+
+class IDockDropTracker : public korr::GuardedObject
+{
+public:
+    ~IDockDropTracker() override = default;
+    virtual void update(const korr::gui::wx::DragInfo& info) = 0;
+    virtual void finish() = 0;
+};
+
+// The installed hooks; all empty at start.
+struct DockHooks
+{
+    IDockPropertiesHost* propertiesHost = nullptr;
+    std::function<DockSizerOutline*(DockSizer& sizer)> createSizerOutline;
+    std::function<IDockDropTracker*(DockComponent& area)> createDropTracker;
+};
+
+DockHooks& dockHooks();
+
+} // namespace txcore

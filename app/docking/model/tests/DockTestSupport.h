@@ -1,0 +1,216 @@
+#pragma once
+// Test kinds and a windowless area for the component tree's tests and the
+// layout fuzz target.
+//
+// TestDockArea: the root of one tree without a window; its client rectangle
+// is set by the test, lengths convert at 96 DPI, deferred layouts and
+// layout-changed announcements are counted (nothing is queued).
+// TestLeaf ("TestLeaf"): a leaf that records the calls a reading makes, and
+// throws from its serialize when it reads a non-empty "fail" attribute.
+// TestSizer ("TestSizer"): a sizer that gives every child its own rectangle
+// and counts its arrange passes.
+#include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockSizer.h"
+#include "app/docking/model/DockUnits.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/docking/model/IDockAreaHost.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
+
+#include <string>
+#include <vector>
+
+namespace txcore::testing {
+
+class TestDockArea : public DockComponent, public IDockAreaHost
+{
+public:
+    explicit TestDockArea(int width = 800, int height = 600) : width_(width), height_(height)
+    {
+        setDockArea(this);
+    }
+
+    // ---- IDockAreaHost
+    void updateLayoutLater() override { ++layoutRequests; }
+    void announceLayoutChanged() override { ++layoutAnnouncements; }
+    DockRect areaClientRect() override { return DockRect{0, 0, width_, height_}; }
+    wxWindow* areaWindow() override { return nullptr; }
+    korr::gui::wx::StyleContext::Delegate unitDelegate(wxWindow*) override
+    {
+        return windowlessUnitDelegate(width_, height_);
+    }
+    DockComponent* centralComponent() override { return central.get(); }
+    bool dockComponents(IDragDockSource*, DockComponent*, int) override { return false; }
+    std::any archiveContext(korr::Archive&) override { return {}; }
+
+    // ---- DockComponent
+    IDockAreaHost* areaHost() override { return this; }
+    void collectChildren(DockComponentRawList& list) override
+    {
+        if (content)
+            list.push_back(content.get());
+    }
+    int childCount() override { return content ? 1 : 0; }
+    DockComponent* childAt(int index) override
+    {
+        return index == 0 && content ? content.get() : nullptr;
+    }
+    void serialize(korr::Archive& archive) override
+    {
+        DockComponentPtr read = content;
+        componentKinds().serializeOptionalComponent(archive, read, this, this);
+        if (archive.loading())
+            content = read;
+    }
+    void notifyArea(wxEvent&) override {}
+    void updateConstraints() override {}
+    void layout() override {}
+    void onDockAreaChanged(DockComponent*, DockComponent*) override {}
+    void updateFlags() override {}
+    void setContent(DockComponent* component) override
+    {
+        content = component;
+        if (component) {
+            component->setDockArea(this);
+            component->setParent(this);
+        }
+    }
+    void replaceChild(DockComponent* oldChild, DockComponent* newChild) override
+    {
+        if (oldChild && oldChild == content.get())
+            setContent(newChild);
+    }
+    bool queryDrop(int, const korr::gui::wx::DragInfo*, DockRect*) override { return false; }
+    bool drop(IDragDockSource*, int) override { return false; }
+    void gatherTabs(DockTabList&) override {}
+    void onVisibilityChanged(bool) override {}
+    bool isEmpty() override { return !content; }
+    int indexOf(DockComponent* child) override { return child && child == content.get() ? 0 : -1; }
+
+    void resize(int width, int height)
+    {
+        width_ = width;
+        height_ = height;
+    }
+
+    DockComponentPtr content;
+    korr::GuardedPtr<DockComponent> central;
+    int layoutRequests = 0;
+    int layoutAnnouncements = 0;
+
+private:
+    int width_;
+    int height_;
+};
+
+class TestLeaf : public DockComponent
+{
+public:
+    void collectChildren(DockComponentRawList&) override {}
+    int childCount() override { return 0; }
+    DockComponent* childAt(int) override { return nullptr; }
+    void serialize(korr::Archive& archive) override
+    {
+        calls.push_back("serialize");
+        serializeBase(archive);
+        korr::String fail;
+        transferDockAttribute(archive, L"fail", fail);
+        if (archive.loading() && !fail.empty())
+            throw korr::Exception(fail);
+    }
+    void notifyArea(wxEvent&) override {}
+    void updateConstraints() override {}
+    void layout() override { ++layouts; }
+    void onDockAreaChanged(DockComponent*, DockComponent*) override { calls.push_back("area"); }
+    void updateFlags() override { calls.push_back("flags"); }
+    void setContent(DockComponent*) override {}
+    void replaceChild(DockComponent*, DockComponent*) override {}
+    bool queryDrop(int, const korr::gui::wx::DragInfo*, DockRect*) override { return false; }
+    bool drop(IDragDockSource*, int) override { return false; }
+    void gatherTabs(DockTabList&) override {}
+    void onVisibilityChanged(bool) override {}
+    void onStateChanged(DockState newState, DockState oldState) override
+    {
+        stateChanges.emplace_back(newState, oldState);
+    }
+    void onDeselected() override { ++deselections; }
+    void setParent(DockComponent* parent) override
+    {
+        calls.push_back("parent");
+        DockComponent::setParent(parent);
+    }
+    // Another orientation makes the leaf act as a two-way split for dockSide.
+    int splitOrientation() override { return orientation; }
+
+    std::vector<std::string> calls;
+    std::vector<std::pair<DockState, DockState>> stateChanges;
+    int deselections = 0;
+    int layouts = 0;
+    int orientation = 0;
+};
+
+class TestSizer : public DockSizer
+{
+public:
+    void updateConstraints() override {}
+    void arrange(int mode) override
+    {
+        ++arranges;
+        for (const DockComponentPtr& child : children())
+            if (child)
+                child->setRect(geometry().horz.position, geometry().vert.position,
+                               geometry().horz.size, geometry().vert.size, mode);
+    }
+    int splitOrientation() override { return orientation; }
+
+    int arranges = 0;
+    int orientation = 0;
+};
+
+inline void registerTestKinds()
+{
+    registerDockingKinds();
+    componentKinds().registerKind<TestLeaf>(korr::String("TestLeaf"));
+    componentKinds().registerKind<TestSizer>(korr::String("TestSizer"));
+}
+
+template <class T>
+korr::RefCountedGuardedPtr<T> make()
+{
+    return korr::RefCountedGuardedPtr<T>(new T());
+}
+
+// A component written as the document element "component" of an XML text.
+inline korr::String writeLayoutXml(DockComponentPtr component)
+{
+    korr::ArchiveXml archive(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement element(L"component", archive);
+        componentKinds().serializeComponent(archive, component, nullptr, nullptr);
+    }
+    korr::String xml;
+    archive.writeToString(xml, false);
+    return xml;
+}
+
+// The component of such a text, read into `area` (may be null); the
+// archive's reports are appended to `reports` when given.
+inline DockComponentPtr readLayoutXml(const korr::String& xml,
+                                      std::vector<korr::String>* reports = nullptr,
+                                      DockComponent* area = nullptr)
+{
+    korr::ArchiveXml archive(korr::ArchiveRead);
+    archive.readFromString(xml);
+    if (reports)
+        archive.reportSignal().connect(
+            [reports](const korr::String& text) { reports->push_back(text); });
+    DockComponentPtr component;
+    korr::ArchiveElement element(L"component", archive);
+    if (element)
+        componentKinds().serializeComponent(archive, component, area, area);
+    return component;
+}
+
+} // namespace txcore::testing

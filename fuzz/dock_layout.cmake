@@ -1,0 +1,1 @@
+korr_fuzzer(dock_layout DEPS app_docking_model core_foundation_archivexml)

@@ -63,6 +63,8 @@ struct FileListData
     int pendingId = -1;
     SignalConnectionTemporary watch;
     std::vector<std::unique_ptr<FileListItem>> items;
+    // The listing hands its items over by name ascending.
+    bool inNameOrder = false;
 };
 
 String fileListSizeText(std::uint64_t size)
@@ -148,8 +150,8 @@ void FileListModel::onListReady(int id)
     emitAboutToReset();
     if (!self)
         return;
-    if (id == d_->pendingId)
-        d_->thread.takeResults(id, d_->items);
+    if (id == d_->pendingId && d_->thread.takeResults(id, d_->items))
+        d_->inNameOrder = true;
     emitStructureReset();
 }
 
@@ -454,6 +456,14 @@ void FileListModel::sort(const Model*, std::vector<int>& rows, int column,
         if (!isValidRow(row))
             return; // a row the list does not have: no order to give
     const int kind = columnKind(column);
+    if (kind == NameColumn && mode == ModelSortMode::Ascending && d_->inNameOrder) {
+        // The rows in their listed order are sorted already: no item is read.
+        bool listed = rows.size() == d_->items.size();
+        for (std::size_t i = 0; listed && i < rows.size(); ++i)
+            listed = rows[i] == static_cast<int>(i);
+        if (listed)
+            return;
+    }
     auto sign = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
     auto order = [&](int a, int b) -> int {
         FileListItem& x = *d_->items[a];

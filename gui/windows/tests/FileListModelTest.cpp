@@ -457,10 +457,13 @@ TEST_F(FileListModelTest, TheSortPolicyOrdersAsTheSortValuesDo)
             model->sort(model.get(), rows, column, mode);
             EXPECT_EQ(rows, byValues(reversed, column, mode));
         }
-    // The listing hands the rows over in name order.
-    std::vector<int> rows = {0, 1, 2, 3, 4, 5, 6};
+    // The listing hands the rows over in name order, so the listed order is
+    // the sorted one.
+    const std::vector<int> listed = {0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(byValues(listed, 0, ModelSortMode::Ascending), listed);
+    std::vector<int> rows = listed;
     model->sort(model.get(), rows, 0, ModelSortMode::Ascending);
-    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(rows, listed);
     // No order for rows the list lacks, nor without a direction.
     rows = {3, 99, 1};
     model->sort(model.get(), rows, 0, ModelSortMode::Ascending);

@@ -165,6 +165,8 @@ public:
     void appendDraggedComponents(DockComponent*, bool, DockComponentList& list) override
     {
         ++asked;
+        if (onAsked)
+            onAsked();
         for (const auto& c : offered)
             list.emplace_back(c.get());
     }
@@ -175,6 +177,7 @@ public:
     std::vector<korr::GuardedPtr<DockComponent>> offered;
     wxWindow* frame = nullptr;
     int asked = 0;
+    std::function<void()> onAsked;
 };
 
 inline void registerAreaTestKinds()

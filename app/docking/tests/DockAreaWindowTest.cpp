@@ -4,8 +4,10 @@
 #include "app/docking/model/DockArea.h"
 
 #include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Panel.h"
+#include "platform/clock/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 
 using namespace txcore;
 using korr::String;
+using txcore::testing::DockableLeaf;
 using txcore::testing::make;
 using txcore::testing::OfferingSource;
 using txcore::testing::PaneSplitter;
@@ -271,4 +274,64 @@ TEST_F(DockAreaWindow, DockingDragShowsTheFrameAndDropsWhereTheTrackerPoints)
             EXPECT_EQ(area->content(), target.get());
         }
     }
+}
+
+TEST_F(DockAreaWindow, MouseDragOutOfATwoPaneSplitterDocksBesideAndCollapsesIt)
+{
+    auto a = make<DockableLeaf>();
+    auto b = make<DockableLeaf>();
+    auto c = make<DockableLeaf>();
+    auto dockAt = [this](DockComponent* component, DockPosition position, DockComponent* target) {
+        OfferingSource source;
+        source.offered.emplace_back(component);
+        return area->dockComponents(&source, target, int(position));
+    };
+    ASSERT_TRUE(dockAt(a.get(), DockPosition::Center, area.get()));
+    ASSERT_TRUE(dockAt(b.get(), DockPosition::Right, area.get()));
+    ASSERT_TRUE(dockAt(c.get(), DockPosition::Below, b.get()));
+    korr::GuardedPtr<DockComponent> top(area->content());
+    korr::GuardedPtr<DockComponent> right(dynamic_cast<PaneSplitter*>(top.get())->pane(1));
+    ASSERT_EQ(right->childAt(0), b.get());
+
+    // The drop tracker points at the left side of a.
+    dockHooks().createDropTracker = [&a](DockComponent&) -> IDockDropTracker* {
+        auto* tracker = new ScriptedTracker;
+        tracker->target_ = a.get();
+        tracker->position_ = int(DockPosition::Left);
+        return tracker;
+    };
+    OfferingSource source;
+    source.offered.emplace_back(b.get());
+    source.frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                               wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    wxTheApp->SetTopWindow(frame);
+    auto send = [this](wxEventType type, int x, int y) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+
+    korr::platform::setTickOverride(1000);
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(10, 10)), &source);
+    korr::platform::setTickOverride(1300);
+    send(wxEVT_MOTION, 60, 60);
+    send(wxEVT_MOTION, 80, 70);
+    EXPECT_EQ(DockArea::dragFrame(), source.frame);
+    send(wxEVT_LEFT_UP, 80, 70);
+    korr::platform::setTickOverride(std::nullopt);
+    wxTheApp->SetTopWindow(nullptr);
+    runPendingCalls();
+
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    EXPECT_EQ(area->content(), top.get());
+    auto* split = dynamic_cast<PaneSplitter*>(area->content());
+    ASSERT_NE(split, nullptr);
+    auto* left = dynamic_cast<PaneSplitter*>(split->pane(0));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->pane(0), b.get());
+    EXPECT_EQ(left->pane(1), a.get());
+    EXPECT_EQ(split->pane(1), c.get());
+    EXPECT_FALSE(right.get());
 }

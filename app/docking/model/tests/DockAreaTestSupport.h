@@ -8,6 +8,7 @@
 // disposes the panes, then replaces a one-pane splitter by its pane in its
 // parent and removes an empty one. It stands in for the splitter of the
 // window library, which the model's tests do not link.
+// DockableLeaf: a leaf whose drop goes to its area's dockComponents.
 // OfferingSource: a drag source that offers a fixed list of components (null
 // for those that died) and an optional drag frame.
 #include "app/docking/model/DockArea.h"
@@ -157,6 +158,17 @@ private:
     }
 
     DockComponentPtr panes_[2];
+};
+
+// A leaf that takes side drops as a docked window does: through its area.
+class DockableLeaf : public TestLeaf
+{
+public:
+    bool drop(IDragDockSource* source, int position) override
+    {
+        IDockAreaHost* host = areaServices();
+        return host && host->dockComponents(source, this, position);
+    }
 };
 
 class OfferingSource : public IDragDockSource

@@ -625,3 +625,25 @@ TEST_F(DockAreaTest, DragWithoutAFrameShowsNothingAndDropsNothing)
     EXPECT_GT(area->layoutCount(), layouts);
     dockHooks().createDropTracker = nullptr;
 }
+
+TEST_F(DockAreaTest, SidesFollowTheCentralComponentWhileItLives)
+{
+    auto document = make<TestLeaf>();
+    auto tool = make<TestLeaf>();
+    ASSERT_TRUE(area->add(document.get(), int(DockPosition::Center)));
+    area->setCentralComponent(document.get());
+    ASSERT_TRUE(area->add(tool.get(), int(DockPosition::Left)));
+    EXPECT_EQ(area->centralComponent(), document.get());
+    EXPECT_EQ(tool->dockSide(), 2);
+
+    // A drop below the document's splitter puts the tool above or below it.
+    auto bottom = make<TestLeaf>();
+    ASSERT_TRUE(area->add(bottom.get(), int(DockPosition::Below)));
+    EXPECT_EQ(bottom->dockSide(), 4);
+
+    // The document's branch leaves the tree and the document dies with it.
+    area->content()->replaceChild(splitterOf(area->content())->pane(0), nullptr);
+    document.reset();
+    EXPECT_EQ(area->centralComponent(), nullptr);
+    EXPECT_EQ(bottom->dockSide(), 0);
+}

@@ -522,15 +522,21 @@ bool DockArea::dockSteps(IDragDockSource* source, DockComponent* target, int pos
 
         component->detach();
         if (effective) {
+            const bool wasContent = effective.get() == content_.get();
             splitter->setContent(effective.get());
-            if (ontoArea || container == this)
+            if (wasContent) {
                 setContent(splitter.get());
-            else
+            } else {
                 container->replaceChild(effective.get(), splitter.get());
-            // Containers fill the slot; the splitter's links follow here.
-            if (splitter->parent() != container && container->indexOf(splitter.get()) >= 0) {
-                splitter->setParent(container);
-                splitter->setDockArea(container->dockArea());
+                // Containers only fill the slot: the splitter's links follow
+                // here when it took the place.
+                DockComponentRawList held;
+                container->collectChildren(held);
+                if (splitter->parent() != container &&
+                    std::find(held.begin(), held.end(), splitter.get()) != held.end()) {
+                    splitter->setParent(container);
+                    splitter->setDockArea(container->dockArea());
+                }
             }
             sides->insertAtSide(component.get(), position);
         } else {

@@ -647,3 +647,24 @@ TEST_F(DockAreaTest, SidesFollowTheCentralComponentWhileItLives)
     EXPECT_EQ(area->centralComponent(), nullptr);
     EXPECT_EQ(bottom->dockSide(), 0);
 }
+
+TEST_F(DockAreaTest, DropsBesideAFloatingComponentKeepItFloatingAndTheContent)
+{
+    auto content = make<TestLeaf>();
+    auto floating = make<TestLeaf>();
+    auto dropped = make<TestLeaf>();
+    area->setContent(content.get());
+    area->floatingComponents().emplace_back(floating.get());
+    floating->setParent(area.get());
+    floating->setDockArea(area.get());
+
+    ASSERT_TRUE(dockAt(*area, dropped.get(), DockPosition::Right, floating.get()));
+    EXPECT_EQ(area->content(), content.get());
+    ASSERT_EQ(area->floatingComponents().size(), 1u);
+    PaneSplitter* splitter = splitterOf(area->floatingComponents()[0].get());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->parent(), area.get());
+    EXPECT_EQ(splitter->pane(0), floating.get());
+    EXPECT_EQ(splitter->pane(1), dropped.get());
+    EXPECT_EQ(dropped->dockArea(), area.get());
+}

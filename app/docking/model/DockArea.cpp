@@ -7,6 +7,7 @@
 #include "app/docking/model/IDragDockSource.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/widgets/DragInfo.h"
+#include "gui/widgets/LayoutHelpers.h"
 
 #include <algorithm>
 #include <wx/app.h>
@@ -49,27 +50,6 @@ public:
 
 private:
     korr::GuardedPtr<DockComponent> component_;
-};
-
-// No repaints of the area's window while a drop changes the tree.
-class FreezeScope
-{
-public:
-    explicit FreezeScope(wxWindow* window) : window_(window)
-    {
-        if (window)
-            window->Freeze();
-    }
-    ~FreezeScope()
-    {
-        if (wxWindow* window = window_.get())
-            window->Thaw();
-    }
-    FreezeScope(const FreezeScope&) = delete;
-    FreezeScope& operator=(const FreezeScope&) = delete;
-
-private:
-    wxWeakRef<wxWindow> window_;
 };
 
 // The setParent rules, checked before a change of the tree begins, so that a
@@ -430,10 +410,7 @@ DockArea* DockArea::containsScreenPoint(const wxPoint& point)
     wxWindow* window = this->window();
     if (!window || !window->GetScreenRect().Contains(point))
         return nullptr;
-    for (wxWindow* w = wxFindWindowAtPoint(point); w; w = w->GetParent())
-        if (w == window)
-            return this;
-    return nullptr;
+    return korr::gui::wx::isSameOrInside(window, wxFindWindowAtPoint(point)) ? this : nullptr;
 }
 
 const std::vector<DockArea*>& DockArea::registeredAreas()
@@ -480,7 +457,7 @@ DockComponentPtr DockArea::firstOffered(IDragDockSource* source, bool& offered)
 
 bool DockArea::dockIntoTree(IDragDockSource* source, DockComponent* target, int position)
 {
-    FreezeScope frozen(areaWindow());
+    const korr::gui::wx::ScopedFreeze frozen(areaWindow());
     bool offered = true;
     const bool answer = dockSteps(source, target, position, offered);
     if (offered)
@@ -617,7 +594,7 @@ bool DockArea::dockingDragEnd(bool cancelled, const korr::gui::wx::DragInfo* inf
     if (!dropTarget)
         return false;
     auto* source = info ? dynamic_cast<IDragDockSource*>(info->source) : nullptr;
-    FreezeScope frozen(areaWindow());
+    const korr::gui::wx::ScopedFreeze frozen(areaWindow());
     return dropTarget->drop(source, position);
 }
 

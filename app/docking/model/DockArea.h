@@ -28,6 +28,7 @@
 #include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/IDockAreaHost.h"
+#include "app/docking/model/IDockSplitterSides.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/IDragHandler.h"
 
@@ -64,18 +65,6 @@ constexpr int kDockEdgeLeft = 0x10;
 constexpr int kDockEdgeBottom = 0x100;
 constexpr int kDockEdgeRight = 0x1000;
 
-// What a docking area needs of the splitter that a side drop wraps its
-// target in. The area makes the splitter by its kind name ("DockSplitter")
-// through the kind registry; the splitter lives with the windows and
-// implements this.
-class IDockSplitterSides
-{
-public:
-    virtual ~IDockSplitterSides() = default;
-    // Puts the component Above, Left, Right or Below the single pane; false
-    // when the splitter is full or the position is another.
-    virtual bool insertAtSide(DockComponent* component, int position) = 0;
-};
 
 class DockArea : public DockComponent, public korr::gui::wx::IDragHandler, public IDockAreaHost
 {

@@ -556,6 +556,29 @@ TEST_F(ActionTest, ForgettingAMenuForgetsItsSubMenusAndKeepsTheOthersInOrder)
     runPending();
 }
 
+TEST_F(ActionTest, AMenuShownAgainForAnotherOwnerStaysWhenTheFirstGoes)
+{
+    auto* first = new wxPanel(frame);
+    MenuPopup menu;
+    Action firstAction;
+    firstAction.set(first, "&First", {}, {});
+    firstAction.addToMenu(menu);
+    handler().forgetMenu(&menu); // the pop-up closed
+    menu.Destroy(firstAction.id());
+
+    Action secondAction;
+    secondAction.set(frame, "&Second", {}, {});
+    secondAction.addToMenu(menu);
+    delete first;
+    ASSERT_EQ(handler().menus().size(), 1u);
+    EXPECT_EQ(handler().menus().front().get(), &menu);
+
+    secondAction.setLabel("&Renamed");
+    runPending();
+    EXPECT_EQ(menu.FindItem(secondAction.id())->GetItemLabelText(), "Renamed");
+    handler().forgetMenu(&menu);
+}
+
 TEST_F(ActionTest, UnregisteringAnAuiToolBarMarksOnlyWhenItWasRegistered)
 {
     auto* first = new AuiToolBar(frame);

@@ -160,8 +160,8 @@ std::string publishedLength(double pixels)
     // Fixed notation (the style reader takes no exponent for granted), with
     // the shortest fraction that reads back exactly; room for -DBL_MAX.
     char buffer[512];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer) - 2, pixels,
-                                            std::chars_format::fixed);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof(buffer) - 2, pixels, std::chars_format::fixed);
     if (error != std::errc())
         return std::string();
     std::string text(buffer, end);

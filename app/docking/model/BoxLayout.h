@@ -88,6 +88,9 @@ BoxTotals boxTotals(const std::vector<LayoutItem>& items, double fixedExtent, do
 // from kPublishedUnbounded up (and for a number that is not finite).
 std::string publishedLength(double pixels);
 // "1" or empty.
-inline std::string publishedFlag(bool on) { return on ? std::string("1") : std::string(); }
+inline std::string publishedFlag(bool on)
+{
+    return on ? std::string("1") : std::string();
+}
 
 } // namespace txcore

@@ -52,8 +52,7 @@ class StyleReader
 {
 public:
     StyleReader(const StyleSheet& sheet, StyleContext& context) : sheet_(sheet), context_(context)
-    {
-    }
+    {}
 
     double length(const StyleKey* key, double fallback) const
     {

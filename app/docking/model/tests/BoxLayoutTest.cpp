@@ -40,167 +40,48 @@ LayoutItem makeItem(const ItemSpec& s)
 
 TEST(BoxLayout, NormalisationResolvesExtentsAndFlexibility)
 {
+    struct Cross
+    {
+        double min, best, max, grow, shrink;
+    };
+    struct Extents
+    {
+        double min, preferred, max;
+    };
     struct Case
     {
         const char* name;
         ItemSpec main;
-        double cmin, cbest, cmax, crossGrow, crossShrink;
-        double mainMin, mainPreferred, mainMax;
-        double crossMin, crossPreferred, crossMax;
+        Cross cross;
+        Extents mainOut;
+        Extents crossOut;
         bool mainFlexible, crossFlexible;
     };
+    // clang-format off
     const Case cases[] = {
-        {"initial geometry",
-         {0, -1, kBig, 1, 1},
-         0,
-         -1,
-         kBig,
-         1,
-         1,
-         0,
-         0,
-         kBig,
-         0,
-         0,
-         kBig,
-         true,
-         true},
-        {"negative min is 0",
-         {-7, -1, kBig, 1, 1},
-         -3,
-         -1,
-         kBig,
-         1,
-         1,
-         0,
-         0,
-         kBig,
-         0,
-         0,
-         kBig,
-         true,
-         true},
-        {"best raised to min",
-         {30, 10, kBig, 1, 1},
-         20,
-         5,
-         kBig,
-         1,
-         1,
-         30,
-         30,
-         kBig,
-         20,
-         20,
-         kBig,
-         true,
-         true},
-        {"best lowered to max",
-         {0, 80, 50, 1, 1},
-         0,
-         80,
-         50,
-         1,
-         1,
-         0,
-         50,
-         50,
-         0,
-         50,
-         50,
-         true,
-         true},
-        {"negative max is unbounded",
-         {0, 40, kNone, 1, 1},
-         0,
-         40,
-         kNone,
-         1,
-         1,
-         0,
-         40,
-         kBig,
-         0,
-         40,
-         kBig,
-         true,
-         true},
-        {"no shrink: the minimum is the preferred extent",
-         {10, 40, kBig, 1, 0},
-         10,
-         40,
-         kBig,
-         1,
-         0,
-         40,
-         40,
-         kBig,
-         40,
-         40,
-         kBig,
-         true,
-         true},
-        {"neither grow nor shrink",
-         {10, 40, kBig, 0, 0},
-         0,
-         0,
-         kBig,
-         0,
-         0,
-         40,
-         40,
-         kBig,
-         0,
-         0,
-         kBig,
-         false,
-         false},
-        {"min, preferred and max equal",
-         {40, 40, 40, 1, 1},
-         40,
-         40,
-         40,
-         1,
-         1,
-         40,
-         40,
-         40,
-         40,
-         40,
-         40,
-         false,
-         false},
-        {"no cross growth without a cross max",
-         {0, -1, kBig, 1, 1},
-         5,
-         25,
-         kNone,
-         0,
-         1,
-         0,
-         0,
-         kBig,
-         5,
-         25,
-         25,
-         true,
-         true},
-        {"negative factors count as 0",
-         {10, 40, kBig, -1, -2},
-         0,
-         30,
-         kBig,
-         -1,
-         -1,
-         40,
-         40,
-         kBig,
-         30,
-         30,
-         kBig,
-         false,
-         false},
+        //                    main: min, best, max, grow, shrink    cross: min, best, max, grow, shrink
+        {"initial geometry", {0, -1, kBig, 1, 1}, {0, -1, kBig, 1, 1},
+         {0, 0, kBig}, {0, 0, kBig}, true, true},
+        {"negative min is 0", {-7, -1, kBig, 1, 1}, {-3, -1, kBig, 1, 1},
+         {0, 0, kBig}, {0, 0, kBig}, true, true},
+        {"best raised to min", {30, 10, kBig, 1, 1}, {20, 5, kBig, 1, 1},
+         {30, 30, kBig}, {20, 20, kBig}, true, true},
+        {"best lowered to max", {0, 80, 50, 1, 1}, {0, 80, 50, 1, 1},
+         {0, 50, 50}, {0, 50, 50}, true, true},
+        {"negative max is unbounded", {0, 40, kNone, 1, 1}, {0, 40, kNone, 1, 1},
+         {0, 40, kBig}, {0, 40, kBig}, true, true},
+        {"no shrink: the minimum is the preferred extent", {10, 40, kBig, 1, 0}, {10, 40, kBig, 1, 0},
+         {40, 40, kBig}, {40, 40, kBig}, true, true},
+        {"neither grow nor shrink", {10, 40, kBig, 0, 0}, {0, 0, kBig, 0, 0},
+         {40, 40, kBig}, {0, 0, kBig}, false, false},
+        {"min, preferred and max equal", {40, 40, 40, 1, 1}, {40, 40, 40, 1, 1},
+         {40, 40, 40}, {40, 40, 40}, false, false},
+        {"no cross growth without a cross max", {0, -1, kBig, 1, 1}, {5, 25, kNone, 0, 1},
+         {0, 0, kBig}, {5, 25, 25}, true, true},
+        {"negative factors count as 0", {10, 40, kBig, -1, -2}, {0, 30, kBig, -1, -1},
+         {40, 40, kBig}, {30, 30, kBig}, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LayoutItem item;
@@ -209,16 +90,16 @@ TEST(BoxLayout, NormalisationResolvesExtentsAndFlexibility)
         item.axis.max = layoutExtent(c.main.max);
         item.mainGrow = c.main.grow;
         item.mainShrink = c.main.shrink;
-        item.crossGrow = c.crossGrow;
-        item.crossShrink = c.crossShrink;
-        normaliseLayoutItem(item, c.cmin, c.cbest, c.cmax);
-        EXPECT_EQ(item.mainMin, c.mainMin);
-        EXPECT_EQ(item.mainPreferred, c.mainPreferred);
-        EXPECT_EQ(item.mainMax, c.mainMax);
-        EXPECT_EQ(item.axis.size, c.mainPreferred);
-        EXPECT_EQ(item.crossMin, c.crossMin);
-        EXPECT_EQ(item.crossPreferred, c.crossPreferred);
-        EXPECT_EQ(item.crossMax, c.crossMax);
+        item.crossGrow = c.cross.grow;
+        item.crossShrink = c.cross.shrink;
+        normaliseLayoutItem(item, c.cross.min, c.cross.best, c.cross.max);
+        EXPECT_EQ(item.mainMin, c.mainOut.min);
+        EXPECT_EQ(item.mainPreferred, c.mainOut.preferred);
+        EXPECT_EQ(item.mainMax, c.mainOut.max);
+        EXPECT_EQ(item.axis.size, c.mainOut.preferred);
+        EXPECT_EQ(item.crossMin, c.crossOut.min);
+        EXPECT_EQ(item.crossPreferred, c.crossOut.preferred);
+        EXPECT_EQ(item.crossMax, c.crossOut.max);
         EXPECT_EQ(item.mainFlexible, c.mainFlexible);
         EXPECT_EQ(item.crossFlexible, c.crossFlexible);
     }

@@ -47,16 +47,21 @@ const AxisKeys& verticalKeys()
     return keys;
 }
 
-// Reads one child's styles in the sizer's units.
+// Reads one child's styles in the sizer's units. Most components set no
+// style at all: a chain of empty sheets answers every key with its fallback
+// without a lookup.
 class StyleReader
 {
 public:
     StyleReader(const StyleSheet& sheet, StyleContext& context) : sheet_(sheet), context_(context)
-    {}
+    {
+        for (const StyleSheet* s = &sheet; s && !any_; s = s->parent())
+            any_ = s->size() > 0;
+    }
 
     double length(const StyleKey* key, double fallback) const
     {
-        const StyleValue* value = sheet_.find(key);
+        const StyleValue* value = any_ ? sheet_.find(key) : nullptr;
         if (!isStyleSet(value))
             return fallback;
         const double pixels = value->number * context_.unitFactor(value->unit);
@@ -65,13 +70,14 @@ public:
 
     double factor(const StyleKey* key) const
     {
-        const StyleValue* value = sheet_.find(key);
+        const StyleValue* value = any_ ? sheet_.find(key) : nullptr;
         return isStyleSet(value) ? value->number : 1.0;
     }
 
 private:
     const StyleSheet& sheet_;
     StyleContext& context_;
+    bool any_ = false;
 };
 
 double decorated(double length, double decoration)
@@ -91,8 +97,10 @@ double DockBoxSizer::prepareItems()
 
     spacing_ = layoutSpacing();
     paddingPx_ = padding();
-    items_.clear();
-    items_.reserve(children().size());
+    // Items are overwritten in place: layouts run often, and clearing a
+    // vector of them would value-initialise each one again.
+    items_.resize(children().size());
+    std::size_t count = 0;
     StyleContext context = unitContext();
     double result = 0;
     for (const DockComponentPtr& ref : children()) {
@@ -107,9 +115,10 @@ double DockBoxSizer::prepareItems()
         const double dc = vertical ? decoration.width : decoration.height;
         const StyleReader styles(child->styleSheet(), context);
 
-        LayoutItem& item = items_.emplace_back();
+        LayoutItem& item = items_[count++];
         item.axis = main;
         item.child = child;
+        item.factor = 0;
         item.axis.min = layoutExtent(decorated(styles.length(mainKeys.min, main.min), dm));
         item.axis.max = layoutExtent(decorated(styles.length(mainKeys.max, main.max), dm));
         item.axis.best = layoutExtent(decorated(styles.length(mainKeys.best, main.best), dm));
@@ -122,6 +131,7 @@ double DockBoxSizer::prepareItems()
                             decorated(styles.length(crossKeys.max, cross.max), dc));
         result += item.mainPreferred;
     }
+    items_.resize(count);
     fixedExtent_ = 2 * paddingPx_;
     if (!items_.empty())
         fixedExtent_ += double(items_.size() - 1) * spacing_;
@@ -130,7 +140,8 @@ double DockBoxSizer::prepareItems()
 
 void DockBoxSizer::updateConstraints()
 {
-    for (DockComponentRefs copy = children(); const DockComponentPtr& child : copy)
+    // Constraints only read the tree; no child leaves it meanwhile.
+    for (const DockComponentPtr& child : children())
         if (child)
             child->updateConstraints();
     const double best = prepareItems();
@@ -175,12 +186,12 @@ void DockBoxSizer::arrange(int mode)
     double available = ownMain.size;
     if (ownMain.max >= 0)
         available = std::min(available, double(ownMain.max));
-    prepareItems();
+    // The items of updateConstraints are those a new preparation would make:
+    // only this box's own geometry changed since.
     distributionPasses_ = distributeMainExtent(items_, available, fixedExtent_);
 
-    // Children may leave the box while they are placed: the items point at
-    // components kept alive here.
-    const DockComponentRefs keep = children();
+    // Placing a child changes no tree: an area lays out again only on a
+    // later turn of the event loop.
     const AxisGeometry& h = geometry().horz;
     const AxisGeometry& v = geometry().vert;
     double x = h.position + paddingPx_;

@@ -62,9 +62,8 @@ DockComponentPtr ComponentKindRegistry::createComponent(const String& name) cons
     return it->second();
 }
 
-bool ComponentKindRegistry::serializeComponent(korr::Archive& archive,
-                                               DockComponentPtr& component, DockComponent* area,
-                                               DockComponent* parent)
+bool ComponentKindRegistry::serializeComponent(korr::Archive& archive, DockComponentPtr& component,
+                                               DockComponent* area, DockComponent* parent)
 {
     if (!archive.loading()) {
         if (!component)
@@ -99,9 +98,8 @@ bool ComponentKindRegistry::serializeComponent(korr::Archive& archive,
     return false;
 }
 
-void ComponentKindRegistry::serializeComponentList(korr::Archive& archive,
-                                                   DockComponentRefs& list, DockComponent* area,
-                                                   DockComponent* parent)
+void ComponentKindRegistry::serializeComponentList(korr::Archive& archive, DockComponentRefs& list,
+                                                   DockComponent* area, DockComponent* parent)
 {
     if (!archiveKeepsNames(archive)) {
         // The binary form: a count, then the components in place.
@@ -140,8 +138,7 @@ void ComponentKindRegistry::serializeComponentList(korr::Archive& archive,
 
 bool ComponentKindRegistry::serializeOptionalComponent(korr::Archive& archive,
                                                        DockComponentPtr& component,
-                                                       DockComponent* area,
-                                                       DockComponent* parent)
+                                                       DockComponent* area, DockComponent* parent)
 {
     if (!archiveKeepsNames(archive)) {
         bool present = bool(component);

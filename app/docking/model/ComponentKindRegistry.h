@@ -37,8 +37,7 @@ constexpr int kMaxComponentNesting = 64;
 class ComponentKindRegistry
 {
 public:
-    void registerKind(std::type_index type, const korr::String& name,
-                      DockComponentFactory factory);
+    void registerKind(std::type_index type, const korr::String& name, DockComponentFactory factory);
     template <class T>
     void registerKind(const korr::String& name)
     {

@@ -260,8 +260,8 @@ void DockComponent::defineProperties(korr::PropertyModel& model)
         model.findOrAddCategory(String("layout"), korr::translate(String("Layout")));
     for (const LayoutProperty& p : kLayoutProperties)
         model.addProperty(new korr::gui::wx::StyleProperty(String(p.key), &styleSheet_,
-                                                          korr::translate(String(p.label)),
-                                                          korr::translate(String(p.help))),
+                                                           korr::translate(String(p.label)),
+                                                           korr::translate(String(p.help))),
                           category);
 }
 

@@ -139,7 +139,8 @@ public:
     std::shared_ptr<korr::PropertyModel> propertyModel() override;
 
     // ---- non-virtual operations -----------------------------------------------
-    // The common start of every kind's serialize (ComponentKindRegistry.cpp).
+    // The common start of every kind's serialize: "size", "state", "unhidden",
+    // "style" and "fill_parent".
     void serializeBase(korr::Archive& archive);
     // The "size" element's content.
     void serializeGeometry(korr::Archive& archive);
@@ -190,7 +191,7 @@ public:
     static DockComponent* selectedComponent();
 
 protected:
-    // The found length of `key` along the sheets, in pixels; 0 when not set.
+    // A found style length in pixels; 0 when it is not set or overflows.
     double stylePixels(const korr::gui::wx::StyleValue* value);
 
 private:

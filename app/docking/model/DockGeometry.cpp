@@ -6,8 +6,8 @@ namespace txcore {
 
 namespace {
 
-const std::array<const wchar_t*, 5> kStateNames = {L"Docked", L"Dragging", L"Floating",
-                                                   L"Hidden", L"AutoHide"};
+const std::array<const wchar_t*, 5> kStateNames = {L"Docked", L"Dragging", L"Floating", L"Hidden",
+                                                   L"AutoHide"};
 
 } // namespace
 

@@ -151,8 +151,9 @@ bool DockSizer::insertChild(DockComponent* child, int index)
     const DockComponentPtr keep(child);
     const int count = childCount();
     const bool atEnd = index < 0 || index >= count;
-    const auto existing = std::find_if(children_.begin(), children_.end(),
-                                       [child](const DockComponentPtr& c) { return c.get() == child; });
+    const auto existing =
+        std::find_if(children_.begin(), children_.end(),
+                     [child](const DockComponentPtr& c) { return c.get() == child; });
     if (existing == children_.end()) {
         child->detach();
         const std::size_t at = atEnd ? children_.size() : std::size_t(index);
@@ -167,8 +168,9 @@ bool DockSizer::insertChild(DockComponent* child, int index)
             children_.erase(existing);
             auto at = children_.end();
             if (before)
-                at = std::find_if(children_.begin(), children_.end(),
-                                  [before](const DockComponentPtr& c) { return c.get() == before; });
+                at =
+                    std::find_if(children_.begin(), children_.end(),
+                                 [before](const DockComponentPtr& c) { return c.get() == before; });
             children_.insert(at, keep);
         }
     }
@@ -244,7 +246,8 @@ bool DockSizer::setTitle(const String& text)
 
 DockComponent* DockSizer::findByWindow(wxWindow* window)
 {
-    if (DockSizerOutline* outline = outline_.get(); outline && window && outline->window() == window)
+    if (DockSizerOutline* outline = outline_.get();
+        outline && window && outline->window() == window)
         return this;
     return DockComponent::findByWindow(window);
 }

@@ -8,13 +8,13 @@
 #include <sstream>
 
 using namespace txcore;
+using korr::String;
 using txcore::testing::make;
 using txcore::testing::readLayoutXml;
 using txcore::testing::TestDockArea;
 using txcore::testing::TestLeaf;
 using txcore::testing::TestSizer;
 using txcore::testing::writeLayoutXml;
-using korr::String;
 
 namespace {
 
@@ -82,9 +82,9 @@ void expectSameTree(DockComponent& read, DockComponent& written)
     EXPECT_TRUE(r.fillParent());
     EXPECT_DOUBLE_EQ(r.layoutSpacing(), 3);
     const auto axisEq = [](const AxisGeometry& x, const AxisGeometry& y) {
-        return x.position == y.position && x.size == y.size && x.min == y.min &&
-               x.max == y.max && x.autohide == y.autohide && x.best == y.best &&
-               x.frac1 == y.frac1 && x.frac2 == y.frac2 && x.priority == y.priority;
+        return x.position == y.position && x.size == y.size && x.min == y.min && x.max == y.max &&
+               x.autohide == y.autohide && x.best == y.best && x.frac1 == y.frac1 &&
+               x.frac2 == y.frac2 && x.priority == y.priority;
     };
     EXPECT_TRUE(axisEq(r.geometry().horz, w.geometry().horz));
     EXPECT_TRUE(axisEq(r.geometry().vert, w.geometry().vert));
@@ -137,8 +137,9 @@ TEST_F(ComponentArchive, DefaultComponentWritesOnlyItsGeometry)
     EXPECT_NE(xml.find("<components"), std::string::npos) << xml;
 
     // The nine axis attributes in their order, after "priority" of "size".
-    const char* order[] = {"<size", "priority=", "<horz", "position=", "size=", "min=", "max=",
-                           "autohide=", "best=", "frac1=", "frac2=", "priority=", "<vert"};
+    const char* order[] = {
+        "<size",     "priority=", "<horz",  "position=", "size=",     "min=", "max=",
+        "autohide=", "best=",     "frac1=", "frac2=",    "priority=", "<vert"};
     std::size_t at = 0;
     for (const char* item : order) {
         const std::size_t next = xml.find(item, at);
@@ -169,16 +170,15 @@ TEST_F(ComponentArchive, ReadingCallsParentAreaSerializeAndFlagsInOrder)
 
 TEST_F(ComponentArchive, UnreadableChildrenAreSkippedAndOnlyFailuresReported)
 {
-    const String xml(
-        "<component class=\"TestSizer\" title=\"t\"><components>"
-        "<component class=\"TestLeaf\"><size><horz size=\"1\"/></size></component>"
-        "<component class=\"NoSuchKind\"><components><component class=\"TestLeaf\"/>"
-        "</components></component>"
-        "<component class=\"TestLeaf\" fail=\"boom\"/>"
-        "<component><size><horz size=\"7\"/></size></component>"
-        "<component class=\"testleaf\"/>"
-        "<component class=\"TestLeaf\"><size><horz size=\"2\"/></size></component>"
-        "</components></component>");
+    const String xml("<component class=\"TestSizer\" title=\"t\"><components>"
+                     "<component class=\"TestLeaf\"><size><horz size=\"1\"/></size></component>"
+                     "<component class=\"NoSuchKind\"><components><component class=\"TestLeaf\"/>"
+                     "</components></component>"
+                     "<component class=\"TestLeaf\" fail=\"boom\"/>"
+                     "<component><size><horz size=\"7\"/></size></component>"
+                     "<component class=\"testleaf\"/>"
+                     "<component class=\"TestLeaf\"><size><horz size=\"2\"/></size></component>"
+                     "</components></component>");
     std::vector<String> reports;
     DockComponentPtr read = readLayoutXml(xml, &reports);
     ASSERT_TRUE(read);
@@ -220,8 +220,8 @@ TEST_F(ComponentArchive, UntrustedValuesReadAsSafeDefaults)
     const Case cases[] = {
         {"hidden stays invisible", "state=\"Hidden\" unhidden=\"Floating\"", DockState::Hidden,
          DockState::Floating, false, 0},
-        {"names compare without case", "state=\"floating\"", DockState::Floating,
-         DockState::Docked, true, 0},
+        {"names compare without case", "state=\"floating\"", DockState::Floating, DockState::Docked,
+         true, 0},
         {"an unknown name is Docked", "state=\"Sideways\" unhidden=\"7\"", DockState::Docked,
          DockState::Docked, true, 0},
         {"a dragging state is never remembered", "state=\"Dragging\"", DockState::Dragging,
@@ -265,14 +265,26 @@ TEST_F(ComponentArchive, BinaryArchivesStoreStatesAsNumbersAndBoundThem)
         std::vector<String> reports;
         DockComponentPtr read = readBinaryLayout(bytes, &reports);
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->state(), value >= 0 && value <= 4 ? static_cast<DockState>(value)
-                                                           : DockState::Docked);
+        EXPECT_EQ(read->state(),
+                  value >= 0 && value <= 4 ? static_cast<DockState>(value) : DockState::Docked);
         EXPECT_TRUE(reports.empty());
     }
-    // A truncated archive fails the component with one report.
-    std::vector<String> reports;
-    EXPECT_FALSE(readBinaryLayout(bytes.substr(0, at), &reports));
-    EXPECT_EQ(reports.size(), 1u);
+    // A truncated archive fails the component with one report, which names
+    // the class when it could be read.
+    struct Cut
+    {
+        std::size_t length;
+        const char* report;
+    };
+    const Cut cuts[] = {{at, "Failed to read component 'TestLeaf': "},
+                        {2, "Failed to read component: "}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.length);
+        std::vector<String> reports;
+        EXPECT_FALSE(readBinaryLayout(bytes.substr(0, cut.length), &reports));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].StartsWith(String(cut.report))) << reports[0].utf8_string();
+    }
 }
 
 TEST_F(ComponentArchive, NestingBeyondTheLimitIsReportedLikeAnUnreadableComponent)

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 using namespace txcore;
+using txcore::testing::make;
 using txcore::testing::TestDockArea;
 using txcore::testing::TestLeaf;
 using txcore::testing::TestSizer;
-using txcore::testing::make;
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TEST(DockComponentTree, SetParentRefusesSelfAndDescendantsAndLeavesTheTree)
 {
@@ -63,9 +60,15 @@ TEST(DockComponentTree, StateMachineRemembersWhereAHiddenComponentReturns)
     const Case cases[] = {
         {"floating, then hidden", {S::Floating, S::Hidden}, S::Hidden, S::Floating, S::Hidden},
         {"auto-hidden, then hidden", {S::AutoHide, S::Hidden}, S::Hidden, S::Docked, S::Hidden},
-        {"hidden while dragging", {S::Floating, S::Dragging, S::Hidden}, S::Hidden, S::Floating,
+        {"hidden while dragging",
+         {S::Floating, S::Dragging, S::Hidden},
+         S::Hidden,
+         S::Floating,
          S::Hidden},
-        {"dragging is never the last state", {S::Floating, S::Dragging}, S::Dragging, S::Floating,
+        {"dragging is never the last state",
+         {S::Floating, S::Dragging},
+         S::Dragging,
+         S::Floating,
          S::Floating},
         {"the same state twice", {S::Floating, S::Floating}, S::Floating, S::Docked, S::Floating},
     };
@@ -77,9 +80,8 @@ TEST(DockComponentTree, StateMachineRemembersWhereAHiddenComponentReturns)
         EXPECT_EQ(leaf->state(), c.state);
         EXPECT_EQ(leaf->unhiddenState(), c.unhidden);
         EXPECT_EQ(leaf->lastState(), c.last);
-        EXPECT_EQ(leaf->stateChanges.size(), c.name == std::string("the same state twice")
-                                                 ? std::size_t(1)
-                                                 : c.steps.size());
+        EXPECT_EQ(leaf->stateChanges.size(),
+                  c.name == std::string("the same state twice") ? std::size_t(1) : c.steps.size());
     }
 }
 
@@ -108,16 +110,71 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
     };
     // Fractions start at 0.25 / 0.75 so that a kept fraction shows.
     const Case cases[] = {
-        {"fractional values truncate", 100, 100, 10.9, -3.7, 20.5, 30.99, 0, {10, -3, 20, 30},
-         0.25, 0.75, 0.25, 0.75},
-        {"mode 3 in a 101-pixel area", 101, 201, 50, 100, 51, 101, 3, {50, 100, 51, 101}, 0.5, 1.0,
-         0.5, 1.0},
-        {"a 1-pixel axis keeps its fractions", 1, 201, 0, 100, 1, 101, 3, {0, 100, 1, 101}, 0.25,
-         0.75, 0.5, 1.0},
-        {"an empty area keeps its fractions", 0, 0, 5, 5, 10, 10, 3, {5, 5, 10, 10}, 0.25, 0.75,
-         0.25, 0.75},
-        {"values beyond 32 bits stay in range", 100, 100, 1e12, -1e12, 0, 0, 0,
-         {2147483647, -2147483647 - 1, 0, 0}, 0.25, 0.75, 0.25, 0.75},
+        {"fractional values truncate",
+         100,
+         100,
+         10.9,
+         -3.7,
+         20.5,
+         30.99,
+         0,
+         {10, -3, 20, 30},
+         0.25,
+         0.75,
+         0.25,
+         0.75},
+        {"mode 3 in a 101-pixel area",
+         101,
+         201,
+         50,
+         100,
+         51,
+         101,
+         3,
+         {50, 100, 51, 101},
+         0.5,
+         1.0,
+         0.5,
+         1.0},
+        {"a 1-pixel axis keeps its fractions",
+         1,
+         201,
+         0,
+         100,
+         1,
+         101,
+         3,
+         {0, 100, 1, 101},
+         0.25,
+         0.75,
+         0.5,
+         1.0},
+        {"an empty area keeps its fractions",
+         0,
+         0,
+         5,
+         5,
+         10,
+         10,
+         3,
+         {5, 5, 10, 10},
+         0.25,
+         0.75,
+         0.25,
+         0.75},
+        {"values beyond 32 bits stay in range",
+         100,
+         100,
+         1e12,
+         -1e12,
+         0,
+         0,
+         0,
+         {2147483647, -2147483647 - 1, 0, 0},
+         0.25,
+         0.75,
+         0.25,
+         0.75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,9 +206,15 @@ TEST(DockComponentTree, ClampSizeAppliesMinimumAndMeaningfulMaximum)
         std::int32_t min, max, width, expected;
     };
     const Case cases[] = {
-        {0, kUnboundedExtent, 0, 2},  {0, kUnboundedExtent, 5000, 5000}, {2, 100, 1, 2},
-        {3, 100, 1, 3},               {50, 100, 10, 50},                 {0, 100, 500, 100},
-        {0, 2, 500, 500},             {0, -1, 500, 500},                 {200, 100, 10, 100},
+        {0, kUnboundedExtent, 0, 2},
+        {0, kUnboundedExtent, 5000, 5000},
+        {2, 100, 1, 2},
+        {3, 100, 1, 3},
+        {50, 100, 10, 50},
+        {0, 100, 500, 100},
+        {0, 2, 500, 500},
+        {0, -1, 500, 500},
+        {200, 100, 10, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.min << " " << c.max << " " << c.width);
@@ -227,9 +290,9 @@ TEST(DockComponentTree, LayoutPropertiesInOrderWithTheirTexts)
     const korr::PropertyNode& layout = *root->children[0];
     EXPECT_EQ(layout.property->id(), korr::String("layout"));
     EXPECT_EQ(layout.property->name(), korr::String("Layout"));
-    const char* keys[] = {"best_width",      "best_height",   "min_width",     "max_width",
-                          "min_height",      "max_height",    "layout_grow_x", "layout_shrink_x",
-                          "layout_grow_y",   "layout_shrink_y", "layout_spacing", "padding"};
+    const char* keys[] = {"best_width",    "best_height",     "min_width",      "max_width",
+                          "min_height",    "max_height",      "layout_grow_x",  "layout_shrink_x",
+                          "layout_grow_y", "layout_shrink_y", "layout_spacing", "padding"};
     ASSERT_EQ(layout.children.size(), std::size(keys));
     for (std::size_t i = 0; i < std::size(keys); ++i) {
         const korr::Property& p = *layout.children[i]->property;
@@ -283,8 +346,8 @@ TEST(DockComponentTree, DockSideByOrientationAndBranchOfTheCommonAncestor)
         bool componentFirst;
         int side;
     };
-    const Case cases[] = {{2, true, 2}, {2, false, 3}, {1, true, 1}, {1, false, 4},
-                          {0, true, 0}, {3, true, 0}};
+    const Case cases[] = {{2, true, 2},  {2, false, 3}, {1, true, 1},
+                          {1, false, 4}, {0, true, 0},  {3, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.orientation << " " << c.componentFirst);
         auto area = make<TestDockArea>();

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 using namespace txcore;
+using txcore::testing::make;
 using txcore::testing::TestDockArea;
 using txcore::testing::TestLeaf;
 using txcore::testing::TestSizer;
-using txcore::testing::make;
 
 namespace {
-
 
 std::vector<DockComponent*> childrenOf(DockSizer& sizer)
 {
@@ -125,6 +124,22 @@ TEST(DockSizer, ReplaceChildDropsEmptySlotsAndReleasesTheOldChild)
     EXPECT_EQ(sizer->childAt(-1), nullptr);
     EXPECT_EQ(sizer->indexOf(c.get()), 1);
     EXPECT_EQ(sizer->indexOf(nullptr), -1);
+}
+
+TEST(DockSizer, DescendantsListEachSiblingBlockBeforeItsChildren)
+{
+    auto root = make<TestSizer>();
+    auto a = make<TestSizer>();
+    auto b = make<TestSizer>();
+    auto a1 = make<TestLeaf>();
+    auto b1 = make<TestLeaf>();
+    root->addChild(a.get());
+    root->addChild(b.get());
+    a->addChild(a1.get());
+    b->addChild(b1.get());
+    DockComponentRawList list;
+    root->collectDescendants(list);
+    EXPECT_EQ(list, (DockComponentRawList{a.get(), b.get(), a1.get(), b1.get()}));
 }
 
 TEST(DockSizer, TakeChildrenEmptiesTheSizer)

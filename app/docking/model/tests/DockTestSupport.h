@@ -87,10 +87,7 @@ public:
     void gatherTabs(DockTabList&) override {}
     void onVisibilityChanged(bool) override {}
     bool isEmpty() override { return !content; }
-    int indexOf(DockComponent* child) override
-    {
-        return child && child == content.get() ? 0 : -1;
-    }
+    int indexOf(DockComponent* child) override { return child && child == content.get() ? 0 : -1; }
 
     void resize(int width, int height)
     {
@@ -207,9 +204,8 @@ inline DockComponentPtr readLayoutXml(const korr::String& xml,
     korr::ArchiveXml archive(korr::ArchiveRead);
     archive.readFromString(xml);
     if (reports)
-        archive.reportSignal().connect([reports](const korr::String& text) {
-            reports->push_back(text);
-        });
+        archive.reportSignal().connect(
+            [reports](const korr::String& text) { reports->push_back(text); });
     DockComponentPtr component;
     korr::ArchiveElement element(L"component", archive);
     if (element)

@@ -2,11 +2,12 @@
 // dock area: a vertical box of 10 rows, each a horizontal box sharing its
 // width among its leaves (200 leaves, and 2,000 to show how it scales). The
 // baseline is the GUI library's wxBoxSizer tree of the same shape with a
-// stretching spacer per leaf (a plain sizer pass). One layout is what the
-// area asks of its content: its rectangle, which arranges the whole tree.
+// stretching spacer per leaf (a plain sizer pass). One layout is the
+// area's: the content takes the client rectangle and lays itself out.
 // Aims: 200 leaves within 3x the wxBoxSizer tree; 2,000 leaves within 12x
 // the 200-leaf time.
 #include "app/docking/model/DockBoxSizer.h"
+#include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
@@ -25,15 +26,15 @@ constexpr int kHeight = 1080;
 
 struct DockTree
 {
-    korr::RefCountedGuardedPtr<testing::TestDockArea> area;
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     korr::RefCountedGuardedPtr<DockVBoxSizer> root;
 };
 
 DockTree makeDockTree(int leaves)
 {
     DockTree tree;
-    tree.area = korr::RefCountedGuardedPtr<testing::TestDockArea>(
-        new testing::TestDockArea(kWidth, kHeight));
+    tree.area =
+        korr::RefCountedGuardedPtr<WindowlessDockArea>(new WindowlessDockArea(kWidth, kHeight));
     tree.root = korr::RefCountedGuardedPtr<DockVBoxSizer>(new DockVBoxSizer());
     tree.area->setContent(tree.root.get());
     for (int r = 0; r < kRows; ++r) {
@@ -51,7 +52,7 @@ void BM_DockBoxLayout(benchmark::State& state)
 {
     const DockTree tree = makeDockTree(int(state.range(0)));
     for (auto _ : state) {
-        tree.root->setRect(0, 0, kWidth, kHeight, 0);
+        tree.area->layout();
         benchmark::DoNotOptimize(tree.root->geometry().vert.contentEnd);
     }
 }

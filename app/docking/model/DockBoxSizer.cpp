@@ -80,6 +80,35 @@ private:
     bool any_ = false;
 };
 
+// One layout pass: the outermost arrange or layout of a box and everything
+// it reaches. A box whose constraints were computed in the running pass
+// (its parent's updateConstraints computes the whole subtree) does not
+// compute them again when it is placed: nothing they depend on changes
+// while a pass places components. Main thread only.
+int gPassDepth = 0;
+std::uint64_t gPassId = 0;
+
+class LayoutPass
+{
+public:
+    LayoutPass()
+    {
+        if (gPassDepth++ == 0)
+            ++gPassId;
+    }
+    ~LayoutPass() { --gPassDepth; }
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
+
+    std::uint64_t id() const { return gPassId; }
+};
+
+void raiseSizeToMinimum(AxisGeometry& axis)
+{
+    if (axis.size < axis.min && axis.min >= 0)
+        axis.size = axis.min;
+}
+
 double decorated(double length, double decoration)
 {
     return length >= 0 ? length + decoration : length;
@@ -99,7 +128,7 @@ double DockBoxSizer::prepareItems()
     paddingPx_ = padding();
     // Items are overwritten in place: layouts run often, and clearing a
     // vector of them would value-initialise each one again.
-    items_.resize(children().size());
+    prepared_.resize(children().size());
     std::size_t count = 0;
     StyleContext context = unitContext();
     double result = 0;
@@ -115,7 +144,7 @@ double DockBoxSizer::prepareItems()
         const double dc = vertical ? decoration.width : decoration.height;
         const StyleReader styles(child->styleSheet(), context);
 
-        LayoutItem& item = items_[count++];
+        LayoutItem& item = prepared_[count++];
         item.axis = main;
         item.child = child;
         item.factor = 0;
@@ -131,10 +160,10 @@ double DockBoxSizer::prepareItems()
                             decorated(styles.length(crossKeys.max, cross.max), dc));
         result += item.mainPreferred;
     }
-    items_.resize(count);
+    prepared_.resize(count);
     fixedExtent_ = 2 * paddingPx_;
-    if (!items_.empty())
-        fixedExtent_ += double(items_.size() - 1) * spacing_;
+    if (count > 0)
+        fixedExtent_ += double(count - 1) * spacing_;
     return result + fixedExtent_;
 }
 
@@ -145,7 +174,8 @@ void DockBoxSizer::updateConstraints()
         if (child)
             child->updateConstraints();
     const double best = prepareItems();
-    const BoxTotals totals = boxTotals(items_, fixedExtent_, best, paddingPx_);
+    constraintsPass_ = gPassId;
+    const BoxTotals totals = boxTotals(prepared_, fixedExtent_, best, paddingPx_);
 
     const bool vertical = isVertical();
     const AxisKeys& mainKeys = vertical ? verticalKeys() : horizontalKeys();
@@ -166,8 +196,7 @@ void DockBoxSizer::updateConstraints()
         axis.min = layoutExtent(min);
         axis.max = layoutExtent(max);
         axis.best = layoutExtent(best);
-        if (axis.size < axis.min && axis.min >= 0)
-            axis.size = axis.min;
+        raiseSizeToMinimum(axis);
     };
     ComponentGeometry& own = geometry();
     AxisGeometry& main = vertical ? own.vert : own.horz;
@@ -176,18 +205,30 @@ void DockBoxSizer::updateConstraints()
     take(cross, totals.crossMin, totals.crossMax, totals.crossBest);
 }
 
+void DockBoxSizer::layout()
+{
+    const LayoutPass pass;
+    DockSizer::layout();
+}
+
 void DockBoxSizer::arrange(int mode)
 {
     if (childCount() == 0)
         return;
-    updateConstraints();
+    const LayoutPass pass;
+    if (constraintsPass_ != pass.id()) {
+        updateConstraints();
+    } else {
+        // What updateConstraints would do to a box its parent has just sized.
+        raiseSizeToMinimum(geometry().horz);
+        raiseSizeToMinimum(geometry().vert);
+    }
     const bool vertical = isVertical();
     const AxisGeometry& ownMain = vertical ? geometry().vert : geometry().horz;
     double available = ownMain.size;
     if (ownMain.max >= 0)
         available = std::min(available, double(ownMain.max));
-    // The items of updateConstraints are those a new preparation would make:
-    // only this box's own geometry changed since.
+    items_ = prepared_;
     distributionPasses_ = distributeMainExtent(items_, available, fixedExtent_);
 
     // Placing a child changes no tree: an area lays out again only on a

@@ -15,7 +15,8 @@
 // 100000000 px up, flags "1" or empty), and puts them into its geometry, so
 // that a box nested in another box takes part in that layout like any child,
 // unless the user set those styles on the box itself. Constraints are not
-// cached: every arrange recomputes the whole subtree below.
+// kept from one layout to the next: the outermost arrange or layout
+// recomputes the whole subtree below, once for the pass.
 //
 // DockHBoxSizer and DockVBoxSizer are the registered kinds "DockHBoxSizer"
 // and "DockVBoxSizer". Nothing here throws. Main thread only.
@@ -41,10 +42,12 @@ public:
 
     // Recomputes the children's constraints, then publishes this box's own.
     void updateConstraints() override;
+    // Arranges, then lays out each child, as one pass.
+    void layout() override;
     void arrange(int mode) override;
 
-    // From the last pass: the items, the resolved spacing and padding in
-    // pixels, and the padding and spacing the children do not take.
+    // From the last pass: the items as distributed, the resolved spacing and
+    // padding in pixels, and the padding and spacing the children do not take.
     const std::vector<LayoutItem>& items() const { return items_; }
     double spacing() const { return spacing_; }
     double paddingPx() const { return paddingPx_; }
@@ -53,12 +56,16 @@ public:
     int distributionPasses() const { return distributionPasses_; }
 
 private:
-    // Rebuilds items, spacing, padding and fixed extent; answers the sum of
-    // the preferred extents and the fixed extent.
+    // Rebuilds the prepared items, spacing, padding and fixed extent;
+    // answers the sum of the preferred extents and the fixed extent.
     double prepareItems();
 
     std::int32_t orientation_;
+    // As prepared by the last updateConstraints, and as distributed.
+    std::vector<LayoutItem> prepared_;
     std::vector<LayoutItem> items_;
+    // The layout pass in which updateConstraints last ran.
+    std::uint64_t constraintsPass_ = 0;
     double spacing_ = 0;
     double paddingPx_ = 0;
     double fixedExtent_ = 0;

@@ -226,6 +226,11 @@ TEST(DockBoxSizer, NestedBoxTakesPartThroughItsPublishedStyles)
     EXPECT_EQ(inner->rect(), (DockRect{0, 0, 400, 100}));
     EXPECT_EQ(rest->rect(), (DockRect{0, 105, 400, 195}));
     EXPECT_EQ(x->rect().height, 30);
+    // Each layout reads the styles afresh, down to the leaves.
+    x->setStyle("max_width", "50px");
+    outer->layout();
+    EXPECT_EQ(x->rect(), (DockRect{0, 0, 50, 30}));
+    EXPECT_EQ(y->rect(), (DockRect{55, 0, 345, 30}));
 
     // A box cannot go inside its own descendant.
     EXPECT_FALSE(inner->insertChild(outer.get(), 0));

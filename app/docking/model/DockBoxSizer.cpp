@@ -216,6 +216,11 @@ void DockBoxSizer::arrange(int mode)
     if (childCount() == 0)
         return;
     const LayoutPass pass;
+    // layout places the children, then lays each child out, and a child box
+    // was placed (arranged) by its parent a moment before: placing it again
+    // in the same rectangle would give every child the same rectangle.
+    if (arrangedPass_ == pass.id() && arrangedRect_ == rect() && arrangedMode_ == mode)
+        return;
     if (constraintsPass_ != pass.id()) {
         updateConstraints();
     } else {
@@ -230,6 +235,9 @@ void DockBoxSizer::arrange(int mode)
         available = std::min(available, double(ownMain.max));
     items_ = prepared_;
     distributionPasses_ = distributeMainExtent(items_, available, fixedExtent_);
+    arrangedPass_ = pass.id();
+    arrangedRect_ = rect();
+    arrangedMode_ = mode;
 
     // Placing a child changes no tree: an area lays out again only on a
     // later turn of the event loop.

@@ -64,8 +64,12 @@ private:
     // As prepared by the last updateConstraints, and as distributed.
     std::vector<LayoutItem> prepared_;
     std::vector<LayoutItem> items_;
-    // The layout pass in which updateConstraints last ran.
+    // The layout pass in which updateConstraints last ran, and the one in
+    // which the box last placed its children, in which rectangle and mode.
     std::uint64_t constraintsPass_ = 0;
+    std::uint64_t arrangedPass_ = 0;
+    DockRect arrangedRect_;
+    int arrangedMode_ = 0;
     double spacing_ = 0;
     double paddingPx_ = 0;
     double fixedExtent_ = 0;

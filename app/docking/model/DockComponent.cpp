@@ -114,7 +114,12 @@ void transferAxis(korr::Archive& archive, AxisGeometry& axis)
 
 bool isStyleSet(const StyleValue* value)
 {
-    return value && !value->text.empty() && std::isfinite(value->number);
+    if (!value || value->text.empty() || !std::isfinite(value->number))
+        return false;
+    // A text that does not read as a length keeps an older number (or 0):
+    // it counts as not set rather than as that number.
+    StyleValue probe = *value;
+    return korr::gui::wx::readStyleLength(value->text, probe);
 }
 
 DockComponent::DockComponent()

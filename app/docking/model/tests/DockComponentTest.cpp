@@ -247,6 +247,9 @@ TEST(DockComponentTree, LayoutSpacingSearchesOwnSheetsUpwardsThenFallbacksDownwa
         {"units convert at 96 DPI", "", "1em", nullptr, nullptr, 12},
         {"emptied fallbacks: nothing set at all", "", "", "", "", 0},
         {"a length that overflows in pixels gives 0", "8px", "1e308em", nullptr, nullptr, 0},
+        {"an unreadable own value counts as not set", "8px", "wide", nullptr, nullptr, 8},
+        {"a non-finite own value counts as not set", "8px", "1e999px", nullptr, nullptr, 8},
+        {"an unreadable fallback counts as not set", "", "", "7px", "5 apples", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -273,14 +273,14 @@ int DockSizer::indexOf(DockComponent* child)
 
 void DockSizer::setShowTitleBar(bool on)
 {
-    for (const DockComponentPtr& child : children_)
+    for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->setShowTitleBar(on);
 }
 
 void DockSizer::setShowBorder(bool on)
 {
-    for (const DockComponentPtr& child : children_)
+    for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->setShowBorder(on);
 }

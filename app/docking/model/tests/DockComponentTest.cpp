@@ -97,6 +97,32 @@ TEST(DockComponentTree, HideAndShowAgainReturnsToTheRememberedState)
     EXPECT_EQ(leaf->state(), DockState::Floating);
 }
 
+TEST(DockComponentTree, StateChangesSurviveTheComponentLeavingItsLastOwner)
+{
+    // The sizer holds the only reference; the leaf leaves it from
+    // onStateChanged and is deleted inside the call on it.
+    using Step = void (*)(DockComponent&);
+    const std::pair<const char*, Step> steps[] = {
+        {"setState", [](DockComponent& c) { c.setState(DockState::Floating); }},
+        {"hide", [](DockComponent& c) { c.hide(); }},
+        {"show again", [](DockComponent& c) { c.setVisible(true); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        auto sizer = make<TestSizer>();
+        auto leaf = make<TestLeaf>();
+        sizer->addChild(leaf.get());
+        if (std::string(name) == "show again")
+            leaf->hide();
+        leaf->leaveOnStateChange = true;
+        korr::GuardedPtr<DockComponent> watch(leaf.get());
+        leaf = nullptr;
+        step(*watch.get());
+        EXPECT_FALSE(watch.get());
+        EXPECT_EQ(sizer->childCount(), 0);
+    }
+}
+
 TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
 {
     struct Case

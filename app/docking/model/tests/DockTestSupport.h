@@ -135,6 +135,8 @@ public:
     void onStateChanged(DockState newState, DockState oldState) override
     {
         stateChanges.emplace_back(newState, oldState);
+        if (leaveOnStateChange)
+            detach();
     }
     void onDeselected() override { ++deselections; }
     void setParent(DockComponent* parent) override
@@ -146,6 +148,8 @@ public:
     int splitOrientation() override { return orientation; }
 
     korr::String failText;
+    // Leaves the parent when the state changes (as a window that floats off).
+    bool leaveOnStateChange = false;
     std::vector<std::string> calls;
     std::vector<std::pair<DockState, DockState>> stateChanges;
     int deselections = 0;

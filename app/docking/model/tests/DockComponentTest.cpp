@@ -347,6 +347,16 @@ TEST(DockComponentTree, LayoutPropertiesInOrderWithTheirTexts)
     EXPECT_EQ(appearance.children[0]->property->valueText(), korr::String("Sizer"));
     appearance.children[0]->property->setValueText(korr::String("Tools"));
     EXPECT_EQ(sizer->title(), korr::String("Tools"));
+
+    // A model kept past its component reads as expired.
+    sizer = nullptr;
+    leaf = nullptr;
+    for (const korr::PropertyNode* node :
+         {appearance.children[0].get(), sizerModel->root()->children[1]->children[11].get(),
+          layout.children[11].get()}) {
+        EXPECT_TRUE(node->property->valueText().empty());
+        node->property->setValueText(korr::String("4px"));
+    }
 }
 
 TEST(DockComponentTree, SelectingTwiceSendsNoDeselection)

@@ -162,7 +162,14 @@ ComponentKindRegistry& componentKinds()
 void ComponentKindRegistry::registerKind(std::type_index type, const String& name,
                                          DockComponentFactory factory)
 {
+    // The pair replaces every earlier pair with this type or this name, so
+    // that a written kind name always reads back as the type that wrote it.
+    if (const auto it = names_.find(type); it != names_.end())
+        factories_.erase(it->second);
+    if (const auto it = types_.find(name); it != types_.end())
+        names_.erase(it->second);
     names_[type] = name;
+    types_.insert_or_assign(name, type);
     factories_[name] = std::move(factory);
 }
 

@@ -73,6 +73,7 @@ private:
                        DockComponent* parent);
 
     std::map<std::type_index, korr::String> names_;
+    std::map<korr::String, std::type_index> types_;
     std::map<korr::String, DockComponentFactory> factories_;
 };
 

@@ -446,7 +446,14 @@ TEST_F(ComponentArchive, RegistryMapsTypesAndNamesBothWays)
     EXPECT_FALSE(registry.createComponent(String("leaf")));
     registry.registerKind<TestLeaf>(String("Leaf2")); // the later name wins for the type
     EXPECT_EQ(registry.kindName(*made), String("Leaf2"));
+    EXPECT_FALSE(registry.createComponent(String("Leaf")));
     EXPECT_EQ(registry.kindName(*make<TestSizer>()), String());
+    // A name taken by another type no longer names the first: what the first
+    // would write could not be read back as it.
+    registry.registerKind<TestSizer>(String("Leaf2"));
+    EXPECT_EQ(registry.kindName(*made), String());
+    EXPECT_EQ(registry.kindName(*make<TestSizer>()), String("Leaf2"));
+    EXPECT_TRUE(dynamic_cast<TestSizer*>(registry.createComponent(String("Leaf2")).get()));
 
     // An optional component is replaced only when present.
     DockComponentPtr kept = made;

@@ -276,14 +276,24 @@ TEST_F(ComponentArchive, BinaryArchivesStoreStatesAsNumbersAndBoundThem)
     // A component whose own bytes end early fails with one report that names
     // its class; an archive cut inside the component's byte count or bytes is
     // cut short as a whole.
-    std::string shortBody = bytes.substr(0, at);
-    const auto bodyLength = static_cast<std::uint32_t>(shortBody.size() - 4);
-    std::memcpy(shortBody.data(), &bodyLength, 4);
+    struct Cut
+    {
+        std::size_t length;
+        const char* report;
+    };
+    const Cut cuts[] = {{at, "Failed to read component 'TestLeaf': "},
+                        {4 + 2, "Failed to read component: "}};
     std::vector<String> reports;
-    EXPECT_FALSE(readBinaryLayout(shortBody, &reports));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].StartsWith(String("Failed to read component 'TestLeaf': ")))
-        << reports[0].utf8_string();
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.length);
+        std::string shortBody = bytes.substr(0, cut.length);
+        const auto bodyLength = static_cast<std::uint32_t>(shortBody.size() - 4);
+        std::memcpy(shortBody.data(), &bodyLength, 4);
+        reports.clear();
+        EXPECT_FALSE(readBinaryLayout(shortBody, &reports));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].StartsWith(String(cut.report))) << reports[0].utf8_string();
+    }
     for (std::size_t cut : {std::size_t(2), at}) {
         SCOPED_TRACE(cut);
         reports.clear();

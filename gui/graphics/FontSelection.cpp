@@ -4,6 +4,7 @@
 #include "core/foundation/base/FormatMessage.h"
 #include "gui/graphics/FontNameTables.h"
 #include "gui/graphics/FontStyle.h"
+#include "gui/graphics/MeasuringText.h"
 
 #include <algorithm>
 
@@ -150,7 +151,7 @@ wxFont fitFontToHeight(wxDC& dc, wxFont font, int height)
         n = std::max(n - 1, 4);
         font.SetPointSize(n);
         dc.SetFont(font);
-        const int measured = dc.GetTextExtent(wxS("8")).GetHeight();
+        const int measured = digitHeight(dc);
         if (n <= 4 || (measured != 0 && measured <= height))
             break;
     }

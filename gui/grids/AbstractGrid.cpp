@@ -14,6 +14,7 @@
 #include "gui/grids/axes/GridAxisFixed.h"
 #include "gui/grids/axes/GridAxisVariable.h"
 #include "gui/widgets/App.h"
+#include "gui/widgets/EventTypeLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,27 +44,25 @@ IColourSource* systemSource(int entry)
 
 } // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(AbstractGrid, ScrolledWindow)
-    EVT_SYS_COLOUR_CHANGED(AbstractGrid::onSysColourChanged)
-    EVT_PAINT(AbstractGrid::onPaintGrid)
-    EVT_CLOSE(AbstractGrid::onClose)
-    EVT_CONTEXT_MENU(AbstractGrid::onContextMenu)
-    EVT_SIZE(AbstractGrid::onSize)
-    EVT_SCROLLWIN(AbstractGrid::onScroll)
-    EVT_ERASE_BACKGROUND(AbstractGrid::onEraseBackground)
-    EVT_KEY_DOWN(AbstractGrid::onKeyDown)
-    EVT_KEY_UP(AbstractGrid::onKeyUp)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* rowAxis,
+AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* rowAxis,
                                long style)
     : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxWANTS_CHARS,
                      "panel"),
       rendererRef_(new DefaultGridCellRenderer), renderer_(rendererRef_.get()),
       columnAxis_(columnAxis), rowAxis_(rowAxis)
 {
+    // The grid's own routing comes first, so that what the constructor and
+    // derived grids bind later runs before it.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &AbstractGrid::onSysColourChanged, this);
+    Bind(wxEVT_PAINT, &AbstractGrid::onPaintGrid, this);
+    Bind(wxEVT_CLOSE_WINDOW, &AbstractGrid::onClose, this);
+    Bind(wxEVT_CONTEXT_MENU, &AbstractGrid::onContextMenu, this);
+    Bind(wxEVT_SIZE, &AbstractGrid::onSize, this);
+    for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollWinEventTypes())
+        Bind(type, &AbstractGrid::onScroll, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &AbstractGrid::onEraseBackground, this);
+    Bind(wxEVT_KEY_DOWN, &AbstractGrid::onKeyDown, this);
+    Bind(wxEVT_KEY_UP, &AbstractGrid::onKeyUp, this);
     SetMinSize(wxSize(128, 16));
     SetScrollRate(16, 16);
     themedBorder_.enabled = true;

@@ -570,8 +570,6 @@ protected:
 
 private:
     void onEraseBackground(wxEraseEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

@@ -281,6 +281,19 @@ KorrWxHeaderCtrl::~KorrWxHeaderCtrl()
         delete imageList_;
 }
 
+KorrWxHeaderCtrl::KorrWxHeaderCtrl()
+{
+    Bind(wxEVT_PAINT, &KorrWxHeaderCtrl::onPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &KorrWxHeaderCtrl::onEraseBackground, this);
+    Bind(wxEVT_LEFT_DOWN, &KorrWxHeaderCtrl::onLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &KorrWxHeaderCtrl::onLeftUp, this);
+    Bind(wxEVT_RIGHT_UP, &KorrWxHeaderCtrl::onRightUp, this);
+    Bind(wxEVT_MOTION, &KorrWxHeaderCtrl::onMotion, this);
+    Bind(wxEVT_LEAVE_WINDOW, &KorrWxHeaderCtrl::onLeave, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &KorrWxHeaderCtrl::onCaptureLost, this);
+    Bind(wxEVT_SIZE, &KorrWxHeaderCtrl::onSize, this);
+}
+
 bool KorrWxHeaderCtrl::Create(wxWindow* parent, const wxString& name)
 {
     if (!wxControl::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -754,19 +767,5 @@ void KorrWxHeaderCtrl::onSize(wxSizeEvent& event)
     native_->SetSize(scrollOffset_, 0, std::max(0, client.x - scrollOffset_), client.y);
     native_->Show();
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(KorrWxHeaderCtrl, wxControl)
-    EVT_PAINT(KorrWxHeaderCtrl::onPaint)
-    EVT_ERASE_BACKGROUND(KorrWxHeaderCtrl::onEraseBackground)
-    EVT_LEFT_DOWN(KorrWxHeaderCtrl::onLeftDown)
-    EVT_LEFT_UP(KorrWxHeaderCtrl::onLeftUp)
-    EVT_RIGHT_UP(KorrWxHeaderCtrl::onRightUp)
-    EVT_MOTION(KorrWxHeaderCtrl::onMotion)
-    EVT_LEAVE_WINDOW(KorrWxHeaderCtrl::onLeave)
-    EVT_MOUSE_CAPTURE_LOST(KorrWxHeaderCtrl::onCaptureLost)
-    EVT_SIZE(KorrWxHeaderCtrl::onSize)
-wxEND_EVENT_TABLE()
-// clang-format on
 
 } // namespace korr::gui::wx

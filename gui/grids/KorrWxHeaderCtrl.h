@@ -61,8 +61,12 @@ public:
     // The longest caption getItem reads back.
     static constexpr std::size_t kItemTextLimit = 512;
 
-    KorrWxHeaderCtrl() = default;
-    KorrWxHeaderCtrl(wxWindow* parent, const wxString& name) { Create(parent, name); }
+    // Creates no window; the routing is bound here.
+    KorrWxHeaderCtrl();
+    KorrWxHeaderCtrl(wxWindow* parent, const wxString& name) : KorrWxHeaderCtrl()
+    {
+        Create(parent, name);
+    }
     ~KorrWxHeaderCtrl() override;
     KorrWxHeaderCtrl(const KorrWxHeaderCtrl&) = delete;
     KorrWxHeaderCtrl& operator=(const KorrWxHeaderCtrl&) = delete;
@@ -192,8 +196,6 @@ private:
     wxImageList* imageList_ = nullptr;
     bool ownsImageList_ = false;
     wxWindow* native_ = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

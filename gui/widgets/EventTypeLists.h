@@ -6,8 +6,10 @@
 // both auxiliary buttons, motion, leaving and entering, the wheel and the
 // magnify gesture), scrollEventTypes the nine scroll types of a scroll bar or
 // slider (top, bottom, line up and down, page up and down, thumb track and
-// release, changed). Each array is made at its call, so nothing of the GUI
-// library is built before the application.
+// release, changed), scrollWinEventTypes the eight of EVT_SCROLLWIN, a
+// scrolled window's own scrolling (the same without changed). Each array is
+// made at its call, so nothing of the GUI library is built before the
+// application.
 #include <array>
 #include <wx/event.h>
 
@@ -27,6 +29,13 @@ inline std::array<wxEventTypeTag<wxScrollEvent>, 9> scrollEventTypes()
     return {wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
             wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
             wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
+}
+
+inline std::array<wxEventTypeTag<wxScrollWinEvent>, 8> scrollWinEventTypes()
+{
+    return {wxEVT_SCROLLWIN_TOP,        wxEVT_SCROLLWIN_BOTTOM,      wxEVT_SCROLLWIN_LINEUP,
+            wxEVT_SCROLLWIN_LINEDOWN,   wxEVT_SCROLLWIN_PAGEUP,      wxEVT_SCROLLWIN_PAGEDOWN,
+            wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
 }
 
 } // namespace korr::gui::wx

@@ -1,6 +1,7 @@
 #include "gui/widgets/ScrollBarOverride.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/ScrollBar.h"
 #include "gui/widgets/ScrollBarSkin.h"
 
@@ -9,15 +10,6 @@
 #include <wx/scrolwin.h>
 
 namespace korr::gui::wx {
-
-namespace {
-
-const wxEventTypeTag<wxScrollEvent> kBarEvents[] = {
-    wxEVT_SCROLL_TOP,        wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_LINEUP,
-    wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,       wxEVT_SCROLL_PAGEDOWN,
-    wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
-
-} // namespace
 
 ScrollBarOverride::ScrollBarOverride(wxWindow* window) : window_(window)
 {
@@ -72,7 +64,7 @@ void ScrollBarOverride::updateBar(wxWeakRef<ScrollBar>& bar, int orientation)
     }
     if (!bar) {
         auto* created = new ScrollBar(window->GetParent(), orientation);
-        for (const auto& type : kBarEvents)
+        for (const auto& type : scrollEventTypes())
             created->Bind(type, &ScrollBarOverride::onBarScroll, this);
         bar = created;
     }

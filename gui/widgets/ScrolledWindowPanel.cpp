@@ -2,6 +2,7 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/ScrollBarSkin.h"
 #include "gui/widgets/WindowScrollBar.h"
 
@@ -12,6 +13,16 @@
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
+
+ScrolledWindowPanel::ScrolledWindowPanel()
+{
+    // Bound before anything a derived window binds, which therefore comes
+    // first, as a derived class's handlers do.
+    Bind(wxEVT_SIZE, &ScrolledWindowPanel::onSize, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &ScrolledWindowPanel::onEraseBackground, this);
+    for (const wxEventTypeTag<wxScrollEvent>& type : scrollEventTypes())
+        Bind(type, &ScrolledWindowPanel::onScroll, this);
+}
 
 ScrolledWindowPanel::~ScrolledWindowPanel()
 {
@@ -348,13 +359,5 @@ void ScrolledWindowPanel::onScroll(wxScrollEvent& event)
     scrollWin.SetEventObject(this);
     HandleWindowEvent(scrollWin);
 }
-
-// clang-format off
-wxBEGIN_EVENT_TABLE(ScrolledWindowPanel, wxPanel)
-    EVT_SIZE(ScrolledWindowPanel::onSize)
-    EVT_ERASE_BACKGROUND(ScrolledWindowPanel::onEraseBackground)
-    EVT_SCROLL(ScrolledWindowPanel::onScroll)
-wxEND_EVENT_TABLE()
-// clang-format on
 
 } // namespace korr::gui::wx

@@ -40,7 +40,9 @@ public:
     // Any of these borders gives the panel its own border.
     static constexpr long kBorderMask = 0x1E000000;
 
-    ScrolledWindowPanel() = default;
+    // Creates no window; the routing is bound here, so that it holds from
+    // Create on.
+    ScrolledWindowPanel();
     ~ScrolledWindowPanel() override;
 
     // The id, position and size are not used (a scrolled window is placed by
@@ -109,8 +111,6 @@ private:
     bool verticalAllowed_ = true;
     bool alwaysShow_ = false;
     bool border_ = false;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

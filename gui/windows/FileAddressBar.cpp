@@ -1,5 +1,6 @@
 #include "gui/windows/FileAddressBar.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/ui/BusyCursor.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "gui/controls/AutoCompleteHandler.h"
@@ -9,6 +10,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/DropDownPlacement.h"
+#include "gui/widgets/EventTypeLists.h"
 #include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"
@@ -96,7 +98,7 @@ struct FileAddressBarItemTraits : FieldTraits<FileAddressBarItem>
     {
         Field& field = addField(String());
         field.displayTextFunction = [](const FileAddressBarItem& item) {
-            return item.addressBarName();
+            return displayPathText(item.addressBarName());
         };
         field.dataFunctions[ImageRole] = [](const FileAddressBarItem& item) {
             return Variant(item.bitmap());
@@ -117,7 +119,7 @@ struct FileAddressBarItemAutocompleteTraits : FieldTraits<FileAddressBarItem>
     {
         Field& field = addField(String());
         field.displayTextFunction = [](const FileAddressBarItem& item) {
-            return item.completionText();
+            return displayPathText(item.completionText());
         };
         field.dataFunctions[ImageRole] = [](const FileAddressBarItem& item) {
             return Variant(item.bitmap());
@@ -213,10 +215,17 @@ public:
     GuardedPtr<FileAddressBarDropWindow> dropWindow;
     // Set while the bar itself puts a suggestion into the edit.
     bool settingText = false;
+    // The path whose shown form the edit was given: the typed text is read
+    // against it, so that bytes shown as U+FFFD keep what they stand for.
+    String editedFrom;
 };
 
 FileAddressBar::FileAddressBar(wxWindow* parent)
 {
+    Bind(wxEVT_PAINT, &FileAddressBar::onPaint, this);
+    Bind(wxEVT_SIZE, &FileAddressBar::onSize, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : mouseEventTypes())
+        Bind(type, &FileAddressBar::onMouse, this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxTAB_TRAVERSAL,
            "panel");
@@ -267,7 +276,7 @@ void FileAddressBar::applyPath(const ShellPath& path)
     for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
         Crumb crumb;
         crumb.path = *it;
-        crumb.name = it->node().displayName(shellNameInFolder);
+        crumb.name = displayPathText(it->node().displayName(shellNameInFolder));
         crumbs_.push_back(std::move(crumb));
     }
     hot_ = pressed_ = active_ = Part();
@@ -349,7 +358,8 @@ void FileAddressBar::startEditing()
     edit_->Show();
     edit_->SetFocus();
     d_->settingText = true;
-    edit_->setText(path_.fileSystemPath());
+    d_->editedFrom = path_.fileSystemPath();
+    edit_->setText(displayPathText(d_->editedFrom));
     d_->settingText = false;
     edit_->SetInsertionPointEnd();
     edit_->SelectAll();
@@ -418,11 +428,13 @@ void FileAddressBar::onEditTextChanged()
     if (d_->settingText || !edit_->IsShown())
         return;
     const String text = edit_->GetValue();
+    const String typed = pathFromEditedText(d_->editedFrom, text);
     // The text the edit started with, or the address itself: nothing to
     // complete.
-    if (text == path_.fileSystemPath() || (path_.isValid() && text == path_.getDisplayPathAddressBar()))
+    if (typed == path_.fileSystemPath() ||
+        (path_.isValid() && text == displayPathText(path_.getDisplayPathAddressBar())))
         return;
-    d_->completionRequest = d_->completionThread.requestCompletion(text);
+    d_->completionRequest = d_->completionThread.requestCompletion(typed);
     d_->completion.show(text, GetScreenRect());
 }
 
@@ -445,7 +457,8 @@ void FileAddressBar::onCompletionHighlight()
     if (!d_->completionModel.isValidRow(index.row()))
         return;
     d_->settingText = true;
-    edit_->setText(d_->completionModel.at(index.row()).completionText());
+    d_->editedFrom = d_->completionModel.at(index.row()).completionText();
+    edit_->setText(displayPathText(d_->editedFrom));
     d_->settingText = false;
     edit_->SetInsertionPointEnd();
 }
@@ -477,7 +490,7 @@ Model* FileAddressBar::dropModel() const
 
 void FileAddressBar::onEditEntered(const String& text)
 {
-    navigateTo(ShellPath::fromPath(text));
+    navigateTo(ShellPath::fromPath(pathFromEditedText(d_->editedFrom, text)));
 }
 
 void FileAddressBar::navigateTo(const ShellPath& path)
@@ -628,7 +641,7 @@ bool FileAddressBar::showFolderMenu(const ShellIdList* folder, const wxPoint& at
         GuardedPtr<FileAddressBar> self(this);
         for (const FileAddressBarItem& item : items) {
             const ShellPath target = item.path();
-            menu->addEntry(item.name(), item.bitmap(), [self, target] {
+            menu->addEntry(displayPathText(item.name()), item.bitmap(), [self, target] {
                 if (FileAddressBar* bar = self.get())
                     bar->setPath(target);
             });
@@ -786,12 +799,4 @@ void FileAddressBar::onMouse(wxMouseEvent& event)
     Refresh();
 }
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(FileAddressBar, wxPanel)
-    EVT_PAINT(FileAddressBar::onPaint)
-    EVT_SIZE(FileAddressBar::onSize)
-    EVT_MOUSE_EVENTS(FileAddressBar::onMouse)
-wxEND_EVENT_TABLE()
-
 } // namespace korr::gui::wx
-// clang-format on

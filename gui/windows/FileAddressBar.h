@@ -203,8 +203,6 @@ private:
     Part pressed_;
     Part active_;
     std::unique_ptr<wxEventFilter> pressFilter_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace korr::gui::wx

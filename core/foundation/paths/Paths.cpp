@@ -132,6 +132,27 @@ String displayPathText(const String& p)
     return shown;
 }
 
+String pathFromEditedText(const String& original, const String& edited)
+{
+    const String shown = displayPathText(original);
+    if (edited == shown)
+        return original;
+    const wxString& a = shown;
+    const wxString& b = edited;
+    // displayPathText changes characters one for one, so positions in the
+    // shown form are positions in the original.
+    std::size_t prefix = 0;
+    while (prefix < a.length() && prefix < b.length() && a[prefix] == b[prefix])
+        ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < a.length() - prefix && suffix < b.length() - prefix &&
+           a[a.length() - 1 - suffix] == b[b.length() - 1 - suffix])
+        ++suffix;
+    const wxString& exact = original;
+    return String(exact.substr(0, prefix) + b.substr(prefix, b.length() - prefix - suffix) +
+                  exact.substr(exact.length() - suffix));
+}
+
 namespace fs = std::filesystem;
 using native_path::fromPath;
 using native_path::native;
@@ -249,7 +270,7 @@ String normalisePath(const String& p)
         path += static_cast<char>(hi << 4 | lo);
         i += 2;
     }
-    return preferredPath(String::fromUtf8(path));
+    return preferredPath(pathFromNativeBytes(path));
 }
 
 bool isFileUrl(const String& p)
@@ -438,7 +459,7 @@ bool createDirectories(const String& p)
 String tempPath()
 {
     const char* variable = std::getenv("TMPDIR");
-    String folder = variable && variable[0] == '/' ? String::fromUtf8(variable) : String("/tmp");
+    String folder = variable && variable[0] == '/' ? pathFromNativeBytes(variable) : String("/tmp");
     if (!folder.EndsWith(L"/"))
         folder += L'/';
     return folder;
@@ -450,7 +471,7 @@ String GenerateTemporaryFileName(const String& prefix, const String& folder)
     String where = folder.empty() ? tempPath() : folder;
     if (!platform::createTemporaryFile(native(where), native(prefix.mid(0, 3)), path))
         throw WinApiException(translate("GenerateTemporaryFileName()"), platform::lastError());
-    return String::fromUtf8(path);
+    return pathFromNativeBytes(path);
 }
 
 String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFolder)
@@ -460,7 +481,7 @@ String GenerateTemporaryFileNameSubDir(const String& prefix, const String& subFo
     if (!platform::createTemporaryFile(native(where), native(prefix.mid(0, 3)), path))
         throw WinApiException(translate("GenerateTemporaryFileNameSubDir()"),
                               platform::lastError());
-    return String::fromUtf8(path);
+    return pathFromNativeBytes(path);
 }
 
 bool copyFile(const String& from, const String& to, bool overwrite)

@@ -49,6 +49,12 @@ std::string nativeBytesOfPath(const String& p);
 // The path as text to show: U+DC80-U+DCFF (bytes that are no UTF-8) become
 // U+FFFD, so that the text can go to the display.
 String displayPathText(const String& p);
+// The path meant by `edited`, text typed over the shown form of `original`
+// (displayPathText): the characters before and after the part that changed
+// are taken from `original`, so that the bytes the shown form replaced by
+// U+FFFD survive a rename or an edited address. Text that shares nothing with
+// the shown form is taken as it is (a U+FFFD typed there is that character).
+String pathFromEditedText(const String& original, const String& edited);
 
 // ---- Path parts and tests (text only unless a query is named) --------------
 

@@ -129,7 +129,7 @@ bool listFolder(const ScanFolderOptions& o, const String& folder, bool folders,
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        String path = folder + String::fromUtf8(name);
+        String path = folder + pathFromNativeBytes(name);
         platform::FileStatus st;
         if (platform::fileStatus(native(path), st) && st.isDirectory == folders)
             found.push_back(path);
@@ -345,7 +345,7 @@ String specialFolder(int kind)
 {
     if (kind < 0 || kind > 8)
         throw Exception(String(translate("GetCSIDL(): Invalid path constant %1")).arg(kind));
-    return String::fromUtf8(platform::specialFolderPath(kind));
+    return pathFromNativeBytes(platform::specialFolderPath(kind));
 }
 
 String programFolder(int kind, bool create)
@@ -425,7 +425,7 @@ void setDocumentsOverride(const String& folder)
 
 String executablePath()
 {
-    return String::fromUtf8(platform::executablePath());
+    return pathFromNativeBytes(platform::executablePath());
 }
 
 String applicationFolder()
@@ -434,7 +434,7 @@ String applicationFolder()
     std::lock_guard<std::mutex> guard(state.lock);
     if (!state.applicationFolderSet) {
         std::string exe = platform::executablePath();
-        state.applicationFolder = exe.empty() ? String::fromUtf8(platform::currentFolder())
+        state.applicationFolder = exe.empty() ? pathFromNativeBytes(platform::currentFolder())
                                               : fromPath(fs::path(exe).parent_path());
         state.applicationFolderSet = true;
     }
@@ -451,7 +451,7 @@ void setApplicationFolder(const String& folder)
 
 String programFilesX86Folder()
 {
-    return String::fromUtf8(platform::specialFolderPath(8));
+    return pathFromNativeBytes(platform::specialFolderPath(8));
 }
 
 // ---- Folder scan -------------------------------------------------------------

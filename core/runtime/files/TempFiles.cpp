@@ -45,10 +45,10 @@ String tempFolder()
         return {};
     const String user = combinePath(
         system, tempFolderName() + String("-") + String(std::to_string(platform::currentUserId())));
-    if (!platform::ensurePrivateFolder(user.toStdString()))
+    if (!platform::ensurePrivateFolder(nativeBytesOfPath(user)))
         return {};
     const String run = combinePath(user, String(runFolderName()));
-    if (!platform::ensurePrivateFolder(run.toStdString()))
+    if (!platform::ensurePrivateFolder(nativeBytesOfPath(run)))
         return {};
     return run;
 }
@@ -59,10 +59,11 @@ String newTempFileName(const String& prefix)
     if (folder.empty())
         throw Exception(translate("Failed to generate temporary file name"));
     std::string path;
-    if (!platform::createTemporaryFile(folder.toStdString(), prefix.mid(0, 3).toStdString(), path))
+    if (!platform::createTemporaryFile(nativeBytesOfPath(folder),
+                                       nativeBytesOfPath(prefix.mid(0, 3)), path))
         throw WinApiException(translate("GenerateTemporaryFileNameSubDir()"),
                               platform::lastError());
-    return String::fromUtf8(path);
+    return pathFromNativeBytes(path);
 }
 
 String tempFilePath(const String& name)
@@ -70,12 +71,12 @@ String tempFilePath(const String& name)
     const String folder = tempFolder();
     std::string path;
     // A separator in the name would leave the folder.
-    const std::string plain = name.toStdString();
+    const std::string plain = nativeBytesOfPath(name);
     const bool usable = plain.find('/') == std::string::npos;
     if (folder.empty() || !usable ||
-        !platform::createTemporaryFile(folder.toStdString(), plain, path))
+        !platform::createTemporaryFile(nativeBytesOfPath(folder), plain, path))
         throw Exception(translate("Failed to generate temporary file name"));
-    return String::fromUtf8(path);
+    return pathFromNativeBytes(path);
 }
 
 } // namespace korr

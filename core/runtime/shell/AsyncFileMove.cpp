@@ -1,5 +1,6 @@
 #include "core/runtime/shell/AsyncFileMove.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/runtime/threads/Thread.h"
 #include "platform/errors/WinError.h"
 #include "platform/filemove/FileMove.h"
@@ -82,8 +83,8 @@ void AsyncFileMove::runMove()
             return platform::PROGRESS_CONTINUE;
         }
     };
-    const bool ok = platform::moveFileWithProgress(String(source_).toUtf8(),
-                                                   String(target_).toUtf8(), progress);
+    const bool ok = platform::moveFileWithProgress(nativeBytesOfPath(String(source_)),
+                                                   nativeBytesOfPath(String(target_)), progress);
     const std::uint32_t errorCode = ok ? 0 : platform::lastError();
     succeeded_.store(ok);
     done_.store(true);

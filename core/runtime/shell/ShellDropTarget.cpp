@@ -1,5 +1,6 @@
 #include "core/runtime/shell/ShellDropTarget.h"
 
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellLink.h"
 #include "core/runtime/shell/ShellMenu.h"
@@ -19,8 +20,8 @@ bool sameFileSystem(const String& a, const String& b)
 {
     platform::FileStatus sa;
     platform::FileStatus sb;
-    return platform::fileStatus(a.toUtf8(), sa) && platform::fileStatus(b.toUtf8(), sb) &&
-           sa.device == sb.device;
+    return platform::fileStatus(nativeBytesOfPath(a), sa) &&
+           platform::fileStatus(nativeBytesOfPath(b), sb) && sa.device == sb.device;
 }
 
 } // namespace
@@ -71,7 +72,7 @@ bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) co
             if (!shellFileOperation(shellRename, {source}, {combinePath(folder_, name)}))
                 return false;
         } else {
-            fs::copy(fs::path(source.toUtf8()), fs::path(freePathIn(folder_, name).toUtf8()),
+            fs::copy(native_path::toPath(source), native_path::toPath(freePathIn(folder_, name)),
                      fs::copy_options::recursive, ec);
             if (ec)
                 return platform::failWithErrno(ec.value());

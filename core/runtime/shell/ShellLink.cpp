@@ -107,7 +107,7 @@ String fileUrlOfPath(const String& absolutePath)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string url = "file://";
-    for (const unsigned char c : absolutePath.toUtf8()) {
+    for (const unsigned char c : nativeBytesOfPath(absolutePath)) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
                            c == '/';
@@ -203,7 +203,7 @@ bool readShellLinkFile(const String& file, ShellLinkFile& out)
         return false;
     platform::FileOpenOptions options;
     options.regularOnly = true;
-    const int fd = platform::openFile(file.toUtf8(), options);
+    const int fd = platform::openFile(nativeBytesOfPath(file), options);
     if (fd < 0)
         return false;
     // One byte more than the bound tells a file that is too large.

@@ -1,5 +1,6 @@
 #include "core/runtime/shell/ShellMenu.h"
 
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellDropTarget.h"
 #include "platform/errors/WinError.h"
@@ -70,7 +71,7 @@ bool newFolder(const ShellNode& node)
     if (folder.empty())
         return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     std::error_code ec;
-    if (!fs::create_directory(fs::path(freePathIn(folder, translate("New Folder")).toUtf8()), ec))
+    if (!fs::create_directory(native_path::toPath(freePathIn(folder, translate("New Folder"))), ec))
         return ec ? platform::failWithErrno(ec.value())
                   : platform::failWith(platform::ERROR_ALREADY_EXISTS);
     return true;
@@ -105,9 +106,10 @@ bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
     if (verb == "copypath") {
         if (!g_host)
             return platform::failWith(platform::ERROR_NOT_SUPPORTED);
+        // Clipboard text is text: bytes that are no UTF-8 go as U+FFFD.
         String text;
         for (const String& path : paths)
-            text += text.empty() ? path : "\n" + path;
+            text += text.empty() ? displayPathText(path) : "\n" + displayPathText(path);
         g_host->setClipboardText(text);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "core/runtime/shell/ShellPath.h"
 
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/ShellDropTarget.h"
 #include "core/runtime/shell/ShellLink.h"
@@ -416,18 +417,18 @@ String resolveShellLink(const String& file)
     if (readShellLinkFile(file, link))
         return link.targetPath();
     namespace fs = std::filesystem;
-    const fs::path path(file.toUtf8());
+    const fs::path path = native_path::toPath(file);
     std::error_code ec;
     if (!fs::is_symlink(path, ec))
         return file;
     const fs::path target = fs::canonical(path, ec);
     if (!ec)
-        return String::fromUtf8(target.native());
+        return native_path::fromPath(target);
     // A dangling link: the path it names, taken from the link's folder.
     const fs::path named = fs::read_symlink(path, ec);
     if (ec)
         return file;
-    return String::fromUtf8((path.parent_path() / named).lexically_normal().native());
+    return native_path::fromPath((path.parent_path() / named).lexically_normal());
 }
 
 } // namespace korr

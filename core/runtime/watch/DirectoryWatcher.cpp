@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/base/WinApiException.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "platform/errors/WinError.h"
@@ -35,7 +36,7 @@ DirectoryWatcherThread::~DirectoryWatcherThread()
 bool DirectoryWatcherThread::sameFolder(const String& a, const String& b)
 {
     auto normal = [](const String& p) {
-        std::filesystem::path n = std::filesystem::path(p.toUtf8()).lexically_normal();
+        std::filesystem::path n = native_path::toPath(p).lexically_normal();
         return n.has_filename() ? n : n.parent_path();
     };
     return normal(a) == normal(b) || isSameFile(a, b);
@@ -56,7 +57,7 @@ SignalConnectionTemporary DirectoryWatcherThread::watch(const String& path,
                 break;
             }
         if (!entry) {
-            auto handle = platform::FolderChangeHandle::open(path.toUtf8(), true);
+            auto handle = platform::FolderChangeHandle::open(nativeBytesOfPath(path), true);
             if (handle) {
                 entries_.push_back(std::make_unique<Entry>());
                 entry = entries_.back().get();

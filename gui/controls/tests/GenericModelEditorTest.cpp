@@ -179,6 +179,39 @@ TEST_F(EditorFixture, IconButtonsKeepTheirTooltips)
     }
 }
 
+TEST_F(EditorFixture, ClassWideIconsStartEmptyAndGoToEditorsMadeAfterTheirChange)
+{
+    wxBitmap bitmap(16, 16, 24);
+    const Icon icon(std::make_shared<IconSourceScaled>(bitmap));
+    const unsigned buttons = E::kAdd | E::kRemove | E::kUp | E::kDown;
+    const auto labels = [](E& editor) {
+        return std::vector<String>{editor.addButton()->GetLabel(),
+                                   editor.removeButton()->GetLabel(), editor.upButton()->GetLabel(),
+                                   editor.downButton()->GetLabel()};
+    };
+    const std::vector<String> texts{"&Add", "&Remove", "&Up", "&Down"};
+
+    E before;
+    E::setDefaultIcons(icon, Icon());
+    E::setDefaultMoveIcons(Icon(), icon);
+    E after;
+    // Back to the empty defaults for the other tests.
+    E::setDefaultIcons(Icon(), Icon());
+    E::setDefaultMoveIcons(Icon(), Icon());
+    E later;
+
+    panel->SetSizer(before.createControls(panel, buttons));
+    EXPECT_EQ(labels(before), texts);
+    // Each setter fills its own pair, in its order; an icon button shows no
+    // text.
+    auto* other = new wxPanel(frame);
+    other->SetSizer(after.createControls(other, buttons));
+    EXPECT_EQ(labels(after), (std::vector<String>{"", "&Remove", "&Up", ""}));
+    auto* third = new wxPanel(frame);
+    third->SetSizer(later.createControls(third, buttons));
+    EXPECT_EQ(labels(later), texts);
+}
+
 TEST_F(EditorFixture, UpAndDownAreDisabledWhileSorted)
 {
     auto editor = make(E::kUp | E::kDown | E::kAdd | E::kHeaderView | E::kSorted);

@@ -1,5 +1,6 @@
 #include "gui/graphics/FontSelection.h"
 #include "gui/graphics/FontStyle.h"
+#include "gui/graphics/MeasuringText.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
 
@@ -242,6 +243,22 @@ TEST(FontSelectionTest, FittingShrinksToTheHeightButNotBelowFourPoints)
     larger.SetPointSize(fitted.GetPointSize() + 1);
     dc.SetFont(larger);
     EXPECT_GT(dc.GetTextExtent("8").GetHeight(), 30);
+}
+
+TEST(FontSelectionTest, DigitIsMeasuredInTheContextsCurrentFont)
+{
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(8);
+    dc.SetFont(font);
+    const int width = digitWidth(dc);
+    const int height = digitHeight(dc);
+    EXPECT_GT(width, 0);
+    font.SetPointSize(32);
+    dc.SetFont(font);
+    EXPECT_GT(digitWidth(dc), width);
+    EXPECT_GT(digitHeight(dc), height);
 }
 
 } // namespace

@@ -319,7 +319,7 @@ TEST_F(GridRendererTest, EllipsizingKeepsAtLeastOneCharacter)
     };
     grid->setEllipsize(true);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.text << " " << c.alignment << " " << c.contentWidth);
+        SCOPED_TRACE(::testing::Message() << c.text << " " << c.alignment << " " << c.contentWidth);
         grid->texts = {String(c.text)};
         grid->setColumnAlignment(c.alignment, 0);
         const GridCellRenderInfo info = drawn(0, wxRect(0, 0, c.contentWidth + 4, 30));

@@ -68,7 +68,7 @@ TEST(GridInputRules, DoubleClickWindowIsTimeAndDistance)
         {10100, 100, 54, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.time << " " << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << c.time << " " << c.x << "," << c.y);
         EXPECT_EQ(withinDoubleClick(mark, c.time, c.x, c.y, limits), c.within);
     }
     EXPECT_FALSE(withinDoubleClick(GridDoubleClickMark{}, 0, 0, 0, limits));
@@ -165,7 +165,7 @@ TEST(GridInputRules, TabMovementStopsAtBothEnds)
         {{-1, -1}, 2, 3, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from.row << "," << c.from.column);
+        SCOPED_TRACE(::testing::Message() << c.from.row << "," << c.from.column);
         EXPECT_EQ(nextEditCell(c.from, c.rows, c.columns), c.next);
         EXPECT_EQ(previousEditCell(c.from, c.rows, c.columns), c.previous);
     }
@@ -183,7 +183,7 @@ TEST(GridInputRules, GripNeedsFourPixelsAndRoomFromTheStart)
         {3, 0, 0, false}, {5, 2, 1, false}, {6, 2, 1, true},   {100, 1, 3, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.position << " " << c.spacing << " " << c.distance);
+        SCOPED_TRACE(::testing::Message() << c.position << " " << c.spacing << " " << c.distance);
         EXPECT_EQ(gripReachable(c.position, c.spacing, c.distance), c.reachable);
     }
 }
@@ -253,7 +253,7 @@ TEST(GridInputRules, ResizedSizeNeverGoesBelowOneOrTheMinimum)
         {5, 0, 0, 20.f, 20},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.pointer << " min " << c.minSize);
+        SCOPED_TRACE(::testing::Message() << c.pointer << " min " << c.minSize);
         EXPECT_EQ(resizedSectionSize(c.start, c.dragStart, c.pointer, c.minSize), c.expected);
     }
 }
@@ -288,7 +288,7 @@ TEST(GridInputRules, DragZonesAroundTheViewport)
         {9, 19, GridDragZone::Corner},        {110, 70, GridDragZone::Corner},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(gridDragZone(c.x, c.y, 10, 20, 100, 50), c.zone);
     }
 }

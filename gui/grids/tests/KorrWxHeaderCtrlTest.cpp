@@ -460,6 +460,24 @@ TEST_F(HeaderCtrlFixture, RightClicksCarryTheItemOrMinusOne)
     EXPECT_EQ(events, expected);
 }
 
+TEST(HeaderCtrlTest, AHeaderCreatedInTwoStepsRoutesItsEventsToo)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "header", wxDefaultPosition, wxSize(300, 100));
+    auto* header = new KorrWxHeaderCtrl;
+    ASSERT_TRUE(header->Create(new wxPanel(frame), "header"));
+    header->SetSize(0, 0, 200, 30);
+    header->insertItem(0, String("c0"));
+    std::vector<int> clicked;
+    header->Bind(KORR_EVT_HEADER_RIGHT_CLICK,
+                 [&](KorrWxHeaderEvent& event) { clicked.push_back(event.item()); });
+    wxMouseEvent up(wxEVT_RIGHT_UP);
+    up.SetPosition(wxPoint(10, 10));
+    up.SetEventObject(header);
+    header->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(clicked, std::vector<int>{0});
+    frame->Destroy();
+}
+
 TEST_F(HeaderCtrlFixture, DividerDragsSendBeginStepsAndEndAfterApplyingTheWidth)
 {
     struct Case

@@ -5,6 +5,7 @@
 // workers that list them.
 #include "gui/windows/FileAddressBar.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "gui/graphics/DcDpi.h"
@@ -685,4 +686,29 @@ TEST_F(FileAddressBarTest, TypingAnotherPathStartsACompletionListing)
     press.SetEventObject(other);
     other->ProcessWindowEvent(press);
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return !bar->isEditing(); }));
+}
+
+TEST_F(FileAddressBarTest, AddressesWithBytesThatAreNoUtf8ShowU0xFFFDAndKeepTheirBytes)
+{
+    auto text = [](const fs::path& path) { return pathFromNativeBytes(path.native()); };
+    const fs::path odd = docs / "a\xff";
+    fs::create_directories(odd / "b\xfe");
+    bar->applyPath(ShellPath::fromPath(text(odd / "b\xfe")));
+    ASSERT_GE(bar->crumbs().size(), 2u);
+    EXPECT_EQ(bar->crumbs().back().name, String(L"b\uFFFD"));
+
+    frame->Show();
+    bar->startEditing();
+    const String shown = displayPathText(text(odd / "b\xfe"));
+    EXPECT_EQ(String(bar->edit()->GetValue()), shown);
+    // The shown form of the address is the address: nothing to complete.
+    bar->edit()->SetValue(shown);
+    EXPECT_EQ(bar->pendingCompletion(), -1);
+
+    // Going up by editing the text keeps the bytes of the folder left alone.
+    const String parent = displayPathText(text(odd));
+    bar->edit()->SetValue(parent);
+    bar->edit()->returnPressed.emit(parent);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(nativeBytesOfPath(changes[0].fileSystemPath()), odd.native());
 }

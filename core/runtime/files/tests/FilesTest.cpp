@@ -180,6 +180,7 @@ TEST(Files, FileUrlsBecomeLocalPaths)
         {"file://server/share/x", "//server/share/x"},
         {"file:/x/y", "/x/y"},
         {"file:///%C3%A9t%C3%A9", "/\xC3\xA9t\xC3\xA9"},
+        {"file:///a%FF%C3.cal", "/a\xFF\xC3.cal"}, // bytes that are no UTF-8 stay
         {"file:///a%zz", ""},
         {"file:///a%2", ""},
         {"file:///a%00b", ""},
@@ -189,7 +190,7 @@ TEST(Files, FileUrlsBecomeLocalPaths)
         {"relative/path", "relative/path"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(korr::normalisePath(c.text), String::fromUtf8(c.path)) << c.text;
+        EXPECT_EQ(korr::nativeBytesOfPath(korr::normalisePath(c.text)), c.path) << c.text;
     EXPECT_TRUE(korr::isFileUrl("File:///x"));
     EXPECT_FALSE(korr::isFileUrl("/file:"));
 }
@@ -746,4 +747,38 @@ TEST(Files, AFolderMovedAcrossFileSystemsGoesOnlyOnceCopiedWhole)
     EXPECT_EQ(readFile(dir / "broken" / "inner" / "a.cal"), "a");
     EXPECT_TRUE(fs::exists(dir / "broken" / "pipe"));
     EXPECT_FALSE(fs::exists(other / "broken"));
+}
+
+TEST(Files, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesAndMoves)
+{
+    korr::testing::TempDir dir;
+    const fs::path target = dir / "dst\xfe";
+    fs::create_directories(target);
+    auto text = [](const fs::path& p) { return korr::pathFromNativeBytes(p.native()); };
+    const char* const names[] = {
+        "plain \xc3\xa9.cal",    // valid UTF-8
+        "a\xff.cal",             // a lone byte
+        "cut\xe2\x82.cal",       // a truncated sequence
+        "slash\xc0\xaf.cal",     // an over-long form
+        "half\xed\xa0\x80.cal",  // an encoded surrogate
+        "\x80mixed\xc3\xa9\xff", // all of them together
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(name)));
+        const fs::path file = dir / name;
+        writeFile(file, name);
+        const fs::path renamed = dir / (std::string("r-") + name);
+        ASSERT_TRUE(korr::shellFileOperation(korr::shellRename, {text(file)}, {text(renamed)}));
+        EXPECT_FALSE(fs::exists(file));
+        ASSERT_EQ(korr::moveFiles({text(renamed)}, {text(target)}), 0u);
+        EXPECT_EQ(readFile(target / (std::string("r-") + name)), name);
+    }
+    // Every name is still its own entry, and a scan lists each by its bytes.
+    korr::ScanFolderOptions options;
+    options.folder = text(target);
+    std::vector<String> scanned;
+    ASSERT_TRUE(korr::scanFolder(options, "*", scanned));
+    ASSERT_EQ(scanned.size(), std::size(names));
+    for (const String& path : scanned)
+        EXPECT_TRUE(fs::is_regular_file(korr::nativeBytesOfPath(path)));
 }

@@ -1,5 +1,6 @@
 #include "core/runtime/shell/AsyncFileMove.h"
 
+#include "core/foundation/paths/Paths.h"
 #include "platform/errors/WinError.h"
 #include "testing/TestSupport.h"
 
@@ -181,4 +182,19 @@ TEST(AsyncFileMove, AcrossVolumesCopiesInChunksAndCancelLeavesBothSidesAsTheyWer
     }
     std::error_code ec;
     fs::remove(source, ec);
+}
+
+TEST(AsyncFileMove, ANameThatIsNoUtf8KeepsItsBytes)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "log\xff.bin", "data");
+    fs::create_directory(dir / "sub\xfe");
+
+    Recorder recorder;
+    AsyncFileMove move(pathFromNativeBytes((dir / "log\xff.bin").native()),
+                       pathFromNativeBytes((dir / "sub\xfe" / "log\xff.bin").native()), &recorder);
+    ASSERT_TRUE(move.start());
+    ASSERT_TRUE(recorder.waitForFinish());
+    EXPECT_TRUE(move.succeeded());
+    EXPECT_EQ(readFile(dir / "sub\xfe" / "log\xff.bin"), "data");
 }

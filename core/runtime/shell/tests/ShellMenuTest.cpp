@@ -331,3 +331,52 @@ TEST_F(ShellMenuTest, DropTargetsChooseTheEffectFromTheKeysHeld)
     EXPECT_FALSE(fs::exists(home / "src" / "a.txt"));
     EXPECT_FALSE(target->drop({pathText(home / "dst" / "a.txt")}, 0));
 }
+
+TEST_F(ShellMenuTest, NamesThatAreNoUtf8KeepTheirBytes)
+{
+    auto text = [](const fs::path& p) { return pathFromNativeBytes(p.native()); };
+    auto nodeOf = [&](const fs::path& p) { return ShellPath::fromPath(text(p)).node(); };
+    const fs::path src = home / "src\xfe";
+    const fs::path dst = home / "dst\xff";
+    fs::create_directories(src);
+    fs::create_directories(dst);
+    std::ofstream(src / "a\xff.cal") << "a";
+    std::ofstream(src / "b\xed\xa0\x80.cal") << "b";
+
+    host.choose = "paste";
+    host.files = {text(src / "a\xff.cal")};
+    EXPECT_TRUE(showBackgroundMenu(nullptr, nodeOf(dst), 0, 0));
+    EXPECT_TRUE(fs::is_regular_file(dst / "a\xff.cal"));
+    EXPECT_TRUE(fs::is_regular_file(src / "a\xff.cal"));
+
+    host.cut = true;
+    host.files = {text(src / "b\xed\xa0\x80.cal")};
+    EXPECT_TRUE(showBackgroundMenu(nullptr, nodeOf(dst), 0, 0));
+    EXPECT_TRUE(fs::is_regular_file(dst / "b\xed\xa0\x80.cal"));
+    EXPECT_FALSE(fs::exists(src / "b\xed\xa0\x80.cal"));
+
+    host.choose = "pastelink";
+    host.cut = false;
+    host.files = {text(src / "a\xff.cal")};
+    EXPECT_TRUE(showBackgroundMenu(nullptr, nodeOf(dst), 0, 0));
+    const fs::path link = dst / "a\xff.cal.desktop";
+    EXPECT_TRUE(fs::is_regular_file(link));
+    EXPECT_EQ(nativeBytesOfPath(resolveShellLink(text(link))), (src / "a\xff.cal").native());
+
+    host.choose = "copypath";
+    EXPECT_TRUE(showItemMenu(nullptr, {nodeOf(src / "a\xff.cal")}, 0, 0, nullptr, 0));
+    EXPECT_EQ(host.clipboardText, displayPathText(text(src / "a\xff.cal")));
+
+    host.choose = "newfolder";
+    EXPECT_TRUE(showBackgroundMenu(nullptr, nodeOf(src), 0, 0));
+    EXPECT_TRUE(fs::is_directory(src / "New Folder"));
+    EXPECT_TRUE(host.messages.empty());
+
+    // A symbolic link, dangling or not, resolves to the bytes it names.
+    fs::create_symlink(src / "a\xff.cal", home / "to\xfe");
+    fs::create_symlink("gone\xff", home / "dangling\xfe");
+    EXPECT_EQ(nativeBytesOfPath(resolveShellLink(text(home / "to\xfe"))),
+              (src / "a\xff.cal").native());
+    EXPECT_EQ(nativeBytesOfPath(resolveShellLink(text(home / "dangling\xfe"))),
+              (home / "gone\xff").native());
+}

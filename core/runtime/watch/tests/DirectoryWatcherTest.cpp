@@ -1,6 +1,7 @@
 #include "core/runtime/watch/DirectoryWatcher.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "platform/event/WakeEvent.h"
 #include "testing/TestSupport.h"
@@ -120,6 +121,23 @@ TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
     }
 }
 
+TEST_F(DirectoryWatcherTest, LinksToFoldersAreNotFollowed)
+{
+    const String data = folder("data");
+    fs::create_directories(dir / "data/real");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "data/link");
+    Calls calls;
+    ASSERT_FALSE(watcher.watch(data, calls.slot()).isNull());
+    watchBarrier();
+
+    touch(dir / "elsewhere/file.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(calls.paths.empty());
+    touch(dir / "data/real/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+}
+
 TEST_F(DirectoryWatcherTest, SpellingsOfOneFolderShareAnEntryAndCaseMatters)
 {
     const String data = folder("data");
@@ -139,6 +157,26 @@ TEST_F(DirectoryWatcherTest, SpellingsOfOneFolderShareAnEntryAndCaseMatters)
     EXPECT_EQ(std::count(second.paths.begin(), second.paths.end(), data),
               std::ptrdiff_t(second.paths.size()));
     EXPECT_TRUE(other.paths.empty());
+}
+
+TEST_F(DirectoryWatcherTest, FoldersNamedWithBytesThatAreNoUtf8AreTheirOwn)
+{
+    // Both names would read as "d\uFFFD" if their bytes were not kept.
+    fs::create_directories(dir / "d\xfe");
+    fs::create_directories(dir / "d\xff");
+    const String fe = pathFromNativeBytes((dir / "d\xfe").native());
+    const String ff = pathFromNativeBytes((dir / "d\xff").native());
+    Calls first, second;
+    ASSERT_FALSE(watcher.watch(fe, first.slot()).isNull());
+    ASSERT_FALSE(watcher.watch(ff, second.slot()).isNull());
+    EXPECT_EQ(watcher.thread()->entryCount(), 2u);
+    watchBarrier();
+
+    touch(dir / "d\xff" / "file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !second.paths.empty(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(second.paths.front(), ff);
+    EXPECT_TRUE(first.paths.empty());
 }
 
 TEST_F(DirectoryWatcherTest, ABurstBeforeTheMainThreadRunsGivesOneCall)

@@ -1,0 +1,1 @@
+korr_fuzzer(native_path_bytes DEPS core_foundation_paths core_foundation_base)

@@ -109,11 +109,11 @@ wxRect handleTargetRect(const wxRect& windowRect, int flags)
     wxRect rect = windowRect;
     if (flags & kResizeHandlesLarge) {
         // A window this narrow leaves no room for the target between the
-        // handles: it keeps one pixel rather than a negative width.
+        // handles: it keeps one pixel rather than none or a negative width.
         rect.x += 10;
-        rect.width = rect.width > 19 ? rect.width - 20 : 1;
+        rect.width = rect.width > 20 ? rect.width - 20 : 1;
         rect.y += 10;
-        rect.height = rect.height > 19 ? rect.height - 20 : 1;
+        rect.height = rect.height > 20 ? rect.height - 20 : 1;
     } else {
         if (rect.width > 22) {
             rect.x += 6;

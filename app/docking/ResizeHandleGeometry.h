@@ -56,8 +56,9 @@ constexpr int kMoveHandleY = 0;
 int resizeHandleMargin(int flags);
 
 // The target's rectangle for a handle window dragged to `windowRect`: the
-// margin taken off on every side. With large handles an axis of 19 pixels
-// or less keeps a 1-pixel target at the margin instead of a negative one;
+// margin taken off on every side. With large handles an axis of 20 pixels
+// or less keeps a 1-pixel target at the margin instead of an empty or a
+// negative one;
 // with small handles an axis of 22 pixels or less is passed unchanged.
 wxRect handleTargetRect(const wxRect& windowRect, int flags);
 

@@ -178,7 +178,8 @@ void ResizeHandleWin::onKeyDown(wxKeyEvent& event)
     const int code = event.GetKeyCode();
     const bool deleteKey = code == WXK_BACK || code == WXK_DELETE || code == WXK_NUMPAD_DELETE;
     if (deleteKey && deleteRequested.hasConnections()) {
-        // The receiver may destroy this window.
+        // Nothing of this window is touched after the emission: a receiver
+        // may close what the handles surround and destroy them with it.
         deleteRequested();
         return;
     }

@@ -28,7 +28,8 @@ constexpr int kDragFrameHeight = 24;
 
 DragFrame::DragFrame(wxWindow* parent)
     : wxFrame(parent, wxID_ANY, wxString(), dragParentPosition(parent), wxDefaultSize,
-              wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR,
+              wxBORDER_SIMPLE | (parent ? wxFRAME_FLOAT_ON_PARENT : 0) | wxFRAME_TOOL_WINDOW |
+                  wxFRAME_NO_TASKBAR,
               "DragFrame")
 {
     SetSizer(new wxBoxSizer(wxHORIZONTAL));

@@ -1,7 +1,7 @@
 #pragma once
 // txcore::DragFrame: the small translucent frame that follows the mouse
 // while a docked window or a tab is dragged. A simple-bordered tool frame
-// floating on its parent, never in the task bar, showing one content window
+// floating on its parent (when it has one), never in the task bar, showing one content window
 // (a caption with the dragged title and icon, in the inactive look and
 // without buttons) in a horizontal box sizer. It is 150 × 24 pixels scaled
 // to the parent's resolution, wider when the title needs it, and 191/255
@@ -78,7 +78,8 @@ void paintDragCaption(wxDC& dc, const wxRect& rect, const wxString& title,
 // A drag frame on `parent` showing `title` and `icon`.
 DragFrame* createDragFrame(wxWindow* parent, const korr::String& title,
                            const korr::gui::wx::Icon& icon);
-// The same on the area's window.
+// The same on the area's window (a frame without parent for a windowless
+// area).
 DragFrame* createDragFrameOnArea(DockArea& area, const korr::String& title,
                                  const korr::gui::wx::Icon& icon);
 

@@ -18,7 +18,8 @@ wxPoint handleParentPosition(wxWindow* window)
 
 ResizeHandleWin::ResizeHandleWin(wxWindow* parent, int flags)
     : wxFrame(parent, wxID_ANY, wxString(), handleParentPosition(parent), wxSize(0, 0),
-              wxBORDER_NONE | wxFRAME_SHAPED | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR,
+              wxBORDER_NONE | wxFRAME_SHAPED | (parent ? wxFRAME_FLOAT_ON_PARENT : 0) |
+                  wxFRAME_NO_TASKBAR,
               "ResizeHandleWin"),
       handle_(nullptr, this), flags_(flags)
 {

@@ -3,6 +3,7 @@
 // and how the caption paints its icon and title.
 #include "app/docking/DragFrame.h"
 
+#include "app/docking/model/WindowlessDockArea.h"
 #include "gui/graphics/DcDpi.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,34 @@ TEST_F(DragFrameTest, SetContentFillsTheFrameWithTheWindow)
     EXPECT_EQ(frame->GetMinSize(), wxSize(80, 30));
     EXPECT_EQ(frame->GetSizer()->GetItemCount(), 1u);
     frame->Destroy();
+}
+
+// An area shown by a window of the test's frame.
+class FrameDockArea : public WindowlessDockArea
+{
+public:
+    explicit FrameDockArea(wxWindow* window) : window_(window) {}
+    wxWindow* areaWindow() override { return window_; }
+
+private:
+    wxWindow* window_;
+};
+
+TEST_F(DragFrameTest, OnAnAreaTheFrameFloatsOnTheAreasWindowOrOnNothing)
+{
+    FrameDockArea area(parent);
+    DragFrame* frame = createDragFrameOnArea(area, "Trace", korr::gui::wx::Icon());
+    EXPECT_EQ(frame->GetParent(), parent);
+    EXPECT_TRUE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+    frame->Destroy();
+
+    WindowlessDockArea windowless;
+    frame = createDragFrameOnArea(windowless, "Trace", korr::gui::wx::Icon());
+    EXPECT_EQ(frame->GetParent(), nullptr);
+    EXPECT_FALSE(frame->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+    EXPECT_NE(frame->content(), nullptr);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
 }
 
 TEST(DragCaptionPainting, IconAtTwoThenTheTitleOnTheInactiveBackground)

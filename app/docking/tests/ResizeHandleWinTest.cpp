@@ -157,6 +157,32 @@ TEST_F(ResizeHandleWinTest, WithoutATargetItDoesNothing)
     EXPECT_FALSE(handles->HasCapture());
 }
 
+TEST_F(ResizeHandleWinTest, ALostCaptureEndsTheDragAndTheMoveHandleAsksTheTarget)
+{
+    make(kResizeHandlesMove);
+    const wxPoint left(2, 60);
+    mouse(wxEVT_MOTION, left);
+    mouse(wxEVT_LEFT_DOWN, left, true);
+    ASSERT_TRUE(handles->HasCapture());
+    wxMouseCaptureLostEvent lost(handles->GetId());
+    lost.SetEventObject(handles);
+    handles->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(handles->handle().isDragging());
+    EXPECT_EQ(target->endResizes, 1);
+    if (handles->HasCapture())
+        handles->ReleaseMouse();
+
+    target->acceptsMove = true;
+    const wxPoint move(15, 5);
+    mouse(wxEVT_MOTION, move);
+    mouse(wxEVT_LEFT_DOWN, move, true);
+    EXPECT_EQ(handles->handle().edges(), kDockResizeMove);
+    EXPECT_FALSE(handles->handle().isDragging());
+    ASSERT_EQ(target->moves.size(), 1u);
+    EXPECT_EQ(target->moves[0].first, wxMOUSE_BTN_LEFT);
+    EXPECT_EQ(target->moves[0].second, handles->ClientToScreen(move));
+}
+
 TEST_F(ResizeHandleWinTest, WhileShownItFollowsTheTargetOnIdle)
 {
     make(0);

@@ -114,6 +114,14 @@ void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
 {
     // Keeps the old child alive until its link to this sizer is cut.
     const DockComponentPtr keep(oldChild);
+    const bool held = oldChild && std::any_of(children_.begin(), children_.end(),
+                                              [oldChild](const DockComponentPtr& c) {
+                                                  return c.get() == oldChild;
+                                              });
+    // The new child takes the old one's place below this sizer: its links
+    // follow, and setParent's refusals come before any slot changes.
+    if (held && newChild && newChild != oldChild)
+        newChild->setParent(this);
     bool replaced = false;
     for (DockComponentPtr& slot : children_) {
         if (oldChild && slot.get() == oldChild) {
@@ -121,6 +129,8 @@ void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
             replaced = true;
         }
     }
+    if (replaced && newChild && newChild != oldChild)
+        newChild->setDockArea(dockArea());
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](const DockComponentPtr& c) { return !c; }),
                     children_.end());

@@ -1,7 +1,8 @@
 // Arbitrary bytes, read as UTF-8 XML, as a layout: a tree of dock components
-// (sizers and a test leaf; every registered kind may appear) read into a
-// windowless docking area (its content and its "floating" components), as
-// workspace files, packages and templates hold them.
+// (the docking kinds registerDockingKinds fills in, box sizers and splitters,
+// and a test leaf) read into a windowless docking area (its content and its
+// "floating" components), as workspace files, packages and templates hold
+// them.
 // Bad XML ends in an exception of the korr family; whatever reads keeps the
 // tree's rules (states inside 0..4 and a remembered state other than
 // Dragging, finite fractions, children whose parent and area links point

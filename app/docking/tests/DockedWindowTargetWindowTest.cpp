@@ -70,8 +70,7 @@ TEST_F(DockedWindowTargetWindowTest, EventsReachTheHandlersTheViewBound)
     DockSourceQueryEvent begin;
     begin.beginning = true;
     tab->handleSourceQuery(begin);
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"query", "insert", "notify Log", "flags", "begin"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"query", "insert", "notify Log", "flags", "begin"}));
 
     // A view without handlers refuses the query and takes the drop.
     auto* plain = new wxPanel(frame);

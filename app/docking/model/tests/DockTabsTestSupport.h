@@ -6,12 +6,20 @@
 // view's handlers. Its kind name is "FakeTarget" once registerFakeTarget ran.
 // FakeViews: stand-in view windows (addresses only, never dereferenced)
 // and the window archiver that writes and reads them as "TestView" with a
-// "name" attribute; a name it does not know reads as no window.
+// "name" attribute; a name it does not know reads as no window. It puts the
+// archiver it found back when it goes.
+// TestTabbedLeaf ("TestTabbedLeaf"): a leaf with the tabs of a docked window,
+// read and written under a stand-in panel; registerTabTestKinds registers it
+// and "FakeTarget", and installs, when none is, an archiver for which every
+// "TestView" is one stand-in view.
+#include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockComponent.h"
 #include "app/docking/model/DockEvents.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/docking/model/DockedWindowTabList.h"
 #include "app/docking/model/DockedWindowTarget.h"
+#include "app/docking/model/WindowArchiveScope.h"
 
 #include <functional>
 #include <map>
@@ -142,8 +150,66 @@ private:
                 kind == korr::String("TestView") && byName_.count(name) ? byName_[name] : nullptr;
     }
 
+    WindowArchiver previous_;
     std::map<std::string, wxWindow*> byName_;
     std::vector<std::unique_ptr<char>> slots_;
 };
+
+// The stand-ins of TestTabbedLeaf's panel and of every "TestView".
+inline wxWindow* testPanel()
+{
+    static char panel;
+    return reinterpret_cast<wxWindow*>(&panel);
+}
+inline wxWindow* testView()
+{
+    static char view;
+    return reinterpret_cast<wxWindow*>(&view);
+}
+
+class TestTabbedLeaf : public DockComponent
+{
+public:
+    void collectChildren(DockComponentRawList&) override {}
+    int childCount() override { return 0; }
+    DockComponent* childAt(int) override { return nullptr; }
+    void serialize(korr::Archive& archive) override
+    {
+        serializeBase(archive);
+        WindowArchiveScope scope(archive, testPanel());
+        serializeTabList(archive, tabs);
+    }
+    void notifyArea(wxEvent&) override {}
+    void updateConstraints() override {}
+    void layout() override {}
+    void onDockAreaChanged(DockComponent*, DockComponent*) override {}
+    void updateFlags() override {}
+    void setContent(DockComponent*) override {}
+    void replaceChild(DockComponent*, DockComponent*) override {}
+    bool queryDrop(int, const korr::gui::wx::DragInfo*, DockRect*) override { return false; }
+    bool drop(IDragDockSource*, int) override { return false; }
+    void gatherTabs(DockTabList& list) override
+    {
+        for (const DockedWindowInfoPtr& tab : tabs.entries())
+            list.push_back(tab.get());
+    }
+    void onVisibilityChanged(bool) override {}
+
+    DockedWindowTabList tabs;
+};
+
+inline void registerTabTestKinds()
+{
+    registerFakeTarget();
+    componentKinds().registerKind<TestTabbedLeaf>(korr::String("TestTabbedLeaf"));
+    if (windowArchiver())
+        return;
+    windowArchiver() = [](korr::Archive& archive, wxWindow*& window, wxWindow*) {
+        korr::String kind("TestView");
+        transferDockAttribute(archive, L"class", kind);
+        if (archive.loading())
+            window = kind == korr::String("TestView") ? testView() : nullptr;
+    };
+}
 
 } // namespace txcore::testing

@@ -1,7 +1,8 @@
 #include "app/docking/model/DockedWindowTabList.h"
 
-#include "DockTabsTestSupport.h"
 #include "app/docking/model/WindowArchiveScope.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -323,6 +324,36 @@ TEST(WindowArchiveScope, TheInnermostWindowCountsAndSessionsStayApart)
     }
     EXPECT_EQ(WindowArchiveScope::current(archive), nullptr);
     EXPECT_TRUE(archive.context().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TabbedLayout, AnUnknownTargetKindDropsOnlyItsTab)
+{
+    registerTestKinds();
+    const String xml(
+        "<component class=\"TestSizer\"><components>"
+        "<component class=\"TestTabbedLeaf\"><windows>"
+        "<info title=\"A\" hidden=\"1\"><window class=\"TestView\"/></info>"
+        "<info title=\"X\"><target class=\"Elsewhere\"/></info>"
+        "<info title=\"B\" active=\"1\"><window class=\"TestView\"/></info>"
+        "</windows></component>"
+        "<component class=\"TestTabbedLeaf\"><info title=\"C\"><window class=\"TestView\"/></info>"
+        "</component></components></component>");
+    std::vector<String> reports;
+    DockComponentPtr sizer = readLayoutXml(xml, &reports);
+    ASSERT_TRUE(sizer);
+    ASSERT_EQ(sizer->childCount(), 2);
+    DockTabList tabs;
+    sizer->gatherTabs(tabs);
+    std::string titles;
+    for (DockedWindowInfo* tab : tabs)
+        titles += tab->title.toUtf8() + (tab->hidden ? "-" : "");
+    EXPECT_EQ(titles, "A-BC");
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(writeLayoutXml(readLayoutXml(writeLayoutXml(sizer))), writeLayoutXml(sizer));
 }
 
 } // namespace

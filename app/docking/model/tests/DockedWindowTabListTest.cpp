@@ -1,6 +1,6 @@
 #include "app/docking/model/DockedWindowTabList.h"
 
-#include "DockTabsTestSupport.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
 
 #include <gtest/gtest.h>
 

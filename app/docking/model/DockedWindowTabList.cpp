@@ -195,7 +195,6 @@ void reportSkippedTabs(korr::Archive& archive, std::uint64_t skipped)
 // one marked active (else the first) becomes the active tab.
 struct TabListReader
 {
-    DockedWindowTabList& tabs;
     std::vector<DockedWindowInfoPtr> read;
     DockedWindowInfoPtr active;
 
@@ -256,7 +255,7 @@ void serializeTabList(korr::Archive& archive, DockedWindowTabList& tabs)
     }
 
     // The records are read before the list changes: a failure leaves it.
-    TabListReader reader{tabs, {}, {}};
+    TabListReader reader;
     if (!named) {
         std::uint32_t count = 0;
         korr::transfer(archive, count);

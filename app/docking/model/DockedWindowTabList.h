@@ -37,6 +37,8 @@ public:
     using ActiveTabSignal = korr::Signal<DockedWindowInfo*, DockedWindowInfo*>;
 
     DockedWindowTabList();
+    DockedWindowTabList(const DockedWindowTabList&) = delete;
+    DockedWindowTabList& operator=(const DockedWindowTabList&) = delete;
 
     // At the end; the tab becomes the active one.
     void append(DockedWindowInfo* tab);

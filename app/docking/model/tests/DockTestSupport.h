@@ -10,7 +10,9 @@
 // writes `failText` there).
 // TestSizer ("TestSizer"): a sizer that gives every child its own rectangle
 // and counts its arrange passes.
+// The tab test kinds (DockTabsTestSupport.h) are registered with them.
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockSizer.h"
 #include "app/docking/model/DockUnits.h"
@@ -180,6 +182,7 @@ inline void registerTestKinds()
     registerDockingKinds();
     componentKinds().registerKind<TestLeaf>(korr::String("TestLeaf"));
     componentKinds().registerKind<TestSizer>(korr::String("TestSizer"));
+    registerTabTestKinds();
 }
 
 template <class T>

@@ -507,8 +507,14 @@ bool moveNoReplace(const std::string& from, const std::string& to)
             return fail();
         }
         syncFolder(parentOf(to));
-        if (unlink(from.c_str()) != 0)
+        if (unlink(from.c_str()) != 0) {
+            // The source stays: the copy goes again, so that a failed move
+            // leaves things as they were.
+            int err = errno;
+            unlink(to.c_str());
+            errno = err;
             return fail();
+        }
         syncFolder(parentOf(from));
         return true;
     }

@@ -8,6 +8,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "core/runtime/shell/ShellFolder.h"
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
@@ -711,4 +712,60 @@ TEST_F(FileAddressBarTest, AddressesWithBytesThatAreNoUtf8ShowU0xFFFDAndKeepThei
     bar->edit()->returnPressed.emit(parent);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(nativeBytesOfPath(changes[0].fileSystemPath()), odd.native());
+}
+
+TEST_F(FileAddressBarTest, ListingsOnTheirWayWhenTheBarGoesReachNothing)
+{
+    for (int i = 0; i < 200; ++i)
+        fs::create_directories(docs / "alpha" / ("f" + std::to_string(i)));
+    frame->Show();
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    // First with both listings handed to the main thread, then with both
+    // still running when the bar goes.
+    for (const bool waitForThem : {true, false}) {
+        SCOPED_TRACE(waitForThem);
+        const std::size_t before = queue.waitingCount();
+        bar->requestDropList();
+        bar->startEditing();
+        bar->edit()->SetValue(pathText(docs / "alpha" / "f1"));
+        ASSERT_NE(bar->pendingCompletion(), -1);
+        if (waitForThem)
+            ASSERT_TRUE(korr::testing::waitUntil(
+                [&] { return queue.waitingCount() >= before + 2; }));
+        bar->Destroy();
+        korr::testing::pumpEvents();
+        bar = new CountingBar(frame);
+        bar->SetSize(0, 0, 600, 26);
+        bar->applyPath(ShellPath::fromPath(pathText(docs / "alpha" / "beta")));
+    }
+}
+
+TEST_F(FileAddressBarTest, PathsDeeperThanTheWalksGoNeverThrowOutOfTheBar)
+{
+    // Documents is one level; 256 folders below it make a path one level
+    // deeper than the shell walks follow.
+    fs::path deep = docs;
+    for (int i = 0; i < 256; ++i)
+        deep /= "d";
+    fs::create_directories(deep);
+    const ShellPath deepest = ShellPath::fromPath(pathText(deep));
+    ASSERT_TRUE(deepest.isValid());
+    frame->Show();
+
+    // Set from outside: the deepest crumbs show.
+    EXPECT_NO_THROW(bar->setPath(deepest));
+    ASSERT_FALSE(bar->crumbs().empty());
+    EXPECT_EQ(bar->crumbs().back().name, "d");
+    EXPECT_TRUE(bar->path().equals(deepest));
+    EXPECT_NO_THROW(bar->addressText());
+    // Typed while there, and typed from a shallow folder.
+    bar->startEditing();
+    EXPECT_NO_THROW(bar->edit()->SetValue(pathText(docs / "alpha")));
+    EXPECT_NO_THROW(bar->edit()->commitOnEnter());
+    EXPECT_EQ(bar->path().fileSystemPath(), pathText(docs / "alpha"));
+    bar->startEditing();
+    EXPECT_NO_THROW(bar->edit()->SetValue(pathText(deep)));
+    EXPECT_NO_THROW(bar->edit()->commitOnEnter());
+    EXPECT_EQ(bar->path().fileSystemPath(), pathText(deep));
+    EXPECT_FALSE(bar->isEditing());
 }

@@ -747,6 +747,36 @@ TEST(Files, AFolderMovedAcrossFileSystemsGoesOnlyOnceCopiedWhole)
     EXPECT_EQ(readFile(dir / "broken" / "inner" / "a.cal"), "a");
     EXPECT_TRUE(fs::exists(dir / "broken" / "pipe"));
     EXPECT_FALSE(fs::exists(other / "broken"));
+
+    // Links go as links: a link back to its own folder, one to a folder
+    // outside and a dangling one are neither followed nor copied through,
+    // and a link moved on its own stays a link to the same place.
+    fs::create_directories(dir / "outside");
+    writeFile(dir / "outside" / "big.bin", "outside");
+    fs::create_directories(dir / "links");
+    fs::create_directory_symlink(".", dir / "links" / "self");
+    fs::create_directory_symlink(dir / "outside", dir / "links" / "out");
+    fs::create_symlink("nowhere", dir / "links" / "gone");
+    fs::create_directory_symlink(dir / "outside", dir / "folderLink");
+    EXPECT_EQ(korr::moveFiles({pathText(dir / "links"), pathText(dir / "folderLink")},
+                              {pathText(other)}),
+              0u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "links")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "folderLink")));
+    struct Link
+    {
+        fs::path at;
+        fs::path target;
+    };
+    for (const Link& link : {Link{other / "links" / "self", "."},
+                             Link{other / "links" / "out", dir / "outside"},
+                             Link{other / "links" / "gone", "nowhere"},
+                             Link{other / "folderLink", dir / "outside"}}) {
+        SCOPED_TRACE(link.at.string());
+        ASSERT_TRUE(fs::is_symlink(link.at));
+        EXPECT_EQ(fs::read_symlink(link.at), link.target);
+    }
+    EXPECT_EQ(readFile(dir / "outside" / "big.bin"), "outside");
 }
 
 TEST(Files, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesAndMoves)

@@ -730,8 +730,8 @@ TEST_F(FileAddressBarTest, ListingsOnTheirWayWhenTheBarGoesReachNothing)
         bar->edit()->SetValue(pathText(docs / "alpha" / "f1"));
         ASSERT_NE(bar->pendingCompletion(), -1);
         if (waitForThem)
-            ASSERT_TRUE(korr::testing::waitUntil(
-                [&] { return queue.waitingCount() >= before + 2; }));
+            ASSERT_TRUE(
+                korr::testing::waitUntil([&] { return queue.waitingCount() >= before + 2; }));
         bar->Destroy();
         korr::testing::pumpEvents();
         bar = new CountingBar(frame);

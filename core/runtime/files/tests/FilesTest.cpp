@@ -758,9 +758,9 @@ TEST(Files, AFolderMovedAcrossFileSystemsGoesOnlyOnceCopiedWhole)
     fs::create_directory_symlink(dir / "outside", dir / "links" / "out");
     fs::create_symlink("nowhere", dir / "links" / "gone");
     fs::create_directory_symlink(dir / "outside", dir / "folderLink");
-    EXPECT_EQ(korr::moveFiles({pathText(dir / "links"), pathText(dir / "folderLink")},
-                              {pathText(other)}),
-              0u);
+    EXPECT_EQ(
+        korr::moveFiles({pathText(dir / "links"), pathText(dir / "folderLink")}, {pathText(other)}),
+        0u);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "links")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "folderLink")));
     struct Link
@@ -768,10 +768,9 @@ TEST(Files, AFolderMovedAcrossFileSystemsGoesOnlyOnceCopiedWhole)
         fs::path at;
         fs::path target;
     };
-    for (const Link& link : {Link{other / "links" / "self", "."},
-                             Link{other / "links" / "out", dir / "outside"},
-                             Link{other / "links" / "gone", "nowhere"},
-                             Link{other / "folderLink", dir / "outside"}}) {
+    for (const Link& link :
+         {Link{other / "links" / "self", "."}, Link{other / "links" / "out", dir / "outside"},
+          Link{other / "links" / "gone", "nowhere"}, Link{other / "folderLink", dir / "outside"}}) {
         SCOPED_TRACE(link.at.string());
         ASSERT_TRUE(fs::is_symlink(link.at));
         EXPECT_EQ(fs::read_symlink(link.at), link.target);

@@ -440,7 +440,8 @@ TEST_F(DirectoryWatcherTest, WhatACallbackEndsDuringADeliveryIsNeverCalledAgain)
                 }
             },
             own.get());
-        watcher.addWatch(data, [&](const String&) { ++secondCalls; }, second.get());
+        watcher.addWatch(
+            data, [&](const String&) { ++secondCalls; }, second.get());
         third = watcher.watch(data, [&](const String&) { ++thirdCalls; });
         watchBarrier();
 

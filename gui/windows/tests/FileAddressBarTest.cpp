@@ -769,3 +769,19 @@ TEST_F(FileAddressBarTest, PathsDeeperThanTheWalksGoNeverThrowOutOfTheBar)
     EXPECT_EQ(bar->path().fileSystemPath(), pathText(deep));
     EXPECT_FALSE(bar->isEditing());
 }
+
+TEST_F(FileAddressBarTest, AnOpenDropWindowGoesWithTheBar)
+{
+    fs::create_directories(docs / "alpha" / "beta" / "inner");
+    frame->Show();
+    bar->requestDropList();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return bar->dropModel()->rowCount() > 0; }));
+    GuardedPtr<FileAddressBarDropWindow> window(bar->dropWindow());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->IsShown());
+    // The window shows the bar's rows: it must not be left to paint them.
+    bar->Destroy();
+    EXPECT_FALSE(window);
+    korr::testing::pumpEvents();
+    bar = new CountingBar(frame);
+}

@@ -522,6 +522,18 @@ bool moveNoReplace(const std::string& from, const std::string& to)
     return true;
 }
 
+bool flushFileSystem(const std::string& path)
+{
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return fail();
+    const bool ok = syncfs(fd) == 0;
+    int err = errno;
+    close(fd);
+    errno = err;
+    return ok || fail();
+}
+
 unsigned exchangeFileCreationMask(unsigned mask)
 {
     return static_cast<unsigned>(::umask(static_cast<mode_t>(mask)));

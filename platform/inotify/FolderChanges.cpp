@@ -36,7 +36,8 @@ FolderChangeHandle::~FolderChangeHandle()
     ::close(fd_);
 }
 
-std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& path, bool subtree)
+std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& path, bool subtree,
+                                                             bool later)
 {
     int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
@@ -54,9 +55,18 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     handle->rootWatch_ = wd;
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
-    if (subtree)
-        handle->watchBelow(path);
+    handle->subtreePending_ = subtree;
+    if (!later)
+        handle->watchSubtree();
     return handle;
+}
+
+void FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
+{
+    if (!subtreePending_)
+        return;
+    subtreePending_ = false;
+    watchBelow(watches_->root, stop);
 }
 
 void FolderChangeHandle::watchFolder(const std::string& folder)
@@ -66,12 +76,14 @@ void FolderChangeHandle::watchFolder(const std::string& folder)
         watches_->paths[wd] = folder; // a folder moved within the tree keeps its watch
 }
 
-void FolderChangeHandle::watchBelow(const std::string& folder)
+void FolderChangeHandle::watchBelow(const std::string& folder, const std::function<bool()>& stop)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (stop && stop())
+            return;
         std::error_code typeError;
         if (it->symlink_status(typeError).type() == fs::file_type::directory)
             watchFolder(it->path().string());

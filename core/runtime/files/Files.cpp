@@ -241,9 +241,16 @@ bool shellItem(int op, const String& from, const String& to)
     }
     if (!isDirectory(from))
         return false;
-    // A folder across file systems: copied whole before the original goes.
+    // A folder across file systems: copied whole, and on disk, before the
+    // original goes.
     if (!copyFolderInto(from, to))
         return false;
+    if (!platform::flushFileSystem(native(to))) {
+        const std::uint32_t error = platform::lastError();
+        fs::remove_all(toPath(to), ec);
+        platform::setLastError(error);
+        return false;
+    }
     fs::remove_all(toPath(from), ec);
     if (ec)
         setLastErrorFrom(ec);

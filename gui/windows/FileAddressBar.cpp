@@ -534,8 +534,11 @@ void FileAddressBar::navigateTo(const ShellPath& path)
             }
         }
     }
+    // A slot of pathChanged may destroy the bar.
+    GuardedPtr<FileAddressBar> self(this);
     setPath(chosen);
-    endEditing();
+    if (self)
+        endEditing();
 }
 
 bool FileAddressBar::isEditing() const
@@ -794,7 +797,11 @@ void FileAddressBar::onMouse(wxMouseEvent& event)
             if (hit.index >= 0 && hit.index < static_cast<int>(crumbs_.size())) {
                 // A copy: setPath rebuilds the crumbs.
                 const ShellPath target = crumbs_[static_cast<std::size_t>(hit.index)].path;
+                // A slot of pathChanged may destroy the bar.
+                GuardedPtr<FileAddressBar> self(this);
                 setPath(target);
+                if (!self)
+                    return;
             }
         } else if (activeSet && hit.index != open) {
             if (openCrumbMenu(hit.index))

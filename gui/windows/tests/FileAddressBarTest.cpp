@@ -785,3 +785,76 @@ TEST_F(FileAddressBarTest, AnOpenDropWindowGoesWithTheBar)
     korr::testing::pumpEvents();
     bar = new CountingBar(frame);
 }
+
+TEST_F(FileAddressBarTest, APathChangedSlotMayDestroyTheBar)
+{
+    // A browser that closes once a folder is chosen: whatever chose the
+    // folder must not touch the bar afterwards.
+    fs::create_directories(docs / "alpha" / "beta" / "inner");
+    frame->Show();
+    struct Case
+    {
+        const char* how;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"Enter in the edit",
+         [&] {
+             bar->startEditing();
+             bar->edit()->SetValue(pathText(docs / "alpha"));
+             bar->edit()->commitOnEnter();
+         }},
+        {"a click on a crumb",
+         [&] {
+             send(wxEVT_LEFT_DOWN, centreOf(0));
+             send(wxEVT_LEFT_UP, centreOf(0));
+         }},
+        {"a row of the drop-down list",
+         [&] {
+             bar->requestDropList();
+             ASSERT_TRUE(
+                 korr::testing::pumpUntil([&] { return bar->dropModel()->rowCount() > 0; }));
+             FileAddressBarDropWindow* window = bar->dropWindow();
+             ASSERT_NE(window, nullptr);
+             window->moveCurrent(-1);
+             window->accept();
+         }},
+        {"a folder menu's entry",
+         [&] {
+             send(wxEVT_LEFT_DOWN, centreOf(1, true));
+             ASSERT_NE(bar->openMenu(), nullptr);
+             bar->openMenu()->panel()->activate(0);
+         }},
+        {"a completion suggestion",
+         [&] {
+             bar->startEditing();
+             bar->edit()->SetValue(pathText(docs / "alpha" / "beta" / "i"));
+             ASSERT_TRUE(korr::testing::pumpUntil(
+                 [&] { return bar->completionModel()->rowCount() > 0; }));
+             for (int code : {WXK_DOWN, WXK_RETURN}) {
+                 if (!bar)
+                     break;
+                 wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+                 event.m_keyCode = code;
+                 event.SetEventObject(bar->edit());
+                 bar->edit()->ProcessWindowEvent(event);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GuardedPtr<FileAddressBar> alive(bar);
+        bar->pathChanged.connect([&](ShellPath) {
+            bar->Destroy();
+            bar = nullptr;
+        });
+        c.choose();
+        EXPECT_FALSE(alive);
+        korr::testing::pumpEvents();
+        if (bar)
+            bar->Destroy();
+        bar = new CountingBar(frame);
+        bar->SetSize(0, 0, 600, 26);
+        bar->applyPath(ShellPath::fromPath(pathText(docs / "alpha" / "beta")));
+    }
+}

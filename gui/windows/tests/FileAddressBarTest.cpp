@@ -829,8 +829,8 @@ TEST_F(FileAddressBarTest, APathChangedSlotMayDestroyTheBar)
          [&] {
              bar->startEditing();
              bar->edit()->SetValue(pathText(docs / "alpha" / "beta" / "i"));
-             ASSERT_TRUE(korr::testing::pumpUntil(
-                 [&] { return bar->completionModel()->rowCount() > 0; }));
+             ASSERT_TRUE(
+                 korr::testing::pumpUntil([&] { return bar->completionModel()->rowCount() > 0; }));
              for (int code : {WXK_DOWN, WXK_RETURN}) {
                  if (!bar)
                      break;

@@ -56,6 +56,7 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
     handle->subtreePending_ = subtree;
+    handle->walksLater_ = later;
     if (!later)
         handle->watchSubtree();
     return handle;
@@ -111,8 +112,11 @@ bool FolderChangeHandle::rearm()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 // Events were lost: sub-folders that appeared meanwhile are
-                // found by looking again.
-                if (subtree_)
+                // found by looking again (by watchSubtree when the walks were
+                // left to the caller).
+                if (subtree_ && walksLater_)
+                    subtreePending_ = true;
+                else if (subtree_)
                     watchBelow(watches_->root);
                 continue;
             }

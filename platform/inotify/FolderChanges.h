@@ -24,7 +24,8 @@ public:
     static std::unique_ptr<FolderChangeHandle> open(const std::string& path, bool subtree,
                                                     bool later = false);
 
-    // Watches the sub-folders that open left for later; nothing once done.
+    // Watches the sub-folders that open left for later, or that rearm left
+    // for later after the system dropped changes; nothing once done.
     // A walk that `stop` ends early (asked between folders) is not taken up
     // again.
     void watchSubtree(const std::function<bool()>& stop = {});
@@ -51,6 +52,7 @@ private:
     int fd_;
     bool subtree_;
     bool subtreePending_ = false;
+    bool walksLater_ = false;
     int rootWatch_ = -1;
     std::unique_ptr<Watches> watches_;
 };

@@ -1,12 +1,14 @@
 // Arbitrary bytes, read as UTF-8 XML, as a layout: a tree of dock components
 // (sizers and a test leaf; every registered kind may appear) read into a
-// windowless area, as workspace files, packages and templates hold them.
+// windowless docking area (its content and its "floating" components), as
+// workspace files, packages and templates hold them.
 // Bad XML ends in an exception of the korr family; whatever reads keeps the
 // tree's rules (states inside 0..4 and a remembered state other than
 // Dragging, finite fractions, children whose parent and area links point
 // back, at most the nesting limit), lays out without fault, and writes a
 // layout that reads back to the same layout.
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -45,7 +47,7 @@ void check(DockComponent& component, DockComponent* parent, DockComponent* area,
     }
 }
 
-korr::String write(testing::TestDockArea& area)
+korr::String write(WindowlessDockArea& area)
 {
     korr::ArchiveXml out(korr::ArchiveWrite);
     {
@@ -57,9 +59,9 @@ korr::String write(testing::TestDockArea& area)
     return text;
 }
 
-korr::RefCountedGuardedPtr<testing::TestDockArea> read(const korr::String& text)
+korr::RefCountedGuardedPtr<WindowlessDockArea> read(const korr::String& text)
 {
-    auto area = testing::make<testing::TestDockArea>();
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
     korr::ArchiveElement root(L"layout", in);
@@ -80,18 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const korr::String text =
         korr::String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
-    korr::RefCountedGuardedPtr<testing::TestDockArea> area;
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     try {
         area = read(text);
     } catch (const korr::Exception&) {
         return 0;
     }
-    if (DockComponent* content = area->content.get()) {
-        check(*content, area.get(), area.get(), 1);
-        content->setRect(0, 0, 1920, 1080, 3);
-        content->layout();
-        content->dispose();
+    for (int i = 0; i < area->childCount(); ++i) {
+        DockComponent* child = area->childAt(i);
+        require(child != nullptr);
+        check(*child, area.get(), area.get(), 1);
     }
+    if (DockComponent* content = area->content())
+        content->setRect(0, 0, 1920, 1080, 3);
+    area->layout();
+    area->dispose();
     const korr::String first = write(*area);
     const korr::String second = write(*read(first));
     require(first == second);

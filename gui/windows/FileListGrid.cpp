@@ -6,6 +6,7 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListModel.h"
@@ -27,17 +28,18 @@ class FileListGridDropTarget : public wxFileDropTarget
 public:
     explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) {}
 
-    wxDragResult OnDragOver(wxCoord, wxCoord, wxDragResult) override { return wxDragCopy; }
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
+    {
+        grid_->dragOverAt(x, y);
+        return wxDragCopy;
+    }
+    void OnLeave() override { grid_->dragLeft(); }
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override
     {
         std::vector<String> files;
         for (const wxString& name : names)
             files.emplace_back(name);
-        ModelIndex index;
-        int row = -1;
-        if (grid_->cellAtClientPoint(index, x, y))
-            row = grid_->sortProxy()->mapToSource(index).row();
-        return grid_->dropFiles(files, row);
+        return grid_->dropFilesAt(x, y, files);
     }
 
 private:
@@ -56,25 +58,6 @@ private:
 };
 
 } // namespace
-
-bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
-                  std::vector<String>& sources, std::vector<String>& destinations)
-{
-    sources.clear();
-    destinations.clear();
-    if (files.empty() || targetFolder.empty())
-        return false;
-    for (const String& file : files)
-        if (file.empty() || isSameOrParentFolder(file, targetFolder))
-            return false;
-    for (const String& file : files) {
-        if (isSameFile(parentPath(file), targetFolder))
-            continue;
-        sources.push_back(file);
-        destinations.push_back(combinePath(targetFolder, fileName(file)));
-    }
-    return !sources.empty();
-}
 
 String defaultExtensionOfFilter(const String& filter)
 {
@@ -100,6 +83,7 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
       proxy_(new ModelProxySort)
 {
     proxy_->setSourceModel(model_.get());
+    proxy_->setSortPolicy(model_.get());
     setModel(proxy_.get());
     HeaderView* header = headerView();
     header->setSortable(true);
@@ -108,10 +92,14 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
         proxy_->emitReset();
     });
     setCellRenderer(new FileListModelRenderer(model_.get()));
+    setSelectionUnit(1);
+    setSelectionMode(4);
     setColumns({FileListModel::NameColumn, FileListModel::SizeColumn, FileListModel::TypeColumn,
                 FileListModel::ModifiedColumn});
     header->setSortOrder(0, ModelSortMode::Ascending);
-    SetDropTarget(new FileListGridDropTarget(this));
+    // On the cells' window, whose coordinates the hit test takes.
+    viewport()->SetDropTarget(new FileListGridDropTarget(this));
+    dragStarted.connect(this, &FileListGrid::onDragStarted);
     selectionChanged.connect(this, &FileListGrid::onSelectionChanged);
     activated.connect(this, [this](ModelIndex) { activateCurrent(); });
     contextMenuRequestedAt.connect(this, [this](ModelIndex, wxPoint screen) {
@@ -129,7 +117,7 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
 
 FileListGrid::~FileListGrid()
 {
-    SetDropTarget(nullptr);
+    viewport()->SetDropTarget(nullptr);
     detachModel();
 }
 
@@ -263,16 +251,77 @@ bool FileListGrid::dropFiles(const std::vector<String>& files, int row)
     } else {
         target = model_->folder().fileSystemPath();
     }
-    std::vector<String> sources;
-    std::vector<String> destinations;
-    if (!planFileDrop(files, target, sources, destinations))
-        return false;
-    // The folder as the one target (each source keeps its name in it): a
-    // single full target path would be taken for the folder to move into,
-    // and a folder named after the file made around it.
-    const bool moved = moveFiles(sources, {target}) == 0;
+    // A failed move leaves the files where they were; the list shows it.
+    const bool moved = moveDroppedFiles(files, target);
     model_->refresh();
     return moved;
+}
+
+void FileListGrid::dragOverAt(int x, int y)
+{
+    ModelIndex index;
+    if (!cellAtClientPoint(index, x, y)) {
+        if (dropOntoIndex().isValid())
+            clearDropIndicators();
+        return;
+    }
+    const ModelIndex row = wholeRow(index.row());
+    if (row != dropOntoIndex())
+        setDropOnto(row);
+}
+
+void FileListGrid::dragLeft()
+{
+    clearDropIndicators();
+}
+
+int FileListGrid::dropHighlightRow() const
+{
+    return dropOntoIndex().isValid() ? dropOntoIndex().row() : -1;
+}
+
+bool FileListGrid::dropFilesAt(int x, int y, const std::vector<String>& files)
+{
+    dragOverAt(x, y);
+    const int shown = dropHighlightRow();
+    clearDropIndicators();
+    if (files.empty())
+        return false;
+    const int row = shown < 0 ? -1 : proxy_->mapToSource(proxy_->index(shown, 0)).row();
+    return dropFiles(files, row);
+}
+
+std::vector<String> FileListGrid::selectedFilePaths() const
+{
+    std::vector<String> paths;
+    for (int row : selectedModelRows()) {
+        String path = model_->filePathAt(row);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+void FileListGrid::onDragStarted(GridCellEvent&)
+{
+    const std::vector<String> paths = selectedFilePaths();
+    if (paths.empty())
+        return;
+    GuardedPtr<FileListGrid> self(this);
+    // The platform's loop takes the pointer: the press that began the drag
+    // never sees its release here.
+    if (viewport()->HasCapture())
+        viewport()->ReleaseMouse();
+    runFileDrag(this, paths);
+    if (!self)
+        return;
+    wxMouseCaptureLostEvent lost;
+    onCaptureLost(lost);
+    // A drag that ended over this grid leaves no highlight behind.
+    clearDropIndicators();
+    endDrag();
+    if (self)
+        model_->refresh();
 }
 
 bool FileListGrid::createFolder(const String& name)

@@ -5,10 +5,15 @@
 //
 // The selection is kept as shell paths: a refreshed list selects again the
 // items that are still there. Activation (double click, Return) reports the
-// item's path. Files dropped onto the list are moved into the folder of the
-// row under the point (a file row: its folder), or into the listed folder;
-// every dropped path is checked, so a folder is never moved into itself or
-// below itself, and a move never replaces an existing entry.
+// item's path. Rows select as whole rows; Ctrl and Shift select several.
+//
+// Dragging the selected rows offers their paths as a file list
+// (FileDragDrop.h); the list is read anew when the drag ends. While files are
+// dragged over the list, the row a drop would go to is highlighted, until the
+// drag leaves or drops. Files dropped onto the list are moved into the folder
+// of that row (a file row: its folder), or into the listed folder; every
+// dropped path is checked, so a folder is never moved into itself or below
+// itself, and a move never replaces an existing entry.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
@@ -17,19 +22,13 @@
 #include "core/runtime/shell/ShellMenu.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/grids/AbstractModelGrid.h"
+#include "gui/windows/FileDragDrop.h"
 
 #include <vector>
 
 namespace korr::gui::wx {
 
 class FileListModel;
-
-// The files of a drop that move into `targetFolder`, each with its
-// destination. Nothing (false) when there is nothing to drop, the folder has
-// no path, or any dropped path is the folder itself or one of its ancestors.
-// Files that already lie in the folder are left out.
-bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
-                  std::vector<String>& sources, std::vector<String>& destinations);
 
 // The extension new files get from a filter: the text after the first "." of
 // the first pattern whose text after that "." holds no "*" ("cal" for
@@ -66,9 +65,22 @@ public:
     // Selects the path's row once the list holds it.
     void setSelectedPath(const ShellPath& path);
 
-    // Drops files onto a row of the grid (-1: the listed folder); true when
+    // Drops files onto a row of the model (-1: the listed folder); true when
     // they were moved.
     bool dropFiles(const std::vector<String>& files, int row);
+
+    // What the drop target of the cells forwards, in the cells' window's
+    // coordinates: the row under the point becomes the drop highlight; a
+    // leave clears it; a drop goes to the highlighted row (none: the listed
+    // folder) and clears it.
+    void dragOverAt(int x, int y);
+    void dragLeft();
+    bool dropFilesAt(int x, int y, const std::vector<String>& files);
+    // The shown row of the drop highlight; -1 when none.
+    int dropHighlightRow() const;
+
+    // The file-system paths of the selected rows, in row order.
+    std::vector<String> selectedFilePaths() const;
 
     // Asks for a name and makes a new folder in the listed one; it is
     // selected once listed.
@@ -91,6 +103,8 @@ protected:
     void destroyEditor(wxWindow* editor, int row, int column) override;
 
 private:
+    // Drags the selected rows out as files.
+    void onDragStarted(GridCellEvent& event);
     void onRenameCommitted(const String& text);
     void onSelectionChanged(const ModelSelection& selection);
     void reapplySelection();

@@ -85,8 +85,10 @@ void FolderChangeHandle::watchBelow(const std::string& folder, const std::functi
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (stop && stop())
             return;
+        // The entry's type comes with the listing: no status query per
+        // entry, which in a folder of many files kept the caller waiting.
         std::error_code typeError;
-        if (it->symlink_status(typeError).type() == fs::file_type::directory)
+        if (!it->is_symlink(typeError) && it->is_directory(typeError))
             watchFolder(it->path().string());
     }
 }

@@ -59,6 +59,10 @@ public:
     ~IDockDropTracker() override = default;
     virtual void update(const korr::gui::wx::DragInfo& info) = 0;
     virtual void finish() = 0;
+    // Where the drag would drop now: the target and a DockPosition value
+    // (null and 0 when nowhere).
+    virtual DockComponent* target() { return nullptr; }
+    virtual int position() { return 0; }
 };
 
 // The installed hooks; all empty at start.

@@ -1,6 +1,7 @@
 #include "app/docking/model/DockingKinds.h"
 
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockSplitter.h"
 
 namespace txcore {
 
@@ -8,6 +9,7 @@ void registerDockingKinds()
 {
     [[maybe_unused]] ComponentKindRegistry& kinds = componentKinds();
     // One line per kind, in the order of the layout file's kind table.
+    kinds.registerKind<DockSplitter>(korr::String("DockSplitter"));
 }
 
 } // namespace txcore

@@ -1,6 +1,7 @@
 // The file list grid: its columns and first sort orders, the default
 // extension of a filter, the checks of a drop of files, a selection kept
-// over a refresh, and a new folder selected once listed.
+// over a refresh, a new folder selected once listed, the drop highlight and
+// the selected rows dragged out as files.
 #include "gui/windows/FileListGrid.h"
 
 #include "core/foundation/paths/Paths.h"
@@ -13,8 +14,12 @@
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include "gui/grids/GridViewport.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <wx/dataobj.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 
 using namespace korr;
@@ -39,8 +44,9 @@ protected:
                 {"home", "Home", pathText(dir.path()), "user-home"},
             };
         });
-        frame = new wxFrame(nullptr, wxID_ANY, "files");
+        frame = new wxFrame(nullptr, wxID_ANY, "files", wxPoint(0, 0), wxSize(600, 400));
         grid = new FileListGrid(frame);
+        grid->SetSize(frame->GetClientSize());
         frame->Show();
     }
     void TearDown() override
@@ -65,6 +71,30 @@ protected:
             if (model->item(row)->name == name)
                 return row;
         return -1;
+    }
+
+    // The shown row of a name (the grid shows the sorted proxy).
+    int shownRowOf(const char* name) const
+    {
+        return grid->sortProxy()->mapFromSource(grid->fileModel()->index(rowOf(name), 0)).row();
+    }
+    wxPoint at(int shownRow) const
+    {
+        return grid->cellRectInViewport(shownRow, 0).GetTopLeft() + wxPoint(25, 5);
+    }
+    void send(wxEventType type, wxPoint where, int modifiers = 0)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(where);
+        event.m_leftDown = type != wxEVT_LEFT_UP;
+        event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        event.SetEventObject(grid->viewport());
+        grid->viewport()->ProcessWindowEvent(event);
+    }
+    void click(int shownRow, int modifiers = 0)
+    {
+        send(wxEVT_LEFT_DOWN, at(shownRow), modifiers);
+        send(wxEVT_LEFT_UP, at(shownRow), modifiers);
     }
 
     korr::testing::TempDir dir;
@@ -248,4 +278,65 @@ TEST_F(FileListGridTest, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesMovesAndN
     EXPECT_EQ(nativeBytesOfPath(model->folder().fileSystemPath()), folder.native());
     ASSERT_TRUE(grid->createFolder(pathFromNativeBytes("made\xfd")));
     EXPECT_TRUE(fs::is_directory(folder / "made\xfd"));
+}
+
+TEST_F(FileListGridTest, TheRowUnderADragIsHighlightedAndTakesTheDrop)
+{
+    show(root, 3);
+    wxDropTarget* target = grid->viewport()->GetDropTarget();
+    auto* files = dynamic_cast<wxFileDropTarget*>(target);
+    ASSERT_NE(files, nullptr);
+    const int sub = shownRowOf("sub");
+    const int b = shownRowOf("b.cal");
+    EXPECT_EQ(target->OnDragOver(at(sub).x, at(sub).y, wxDragMove), wxDragCopy);
+    EXPECT_EQ(grid->dropHighlightRow(), sub);
+    target->OnDragOver(at(b).x, at(b).y, wxDragMove);
+    EXPECT_EQ(grid->dropHighlightRow(), b);
+    target->OnLeave();
+    EXPECT_EQ(grid->dropHighlightRow(), -1);
+
+    // The drop goes to the row under the point (the cells' own coordinates,
+    // below the header), and the highlight goes with it.
+    target->OnDragOver(at(sub).x, at(sub).y, wxDragMove);
+    EXPECT_TRUE(files->OnDropFiles(at(sub).x, at(sub).y, wxArrayString(1, p(root / "a.cal"))));
+    EXPECT_EQ(grid->dropHighlightRow(), -1);
+    EXPECT_TRUE(fs::exists(root / "sub" / "a.cal"));
+    EXPECT_FALSE(files->OnDropFiles(at(sub).x, at(sub).y, wxArrayString()));
+}
+
+TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
+{
+    show(root, 3);
+    click(shownRowOf("b.cal"));
+    click(shownRowOf("a.cal"), wxMOD_CONTROL);
+    ASSERT_EQ(grid->selectedPaths().size(), 2u);
+
+    // The drag loop hands the file list to our own drop target, over sub.
+    std::vector<wxString> offered;
+    bool dropped = false;
+    FileDragLoop previous = setFileDragLoop([&](wxWindow* source, wxDataObject& data) {
+        EXPECT_EQ(source, grid);
+        auto* fileData = dynamic_cast<wxFileDataObject*>(&data);
+        if (!fileData)
+            return int(wxDragNone);
+        for (const wxString& name : fileData->GetFilenames())
+            offered.push_back(name);
+        auto* target = dynamic_cast<wxFileDropTarget*>(grid->viewport()->GetDropTarget());
+        const wxPoint over = at(shownRowOf("sub"));
+        target->OnDragOver(over.x, over.y, wxDragMove);
+        dropped = target->OnDropFiles(over.x, over.y, fileData->GetFilenames());
+        return int(wxDragCopy);
+    });
+    const wxPoint start = at(shownRowOf("a.cal"));
+    send(wxEVT_LEFT_DOWN, start);
+    send(wxEVT_MOTION, start + wxPoint(0, 40));
+    setFileDragLoop(std::move(previous));
+
+    EXPECT_EQ(offered, (std::vector<wxString>{p(root / "a.cal"), p(root / "b.cal")}));
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(fs::exists(root / "sub" / "a.cal"));
+    EXPECT_TRUE(fs::exists(root / "sub" / "b.cal"));
+    EXPECT_FALSE(grid->viewport()->HasCapture());
+    // The list is read anew once the drag ends.
+    ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() == 1; }));
 }

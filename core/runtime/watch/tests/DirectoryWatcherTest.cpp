@@ -121,6 +121,23 @@ TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
     }
 }
 
+TEST_F(DirectoryWatcherTest, LinksToFoldersAreNotFollowed)
+{
+    const String data = folder("data");
+    fs::create_directories(dir / "data/real");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "data/link");
+    Calls calls;
+    ASSERT_FALSE(watcher.watch(data, calls.slot()).isNull());
+    watchBarrier();
+
+    touch(dir / "elsewhere/file.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(calls.paths.empty());
+    touch(dir / "data/real/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+}
+
 TEST_F(DirectoryWatcherTest, SpellingsOfOneFolderShareAnEntryAndCaseMatters)
 {
     const String data = folder("data");

@@ -1,0 +1,49 @@
+#pragma once
+// Files dragged out of and dropped onto the file browser's grids (the file
+// list and the folder tree).
+//
+// A drag out offers the paths as a file list (wxFileDataObject; a URI list on
+// this desktop) through the platform's drag loop, so that other programs and
+// the application's own drop targets take it alike; a move is allowed. The
+// loop can be replaced (tests drive a drag without a pointer).
+//
+// A drop is checked path by path before anything moves: nothing moves when
+// any dropped path is the target folder or one of its ancestors, so a folder
+// never goes into itself; files already in the folder are left out; the rest
+// move through korr::moveFiles, which never replaces an existing entry.
+//
+// Main thread only.
+#include "core/foundation/base/String.h"
+
+#include <functional>
+#include <vector>
+
+class wxDataObject;
+class wxWindow;
+
+namespace korr::gui::wx {
+
+// The files of a drop that move into `targetFolder`, each with its
+// destination. Nothing (false) when there is nothing to drop, the folder has
+// no path, or any dropped path is the folder itself or one of its ancestors.
+// Files that already lie in the folder are left out.
+bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
+                  std::vector<String>& sources, std::vector<String>& destinations);
+
+// Moves dropped files into a folder as planFileDrop plans it; true when there
+// was something to move and every move succeeded.
+bool moveDroppedFiles(const std::vector<String>& files, const String& targetFolder);
+
+// The platform's drag loop: runs a drag of `data` from `window` and returns
+// the wxDragResult.
+using FileDragLoop = std::function<int(wxWindow* window, wxDataObject& data)>;
+
+// Replaces the drag loop (null: the platform's own) and returns the previous
+// replacement.
+FileDragLoop setFileDragLoop(FileDragLoop loop);
+
+// Drags `paths` out of `window` as a file list, allowing a move; the
+// wxDragResult, wxDragNone (1) without a path to offer.
+int runFileDrag(wxWindow* window, const std::vector<String>& paths);
+
+} // namespace korr::gui::wx

@@ -195,8 +195,13 @@ bool copyFolderInto(const String& from, const String& to)
             setLastErrorFrom(ec);
         return false;
     }
-    fs::copy(toPath(from), toPath(to),
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    // A link given to copy stands for the folder it leads to.
+    fs::path source = toPath(from);
+    if (fs::is_symlink(fs::symlink_status(source, ec)))
+        source = fs::canonical(source, ec);
+    if (!ec)
+        fs::copy(source, toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 ec);
     if (ec) {
         setLastErrorFrom(ec);
         std::error_code ignored;

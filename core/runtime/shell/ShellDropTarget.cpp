@@ -80,9 +80,14 @@ bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) co
             // Links are copied as links: following them would copy what lies
             // outside the folder, and a link back to it would never end. A
             // copy that fails part of the way is taken away again.
+            // A dropped link stands for what it leads to.
             const fs::path target = native_path::toPath(freePathIn(folder_, name));
-            fs::copy(native_path::toPath(source), target,
-                     fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+            fs::path from = native_path::toPath(source);
+            if (fs::is_symlink(fs::symlink_status(from, ec)))
+                from = fs::canonical(from, ec);
+            if (!ec)
+                fs::copy(from, target,
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
             if (ec) {
                 if (ec != std::errc::file_exists) {
                     std::error_code ignored;

@@ -662,6 +662,28 @@ TEST_F(ScanFolder, ClearedFlagStopsTheScan)
     EXPECT_EQ(progressCalls_, 4);
 }
 
+TEST(Files, CopiedFoldersKeepTheirLinksAndALinkToAFolderCopiesTheFolder)
+{
+    korr::testing::TempDir dir;
+    fs::create_directories(dir / "outside");
+    writeFile(dir / "outside" / "big.bin", "outside");
+    fs::create_directories(dir / "tree" / "inner");
+    fs::create_directory_symlink(".", dir / "tree" / "self");
+    fs::create_directory_symlink(dir / "outside", dir / "tree" / "out");
+    fs::create_directory_symlink(dir / "tree", dir / "treeLink");
+    ASSERT_TRUE(korr::shellCopyFiles({pathText(dir / "tree"), pathText(dir / "treeLink")},
+                                     pathText(dir / "copy")));
+    for (const fs::path& copy : {dir / "copy" / "tree", dir / "copy" / "treeLink"}) {
+        SCOPED_TRACE(copy.string());
+        ASSERT_TRUE(fs::is_directory(fs::symlink_status(copy)));
+        EXPECT_TRUE(fs::is_directory(copy / "inner"));
+        ASSERT_TRUE(fs::is_symlink(copy / "self"));
+        EXPECT_EQ(fs::read_symlink(copy / "self"), ".");
+        ASSERT_TRUE(fs::is_symlink(copy / "out"));
+        EXPECT_EQ(fs::read_symlink(copy / "out"), dir / "outside");
+    }
+}
+
 TEST(Files, MoveFilesAnswersTheErrorAndKeepsWhatIsThere)
 {
     korr::testing::TempDir dir;

@@ -354,6 +354,12 @@ TEST_F(ShellMenuTest, ADroppedFolderIsCopiedWithItsLinksAsLinks)
     EXPECT_EQ(fs::read_symlink(home / "dst" / "tree" / "self"), ".");
     ASSERT_TRUE(fs::is_symlink(home / "dst" / "tree" / "out"));
     EXPECT_EQ(fs::read_symlink(home / "dst" / "tree" / "out"), home / "src");
+    // A dropped link copies the folder it leads to.
+    fs::create_directory_symlink(home / "tree", home / "treeLink");
+    ASSERT_TRUE(target->drop({pathText(home / "treeLink")}, shellPasteCopy));
+    ASSERT_TRUE(fs::is_directory(fs::symlink_status(home / "dst" / "treeLink")));
+    EXPECT_TRUE(fs::is_symlink(home / "dst" / "treeLink" / "self"));
+    fs::remove(home / "treeLink");
 
     // A copy that fails part of the way leaves nothing behind.
     ASSERT_EQ(mkfifo((home / "tree" / "pipe").c_str(), 0600), 0);

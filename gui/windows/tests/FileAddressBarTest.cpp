@@ -729,9 +729,10 @@ TEST_F(FileAddressBarTest, ListingsOnTheirWayWhenTheBarGoesReachNothing)
         bar->startEditing();
         bar->edit()->SetValue(pathText(docs / "alpha" / "f1"));
         ASSERT_NE(bar->pendingCompletion(), -1);
-        if (waitForThem)
+        if (waitForThem) {
             ASSERT_TRUE(
                 korr::testing::waitUntil([&] { return queue.waitingCount() >= before + 2; }));
+        }
         bar->Destroy();
         korr::testing::pumpEvents();
         bar = new CountingBar(frame);

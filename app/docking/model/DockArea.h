@@ -180,7 +180,7 @@ public:
     void setAllowClose(bool on);
     void setAllowAutoHide(bool on);
     bool allowMove() const { return allowMove_; }
-    bool allowResize() const { return allowResize_; }
+    bool allowResize() const override { return allowResize_; }
     bool allowClose() const { return allowClose_; }
     bool allowAutoHide() const { return allowAutoHide_; }
 

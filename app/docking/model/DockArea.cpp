@@ -92,8 +92,16 @@ DockArea::~DockArea()
     tracker_.reset();
     centralComponent_.reset();
     archiveContextProvider_ = nullptr;
+    // A component kept elsewhere must not find the area as its parent while
+    // the rest of the area is destroyed (its operations are gone by then).
+    DockComponentRefs children = std::move(floating_);
     floating_.clear();
+    if (content_)
+        children.push_back(std::move(content_));
     content_.reset();
+    for (const DockComponentPtr& child : children)
+        if (child && child->parent() == this)
+            child->setParent(nullptr);
 }
 
 // ---- DockComponent ----------------------------------------------------------

@@ -677,3 +677,35 @@ TEST_F(DockAreaTest, DropsBesideAFloatingComponentKeepItFloatingAndTheContent)
     EXPECT_EQ(splitter->second(), dropped.get());
     EXPECT_EQ(dropped->dockArea(), area.get());
 }
+
+TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
+{
+    // The properties panel is told about the area last, while the area is
+    // half destroyed; components kept elsewhere must not lead back into it.
+    struct Host : IDockPropertiesHost
+    {
+        std::vector<DockComponent*> survivors;
+        std::vector<DockComponent*> parentsSeen;
+        void forgetPropertiesOf(korr::IPropertyProvider*) override
+        {
+            for (DockComponent* survivor : survivors) {
+                parentsSeen.push_back(survivor->parent());
+                survivor->detach();
+            }
+        }
+    } host;
+    auto content = make<TestLeaf>();
+    auto floating = make<TestLeaf>();
+    area->setContent(content.get());
+    area->floatingComponents().emplace_back(floating.get());
+    floating->setParent(area.get());
+    ASSERT_EQ(content->parent(), area.get());
+    ASSERT_EQ(floating->parent(), area.get());
+    host.survivors = {content.get(), floating.get()};
+    dockHooks().propertiesHost = &host;
+    area = nullptr;
+    dockHooks().propertiesHost = nullptr;
+    EXPECT_EQ(host.parentsSeen, (std::vector<DockComponent*>{nullptr, nullptr}));
+    EXPECT_EQ(content->parent(), nullptr);
+    EXPECT_EQ(floating->parent(), nullptr);
+}

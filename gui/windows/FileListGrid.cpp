@@ -116,6 +116,12 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
 
 FileListGrid::~FileListGrid()
 {
+    // A rename still open goes unfinished: the editor's focus leaving as it
+    // closes must not commit what was typed so far.
+    if (auto* edit = dynamic_cast<TextEdit*>(editor()))
+        edit->editingFinished.disconnect(this);
+    renamedPath_ = ShellPath();
+    closeEditor(CloseEditorAction::Cancel);
     viewport()->SetDropTarget(nullptr);
     detachModel();
 }

@@ -17,6 +17,7 @@
 #include "gui/grids/GridViewport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
@@ -164,7 +165,19 @@ TEST_F(FileListGridTest, DropsAreCheckedPathByPath)
          {root / "sub" / "c.cal", root / "a.cal"},
          root / "sub",
          {"a.cal"}},
+        // Lists from other programs: a folder may end in a separator, a
+        // path may come twice, and a relative path names nothing of theirs.
+        {"a folder with a trailing separator", {root / "loose" / ""}, root / "sub", {"loose"}},
+        {"a folder with a trailing separator onto its own folder", {root / "sub" / ""}, root, {}},
+        {"a folder with a trailing separator onto its sub-folder",
+         {root / "sub" / ""},
+         root / "sub" / "deeper",
+         {}},
+        {"the same file twice", {root / "a.cal", root / "a.cal"}, root / "sub", {"a.cal"}},
+        {"a relative path", {fs::path("a.cal")}, root / "sub", {}},
+        {"a relative path besides a good one", {root / "b.cal", fs::path("a.cal")}, root / "sub", {}},
     };
+    fs::create_directories(root / "loose");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<String> files;
@@ -339,4 +352,121 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
     EXPECT_FALSE(grid->viewport()->HasCapture());
     // The list is read anew once the drag ends.
     ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() == 1; }));
+}
+
+TEST_F(FileListGridTest, ARenameInProgressOutlastsARefreshOfTheList)
+{
+    show(root, 3);
+    grid->rename(rowOf("b.cal"));
+    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    // Half a new name typed when the folder changes and is listed again: a
+    // row comes before b.cal and another goes.
+    edit->SelectAll();
+    edit->WriteText("ha");
+    korr::testing::writeFile(root / "0.cal", "x");
+    fs::remove(root / "a.cal");
+    grid->refresh();
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("0.cal") >= 0 && rowOf("a.cal") < 0; }));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(grid->editor(), edit);
+    EXPECT_EQ(korr::testing::readFile(root / "b.cal"), "b");
+    EXPECT_FALSE(fs::exists(root / "ha"));
+
+    // The finished name goes to the item the editor was opened for.
+    edit->WriteText("lf.cal");
+    edit->editingFinished.emit(String(edit->GetValue()));
+    EXPECT_EQ(korr::testing::readFile(root / "half.cal"), "b");
+    EXPECT_EQ(korr::testing::readFile(root / "0.cal"), "x");
+    ASSERT_TRUE(pumpUntil([&] { return rowOf("half.cal") >= 0; }));
+    EXPECT_EQ(grid->editor(), nullptr);
+}
+
+TEST_F(FileListGridTest, TheGridGoesWithARenameOpenAndAListingOnItsWay)
+{
+    show(root, 3);
+    grid->rename(rowOf("a.cal"));
+    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SelectAll();
+    edit->WriteText("typed.cal");
+    grid->refresh();
+    grid->Destroy();
+    grid = nullptr;
+    // The listing ends, and the watch fires, with nobody left to take them.
+    korr::testing::writeFile(root / "late.cal", "x");
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(fs::exists(root / "a.cal"));
+    EXPECT_FALSE(fs::exists(root / "typed.cal"));
+}
+
+namespace {
+
+// Chooses the item menu's Rename after `meanwhile` has run, as if the list
+// changed while the menu was open.
+class RenameLaterHost : public ShellMenuHost
+{
+public:
+    explicit RenameLaterHost(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile))
+    {
+    }
+    int trackMenu(wxWindow*, const ShellMenu& menu, int, int) override
+    {
+        meanwhile_();
+        for (const ShellMenuItem& item : menu.items)
+            if (item.verb == "rename")
+                return item.command;
+        return 0;
+    }
+    void setClipboardText(const String&) override {}
+    bool clipboardFiles(std::vector<String>&, bool&) override { return false; }
+    void showMessage(wxWindow*, const String&, const String&) override {}
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+} // namespace
+
+TEST_F(FileListGridTest, TheMenusRenameEditsTheRowItWasOpenedForEvenWhenTheListChanged)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(const fs::path&)> change;
+        bool edits; // the editor opens on b.cal
+    };
+    const std::vector<Case> cases = {
+        {"rows come before it", [](const fs::path& r) { korr::testing::writeFile(r / "0", "x"); },
+         true},
+        {"its row went", [](const fs::path& r) { fs::remove(r / "b.cal"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        korr::testing::writeFile(root / "b.cal", "b");
+        fs::remove(root / "0");
+        show(root, 3);
+        grid->setSelectedPath(ShellPath::fromPath(p(root / "b.cal")));
+        ASSERT_EQ(grid->selectedName(), "b.cal");
+        const int rowsBefore = grid->fileModel()->rowCount();
+        RenameLaterHost host([&] {
+            c.change(root);
+            grid->refresh();
+            ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() != rowsBefore; }));
+        });
+        ShellMenuHost* previous = setShellMenuHost(&host);
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, grid->GetId(),
+                                 grid->viewport()->ClientToScreen(at(shownRowOf("b.cal"))));
+        event.SetEventObject(grid->viewport());
+        grid->viewport()->ProcessWindowEvent(event);
+        setShellMenuHost(previous);
+        if (c.edits) {
+            ASSERT_NE(grid->editor(), nullptr);
+            EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "b.cal"))));
+            grid->closeEditor(CloseEditorAction::Cancel);
+        } else {
+            EXPECT_EQ(grid->editor(), nullptr);
+        }
+    }
 }

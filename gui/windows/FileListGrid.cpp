@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace korr::gui::wx {
 
@@ -110,7 +111,10 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
     model_->aboutToReset.connect(this, [this] { listReplacing_ = true; });
     model_->changed.connect(this, [this](const ModelSelection&) {
         listReplacing_ = false;
+        GuardedPtr<FileListGrid> self(this);
         reapplySelection();
+        if (self)
+            resumeRename();
     });
 }
 
@@ -214,6 +218,12 @@ void FileListGrid::onSelectionChanged(const ModelSelection&)
 
 void FileListGrid::reapplySelection()
 {
+    // Moving the selection would close an open rename and commit what was
+    // typed so far; the selection follows once the editor has gone.
+    if (renamedPath_.isValid() && editor()) {
+        reapplyAfterRename_ = true;
+        return;
+    }
     const ModelSelection wanted =
         proxy_->mapSelectionFromSource(model_->selectionFromPaths(selectedPaths_));
     if (wanted.indexes() == AbstractModelGrid::selection().indexes())
@@ -372,15 +382,29 @@ wxWindow* FileListGrid::createEditorWindow(int row, int column)
 
 void FileListGrid::destroyEditor(wxWindow* editor, int row, int column)
 {
-    if (auto* edit = dynamic_cast<TextEdit*>(editor))
+    auto* edit = dynamic_cast<TextEdit*>(editor);
+    if (edit)
         edit->editingFinished.disconnect(this);
+    if (listReplacing_ && renamedPath_.isValid()) {
+        resumePath_ = renamedPath_;
+        resumeText_ = edit ? String(edit->GetValue()) : String();
+    }
     renamedPath_ = ShellPath();
     renamedName_ = String();
     AbstractModelGrid::destroyEditor(editor, row, column);
+    if (reapplyAfterRename_) {
+        reapplyAfterRename_ = false;
+        CallAfter([this] { reapplySelection(); });
+    }
 }
 
 void FileListGrid::onRenameCommitted(const String& text)
 {
+    // The list being replaced may close the editor (its row has gone past
+    // the end): what was typed so far is no name the user chose, and the
+    // rename goes on once the list is there (resumeRename).
+    if (listReplacing_)
+        return;
     const ShellPath path = renamedPath_;
     const String name = pathFromEditedText(renamedName_, text);
     renamedPath_ = ShellPath();
@@ -388,6 +412,21 @@ void FileListGrid::onRenameCommitted(const String& text)
     if (path.isValid())
         model_->renameItem(path, name);
     closeEditor(CloseEditorAction::Cancel);
+}
+
+void FileListGrid::resumeRename()
+{
+    const ShellPath path = std::exchange(resumePath_, ShellPath());
+    const String text = std::exchange(resumeText_, String());
+    const int row = path.isValid() ? model_->indexOfPath(path) : -1;
+    if (row < 0)
+        return;
+    rename(row);
+    // As typed: the text counts as the user's edit.
+    if (auto* edit = dynamic_cast<TextEdit*>(editor())) {
+        edit->SelectAll();
+        edit->WriteText(text);
+    }
 }
 
 void FileListGrid::rename(int row)

@@ -108,6 +108,8 @@ private:
     void onRenameCommitted(const String& text);
     void onSelectionChanged(const ModelSelection& selection);
     void reapplySelection();
+    // Opens again a rename that the list's replacement closed.
+    void resumeRename();
     std::vector<int> selectedModelRows() const;
 
     RCPtr<FileListModel> model_;
@@ -117,8 +119,11 @@ private:
     std::vector<ShellPath> selectedPaths_;
     bool selectionGuard_ = false;
     bool listReplacing_ = false;
+    bool reapplyAfterRename_ = false;
     ShellPath renamedPath_;
     String renamedName_; // the name being renamed, with every byte
+    ShellPath resumePath_;
+    String resumeText_;
 };
 
 } // namespace korr::gui::wx

@@ -356,30 +356,62 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
 
 TEST_F(FileListGridTest, ARenameInProgressOutlastsARefreshOfTheList)
 {
-    show(root, 3);
-    grid->rename(rowOf("b.cal"));
-    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
-    ASSERT_NE(edit, nullptr);
-    // Half a new name typed when the folder changes and is listed again: a
-    // row comes before b.cal and another goes.
-    edit->SelectAll();
-    edit->WriteText("ha");
-    korr::testing::writeFile(root / "0.cal", "x");
-    fs::remove(root / "a.cal");
-    grid->refresh();
-    ASSERT_TRUE(pumpUntil([&] { return rowOf("0.cal") >= 0 && rowOf("a.cal") < 0; }));
-    korr::testing::pumpEvents();
-    EXPECT_EQ(grid->editor(), edit);
-    EXPECT_EQ(korr::testing::readFile(root / "b.cal"), "b");
-    EXPECT_FALSE(fs::exists(root / "ha"));
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> made;
+        std::vector<const char*> removed;
+    };
+    // b.cal is the last row shown; the folder changes while half a new name
+    // is typed and is listed again.
+    const std::vector<Case> cases = {
+        {"a row comes before it", {"0.cal"}, {}},
+        {"a row before it goes, so its row is past the end", {}, {"a.cal"}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string renamed = "half" + std::to_string(round++) + ".cal";
+        korr::testing::writeFile(root / "b.cal", "b");
+        korr::testing::writeFile(root / "a.cal", "a");
+        for (const fs::path& f : fs::directory_iterator(root))
+            if (f.filename().string().rfind("half", 0) == 0 || f.filename() == "0.cal" ||
+                f.filename() == "ha")
+                fs::remove(f);
+        show(root, 3);
+        grid->rename(rowOf("b.cal"));
+        auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        edit->SelectAll();
+        edit->WriteText("ha");
+        for (const char* name : c.made)
+            korr::testing::writeFile(root / name, "x");
+        for (const char* name : c.removed)
+            fs::remove(root / name);
+        const int rows = 3 + int(c.made.size()) - int(c.removed.size());
+        grid->refresh();
+        ASSERT_TRUE(pumpUntil([&] {
+            return grid->fileModel()->rowCount() == rows &&
+                   (c.made.empty() || rowOf(c.made.front()) >= 0);
+        }));
+        korr::testing::pumpEvents();
+        // The same editor, or one opened again on b.cal with what was typed.
+        edit = dynamic_cast<TextEdit*>(grid->editor());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "b.cal"))));
+        EXPECT_EQ(edit->GetValue(), "ha");
+        EXPECT_EQ(korr::testing::readFile(root / "b.cal"), "b");
+        EXPECT_FALSE(fs::exists(root / "ha"));
 
-    // The finished name goes to the item the editor was opened for.
-    edit->WriteText("lf.cal");
-    edit->editingFinished.emit(String(edit->GetValue()));
-    EXPECT_EQ(korr::testing::readFile(root / "half.cal"), "b");
-    EXPECT_EQ(korr::testing::readFile(root / "0.cal"), "x");
-    ASSERT_TRUE(pumpUntil([&] { return rowOf("half.cal") >= 0; }));
-    EXPECT_EQ(grid->editor(), nullptr);
+        // The finished name goes to the item the editor was opened for.
+        edit->SelectAll();
+        edit->WriteText(renamed);
+        edit->editingFinished.emit(String(edit->GetValue()));
+        EXPECT_EQ(korr::testing::readFile(root / renamed), "b");
+        ASSERT_TRUE(pumpUntil([&] { return rowOf(renamed.c_str()) >= 0; }));
+        EXPECT_EQ(grid->editor(), nullptr);
+    }
 }
 
 TEST_F(FileListGridTest, TheGridGoesWithARenameOpenAndAListingOnItsWay)

@@ -12,7 +12,6 @@
 #include "gui/windows/FileListModel.h"
 #include "gui/windows/FileListModelRenderer.h"
 
-#include <wx/app.h>
 #include <wx/dnd.h>
 #include <wx/utils.h>
 
@@ -353,9 +352,8 @@ bool FileListGrid::createFolder(const String& name)
 
 void FileListGrid::newFolder()
 {
-    const wxString product = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
     const String name = msgbox::AppGetTextFromUser(
-        translate(L"Name for New Folder"), String(translate(L"New Folder - %0")).arg(product),
+        translate(L"Name for New Folder"), String(translate(L"New Folder - %0")).arg(appName()),
         loadIcon("folder-open.48x48.png"), this, String());
     if (!name.empty())
         createFolder(name);

@@ -7,9 +7,13 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/shell/FileListThread.h"
 #include "core/runtime/shell/ShellFolder.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListModel.h"
+#include "gui/windows/ModalLoop.h"
 
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -501,4 +505,43 @@ TEST_F(FileListGridTest, TheMenusRenameEditsTheRowItWasOpenedForEvenWhenTheListC
             EXPECT_EQ(grid->editor(), nullptr);
         }
     }
+}
+
+TEST_F(FileListGridTest, NewFolderAsksForTheNameAndSelectsTheFolderOnceListed)
+{
+    const ProgramGraphicsScope images; // the prompt's icon
+    show(root, 3);
+    struct Prompt
+    {
+        String title;
+        std::vector<String> labels;
+    } prompt;
+    String answer = "asked";
+    ModalRunner previous = setModalRunner([&](wxDialog& dialog) -> int {
+        prompt.title = String(dialog.GetTitle());
+        std::function<void(wxWindow*)> read = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren()) {
+                if (auto* label = dynamic_cast<Label*>(child))
+                    prompt.labels.push_back(label->text());
+                if (auto* edit = dynamic_cast<TextEdit*>(child))
+                    edit->ChangeValue(answer);
+                read(child);
+            }
+        };
+        read(&dialog);
+        return answer.empty() ? wxID_CANCEL : wxID_OK;
+    });
+    grid->newFolder();
+    EXPECT_EQ(prompt.title, "New Folder - " + appName() + " - " + appName());
+    EXPECT_NE(std::find(prompt.labels.begin(), prompt.labels.end(), String("Name for New Folder")),
+              prompt.labels.end());
+    EXPECT_TRUE(fs::is_directory(root / "asked"));
+    ASSERT_TRUE(pumpUntil([&] { return grid->selectedName() == "asked"; }));
+
+    // Cancelled: nothing is made.
+    answer = String();
+    grid->newFolder();
+    setModalRunner(std::move(previous));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);
 }

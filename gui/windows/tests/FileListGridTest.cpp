@@ -132,6 +132,26 @@ TEST_F(FileListGridTest, StartsWithFourColumnsSortedByName)
     EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
 }
 
+TEST_F(FileListGridTest, AFirstClickOnTheSizeOrADateSortsDescending)
+{
+    grid->setColumns({0, 1, 2, 3, 4, 5});
+    struct Case
+    {
+        int column;
+        ModelSortMode mode;
+    };
+    for (const Case& c : {Case{1, ModelSortMode::Descending}, Case{2, ModelSortMode::Ascending},
+                          Case{3, ModelSortMode::Descending}, Case{4, ModelSortMode::Descending},
+                          Case{5, ModelSortMode::Ascending}, Case{0, ModelSortMode::Ascending}}) {
+        SCOPED_TRACE(c.column);
+        KorrWxHeaderEvent click(KORR_EVT_HEADER_CLICK, grid->headerView()->GetId());
+        click.setItem(c.column);
+        grid->headerView()->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(grid->sortProxy()->sortColumn(), c.column);
+        EXPECT_EQ(grid->sortProxy()->sortMode(), c.mode);
+    }
+}
+
 TEST(FileListGridFilterTest, TheDefaultExtensionIsTheFirstWithoutAWildcard)
 {
     struct Case

@@ -109,7 +109,10 @@ ShellPath FileTreeGrid::selectedPath() const
 
 void FileTreeGrid::onSelectionChanged(const ModelSelection&)
 {
-    if (updateGuard_)
+    // Rows that go with a change of the tree take the selection with them (a
+    // last row gone leaves none): that is not the user's choice, and the
+    // change's own handler settles the current folder (keepSelection).
+    if (updateGuard_ || model_->emitDepth() > 0)
         return;
     pendingSelection_ = false;
     const ShellPath path = selectedPath();

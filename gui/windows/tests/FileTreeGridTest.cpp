@@ -367,3 +367,29 @@ TEST_F(FileTreeGridTest, TheFolderMenuRunsOnTheSelectedFolderAndTheTreeFollows)
     }));
     EXPECT_TRUE(selectedIs(home / "z"));
 }
+
+TEST_F(FileTreeGridTest, WhenTheSelectedFolderGoesItsParentBecomesCurrentWhereverItsRowWas)
+{
+    for (const char* name : {"m", "a", "z"}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(home / name);
+        reach(home);
+        grid->setExpandedRoot(grid->treeModel()->indexOf(grid->treeModel()->findNode(path(home))),
+                              true);
+        ASSERT_TRUE(pumpUntil([&] { return rowOf(home / name) >= 0; }));
+        grid->selectRow(rowOf(home / name));
+        ASSERT_TRUE(selectedIs(home / name));
+        changes.clear();
+        texts.clear();
+
+        fs::remove_all(home / name);
+        grid->refresh();
+        ASSERT_TRUE(pumpUntil([&] { return rowOf(home / name) < 0; }));
+        korr::testing::pumpEvents();
+        EXPECT_TRUE(selectedIs(home));
+        EXPECT_TRUE(grid->currentPath().equals(path(home)));
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_TRUE(changes.back().equals(path(home)));
+        EXPECT_EQ(texts, std::vector<String>{pathText(home)});
+    }
+}

@@ -7,6 +7,7 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListModel.h"
@@ -26,7 +27,9 @@ namespace {
 class FileListGridDropTarget : public wxFileDropTarget
 {
 public:
-    explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) {}
+    // Names from other programs keep every byte (the GUI library's own
+    // reading passes them through the locale's conversion).
+    explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) { SetDataObject(new FileNameDataObject); }
 
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
     {

@@ -9,6 +9,7 @@
 #include "core/runtime/shell/ShellFolder.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
@@ -339,6 +340,17 @@ TEST_F(FileListGridTest, TheRowUnderADragIsHighlightedAndTakesTheDrop)
     EXPECT_EQ(grid->dropHighlightRow(), -1);
     EXPECT_TRUE(fs::exists(root / "sub" / "a.cal"));
     EXPECT_FALSE(files->OnDropFiles(at(sub).x, at(sub).y, wxArrayString()));
+
+    // A list from another program, as the GUI library hands it to the
+    // target's data object: a name that is no UTF-8 keeps its bytes.
+    korr::testing::writeFile(root / "x\xff.cal", "x");
+    auto* data = dynamic_cast<FileNameDataObject*>(target->GetDataObject());
+    ASSERT_NE(data, nullptr);
+    const std::string uris = "file://" + root.native() + "/x%FF.cal\r\n";
+    data->SetData(uris.size(), uris.data());
+    target->OnDragOver(at(sub).x, at(sub).y, wxDragMove);
+    EXPECT_TRUE(files->OnDropFiles(at(sub).x, at(sub).y, data->GetFilenames()));
+    EXPECT_EQ(korr::testing::readFile(root / "sub" / "x\xff.cal"), "x");
 }
 
 TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)

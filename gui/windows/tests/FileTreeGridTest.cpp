@@ -9,6 +9,7 @@
 #include "core/runtime/shell/ShellFolder.h"
 #include "core/runtime/shell/ShellMenu.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/windows/FileDragDrop.h"
 
 #include "testing/PathText.h"
@@ -227,6 +228,8 @@ TEST_F(FileTreeGridTest, DropsAreCheckedAndGoToTheHighlightedRow)
     ASSERT_NE(target, nullptr);
     auto* files = dynamic_cast<wxFileDropTarget*>(target);
     ASSERT_NE(files, nullptr);
+    // Names from other programs are read keeping every byte.
+    EXPECT_NE(dynamic_cast<FileNameDataObject*>(target->GetDataObject()), nullptr);
 
     // Over a row: it is highlighted, and a leave clears it.
     const int rowM = rowOf(home / "m");

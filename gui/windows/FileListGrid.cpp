@@ -256,6 +256,16 @@ void FileListGrid::activateCurrent()
     (folder ? folderActivated : fileActivated).emit(path);
 }
 
+void FileListGrid::onKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        activateCurrent();
+        return;
+    }
+    AbstractModelGrid::onKeyDown(event);
+}
+
 bool FileListGrid::dropFiles(const std::vector<String>& files, int row)
 {
     if (files.empty())

@@ -101,6 +101,9 @@ protected:
     // The in-place editor of the name: a text edit with the item's name.
     wxWindow* createEditorWindow(int row, int column) override;
     void destroyEditor(wxWindow* editor, int row, int column) override;
+    // Return and the keypad's Enter open the selected item (the grid's own
+    // handling would start a rename).
+    void onKeyDown(wxKeyEvent& event) override;
 
 private:
     // Drags the selected rows out as files.

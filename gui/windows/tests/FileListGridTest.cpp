@@ -16,6 +16,7 @@
 #include "gui/windows/FileListModel.h"
 #include "gui/windows/ModalLoop.h"
 
+#include "testing/KeyEvents.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -268,6 +269,20 @@ TEST_F(FileListGridTest, ActivationReportsFoldersAndFiles)
     grid->activateCurrent();
     EXPECT_EQ(folders, std::vector<String>{p(root / "sub")});
     EXPECT_EQ(files, std::vector<String>{p(root / "a.cal")});
+
+    // Return and the keypad's Enter open the item; neither starts a rename.
+    for (int key : {int(WXK_RETURN), int(WXK_NUMPAD_ENTER)}) {
+        SCOPED_TRACE(key);
+        files.clear();
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+            wxKeyEvent event = korr::testing::keyEvent(type);
+            event.m_keyCode = key;
+            event.SetEventObject(grid->viewport());
+            grid->viewport()->ProcessWindowEvent(event);
+        }
+        EXPECT_EQ(files, std::vector<String>{p(root / "a.cal")});
+        EXPECT_EQ(grid->editor(), nullptr);
+    }
 }
 
 TEST_F(FileListGridTest, TheRenameCommandEditsTheRowAndRenamesOnCommit)

@@ -396,3 +396,15 @@ TEST_F(FileTreeGridTest, WhenTheSelectedFolderGoesItsParentBecomesCurrentWhereve
         EXPECT_EQ(texts, std::vector<String>{pathText(home)});
     }
 }
+
+TEST_F(FileTreeGridTest, TheTreeGoesWhileItReadsItsWayToAFolder)
+{
+    grid->selectPath(path(home / "a" / "b" / "c" / "d"), true);
+    ASSERT_TRUE(grid->selectionPending());
+    grid->Destroy();
+    grid = nullptr;
+    // The reads queued for it find nobody.
+    fs::create_directories(home / "a" / "late");
+    korr::testing::pumpEvents();
+    EXPECT_EQ(changes.size(), 1u);
+}

@@ -142,6 +142,8 @@ void FileListGrid::setColumns(const std::vector<int>& kinds)
                                 : kind == FileListModel::SizeColumn ? L"99999999"
                                                                     : L"9999-99-99 99:99ZZZX";
         setColWidth(column, GetTextExtent(sample).GetWidth());
+        // Sizes line up on the right.
+        setColumnAlignment(kind == FileListModel::SizeColumn ? 2 : 0, column);
         const bool descending = kind == FileListModel::SizeColumn ||
                                 kind == FileListModel::ModifiedColumn ||
                                 kind == FileListModel::CreatedColumn;

@@ -132,6 +132,8 @@ TEST_F(FileListGridTest, StartsWithFourColumnsSortedByName)
     EXPECT_EQ(header->defaultSortOrder(2), 1);
     EXPECT_EQ(header->defaultSortOrder(3), 2);
     EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(grid->alignmentForColumn(column), column == 1 ? 2 : 0) << column;
 }
 
 TEST_F(FileListGridTest, AFirstClickOnTheSizeOrADateSortsDescending)

@@ -127,6 +127,7 @@ FileListGrid::~FileListGrid()
     if (auto* edit = dynamic_cast<TextEdit*>(editor()))
         edit->editingFinished.disconnect(this);
     renamedPath_ = ShellPath();
+    reapplyAfterRename_ = false;
     closeEditor(CloseEditorAction::Cancel);
     viewport()->SetDropTarget(nullptr);
     detachModel();

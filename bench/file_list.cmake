@@ -1,1 +1,1 @@
-korr_benchmark(file_list DEPS gui_windows core_runtime_shell core_runtime_threads korr_wx_gui)
+korr_benchmark(file_list DEPS gui_windows core_models_proxies core_runtime_shell core_runtime_threads korr_wx_gui)

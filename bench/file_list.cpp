@@ -1,19 +1,24 @@
 // Listing a folder of 100,000 files for the file browser's list.
 //
 // BM_FileListFirstPaint: from setFolder until the list model holds every row,
-// the rows are ordered by the name column's sort values (as the list's
-// sorting proxy does) and the cells of the first screen (40 rows: name,
-// size, type, date) have been asked for: the time to the first painted list.
+// the rows are ordered by name through the list's sorting proxy with the
+// model as its sort policy (as the list grid has it) and the cells of the
+// first screen (40 rows: name, size, type, date) have been asked for: the
+// time to the first painted list.
 // BM_PlainReaddirLstatSort, the baseline: readdir, lstat of each entry and a
-// sort by lower-cased name. The aim is at most twice the baseline.
+// sort by lower-cased name. The aim is at most twice the baseline. Neither
+// times freeing its list (max_teardown_ms shows the model's).
 //
 // While the model lists, the main thread runs its pending events in a loop;
 // the counter max_main_stall_ms is the longest time one turn of that loop
 // took (including the sort and the first screen's cells), the aim at most
-// 50 ms. The folder is generated once in $TMPDIR (else /tmp) and removed at
+// 50 ms. max_open_folder_ms is the longest setFolder call, which asks for
+// the listing and starts watching the folder (the first time a folder is
+// watched, the watcher reads it once to find its sub-folders). The folder is generated once in $TMPDIR (else /tmp) and removed at
 // exit. Wall times.
 #include "WxBenchmarkMain.h"
 #include "core/foundation/base/String.h"
+#include "core/models/proxies/ModelProxySort.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "gui/windows/FileListModel.h"
 #include "testing/PathText.h"
@@ -99,6 +104,10 @@ void BM_PlainReaddirLstatSort(benchmark::State& state)
         benchmark::DoNotOptimize(entries.data());
         if (static_cast<int>(entries.size()) != kEntries)
             state.SkipWithError("the folder lost entries");
+        // Freeing the list is no part of the time to the list.
+        state.PauseTiming();
+        std::vector<Entry>().swap(entries);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlainReaddirLstatSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -108,27 +117,30 @@ void BM_FileListFirstPaint(benchmark::State& state)
     const korr::ShellPath folder =
         korr::ShellPath::fromPath(korr::testing::pathText(generatedFolder().folder));
     double worstStall = 0;
+    double worstOpen = 0;
+    double worstTeardown = 0;
     for (auto _ : state) {
         korr::RCPtr<korr::gui::wx::FileListModel> model(new korr::gui::wx::FileListModel(nullptr));
         model->setColumns({0, 1, 2, 3});
+        const auto openStart = Clock::now();
         model->setFolder(folder);
         auto turnStart = Clock::now();
+        worstOpen = std::max(
+            worstOpen, std::chrono::duration<double, std::milli>(turnStart - openStart).count());
         bool painted = false;
         while (!painted) {
             wxTheApp->ProcessPendingEvents();
             if (model->rowCount() == kEntries) {
-                std::vector<int> rows(kEntries);
-                for (int i = 0; i < kEntries; ++i)
-                    rows[i] = i;
-                std::vector<korr::String> keys(kEntries);
-                for (int i = 0; i < kEntries; ++i)
-                    keys[i] = model->data(model->index(i, 0), korr::SortRole).toString();
-                std::sort(rows.begin(), rows.end(),
-                          [&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+                korr::ModelProxySort proxy;
+                proxy.setSourceModel(model.get());
+                proxy.setSortPolicy(model.get());
+                proxy.setSort(0, korr::ModelSortMode::Ascending);
+                if (proxy.rowCount() != kEntries)
+                    state.SkipWithError("the proxy lost rows");
                 for (int r = 0; r < 40; ++r)
                     for (int c = 0; c < 4; ++c)
                         benchmark::DoNotOptimize(
-                            model->text(model->index(rows[r], c), korr::DisplayRole));
+                            proxy.text(proxy.index(r, c), korr::DisplayRole));
                 painted = true;
             }
             const auto now = Clock::now();
@@ -138,8 +150,18 @@ void BM_FileListFirstPaint(benchmark::State& state)
             if (!painted)
                 std::this_thread::yield();
         }
+        // Freeing the list is no part of the time to the list.
+        state.PauseTiming();
+        const auto teardownStart = Clock::now();
+        model.reset();
+        worstTeardown = std::max(
+            worstTeardown,
+            std::chrono::duration<double, std::milli>(Clock::now() - teardownStart).count());
+        state.ResumeTiming();
     }
     state.counters["max_main_stall_ms"] = worstStall;
+    state.counters["max_open_folder_ms"] = worstOpen;
+    state.counters["max_teardown_ms"] = worstTeardown;
 }
 BENCHMARK(BM_FileListFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

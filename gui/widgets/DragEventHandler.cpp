@@ -276,6 +276,10 @@ void DragEventHandler::end(bool cancelled)
     } else if (!cancelled) {
         handler->onClick(&info_);
     }
+    // The hook ended the drag again (its window, the handler, was destroyed
+    // meanwhile): that end finished it, and the handler may be gone.
+    if (handler_ != handler)
+        return;
     updateTarget(nullptr);
     if (IDragSource* source = info_.source) {
         info_.source = nullptr;

@@ -10,7 +10,10 @@
 // EVT_DRAG_ENTER and EVT_DRAG_LEAVE; a target destroyed during the drag is
 // forgotten without a leave event.
 //
-// A second beginDrag during a drag is ignored. Pushing the handler on a
+// A handler destroyed during its drag ends it from its destructor (end);
+// that may happen inside one of its own hooks, and the drag is then
+// finished once, by the inner end. A second beginDrag during a drag is
+// ignored. Pushing the handler on a
 // window whose chain already holds it throws korr::Exception ("Drag event
 // handler already registered with window") and leaves the tracking idle, so
 // later drags still work. Main thread only.

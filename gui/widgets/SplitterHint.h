@@ -10,8 +10,10 @@ namespace korr::gui::wx {
 class SplitterHint : public wxFrame
 {
 public:
-    // The rectangle is in screen coordinates. Window name "SplitterHint".
-    SplitterHint(wxWindow* parent, int x, int y, int width, int height);
+    // The rectangle is in screen coordinates. Window name "SplitterHint"
+    // unless another is given.
+    SplitterHint(wxWindow* parent, int x, int y, int width, int height,
+                 const wxString& name = "SplitterHint");
 
     // A plain top-level show: no activation.
     bool Show(bool show = true) override;

@@ -86,6 +86,7 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
       proxy_(new ModelProxySort)
 {
     proxy_->setSourceModel(model_.get());
+    proxy_->setSortPolicy(model_.get());
     setModel(proxy_.get());
     HeaderView* header = headerView();
     header->setSortable(true);

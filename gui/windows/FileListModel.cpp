@@ -1,5 +1,7 @@
 #include "gui/windows/FileListModel.h"
 
+#include "gui/windows/FileListModelIcons.h"
+
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/shell/FileListThread.h"
@@ -87,6 +89,8 @@ struct FileListData
     int pendingId = -1;
     SignalConnectionTemporary watch;
     std::vector<std::unique_ptr<FileListItem>> items;
+    // The listing hands its items over by name ascending.
+    bool inNameOrder = false;
 };
 
 String fileListSizeText(std::uint64_t size)
@@ -97,7 +101,8 @@ String fileListSizeText(std::uint64_t size)
            String(L" KB");
 }
 
-FileListModel::FileListModel(wxWindow* owner) : d_(std::make_unique<FileListData>(owner))
+FileListModel::FileListModel(wxWindow* owner)
+    : d_(std::make_unique<FileListData>(owner)), iconTheme_(desktopFileTypeIconTheme())
 {
     d_->thread.finished.connect(this, &FileListModel::onListReady);
     d_->thread.start();
@@ -171,8 +176,8 @@ void FileListModel::onListReady(int id)
     emitAboutToReset();
     if (!self)
         return;
-    if (id == d_->pendingId)
-        d_->thread.takeResults(id, d_->items);
+    if (id == d_->pendingId && d_->thread.takeResults(id, d_->items))
+        d_->inNameOrder = true;
     emitStructureReset();
 }
 
@@ -302,8 +307,15 @@ ui::Icon FileListModel::iconForExtension(const String& extension) const
     } catch (const std::exception&) {
         result = ui::Icon();
     }
+    if (result.isEmpty() && iconTheme_)
+        result = iconTheme_->fileTypeIcon(extension);
     iconCache_[key] = result;
     return result;
+}
+
+void FileListModel::setIconTheme(std::shared_ptr<FileTypeIconTheme> theme)
+{
+    iconTheme_ = std::move(theme);
 }
 
 ui::Icon FileListModel::icon(int row) const
@@ -323,14 +335,22 @@ ui::Icon FileListModel::icon(int row) const
         }
     }
     if (const ShellIdList* id = it->idList.get()) {
-        ui::Icon shell = ShellNode::icon(*id, shellIconSmall);
-        if (shell.isEmpty())
-            shell = ShellNode::icon(*id, shellIconSmall | shellIconOpen);
-        if (!shell.isEmpty()) {
-            it->icon = shell;
-            it->iconName = shell.name();
+        // The shell names its icon ("folder", "user-home", "text-x-generic");
+        // the theme draws it, else the GUI library's own image does.
+        bool open = false;
+        ui::Icon named = ShellNode::icon(*id, shellIconSmall);
+        if (named.isEmpty()) {
+            named = ShellNode::icon(*id, shellIconSmall | shellIconOpen);
+            open = true;
         }
-        return shell;
+        ui::Icon shown;
+        if (!named.isEmpty() && iconTheme_)
+            shown = iconTheme_->namedIcon(named.name());
+        if (shown.isEmpty())
+            shown = toolkitFileIcon(it->isFolder(), open);
+        it->icon = shown;
+        it->iconName = named.isEmpty() ? Icon(shown).name() : named.name();
+        return shown;
     }
     return ui::Icon();
 }
@@ -451,6 +471,65 @@ String FileListModel::columnTitle(int column, const ModelIndex&) const
 ModelFlags FileListModel::flags(const ModelIndex&) const
 {
     return ModelFlags::fromBits(3);
+}
+
+void FileListModel::sort(const Model*, std::vector<int>& rows, int column,
+                         ModelSortMode mode) const
+{
+    if (mode != ModelSortMode::Ascending && mode != ModelSortMode::Descending)
+        return;
+    for (int row : rows)
+        if (!isValidRow(row))
+            return; // a row the list does not have: no order to give
+    const int kind = columnKind(column);
+    if (kind == NameColumn && mode == ModelSortMode::Ascending && d_->inNameOrder) {
+        // The rows in their listed order are sorted already: no item is read.
+        bool listed = rows.size() == d_->items.size();
+        for (std::size_t i = 0; listed && i < rows.size(); ++i)
+            listed = rows[i] == static_cast<int>(i);
+        if (listed)
+            return;
+    }
+    auto sign = [](auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); };
+    auto order = [&](int a, int b) -> int {
+        FileListItem& x = *d_->items[a];
+        FileListItem& y = *d_->items[b];
+        switch (kind) {
+        case NameColumn:
+            for (FileListItem* it : {&x, &y})
+                if (it->sortName.empty()) {
+                    fillFileInfo(*it);
+                    it->sortName = FileListItem::makeSortName(it->name, it->isFolder());
+                }
+            return String::compareSign(x.sortName, y.sortName);
+        case SizeColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.size, y.fileInfo.size);
+        case ModifiedColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.lastWrite, y.fileInfo.lastWrite);
+        case CreatedColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.created, y.fileInfo.created);
+        case AccessedColumn:
+            fillFileInfo(x);
+            fillFileInfo(y);
+            return sign(x.fileInfo.lastAccess, y.fileInfo.lastAccess);
+        default:
+            return compare(index(a, column), index(b, column));
+        }
+    };
+    const bool ascending = mode == ModelSortMode::Ascending;
+    auto before = [&](int a, int b) {
+        const int c = order(a, b);
+        return ascending ? c < 0 : c > 0;
+    };
+    if (std::is_sorted(rows.begin(), rows.end(), before))
+        return;
+    std::stable_sort(rows.begin(), rows.end(), before);
 }
 
 bool FileListModel::renameItem(const ShellPath& path, const String& newName)

@@ -12,7 +12,10 @@
 // keeps the previous rows, and only the list of the newest request is taken.
 // The folder is watched and listed again when it changes. Renaming goes
 // through the shell's file operation, which never replaces an existing entry.
-// Icons are cached per extension for the life of the model, failures too.
+// A file's icon is the registry's DefaultIcon file for its extension, else
+// the icon theme's for the MIME type its name gives, else the icon theme's
+// (or, lacking one, the GUI library's own) file or folder image. Icons by
+// extension are cached for the life of the model, failures too.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
@@ -34,8 +37,13 @@ struct FileListItem;
 namespace korr::gui::wx {
 
 struct FileListData;
+class FileTypeIconTheme;
 
-class FileListModel : public Model
+// Also the sort policy of the list's sorting proxy: it orders rows by the
+// values the listing prepared, without a variant per comparison, and a list
+// that is already in order (the listing hands it over by name) costs one
+// look over it.
+class FileListModel : public Model, public ModelSortPolicy
 {
 public:
     enum ColumnKind : int
@@ -82,8 +90,12 @@ public:
     ModelSelection selectionFromPaths(const std::vector<ShellPath>& paths) const;
 
     ui::Icon icon(int row) const;
-    // The icon the registry names for files of an extension (".cal"), cached.
+    // The icon for files of an extension (".cal"): the registry's, else the
+    // icon theme's by MIME type; cached, an empty result too.
     ui::Icon iconForExtension(const String& extension) const;
+    // The icon theme asked after the registry (the desktop's at first); null
+    // for none. Icons found before stay cached.
+    void setIconTheme(std::shared_ptr<FileTypeIconTheme> theme);
 
     String text(const ModelIndex& index, int role) const override;
     Variant data(const ModelIndex& index, int role) const override;
@@ -93,6 +105,9 @@ public:
     int columnCount(const ModelIndex& parent = ModelIndex::root()) const override;
     String columnTitle(int column, const ModelIndex& parent = ModelIndex::root()) const override;
     ModelFlags flags(const ModelIndex& index) const override;
+    // The order of compare() over SortRole, stable.
+    void sort(const Model* requester, std::vector<int>& rows, int column,
+              ModelSortMode mode) const override;
 
     // Renames an item of the folder to `newName` (a plain name: no separator,
     // not "." or ".."); never replaces an existing entry. Lists the folder
@@ -116,6 +131,7 @@ private:
     std::unique_ptr<FileListData> d_;
     std::vector<int> kinds_{0};
     mutable std::unordered_map<std::string, ui::Icon> iconCache_;
+    std::shared_ptr<FileTypeIconTheme> iconTheme_;
 };
 
 // The size column's text: size / 1024 (truncated) with the locale's grouping

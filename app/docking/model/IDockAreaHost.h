@@ -49,6 +49,9 @@ public:
     virtual bool dockComponents(IDragDockSource* source, DockComponent* target, int position) = 0;
     // The surroundings' object for a layout being read (empty when none).
     virtual std::any archiveContext(korr::Archive& archive) = 0;
+    // Whether sashes between components and resize handles work (a locked
+    // work page clears it); true unless the area says otherwise.
+    virtual bool allowResize() const { return true; }
 };
 
 } // namespace txcore

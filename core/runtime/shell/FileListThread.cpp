@@ -4,6 +4,9 @@
 #include "core/runtime/shell/ShellFolder.h"
 #include "core/runtime/shell/ShellPath.h"
 #include "core/runtime/threads/SignalProxy.h"
+#include "platform/files/FileSystem.h"
+
+#include <algorithm>
 
 #include <limits>
 #include <utility>
@@ -17,7 +20,74 @@ namespace {
 constexpr std::uint32_t kListAttributes = 0x70400000u;
 constexpr std::uint32_t kAttrStream = 0x00400000u;
 
+// The file information of a path given as its native bytes.
+bool fileInfoOfNativePath(const std::string& path, FileInfo& out)
+{
+    platform::FileStatus st;
+    if (path.empty() || !platform::fileStatus(path, st))
+        return false;
+    out.attributes = st.attributes;
+    out.size = st.size;
+    out.created = st.created;
+    out.lastWrite = st.lastWrite;
+    out.lastAccess = st.lastAccess;
+    return true;
+}
+
+// A sort name's first nine code units packed into three words (21 bits each,
+// larger units clamped, missing ones 0), with the item's position. Ordering
+// by the words never contradicts the full comparison (names hold no NUL and
+// the packing keeps order), so only equal words need the names themselves;
+// the sort then rarely leaves the array.
+struct SortKey
+{
+    std::uint64_t words[3] = {0, 0, 0};
+    std::uint32_t index = 0;
+};
+
+SortKey sortKeyOf(const String& sortName, std::uint32_t index)
+{
+    SortKey key;
+    key.index = index;
+    const wchar_t* text = sortName.wc_str();
+    const std::size_t length = sortName.length();
+    for (std::size_t i = 0; i < 9; ++i) {
+        std::uint64_t unit = 0;
+        if (i < length)
+            unit = std::min<std::uint64_t>(static_cast<std::uint32_t>(text[i]), 0x1FFFFF);
+        std::uint64_t& word = key.words[i / 3];
+        word = (word << 21) | unit;
+    }
+    return key;
+}
+
+// Orders the items by sort name, ascending and stable.
+void sortBySortName(std::vector<std::unique_ptr<FileListItem>>& items)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        keys.push_back(sortKeyOf(items[i]->sortName, static_cast<std::uint32_t>(i)));
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        for (int w = 0; w < 3; ++w)
+            if (a.words[w] != b.words[w])
+                return a.words[w] < b.words[w];
+        const int c = String::compareSign(items[a.index]->sortName, items[b.index]->sortName);
+        return c != 0 ? c < 0 : a.index < b.index;
+    });
+    std::vector<std::unique_ptr<FileListItem>> sorted;
+    sorted.reserve(items.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(items[key.index]));
+    items = std::move(sorted);
+}
+
 } // namespace
+
+bool FileListItem::sortsBefore(const FileListItem& a, const FileListItem& b)
+{
+    return String::compareSign(a.sortName, b.sortName) < 0;
+}
 
 String FileListItem::makeSortName(const String& name, bool folder)
 {
@@ -66,18 +136,19 @@ int FileListThread::request(const FileListRequest& request)
 
 bool FileListThread::takeResults(int id, std::vector<std::unique_ptr<FileListItem>>& items)
 {
-    std::vector<std::unique_ptr<FileListItem>> old;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (id < 0 || id != currentId_ || busy_)
-            return false;
-        // The finished list is never read by the worker again: it is handed
-        // over rather than copied.
-        old = std::move(items);
-        items = std::move(finishedList_);
-        finishedList_.clear();
-        currentId_ = -1;
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (id < 0 || id != currentId_ || busy_)
+        return false;
+    // The finished list is never read by the worker again: it is handed
+    // over rather than copied. The list it replaces goes to the worker to be
+    // freed, so that dropping many items never holds up the caller.
+    for (auto& item : items)
+        discarded_.push_back(std::move(item));
+    items = std::move(finishedList_);
+    finishedList_.clear();
+    currentId_ = -1;
+    if (!discarded_.empty())
+        wake_.notify_all();
     return true;
 }
 
@@ -110,15 +181,25 @@ void FileListThread::run()
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (pendingId_ == -1) {
-                wake_.wait(lock, [&] { return pendingId_ != -1 || !isRunning(); });
-                if (pendingId_ == -1)
+                wake_.wait(lock, [&] {
+                    return pendingId_ != -1 || !discarded_.empty() || !isRunning();
+                });
+                if (pendingId_ == -1) {
+                    stale = std::move(discarded_);
+                    discarded_.clear();
+                    lock.unlock();
+                    stale.clear();
                     continue;
+                }
             }
             request = pending_;
             id = pendingId_;
             currentId_ = id;
             stale = std::move(finishedList_);
             finishedList_.clear();
+            for (auto& item : discarded_)
+                stale.push_back(std::move(item));
+            discarded_.clear();
             busy_ = true;
             pendingId_ = -1;
         }
@@ -153,56 +234,75 @@ bool FileListThread::enumerate(const FileListRequest& request, int id)
         flags |= shellEnumFolders;
     if (!request.foldersOnly)
         flags |= shellEnumNonFolders;
+    if (!folder->isRoot())
+        flags |= shellEnumUnordered; // sorted below by the list's own key
     std::vector<ShellIdList> relatives;
     if (!folder->enumerate(flags, relatives))
         return false;
 
     const bool useFilter = !request.filter.empty();
+    std::vector<std::unique_ptr<FileListItem>> items;
+    items.reserve(relatives.size());
+    // In a file-system folder every item is one plain name: its path is the
+    // folder's and the name, and one status query gives the attributes and
+    // the file information at once.
+    std::string folderBytes;
+    if (!folder->isRoot()) {
+        folderBytes = nativeBytesOfPath(folder->path());
+        if (folderBytes.empty() || folderBytes.back() != '/')
+            folderBytes += '/';
+    }
+    const std::size_t folderLength = folderBytes.size();
     for (const ShellIdList& relative : relatives) {
         if (!isRunning() || newerPending(id))
             return false;
-        String parsingName;
-        folder->displayNameOf(relative, shellNameForParsing, parsingName);
-        // In a file-system folder one status query gives the attributes and
-        // the file information at once.
-        FileInfo info;
-        bool haveInfo = false;
+        auto item = std::make_unique<FileListItem>();
         std::uint32_t mask = kListAttributes;
         if (!folder->isRoot()) {
-            if (parsingName.empty() || !getFileInfo(parsingName, info))
+            const std::string bytes = relative.lastItem();
+            folderBytes.resize(folderLength);
+            folderBytes += bytes;
+            if (!fileInfoOfNativePath(folderBytes, item->fileInfo))
                 continue;
-            haveInfo = true;
-            mask = (info.attributes & fileAttributeDirectory)
+            item->fileInfoFilled = true;
+            mask = (item->fileInfo.attributes & fileAttributeDirectory)
                        ? shellAttrFileSystem | shellAttrFolder | shellAttrFileSysAncestor
                        : shellAttrFileSystem;
-        } else if (folder->attributesOf(relative, mask) != shellOk) {
-            continue;
+            item->name = pathFromNativeBytes(bytes);
+            item->path = pathFromNativeBytes(folderBytes);
+            const bool keep = !useFilter || (mask & shellAttrFolder) ||
+                              filter.matches(item->path);
+            if (!keep)
+                continue;
+        } else {
+            if (folder->attributesOf(relative, mask) != shellOk)
+                continue;
+            if (!(mask & (shellAttrFileSystem | shellAttrFileSysAncestor)))
+                continue;
+            String parsingName;
+            folder->displayNameOf(relative, shellNameForParsing, parsingName);
+            const bool isFolder = (mask & shellAttrFolder) && !(mask & kAttrStream);
+            const bool keep = !useFilter || !(mask & shellAttrFileSystem) || isFolder ||
+                              filter.matches(parsingName);
+            if (!keep)
+                continue;
+            if (!folder->displayNameOf(relative, shellNameInFolder, item->name))
+                break; // what was gathered so far is delivered
+            item->path = parsingName;
+            if (!parsingName.empty() && getFileInfo(parsingName, item->fileInfo))
+                item->fileInfoFilled = true;
+            if (!item->fileInfoFilled && isFolder)
+                item->fileInfo.attributes |= fileAttributeDirectory;
         }
-        if (!(mask & (shellAttrFileSystem | shellAttrFileSysAncestor)))
-            continue;
-        const bool isFolder = (mask & shellAttrFolder) && !(mask & kAttrStream);
-        const bool keep =
-            !useFilter || !(mask & shellAttrFileSystem) || isFolder || filter.matches(parsingName);
-        if (!keep)
-            continue;
-
-        auto item = std::make_unique<FileListItem>();
-        if (!folder->displayNameOf(relative, shellNameInFolder, item->name))
-            return true; // what was gathered so far is delivered
-        item->path = parsingName;
         item->idList = ItemIdListHolder(folder->location() + relative);
-        if (haveInfo) {
-            item->fileInfo = info;
-            item->fileInfoFilled = true;
-        } else if (!parsingName.empty() && getFileInfo(parsingName, item->fileInfo)) {
-            item->fileInfoFilled = true;
-        }
-        if (!item->fileInfoFilled && isFolder)
-            item->fileInfo.attributes |= fileAttributeDirectory;
         item->sortName = FileListItem::makeSortName(item->name, item->isFolder());
-        std::lock_guard<std::mutex> lock(mutex_);
-        finishedList_.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
+    // Handed over in the list's first order, so that showing it sorted by
+    // name needs no more than a look over it.
+    sortBySortName(items);
+    std::lock_guard<std::mutex> lock(mutex_);
+    finishedList_ = std::move(items);
     return true;
 }
 

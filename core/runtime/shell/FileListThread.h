@@ -12,7 +12,8 @@
 // is dropped at the start of the next pass.
 //
 // Besides the names the worker reads each item's file information and sort
-// name, so that the main thread only sorts and draws. Items keep their names'
+// name, so that the main thread only sorts and draws; the list is handed over
+// sorted by name ascending (folders first, case ignored), in one move. Items keep their names'
 // bytes: a file name that is no UTF-8 keeps every byte (see Paths.h).
 #include "core/foundation/base/String.h"
 #include "core/foundation/paths/Paths.h"
@@ -53,6 +54,8 @@ struct FileListItem
     // The lower-cased last element of the name; folders get a tab in front so
     // that they come before files in an ascending name sort.
     static String makeSortName(const String& name, bool folder);
+    // Ascending by sort name.
+    static bool sortsBefore(const FileListItem& a, const FileListItem& b);
 };
 
 // What one pass lists.
@@ -83,8 +86,8 @@ public:
     // largest int.
     int request(const FileListRequest& request);
     // When `id` is the id being worked on, hands the finished list over into
-    // `items` (deleting what `items` held) and answers true; else false and
-    // nothing changes.
+    // `items` and answers true; what `items` held is freed by the worker. Else
+    // false and nothing changes.
     bool takeResults(int id, std::vector<std::unique_ptr<FileListItem>>& items);
 
     void requestStop() override;
@@ -108,6 +111,8 @@ private:
     int currentId_ = -1;
     bool busy_ = false;
     std::vector<std::unique_ptr<FileListItem>> finishedList_;
+    // Items the main thread let go of, freed by the worker.
+    std::vector<std::unique_ptr<FileListItem>> discarded_;
 };
 
 } // namespace korr

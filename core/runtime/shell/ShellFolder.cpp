@@ -265,6 +265,7 @@ bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) con
                               fs::directory_options::skip_permission_denied, ec);
     if (ec)
         return false;
+    const bool ordered = !(flags & shellEnumUnordered);
     std::vector<std::pair<String, std::string>> names;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
@@ -276,12 +277,13 @@ bool ShellFolder::enumerate(unsigned flags, std::vector<ShellIdList>& items) con
         const bool folder = it->is_directory(typeError);
         if (folder ? !(flags & shellEnumFolders) : !(flags & shellEnumNonFolders))
             continue;
-        names.emplace_back(pathFromNativeBytes(name), std::move(name));
+        names.emplace_back(ordered ? pathFromNativeBytes(name) : String(), std::move(name));
     }
-    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-        const int c = a.first.CmpNoCase(b.first);
-        return c != 0 ? c < 0 : a.second < b.second;
-    });
+    if (ordered)
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+            const int c = a.first.CmpNoCase(b.first);
+            return c != 0 ? c < 0 : a.second < b.second;
+        });
     for (const auto& name : names)
         items.push_back(ShellIdList::fromItem(name.second));
     return true;

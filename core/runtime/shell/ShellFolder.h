@@ -53,6 +53,7 @@ enum : unsigned
     shellEnumFolders = 0x20,
     shellEnumNonFolders = 0x40,
     shellEnumHidden = 0x80, // names starting with '.'
+    shellEnumUnordered = 0x100, // in the order the file system gives them
 };
 
 // Result codes of the attribute query.
@@ -108,7 +109,8 @@ public:
     // The items of the folder, each a one-item list relative to it: folders
     // and other entries as the flags ask, hidden names only with
     // shellEnumHidden, ordered by name without regard to case (the root's
-    // locations keep their own order). False when the folder cannot be read.
+    // locations keep their own order) unless shellEnumUnordered asks for the
+    // file system's order. False when the folder cannot be read.
     // Enumerating the root takes a new look at the system's locations.
     bool enumerate(unsigned flags, std::vector<ShellIdList>& items) const;
 

@@ -211,6 +211,30 @@ TEST_F(DragEventHandlerTest, WhatOnDragEndAnswersDecidesTaken)
     }
 }
 
+// A handler whose window is destroyed from within its own end hook ends the
+// drag again from its destructor: the drag finishes once, and the outer end
+// never calls the handler after that.
+TEST_F(DragEventHandlerTest, EndingAgainFromTheEndHookFinishesOnce)
+{
+    class EndsAgain : public RecordingHandler
+    {
+    public:
+        bool onDragEnd(bool cancelled, const DragInfo* info) override
+        {
+            RecordingHandler::onDragEnd(cancelled, info);
+            DragEventHandler::instance().end(true);
+            return true;
+        }
+    } again;
+    again.immediate = true;
+    RecordingSource source;
+    beginDrag(&again, 1, frame->ClientToScreen(wxPoint(10, 10)), &source);
+    send(wxEVT_MOTION, 11, 10);
+    send(wxEVT_LEFT_UP);
+    EXPECT_EQ(entries, (Journal{"start", "end", "done(notTaken)", "finished(notTaken)"}));
+    EXPECT_EQ(drag().handler(), nullptr);
+}
+
 TEST_F(DragEventHandlerTest, ImmediateHandlerStartsOnFirstMotion)
 {
     handler.immediate = true;

@@ -7,7 +7,10 @@
 #include "core/runtime/shell/FileListThread.h"
 #include "core/runtime/shell/ShellFolder.h"
 #include "core/runtime/time/DateTime.h"
+#include "gui/graphics/IconSourceIco.h"
 #include "gui/graphics/testsupport/IcoFileBuilder.h"
+#include "gui/windows/FileListModelIcons.h"
+#include "platform/shell/MimeTypes.h"
 #include "platform/registry/Registry.h"
 
 #include "testing/PathText.h"
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <wx/artprov.h>
 #include <wx/image.h>
 
 using namespace korr;
@@ -31,6 +36,8 @@ class FileListModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The tests decide what the icon theme has.
+        model->setIconTheme(nullptr);
         fs::create_directories(root / "Zed");
         fs::create_directories(root / "apple");
         korr::testing::writeFile(root / "A.txt", std::string(1023, 'x'));
@@ -101,6 +108,40 @@ void registerIcon(const std::wstring& extension, const std::wstring& className,
     platform::regSetString(key, nullptr, iconValue);
     platform::regCloseKey(key);
 }
+
+// An icon theme that has what a test gives it and records what it was asked.
+class FakeIconTheme : public FileTypeIconTheme
+{
+public:
+    Icon fileTypeIcon(const String& extension) override
+    {
+        asked.push_back("type " + extension);
+        return find(byExtension, extension);
+    }
+    Icon namedIcon(const String& name) override
+    {
+        asked.push_back("name " + name);
+        return find(byName, name);
+    }
+
+    static Icon anIcon(unsigned char red)
+    {
+        wxImage image(16, 16);
+        image.SetRGB(wxRect(0, 0, 16, 16), red, 0, 0);
+        return Icon::fromBitmap(wxBitmap(image));
+    }
+
+    std::map<String, Icon> byExtension;
+    std::map<String, Icon> byName;
+    std::vector<String> asked;
+
+private:
+    static Icon find(const std::map<String, Icon>& icons, const String& key)
+    {
+        const auto found = icons.find(key);
+        return found == icons.end() ? Icon() : found->second;
+    }
+};
 
 } // namespace
 
@@ -319,4 +360,115 @@ TEST_F(FileListModelTest, IconsComeFromTheRegistryAndAreCachedPerExtension)
     EXPECT_TRUE(model->icon(99).isEmpty());
     const Variant shown = model->data(model->index(rowOf("b.cal"), 0), ImageRole);
     EXPECT_TRUE(shown.isIcon());
+}
+
+TEST_F(FileListModelTest, IconsComeFromTheRegistryThenTheThemeThenTheToolkit)
+{
+    wxImage image(16, 16);
+    const auto ico = korr::testing::icoFile({korr::testing::icoPngEntry(image)});
+    korr::testing::writeFile(dir / "cal.ico", std::string(ico.begin(), ico.end()));
+    registerIcon(L".cal", L"korr.calibration", pathText(dir / "cal.ico").ToStdWstring());
+
+    auto theme = std::make_shared<FakeIconTheme>();
+    const Icon themeCal = FakeIconTheme::anIcon(1);
+    const Icon themeText = FakeIconTheme::anIcon(2);
+    const Icon themeFolder = FakeIconTheme::anIcon(3);
+    theme->byExtension = {{".cal", themeCal}, {".txt", themeText}};
+    theme->byName = {{"folder", themeFolder}};
+    model->setIconTheme(theme);
+
+    // The registry's icon file wins over the theme, which is not asked.
+    const ui::Icon cal = model->iconForExtension(".cal");
+    EXPECT_NE(dynamic_cast<IconSourceIco*>(Icon(cal).drawingSource()), nullptr);
+    EXPECT_EQ(model->iconForExtension(".txt").source(), themeText.source());
+    EXPECT_TRUE(model->iconForExtension(".bin").isEmpty());
+    // Hits and failures are asked for once.
+    model->iconForExtension(".txt");
+    model->iconForExtension(".bin");
+    EXPECT_EQ(theme->asked, (std::vector<String>{"type .txt", "type .bin"}));
+
+    show(root, 5);
+    EXPECT_EQ(model->icon(rowOf("A.txt")).source(), themeText.source());
+    EXPECT_EQ(model->icon(rowOf("Zed")).source(), themeFolder.source());
+    // Neither registry nor theme: the shell's file icon, which the theme
+    // lacks, comes from the GUI library and draws.
+    theme->asked.clear();
+    const Icon bin(model->icon(rowOf("big.bin")));
+    EXPECT_EQ(theme->asked, (std::vector<String>{"name text-x-generic"}));
+    ASSERT_NE(bin.drawingSource(), nullptr);
+    EXPECT_TRUE(bin.bitmap(100).IsOk());
+    EXPECT_EQ(bin.source(), model->icon(rowOf("big.bin")).source()); // kept in the item
+
+    // Without a theme folders and files still get the GUI library's images.
+    RCPtr<FileListModel> bare{new FileListModel(nullptr)};
+    bare->setIconTheme(nullptr);
+    bare->setFolder(pathOf(root));
+    ASSERT_TRUE(pumpUntil([&] { return bare->rowCount() == 5; }));
+    for (const char* name : {"Zed", "A.txt"}) {
+        int row = -1;
+        for (int r = 0; r < bare->rowCount(); ++r)
+            if (bare->item(r)->name == name)
+                row = r;
+        const Icon shown(bare->icon(row));
+        ASSERT_NE(shown.drawingSource(), nullptr) << name;
+        EXPECT_TRUE(shown.bitmap(100).IsOk()) << name;
+    }
+}
+
+TEST(DesktopFileTypeIconTheme, DrawsATypesIconFromTheInstalledTheme)
+{
+    if (platform::mimeTypeOfFileName("notes.txt").empty())
+        GTEST_SKIP() << "no shared MIME database installed";
+    if (!wxArtProvider::GetBitmap("text-plain", wxART_LIST, wxSize(16, 16)).IsOk() &&
+        !wxArtProvider::GetBitmap("text-x-generic", wxART_LIST, wxSize(16, 16)).IsOk())
+        GTEST_SKIP() << "no icon theme with file-type icons installed";
+    const std::shared_ptr<FileTypeIconTheme> theme = desktopFileTypeIconTheme();
+    const Icon text = theme->fileTypeIcon(".txt");
+    ASSERT_NE(text.drawingSource(), nullptr);
+    EXPECT_EQ(text.name(), "text-plain");
+    const wxBitmap drawn = text.bitmap(200);
+    ASSERT_TRUE(drawn.IsOk());
+    EXPECT_LE(drawn.GetWidth(), 32);
+    // An extension the database does not know has no theme icon.
+    EXPECT_TRUE(theme->fileTypeIcon(".korr-no-such-type").isEmpty());
+    EXPECT_TRUE(theme->fileTypeIcon("").isEmpty());
+}
+
+TEST_F(FileListModelTest, TheSortPolicyOrdersAsTheSortValuesDo)
+{
+    korr::testing::writeFile(root / "c.cal", std::string(3000, 'x'));
+    korr::testing::writeFile(root / "D.bin", std::string(1, 'x'));
+    show(root, 7);
+    // The generic order: the sort values compared, stable.
+    auto byValues = [&](std::vector<int> rows, int column, ModelSortMode mode) {
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const int c = model->compare(model->index(a, column), model->index(b, column));
+            return mode == ModelSortMode::Ascending ? c < 0 : c > 0;
+        });
+        return rows;
+    };
+    model->setColumns({0, 1, 2, 3, 4, 5});
+    const std::vector<int> reversed = {6, 5, 4, 3, 2, 1, 0};
+    for (int column = 0; column < 6; ++column)
+        for (ModelSortMode mode : {ModelSortMode::Ascending, ModelSortMode::Descending}) {
+            SCOPED_TRACE(::testing::Message() << "column " << column << " mode "
+                                              << static_cast<int>(mode));
+            std::vector<int> rows = reversed;
+            model->sort(model.get(), rows, column, mode);
+            EXPECT_EQ(rows, byValues(reversed, column, mode));
+        }
+    // The listing hands the rows over in name order, so the listed order is
+    // the sorted one.
+    const std::vector<int> listed = {0, 1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(byValues(listed, 0, ModelSortMode::Ascending), listed);
+    std::vector<int> rows = listed;
+    model->sort(model.get(), rows, 0, ModelSortMode::Ascending);
+    EXPECT_EQ(rows, listed);
+    // No order for rows the list lacks, nor without a direction.
+    rows = {3, 99, 1};
+    model->sort(model.get(), rows, 0, ModelSortMode::Ascending);
+    EXPECT_EQ(rows, (std::vector<int>{3, 99, 1}));
+    rows = reversed;
+    model->sort(model.get(), rows, 0, ModelSortMode::None);
+    EXPECT_EQ(rows, reversed);
 }

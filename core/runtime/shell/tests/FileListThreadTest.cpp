@@ -122,11 +122,56 @@ TEST_F(FileListThreadTest, ItemsCarryPathsInformationAndSortNames)
         const bool folder = item->name == L"Sub" || item->name == L"other";
         EXPECT_EQ(item->isFolder(), folder);
         EXPECT_EQ(item->sortName, (folder ? String(L"\t") : String()) + item->name.lower());
-        if (!folder)
+        if (!folder) {
             EXPECT_EQ(item->fileInfo.size, 1u);
+        }
     }
     // The list is handed over once.
     EXPECT_FALSE(thread.takeResults(id, items));
+    EXPECT_EQ(items.size(), 6u);
+}
+
+TEST_F(FileListThreadTest, TheListIsHandedOverInNameOrder)
+{
+    // Names that tie in their first nine characters, differ in length or in
+    // case, and use characters beyond ASCII: folders first, then by the
+    // lower-cased name, as the list's name sort shows them.
+    const fs::path folder = dir / "order";
+    fs::create_directories(folder / "zeta");
+    fs::create_directories(folder / "Alpha");
+    for (const char* name : {"abcdefghiz", "ABCDEFGHIA", "abcdefghi", "abc", "Zulu",
+                             "\xc3\xa9t\xc3\xa9", "\xe6\x97\xa5", "a.cal", "abcdefghiab"})
+        korr::testing::writeFile(folder / name, "x");
+    const int id = thread.request(requestFor(folder, 2));
+    ASSERT_TRUE(waitFor(id));
+    std::vector<std::unique_ptr<FileListItem>> items;
+    ASSERT_TRUE(thread.takeResults(id, items));
+    std::vector<String> names;
+    for (const auto& item : items)
+        names.push_back(item->name);
+    const std::vector<String> expected = {"Alpha",       "zeta",       "a.cal",
+                                          "abc",         "abcdefghi",  "ABCDEFGHIA",
+                                          "abcdefghiab", "abcdefghiz", "Zulu",
+                                          String::FromUTF8("\xc3\xa9t\xc3\xa9"),
+                                          String::FromUTF8("\xe6\x97\xa5")};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(FileListThreadTest, AListTakenOverAnotherReplacesIt)
+{
+    // The replaced items are freed by the worker, while it lists or idles,
+    // and those still waiting when it stops go with the thread.
+    std::vector<std::unique_ptr<FileListItem>> items;
+    for (int mode : {2, 1, 0, 1}) {
+        const int id = thread.request(requestFor(root, mode));
+        ASSERT_TRUE(waitFor(id));
+        ASSERT_TRUE(thread.takeResults(id, items));
+        EXPECT_EQ(items.size(), mode == 2 ? 6u : mode == 1 ? 2u : 4u) << mode;
+    }
+    const int id = thread.request(requestFor(root, 2));
+    ASSERT_TRUE(waitFor(id));
+    ASSERT_TRUE(thread.takeResults(id, items));
+    thread.stop();
     EXPECT_EQ(items.size(), 6u);
 }
 

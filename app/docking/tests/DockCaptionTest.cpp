@@ -6,6 +6,8 @@
 #include "app/docking/DockCaptionLayout.h"
 #include "app/docking/IDockCaptionOwner.h"
 #include "app/docking/tests/ColourPrinting.h"
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "core/runtime/settings/FontSettings.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/DcDpi.h"
@@ -384,6 +386,44 @@ TEST_F(DockCaptionTest, ActiveWhileTheFocusIsInsideTheParentAndPaintedSo)
         auto* second = new DockCaption(host, String("Second"), nullptr);
         EXPECT_TRUE(second->isActive());
     }
+}
+
+TEST_F(DockCaptionTest, TheColoursFollowTheSchemeEntriesOnceTheyAreDefined)
+{
+    using korr::gui::wx::SmartColour;
+    struct Entry
+    {
+        const char* name;
+        wxColour CaptionPalette::*field;
+        wxColour value;
+    };
+    const Entry entries[] = {
+        {"FrameCaptionText", &CaptionPalette::activeText, wxColour(1, 2, 3)},
+        {"FrameCaptionTextInactive", &CaptionPalette::inactiveText, wxColour(4, 5, 6)},
+        {"FrameCaptionBackground", &CaptionPalette::activeBackground, wxColour(7, 8, 9)},
+        {"FrameCaptionBackgroundInactive", &CaptionPalette::inactiveBackground,
+         wxColour(10, 11, 12)},
+    };
+    // Defined after a first caption was made: the next caption binds them.
+    makeCaption();
+    std::vector<std::unique_ptr<SmartColour>> settingsColours;
+    std::vector<korr::gui::wx::IColourSource*> published;
+    for (const Entry& entry : entries) {
+        settingsColours.push_back(std::make_unique<SmartColour>(entry.value));
+        published.push_back(
+            korr::gui::wx::addPreferenceColour(*settingsColours.back(), String(entry.name)));
+    }
+    DockCaption* caption = makeCaption();
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(DockCaption::palette().*entry.field, entry.value);
+    }
+    // The user changes a scheme colour: captions paint with it.
+    settingsColours[2]->setColour(korr::ColourRgba{70, 80, 90, 255});
+    app->focusChanged.emit(nullptr, host);
+    EXPECT_EQ(pixel(paint(*caption), wxPoint(60, 1)), wxColour(70, 80, 90));
+    for (korr::gui::wx::IColourSource* entry : published)
+        korr::gui::wx::ColourGroupPreferences::instance().remove(entry);
 }
 
 TEST_F(DockCaptionTest, TheFontFollowsTheMinimumSizeSettingOnTheSettingsChangedEvent)

@@ -40,9 +40,10 @@ namespace {
 class FixedDpi : public korr::gui::wx::DpiSource
 {
 public:
-    int screenDpi() override { return 96; }
-    int windowDpi(const wxWindow&) override { return 96; }
-    wxSize dcDpi(const wxDC&) override { return wxSize(96, 96); }
+    int screenDpi() override { return ppi; }
+    int windowDpi(const wxWindow&) override { return ppi; }
+    wxSize dcDpi(const wxDC&) override { return wxSize(ppi, ppi); }
+    int ppi = 96;
 };
 
 class MapSettings : public korr::ISettings
@@ -206,6 +207,29 @@ TEST_F(DockCaptionTest, CloseFirstThenPinThenTheTabsButtonsAndInvisibleOnesTakeN
     EXPECT_EQ(caption->visibleButtons(), (std::vector<DockButton*>{owner.close.get()}));
     EXPECT_FALSE(extra->changed.hasReceiver(caption));
     EXPECT_TRUE(owner.close->changed.hasReceiver(caption));
+}
+
+TEST_F(DockCaptionTest, HeightButtonsAndGapScaleWithTheResolution)
+{
+    struct Case
+    {
+        int ppi;
+        int side;
+        int gap;
+    };
+    for (const Case& c : {Case{96, 16, 2}, Case{144, 24, 3}, Case{192, 32, 4}}) {
+        SCOPED_TRACE(c.ppi);
+        dpi.ppi = c.ppi;
+        DockCaption* caption = makeCaption(300);
+        wxClientDC dc(caption);
+        dc.SetFont(caption->GetFont());
+        const int textHeight = dc.GetTextExtent(captionHeightSample()).y;
+        EXPECT_EQ(caption->GetMinSize().y, std::max(c.side, textHeight + 4));
+        const int top = (caption->GetClientSize().y - c.side) / 2;
+        EXPECT_EQ(owner.close->rect(), wxRect(299 - c.side - c.gap, top, c.side, c.side));
+        EXPECT_EQ(owner.pin->rect().GetRight() + 1 + c.gap, owner.close->rect().x);
+        caption->Destroy();
+    }
 }
 
 TEST_F(DockCaptionTest, AClickRunsTheCallbackOnceAndTogglesThePin)

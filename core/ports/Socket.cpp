@@ -35,7 +35,10 @@ SocketResult Socket::openUdp()
 
 void Socket::attach(int handle)
 {
-    close();
+    // Closing the handle it already holds would keep a closed descriptor
+    // (whose number the system may give to the next file opened).
+    if (handle != handle_)
+        close();
     handle_ = handle;
     if (pollSet_ && handle_ != platform::kInvalidSocket)
         pollSet_->add(this);

@@ -34,7 +34,8 @@ public:
     // Closes an open socket first; {-1, error} when no socket can be made.
     SocketResult openUdp();
     // Closes the current handle and keeps the given one (joining the poll
-    // set unless it is kInvalidSocket).
+    // set unless it is kInvalidSocket); the handle it holds already stays
+    // open.
     void attach(int handle);
     // Leaves the poll set and closes the handle; harmless when closed.
     void close();

@@ -185,6 +185,10 @@ std::string StyleSheet::toJson() const
     members.reserve(entries_.size());
     for (const auto& [key, value] : entries_)
         members.push_back(JsonMember{key->name, JsonValue(value.text)});
+    // By name: the map's order depends on how the sheet was filled, and a
+    // layout read and written again must give the same text.
+    std::sort(members.begin(), members.end(),
+              [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
     return toJsonText(members, false);
 }
 

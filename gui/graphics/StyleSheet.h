@@ -10,12 +10,13 @@
 // at a member that is not a string (the members before it stay) and the
 // JSON reader's message for a text that is not a JSON object.
 //
-// serialize stores the sheet's own entries as one UTF-8 text holding the
-// JSON object of toJson, at archive version 0 (the archive's version is put
-// back afterwards, also when the transfer throws); a sheet without entries
-// writes nothing; "<", ">" and "&" are written as JSON escapes, since text
-// archives write version-0 texts without escaping them. Loading reads the
-// text through fromJson, with its errors.
+// toJson writes the sheet's own entries ordered by key name, so a sheet
+// gives the same text however it was filled. serialize stores them as one
+// UTF-8 text holding that JSON object, at archive version 0 (the archive's
+// version is put back afterwards, also when the transfer throws); a sheet
+// without entries writes nothing; "<", ">" and "&" are written as JSON
+// escapes, since text archives write version-0 texts without escaping them.
+// Loading reads the text through fromJson, with its errors.
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"

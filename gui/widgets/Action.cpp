@@ -449,6 +449,10 @@ void ActionHandler::forgetMenu(wxMenu* menu)
         if (wxMenu* sub = node->GetData()->GetSubMenu())
             forgetMenu(sub);
     eraseRef(menus_, menu);
+    // Nor is it its owner's any more: a pop-up menu shown again for another
+    // owner must not go with the first one.
+    for (auto& [owner, owned] : ownedControls_)
+        eraseRef(owned.menus, menu);
     textsDirty_ = true;
 }
 
@@ -618,6 +622,13 @@ void ActionHandler::pruneDeadReferences()
     dropDead(auiToolBars_);
     dropDead(acceleratorSharers_);
     dropDead(tabledWindows_);
+    // The pop-up menus of a window that lives long (the main frame) would
+    // pile up here.
+    for (auto& [owner, owned] : ownedControls_) {
+        dropDead(owned.menus);
+        dropDead(owned.toolBars);
+        dropDead(owned.auiToolBars);
+    }
 }
 
 void ActionHandler::update()

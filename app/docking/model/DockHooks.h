@@ -35,7 +35,18 @@ public:
     virtual ~IDockPropertiesHost() = default;
     // Clears the panel when it shows this provider.
     virtual void forgetPropertiesOf(korr::IPropertyProvider* provider) = 0;
+    // The main frame's properties panel, made first when `create` is set;
+    // null when there is none.
+    virtual wxWindow* findPropertiesPanel(bool /*create*/) { return nullptr; }
+    // Makes the panel (created when needed) show the provider's properties
+    // and gives it the focus; null when there is no panel.
+    virtual wxWindow* showPropertiesFor(korr::IPropertyProvider* /*provider*/) { return nullptr; }
 };
+
+// The properties panel through the installed host (null, nothing: none).
+wxWindow* findPropertiesPanel(bool create);
+wxWindow* showPropertiesFor(korr::IPropertyProvider* provider);
+void forgetPropertiesOf(korr::IPropertyProvider* provider);
 
 // The selection outline of a sizer: a window of its own above the area.
 class DockSizerOutline : public korr::GuardedObject
@@ -59,6 +70,10 @@ public:
     ~IDockDropTracker() override = default;
     virtual void update(const korr::gui::wx::DragInfo& info) = 0;
     virtual void finish() = 0;
+    // Where the drag would drop now: the target and a DockPosition value
+    // (null and 0 when nowhere).
+    virtual DockComponent* target() { return nullptr; }
+    virtual int position() { return 0; }
 };
 
 // The installed hooks; all empty at start.

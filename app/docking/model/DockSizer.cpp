@@ -21,7 +21,13 @@ DockSizer::DockSizer()
 DockSizer::~DockSizer()
 {
     dropOutline();
+    // A child that outlives the sizer must not find it as its parent while
+    // the rest of the sizer is destroyed (its operations are gone by then).
+    const DockComponentRefs children = std::move(children_);
     children_.clear();
+    for (const DockComponentPtr& child : children)
+        if (child && child->parent() == this)
+            child->setParent(nullptr);
 }
 
 void DockSizer::dropOutline()
@@ -112,8 +118,11 @@ void DockSizer::updateFlags()
 
 void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
 {
-    // Keeps the old child alive until its link to this sizer is cut.
-    const DockComponentPtr keep(oldChild);
+    // Keeps the old child alive until its link to this sizer is cut (only a
+    // child: a strong reference to a component nobody owns would delete it).
+    DockComponentPtr keep;
+    if (indexOf(oldChild) >= 0)
+        keep = oldChild;
     bool replaced = false;
     for (DockComponentPtr& slot : children_) {
         if (oldChild && slot.get() == oldChild) {
@@ -264,14 +273,14 @@ int DockSizer::indexOf(DockComponent* child)
 
 void DockSizer::setShowTitleBar(bool on)
 {
-    for (const DockComponentPtr& child : children_)
+    for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->setShowTitleBar(on);
 }
 
 void DockSizer::setShowBorder(bool on)
 {
-    for (const DockComponentPtr& child : children_)
+    for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->setShowBorder(on);
 }

@@ -34,6 +34,7 @@
 // No operation reports an error. Main thread only.
 #include "app/docking/model/DockSizer.h"
 #include "app/docking/model/IDockSashHandler.h"
+#include "app/docking/model/IDockSplitterSides.h"
 
 #include <memory>
 
@@ -41,7 +42,7 @@ namespace txcore {
 
 class DockSplitterSash;
 
-class DockSplitter : public DockSizer, public IDockSashHandler
+class DockSplitter : public DockSizer, public IDockSashHandler, public IDockSplitterSides
 {
 public:
     static constexpr int kRows = 1;
@@ -98,7 +99,7 @@ public:
     // Puts a new component beside the single pane at `position` (Above,
     // Left, Right, Below); false when the splitter is full or the position
     // is another one.
-    bool insertAtSide(DockComponent* component, int position);
+    bool insertAtSide(DockComponent* component, int position) override;
     // The sash's height (rows) or width (columns); 0 without a sash.
     int sashThickness() const;
     // The pair kept inside the splitter's length (see splitter::clampSizes).

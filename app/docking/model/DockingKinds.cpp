@@ -1,6 +1,7 @@
 #include "app/docking/model/DockingKinds.h"
 
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockSplitter.h"
 
 namespace txcore {
@@ -10,6 +11,8 @@ void registerDockingKinds()
     [[maybe_unused]] ComponentKindRegistry& kinds = componentKinds();
     // One line per kind, in the order of the layout file's kind table.
     kinds.registerKind<DockSplitter>(korr::String("DockSplitter"));
+    kinds.registerKind<DockHBoxSizer>(korr::String("DockHBoxSizer"));
+    kinds.registerKind<DockVBoxSizer>(korr::String("DockVBoxSizer"));
 }
 
 } // namespace txcore

@@ -51,7 +51,7 @@ public:
     virtual std::any archiveContext(korr::Archive& archive) = 0;
     // Whether sashes between components and resize handles work (a locked
     // work page clears it); true unless the area says otherwise.
-    virtual bool allowResize() { return true; }
+    virtual bool allowResize() const { return true; }
 };
 
 } // namespace txcore

@@ -27,7 +27,7 @@ public:
         : TestDockArea(host->GetClientSize().x, host->GetClientSize().y), host_(host)
     {}
     wxWindow* areaWindow() override { return host_; }
-    bool allowResize() override { return resizable; }
+    bool allowResize() const override { return resizable; }
 
     bool resizable = true;
 

@@ -212,6 +212,22 @@ TEST(Socket, JoinsItsPollSetOnceAndLeavesItWhenClosed)
     EXPECT_EQ(set.sockets(), (std::vector<Socket*>{&b})); // a destroyed socket leaves
 }
 
+TEST(Socket, AttachingTheHandleItHoldsKeepsItOpen)
+{
+    BoundSocket receiver;
+    const int handle = receiver.socket.handle();
+    receiver.socket.attach(handle);
+    EXPECT_EQ(receiver.socket.handle(), handle);
+    EXPECT_EQ(receiver.set.sockets(), (std::vector<Socket*>{&receiver.socket}));
+
+    // Still the bound socket: a datagram sent to its port arrives.
+    sendDatagrams(receiver.port, 1);
+    ASSERT_TRUE(receiver.set.poll(5000));
+    EXPECT_TRUE(receiver.socket.isReadable());
+    char buffer[32];
+    EXPECT_EQ(receiver.socket.receive(buffer, sizeof buffer), (SocketResult{10, 0}));
+}
+
 TEST(SocketPollSet, FailedPollPausesAndMarksNothingReadable)
 {
     BoundSocket receiver;

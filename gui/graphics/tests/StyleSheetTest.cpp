@@ -211,6 +211,11 @@ TEST(StyleSheetTest, JsonRoundTripAndErrors)
     copy.fromJson(sheet.toJson());
     EXPECT_EQ(copy.size(), 2u);
     EXPECT_EQ(copy.findLocal(key("min_width"))->text, "1.5em");
+    // The same entries give the same text, whatever order they came in.
+    StyleSheet reversed;
+    reversed.fromJson(R"({"json_only_key": "12px", "min_width": "1.5em"})");
+    EXPECT_EQ(reversed.toJson(), sheet.toJson());
+    EXPECT_EQ(sheet.toJson(), R"({"json_only_key":"12px","min_width":"1.5em"})");
 
     // A non-string stops the reading; the members before it stay.
     try {

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <memory>
 #include <vector>
@@ -484,6 +485,51 @@ TEST_F(ActionTest, ShortcutsOfDestroyedActionsLeaveTheTable)
     EXPECT_TRUE(handler().accelerators(frame).empty());
 }
 
+TEST_F(ActionTest, AWindowDestroyedWhileRegisteredTakesItsEntriesAlong)
+{
+    auto* panel = new wxPanel(frame);
+    handler().addWindow(panel);
+    auto* toolBar = new AuiToolBar(panel);
+    handler().addAuiToolBar(toolBar, panel);
+    auto menu = std::make_unique<wxMenu>();
+    handler().addMenu(menu.get(), panel);
+    wxMenu kept;
+    handler().addMenu(&kept, frame);
+    Action action;
+    action.set(panel, "&Panel\tCtrl+P", {}, squareIcon(3));
+    action.addToAuiToolBar(*toolBar);
+    runPending();
+    ASSERT_EQ(handler().accelerators(panel).size(), 1u);
+
+    delete panel; // the tool bar goes with it
+    EXPECT_FALSE(handler().isRegistered(panel));
+    EXPECT_FALSE(handler().isRegistered(toolBar));
+    EXPECT_TRUE(handler().accelerators(panel).empty());
+    std::vector<wxMenu*> menus;
+    for (const auto& m : handler().menus())
+        menus.push_back(m.get());
+    EXPECT_EQ(menus, std::vector<wxMenu*>{&kept});
+
+    // The passes that follow touch none of what is gone.
+    action.setLabel("&Panel again\tCtrl+P");
+    ActionHandler::refreshAll();
+    EXPECT_TRUE(handler().auiToolBars().empty());
+    EXPECT_TRUE(handler().accelerators(frame).empty());
+    handler().forgetMenu(&kept);
+
+    // A window registered afterwards routes its commands.
+    auto* next = new wxPanel(frame);
+    handler().addWindow(next);
+    int triggered = 0;
+    Action other;
+    other.set(next, "&Next", {}, {});
+    other.triggered.connect([&] { ++triggered; });
+    command(next, other.id());
+    EXPECT_EQ(triggered, 1);
+    next->Destroy();
+    runPending();
+}
+
 TEST_F(ActionTest, ForgettingAMenuForgetsItsSubMenusAndKeepsTheOthersInOrder)
 {
     wxMenu before;
@@ -508,6 +554,29 @@ TEST_F(ActionTest, ForgettingAMenuForgetsItsSubMenusAndKeepsTheOthersInOrder)
     handler().forgetMenu(&before);
     handler().forgetMenu(&after);
     runPending();
+}
+
+TEST_F(ActionTest, AMenuShownAgainForAnotherOwnerStaysWhenTheFirstGoes)
+{
+    auto* first = new wxPanel(frame);
+    MenuPopup menu;
+    Action firstAction;
+    firstAction.set(first, "&First", {}, {});
+    firstAction.addToMenu(menu);
+    handler().forgetMenu(&menu); // the pop-up closed
+    menu.Destroy(firstAction.id());
+
+    Action secondAction;
+    secondAction.set(frame, "&Second", {}, {});
+    secondAction.addToMenu(menu);
+    delete first;
+    ASSERT_EQ(handler().menus().size(), 1u);
+    EXPECT_EQ(handler().menus().front().get(), &menu);
+
+    secondAction.setLabel("&Renamed");
+    runPending();
+    EXPECT_EQ(menu.FindItem(secondAction.id())->GetItemLabelText(), "Renamed");
+    handler().forgetMenu(&menu);
 }
 
 TEST_F(ActionTest, UnregisteringAnAuiToolBarMarksOnlyWhenItWasRegistered)

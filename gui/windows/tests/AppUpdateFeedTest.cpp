@@ -119,6 +119,25 @@ TEST(UpdateFeed, RefusesTextThatIsNoXmlOrTooLarge)
     }
 }
 
+TEST(UpdateFeed, RefusesDeclarationsOfADocumentType)
+{
+    // Growing entities and one naming a local file: refused, and nothing of
+    // the feed is taken.
+    const char* feeds[] = {
+        "<?xml version=\"1.0\"?><!DOCTYPE update [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+        "<update><name>&b;</name><version>1</version><whats_new><p>&b;</p></whats_new></update>",
+        "<?xml version=\"1.0\"?><!DOCTYPE update [<!ENTITY f SYSTEM \"file:///etc/hostname\">]>"
+        "<update><name>&f;</name><version>1</version><whats_new>&f;</whats_new></update>",
+    };
+    for (const char* feed : feeds) {
+        SCOPED_TRACE(feed);
+        AppUpdateItem item;
+        EXPECT_THROW(readUpdateItem(String(feed), item), Exception);
+        EXPECT_TRUE(item.name.empty() && item.version.empty() && item.whatsNew.empty());
+    }
+}
+
 TEST(InstallerFileName, KeepsLettersDigitsDotsAndSingleBlanks)
 {
     EXPECT_EQ(installerFileName(String("TXv4  Pro"), String("4.6.1")),

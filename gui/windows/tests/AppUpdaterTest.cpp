@@ -5,6 +5,7 @@
 #include "gui/windows/AppUpdater.h"
 
 #include "core/foundation/base/WinApiException.h"
+#include "core/foundation/streams/Stream.h"
 #include "core/runtime/http/HttpClient.h"
 #include "core/runtime/http/HttpErrors.h"
 #include "core/runtime/http/testsupport/LoopbackHttpServer.h"
@@ -199,6 +200,17 @@ TEST_F(UpdateTest, ACheckDeliversOneItemForEveryOutcome)
         {"a text that is no XML",
          [](UpdateServer& s) { s.put("/bad.xml", reply(200, "<update><name>")); }, "/bad.xml",
          [](const AppUpdateItem& item) { EXPECT_FALSE(item.error.empty()); }},
+        {"a feed larger than the memory cap",
+         [](UpdateServer& s) {
+             HttpReply huge = reply(200, std::string());
+             huge.patternBytes = TDynamicMemStream::kSizeLimit + 1ull;
+             s.put("/huge.xml", huge);
+         },
+         "/huge.xml",
+         [](const AppUpdateItem& item) {
+             EXPECT_EQ(item.error, String("Request error: ") + winErrorText(kSinkWriteFailed));
+             EXPECT_EQ(item.version, String());
+         }},
         {"another root",
          [](UpdateServer& s) {
              s.put("/other.xml", reply(200, "<feed><version>9</version></feed>"));
@@ -311,6 +323,25 @@ TEST_F(UpdateTest, ADownloadIsTrustedOnlyWithTheFeedsDigestAndTheSignature)
         {"no signature on the server", [&] { server.remove("/setup.run.sig"); }, digest,
          String("The installer is not signed."), "Installer could not be verified"},
         {"signed by another key", [&] { serveInstaller(kSetupBody, other.sign(kSetupBody)); },
+         digest, String("The installer signature is present but not trusted."),
+         "Installer could not be verified"},
+        // Without a length the transport cannot tell a body cut short.
+        {"an installer cut short by the server",
+         [&] {
+             HttpReply cut = reply(200, kSetupBody.substr(0, kSetupBody.size() / 2));
+             cut.sendLength = false;
+             server.put("/setup.run", cut);
+         },
+         digest,
+         String("The downloaded installer does not match the SHA-256 digest of the update."),
+         "Installer could not be verified"},
+        {"a signature cut short by the server",
+         [&] {
+             const std::string signature = key.sign(kSetupBody);
+             HttpReply cut = reply(200, signature.substr(0, signature.size() - 1));
+             cut.sendLength = false;
+             server.put("/setup.run.sig", cut);
+         },
          digest, String("The installer signature is present but not trusted."),
          "Installer could not be verified"},
         {"no installer on the server", [&] { server.remove("/setup.run"); }, digest,

@@ -76,6 +76,17 @@ const std::vector<TrustCase>& trustCases()
         {"changed after signing",
          [](InstallerTrust& t, SigningKey&) { writeFile(t.installer_, kInstaller + "x"); },
          kNotTrusted},
+        {"cut short after signing",
+         [](InstallerTrust& t, SigningKey&) {
+             writeFile(t.installer_, kInstaller.substr(0, kInstaller.size() - 1));
+         },
+         kNotTrusted},
+        {"a signature cut short",
+         [](InstallerTrust& t, SigningKey&) {
+             const std::string signature = t.key_.sign(kInstaller);
+             writeFile(t.signature(), signature.substr(0, signature.size() - 1));
+         },
+         kNotTrusted},
         {"an oversized signature",
          [](InstallerTrust& t, SigningKey&) { writeFile(t.signature(), std::string(70000, 'z')); },
          kNotTrusted},

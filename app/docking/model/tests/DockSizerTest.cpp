@@ -124,6 +124,37 @@ TEST(DockSizer, ReplaceChildDropsEmptySlotsAndReleasesTheOldChild)
     EXPECT_EQ(sizer->childAt(-1), nullptr);
     EXPECT_EQ(sizer->indexOf(c.get()), 1);
     EXPECT_EQ(sizer->indexOf(nullptr), -1);
+
+    // Nor does it take a reference to a component that nobody owns yet.
+    auto* loose = new TestLeaf();
+    sizer->removeChild(loose);
+    const DockComponentPtr owner(loose);
+    EXPECT_EQ(loose->parent(), nullptr);
+}
+
+TEST(DockSizer, ChildThatOutlivesItsSizerFindsNoParentWhileTheSizerGoes)
+{
+    // The properties panel is told about the sizer last, while the sizer is
+    // half destroyed; a child kept elsewhere must not lead back into it.
+    struct Host : IDockPropertiesHost
+    {
+        DockComponent* survivor = nullptr;
+        DockComponent* parentSeen = nullptr;
+        void forgetPropertiesOf(korr::IPropertyProvider*) override
+        {
+            parentSeen = survivor->parent();
+            survivor->detach();
+        }
+    } host;
+    auto sizer = make<TestSizer>();
+    auto kept = make<TestLeaf>();
+    sizer->addChild(kept.get());
+    host.survivor = kept.get();
+    dockHooks().propertiesHost = &host;
+    sizer = nullptr;
+    dockHooks().propertiesHost = nullptr;
+    EXPECT_EQ(host.parentSeen, nullptr);
+    EXPECT_EQ(kept->parent(), nullptr);
 }
 
 TEST(DockSizer, DescendantsListEachSiblingBlockBeforeItsChildren)

@@ -56,7 +56,7 @@ class LockableArea : public TestDockArea
 {
 public:
     using TestDockArea::TestDockArea;
-    bool allowResize() override { return resizable; }
+    bool allowResize() const override { return resizable; }
     bool resizable = true;
 };
 

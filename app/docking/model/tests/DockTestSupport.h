@@ -6,10 +6,13 @@
 // is set by the test, lengths convert at 96 DPI, deferred layouts and
 // layout-changed announcements are counted (nothing is queued).
 // TestLeaf ("TestLeaf"): a leaf that records the calls a reading makes, and
-// throws from its serialize when it reads a non-empty "fail" attribute.
+// throws from its serialize when it reads a non-empty "fail" attribute (it
+// writes `failText` there).
 // TestSizer ("TestSizer"): a sizer that gives every child its own rectangle
 // and counts its arrange passes.
+// The tab test kinds (DockTabsTestSupport.h) are registered with them.
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockSizer.h"
 #include "app/docking/model/DockUnits.h"
@@ -115,7 +118,7 @@ public:
     {
         calls.push_back("serialize");
         serializeBase(archive);
-        korr::String fail;
+        korr::String fail = archive.loading() ? korr::String() : failText;
         transferDockAttribute(archive, L"fail", fail);
         if (archive.loading() && !fail.empty())
             throw korr::Exception(fail);
@@ -134,6 +137,8 @@ public:
     void onStateChanged(DockState newState, DockState oldState) override
     {
         stateChanges.emplace_back(newState, oldState);
+        if (leaveOnStateChange)
+            detach();
     }
     void onDeselected() override { ++deselections; }
     void setParent(DockComponent* parent) override
@@ -144,6 +149,9 @@ public:
     // Another orientation makes the leaf act as a two-way split for dockSide.
     int splitOrientation() override { return orientation; }
 
+    korr::String failText;
+    // Leaves the parent when the state changes (as a window that floats off).
+    bool leaveOnStateChange = false;
     std::vector<std::string> calls;
     std::vector<std::pair<DockState, DockState>> stateChanges;
     int deselections = 0;
@@ -174,6 +182,7 @@ inline void registerTestKinds()
     registerDockingKinds();
     componentKinds().registerKind<TestLeaf>(korr::String("TestLeaf"));
     componentKinds().registerKind<TestSizer>(korr::String("TestSizer"));
+    registerTabTestKinds();
 }
 
 template <class T>

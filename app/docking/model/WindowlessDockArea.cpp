@@ -1,0 +1,55 @@
+#include "app/docking/model/WindowlessDockArea.h"
+
+namespace txcore {
+
+WindowlessDockArea::WindowlessDockArea(int width, int height)
+    : DockArea(0), width_(width), height_(height)
+{}
+
+void WindowlessDockArea::layout()
+{
+    DockArea::layout();
+    if (!layoutEnabled())
+        return;
+    if (DockComponentPtr content = DockComponentPtr(this->content())) {
+        content->setRect(0, 0, width_, height_, 0);
+        content->layout();
+    }
+    setLayoutDirty(false);
+    ++layoutCount_;
+}
+
+bool WindowlessDockArea::dockComponents(IDragDockSource* source, DockComponent* target,
+                                        int position)
+{
+    return dockIntoTree(source, target, position);
+}
+
+void WindowlessDockArea::resize(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+    requestLayout();
+}
+
+int WindowlessDockArea::runQueuedCalls()
+{
+    int count = 0;
+    // Calls may queue further calls: take the queue as it stands each round.
+    while (!queue_.empty()) {
+        std::vector<std::function<void()>> calls = std::move(queue_);
+        queue_.clear();
+        for (std::function<void()>& call : calls) {
+            call();
+            ++count;
+        }
+    }
+    return count;
+}
+
+void WindowlessDockArea::postLater(std::function<void()> call)
+{
+    queue_.push_back(std::move(call));
+}
+
+} // namespace txcore

@@ -1,0 +1,1 @@
+korr_benchmark(dock_layout DEPS app_docking_model core_foundation_archivexml korr_wx_gui)

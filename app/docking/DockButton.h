@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -133,5 +134,10 @@ private:
     ToggleCallback onToggle_;
     korr::String tooltip_;
 };
+
+// The buttons among a tab's records (a tab keeps its buttons through their
+// counted base); records of another kind are left out.
+std::vector<korr::RCPtr<DockButton>> dockButtonsOf(
+    const std::vector<korr::RCPtr<korr::RCObject>>& records);
 
 } // namespace txcore

@@ -24,7 +24,7 @@ TEST(DockCaptionLayout, HeightIsSixteenScaledOrTheTextHeightPlusFour)
         {100, 13, 17}, {100, 10, 16}, {100, 12, 16}, {150, 10, 24}, {150, 21, 25}, {125, 0, 20},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.percent << "% text " << c.textHeight);
+        SCOPED_TRACE(::testing::Message() << c.percent << "% text " << c.textHeight);
         EXPECT_EQ(captionHeight(c.percent, c.textHeight), c.height);
     }
     EXPECT_EQ(captionHeightSample().length(), 94u);
@@ -83,7 +83,7 @@ TEST(DockCaptionLayout, TitleEndsWithAnEllipsisAndVanishesBelowOnePixel)
         {L"A", 1, L"A"},                      {L"", 20, L""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.available);
+        SCOPED_TRACE(::testing::Message() << c.available);
         EXPECT_EQ(captionTitleText(String(c.title), c.available, width), String(c.shown));
     }
 }
@@ -111,7 +111,7 @@ TEST(DockCaptionLayout, ColoursByActivityAndEnabling)
         {false, false, palette.inactiveBackground, wxColour(110, 110, 110), palette.greyText},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "active " << c.active << " enabled " << c.enabled);
+        SCOPED_TRACE(::testing::Message() << "active " << c.active << " enabled " << c.enabled);
         const CaptionColours colours = captionColours(palette, c.active, c.enabled);
         EXPECT_EQ(colours.background, c.background);
         EXPECT_EQ(colours.text, c.text);
@@ -137,7 +137,7 @@ TEST(DockButton, FillFollowsPressAndHover)
         {false, false, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pressed " << c.pressed << " hover " << c.hover);
+        SCOPED_TRACE(::testing::Message() << "pressed " << c.pressed << " hover " << c.hover);
         EXPECT_EQ(dockButtonFill(c.pressed, c.hover, background, icon), c.fill);
     }
 }
@@ -217,6 +217,18 @@ TEST(DockButton, ChangesAreSignalledAndIconsFollowTheColourAndToggle)
                                                              [](bool) {});
     plain->setToggled(true);
     EXPECT_TRUE(plain->currentBitmap(nullptr).IsOk());
+}
+
+TEST(DockButton, TheButtonsOfATabsRecordsAreFoundAmongOtherRecords)
+{
+    struct Other : korr::RCObject
+    {};
+    korr::RCPtr<DockButton> a = korr::makeRC<DockButton>(korr::gui::wx::Icon(), [] {});
+    korr::RCPtr<DockButton> b = korr::makeRC<DockButton>(korr::gui::wx::Icon(), [] {});
+    const std::vector<korr::RCPtr<korr::RCObject>> records = {
+        korr::RCPtr<korr::RCObject>(a.get()), korr::makeRC<Other>(),
+        korr::RCPtr<korr::RCObject>(b.get()), nullptr};
+    EXPECT_EQ(dockButtonsOf(records), (std::vector<korr::RCPtr<DockButton>>{a, b}));
 }
 
 } // namespace

@@ -126,8 +126,8 @@ void DockButton::draw(wxDC& dc, const wxWindow* window, const wxColour& backgrou
         dc.DrawBitmap(bitmap, rect_.GetTopLeft(), true);
 }
 
-std::vector<korr::RCPtr<DockButton>> dockButtonsOf(
-    const std::vector<korr::RCPtr<korr::RCObject>>& records)
+std::vector<korr::RCPtr<DockButton>>
+dockButtonsOf(const std::vector<korr::RCPtr<korr::RCObject>>& records)
 {
     std::vector<korr::RCPtr<DockButton>> buttons;
     for (const korr::RCPtr<korr::RCObject>& record : records) {

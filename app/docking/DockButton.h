@@ -137,7 +137,7 @@ private:
 
 // The buttons among a tab's records (a tab keeps its buttons through their
 // counted base); records of another kind are left out.
-std::vector<korr::RCPtr<DockButton>> dockButtonsOf(
-    const std::vector<korr::RCPtr<korr::RCObject>>& records);
+std::vector<korr::RCPtr<DockButton>>
+dockButtonsOf(const std::vector<korr::RCPtr<korr::RCObject>>& records);
 
 } // namespace txcore

@@ -272,9 +272,8 @@ void DockCaption::paintCaption(wxDC& dc)
     const int textHeight = dc.GetTextExtent(title_).y;
     const int y = (client.height - textHeight) / 2;
     wxDCClipper clip(dc, wxRect(titleStart, y, available, textHeight));
-    const String shown = captionTitleText(title_, available, [&dc](const String& text) {
-        return dc.GetTextExtent(text).x;
-    });
+    const String shown = captionTitleText(
+        title_, available, [&dc](const String& text) { return dc.GetTextExtent(text).x; });
     dc.DrawText(shown, titleStart, y);
 }
 

@@ -1,6 +1,6 @@
 // The caption's arithmetic and the buttons' own behaviour, without windows.
-#include "app/docking/DockButton.h"
 #include "app/docking/DockCaptionLayout.h"
+#include "app/docking/DockButton.h"
 #include "app/docking/tests/ColourPrinting.h"
 #include "gui/graphics/SystemColours.h"
 
@@ -57,8 +57,8 @@ TEST(DockCaptionLayout, ButtonsGoFromTheRightWithAScaledGap)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int side = 16 * c.percent / 100;
-        const CaptionButtonLayout layout =
-            layoutCaptionButtons(c.client, c.count, wxSize(side, side), captionButtonGap(c.percent));
+        const CaptionButtonLayout layout = layoutCaptionButtons(
+            c.client, c.count, wxSize(side, side), captionButtonGap(c.percent));
         EXPECT_EQ(layout.rects, c.rects);
         EXPECT_EQ(layout.titleRight, c.titleRight);
     }
@@ -77,10 +77,14 @@ TEST(DockCaptionLayout, TitleEndsWithAnEllipsisAndVanishesBelowOnePixel)
         const wchar_t* shown;
     };
     const Case cases[] = {
-        {L"Engine map", 50, L"Engine map"},   {L"Engine map", 49, L"Engine m\u2026"},
-        {L"Engine map", 30, L"Engin\u2026"},  {L"Engine map", 2, L"E\u2026"},
-        {L"Engine map", 0, L""},              {L"Engine map", -4, L""},
-        {L"A", 1, L"A"},                      {L"", 20, L""},
+        {L"Engine map", 50, L"Engine map"},
+        {L"Engine map", 49, L"Engine m\u2026"},
+        {L"Engine map", 30, L"Engin\u2026"},
+        {L"Engine map", 2, L"E\u2026"},
+        {L"Engine map", 0, L""},
+        {L"Engine map", -4, L""},
+        {L"A", 1, L"A"},
+        {L"", 20, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.available);
@@ -201,9 +205,9 @@ TEST(DockButton, ChangesAreSignalledAndIconsFollowTheColourAndToggle)
     // in the button's colour, and a new colour makes new bitmaps.
     const auto middle = [&] {
         const wxImage image = button->currentBitmap(nullptr).ConvertToImage();
-        return std::make_pair(image.HasAlpha() ? image.GetAlpha(8, 8) : 255,
-                              wxColour(image.GetRed(8, 8), image.GetGreen(8, 8),
-                                       image.GetBlue(8, 8)));
+        return std::make_pair(
+            image.HasAlpha() ? image.GetAlpha(8, 8) : 255,
+            wxColour(image.GetRed(8, 8), image.GetGreen(8, 8), image.GetBlue(8, 8)));
     };
     button->setIconColour(wxColour(10, 200, 30));
     EXPECT_EQ(middle().first, 255);
@@ -213,8 +217,8 @@ TEST(DockButton, ChangesAreSignalledAndIconsFollowTheColourAndToggle)
     button->setToggled(false);
     EXPECT_EQ(middle().first, 0);
     // A toggle button without a toggled icon keeps its icon while on.
-    korr::RCPtr<DockButton> plain = korr::makeRC<DockButton>(corner, korr::gui::wx::Icon(),
-                                                             [](bool) {});
+    korr::RCPtr<DockButton> plain =
+        korr::makeRC<DockButton>(corner, korr::gui::wx::Icon(), [](bool) {});
     plain->setToggled(true);
     EXPECT_TRUE(plain->currentBitmap(nullptr).IsOk());
 }

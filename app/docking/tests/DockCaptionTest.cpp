@@ -493,16 +493,18 @@ TEST_F(DockCaptionTest, TheFontFollowsTheMinimumSizeSettingOnTheSettingsChangedE
 
 TEST_F(DockCaptionTest, Screenshot)
 {
-    // Two docked windows' title bars: the focus in the first, its close
+    // Three docked windows' title bars: the focus in the first, its close
     // button hovered; the second inactive, auto-hidden (the pin toggled) and
-    // with a title too long for it.
+    // with a title too long for it; the third disabled.
     auto* column = new wxBoxSizer(wxVERTICAL);
     FakeOwner second;
-    DockCaption* captions[2] = {};
-    for (int i = 0; i < 2; ++i) {
+    FakeOwner third;
+    FakeOwner* owners[3] = {&owner, &second, &third};
+    DockCaption* captions[3] = {};
+    for (int i = 0; i < 3; ++i) {
         auto* window = new wxPanel(host);
-        captions[i] = new DockCaption(window, String(), i == 0 ? &owner : &second);
-        (i == 0 ? owner : second).fill(*captions[i]);
+        captions[i] = new DockCaption(window, String(), owners[i]);
+        owners[i]->fill(*captions[i]);
         auto* inner = new wxBoxSizer(wxVERTICAL);
         inner->Add(captions[i], 0, wxEXPAND);
         window->SetSizer(inner);
@@ -511,8 +513,10 @@ TEST_F(DockCaptionTest, Screenshot)
     captions[0]->setTitle(String("Ignition timing"));
     captions[1]->setTitle(String("Fuel table with a title far too long for its caption"));
     second.pin->setToggled(true);
+    captions[2]->setTitle(String("Disabled"));
+    captions[2]->Disable();
     host->SetSizer(column);
-    host->SetSize(260, 60);
+    host->SetSize(260, 84);
     host->Layout();
     app->focusChanged.emit(nullptr, captions[0]->GetParent());
     EXPECT_TRUE(captions[0]->isActive());

@@ -180,9 +180,13 @@ void DockArea::replaceChild(DockComponent* oldChild, DockComponent* newChild)
     const auto isOld = [oldChild](const DockComponentPtr& c) { return c.get() == oldChild; };
     if (std::any_of(floating_.begin(), floating_.end(), isOld)) {
         const DockComponentPtr keep(oldChild);
+        checkCanAdopt(this, newChild);
         floating_.erase(std::remove_if(floating_.begin(), floating_.end(), isOld), floating_.end());
-        if (newChild)
+        if (newChild) {
             floating_.emplace_back(newChild);
+            newChild->setDockArea(this);
+            newChild->setParent(this);
+        }
         if (oldChild != newChild && oldChild->parent() == this && oldChild != content_.get())
             oldChild->setParent(nullptr);
         return;
@@ -505,15 +509,6 @@ bool DockArea::dockSteps(IDragDockSource* source, DockComponent* target, int pos
                 setContent(splitter.get());
             } else {
                 container->replaceChild(effective.get(), splitter.get());
-                // Containers only fill the slot: the splitter's links follow
-                // here when it took the place.
-                DockComponentRawList held;
-                container->collectChildren(held);
-                if (splitter->parent() != container &&
-                    std::find(held.begin(), held.end(), splitter.get()) != held.end()) {
-                    splitter->setParent(container);
-                    splitter->setDockArea(container->dockArea());
-                }
             }
             sides->insertAtSide(component.get(), position);
         } else {

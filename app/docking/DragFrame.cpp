@@ -1,14 +1,11 @@
 #include "app/docking/DragFrame.h"
 
+#include "app/docking/DockCaption.h"
+#include "app/docking/DockCaptionLayout.h"
 #include "app/docking/model/DockArea.h"
 #include "gui/graphics/DcDpi.h"
 
 #include <algorithm>
-#include <wx/brush.h>
-#include <wx/dcbuffer.h>
-#include <wx/dcclient.h>
-#include <wx/pen.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -53,74 +50,18 @@ void DragFrame::setContent(wxWindow* window)
     Refresh();
 }
 
-DragCaptionColours inactiveCaptionColours()
-{
-    return {wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTION),
-            wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT)};
-}
-
-DragFrameCaption::DragFrameCaption(wxWindow* parent, const korr::String& title)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE,
-               "panel"),
-      title_(title), colours_(inactiveCaptionColours())
-{
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-        wxAutoBufferedPaintDC dc(this);
-        dc.SetFont(GetFont());
-        paintDragCaption(dc, GetClientRect(), title_, icon_.bitmapFor(this), colours_);
-    });
-}
-
-void DragFrameCaption::setIcon(const korr::gui::wx::Icon& icon)
-{
-    icon_ = icon;
-    Refresh();
-}
-
-void DragFrameCaption::fitWidthToTitle()
-{
-    const int width = dragCaptionWidth(GetMinSize().x, GetTextExtent(title_).x);
-    SetMinSize(wxSize(width, GetMinSize().y));
-}
-
-int dragCaptionWidth(int scaledWidth, int titleWidth)
-{
-    return std::max(scaledWidth, titleWidth + 4);
-}
-
-void paintDragCaption(wxDC& dc, const wxRect& rect, const wxString& title,
-                      const wxBitmap& bitmap, const DragCaptionColours& colours)
-{
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colours.background));
-    dc.DrawRectangle(rect);
-    int start = rect.x + 2;
-    if (bitmap.IsOk()) {
-        dc.DrawBitmap(bitmap, start, rect.y + (rect.height - bitmap.GetHeight()) / 2, true);
-        start = rect.x + bitmap.GetWidth() + 4;
-    }
-    if (title.empty())
-        return;
-    const wxSize text = dc.GetTextExtent(title);
-    dc.SetTextForeground(colours.text);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawText(title, start, rect.y + (rect.height - text.y) / 2);
-}
-
 DragFrame* createDragFrame(wxWindow* parent, const korr::String& title,
                            const korr::gui::wx::Icon& icon)
 {
     auto* frame = new DragFrame(parent);
-    auto* caption = new DragFrameCaption(frame, title);
+    auto* caption = new DockCaption(frame, title, nullptr);
     const wxSize size = korr::gui::wx::scaleByDpi(parent, kDragFrameWidth, kDragFrameHeight);
     frame->SetSize(size);
     caption->setIcon(icon);
     caption->SetMinSize(size);
     caption->SetSize(size);
     caption->fitWidthToTitle();
-    frame->SetBackgroundColour(caption->colours().background);
+    frame->SetBackgroundColour(DockCaption::palette().inactiveBackground);
     frame->setContent(caption);
     if (frame->CanSetTransparent())
         frame->SetTransparent(DragFrame::opacity());

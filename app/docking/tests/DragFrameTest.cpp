@@ -1,17 +1,16 @@
 // The drag frame: its size scaled to the parent and widened for a long
-// title, the inactive caption without buttons that it shows, its opacity,
-// and how the caption paints its icon and title.
+// title, the inactive caption without buttons that it shows, its opacity.
 #include "app/docking/DragFrame.h"
 
+#include "app/docking/DockCaption.h"
+#include "app/docking/DockCaptionLayout.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "gui/graphics/DcDpi.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/image.h>
-#include <wx/settings.h>
 
 using namespace txcore;
 
@@ -58,17 +57,17 @@ TEST_F(DragFrameTest, AShortTitleGetsTheScaledSizeAndALongOneAWiderFrame)
         EXPECT_TRUE(frame->HasFlag(wxFRAME_NO_TASKBAR));
         EXPECT_EQ(DragFrame::opacity(), 191);
 
-        auto* caption = dynamic_cast<DragFrameCaption*>(frame->content());
+        auto* caption = dynamic_cast<DockCaption*>(frame->content());
         ASSERT_NE(caption, nullptr);
         EXPECT_EQ(caption->GetParent(), frame);
         EXPECT_EQ(caption->title(), c.title);
         EXPECT_TRUE(caption->IsShown());
+        EXPECT_EQ(caption->owner(), nullptr);
+        EXPECT_FALSE(caption->isActive());
+        EXPECT_TRUE(caption->visibleButtons().empty());
         const int titleWidth = caption->GetTextExtent(c.title).x;
-        EXPECT_EQ(caption->GetMinSize(),
-                  wxSize(dragCaptionWidth(scaled.x, titleWidth), scaled.y));
-        EXPECT_EQ(frame->GetBackgroundColour(), inactiveCaptionColours().background);
-        EXPECT_EQ(caption->colours().background, inactiveCaptionColours().background);
-        EXPECT_EQ(caption->colours().text, inactiveCaptionColours().text);
+        EXPECT_EQ(caption->GetMinSize(), wxSize(std::max(scaled.x, titleWidth + 4), scaled.y));
+        EXPECT_EQ(frame->GetBackgroundColour(), DockCaption::palette().inactiveBackground);
         if (c.wider) {
             EXPECT_GT(frame->GetSize().x, scaled.x);
             EXPECT_GE(frame->GetSize().x, titleWidth + 4);
@@ -78,8 +77,6 @@ TEST_F(DragFrameTest, AShortTitleGetsTheScaledSizeAndALongOneAWiderFrame)
         frame->Destroy();
         wxTheApp->ProcessIdle();
     }
-    EXPECT_EQ(dragCaptionWidth(150, 100), 150);
-    EXPECT_EQ(dragCaptionWidth(150, 147), 151);
 }
 
 TEST_F(DragFrameTest, SetContentFillsTheFrameWithTheWindow)
@@ -122,57 +119,6 @@ TEST_F(DragFrameTest, OnAnAreaTheFrameFloatsOnTheAreasWindowOrOnNothing)
     EXPECT_NE(frame->content(), nullptr);
     frame->Destroy();
     wxTheApp->ProcessIdle();
-}
-
-TEST(DragCaptionPainting, IconAtTwoThenTheTitleOnTheInactiveBackground)
-{
-    const DragCaptionColours colours{wxColour(200, 200, 210), wxColour(20, 20, 20)};
-    wxBitmap red(16, 16, 24);
-    {
-        wxMemoryDC dc(red);
-        dc.SetBackground(*wxRED_BRUSH);
-        dc.Clear();
-    }
-    struct Case
-    {
-        bool icon;
-        int titleStart;
-    };
-    for (const Case& c : {Case{false, 2}, Case{true, 20}}) {
-        SCOPED_TRACE(c.icon);
-        wxBitmap shot(150, 24, 24);
-        {
-            wxMemoryDC dc(shot);
-            dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-            paintDragCaption(dc, wxRect(0, 0, 150, 24), "WWWW", c.icon ? red : wxNullBitmap,
-                             colours);
-        }
-        const wxImage image = shot.ConvertToImage();
-        auto pixel = [&image](int x, int y) {
-            return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-        };
-        EXPECT_EQ(pixel(0, 0), colours.background);
-        EXPECT_EQ(pixel(149, 23), colours.background);
-        EXPECT_EQ(pixel(1, 12), colours.background);
-        if (c.icon) {
-            // 16 × 16 at x 2, centred in 24 pixels.
-            EXPECT_EQ(pixel(2, 4), *wxRED);
-            EXPECT_EQ(pixel(17, 19), *wxRED);
-            EXPECT_EQ(pixel(2, 3), colours.background);
-        }
-        // The title's first column of ink lies at its start.
-        int firstInk = -1;
-        for (int x = c.icon ? 18 : 0; x < 150 && firstInk < 0; ++x) {
-            for (int y = 0; y < 24; ++y) {
-                if (pixel(x, y) != colours.background) {
-                    firstInk = x;
-                    break;
-                }
-            }
-        }
-        EXPECT_GE(firstInk, c.titleStart);
-        EXPECT_LE(firstInk, c.titleStart + 3);
-    }
 }
 
 } // namespace

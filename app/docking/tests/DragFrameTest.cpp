@@ -68,6 +68,10 @@ TEST_F(DragFrameTest, AShortTitleGetsTheScaledSizeAndALongOneAWiderFrame)
         const int titleWidth = caption->GetTextExtent(c.title).x;
         EXPECT_EQ(caption->GetMinSize(), wxSize(std::max(scaled.x, titleWidth + 4), scaled.y));
         EXPECT_EQ(frame->GetBackgroundColour(), DockCaption::palette().inactiveBackground);
+        // The caption spans the frame; below a caption of fixed height the
+        // frame shows the same background.
+        EXPECT_EQ(caption->GetSize().x, frame->GetClientSize().x);
+        EXPECT_LE(caption->GetSize().y, frame->GetClientSize().y);
         if (c.wider) {
             EXPECT_GT(frame->GetSize().x, scaled.x);
             EXPECT_GE(frame->GetSize().x, titleWidth + 4);

@@ -142,9 +142,9 @@ std::vector<wxPoint> resizeHandleOrigins(const wxSize& size, int flags)
     const int w = size.x;
     const int h = size.y;
     const int s = kResizeHandleSide;
-    std::vector<wxPoint> origins{{0, 0},          {w / 2 - 5, 0},     {w - s, 0},
-                                 {0, h / 2 - 5},  {w - s, h / 2 - 5}, {0, h - s},
-                                 {w / 2 - 5, h - s}, {w - s, h - s}};
+    std::vector<wxPoint> origins{
+        {0, 0},     {w / 2 - 5, 0},     {w - s, 0},    {0, h / 2 - 5}, {w - s, h / 2 - 5},
+        {0, h - s}, {w / 2 - 5, h - s}, {w - s, h - s}};
     if (flags & kResizeHandlesMove)
         origins.emplace_back(kMoveHandleX, kMoveHandleY);
     return origins;

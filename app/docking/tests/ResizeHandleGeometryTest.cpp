@@ -36,12 +36,15 @@ TEST(ResizeHandleGeometry, TenPixelBandsGrabEdgesAndCornersGrabTwo)
         int edges;
     };
     const Case cases[] = {
-        {{2, 2}, {}, T | L},         {{297, 197}, {}, B | R},     {{297, 2}, {}, T | R},
-        {{2, 197}, {}, B | L},       {{11, 2}, {}, T},            {{2, 11}, {}, L},
-        {{9, 100}, {}, L},           {{10, 100}, {}, 0},          {{290, 100}, {}, R},
-        {{289, 100}, {}, 0},         {{150, 190}, {}, B},         {{150, 189}, {}, 0},
-        {{150, 100}, {}, 0},         {{-1, 5}, {}, 0},            {{5, 200}, {}, 0},
-        {{15, 5}, move, kDockResizeMove}, {{22, 5}, move, T},     {{5, 5}, move, T | L},
+        {{2, 2}, {}, T | L},   {{297, 197}, {}, B | R},
+        {{297, 2}, {}, T | R}, {{2, 197}, {}, B | L},
+        {{11, 2}, {}, T},      {{2, 11}, {}, L},
+        {{9, 100}, {}, L},     {{10, 100}, {}, 0},
+        {{290, 100}, {}, R},   {{289, 100}, {}, 0},
+        {{150, 190}, {}, B},   {{150, 189}, {}, 0},
+        {{150, 100}, {}, 0},   {{-1, 5}, {}, 0},
+        {{5, 200}, {}, 0},     {{15, 5}, move, kDockResizeMove},
+        {{22, 5}, move, T},    {{5, 5}, move, T | L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.point.x << "," << c.point.y);
@@ -57,10 +60,10 @@ TEST(ResizeHandleGeometry, CursorsShowTheDraggedEdges)
         wxStockCursor cursor;
     };
     const Case cases[] = {
-        {T, wxCURSOR_SIZENS},         {B, wxCURSOR_SIZENS},         {L, wxCURSOR_SIZEWE},
-        {R, wxCURSOR_SIZEWE},         {T | L, wxCURSOR_SIZENWSE},   {B | R, wxCURSOR_SIZENWSE},
-        {T | R, wxCURSOR_SIZENESW},   {B | L, wxCURSOR_SIZENESW},   {kDockResizeMove, wxCURSOR_SIZING},
-        {0, wxCURSOR_ARROW},          {T | B, wxCURSOR_ARROW},
+        {T, wxCURSOR_SIZENS},       {B, wxCURSOR_SIZENS},       {L, wxCURSOR_SIZEWE},
+        {R, wxCURSOR_SIZEWE},       {T | L, wxCURSOR_SIZENWSE}, {B | R, wxCURSOR_SIZENWSE},
+        {T | R, wxCURSOR_SIZENESW}, {B | L, wxCURSOR_SIZENESW}, {kDockResizeMove, wxCURSOR_SIZING},
+        {0, wxCURSOR_ARROW},        {T | B, wxCURSOR_ARROW},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edges);
@@ -95,8 +98,8 @@ TEST(ResizeHandleGeometry, EdgeDragsKeepTheOppositeEdgeAndNeverGoBelowOnePixel)
         {0, {5, 5}, start},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << std::hex << c.edges << std::dec << " by " << c.delta.x
-                                        << "," << c.delta.y);
+        SCOPED_TRACE(::testing::Message()
+                     << std::hex << c.edges << std::dec << " by " << c.delta.x << "," << c.delta.y);
         EXPECT_EQ(dragEdges(start, c.edges, c.delta), c.expected);
     }
 }
@@ -148,7 +151,8 @@ TEST(ResizeHandleGeometry, TheHandleWindowTakesItsMarginOffTheTargetsRectangle)
         {0, {94, 94, 5, 5}, {94, 94, 5, 5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.flags << ": " << c.window.width << "x" << c.window.height);
+        SCOPED_TRACE(::testing::Message()
+                     << c.flags << ": " << c.window.width << "x" << c.window.height);
         EXPECT_EQ(handleTargetRect(c.window, c.flags), c.target);
     }
     EXPECT_EQ(resizeHandleMargin(kResizeHandlesLarge), 10);

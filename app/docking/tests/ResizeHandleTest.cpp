@@ -18,7 +18,6 @@ using txcore::testing::FakeResizable;
 
 namespace {
 
-
 class ResizeHandleTest : public ::testing::Test
 {
 protected:
@@ -95,9 +94,9 @@ TEST_F(ResizeHandleTest, PressesGrabTheEdgesUnderThePointer)
         dragTo(c.press + c.by);
         ASSERT_EQ(target->resizes.size(), 1u);
         EXPECT_EQ(target->resizes[0].first, c.edges);
-        EXPECT_EQ(target->rect, wxRect(start.x + c.expected.x, start.y + c.expected.y,
-                                       start.width + c.expected.width,
-                                       start.height + c.expected.height));
+        EXPECT_EQ(target->rect,
+                  wxRect(start.x + c.expected.x, start.y + c.expected.y,
+                         start.width + c.expected.width, start.height + c.expected.height));
         mouse(wxEVT_LEFT_UP, c.press + c.by);
         EXPECT_FALSE(handle->isDragging());
         EXPECT_FALSE(window->HasCapture());

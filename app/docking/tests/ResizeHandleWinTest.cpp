@@ -270,22 +270,21 @@ TEST(ResizeHandleScreenshot, SmallAndLargeHandles)
         wxColour colour;
     };
     const Case cases[] = {
-        {{10 + 5, 10 + 5}, *wxYELLOW},       // inside a handle
-        {{10 + 5, 10 + 0}, *wxBLACK},        // its outline
-        {{10 + 0, 10 + 0}, grey},            // a cut corner
-        {{10 + 30, 10 + 5}, *wxYELLOW},      // a frame bar
-        {{10 + 30, 10 + 4}, *wxBLACK},       // its outline
-        {{10 + 80, 10 + 50}, grey},          // the middle shows the window
-        {{large + 30, 10 + 5}, grey},        // large handles have no bars
-        {{large + 16, 10 + 8}, *wxBLACK},    // the move arrow
-        {{large + 13, 10 + 1}, *wxYELLOW},   // beside it
+        {{10 + 5, 10 + 5}, *wxYELLOW},     // inside a handle
+        {{10 + 5, 10 + 0}, *wxBLACK},      // its outline
+        {{10 + 0, 10 + 0}, grey},          // a cut corner
+        {{10 + 30, 10 + 5}, *wxYELLOW},    // a frame bar
+        {{10 + 30, 10 + 4}, *wxBLACK},     // its outline
+        {{10 + 80, 10 + 50}, grey},        // the middle shows the window
+        {{large + 30, 10 + 5}, grey},      // large handles have no bars
+        {{large + 16, 10 + 8}, *wxBLACK},  // the move arrow
+        {{large + 13, 10 + 1}, *wxYELLOW}, // beside it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);
         EXPECT_EQ(pixel(c.at.x, c.at.y), c.colour);
     }
-    image.SaveFile(korr::testing::screenshotPath("resize-handles.png").string(),
-                   wxBITMAP_TYPE_PNG);
+    image.SaveFile(korr::testing::screenshotPath("resize-handles.png").string(), wxBITMAP_TYPE_PNG);
 }
 
 } // namespace

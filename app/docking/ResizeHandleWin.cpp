@@ -40,6 +40,7 @@ ResizeHandleWin::ResizeHandleWin(wxWindow* parent, int flags)
 
 ResizeHandleWin::~ResizeHandleWin()
 {
+    watchTargetWindow(nullptr);
     if (HasCapture())
         ReleaseMouse();
 }
@@ -52,9 +53,37 @@ void ResizeHandleWin::attach(IDragResizable* target)
         if (HasCapture())
             ReleaseMouse();
     }
+    watchTargetWindow(target);
     target_ = target;
     handle_.setTarget(target ? this : nullptr);
     followTarget();
+}
+
+void ResizeHandleWin::watchTargetWindow(IDragResizable* target)
+{
+    auto* window = dynamic_cast<wxWindow*>(target);
+    if (window == targetWindow_)
+        return;
+    if (targetWindow_)
+        targetWindow_->Unbind(wxEVT_DESTROY, &ResizeHandleWin::onTargetDestroyed, this);
+    targetWindow_ = window;
+    if (targetWindow_)
+        targetWindow_->Bind(wxEVT_DESTROY, &ResizeHandleWin::onTargetDestroyed, this);
+}
+
+void ResizeHandleWin::onTargetDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != targetWindow_)
+        return;
+    // What is left of the target is not called again, not even to end a
+    // drag under way.
+    targetWindow_ = nullptr;
+    target_ = nullptr;
+    handle_.cancel();
+    handle_.setTarget(nullptr);
+    if (HasCapture())
+        ReleaseMouse();
 }
 
 void ResizeHandleWin::followTarget()
@@ -67,8 +96,7 @@ void ResizeHandleWin::fitTo(const wxRect& targetRect)
 {
     if (targetRect == lastTargetRect_)
         return;
-    const int margin = resizeHandleMargin(flags_);
-    const wxRect outer = wxRect(targetRect).Inflate(margin, margin);
+    const wxRect outer = inflatedByHandleMargin(targetRect, flags_);
     SetSize(outer);
     if (outer.GetSize() != lastSize_) {
         lastSize_ = outer.GetSize();
@@ -108,8 +136,7 @@ wxRect ResizeHandleWin::screenRect()
 {
     if (!target_)
         return wxRect();
-    const int margin = resizeHandleMargin(flags_);
-    return target_->screenRect().Inflate(margin, margin);
+    return inflatedByHandleMargin(target_->screenRect(), flags_);
 }
 
 void ResizeHandleWin::endResize()

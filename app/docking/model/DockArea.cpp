@@ -33,6 +33,22 @@ wxWeakRef<wxWindow>& dragFrameSlot()
     return frame;
 }
 
+// The area whose drag shows the frame: the frame goes with it.
+DockArea*& dragFrameArea()
+{
+    static DockArea* area = nullptr;
+    return area;
+}
+
+void destroyDragFrame()
+{
+    if (wxWindow* frame = dragFrameSlot().get()) {
+        dragFrameSlot() = nullptr;
+        frame->Destroy();
+    }
+    dragFrameArea() = nullptr;
+}
+
 // The source with which an area docks a component by program: it offers the
 // component while it lives, and no drag frame.
 class SimpleDragSource : public IDragDockSource
@@ -89,6 +105,9 @@ DockArea::~DockArea()
     std::vector<DockArea*>& areas = areaRegistry();
     areas.erase(std::remove(areas.begin(), areas.end(), this), areas.end());
     dying_ = true;
+    // A frame without a parent (or whose parent stays) would stay on screen.
+    if (dragFrameArea() == this)
+        destroyDragFrame();
     tracker_.reset();
     centralComponent_.reset();
     archiveContextProvider_ = nullptr;
@@ -561,7 +580,10 @@ void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
     wxWindow* frame = source->beginDrag(this);
     if (!frame)
         return;
+    if (dragFrameSlot().get() != frame)
+        destroyDragFrame();
     dragFrameSlot() = frame;
+    dragFrameArea() = this;
     moveFrameToPointer(frame, info);
     frame->Show();
     tracker_.reset();
@@ -583,10 +605,7 @@ void DockArea::dockingDragMove(const korr::gui::wx::DragInfo* info)
 
 bool DockArea::dockingDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info)
 {
-    if (wxWindow* frame = dragFrameSlot().get()) {
-        dragFrameSlot() = nullptr;
-        frame->Destroy();
-    }
+    destroyDragFrame();
     std::unique_ptr<IDockDropTracker> tracker = std::move(tracker_);
     if (cancelled || !tracker)
         return false;

@@ -109,9 +109,15 @@ bool ResizeHandleWin::Show(bool show)
 {
     if (show == IsShown())
         return false;
-    // A plain show: the handles never take the activation from the window
-    // they surround.
-    return wxWindow::Show(show);
+    if (!show || showingWithoutActivation_)
+        return wxFrame::Show(show);
+    // The handles never take the activation from the window they surround
+    // (a window manager would otherwise focus them as they are mapped).
+    // ShowWithoutActivating comes back here for the show itself.
+    showingWithoutActivation_ = true;
+    ShowWithoutActivating();
+    showingWithoutActivation_ = false;
+    return IsShown();
 }
 
 void ResizeHandleWin::rebuildShape()

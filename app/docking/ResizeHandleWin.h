@@ -92,6 +92,7 @@ private:
     wxPoint lastParentPosition_{0, 0};
     // The target when it is a window: its destruction detaches it.
     wxWindow* targetWindow_ = nullptr;
+    bool showingWithoutActivation_ = false;
 };
 
 } // namespace txcore

@@ -391,6 +391,17 @@ TEST(ResizeHandleScreenshot, SmallAndLargeHandles)
         {{large + 30, 10 + 5}, grey},      // large handles have no bars
         {{large + 16, 10 + 8}, *wxBLACK},  // the move arrow
         {{large + 13, 10 + 1}, *wxYELLOW}, // beside it
+        // Each of the arrow's eight lines where no other one runs: the
+        // cross bars at y 4 and 5, the shaft's two columns, the heads.
+        {{large + 19, 10 + 4}, *wxBLACK},
+        {{large + 19, 10 + 5}, *wxBLACK},
+        {{large + 15, 10 + 8}, *wxBLACK},
+        {{large + 17, 10 + 2}, *wxBLACK},
+        {{large + 17, 10 + 7}, *wxBLACK},
+        {{large + 13, 10 + 6}, *wxBLACK},
+        {{large + 18, 10 + 6}, *wxBLACK},
+        {{large + 14, 10 + 6}, *wxYELLOW},
+        {{large + 17, 10 + 6}, *wxYELLOW},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);

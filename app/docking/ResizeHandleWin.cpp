@@ -47,8 +47,9 @@ ResizeHandleWin::~ResizeHandleWin()
 
 void ResizeHandleWin::attach(IDragResizable* target)
 {
-    if (!target && handle_.isDragging()) {
-        // The old target still hears that its resize ended.
+    if (target != target_ && handle_.isDragging()) {
+        // The old target still hears that its resize ended; the new one is
+        // not handed the rest of a drag that began on the old one.
         handle_.cancel();
         if (HasCapture())
             ReleaseMouse();

@@ -148,16 +148,26 @@ TEST_F(ResizeHandleWinTest, WithoutATargetItDoesNothing)
     mouse(wxEVT_LEFT_DOWN, {1, 1}, true);
     EXPECT_FALSE(handles->HasCapture());
 
-    // Detached during a drag, the old target still hears the end.
-    handles->attach(target.get());
-    const wxPoint left(2, 60);
-    mouse(wxEVT_MOTION, left);
-    mouse(wxEVT_LEFT_DOWN, left, true);
-    ASSERT_TRUE(handles->handle().isDragging());
-    handles->attach(nullptr);
-    EXPECT_EQ(target->endResizes, 1);
-    EXPECT_FALSE(handles->handle().isDragging());
-    EXPECT_FALSE(handles->HasCapture());
+    // Detached or given another target during a drag, the old target still
+    // hears the end and the new one gets nothing of that drag.
+    FakeResizable other(wxRect(100, 100, 200, 150));
+    for (FakeResizable* next : {static_cast<FakeResizable*>(nullptr), &other}) {
+        SCOPED_TRACE(next ? "another target" : "detached");
+        target->endResizes = 0;
+        handles->attach(target.get());
+        const wxPoint left(2, 60);
+        mouse(wxEVT_MOTION, left);
+        mouse(wxEVT_LEFT_DOWN, left, true);
+        ASSERT_TRUE(handles->handle().isDragging());
+        handles->attach(next);
+        EXPECT_EQ(target->endResizes, 1);
+        EXPECT_FALSE(handles->handle().isDragging());
+        EXPECT_FALSE(handles->HasCapture());
+        mouse(wxEVT_MOTION, left + wxPoint(-5, 0), true);
+        mouse(wxEVT_LEFT_UP, left + wxPoint(-5, 0));
+        EXPECT_TRUE(other.resizes.empty());
+        EXPECT_EQ(other.endResizes, 0);
+    }
 }
 
 TEST_F(ResizeHandleWinTest, ALostCaptureEndsTheDragAndTheMoveHandleAsksTheTarget)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <wx/app.h>
 #include <wx/font.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -585,7 +586,13 @@ void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
     dragFrameSlot() = frame;
     dragFrameArea() = this;
     moveFrameToPointer(frame, info);
-    frame->Show();
+    // The frame follows the pointer; taking the activation would take the
+    // focus from the dragged view and give the frame's caption its active
+    // look.
+    if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(frame))
+        topLevel->ShowWithoutActivating();
+    else
+        frame->Show();
     tracker_.reset();
     if (const auto& create = dockHooks().createDropTracker)
         tracker_.reset(create(*this));

@@ -23,16 +23,12 @@ void bindToScheme(SmartColour& colour, const wchar_t* key)
 } // namespace
 
 DockTabColours::DockTabColours(Kind kind)
-    : background(wxSYS_COLOUR_BTNFACE)
-    , outline(wxSYS_COLOUR_BTNSHADOW)
-    , inactive1(wxSYS_COLOUR_BTNFACE)
-    , inactive2(wxSYS_COLOUR_BTNFACE)
-    , topLine(wxSYS_COLOUR_WINDOW)
-    , active(wxSYS_COLOUR_BTNFACE)
-    , activeLine1(wxSYS_COLOUR_HIGHLIGHT)
-    , activeLine2(wxSYS_COLOUR_HIGHLIGHT)
-    , text(korr::gui::wx::mixSystemColours(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_BTNTEXT, 0.8))
-    , textInactive(wxSYS_COLOUR_BTNTEXT)
+    : background(wxSYS_COLOUR_BTNFACE), outline(wxSYS_COLOUR_BTNSHADOW),
+      inactive1(wxSYS_COLOUR_BTNFACE), inactive2(wxSYS_COLOUR_BTNFACE),
+      topLine(wxSYS_COLOUR_WINDOW), active(wxSYS_COLOUR_BTNFACE),
+      activeLine1(wxSYS_COLOUR_HIGHLIGHT), activeLine2(wxSYS_COLOUR_HIGHLIGHT),
+      text(korr::gui::wx::mixSystemColours(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_BTNTEXT, 0.8)),
+      textInactive(wxSYS_COLOUR_BTNTEXT)
 {
     if (kind != Kind::Themed)
         return;

@@ -30,6 +30,13 @@ DockTabStrip::~DockTabStrip()
 {
     madeWindow_ = DockComponentPtr();
     draggedTab_.reset();
+    // A strip that goes during its own drag (its owner closed meanwhile)
+    // cancels the drag, so the drag handler never reaches a dead source;
+    // with nothing dragged and no owner, the end touches no tab.
+    owner_ = nullptr;
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    if (driver.info().source == static_cast<korr::gui::wx::IDragSource*>(this))
+        driver.end(true);
 }
 
 DockTabColours& DockTabStrip::colours() const

@@ -14,6 +14,8 @@
 // ends the tab leaves the owner after a successful drop, and becomes current
 // again after a cancelled or refused one.
 //
+// A strip destroyed during its own drag cancels the drag first.
+//
 // Hit tests use the rectangles of the last paint; a tab that was not drawn
 // has the empty rectangle, which no point hits.
 //

@@ -35,8 +35,7 @@ std::vector<DockTabPlacement> layoutDockTabs(const wxRect& client, const DockTab
         placement.tab = wxRect(x, client.y, std::clamp(wanted, 0, room),
                                client.height - (measure.current ? 0 : 1));
         const wxRect& t = placement.tab;
-        placement.inner =
-            wxRect(t.x + 1, t.y, std::max(t.width - 2, 0), std::max(t.height - 1, 0));
+        placement.inner = wxRect(t.x + 1, t.y, std::max(t.width - 2, 0), std::max(t.height - 1, 0));
         placement.iconX = t.x + gaps.p3;
         placement.titleX = placement.iconX + (icon ? measure.iconWidth + gaps.p4 : 0);
         // Neighbours share one column; a tab squeezed to nothing moves
@@ -64,7 +63,8 @@ int centredTop(const wxRect& area, int height)
 
 int dockTabStripHeight(int lineHeight, int dpiPercent, int bottomMargin)
 {
-    const int controlHeight = std::max(lineHeight + 2 * (dpiPercent * 4 / 100), dpiPercent * 20 / 100);
+    const int controlHeight =
+        std::max(lineHeight + 2 * (dpiPercent * 4 / 100), dpiPercent * 20 / 100);
     return controlHeight + bottomMargin;
 }
 

@@ -162,9 +162,9 @@ public:
     wxWindow* makeTabDragFrame(wxWindow* areaWindow, DockedWindowInfo* tab) override
     {
         frameTab = tab;
-        dragFrame = new wxFrame(areaWindow, wxID_ANY, tab->title, wxDefaultPosition,
-                                wxSize(150, 24),
-                                wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        dragFrame =
+            new wxFrame(areaWindow, wxID_ANY, tab->title, wxDefaultPosition, wxSize(150, 24),
+                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
         return dragFrame.get();
     }
     DockComponentPtr makeWindowForTab(DockedWindowInfo* tab) override
@@ -231,10 +231,10 @@ protected:
     void addTabs()
     {
         for (const char* title : {"Alpha", "Beta tab", "Gamma"}) {
-            auto* tab = new DockedWindowInfo(nullptr, String(title),
-                                             tabs().entries().empty()
-                                                 ? solidIcon(wxColour(128, 0, 128))
-                                                 : korr::gui::wx::Icon());
+            auto* tab =
+                new DockedWindowInfo(nullptr, String(title),
+                                     tabs().entries().empty() ? solidIcon(wxColour(128, 0, 128))
+                                                              : korr::gui::wx::Icon());
             tabs().append(tab);
             records.emplace_back(tab);
         }
@@ -337,9 +337,10 @@ TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheSch
         bool enabled;
         wxColour colour;
     };
-    const TitleCase titles[] = {
-        {true, true, text}, {false, true, kButtonText}, {true, false, kGreyText},
-        {false, false, kGreyText}};
+    const TitleCase titles[] = {{true, true, text},
+                                {false, true, kButtonText},
+                                {true, false, kGreyText},
+                                {false, false, kGreyText}};
     for (const TitleCase& c : titles) {
         SCOPED_TRACE(::testing::Message() << c.current << c.enabled);
         EXPECT_EQ(plain.titleColour(c.current, c.enabled), c.colour);
@@ -680,6 +681,37 @@ TEST_F(DockTabStripTest, DragSourceAnswersWithoutAndWithADraggedTab)
     EXPECT_EQ(tabs().activeTab(), records[0].get());
 }
 
+// The owner closes while a tab of its strip is dragged.
+TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
+{
+    addTabs();
+    makeStrip();
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    paint();
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    korr::platform::setTickOverride(1000);
+    press(centreOf(1));
+    korr::platform::setTickOverride(1300);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
+    motion.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(motion);
+    korr::platform::setTickOverride(std::nullopt);
+    ASSERT_EQ(strip->draggedTab(), records[1].get());
+    ASSERT_EQ(driver.handler(), area.get());
+
+    strip->Destroy();
+    strip = nullptr;
+    EXPECT_EQ(driver.handler(), nullptr);
+    EXPECT_EQ(driver.info().source, nullptr);
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    EXPECT_EQ(owner.removed, nullptr);
+    wxTheApp->SetTopWindow(nullptr);
+    settleStrip();
+    EXPECT_FALSE(owner.dragFrame.get());
+}
+
 // A dragged tab whose neighbours were closed (hidden) brings none of them back.
 TEST_F(DockTabStripTest, ADragMakesTheFirstVisibleOtherTabCurrent)
 {
@@ -730,7 +762,8 @@ TEST_F(DockTabStripTest, ScreenshotsOfBothColourSets)
             return nearColour(korr::testing::pixelAt(shot, strip, strip, beyond), c.background);
         });
         shot.SaveFile(
-            korr::testing::screenshotPath(std::string("dock-tab-strip-") + c.name + ".png").string(),
+            korr::testing::screenshotPath(std::string("dock-tab-strip-") + c.name + ".png")
+                .string(),
             wxBITMAP_TYPE_PNG);
         EXPECT_TRUE(shown);
         const wxRect current = strip->tabRects()[0];

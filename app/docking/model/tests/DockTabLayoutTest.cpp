@@ -53,25 +53,38 @@ TEST(DockTabLayout, PlacesTabsSideBySide)
     const wxRect empty;
     const Case cases[] = {
         // 3 + 4 + 16 + 40 + 3 = 66; the next starts on the first one's last column.
-        {"icon and title at 96 DPI", 100, 400, {tab(16, 40, true), tab(16, 40)},
+        {"icon and title at 96 DPI",
+         100,
+         400,
+         {tab(16, 40, true), tab(16, 40)},
          {{wxRect(0, 0, 66, 24), 3, 23}, {wxRect(65, 0, 66, 23), 68, 88}}},
-        {"no icon", 100, 400, {tab(-1, 40), tab(-1, 10, true)},
+        {"no icon",
+         100,
+         400,
+         {tab(-1, 40), tab(-1, 10, true)},
          {{wxRect(0, 0, 46, 23), 3, 3}, {wxRect(45, 0, 16, 24), 48, 48}}},
         // 4 + 6 + 24 + 60 + 4 = 98.
         {"144 DPI", 150, 400, {tab(24, 60, true)}, {{wxRect(0, 0, 98, 24), 4, 34}}},
         // Room 100: 66, then 35 of 66, then what is left: one column each.
-        {"cut to the room left", 100, 100,
+        {"cut to the room left",
+         100,
+         100,
          {tab(16, 40, true), tab(-1, 60), tab(-1, 60), tab(-1, 60)},
          {{wxRect(0, 0, 66, 24), 3, 23},
           {wxRect(65, 0, 35, 23), 68, 68},
           {wxRect(99, 0, 1, 23), 102, 102},
           {wxRect(99, 0, 1, 23), 102, 102}}},
         // A skipped tab takes no room: the next closes up.
-        {"skipped tab leaves no gap", 100, 400,
+        {"skipped tab leaves no gap",
+         100,
+         400,
          {tab(-1, 40), tab(16, 40, false, true), tab(-1, 40, true)},
          {{wxRect(0, 0, 46, 23), 3, 3}, {empty, 0, 0}, {wxRect(45, 0, 46, 24), 48, 48}}},
         // Without room nothing moves to the left of the strip.
-        {"no room", 100, 0, {tab(-1, 40, true), tab(-1, 40)},
+        {"no room",
+         100,
+         0,
+         {tab(-1, 40, true), tab(-1, 40)},
          {{wxRect(0, 0, 0, 24), 3, 3}, {wxRect(0, 0, 0, 23), 3, 3}}},
     };
     for (const Case& c : cases) {
@@ -101,7 +114,7 @@ TEST(DockTabLayout, TextAreaOutlineAndHeight)
     EXPECT_EQ(centredTop(wxRect(0, 4, 200, 17), 13), 6);
 
     const auto outline = dockTabOutline(wxRect(65, 0, 66, 23));
-    const std::array<wxPoint, 6> expected = {wxPoint(65, 0),  wxPoint(130, 0), wxPoint(130, 20),
+    const std::array<wxPoint, 6> expected = {wxPoint(65, 0),   wxPoint(130, 0), wxPoint(130, 20),
                                              wxPoint(128, 22), wxPoint(67, 22), wxPoint(65, 20)};
     EXPECT_EQ(outline, expected);
 
@@ -112,7 +125,8 @@ TEST(DockTabLayout, TextAreaOutlineAndHeight)
         int height;
     };
     // The control height is the larger of line + 2 * p4 and s * 20 / 100.
-    const Case cases[] = {{13, 100, 21 + 5}, {10, 100, 20 + 5}, {13, 150, 30 + 5}, {25, 150, 37 + 5}};
+    const Case cases[] = {
+        {13, 100, 21 + 5}, {10, 100, 20 + 5}, {13, 150, 30 + 5}, {25, 150, 37 + 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lineHeight);
         EXPECT_EQ(dockTabStripHeight(c.lineHeight, c.percent, 5), c.height);

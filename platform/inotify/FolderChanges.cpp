@@ -54,9 +54,15 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     handle->rootWatch_ = wd;
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
-    if (subtree)
-        handle->watchBelow(path);
+    handle->subtreePending_ = subtree;
     return handle;
+}
+
+void FolderChangeHandle::watchSubtree()
+{
+    subtreePending_ = false;
+    if (subtree_)
+        watchBelow(watches_->root);
 }
 
 void FolderChangeHandle::watchFolder(const std::string& folder)
@@ -101,9 +107,8 @@ bool FolderChangeHandle::rearm()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 // Events were lost: sub-folders that appeared meanwhile are
-                // found by looking again.
-                if (subtree_)
-                    watchBelow(watches_->root);
+                // found by looking again, before the next wait.
+                subtreePending_ = subtree_;
                 continue;
             }
             if (event->mask & IN_IGNORED) {

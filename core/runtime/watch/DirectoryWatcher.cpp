@@ -183,11 +183,25 @@ void DirectoryWatcherThread::onWaitFailure(int failures)
 void DirectoryWatcherThread::run()
 {
     std::vector<int> fds;
+    std::vector<platform::FolderChangeHandle*> unread;
     int failures = 0;
     while (isRunning()) {
         {
             std::lock_guard<std::mutex> guard(lock_);
             fds = waitFds_;
+            unread.clear();
+            for (const auto& e : entries_)
+                if (e->handle_ && e->handle_->subtreePending())
+                    unread.push_back(e->handle_.get());
+        }
+        // The folders below a new watch are read here, outside the lock, so
+        // that a registration never waits for a large folder to be read.
+        // Only this thread closes handles (one dropped meanwhile waits in
+        // handlesToClose_ until the next rebuild), so these stay valid.
+        for (platform::FolderChangeHandle* handle : unread) {
+            if (!isRunning())
+                break;
+            handle->watchSubtree();
         }
         const int index = platform::waitForAny(fds, -1);
         if (index < 0) {

@@ -44,6 +44,15 @@ bool isPlainName(const String& name)
     return name.find(L'/') == String::npos && name.find(L'\0') == String::npos;
 }
 
+// Drops the items' icons here: an icon may be drawn by the GUI library, whose
+// objects are never destroyed on a worker, and the list goes to one.
+void releaseIcons(const std::vector<std::unique_ptr<FileListItem>>& items)
+{
+    for (const auto& item : items)
+        if (!item->icon.isEmpty())
+            item->icon = ui::Icon();
+}
+
 } // namespace
 
 struct FileListData
@@ -53,6 +62,9 @@ struct FileListData
     {
         watch.disconnect();
         thread.stop();
+        // Freeing a long list takes long: a worker does it.
+        releaseIcons(items);
+        FileListThread::freeInBackground(std::move(items));
     }
 
     wxWindow* owner;
@@ -150,8 +162,14 @@ void FileListModel::onListReady(int id)
     emitAboutToReset();
     if (!self)
         return;
-    if (id == d_->pendingId && d_->thread.takeResults(id, d_->items))
-        d_->inNameOrder = true;
+    if (id == d_->pendingId) {
+        // The list replaced is freed by the listing thread. With no newer
+        // request the list is there to take, so the icons are not dropped
+        // for nothing.
+        releaseIcons(d_->items);
+        if (d_->thread.takeResults(id, d_->items))
+            d_->inNameOrder = true;
+    }
     emitStructureReset();
 }
 

@@ -14,8 +14,11 @@
 // thread took, the aim at most 50 ms: the first turn is the setFolder call
 // (which asks for the listing and starts watching the folder), the last the
 // sort and the first screen's cells. max_open_folder_ms is the longest
-// setFolder call alone, max_teardown_ms the longest time the main thread
-// spent destroying the model (its list is freed by a worker). The folder is
+// setFolder call alone (mostly the system adding the folder's watch, which
+// in a folder of many cached entries takes milliseconds), max_teardown_ms
+// the longest time the main thread spent destroying the model (its list is
+// freed by a worker). The first pass watches the folder anew; later passes
+// share the watch their predecessor released. The folder is
 // generated once in $TMPDIR (else /tmp) and removed at exit. Wall times.
 #include "WxBenchmarkMain.h"
 #include "core/foundation/base/String.h"

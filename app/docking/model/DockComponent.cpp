@@ -114,7 +114,12 @@ void transferAxis(korr::Archive& archive, AxisGeometry& axis)
 
 bool isStyleSet(const StyleValue* value)
 {
-    return value && !value->text.empty() && std::isfinite(value->number);
+    if (!value || value->text.empty() || !std::isfinite(value->number))
+        return false;
+    // A text that does not read as a length keeps an older number (or 0):
+    // it counts as not set rather than as that number.
+    StyleValue probe = *value;
+    return korr::gui::wx::readStyleLength(value->text, probe);
 }
 
 DockComponent::DockComponent()
@@ -288,22 +293,28 @@ void DockComponent::setState(DockState newState)
     if (old != DockState::Dragging && old != DockState::Hidden)
         unhiddenState_ = old == DockState::AutoHide ? DockState::Docked : old;
     state_ = newState;
+    // A kind may leave its last owner in its reaction (a window that floats
+    // off); nothing of it may be touched afterwards.
+    const korr::GuardedPtr<DockComponent> self(this);
     onStateChanged(newState, old);
-    if (state_ != DockState::Dragging)
+    if (self.get() && state_ != DockState::Dragging)
         lastState_ = state_;
 }
 
 void DockComponent::hide()
 {
+    const korr::GuardedPtr<DockComponent> self(this);
     setState(DockState::Hidden);
-    setVisible(false);
+    if (self.get())
+        setVisible(false);
 }
 
 void DockComponent::setVisible(bool visible)
 {
     visible_ = visible;
+    const korr::GuardedPtr<DockComponent> self(this);
     onVisibilityChanged(visible);
-    if (visible && state_ == DockState::Hidden)
+    if (self.get() && visible && state_ == DockState::Hidden)
         setState(unhiddenState_);
 }
 

@@ -11,12 +11,9 @@
 //   c.disconnect(); // or let the receiver die
 //
 // A folder is the same folder whatever its spelling ("a/b", "a/b/", a link to
-// it); names that differ only in case are different folders here.
-//
-// A new watch watches its folder when watch() returns; the folders below it
-// are read by the watcher thread before it next waits, so changes below the
-// folder are reported from then on, and a registration never waits for a
-// large folder to be read.
+// it); names that differ only in case are different folders here. The folder
+// itself is watched when watch returns; the thread then watches the folders
+// below it, so that a large tree never holds up the main thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -98,8 +95,7 @@ private:
     // signals live.
     std::vector<std::unique_ptr<Entry>> retired_;
     // Handles of entries the main thread dropped; closed by the thread, which
-    // may be waiting on them or reading the folders below them. Handles are
-    // only ever closed on the thread.
+    // may be waiting on them.
     std::vector<std::unique_ptr<platform::FolderChangeHandle>> handlesToClose_;
     // The wait array: the wake event, then every entry's handle.
     std::vector<int> waitFds_;

@@ -1,5 +1,6 @@
 #include "app/docking/DockTabStrip.h"
 
+#include "app/docking/DragFrame.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockTabLayout.h"
@@ -77,7 +78,7 @@ wxWindow* DockTabStrip::beginDrag(DockComponent* area)
         owner_->activateTabFromStrip(next);
     Refresh();
     Update();
-    return owner_->makeTabDragFrame(dockArea->areaWindow(), draggedTab_.get());
+    return createDragFrameOnArea(*dockArea, draggedTab_->title, draggedTab_->icon);
 }
 
 void DockTabStrip::dragDone(bool notTaken)

@@ -61,8 +61,9 @@ public:
     void appendDraggedComponents(DockComponent* area, bool previewOnly,
                                  DockComponentList& list) override;
     // Null when `area` is no dock area that allows moves, or there is no
-    // current tab; otherwise the drag starts (see above) and the owner's
-    // drag frame is answered.
+    // current tab; otherwise the drag starts (see above) and a DragFrame
+    // with the dragged tab's title and icon is answered, on the area's
+    // window.
     wxWindow* beginDrag(DockComponent* area) override;
     // The initial geometry; with a dragged tab its best size is the best
     // extent of both axes and, where 0 or more, the size.

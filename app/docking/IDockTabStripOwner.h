@@ -1,15 +1,12 @@
 #pragma once
 // What a docked window's tab strip asks of the window that owns it: the
 // dock area the window lies in (it decides the colours and whether tabs may
-// be dragged, and it handles the drag), making a tab current, and the three
-// steps of dragging one tab out: the frame that follows the mouse, the new
-// docked window that takes the tab at a drop, and taking the tab out of
-// the owner once the drop succeeded.
+// be dragged, and it handles the drag), making a tab current, and the two
+// steps of dragging one tab out: the new docked window that takes the tab
+// at a drop, and taking the tab out of the owner once the drop succeeded.
 //
 // Main thread only.
 #include "app/docking/model/DockComponent.h"
-
-class wxWindow;
 
 namespace txcore {
 
@@ -25,9 +22,6 @@ public:
     virtual DockArea* tabStripArea() = 0;
     // A click chose the tab (one of the owner's, not the current one).
     virtual void activateTabFromStrip(DockedWindowInfo* tab) = 0;
-    // The frame that follows the mouse while `tab` is dragged, a child of
-    // the area's window; null for none.
-    virtual wxWindow* makeTabDragFrame(wxWindow* areaWindow, DockedWindowInfo* tab) = 0;
     // A new docked window holding `tab` (the tab stays in the owner's list
     // until the drag ends).
     virtual DockComponentPtr makeWindowForTab(DockedWindowInfo* tab) = 0;

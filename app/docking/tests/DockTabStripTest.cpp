@@ -3,7 +3,10 @@
 // a dock area's drag handling, with a fake owner.
 #include "app/docking/DockTabStrip.h"
 
+#include "app/docking/DockSashHandle.h"
+#include "app/docking/DragFrame.h"
 #include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockSplitter.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourScheme.h"
@@ -33,7 +36,6 @@ using korr::gui::wx::SmartColour;
 using korr::testing::nearColour;
 using txcore::testing::DockableLeaf;
 using txcore::testing::make;
-using txcore::testing::PaneSplitter;
 
 // Named: the test sources of a program are compiled together.
 namespace dock_tab_strip_test {
@@ -159,14 +161,6 @@ public:
         ++activations;
         tabs.setActive(tab);
     }
-    wxWindow* makeTabDragFrame(wxWindow* areaWindow, DockedWindowInfo* tab) override
-    {
-        frameTab = tab;
-        dragFrame =
-            new wxFrame(areaWindow, wxID_ANY, tab->title, wxDefaultPosition, wxSize(150, 24),
-                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
-        return dragFrame.get();
-    }
     DockComponentPtr makeWindowForTab(DockedWindowInfo* tab) override
     {
         ++windowsMade;
@@ -184,11 +178,9 @@ public:
     DockArea* area = nullptr;
     int activations = 0;
     int windowsMade = 0;
-    DockedWindowInfo* frameTab = nullptr;
     DockedWindowInfo* madeFor = nullptr;
     DockedWindowInfo* removed = nullptr;
     DockComponentPtr made;
-    wxWeakRef<wxWindow> dragFrame;
 };
 
 void settleStrip()
@@ -213,7 +205,8 @@ protected:
         colours.install(testColours());
         korr::gui::wx::notifySystemColourChange();
         previousDpi = korr::gui::wx::setDpiSource(&dpi);
-        txcore::testing::registerAreaTestKinds();
+        txcore::testing::registerTestKinds();
+        installDockSashFactory();
         frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(40, 40), wxSize(420, 120));
         frame->SetClientSize(400, 100);
     }
@@ -566,8 +559,11 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
         // other visible tab is current, and the owner's frame follows.
         EXPECT_EQ(strip->draggedTab(), records[1].get());
         EXPECT_EQ(tabs().activeTab(), records[0].get());
-        EXPECT_EQ(owner.frameTab, records[1].get());
-        EXPECT_EQ(DockArea::dragFrame(), owner.dragFrame.get());
+        const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
+        auto* shownFrame = dynamic_cast<DragFrame*>(dragFrame.get());
+        ASSERT_NE(shownFrame, nullptr);
+        EXPECT_EQ(shownFrame->GetParent(), area->areaWindow());
+        EXPECT_TRUE(shownFrame->IsShown());
         paint();
         EXPECT_EQ(strip->tabRects()[1], wxRect());
         EXPECT_LT(strip->tabRects()[2].x, gammaBefore.x);
@@ -583,17 +579,17 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
 
         EXPECT_EQ(strip->draggedTab(), nullptr);
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
-        EXPECT_FALSE(owner.dragFrame.get());
+        EXPECT_FALSE(dragFrame.get());
         if (c.moved) {
             EXPECT_EQ(owner.windowsMade, 1);
             EXPECT_EQ(owner.madeFor, records[1].get());
             EXPECT_EQ(owner.removed, records[1].get());
             EXPECT_FALSE(tabs().contains(records[1].get()));
             EXPECT_EQ(tabs().activeTab(), records[0].get());
-            auto* split = dynamic_cast<PaneSplitter*>(area->content());
+            auto* split = dynamic_cast<DockSplitter*>(area->content());
             ASSERT_NE(split, nullptr);
-            EXPECT_EQ(split->pane(0), owner.made.get());
-            EXPECT_EQ(split->pane(1), target.get());
+            EXPECT_EQ(split->first(), owner.made.get());
+            EXPECT_EQ(split->second(), target.get());
         } else {
             EXPECT_EQ(owner.removed, nullptr);
             EXPECT_TRUE(tabs().contains(records[1].get()));
@@ -601,7 +597,7 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
             EXPECT_EQ(area->content(), target.get());
         }
         owner.windowsMade = 0;
-        owner.madeFor = owner.removed = owner.frameTab = nullptr;
+        owner.madeFor = owner.removed = nullptr;
         owner.made = DockComponentPtr();
         strip->Destroy();
         strip = nullptr;
@@ -700,6 +696,8 @@ TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
     korr::platform::setTickOverride(std::nullopt);
     ASSERT_EQ(strip->draggedTab(), records[1].get());
     ASSERT_EQ(driver.handler(), area.get());
+    const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
+    ASSERT_TRUE(dragFrame.get());
 
     strip->Destroy();
     strip = nullptr;
@@ -709,7 +707,7 @@ TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
     EXPECT_EQ(owner.removed, nullptr);
     wxTheApp->SetTopWindow(nullptr);
     settleStrip();
-    EXPECT_FALSE(owner.dragFrame.get());
+    EXPECT_FALSE(dragFrame.get());
 }
 
 // A dragged tab whose neighbours were closed (hidden) brings none of them back.

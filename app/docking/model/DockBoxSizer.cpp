@@ -124,8 +124,10 @@ double DockBoxSizer::prepareItems()
     const AxisKeys& mainKeys = vertical ? verticalKeys() : horizontalKeys();
     const AxisKeys& crossKeys = vertical ? horizontalKeys() : verticalKeys();
 
-    spacing_ = layoutSpacing();
-    paddingPx_ = padding();
+    // Held inside the range of extents, like every other length of a layout,
+    // so that the sums below stay finite.
+    spacing_ = std::clamp(layoutSpacing(), -double(kUnboundedExtent), double(kUnboundedExtent));
+    paddingPx_ = std::clamp(padding(), -double(kUnboundedExtent), double(kUnboundedExtent));
     // Items are overwritten in place: layouts run often, and clearing a
     // vector of them would value-initialise each one again.
     prepared_.resize(children().size());
@@ -253,6 +255,8 @@ void DockBoxSizer::arrange(int mode)
         double crossExtent = std::min(crossRoom, item.crossMax);
         if (childCrossMax >= 0)
             crossExtent = std::min(crossExtent, double(childCrossMax));
+        // A padding the box cannot hold leaves no room, never a negative extent.
+        crossExtent = std::max(crossExtent, 0.0);
         const double width = vertical ? crossExtent : item.mainPreferred;
         const double height = vertical ? item.mainPreferred : crossExtent;
         const double left = std::trunc(x);

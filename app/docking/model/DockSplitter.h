@@ -20,7 +20,8 @@
 //   pane has no best size (-1), the lengths found so far stand;
 // - the maximum size is taken over the panes that are shown (summed along
 //   the split axis, the larger across it), so an auto-hidden pane 1 does not
-//   make the splitter's maximum 0; an unbounded maximum stays unbounded;
+//   make the splitter's maximum 0; an unbounded maximum (or none, -1) stays
+//   unbounded;
 // - a layout's pane lengths and proportion are restored as written: the
 //   best sizes and priorities that settle a new pair of panes do not
 //   override them;

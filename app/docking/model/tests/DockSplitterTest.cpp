@@ -121,6 +121,12 @@ TEST_F(DockSplitterTest, LaysOutTwoPanesAroundTheSash)
     EXPECT_EQ(two->rect(), (DockRect{0, 104, 500, 100}));
     EXPECT_EQ(sash()->orientation(), wxHORIZONTAL);
     EXPECT_EQ(sash()->placed, (DockRect{0, 100, 500, 4}));
+
+    // At the end of the pixel range the sash's place saturates instead of
+    // overflowing.
+    build(DockSplitter::kColumns, 404, 300);
+    splitter->setRect(2147483600.0, 0, 1000, 300, 0);
+    EXPECT_EQ(sash()->placed.x, 2147483647);
 }
 
 TEST_F(DockSplitterTest, ShareOfAGrowingSplitter)
@@ -245,6 +251,8 @@ TEST_F(DockSplitterTest, ConstraintsComeFromThePanesShown)
         bool sashShown;
         AxisGeometry horz, vert;
         int priority;
+        // Pane 1's maximums are -1 (none) on both axes.
+        bool pane1WithoutMax = false;
     };
     const auto axis = [](int min, int max, int best) {
         AxisGeometry a;
@@ -263,12 +271,16 @@ TEST_F(DockSplitterTest, ConstraintsComeFromThePanesShown)
                   axis(20, 100, 60), 1},
              Case{"pane 2 unbounded", DockState::Docked, DockState::Docked, true,
                   axis(84, unbounded, 150), axis(40, unbounded, 70), 2},
+             Case{"pane 1 without a maximum", DockState::Docked, DockState::Docked, true,
+                  axis(84, unbounded, 150), axis(40, unbounded, 70), 2, true},
          }) {
         SCOPED_TRACE(c.what);
         build(DockSplitter::kColumns, 404, 300);
         one->geometry().horz = axis(30, 200, 50);
         one->geometry().vert = axis(20, 100, 60);
         one->geometry().priority = 1;
+        if (c.pane1WithoutMax)
+            one->geometry().horz.max = one->geometry().vert.max = -1;
         const bool unboundedPane = std::string(c.what) == "pane 2 unbounded";
         two->geometry().horz = axis(50, unboundedPane ? unbounded : 200, 100);
         two->geometry().vert = axis(40, unboundedPane ? unbounded : 300, 70);
@@ -409,6 +421,24 @@ TEST_F(DockSplitterTest, InsertChildFillsAFreeSlotAndAnswersFalse)
         } else {
             EXPECT_EQ(split->indexOf(added.get()), -1);
         }
+    }
+}
+
+TEST_F(DockSplitterTest, InsertChildRefusesItselfAndItsAncestors)
+{
+    auto outer = newPart<TestSizer>();
+    auto split = newPart<DockSplitter>();
+    auto pane = newPart<TestLeaf>();
+    outer->addChild(split.get());
+    split->setPanes(DockSplitter::kColumns, pane.get(), nullptr);
+    for (DockComponent* cycle : {static_cast<DockComponent*>(split.get()),
+                                 static_cast<DockComponent*>(outer.get())}) {
+        EXPECT_FALSE(split->canInsert(cycle, 1));
+        EXPECT_FALSE(split->insertChild(cycle, 1));
+        EXPECT_EQ(split->first(), pane.get());
+        EXPECT_EQ(split->second(), nullptr);
+        EXPECT_EQ(split->parent(), outer.get());
+        EXPECT_EQ(outer->childAt(0), split.get());
     }
 }
 

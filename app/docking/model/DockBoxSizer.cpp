@@ -61,7 +61,7 @@ public:
 
     double length(const StyleKey* key, double fallback) const
     {
-        const StyleValue* value = any_ ? sheet_.find(key) : nullptr;
+        const StyleValue* value = any_ ? findSetStyle(sheet_, key) : nullptr;
         if (!isStyleSet(value))
             return fallback;
         const double pixels = value->number * context_.unitFactor(value->unit);
@@ -70,7 +70,7 @@ public:
 
     double factor(const StyleKey* key) const
     {
-        const StyleValue* value = any_ ? sheet_.find(key) : nullptr;
+        const StyleValue* value = any_ ? findSetStyle(sheet_, key) : nullptr;
         return isStyleSet(value) ? value->number : 1.0;
     }
 

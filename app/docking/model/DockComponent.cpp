@@ -114,7 +114,21 @@ void transferAxis(korr::Archive& archive, AxisGeometry& axis)
 
 bool isStyleSet(const StyleValue* value)
 {
-    return value && !value->text.empty() && std::isfinite(value->number);
+    if (!value || value->text.empty() || !std::isfinite(value->number))
+        return false;
+    // A text that does not read as a number ("abc", "1e999px") holds the
+    // number of an earlier text, or 0: it counts as not set.
+    StyleValue check;
+    return korr::gui::wx::readStyleLength(value->text, check);
+}
+
+const StyleValue* findSetStyle(const korr::gui::wx::StyleSheet& sheet,
+                               const korr::gui::wx::StyleKey* key)
+{
+    for (const korr::gui::wx::StyleSheet* s = &sheet; s; s = s->parent())
+        if (const StyleValue* value = s->findLocal(key); isStyleSet(value))
+            return value;
+    return nullptr;
 }
 
 DockComponent::DockComponent()
@@ -423,7 +437,7 @@ double DockComponent::layoutSpacing()
     }
     // Nobody sets it: the fallbacks, from just below the root down to here.
     for (std::size_t i = chain.size() - 1; i-- > 0;) {
-        const StyleValue* found = chain[i]->styleSheet_.find(key);
+        const StyleValue* found = findSetStyle(chain[i]->styleSheet_, key);
         if (isStyleSet(found))
             return stylePixels(found);
     }
@@ -433,7 +447,7 @@ double DockComponent::layoutSpacing()
 double DockComponent::padding()
 {
     const korr::gui::wx::StyleKey* key = korr::gui::wx::findStyleKey("padding");
-    return stylePixels(styleSheet_.find(key));
+    return stylePixels(findSetStyle(styleSheet_, key));
 }
 
 void DockComponent::notifyLayoutChanged()

@@ -1,5 +1,6 @@
 #include "app/docking/model/DockBoxSizer.h"
 
+#include "app/docking/model/DockLayoutPass.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/StyleContext.h"
 #include "gui/graphics/StyleKeyTable.h"
@@ -80,28 +81,10 @@ private:
     bool any_ = false;
 };
 
-// One layout pass: the outermost arrange or layout of a box and everything
-// it reaches. A box whose constraints were computed in the running pass
-// (its parent's updateConstraints computes the whole subtree) does not
-// compute them again when it is placed: nothing they depend on changes
-// while a pass places components. Main thread only.
-int gPassDepth = 0;
-std::uint64_t gPassId = 0;
-
-class LayoutPass
-{
-public:
-    LayoutPass()
-    {
-        if (gPassDepth++ == 0)
-            ++gPassId;
-    }
-    ~LayoutPass() { --gPassDepth; }
-    LayoutPass(const LayoutPass&) = delete;
-    LayoutPass& operator=(const LayoutPass&) = delete;
-
-    std::uint64_t id() const { return gPassId; }
-};
+// Within one layout pass (DockLayoutPass.h), a box whose constraints were
+// computed in the running pass (its parent's updateConstraints computes the
+// whole subtree) does not compute them again when it is placed: nothing they
+// depend on changes while a pass places components.
 
 void raiseSizeToMinimum(AxisGeometry& axis)
 {
@@ -176,7 +159,7 @@ void DockBoxSizer::updateConstraints()
         if (child)
             child->updateConstraints();
     const double best = prepareItems();
-    constraintsPass_ = gPassId;
+    constraintsPass_ = DockLayoutPass::currentId();
     const BoxTotals totals = boxTotals(prepared_, fixedExtent_, best, paddingPx_);
 
     const bool vertical = isVertical();
@@ -209,7 +192,7 @@ void DockBoxSizer::updateConstraints()
 
 void DockBoxSizer::layout()
 {
-    const LayoutPass pass;
+    const DockLayoutPass pass;
     DockSizer::layout();
 }
 
@@ -217,7 +200,7 @@ void DockBoxSizer::arrange(int mode)
 {
     if (childCount() == 0)
         return;
-    const LayoutPass pass;
+    const DockLayoutPass pass;
     // layout places the children, then lays each child out, and a child box
     // was placed (arranged) by its parent a moment before: placing it again
     // in the same rectangle would give every child the same rectangle.

@@ -114,12 +114,9 @@ void transferAxis(korr::Archive& archive, AxisGeometry& axis)
 
 bool isStyleSet(const StyleValue* value)
 {
-    if (!value || value->text.empty() || !std::isfinite(value->number))
-        return false;
     // A text that does not read as a number ("abc", "1e999px") holds the
     // number of an earlier text, or 0: it counts as not set.
-    StyleValue check;
-    return korr::gui::wx::readStyleLength(value->text, check);
+    return value && value->numeric && !value->text.empty() && std::isfinite(value->number);
 }
 
 const StyleValue* findSetStyle(const korr::gui::wx::StyleSheet& sheet,

@@ -2,6 +2,7 @@
 
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockLayoutPass.h"
 #include "app/docking/model/DockSplitterSash.h"
 #include "app/docking/model/IDockAreaHost.h"
 #include "app/docking/model/SplitterSizes.h"
@@ -392,6 +393,7 @@ void DockSplitter::setRect(double x, double y, double width, double height, int 
 
 void DockSplitter::arrange(int mode)
 {
+    const DockLayoutPass pass;
     if (!first_ && second_) {
         first_ = second_;
         second_ = DockComponentPtr();
@@ -405,6 +407,16 @@ void DockSplitter::arrange(int mode)
     DockComponent* two = second_.get();
     const bool oneShown = isShown(one);
     const bool twoShown = isShown(two);
+    if (oneShown && twoShown)
+        clampSizes(size1_, size2_);
+    // Placing a pane and then laying it out arranges a pane splitter twice
+    // in one pass; a chain of nested splitters would double its work at
+    // every level. Once per pass is enough while nothing here changed.
+    const Arranged now{pass.id(), r,        mode,   one,  two, oneShown, twoShown,
+                       size1_,    size2_,   sashThickness()};
+    if (now == arranged_)
+        return;
+    arranged_ = now;
     if (!oneShown) {
         if (twoShown)
             two->setRect(r.x, r.y, r.width, r.height, mode);
@@ -413,7 +425,6 @@ void DockSplitter::arrange(int mode)
         one->setRect(r.x, r.y, r.width, r.height, mode);
         showSash(false);
     } else {
-        clampSizes(size1_, size2_);
         const int sash = sashThickness();
         if (rows()) {
             one->setRect(r.x, r.y, r.width, size1_, mode);

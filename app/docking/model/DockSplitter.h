@@ -37,6 +37,7 @@
 #include "app/docking/model/IDockSashHandler.h"
 #include "app/docking/model/IDockSplitterSides.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace txcore {
@@ -143,6 +144,22 @@ private:
     int size2_ = 1;
     // Set while a layout being read sets the panes.
     bool restoring_ = false;
+    // What the last arrange placed, and in which layout pass.
+    struct Arranged
+    {
+        std::uint64_t pass = 0;
+        DockRect rect;
+        int mode = 0;
+        DockComponent* first = nullptr;
+        DockComponent* second = nullptr;
+        bool firstShown = false;
+        bool secondShown = false;
+        int size1 = 0;
+        int size2 = 0;
+        int sash = 0;
+        bool operator==(const Arranged&) const = default;
+    };
+    Arranged arranged_;
 };
 
 } // namespace txcore

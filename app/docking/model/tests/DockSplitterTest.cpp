@@ -1,6 +1,8 @@
 #include "app/docking/model/DockSplitter.h"
 
+#include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockSplitterSash.h"
+#include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 
@@ -127,6 +129,37 @@ TEST_F(DockSplitterTest, LaysOutTwoPanesAroundTheSash)
     build(DockSplitter::kColumns, 404, 300);
     splitter->setRect(2147483600.0, 0, 1000, 300, 0);
     EXPECT_EQ(sash()->placed.x, 2147483647);
+}
+
+// Every splitter places its panes and then lays them out: without care a
+// chain of nested splitters does its work twice per level, and a layout
+// nested 64 deep would never end.
+TEST_F(DockSplitterTest, NestedSplittersLayOutOncePerPass)
+{
+    for (const bool withBoxes : {false, true}) {
+        SCOPED_TRACE(withBoxes ? "splitters and boxes" : "splitters");
+        korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(
+            new WindowlessDockArea(1920, 1080));
+        auto innermost = newPart<TestLeaf>();
+        DockComponentPtr inner(innermost.get());
+        for (int level = 0; level < 20; ++level) {
+            auto split = newPart<DockSplitter>();
+            split->setPanes(DockSplitter::kColumns, inner.get(), newPart<TestLeaf>().get());
+            split->setSizes(990, 10);
+            inner = split.get();
+            if (withBoxes && level % 4 == 3) {
+                korr::RefCountedGuardedPtr<DockVBoxSizer> box(new DockVBoxSizer());
+                box->addChild(inner.get());
+                inner = box.get();
+            }
+        }
+        windowless->setContent(inner.get());
+        innermost->layouts = 0;
+        windowless->layout();
+        EXPECT_GT(innermost->rect().width, 0);
+        EXPECT_GE(innermost->layouts, 1);
+        EXPECT_LE(innermost->layouts, 4);
+    }
 }
 
 TEST_F(DockSplitterTest, ShareOfAGrowingSplitter)

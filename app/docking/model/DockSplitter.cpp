@@ -412,8 +412,8 @@ void DockSplitter::arrange(int mode)
     // Placing a pane and then laying it out arranges a pane splitter twice
     // in one pass; a chain of nested splitters would double its work at
     // every level. Once per pass is enough while nothing here changed.
-    const Arranged now{pass.id(), r,        mode,   one,  two, oneShown, twoShown,
-                       size1_,    size2_,   sashThickness()};
+    const Arranged now{pass.id(), r,        mode,   orientation_, one,         two,
+                       oneShown,  twoShown, size1_, size2_,       sash_.get(), sashThickness()};
     if (now == arranged_)
         return;
     arranged_ = now;
@@ -571,7 +571,8 @@ void DockSplitter::sashMoved(const wxPoint& corner)
     const int c = constrainedCoordinate(corner);
     const AxisGeometry& axis = splitAxis();
     const std::int64_t size1 = std::int64_t{c} - axis.position;
-    setSizes(saturatedSum(size1, 0), saturatedSum(std::int64_t{axis.size} - sashThickness(), -size1));
+    setSizes(saturatedSum(size1, 0),
+             saturatedSum(std::int64_t{axis.size} - sashThickness(), -size1));
 }
 
 void DockSplitter::updateFlags()

@@ -150,13 +150,15 @@ private:
         std::uint64_t pass = 0;
         DockRect rect;
         int mode = 0;
+        int orientation = 0;
         DockComponent* first = nullptr;
         DockComponent* second = nullptr;
         bool firstShown = false;
         bool secondShown = false;
         int size1 = 0;
         int size2 = 0;
-        int sash = 0;
+        const DockSplitterSash* sash = nullptr;
+        int sashThickness = 0;
         bool operator==(const Arranged&) const = default;
     };
     Arranged arranged_;

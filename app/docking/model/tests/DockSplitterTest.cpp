@@ -464,8 +464,8 @@ TEST_F(DockSplitterTest, InsertChildRefusesItselfAndItsAncestors)
     auto pane = newPart<TestLeaf>();
     outer->addChild(split.get());
     split->setPanes(DockSplitter::kColumns, pane.get(), nullptr);
-    for (DockComponent* cycle : {static_cast<DockComponent*>(split.get()),
-                                 static_cast<DockComponent*>(outer.get())}) {
+    for (DockComponent* cycle :
+         {static_cast<DockComponent*>(split.get()), static_cast<DockComponent*>(outer.get())}) {
         EXPECT_FALSE(split->canInsert(cycle, 1));
         EXPECT_FALSE(split->insertChild(cycle, 1));
         EXPECT_EQ(split->first(), pane.get());

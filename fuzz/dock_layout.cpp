@@ -1,10 +1,11 @@
-// Arbitrary bytes, read as UTF-8 XML, as a layout: a tree of dock components
-// (sizers and a test leaf; every registered kind may appear) read into a
-// windowless docking area (its content and its "floating" components), as
-// workspace files, packages and templates hold them.
-// Bad XML ends in an exception of the korr family; whatever reads keeps the
-// tree's rules (states inside 0..4 and a remembered state other than
-// Dragging, finite fractions, children whose parent and area links point
+// Arbitrary bytes, read as UTF-8 XML and as a binary archive, as a layout: a
+// tree of dock components (the docking kinds registerDockingKinds fills in,
+// box sizers and splitters, and a test leaf) read into a windowless docking
+// area (its content and its "floating" components), as workspace files,
+// packages and templates hold them. Bad input ends in an exception of the
+// korr family (or in reports of the components left out); whatever reads
+// keeps the tree's rules (states inside 0..4 and a remembered state other
+// than Dragging, finite fractions, children whose parent and area links point
 // back, at most the nesting limit), lays out without fault, and writes a
 // layout that reads back to the same layout.
 #include "app/docking/model/ComponentKindRegistry.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -69,6 +71,38 @@ korr::RefCountedGuardedPtr<WindowlessDockArea> read(const korr::String& text)
     return area;
 }
 
+std::string writeBinary(WindowlessDockArea& area)
+{
+    std::ostringstream bytes;
+    {
+        korr::Archive out(bytes, korr::ArchiveWrite);
+        area.serialize(out);
+    }
+    return bytes.str();
+}
+
+korr::RefCountedGuardedPtr<WindowlessDockArea> readBinary(const std::string& bytes)
+{
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    std::istringstream input(bytes);
+    korr::Archive in(input, korr::ArchiveRead);
+    area->serialize(in);
+    return area;
+}
+
+void exercise(WindowlessDockArea& area)
+{
+    for (int i = 0; i < area.childCount(); ++i) {
+        DockComponent* child = area.childAt(i);
+        require(child != nullptr);
+        check(*child, &area, &area, 1);
+    }
+    if (DockComponent* content = area.content())
+        content->setRect(0, 0, 1920, 1080, 3);
+    area.layout();
+    area.dispose();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -80,23 +114,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const korr::String text =
-        korr::String::fromUtf8(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
     korr::RefCountedGuardedPtr<WindowlessDockArea> area;
+    try {
+        area = readBinary(bytes);
+    } catch (const korr::Exception&) {
+    }
+    if (area) {
+        exercise(*area);
+        const std::string first = writeBinary(*area);
+        require(writeBinary(*readBinary(first)) == first);
+        area = nullptr;
+    }
+
+    const korr::String text = korr::String::fromUtf8(bytes);
     try {
         area = read(text);
     } catch (const korr::Exception&) {
         return 0;
     }
-    for (int i = 0; i < area->childCount(); ++i) {
-        DockComponent* child = area->childAt(i);
-        require(child != nullptr);
-        check(*child, area.get(), area.get(), 1);
-    }
-    if (DockComponent* content = area->content())
-        content->setRect(0, 0, 1920, 1080, 3);
-    area->layout();
-    area->dispose();
+    exercise(*area);
     const korr::String first = write(*area);
     const korr::String second = write(*read(first));
     require(first == second);

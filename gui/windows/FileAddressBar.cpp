@@ -177,6 +177,16 @@ private:
     }
 };
 
+// The address-bar form of a path; empty for a path deeper than the walk goes.
+String addressBarPath(const ShellPath& path)
+{
+    try {
+        return path.getDisplayPathAddressBar();
+    } catch (const ShellException&) {
+        return String();
+    }
+}
+
 } // namespace
 
 class FileAddressBarPrivate
@@ -271,7 +281,12 @@ void FileAddressBar::applyPath(const ShellPath& path)
     path_ = path;
     d_->current = path.isValid() ? FileAddressBarItem(path, 0) : FileAddressBarItem();
     std::vector<ShellPath> reversed;
-    path.getBreadCrumbsReversed(reversed);
+    try {
+        path.getBreadCrumbsReversed(reversed);
+    } catch (const ShellException&) {
+        // Deeper than the walk goes: the crumbs it reached, the deepest ones,
+        // are the ones that would show.
+    }
     crumbs_.clear();
     for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
         Crumb crumb;
@@ -287,7 +302,7 @@ void FileAddressBar::applyPath(const ShellPath& path)
 
 String FileAddressBar::addressText() const
 {
-    return crumbs_.empty() ? String() : path_.getDisplayPathAddressBar();
+    return crumbs_.empty() ? String() : addressBarPath(path_);
 }
 
 void FileAddressBar::layoutCrumbs(std::vector<Crumb>& crumbs, int width)
@@ -432,7 +447,7 @@ void FileAddressBar::onEditTextChanged()
     // The text the edit started with, or the address itself: nothing to
     // complete.
     if (typed == path_.fileSystemPath() ||
-        (path_.isValid() && text == displayPathText(path_.getDisplayPathAddressBar())))
+        (path_.isValid() && text == displayPathText(addressBarPath(path_))))
         return;
     d_->completionRequest = d_->completionThread.requestCompletion(typed);
     d_->completion.show(text, GetScreenRect());
@@ -501,7 +516,12 @@ void FileAddressBar::navigateTo(const ShellPath& path)
         endEditing();
         return;
     }
-    ShellPath chosen = path.rebase(path_);
+    ShellPath chosen;
+    try {
+        chosen = path.rebase(path_);
+    } catch (const ShellException&) {
+        // A path deeper than the walk goes has no place in this branch.
+    }
     if (!chosen.isValid()) {
         chosen = path;
         int steps = 0;
@@ -514,8 +534,11 @@ void FileAddressBar::navigateTo(const ShellPath& path)
             }
         }
     }
+    // A slot of pathChanged may destroy the bar.
+    GuardedPtr<FileAddressBar> self(this);
     setPath(chosen);
-    endEditing();
+    if (self)
+        endEditing();
 }
 
 bool FileAddressBar::isEditing() const
@@ -774,7 +797,11 @@ void FileAddressBar::onMouse(wxMouseEvent& event)
             if (hit.index >= 0 && hit.index < static_cast<int>(crumbs_.size())) {
                 // A copy: setPath rebuilds the crumbs.
                 const ShellPath target = crumbs_[static_cast<std::size_t>(hit.index)].path;
+                // A slot of pathChanged may destroy the bar.
+                GuardedPtr<FileAddressBar> self(this);
                 setPath(target);
+                if (!self)
+                    return;
             }
         } else if (activeSet && hit.index != open) {
             if (openCrumbMenu(hit.index))

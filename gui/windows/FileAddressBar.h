@@ -24,7 +24,8 @@
 // listing; choosing a suggestion, Enter or a row of the drop-down list goes
 // there. Paths compare as the file system does: names that differ only in
 // letter case are different folders. A press anywhere in the application
-// outside the bar ends editing. Main thread only.
+// outside the bar ends editing. A path deeper than the shell walks go shows
+// its deepest crumbs and has no address text. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -108,7 +109,8 @@ public:
     // Shows the path (its crumbs) and ends editing; emits nothing.
     void applyPath(const ShellPath& path);
     const ShellPath& path() const { return path_; }
-    // The crumbs' in-folder names joined by "/".
+    // The crumbs' in-folder names joined by "/"; empty for a path deeper
+    // than the shell walks go (its crumbs are then the deepest ones).
     String addressText() const;
     const std::vector<Crumb>& crumbs() const { return crumbs_; }
 

@@ -44,6 +44,32 @@ bool isPlainName(const String& name)
     return name.find(L'/') == String::npos && name.find(L'\0') == String::npos;
 }
 
+// The grid's rename for the item a menu was opened on. The menu may stay
+// open while the list is read anew: the row is found by the item's path when
+// the command comes, and an item that has gone is not renamed.
+class RenameItemOfMenu : public IRename
+{
+public:
+    RenameItemOfMenu(const FileListModel* model, IRename* target, ShellPath path)
+        : model_(model), target_(target), path_(std::move(path))
+    {
+    }
+
+    void rename(int) override
+    {
+        if (!model_)
+            return;
+        const int row = model_->indexOfPath(path_);
+        if (row >= 0)
+            target_->rename(row);
+    }
+
+private:
+    GuardedPtr<const FileListModel> model_;
+    IRename* target_;
+    ShellPath path_;
+};
+
 } // namespace
 
 struct FileListData
@@ -539,12 +565,15 @@ bool FileListModel::showContextMenu(const ModelSelection& selection, wxWindow* g
             firstRow = row;
         nodes.emplace_back(*it->idList.get());
     }
+    GuardedPtr<FileListModel> self(this);
     bool ran = false;
-    if (nodes.empty())
+    if (nodes.empty()) {
         ran = showBackgroundMenu(grid, d_->folder.node(), x, y);
-    else
-        ran = showItemMenu(grid, nodes, x, y, rename, firstRow);
-    if (ran)
+    } else {
+        RenameItemOfMenu renameFirst(this, rename, ShellPath(nodes.front()));
+        ran = showItemMenu(grid, nodes, x, y, rename ? &renameFirst : nullptr, firstRow);
+    }
+    if (ran && self)
         refresh();
     return ran;
 }

@@ -507,13 +507,31 @@ bool moveNoReplace(const std::string& from, const std::string& to)
             return fail();
         }
         syncFolder(parentOf(to));
-        if (unlink(from.c_str()) != 0)
+        if (unlink(from.c_str()) != 0) {
+            // The source stays: the copy goes again, so that a failed move
+            // leaves things as they were.
+            int err = errno;
+            unlink(to.c_str());
+            errno = err;
             return fail();
+        }
         syncFolder(parentOf(from));
         return true;
     }
     syncFolder(parentOf(to));
     return true;
+}
+
+bool flushFileSystem(const std::string& path)
+{
+    int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return fail();
+    const bool ok = syncfs(fd) == 0;
+    int err = errno;
+    close(fd);
+    errno = err;
+    return ok || fail();
 }
 
 unsigned exchangeFileCreationMask(unsigned mask)

@@ -100,6 +100,10 @@ bool moveReplacing(const std::string& from, const std::string& to);
 // (17) and is left to the caller.
 bool moveNoReplace(const std::string& from, const std::string& to);
 
+// Writes out everything the file system that holds the path has cached
+// (syncfs): what a caller copied there is on disk once it returns true.
+bool flushFileSystem(const std::string& path);
+
 // Gives the path the permissions a new file or folder in its folder gets
 // (0666 or 0777 less the umask).
 bool resetPermissionsToDefault(const std::string& path);

@@ -36,7 +36,8 @@ FolderChangeHandle::~FolderChangeHandle()
     ::close(fd_);
 }
 
-std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& path, bool subtree)
+std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& path, bool subtree,
+                                                             bool later)
 {
     int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
@@ -54,9 +55,19 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     handle->rootWatch_ = wd;
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
-    if (subtree)
-        handle->watchBelow(path);
+    handle->subtreePending_ = subtree;
+    handle->walksLater_ = later;
+    if (!later)
+        handle->watchSubtree();
     return handle;
+}
+
+void FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
+{
+    if (!subtreePending_)
+        return;
+    subtreePending_ = false;
+    watchBelow(watches_->root, stop);
 }
 
 void FolderChangeHandle::watchFolder(const std::string& folder)
@@ -66,12 +77,14 @@ void FolderChangeHandle::watchFolder(const std::string& folder)
         watches_->paths[wd] = folder; // a folder moved within the tree keeps its watch
 }
 
-void FolderChangeHandle::watchBelow(const std::string& folder)
+void FolderChangeHandle::watchBelow(const std::string& folder, const std::function<bool()>& stop)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (stop && stop())
+            return;
         // The entry's type comes with the listing: no status query per
         // entry, which in a folder of many files kept the caller waiting.
         std::error_code typeError;
@@ -101,8 +114,11 @@ bool FolderChangeHandle::rearm()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 // Events were lost: sub-folders that appeared meanwhile are
-                // found by looking again.
-                if (subtree_)
+                // found by looking again (by watchSubtree when the walks were
+                // left to the caller).
+                if (subtree_ && walksLater_)
+                    subtreePending_ = true;
+                else if (subtree_)
                     watchBelow(watches_->root);
                 continue;
             }

@@ -5,6 +5,7 @@
 // sub-folders are watched as they appear; symbolic links are not followed
 // below the folder). Its descriptor polls readable while changes wait to be
 // taken, so it can be waited on with platform::waitForAny.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,18 @@ public:
     // folders and for attribute changes. Null with the last error set when
     // the path is not a folder that can be watched (or the system's limit of
     // watches was reached). Sub-folders that cannot be watched are skipped.
-    static std::unique_ptr<FolderChangeHandle> open(const std::string& path, bool subtree);
+    // With `later` the sub-folders of a subtree are left to watchSubtree:
+    // walking a large tree takes long, and the thread that waits on the
+    // handle can take that time where the caller cannot.
+    static std::unique_ptr<FolderChangeHandle> open(const std::string& path, bool subtree,
+                                                    bool later = false);
+
+    // Watches the sub-folders that open left for later, or that rearm left
+    // for later after the system dropped changes; nothing once done.
+    // A walk that `stop` ends early (asked between folders) is not taken up
+    // again.
+    void watchSubtree(const std::function<bool()>& stop = {});
+    bool subtreePending() const { return subtreePending_; }
 
     ~FolderChangeHandle();
     FolderChangeHandle(const FolderChangeHandle&) = delete;
@@ -34,11 +46,13 @@ public:
 private:
     struct Watches;
     FolderChangeHandle(int fd, bool subtree);
-    void watchBelow(const std::string& folder);
+    void watchBelow(const std::string& folder, const std::function<bool()>& stop = {});
     void watchFolder(const std::string& folder);
 
     int fd_;
     bool subtree_;
+    bool subtreePending_ = false;
+    bool walksLater_ = false;
     int rootWatch_ = -1;
     std::unique_ptr<Watches> watches_;
 };

@@ -15,6 +15,12 @@
 // Components nested more than 64 levels deep are reported the same way, so
 // an untrusted layout cannot exhaust the stack.
 //
+// The binary form keeps no names: there each component is stored as a
+// uint32 byte count and its bytes, so that one that cannot be read is
+// skipped like an element of a text archive. A count beyond the input
+// fails the enclosing read with korr::ArchiveReadFailException (the file
+// is cut short).
+//
 // Main thread only.
 #include "app/docking/model/DockComponent.h"
 #include "core/foundation/base/String.h"
@@ -62,7 +68,12 @@ public:
                                     DockComponent* area, DockComponent* parent);
 
 private:
+    // The reading steps inside the component's element.
+    bool readComponent(korr::Archive& archive, DockComponentPtr& component, DockComponent* area,
+                       DockComponent* parent);
+
     std::map<std::type_index, korr::String> names_;
+    std::map<korr::String, std::type_index> types_;
     std::map<korr::String, DockComponentFactory> factories_;
 };
 

@@ -114,8 +114,8 @@ void transferAxis(korr::Archive& archive, AxisGeometry& axis)
 
 bool isStyleSet(const StyleValue* value)
 {
-    // A text that does not read as a number ("abc", "1e999px") holds the
-    // number of an earlier text, or 0: it counts as not set.
+    // A text that does not read as a length ("abc", "1e999px") keeps an
+    // older number (or 0): it counts as not set rather than as that number.
     return value && value->numeric && !value->text.empty() && std::isfinite(value->number);
 }
 
@@ -299,22 +299,28 @@ void DockComponent::setState(DockState newState)
     if (old != DockState::Dragging && old != DockState::Hidden)
         unhiddenState_ = old == DockState::AutoHide ? DockState::Docked : old;
     state_ = newState;
+    // A kind may leave its last owner in its reaction (a window that floats
+    // off); nothing of it may be touched afterwards.
+    const korr::GuardedPtr<DockComponent> self(this);
     onStateChanged(newState, old);
-    if (state_ != DockState::Dragging)
+    if (self.get() && state_ != DockState::Dragging)
         lastState_ = state_;
 }
 
 void DockComponent::hide()
 {
+    const korr::GuardedPtr<DockComponent> self(this);
     setState(DockState::Hidden);
-    setVisible(false);
+    if (self.get())
+        setVisible(false);
 }
 
 void DockComponent::setVisible(bool visible)
 {
     visible_ = visible;
+    const korr::GuardedPtr<DockComponent> self(this);
     onVisibilityChanged(visible);
-    if (visible && state_ == DockState::Hidden)
+    if (self.get() && visible && state_ == DockState::Hidden)
         setState(unhiddenState_);
 }
 

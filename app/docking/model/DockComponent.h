@@ -14,8 +14,8 @@
 // the component's sheet requests a layout.
 //
 // The layout styles ("best_width" ... "padding") are lengths of the style
-// sheet; a key the sheet does not hold, or one whose number is not finite,
-// counts as not set.
+// sheet; a key the sheet does not hold, a text that does not read as a
+// length, or one whose number is not finite, counts as not set.
 //
 // Main thread only; only the reference count is atomic.
 #include "app/docking/model/DockGeometry.h"
@@ -211,8 +211,8 @@ private:
     std::shared_ptr<korr::PropertyModel> propertyModel_;
 };
 
-// Whether a found style entry counts as set: a text that reads as a finite
-// number.
+// Whether a found style entry counts as set: a text that reads as a length
+// or factor, with a finite number.
 bool isStyleSet(const korr::gui::wx::StyleValue* value);
 // The first entry for `key` that counts as set, in the sheet or along its
 // parents: one that does not read leaves the key to the sheets behind it.

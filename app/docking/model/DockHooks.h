@@ -35,7 +35,18 @@ public:
     virtual ~IDockPropertiesHost() = default;
     // Clears the panel when it shows this provider.
     virtual void forgetPropertiesOf(korr::IPropertyProvider* provider) = 0;
+    // The main frame's properties panel, made first when `create` is set;
+    // null when there is none.
+    virtual wxWindow* findPropertiesPanel(bool /*create*/) { return nullptr; }
+    // Makes the panel (created when needed) show the provider's properties
+    // and gives it the focus; null when there is no panel.
+    virtual wxWindow* showPropertiesFor(korr::IPropertyProvider* /*provider*/) { return nullptr; }
 };
+
+// The properties panel through the installed host (null, nothing: none).
+wxWindow* findPropertiesPanel(bool create);
+wxWindow* showPropertiesFor(korr::IPropertyProvider* provider);
+void forgetPropertiesOf(korr::IPropertyProvider* provider);
 
 // The selection outline of a sizer: a window of its own above the area.
 class DockSizerOutline : public korr::GuardedObject

@@ -21,7 +21,13 @@ DockSizer::DockSizer()
 DockSizer::~DockSizer()
 {
     dropOutline();
+    // A child that outlives the sizer must not find it as its parent while
+    // the rest of the sizer is destroyed (its operations are gone by then).
+    const DockComponentRefs children = std::move(children_);
     children_.clear();
+    for (const DockComponentPtr& child : children)
+        if (child && child->parent() == this)
+            child->setParent(nullptr);
 }
 
 void DockSizer::dropOutline()
@@ -112,8 +118,16 @@ void DockSizer::updateFlags()
 
 void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
 {
-    // Keeps the old child alive until its link to this sizer is cut.
-    const DockComponentPtr keep(oldChild);
+    // Keeps the old child alive until its link to this sizer is cut (only a
+    // child: a strong reference to a component nobody owns would delete it).
+    DockComponentPtr keep;
+    const bool held = oldChild && indexOf(oldChild) >= 0;
+    if (held)
+        keep = oldChild;
+    // The new child takes the old one's place below this sizer: its links
+    // follow, and setParent's refusals come before any slot changes.
+    if (held && newChild && newChild != oldChild)
+        newChild->setParent(this);
     bool replaced = false;
     for (DockComponentPtr& slot : children_) {
         if (oldChild && slot.get() == oldChild) {
@@ -121,6 +135,8 @@ void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
             replaced = true;
         }
     }
+    if (replaced && newChild && newChild != oldChild)
+        newChild->setDockArea(dockArea());
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](const DockComponentPtr& c) { return !c; }),
                     children_.end());
@@ -264,14 +280,14 @@ int DockSizer::indexOf(DockComponent* child)
 
 void DockSizer::setShowTitleBar(bool on)
 {
-    for (const DockComponentPtr& child : children_)
+    for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->setShowTitleBar(on);
 }
 
 void DockSizer::setShowBorder(bool on)
 {
-    for (const DockComponentPtr& child : children_)
+    for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->setShowBorder(on);
 }

@@ -219,11 +219,9 @@ void DockSplitter::dispose()
         parentComponent->removeChild(this);
         return;
     }
+    // The parent's replaceChild wires the pane to the parent.
     const DockComponentPtr keepPane(remaining);
     parentComponent->replaceChild(this, remaining);
-    // The pane now sits in this splitter's slot.
-    if (parentComponent->indexOf(remaining) >= 0 && remaining->parent() != parentComponent)
-        remaining->setParent(parentComponent);
 }
 
 void DockSplitter::setPanes(int orientation, DockComponent* first, DockComponent* second)

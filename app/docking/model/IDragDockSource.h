@@ -18,6 +18,7 @@ struct DragInfo;
 namespace txcore {
 
 class DockComponent;
+class DockSourceQueryEvent;
 struct ComponentGeometry;
 
 using DockComponentList = std::vector<korr::RefCountedGuardedPtr<DockComponent>>;
@@ -35,6 +36,9 @@ public:
     virtual void dragGeometry(ComponentGeometry& geometry) = 0;
     // Whether the dragged thing may become tabs of a docked window.
     virtual bool acceptsTabDrop(const korr::gui::wx::DragInfo& /*info*/) { return true; }
+    // Passes the query to whoever can answer it (a docked window: its single
+    // view); by default nobody answers.
+    virtual void sendSourceQuery(DockSourceQueryEvent& /*event*/) {}
 };
 
 } // namespace txcore

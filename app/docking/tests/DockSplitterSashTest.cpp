@@ -27,9 +27,6 @@ public:
         : TestDockArea(host->GetClientSize().x, host->GetClientSize().y), host_(host)
     {}
     wxWindow* areaWindow() override { return host_; }
-    bool allowResize() const override { return resizable; }
-
-    bool resizable = true;
 
 private:
     wxWindow* host_;
@@ -133,8 +130,7 @@ TEST_F(DockSplitterSashTest, SashWindowSitsBetweenThePanes)
     EXPECT_TRUE(sash->IsEnabled());
     EXPECT_EQ(splitter->sashThickness(), 4);
 
-    area->resizable = false;
-    splitter->updateFlags();
+    area->setAllowResize(false);
     EXPECT_FALSE(sash->IsEnabled());
 
     // Rows: the old bar goes, a horizontal one takes its place.

@@ -112,7 +112,12 @@ ShellPath FileTreeModel::shellPath(const ModelIndex& index) const
 FileTreeModel::Node* FileTreeModel::findNode(const ShellPath& path) const
 {
     std::vector<ShellPath> crumbs;
-    path.getBreadCrumbs(crumbs);
+    try {
+        path.getBreadCrumbs(crumbs);
+    } catch (const ShellException&) {
+        // Its top crumbs are beyond the walk: there is no way down to it.
+        return root_.get();
+    }
     Node* n = root_.get();
     for (const ShellPath& crumb : crumbs) {
         if (!n->hasChildren())

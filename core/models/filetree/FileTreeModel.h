@@ -106,7 +106,8 @@ public:
     ShellPath shellPath(const ModelIndex& index) const;
     // The deepest node already read on the way to the path, matching each
     // crumb's display name among the children; the root's row when nothing
-    // below it matches. Reads nothing.
+    // below it matches, and for a path deeper than the shell walks go.
+    // Reads nothing.
     Node* findNode(const ShellPath& path) const;
     // The background menu of the row's folder; when a command ran the whole
     // tree is read anew and true returned.

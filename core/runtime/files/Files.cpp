@@ -182,7 +182,9 @@ bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& fil
 }
 
 // Copies a folder whole into `to`, which it creates (and so owns): a
-// failed copy takes its partial target away again.
+// failed copy takes its partial target away again. Links inside are copied
+// as links: following them would copy what lies outside the folder, and a
+// link back to the folder would never end.
 bool copyFolderInto(const String& from, const String& to)
 {
     std::error_code ec;
@@ -193,7 +195,13 @@ bool copyFolderInto(const String& from, const String& to)
             setLastErrorFrom(ec);
         return false;
     }
-    fs::copy(toPath(from), toPath(to), fs::copy_options::recursive, ec);
+    // A link given to copy stands for the folder it leads to.
+    fs::path source = toPath(from);
+    if (fs::is_symlink(fs::symlink_status(source, ec)))
+        source = fs::canonical(source, ec);
+    if (!ec)
+        fs::copy(source, toPath(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 ec);
     if (ec) {
         setLastErrorFrom(ec);
         std::error_code ignored;
@@ -223,11 +231,31 @@ bool shellItem(int op, const String& from, const String& to)
     }
     if (platform::moveNoReplace(native(from), native(to)))
         return true;
-    if (platform::lastError() != platform::ERROR_NOT_SAME_DEVICE || !isDirectory(from))
+    if (platform::lastError() != platform::ERROR_NOT_SAME_DEVICE)
         return false;
-    // A folder across file systems: copied whole before the original goes.
+    if (fs::is_symlink(fs::symlink_status(toPath(from), ec))) {
+        // A link across file systems: made again there, pointing where it did.
+        fs::copy_symlink(toPath(from), toPath(to), ec);
+        if (!ec && !fs::remove(toPath(from), ec)) {
+            std::error_code ignored;
+            fs::remove(toPath(to), ignored);
+        }
+        if (ec)
+            setLastErrorFrom(ec);
+        return !ec;
+    }
+    if (!isDirectory(from))
+        return false;
+    // A folder across file systems: copied whole, and on disk, before the
+    // original goes.
     if (!copyFolderInto(from, to))
         return false;
+    if (!platform::flushFileSystem(native(to))) {
+        const std::uint32_t error = platform::lastError();
+        fs::remove_all(toPath(to), ec);
+        platform::setLastError(error);
+        return false;
+    }
     fs::remove_all(toPath(from), ec);
     if (ec)
         setLastErrorFrom(ec);

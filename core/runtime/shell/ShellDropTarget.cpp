@@ -33,8 +33,13 @@ unsigned ShellDropTarget::dragEnter(const std::vector<String>& paths, unsigned k
 {
     if (paths.empty() || folder_.empty())
         return 0;
+    // The folder's parents as they are on disk: a folder reached through a
+    // link may lie inside a dropped folder that its own path never names.
+    std::error_code resolveError;
+    const fs::path resolved = fs::weakly_canonical(native_path::toPath(folder_), resolveError);
+    const String folder = resolveError ? folder_ : native_path::fromPath(resolved);
     for (const String& path : paths)
-        if (path.empty() || isSameOrParentFolder(path, folder_))
+        if (path.empty() || isSameOrParentFolder(path, folder))
             return 0;
     const bool control = (keys & shellKeyControl) != 0;
     const bool shift = (keys & shellKeyShift) != 0;
@@ -72,10 +77,24 @@ bool ShellDropTarget::drop(const std::vector<String>& paths, unsigned effect) co
             if (!shellFileOperation(shellRename, {source}, {combinePath(folder_, name)}))
                 return false;
         } else {
-            fs::copy(native_path::toPath(source), native_path::toPath(freePathIn(folder_, name)),
-                     fs::copy_options::recursive, ec);
-            if (ec)
+            // Links are copied as links: following them would copy what lies
+            // outside the folder, and a link back to it would never end. A
+            // copy that fails part of the way is taken away again.
+            // A dropped link stands for what it leads to.
+            const fs::path target = native_path::toPath(freePathIn(folder_, name));
+            fs::path from = native_path::toPath(source);
+            if (fs::is_symlink(fs::symlink_status(from, ec)))
+                from = fs::canonical(from, ec);
+            if (!ec)
+                fs::copy(from, target,
+                         fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+            if (ec) {
+                if (ec != std::errc::file_exists) {
+                    std::error_code ignored;
+                    fs::remove_all(target, ignored);
+                }
                 return platform::failWithErrno(ec.value());
+            }
         }
     }
     return true;

@@ -57,7 +57,9 @@ SignalConnectionTemporary DirectoryWatcherThread::watch(const String& path,
                 break;
             }
         if (!entry) {
-            auto handle = platform::FolderChangeHandle::open(nativeBytesOfPath(path), true);
+            // The folders below are watched by the thread: a large tree would
+            // hold up the caller.
+            auto handle = platform::FolderChangeHandle::open(nativeBytesOfPath(path), true, true);
             if (handle) {
                 entries_.push_back(std::make_unique<Entry>());
                 entry = entries_.back().get();
@@ -183,12 +185,22 @@ void DirectoryWatcherThread::onWaitFailure(int failures)
 void DirectoryWatcherThread::run()
 {
     std::vector<int> fds;
+    std::vector<platform::FolderChangeHandle*> unwalked;
     int failures = 0;
     while (isRunning()) {
         {
             std::lock_guard<std::mutex> guard(lock_);
             fds = waitFds_;
+            unwalked.clear();
+            for (const auto& e : entries_)
+                if (e->handle_ && e->handle_->subtreePending())
+                    unwalked.push_back(e->handle_.get());
         }
+        // Outside the lock, so that new watches need not wait for the walk.
+        // Only this thread destroys handles while it runs (a handle the main
+        // thread drops waits in handlesToClose_), so these stay valid.
+        for (platform::FolderChangeHandle* handle : unwalked)
+            handle->watchSubtree([this] { return !isRunning(); });
         const int index = platform::waitForAny(fds, -1);
         if (index < 0) {
             onWaitFailure(++failures);

@@ -11,7 +11,9 @@
 //   c.disconnect(); // or let the receiver die
 //
 // A folder is the same folder whatever its spelling ("a/b", "a/b/", a link to
-// it); names that differ only in case are different folders here.
+// it); names that differ only in case are different folders here. The folder
+// itself is watched when watch returns; the thread then watches the folders
+// below it, so that a large tree never holds up the main thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

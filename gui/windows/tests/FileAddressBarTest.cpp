@@ -8,6 +8,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "core/runtime/shell/ShellFolder.h"
+#include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
@@ -711,4 +712,150 @@ TEST_F(FileAddressBarTest, AddressesWithBytesThatAreNoUtf8ShowU0xFFFDAndKeepThei
     bar->edit()->returnPressed.emit(parent);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(nativeBytesOfPath(changes[0].fileSystemPath()), odd.native());
+}
+
+TEST_F(FileAddressBarTest, ListingsOnTheirWayWhenTheBarGoesReachNothing)
+{
+    for (int i = 0; i < 200; ++i)
+        fs::create_directories(docs / "alpha" / ("f" + std::to_string(i)));
+    frame->Show();
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    // First with both listings handed to the main thread, then with both
+    // still running when the bar goes.
+    for (const bool waitForThem : {true, false}) {
+        SCOPED_TRACE(waitForThem);
+        const std::size_t before = queue.waitingCount();
+        bar->requestDropList();
+        bar->startEditing();
+        bar->edit()->SetValue(pathText(docs / "alpha" / "f1"));
+        ASSERT_NE(bar->pendingCompletion(), -1);
+        if (waitForThem) {
+            ASSERT_TRUE(
+                korr::testing::waitUntil([&] { return queue.waitingCount() >= before + 2; }));
+        }
+        bar->Destroy();
+        korr::testing::pumpEvents();
+        bar = new CountingBar(frame);
+        bar->SetSize(0, 0, 600, 26);
+        bar->applyPath(ShellPath::fromPath(pathText(docs / "alpha" / "beta")));
+    }
+}
+
+TEST_F(FileAddressBarTest, PathsDeeperThanTheWalksGoNeverThrowOutOfTheBar)
+{
+    // Documents is one level; 256 folders below it make a path one level
+    // deeper than the shell walks follow.
+    fs::path deep = docs;
+    for (int i = 0; i < 256; ++i)
+        deep /= "d";
+    fs::create_directories(deep);
+    const ShellPath deepest = ShellPath::fromPath(pathText(deep));
+    ASSERT_TRUE(deepest.isValid());
+    frame->Show();
+
+    // Set from outside: the deepest crumbs show.
+    EXPECT_NO_THROW(bar->setPath(deepest));
+    ASSERT_FALSE(bar->crumbs().empty());
+    EXPECT_EQ(bar->crumbs().back().name, "d");
+    EXPECT_TRUE(bar->path().equals(deepest));
+    EXPECT_NO_THROW(bar->addressText());
+    // Typed while there, and typed from a shallow folder.
+    bar->startEditing();
+    EXPECT_NO_THROW(bar->edit()->SetValue(pathText(docs / "alpha")));
+    EXPECT_NO_THROW(bar->edit()->commitOnEnter());
+    EXPECT_EQ(bar->path().fileSystemPath(), pathText(docs / "alpha"));
+    bar->startEditing();
+    EXPECT_NO_THROW(bar->edit()->SetValue(pathText(deep)));
+    EXPECT_NO_THROW(bar->edit()->commitOnEnter());
+    EXPECT_EQ(bar->path().fileSystemPath(), pathText(deep));
+    EXPECT_FALSE(bar->isEditing());
+}
+
+TEST_F(FileAddressBarTest, AnOpenDropWindowGoesWithTheBar)
+{
+    fs::create_directories(docs / "alpha" / "beta" / "inner");
+    frame->Show();
+    bar->requestDropList();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return bar->dropModel()->rowCount() > 0; }));
+    GuardedPtr<FileAddressBarDropWindow> window(bar->dropWindow());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->IsShown());
+    // The window shows the bar's rows: it must not be left to paint them.
+    bar->Destroy();
+    EXPECT_FALSE(window);
+    korr::testing::pumpEvents();
+    bar = new CountingBar(frame);
+}
+
+TEST_F(FileAddressBarTest, APathChangedSlotMayDestroyTheBar)
+{
+    // A browser that closes once a folder is chosen: whatever chose the
+    // folder must not touch the bar afterwards.
+    fs::create_directories(docs / "alpha" / "beta" / "inner");
+    frame->Show();
+    struct Case
+    {
+        const char* how;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"Enter in the edit",
+         [&] {
+             bar->startEditing();
+             bar->edit()->SetValue(pathText(docs / "alpha"));
+             bar->edit()->commitOnEnter();
+         }},
+        {"a click on a crumb",
+         [&] {
+             send(wxEVT_LEFT_DOWN, centreOf(0));
+             send(wxEVT_LEFT_UP, centreOf(0));
+         }},
+        {"a row of the drop-down list",
+         [&] {
+             bar->requestDropList();
+             ASSERT_TRUE(
+                 korr::testing::pumpUntil([&] { return bar->dropModel()->rowCount() > 0; }));
+             FileAddressBarDropWindow* window = bar->dropWindow();
+             ASSERT_NE(window, nullptr);
+             window->moveCurrent(-1);
+             window->accept();
+         }},
+        {"a folder menu's entry",
+         [&] {
+             send(wxEVT_LEFT_DOWN, centreOf(1, true));
+             ASSERT_NE(bar->openMenu(), nullptr);
+             bar->openMenu()->panel()->activate(0);
+         }},
+        {"a completion suggestion",
+         [&] {
+             bar->startEditing();
+             bar->edit()->SetValue(pathText(docs / "alpha" / "beta" / "i"));
+             ASSERT_TRUE(
+                 korr::testing::pumpUntil([&] { return bar->completionModel()->rowCount() > 0; }));
+             for (int code : {WXK_DOWN, WXK_RETURN}) {
+                 if (!bar)
+                     break;
+                 wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+                 event.m_keyCode = code;
+                 event.SetEventObject(bar->edit());
+                 bar->edit()->ProcessWindowEvent(event);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GuardedPtr<FileAddressBar> alive(bar);
+        bar->pathChanged.connect([&](ShellPath) {
+            bar->Destroy();
+            bar = nullptr;
+        });
+        c.choose();
+        EXPECT_FALSE(alive);
+        korr::testing::pumpEvents();
+        if (bar)
+            bar->Destroy();
+        bar = new CountingBar(frame);
+        bar->SetSize(0, 0, 600, 26);
+        bar->applyPath(ShellPath::fromPath(pathText(docs / "alpha" / "beta")));
+    }
 }

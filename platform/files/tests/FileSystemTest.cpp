@@ -4,11 +4,15 @@
 #include "testing/TestSupport.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 using namespace korr::platform;
 using korr::testing::readFile;
@@ -265,6 +269,50 @@ TEST(FileSystem, MoveWithoutReplacingLeavesEveryTargetAlone)
     EXPECT_FALSE(moveNoReplace(dir / "moved", other));
     EXPECT_EQ(lastError(), ERROR_NOT_SAME_DEVICE);
     EXPECT_TRUE(fs::is_directory(dir / "moved" / "inner"));
+}
+
+namespace {
+
+// Sets or clears a folder's immutable flag (which even root cannot unlink
+// through); false where the file system or the caller cannot.
+bool setImmutable(const fs::path& folder, bool on)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
+TEST(FileSystem, AMoveAcrossFileSystemsWhoseSourceCannotGoLeavesNoCopy)
+{
+    korr::testing::TempDir dir;
+    struct stat here
+    {
+    }, there{};
+    if (stat("/dev/shm", &there) != 0 || stat(dir.path().c_str(), &here) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system to move to";
+    fs::create_directories(dir / "locked");
+    writeFile(dir / "locked" / "a", "alpha");
+    if (!setImmutable(dir / "locked", true))
+        GTEST_SKIP() << "no immutable folders here";
+    const fs::path other = fs::path("/dev/shm") / ("korr-locked-" + std::to_string(getpid()));
+    const bool moved = moveNoReplace(dir / "locked" / "a", other);
+    const std::uint32_t error = lastError();
+    setImmutable(dir / "locked", false);
+    const bool copyLeft = fs::exists(other);
+    fs::remove(other);
+    EXPECT_FALSE(moved);
+    EXPECT_NE(error, 0u);
+    EXPECT_FALSE(copyLeft);
+    EXPECT_EQ(readFile(dir / "locked" / "a"), "alpha");
 }
 
 TEST(FileSystem, DefaultPermissionsComeFromTheUmask)

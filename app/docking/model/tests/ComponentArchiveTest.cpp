@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/foundation/archive/ArchiveException.h"
+
 #include <cstring>
+#include <istream>
 #include <sstream>
 
 using namespace txcore;
@@ -252,9 +255,10 @@ TEST_F(ComponentArchive, BinaryArchivesStoreStatesAsNumbersAndBoundThem)
     auto leaf = make<TestLeaf>();
     leaf->setState(DockState::Floating);
     std::string bytes = binaryLayout(leaf);
-    // "class" (count, wide flag, UTF-16 text), "size" (priority and two axes of
-    // six int32, two doubles and one int32), then the state as an int32.
-    const std::size_t at = 4 + 1 + 2 * std::strlen("TestLeaf") + 4 + 2 * (6 * 4 + 2 * 8 + 4);
+    // The byte count of the component, "class" (count, wide flag, UTF-16
+    // text), "size" (priority and two axes of six int32, two doubles and one
+    // int32), then the state as an int32.
+    const std::size_t at = 4 + 4 + 1 + 2 * std::strlen("TestLeaf") + 4 + 2 * (6 * 4 + 2 * 8 + 4);
     std::int32_t stored = 0;
     ASSERT_GE(bytes.size(), at + 4);
     std::memcpy(&stored, bytes.data() + at, 4);
@@ -269,21 +273,156 @@ TEST_F(ComponentArchive, BinaryArchivesStoreStatesAsNumbersAndBoundThem)
                   value >= 0 && value <= 4 ? static_cast<DockState>(value) : DockState::Docked);
         EXPECT_TRUE(reports.empty());
     }
-    // A truncated archive fails the component with one report, which names
-    // the class when it could be read.
+    // A component whose own bytes end early fails with one report that names
+    // its class; an archive cut inside the component's byte count or bytes is
+    // cut short as a whole.
     struct Cut
     {
         std::size_t length;
         const char* report;
     };
     const Cut cuts[] = {{at, "Failed to read component 'TestLeaf': "},
-                        {2, "Failed to read component: "}};
+                        {4 + 2, "Failed to read component: "}};
+    std::vector<String> reports;
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.length);
-        std::vector<String> reports;
-        EXPECT_FALSE(readBinaryLayout(bytes.substr(0, cut.length), &reports));
+        std::string shortBody = bytes.substr(0, cut.length);
+        const auto bodyLength = static_cast<std::uint32_t>(shortBody.size() - 4);
+        std::memcpy(shortBody.data(), &bodyLength, 4);
+        reports.clear();
+        EXPECT_FALSE(readBinaryLayout(shortBody, &reports));
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_TRUE(reports[0].StartsWith(String(cut.report))) << reports[0].utf8_string();
+    }
+    for (std::size_t cut : {std::size_t(2), at}) {
+        SCOPED_TRACE(cut);
+        reports.clear();
+        EXPECT_THROW(readBinaryLayout(bytes.substr(0, cut), &reports),
+                     korr::ArchiveReadFailException);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+namespace {
+
+// A leaf kind that is registered while writing and unknown when reading.
+class RetiredLeaf : public TestLeaf
+{};
+
+// A stream that cannot tell how much it still holds (a pipe, a decoder).
+class OneWayBuffer : public std::streambuf
+{
+public:
+    explicit OneWayBuffer(std::string bytes) : bytes_(std::move(bytes))
+    {
+        setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
+    }
+
+private:
+    std::string bytes_;
+};
+
+DockComponentPtr readOneWay(const std::string& bytes, std::vector<String>* reports)
+{
+    OneWayBuffer buffer(bytes);
+    std::istream in(&buffer);
+    korr::Archive archive(in, korr::ArchiveRead);
+    archive.reportSignal().connect([reports](const String& t) { reports->push_back(t); });
+    DockComponentPtr component;
+    componentKinds().serializeComponent(archive, component, nullptr, nullptr);
+    return component;
+}
+
+} // namespace
+
+TEST_F(ComponentArchive, BinaryLayoutsSkipWhatCannotBeReadAndKeepTheSiblings)
+{
+    componentKinds().registerKind<RetiredLeaf>(String("RetiredLeaf"));
+    struct Case
+    {
+        const char* name;
+        DockComponentPtr (*middle)();
+        const char* report;
+    };
+    const Case cases[] = {
+        {"an unknown kind", [] { return DockComponentPtr(new RetiredLeaf()); }, nullptr},
+        {"a child that throws",
+         [] {
+             auto leaf = make<TestLeaf>();
+             leaf->failText = String("boom");
+             return DockComponentPtr(leaf);
+         },
+         "Failed to read component 'TestLeaf': boom"},
+        {"nesting beyond the limit",
+         [] {
+             DockComponentPtr top = make<TestSizer>();
+             DockComponent* at = top.get();
+             for (int i = 0; i < kMaxComponentNesting + 5; ++i) {
+                 auto inner = make<TestSizer>();
+                 at->addChild(inner.get());
+                 at = inner.get();
+             }
+             return top;
+         },
+         "Failed to read component 'TestSizer': Layout nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        componentKinds().registerKind<RetiredLeaf>(String("RetiredLeaf"));
+        auto root = make<TestSizer>();
+        auto first = make<TestLeaf>();
+        auto last = make<TestLeaf>();
+        first->geometry().horz.size = 1;
+        last->geometry().horz.size = 2;
+        root->addChild(first.get());
+        root->addChild(c.middle().get());
+        root->addChild(last.get());
+        const std::string bytes = binaryLayout(root);
+        componentKinds().registerKind(typeid(RetiredLeaf), String("RetiredLeaf"), nullptr);
+
+        std::vector<String> reports;
+        DockComponentPtr read = readBinaryLayout(bytes, &reports);
+        ASSERT_TRUE(read);
+        ASSERT_GE(read->childCount(), 2);
+        EXPECT_EQ(read->childAt(0)->geometry().horz.size, 1);
+        EXPECT_EQ(read->childAt(read->childCount() - 1)->geometry().horz.size, 2);
+        EXPECT_EQ(reports, c.report ? std::vector<String>{String(c.report)}
+                                    : std::vector<String>{});
+    }
+}
+
+TEST_F(ComponentArchive, BinaryCountsAreBoundedByTheBytesThatFollow)
+{
+    // An empty sizer ends in the count of its children; the archive holds
+    // the bytes of the component, read from a stream that cannot seek.
+    auto sizer = make<TestSizer>();
+    const std::string bytes = binaryLayout(sizer);
+    struct Case
+    {
+        const char* name;
+        std::size_t offset;
+        std::uint32_t value;
+        bool fails; // the whole read, rather than the component
+    };
+    const Case cases[] = {
+        {"children beyond the bytes", bytes.size() - 4, 0xFFFFFFFFu, false},
+        {"children without their bytes", bytes.size() - 4, 4000, false},
+        {"a component larger than the archive", 0, 0xFFFFFFF0u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = bytes;
+        std::memcpy(damaged.data() + c.offset, &c.value, 4);
+        std::vector<String> reports;
+        if (c.fails) {
+            EXPECT_THROW(readOneWay(damaged, &reports), korr::ArchiveReadFailException);
+            EXPECT_TRUE(reports.empty());
+            continue;
+        }
+        EXPECT_FALSE(readOneWay(damaged, &reports));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(reports[0].StartsWith(String("Failed to read component 'TestSizer': ")))
+            << reports[0].utf8_string();
     }
 }
 
@@ -317,7 +456,14 @@ TEST_F(ComponentArchive, RegistryMapsTypesAndNamesBothWays)
     EXPECT_FALSE(registry.createComponent(String("leaf")));
     registry.registerKind<TestLeaf>(String("Leaf2")); // the later name wins for the type
     EXPECT_EQ(registry.kindName(*made), String("Leaf2"));
+    EXPECT_FALSE(registry.createComponent(String("Leaf")));
     EXPECT_EQ(registry.kindName(*make<TestSizer>()), String());
+    // A name taken by another type no longer names the first: what the first
+    // would write could not be read back as it.
+    registry.registerKind<TestSizer>(String("Leaf2"));
+    EXPECT_EQ(registry.kindName(*made), String());
+    EXPECT_EQ(registry.kindName(*make<TestSizer>()), String("Leaf2"));
+    EXPECT_TRUE(dynamic_cast<TestSizer*>(registry.createComponent(String("Leaf2")).get()));
 
     // An optional component is replaced only when present.
     DockComponentPtr kept = made;

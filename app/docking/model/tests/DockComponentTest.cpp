@@ -97,6 +97,32 @@ TEST(DockComponentTree, HideAndShowAgainReturnsToTheRememberedState)
     EXPECT_EQ(leaf->state(), DockState::Floating);
 }
 
+TEST(DockComponentTree, StateChangesSurviveTheComponentLeavingItsLastOwner)
+{
+    // The sizer holds the only reference; the leaf leaves it from
+    // onStateChanged and is deleted inside the call on it.
+    using Step = void (*)(DockComponent&);
+    const std::pair<const char*, Step> steps[] = {
+        {"setState", [](DockComponent& c) { c.setState(DockState::Floating); }},
+        {"hide", [](DockComponent& c) { c.hide(); }},
+        {"show again", [](DockComponent& c) { c.setVisible(true); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        auto sizer = make<TestSizer>();
+        auto leaf = make<TestLeaf>();
+        sizer->addChild(leaf.get());
+        if (std::string(name) == "show again")
+            leaf->hide();
+        leaf->leaveOnStateChange = true;
+        korr::GuardedPtr<DockComponent> watch(leaf.get());
+        leaf = nullptr;
+        step(*watch.get());
+        EXPECT_FALSE(watch.get());
+        EXPECT_EQ(sizer->childCount(), 0);
+    }
+}
+
 TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
 {
     struct Case
@@ -247,6 +273,9 @@ TEST(DockComponentTree, LayoutSpacingSearchesOwnSheetsUpwardsThenFallbacksDownwa
         {"units convert at 96 DPI", "", "1em", nullptr, nullptr, 12},
         {"emptied fallbacks: nothing set at all", "", "", "", "", 0},
         {"a length that overflows in pixels gives 0", "8px", "1e308em", nullptr, nullptr, 0},
+        {"an unreadable own value counts as not set", "8px", "wide", nullptr, nullptr, 8},
+        {"a non-finite own value counts as not set", "8px", "1e999px", nullptr, nullptr, 8},
+        {"an unreadable fallback counts as not set", "", "", "7px", "5 apples", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +347,16 @@ TEST(DockComponentTree, LayoutPropertiesInOrderWithTheirTexts)
     EXPECT_EQ(appearance.children[0]->property->valueText(), korr::String("Sizer"));
     appearance.children[0]->property->setValueText(korr::String("Tools"));
     EXPECT_EQ(sizer->title(), korr::String("Tools"));
+
+    // A model kept past its component reads as expired.
+    sizer = nullptr;
+    leaf = nullptr;
+    for (const korr::PropertyNode* node :
+         {appearance.children[0].get(), sizerModel->root()->children[1]->children[11].get(),
+          layout.children[11].get()}) {
+        EXPECT_TRUE(node->property->valueText().empty());
+        node->property->setValueText(korr::String("4px"));
+    }
 }
 
 TEST(DockComponentTree, SelectingTwiceSendsNoDeselection)
@@ -365,7 +404,7 @@ TEST(DockComponentTree, DockSideByOrientationAndBranchOfTheCommonAncestor)
         split->addChild(second);
         branch->addChild(leaf.get());
         EXPECT_EQ(leaf->dockSide(), 0); // no central component yet
-        area->central = document.get();
+        area->setCentralComponent(document.get());
         EXPECT_EQ(leaf->dockSide(), c.side);
     }
 }

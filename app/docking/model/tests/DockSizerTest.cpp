@@ -113,7 +113,20 @@ TEST(DockSizer, ReplaceChildDropsEmptySlotsAndReleasesTheOldChild)
     sizer->replaceChild(a.get(), d.get());
     EXPECT_EQ(childrenOf(*sizer), (std::vector<DockComponent*>{d.get(), c.get()}));
     EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(d->parent(), sizer.get());
+    EXPECT_EQ(d->dockArea(), area.get());
     EXPECT_EQ(area->layoutAnnouncements, announced + 1);
+
+    // The sizer itself or its ancestor in a child's place: refused, unchanged.
+    auto outer = make<TestSizer>();
+    area->setContent(outer.get());
+    ASSERT_TRUE(outer->insertChild(sizer.get(), 0));
+    for (DockComponent* cycle :
+         {static_cast<DockComponent*>(sizer.get()), static_cast<DockComponent*>(outer.get())}) {
+        EXPECT_THROW(sizer->replaceChild(d.get(), cycle), korr::Exception);
+        EXPECT_EQ(childrenOf(*sizer), (std::vector<DockComponent*>{d.get(), c.get()}));
+        EXPECT_EQ(d->parent(), sizer.get());
+    }
 
     // An absent old child changes nothing but still lays out.
     const int arranges = sizer->arranges;
@@ -124,6 +137,37 @@ TEST(DockSizer, ReplaceChildDropsEmptySlotsAndReleasesTheOldChild)
     EXPECT_EQ(sizer->childAt(-1), nullptr);
     EXPECT_EQ(sizer->indexOf(c.get()), 1);
     EXPECT_EQ(sizer->indexOf(nullptr), -1);
+
+    // Nor does it take a reference to a component that nobody owns yet.
+    auto* loose = new TestLeaf();
+    sizer->removeChild(loose);
+    const DockComponentPtr owner(loose);
+    EXPECT_EQ(loose->parent(), nullptr);
+}
+
+TEST(DockSizer, ChildThatOutlivesItsSizerFindsNoParentWhileTheSizerGoes)
+{
+    // The properties panel is told about the sizer last, while the sizer is
+    // half destroyed; a child kept elsewhere must not lead back into it.
+    struct Host : IDockPropertiesHost
+    {
+        DockComponent* survivor = nullptr;
+        DockComponent* parentSeen = nullptr;
+        void forgetPropertiesOf(korr::IPropertyProvider*) override
+        {
+            parentSeen = survivor->parent();
+            survivor->detach();
+        }
+    } host;
+    auto sizer = make<TestSizer>();
+    auto kept = make<TestLeaf>();
+    sizer->addChild(kept.get());
+    host.survivor = kept.get();
+    dockHooks().propertiesHost = &host;
+    sizer = nullptr;
+    dockHooks().propertiesHost = nullptr;
+    EXPECT_EQ(host.parentSeen, nullptr);
+    EXPECT_EQ(kept->parent(), nullptr);
 }
 
 TEST(DockSizer, DescendantsListEachSiblingBlockBeforeItsChildren)

@@ -54,14 +54,6 @@ private:
     int* alive_;
 };
 
-class LockableArea : public TestDockArea
-{
-public:
-    using TestDockArea::TestDockArea;
-    bool allowResize() const override { return resizable; }
-    bool resizable = true;
-};
-
 // A leaf that stands for its own tabs in gatherTabs.
 class TabLeaf : public TestLeaf
 {
@@ -100,7 +92,7 @@ protected:
     FakeSash* sash() const { return static_cast<FakeSash*>(splitter->sash()); }
 
     int sashes = 0;
-    korr::RefCountedGuardedPtr<LockableArea> area{new LockableArea(800, 600)};
+    korr::RefCountedGuardedPtr<TestDockArea> area{new TestDockArea(800, 600)};
     korr::RefCountedGuardedPtr<DockSplitter> splitter;
     korr::RefCountedGuardedPtr<TabLeaf> one;
     korr::RefCountedGuardedPtr<TabLeaf> two;
@@ -410,8 +402,7 @@ TEST_F(DockSplitterTest, SashFollowsTheAreasResizeFlagAndTheSplittersState)
 {
     build(DockSplitter::kColumns, 404, 300);
     EXPECT_TRUE(sash()->isEnabled());
-    area->resizable = false;
-    splitter->updateFlags();
+    area->setAllowResize(false);
     EXPECT_FALSE(sash()->isEnabled());
 
     splitter->setState(DockState::AutoHide);
@@ -580,7 +571,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
         SCOPED_TRACE(c.read);
         TestDockArea read(800, 600);
         readXml(splitterXml(c.read), read);
-        auto* split = dynamic_cast<DockSplitter*>(read.content.get());
+        auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->splitOrientation(), c.orientation);
         EXPECT_EQ(split->icon(), String(c.icon));
@@ -592,7 +583,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
     // Orientation 0 lays out as columns.
     TestDockArea read(800, 600);
     readXml(splitterXml("diagonal"), read);
-    auto* split = static_cast<DockSplitter*>(read.content.get());
+    auto* split = static_cast<DockSplitter*>(read.content());
     split->setRect(0, 0, 400, 300, 0);
     EXPECT_EQ(split->first()->rect(), (DockRect{0, 0, 99, 300}));
     EXPECT_EQ(split->second()->rect(), (DockRect{103, 0, 297, 300}));
@@ -623,7 +614,7 @@ TEST_F(DockSplitterTest, ArchiveRoundTrip)
         } else {
             readXml(writeXml(*area), read);
         }
-        auto* split = dynamic_cast<DockSplitter*>(read.content.get());
+        auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->orientation(), DockSplitter::kRows);
         EXPECT_EQ(split->size1(), 100);
@@ -652,7 +643,7 @@ TEST_F(DockSplitterTest, UntrustedLayoutValues)
                     String("><component class=\"TestLeaf\"/><component class=\"TestLeaf\"/>"
                            "<component class=\"TestLeaf\"/></component>"),
                 read);
-        auto* split = dynamic_cast<DockSplitter*>(read.content.get());
+        auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->childCount(), 2);
         split->setRect(0, 0, 300, 204, 0);

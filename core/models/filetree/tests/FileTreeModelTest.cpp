@@ -256,6 +256,15 @@ TEST_F(FileTreeModelTest, FindNodeStopsAtTheDeepestReadFolder)
     EXPECT_EQ(find(docs)->value.name, "Documents");
     EXPECT_EQ(model->findNode(ShellPath()), model->rootNode());
     EXPECT_EQ(model->findNode(ShellPath::specialFolder(csidlDesktop)), model->rootNode());
+
+    // Home is one level; 256 folders below it make one more than the shell
+    // walks follow.
+    fs::path deep = home / "a";
+    for (int i = 0; i < 255; ++i)
+        deep /= "d";
+    fs::create_directories(deep);
+    ASSERT_TRUE(ShellPath::fromPath(pathText(deep)).isValid());
+    EXPECT_EQ(find(deep), model->rootNode());
 }
 
 TEST_F(FileTreeModelTest, ADestroyedModelCancelsItsPasses)

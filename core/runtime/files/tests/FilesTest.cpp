@@ -662,6 +662,28 @@ TEST_F(ScanFolder, ClearedFlagStopsTheScan)
     EXPECT_EQ(progressCalls_, 4);
 }
 
+TEST(Files, CopiedFoldersKeepTheirLinksAndALinkToAFolderCopiesTheFolder)
+{
+    korr::testing::TempDir dir;
+    fs::create_directories(dir / "outside");
+    writeFile(dir / "outside" / "big.bin", "outside");
+    fs::create_directories(dir / "tree" / "inner");
+    fs::create_directory_symlink(".", dir / "tree" / "self");
+    fs::create_directory_symlink(dir / "outside", dir / "tree" / "out");
+    fs::create_directory_symlink(dir / "tree", dir / "treeLink");
+    ASSERT_TRUE(korr::shellCopyFiles({pathText(dir / "tree"), pathText(dir / "treeLink")},
+                                     pathText(dir / "copy")));
+    for (const fs::path& copy : {dir / "copy" / "tree", dir / "copy" / "treeLink"}) {
+        SCOPED_TRACE(copy.string());
+        ASSERT_TRUE(fs::is_directory(fs::symlink_status(copy)));
+        EXPECT_TRUE(fs::is_directory(copy / "inner"));
+        ASSERT_TRUE(fs::is_symlink(copy / "self"));
+        EXPECT_EQ(fs::read_symlink(copy / "self"), ".");
+        ASSERT_TRUE(fs::is_symlink(copy / "out"));
+        EXPECT_EQ(fs::read_symlink(copy / "out"), dir / "outside");
+    }
+}
+
 TEST(Files, MoveFilesAnswersTheErrorAndKeepsWhatIsThere)
 {
     korr::testing::TempDir dir;
@@ -747,6 +769,35 @@ TEST(Files, AFolderMovedAcrossFileSystemsGoesOnlyOnceCopiedWhole)
     EXPECT_EQ(readFile(dir / "broken" / "inner" / "a.cal"), "a");
     EXPECT_TRUE(fs::exists(dir / "broken" / "pipe"));
     EXPECT_FALSE(fs::exists(other / "broken"));
+
+    // Links go as links: a link back to its own folder, one to a folder
+    // outside and a dangling one are neither followed nor copied through,
+    // and a link moved on its own stays a link to the same place.
+    fs::create_directories(dir / "outside");
+    writeFile(dir / "outside" / "big.bin", "outside");
+    fs::create_directories(dir / "links");
+    fs::create_directory_symlink(".", dir / "links" / "self");
+    fs::create_directory_symlink(dir / "outside", dir / "links" / "out");
+    fs::create_symlink("nowhere", dir / "links" / "gone");
+    fs::create_directory_symlink(dir / "outside", dir / "folderLink");
+    EXPECT_EQ(
+        korr::moveFiles({pathText(dir / "links"), pathText(dir / "folderLink")}, {pathText(other)}),
+        0u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "links")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "folderLink")));
+    struct Link
+    {
+        fs::path at;
+        fs::path target;
+    };
+    for (const Link& link :
+         {Link{other / "links" / "self", "."}, Link{other / "links" / "out", dir / "outside"},
+          Link{other / "links" / "gone", "nowhere"}, Link{other / "folderLink", dir / "outside"}}) {
+        SCOPED_TRACE(link.at.string());
+        ASSERT_TRUE(fs::is_symlink(link.at));
+        EXPECT_EQ(fs::read_symlink(link.at), link.target);
+    }
+    EXPECT_EQ(readFile(dir / "outside" / "big.bin"), "outside");
 }
 
 TEST(Files, NamesThatAreNoUtf8KeepTheirBytesThroughRenamesAndMoves)

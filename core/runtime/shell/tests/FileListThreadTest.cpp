@@ -122,8 +122,9 @@ TEST_F(FileListThreadTest, ItemsCarryPathsInformationAndSortNames)
         const bool folder = item->name == L"Sub" || item->name == L"other";
         EXPECT_EQ(item->isFolder(), folder);
         EXPECT_EQ(item->sortName, (folder ? String(L"\t") : String()) + item->name.lower());
-        if (!folder)
+        if (!folder) {
             EXPECT_EQ(item->fileInfo.size, 1u);
+        }
     }
     // The list is handed over once.
     EXPECT_FALSE(thread.takeResults(id, items));

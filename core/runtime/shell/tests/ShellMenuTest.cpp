@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -278,6 +279,12 @@ TEST_F(ShellMenuTest, NothingIsPastedIntoItselfOrOutsideTheFileSystem)
     EXPECT_EQ(states(backgroundMenu(node(home / "src" / "sub")))["paste"], false);
     EXPECT_FALSE(invokeVerb(nullptr, node(home / "src" / "sub"), "paste", 0, 0));
     EXPECT_FALSE(fs::exists(home / "src" / "sub" / "src"));
+    // Nor through a link that leads inside it.
+    fs::create_directory_symlink(home / "src" / "sub", home / "toSub");
+    const ShellDropTarget throughLink(pathText(home / "toSub"));
+    EXPECT_EQ(throughLink.dragEnter(host.files, shellKeyControl, shellPasteCopy), 0u);
+    EXPECT_FALSE(throughLink.drop(host.files, shellPasteCopy));
+    EXPECT_FALSE(fs::exists(home / "src" / "sub" / "src"));
 
     ShellNode desktop;
     desktop.setDesktop();
@@ -330,6 +337,35 @@ TEST_F(ShellMenuTest, DropTargetsChooseTheEffectFromTheKeysHeld)
     EXPECT_TRUE(fs::is_regular_file(home / "dst" / "a.txt"));
     EXPECT_FALSE(fs::exists(home / "src" / "a.txt"));
     EXPECT_FALSE(target->drop({pathText(home / "dst" / "a.txt")}, 0));
+}
+
+TEST_F(ShellMenuTest, ADroppedFolderIsCopiedWithItsLinksAsLinks)
+{
+    // A link back to the folder would never end, one to a folder outside
+    // would copy what is not the folder's.
+    fs::create_directories(home / "tree" / "inner");
+    fs::create_directory_symlink(".", home / "tree" / "self");
+    fs::create_directory_symlink(home / "src", home / "tree" / "out");
+    const std::unique_ptr<ShellDropTarget> target = node(home / "dst").dropTarget();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->drop({pathText(home / "tree")}, shellPasteCopy));
+    EXPECT_TRUE(fs::is_directory(home / "dst" / "tree" / "inner"));
+    ASSERT_TRUE(fs::is_symlink(home / "dst" / "tree" / "self"));
+    EXPECT_EQ(fs::read_symlink(home / "dst" / "tree" / "self"), ".");
+    ASSERT_TRUE(fs::is_symlink(home / "dst" / "tree" / "out"));
+    EXPECT_EQ(fs::read_symlink(home / "dst" / "tree" / "out"), home / "src");
+    // A dropped link copies the folder it leads to.
+    fs::create_directory_symlink(home / "tree", home / "treeLink");
+    ASSERT_TRUE(target->drop({pathText(home / "treeLink")}, shellPasteCopy));
+    ASSERT_TRUE(fs::is_directory(fs::symlink_status(home / "dst" / "treeLink")));
+    EXPECT_TRUE(fs::is_symlink(home / "dst" / "treeLink" / "self"));
+    fs::remove(home / "treeLink");
+
+    // A copy that fails part of the way leaves nothing behind.
+    ASSERT_EQ(mkfifo((home / "tree" / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(target->drop({pathText(home / "tree")}, shellPasteCopy));
+    EXPECT_FALSE(fs::exists(home / "dst" / "tree (1)"));
+    EXPECT_TRUE(fs::is_directory(home / "dst" / "tree" / "inner"));
 }
 
 TEST_F(ShellMenuTest, NamesThatAreNoUtf8KeepTheirBytes)

@@ -390,3 +390,94 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
     touch(dir / "data/file.txt");
     ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
 }
+
+TEST_F(DirectoryWatcherTest, WhatACallbackEndsDuringADeliveryIsNeverCalledAgain)
+{
+    // Three watchers of one folder, called in the order they registered. The
+    // first one's callback ends something while the change is being
+    // delivered; what it ended must not be called, and the rest must be.
+    struct Receiver : GuardedObject
+    {};
+    enum Ends
+    {
+        secondReceiver,
+        ownReceiver,
+        everyWatcherThenANewWatch,
+        theWatcher,
+    };
+    struct Case
+    {
+        Ends ends;
+        bool ownCalledAgain;
+        bool secondCalled;
+    };
+    const Case cases[] = {
+        {secondReceiver, true, false},
+        {ownReceiver, false, true},
+        // The folder's entry, whose signal is being emitted, is dropped.
+        {everyWatcherThenANewWatch, false, false},
+        {theWatcher, false, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ends);
+        const String data = folder("data" + std::to_string(++round));
+        const fs::path dataPath = dir / ("data" + std::to_string(round));
+        auto own = std::make_unique<Receiver>();
+        auto second = std::make_unique<Receiver>();
+        SignalConnectionTemporary third;
+        int ownCalls = 0, secondCalls = 0, thirdCalls = 0;
+        bool acted = false;
+        const auto act = [&] {
+            switch (c.ends) {
+            case secondReceiver:
+                second.reset();
+                break;
+            case ownReceiver:
+                own.reset();
+                break;
+            case everyWatcherThenANewWatch:
+                own.reset();
+                second.reset();
+                third.disconnect();
+                watcher.watch(folder("elsewhere"), [](const String&) {});
+                break;
+            case theWatcher:
+                watcher.shutdown();
+                break;
+            }
+        };
+        watcher.addWatch(
+            data,
+            [&](const String&) {
+                ++ownCalls;
+                if (!acted) {
+                    acted = true;
+                    act();
+                }
+            },
+            own.get());
+        watcher.addWatch(
+            data, [&](const String&) { ++secondCalls; }, second.get());
+        third = watcher.watch(data, [&](const String&) { ++thirdCalls; });
+        watchBarrier();
+
+        touch(dataPath / "one");
+        ASSERT_TRUE(pumpUntil([&] { return acted; }));
+        korr::testing::pumpEvents();
+        EXPECT_EQ(secondCalls, c.secondCalled ? 1 : 0);
+        if (watcher.thread()) {
+            // A later change reaches only what is left.
+            ASSERT_TRUE(settle());
+            const int ownBefore = ownCalls, thirdBefore = thirdCalls;
+            touch(dataPath / "two");
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(ownCalls > ownBefore, c.ownCalledAgain);
+            EXPECT_EQ(thirdCalls > thirdBefore, third.isConnected());
+        }
+        third.disconnect();
+        // The next case starts with a watcher of its own.
+        watcher.shutdown();
+        korr::testing::pumpEvents();
+    }
+}

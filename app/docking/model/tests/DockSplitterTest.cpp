@@ -154,6 +154,27 @@ TEST_F(DockSplitterTest, NestedSplittersLayOutOncePerPass)
     }
 }
 
+// Nothing of one layout pass is kept for the next: a style changed between
+// two layouts of the same size is read.
+TEST_F(DockSplitterTest, StyleChangedBetweenLayoutsIsRead)
+{
+    korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(new WindowlessDockArea(404, 300));
+    auto split = newPart<DockSplitter>();
+    korr::RefCountedGuardedPtr<DockVBoxSizer> box(new DockVBoxSizer());
+    auto a = newPart<TestLeaf>();
+    auto b = newPart<TestLeaf>();
+    box->addChild(a.get());
+    box->addChild(b.get());
+    windowless->setContent(split.get());
+    split->setPanes(DockSplitter::kColumns, box.get(), newPart<TestLeaf>().get());
+    windowless->layout();
+    EXPECT_EQ(a->rect(), (DockRect{0, 0, 200, 147}));
+    a->setStyle("max_height", "50px");
+    windowless->layout();
+    EXPECT_EQ(a->rect(), (DockRect{0, 0, 200, 50}));
+    EXPECT_EQ(b->rect(), (DockRect{0, 55, 200, 245}));
+}
+
 TEST_F(DockSplitterTest, ShareOfAGrowingSplitter)
 {
     struct Case

@@ -6,6 +6,7 @@
 #include "app/docking/model/DockTabLayout.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/ScreenMetrics.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -19,7 +20,7 @@ DockTabStrip::DockTabStrip(wxWindow* parent, DockedWindowTabList& tabs, IDockTab
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxString("panel"));
     SetMinSize(wxSize(
-        -1, dockTabStripHeight(GetCharHeight(), korr::gui::wx::dpiPercent(this), bottomMargin_)));
+        -1, dockTabStripHeight(korr::gui::wx::textHeight(), korr::gui::wx::dpiPercent(this), bottomMargin_)));
     tabs.activeTabChanged().connect(this, &DockTabStrip::onActiveTabChanged);
     Bind(wxEVT_PAINT, &DockTabStrip::onPaint, this);
     Bind(wxEVT_SIZE, &DockTabStrip::onSize, this);

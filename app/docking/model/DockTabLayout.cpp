@@ -1,5 +1,7 @@
 #include "app/docking/model/DockTabLayout.h"
 
+#include "gui/widgets/ScreenMetrics.h"
+
 #include <algorithm>
 
 namespace txcore {
@@ -63,9 +65,7 @@ int centredTop(const wxRect& area, int height)
 
 int dockTabStripHeight(int lineHeight, int dpiPercent, int bottomMargin)
 {
-    const int controlHeight =
-        std::max(lineHeight + 2 * (dpiPercent * 4 / 100), dpiPercent * 20 / 100);
-    return controlHeight + bottomMargin;
+    return korr::gui::wx::standardControlHeightFor(lineHeight, dpiPercent) + bottomMargin;
 }
 
 int dockTabIndexAt(const std::vector<wxRect>& rects, const wxPoint& point)

@@ -44,6 +44,15 @@ bool isPlainName(const String& name)
     return name.find(L'/') == String::npos && name.find(L'\0') == String::npos;
 }
 
+// Drops the items' icons here: an icon may be drawn by the GUI library, whose
+// objects are never destroyed on a worker, and the list goes to one.
+void releaseIcons(const std::vector<std::unique_ptr<FileListItem>>& items)
+{
+    for (const auto& item : items)
+        if (!item->icon.isEmpty())
+            item->icon = ui::Icon();
+}
+
 // The grid's rename for the item a menu was opened on. The menu may stay
 // open while the list is read anew: the row is found by the item's path when
 // the command comes, and an item that has gone is not renamed.
@@ -79,6 +88,9 @@ struct FileListData
     {
         watch.disconnect();
         thread.stop();
+        // Freeing a long list takes long: a worker does it.
+        releaseIcons(items);
+        FileListThread::freeInBackground(std::move(items));
     }
 
     wxWindow* owner;
@@ -176,8 +188,14 @@ void FileListModel::onListReady(int id)
     emitAboutToReset();
     if (!self)
         return;
-    if (id == d_->pendingId && d_->thread.takeResults(id, d_->items))
-        d_->inNameOrder = true;
+    if (id == d_->pendingId) {
+        // The list replaced is freed by the listing thread. With no newer
+        // request the list is there to take, so the icons are not dropped
+        // for nothing.
+        releaseIcons(d_->items);
+        if (d_->thread.takeResults(id, d_->items))
+            d_->inNameOrder = true;
+    }
     emitStructureReset();
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <wx/app.h>
 #include <wx/font.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -31,6 +32,22 @@ wxWeakRef<wxWindow>& dragFrameSlot()
 {
     static wxWeakRef<wxWindow> frame;
     return frame;
+}
+
+// The area whose drag shows the frame: the frame goes with it.
+DockArea*& dragFrameArea()
+{
+    static DockArea* area = nullptr;
+    return area;
+}
+
+void destroyDragFrame()
+{
+    if (wxWindow* frame = dragFrameSlot().get()) {
+        dragFrameSlot() = nullptr;
+        frame->Destroy();
+    }
+    dragFrameArea() = nullptr;
 }
 
 // The source with which an area docks a component by program: it offers the
@@ -89,6 +106,9 @@ DockArea::~DockArea()
     std::vector<DockArea*>& areas = areaRegistry();
     areas.erase(std::remove(areas.begin(), areas.end(), this), areas.end());
     dying_ = true;
+    // A frame without a parent (or whose parent stays) would stay on screen.
+    if (dragFrameArea() == this)
+        destroyDragFrame();
     tracker_.reset();
     centralComponent_.reset();
     archiveContextProvider_ = nullptr;
@@ -561,9 +581,18 @@ void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
     wxWindow* frame = source->beginDrag(this);
     if (!frame)
         return;
+    if (dragFrameSlot().get() != frame)
+        destroyDragFrame();
     dragFrameSlot() = frame;
+    dragFrameArea() = this;
     moveFrameToPointer(frame, info);
-    frame->Show();
+    // The frame follows the pointer; taking the activation would take the
+    // focus from the dragged view and give the frame's caption its active
+    // look.
+    if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(frame))
+        topLevel->ShowWithoutActivating();
+    else
+        frame->Show();
     tracker_.reset();
     if (const auto& create = dockHooks().createDropTracker)
         tracker_.reset(create(*this));
@@ -583,10 +612,7 @@ void DockArea::dockingDragMove(const korr::gui::wx::DragInfo* info)
 
 bool DockArea::dockingDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info)
 {
-    if (wxWindow* frame = dragFrameSlot().get()) {
-        dragFrameSlot() = nullptr;
-        frame->Destroy();
-    }
+    destroyDragFrame();
     std::unique_ptr<IDockDropTracker> tracker = std::move(tracker_);
     if (cancelled || !tracker)
         return false;

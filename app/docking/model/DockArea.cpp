@@ -163,6 +163,8 @@ DockComponent* DockArea::childAt(int index)
 
 void DockArea::serialize(korr::Archive& archive)
 {
+    // The layoutChanged listeners may let go of the area.
+    const DockComponentPtr keep = keepAlive(this);
     serializeBase(archive);
     DockComponentPtr read = content_;
     componentKinds().serializeOptionalComponent(archive, read, this, this);
@@ -317,6 +319,8 @@ DockedWindowInfo* DockArea::findTabById(const String& id)
 
 void DockArea::clear()
 {
+    // The layoutChanged listeners may let go of the area.
+    const DockComponentPtr keep = keepAlive(this);
     {
         DockTabList tabs;
         gatherTabs(tabs);

@@ -11,6 +11,8 @@ void WindowlessDockArea::layout()
     DockArea::layout();
     if (!layoutEnabled())
         return;
+    // The content's announcements may let go of the area.
+    const DockComponentPtr keep = refCount() > 0 ? DockComponentPtr(this) : DockComponentPtr();
     if (DockComponentPtr content = DockComponentPtr(this->content())) {
         content->setRect(0, 0, width_, height_, 0);
         content->layout();

@@ -870,3 +870,42 @@ TEST_F(DockAreaTest, BinaryLayoutWithAHostileFloatingCountIsRefused)
     EXPECT_THROW(read->serialize(archive), korr::Exception);
     EXPECT_TRUE(read->floatingComponents().empty());
 }
+
+TEST_F(DockAreaTest, ListenersThatLetGoOfTheAreaFindItWholeUntilTheOperationEnds)
+{
+    // A content whose layout announces a change, as containers do.
+    class Announcing : public TestLeaf
+    {
+    public:
+        void layout() override
+        {
+            TestLeaf::layout();
+            notifyLayoutChanged();
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(WindowlessDockArea&)> operation;
+    };
+    const Case cases[] = {
+        {"reading a layout",
+         [](WindowlessDockArea& a) {
+             readArea(a, String(R"(<area><component class="TestLeaf"/><floating>)"
+                                R"(<component class="TestLeaf"/></floating></area>)"));
+         }},
+        {"clearing", [](WindowlessDockArea& a) { a.clear(); }},
+        {"laying out", [](WindowlessDockArea& a) { a.setLayoutEnabled(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area = make<WindowlessDockArea>();
+        area->setLayoutEnabled(false);
+        area->setContent(make<Announcing>().get());
+        korr::GuardedPtr<WindowlessDockArea> watched(area.get());
+        area->layoutChanged().connect([this] { area = nullptr; });
+        c.operation(*watched);
+        EXPECT_FALSE(watched.get());
+    }
+    area = make<WindowlessDockArea>();
+}

@@ -784,8 +784,9 @@ TEST_F(DockAreaTest, TargetThatLeavesWhileTheSourceIsAskedTakesNoDrop)
         EXPECT_FALSE(area->dockComponents(&source, target.get(), int(DockPosition::Right)));
         EXPECT_EQ(dropped->parent(), nullptr);
         EXPECT_TRUE(linksHold(area.get()));
-        if (target)
+        if (target) {
             EXPECT_EQ(target->parent(), nullptr);
+        }
     }
 }
 
@@ -818,10 +819,12 @@ TEST_F(DockAreaTest, ListenersThatLetGoOfTheAreaOrEmptyItDuringADropLeaveNoDangl
         // Runs to its end on the area it began with.
         watched->dockComponents(&source, watched.get(), int(DockPosition::Left));
         EXPECT_EQ(watched.get() == nullptr, c.releaseArea);
-        if (DockComponent* parent = dropped->parent())
+        if (DockComponent* parent = dropped->parent()) {
             EXPECT_GE(parent->indexOf(dropped.get()), 0);
-        if (watched.get())
+        }
+        if (watched.get()) {
             EXPECT_TRUE(linksHold(watched.get()));
+        }
     }
 }
 

@@ -119,16 +119,20 @@ DockArea::~DockArea()
     tracker_.reset();
     centralComponent_.reset();
     archiveContextProvider_ = nullptr;
-    // A component kept elsewhere must not find the area as its parent while
-    // the rest of the area is destroyed (its operations are gone by then).
+    // A component kept elsewhere must not find the area as its parent or its
+    // area while the rest of the area is destroyed (its operations are gone
+    // by then, and its window with them): the tree leaves the area first.
     DockComponentRefs children = std::move(floating_);
     floating_.clear();
     if (content_)
         children.push_back(std::move(content_));
     content_.reset();
-    for (const DockComponentPtr& child : children)
+    for (const DockComponentPtr& child : children) {
         if (child && child->parent() == this)
             child->setParent(nullptr);
+        if (child && child->dockArea() == this)
+            child->setDockArea(nullptr);
+    }
 }
 
 // ---- DockComponent ----------------------------------------------------------

@@ -705,10 +705,14 @@ TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
     {
         std::vector<DockComponent*> survivors;
         std::vector<DockComponent*> parentsSeen;
+        std::vector<DockComponent*> areasSeen;
         void forgetPropertiesOf(korr::IPropertyProvider*) override
         {
             for (DockComponent* survivor : survivors) {
                 parentsSeen.push_back(survivor->parent());
+                areasSeen.push_back(survivor->dockArea());
+                // Lengths are measured in the area's units.
+                survivor->unitContext();
                 survivor->detach();
             }
         }
@@ -718,13 +722,20 @@ TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
     area->setContent(content.get());
     area->floatingComponents().emplace_back(floating.get());
     floating->setParent(area.get());
+    // A component only the area holds: it dies while the area is half gone.
+    area->floatingComponents().emplace_back(make<TestLeaf>().get());
+    area->floatingComponents().back()->setDockArea(area.get());
     ASSERT_EQ(content->parent(), area.get());
     ASSERT_EQ(floating->parent(), area.get());
     host.survivors = {content.get(), floating.get()};
     dockHooks().propertiesHost = &host;
     area = nullptr;
     dockHooks().propertiesHost = nullptr;
-    EXPECT_EQ(host.parentsSeen, (std::vector<DockComponent*>{nullptr, nullptr}));
+    ASSERT_GE(host.parentsSeen.size(), 2u);
+    EXPECT_EQ(std::count(host.parentsSeen.begin(), host.parentsSeen.end(), nullptr),
+              std::ptrdiff_t(host.parentsSeen.size()));
+    EXPECT_EQ(std::count(host.areasSeen.begin(), host.areasSeen.end(), nullptr),
+              std::ptrdiff_t(host.areasSeen.size()));
     EXPECT_EQ(content->parent(), nullptr);
     EXPECT_EQ(floating->parent(), nullptr);
 }

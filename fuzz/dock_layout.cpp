@@ -1,6 +1,7 @@
 // Arbitrary bytes, read as UTF-8 XML and as a binary archive, as a layout: a
-// tree of dock components (sizers and a test leaf; every registered kind may
-// appear) read into a windowless docking area (its content and its
+// tree of dock components (sizers, docked windows with their tabs and a test
+// leaf; every registered kind may appear; docked windows have no windows
+// here, so tabs of views need a parent window they do not find) read into a windowless docking area (its content and its
 // "floating" components), as workspace files, packages and templates hold
 // them. Bad input ends in an exception of the korr family (or in reports of
 // the components left out); whatever reads keeps the

@@ -298,3 +298,32 @@ TEST_F(DockedWindowModel, AStoredWidthBelowTheMinimumIsWidenedInPlace)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DockedWindowModel, LayoutsReadDockedWindowsByKindAndDropThoseWhoseViewsFindNoParent)
+{
+    const String xml(
+        "<component class=\"TestSizer\"><components>"
+        "<component class=\"DockedWindow\" state=\"Hidden\"><windows>"
+        "<info title=\"A\" hidden=\"1\" attributes=\"DockedWindowNonDestructiveClose\">"
+        "<target class=\"FakeTarget\" name=\"a\"/></info>"
+        "<info title=\"B\" active=\"1\"><target class=\"FakeTarget\" name=\"b\"/></info>"
+        "</windows></component>"
+        "<component class=\"DockedWindow\"><info title=\"V\"><window class=\"TestView\"/></info>"
+        "</component></components></component>");
+    std::vector<String> reports;
+    DockComponentPtr sizer = readLayoutXml(xml, &reports, area.get());
+    ASSERT_TRUE(sizer);
+    ASSERT_EQ(sizer->childCount(), 1);
+    auto* w = dynamic_cast<DockedWindow*>(sizer->childAt(0));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(describe(*w), "A(h) B*");
+    EXPECT_EQ(w->state(), DockState::Hidden);
+    // Without a panel no window is the current parent of the view.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("serialize: invalid Window parent"), String::npos)
+        << reports[0].toUtf8();
+}
+
+} // namespace

@@ -332,3 +332,31 @@ TEST_F(DockedWindowWindows, ThePanelOfAPlacedAreaAddsItsBorderToTheSizes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheMostRecent)
+{
+    makeArea(0);
+    WindowPtr first = dockedWindow("A");
+    WindowPtr second = dockedWindow("B");
+    area->setContent(first.get());
+    wxWindow* viewA = first->tabs().activeTab()->window();
+    wxWindow* viewB = second->tabs().activeTab()->window();
+
+    first->onFocusChanged(viewA);
+    second->onFocusChanged(viewA);
+    EXPECT_TRUE(first->isActive());
+    EXPECT_FALSE(second->isActive());
+    EXPECT_EQ(first->tabs().activeTab()->mruIndex(), 0);
+    EXPECT_EQ(DockComponent::selectedComponent(), first.get());
+
+    first->onFocusChanged(viewB);
+    second->onFocusChanged(viewB);
+    EXPECT_FALSE(first->isActive());
+    EXPECT_TRUE(second->isActive());
+    EXPECT_EQ(second->tabs().activeTab()->mruIndex(), 0);
+    EXPECT_EQ(first->tabs().activeTab()->mruIndex(), 1);
+}
+
+} // namespace

@@ -327,3 +327,18 @@ TEST_F(DockedWindowModel, LayoutsReadDockedWindowsByKindAndDropThoseWhoseViewsFi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DockedWindowModel, ACancelledDragGoesBackToTheStateBeforeIt)
+{
+    WindowPtr w = window({"A"});
+    area->setContent(w.get());
+    w->setState(DockState::Floating);
+    EXPECT_EQ(w->beginDrag(area.get()), nullptr) << "no drag frame without windows";
+    EXPECT_EQ(w->state(), DockState::Dragging);
+    w->endDrag(true);
+    EXPECT_EQ(w->state(), DockState::Floating);
+}
+
+} // namespace

@@ -360,3 +360,75 @@ TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheM
 }
 
 } // namespace
+
+#include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockedWindowTarget.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, ClosingTheFloatingFrameTakesTheWindowOutOfTheLayout)
+{
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    w->setState(DockState::Floating);
+    wxWeakRef<wxTopLevelWindow> frame(w->floatFrame());
+    ASSERT_TRUE(frame.get());
+
+    frame->Close();
+    EXPECT_EQ(area->content(), nullptr);
+    settle();
+    EXPECT_FALSE(frame.get());
+}
+
+TEST_F(DockedWindowWindows, AFloatingWindowIsReadBackWithItsFrameWhereItWas)
+{
+    // Views are written as their label and made anew under the parent.
+    windowArchiver() = [](korr::Archive& archive, wxWindow*& window, wxWindow* parent) {
+        String label = archive.loading() ? String() : String(window->GetLabel());
+        transferDockAttribute(archive, L"label", label);
+        if (archive.loading()) {
+            window = new wxPanel(parent);
+            window->SetLabel(label);
+        }
+    };
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    w->setState(DockState::Floating);
+    w->floatFrame()->SetSize(wxRect(30, 40, 420, 380));
+    const wxRect where = w->floatFrame()->GetRect();
+
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement element(L"component", out);
+        w->serialize(out);
+    }
+    String xml;
+    out.writeToString(xml, false);
+    SCOPED_TRACE(xml.ToStdString());
+    EXPECT_NE(xml.find("float_geometry"), String::npos);
+    w->setState(DockState::Docked);
+
+    WindowPtr back(new DockedWindow());
+    back->setDockArea(area.get());
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(xml);
+    {
+        korr::ArchiveElement element(L"component", in);
+        back->serialize(in);
+    }
+    windowArchiver() = {};
+    ASSERT_EQ(back->tabs().entries().size(), 1u);
+    wxWindow* view = back->tabs().activeTab()->window();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetLabel(), "A");
+    EXPECT_EQ(view->GetParent(), back->window());
+    ASSERT_NE(back->floatFrame(), nullptr);
+    EXPECT_EQ(back->floatFrame()->GetSize(), where.GetSize());
+    EXPECT_EQ(back->window()->GetParent(), back->floatFrame());
+    back->setDockArea(nullptr);
+}
+
+} // namespace

@@ -432,3 +432,46 @@ TEST_F(DockedWindowWindows, AFloatingWindowIsReadBackWithItsFrameWhereItWas)
 }
 
 } // namespace
+
+namespace {
+
+// Tabs dropped onto a window move their views into its panel.
+struct WindowSource : IDragDockSource
+{
+    void appendDraggedComponents(DockComponent*, bool, DockComponentList& list) override
+    {
+        list.emplace_back(dragged);
+    }
+    wxWindow* beginDrag(DockComponent*) override { return nullptr; }
+    void dragGeometry(ComponentGeometry&) override {}
+    DockComponent* dragged = nullptr;
+};
+
+TEST_F(DockedWindowWindows, DroppedTabsBringTheirViewsIntoThePanelAndOnlyTheActiveIsShown)
+{
+    makeArea(0);
+    WindowPtr target = dockedWindow("A");
+    area->setContent(target.get());
+    FakeCaption* caption = lastCaption;
+    FakeStrip* strip = lastStrip;
+    WindowPtr dragged = dockedWindow("B");
+    wxWindow* viewA = target->tabs().activeTab()->window();
+    wxWindow* viewB = dragged->tabs().activeTab()->window();
+
+    WindowSource source;
+    source.dragged = dragged.get();
+    ASSERT_TRUE(target->drop(&source, int(DockPosition::Center)));
+    EXPECT_EQ(viewB->GetParent(), target->window());
+    EXPECT_EQ(target->tabs().activeTab()->window(), viewB);
+    EXPECT_TRUE(viewB->IsShown());
+    EXPECT_FALSE(viewA->IsShown());
+    EXPECT_EQ(caption->title, String("B"));
+    EXPECT_TRUE(strip->IsShown());
+
+    // The window that gave its tabs keeps none and goes with the tree's clean-up.
+    EXPECT_TRUE(dragged->tabs().entries().empty());
+    dragged->dispose();
+    EXPECT_EQ(dragged->window(), nullptr);
+}
+
+} // namespace

@@ -32,7 +32,10 @@ public:
     void setBorderShown(bool on) override;
     int borderInset() override;
     void updateResizeHandles() override {}
-    void bindColours(const std::vector<korr::String>& schemeKeys) override { colourKeys_ = schemeKeys; }
+    void bindColours(const std::vector<korr::String>& schemeKeys) override
+    {
+        colourKeys_ = schemeKeys;
+    }
 
     bool isInPlacedArea() const { return inPlacedArea_; }
     bool borderShown() const { return borderShown_; }

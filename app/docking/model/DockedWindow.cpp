@@ -52,9 +52,7 @@ bool sameIdFolded(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
-    const auto fold = [](char c) {
-        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    };
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     for (std::size_t i = 0; i < a.size(); ++i)
         if (fold(a[i]) != fold(b[i]))
             return false;

@@ -64,7 +64,10 @@ protected:
         return text;
     }
 
-    static void runDeferredCalls() { korr::MessageDelegateServer::instance().ProcessPendingEvents(); }
+    static void runDeferredCalls()
+    {
+        korr::MessageDelegateServer::instance().ProcessPendingEvents();
+    }
 
     korr::RefCountedGuardedPtr<WindowlessDockArea> area{new WindowlessDockArea(800, 600)};
     std::map<std::string, FakeTarget*> targets;
@@ -221,8 +224,10 @@ TEST_F(DockedWindowModel, FindTabByIdFoldsOnlyAsciiLetters)
     {
         const char* id;
         bool found;
-    } cases[] = {{"log.\xc3\x89t\xc3\xa9", true}, {"LOG.\xc3\x89T\xc3\xa9", true},
-                 {"log.\xc3\xa9t\xc3\xa9", false}, {"log", false}};
+    } cases[] = {{"log.\xc3\x89t\xc3\xa9", true},
+                 {"LOG.\xc3\x89T\xc3\xa9", true},
+                 {"log.\xc3\xa9t\xc3\xa9", false},
+                 {"log", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(w->findTabById(String::FromUTF8(c.id)) != nullptr, c.found);

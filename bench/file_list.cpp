@@ -10,22 +10,28 @@
 // times freeing its list (max_teardown_ms shows the model's).
 //
 // While the model lists, the main thread runs its pending events in a loop;
-// the counter max_main_stall_ms is the longest time one turn of that loop
-// took (including the sort and the first screen's cells), the aim at most
-// 50 ms. max_open_folder_ms is the longest setFolder call, which asks for
-// the listing and starts watching the folder (the first time a folder is
-// watched, the watcher reads it once to find its sub-folders). The folder is generated once in $TMPDIR (else /tmp) and removed at
-// exit. Wall times.
+// the counter max_main_stall_ms is the longest time one turn of the main
+// thread took, the aim at most 50 ms: the first turn is the setFolder call
+// (which asks for the listing and starts watching the folder), the last the
+// sort and the first screen's cells. max_open_folder_ms is the longest
+// setFolder call alone (mostly the system adding the folder's watch, which
+// in a folder of many cached entries takes milliseconds), max_teardown_ms
+// the longest time the main thread spent destroying the model (its list is
+// freed by a worker). The first pass watches the folder anew; later passes
+// share the watch their predecessor released. The folder is
+// generated once in $TMPDIR (else /tmp) and removed at exit. Wall times.
 #include "WxBenchmarkMain.h"
 #include "core/foundation/base/String.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/runtime/shell/ShellPath.h"
+#include "core/runtime/threads/Thread.h"
 #include "gui/windows/FileListModel.h"
 #include "testing/PathText.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -112,6 +118,17 @@ void BM_PlainReaddirLstatSort(benchmark::State& state)
 }
 BENCHMARK(BM_PlainReaddirLstatSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// A job that sets a flag.
+class SetFlag : public korr::Runnable
+{
+public:
+    explicit SetFlag(std::atomic<bool>& flag) : flag_(flag) {}
+    void run() override { flag_.store(true, std::memory_order_release); }
+
+private:
+    std::atomic<bool>& flag_;
+};
+
 void BM_FileListFirstPaint(benchmark::State& state)
 {
     const korr::ShellPath folder =
@@ -124,9 +141,10 @@ void BM_FileListFirstPaint(benchmark::State& state)
         model->setColumns({0, 1, 2, 3});
         const auto openStart = Clock::now();
         model->setFolder(folder);
-        auto turnStart = Clock::now();
         worstOpen = std::max(
-            worstOpen, std::chrono::duration<double, std::milli>(turnStart - openStart).count());
+            worstOpen, std::chrono::duration<double, std::milli>(Clock::now() - openStart).count());
+        // setFolder's own turn counts as a stall as well.
+        auto turnStart = openStart;
         bool painted = false;
         while (!painted) {
             wxTheApp->ProcessPendingEvents();
@@ -157,6 +175,12 @@ void BM_FileListFirstPaint(benchmark::State& state)
         worstTeardown = std::max(
             worstTeardown,
             std::chrono::duration<double, std::milli>(Clock::now() - teardownStart).count());
+        // The worker that frees the list has finished before the next pass,
+        // so that the two do not compete. It runs its jobs in order.
+        std::atomic<bool> freed{false};
+        korr::RunnableThread::shared().enqueue(std::make_unique<SetFlag>(freed));
+        while (!freed.load(std::memory_order_acquire))
+            std::this_thread::yield();
         state.ResumeTiming();
     }
     state.counters["max_main_stall_ms"] = worstStall;

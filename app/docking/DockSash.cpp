@@ -36,6 +36,13 @@ DockSash::~DockSash()
     destroyHint();
 }
 
+bool DockSash::Show(bool show)
+{
+    if (!show && isDragging())
+        DragEventHandler::instance().end(true);
+    return Panel::Show(show);
+}
+
 void DockSash::setThickness(int thickness)
 {
     wxSize size = wxDefaultSize;

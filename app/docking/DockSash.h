@@ -13,7 +13,8 @@
 //
 // A sash destroyed during its own drag (its owner collapsed meanwhile)
 // cancels the drag first, so that the tracking never calls a dead handler
-// and no ghost is left behind. The handler must outlive the sash or clear
+// and no ghost is left behind; a sash hidden during its drag (a pane went
+// into auto-hide) cancels it likewise. The handler must outlive the sash or clear
 // it with setHandler(nullptr). Main thread only.
 #include "gui/widgets/IDragHandler.h"
 #include "gui/widgets/Panel.h"
@@ -43,6 +44,10 @@ public:
     void setHandler(IDockSashHandler* handler) { handler_ = handler; }
     // The ghost of the drag in progress, else null.
     DockSashHint* hint() const { return hint_; }
+
+    // Hiding the bar during its drag cancels the drag (the ghost goes, the
+    // handler hears nothing): the boundary it moved is no longer shown.
+    bool Show(bool show = true) override;
 
     // The bar never takes the focus; a press gives it to the parent.
     bool AcceptsFocus() const override { return false; }

@@ -124,8 +124,7 @@ bool StyleSheet::setText(const StyleKey* key, std::string_view text)
     if (v.text == text)
         return false;
     v.text.assign(text);
-    if (key->parsesNumber())
-        readStyleLength(v.text, v);
+    v.numeric = key->parsesNumber() && readStyleLength(v.text, v);
     changed();
     return true;
 }
@@ -209,8 +208,7 @@ void StyleSheet::fromJson(std::string_view text)
             continue; // an empty member name names no key
         StyleValue& v = entries_[key];
         v = StyleValue{m.value.string()};
-        if (key->parsesNumber())
-            readStyleLength(v.text, v);
+        v.numeric = key->parsesNumber() && readStyleLength(v.text, v);
     }
 }
 

@@ -4,7 +4,7 @@
 //
 // Length and factor keys keep the number and unit read from their text
 // (readStyleLength); a text that does not read keeps the previous number and
-// unit and is still stored as typed. Only find() walks the parents; every
+// unit and is still stored as typed, with `numeric` false. Only find() walks the parents; every
 // write goes to this sheet. changed is emitted when a text really changes;
 // fromJson emits nothing. fromJson throws korr::Exception "Expected a value"
 // at a member that is not a string (the members before it stay) and the
@@ -54,6 +54,9 @@ struct StyleValue
     std::string text; // UTF-8, as entered
     double number = 0;
     StyleUnit unit = StyleUnit::None;
+    // Whether `text` itself read as a number (number and unit may be those
+    // of an earlier text).
+    bool numeric = false;
 };
 
 // Reads a length or factor text into value.number and value.unit: trims it,

@@ -7,6 +7,8 @@
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 
+#include <algorithm>
+
 namespace korr::gui::wx {
 
 namespace {
@@ -26,10 +28,20 @@ bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
     destinations.clear();
     if (files.empty() || targetFolder.empty())
         return false;
-    for (const String& file : files)
-        if (file.empty() || isSameOrParentFolder(file, targetFolder))
+    // Lists from other programs are taken as they come: a folder may end in
+    // a separator (it has no name then, nor the parent it lies in), a path
+    // may come twice (its second move would fail after the first moved it),
+    // and a relative path would name a file of ours, not of theirs.
+    std::vector<String> paths;
+    for (String file : files) {
+        while (file.length() > 1 && file.EndsWith(L"/"))
+            file.RemoveLast();
+        if (!isAbsolutePath(file) || isSameOrParentFolder(file, targetFolder))
             return false;
-    for (const String& file : files) {
+        if (std::find(paths.begin(), paths.end(), file) == paths.end())
+            paths.push_back(std::move(file));
+    }
+    for (const String& file : paths) {
         if (isSameFile(parentPath(file), targetFolder))
             continue;
         sources.push_back(file);

@@ -25,8 +25,9 @@ namespace korr::gui::wx {
 
 // The files of a drop that move into `targetFolder`, each with its
 // destination. Nothing (false) when there is nothing to drop, the folder has
-// no path, or any dropped path is the folder itself or one of its ancestors.
-// Files that already lie in the folder are left out.
+// no path, or any dropped path is relative, the folder itself or one of its
+// ancestors. A path's trailing separators are dropped; files that already
+// lie in the folder, and second mentions of a path, are left out.
 bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
                   std::vector<String>& sources, std::vector<String>& destinations);
 

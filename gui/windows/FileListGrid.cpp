@@ -7,16 +7,17 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListModel.h"
 #include "gui/windows/FileListModelRenderer.h"
 
-#include <wx/app.h>
 #include <wx/dnd.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace korr::gui::wx {
 
@@ -26,7 +27,9 @@ namespace {
 class FileListGridDropTarget : public wxFileDropTarget
 {
 public:
-    explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) {}
+    // Names from other programs keep every byte (the GUI library's own
+    // reading passes them through the locale's conversion).
+    explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) { SetDataObject(new FileNameDataObject); }
 
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
     {
@@ -111,12 +114,22 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
     model_->aboutToReset.connect(this, [this] { listReplacing_ = true; });
     model_->changed.connect(this, [this](const ModelSelection&) {
         listReplacing_ = false;
+        GuardedPtr<FileListGrid> self(this);
         reapplySelection();
+        if (self)
+            resumeRename();
     });
 }
 
 FileListGrid::~FileListGrid()
 {
+    // A rename still open goes unfinished: the editor's focus leaving as it
+    // closes must not commit what was typed so far.
+    if (auto* edit = dynamic_cast<TextEdit*>(editor()))
+        edit->editingFinished.disconnect(this);
+    renamedPath_ = ShellPath();
+    reapplyAfterRename_ = false;
+    closeEditor(CloseEditorAction::Cancel);
     viewport()->SetDropTarget(nullptr);
     detachModel();
 }
@@ -131,6 +144,8 @@ void FileListGrid::setColumns(const std::vector<int>& kinds)
                                 : kind == FileListModel::SizeColumn ? L"99999999"
                                                                     : L"9999-99-99 99:99ZZZX";
         setColWidth(column, GetTextExtent(sample).GetWidth());
+        // Sizes line up on the right.
+        setColumnAlignment(kind == FileListModel::SizeColumn ? 2 : 0, column);
         const bool descending = kind == FileListModel::SizeColumn ||
                                 kind == FileListModel::ModifiedColumn ||
                                 kind == FileListModel::CreatedColumn;
@@ -209,6 +224,12 @@ void FileListGrid::onSelectionChanged(const ModelSelection&)
 
 void FileListGrid::reapplySelection()
 {
+    // Moving the selection would close an open rename and commit what was
+    // typed so far; the selection follows once the editor has gone.
+    if (renamedPath_.isValid() && editor()) {
+        reapplyAfterRename_ = true;
+        return;
+    }
     const ModelSelection wanted =
         proxy_->mapSelectionFromSource(model_->selectionFromPaths(selectedPaths_));
     if (wanted.indexes() == AbstractModelGrid::selection().indexes())
@@ -237,6 +258,16 @@ void FileListGrid::activateCurrent()
     const String path = model_->filePathAt(row);
     const bool folder = item->fileInfoFilled ? item->isFolder() : isDirectory(path);
     (folder ? folderActivated : fileActivated).emit(path);
+}
+
+void FileListGrid::onKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        activateCurrent();
+        return;
+    }
+    AbstractModelGrid::onKeyDown(event);
 }
 
 bool FileListGrid::dropFiles(const std::vector<String>& files, int row)
@@ -338,9 +369,8 @@ bool FileListGrid::createFolder(const String& name)
 
 void FileListGrid::newFolder()
 {
-    const wxString product = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
     const String name = msgbox::AppGetTextFromUser(
-        translate(L"Name for New Folder"), String(translate(L"New Folder - %0")).arg(product),
+        translate(L"Name for New Folder"), String(translate(L"New Folder - %0")).arg(appName()),
         loadIcon("folder-open.48x48.png"), this, String());
     if (!name.empty())
         createFolder(name);
@@ -367,15 +397,29 @@ wxWindow* FileListGrid::createEditorWindow(int row, int column)
 
 void FileListGrid::destroyEditor(wxWindow* editor, int row, int column)
 {
-    if (auto* edit = dynamic_cast<TextEdit*>(editor))
+    auto* edit = dynamic_cast<TextEdit*>(editor);
+    if (edit)
         edit->editingFinished.disconnect(this);
+    if (listReplacing_ && renamedPath_.isValid()) {
+        resumePath_ = renamedPath_;
+        resumeText_ = edit ? String(edit->GetValue()) : String();
+    }
     renamedPath_ = ShellPath();
     renamedName_ = String();
     AbstractModelGrid::destroyEditor(editor, row, column);
+    if (reapplyAfterRename_) {
+        reapplyAfterRename_ = false;
+        CallAfter([this] { reapplySelection(); });
+    }
 }
 
 void FileListGrid::onRenameCommitted(const String& text)
 {
+    // The list being replaced may close the editor (its row has gone past
+    // the end): what was typed so far is no name the user chose, and the
+    // rename goes on once the list is there (resumeRename).
+    if (listReplacing_)
+        return;
     const ShellPath path = renamedPath_;
     const String name = pathFromEditedText(renamedName_, text);
     renamedPath_ = ShellPath();
@@ -383,6 +427,21 @@ void FileListGrid::onRenameCommitted(const String& text)
     if (path.isValid())
         model_->renameItem(path, name);
     closeEditor(CloseEditorAction::Cancel);
+}
+
+void FileListGrid::resumeRename()
+{
+    const ShellPath path = std::exchange(resumePath_, ShellPath());
+    const String text = std::exchange(resumeText_, String());
+    const int row = path.isValid() ? model_->indexOfPath(path) : -1;
+    if (row < 0)
+        return;
+    rename(row);
+    // As typed: the text counts as the user's edit.
+    if (auto* edit = dynamic_cast<TextEdit*>(editor())) {
+        edit->SelectAll();
+        edit->WriteText(text);
+    }
 }
 
 void FileListGrid::rename(int row)

@@ -101,6 +101,9 @@ protected:
     // The in-place editor of the name: a text edit with the item's name.
     wxWindow* createEditorWindow(int row, int column) override;
     void destroyEditor(wxWindow* editor, int row, int column) override;
+    // Return and the keypad's Enter open the selected item (the grid's own
+    // handling would start a rename).
+    void onKeyDown(wxKeyEvent& event) override;
 
 private:
     // Drags the selected rows out as files.
@@ -108,6 +111,8 @@ private:
     void onRenameCommitted(const String& text);
     void onSelectionChanged(const ModelSelection& selection);
     void reapplySelection();
+    // Opens again a rename that the list's replacement closed.
+    void resumeRename();
     std::vector<int> selectedModelRows() const;
 
     RCPtr<FileListModel> model_;
@@ -117,8 +122,11 @@ private:
     std::vector<ShellPath> selectedPaths_;
     bool selectionGuard_ = false;
     bool listReplacing_ = false;
+    bool reapplyAfterRename_ = false;
     ShellPath renamedPath_;
     String renamedName_; // the name being renamed, with every byte
+    ShellPath resumePath_;
+    String resumeText_;
 };
 
 } // namespace korr::gui::wx

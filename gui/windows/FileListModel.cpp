@@ -44,6 +44,41 @@ bool isPlainName(const String& name)
     return name.find(L'/') == String::npos && name.find(L'\0') == String::npos;
 }
 
+// Drops the items' icons here: an icon may be drawn by the GUI library, whose
+// objects are never destroyed on a worker, and the list goes to one.
+void releaseIcons(const std::vector<std::unique_ptr<FileListItem>>& items)
+{
+    for (const auto& item : items)
+        if (!item->icon.isEmpty())
+            item->icon = ui::Icon();
+}
+
+// The grid's rename for the item a menu was opened on. The menu may stay
+// open while the list is read anew: the row is found by the item's path when
+// the command comes, and an item that has gone is not renamed.
+class RenameItemOfMenu : public IRename
+{
+public:
+    RenameItemOfMenu(const FileListModel* model, IRename* target, ShellPath path)
+        : model_(model), target_(target), path_(std::move(path))
+    {
+    }
+
+    void rename(int) override
+    {
+        if (!model_)
+            return;
+        const int row = model_->indexOfPath(path_);
+        if (row >= 0)
+            target_->rename(row);
+    }
+
+private:
+    GuardedPtr<const FileListModel> model_;
+    IRename* target_;
+    ShellPath path_;
+};
+
 } // namespace
 
 struct FileListData
@@ -53,6 +88,9 @@ struct FileListData
     {
         watch.disconnect();
         thread.stop();
+        // Freeing a long list takes long: a worker does it.
+        releaseIcons(items);
+        FileListThread::freeInBackground(std::move(items));
     }
 
     wxWindow* owner;
@@ -150,8 +188,14 @@ void FileListModel::onListReady(int id)
     emitAboutToReset();
     if (!self)
         return;
-    if (id == d_->pendingId && d_->thread.takeResults(id, d_->items))
-        d_->inNameOrder = true;
+    if (id == d_->pendingId) {
+        // The list replaced is freed by the listing thread. With no newer
+        // request the list is there to take, so the icons are not dropped
+        // for nothing.
+        releaseIcons(d_->items);
+        if (d_->thread.takeResults(id, d_->items))
+            d_->inNameOrder = true;
+    }
     emitStructureReset();
 }
 
@@ -539,12 +583,15 @@ bool FileListModel::showContextMenu(const ModelSelection& selection, wxWindow* g
             firstRow = row;
         nodes.emplace_back(*it->idList.get());
     }
+    GuardedPtr<FileListModel> self(this);
     bool ran = false;
-    if (nodes.empty())
+    if (nodes.empty()) {
         ran = showBackgroundMenu(grid, d_->folder.node(), x, y);
-    else
-        ran = showItemMenu(grid, nodes, x, y, rename, firstRow);
-    if (ran)
+    } else {
+        RenameItemOfMenu renameFirst(this, rename, ShellPath(nodes.front()));
+        ran = showItemMenu(grid, nodes, x, y, rename ? &renameFirst : nullptr, firstRow);
+    }
+    if (ran && self)
         refresh();
     return ran;
 }

@@ -6,6 +6,7 @@
 #include "core/runtime/files/Files.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/windows/FileDragDrop.h"
 
 #include <wx/dcclient.h>
@@ -21,7 +22,9 @@ namespace {
 class FileTreeGridDropTarget : public wxFileDropTarget
 {
 public:
-    explicit FileTreeGridDropTarget(FileTreeGrid* grid) : grid_(grid) {}
+    // Names from other programs keep every byte (the GUI library's own
+    // reading passes them through the locale's conversion).
+    explicit FileTreeGridDropTarget(FileTreeGrid* grid) : grid_(grid) { SetDataObject(new FileNameDataObject); }
 
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
     {
@@ -109,7 +112,10 @@ ShellPath FileTreeGrid::selectedPath() const
 
 void FileTreeGrid::onSelectionChanged(const ModelSelection&)
 {
-    if (updateGuard_)
+    // Rows that go with a change of the tree take the selection with them (a
+    // last row gone leaves none): that is not the user's choice, and the
+    // change's own handler settles the current folder (keepSelection).
+    if (updateGuard_ || model_->emitDepth() > 0)
         return;
     pendingSelection_ = false;
     const ShellPath path = selectedPath();

@@ -78,6 +78,20 @@ int distributeMainExtent(std::vector<LayoutItem>& items, double available, doubl
             item.mainFlexible = false;
     }
 
+    // Factors whose sum exceeds the range of a double are shared in units of
+    // the largest one; the sum of ordinary factors is used as it is.
+    double largest = 0;
+    for (const LayoutItem& item : items)
+        largest = std::max(largest, item.factor);
+    double scale = 1;
+    {
+        double sum = 0;
+        for (const LayoutItem& item : items)
+            sum += item.factor;
+        if (!std::isfinite(sum))
+            scale = largest;
+    }
+
     int passes = 0;
     for (;;) {
         ++passes;
@@ -85,7 +99,7 @@ int distributeMainExtent(std::vector<LayoutItem>& items, double available, doubl
         double used = fixedExtent;
         for (const LayoutItem& item : items) {
             if (item.mainFlexible)
-                factorSum += item.factor;
+                factorSum += item.factor / scale;
             used += item.mainPreferred;
         }
         const double remaining = available - used;
@@ -94,7 +108,7 @@ int distributeMainExtent(std::vector<LayoutItem>& items, double available, doubl
             if (!item.mainFlexible)
                 continue;
             // The share first: the factor and the sum may both be huge.
-            double target = remaining * (item.factor / factorSum) + item.mainPreferred;
+            double target = remaining * (item.factor / scale / factorSum) + item.mainPreferred;
             if (target >= item.mainMax) {
                 target = item.mainMax;
                 item.mainFlexible = false;

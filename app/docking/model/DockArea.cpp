@@ -92,8 +92,16 @@ DockArea::~DockArea()
     tracker_.reset();
     centralComponent_.reset();
     archiveContextProvider_ = nullptr;
+    // A component kept elsewhere must not find the area as its parent while
+    // the rest of the area is destroyed (its operations are gone by then).
+    DockComponentRefs children = std::move(floating_);
     floating_.clear();
+    if (content_)
+        children.push_back(std::move(content_));
     content_.reset();
+    for (const DockComponentPtr& child : children)
+        if (child && child->parent() == this)
+            child->setParent(nullptr);
 }
 
 // ---- DockComponent ----------------------------------------------------------
@@ -180,9 +188,13 @@ void DockArea::replaceChild(DockComponent* oldChild, DockComponent* newChild)
     const auto isOld = [oldChild](const DockComponentPtr& c) { return c.get() == oldChild; };
     if (std::any_of(floating_.begin(), floating_.end(), isOld)) {
         const DockComponentPtr keep(oldChild);
+        checkCanAdopt(this, newChild);
         floating_.erase(std::remove_if(floating_.begin(), floating_.end(), isOld), floating_.end());
-        if (newChild)
+        if (newChild) {
             floating_.emplace_back(newChild);
+            newChild->setDockArea(this);
+            newChild->setParent(this);
+        }
         if (oldChild != newChild && oldChild->parent() == this && oldChild != content_.get())
             oldChild->setParent(nullptr);
         return;
@@ -505,15 +517,6 @@ bool DockArea::dockSteps(IDragDockSource* source, DockComponent* target, int pos
                 setContent(splitter.get());
             } else {
                 container->replaceChild(effective.get(), splitter.get());
-                // Containers only fill the slot: the splitter's links follow
-                // here when it took the place.
-                DockComponentRawList held;
-                container->collectChildren(held);
-                if (splitter->parent() != container &&
-                    std::find(held.begin(), held.end(), splitter.get()) != held.end()) {
-                    splitter->setParent(container);
-                    splitter->setDockArea(container->dockArea());
-                }
             }
             sides->insertAtSide(component.get(), position);
         } else {

@@ -93,6 +93,9 @@ public:
     // Wires the component's area and parent, runs its updateFlags, lays out
     // and announces the change.
     void setContent(DockComponent* component) override;
+    // A floating oldChild: its entries go and newChild (when given) is
+    // appended, wired to this area as parent and area; the content: as
+    // setContent (newChild).
     void replaceChild(DockComponent* oldChild, DockComponent* newChild) override;
     // True only for Center.
     bool queryDrop(int position, const korr::gui::wx::DragInfo* drag, DockRect* rect) override;
@@ -180,6 +183,7 @@ public:
     void setAllowClose(bool on);
     void setAllowAutoHide(bool on);
     bool allowMove() const { return allowMove_; }
+    // Also the answer splitters get through IDockAreaHost for their sashes.
     bool allowResize() const override { return allowResize_; }
     bool allowClose() const { return allowClose_; }
     bool allowAutoHide() const { return allowAutoHide_; }
@@ -213,6 +217,12 @@ protected:
     // the single pane of a new content splitter. Every other drop answers
     // false. The area's window is frozen meanwhile, and empty containers are
     // disposed of afterwards.
+    //
+    // That disposal also collapses the splitter a drop onto an empty area
+    // made (Center, or a side with no content to wrap): a splitter never
+    // outlives a disposal pass with one pane, so the dropped component ends
+    // as the content itself. The next side drop beside it makes the
+    // two-pane splitter.
     bool dockIntoTree(IDragDockSource* source, DockComponent* target, int position);
 
     // The drag handling of a docking area: the source's drag frame follows

@@ -1,5 +1,6 @@
 #include "app/docking/model/DockBoxSizer.h"
 
+#include "app/docking/model/DockLayoutPass.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/StyleContext.h"
 #include "gui/graphics/StyleKeyTable.h"
@@ -61,7 +62,7 @@ public:
 
     double length(const StyleKey* key, double fallback) const
     {
-        const StyleValue* value = any_ ? sheet_.find(key) : nullptr;
+        const StyleValue* value = any_ ? findSetStyle(sheet_, key) : nullptr;
         if (!isStyleSet(value))
             return fallback;
         const double pixels = value->number * context_.unitFactor(value->unit);
@@ -70,7 +71,7 @@ public:
 
     double factor(const StyleKey* key) const
     {
-        const StyleValue* value = any_ ? sheet_.find(key) : nullptr;
+        const StyleValue* value = any_ ? findSetStyle(sheet_, key) : nullptr;
         return isStyleSet(value) ? value->number : 1.0;
     }
 
@@ -80,28 +81,10 @@ private:
     bool any_ = false;
 };
 
-// One layout pass: the outermost arrange or layout of a box and everything
-// it reaches. A box whose constraints were computed in the running pass
-// (its parent's updateConstraints computes the whole subtree) does not
-// compute them again when it is placed: nothing they depend on changes
-// while a pass places components. Main thread only.
-int gPassDepth = 0;
-std::uint64_t gPassId = 0;
-
-class LayoutPass
-{
-public:
-    LayoutPass()
-    {
-        if (gPassDepth++ == 0)
-            ++gPassId;
-    }
-    ~LayoutPass() { --gPassDepth; }
-    LayoutPass(const LayoutPass&) = delete;
-    LayoutPass& operator=(const LayoutPass&) = delete;
-
-    std::uint64_t id() const { return gPassId; }
-};
+// Within one layout pass (DockLayoutPass.h), a box whose constraints were
+// computed in the running pass (its parent's updateConstraints computes the
+// whole subtree) does not compute them again when it is placed: nothing they
+// depend on changes while a pass places components.
 
 void raiseSizeToMinimum(AxisGeometry& axis)
 {
@@ -124,8 +107,10 @@ double DockBoxSizer::prepareItems()
     const AxisKeys& mainKeys = vertical ? verticalKeys() : horizontalKeys();
     const AxisKeys& crossKeys = vertical ? horizontalKeys() : verticalKeys();
 
-    spacing_ = layoutSpacing();
-    paddingPx_ = padding();
+    // Held inside the range of extents, like every other length of a layout,
+    // so that the sums below stay finite.
+    spacing_ = std::clamp(layoutSpacing(), -double(kUnboundedExtent), double(kUnboundedExtent));
+    paddingPx_ = std::clamp(padding(), -double(kUnboundedExtent), double(kUnboundedExtent));
     // Items are overwritten in place: layouts run often, and clearing a
     // vector of them would value-initialise each one again.
     prepared_.resize(children().size());
@@ -174,7 +159,7 @@ void DockBoxSizer::updateConstraints()
         if (child)
             child->updateConstraints();
     const double best = prepareItems();
-    constraintsPass_ = gPassId;
+    constraintsPass_ = DockLayoutPass::currentId();
     const BoxTotals totals = boxTotals(prepared_, fixedExtent_, best, paddingPx_);
 
     const bool vertical = isVertical();
@@ -207,7 +192,7 @@ void DockBoxSizer::updateConstraints()
 
 void DockBoxSizer::layout()
 {
-    const LayoutPass pass;
+    const DockLayoutPass pass;
     DockSizer::layout();
 }
 
@@ -215,7 +200,7 @@ void DockBoxSizer::arrange(int mode)
 {
     if (childCount() == 0)
         return;
-    const LayoutPass pass;
+    const DockLayoutPass pass;
     // layout places the children, then lays each child out, and a child box
     // was placed (arranged) by its parent a moment before: placing it again
     // in the same rectangle would give every child the same rectangle.
@@ -253,6 +238,8 @@ void DockBoxSizer::arrange(int mode)
         double crossExtent = std::min(crossRoom, item.crossMax);
         if (childCrossMax >= 0)
             crossExtent = std::min(crossExtent, double(childCrossMax));
+        // A padding the box cannot hold leaves no room, never a negative extent.
+        crossExtent = std::max(crossExtent, 0.0);
         const double width = vertical ? crossExtent : item.mainPreferred;
         const double height = vertical ? item.mainPreferred : crossExtent;
         const double left = std::trunc(x);

@@ -114,12 +114,18 @@ void transferAxis(korr::Archive& archive, AxisGeometry& axis)
 
 bool isStyleSet(const StyleValue* value)
 {
-    if (!value || value->text.empty() || !std::isfinite(value->number))
-        return false;
-    // A text that does not read as a length keeps an older number (or 0):
-    // it counts as not set rather than as that number.
-    StyleValue probe = *value;
-    return korr::gui::wx::readStyleLength(value->text, probe);
+    // A text that does not read as a length ("abc", "1e999px") keeps an
+    // older number (or 0): it counts as not set rather than as that number.
+    return value && value->numeric && !value->text.empty() && std::isfinite(value->number);
+}
+
+const StyleValue* findSetStyle(const korr::gui::wx::StyleSheet& sheet,
+                               const korr::gui::wx::StyleKey* key)
+{
+    for (const korr::gui::wx::StyleSheet* s = &sheet; s; s = s->parent())
+        if (const StyleValue* value = s->findLocal(key); isStyleSet(value))
+            return value;
+    return nullptr;
 }
 
 DockComponent::DockComponent()
@@ -434,7 +440,7 @@ double DockComponent::layoutSpacing()
     }
     // Nobody sets it: the fallbacks, from just below the root down to here.
     for (std::size_t i = chain.size() - 1; i-- > 0;) {
-        const StyleValue* found = chain[i]->styleSheet_.find(key);
+        const StyleValue* found = findSetStyle(chain[i]->styleSheet_, key);
         if (isStyleSet(found))
             return stylePixels(found);
     }
@@ -444,7 +450,7 @@ double DockComponent::layoutSpacing()
 double DockComponent::padding()
 {
     const korr::gui::wx::StyleKey* key = korr::gui::wx::findStyleKey("padding");
-    return stylePixels(styleSheet_.find(key));
+    return stylePixels(findSetStyle(styleSheet_, key));
 }
 
 void DockComponent::notifyLayoutChanged()

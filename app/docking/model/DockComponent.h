@@ -214,5 +214,9 @@ private:
 // Whether a found style entry counts as set: a text that reads as a length
 // or factor, with a finite number.
 bool isStyleSet(const korr::gui::wx::StyleValue* value);
+// The first entry for `key` that counts as set, in the sheet or along its
+// parents: one that does not read leaves the key to the sheets behind it.
+const korr::gui::wx::StyleValue* findSetStyle(const korr::gui::wx::StyleSheet& sheet,
+                                              const korr::gui::wx::StyleKey* key);
 
 } // namespace txcore

@@ -18,6 +18,7 @@
 // waits.
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindowInfo.h"
+#include "app/docking/model/IDragResizable.h"
 #include "core/foundation/base/GuardedObject.h"
 
 #include <wx/event.h>
@@ -123,32 +124,6 @@ public:
     virtual ~IDraggable() = default;
     // With the mouse button at the point (screen coordinates).
     virtual void startDrag(int button, const wxPoint& point) = 0;
-};
-
-// The edges of IDragResizable::resizeTo, in any combination; all four at
-// once is a move. kDockResizeNoSnap asks that edges are not snapped to
-// other windows.
-constexpr int kDockResizeTop = 0x1;
-constexpr int kDockResizeLeft = 0x10;
-constexpr int kDockResizeBottom = 0x100;
-constexpr int kDockResizeRight = 0x1000;
-constexpr int kDockResizeMove = 0x1111;
-constexpr int kDockResizeNoSnap = 0x10000;
-
-// Something whose rectangle changes when its edges are dragged.
-class IDragResizable
-{
-public:
-    virtual ~IDragResizable() = default;
-    // A new rectangle (screen coordinates) made by dragging `edges`.
-    virtual void resizeTo(int edges, const wxRect& rect) = 0;
-    virtual wxRect screenRect() = 0;
-    virtual void endResize() = 0;
-    // In the resizer's own coordinates; a press there starts a move instead
-    // of a resize. Empty: none.
-    virtual wxRect moveHandleRect() { return wxRect(); }
-    // True when a move was started.
-    virtual bool startMove(int /*button*/, const wxPoint& /*point*/) { return false; }
 };
 
 // ---- the exchanges of a docked window with the views of its tabs ----------

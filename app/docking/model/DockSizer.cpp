@@ -121,8 +121,13 @@ void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
     // Keeps the old child alive until its link to this sizer is cut (only a
     // child: a strong reference to a component nobody owns would delete it).
     DockComponentPtr keep;
-    if (indexOf(oldChild) >= 0)
+    const bool held = oldChild && indexOf(oldChild) >= 0;
+    if (held)
         keep = oldChild;
+    // The new child takes the old one's place below this sizer: its links
+    // follow, and setParent's refusals come before any slot changes.
+    if (held && newChild && newChild != oldChild)
+        newChild->setParent(this);
     bool replaced = false;
     for (DockComponentPtr& slot : children_) {
         if (oldChild && slot.get() == oldChild) {
@@ -130,6 +135,8 @@ void DockSizer::replaceChild(DockComponent* oldChild, DockComponent* newChild)
             replaced = true;
         }
     }
+    if (replaced && newChild && newChild != oldChild)
+        newChild->setDockArea(dockArea());
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](const DockComponentPtr& c) { return !c; }),
                     children_.end());

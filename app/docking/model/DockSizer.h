@@ -40,6 +40,10 @@ public:
     void onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea) override;
     void updateFlags() override;
     void setContent(DockComponent*) override {}
+    // Every slot holding oldChild gets newChild, which then names this sizer
+    // as its parent and shares its area; a newChild that setParent refuses
+    // (the sizer or an ancestor) throws before anything changes. A null
+    // newChild removes the slots.
     void replaceChild(DockComponent* oldChild, DockComponent* newChild) override;
     bool queryDrop(int, const korr::gui::wx::DragInfo*, DockRect*) override { return false; }
     bool drop(IDragDockSource* source, int position) override;

@@ -2,6 +2,7 @@
 
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockLayoutPass.h"
 #include "app/docking/model/DockSplitterSash.h"
 #include "app/docking/model/IDockAreaHost.h"
 #include "app/docking/model/SplitterSizes.h"
@@ -66,12 +67,26 @@ std::int32_t saturatedSum(std::int64_t a, std::int64_t b)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
 }
 
+// A maximum of kUnboundedExtent or more, or below 0 (none), is unbounded.
+bool unboundedMaximum(std::int32_t max)
+{
+    return max < 0 || max >= kUnboundedExtent;
+}
+
 // Adds `b` to a maximum `a`; an unbounded one stays unbounded.
 std::int32_t addMaximum(std::int32_t a, std::int32_t b)
 {
-    if (a >= kUnboundedExtent || b >= kUnboundedExtent)
+    if (unboundedMaximum(a) || unboundedMaximum(b))
         return kUnboundedExtent;
     return std::min(saturatedSum(a, b), kUnboundedExtent);
+}
+
+// The larger of two maximums; an unbounded one wins.
+std::int32_t largerMaximum(std::int32_t a, std::int32_t b)
+{
+    if (unboundedMaximum(a) || unboundedMaximum(b))
+        return kUnboundedExtent;
+    return std::max(a, b);
 }
 
 } // namespace
@@ -161,9 +176,10 @@ void DockSplitter::replaceChild(DockComponent* oldChild, DockComponent* newChild
     setPanes(orientation_, first_.get(), second_.get());
 }
 
-bool DockSplitter::canInsert(DockComponent*, int)
+bool DockSplitter::canInsert(DockComponent* component, int index)
 {
-    return !first_ || !second_;
+    // Never itself or one of its ancestors: the tree would become a cycle.
+    return (!first_ || !second_) && DockSizer::canInsert(component, index);
 }
 
 bool DockSplitter::insertChild(DockComponent* component, int index)
@@ -203,11 +219,9 @@ void DockSplitter::dispose()
         parentComponent->removeChild(this);
         return;
     }
+    // The parent's replaceChild wires the pane to the parent.
     const DockComponentPtr keepPane(remaining);
     parentComponent->replaceChild(this, remaining);
-    // The pane now sits in this splitter's slot.
-    if (parentComponent->indexOf(remaining) >= 0 && remaining->parent() != parentComponent)
-        remaining->setParent(parentComponent);
 }
 
 void DockSplitter::setPanes(int orientation, DockComponent* first, DockComponent* second)
@@ -377,6 +391,7 @@ void DockSplitter::setRect(double x, double y, double width, double height, int 
 
 void DockSplitter::arrange(int mode)
 {
+    const DockLayoutPass pass;
     if (!first_ && second_) {
         first_ = second_;
         second_ = DockComponentPtr();
@@ -390,6 +405,16 @@ void DockSplitter::arrange(int mode)
     DockComponent* two = second_.get();
     const bool oneShown = isShown(one);
     const bool twoShown = isShown(two);
+    if (oneShown && twoShown)
+        clampSizes(size1_, size2_);
+    // Placing a pane and then laying it out arranges a pane splitter twice
+    // in one pass; a chain of nested splitters would double its work at
+    // every level. Once per pass is enough while nothing here changed.
+    const Arranged now{pass.id(), r,        mode,   orientation_, one,         two,
+                       oneShown,  twoShown, size1_, size2_,       sash_.get(), sashThickness()};
+    if (now == arranged_)
+        return;
+    arranged_ = now;
     if (!oneShown) {
         if (twoShown)
             two->setRect(r.x, r.y, r.width, r.height, mode);
@@ -398,17 +423,16 @@ void DockSplitter::arrange(int mode)
         one->setRect(r.x, r.y, r.width, r.height, mode);
         showSash(false);
     } else {
-        clampSizes(size1_, size2_);
         const int sash = sashThickness();
         if (rows()) {
             one->setRect(r.x, r.y, r.width, size1_, mode);
             if (sash_)
-                sash_->place(r.x, r.y + size1_, r.width);
+                sash_->place(r.x, saturatedSum(r.y, size1_), r.width);
             two->setRect(r.x, double(r.y) + size1_ + sash, r.width, size2_, mode);
         } else {
             one->setRect(r.x, r.y, size1_, r.height, mode);
             if (sash_)
-                sash_->place(r.x + size1_, r.y, r.height);
+                sash_->place(saturatedSum(r.x, size1_), r.y, r.height);
             two->setRect(double(r.x) + size1_ + sash, r.y, size2_, r.height, mode);
         }
         showSash(true);
@@ -482,7 +506,7 @@ void DockSplitter::updateConstraints()
             continue;
         along.max = addMaximum(along.max, splitAxisOf(*pane).max);
         const AxisGeometry& paneAcross = rows() ? pane->geometry().horz : pane->geometry().vert;
-        across.max = std::max(across.max, paneAcross.max);
+        across.max = largerMaximum(across.max, paneAcross.max);
     }
     if (sashShown && along.max > -1)
         along.max = addMaximum(along.max, sashThickness());
@@ -544,8 +568,9 @@ void DockSplitter::sashMoved(const wxPoint& corner)
 {
     const int c = constrainedCoordinate(corner);
     const AxisGeometry& axis = splitAxis();
-    const int size1 = c - axis.position;
-    setSizes(size1, axis.size - sashThickness() - size1);
+    const std::int64_t size1 = std::int64_t{c} - axis.position;
+    setSizes(saturatedSum(size1, 0),
+             saturatedSum(std::int64_t{axis.size} - sashThickness(), -size1));
 }
 
 void DockSplitter::updateFlags()

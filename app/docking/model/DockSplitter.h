@@ -20,7 +20,8 @@
 //   pane has no best size (-1), the lengths found so far stand;
 // - the maximum size is taken over the panes that are shown (summed along
 //   the split axis, the larger across it), so an auto-hidden pane 1 does not
-//   make the splitter's maximum 0; an unbounded maximum stays unbounded;
+//   make the splitter's maximum 0; an unbounded maximum (or none, -1) stays
+//   unbounded;
 // - a layout's pane lengths and proportion are restored as written: the
 //   best sizes and priorities that settle a new pair of panes do not
 //   override them;
@@ -36,6 +37,7 @@
 #include "app/docking/model/IDockSashHandler.h"
 #include "app/docking/model/IDockSplitterSides.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace txcore {
@@ -142,6 +144,24 @@ private:
     int size2_ = 1;
     // Set while a layout being read sets the panes.
     bool restoring_ = false;
+    // What the last arrange placed, and in which layout pass.
+    struct Arranged
+    {
+        std::uint64_t pass = 0;
+        DockRect rect;
+        int mode = 0;
+        int orientation = 0;
+        DockComponent* first = nullptr;
+        DockComponent* second = nullptr;
+        bool firstShown = false;
+        bool secondShown = false;
+        int size1 = 0;
+        int size2 = 0;
+        const DockSplitterSash* sash = nullptr;
+        int sashThickness = 0;
+        bool operator==(const Arranged&) const = default;
+    };
+    Arranged arranged_;
 };
 
 } // namespace txcore

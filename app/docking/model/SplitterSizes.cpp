@@ -78,7 +78,8 @@ Sizes sizesFromProportion(int length, int sash, double proportion)
 
 Sizes clampSizes(Sizes sizes, int length, int sash, const PaneAxis& first, const PaneAxis& second)
 {
-    const int room = available(length, sash);
+    // A splitter shorter than its sash has no room, never a negative one.
+    const int room = std::max(available(length, sash), 0);
     int s1 = std::max(sizes.size1, 0);
     int s2 = std::max(sizes.size2, 0);
     if (first.present && first.visible && second.present && second.visible) {

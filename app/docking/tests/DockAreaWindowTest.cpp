@@ -1,8 +1,12 @@
-// The dock area over a window: deferred layouts through the event loop, the
-// client rectangle and units of the window, the registry's window lookup,
-// and the docking drag with its frame and drop tracker.
+// The dock area over a window, with the real splitter and its sash window:
+// deferred layouts through the event loop, the client rectangle and units of
+// the window, the registry's window lookup, the docking drag with its frame
+// and drop tracker, and sash drags by synthetic mouse events.
 #include "app/docking/model/DockArea.h"
 
+#include "app/docking/DockSash.h"
+#include "app/docking/DockSashHandle.h"
+#include "app/docking/model/DockSplitter.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
@@ -20,7 +24,6 @@ using korr::String;
 using txcore::testing::DockableLeaf;
 using txcore::testing::make;
 using txcore::testing::OfferingSource;
-using txcore::testing::PaneSplitter;
 using txcore::testing::TestLeaf;
 
 namespace {
@@ -107,7 +110,8 @@ class DockAreaWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        txcore::testing::registerAreaTestKinds();
+        txcore::testing::registerTestKinds();
+        installDockSashFactory();
         frame = new wxFrame(nullptr, wxID_ANY, "dock area", wxPoint(40, 40), wxSize(420, 320));
         area = new PanelDockArea(frame);
         frame->SetClientSize(400, 300);
@@ -117,9 +121,48 @@ protected:
     void TearDown() override
     {
         dockHooks().createDropTracker = nullptr;
+        if (auto& drag = korr::gui::wx::DragEventHandler::instance(); drag.handler())
+            drag.end(true);
         area.reset();
+        splitterSashFactory() = nullptr;
+        wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         runPendingCalls();
+    }
+
+    // The sash windows on the area's panel, in creation order.
+    std::vector<DockSash*> sashes() const
+    {
+        std::vector<DockSash*> list;
+        for (wxWindow* child : area->areaWindow()->GetChildren())
+            if (auto* sash = dynamic_cast<DockSash*>(child))
+                if (!wxTheApp->IsScheduledForDestruction(sash))
+                    list.push_back(sash);
+        return list;
+    }
+
+    // A mouse event at a screen point, as the drag tracking sees it.
+    void mouse(wxEventType type, const wxPoint& screen)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(frame->ScreenToClient(screen));
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Presses the sash, drags it by (dx, dy) in two moves and releases it.
+    void dragSash(DockSash* sash, int dx, int dy)
+    {
+        wxTheApp->SetTopWindow(frame);
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetPosition(wxPoint(1, 1));
+        press.SetEventObject(sash);
+        sash->GetEventHandler()->ProcessEvent(press);
+        const wxPoint start = sash->ClientToScreen(wxPoint(1, 1));
+        mouse(wxEVT_MOTION, start + wxPoint(dx / 2, dy / 2));
+        mouse(wxEVT_MOTION, start + wxPoint(dx, dy));
+        mouse(wxEVT_LEFT_UP, start + wxPoint(dx, dy));
+        wxTheApp->SetTopWindow(nullptr);
     }
 
     wxFrame* frame = nullptr;
@@ -152,11 +195,18 @@ TEST_F(DockAreaWindow, DeferredLayoutRunsOnceOnALaterTurnOfTheLoop)
 
 TEST_F(DockAreaWindow, QueuedLayoutOutlivingItsAreaIsDropped)
 {
-    area->setContent(make<TestLeaf>().get());
-    area->requestLayout();
+    // A splitter with its sash window: the area's panel and the sash go
+    // with the area, the queued call finds nothing.
+    auto a = make<TestLeaf>();
+    auto b = make<TestLeaf>();
+    ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
+    ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
+    ASSERT_EQ(sashes().size(), 1u);
+    b->requestLayout();
     ASSERT_TRUE(area->layoutPending());
     area.reset();
     runPendingCalls();
+    EXPECT_EQ(a->dockArea(), nullptr);
 }
 
 TEST_F(DockAreaWindow, FractionsAndLengthsFollowTheWindow)
@@ -266,17 +316,17 @@ TEST_F(DockAreaWindow, DockingDragShowsTheFrameAndDropsWhereTheTrackerPoints)
         runPendingCalls();
         EXPECT_FALSE(dragFrame.get());
         if (c.accepted) {
-            auto* splitter = dynamic_cast<PaneSplitter*>(area->content());
+            auto* splitter = dynamic_cast<DockSplitter*>(area->content());
             ASSERT_NE(splitter, nullptr);
-            EXPECT_EQ(splitter->pane(0), dragged.get());
-            EXPECT_EQ(splitter->pane(1), target.get());
+            EXPECT_EQ(splitter->first(), dragged.get());
+            EXPECT_EQ(splitter->second(), target.get());
         } else {
             EXPECT_EQ(area->content(), target.get());
         }
     }
 }
 
-TEST_F(DockAreaWindow, MouseDragOutOfATwoPaneSplitterDocksBesideAndCollapsesIt)
+TEST_F(DockAreaWindow, MouseDragOutOfATwoDockSplitterDocksBesideAndCollapsesIt)
 {
     auto a = make<DockableLeaf>();
     auto b = make<DockableLeaf>();
@@ -290,7 +340,7 @@ TEST_F(DockAreaWindow, MouseDragOutOfATwoPaneSplitterDocksBesideAndCollapsesIt)
     ASSERT_TRUE(dockAt(b.get(), DockPosition::Right, area.get()));
     ASSERT_TRUE(dockAt(c.get(), DockPosition::Below, b.get()));
     korr::GuardedPtr<DockComponent> top(area->content());
-    korr::GuardedPtr<DockComponent> right(dynamic_cast<PaneSplitter*>(top.get())->pane(1));
+    korr::GuardedPtr<DockComponent> right(dynamic_cast<DockSplitter*>(top.get())->second());
     ASSERT_EQ(right->childAt(0), b.get());
 
     // The drop tracker points at the left side of a.
@@ -326,12 +376,144 @@ TEST_F(DockAreaWindow, MouseDragOutOfATwoPaneSplitterDocksBesideAndCollapsesIt)
 
     EXPECT_EQ(DockArea::dragFrame(), nullptr);
     EXPECT_EQ(area->content(), top.get());
-    auto* split = dynamic_cast<PaneSplitter*>(area->content());
+    auto* split = dynamic_cast<DockSplitter*>(area->content());
     ASSERT_NE(split, nullptr);
-    auto* left = dynamic_cast<PaneSplitter*>(split->pane(0));
+    auto* left = dynamic_cast<DockSplitter*>(split->first());
     ASSERT_NE(left, nullptr);
-    EXPECT_EQ(left->pane(0), b.get());
-    EXPECT_EQ(left->pane(1), a.get());
-    EXPECT_EQ(split->pane(1), c.get());
+    EXPECT_EQ(left->first(), b.get());
+    EXPECT_EQ(left->second(), a.get());
+    EXPECT_EQ(split->second(), c.get());
     EXPECT_FALSE(right.get());
+    // The collapsed splitter's bar went with it: one bar per live splitter.
+    EXPECT_EQ(sashes().size(), 2u);
+    for (DockSash* sash : sashes())
+        EXPECT_EQ(sash->orientation(), wxVERTICAL);
+}
+
+// ---- the real splitter and its sash over the area's panel ----------------------
+
+TEST_F(DockAreaWindow, SplitterSashFollowsTheDeferredLayoutAndTheAreaLock)
+{
+    auto a = make<DockableLeaf>();
+    auto b = make<DockableLeaf>();
+    ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
+    EXPECT_TRUE(sashes().empty());
+    ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
+    runPendingCalls();
+    auto* splitter = dynamic_cast<DockSplitter*>(area->content());
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_EQ(sashes().size(), 1u);
+    DockSash* sash = sashes()[0];
+    EXPECT_EQ(sash->orientation(), wxVERTICAL);
+    EXPECT_EQ(a->rect(), (DockRect{0, 0, 198, 300}));
+    EXPECT_EQ(b->rect(), (DockRect{202, 0, 198, 300}));
+    EXPECT_EQ(sash->GetRect(), wxRect(198, 0, 4, 300));
+
+    // A wider window: nothing moves until the deferred layout runs, which
+    // shares the new length equally.
+    area->areaWindow()->SetSize(504, 300);
+    ASSERT_EQ(area->areaWindow()->GetClientSize(), wxSize(504, 300));
+    a->requestLayout();
+    b->requestLayout();
+    EXPECT_EQ(b->rect().width, 198);
+    runPendingCalls();
+    EXPECT_EQ(a->rect(), (DockRect{0, 0, 250, 300}));
+    EXPECT_EQ(b->rect(), (DockRect{254, 0, 250, 300}));
+    EXPECT_EQ(sash->GetRect(), wxRect(250, 0, 4, 300));
+
+    // The area's lock reaches the sash.
+    EXPECT_TRUE(sash->IsEnabled());
+    area->setAllowResize(false);
+    EXPECT_FALSE(sash->IsEnabled());
+    area->setAllowResize(true);
+    EXPECT_TRUE(sash->IsEnabled());
+}
+
+TEST_F(DockAreaWindow, DraggingTheSashMovesThePanes)
+{
+    auto a = make<DockableLeaf>();
+    auto b = make<DockableLeaf>();
+    auto c = make<DockableLeaf>();
+    ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
+    ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
+    ASSERT_TRUE(area->add(c.get(), int(DockPosition::Below), b.get()));
+    runPendingCalls();
+    auto* top = dynamic_cast<DockSplitter*>(area->content());
+    ASSERT_NE(top, nullptr);
+    auto* right = dynamic_cast<DockSplitter*>(top->second());
+    ASSERT_NE(right, nullptr);
+    ASSERT_EQ(sashes().size(), 2u);
+
+    struct Case
+    {
+        const char* what;
+        DockSplitter* splitter;
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {"columns, right", top, 50, 0},
+        {"columns, left", top, -70, 0},
+        {"rows, down", right, 0, 40},
+        {"rows, across only moves nothing", right, 30, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DockSash* sash = nullptr;
+        for (DockSash* s : sashes())
+            if (s->orientation() == (k.splitter == top ? wxVERTICAL : wxHORIZONTAL))
+                sash = s;
+        ASSERT_NE(sash, nullptr);
+        const wxPoint before = sash->GetPosition();
+        const int size1 = k.splitter->size1();
+        dragSash(sash, k.dx, k.dy);
+        const int moved = k.splitter == top ? k.dx : k.dy;
+        EXPECT_EQ(k.splitter->size1(), size1 + moved);
+        EXPECT_EQ(sash->GetPosition(),
+                  before + wxPoint(k.splitter == top ? k.dx : 0, k.splitter == top ? 0 : k.dy));
+        // The panes follow the sash, also after the next deferred layout.
+        area->requestLayout();
+        runPendingCalls();
+        if (k.splitter == top) {
+            EXPECT_EQ(a->rect().width, sash->GetPosition().x);
+            EXPECT_EQ(right->rect().x, sash->GetRect().GetRight() + 1);
+            EXPECT_EQ(right->rect().width, 400 - right->rect().x);
+        } else {
+            EXPECT_EQ(b->rect().height, sash->GetPosition().y);
+            EXPECT_EQ(c->rect().y, sash->GetRect().GetBottom() + 1);
+            EXPECT_EQ(c->rect().height, 300 - c->rect().y);
+        }
+    }
+}
+
+TEST_F(DockAreaWindow, SashesComeWithTheSecondPaneAndGoWithIt)
+{
+    auto a = make<DockableLeaf>();
+    auto b = make<DockableLeaf>();
+    auto c = make<DockableLeaf>();
+    ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
+    ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
+    ASSERT_TRUE(area->add(c.get(), int(DockPosition::Below), b.get()));
+    runPendingCalls();
+    ASSERT_EQ(sashes().size(), 2u);
+    // The rows bar lies between b and c.
+    DockSash* rows = sashes()[1];
+    EXPECT_EQ(rows->orientation(), wxHORIZONTAL);
+    EXPECT_EQ(rows->GetRect(), wxRect(b->rect().x, b->rect().height, b->rect().width, 4));
+
+    // c leaves: its splitter's bar goes at once, the splitter itself when
+    // the tree is disposed of; b takes its place and the whole height.
+    korr::GuardedPtr<DockComponent> right(b->parent());
+    c->detach();
+    EXPECT_EQ(sashes().size(), 1u);
+    area->dispose();
+    EXPECT_FALSE(right.get());
+    EXPECT_EQ(b->parent(), area->content());
+    runPendingCalls();
+    EXPECT_EQ(b->rect().height, 300);
+
+    // The last split goes the same way: no bar is left on the panel.
+    b->detach();
+    area->dispose();
+    EXPECT_EQ(area->content(), a.get());
+    EXPECT_TRUE(sashes().empty());
 }

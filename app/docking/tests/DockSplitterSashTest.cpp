@@ -27,9 +27,6 @@ public:
         : TestDockArea(host->GetClientSize().x, host->GetClientSize().y), host_(host)
     {}
     wxWindow* areaWindow() override { return host_; }
-    bool allowResize() const override { return resizable; }
-
-    bool resizable = true;
 
 private:
     wxWindow* host_;
@@ -133,8 +130,7 @@ TEST_F(DockSplitterSashTest, SashWindowSitsBetweenThePanes)
     EXPECT_TRUE(sash->IsEnabled());
     EXPECT_EQ(splitter->sashThickness(), 4);
 
-    area->resizable = false;
-    splitter->updateFlags();
+    area->setAllowResize(false);
     EXPECT_FALSE(sash->IsEnabled());
 
     // Rows: the old bar goes, a horizontal one takes its place.
@@ -198,6 +194,26 @@ TEST_F(DockSplitterSashTest, CollapseDuringADragEndsIt)
     mouse(wxEVT_LEFT_UP, start + wxPoint(45, 0));
     EXPECT_EQ(one->rect(), (DockRect{0, 0, 404, 300}));
     EXPECT_EQ(host->GetChildren().GetCount(), 0u);
+}
+
+// A pane auto-hidden while the user drags the sash: the sash is hidden and
+// its drag ends there, so that the release does not move a boundary the user
+// no longer sees.
+TEST_F(DockSplitterSashTest, SashHiddenDuringADragEndsIt)
+{
+    const wxPoint start = dragBy(40);
+    ASSERT_EQ(liveGhosts(), 1);
+    one->setState(DockState::AutoHide);
+    splitter->layout();
+    ASSERT_FALSE(sashWindow()->IsShown());
+    EXPECT_EQ(drag().handler(), nullptr);
+    EXPECT_EQ(liveGhosts(), 0);
+    mouse(wxEVT_MOTION, start + wxPoint(45, 0));
+    mouse(wxEVT_LEFT_UP, start + wxPoint(45, 0));
+    EXPECT_EQ(splitter->size1(), 200);
+    one->setState(DockState::Docked);
+    splitter->layout();
+    EXPECT_EQ(one->rect(), (DockRect{0, 0, 200, 300}));
 }
 
 // The splitter itself going in mid-drag (its area dropped it) takes its sash

@@ -50,9 +50,14 @@ void setUserSettingsAccessor(std::function<ISettings*()> accessor)
     userSettingsAccessor() = std::move(accessor);
 }
 
+ISettings* installedUserSettings()
+{
+    return userSettingsAccessor() ? userSettingsAccessor()() : nullptr;
+}
+
 ISettings& userSettings()
 {
-    ISettings* settings = userSettingsAccessor() ? userSettingsAccessor()() : nullptr;
+    ISettings* settings = installedUserSettings();
     if (!settings)
         throw InternalException(L"App pointer invalid");
     return *settings;

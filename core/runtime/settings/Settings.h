@@ -154,5 +154,7 @@ void broadcastSettingsChanged();
 // invalid" is raised.
 void setUserSettingsAccessor(std::function<ISettings*()> accessor);
 ISettings& userSettings();
+// The application's user settings, or null while none are installed.
+ISettings* installedUserSettings();
 
 } // namespace korr

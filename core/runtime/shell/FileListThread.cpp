@@ -7,6 +7,7 @@
 #include "platform/files/FileSystem.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <limits>
 #include <utility>
@@ -82,6 +83,17 @@ void sortBySortName(std::vector<std::unique_ptr<FileListItem>>& items)
     items = std::move(sorted);
 }
 
+// Frees a list on the job thread.
+class FreeItems : public Runnable
+{
+public:
+    explicit FreeItems(std::vector<std::unique_ptr<FileListItem>> items) : items_(std::move(items)) {}
+    void run() override { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<FileListItem>> items_;
+};
+
 } // namespace
 
 bool FileListItem::sortsBefore(const FileListItem& a, const FileListItem& b)
@@ -122,6 +134,20 @@ FileListThread::FileListThread() = default;
 FileListThread::~FileListThread()
 {
     stop();
+    // A list nobody took, and one still waiting to be freed, go the same way.
+    freeInBackground(std::move(finishedList_));
+    freeInBackground(std::move(discarded_));
+}
+
+void FileListThread::freeInBackground(std::vector<std::unique_ptr<FileListItem>> items)
+{
+    if (items.empty())
+        return;
+    try {
+        RunnableThread::shared().enqueue(std::make_unique<FreeItems>(std::move(items)));
+    } catch (const std::exception&) {
+        // No job thread, or its queue is full: freed here after all.
+    }
 }
 
 int FileListThread::request(const FileListRequest& request)

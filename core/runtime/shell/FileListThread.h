@@ -92,6 +92,12 @@ public:
 
     void requestStop() override;
 
+    // Any thread: frees the items on the process-wide job thread
+    // (RunnableThread::shared()), so that dropping a long list never holds up
+    // the caller, for whom this thread may be gone already. The items must
+    // hold nothing that belongs to the caller's thread (a drawn icon).
+    static void freeInBackground(std::vector<std::unique_ptr<FileListItem>> items);
+
     // The id being worked on (or last finished), -1 before the first pass.
     int currentId() const;
 

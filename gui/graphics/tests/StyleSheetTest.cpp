@@ -135,12 +135,15 @@ TEST(StyleSheetTest, SettingTextsEmitsOnlyOnChange)
     EXPECT_EQ(v->text, "13 pt");
     EXPECT_EQ(v->number, 12);
     EXPECT_EQ(v->unit, StyleUnit::Px);
+    EXPECT_FALSE(v->numeric); // ...but the text itself is no number
+    EXPECT_TRUE(sheet.setProperty("min_width", "14"));
+    EXPECT_TRUE(sheet.findLocal(key("min_width"))->numeric);
 
     EXPECT_TRUE(sheet.setProperty("min_width", ""));
-    EXPECT_EQ(emitted, 3);
+    EXPECT_EQ(emitted, 4);
     EXPECT_EQ(sheet.findLocal(key("min_width")), nullptr);
     EXPECT_FALSE(sheet.setProperty("min_width", "")); // nothing to remove
-    EXPECT_EQ(emitted, 3);
+    EXPECT_EQ(emitted, 4);
 }
 
 TEST(StyleSheetTest, FindFallsThroughUnsetEntriesToTheParent)
@@ -206,6 +209,11 @@ TEST(StyleSheetTest, JsonRoundTripAndErrors)
     EXPECT_EQ(sheet.findLocal(added)->number, 0); // text keys are not read
     EXPECT_EQ(sheet.findLocal(key("min_width"))->number, 1.5);
     EXPECT_EQ(sheet.findLocal(key("min_width"))->unit, StyleUnit::Em);
+    EXPECT_TRUE(sheet.findLocal(key("min_width"))->numeric);
+    EXPECT_FALSE(sheet.findLocal(added)->numeric);
+    StyleSheet unreadable;
+    unreadable.fromJson(R"({"max_width": "1e999px"})");
+    EXPECT_FALSE(unreadable.findLocal(key("max_width"))->numeric);
 
     StyleSheet copy;
     copy.fromJson(sheet.toJson());

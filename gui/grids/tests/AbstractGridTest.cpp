@@ -228,18 +228,15 @@ TEST(AbstractGrid, StretchedLastColumnFillsTheViewportNeverBelowFivePixels)
     // Wider frames and narrower ones: the last column follows.
     for (int width : {500, 300}) {
         SCOPED_TRACE(width);
-        f.frame->SetClientSize(width, 200);
-        f.settle();
+        f.resize(width, 200);
         EXPECT_EQ(int(g.columnAxis().cellSize(2)), g.viewportRect().width - 150);
     }
     g.setMinColumnWidth(0);
-    f.frame->SetClientSize(140, 200);
-    f.settle();
+    f.resize(140, 200);
     EXPECT_EQ(int(g.columnAxis().cellSize(2)), 5);
 
     // Dragging the stretched last column does nothing.
-    f.frame->SetClientSize(400, 200);
-    f.settle();
+    f.resize(400, 200);
     const float last = g.columnAxis().cellSize(2);
     g.resizeColumnInteractive(2, last + 40);
     EXPECT_FLOAT_EQ(g.columnAxis().cellSize(2), last);
@@ -391,8 +388,7 @@ TEST(AbstractGrid, HeadersSitAboveAndLeftOfTheViewportAndFollowTheColumns)
     EXPECT_EQ(g.viewport()->GetRect().x, 0);
     // So is a corner window.
     corner->Destroy();
-    f.frame->SetClientSize(410, 300);
-    f.settle();
+    f.resize(410, 300);
     EXPECT_EQ(g.cornerWindow(), nullptr);
 }
 

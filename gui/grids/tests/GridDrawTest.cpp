@@ -152,14 +152,12 @@ TEST(GridDraw, TheBackBufferOnlyGrowsAndItsNewStripsAreDrawn)
     EXPECT_GE(first.x, d.grid().viewport()->GetClientSize().x);
     EXPECT_EQ(first.y, d.grid().viewport()->GetClientSize().y);
 
-    d.f.frame->SetClientSize(300, 100);
-    d.f.settle();
+    d.f.resize(300, 100);
     d.paint();
     EXPECT_EQ(d.grid().backBufferSize(), first);
     const wxSize small = d.grid().viewport()->GetClientSize();
 
-    d.f.frame->SetClientSize(500, 300);
-    d.f.settle();
+    d.f.resize(500, 300);
     d.paint();
     EXPECT_EQ(d.grid().backBufferSize().y, d.grid().viewport()->GetClientSize().y);
     EXPECT_GT(d.grid().backBufferSize().y, first.y);
@@ -322,12 +320,10 @@ TEST(GridDraw, APaintAfterTheWindowGrewDrawsTheUncoveredArea)
         d.grid().SetScrollRate(16, kRowHeight);
         d.f.settle();
         paintNow(d.grid());
-        d.f.frame->SetClientSize(200, 100);
-        d.f.settle();
+        d.f.resize(200, 100);
         d.grid().Scroll(0, k.scroll);
         paintNow(d.grid());
-        d.f.frame->SetClientSize(400, 200);
-        d.f.settle();
+        d.f.resize(400, 200);
         paintNow(d.grid());
         const wxImage grown = bufferImage(d.grid());
         d.grid().invalidateLayout();

@@ -155,6 +155,20 @@ struct GridFrame
             wxTheApp->Yield(true);
     }
 
+    // Gives the frame a new client size and the grid that size. The window
+    // system answers a top-level resize later (a busy machine can take
+    // several turns), so the grid is sized to what was asked, not to what the
+    // frame reports so far.
+    void resize(int width, int height)
+    {
+        frame->SetClientSize(width, height);
+        for (int i = 0; i < 200 && frame->GetClientSize() != wxSize(width, height); ++i)
+            wxTheApp->Yield(true);
+        grid->SetSize(width, height);
+        for (int i = 0; i < 5; ++i)
+            wxTheApp->Yield(true);
+    }
+
     wxFrame* frame;
     TestGrid* grid;
 };

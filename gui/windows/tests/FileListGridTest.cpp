@@ -7,16 +7,23 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/shell/FileListThread.h"
 #include "core/runtime/shell/ShellFolder.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/grids/HeaderView.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/FileListModel.h"
+#include "gui/windows/ModalLoop.h"
 
+#include "testing/KeyEvents.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include "gui/grids/GridViewport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
@@ -125,6 +132,28 @@ TEST_F(FileListGridTest, StartsWithFourColumnsSortedByName)
     EXPECT_EQ(header->defaultSortOrder(2), 1);
     EXPECT_EQ(header->defaultSortOrder(3), 2);
     EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1));
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(grid->alignmentForColumn(column), column == 1 ? 2 : 0) << column;
+}
+
+TEST_F(FileListGridTest, AFirstClickOnTheSizeOrADateSortsDescending)
+{
+    grid->setColumns({0, 1, 2, 3, 4, 5});
+    struct Case
+    {
+        int column;
+        ModelSortMode mode;
+    };
+    for (const Case& c : {Case{1, ModelSortMode::Descending}, Case{2, ModelSortMode::Ascending},
+                          Case{3, ModelSortMode::Descending}, Case{4, ModelSortMode::Descending},
+                          Case{5, ModelSortMode::Ascending}, Case{0, ModelSortMode::Ascending}}) {
+        SCOPED_TRACE(c.column);
+        KorrWxHeaderEvent click(KORR_EVT_HEADER_CLICK, grid->headerView()->GetId());
+        click.setItem(c.column);
+        grid->headerView()->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(grid->sortProxy()->sortColumn(), c.column);
+        EXPECT_EQ(grid->sortProxy()->sortMode(), c.mode);
+    }
 }
 
 TEST(FileListGridFilterTest, TheDefaultExtensionIsTheFirstWithoutAWildcard)
@@ -164,7 +193,19 @@ TEST_F(FileListGridTest, DropsAreCheckedPathByPath)
          {root / "sub" / "c.cal", root / "a.cal"},
          root / "sub",
          {"a.cal"}},
+        // Lists from other programs: a folder may end in a separator, a
+        // path may come twice, and a relative path names nothing of theirs.
+        {"a folder with a trailing separator", {root / "loose" / ""}, root / "sub", {"loose"}},
+        {"a folder with a trailing separator onto its own folder", {root / "sub" / ""}, root, {}},
+        {"a folder with a trailing separator onto its sub-folder",
+         {root / "sub" / ""},
+         root / "sub" / "deeper",
+         {}},
+        {"the same file twice", {root / "a.cal", root / "a.cal"}, root / "sub", {"a.cal"}},
+        {"a relative path", {fs::path("a.cal")}, root / "sub", {}},
+        {"a relative path besides a good one", {root / "b.cal", fs::path("a.cal")}, root / "sub", {}},
     };
+    fs::create_directories(root / "loose");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<String> files;
@@ -230,6 +271,20 @@ TEST_F(FileListGridTest, ActivationReportsFoldersAndFiles)
     grid->activateCurrent();
     EXPECT_EQ(folders, std::vector<String>{p(root / "sub")});
     EXPECT_EQ(files, std::vector<String>{p(root / "a.cal")});
+
+    // Return and the keypad's Enter open the item; neither starts a rename.
+    for (int key : {int(WXK_RETURN), int(WXK_NUMPAD_ENTER)}) {
+        SCOPED_TRACE(key);
+        files.clear();
+        for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+            wxKeyEvent event = korr::testing::keyEvent(type);
+            event.m_keyCode = key;
+            event.SetEventObject(grid->viewport());
+            grid->viewport()->ProcessWindowEvent(event);
+        }
+        EXPECT_EQ(files, std::vector<String>{p(root / "a.cal")});
+        EXPECT_EQ(grid->editor(), nullptr);
+    }
 }
 
 TEST_F(FileListGridTest, TheRenameCommandEditsTheRowAndRenamesOnCommit)
@@ -302,6 +357,17 @@ TEST_F(FileListGridTest, TheRowUnderADragIsHighlightedAndTakesTheDrop)
     EXPECT_EQ(grid->dropHighlightRow(), -1);
     EXPECT_TRUE(fs::exists(root / "sub" / "a.cal"));
     EXPECT_FALSE(files->OnDropFiles(at(sub).x, at(sub).y, wxArrayString()));
+
+    // A list from another program, as the GUI library hands it to the
+    // target's data object: a name that is no UTF-8 keeps its bytes.
+    korr::testing::writeFile(root / "x\xff.cal", "x");
+    auto* data = dynamic_cast<FileNameDataObject*>(target->GetDataObject());
+    ASSERT_NE(data, nullptr);
+    const std::string uris = "file://" + root.native() + "/x%FF.cal\r\n";
+    data->SetData(uris.size(), uris.data());
+    target->OnDragOver(at(sub).x, at(sub).y, wxDragMove);
+    EXPECT_TRUE(files->OnDropFiles(at(sub).x, at(sub).y, data->GetFilenames()));
+    EXPECT_EQ(korr::testing::readFile(root / "sub" / "x\xff.cal"), "x");
 }
 
 TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
@@ -339,4 +405,192 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
     EXPECT_FALSE(grid->viewport()->HasCapture());
     // The list is read anew once the drag ends.
     ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() == 1; }));
+}
+
+TEST_F(FileListGridTest, ARenameInProgressOutlastsARefreshOfTheList)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> made;
+        std::vector<const char*> removed;
+    };
+    // b.cal is the last row shown; the folder changes while half a new name
+    // is typed and is listed again.
+    const std::vector<Case> cases = {
+        {"a row comes before it", {"0.cal"}, {}},
+        {"a row before it goes, so its row is past the end", {}, {"a.cal"}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string renamed = "half" + std::to_string(round++) + ".cal";
+        korr::testing::writeFile(root / "b.cal", "b");
+        korr::testing::writeFile(root / "a.cal", "a");
+        for (const fs::path& f : fs::directory_iterator(root))
+            if (f.filename().string().rfind("half", 0) == 0 || f.filename() == "0.cal" ||
+                f.filename() == "ha")
+                fs::remove(f);
+        show(root, 3);
+        grid->rename(rowOf("b.cal"));
+        auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+        ASSERT_NE(edit, nullptr);
+        edit->SetFocus();
+        edit->SelectAll();
+        edit->WriteText("ha");
+        for (const char* name : c.made)
+            korr::testing::writeFile(root / name, "x");
+        for (const char* name : c.removed)
+            fs::remove(root / name);
+        const int rows = 3 + int(c.made.size()) - int(c.removed.size());
+        grid->refresh();
+        ASSERT_TRUE(pumpUntil([&] {
+            return grid->fileModel()->rowCount() == rows &&
+                   (c.made.empty() || rowOf(c.made.front()) >= 0);
+        }));
+        korr::testing::pumpEvents();
+        // The same editor, or one opened again on b.cal with what was typed.
+        edit = dynamic_cast<TextEdit*>(grid->editor());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "b.cal"))));
+        EXPECT_EQ(edit->GetValue(), "ha");
+        EXPECT_EQ(korr::testing::readFile(root / "b.cal"), "b");
+        EXPECT_FALSE(fs::exists(root / "ha"));
+
+        // The finished name goes to the item the editor was opened for.
+        edit->SelectAll();
+        edit->WriteText(renamed);
+        edit->editingFinished.emit(String(edit->GetValue()));
+        EXPECT_EQ(korr::testing::readFile(root / renamed), "b");
+        ASSERT_TRUE(pumpUntil([&] { return rowOf(renamed.c_str()) >= 0; }));
+        EXPECT_EQ(grid->editor(), nullptr);
+    }
+}
+
+TEST_F(FileListGridTest, TheGridGoesWithARenameOpenAndAListingOnItsWay)
+{
+    show(root, 3);
+    grid->rename(rowOf("a.cal"));
+    auto* edit = dynamic_cast<TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    edit->SelectAll();
+    edit->WriteText("typed.cal");
+    grid->refresh();
+    grid->Destroy();
+    grid = nullptr;
+    // The listing ends, and the watch fires, with nobody left to take them.
+    korr::testing::writeFile(root / "late.cal", "x");
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(fs::exists(root / "a.cal"));
+    EXPECT_FALSE(fs::exists(root / "typed.cal"));
+}
+
+namespace {
+
+// Chooses the item menu's Rename after `meanwhile` has run, as if the list
+// changed while the menu was open.
+class RenameLaterHost : public ShellMenuHost
+{
+public:
+    explicit RenameLaterHost(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile))
+    {
+    }
+    int trackMenu(wxWindow*, const ShellMenu& menu, int, int) override
+    {
+        meanwhile_();
+        for (const ShellMenuItem& item : menu.items)
+            if (item.verb == "rename")
+                return item.command;
+        return 0;
+    }
+    void setClipboardText(const String&) override {}
+    bool clipboardFiles(std::vector<String>&, bool&) override { return false; }
+    void showMessage(wxWindow*, const String&, const String&) override {}
+
+private:
+    std::function<void()> meanwhile_;
+};
+
+} // namespace
+
+TEST_F(FileListGridTest, TheMenusRenameEditsTheRowItWasOpenedForEvenWhenTheListChanged)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(const fs::path&)> change;
+        bool edits; // the editor opens on b.cal
+    };
+    const std::vector<Case> cases = {
+        {"rows come before it", [](const fs::path& r) { korr::testing::writeFile(r / "0", "x"); },
+         true},
+        {"its row went", [](const fs::path& r) { fs::remove(r / "b.cal"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        korr::testing::writeFile(root / "b.cal", "b");
+        fs::remove(root / "0");
+        show(root, 3);
+        grid->setSelectedPath(ShellPath::fromPath(p(root / "b.cal")));
+        ASSERT_EQ(grid->selectedName(), "b.cal");
+        const int rowsBefore = grid->fileModel()->rowCount();
+        RenameLaterHost host([&] {
+            c.change(root);
+            grid->refresh();
+            ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() != rowsBefore; }));
+        });
+        ShellMenuHost* previous = setShellMenuHost(&host);
+        wxContextMenuEvent event(wxEVT_CONTEXT_MENU, grid->GetId(),
+                                 grid->viewport()->ClientToScreen(at(shownRowOf("b.cal"))));
+        event.SetEventObject(grid->viewport());
+        grid->viewport()->ProcessWindowEvent(event);
+        setShellMenuHost(previous);
+        if (c.edits) {
+            ASSERT_NE(grid->editor(), nullptr);
+            EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "b.cal"))));
+            grid->closeEditor(CloseEditorAction::Cancel);
+        } else {
+            EXPECT_EQ(grid->editor(), nullptr);
+        }
+    }
+}
+
+TEST_F(FileListGridTest, NewFolderAsksForTheNameAndSelectsTheFolderOnceListed)
+{
+    const ProgramGraphicsScope images; // the prompt's icon
+    show(root, 3);
+    struct Prompt
+    {
+        String title;
+        std::vector<String> labels;
+    } prompt;
+    String answer = "asked";
+    ModalRunner previous = setModalRunner([&](wxDialog& dialog) -> int {
+        prompt.title = String(dialog.GetTitle());
+        std::function<void(wxWindow*)> read = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren()) {
+                if (auto* label = dynamic_cast<Label*>(child))
+                    prompt.labels.push_back(label->text());
+                if (auto* edit = dynamic_cast<TextEdit*>(child))
+                    edit->ChangeValue(answer);
+                read(child);
+            }
+        };
+        read(&dialog);
+        return answer.empty() ? wxID_CANCEL : wxID_OK;
+    });
+    grid->newFolder();
+    EXPECT_EQ(prompt.title, "New Folder - " + appName() + " - " + appName());
+    EXPECT_NE(std::find(prompt.labels.begin(), prompt.labels.end(), String("Name for New Folder")),
+              prompt.labels.end());
+    EXPECT_TRUE(fs::is_directory(root / "asked"));
+    ASSERT_TRUE(pumpUntil([&] { return grid->selectedName() == "asked"; }));
+
+    // Cancelled: nothing is made.
+    answer = String();
+    grid->newFolder();
+    setModalRunner(std::move(previous));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);
 }

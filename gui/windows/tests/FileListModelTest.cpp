@@ -17,9 +17,11 @@
 #include "testing/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 #include <wx/artprov.h>
 #include <wx/image.h>
 
@@ -412,6 +414,55 @@ TEST_F(FileListModelTest, IconsComeFromTheRegistryThenTheThemeThenTheToolkit)
         const Icon shown(bare->icon(row));
         ASSERT_NE(shown.drawingSource(), nullptr) << name;
         EXPECT_TRUE(shown.bitmap(100).IsOk()) << name;
+    }
+}
+
+TEST_F(FileListModelTest, DrawnIconsAreReleasedOnTheMainThreadWhenTheListGoes)
+{
+    // Lists are freed by workers; the icons they hold may be drawn by the GUI
+    // library and go on the main thread. Each named icon here is new and held
+    // by its item alone.
+    struct Freed
+    {
+        std::atomic<bool> done{false};
+        std::thread::id on;
+    };
+    struct Source : IconSource
+    {
+        explicit Source(Freed& f) : freed(f) {}
+        ~Source() override
+        {
+            freed.on = std::this_thread::get_id();
+            freed.done.store(true, std::memory_order_release);
+        }
+        wxBitmap bitmap(int) override { return wxBitmap(); }
+        bool equals(const IconSource& other) const override { return &other == this; }
+        Freed& freed;
+    };
+    class Theme : public FileTypeIconTheme
+    {
+    public:
+        explicit Theme(Freed& f) : freed_(f) {}
+        Icon fileTypeIcon(const String&) override { return Icon(); }
+        Icon namedIcon(const String&) override { return Icon(std::make_shared<Source>(freed_)); }
+
+    private:
+        Freed& freed_;
+    };
+
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "the model destroyed" : "the list replaced");
+        Freed freed;
+        model = RCPtr<FileListModel>(new FileListModel(nullptr));
+        model->setIconTheme(std::make_shared<Theme>(freed));
+        show(root, 5);
+        ASSERT_FALSE(model->icon(rowOf("Zed")).isEmpty());
+        if (destroy)
+            model.reset();
+        else
+            model->refresh();
+        ASSERT_TRUE(pumpUntil([&] { return freed.done.load(std::memory_order_acquire); }));
+        EXPECT_EQ(freed.on, std::this_thread::get_id());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/runtime/shell/ShellFolder.h"
 #include "core/runtime/shell/ShellMenu.h"
 #include "gui/grids/GridViewport.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/windows/FileDragDrop.h"
 
 #include "testing/PathText.h"
@@ -227,6 +228,8 @@ TEST_F(FileTreeGridTest, DropsAreCheckedAndGoToTheHighlightedRow)
     ASSERT_NE(target, nullptr);
     auto* files = dynamic_cast<wxFileDropTarget*>(target);
     ASSERT_NE(files, nullptr);
+    // Names from other programs are read keeping every byte.
+    EXPECT_NE(dynamic_cast<FileNameDataObject*>(target->GetDataObject()), nullptr);
 
     // Over a row: it is highlighted, and a leave clears it.
     const int rowM = rowOf(home / "m");
@@ -366,4 +369,42 @@ TEST_F(FileTreeGridTest, TheFolderMenuRunsOnTheSelectedFolderAndTheTreeFollows)
                grid->treeModel()->findNode(path(home / "z"))->childCount() == 1;
     }));
     EXPECT_TRUE(selectedIs(home / "z"));
+}
+
+TEST_F(FileTreeGridTest, WhenTheSelectedFolderGoesItsParentBecomesCurrentWhereverItsRowWas)
+{
+    for (const char* name : {"m", "a", "z"}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(home / name);
+        reach(home);
+        grid->setExpandedRoot(grid->treeModel()->indexOf(grid->treeModel()->findNode(path(home))),
+                              true);
+        ASSERT_TRUE(pumpUntil([&] { return rowOf(home / name) >= 0; }));
+        grid->selectRow(rowOf(home / name));
+        ASSERT_TRUE(selectedIs(home / name));
+        changes.clear();
+        texts.clear();
+
+        fs::remove_all(home / name);
+        grid->refresh();
+        ASSERT_TRUE(pumpUntil([&] { return rowOf(home / name) < 0; }));
+        korr::testing::pumpEvents();
+        EXPECT_TRUE(selectedIs(home));
+        EXPECT_TRUE(grid->currentPath().equals(path(home)));
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_TRUE(changes.back().equals(path(home)));
+        EXPECT_EQ(texts, std::vector<String>{pathText(home)});
+    }
+}
+
+TEST_F(FileTreeGridTest, TheTreeGoesWhileItReadsItsWayToAFolder)
+{
+    grid->selectPath(path(home / "a" / "b" / "c" / "d"), true);
+    ASSERT_TRUE(grid->selectionPending());
+    grid->Destroy();
+    grid = nullptr;
+    // The reads queued for it find nobody.
+    fs::create_directories(home / "a" / "late");
+    korr::testing::pumpEvents();
+    EXPECT_EQ(changes.size(), 1u);
 }

@@ -144,6 +144,19 @@ TEST(BoxLayout, DistributionSharesSpaceByFactorsWithinLimits)
         {"no space to share", {{0, 100}, {0, 100}}, 200, 0, {100, 100}, 1},
         // A factor of -1 beside 1 would make the factors add up to 0.
         {"a negative factor counts as 0", {{0, 30, kBig, -1}, {}}, 100, 0, {30, 70}, 1},
+        // Factors whose sum is beyond the range of a double still share.
+        {"huge growth factors",
+         {{0, -1, kBig, 1.2e308}, {0, -1, kBig, 0.9e308}},
+         700,
+         0,
+         {400, 300},
+         1},
+        {"huge shrink factors",
+         {{0, 200, kBig, 1, 1e308}, {0, 200, kBig, 1, 1e308}},
+         300,
+         0,
+         {150, 150},
+         1},
         {"no items", {}, 100, 10, {}, 1},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "app/docking/model/DockArea.h"
 
+#include "app/docking/model/DockSplitter.h"
+
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -13,7 +15,6 @@ using namespace txcore;
 using korr::String;
 using txcore::testing::make;
 using txcore::testing::OfferingSource;
-using txcore::testing::PaneSplitter;
 using txcore::testing::TestLeaf;
 
 namespace {
@@ -24,7 +25,7 @@ using LeafPtr = korr::RefCountedGuardedPtr<TestLeaf>;
 class DockAreaTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { txcore::testing::registerAreaTestKinds(); }
+    void SetUp() override { txcore::testing::registerTestKinds(); }
 
     AreaPtr area = make<WindowlessDockArea>();
 };
@@ -34,9 +35,9 @@ int count(const std::vector<std::string>& calls, const char* name)
     return int(std::count(calls.begin(), calls.end(), std::string(name)));
 }
 
-PaneSplitter* splitterOf(DockComponent* component)
+DockSplitter* splitterOf(DockComponent* component)
 {
-    return dynamic_cast<PaneSplitter*>(component);
+    return dynamic_cast<DockSplitter*>(component);
 }
 
 // An area whose deferred calls go to a queue outside it, which can outlive it.
@@ -420,11 +421,11 @@ TEST_F(DockAreaTest, SideDropsWrapTheTargetInASplitter)
         area->setContent(target.get());
 
         ASSERT_TRUE(area->add(dropped.get(), int(c.position)));
-        PaneSplitter* splitter = splitterOf(area->content());
+        DockSplitter* splitter = splitterOf(area->content());
         ASSERT_NE(splitter, nullptr);
-        EXPECT_EQ(splitter->orientation, c.orientation);
-        EXPECT_EQ(splitter->pane(c.droppedPane), dropped.get());
-        EXPECT_EQ(splitter->pane(1 - c.droppedPane), target.get());
+        EXPECT_EQ(splitter->orientation(), c.orientation);
+        EXPECT_EQ(c.droppedPane == 0 ? splitter->first() : splitter->second(), dropped.get());
+        EXPECT_EQ(c.droppedPane == 0 ? splitter->second() : splitter->first(), target.get());
         EXPECT_EQ(dropped->parent(), splitter);
         EXPECT_EQ(target->parent(), splitter);
         EXPECT_EQ(dropped->dockArea(), area.get());
@@ -455,28 +456,36 @@ TEST_F(DockAreaTest, DropsBesideAComponentTakeItsStateExceptBesideADocument)
         auto dropped = make<TestLeaf>();
 
         ASSERT_TRUE(dockAt(*area, dropped.get(), DockPosition::Below, c.target.get()));
-        PaneSplitter* splitter = splitterOf(sizer->childAt(0));
+        DockSplitter* splitter = splitterOf(sizer->childAt(0));
         ASSERT_NE(splitter, nullptr);
         EXPECT_EQ(splitter->parent(), sizer.get());
-        EXPECT_EQ(splitter->pane(0), c.target.get());
-        EXPECT_EQ(splitter->pane(1), dropped.get());
+        EXPECT_EQ(splitter->first(), c.target.get());
+        EXPECT_EQ(splitter->second(), dropped.get());
         EXPECT_EQ(dropped->state(), c.expected);
     }
 }
 
-TEST_F(DockAreaTest, CenterDocksOnlyIntoAnEmptyArea)
+TEST_F(DockAreaTest, DropsOntoAnEmptyAreaLeaveTheWindowAsContentAndCenterNeedsOne)
 {
     auto window = make<TestLeaf>();
     window->setState(DockState::Floating);
     EXPECT_TRUE(area->queryDrop(int(DockPosition::Center), nullptr, nullptr));
     EXPECT_FALSE(area->queryDrop(int(DockPosition::Left), nullptr, nullptr));
 
-    // The new single-pane splitter is disposed of at the end of the drop:
-    // the window itself becomes the content.
-    ASSERT_TRUE(area->add(window.get(), int(DockPosition::Center)));
-    EXPECT_EQ(area->content(), window.get());
-    EXPECT_EQ(window->parent(), area.get());
-    EXPECT_EQ(window->state(), DockState::Docked);
+    // Onto an empty area the drop makes a splitter with the window as its
+    // single pane; the disposal that ends the drop collapses it, so the
+    // window itself becomes the content (a side drop alike).
+    for (DockPosition position : {DockPosition::Left, DockPosition::Below, DockPosition::Center}) {
+        SCOPED_TRACE(int(position));
+        area->setContent(nullptr);
+        window->setState(DockState::Floating);
+        ASSERT_TRUE(area->add(window.get(), int(position)));
+        EXPECT_EQ(area->content(), window.get());
+        EXPECT_EQ(window->parent(), area.get());
+        EXPECT_EQ(window->dockArea(), area.get());
+        EXPECT_EQ(window->state(), DockState::Docked);
+        EXPECT_EQ(DockComponent::selectedComponent(), window.get());
+    }
 
     OfferingSource source;
     auto second = make<TestLeaf>();
@@ -509,7 +518,7 @@ TEST_F(DockAreaTest, DropsThatCannotApplyAnswerFalseAndKeepTheTree)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The content: a splitter that lost a pane and awaits its disposal.
-        auto splitter = make<PaneSplitter>();
+        auto splitter = make<DockSplitter>();
         area->setContent(splitter.get());
         splitter->setContent(window.get());
         OfferingSource source;
@@ -521,7 +530,7 @@ TEST_F(DockAreaTest, DropsThatCannotApplyAnswerFalseAndKeepTheTree)
             EXPECT_EQ(area->content(), window.get());
         } else {
             EXPECT_EQ(area->content(), splitter.get());
-            EXPECT_EQ(splitter->pane(0), window.get());
+            EXPECT_EQ(splitter->first(), window.get());
         }
     }
     // The content beside itself.
@@ -533,14 +542,14 @@ TEST_F(DockAreaTest, DropsThatCannotApplyAnswerFalseAndKeepTheTree)
     OfferingSource source;
     source.offered.emplace_back(deadRaw);
     dead.reset();
-    auto splitter = make<PaneSplitter>();
+    auto splitter = make<DockSplitter>();
     area->setContent(splitter.get());
     splitter->setContent(window.get());
     EXPECT_FALSE(area->dockComponents(&source, area.get(), int(DockPosition::Left)));
     EXPECT_EQ(area->content(), splitter.get());
 }
 
-TEST_F(DockAreaTest, DraggingAPaneOutOfATwoPaneSplitterCollapsesIt)
+TEST_F(DockAreaTest, DraggingAPaneOutOfATwoDockSplitterCollapsesIt)
 {
     auto a = make<TestLeaf>();
     auto b = make<TestLeaf>();
@@ -550,18 +559,18 @@ TEST_F(DockAreaTest, DraggingAPaneOutOfATwoPaneSplitterCollapsesIt)
     korr::GuardedPtr<DockComponent> first(area->content());
     ASSERT_NE(splitterOf(first.get()), nullptr);
     ASSERT_TRUE(dockAt(*area, c.get(), DockPosition::Below, b.get()));
-    ASSERT_EQ(splitterOf(splitterOf(first.get())->pane(1))->pane(1), c.get());
+    ASSERT_EQ(splitterOf(splitterOf(first.get())->second())->second(), c.get());
 
     // b leaves for a place beside a: its old splitter keeps one pane and
     // gives way to the new splitter.
     ASSERT_TRUE(dockAt(*area, b.get(), DockPosition::Left, a.get()));
-    PaneSplitter* top = splitterOf(area->content());
+    DockSplitter* top = splitterOf(area->content());
     ASSERT_EQ(top, first.get());
-    PaneSplitter* left = splitterOf(top->pane(0));
+    DockSplitter* left = splitterOf(top->first());
     ASSERT_NE(left, nullptr);
-    EXPECT_EQ(left->pane(0), b.get());
-    EXPECT_EQ(left->pane(1), a.get());
-    EXPECT_EQ(top->pane(1), c.get());
+    EXPECT_EQ(left->first(), b.get());
+    EXPECT_EQ(left->second(), a.get());
+    EXPECT_EQ(top->second(), c.get());
     EXPECT_EQ(c->parent(), top);
 }
 
@@ -592,7 +601,7 @@ TEST_F(DockAreaTest, WithoutASplitterKindSideDropsAnswerFalse)
     EXPECT_FALSE(area->add(dropped.get(), int(DockPosition::Left)));
     EXPECT_EQ(area->content(), target.get());
     EXPECT_EQ(dropped->parent(), nullptr);
-    componentKinds().registerKind<PaneSplitter>(String("DockSplitter"));
+    componentKinds().registerKind<DockSplitter>(String("DockSplitter"));
 }
 
 TEST_F(DockAreaTest, DragWithoutAFrameShowsNothingAndDropsNothing)
@@ -603,7 +612,7 @@ TEST_F(DockAreaTest, DragWithoutAFrameShowsNothingAndDropsNothing)
         return nullptr;
     };
     auto a = make<TestLeaf>();
-    auto splitter = make<PaneSplitter>();
+    auto splitter = make<DockSplitter>();
     area->setContent(splitter.get());
     splitter->setContent(a.get());
     OfferingSource source;
@@ -642,7 +651,7 @@ TEST_F(DockAreaTest, SidesFollowTheCentralComponentWhileItLives)
     EXPECT_EQ(bottom->dockSide(), 4);
 
     // The document's branch leaves the tree and the document dies with it.
-    area->content()->replaceChild(splitterOf(area->content())->pane(0), nullptr);
+    area->content()->replaceChild(splitterOf(area->content())->first(), nullptr);
     document.reset();
     EXPECT_EQ(area->centralComponent(), nullptr);
     EXPECT_EQ(bottom->dockSide(), 0);
@@ -661,10 +670,42 @@ TEST_F(DockAreaTest, DropsBesideAFloatingComponentKeepItFloatingAndTheContent)
     ASSERT_TRUE(dockAt(*area, dropped.get(), DockPosition::Right, floating.get()));
     EXPECT_EQ(area->content(), content.get());
     ASSERT_EQ(area->floatingComponents().size(), 1u);
-    PaneSplitter* splitter = splitterOf(area->floatingComponents()[0].get());
+    DockSplitter* splitter = splitterOf(area->floatingComponents()[0].get());
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(splitter->parent(), area.get());
-    EXPECT_EQ(splitter->pane(0), floating.get());
-    EXPECT_EQ(splitter->pane(1), dropped.get());
+    EXPECT_EQ(splitter->first(), floating.get());
+    EXPECT_EQ(splitter->second(), dropped.get());
     EXPECT_EQ(dropped->dockArea(), area.get());
+}
+
+TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
+{
+    // The properties panel is told about the area last, while the area is
+    // half destroyed; components kept elsewhere must not lead back into it.
+    struct Host : IDockPropertiesHost
+    {
+        std::vector<DockComponent*> survivors;
+        std::vector<DockComponent*> parentsSeen;
+        void forgetPropertiesOf(korr::IPropertyProvider*) override
+        {
+            for (DockComponent* survivor : survivors) {
+                parentsSeen.push_back(survivor->parent());
+                survivor->detach();
+            }
+        }
+    } host;
+    auto content = make<TestLeaf>();
+    auto floating = make<TestLeaf>();
+    area->setContent(content.get());
+    area->floatingComponents().emplace_back(floating.get());
+    floating->setParent(area.get());
+    ASSERT_EQ(content->parent(), area.get());
+    ASSERT_EQ(floating->parent(), area.get());
+    host.survivors = {content.get(), floating.get()};
+    dockHooks().propertiesHost = &host;
+    area = nullptr;
+    dockHooks().propertiesHost = nullptr;
+    EXPECT_EQ(host.parentsSeen, (std::vector<DockComponent*>{nullptr, nullptr}));
+    EXPECT_EQ(content->parent(), nullptr);
+    EXPECT_EQ(floating->parent(), nullptr);
 }

@@ -104,6 +104,17 @@ TEST(DockBoxSizer, ArrangePlacesChildrenAlongTheMainAxis)
          true, {10, 20, 200, 300}, {{"padding", "10px"}, {"layout_spacing", "0px"}},
          {{{{"max_width", "100px"}}}, {{}, {}, 50}, {}},
          {{20, 30, 100, 93}, {20, 123, 50, 93}, {20, 216, 180, 94}}, 1},
+        // Texts that do not read, and numbers beyond the range of a double: not set.
+        {"styles that do not read as numbers count as not set",
+         true, {0, 0, 200, 300}, {{"layout_spacing", "1e999px"}},
+         {{{{"layout_grow_y", "1e999"}, {"max_height", "1e999px"}, {"padding", "-1e999px"}}},
+          {{{"min_height", "abc"}, {"layout_shrink_y", "x"}}}},
+         {{0, 0, 200, 147}, {0, 152, 200, 148}}, 1},
+        // A layout's padding beyond any screen: held at the largest extent,
+        // the children get no room and no negative extent.
+        {"a padding no box can hold",
+         true, {0, 0, 200, 300}, {{"padding", "1e300px"}}, {{}, {}},
+         {{kUnboundedExtent, kUnboundedExtent, 0, 0}, {kUnboundedExtent, kUnboundedExtent + 5, 0, 0}}, 2},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -129,9 +140,9 @@ TEST(DockBoxSizer, ArrangePlacesChildrenAlongTheMainAxis)
         EXPECT_EQ(box->distributionPasses(), c.passes);
         const DockRect& last = c.expected.back();
         if (c.vertical)
-            EXPECT_EQ(box->geometry().vert.contentEnd, last.y + last.height);
+            EXPECT_EQ(box->geometry().vert.contentEnd, layoutExtent(double(last.y) + last.height));
         else
-            EXPECT_EQ(box->geometry().horz.contentEnd, last.x + last.width);
+            EXPECT_EQ(box->geometry().horz.contentEnd, layoutExtent(double(last.x) + last.width));
     }
 }
 

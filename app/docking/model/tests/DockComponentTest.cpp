@@ -404,7 +404,7 @@ TEST(DockComponentTree, DockSideByOrientationAndBranchOfTheCommonAncestor)
         split->addChild(second);
         branch->addChild(leaf.get());
         EXPECT_EQ(leaf->dockSide(), 0); // no central component yet
-        area->central = document.get();
+        area->setCentralComponent(document.get());
         EXPECT_EQ(leaf->dockSide(), c.side);
     }
 }

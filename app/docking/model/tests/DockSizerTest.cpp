@@ -113,7 +113,20 @@ TEST(DockSizer, ReplaceChildDropsEmptySlotsAndReleasesTheOldChild)
     sizer->replaceChild(a.get(), d.get());
     EXPECT_EQ(childrenOf(*sizer), (std::vector<DockComponent*>{d.get(), c.get()}));
     EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(d->parent(), sizer.get());
+    EXPECT_EQ(d->dockArea(), area.get());
     EXPECT_EQ(area->layoutAnnouncements, announced + 1);
+
+    // The sizer itself or its ancestor in a child's place: refused, unchanged.
+    auto outer = make<TestSizer>();
+    area->setContent(outer.get());
+    ASSERT_TRUE(outer->insertChild(sizer.get(), 0));
+    for (DockComponent* cycle :
+         {static_cast<DockComponent*>(sizer.get()), static_cast<DockComponent*>(outer.get())}) {
+        EXPECT_THROW(sizer->replaceChild(d.get(), cycle), korr::Exception);
+        EXPECT_EQ(childrenOf(*sizer), (std::vector<DockComponent*>{d.get(), c.get()}));
+        EXPECT_EQ(d->parent(), sizer.get());
+    }
 
     // An absent old child changes nothing but still lays out.
     const int arranges = sizer->arranges;

@@ -1,6 +1,8 @@
 #include "app/docking/model/DockSplitter.h"
 
+#include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockSplitterSash.h"
+#include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 
@@ -52,14 +54,6 @@ private:
     int* alive_;
 };
 
-class LockableArea : public TestDockArea
-{
-public:
-    using TestDockArea::TestDockArea;
-    bool allowResize() const override { return resizable; }
-    bool resizable = true;
-};
-
 // A leaf that stands for its own tabs in gatherTabs.
 class TabLeaf : public TestLeaf
 {
@@ -98,7 +92,7 @@ protected:
     FakeSash* sash() const { return static_cast<FakeSash*>(splitter->sash()); }
 
     int sashes = 0;
-    korr::RefCountedGuardedPtr<LockableArea> area{new LockableArea(800, 600)};
+    korr::RefCountedGuardedPtr<TestDockArea> area{new TestDockArea(800, 600)};
     korr::RefCountedGuardedPtr<DockSplitter> splitter;
     korr::RefCountedGuardedPtr<TabLeaf> one;
     korr::RefCountedGuardedPtr<TabLeaf> two;
@@ -121,6 +115,64 @@ TEST_F(DockSplitterTest, LaysOutTwoPanesAroundTheSash)
     EXPECT_EQ(two->rect(), (DockRect{0, 104, 500, 100}));
     EXPECT_EQ(sash()->orientation(), wxHORIZONTAL);
     EXPECT_EQ(sash()->placed, (DockRect{0, 100, 500, 4}));
+
+    // At the end of the pixel range the sash's place saturates instead of
+    // overflowing.
+    build(DockSplitter::kColumns, 404, 300);
+    splitter->setRect(2147483600.0, 0, 1000, 300, 0);
+    EXPECT_EQ(sash()->placed.x, 2147483647);
+}
+
+// Every splitter places its panes and then lays them out: without care a
+// chain of nested splitters does its work twice per level, and a layout
+// nested 64 deep would never end.
+TEST_F(DockSplitterTest, NestedSplittersLayOutOncePerPass)
+{
+    for (const bool withBoxes : {false, true}) {
+        SCOPED_TRACE(withBoxes ? "splitters and boxes" : "splitters");
+        korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(
+            new WindowlessDockArea(1920, 1080));
+        auto innermost = newPart<TestLeaf>();
+        DockComponentPtr inner(innermost.get());
+        for (int level = 0; level < 20; ++level) {
+            auto split = newPart<DockSplitter>();
+            split->setPanes(DockSplitter::kColumns, inner.get(), newPart<TestLeaf>().get());
+            split->setSizes(990, 10);
+            inner = split.get();
+            if (withBoxes && level % 4 == 3) {
+                korr::RefCountedGuardedPtr<DockVBoxSizer> box(new DockVBoxSizer());
+                box->addChild(inner.get());
+                inner = box.get();
+            }
+        }
+        windowless->setContent(inner.get());
+        innermost->layouts = 0;
+        windowless->layout();
+        EXPECT_GT(innermost->rect().width, 0);
+        EXPECT_GE(innermost->layouts, 1);
+        EXPECT_LE(innermost->layouts, 4);
+    }
+}
+
+// Nothing of one layout pass is kept for the next: a style changed between
+// two layouts of the same size is read.
+TEST_F(DockSplitterTest, StyleChangedBetweenLayoutsIsRead)
+{
+    korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(new WindowlessDockArea(404, 300));
+    auto split = newPart<DockSplitter>();
+    korr::RefCountedGuardedPtr<DockVBoxSizer> box(new DockVBoxSizer());
+    auto a = newPart<TestLeaf>();
+    auto b = newPart<TestLeaf>();
+    box->addChild(a.get());
+    box->addChild(b.get());
+    windowless->setContent(split.get());
+    split->setPanes(DockSplitter::kColumns, box.get(), newPart<TestLeaf>().get());
+    windowless->layout();
+    EXPECT_EQ(a->rect(), (DockRect{0, 0, 200, 147}));
+    a->setStyle("max_height", "50px");
+    windowless->layout();
+    EXPECT_EQ(a->rect(), (DockRect{0, 0, 200, 50}));
+    EXPECT_EQ(b->rect(), (DockRect{0, 55, 200, 245}));
 }
 
 TEST_F(DockSplitterTest, ShareOfAGrowingSplitter)
@@ -245,6 +297,8 @@ TEST_F(DockSplitterTest, ConstraintsComeFromThePanesShown)
         bool sashShown;
         AxisGeometry horz, vert;
         int priority;
+        // Pane 1's maximums are -1 (none) on both axes.
+        bool pane1WithoutMax = false;
     };
     const auto axis = [](int min, int max, int best) {
         AxisGeometry a;
@@ -263,12 +317,16 @@ TEST_F(DockSplitterTest, ConstraintsComeFromThePanesShown)
                   axis(20, 100, 60), 1},
              Case{"pane 2 unbounded", DockState::Docked, DockState::Docked, true,
                   axis(84, unbounded, 150), axis(40, unbounded, 70), 2},
+             Case{"pane 1 without a maximum", DockState::Docked, DockState::Docked, true,
+                  axis(84, unbounded, 150), axis(40, unbounded, 70), 2, true},
          }) {
         SCOPED_TRACE(c.what);
         build(DockSplitter::kColumns, 404, 300);
         one->geometry().horz = axis(30, 200, 50);
         one->geometry().vert = axis(20, 100, 60);
         one->geometry().priority = 1;
+        if (c.pane1WithoutMax)
+            one->geometry().horz.max = one->geometry().vert.max = -1;
         const bool unboundedPane = std::string(c.what) == "pane 2 unbounded";
         two->geometry().horz = axis(50, unboundedPane ? unbounded : 200, 100);
         two->geometry().vert = axis(40, unboundedPane ? unbounded : 300, 70);
@@ -365,8 +423,7 @@ TEST_F(DockSplitterTest, SashFollowsTheAreasResizeFlagAndTheSplittersState)
 {
     build(DockSplitter::kColumns, 404, 300);
     EXPECT_TRUE(sash()->isEnabled());
-    area->resizable = false;
-    splitter->updateFlags();
+    area->setAllowResize(false);
     EXPECT_FALSE(sash()->isEnabled());
 
     splitter->setState(DockState::AutoHide);
@@ -409,6 +466,24 @@ TEST_F(DockSplitterTest, InsertChildFillsAFreeSlotAndAnswersFalse)
         } else {
             EXPECT_EQ(split->indexOf(added.get()), -1);
         }
+    }
+}
+
+TEST_F(DockSplitterTest, InsertChildRefusesItselfAndItsAncestors)
+{
+    auto outer = newPart<TestSizer>();
+    auto split = newPart<DockSplitter>();
+    auto pane = newPart<TestLeaf>();
+    outer->addChild(split.get());
+    split->setPanes(DockSplitter::kColumns, pane.get(), nullptr);
+    for (DockComponent* cycle :
+         {static_cast<DockComponent*>(split.get()), static_cast<DockComponent*>(outer.get())}) {
+        EXPECT_FALSE(split->canInsert(cycle, 1));
+        EXPECT_FALSE(split->insertChild(cycle, 1));
+        EXPECT_EQ(split->first(), pane.get());
+        EXPECT_EQ(split->second(), nullptr);
+        EXPECT_EQ(split->parent(), outer.get());
+        EXPECT_EQ(outer->childAt(0), split.get());
     }
 }
 
@@ -517,7 +592,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
         SCOPED_TRACE(c.read);
         TestDockArea read(800, 600);
         readXml(splitterXml(c.read), read);
-        auto* split = dynamic_cast<DockSplitter*>(read.content.get());
+        auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->splitOrientation(), c.orientation);
         EXPECT_EQ(split->icon(), String(c.icon));
@@ -529,7 +604,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
     // Orientation 0 lays out as columns.
     TestDockArea read(800, 600);
     readXml(splitterXml("diagonal"), read);
-    auto* split = static_cast<DockSplitter*>(read.content.get());
+    auto* split = static_cast<DockSplitter*>(read.content());
     split->setRect(0, 0, 400, 300, 0);
     EXPECT_EQ(split->first()->rect(), (DockRect{0, 0, 99, 300}));
     EXPECT_EQ(split->second()->rect(), (DockRect{103, 0, 297, 300}));
@@ -560,7 +635,7 @@ TEST_F(DockSplitterTest, ArchiveRoundTrip)
         } else {
             readXml(writeXml(*area), read);
         }
-        auto* split = dynamic_cast<DockSplitter*>(read.content.get());
+        auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->orientation(), DockSplitter::kRows);
         EXPECT_EQ(split->size1(), 100);
@@ -589,7 +664,7 @@ TEST_F(DockSplitterTest, UntrustedLayoutValues)
                     String("><component class=\"TestLeaf\"/><component class=\"TestLeaf\"/>"
                            "<component class=\"TestLeaf\"/></component>"),
                 read);
-        auto* split = dynamic_cast<DockSplitter*>(read.content.get());
+        auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->childCount(), 2);
         split->setRect(0, 0, 300, 204, 0);

@@ -2,9 +2,9 @@
 // Test kinds and a windowless area for the component tree's tests and the
 // layout fuzz target.
 //
-// TestDockArea: the root of one tree without a window; its client rectangle
-// is set by the test, lengths convert at 96 DPI, deferred layouts and
-// layout-changed announcements are counted (nothing is queued).
+// TestDockArea: a windowless docking area whose layouts only mark the tree
+// due (the tests place the components themselves); layout requests and
+// layout-changed announcements are counted.
 // TestLeaf ("TestLeaf"): a leaf that records the calls a reading makes, and
 // throws from its serialize when it reads a non-empty "fail" attribute (it
 // writes `failText` there).
@@ -18,6 +18,7 @@
 #include "app/docking/model/DockUnits.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/docking/model/IDockAreaHost.h"
+#include "app/docking/model/WindowlessDockArea.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -27,85 +28,26 @@
 
 namespace txcore::testing {
 
-class TestDockArea : public DockComponent, public IDockAreaHost
+class TestDockArea : public WindowlessDockArea
 {
 public:
-    explicit TestDockArea(int width = 800, int height = 600) : width_(width), height_(height)
-    {
-        setDockArea(this);
-    }
+    explicit TestDockArea(int width = 800, int height = 600) : WindowlessDockArea(width, height) {}
 
-    // ---- IDockAreaHost
-    void updateLayoutLater() override { ++layoutRequests; }
-    void announceLayoutChanged() override { ++layoutAnnouncements; }
-    DockRect areaClientRect() override { return DockRect{0, 0, width_, height_}; }
-    wxWindow* areaWindow() override { return nullptr; }
-    korr::gui::wx::StyleContext::Delegate unitDelegate(wxWindow*) override
+    void updateLayoutLater() override
     {
-        return windowlessUnitDelegate(width_, height_);
+        ++layoutRequests;
+        WindowlessDockArea::updateLayoutLater();
     }
-    DockComponent* centralComponent() override { return central.get(); }
-    bool dockComponents(IDragDockSource*, DockComponent*, int) override { return false; }
-    std::any archiveContext(korr::Archive&) override { return {}; }
+    void announceLayoutChanged() override
+    {
+        ++layoutAnnouncements;
+        WindowlessDockArea::announceLayoutChanged();
+    }
+    // Only marks the layout due: the tests place the tree themselves.
+    void layout() override { DockArea::layout(); }
 
-    // ---- DockComponent
-    IDockAreaHost* areaHost() override { return this; }
-    void collectChildren(DockComponentRawList& list) override
-    {
-        if (content)
-            list.push_back(content.get());
-    }
-    int childCount() override { return content ? 1 : 0; }
-    DockComponent* childAt(int index) override
-    {
-        return index == 0 && content ? content.get() : nullptr;
-    }
-    void serialize(korr::Archive& archive) override
-    {
-        DockComponentPtr read = content;
-        componentKinds().serializeOptionalComponent(archive, read, this, this);
-        if (archive.loading())
-            content = read;
-    }
-    void notifyArea(wxEvent&) override {}
-    void updateConstraints() override {}
-    void layout() override {}
-    void onDockAreaChanged(DockComponent*, DockComponent*) override {}
-    void updateFlags() override {}
-    void setContent(DockComponent* component) override
-    {
-        content = component;
-        if (component) {
-            component->setDockArea(this);
-            component->setParent(this);
-        }
-    }
-    void replaceChild(DockComponent* oldChild, DockComponent* newChild) override
-    {
-        if (oldChild && oldChild == content.get())
-            setContent(newChild);
-    }
-    bool queryDrop(int, const korr::gui::wx::DragInfo*, DockRect*) override { return false; }
-    bool drop(IDragDockSource*, int) override { return false; }
-    void gatherTabs(DockTabList&) override {}
-    void onVisibilityChanged(bool) override {}
-    bool isEmpty() override { return !content; }
-    int indexOf(DockComponent* child) override { return child && child == content.get() ? 0 : -1; }
-
-    void resize(int width, int height)
-    {
-        width_ = width;
-        height_ = height;
-    }
-
-    DockComponentPtr content;
-    korr::GuardedPtr<DockComponent> central;
     int layoutRequests = 0;
     int layoutAnnouncements = 0;
-
-private:
-    int width_;
-    int height_;
 };
 
 class TestLeaf : public DockComponent

@@ -118,6 +118,9 @@ TEST(SplitterSizes, ClampSizes)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(clampSizes(c.in, 304, 4, c.first, c.second), c.expected);
     }
+    // A splitter shorter than its sash: no pane gets a negative length.
+    EXPECT_EQ(clampSizes({1, 1}, 2, 4, none, none), (Sizes{0, 0}));
+    EXPECT_EQ(clampSizes({5, 0}, 2, 4, pane(3), pane(3)), (Sizes{0, 0}));
 }
 
 TEST(SplitterSizes, ShareLengthChange)

@@ -7,9 +7,11 @@
 #include "testing/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -173,6 +175,34 @@ TEST_F(FileListThreadTest, AListTakenOverAnotherReplacesIt)
     ASSERT_TRUE(thread.takeResults(id, items));
     thread.stop();
     EXPECT_EQ(items.size(), 6u);
+}
+
+TEST(FileListThreadFree, AListLetGoIsFreedOnAnotherThread)
+{
+    // The items' destruction shows through an icon source they alone hold.
+    struct Source : ui::IconSource
+    {
+        ~Source() override
+        {
+            *freedOn = std::this_thread::get_id();
+            freed->store(true, std::memory_order_release);
+        }
+        std::thread::id* freedOn;
+        std::atomic<bool>* freed;
+    };
+    std::thread::id freedOn;
+    std::atomic<bool> freed{false};
+    std::vector<std::unique_ptr<FileListItem>> items;
+    for (int i = 0; i < 3; ++i)
+        items.push_back(std::make_unique<FileListItem>());
+    auto source = std::make_shared<Source>();
+    source->freedOn = &freedOn;
+    source->freed = &freed;
+    items[1]->icon = ui::Icon(std::move(source), "x");
+
+    FileListThread::freeInBackground(std::move(items));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return freed.load(std::memory_order_acquire); }));
+    EXPECT_NE(freedOn, std::this_thread::get_id());
 }
 
 TEST_F(FileListThreadTest, NamesThatAreNoUtf8KeepTheirBytes)

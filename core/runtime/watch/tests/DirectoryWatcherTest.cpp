@@ -102,6 +102,8 @@ TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
     ASSERT_FALSE(watcher.watch(data, calls.slot()).isNull());
     watchBarrier();
 
+    // The folder itself is watched when watch() returns; the folders below
+    // it once the thread has read them, which the first settle() waits for.
     const std::vector<std::function<void()>> changes = {
         [&] { touch(dir / "data/file.txt"); },
         [&] { touch(dir / "data/old/deep/file.txt"); },
@@ -119,6 +121,32 @@ TEST_F(DirectoryWatcherTest, ReportsChangesInTheFolderAndBelowIt)
         ASSERT_TRUE(settle());
         calls.paths.clear();
     }
+}
+
+TEST_F(DirectoryWatcherTest, AWatchDroppedBeforeItsFolderWasReadIsClosed)
+{
+    // Enough folders that the thread is likely still reading them when the
+    // watch is dropped and its handle handed back.
+    for (int i = 0; i < 300; ++i)
+        fs::create_directories(dir / "big" / std::to_string(i) / "below");
+    const String big = String((dir / "big").string());
+    Calls calls;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto connection = watcher.watch(big, calls.slot());
+        ASSERT_FALSE(connection.isNull());
+        connection.disconnect();
+        // The next watch drops the unwatched folder.
+        auto other = watcher.watch(folder("other"), calls.slot());
+        EXPECT_EQ(watcher.thread()->entryCount(), 1u);
+        other.disconnect();
+    }
+    watchBarrier();
+    ASSERT_TRUE(pumpUntil([&] { return openChangeHandles() == 1; }));
+    touch(dir / "big/7/below/file.txt");
+    touch(dir / "big/file.txt");
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(calls.paths.empty());
 }
 
 TEST_F(DirectoryWatcherTest, LinksToFoldersAreNotFollowed)

@@ -2,8 +2,9 @@
 // DockedWindowPanel: the window of a docked window, which holds its caption,
 // its views and its tab strip, and FloatFrame, the tool frame that holds the
 // panel while the docked window floats. installDockedWindowChrome puts
-// their factories into the docked window's chrome table (the caption, tab
-// strip and drag frame factories are left as they are).
+// their factories and that of the dock caption into the docked window's
+// chrome table (the tab strip and drag frame factories are left as they
+// are).
 //
 // The panel tells its owner when it is destroyed (the owner callback runs
 // once, from the destructor). Its border takes borderInset pixels from each
@@ -63,7 +64,7 @@ public:
     FloatFrame(wxWindow* parent, const korr::String& title);
 };
 
-// Installs the panel and floating-frame factories.
+// Installs the panel, floating-frame and caption factories.
 void installDockedWindowChrome();
 
 } // namespace txcore

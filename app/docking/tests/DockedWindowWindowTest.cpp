@@ -475,3 +475,30 @@ TEST_F(DockedWindowWindows, DroppedTabsBringTheirViewsIntoThePanelAndOnlyTheActi
 }
 
 } // namespace
+
+#include "app/docking/DockButton.h"
+#include "app/docking/DockCaption.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, TheInstalledCaptionIsTheDockCaptionWithCloseThenPin)
+{
+    installDockedWindowChrome();
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    ASSERT_NE(w->caption(), nullptr);
+    auto* caption = dynamic_cast<DockCaption*>(w->caption()->captionWindow());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->title(), String("A"));
+    ASSERT_EQ(caption->buttons().size(), 2u);
+    EXPECT_EQ(caption->buttons()[0]->tooltip(), String("Close"));
+    EXPECT_EQ(caption->buttons()[1]->tooltip(), String("Pin / Auto Hide"));
+    EXPECT_FALSE(caption->buttons()[1]->isToggled());
+    w->setState(DockState::AutoHide);
+    EXPECT_TRUE(caption->buttons()[1]->isToggled());
+    area->setAllowClose(false);
+    EXPECT_FALSE(caption->buttons()[0]->isVisible());
+}
+
+} // namespace

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <wx/sizer.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 

@@ -2,6 +2,7 @@
 
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
+#include "app/docking/DockTabStrip.h"
 #include "app/docking/IDockCaptionOwner.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockedWindow.h"
@@ -170,6 +171,54 @@ private:
     std::vector<std::unique_ptr<ChromeButton>> handles_;
 };
 
+// The tab strip's owner: the docked window.
+class ChromeStripOwner : public IDockTabStripOwner
+{
+public:
+    explicit ChromeStripOwner(DockedWindow* owner) : owner_(owner) {}
+    DockArea* tabStripArea() override
+    {
+        DockedWindow* w = owner();
+        return w ? dynamic_cast<DockArea*>(w->dockArea()) : nullptr;
+    }
+    void activateTabFromStrip(DockedWindowInfo* tab) override
+    {
+        if (DockedWindow* w = owner())
+            w->activateTab(tab);
+    }
+    DockComponentPtr makeWindowForTab(DockedWindowInfo* tab) override
+    {
+        // Without windows until it is docked: the view stays with the
+        // owner while the drag may still be refused.
+        return tab ? DockComponentPtr(new DockedWindow(DockedWindowInfoPtr(tab).get(), false))
+                   : DockComponentPtr();
+    }
+    void removeDraggedTab(DockedWindowInfo* tab) override
+    {
+        if (DockedWindow* w = owner())
+            w->releaseTab(tab);
+    }
+
+private:
+    DockedWindow* owner() const { return static_cast<DockedWindow*>(owner_.get()); }
+    korr::GuardedPtr<DockComponent> owner_;
+};
+
+class ChromeTabStrip final : public ChromeStripOwner, public DockTabStrip, public IDockTabStrip
+{
+public:
+    ChromeTabStrip(wxWindow* parent, DockedWindowTabList& tabs, DockedWindow* owner)
+        : ChromeStripOwner(owner), DockTabStrip(parent, tabs, this)
+    {}
+    wxWindow* stripWindow() override { return this; }
+    void forgetTabDrag() override { resetDrag(); }
+    void repaintNow() override
+    {
+        Refresh();
+        Update();
+    }
+};
+
 } // namespace
 
 void installDockedWindowChrome()
@@ -184,6 +233,10 @@ void installDockedWindowChrome()
     chrome.caption = [](wxWindow* panel, const korr::String& title,
                         DockedWindow* owner) -> IDockCaption* {
         return new ChromeCaption(panel, title, owner);
+    };
+    chrome.tabStrip = [](wxWindow* panel, DockedWindowTabList& tabs,
+                         DockedWindow* owner) -> IDockTabStrip* {
+        return new ChromeTabStrip(panel, tabs, owner);
     };
 }
 

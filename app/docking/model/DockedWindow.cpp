@@ -70,7 +70,9 @@ wxRect toWx(const DockRect& r)
 
 DockedWindow::DockedWindow() = default;
 
-DockedWindow::DockedWindow(DockedWindowInfo* tab)
+DockedWindow::DockedWindow(DockedWindowInfo* tab) : DockedWindow(tab, true) {}
+
+DockedWindow::DockedWindow(DockedWindowInfo* tab, bool withWindows)
 {
     if (tab)
         tabs_.append(tab);
@@ -86,7 +88,8 @@ DockedWindow::DockedWindow(DockedWindowInfo* tab)
     v.max = max.y;
     h.best = best.x;
     v.best = best.y;
-    createWindows();
+    if (withWindows)
+        createWindows();
 }
 
 DockedWindow::DockedWindow(wxWindow* view, const String& title, const korr::gui::wx::Icon& icon,
@@ -466,6 +469,26 @@ bool DockedWindow::closeTabOfView(wxWindow* window)
         }
     }
     return false;
+}
+
+void DockedWindow::releaseTab(DockedWindowInfo* tab)
+{
+    if (!tab || !tabs_.contains(tab))
+        return;
+    DockComponentPtr keep(this);
+    tabs_.removeTab(tab);
+    updateStyleFallback();
+    if (tabs_.entries().empty()) {
+        if (DockArea* a = area())
+            a->removeAutoHidden(this);
+        detach();
+        korr::MessageDelegateServer::instance().post(
+            korr::makeMessageDelegate([held = keep]() mutable { held = nullptr; }));
+        return;
+    }
+    updateTabStrip();
+    layoutArea();
+    notifyLayoutChanged();
 }
 
 void DockedWindow::onPinToggled(bool on)
@@ -926,6 +949,13 @@ void DockedWindow::notifyArea(wxEvent& event)
 
 void DockedWindow::onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea)
 {
+    // A window made without windows gets them in its first area.
+    if (newArea && !panelWindow() && !outerSizer_ && tabs_.activeTab() &&
+        tabs_.activeTab()->window()) {
+        createWindows();
+        if (!panelWindow())
+            return;
+    }
     wxWindow* p = panelWindow();
     if (!newArea || !p || oldArea == newArea)
         return;

@@ -52,6 +52,9 @@ public:
     DockedWindow();
     // Takes the tab (active), its sizes, then builds its windows.
     explicit DockedWindow(DockedWindowInfo* tab);
+    // The same without windows when `withWindows` is false: they are made
+    // when the window joins an area.
+    DockedWindow(DockedWindowInfo* tab, bool withWindows);
     // A new tab for the view, with the view's best size.
     DockedWindow(wxWindow* view, const korr::String& title, const korr::gui::wx::Icon& icon,
                  DockedWindowAttributes attributes = DockedWindowAttributesNone);
@@ -132,6 +135,9 @@ public:
     void closeTab(DockedWindowInfo* tab);
     void closeActiveTab() { closeTab(tabs_.activeTab()); }
     bool closeTabOfView(wxWindow* window);
+    // The tab leaves this window (it went elsewhere); a window left without
+    // tabs goes as after closing its last tab.
+    void releaseTab(DockedWindowInfo* tab);
     void onPinToggled(bool on);
     void notifyTab(DockedWindowInfo* tab);
     void adoptTabViews(DockedWindowTabList& list);

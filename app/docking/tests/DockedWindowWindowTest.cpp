@@ -502,3 +502,46 @@ TEST_F(DockedWindowWindows, TheInstalledCaptionIsTheDockCaptionWithCloseThenPin)
 }
 
 } // namespace
+
+#include "app/docking/DockTabStrip.h"
+#include "app/docking/IDockTabStripOwner.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWindowIsDocked)
+{
+    installDockedWindowChrome();
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    DockedWindowTabList more;
+    wxWindow* viewB = view();
+    more.append(new DockedWindowInfo(viewB, String("B"), korr::gui::wx::Icon()));
+    w->adoptTabViews(more);
+    more.moveAllTo(w->tabs());
+    w->updateTabStrip();
+    ASSERT_NE(w->tabStrip(), nullptr);
+    auto* strip = dynamic_cast<DockTabStrip*>(w->tabStrip()->stripWindow());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->IsShown());
+    auto* owner = dynamic_cast<IDockTabStripOwner*>(strip);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->tabStripArea(), area.get());
+
+    DockedWindowInfoPtr tabB(w->tabs().entries()[1].get());
+    w->activateTab(w->tabs().entries()[0].get());
+    DockComponentPtr made = owner->makeWindowForTab(tabB.get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->window(), nullptr);
+    EXPECT_EQ(viewB->GetParent(), w->window()) << "a refused drag leaves the view where it was";
+
+    made->setDockArea(area.get());
+    ASSERT_NE(made->window(), nullptr);
+    EXPECT_EQ(viewB->GetParent(), made->window());
+    owner->removeDraggedTab(tabB.get());
+    ASSERT_EQ(w->tabs().entries().size(), 1u);
+    EXPECT_FALSE(strip->IsShown());
+    made->setDockArea(nullptr);
+}
+
+} // namespace

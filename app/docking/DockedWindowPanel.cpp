@@ -3,6 +3,7 @@
 #include "app/docking/DockButton.h"
 #include "app/docking/DockCaption.h"
 #include "app/docking/DockTabStrip.h"
+#include "app/docking/DragFrame.h"
 #include "app/docking/IDockCaptionOwner.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockedWindow.h"
@@ -233,6 +234,10 @@ void installDockedWindowChrome()
     chrome.caption = [](wxWindow* panel, const korr::String& title,
                         DockedWindow* owner) -> IDockCaption* {
         return new ChromeCaption(panel, title, owner);
+    };
+    chrome.dragFrame = [](wxWindow* areaWindow, const korr::String& title,
+                          const korr::gui::wx::Icon& icon) -> wxWindow* {
+        return createDragFrame(areaWindow, title, icon);
     };
     chrome.tabStrip = [](wxWindow* panel, DockedWindowTabList& tabs,
                          DockedWindow* owner) -> IDockTabStrip* {

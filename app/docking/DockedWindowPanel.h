@@ -2,9 +2,8 @@
 // DockedWindowPanel: the window of a docked window, which holds its caption,
 // its views and its tab strip, and FloatFrame, the tool frame that holds the
 // panel while the docked window floats. installDockedWindowChrome puts
-// their factories and those of the dock caption and the dock tab strip
-// into the docked window's chrome table (the drag frame factory is left as
-// it is).
+// their factories and those of the dock caption, the dock tab strip and
+// the drag frame into the docked window's chrome table.
 //
 // The panel tells its owner when it is destroyed (the owner callback runs
 // once, from the destructor). Its border takes borderInset pixels from each
@@ -64,7 +63,7 @@ public:
     FloatFrame(wxWindow* parent, const korr::String& title);
 };
 
-// Installs the panel, floating-frame, caption and tab-strip factories.
+// Installs every factory of the docked window's chrome.
 void installDockedWindowChrome();
 
 } // namespace txcore

@@ -857,7 +857,8 @@ wxWindow* DockedWindow::beginDrag(DockComponent* areaComponent)
     const auto& make = dockedWindowChrome().dragFrame;
     if (!make || !a->areaWindow())
         return nullptr;
-    return make(a->areaWindow(), title(), icon());
+    DockedWindowInfo* tab = tabs_.activeTab();
+    return make(a->areaWindow(), title(), tab ? tab->icon : korr::gui::wx::Icon());
 }
 
 void DockedWindow::sendSourceQuery(DockSourceQueryEvent& event)

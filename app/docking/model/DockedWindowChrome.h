@@ -16,6 +16,7 @@
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "gui/graphics/Icon.h"
 
 #include <functional>
 #include <vector>
@@ -113,7 +114,8 @@ struct DockedWindowChromeFactories
     // (panel window, tabs, owner) -> strip, a child of the panel.
     std::function<IDockTabStrip*(wxWindow*, DockedWindowTabList&, DockedWindow*)> tabStrip;
     // (area window, title, icon) -> the frame that follows the mouse.
-    std::function<wxWindow*(wxWindow*, const korr::String&, const korr::String&)> dragFrame;
+    std::function<wxWindow*(wxWindow*, const korr::String&, const korr::gui::wx::Icon&)>
+        dragFrame;
     // (area window, title) -> the floating frame (a tool frame).
     std::function<wxTopLevelWindow*(wxWindow*, const korr::String&)> floatFrame;
 };

@@ -545,3 +545,27 @@ TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWi
 }
 
 } // namespace
+
+#include "app/docking/DragFrame.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, ADragHidesThePanelAndAnswersADragFrameWithTheTitle)
+{
+    installDockedWindowChrome();
+    makeArea(0);
+    WindowPtr w = dockedWindow("Alpha");
+    area->setContent(w.get());
+    wxWindow* frame = w->beginDrag(area.get());
+    ASSERT_NE(dynamic_cast<DragFrame*>(frame), nullptr);
+    EXPECT_EQ(w->state(), DockState::Dragging);
+    EXPECT_FALSE(w->window()->IsShown());
+    frame->Destroy();
+
+    w->endDrag(true);
+    EXPECT_EQ(w->state(), DockState::Docked);
+    w->endDrag(false);
+    EXPECT_TRUE(w->window()->IsShown());
+}
+
+} // namespace

@@ -147,11 +147,16 @@ public:
         const korr::gui::wx::Icon icon = buttonIcon(spec.icon);
         korr::RCPtr<DockButton> button;
         if (spec.toggle)
-            button = addToggleButton(icon, buttonIcon(spec.toggledIcon),
-                                     spec.callback, spec.tooltip);
+            button =
+                addToggleButton(icon, buttonIcon(spec.toggledIcon), spec.callback, spec.tooltip);
         else
             button = DockCaption::addButton(
-                icon, [callback = spec.callback] { if (callback) callback(false); }, spec.tooltip);
+                icon,
+                [callback = spec.callback] {
+                    if (callback)
+                        callback(false);
+                },
+                spec.tooltip);
         handles_.push_back(std::make_unique<ChromeButton>(this, std::move(button)));
         return handles_.back().get();
     }

@@ -114,8 +114,7 @@ struct DockedWindowChromeFactories
     // (panel window, tabs, owner) -> strip, a child of the panel.
     std::function<IDockTabStrip*(wxWindow*, DockedWindowTabList&, DockedWindow*)> tabStrip;
     // (area window, title, icon) -> the frame that follows the mouse.
-    std::function<wxWindow*(wxWindow*, const korr::String&, const korr::gui::wx::Icon&)>
-        dragFrame;
+    std::function<wxWindow*(wxWindow*, const korr::String&, const korr::gui::wx::Icon&)> dragFrame;
     // (area window, title) -> the floating frame (a tool frame).
     std::function<wxTopLevelWindow*(wxWindow*, const korr::String&)> floatFrame;
 };

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include <wx/sizer.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>

@@ -5,11 +5,11 @@
 #include "app/docking/DockTabStrip.h"
 #include "app/docking/DragFrame.h"
 #include "app/docking/IDockCaptionOwner.h"
+#include "app/docking/ResizeHandleGeometry.h"
+#include "app/docking/ResizeHandleWin.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "core/foundation/base/Exception.h"
-#include "app/docking/ResizeHandleGeometry.h"
-#include "app/docking/ResizeHandleWin.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/ScreenMetrics.h"
@@ -97,11 +97,11 @@ DockedWindowPanel::DockedWindowPanel(wxWindow* parent, DockedWindow* owner)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     setBackgroundSmartColour(DockFrameColours::instance().background);
     static const wxEventTypeTag<wxMouseEvent> mouseEvents[] = {
-        wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,      wxEVT_LEFT_DCLICK,  wxEVT_MIDDLE_DOWN,
+        wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
         wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
-        wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,    wxEVT_AUX1_UP,      wxEVT_AUX1_DCLICK,
-        wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,      wxEVT_AUX2_DCLICK,  wxEVT_MOTION,
-        wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL,   wxEVT_MAGNIFY};
+        wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+        wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+        wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW,  wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY};
     for (const auto& type : mouseEvents)
         Bind(type, &DockedWindowPanel::onMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &DockedWindowPanel::onCaptureLost, this);

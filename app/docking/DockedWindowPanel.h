@@ -21,9 +21,9 @@
 //
 // The panel tells its owner when it is destroyed (the owner callback runs
 // once, from the destructor). Main thread only.
+#include "app/docking/ResizeHandle.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/IDragResizable.h"
-#include "app/docking/ResizeHandle.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/widgets/Panel.h"

@@ -7,10 +7,10 @@
 #include "app/docking/ResizeHandleGeometry.h"
 #include "app/docking/ResizeHandleWin.h"
 #include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/tests/ColourPrinting.h"
-#include "app/docking/model/DockGeometry.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -163,7 +163,12 @@ TEST(DockFramePaint, FiveRingsOnlyInABorderedPlacedPanelTheMiddleThreeFollowTheF
         wxColour fill;
     } cases[] = {
         {"bordered, focused", true, true, true, true, {outer, active, active, active, inner}, fill},
-        {"bordered, unfocused", true, true, false, true, {outer, inactive, inactive, inactive, inner},
+        {"bordered, unfocused",
+         true,
+         true,
+         false,
+         true,
+         {outer, inactive, inactive, inactive, inner},
          fill},
         {"borderless takes the area's background", true, false, true, true, {}, areaBg},
         {"borderless without area keeps the fill", true, false, false, false, {}, fill},
@@ -206,8 +211,8 @@ TEST(DockFramePaint, PixelsOfABorderedPanelFromTheEdgeIn)
         return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
     };
     // Along the middle row from the left and up from the bottom right.
-    const wxColour expected[] = {s.outerRing, s.activeBorder, s.activeBorder, s.activeBorder,
-                                 s.innerRing, s.fillColour};
+    const wxColour expected[] = {s.outerRing,    s.activeBorder, s.activeBorder,
+                                 s.activeBorder, s.innerRing,    s.fillColour};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(at(i, 8), expected[i]) << "x " << i;
         EXPECT_EQ(at(19 - i, 15 - i), expected[i]) << "corner " << i;
@@ -467,8 +472,8 @@ TEST_F(DockedWindowPanelTest, ScreenshotsOfABorderedWindowActiveAndInactive)
         const wxColour border = active ? DockFrameColours::instance().activeBorder.toWxColour()
                                        : DockFrameColours::instance().inactiveBorder.toWxColour();
         const wxColour seen(image.GetRed(2, 60), image.GetGreen(2, 60), image.GetBlue(2, 60));
-        EXPECT_EQ(seen.GetRGB(), border.GetRGB())
-            << seen.GetAsString(wxC2S_CSS_SYNTAX) << " for " << border.GetAsString(wxC2S_CSS_SYNTAX);
+        EXPECT_EQ(seen.GetRGB(), border.GetRGB()) << seen.GetAsString(wxC2S_CSS_SYNTAX) << " for "
+                                                  << border.GetAsString(wxC2S_CSS_SYNTAX);
         const std::string name =
             std::string("docked-window-bordered-") + (active ? "active" : "inactive") + ".png";
         image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);

@@ -104,6 +104,9 @@ public:
     // ---- IDragDockSource ----------------------------------------------------------
     // The docking drag ended (cancelled: nothing was dropped).
     void endDrag(bool cancelled);
+    // The drag driver's end of the drag: a drag that nothing took ends as
+    // cancelled.
+    void dragDone(bool notTaken) override;
     wxDataObject* dataObject() override;
     void appendDraggedComponents(DockComponent* area, bool previewOnly,
                                  DockComponentList& list) override;
@@ -178,6 +181,8 @@ private:
     IDockCaptionButton* closeButton_ = nullptr;
     IDockCaptionButton* pinButton_ = nullptr;
     bool active_ = false;
+    // Set by the destructor: a drag it ends reaches no half-destroyed window.
+    bool dying_ = false;
     bool titleBarShown_ = true;
     bool borderShown_ = true;
     wxWeakRef<wxTopLevelWindow> floatFrame_;

@@ -7,6 +7,7 @@
 #include "app/docking/model/DockedWindowChrome.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 
 #include <gtest/gtest.h>
@@ -566,6 +567,33 @@ TEST_F(DockedWindowWindows, ADragHidesThePanelAndAnswersADragFrameWithTheTitle)
     EXPECT_EQ(w->state(), DockState::Docked);
     w->endDrag(false);
     EXPECT_TRUE(w->window()->IsShown());
+}
+
+TEST_F(DockedWindowWindows, TheDriversEndOfTheDragReachesTheWindowAndAWindowThatGoesEndsItsDrag)
+{
+    makeArea(0);
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    WindowPtr w = dockedWindow("Alpha");
+    area->setContent(w.get());
+    auto* source = static_cast<IDragDockSource*>(w.get());
+
+    // A drag that nothing took gives the window its state and panel back.
+    driver.beginDrag(area.get(), 1, wxPoint(10, 10), source);
+    if (wxWindow* dragFrame = w->beginDrag(area.get()))
+        dragFrame->Destroy();
+    ASSERT_EQ(w->state(), DockState::Dragging);
+    driver.end(true);
+    EXPECT_EQ(w->state(), DockState::Docked);
+    EXPECT_TRUE(w->window()->IsShown());
+
+    // A window that goes during its own drag ends that drag: the driver
+    // keeps no pointer to it and a later end reaches nothing (ASan).
+    driver.beginDrag(area.get(), 1, wxPoint(10, 10), source);
+    w->detach();
+    w = nullptr;
+    EXPECT_EQ(driver.handler(), nullptr);
+    EXPECT_EQ(driver.info().source, nullptr);
+    driver.end(true);
 }
 
 } // namespace

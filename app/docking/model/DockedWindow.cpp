@@ -215,10 +215,43 @@ void DockedWindow::createWindows()
     wxWindow* view = tab ? tab->window() : nullptr;
     if (!view)
         return;
+    watchView(view);
     createPanel(parentWindow());
     if (wxWindow* p = panelWindow())
         korr::gui::wx::reparentWindow(view, p);
     buildChrome();
+}
+
+void DockedWindow::watchView(wxWindow* view)
+{
+    if (!view)
+        return;
+    const korr::GuardedPtr<DockComponent> self(this);
+    view->Bind(wxEVT_DESTROY, [self, view](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != view)
+            return;
+        if (auto* w = static_cast<DockedWindow*>(self.get()))
+            w->onViewDestroyed(view);
+    });
+}
+
+void DockedWindow::onViewDestroyed(wxWindow* view)
+{
+    if (dying_ || !view)
+        return;
+    wxWindow* p = panelWindow();
+    if (!p || p->IsBeingDeleted()) {
+        // The panel goes with its views: only the records go. The chrome is
+        // gone, so nothing is shown or laid out for the changes.
+        activeTabConnection_.disconnect();
+        while (DockedWindowInfo* tab = tabForView(view))
+            tabs_.removeTab(tab);
+        return;
+    }
+    const DockComponentPtr keep(this);
+    while (DockedWindowInfo* tab = tabForView(view))
+        releaseTab(tab);
 }
 
 void DockedWindow::connectFocus()
@@ -527,6 +560,7 @@ void DockedWindow::adoptTabViews(DockedWindowTabList& list)
 {
     for (const DockedWindowInfoPtr& tab : list.entries()) {
         if (wxWindow* view = tab->window()) {
+            watchView(view);
             if (wxWindow* p = panelWindow())
                 korr::gui::wx::reparentWindow(view, p);
         }

@@ -144,6 +144,9 @@ public:
     void onPinToggled(bool on);
     void notifyTab(DockedWindowInfo* tab);
     void adoptTabViews(DockedWindowTabList& list);
+    // A view destroyed by someone else takes its tabs out of this window;
+    // no tab keeps a pointer to a dead view.
+    void onViewDestroyed(wxWindow* view);
     void addDecoration(wxSize& size);
     bool canMove();
 
@@ -168,6 +171,7 @@ private:
     // Releases the panel and what depends on it (the panel is gone).
     void forgetPanel();
     bool captionShown() const;
+    void watchView(wxWindow* view);
 
     IDockedWindowPanel* panel_ = nullptr;
     wxWeakRef<wxWindow> panelWindow_;

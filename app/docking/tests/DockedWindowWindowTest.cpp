@@ -448,6 +448,43 @@ struct WindowSource : IDragDockSource
     DockComponent* dragged = nullptr;
 };
 
+TEST_F(DockedWindowWindows, AViewDestroyedElsewhereTakesItsTabOut)
+{
+    makeArea(0);
+    WindowPtr target = dockedWindow("A");
+    area->setContent(target.get());
+    WindowPtr dragged = dockedWindow("B");
+    wxWindow* viewA = target->tabs().activeTab()->window();
+    wxWindow* viewB = dragged->tabs().activeTab()->window();
+    WindowSource source;
+    source.dragged = dragged.get();
+    ASSERT_TRUE(target->drop(&source, int(DockPosition::Center)));
+    dragged->dispose();
+    dragged = nullptr;
+
+    // The active view goes: the other tab takes its place.
+    viewB->Destroy();
+    ASSERT_EQ(target->tabs().entries().size(), 1u);
+    EXPECT_EQ(target->tabs().activeTab()->window(), viewA);
+    EXPECT_TRUE(viewA->IsShown());
+    EXPECT_EQ(target->tabForView(viewB), nullptr);
+
+    // The last view goes: the window leaves the layout as after closing.
+    viewA->Destroy();
+    EXPECT_TRUE(target->tabs().entries().empty());
+    EXPECT_EQ(area->content(), nullptr);
+    target = nullptr;
+    settle();
+
+    // The area's window destroyed with its panels and views: the records
+    // go quietly and the window lays nothing out (ASan).
+    WindowPtr w = dockedWindow("C");
+    area->setContent(w.get());
+    area->areaWindow()->Destroy();
+    EXPECT_TRUE(w->tabs().entries().empty());
+    EXPECT_EQ(w->window(), nullptr);
+}
+
 TEST_F(DockedWindowWindows, DroppedTabsBringTheirViewsIntoThePanelAndOnlyTheActiveIsShown)
 {
     makeArea(0);

@@ -720,34 +720,54 @@ TEST_F(DockTabStripTest, DragSourceAnswersWithoutAndWithADraggedTab)
 // The owner closes while a tab of its strip is dragged.
 TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
 {
-    addTabs();
-    makeStrip();
-    frame->Show();
-    wxTheApp->SetTopWindow(frame);
-    paint();
     auto& driver = korr::gui::wx::DragEventHandler::instance();
-    korr::platform::setTickOverride(1000);
-    press(centreOf(1));
-    korr::platform::setTickOverride(1300);
-    wxMouseEvent motion(wxEVT_MOTION);
-    motion.SetPosition(frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
-    motion.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(motion);
-    korr::platform::setTickOverride(std::nullopt);
-    ASSERT_EQ(strip->draggedTab(), records[1].get());
-    ASSERT_EQ(driver.handler(), area.get());
-    const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
-    ASSERT_TRUE(dragFrame.get());
+    // The owner's own list may already be gone when its strip goes with it.
+    for (const bool ownerFirst : {false, true}) {
+        SCOPED_TRACE(ownerFirst ? "owner and its tabs go first" : "the strip goes alone");
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        makeStrip();
+        std::unique_ptr<dock_tab_strip_test::FakeOwner> doomed;
+        if (ownerFirst) {
+            doomed = std::make_unique<dock_tab_strip_test::FakeOwner>();
+            doomed->area = area.get();
+            tabs().moveAllTo(doomed->tabs);
+            strip->Destroy();
+            strip = new DockTabStrip(area->areaWindow(), doomed->tabs, doomed.get());
+            strip->SetSize(0, 0, 400, strip->GetMinSize().y);
+        }
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        paint();
+        korr::platform::setTickOverride(1000);
+        press(centreOf(1));
+        korr::platform::setTickOverride(1300);
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(
+            frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
+        motion.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(motion);
+        korr::platform::setTickOverride(std::nullopt);
+        ASSERT_EQ(strip->draggedTab(), records[1].get());
+        ASSERT_EQ(driver.handler(), area.get());
+        const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
+        ASSERT_TRUE(dragFrame.get());
 
-    strip->Destroy();
-    strip = nullptr;
-    EXPECT_EQ(driver.handler(), nullptr);
-    EXPECT_EQ(driver.info().source, nullptr);
-    EXPECT_EQ(DockArea::dragFrame(), nullptr);
-    EXPECT_EQ(owner.removed, nullptr);
-    wxTheApp->SetTopWindow(nullptr);
-    settleStrip();
-    EXPECT_FALSE(dragFrame.get());
+        doomed.reset();
+        strip->Destroy();
+        strip = nullptr;
+        EXPECT_EQ(driver.handler(), nullptr);
+        EXPECT_EQ(driver.info().source, nullptr);
+        EXPECT_EQ(DockArea::dragFrame(), nullptr);
+        EXPECT_EQ(owner.removed, nullptr);
+        wxTheApp->SetTopWindow(nullptr);
+        settleStrip();
+        EXPECT_FALSE(dragFrame.get());
+        area.reset();
+        settleStrip();
+    }
 }
 
 // A dragged tab whose neighbours were closed (hidden) brings none of them back.

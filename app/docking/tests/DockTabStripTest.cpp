@@ -342,8 +342,9 @@ TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheSch
         SCOPED_TRACE(c.name);
         EXPECT_EQ((plain.*c.field).toWxColour(), c.plain);
         EXPECT_EQ((themed.*c.field).toWxColour(), c.themed);
-        if (c.key)
+        if (c.key) {
             EXPECT_EQ((themed.*c.field).qualifiedName(), String(c.key));
+        }
     }
 
     struct TitleCase

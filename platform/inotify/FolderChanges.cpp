@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
@@ -17,6 +19,16 @@ namespace {
 // the watched folder itself.
 constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// The clock the file system stamps change times with: the coarse real time.
+// A change made after this call has a change time that is not earlier.
+void fileSystemNow(std::int64_t& seconds, long& nanoseconds)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    seconds = now.tv_sec;
+    nanoseconds = now.tv_nsec;
+}
 
 } // namespace
 
@@ -44,6 +56,9 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
         setLastErrorFromErrno();
         return nullptr;
     }
+    std::int64_t sinceSeconds = 0;
+    long sinceNanoseconds = 0;
+    fileSystemNow(sinceSeconds, sinceNanoseconds);
     int wd = ::inotify_add_watch(fd, path.c_str(), kMask);
     if (wd < 0) {
         std::uint32_t code = setLastErrorFromErrno();
@@ -53,6 +68,8 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     }
     std::unique_ptr<FolderChangeHandle> handle(new FolderChangeHandle(fd, subtree));
     handle->rootWatch_ = wd;
+    handle->sinceSeconds_ = sinceSeconds;
+    handle->sinceNanoseconds_ = sinceNanoseconds;
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
     handle->subtreePending_ = subtree;
@@ -62,12 +79,13 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     return handle;
 }
 
-void FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
+bool FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
 {
     if (!subtreePending_)
-        return;
+        return false;
     subtreePending_ = false;
-    watchBelow(watches_->root, stop);
+    // Only a walk left for later runs while the folder is already watched.
+    return watchBelow(watches_->root, stop, walksLater_);
 }
 
 void FolderChangeHandle::watchFolder(const std::string& folder)
@@ -77,20 +95,40 @@ void FolderChangeHandle::watchFolder(const std::string& folder)
         watches_->paths[wd] = folder; // a folder moved within the tree keeps its watch
 }
 
-void FolderChangeHandle::watchBelow(const std::string& folder, const std::function<bool()>& stop)
+bool FolderChangeHandle::watchBelow(const std::string& folder, const std::function<bool()>& stop,
+                                    bool checkChanges)
 {
     namespace fs = std::filesystem;
+    bool changed = false;
+    // Changed at or after the watch began: the file system's stamps are
+    // coarse, so one made just before in the same tick counts too.
+    auto changedSince = [&](const fs::path& path) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        return st.st_ctim.tv_sec > sinceSeconds_ ||
+               (st.st_ctim.tv_sec == sinceSeconds_ && st.st_ctim.tv_nsec >= sinceNanoseconds_);
+    };
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (stop && stop())
-            return;
+            return changed;
         // The entry's type comes with the listing: no status query per
         // entry, which in a folder of many files kept the caller waiting.
         std::error_code typeError;
-        if (!it->is_symlink(typeError) && it->is_directory(typeError))
+        if (it->is_symlink(typeError))
+            continue;
+        const bool isFolder = it->is_directory(typeError);
+        if (isFolder)
             watchFolder(it->path().string());
+        // The folder's own watch covers its files; below it, what changed
+        // before its folder was watched left no event. A folder's change
+        // time is read once it is watched, so nothing falls between.
+        if (checkChanges && !changed && (isFolder || it.depth() > 0))
+            changed = changedSince(it->path());
     }
+    return changed;
 }
 
 bool FolderChangeHandle::rearm()
@@ -116,8 +154,10 @@ bool FolderChangeHandle::rearm()
                 // Events were lost: sub-folders that appeared meanwhile are
                 // found by looking again (by watchSubtree when the walks were
                 // left to the caller).
-                if (subtree_ && walksLater_)
+                if (subtree_ && walksLater_) {
                     subtreePending_ = true;
+                    fileSystemNow(sinceSeconds_, sinceNanoseconds_);
+                }
                 else if (subtree_)
                     watchBelow(watches_->root);
                 continue;

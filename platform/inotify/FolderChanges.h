@@ -5,6 +5,7 @@
 // sub-folders are watched as they appear; symbolic links are not followed
 // below the folder). Its descriptor polls readable while changes wait to be
 // taken, so it can be waited on with platform::waitForAny.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +28,10 @@ public:
     // Watches the sub-folders that open left for later, or that rearm left
     // for later after the system dropped changes; nothing once done.
     // A walk that `stop` ends early (asked between folders) is not taken up
-    // again.
-    void watchSubtree(const std::function<bool()>& stop = {});
+    // again. True when something below the folder changed after the handle
+    // began to watch it and before the walk watched its folder: the change
+    // made no event, so the caller reports it itself.
+    bool watchSubtree(const std::function<bool()>& stop = {});
     bool subtreePending() const { return subtreePending_; }
 
     ~FolderChangeHandle();
@@ -46,7 +49,9 @@ public:
 private:
     struct Watches;
     FolderChangeHandle(int fd, bool subtree);
-    void watchBelow(const std::string& folder, const std::function<bool()>& stop = {});
+    // True when `stop` was given and an entry below changed since `since_`.
+    bool watchBelow(const std::string& folder, const std::function<bool()>& stop = {},
+                    bool checkChanges = false);
     void watchFolder(const std::string& folder);
 
     int fd_;
@@ -54,6 +59,11 @@ private:
     bool subtreePending_ = false;
     bool walksLater_ = false;
     int rootWatch_ = -1;
+    // When the handle began to watch (or to miss events), in the file
+    // system's clock: what changed since then before its folder was watched
+    // is found by its change time.
+    std::int64_t sinceSeconds_ = 0;
+    long sinceNanoseconds_ = 0;
     std::unique_ptr<Watches> watches_;
 };
 

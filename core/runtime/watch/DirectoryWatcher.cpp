@@ -182,6 +182,18 @@ void DirectoryWatcherThread::onWaitFailure(int failures)
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
 }
 
+void DirectoryWatcherThread::postChangeLocked(Entry* entry)
+{
+    if (entry->pending_.exchange(true))
+        return;
+    MessageDelegateServer::instance().post(
+        makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this),
+                             target = GuardedPtr<Entry>(entry)] {
+            if (DirectoryWatcherThread* t = self.get())
+                t->deliver(target);
+        }));
+}
+
 void DirectoryWatcherThread::run()
 {
     std::vector<int> fds;
@@ -199,8 +211,19 @@ void DirectoryWatcherThread::run()
         // Outside the lock, so that new watches need not wait for the walk.
         // Only this thread destroys handles while it runs (a handle the main
         // thread drops waits in handlesToClose_), so these stay valid.
+        std::vector<platform::FolderChangeHandle*> changedBelow;
         for (platform::FolderChangeHandle* handle : unwalked)
-            handle->watchSubtree([this] { return !isRunning(); });
+            if (handle->watchSubtree([this] { return !isRunning(); }))
+                changedBelow.push_back(handle);
+        if (!changedBelow.empty()) {
+            // Changes below a folder before the walk watched their folders
+            // made no event: they are reported as one change of the entry.
+            std::lock_guard<std::mutex> guard(lock_);
+            for (const auto& e : entries_)
+                if (std::find(changedBelow.begin(), changedBelow.end(), e->handle_.get()) !=
+                    changedBelow.end())
+                    postChangeLocked(e.get());
+        }
         const int index = platform::waitForAny(fds, -1);
         if (index < 0) {
             onWaitFailure(++failures);
@@ -223,14 +246,7 @@ void DirectoryWatcherThread::run()
         }
         Entry* entry = found->get();
         const bool rearmed = entry->handle_->rearm();
-        if (!entry->pending_.exchange(true)) {
-            MessageDelegateServer::instance().post(
-                makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this),
-                                     target = GuardedPtr<Entry>(entry)] {
-                    if (DirectoryWatcherThread* t = self.get())
-                        t->deliver(target);
-                }));
-        }
+        postChangeLocked(entry);
         if (!rearmed || !directoryExists(entry->path_))
             retireLocked(entry);
     }

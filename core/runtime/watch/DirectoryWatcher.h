@@ -84,6 +84,8 @@ private:
     void rebuildLocked();
     void retireLocked(Entry* entry);
     void dropUnwatchedLocked(std::vector<std::unique_ptr<Entry>>& dropped);
+    // Posts the entry's delivery unless one is on its way already.
+    void postChangeLocked(Entry* entry);
     void deliver(const GuardedPtr<Entry>& entry);
     void purgeRetired();
     void onWaitFailure(int failures);

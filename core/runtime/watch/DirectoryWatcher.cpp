@@ -90,8 +90,10 @@ void DirectoryWatcherThread::dropUnwatchedLocked(std::vector<std::unique_ptr<Ent
             ++it;
             continue;
         }
-        if (entry.handle_)
+        if (entry.handle_) {
             handlesToClose_.push_back(std::move(entry.handle_));
+            handlesDropped_.fetch_add(1);
+        }
         dropped.push_back(std::move(*it));
         it = entries_.erase(it);
     }
@@ -212,9 +214,24 @@ void DirectoryWatcherThread::run()
         // Only this thread destroys handles while it runs (a handle the main
         // thread drops waits in handlesToClose_), so these stay valid.
         std::vector<platform::FolderChangeHandle*> changedBelow;
-        for (platform::FolderChangeHandle* handle : unwalked)
-            if (handle->watchSubtree([this] { return !isRunning(); }))
+        for (platform::FolderChangeHandle* handle : unwalked) {
+            // A walk ends early when the thread stops or its handle is
+            // dropped: walking a large tree nobody watches would keep the
+            // thread from every other folder's changes.
+            auto stop = [this, handle, seen = handlesDropped_.load()]() mutable {
+                if (!isRunning())
+                    return true;
+                const unsigned dropped = handlesDropped_.load();
+                if (dropped == seen)
+                    return false;
+                seen = dropped;
+                std::lock_guard<std::mutex> guard(lock_);
+                return std::any_of(handlesToClose_.begin(), handlesToClose_.end(),
+                                   [&](const auto& h) { return h.get() == handle; });
+            };
+            if (handle->watchSubtree(stop))
                 changedBelow.push_back(handle);
+        }
         if (!changedBelow.empty()) {
             // Changes below a folder before the walk watched their folders
             // made no event: they are reported as one change of the entry.

@@ -162,12 +162,21 @@ timespec coarseNow()
     return now;
 }
 
-// Waits until the file system's clock has moved on, so that nothing made so
-// far counts as made after a watch that begins now.
-void letTheFileClockTick()
+// Waits until the file system's clock has moved past everything made so far,
+// so that none of it counts as changed after a watch that begins now. The
+// marker (outside what is watched) is made last and has the latest change
+// time: stamps may be finer than the clock, which then has to catch up.
+void letTheFileClockPass(const fs::path& marker)
 {
-    const timespec then = coarseNow();
-    while (coarseNow().tv_sec == then.tv_sec && coarseNow().tv_nsec == then.tv_nsec)
+    touch(marker);
+    struct stat st{};
+    ASSERT_EQ(::lstat(marker.c_str(), &st), 0);
+    auto passed = [&] {
+        const timespec now = coarseNow();
+        return now.tv_sec > st.st_ctim.tv_sec ||
+               (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+    };
+    while (!passed())
         std::this_thread::yield();
 }
 
@@ -200,7 +209,7 @@ TEST_F(DirectoryWatcherTest, AWalkLeftForLaterFindsWhatChangedBelowBeforeItsFold
         fs::create_directories(data / "old/deep");
         fs::create_directories(data / "old/gone");
         touch(data / "old/deep/file.txt");
-        letTheFileClockTick();
+        letTheFileClockPass(dir / "marker");
         auto handle = platform::FolderChangeHandle::open(data.string(), true, true);
         ASSERT_TRUE(handle);
         ASSERT_TRUE(handle->subtreePending());
@@ -224,7 +233,6 @@ TEST_F(DirectoryWatcherTest, AChangeBelowMadeBeforeTheThreadWatchedItsFolderIsRe
     for (int i = 0; i < 300; ++i)
         fs::create_directories(dir / "big" / std::to_string(i) / "below");
     const String big = String((dir / "big").string());
-    letTheFileClockTick();
     Calls calls;
     ASSERT_FALSE(watcher.watch(big, calls.slot()).isNull());
     for (int i = 299; i >= 0; i -= 50)

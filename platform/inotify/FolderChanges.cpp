@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace korr::platform {
 
@@ -36,6 +37,8 @@ struct FolderChangeHandle::Watches
 {
     std::string root;
     std::unordered_map<int, std::string> paths; // watch descriptor -> folder
+    // Folders whose sub-folders are left to watchSubtree.
+    std::vector<std::string> later;
 };
 
 FolderChangeHandle::FolderChangeHandle(int fd, bool subtree)
@@ -72,11 +75,23 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     handle->sinceNanoseconds_ = sinceNanoseconds;
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
-    handle->subtreePending_ = subtree;
     handle->walksLater_ = later;
+    if (subtree) {
+        handle->watches_->later.push_back(path);
+        handle->subtreePending_ = true;
+    }
     if (!later)
         handle->watchSubtree();
     return handle;
+}
+
+void FolderChangeHandle::walkLater(const std::string& folder)
+{
+    // The earliest time of those waiting counts for all of them.
+    if (watches_->later.empty())
+        fileSystemNow(sinceSeconds_, sinceNanoseconds_);
+    watches_->later.push_back(folder);
+    subtreePending_ = true;
 }
 
 bool FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
@@ -84,8 +99,16 @@ bool FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
     if (!subtreePending_)
         return false;
     subtreePending_ = false;
-    // Only a walk left for later runs while the folder is already watched.
-    return watchBelow(watches_->root, stop, walksLater_);
+    std::vector<std::string> folders;
+    folders.swap(watches_->later);
+    bool changed = false;
+    for (const std::string& folder : folders) {
+        if (stop && stop())
+            break;
+        // Only a walk left for later runs while the folder is already watched.
+        changed = watchBelow(folder, stop, walksLater_) || changed;
+    }
+    return changed;
 }
 
 void FolderChangeHandle::watchFolder(const std::string& folder)
@@ -154,10 +177,8 @@ bool FolderChangeHandle::rearm()
                 // Events were lost: sub-folders that appeared meanwhile are
                 // found by looking again (by watchSubtree when the walks were
                 // left to the caller).
-                if (subtree_ && walksLater_) {
-                    subtreePending_ = true;
-                    fileSystemNow(sinceSeconds_, sinceNanoseconds_);
-                }
+                if (subtree_ && walksLater_)
+                    walkLater(watches_->root);
                 else if (subtree_)
                     watchBelow(watches_->root);
                 continue;
@@ -174,8 +195,13 @@ bool FolderChangeHandle::rearm()
                 if (parent != watches_->paths.end()) {
                     std::string folder = parent->second + "/" + event->name;
                     watchFolder(folder);
-                    // What was made inside before the watch existed.
-                    watchBelow(folder);
+                    // What was made inside before the watch existed; a
+                    // large tree moved in is walked by the caller's thread,
+                    // which may hold a lock while it rearms.
+                    if (walksLater_)
+                        walkLater(folder);
+                    else
+                        watchBelow(folder);
                 }
             }
         }

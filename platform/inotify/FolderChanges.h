@@ -26,7 +26,8 @@ public:
                                                     bool later = false);
 
     // Watches the sub-folders that open left for later, or that rearm left
-    // for later after the system dropped changes; nothing once done.
+    // for later (below a folder that appeared, or all after the system
+    // dropped changes); nothing once done.
     // A walk that `stop` ends early (asked between folders) is not taken up
     // again. True when something below the folder changed after the handle
     // began to watch it and before the walk watched its folder: the change
@@ -41,7 +42,8 @@ public:
     int fd() const { return fd_; }
 
     // Takes the changes that wait, so that the descriptor stops polling
-    // readable, and watches the sub-folders that appeared. False when the
+    // readable, and watches the sub-folders that appeared (with `later`, the
+    // folders below them are left to watchSubtree). False when the
     // handle can report nothing more: the folder itself was deleted, or
     // reading failed (the last error tells why).
     bool rearm();
@@ -53,6 +55,8 @@ private:
     bool watchBelow(const std::string& folder, const std::function<bool()>& stop = {},
                     bool checkChanges = false);
     void watchFolder(const std::string& folder);
+    // Leaves the folders below `folder` to watchSubtree.
+    void walkLater(const std::string& folder);
 
     int fd_;
     bool subtree_;

@@ -226,6 +226,26 @@ TEST_F(DirectoryWatcherTest, AWalkLeftForLaterFindsWhatChangedBelowBeforeItsFold
     }
 }
 
+TEST_F(DirectoryWatcherTest, AFolderTreeThatAppearsIsWalkedLaterToo)
+{
+    // The watcher thread rearms under its lock: a large tree moved in must
+    // not be walked there.
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    auto handle = platform::FolderChangeHandle::open(data.string(), true, true);
+    ASSERT_TRUE(handle);
+    handle->watchSubtree();
+    fs::create_directories(dir / "outside/inner/deeper");
+    fs::rename(dir / "outside", data / "moved");
+    ASSERT_TRUE(handle->rearm());
+    EXPECT_TRUE(handle->subtreePending());
+    handle->watchSubtree();
+    EXPECT_FALSE(handle->subtreePending());
+    touch(data / "moved/inner/deeper/file.txt");
+    pollfd ready{handle->fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 10000), 1);
+}
+
 TEST_F(DirectoryWatcherTest, AChangeBelowMadeBeforeTheThreadWatchedItsFolderIsReported)
 {
     // Enough folders that the thread has likely not reached the last ones yet

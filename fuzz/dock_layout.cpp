@@ -1,8 +1,10 @@
 // Arbitrary bytes, read as UTF-8 XML and as a binary archive, as a layout: a
 // tree of dock components (the docking kinds registerDockingKinds fills in,
-// box sizers and splitters, and a test leaf) read into a windowless docking
-// area (its content and its "floating" components), as workspace files,
-// packages and templates hold them. Bad input ends in an exception of the
+// box sizers, splitters and docked windows with their tabs, and a test leaf)
+// read into a windowless docking area (its content and its "floating"
+// components), as workspace files, packages and templates hold them. Docked
+// windows have no windows here, so tabs of views find no parent window and
+// their docked window is left out. Bad input ends in an exception of the
 // korr family (or in reports of the components left out); whatever reads
 // keeps the tree's rules (states inside 0..4 and a remembered state other
 // than Dragging, finite fractions, children whose parent and area links point

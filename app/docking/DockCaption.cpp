@@ -94,6 +94,10 @@ DockCaption::~DockCaption()
 {
     focusConnection_.disconnect();
     releaseCapture();
+    // The button may outlive the caption (a tab's own buttons do): its
+    // press ends here, without a click.
+    if (hotButton_)
+        hotButton_->cancelPress();
     for (const korr::SignalConnectionTemporary& connection : extraConnections_)
         connection.disconnect();
     for (const RCPtr<DockButton>& button : buttons_)
@@ -143,6 +147,14 @@ void DockCaption::setExtraButtons(const std::vector<RCPtr<DockButton>>& buttons)
     for (const korr::SignalConnectionTemporary& connection : extraConnections_)
         connection.disconnect();
     extraConnections_.clear();
+    // A press on a button that leaves the caption ends without a click.
+    if (hotButton_ &&
+        std::find(buttons_.begin(), buttons_.end(), hotButton_) == buttons_.end() &&
+        std::find(buttons.begin(), buttons.end(), hotButton_) == buttons.end()) {
+        hotButton_->cancelPress();
+        hotButton_.reset();
+        releaseCapture();
+    }
     extraButtons_ = buttons;
     for (const RCPtr<DockButton>& button : extraButtons_)
         extraConnections_.push_back(button->changed.connect(this, [this] { Refresh(); }));

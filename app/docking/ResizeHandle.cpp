@@ -82,6 +82,9 @@ wxPoint ResizeHandle::applyDelta(const wxPoint& delta, const wxMouseEvent* event
             edges_ &= ~kDockResizeNoSnap;
     }
     target_->resizeTo(edges_, dragEdges(before, edges_, delta));
+    // A target destroyed by the resize may have been let go meanwhile.
+    if (!target_)
+        return wxPoint(0, 0);
     return appliedEdgeDelta(before, target_->screenRect(), edges_);
 }
 

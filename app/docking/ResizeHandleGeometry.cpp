@@ -1,5 +1,7 @@
 #include "app/docking/ResizeHandleGeometry.h"
 
+#include <algorithm>
+#include <limits>
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
@@ -13,20 +15,28 @@ bool inBand(int value, int start, int length)
     return value >= start && value < start + length;
 }
 
+// Sums of coordinates and sizes taken from targets and windows: at the ends
+// of the int range they stay there instead of wrapping round.
+int saturated(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
 // One axis of dragEdges: `low` is the left (top) edge, `high` the right
 // (bottom) one.
 void dragAxis(int& position, int& length, bool low, bool high, int delta)
 {
     if (low && high) {
-        position += delta;
+        position = saturated(static_cast<long long>(position) + delta);
     } else if (low) {
-        int changed = length - delta;
+        int changed = saturated(static_cast<long long>(length) - delta);
         if (changed < 2)
             changed = 1;
-        position += length - changed;
+        position = saturated(static_cast<long long>(position) + length - changed);
         length = changed;
     } else if (high) {
-        length += delta;
+        length = saturated(static_cast<long long>(length) + delta);
         if (length < 2)
             length = 1;
     }
@@ -35,9 +45,9 @@ void dragAxis(int& position, int& length, bool low, bool high, int delta)
 int appliedAxis(int before, int after, int lengthBefore, int lengthAfter, bool low, bool high)
 {
     if (low)
-        return after - before;
+        return saturated(static_cast<long long>(after) - before);
     if (high)
-        return lengthAfter - lengthBefore;
+        return saturated(static_cast<long long>(lengthAfter) - lengthBefore);
     return 0;
 }
 
@@ -110,21 +120,29 @@ wxRect handleTargetRect(const wxRect& windowRect, int flags)
     if (flags & kResizeHandlesLarge) {
         // A window this narrow leaves no room for the target between the
         // handles: it keeps one pixel rather than none or a negative width.
-        rect.x += 10;
+        rect.x = saturated(static_cast<long long>(rect.x) + 10);
         rect.width = rect.width > 20 ? rect.width - 20 : 1;
-        rect.y += 10;
+        rect.y = saturated(static_cast<long long>(rect.y) + 10);
         rect.height = rect.height > 20 ? rect.height - 20 : 1;
     } else {
         if (rect.width > 22) {
-            rect.x += 6;
+            rect.x = saturated(static_cast<long long>(rect.x) + 6);
             rect.width -= 12;
         }
         if (rect.height > 22) {
-            rect.y += 6;
+            rect.y = saturated(static_cast<long long>(rect.y) + 6);
             rect.height -= 12;
         }
     }
     return rect;
+}
+
+wxRect inflatedByHandleMargin(const wxRect& targetRect, int flags)
+{
+    const long long margin = resizeHandleMargin(flags);
+    return wxRect(saturated(targetRect.x - margin), saturated(targetRect.y - margin),
+                  saturated(targetRect.width + 2 * margin),
+                  saturated(targetRect.height + 2 * margin));
 }
 
 std::vector<wxRect> resizeHandleBars(const wxSize& size, int flags)

@@ -7,7 +7,8 @@
 // handle) and its painting. Coordinates of the handle window are its client
 // coordinates; rectangles given to and taken from targets are on screen.
 //
-// Sizes made by an edge drag never fall below 1 pixel. Main thread only for
+// Sizes made by an edge drag never fall below 1 pixel; at the ends of the
+// int range coordinates and sizes saturate. Main thread only for
 // the painting; the rest has no state.
 #include "app/docking/model/IDragResizable.h"
 
@@ -61,6 +62,9 @@ int resizeHandleMargin(int flags);
 // negative one;
 // with small handles an axis of 22 pixels or less is passed unchanged.
 wxRect handleTargetRect(const wxRect& windowRect, int flags);
+// The handle window's rectangle around `targetRect`: grown by the margin on
+// every side.
+wxRect inflatedByHandleMargin(const wxRect& targetRect, int flags);
 
 // The three-pixel frame bars of small handles (none with large handles) in a
 // window of `size`: top, right, bottom, left.

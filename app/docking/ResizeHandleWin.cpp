@@ -40,21 +40,51 @@ ResizeHandleWin::ResizeHandleWin(wxWindow* parent, int flags)
 
 ResizeHandleWin::~ResizeHandleWin()
 {
+    watchTargetWindow(nullptr);
     if (HasCapture())
         ReleaseMouse();
 }
 
 void ResizeHandleWin::attach(IDragResizable* target)
 {
-    if (!target && handle_.isDragging()) {
-        // The old target still hears that its resize ended.
+    if (target != target_ && handle_.isDragging()) {
+        // The old target still hears that its resize ended; the new one is
+        // not handed the rest of a drag that began on the old one.
         handle_.cancel();
         if (HasCapture())
             ReleaseMouse();
     }
+    watchTargetWindow(target);
     target_ = target;
     handle_.setTarget(target ? this : nullptr);
     followTarget();
+}
+
+void ResizeHandleWin::watchTargetWindow(IDragResizable* target)
+{
+    auto* window = dynamic_cast<wxWindow*>(target);
+    if (window == targetWindow_)
+        return;
+    if (targetWindow_)
+        targetWindow_->Unbind(wxEVT_DESTROY, &ResizeHandleWin::onTargetDestroyed, this);
+    targetWindow_ = window;
+    if (targetWindow_)
+        targetWindow_->Bind(wxEVT_DESTROY, &ResizeHandleWin::onTargetDestroyed, this);
+}
+
+void ResizeHandleWin::onTargetDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != targetWindow_)
+        return;
+    // What is left of the target is not called again, not even to end a
+    // drag under way.
+    targetWindow_ = nullptr;
+    target_ = nullptr;
+    handle_.cancel();
+    handle_.setTarget(nullptr);
+    if (HasCapture())
+        ReleaseMouse();
 }
 
 void ResizeHandleWin::followTarget()
@@ -67,8 +97,7 @@ void ResizeHandleWin::fitTo(const wxRect& targetRect)
 {
     if (targetRect == lastTargetRect_)
         return;
-    const int margin = resizeHandleMargin(flags_);
-    const wxRect outer = wxRect(targetRect).Inflate(margin, margin);
+    const wxRect outer = inflatedByHandleMargin(targetRect, flags_);
     SetSize(outer);
     if (outer.GetSize() != lastSize_) {
         lastSize_ = outer.GetSize();
@@ -81,9 +110,15 @@ bool ResizeHandleWin::Show(bool show)
 {
     if (show == IsShown())
         return false;
-    // A plain show: the handles never take the activation from the window
-    // they surround.
-    return wxWindow::Show(show);
+    if (!show || showingWithoutActivation_)
+        return wxFrame::Show(show);
+    // The handles never take the activation from the window they surround
+    // (a window manager would otherwise focus them as they are mapped).
+    // ShowWithoutActivating comes back here for the show itself.
+    showingWithoutActivation_ = true;
+    ShowWithoutActivating();
+    showingWithoutActivation_ = false;
+    return IsShown();
 }
 
 void ResizeHandleWin::rebuildShape()
@@ -108,8 +143,7 @@ wxRect ResizeHandleWin::screenRect()
 {
     if (!target_)
         return wxRect();
-    const int margin = resizeHandleMargin(flags_);
-    return target_->screenRect().Inflate(margin, margin);
+    return inflatedByHandleMargin(target_->screenRect(), flags_);
 }
 
 void ResizeHandleWin::endResize()

@@ -9,6 +9,9 @@
 // off (see handleTargetRect); the move handle asks the target to start a
 // move. Backspace, Delete and keypad Delete emit deleteRequested when
 // something is connected to it; other keys, or no connection, go on.
+// A target that is a window is let go when it is destroyed, also from
+// inside its own resize. Like every window it is destroyed with Destroy()
+// (deferred) from inside its own events, its target's calls included.
 //
 // Showing never activates the frame. Where the platform cannot blend or
 // shape windows it is drawn opaque and rectangular; opacity() and shape()
@@ -27,6 +30,7 @@ class wxKeyEvent;
 class wxMouseCaptureLostEvent;
 class wxPaintEvent;
 class wxSizeEvent;
+class wxWindowDestroyEvent;
 
 namespace txcore {
 
@@ -76,6 +80,8 @@ private:
     void onSize(wxSizeEvent& event);
     void onIdle(wxIdleEvent& event);
     void onKeyDown(wxKeyEvent& event);
+    void onTargetDestroyed(wxWindowDestroyEvent& event);
+    void watchTargetWindow(IDragResizable* target);
 
     wxRect lastTargetRect_{0, 0, 0, 0};
     wxSize lastSize_{0, 0};
@@ -84,6 +90,9 @@ private:
     wxRegion region_;
     int flags_;
     wxPoint lastParentPosition_{0, 0};
+    // The target when it is a window: its destruction detaches it.
+    wxWindow* targetWindow_ = nullptr;
+    bool showingWithoutActivation_ = false;
 };
 
 } // namespace txcore

@@ -114,9 +114,19 @@ int margin(const wxWindow* window)
     return 4 * dpiPercent(window) / 100;
 }
 
+int standardControlHeightFor(int lineHeight, int dpiPercent)
+{
+    return std::max(20 * dpiPercent / 100, lineHeight + 2 * (4 * dpiPercent / 100));
+}
+
 int stripSize(const wxWindow* window)
 {
-    return std::max(20 * dpiPercent(window) / 100, textHeight() + 2 * margin(window));
+    return standardControlHeightFor(textHeight(), dpiPercent(window));
+}
+
+int standardControlHeight(const wxWindow* window)
+{
+    return stripSize(window);
 }
 
 std::array<int, 4> spacing()

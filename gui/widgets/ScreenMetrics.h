@@ -61,8 +61,13 @@ int appMargin();
 // 4 % of the window's DPI percentage.
 int margin(const wxWindow* window);
 // The larger of 20 % of the window's DPI percentage and textHeight() plus
-// twice margin(window).
+// twice margin(window): the height of a standard control (tab strips,
+// auto-hide strips); standardControlHeight is the same under the name the
+// docking code knows it by.
 int stripSize(const wxWindow* window);
+int standardControlHeight(const wxWindow* window);
+// The same rule on a line height and a DPI percentage.
+int standardControlHeightFor(int lineHeight, int dpiPercent);
 // The four spacing values 3, 4, 3, 2, in this order.
 std::array<int, 4> spacing();
 // The two fixed metrics: a hairline of 1 pixel and an indent of 8.

@@ -6,12 +6,14 @@
 #include "app/docking/model/DockUnits.h"
 #include "app/docking/model/IDragDockSource.h"
 #include "core/foundation/base/Exception.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/LayoutHelpers.h"
 
 #include <algorithm>
 #include <wx/app.h>
 #include <wx/font.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -31,6 +33,22 @@ wxWeakRef<wxWindow>& dragFrameSlot()
 {
     static wxWeakRef<wxWindow> frame;
     return frame;
+}
+
+// The area whose drag shows the frame: the frame goes with it.
+DockArea*& dragFrameArea()
+{
+    static DockArea* area = nullptr;
+    return area;
+}
+
+void destroyDragFrame()
+{
+    if (wxWindow* frame = dragFrameSlot().get()) {
+        dragFrameSlot() = nullptr;
+        frame->Destroy();
+    }
+    dragFrameArea() = nullptr;
 }
 
 // The source with which an area docks a component by program: it offers the
@@ -76,6 +94,15 @@ void moveFrameToPointer(wxWindow* frame, const korr::gui::wx::DragInfo* info)
         frame->Move(info->position.x - 1, info->position.y - 1);
 }
 
+// A strong reference for the length of an operation that may release the
+// component's last owner; none for a component nobody counts (one held in
+// place), which a counted reference would delete.
+DockComponentPtr keepAlive(DockComponent* component)
+{
+    return component && component->refCount() > 0 ? DockComponentPtr(component)
+                                                   : DockComponentPtr();
+}
+
 } // namespace
 
 DockArea::DockArea(std::int32_t areaKind) : areaKind_(areaKind)
@@ -89,19 +116,35 @@ DockArea::~DockArea()
     std::vector<DockArea*>& areas = areaRegistry();
     areas.erase(std::remove(areas.begin(), areas.end(), this), areas.end());
     dying_ = true;
+    // The drag tracking (which runs only in a GUI application) holds the
+    // area as the handler of its drag: that drag ends here, cancelled, and
+    // its frame goes with it. A frame without a parent (or whose parent
+    // stays) would stay on screen otherwise.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app && app->IsGUI() && isDragging()) {
+        destroyDragFrame();
+        tracker_.reset();
+        korr::gui::wx::DragEventHandler::instance().end(true);
+    }
+    if (dragFrameArea() == this)
+        destroyDragFrame();
     tracker_.reset();
     centralComponent_.reset();
     archiveContextProvider_ = nullptr;
-    // A component kept elsewhere must not find the area as its parent while
-    // the rest of the area is destroyed (its operations are gone by then).
+    // A component kept elsewhere must not find the area as its parent or its
+    // area while the rest of the area is destroyed (its operations are gone
+    // by then, and its window with them): the tree leaves the area first.
     DockComponentRefs children = std::move(floating_);
     floating_.clear();
     if (content_)
         children.push_back(std::move(content_));
     content_.reset();
-    for (const DockComponentPtr& child : children)
+    for (const DockComponentPtr& child : children) {
         if (child && child->parent() == this)
             child->setParent(nullptr);
+        if (child && child->dockArea() == this)
+            child->setDockArea(nullptr);
+    }
 }
 
 // ---- DockComponent ----------------------------------------------------------
@@ -136,6 +179,8 @@ DockComponent* DockArea::childAt(int index)
 
 void DockArea::serialize(korr::Archive& archive)
 {
+    // The layoutChanged listeners may let go of the area.
+    const DockComponentPtr keep = keepAlive(this);
     serializeBase(archive);
     DockComponentPtr read = content_;
     componentKinds().serializeOptionalComponent(archive, read, this, this);
@@ -290,6 +335,8 @@ DockedWindowInfo* DockArea::findTabById(const String& id)
 
 void DockArea::clear()
 {
+    // The layoutChanged listeners may let go of the area.
+    const DockComponentPtr keep = keepAlive(this);
     {
         DockTabList tabs;
         gatherTabs(tabs);
@@ -360,6 +407,8 @@ void DockArea::updateLayoutLater()
         DockArea* area = self.get();
         if (!area || !area->layoutPending_)
             return;
+        // The layout may let go of the area's last owner.
+        const DockComponentPtr keep = keepAlive(area);
         area->layoutPending_ = false;
         area->layout();
     });
@@ -469,6 +518,8 @@ DockComponentPtr DockArea::firstOffered(IDragDockSource* source, bool& offered)
 
 bool DockArea::dockIntoTree(IDragDockSource* source, DockComponent* target, int position)
 {
+    // The source and the layoutChanged listeners may let go of the area.
+    const DockComponentPtr keep = keepAlive(this);
     const korr::gui::wx::ScopedFreeze frozen(areaWindow());
     bool offered = true;
     const bool answer = dockSteps(source, target, position, offered);
@@ -482,25 +533,31 @@ bool DockArea::dockSteps(IDragDockSource* source, DockComponent* target, int pos
 {
     const bool ontoArea = !target || target == this;
     if (isSidePosition(position)) {
+        // The source is asked first: what it does (a source may make the
+        // component it offers) can move or destroy the target.
+        const korr::GuardedPtr<DockComponent> targetAlive(ontoArea ? nullptr : target);
+        const DockComponentPtr component = firstOffered(source, offered);
+        if (!component)
+            return false;
         DockComponent* container = this;
         DockComponentPtr effective;
         DockState newState = DockState::Docked;
         if (ontoArea) {
             effective = content_;
         } else {
-            effective = target;
-            container = target->parent();
-            if (componentKinds().kindName(*target) != String("DockDocument"))
-                newState = target->state();
+            effective = targetAlive.get();
+            if (!effective)
+                return false;
+            container = effective->parent();
+            if (componentKinds().kindName(*effective) != String("DockDocument"))
+                newState = effective->state();
         }
-        const DockComponentPtr component = firstOffered(source, offered);
-        if (!component)
-            return false;
         if (component.get() == effective.get())
             return false;
         // A target outside any container has no place to give up.
         if (!container)
             return false;
+        const DockComponentPtr keepContainer = keepAlive(container);
         // The component ends up below the container.
         if (component.get() == container || component->isAncestorOf(container))
             throw korr::Exception(String("Can't set parent to a child"));
@@ -510,8 +567,13 @@ bool DockArea::dockSteps(IDragDockSource* source, DockComponent* target, int pos
             return false;
 
         component->detach();
+        // The listeners told of the detach may have moved the target.
+        if (effective && effective->parent() != container)
+            return false;
         if (effective) {
             const bool wasContent = effective.get() == content_.get();
+            // The target keeps its area while it moves into the splitter.
+            splitter->setDockArea(effective->dockArea());
             splitter->setContent(effective.get());
             if (wasContent) {
                 setContent(splitter.get());
@@ -553,17 +615,35 @@ bool DockArea::dockSteps(IDragDockSource* source, DockComponent* target, int pos
 
 // ---- the docking drag ----------------------------------------------------------
 
+IDragDockSource* DockArea::liveDragSource(const korr::gui::wx::DragInfo* info) const
+{
+    if (!info || (dragSourceWatched_ && !dragSource_.get()))
+        return nullptr;
+    return dynamic_cast<IDragDockSource*>(info->source);
+}
+
 void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
 {
     auto* source = info ? dynamic_cast<IDragDockSource*>(info->source) : nullptr;
+    dragSource_ = dynamic_cast<korr::GuardedObject*>(source);
+    dragSourceWatched_ = bool(dragSource_);
     if (!source)
         return;
     wxWindow* frame = source->beginDrag(this);
     if (!frame)
         return;
+    if (dragFrameSlot().get() != frame)
+        destroyDragFrame();
     dragFrameSlot() = frame;
+    dragFrameArea() = this;
     moveFrameToPointer(frame, info);
-    frame->Show();
+    // The frame follows the pointer; taking the activation would take the
+    // focus from the dragged view and give the frame's caption its active
+    // look.
+    if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(frame))
+        topLevel->ShowWithoutActivating();
+    else
+        frame->Show();
     tracker_.reset();
     if (const auto& create = dockHooks().createDropTracker)
         tracker_.reset(create(*this));
@@ -576,19 +656,25 @@ void DockArea::dockingDragMove(const korr::gui::wx::DragInfo* info)
     wxWindow* frame = dragFrameSlot().get();
     if (!frame)
         return;
+    if (!liveDragSource(info)) {
+        // The source died: the drag shows and tracks nothing more.
+        destroyDragFrame();
+        tracker_.reset();
+        return;
+    }
     moveFrameToPointer(frame, info);
-    if (tracker_ && info)
+    if (tracker_)
         tracker_->update(*info);
 }
 
 bool DockArea::dockingDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info)
 {
-    if (wxWindow* frame = dragFrameSlot().get()) {
-        dragFrameSlot() = nullptr;
-        frame->Destroy();
-    }
+    destroyDragFrame();
     std::unique_ptr<IDockDropTracker> tracker = std::move(tracker_);
-    if (cancelled || !tracker)
+    IDragDockSource* source = liveDragSource(info);
+    dragSource_.reset();
+    dragSourceWatched_ = false;
+    if (cancelled || !tracker || !source)
         return false;
     const korr::GuardedPtr<DockComponent> target(tracker->target());
     const int position = tracker->position();
@@ -596,7 +682,7 @@ bool DockArea::dockingDragEnd(bool cancelled, const korr::gui::wx::DragInfo* inf
     DockComponent* dropTarget = target.get();
     if (!dropTarget)
         return false;
-    auto* source = info ? dynamic_cast<IDragDockSource*>(info->source) : nullptr;
+    const DockComponentPtr keepTarget = keepAlive(dropTarget);
     const korr::gui::wx::ScopedFreeze frozen(areaWindow());
     return dropTarget->drop(source, position);
 }

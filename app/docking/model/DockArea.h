@@ -237,6 +237,8 @@ protected:
 
 private:
     bool dockSteps(IDragDockSource* source, DockComponent* target, int position, bool& offered);
+    // The drag's source while it lives; null once a guarded source died.
+    IDragDockSource* liveDragSource(const korr::gui::wx::DragInfo* info) const;
     DockComponentPtr firstOffered(IDragDockSource* source, bool& offered);
 
     DockComponentPtr content_;
@@ -253,6 +255,11 @@ private:
     korr::GuardedPtr<DockComponent> centralComponent_;
     korr::Signal<> layoutChanged_;
     std::unique_ptr<IDockDropTracker> tracker_;
+    // The source of the drag in progress, watched when it is a guarded
+    // object (docked windows and tab strips are): one that dies during the
+    // drag is never reached again, and the drag drops nothing.
+    korr::GuardedPtr<korr::GuardedObject> dragSource_;
+    bool dragSourceWatched_ = false;
     // Set while the destructor releases the tree: no more announcements or
     // queued layouts.
     bool dying_ = false;

@@ -10,8 +10,41 @@ namespace txcore {
 
 using korr::String;
 
-DockedWindowTabList::DockedWindowTabList() : activeTabChanged_(std::make_shared<ActiveTabSignal>())
+DockedWindowTabList::DockedWindowTabList()
+    : reports_(std::make_shared<Reports>()), activeTabChanged_(reports_, &reports_->signal)
 {}
+
+DockedWindowTabList::~DockedWindowTabList()
+{
+    // A running emission delivers nothing more.
+    reports_->listGone = true;
+    reports_->pending.clear();
+}
+
+void DockedWindowTabList::report(DockedWindowInfoPtr previous, DockedWindowInfoPtr next)
+{
+    // Kept by the emission: a slot may destroy the list.
+    const std::shared_ptr<Reports> reports = reports_;
+    reports->pending.emplace_back(std::move(previous), std::move(next));
+    if (reports->emitting)
+        return;
+    reports->emitting = true;
+    struct EndOfEmission
+    {
+        Reports& reports;
+        ~EndOfEmission()
+        {
+            reports.emitting = false;
+            reports.pending.clear();
+        }
+    } end{*reports};
+    while (!reports->pending.empty() && !reports->listGone) {
+        // The tabs stay alive while their report runs.
+        const auto change = std::move(reports->pending.front());
+        reports->pending.pop_front();
+        reports->signal(change.first.get(), change.second.get());
+    }
+}
 
 void DockedWindowTabList::append(DockedWindowInfo* tab)
 {
@@ -25,10 +58,9 @@ void DockedWindowTabList::setActive(DockedWindowInfo* tab)
         tab->hidden = false;
     if (tab == activeTab_.get())
         return;
-    // The previous tab stays alive while the signal runs.
     DockedWindowInfoPtr previous = activeTab_;
     activeTab_ = tab;
-    (*activeTabChanged_)(previous.get(), tab);
+    report(std::move(previous), DockedWindowInfoPtr(tab));
 }
 
 bool DockedWindowTabList::activateTab(DockedWindowInfo* tab)

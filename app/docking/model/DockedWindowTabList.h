@@ -15,11 +15,18 @@
 // first) the active tab. At most kMaxTabsRead records are read; the rest
 // are reported through the archive and skipped.
 //
+// A slot of activeTabChanged may change the list again: the active tab
+// changes at once, and the further report follows once every slot has seen
+// the current one, so slots see the changes in the order they happened. The
+// tabs of a report stay alive while it runs, and a slot may destroy the list.
+//
 // Main thread only.
 #include "app/docking/model/DockedWindowInfo.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korr {
@@ -37,6 +44,7 @@ public:
     using ActiveTabSignal = korr::Signal<DockedWindowInfo*, DockedWindowInfo*>;
 
     DockedWindowTabList();
+    ~DockedWindowTabList();
     DockedWindowTabList(const DockedWindowTabList&) = delete;
     DockedWindowTabList& operator=(const DockedWindowTabList&) = delete;
 
@@ -79,8 +87,22 @@ public:
 private:
     friend void serializeTabList(korr::Archive& archive, DockedWindowTabList& tabs);
 
+    // The signal and the reports of changes made while it runs; shared
+    // with a running emission, which may outlive the list.
+    struct Reports
+    {
+        ActiveTabSignal signal;
+        std::deque<std::pair<DockedWindowInfoPtr, DockedWindowInfoPtr>> pending;
+        bool emitting = false;
+        bool listGone = false;
+    };
+
+    void report(DockedWindowInfoPtr previous, DockedWindowInfoPtr next);
+
     std::vector<DockedWindowInfoPtr> entries_;
     DockedWindowInfoPtr activeTab_;
+    std::shared_ptr<Reports> reports_;
+    // The signal inside reports_ (sharing its ownership).
     std::shared_ptr<ActiveTabSignal> activeTabChanged_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockSplitter.h"
+#include "app/docking/model/DockedWindow.h"
 
 namespace txcore {
 
@@ -13,6 +14,7 @@ void registerDockingKinds()
     kinds.registerKind<DockSplitter>(korr::String("DockSplitter"));
     kinds.registerKind<DockHBoxSizer>(korr::String("DockHBoxSizer"));
     kinds.registerKind<DockVBoxSizer>(korr::String("DockVBoxSizer"));
+    registerDockedWindowKind();
 }
 
 } // namespace txcore

@@ -11,6 +11,8 @@ void WindowlessDockArea::layout()
     DockArea::layout();
     if (!layoutEnabled())
         return;
+    // The content's announcements may let go of the area.
+    const DockComponentPtr keep = refCount() > 0 ? DockComponentPtr(this) : DockComponentPtr();
     if (DockComponentPtr content = DockComponentPtr(this->content())) {
         content->setRect(0, 0, width_, height_, 0);
         content->layout();
@@ -35,6 +37,8 @@ void WindowlessDockArea::resize(int width, int height)
 int WindowlessDockArea::runQueuedCalls()
 {
     int count = 0;
+    // A call may let go of the area's last owner (a counted area only).
+    const DockComponentPtr keep = refCount() > 0 ? DockComponentPtr(this) : DockComponentPtr();
     // Calls may queue further calls: take the queue as it stands each round.
     while (!queue_.empty()) {
         std::vector<std::function<void()>> calls = std::move(queue_);

@@ -517,3 +517,102 @@ TEST_F(DockAreaWindow, SashesComeWithTheSecondPaneAndGoWithIt)
     EXPECT_EQ(area->content(), a.get());
     EXPECT_TRUE(sashes().empty());
 }
+
+// ---- what goes during a docking drag ---------------------------------------------
+
+namespace {
+
+// A drag source that the area can watch, as docked windows and tab strips
+// are guarded objects.
+class GuardedSource : public OfferingSource, public korr::GuardedObject
+{};
+
+} // namespace
+
+TEST_F(DockAreaWindow, AreaDestroyedDuringItsDragEndsTheDragAndItsFrame)
+{
+    auto target = make<TestLeaf>();
+    area->setContent(target.get());
+    dockHooks().createDropTracker = [](DockComponent&) -> IDockDropTracker* {
+        return new ScriptedTracker;
+    };
+    OfferingSource source;
+    source.offered.emplace_back(make<TestLeaf>().get());
+    wxWeakRef<wxWindow> dragFrame =
+        new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                    wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    source.frame = dragFrame.get();
+    wxTheApp->SetTopWindow(frame);
+
+    korr::platform::setTickOverride(1000);
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(10, 10)), &source);
+    korr::platform::setTickOverride(1300);
+    mouse(wxEVT_MOTION, frame->ClientToScreen(wxPoint(60, 60)));
+    ASSERT_EQ(DockArea::dragFrame(), dragFrame.get());
+
+    area.reset();
+    EXPECT_EQ(driver.handler(), nullptr);
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    // The mouse goes on and is released: nothing reaches the dead area.
+    mouse(wxEVT_MOTION, frame->ClientToScreen(wxPoint(80, 70)));
+    mouse(wxEVT_LEFT_UP, frame->ClientToScreen(wxPoint(80, 70)));
+    korr::platform::setTickOverride(std::nullopt);
+    wxTheApp->SetTopWindow(nullptr);
+    runPendingCalls();
+    EXPECT_FALSE(dragFrame.get());
+}
+
+TEST_F(DockAreaWindow, SourceThatDiesDuringTheDragIsNotReachedAndDropsNothing)
+{
+    auto target = make<TestLeaf>();
+    auto dragged = make<TestLeaf>();
+    area->setContent(target.get());
+    korr::GuardedPtr<ScriptedTracker> tracker;
+    dockHooks().createDropTracker = [&tracker](DockComponent&) -> IDockDropTracker* {
+        auto* made = new ScriptedTracker;
+        tracker = made;
+        return made;
+    };
+    auto source = std::make_unique<GuardedSource>();
+    source->offered.emplace_back(dragged.get());
+    wxWeakRef<wxWindow> dragFrame =
+        new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                    wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    source->frame = dragFrame.get();
+    korr::gui::wx::DragInfo info;
+    info.source = source.get();
+    info.position = wxPoint(200, 150);
+
+    area->onDragStart(&info);
+    ASSERT_TRUE(tracker.get());
+    tracker->target_ = area.get();
+    tracker->position_ = int(DockPosition::Left);
+
+    // The dragged window's tab strip closes while the mouse is held.
+    source.reset();
+    info.position = wxPoint(230, 160);
+    area->onDragMove(&info);
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    EXPECT_FALSE(tracker.get());
+    EXPECT_FALSE(area->onDragEnd(false, &info));
+    area->onDragFinished(true, &info);
+    runPendingCalls();
+    EXPECT_FALSE(dragFrame.get());
+    EXPECT_EQ(area->content(), target.get());
+    EXPECT_EQ(dragged->parent(), nullptr);
+
+    // The next drag, with a live source, drops as usual.
+    GuardedSource next;
+    next.offered.emplace_back(dragged.get());
+    next.frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                             wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    info.source = &next;
+    area->onDragStart(&info);
+    ASSERT_TRUE(tracker.get());
+    tracker->target_ = area.get();
+    tracker->position_ = int(DockPosition::Left);
+    EXPECT_TRUE(area->onDragEnd(false, &info));
+    area->onDragFinished(false, &info);
+    EXPECT_EQ(dragged->parent(), area->content());
+}

@@ -379,6 +379,49 @@ TEST_F(DockCaptionTest, AClickThatDestroysTheCaptionIsSafe)
     EXPECT_FALSE(owner.close->isPressed());
 }
 
+// A tab's button outlives the caption it was pressed in: the press ends
+// there, the mouse is let go, and no later release clicks it.
+TEST_F(DockCaptionTest, APressedTabButtonThatLeavesItsCaptionLetsGoOfThePress)
+{
+    struct Case
+    {
+        const char* what;
+        bool destroyCaption;
+    };
+    for (const Case& c : {Case{"the caption is destroyed", true},
+                          Case{"the tab's buttons are replaced", false}}) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        RCPtr<DockButton> extra = korr::makeRC<DockButton>(Icon(), [&] { ++clicks; });
+        DockCaption* caption = makeCaption();
+        caption->setExtraButtons({extra});
+        paint(*caption);
+        const wxPoint on = centre(*extra);
+        mouse(*caption, wxEVT_LEFT_DOWN, on);
+        ASSERT_TRUE(extra->isPressed());
+        ASSERT_TRUE(caption->HasCapture());
+        if (c.destroyCaption) {
+            caption->Destroy();
+            caption = nullptr;
+        } else {
+            caption->setExtraButtons({});
+            EXPECT_EQ(caption->hotButton(), nullptr);
+        }
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+        EXPECT_FALSE(extra->isPressed());
+        // The next caption of the tab shows it unpressed and a release over
+        // it clicks nothing.
+        DockCaption* next = caption ? caption : makeCaption();
+        next->setExtraButtons({extra});
+        paint(*next);
+        mouse(*next, wxEVT_MOTION, centre(*extra));
+        mouse(*next, wxEVT_LEFT_UP, centre(*extra));
+        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(extra->isPressed());
+        next->Destroy();
+    }
+}
+
 TEST_F(DockCaptionTest, ActiveWhileTheFocusIsInsideTheParentAndPaintedSo)
 {
     DockCaption* caption = makeCaption();

@@ -80,6 +80,27 @@ TEST_F(DockedWindowTargetWindowTest, EventsReachTheHandlersTheViewBound)
     EXPECT_TRUE(dropIntoView(other.get(), nullptr));
 }
 
+// A notification queued to a view is a clone holding its own reference to
+// the tab: when the view goes before the queue runs, nothing reaches it and
+// the tab is released with the clone.
+TEST_F(DockedWindowTargetWindowTest, AQueuedNotificationDiesWithItsView)
+{
+    int delivered = 0;
+    view->Bind(notifyDockedWindowEventType(), [&](NotifyDockedWindowEvent&) { ++delivered; });
+    DockedWindowInfoPtr tab(
+        new DockedWindowInfo(view, korr::String("Log"), korr::gui::wx::Icon()));
+    {
+        NotifyDockedWindowEvent notify(nullptr, tab.get());
+        view->GetEventHandler()->AddPendingEvent(notify);
+    }
+    EXPECT_EQ(tab->refCount(), 2);
+    view->Destroy();
+    view = nullptr;
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(tab->refCount(), 1);
+}
+
 TEST_F(DockedWindowTargetWindowTest, SizesAndPlacementAreTheWindowsOwn)
 {
     DockedWindowTargetPtr target(new DockedWindowTargetWindow(view));

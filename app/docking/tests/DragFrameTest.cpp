@@ -5,12 +5,18 @@
 #include "app/docking/DockCaption.h"
 #include "app/docking/DockCaptionLayout.h"
 #include "app/docking/model/WindowlessDockArea.h"
+#include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/widgets/DragInfo.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
+
+#include <wx/sizer.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 using namespace txcore;
 
@@ -123,6 +129,46 @@ TEST_F(DragFrameTest, OnAnAreaTheFrameFloatsOnTheAreasWindowOrOnNothing)
     EXPECT_NE(frame->content(), nullptr);
     frame->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// A windowless area's frame has no parent to take it along: the area that
+// started the drag takes it when it goes, and a new drag never leaves an
+// older frame behind.
+TEST_F(DragFrameTest, TheFrameOfADragGoesWithTheAreaThatShowsIt)
+{
+    korr::gui::wx::DragInfo info;
+    info.position = wxPoint(100, 100);
+    txcore::testing::OfferingSource source;
+    info.source = &source;
+    wxWeakRef<wxWindow> shown;
+    {
+        WindowlessDockArea area;
+        source.frame = createDragFrameOnArea(area, "Trace", korr::gui::wx::Icon());
+        shown = source.frame;
+        area.onDragStart(&info);
+        EXPECT_EQ(DockArea::dragFrame(), shown.get());
+    }
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(shown.get());
+
+    auto first = std::make_unique<WindowlessDockArea>();
+    WindowlessDockArea other;
+    source.frame = createDragFrameOnArea(*first, "First", korr::gui::wx::Icon());
+    shown = source.frame;
+    first->onDragStart(&info);
+    source.frame = createDragFrameOnArea(other, "Second", korr::gui::wx::Icon());
+    wxWeakRef<wxWindow> second = source.frame;
+    other.onDragStart(&info);
+    EXPECT_EQ(DockArea::dragFrame(), second.get());
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(shown.get());
+    // The first area going does not take the second drag's frame.
+    first.reset();
+    EXPECT_EQ(DockArea::dragFrame(), second.get());
+    other.onDragEnd(true, &info);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(second.get());
 }
 
 } // namespace

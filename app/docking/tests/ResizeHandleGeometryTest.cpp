@@ -6,6 +6,7 @@
 #include "app/docking/tests/FakeResizable.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <wx/region.h>
 
 using namespace txcore;
@@ -214,4 +215,41 @@ TEST(ResizeHandleGeometry, ShapeHoldsCutCornerHandlesBarsOnlyWhenSmallAndTheMove
     EXPECT_EQ(resizeHandleShape(size, 0).size(), 4u + 8u * 2u);
     EXPECT_EQ(resizeHandleShape(size, kResizeHandlesLarge | kResizeHandlesMove).size(), 9u * 2u);
     EXPECT_EQ(regionOf(resizeHandleShape(size, 0)).GetBox(), wxRect(0, 0, 101, 61));
+}
+
+// Rectangles at the ends of the int range (a target far off screen, a drag
+// across it) saturate instead of wrapping round.
+TEST(ResizeHandleGeometry, HugeRectanglesSaturateInsteadOfWrapping)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct DragCase
+    {
+        wxRect rect;
+        int edges;
+        wxPoint delta;
+        wxRect expected;
+    };
+    const DragCase drags[] = {
+        {{0, 0, kMax, 10}, R, {5, 0}, {0, 0, kMax, 10}},
+        // The width stays at the largest there is, and so does x.
+        {{0, 0, kMax, 10}, L, {kMin, 0}, {0, 0, kMax, 10}},
+        {{kMax - 5, 0, 10, 10}, kDockResizeMove, {10, 0}, {kMax, 0, 10, 10}},
+        {{kMin + 5, 0, 10, 10}, kDockResizeMove, {-10, 0}, {kMin, 0, 10, 10}},
+        {{0, 10, 10, kMax}, T, {0, -20}, {0, 10, 10, kMax}},
+        {{0, 0, 10, kMax}, B, {0, kMax}, {0, 0, 10, kMax}},
+    };
+    for (const DragCase& c : drags) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.edges);
+        EXPECT_EQ(dragEdges(c.rect, c.edges, c.delta), c.expected);
+    }
+    EXPECT_EQ(appliedEdgeDelta({kMin, kMin, 1, 1}, {kMax, kMax, 1, 1}, kDockResizeMove),
+              wxPoint(kMax, kMax));
+    EXPECT_EQ(appliedEdgeDelta({0, 0, 0, 0}, {0, 0, kMax, 0}, R), wxPoint(kMax, 0));
+    EXPECT_EQ(handleTargetRect({kMax - 5, kMax - 5, 100, 100}, kResizeHandlesLarge),
+              wxRect(kMax, kMax, 80, 80));
+    EXPECT_EQ(handleTargetRect({kMax - 2, 0, 100, 100}, 0), wxRect(kMax, 6, 88, 88));
+    EXPECT_EQ(inflatedByHandleMargin({kMin + 3, 0, kMax, 10}, 0), wxRect(kMin, -6, kMax, 22));
+    EXPECT_EQ(inflatedByHandleMargin({90, 90, 20, 20}, kResizeHandlesLarge),
+              wxRect(80, 80, 40, 40));
 }

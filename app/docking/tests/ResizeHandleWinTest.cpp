@@ -8,12 +8,15 @@
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/weakref.h>
 
 using namespace txcore;
 using txcore::testing::FakeResizable;
@@ -145,16 +148,26 @@ TEST_F(ResizeHandleWinTest, WithoutATargetItDoesNothing)
     mouse(wxEVT_LEFT_DOWN, {1, 1}, true);
     EXPECT_FALSE(handles->HasCapture());
 
-    // Detached during a drag, the old target still hears the end.
-    handles->attach(target.get());
-    const wxPoint left(2, 60);
-    mouse(wxEVT_MOTION, left);
-    mouse(wxEVT_LEFT_DOWN, left, true);
-    ASSERT_TRUE(handles->handle().isDragging());
-    handles->attach(nullptr);
-    EXPECT_EQ(target->endResizes, 1);
-    EXPECT_FALSE(handles->handle().isDragging());
-    EXPECT_FALSE(handles->HasCapture());
+    // Detached or given another target during a drag, the old target still
+    // hears the end and the new one gets nothing of that drag.
+    FakeResizable other(wxRect(100, 100, 200, 150));
+    for (FakeResizable* next : {static_cast<FakeResizable*>(nullptr), &other}) {
+        SCOPED_TRACE(next ? "another target" : "detached");
+        target->endResizes = 0;
+        handles->attach(target.get());
+        const wxPoint left(2, 60);
+        mouse(wxEVT_MOTION, left);
+        mouse(wxEVT_LEFT_DOWN, left, true);
+        ASSERT_TRUE(handles->handle().isDragging());
+        handles->attach(next);
+        EXPECT_EQ(target->endResizes, 1);
+        EXPECT_FALSE(handles->handle().isDragging());
+        EXPECT_FALSE(handles->HasCapture());
+        mouse(wxEVT_MOTION, left + wxPoint(-5, 0), true);
+        mouse(wxEVT_LEFT_UP, left + wxPoint(-5, 0));
+        EXPECT_TRUE(other.resizes.empty());
+        EXPECT_EQ(other.endResizes, 0);
+    }
 }
 
 TEST_F(ResizeHandleWinTest, ALostCaptureEndsTheDragAndTheMoveHandleAsksTheTarget)
@@ -230,6 +243,115 @@ TEST_F(ResizeHandleWinTest, DeleteKeysRequestADeletionOnlyWhenSomethingListens)
     }
 }
 
+// A target that is a window of the parent, with hooks into its resize.
+class WindowTarget : public wxPanel, public FakeResizable
+{
+public:
+    WindowTarget(wxWindow* parent, const wxRect& start)
+        : wxPanel(parent, wxID_ANY, wxPoint(0, 0), wxSize(50, 50)), FakeResizable(start)
+    {}
+    // The hooks run from copies: they may destroy the window with them.
+    void resizeTo(int edges, const wxRect& asked) override
+    {
+        FakeResizable::resizeTo(edges, asked);
+        if (const std::function<void()> hook = duringResize)
+            hook();
+    }
+    void endResize() override
+    {
+        FakeResizable::endResize();
+        if (const std::function<void()> hook = duringEnd)
+            hook();
+    }
+    std::function<void()> duringResize;
+    std::function<void()> duringEnd;
+};
+
+TEST_F(ResizeHandleWinTest, ATargetWindowDestroyedWhileAttachedIsLetGo)
+{
+    const wxPoint left(2, 60);
+    for (const bool midDrag : {false, true}) {
+        SCOPED_TRACE(midDrag ? "during a drag" : "attached");
+        auto* window = new WindowTarget(parent, wxRect(100, 100, 200, 150));
+        handles = new ResizeHandleWin(parent, 0);
+        handles->attach(window);
+        handles->Show();
+        if (midDrag) {
+            mouse(wxEVT_MOTION, left);
+            mouse(wxEVT_LEFT_DOWN, left, true);
+            ASSERT_TRUE(handles->HasCapture());
+        }
+        window->Destroy();
+        EXPECT_EQ(handles->target(), nullptr);
+        EXPECT_FALSE(handles->handle().isDragging());
+        EXPECT_FALSE(handles->HasCapture());
+        // Idle, motions and handle drags find nothing to call.
+        wxIdleEvent idle;
+        handles->GetEventHandler()->ProcessEvent(idle);
+        mouse(wxEVT_MOTION, left + wxPoint(10, 0), true);
+        mouse(wxEVT_LEFT_UP, left + wxPoint(10, 0));
+        handles->resizeTo(kDockResizeLeft, wxRect(1, 2, 30, 40));
+        EXPECT_EQ(handles->screenRect(), wxRect());
+        handles->Destroy();
+        handles = nullptr;
+        wxTheApp->ProcessIdle();
+    }
+
+    // The handles going first leave the window alone.
+    auto* window = new WindowTarget(parent, wxRect(100, 100, 200, 150));
+    auto* first = new ResizeHandleWin(parent, 0);
+    first->attach(window);
+    delete first;
+    window->Destroy();
+}
+
+// A target window that destroys itself from inside its resize or its end
+// (a docked window closing as it is resized, say) is let go there, and the
+// rest of the drag calls nothing of it.
+TEST_F(ResizeHandleWinTest, ATargetDestroyingItselfDuringItsResizeIsLetGo)
+{
+    const wxPoint left(2, 60);
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd ? "at the end" : "while resized");
+        auto* window = new WindowTarget(parent, wxRect(100, 100, 200, 150));
+        (atTheEnd ? window->duringEnd : window->duringResize) = [window] { window->Destroy(); };
+        handles = new ResizeHandleWin(parent, 0);
+        handles->attach(window);
+        handles->Show();
+        mouse(wxEVT_MOTION, left);
+        mouse(wxEVT_LEFT_DOWN, left, true);
+        mouse(wxEVT_MOTION, left + wxPoint(-5, 0), true);
+        mouse(wxEVT_MOTION, left + wxPoint(-9, 0), true);
+        mouse(wxEVT_LEFT_UP, left + wxPoint(-9, 0));
+        EXPECT_EQ(handles->target(), nullptr);
+        EXPECT_FALSE(handles->handle().isDragging());
+        EXPECT_FALSE(handles->HasCapture());
+        handles->Destroy();
+        handles = nullptr;
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// The delete request's receiver may destroy the handle window (with
+// Destroy, as from any of its events): the key counts as handled.
+TEST_F(ResizeHandleWinTest, ADeleteRequestMayDestroyTheHandles)
+{
+    make(0);
+    const wxWeakRef<wxWindow> alive(handles);
+    handles->deleteRequested.connect([this] {
+        handles->Destroy();
+        handles = nullptr;
+    });
+    ResizeHandleWin* window = handles;
+    wxKeyEvent key = korr::testing::keyEvent(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_DELETE;
+    key.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(key);
+    EXPECT_FALSE(key.GetSkipped());
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(alive.get());
+}
+
 // For a reviewer: small handles with their frame bars and large handles with
 // the move handle, as the shape shows them over a grey window.
 TEST(ResizeHandleScreenshot, SmallAndLargeHandles)
@@ -279,6 +401,17 @@ TEST(ResizeHandleScreenshot, SmallAndLargeHandles)
         {{large + 30, 10 + 5}, grey},      // large handles have no bars
         {{large + 16, 10 + 8}, *wxBLACK},  // the move arrow
         {{large + 13, 10 + 1}, *wxYELLOW}, // beside it
+        // Each of the arrow's eight lines where no other one runs: the
+        // cross bars at y 4 and 5, the shaft's two columns, the heads.
+        {{large + 19, 10 + 4}, *wxBLACK},
+        {{large + 19, 10 + 5}, *wxBLACK},
+        {{large + 15, 10 + 8}, *wxBLACK},
+        {{large + 17, 10 + 2}, *wxBLACK},
+        {{large + 17, 10 + 7}, *wxBLACK},
+        {{large + 13, 10 + 6}, *wxBLACK},
+        {{large + 18, 10 + 6}, *wxBLACK},
+        {{large + 14, 10 + 6}, *wxYELLOW},
+        {{large + 17, 10 + 6}, *wxYELLOW},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.at.x << "," << c.at.y);

@@ -399,6 +399,21 @@ TEST_F(DockAreaTest, FloatingIsAlwaysWrittenAndAnAbsentOneLeavesTheList)
 
 // ---- drops --------------------------------------------------------------------
 
+namespace {
+
+// A leaf that records every area it is given.
+class AreaWatchingLeaf : public TestLeaf
+{
+public:
+    void onDockAreaChanged(DockComponent*, DockComponent* newArea) override
+    {
+        areas.push_back(newArea);
+    }
+    std::vector<DockComponent*> areas;
+};
+
+} // namespace
+
 TEST_F(DockAreaTest, SideDropsWrapTheTargetInASplitter)
 {
     struct Case
@@ -415,10 +430,11 @@ TEST_F(DockAreaTest, SideDropsWrapTheTargetInASplitter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.position));
-        auto target = make<TestLeaf>();
+        auto target = make<AreaWatchingLeaf>();
         auto dropped = make<TestLeaf>();
         dropped->setState(DockState::Floating);
         area->setContent(target.get());
+        target->areas.clear();
 
         ASSERT_TRUE(area->add(dropped.get(), int(c.position)));
         DockSplitter* splitter = splitterOf(area->content());
@@ -431,6 +447,9 @@ TEST_F(DockAreaTest, SideDropsWrapTheTargetInASplitter)
         EXPECT_EQ(dropped->dockArea(), area.get());
         EXPECT_EQ(dropped->state(), DockState::Docked);
         EXPECT_EQ(DockComponent::selectedComponent(), dropped.get());
+        // The target never leaves the area on its way into the splitter.
+        EXPECT_EQ(std::count(target->areas.begin(), target->areas.end(), nullptr), 0);
+        EXPECT_EQ(target->dockArea(), area.get());
     }
 }
 
@@ -686,10 +705,14 @@ TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
     {
         std::vector<DockComponent*> survivors;
         std::vector<DockComponent*> parentsSeen;
+        std::vector<DockComponent*> areasSeen;
         void forgetPropertiesOf(korr::IPropertyProvider*) override
         {
             for (DockComponent* survivor : survivors) {
                 parentsSeen.push_back(survivor->parent());
+                areasSeen.push_back(survivor->dockArea());
+                // Lengths are measured in the area's units.
+                survivor->unitContext();
                 survivor->detach();
             }
         }
@@ -699,13 +722,204 @@ TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
     area->setContent(content.get());
     area->floatingComponents().emplace_back(floating.get());
     floating->setParent(area.get());
+    // A component only the area holds: it dies while the area is half gone.
+    area->floatingComponents().emplace_back(make<TestLeaf>().get());
+    area->floatingComponents().back()->setDockArea(area.get());
     ASSERT_EQ(content->parent(), area.get());
     ASSERT_EQ(floating->parent(), area.get());
     host.survivors = {content.get(), floating.get()};
     dockHooks().propertiesHost = &host;
     area = nullptr;
     dockHooks().propertiesHost = nullptr;
-    EXPECT_EQ(host.parentsSeen, (std::vector<DockComponent*>{nullptr, nullptr}));
+    ASSERT_GE(host.parentsSeen.size(), 2u);
+    EXPECT_EQ(std::count(host.parentsSeen.begin(), host.parentsSeen.end(), nullptr),
+              std::ptrdiff_t(host.parentsSeen.size()));
+    EXPECT_EQ(std::count(host.areasSeen.begin(), host.areasSeen.end(), nullptr),
+              std::ptrdiff_t(host.areasSeen.size()));
     EXPECT_EQ(content->parent(), nullptr);
     EXPECT_EQ(floating->parent(), nullptr);
+}
+
+// ---- what the source and the listeners do during a drop --------------------------
+
+namespace {
+
+// Whether every component below `component` is held by the component its
+// parent link names.
+bool linksHold(DockComponent* component)
+{
+    for (int i = 0; i < component->childCount(); ++i) {
+        DockComponent* child = component->childAt(i);
+        if (!child || child->parent() != component || !linksHold(child))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(DockAreaTest, TargetThatLeavesWhileTheSourceIsAskedTakesNoDrop)
+{
+    // The target lies in a sizer, the area's content; asking the source
+    // (one that makes its component, say) takes the target away.
+    struct Case
+    {
+        const char* name;
+        std::function<void(txcore::testing::TestSizer&, LeafPtr&)> whileAsked;
+    };
+    const Case cases[] = {
+        {"the target is closed",
+         [](txcore::testing::TestSizer&, LeafPtr& target) {
+             target->detach();
+             target = nullptr;
+         }},
+        {"the target is taken out and kept",
+         [](txcore::testing::TestSizer&, LeafPtr& target) { target->detach(); }},
+        {"the target's container is closed", [this](txcore::testing::TestSizer&, LeafPtr&) {
+             area->setContent(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sizer = make<txcore::testing::TestSizer>();
+        LeafPtr target = make<TestLeaf>();
+        area->setContent(sizer.get());
+        ASSERT_TRUE(sizer->insertChild(target.get(), 0));
+        txcore::testing::TestSizer* rawSizer = sizer.get();
+        sizer = nullptr;
+        auto dropped = make<TestLeaf>();
+        OfferingSource source;
+        source.offered.emplace_back(dropped.get());
+        source.onAsked = [&] { c.whileAsked(*rawSizer, target); };
+
+        EXPECT_FALSE(area->dockComponents(&source, target.get(), int(DockPosition::Right)));
+        EXPECT_EQ(dropped->parent(), nullptr);
+        EXPECT_TRUE(linksHold(area.get()));
+        if (target) {
+            EXPECT_EQ(target->parent(), nullptr);
+        }
+    }
+}
+
+TEST_F(DockAreaTest, ListenersThatLetGoOfTheAreaOrEmptyItDuringADropLeaveNoDanglingLinks)
+{
+    struct Case
+    {
+        const char* name;
+        bool releaseArea;
+    };
+    for (const Case& c : {Case{"the area is let go", true}, Case{"the area is emptied", false}}) {
+        SCOPED_TRACE(c.name);
+        area = make<WindowlessDockArea>();
+        auto target = make<TestLeaf>();
+        auto dropped = make<TestLeaf>();
+        area->setContent(target.get());
+        korr::GuardedPtr<WindowlessDockArea> watched(area.get());
+        bool once = false;
+        area->layoutChanged().connect([&] {
+            if (std::exchange(once, true))
+                return;
+            if (c.releaseArea)
+                area = nullptr;
+            else
+                area->setContent(nullptr);
+        });
+
+        OfferingSource source;
+        source.offered.emplace_back(dropped.get());
+        // Runs to its end on the area it began with.
+        watched->dockComponents(&source, watched.get(), int(DockPosition::Left));
+        EXPECT_EQ(watched.get() == nullptr, c.releaseArea);
+        if (DockComponent* parent = dropped->parent()) {
+            EXPECT_GE(parent->indexOf(dropped.get()), 0);
+        }
+        if (watched.get()) {
+            EXPECT_TRUE(linksHold(watched.get()));
+        }
+    }
+}
+
+TEST_F(DockAreaTest, LayoutThatLetsGoOfAreasFindsTheRegistryWithoutThem)
+{
+    // A content whose layout closes areas: another one, or its own.
+    class Closer : public TestLeaf
+    {
+    public:
+        void layout() override
+        {
+            TestLeaf::layout();
+            if (close)
+                close();
+        }
+        std::function<void()> close;
+    };
+    auto other = make<WindowlessDockArea>();
+    WindowlessDockArea* otherRaw = other.get();
+    korr::GuardedPtr<WindowlessDockArea> watched(area.get());
+    korr::RefCountedGuardedPtr<Closer> closer(new Closer);
+    area->setContent(closer.get());
+    closer->close = [&] {
+        other = nullptr;
+        area = nullptr;
+    };
+    closer->requestLayout();
+    ASSERT_EQ(watched->queuedCalls(), 1u);
+    watched->runQueuedCalls();
+    EXPECT_FALSE(watched.get());
+    const auto& areas = DockArea::registeredAreas();
+    EXPECT_EQ(std::count(areas.begin(), areas.end(), otherRaw), 0);
+    area = make<WindowlessDockArea>();
+}
+
+TEST_F(DockAreaTest, BinaryLayoutWithAHostileFloatingCountIsRefused)
+{
+    // An empty area's binary layout ends in the count of "floating".
+    std::string bytes = binaryArea(*area);
+    ASSERT_GE(bytes.size(), 4u);
+    for (std::size_t i = bytes.size() - 4; i < bytes.size(); ++i)
+        bytes[i] = '\xff';
+    auto read = make<WindowlessDockArea>();
+    std::istringstream in(bytes);
+    korr::Archive archive(in, korr::ArchiveRead);
+    EXPECT_THROW(read->serialize(archive), korr::Exception);
+    EXPECT_TRUE(read->floatingComponents().empty());
+}
+
+TEST_F(DockAreaTest, ListenersThatLetGoOfTheAreaFindItWholeUntilTheOperationEnds)
+{
+    // A content whose layout announces a change, as containers do.
+    class Announcing : public TestLeaf
+    {
+    public:
+        void layout() override
+        {
+            TestLeaf::layout();
+            notifyLayoutChanged();
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(WindowlessDockArea&)> operation;
+    };
+    const Case cases[] = {
+        {"reading a layout",
+         [](WindowlessDockArea& a) {
+             readArea(a, String(R"(<area><component class="TestLeaf"/><floating>)"
+                                R"(<component class="TestLeaf"/></floating></area>)"));
+         }},
+        {"clearing", [](WindowlessDockArea& a) { a.clear(); }},
+        {"laying out", [](WindowlessDockArea& a) { a.setLayoutEnabled(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area = make<WindowlessDockArea>();
+        area->setLayoutEnabled(false);
+        area->setContent(make<Announcing>().get());
+        korr::GuardedPtr<WindowlessDockArea> watched(area.get());
+        area->layoutChanged().connect([this] { area = nullptr; });
+        c.operation(*watched);
+        EXPECT_FALSE(watched.get());
+    }
+    area = make<WindowlessDockArea>();
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -156,6 +158,72 @@ TEST(DockedWindowTabList, HideRemoveAndActivateKeepTheActiveTabVisible)
         EXPECT_EQ(f.order(), c.after);
         EXPECT_EQ(f.list.activeTab(), f.tab(c.activeAfter));
         EXPECT_EQ(f.signals, c.signals);
+    }
+}
+
+// Slots of the change signal that change the list again. The list holds the
+// only reference to its tabs, and the slot connected last records what it is
+// told, reading each tab it gets.
+TEST(DockedWindowTabList, SlotsThatChangeTheListSeeTheChangesInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        // Run by the first slot on each report; may destroy the list.
+        std::function<void(std::unique_ptr<DockedWindowTabList>&, DockedWindowInfo* to)> react;
+        std::vector<std::string> seen;
+        const char* activeAfter;
+    };
+    const auto title = [](DockedWindowInfo* tab) {
+        return tab ? tab->title.toUtf8() : std::string("-");
+    };
+    const Case cases[] = {
+        {"activating another tab",
+         [&](auto& list, DockedWindowInfo* to) {
+             if (title(to) == "B")
+                 list->setActive(list->entries()[2].get());
+         },
+         {"A>B", "B>C"},
+         "C"},
+        {"removing the tab just made active",
+         [&](auto& list, DockedWindowInfo* to) {
+             if (title(to) == "B")
+                 list->removeTab(to);
+         },
+         {"A>B", "B>C"},
+         "C"},
+        {"hiding it, then its neighbour",
+         [&](auto& list, DockedWindowInfo* to) {
+             if (title(to) == "B" || title(to) == "C")
+                 list->hideTab(to);
+         },
+         {"A>B", "B>C", "C>A"},
+         "A"},
+        {"destroying the list",
+         [&](auto& list, DockedWindowInfo*) { list.reset(); },
+         {"A>B"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto list = std::make_unique<DockedWindowTabList>();
+        for (const char* name : {"A", "B", "C"})
+            list->append(fakeTab(name).get());
+        list->setActive(list->entries()[0].get());
+        std::vector<std::string> seen;
+        list->activeTabChanged().connect(
+            [&](DockedWindowInfo*, DockedWindowInfo* to) { c.react(list, to); });
+        list->activeTabChanged().connect([&](DockedWindowInfo* from, DockedWindowInfo* to) {
+            seen.push_back(title(from) + ">" + title(to));
+        });
+        list->setActive(list->entries()[1].get());
+        EXPECT_EQ(seen, c.seen);
+        if (c.activeAfter) {
+            ASSERT_TRUE(list);
+            EXPECT_EQ(title(list->activeTab()), c.activeAfter);
+        } else {
+            EXPECT_FALSE(list);
+        }
     }
 }
 
@@ -329,9 +397,16 @@ TEST(DockedWindowInfo, MostRecentlyUsedOrder)
     EXPECT_EQ(DockedWindowInfo::mruHead(), c.get());
     EXPECT_EQ(c->mruIndex(), 0);
     EXPECT_EQ(b->mruIndex(), 1);
+    // One in the middle: its neighbours are linked to each other.
+    DockedWindowInfoPtr d = fakeTab("D");
+    d->moveToFront();
     c->moveToFront();
     b->moveToFront();
     c.reset();
+    EXPECT_EQ(b->mruNext, d.get());
+    EXPECT_EQ(d->mruPrevious, b.get());
+    EXPECT_EQ(d->mruIndex(), 1);
+    d.reset();
     EXPECT_EQ(b->mruIndex(), 0);
     EXPECT_EQ(b->mruNext, nullptr);
     b.reset();

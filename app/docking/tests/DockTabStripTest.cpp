@@ -1,0 +1,775 @@
+// The tab strip of a docked window under a display: its colour sets, the
+// rectangles and pixels of a paint, presses, and dragging a tab out through
+// a dock area's drag handling, with a fake owner.
+#include "app/docking/DockTabStrip.h"
+
+#include "app/docking/DockSashHandle.h"
+#include "app/docking/DragFrame.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockSplitter.h"
+#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/Panel.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <memory>
+#include <string>
+
+using namespace txcore;
+using korr::String;
+using korr::gui::wx::SmartColour;
+using korr::testing::nearColour;
+using txcore::testing::DockableLeaf;
+using txcore::testing::make;
+
+// Named: the test sources of a program are compiled together.
+namespace dock_tab_strip_test {
+
+const wxColour kFace(250, 250, 250);
+const wxColour kShadow(90, 90, 90);
+const wxColour kWindow(255, 255, 255);
+const wxColour kHighlight(0, 170, 0);
+const wxColour kButtonText(0, 0, 230);
+const wxColour kGreyText(230, 0, 0);
+
+korr::ui::SystemColourSource testColours()
+{
+    return [](int entry) {
+        auto rgba = [](const wxColour& c) {
+            return korr::RgbaColour{c.Red(), c.Green(), c.Blue(), 255};
+        };
+        switch (entry) {
+        case wxSYS_COLOUR_BTNFACE:
+            return rgba(kFace);
+        case wxSYS_COLOUR_BTNSHADOW:
+            return rgba(kShadow);
+        case wxSYS_COLOUR_WINDOW:
+            return rgba(kWindow);
+        case wxSYS_COLOUR_HIGHLIGHT:
+            return rgba(kHighlight);
+        case wxSYS_COLOUR_BTNTEXT:
+            return rgba(kButtonText);
+        case wxSYS_COLOUR_GRAYTEXT:
+            return rgba(kGreyText);
+        default:
+            return korr::RgbaColour{0, 0, 0, 255};
+        }
+    };
+}
+
+// The scheme's colours of the placed areas' tab strips, published for the
+// whole program before any strip asks for the themed set.
+const wxColour kSchemeBackground(255, 236, 190);
+const wxColour kSchemeActive(255, 210, 110);
+const wxColour kSchemeLine(200, 90, 0);
+
+void publishSchemeColours()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    struct Entry
+    {
+        const char* name;
+        wxColour colour;
+    };
+    for (const Entry& e : {Entry{"FrameMdiTabsBackground", kSchemeBackground},
+                           Entry{"FrameMdiTabsActive", kSchemeActive},
+                           Entry{"FrameMdiTabsActiveLine1", kSchemeLine}}) {
+        // Kept for the life of the program, like the settings' own colours.
+        auto* colour = new SmartColour(e.colour);
+        korr::gui::wx::addPreferenceColour(*colour, String(e.name));
+    }
+}
+
+// A dock area shown by a panel; kind 1 stands for a placed area.
+class StripTestArea : public DockArea
+{
+public:
+    StripTestArea(wxWindow* parent, int kind)
+        : DockArea(kind), panel_(new korr::gui::wx::Panel(parent))
+    {}
+    ~StripTestArea() override
+    {
+        if (wxWindow* panel = panel_.get())
+            panel->Destroy();
+    }
+
+    wxWindow* areaWindow() override { return panel_.get(); }
+    void layout() override
+    {
+        DockArea::layout();
+        const DockRect client = areaClientRect();
+        if (DockComponentPtr c = DockComponentPtr(content())) {
+            c->setRect(0, 0, client.width, client.height, 0);
+            c->layout();
+        }
+        setLayoutDirty(false);
+    }
+    bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override
+    {
+        return dockIntoTree(source, target, position);
+    }
+    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
+    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
+    {
+        return dockingDragEnd(cancelled, info);
+    }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+
+private:
+    wxWeakRef<wxWindow> panel_;
+};
+
+// A drop tracker that points where the test says.
+class StripDropTracker : public IDockDropTracker
+{
+public:
+    void update(const korr::gui::wx::DragInfo&) override {}
+    void finish() override {}
+    DockComponent* target() override { return target_.get(); }
+    int position() override { return position_; }
+
+    korr::GuardedPtr<DockComponent> target_;
+    int position_ = 0;
+};
+
+// The owner: its tabs, an area, and a record of what the strip asked.
+class FakeOwner : public IDockTabStripOwner
+{
+public:
+    DockArea* tabStripArea() override { return area; }
+    void activateTabFromStrip(DockedWindowInfo* tab) override
+    {
+        ++activations;
+        tabs.setActive(tab);
+    }
+    DockComponentPtr makeWindowForTab(DockedWindowInfo* tab) override
+    {
+        ++windowsMade;
+        madeFor = tab;
+        made = make<DockableLeaf>();
+        return made;
+    }
+    void removeDraggedTab(DockedWindowInfo* tab) override
+    {
+        removed = tab;
+        tabs.removeTab(tab);
+    }
+
+    DockedWindowTabList tabs;
+    DockArea* area = nullptr;
+    int activations = 0;
+    int windowsMade = 0;
+    DockedWindowInfo* madeFor = nullptr;
+    DockedWindowInfo* removed = nullptr;
+    DockComponentPtr made;
+};
+
+void settleStrip()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+korr::gui::wx::Icon solidIcon(const wxColour& colour)
+{
+    return korr::gui::wx::Icon(std::make_shared<korr::testing::SolidIconSource>(colour));
+}
+
+class DockTabStripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        publishSchemeColours();
+        colours.install(testColours());
+        korr::gui::wx::notifySystemColourChange();
+        previousDpi = korr::gui::wx::setDpiSource(&dpi);
+        txcore::testing::registerTestKinds();
+        installDockSashFactory();
+        frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(40, 40), wxSize(420, 120));
+        frame->SetClientSize(400, 100);
+    }
+    void TearDown() override
+    {
+        dockHooks().createDropTracker = nullptr;
+        strip = nullptr;
+        frame->Destroy();
+        settleStrip();
+        area.reset();
+        korr::gui::wx::setDpiSource(previousDpi);
+    }
+
+    // Three tabs, the first with an icon; the first is current.
+    void addTabs()
+    {
+        for (const char* title : {"Alpha", "Beta tab", "Gamma"}) {
+            auto* tab =
+                new DockedWindowInfo(nullptr, String(title),
+                                     tabs().entries().empty() ? solidIcon(wxColour(128, 0, 128))
+                                                              : korr::gui::wx::Icon());
+            tabs().append(tab);
+            records.emplace_back(tab);
+        }
+        tabs().setActive(records[0].get());
+    }
+    void makeStrip(int areaKind = 0, bool withArea = true)
+    {
+        if (withArea) {
+            area = korr::RefCountedGuardedPtr<StripTestArea>(new StripTestArea(frame, areaKind));
+            owner.area = area.get();
+            parent = area->areaWindow();
+        } else {
+            parent = frame;
+        }
+        strip = new DockTabStrip(parent, tabs(), &owner);
+        strip->SetSize(0, 0, 400, strip->GetMinSize().y);
+    }
+    // Paints the strip into memory and answers the pixels.
+    wxImage paint()
+    {
+        const wxSize size = strip->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        wxMemoryDC dc(bitmap);
+        strip->paintTabs(dc);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    }
+    int textWidth(const char* title)
+    {
+        wxClientDC dc(strip);
+        dc.SetFont(strip->GetFont());
+        return dc.GetTextExtent(title).x;
+    }
+    wxPoint centreOf(int index) const
+    {
+        const wxRect r = strip->tabRects()[std::size_t(index)];
+        return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+    }
+    void press(const wxPoint& at)
+    {
+        wxMouseEvent event(wxEVT_LEFT_DOWN);
+        event.SetPosition(at);
+        event.SetEventObject(strip);
+        event.m_leftDown = true;
+        strip->GetEventHandler()->ProcessEvent(event);
+    }
+    DockedWindowTabList& tabs() { return owner.tabs; }
+
+    korr::testing::SystemColourScope colours;
+    korr::testing::FixedDpi dpi{96};
+    korr::gui::wx::DpiSource* previousDpi = nullptr;
+    wxFrame* frame = nullptr;
+    wxWindow* parent = nullptr;
+    korr::RefCountedGuardedPtr<StripTestArea> area;
+    FakeOwner owner;
+    std::vector<DockedWindowInfoPtr> records;
+    DockTabStrip* strip = nullptr;
+};
+
+} // namespace dock_tab_strip_test
+
+using namespace dock_tab_strip_test;
+
+// ---- the colour sets -----------------------------------------------------------------
+
+TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheScheme)
+{
+    const DockTabColours plain(DockTabColours::Kind::Plain);
+    const DockTabColours themed(DockTabColours::Kind::Themed);
+    const wxColour text = korr::gui::wx::mixColours(kHighlight, kButtonText, 0.8);
+    struct Case
+    {
+        const char* name;
+        SmartColour DockTabColours::*field;
+        wxColour plain;
+        wxColour themed;
+    };
+    const Case cases[] = {
+        {"background", &DockTabColours::background, kFace, kSchemeBackground},
+        {"outline", &DockTabColours::outline, kShadow, kShadow},
+        {"inactive1", &DockTabColours::inactive1, kFace, kFace},
+        {"inactive2", &DockTabColours::inactive2, kFace, kFace},
+        {"topLine", &DockTabColours::topLine, kWindow, kWindow},
+        {"active", &DockTabColours::active, kFace, kSchemeActive},
+        {"activeLine1", &DockTabColours::activeLine1, kHighlight, kSchemeLine},
+        {"activeLine2", &DockTabColours::activeLine2, kHighlight, kHighlight},
+        {"text", &DockTabColours::text, text, text},
+        {"textInactive", &DockTabColours::textInactive, kButtonText, kButtonText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((plain.*c.field).toWxColour(), c.plain);
+        EXPECT_EQ((themed.*c.field).toWxColour(), c.themed);
+    }
+    EXPECT_EQ(themed.background.qualifiedName(), String("Preferences/FrameMdiTabsBackground"));
+
+    struct TitleCase
+    {
+        bool current;
+        bool enabled;
+        wxColour colour;
+    };
+    const TitleCase titles[] = {{true, true, text},
+                                {false, true, kButtonText},
+                                {true, false, kGreyText},
+                                {false, false, kGreyText}};
+    for (const TitleCase& c : titles) {
+        SCOPED_TRACE(::testing::Message() << c.current << c.enabled);
+        EXPECT_EQ(plain.titleColour(c.current, c.enabled), c.colour);
+    }
+
+    // Placed areas (kind 1) take the themed set, every other strip the plain one.
+    StripTestArea docking(frame, 0);
+    StripTestArea placed(frame, 1);
+    EXPECT_EQ(&DockTabColours::forArea(nullptr), &DockTabColours::plain());
+    EXPECT_EQ(&DockTabColours::forArea(&docking), &DockTabColours::plain());
+    EXPECT_EQ(&DockTabColours::forArea(&placed), &DockTabColours::themed());
+    EXPECT_NE(&DockTabColours::themed(), &DockTabColours::plain());
+}
+
+// ---- layout and painting ---------------------------------------------------------------
+
+TEST_F(DockTabStripTest, TabsAreMeasuredFromIconAndTitleAtTheWindowsDpi)
+{
+    struct Case
+    {
+        int dpi;
+        int p3;
+        int p4;
+    };
+    for (const Case& c : {Case{96, 3, 4}, Case{144, 4, 6}}) {
+        SCOPED_TRACE(c.dpi);
+        dpi.dpi = c.dpi;
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        makeStrip();
+        EXPECT_EQ(strip->GetName(), "panel");
+        EXPECT_EQ(strip->GetMinSize().y,
+                  std::max(strip->GetCharHeight() + 2 * c.p4, c.dpi * 100 / 96 * 20 / 100) + 5);
+        paint();
+        const auto& rects = strip->tabRects();
+        ASSERT_EQ(rects.size(), 3u);
+        const int height = strip->GetClientSize().y;
+        const int first = c.p3 + c.p4 + 16 + textWidth("Alpha") + c.p3;
+        const int second = c.p3 + textWidth("Beta tab") + c.p3;
+        EXPECT_EQ(rects[0], wxRect(0, 0, first, height));
+        EXPECT_EQ(rects[1], wxRect(first - 1, 0, second, height - 1));
+        EXPECT_EQ(rects[2].x, first - 1 + second - 1);
+        EXPECT_EQ(strip->tabAt(centreOf(1)), records[1].get());
+
+        // A hidden tab takes no room and cannot be hit.
+        records[1]->hidden = true;
+        paint();
+        EXPECT_EQ(rects[1], wxRect());
+        EXPECT_EQ(rects[2].x, first - 1);
+        EXPECT_EQ(strip->tabAt(centreOf(2)), records[2].get());
+        strip->Destroy();
+        strip = nullptr;
+        area.reset();
+    }
+}
+
+TEST_F(DockTabStripTest, PaintFillsTheCurrentTabAndGreysEveryTitleWhenDisabled)
+{
+    addTabs();
+    makeStrip();
+    const wxImage enabled = paint();
+    const auto pixel = [](const wxImage& image, int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    const auto& rects = strip->tabRects();
+    const wxRect current = rects[0];
+    const wxRect other = rects[1];
+    // Background beyond the tabs, the outline along the top, the current
+    // tab's accent band at its foot.
+    EXPECT_EQ(pixel(enabled, 390, 10), kFace);
+    EXPECT_EQ(pixel(enabled, 390, 0), kShadow);
+    EXPECT_EQ(pixel(enabled, current.x + current.width / 2, current.height - 2), kHighlight);
+    EXPECT_EQ(pixel(enabled, current.x + current.width / 2, current.height - 1), kHighlight);
+    EXPECT_NE(pixel(enabled, other.x + other.width / 2, other.height - 2), kHighlight);
+
+    // Titles: blue (text colours) while enabled, red (grey text) on every
+    // tab, the current one included, once disabled.
+    const auto countTinted = [&](const wxImage& image, const wxRect& r, bool red) {
+        int n = 0;
+        for (int y = r.y + 1; y < r.GetBottom(); ++y)
+            for (int x = r.x + 1; x < r.GetRight(); ++x) {
+                const wxColour p = pixel(image, x, y);
+                const int main = red ? p.Red() : p.Blue();
+                const int rest = red ? std::max(p.Green(), p.Blue()) : p.Red();
+                if (main > 150 && rest < 100)
+                    ++n;
+            }
+        return n;
+    };
+    // The current tab's title lies right of its icon.
+    const wxRect currentTitle(current.x + 3 + 4 + 16, 1, current.width - 23, current.height - 3);
+    for (const wxRect& r : {currentTitle, other}) {
+        EXPECT_GT(countTinted(enabled, r, false), 0);
+        EXPECT_EQ(countTinted(enabled, r, true), 0);
+    }
+    frame->Disable();
+    const wxImage disabled = paint();
+    for (const wxRect& r : {currentTitle, other}) {
+        EXPECT_GT(countTinted(disabled, r, true), 0);
+        EXPECT_EQ(countTinted(disabled, r, false), 0);
+    }
+    frame->Enable();
+
+    // An empty list paints the background alone and leaves no rectangles.
+    records.clear();
+    while (!tabs().entries().empty())
+        tabs().removeTab(tabs().entries().front().get());
+    const wxImage none = paint();
+    EXPECT_TRUE(strip->tabRects().empty());
+    EXPECT_EQ(pixel(none, 10, 0), kFace);
+}
+
+TEST_F(DockTabStripTest, APressSelectsTheTabAndStartsADragOnlyWhereTheAreaAllowsMoves)
+{
+    addTabs();
+    struct Case
+    {
+        const char* name;
+        bool withArea;
+        bool allowMove;
+        bool drags;
+    };
+    const Case cases[] = {
+        {"no area", false, true, false},
+        {"moves locked", true, false, false},
+        {"area allows moves", true, true, true},
+    };
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs().setActive(records[0].get());
+        owner.activations = 0;
+        makeStrip(0, c.withArea);
+        if (area.get())
+            area->setAllowMove(c.allowMove);
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        paint();
+
+        // Outside every tab: nothing.
+        press(wxPoint(390, 5));
+        EXPECT_EQ(owner.activations, 0);
+        EXPECT_EQ(driver.handler(), nullptr);
+        // The current tab: no activation, maybe a drag.
+        press(centreOf(0));
+        EXPECT_EQ(owner.activations, 0);
+        EXPECT_EQ(driver.handler() != nullptr, c.drags);
+        driver.end(true);
+        // Another tab becomes current.
+        press(centreOf(2));
+        EXPECT_EQ(owner.activations, 1);
+        EXPECT_EQ(tabs().activeTab(), records[2].get());
+        if (c.drags) {
+            EXPECT_EQ(driver.handler(), area.get());
+            EXPECT_EQ(driver.info().source, static_cast<korr::gui::wx::IDragSource*>(strip));
+            EXPECT_EQ(driver.info().button, 1);
+            EXPECT_EQ(driver.info().startPosition, strip->ClientToScreen(centreOf(2)));
+        }
+        driver.end(true);
+        // A press that never became a drag drags no tab.
+        EXPECT_EQ(strip->draggedTab(), nullptr);
+        wxTheApp->SetTopWindow(nullptr);
+        strip->Destroy();
+        strip = nullptr;
+        area.reset();
+        settleStrip();
+    }
+}
+
+TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
+{
+    struct Case
+    {
+        const char* name;
+        DockPosition position;
+        bool escape;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"dropped beside", DockPosition::Left, false, true},
+        {"dropped nowhere", DockPosition::None, false, false},
+        {"cancelled", DockPosition::Left, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        makeStrip();
+        auto target = make<DockableLeaf>();
+        area->setContent(target.get());
+        area->areaWindow()->SetSize(0, 0, 400, 100);
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        dockHooks().createDropTracker = [&](DockComponent&) -> IDockDropTracker* {
+            auto* tracker = new StripDropTracker;
+            if (c.position != DockPosition::None)
+                tracker->target_ = target.get();
+            tracker->position_ = int(c.position);
+            return tracker;
+        };
+        paint();
+        const wxPoint start = centreOf(1);
+        const wxPoint gammaBefore = strip->tabRects()[2].GetPosition();
+        auto send = [this](wxEventType type, const wxPoint& client) {
+            wxMouseEvent event(type);
+            event.SetPosition(frame->ScreenToClient(strip->ClientToScreen(client)));
+            event.SetEventObject(frame);
+            frame->GetEventHandler()->ProcessEvent(event);
+        };
+
+        korr::platform::setTickOverride(1000);
+        press(start);
+        ASSERT_EQ(tabs().activeTab(), records[1].get());
+        korr::platform::setTickOverride(1300);
+        send(wxEVT_MOTION, start + wxPoint(40, 30));
+        send(wxEVT_MOTION, start + wxPoint(60, 40));
+
+        // Dragging: the tab is not drawn, the others close up, the first
+        // other visible tab is current, and the owner's frame follows.
+        EXPECT_EQ(strip->draggedTab(), records[1].get());
+        EXPECT_EQ(tabs().activeTab(), records[0].get());
+        const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
+        auto* shownFrame = dynamic_cast<DragFrame*>(dragFrame.get());
+        ASSERT_NE(shownFrame, nullptr);
+        EXPECT_EQ(shownFrame->GetParent(), area->areaWindow());
+        EXPECT_TRUE(shownFrame->IsShown());
+        paint();
+        EXPECT_EQ(strip->tabRects()[1], wxRect());
+        EXPECT_LT(strip->tabRects()[2].x, gammaBefore.x);
+        EXPECT_NE(strip->tabAt(start), records[1].get());
+
+        if (c.escape)
+            korr::gui::wx::DragEventHandler::instance().end(true);
+        else
+            send(wxEVT_LEFT_UP, start + wxPoint(60, 40));
+        korr::platform::setTickOverride(std::nullopt);
+        wxTheApp->SetTopWindow(nullptr);
+        settleStrip();
+
+        EXPECT_EQ(strip->draggedTab(), nullptr);
+        EXPECT_EQ(DockArea::dragFrame(), nullptr);
+        EXPECT_FALSE(dragFrame.get());
+        if (c.moved) {
+            EXPECT_EQ(owner.windowsMade, 1);
+            EXPECT_EQ(owner.madeFor, records[1].get());
+            EXPECT_EQ(owner.removed, records[1].get());
+            EXPECT_FALSE(tabs().contains(records[1].get()));
+            EXPECT_EQ(tabs().activeTab(), records[0].get());
+            auto* split = dynamic_cast<DockSplitter*>(area->content());
+            ASSERT_NE(split, nullptr);
+            EXPECT_EQ(split->first(), owner.made.get());
+            EXPECT_EQ(split->second(), target.get());
+        } else {
+            EXPECT_EQ(owner.removed, nullptr);
+            EXPECT_TRUE(tabs().contains(records[1].get()));
+            EXPECT_EQ(tabs().activeTab(), records[1].get());
+            EXPECT_EQ(area->content(), target.get());
+        }
+        owner.windowsMade = 0;
+        owner.madeFor = owner.removed = nullptr;
+        owner.made = DockComponentPtr();
+        strip->Destroy();
+        strip = nullptr;
+        dockHooks().createDropTracker = nullptr;
+        area.reset();
+        settleStrip();
+    }
+}
+
+TEST_F(DockTabStripTest, DragSourceAnswersWithoutAndWithADraggedTab)
+{
+    addTabs();
+    makeStrip();
+    // No drag frame and no dragged tab from anything but a dock area that allows moves.
+    EXPECT_EQ(strip->beginDrag(nullptr), nullptr);
+    auto leaf = make<DockableLeaf>();
+    EXPECT_EQ(strip->beginDrag(leaf.get()), nullptr);
+    area->setAllowMove(false);
+    EXPECT_EQ(strip->beginDrag(area.get()), nullptr);
+    EXPECT_EQ(strip->draggedTab(), nullptr);
+    area->setAllowMove(true);
+
+    ComponentGeometry geometry;
+    geometry.horz.size = 77;
+    strip->dragGeometry(geometry);
+    EXPECT_EQ(geometry.horz.size, ComponentGeometry().horz.size);
+    DockComponentList list;
+    strip->appendDraggedComponents(area.get(), false, list);
+    EXPECT_TRUE(list.empty());
+
+    struct Case
+    {
+        wxSize best;
+        int width;
+        int height;
+    };
+    const int unset = ComponentGeometry().horz.size;
+    const Case cases[] = {{wxSize(-1, -1), unset, unset},
+                          {wxSize(300, -1), 300, unset},
+                          {wxSize(200, 500), 200, 500},
+                          {wxSize(0, 40), 0, 40}};
+    wxWeakRef<wxWindow> frameMade;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.best.x << "x" << c.best.y);
+        tabs().setActive(records[0].get());
+        records[0]->bestSize = c.best;
+        frameMade = strip->beginDrag(area.get());
+        ASSERT_TRUE(frameMade.get());
+        ASSERT_EQ(strip->draggedTab(), records[0].get());
+        ComponentGeometry g;
+        strip->dragGeometry(g);
+        EXPECT_EQ(g.horz.best, c.best.x);
+        EXPECT_EQ(g.vert.best, c.best.y);
+        EXPECT_EQ(g.horz.size, c.width);
+        EXPECT_EQ(g.vert.size, c.height);
+        frameMade->Destroy();
+        strip->resetDrag();
+        EXPECT_EQ(strip->draggedTab(), nullptr);
+        // After resetDrag the end of the drag leaves the tabs alone.
+        strip->dragDone(false);
+        EXPECT_EQ(owner.removed, nullptr);
+    }
+
+    // A preview gets nothing; a drop asked twice gets the same window.
+    tabs().setActive(records[0].get());
+    frameMade = strip->beginDrag(area.get());
+    strip->appendDraggedComponents(area.get(), true, list);
+    EXPECT_TRUE(list.empty());
+    strip->appendDraggedComponents(area.get(), false, list);
+    strip->appendDraggedComponents(area.get(), false, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].get(), list[1].get());
+    EXPECT_EQ(owner.windowsMade, 1);
+    if (frameMade)
+        frameMade->Destroy();
+    strip->dragDone(true);
+    EXPECT_EQ(tabs().activeTab(), records[0].get());
+}
+
+// The owner closes while a tab of its strip is dragged.
+TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
+{
+    addTabs();
+    makeStrip();
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    paint();
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    korr::platform::setTickOverride(1000);
+    press(centreOf(1));
+    korr::platform::setTickOverride(1300);
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
+    motion.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(motion);
+    korr::platform::setTickOverride(std::nullopt);
+    ASSERT_EQ(strip->draggedTab(), records[1].get());
+    ASSERT_EQ(driver.handler(), area.get());
+    const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
+    ASSERT_TRUE(dragFrame.get());
+
+    strip->Destroy();
+    strip = nullptr;
+    EXPECT_EQ(driver.handler(), nullptr);
+    EXPECT_EQ(driver.info().source, nullptr);
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    EXPECT_EQ(owner.removed, nullptr);
+    wxTheApp->SetTopWindow(nullptr);
+    settleStrip();
+    EXPECT_FALSE(dragFrame.get());
+}
+
+// A dragged tab whose neighbours were closed (hidden) brings none of them back.
+TEST_F(DockTabStripTest, ADragMakesTheFirstVisibleOtherTabCurrent)
+{
+    addTabs();
+    makeStrip();
+    records[0]->hidden = true;
+    tabs().setActive(records[2].get());
+    wxWeakRef<wxWindow> made = strip->beginDrag(area.get());
+    EXPECT_EQ(tabs().activeTab(), records[1].get());
+    EXPECT_TRUE(records[0]->hidden);
+    if (made)
+        made->Destroy();
+    strip->dragDone(true);
+    EXPECT_EQ(tabs().activeTab(), records[2].get());
+}
+
+// ---- screenshots -------------------------------------------------------------------
+
+TEST_F(DockTabStripTest, ScreenshotsOfBothColourSets)
+{
+    struct Case
+    {
+        const char* name;
+        int kind;
+        wxColour background;
+        wxColour active;
+    };
+    const Case cases[] = {{"plain", 0, kFace, kFace},
+                          {"themed", 1, kSchemeBackground, kSchemeActive}};
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        makeStrip(c.kind);
+        area->areaWindow()->SetSize(0, 0, 400, 100);
+        frame->Show();
+        strip->Refresh();
+        strip->Update();
+        const wxPoint beyond(390, 10);
+        wxImage shot;
+        const bool shown = korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shot = korr::gui::wx::captureScreen(strip->GetScreenRect());
+            return nearColour(korr::testing::pixelAt(shot, strip, strip, beyond), c.background);
+        });
+        shot.SaveFile(
+            korr::testing::screenshotPath(std::string("dock-tab-strip-") + c.name + ".png")
+                .string(),
+            wxBITMAP_TYPE_PNG);
+        EXPECT_TRUE(shown);
+        const wxRect current = strip->tabRects()[0];
+        EXPECT_TRUE(nearColour(
+            korr::testing::pixelAt(shot, strip, strip, wxPoint(current.x + 20, 2)), c.active));
+        strip->Destroy();
+        strip = nullptr;
+        area.reset();
+        settleStrip();
+    }
+}

@@ -1,0 +1,571 @@
+// The docked window with its windows: the panel and its chrome (with a
+// recording caption and tab strip), the floating frame, the drops of placed
+// areas and the deferred deletion after the last tab closed.
+#include "app/docking/DockedWindowPanel.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/widgets/DragInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace txcore;
+using korr::String;
+
+namespace {
+
+using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+
+// A dock area shown by a panel; kind 0 docks, kind 1 places.
+class PanelArea : public DockArea
+{
+public:
+    PanelArea(wxWindow* parent, int kind) : DockArea(kind), panel_(new wxPanel(parent))
+    {
+        panel_->SetSize(600, 400);
+    }
+    ~PanelArea() override
+    {
+        if (wxWindow* panel = panel_.get())
+            panel->Destroy();
+    }
+    wxWindow* areaWindow() override { return panel_.get(); }
+    void layout() override
+    {
+        DockArea::layout();
+        if (DockComponentPtr c = DockComponentPtr(content())) {
+            const DockRect client = areaClientRect();
+            c->setRect(0, 0, client.width, client.height, 0);
+            c->layout();
+        }
+        setLayoutDirty(false);
+    }
+    bool dockComponents(IDragDockSource*, DockComponent*, int) override { return true; }
+    void onDragStart(const korr::gui::wx::DragInfo*) override {}
+    void onDragMove(const korr::gui::wx::DragInfo*) override {}
+    bool onDragEnd(bool, const korr::gui::wx::DragInfo*) override { return false; }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
+
+private:
+    wxWeakRef<wxWindow> panel_;
+};
+
+struct FakeButton : IDockCaptionButton
+{
+    explicit FakeButton(DockCaptionButtonSpec s) : spec(std::move(s)) {}
+    void setVisible(bool on) override { visible = on; }
+    void setToggled(bool on) override { toggled = on; }
+    bool isToggled() override { return toggled; }
+    void announceChange() override {}
+    DockCaptionButtonSpec spec;
+    bool visible = true;
+    bool toggled = false;
+};
+
+class FakeCaption : public wxWindow, public IDockCaption
+{
+public:
+    FakeCaption(wxWindow* parent, const String& t) : wxWindow(parent, wxID_ANY), title(t)
+    {
+        SetMinSize(wxSize(-1, 20));
+    }
+    wxWindow* captionWindow() override { return this; }
+    IDockCaptionButton* addButton(const DockCaptionButtonSpec& spec) override
+    {
+        buttons.push_back(std::make_unique<FakeButton>(spec));
+        return buttons.back().get();
+    }
+    void setTitle(const String& t) override { title = t; }
+    void setExtraButtons(const std::vector<korr::RCPtr<korr::RCObject>>&) override {}
+    void updateButtons() override {}
+    void refreshActive() override {}
+    int minHeight() override { return 20; }
+
+    String title;
+    std::vector<std::unique_ptr<FakeButton>> buttons;
+};
+
+class FakeStrip : public wxWindow, public IDockTabStrip
+{
+public:
+    explicit FakeStrip(wxWindow* parent) : wxWindow(parent, wxID_ANY) {}
+    wxWindow* stripWindow() override { return this; }
+    void forgetTabDrag() override {}
+    void repaintNow() override {}
+};
+
+// A drag source that answers acceptsTabDrop as told.
+struct TabSource : IDragDockSource
+{
+    void appendDraggedComponents(DockComponent*, bool, DockComponentList&) override {}
+    wxWindow* beginDrag(DockComponent*) override { return nullptr; }
+    void dragGeometry(ComponentGeometry&) override {}
+    bool acceptsTabDrop(const korr::gui::wx::DragInfo&) override { return accepts; }
+    bool accepts = true;
+};
+
+class DockedWindowWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installDockedWindowChrome();
+        DockedWindowChromeFactories& chrome = dockedWindowChrome();
+        chrome.caption = [this](wxWindow* panel, const String& title, DockedWindow*) {
+            lastCaption = new FakeCaption(panel, title);
+            return static_cast<IDockCaption*>(lastCaption);
+        };
+        chrome.tabStrip = [this](wxWindow* panel, DockedWindowTabList&, DockedWindow*) {
+            lastStrip = new FakeStrip(panel);
+            return static_cast<IDockTabStrip*>(lastStrip);
+        };
+        frame = new wxFrame(nullptr, wxID_ANY, "docked windows", wxPoint(0, 0), wxSize(700, 500));
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        dockedWindowChrome() = {};
+        area = nullptr;
+        frame->Destroy();
+        settle();
+    }
+    void makeArea(int kind)
+    {
+        area = korr::RefCountedGuardedPtr<PanelArea>(new PanelArea(frame, kind));
+    }
+    // A view under the area's window.
+    wxWindow* view()
+    {
+        auto* v = new wxPanel(area->areaWindow());
+        v->SetMinSize(wxSize(40, 30));
+        return v;
+    }
+    WindowPtr dockedWindow(const char* title, DockedWindowAttributes attributes = 0)
+    {
+        WindowPtr w(new DockedWindow(view(), String(title), korr::gui::wx::Icon(), attributes));
+        return w;
+    }
+    static void settle()
+    {
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+
+    wxFrame* frame = nullptr;
+    korr::RefCountedGuardedPtr<PanelArea> area;
+    FakeCaption* lastCaption = nullptr;
+    FakeStrip* lastStrip = nullptr;
+};
+
+TEST_F(DockedWindowWindows, TheChromeHoldsTheViewACaptionWithCloseThenPinAndATabStrip)
+{
+    makeArea(0);
+    wxWindow* v = view();
+    WindowPtr w(new DockedWindow(v, String("A"), korr::gui::wx::Icon()));
+    area->setContent(w.get());
+
+    auto* panel = dynamic_cast<DockedWindowPanel*>(w->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(v->GetParent(), panel);
+    EXPECT_EQ(panel->GetParent(), area->areaWindow());
+    EXPECT_EQ(v->GetLabel(), "A");
+    EXPECT_EQ(panel->colourKeys().size(), 5u);
+    EXPECT_EQ(panel->colourKeys()[1], String("Preferences/FrameBorder"));
+
+    ASSERT_NE(lastCaption, nullptr);
+    EXPECT_EQ(lastCaption->title, String("A"));
+    ASSERT_EQ(lastCaption->buttons.size(), 2u);
+    const DockCaptionButtonSpec& close = lastCaption->buttons[0]->spec;
+    const DockCaptionButtonSpec& pin = lastCaption->buttons[1]->spec;
+    EXPECT_EQ(close.icon, String("dock_close.png"));
+    EXPECT_EQ(close.tooltip, String("Close"));
+    EXPECT_FALSE(close.toggle);
+    EXPECT_EQ(pin.icon, String("dock_pinned.png"));
+    EXPECT_EQ(pin.toggledIcon, String("dock_autohide.png"));
+    EXPECT_EQ(pin.tooltip, String("Pin / Auto Hide"));
+    EXPECT_TRUE(pin.toggle);
+
+    // The strip shows only with more than one visible tab, never auto-hidden.
+    ASSERT_NE(lastStrip, nullptr);
+    EXPECT_FALSE(lastStrip->IsShown());
+    wxWindow* second = view();
+    DockedWindowTabList more;
+    more.append(new DockedWindowInfo(second, String("B"), korr::gui::wx::Icon()));
+    w->adoptTabViews(more);
+    more.moveAllTo(w->tabs());
+    w->updateTabStrip();
+    EXPECT_EQ(second->GetParent(), panel);
+    EXPECT_TRUE(lastStrip->IsShown());
+    w->setState(DockState::AutoHide);
+    EXPECT_FALSE(lastStrip->IsShown());
+    EXPECT_TRUE(lastCaption->buttons[1]->toggled) << "the pin is on in AutoHide";
+}
+
+TEST_F(DockedWindowWindows, FloatingMakesOneFrameAndASecondFloatAFreshScaledCentredFrame)
+{
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    wxWindow* panel = w->window();
+    const wxSize expected = korr::gui::wx::scaleByDpi(area->areaWindow(), 400, 400);
+
+    w->setState(DockState::Floating);
+    wxWeakRef<wxTopLevelWindow> first(w->floatFrame());
+    ASSERT_TRUE(first.get());
+    EXPECT_EQ(panel->GetParent(), first.get());
+    EXPECT_EQ(first->GetSize(), expected);
+    EXPECT_FALSE(lastCaption->IsShown()) << "the frame has its own title bar";
+    w->layout();
+    w->setState(DockState::Floating);
+    EXPECT_EQ(w->floatFrame(), first.get()) << "one frame per float";
+
+    w->setState(DockState::Docked);
+    EXPECT_EQ(w->floatFrame(), nullptr);
+    EXPECT_EQ(panel->GetParent(), area->areaWindow());
+    settle();
+    EXPECT_FALSE(first.get());
+
+    w->setState(DockState::Floating);
+    wxTopLevelWindow* again = w->floatFrame();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetSize(), expected);
+    const wxRect parentRect = area->areaWindow()->GetScreenRect();
+    const wxRect frameRect = again->GetScreenRect();
+    const wxPoint d = frameRect.GetPosition() + frameRect.GetSize() / 2 -
+                      (parentRect.GetPosition() + parentRect.GetSize() / 2);
+    EXPECT_LE(std::abs(d.x), 2);
+    EXPECT_LE(std::abs(d.y), 2);
+    EXPECT_EQ(again->GetTitle(), "A");
+}
+
+TEST_F(DockedWindowWindows, PlacedAreasAcceptOnlyCenterAndIntoWhenTheSourceOrTheViewAgrees)
+{
+    struct Case
+    {
+        int kind;
+        int position;
+        bool sourceAccepts;
+        bool viewAccepts;
+        bool expected;
+    } cases[] = {
+        {1, int(DockPosition::Center), true, false, true},
+        {1, int(DockPosition::Center), false, true, false},
+        {1, int(DockPosition::Into), false, true, true},
+        {1, int(DockPosition::Into), true, false, false},
+        {1, int(DockPosition::Left), true, true, false},
+        {0, int(DockPosition::Left), false, false, true},
+        {0, int(DockPosition::Center), false, false, true},
+        {0, int(DockPosition::Into), true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.position));
+        makeArea(c.kind);
+        wxWindow* v = view();
+        WindowPtr w(new DockedWindow(v, String("A"), korr::gui::wx::Icon()));
+        area->setContent(w.get());
+        v->Bind(dockQueryEventType(), [&c](DockQueryEvent& e) {
+            e.accepted = c.viewAccepts;
+            e.hintRect = DockRect{1, 2, 3, 4};
+        });
+        TabSource source;
+        source.accepts = c.sourceAccepts;
+        korr::gui::wx::DragInfo drag;
+        drag.source = &source;
+        DockRect hint;
+        EXPECT_EQ(w->queryDrop(c.position, &drag, &hint), c.expected);
+        if (c.position == int(DockPosition::Into) && c.expected) {
+            EXPECT_EQ(hint.width, 3);
+            EXPECT_EQ(hint.x, 1 + v->GetPosition().x);
+        }
+        w = nullptr;
+        area = nullptr;
+        settle();
+    }
+}
+
+TEST_F(DockedWindowWindows, ClosingTheLastTabDeletesTheWindowAndItsPanelAfterTheEvent)
+{
+    makeArea(0);
+    korr::GuardedPtr<DockComponent> watch;
+    wxWeakRef<wxWindow> panel;
+    {
+        WindowPtr w = dockedWindow("A");
+        area->setContent(w.get());
+        watch = w.get();
+        panel = w->window();
+    }
+    ASSERT_TRUE(panel.get());
+    // The click on the close button.
+    lastCaption->buttons[0]->spec.callback(false);
+    EXPECT_EQ(area->content(), nullptr);
+    EXPECT_NE(watch.get(), nullptr);
+    EXPECT_TRUE(panel.get());
+    settle();
+    EXPECT_EQ(watch.get(), nullptr);
+    EXPECT_FALSE(panel.get());
+}
+
+TEST_F(DockedWindowWindows, ThePanelOfAPlacedAreaAddsItsBorderToTheSizes)
+{
+    makeArea(1);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    ASSERT_EQ(w->panel()->borderInset(), 10);
+    w->updateConstraints();
+    // The view's minimum 40 x 30, the inset 10, the caption 20 high.
+    EXPECT_EQ(w->geometry().horz.min, 50);
+    EXPECT_EQ(w->geometry().vert.min, 60);
+    w->setShowBorder(false);
+    EXPECT_EQ(w->panel()->borderInset(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheMostRecent)
+{
+    makeArea(0);
+    WindowPtr first = dockedWindow("A");
+    WindowPtr second = dockedWindow("B");
+    area->setContent(first.get());
+    wxWindow* viewA = first->tabs().activeTab()->window();
+    wxWindow* viewB = second->tabs().activeTab()->window();
+
+    first->onFocusChanged(viewA);
+    second->onFocusChanged(viewA);
+    EXPECT_TRUE(first->isActive());
+    EXPECT_FALSE(second->isActive());
+    EXPECT_EQ(first->tabs().activeTab()->mruIndex(), 0);
+    EXPECT_EQ(DockComponent::selectedComponent(), first.get());
+
+    first->onFocusChanged(viewB);
+    second->onFocusChanged(viewB);
+    EXPECT_FALSE(first->isActive());
+    EXPECT_TRUE(second->isActive());
+    EXPECT_EQ(second->tabs().activeTab()->mruIndex(), 0);
+    EXPECT_EQ(first->tabs().activeTab()->mruIndex(), 1);
+}
+
+} // namespace
+
+#include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockedWindowTarget.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, ClosingTheFloatingFrameTakesTheWindowOutOfTheLayout)
+{
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    w->setState(DockState::Floating);
+    wxWeakRef<wxTopLevelWindow> frame(w->floatFrame());
+    ASSERT_TRUE(frame.get());
+
+    frame->Close();
+    EXPECT_EQ(area->content(), nullptr);
+    settle();
+    EXPECT_FALSE(frame.get());
+}
+
+TEST_F(DockedWindowWindows, AFloatingWindowIsReadBackWithItsFrameWhereItWas)
+{
+    // Views are written as their label and made anew under the parent.
+    windowArchiver() = [](korr::Archive& archive, wxWindow*& window, wxWindow* parent) {
+        String label = archive.loading() ? String() : String(window->GetLabel());
+        transferDockAttribute(archive, L"label", label);
+        if (archive.loading()) {
+            window = new wxPanel(parent);
+            window->SetLabel(label);
+        }
+    };
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    w->setState(DockState::Floating);
+    w->floatFrame()->SetSize(wxRect(30, 40, 420, 380));
+    const wxRect where = w->floatFrame()->GetRect();
+
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement element(L"component", out);
+        w->serialize(out);
+    }
+    String xml;
+    out.writeToString(xml, false);
+    SCOPED_TRACE(xml.ToStdString());
+    EXPECT_NE(xml.find("float_geometry"), String::npos);
+    w->setState(DockState::Docked);
+
+    WindowPtr back(new DockedWindow());
+    back->setDockArea(area.get());
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(xml);
+    {
+        korr::ArchiveElement element(L"component", in);
+        back->serialize(in);
+    }
+    windowArchiver() = {};
+    ASSERT_EQ(back->tabs().entries().size(), 1u);
+    wxWindow* view = back->tabs().activeTab()->window();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetLabel(), "A");
+    EXPECT_EQ(view->GetParent(), back->window());
+    ASSERT_NE(back->floatFrame(), nullptr);
+    EXPECT_EQ(back->floatFrame()->GetSize(), where.GetSize());
+    EXPECT_EQ(back->window()->GetParent(), back->floatFrame());
+    back->setDockArea(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Tabs dropped onto a window move their views into its panel.
+struct WindowSource : IDragDockSource
+{
+    void appendDraggedComponents(DockComponent*, bool, DockComponentList& list) override
+    {
+        list.emplace_back(dragged);
+    }
+    wxWindow* beginDrag(DockComponent*) override { return nullptr; }
+    void dragGeometry(ComponentGeometry&) override {}
+    DockComponent* dragged = nullptr;
+};
+
+TEST_F(DockedWindowWindows, DroppedTabsBringTheirViewsIntoThePanelAndOnlyTheActiveIsShown)
+{
+    makeArea(0);
+    WindowPtr target = dockedWindow("A");
+    area->setContent(target.get());
+    FakeCaption* caption = lastCaption;
+    FakeStrip* strip = lastStrip;
+    WindowPtr dragged = dockedWindow("B");
+    wxWindow* viewA = target->tabs().activeTab()->window();
+    wxWindow* viewB = dragged->tabs().activeTab()->window();
+
+    WindowSource source;
+    source.dragged = dragged.get();
+    ASSERT_TRUE(target->drop(&source, int(DockPosition::Center)));
+    EXPECT_EQ(viewB->GetParent(), target->window());
+    EXPECT_EQ(target->tabs().activeTab()->window(), viewB);
+    EXPECT_TRUE(viewB->IsShown());
+    EXPECT_FALSE(viewA->IsShown());
+    EXPECT_EQ(caption->title, String("B"));
+    EXPECT_TRUE(strip->IsShown());
+
+    // The window that gave its tabs keeps none and goes with the tree's clean-up.
+    EXPECT_TRUE(dragged->tabs().entries().empty());
+    dragged->dispose();
+    EXPECT_EQ(dragged->window(), nullptr);
+}
+
+} // namespace
+
+#include "app/docking/DockButton.h"
+#include "app/docking/DockCaption.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, TheInstalledCaptionIsTheDockCaptionWithCloseThenPin)
+{
+    installDockedWindowChrome();
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    ASSERT_NE(w->caption(), nullptr);
+    auto* caption = dynamic_cast<DockCaption*>(w->caption()->captionWindow());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->title(), String("A"));
+    ASSERT_EQ(caption->buttons().size(), 2u);
+    EXPECT_EQ(caption->buttons()[0]->tooltip(), String("Close"));
+    EXPECT_EQ(caption->buttons()[1]->tooltip(), String("Pin / Auto Hide"));
+    EXPECT_FALSE(caption->buttons()[1]->isToggled());
+    w->setState(DockState::AutoHide);
+    EXPECT_TRUE(caption->buttons()[1]->isToggled());
+    area->setAllowClose(false);
+    EXPECT_FALSE(caption->buttons()[0]->isVisible());
+}
+
+} // namespace
+
+#include "app/docking/DockTabStrip.h"
+#include "app/docking/IDockTabStripOwner.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWindowIsDocked)
+{
+    installDockedWindowChrome();
+    makeArea(0);
+    WindowPtr w = dockedWindow("A");
+    area->setContent(w.get());
+    DockedWindowTabList more;
+    wxWindow* viewB = view();
+    more.append(new DockedWindowInfo(viewB, String("B"), korr::gui::wx::Icon()));
+    w->adoptTabViews(more);
+    more.moveAllTo(w->tabs());
+    w->updateTabStrip();
+    ASSERT_NE(w->tabStrip(), nullptr);
+    auto* strip = dynamic_cast<DockTabStrip*>(w->tabStrip()->stripWindow());
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->IsShown());
+    auto* owner = dynamic_cast<IDockTabStripOwner*>(strip);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->tabStripArea(), area.get());
+
+    DockedWindowInfoPtr tabB(w->tabs().entries()[1].get());
+    w->activateTab(w->tabs().entries()[0].get());
+    DockComponentPtr made = owner->makeWindowForTab(tabB.get());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->window(), nullptr);
+    EXPECT_EQ(viewB->GetParent(), w->window()) << "a refused drag leaves the view where it was";
+
+    made->setDockArea(area.get());
+    ASSERT_NE(made->window(), nullptr);
+    EXPECT_EQ(viewB->GetParent(), made->window());
+    owner->removeDraggedTab(tabB.get());
+    ASSERT_EQ(w->tabs().entries().size(), 1u);
+    EXPECT_FALSE(strip->IsShown());
+    made->setDockArea(nullptr);
+}
+
+} // namespace
+
+#include "app/docking/DragFrame.h"
+
+namespace {
+
+TEST_F(DockedWindowWindows, ADragHidesThePanelAndAnswersADragFrameWithTheTitle)
+{
+    installDockedWindowChrome();
+    makeArea(0);
+    WindowPtr w = dockedWindow("Alpha");
+    area->setContent(w.get());
+    wxWindow* frame = w->beginDrag(area.get());
+    ASSERT_NE(dynamic_cast<DragFrame*>(frame), nullptr);
+    EXPECT_EQ(w->state(), DockState::Dragging);
+    EXPECT_FALSE(w->window()->IsShown());
+    frame->Destroy();
+
+    w->endDrag(true);
+    EXPECT_EQ(w->state(), DockState::Docked);
+    w->endDrag(false);
+    EXPECT_TRUE(w->window()->IsShown());
+}
+
+} // namespace

@@ -103,6 +103,9 @@ void DockTabStrip::appendDraggedComponents(DockComponent*, bool previewOnly,
 {
     if (previewOnly || !draggedTab_ || !owner_)
         return;
+    // A tab closed during its drag has no view left to dock.
+    if (!tabs_->contains(draggedTab_.get()))
+        return;
     // One drop makes one window, however often the area asks.
     if (!madeWindow_)
         madeWindow_ = owner_->makeWindowForTab(draggedTab_.get());
@@ -132,11 +135,13 @@ void DockTabStrip::resetDrag()
 
 DockedWindowInfo* DockTabStrip::tabAt(const wxPoint& point) const
 {
+    // The tab drawn there, while it is still one of the owner's (the list
+    // may have changed since the paint).
     const int index = dockTabIndexAt(tabRects_, point);
-    const auto& entries = tabs_->entries();
-    if (index < 0 || std::size_t(index) >= entries.size())
+    if (index < 0 || std::size_t(index) >= paintedTabs_.size())
         return nullptr;
-    return entries[std::size_t(index)].get();
+    DockedWindowInfo* tab = paintedTabs_[std::size_t(index)];
+    return tabs_->contains(tab) ? tab : nullptr;
 }
 
 // ---- events -----------------------------------------------------------------------
@@ -185,6 +190,7 @@ void DockTabStrip::paintTabs(wxDC& dc)
     dc.DrawRectangle(0, 0, size.x, size.y);
 
     tabRects_.clear();
+    paintedTabs_.clear();
     const auto& entries = tabs_->entries();
     if (entries.empty())
         return;
@@ -223,6 +229,7 @@ void DockTabStrip::paintTabs(wxDC& dc)
         const DockTabMeasure& measure = measures[i];
         const DockTabPlacement& place = placements[i];
         tabRects_.push_back(place.tab);
+        paintedTabs_.push_back(entries[i].get());
         if (measure.skipped)
             continue;
         const wxRect& t = place.tab;

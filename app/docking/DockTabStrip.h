@@ -96,6 +96,8 @@ private:
     DockedWindowTabList* tabs_;
     IDockTabStripOwner* owner_;
     std::vector<wxRect> tabRects_;
+    // The entry of each rectangle; only compared, never followed.
+    std::vector<DockedWindowInfo*> paintedTabs_;
     DockedWindowInfoPtr draggedTab_;
     // The window made for the dragged tab during this drag.
     DockComponentPtr madeWindow_;

@@ -924,6 +924,24 @@ void AbstractModelGrid::clearDropIndicators()
     relayout();
 }
 
+void AbstractModelGrid::markDropRowAt(int x, int y)
+{
+    ModelIndex index;
+    if (!cellAtClientPoint(index, x, y)) {
+        if (dropOntoIndex_.isValid())
+            clearDropIndicators();
+        return;
+    }
+    const ModelIndex row = wholeRow(index.row());
+    if (row != dropOntoIndex_)
+        setDropOnto(row);
+}
+
+int AbstractModelGrid::dropOntoRow() const
+{
+    return dropOntoIndex_.isValid() ? dropOntoIndex_.row() : -1;
+}
+
 void AbstractModelGrid::drawOverlay(wxDC& dc, const wxRect& rect)
 {
     AbstractGrid::drawOverlay(dc, rect);

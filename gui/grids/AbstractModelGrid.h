@@ -97,6 +97,10 @@ public:
     virtual void setDropInsert(const ModelIndex& index, bool above);
     virtual void setDropOnto(const ModelIndex& index);
     virtual void clearDropIndicators();
+    // Marks the whole row under the client point as the one a drop goes
+    // onto (nothing under it: no mark); the marked row, -1 for none.
+    void markDropRowAt(int x, int y);
+    int dropOntoRow() const;
     virtual void onModelReset();
     virtual void startDrag(GridCellEvent& event);
     virtual void onRowsInserted(const ModelIndex& parent, int first, int last);

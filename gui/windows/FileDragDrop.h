@@ -14,8 +14,10 @@
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
+#include "gui/widgets/FileBrowseEditDropTarget.h"
 
 #include <functional>
+#include <wx/dnd.h>
 #include <vector>
 
 class wxDataObject;
@@ -46,5 +48,33 @@ FileDragLoop setFileDragLoop(FileDragLoop loop);
 // Drags `paths` out of `window` as a file list, allowing a move; the
 // wxDragResult, wxDragNone (1) without a path to offer.
 int runFileDrag(wxWindow* window, const std::vector<String>& paths);
+
+// Forwards a drag of files over a grid, and its drop, to the grid's
+// dragOverAt, dragLeft and dropFilesAt. Names from other programs keep every
+// byte (the GUI library's own reading passes them through the locale's
+// conversion).
+template <class Grid>
+class GridFileDropTarget : public wxFileDropTarget
+{
+public:
+    explicit GridFileDropTarget(Grid* grid) : grid_(grid) { SetDataObject(new FileNameDataObject); }
+
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
+    {
+        grid_->dragOverAt(x, y);
+        return wxDragCopy;
+    }
+    void OnLeave() override { grid_->dragLeft(); }
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override
+    {
+        std::vector<String> files;
+        for (const wxString& name : names)
+            files.emplace_back(name);
+        return grid_->dropFilesAt(x, y, files);
+    }
+
+private:
+    Grid* grid_;
+};
 
 } // namespace korr::gui::wx

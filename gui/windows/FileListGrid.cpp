@@ -23,32 +23,6 @@ namespace korr::gui::wx {
 
 namespace {
 
-// Forwards a drop of files to the grid.
-class FileListGridDropTarget : public wxFileDropTarget
-{
-public:
-    // Names from other programs keep every byte (the GUI library's own
-    // reading passes them through the locale's conversion).
-    explicit FileListGridDropTarget(FileListGrid* grid) : grid_(grid) { SetDataObject(new FileNameDataObject); }
-
-    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
-    {
-        grid_->dragOverAt(x, y);
-        return wxDragCopy;
-    }
-    void OnLeave() override { grid_->dragLeft(); }
-    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override
-    {
-        std::vector<String> files;
-        for (const wxString& name : names)
-            files.emplace_back(name);
-        return grid_->dropFilesAt(x, y, files);
-    }
-
-private:
-    FileListGrid* grid_;
-};
-
 class SelectionGuard
 {
 public:
@@ -101,7 +75,7 @@ FileListGrid::FileListGrid(wxWindow* parent, int)
                 FileListModel::ModifiedColumn});
     header->setSortOrder(0, ModelSortMode::Ascending);
     // On the cells' window, whose coordinates the hit test takes.
-    viewport()->SetDropTarget(new FileListGridDropTarget(this));
+    viewport()->SetDropTarget(new GridFileDropTarget<FileListGrid>(this));
     dragStarted.connect(this, &FileListGrid::onDragStarted);
     selectionChanged.connect(this, &FileListGrid::onSelectionChanged);
     activated.connect(this, [this](ModelIndex) { activateCurrent(); });
@@ -290,15 +264,7 @@ bool FileListGrid::dropFiles(const std::vector<String>& files, int row)
 
 void FileListGrid::dragOverAt(int x, int y)
 {
-    ModelIndex index;
-    if (!cellAtClientPoint(index, x, y)) {
-        if (dropOntoIndex().isValid())
-            clearDropIndicators();
-        return;
-    }
-    const ModelIndex row = wholeRow(index.row());
-    if (row != dropOntoIndex())
-        setDropOnto(row);
+    markDropRowAt(x, y);
 }
 
 void FileListGrid::dragLeft()
@@ -308,7 +274,7 @@ void FileListGrid::dragLeft()
 
 int FileListGrid::dropHighlightRow() const
 {
-    return dropOntoIndex().isValid() ? dropOntoIndex().row() : -1;
+    return dropOntoRow();
 }
 
 bool FileListGrid::dropFilesAt(int x, int y, const std::vector<String>& files)

@@ -18,32 +18,6 @@ namespace korr::gui::wx {
 
 namespace {
 
-// Forwards a drag of files over the tree, and its drop, to the grid.
-class FileTreeGridDropTarget : public wxFileDropTarget
-{
-public:
-    // Names from other programs keep every byte (the GUI library's own
-    // reading passes them through the locale's conversion).
-    explicit FileTreeGridDropTarget(FileTreeGrid* grid) : grid_(grid) { SetDataObject(new FileNameDataObject); }
-
-    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult) override
-    {
-        grid_->dragOverAt(x, y);
-        return wxDragCopy;
-    }
-    void OnLeave() override { grid_->dragLeft(); }
-    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override
-    {
-        std::vector<String> files;
-        for (const wxString& name : names)
-            files.emplace_back(name);
-        return grid_->dropFilesAt(x, y, files);
-    }
-
-private:
-    FileTreeGrid* grid_;
-};
-
 class FlagScope
 {
 public:
@@ -70,7 +44,7 @@ FileTreeGrid::FileTreeGrid(wxWindow* parent)
     expandedChanged.connect(this, [this](const ModelIndex&, bool) { autosizeColumn(); });
     // After the tree proxy and the grid have taken the change.
     model_->changed.connect(this, [this](const ModelSelection&, const Model*) { onTreeChanged(); });
-    viewport()->SetDropTarget(new FileTreeGridDropTarget(this));
+    viewport()->SetDropTarget(new GridFileDropTarget<FileTreeGrid>(this));
     dragStarted.connect(this, &FileTreeGrid::onDragStarted);
     contextMenuRequestedAt.connect(this, [this](ModelIndex, wxPoint screen) {
         const ModelIndex folder = firstSelectedFolder();
@@ -251,15 +225,7 @@ bool FileTreeGrid::dropFiles(const std::vector<String>& files, int row)
 
 void FileTreeGrid::dragOverAt(int x, int y)
 {
-    ModelIndex index;
-    if (!cellAtClientPoint(index, x, y)) {
-        if (dropOntoIndex().isValid())
-            clearDropIndicators();
-        return;
-    }
-    const ModelIndex row = wholeRow(index.row());
-    if (row != dropOntoIndex())
-        setDropOnto(row);
+    markDropRowAt(x, y);
 }
 
 void FileTreeGrid::dragLeft()
@@ -269,7 +235,7 @@ void FileTreeGrid::dragLeft()
 
 int FileTreeGrid::dropHighlightRow() const
 {
-    return dropOntoIndex().isValid() ? dropOntoIndex().row() : -1;
+    return dropOntoRow();
 }
 
 bool FileTreeGrid::dropFilesAt(int x, int y, const std::vector<String>& files)

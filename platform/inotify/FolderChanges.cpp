@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace korr::platform {
 
@@ -18,12 +21,24 @@ namespace {
 constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
+// The clock the file system stamps change times with: the coarse real time.
+// A change made after this call has a change time that is not earlier.
+void fileSystemNow(std::int64_t& seconds, long& nanoseconds)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    seconds = now.tv_sec;
+    nanoseconds = now.tv_nsec;
+}
+
 } // namespace
 
 struct FolderChangeHandle::Watches
 {
     std::string root;
     std::unordered_map<int, std::string> paths; // watch descriptor -> folder
+    // Folders whose sub-folders are left to watchSubtree.
+    std::vector<std::string> later;
 };
 
 FolderChangeHandle::FolderChangeHandle(int fd, bool subtree)
@@ -44,6 +59,9 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
         setLastErrorFromErrno();
         return nullptr;
     }
+    std::int64_t sinceSeconds = 0;
+    long sinceNanoseconds = 0;
+    fileSystemNow(sinceSeconds, sinceNanoseconds);
     int wd = ::inotify_add_watch(fd, path.c_str(), kMask);
     if (wd < 0) {
         std::uint32_t code = setLastErrorFromErrno();
@@ -53,21 +71,44 @@ std::unique_ptr<FolderChangeHandle> FolderChangeHandle::open(const std::string& 
     }
     std::unique_ptr<FolderChangeHandle> handle(new FolderChangeHandle(fd, subtree));
     handle->rootWatch_ = wd;
+    handle->sinceSeconds_ = sinceSeconds;
+    handle->sinceNanoseconds_ = sinceNanoseconds;
     handle->watches_->root = path;
     handle->watches_->paths[wd] = path;
-    handle->subtreePending_ = subtree;
     handle->walksLater_ = later;
+    if (subtree) {
+        handle->watches_->later.push_back(path);
+        handle->subtreePending_ = true;
+    }
     if (!later)
         handle->watchSubtree();
     return handle;
 }
 
-void FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
+void FolderChangeHandle::walkLater(const std::string& folder)
+{
+    // The earliest time of those waiting counts for all of them.
+    if (watches_->later.empty())
+        fileSystemNow(sinceSeconds_, sinceNanoseconds_);
+    watches_->later.push_back(folder);
+    subtreePending_ = true;
+}
+
+bool FolderChangeHandle::watchSubtree(const std::function<bool()>& stop)
 {
     if (!subtreePending_)
-        return;
+        return false;
     subtreePending_ = false;
-    watchBelow(watches_->root, stop);
+    std::vector<std::string> folders;
+    folders.swap(watches_->later);
+    bool changed = false;
+    for (const std::string& folder : folders) {
+        if (stop && stop())
+            break;
+        // Only a walk left for later runs while the folder is already watched.
+        changed = watchBelow(folder, stop, walksLater_) || changed;
+    }
+    return changed;
 }
 
 void FolderChangeHandle::watchFolder(const std::string& folder)
@@ -77,20 +118,40 @@ void FolderChangeHandle::watchFolder(const std::string& folder)
         watches_->paths[wd] = folder; // a folder moved within the tree keeps its watch
 }
 
-void FolderChangeHandle::watchBelow(const std::string& folder, const std::function<bool()>& stop)
+bool FolderChangeHandle::watchBelow(const std::string& folder, const std::function<bool()>& stop,
+                                    bool checkChanges)
 {
     namespace fs = std::filesystem;
+    bool changed = false;
+    // Changed at or after the watch began: the file system's stamps are
+    // coarse, so one made just before in the same tick counts too.
+    auto changedSince = [&](const fs::path& path) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0)
+            return false;
+        return st.st_ctim.tv_sec > sinceSeconds_ ||
+               (st.st_ctim.tv_sec == sinceSeconds_ && st.st_ctim.tv_nsec >= sinceNanoseconds_);
+    };
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (stop && stop())
-            return;
+            return changed;
         // The entry's type comes with the listing: no status query per
         // entry, which in a folder of many files kept the caller waiting.
         std::error_code typeError;
-        if (!it->is_symlink(typeError) && it->is_directory(typeError))
+        if (it->is_symlink(typeError))
+            continue;
+        const bool isFolder = it->is_directory(typeError);
+        if (isFolder)
             watchFolder(it->path().string());
+        // The folder's own watch covers its files; below it, what changed
+        // before its folder was watched left no event. A folder's change
+        // time is read once it is watched, so nothing falls between.
+        if (checkChanges && !changed && (isFolder || it.depth() > 0))
+            changed = changedSince(it->path());
     }
+    return changed;
 }
 
 bool FolderChangeHandle::rearm()
@@ -117,7 +178,7 @@ bool FolderChangeHandle::rearm()
                 // found by looking again (by watchSubtree when the walks were
                 // left to the caller).
                 if (subtree_ && walksLater_)
-                    subtreePending_ = true;
+                    walkLater(watches_->root);
                 else if (subtree_)
                     watchBelow(watches_->root);
                 continue;
@@ -134,8 +195,13 @@ bool FolderChangeHandle::rearm()
                 if (parent != watches_->paths.end()) {
                     std::string folder = parent->second + "/" + event->name;
                     watchFolder(folder);
-                    // What was made inside before the watch existed.
-                    watchBelow(folder);
+                    // What was made inside before the watch existed; a
+                    // large tree moved in is walked by the caller's thread,
+                    // which may hold a lock while it rearms.
+                    if (walksLater_)
+                        walkLater(folder);
+                    else
+                        watchBelow(folder);
                 }
             }
         }

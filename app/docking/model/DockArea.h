@@ -110,6 +110,8 @@ public:
     DockComponent* findByWindow(wxWindow* window) override;
     int indexOf(DockComponent* child) override;
     wxWindow* window() override { return areaWindow(); }
+    // Whether the area is being destroyed (its own operations are gone).
+    bool isDying() const { return dying_; }
     DockedWindowInfo* findTabByTitle(const korr::String& title) override;
     DockedWindowInfo* findTabById(const korr::String& id) override;
     IDockAreaHost* areaHost() override { return this; }

@@ -35,7 +35,7 @@ std::vector<DockTabPlacement> layoutDockTabs(const wxRect& client, const DockTab
         const int wanted =
             gaps.p3 + (icon ? gaps.p4 + measure.iconWidth : 0) + measure.titleWidth + gaps.p3;
         placement.tab = wxRect(x, client.y, std::clamp(wanted, 0, room),
-                               client.height - (measure.current ? 0 : 1));
+                               std::max(client.height - (measure.current ? 0 : 1), 0));
         const wxRect& t = placement.tab;
         placement.inner = wxRect(t.x + 1, t.y, std::max(t.width - 2, 0), std::max(t.height - 1, 0));
         placement.iconX = t.x + gaps.p3;

@@ -15,11 +15,13 @@
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/widgets/LayoutHelpers.h"
 
+#include <wx/app.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
+#include <limits>
 
 using korr::String;
 
@@ -101,6 +103,17 @@ DockedWindow::DockedWindow(wxWindow* view, const String& title, const korr::gui:
 
 DockedWindow::~DockedWindow()
 {
+    // A window that goes during its own drag ends that drag, so that the
+    // drag driver never reaches a dead source. The drag tracking runs only in
+    // a GUI application.
+    dying_ = true;
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    if (app && app->IsGUI()) {
+        auto& driver = korr::gui::wx::DragEventHandler::instance();
+        if (driver.info().source
+            == static_cast<korr::gui::wx::IDragSource*>(static_cast<IDragDockSource*>(this)))
+            driver.end(true);
+    }
     focusConnection_.disconnect();
     activeTabConnection_.disconnect();
     if (IDockedWindowPanel* p = panel_) {
@@ -202,10 +215,43 @@ void DockedWindow::createWindows()
     wxWindow* view = tab ? tab->window() : nullptr;
     if (!view)
         return;
+    watchView(view);
     createPanel(parentWindow());
     if (wxWindow* p = panelWindow())
         korr::gui::wx::reparentWindow(view, p);
     buildChrome();
+}
+
+void DockedWindow::watchView(wxWindow* view)
+{
+    if (!view)
+        return;
+    const korr::GuardedPtr<DockComponent> self(this);
+    view->Bind(wxEVT_DESTROY, [self, view](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != view)
+            return;
+        if (auto* w = static_cast<DockedWindow*>(self.get()))
+            w->onViewDestroyed(view);
+    });
+}
+
+void DockedWindow::onViewDestroyed(wxWindow* view)
+{
+    if (dying_ || !view)
+        return;
+    wxWindow* p = panelWindow();
+    if (!p || p->IsBeingDeleted()) {
+        // The panel goes with its views: only the records go. The chrome is
+        // gone, so nothing is shown or laid out for the changes.
+        activeTabConnection_.disconnect();
+        while (DockedWindowInfo* tab = tabForView(view))
+            tabs_.removeTab(tab);
+        return;
+    }
+    const DockComponentPtr keep(this);
+    while (DockedWindowInfo* tab = tabForView(view))
+        releaseTab(tab);
 }
 
 void DockedWindow::connectFocus()
@@ -514,6 +560,7 @@ void DockedWindow::adoptTabViews(DockedWindowTabList& list)
 {
     for (const DockedWindowInfoPtr& tab : list.entries()) {
         if (wxWindow* view = tab->window()) {
+            watchView(view);
             if (wxWindow* p = panelWindow())
                 korr::gui::wx::reparentWindow(view, p);
         }
@@ -537,13 +584,18 @@ bool DockedWindow::canMove()
 
 void DockedWindow::addDecoration(wxSize& size)
 {
+    // Sizes come from layout files ("best_size") and views: a huge one
+    // stays the largest size rather than wrapping round.
+    const auto grow = [](int& value, int by) {
+        if (value >= 0 && by > 0)
+            value = value > std::numeric_limits<int>::max() - by ? std::numeric_limits<int>::max()
+                                                                  : value + by;
+    };
     const int inset = panel_ && panelWindow() ? panel_->borderInset() : 2;
-    if (size.x >= 0)
-        size.x += inset;
-    if (size.y >= 0)
-        size.y += inset;
-    if (captionShown() && size.y >= 0)
-        size.y += caption()->minHeight();
+    grow(size.x, inset);
+    grow(size.y, inset);
+    if (captionShown())
+        grow(size.y, caption()->minHeight());
 }
 
 void DockedWindow::updateConstraints()
@@ -832,6 +884,17 @@ void DockedWindow::endDrag(bool cancelled)
         pin->setToggled(false);
     if (wxWindow* p = panelWindow())
         p->Show();
+}
+
+void DockedWindow::dragDone(bool notTaken)
+{
+    // An area that ends the drag from its destructor has no operations
+    // left to give the window its state back with.
+    if (dying_)
+        return;
+    if (DockArea* a = area(); a && a->isDying())
+        return;
+    endDrag(notTaken);
 }
 
 wxDataObject* DockedWindow::dataObject()

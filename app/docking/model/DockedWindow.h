@@ -104,6 +104,9 @@ public:
     // ---- IDragDockSource ----------------------------------------------------------
     // The docking drag ended (cancelled: nothing was dropped).
     void endDrag(bool cancelled);
+    // The drag driver's end of the drag: a drag that nothing took ends as
+    // cancelled.
+    void dragDone(bool notTaken) override;
     wxDataObject* dataObject() override;
     void appendDraggedComponents(DockComponent* area, bool previewOnly,
                                  DockComponentList& list) override;
@@ -141,6 +144,9 @@ public:
     void onPinToggled(bool on);
     void notifyTab(DockedWindowInfo* tab);
     void adoptTabViews(DockedWindowTabList& list);
+    // A view destroyed by someone else takes its tabs out of this window;
+    // no tab keeps a pointer to a dead view.
+    void onViewDestroyed(wxWindow* view);
     void addDecoration(wxSize& size);
     bool canMove();
 
@@ -165,6 +171,7 @@ private:
     // Releases the panel and what depends on it (the panel is gone).
     void forgetPanel();
     bool captionShown() const;
+    void watchView(wxWindow* view);
 
     IDockedWindowPanel* panel_ = nullptr;
     wxWeakRef<wxWindow> panelWindow_;
@@ -178,6 +185,8 @@ private:
     IDockCaptionButton* closeButton_ = nullptr;
     IDockCaptionButton* pinButton_ = nullptr;
     bool active_ = false;
+    // Set by the destructor: a drag it ends reaches no half-destroyed window.
+    bool dying_ = false;
     bool titleBarShown_ = true;
     bool borderShown_ = true;
     wxWeakRef<wxTopLevelWindow> floatFrame_;

@@ -77,6 +77,12 @@ korr::ui::SystemColourSource testColours()
 const wxColour kSchemeBackground(255, 236, 190);
 const wxColour kSchemeActive(255, 210, 110);
 const wxColour kSchemeLine(200, 90, 0);
+const wxColour kSchemeOutline(120, 60, 0);
+const wxColour kSchemeInactive1(255, 245, 225);
+const wxColour kSchemeInactive2(245, 225, 180);
+const wxColour kSchemeLine2(210, 100, 10);
+const wxColour kSchemeText(60, 30, 0);
+const wxColour kSchemeTextInactive(90, 50, 10);
 
 void publishSchemeColours()
 {
@@ -89,9 +95,15 @@ void publishSchemeColours()
         const char* name;
         wxColour colour;
     };
-    for (const Entry& e : {Entry{"FrameMdiTabsBackground", kSchemeBackground},
-                           Entry{"FrameMdiTabsActive", kSchemeActive},
-                           Entry{"FrameMdiTabsActiveLine1", kSchemeLine}}) {
+    // Every key but the top line's, which the scheme lacks.
+    for (const Entry& e :
+         {Entry{"FrameMdiTabsBackground", kSchemeBackground},
+          Entry{"FrameMdiTabsOutline", kSchemeOutline},
+          Entry{"FrameMdiTabsInactive1", kSchemeInactive1},
+          Entry{"FrameMdiTabsInactive2", kSchemeInactive2},
+          Entry{"FrameMdiTabsActive", kSchemeActive}, Entry{"FrameMdiTabsActiveLine1", kSchemeLine},
+          Entry{"FrameMdiTabsActiveLine2", kSchemeLine2}, Entry{"FrameMdiTabsText", kSchemeText},
+          Entry{"FrameMdiTabsTextInactive", kSchemeTextInactive}}) {
         // Kept for the life of the program, like the settings' own colours.
         auto* colour = new SmartColour(e.colour);
         korr::gui::wx::addPreferenceColour(*colour, String(e.name));
@@ -304,25 +316,36 @@ TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheSch
         SmartColour DockTabColours::*field;
         wxColour plain;
         wxColour themed;
+        // The scheme entry the themed colour follows; none for the default.
+        const char* key;
     };
     const Case cases[] = {
-        {"background", &DockTabColours::background, kFace, kSchemeBackground},
-        {"outline", &DockTabColours::outline, kShadow, kShadow},
-        {"inactive1", &DockTabColours::inactive1, kFace, kFace},
-        {"inactive2", &DockTabColours::inactive2, kFace, kFace},
-        {"topLine", &DockTabColours::topLine, kWindow, kWindow},
-        {"active", &DockTabColours::active, kFace, kSchemeActive},
-        {"activeLine1", &DockTabColours::activeLine1, kHighlight, kSchemeLine},
-        {"activeLine2", &DockTabColours::activeLine2, kHighlight, kHighlight},
-        {"text", &DockTabColours::text, text, text},
-        {"textInactive", &DockTabColours::textInactive, kButtonText, kButtonText},
+        {"background", &DockTabColours::background, kFace, kSchemeBackground,
+         "Preferences/FrameMdiTabsBackground"},
+        {"outline", &DockTabColours::outline, kShadow, kSchemeOutline,
+         "Preferences/FrameMdiTabsOutline"},
+        {"inactive1", &DockTabColours::inactive1, kFace, kSchemeInactive1,
+         "Preferences/FrameMdiTabsInactive1"},
+        {"inactive2", &DockTabColours::inactive2, kFace, kSchemeInactive2,
+         "Preferences/FrameMdiTabsInactive2"},
+        {"topLine", &DockTabColours::topLine, kWindow, kWindow, nullptr},
+        {"active", &DockTabColours::active, kFace, kSchemeActive, "Preferences/FrameMdiTabsActive"},
+        {"activeLine1", &DockTabColours::activeLine1, kHighlight, kSchemeLine,
+         "Preferences/FrameMdiTabsActiveLine1"},
+        {"activeLine2", &DockTabColours::activeLine2, kHighlight, kSchemeLine2,
+         "Preferences/FrameMdiTabsActiveLine2"},
+        {"text", &DockTabColours::text, text, kSchemeText, "Preferences/FrameMdiTabsText"},
+        {"textInactive", &DockTabColours::textInactive, kButtonText, kSchemeTextInactive,
+         "Preferences/FrameMdiTabsTextInactive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ((plain.*c.field).toWxColour(), c.plain);
         EXPECT_EQ((themed.*c.field).toWxColour(), c.themed);
+        if (c.key) {
+            EXPECT_EQ((themed.*c.field).qualifiedName(), String(c.key));
+        }
     }
-    EXPECT_EQ(themed.background.qualifiedName(), String("Preferences/FrameMdiTabsBackground"));
 
     struct TitleCase
     {
@@ -446,6 +469,24 @@ TEST_F(DockTabStripTest, PaintFillsTheCurrentTabAndGreysEveryTitleWhenDisabled)
     const wxImage none = paint();
     EXPECT_TRUE(strip->tabRects().empty());
     EXPECT_EQ(pixel(none, 10, 0), kFace);
+
+    // A themed strip shades the other tabs from inactive1 at the top down
+    // to inactive2 at the foot.
+    strip->Destroy();
+    area.reset();
+    addTabs();
+    makeStrip(1);
+    const wxImage themed = paint();
+    const wxRect t = strip->tabRects()[1];
+    const int x = t.x + 1;
+    const auto distance = [](const wxColour& a, const wxColour& b) {
+        return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+               std::abs(a.Blue() - b.Blue());
+    };
+    const wxColour top = pixel(themed, x, t.y + 1);
+    const wxColour foot = pixel(themed, x, t.y + t.height - 5);
+    EXPECT_TRUE(nearColour(top, kSchemeInactive1, 8));
+    EXPECT_LT(distance(foot, kSchemeInactive2), distance(foot, kSchemeInactive1));
 }
 
 TEST_F(DockTabStripTest, APressSelectsTheTabAndStartsADragOnlyWhereTheAreaAllowsMoves)
@@ -680,34 +721,54 @@ TEST_F(DockTabStripTest, DragSourceAnswersWithoutAndWithADraggedTab)
 // The owner closes while a tab of its strip is dragged.
 TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
 {
-    addTabs();
-    makeStrip();
-    frame->Show();
-    wxTheApp->SetTopWindow(frame);
-    paint();
     auto& driver = korr::gui::wx::DragEventHandler::instance();
-    korr::platform::setTickOverride(1000);
-    press(centreOf(1));
-    korr::platform::setTickOverride(1300);
-    wxMouseEvent motion(wxEVT_MOTION);
-    motion.SetPosition(frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
-    motion.SetEventObject(frame);
-    frame->GetEventHandler()->ProcessEvent(motion);
-    korr::platform::setTickOverride(std::nullopt);
-    ASSERT_EQ(strip->draggedTab(), records[1].get());
-    ASSERT_EQ(driver.handler(), area.get());
-    const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
-    ASSERT_TRUE(dragFrame.get());
+    // The owner's own list may already be gone when its strip goes with it.
+    for (const bool ownerFirst : {false, true}) {
+        SCOPED_TRACE(ownerFirst ? "owner and its tabs go first" : "the strip goes alone");
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        makeStrip();
+        std::unique_ptr<dock_tab_strip_test::FakeOwner> doomed;
+        if (ownerFirst) {
+            doomed = std::make_unique<dock_tab_strip_test::FakeOwner>();
+            doomed->area = area.get();
+            tabs().moveAllTo(doomed->tabs);
+            strip->Destroy();
+            strip = new DockTabStrip(area->areaWindow(), doomed->tabs, doomed.get());
+            strip->SetSize(0, 0, 400, strip->GetMinSize().y);
+        }
+        frame->Show();
+        wxTheApp->SetTopWindow(frame);
+        paint();
+        korr::platform::setTickOverride(1000);
+        press(centreOf(1));
+        korr::platform::setTickOverride(1300);
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetPosition(
+            frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
+        motion.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(motion);
+        korr::platform::setTickOverride(std::nullopt);
+        ASSERT_EQ(strip->draggedTab(), records[1].get());
+        ASSERT_EQ(driver.handler(), area.get());
+        const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();
+        ASSERT_TRUE(dragFrame.get());
 
-    strip->Destroy();
-    strip = nullptr;
-    EXPECT_EQ(driver.handler(), nullptr);
-    EXPECT_EQ(driver.info().source, nullptr);
-    EXPECT_EQ(DockArea::dragFrame(), nullptr);
-    EXPECT_EQ(owner.removed, nullptr);
-    wxTheApp->SetTopWindow(nullptr);
-    settleStrip();
-    EXPECT_FALSE(dragFrame.get());
+        doomed.reset();
+        strip->Destroy();
+        strip = nullptr;
+        EXPECT_EQ(driver.handler(), nullptr);
+        EXPECT_EQ(driver.info().source, nullptr);
+        EXPECT_EQ(DockArea::dragFrame(), nullptr);
+        EXPECT_EQ(owner.removed, nullptr);
+        wxTheApp->SetTopWindow(nullptr);
+        settleStrip();
+        EXPECT_FALSE(dragFrame.get());
+        area.reset();
+        settleStrip();
+    }
 }
 
 // A dragged tab whose neighbours were closed (hidden) brings none of them back.
@@ -724,6 +785,116 @@ TEST_F(DockTabStripTest, ADragMakesTheFirstVisibleOtherTabCurrent)
         made->Destroy();
     strip->dragDone(true);
     EXPECT_EQ(tabs().activeTab(), records[2].get());
+}
+
+// The owner's list changes between a paint and a press, and during a drag.
+TEST_F(DockTabStripTest, TheTabListChangingUnderTheStripHitsOnlyTabsStillThere)
+{
+    addTabs();
+    makeStrip();
+    frame->Show();
+    wxTheApp->SetTopWindow(frame);
+    paint();
+    const wxPoint alpha = centreOf(0);
+    const wxPoint beta = centreOf(1);
+    // Alpha goes before the strip paints again: its rectangle hits nothing
+    // and Beta's old one still hits Beta, not the tab now second in the list.
+    tabs().removeTab(records[0].get());
+    ASSERT_EQ(tabs().activeTab(), records[1].get());
+    EXPECT_EQ(strip->tabAt(alpha), nullptr);
+    EXPECT_EQ(strip->tabAt(beta), records[1].get());
+    press(beta);
+    EXPECT_EQ(tabs().activeTab(), records[1].get());
+    EXPECT_EQ(owner.activations, 0);
+    korr::gui::wx::DragEventHandler::instance().end(true);
+
+    struct Case
+    {
+        const char* name;
+        bool clear;
+    };
+    for (const Case& c : {Case{"dragged tab closed", false}, Case{"list cleared", true}}) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        paint();
+        tabs().setActive(records[1].get());
+        wxWeakRef<wxWindow> made = strip->beginDrag(area.get());
+        ASSERT_EQ(strip->draggedTab(), records[1].get());
+        if (c.clear) {
+            while (!tabs().entries().empty())
+                tabs().removeTab(tabs().entries().front().get());
+        } else {
+            tabs().removeTab(records[1].get());
+        }
+        paint();
+        // The drop makes no window for a view that is gone, and the end of
+        // the drag neither removes nor brings back anything.
+        DockComponentList list;
+        strip->appendDraggedComponents(area.get(), false, list);
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(owner.windowsMade, 0);
+        if (made)
+            made->Destroy();
+        strip->dragDone(c.clear);
+        EXPECT_EQ(strip->draggedTab(), nullptr);
+        EXPECT_EQ(owner.removed, nullptr);
+        EXPECT_FALSE(tabs().contains(records[1].get()));
+        EXPECT_NE(strip->tabAt(beta), records[1].get());
+    }
+    wxTheApp->SetTopWindow(nullptr);
+}
+
+// Strips with no room, and a title far wider than any strip.
+TEST_F(DockTabStripTest, DegenerateStripsPaintWithoutHarm)
+{
+    struct Case
+    {
+        const char* name;
+        wxSize size;
+        int titleLength;
+    };
+    const Case cases[] = {
+        {"zero size", wxSize(0, 0), 5},
+        {"no height", wxSize(400, 0), 5},
+        {"no width", wxSize(0, 30), 5},
+        {"huge title", wxSize(400, 30), 100000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        records[0]->title = String(std::string(std::size_t(c.titleLength), 'W').c_str());
+        makeStrip();
+        strip->SetSize(0, 0, c.size.x, c.size.y);
+        wxBitmap bitmap(std::max(c.size.x, 1), std::max(c.size.y, 1), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            strip->paintTabs(dc);
+        }
+        const auto& rects = strip->tabRects();
+        ASSERT_EQ(rects.size(), 3u);
+        for (const wxRect& r : rects) {
+            EXPECT_GE(r.width, 0);
+            EXPECT_GE(r.height, 0);
+            EXPECT_LE(r.GetRight(), std::max(c.size.x - 1, 0));
+        }
+        if (c.titleLength > 1000) {
+            // Cut to the strip; the others keep the last column.
+            EXPECT_EQ(rects[0], wxRect(0, 0, 400, 30));
+            EXPECT_EQ(rects[1], wxRect(399, 0, 1, 29));
+            EXPECT_EQ(strip->tabAt(wxPoint(399, 5)), records[0].get());
+        } else {
+            EXPECT_EQ(strip->tabAt(wxPoint(0, 0)), nullptr);
+        }
+        strip->Destroy();
+        strip = nullptr;
+        area.reset();
+    }
 }
 
 // ---- screenshots -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "app/docking/model/DockedWindowChrome.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,43 @@ struct WindowSource : IDragDockSource
     DockComponent* dragged = nullptr;
 };
 
+TEST_F(DockedWindowWindows, AViewDestroyedElsewhereTakesItsTabOut)
+{
+    makeArea(0);
+    WindowPtr target = dockedWindow("A");
+    area->setContent(target.get());
+    WindowPtr dragged = dockedWindow("B");
+    wxWindow* viewA = target->tabs().activeTab()->window();
+    wxWindow* viewB = dragged->tabs().activeTab()->window();
+    WindowSource source;
+    source.dragged = dragged.get();
+    ASSERT_TRUE(target->drop(&source, int(DockPosition::Center)));
+    dragged->dispose();
+    dragged = nullptr;
+
+    // The active view goes: the other tab takes its place.
+    viewB->Destroy();
+    ASSERT_EQ(target->tabs().entries().size(), 1u);
+    EXPECT_EQ(target->tabs().activeTab()->window(), viewA);
+    EXPECT_TRUE(viewA->IsShown());
+    EXPECT_EQ(target->tabForView(viewB), nullptr);
+
+    // The last view goes: the window leaves the layout as after closing.
+    viewA->Destroy();
+    EXPECT_TRUE(target->tabs().entries().empty());
+    EXPECT_EQ(area->content(), nullptr);
+    target = nullptr;
+    settle();
+
+    // The area's window destroyed with its panels and views: the records
+    // go quietly and the window lays nothing out (ASan).
+    WindowPtr w = dockedWindow("C");
+    area->setContent(w.get());
+    area->areaWindow()->Destroy();
+    EXPECT_TRUE(w->tabs().entries().empty());
+    EXPECT_EQ(w->window(), nullptr);
+}
+
 TEST_F(DockedWindowWindows, DroppedTabsBringTheirViewsIntoThePanelAndOnlyTheActiveIsShown)
 {
     makeArea(0);
@@ -566,6 +604,33 @@ TEST_F(DockedWindowWindows, ADragHidesThePanelAndAnswersADragFrameWithTheTitle)
     EXPECT_EQ(w->state(), DockState::Docked);
     w->endDrag(false);
     EXPECT_TRUE(w->window()->IsShown());
+}
+
+TEST_F(DockedWindowWindows, TheDriversEndOfTheDragReachesTheWindowAndAWindowThatGoesEndsItsDrag)
+{
+    makeArea(0);
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    WindowPtr w = dockedWindow("Alpha");
+    area->setContent(w.get());
+    auto* source = static_cast<IDragDockSource*>(w.get());
+
+    // A drag that nothing took gives the window its state and panel back.
+    driver.beginDrag(area.get(), 1, wxPoint(10, 10), source);
+    if (wxWindow* dragFrame = w->beginDrag(area.get()))
+        dragFrame->Destroy();
+    ASSERT_EQ(w->state(), DockState::Dragging);
+    driver.end(true);
+    EXPECT_EQ(w->state(), DockState::Docked);
+    EXPECT_TRUE(w->window()->IsShown());
+
+    // A window that goes during its own drag ends that drag: the driver
+    // keeps no pointer to it and a later end reaches nothing (ASan).
+    driver.beginDrag(area.get(), 1, wxPoint(10, 10), source);
+    w->detach();
+    w = nullptr;
+    EXPECT_EQ(driver.handler(), nullptr);
+    EXPECT_EQ(driver.info().source, nullptr);
+    driver.end(true);
 }
 
 } // namespace

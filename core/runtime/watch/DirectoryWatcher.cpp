@@ -90,8 +90,10 @@ void DirectoryWatcherThread::dropUnwatchedLocked(std::vector<std::unique_ptr<Ent
             ++it;
             continue;
         }
-        if (entry.handle_)
+        if (entry.handle_) {
             handlesToClose_.push_back(std::move(entry.handle_));
+            handlesDropped_.fetch_add(1);
+        }
         dropped.push_back(std::move(*it));
         it = entries_.erase(it);
     }
@@ -182,6 +184,18 @@ void DirectoryWatcherThread::onWaitFailure(int failures)
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
 }
 
+void DirectoryWatcherThread::postChangeLocked(Entry* entry)
+{
+    if (entry->pending_.exchange(true))
+        return;
+    MessageDelegateServer::instance().post(
+        makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this),
+                             target = GuardedPtr<Entry>(entry)] {
+            if (DirectoryWatcherThread* t = self.get())
+                t->deliver(target);
+        }));
+}
+
 void DirectoryWatcherThread::run()
 {
     std::vector<int> fds;
@@ -199,8 +213,34 @@ void DirectoryWatcherThread::run()
         // Outside the lock, so that new watches need not wait for the walk.
         // Only this thread destroys handles while it runs (a handle the main
         // thread drops waits in handlesToClose_), so these stay valid.
-        for (platform::FolderChangeHandle* handle : unwalked)
-            handle->watchSubtree([this] { return !isRunning(); });
+        std::vector<platform::FolderChangeHandle*> changedBelow;
+        for (platform::FolderChangeHandle* handle : unwalked) {
+            // A walk ends early when the thread stops or its handle is
+            // dropped: walking a large tree nobody watches would keep the
+            // thread from every other folder's changes.
+            auto stop = [this, handle, seen = handlesDropped_.load()]() mutable {
+                if (!isRunning())
+                    return true;
+                const unsigned dropped = handlesDropped_.load();
+                if (dropped == seen)
+                    return false;
+                seen = dropped;
+                std::lock_guard<std::mutex> guard(lock_);
+                return std::any_of(handlesToClose_.begin(), handlesToClose_.end(),
+                                   [&](const auto& h) { return h.get() == handle; });
+            };
+            if (handle->watchSubtree(stop))
+                changedBelow.push_back(handle);
+        }
+        if (!changedBelow.empty()) {
+            // Changes below a folder before the walk watched their folders
+            // made no event: they are reported as one change of the entry.
+            std::lock_guard<std::mutex> guard(lock_);
+            for (const auto& e : entries_)
+                if (std::find(changedBelow.begin(), changedBelow.end(), e->handle_.get()) !=
+                    changedBelow.end())
+                    postChangeLocked(e.get());
+        }
         const int index = platform::waitForAny(fds, -1);
         if (index < 0) {
             onWaitFailure(++failures);
@@ -223,14 +263,7 @@ void DirectoryWatcherThread::run()
         }
         Entry* entry = found->get();
         const bool rearmed = entry->handle_->rearm();
-        if (!entry->pending_.exchange(true)) {
-            MessageDelegateServer::instance().post(
-                makeMessageDelegate([self = GuardedPtr<DirectoryWatcherThread>(this),
-                                     target = GuardedPtr<Entry>(entry)] {
-                    if (DirectoryWatcherThread* t = self.get())
-                        t->deliver(target);
-                }));
-        }
+        postChangeLocked(entry);
         if (!rearmed || !directoryExists(entry->path_))
             retireLocked(entry);
     }

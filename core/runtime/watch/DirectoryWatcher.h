@@ -84,6 +84,8 @@ private:
     void rebuildLocked();
     void retireLocked(Entry* entry);
     void dropUnwatchedLocked(std::vector<std::unique_ptr<Entry>>& dropped);
+    // Posts the entry's delivery unless one is on its way already.
+    void postChangeLocked(Entry* entry);
     void deliver(const GuardedPtr<Entry>& entry);
     void purgeRetired();
     void onWaitFailure(int failures);
@@ -97,6 +99,8 @@ private:
     // Handles of entries the main thread dropped; closed by the thread, which
     // may be waiting on them.
     std::vector<std::unique_ptr<platform::FolderChangeHandle>> handlesToClose_;
+    // Counts the handles put there, so that a walk sees a drop without the lock.
+    std::atomic<unsigned> handlesDropped_{0};
     // The wait array: the wake event, then every entry's handle.
     std::vector<int> waitFds_;
 };

@@ -49,6 +49,7 @@ TEST(DockTabLayout, PlacesTabsSideBySide)
         int clientWidth;
         std::vector<DockTabMeasure> tabs;
         std::vector<Expected> expected;
+        int clientHeight = 24;
     };
     const wxRect empty;
     const Case cases[] = {
@@ -86,10 +87,17 @@ TEST(DockTabLayout, PlacesTabsSideBySide)
          0,
          {tab(-1, 40, true), tab(-1, 40)},
          {{wxRect(0, 0, 0, 24), 3, 3}, {wxRect(0, 0, 0, 23), 3, 3}}},
+        // A strip of no height gets no tab of negative height.
+        {"no height",
+         100,
+         400,
+         {tab(-1, 40), tab(-1, 40, true)},
+         {{wxRect(0, 0, 46, 0), 3, 3}, {wxRect(45, 0, 46, 0), 48, 48}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto placed = layoutDockTabs(wxRect(0, 0, c.clientWidth, 24),
+        const auto placed = layoutDockTabs(wxRect(0, 0, c.clientWidth, c.clientHeight),
                                            DockTabGaps::forDpiPercent(c.percent), c.tabs);
         ASSERT_EQ(placed.size(), c.expected.size());
         for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -103,7 +111,7 @@ TEST(DockTabLayout, PlacesTabsSideBySide)
             EXPECT_EQ(placed[i].titleX, c.expected[i].titleX);
             const wxRect& t = placed[i].tab;
             EXPECT_EQ(placed[i].inner,
-                      wxRect(t.x + 1, t.y, std::max(t.width - 2, 0), t.height - 1));
+                      wxRect(t.x + 1, t.y, std::max(t.width - 2, 0), std::max(t.height - 1, 0)));
         }
     }
 }

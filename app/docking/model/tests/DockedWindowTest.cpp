@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 using namespace txcore;
@@ -175,25 +176,33 @@ TEST_F(DockedWindowModel, TheTabStripIsWantedForMoreThanOneVisibleTabOutsideAuto
 
 TEST_F(DockedWindowModel, ConstraintsComeFromTheViewsPlusTheDecoration)
 {
+    constexpr int kBig = std::numeric_limits<int>::max();
     // Without a panel the decoration is the fallback inset of 2 pixels.
     struct Case
     {
         wxSize min, max;
         wxSize wantMin, wantMax;
+        wxSize best{-1, -1}, wantBest{-1, -1};
     } cases[] = {
         {{-1, -1}, {-1, -1}, {18, 18}, {-1, -1}},
-        {{0, 0}, {300, -1}, {18, 18}, {302, -1}},
+        {{0, 0}, {300, -1}, {18, 18}, {302, -1}, {100, 50}, {102, 52}},
         {{100, 40}, {300, 200}, {102, 42}, {302, 202}},
+        // A "best_size" read from a layout file (and views) can be as large
+        // as an int goes: the decoration never wraps it round.
+        {{kBig, kBig - 1}, {kBig, kBig}, {kBig, kBig}, {kBig, kBig}, {kBig, kBig - 1},
+         {kBig, kBig}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.min.x) + "," + std::to_string(c.max.x));
         WindowPtr w = window({"A"});
         targets["A"]->min = c.min;
         targets["A"]->max = c.max;
+        w->tabs().activeTab()->bestSize = c.best;
         w->updateConstraints();
         const ComponentGeometry& g = w->geometry();
         EXPECT_EQ(wxSize(g.horz.min, g.vert.min), c.wantMin);
         EXPECT_EQ(wxSize(g.horz.max, g.vert.max), c.wantMax);
+        EXPECT_EQ(wxSize(g.horz.best, g.vert.best), c.wantBest);
     }
 }
 

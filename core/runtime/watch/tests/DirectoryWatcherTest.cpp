@@ -4,6 +4,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "platform/event/WakeEvent.h"
+#include "platform/inotify/FolderChanges.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <poll.h>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 using namespace korr;
@@ -149,6 +153,114 @@ TEST_F(DirectoryWatcherTest, AWatchDroppedBeforeItsFolderWasReadIsClosed)
     EXPECT_TRUE(calls.paths.empty());
 }
 
+namespace {
+
+timespec coarseNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+// Waits until the file system's clock has moved past everything made so far,
+// so that none of it counts as changed after a watch that begins now. The
+// marker (outside what is watched) is made last and has the latest change
+// time: stamps may be finer than the clock, which then has to catch up.
+void letTheFileClockPass(const fs::path& marker)
+{
+    touch(marker);
+    struct stat st{};
+    ASSERT_EQ(::lstat(marker.c_str(), &st), 0);
+    auto passed = [&] {
+        const timespec now = coarseNow();
+        return now.tv_sec > st.st_ctim.tv_sec ||
+               (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+    };
+    while (!passed())
+        std::this_thread::yield();
+}
+
+} // namespace
+
+TEST_F(DirectoryWatcherTest, AWalkLeftForLaterFindsWhatChangedBelowBeforeItsFolderWasWatched)
+{
+    // Between the folder's own watch and the walk that watches its
+    // sub-folders, changes below make no event: the walk must tell.
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&) {}, false},
+        {"a file made in a sub-folder", [](const fs::path& d) { touch(d / "old/new.txt"); }, true},
+        {"a file written deeper", [](const fs::path& d) { korr::testing::writeFile(d / "old/deep/file.txt", "more"); }, true},
+        {"a file's attributes", [](const fs::path& d) { ::chmod((d / "old/deep/file.txt").c_str(), 0600); }, true},
+        {"a folder removed below", [](const fs::path& d) { fs::remove(d / "old/gone"); }, true},
+        {"a file renamed below", [](const fs::path& d) { fs::rename(d / "old/deep/file.txt", d / "old/deep/moved.txt"); }, true},
+        // The folder's own watch reports these.
+        {"a file in the folder itself", [](const fs::path& d) { touch(d / "top.txt"); }, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = dir / ("tree" + std::to_string(++round));
+        fs::create_directories(data / "old/deep");
+        fs::create_directories(data / "old/gone");
+        touch(data / "old/deep/file.txt");
+        letTheFileClockPass(dir / "marker");
+        auto handle = platform::FolderChangeHandle::open(data.string(), true, true);
+        ASSERT_TRUE(handle);
+        ASSERT_TRUE(handle->subtreePending());
+        c.change(data);
+        EXPECT_EQ(handle->watchSubtree(), c.changed);
+        EXPECT_FALSE(handle->subtreePending());
+        // Done once: a second call walks nothing.
+        EXPECT_FALSE(handle->watchSubtree());
+        // Once watched, a change below makes an event.
+        ASSERT_TRUE(handle->rearm());
+        touch(data / "old/deep/after.txt");
+        pollfd ready{handle->fd(), POLLIN, 0};
+        EXPECT_EQ(::poll(&ready, 1, 10000), 1);
+    }
+}
+
+TEST_F(DirectoryWatcherTest, AFolderTreeThatAppearsIsWalkedLaterToo)
+{
+    // The watcher thread rearms under its lock: a large tree moved in must
+    // not be walked there.
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    auto handle = platform::FolderChangeHandle::open(data.string(), true, true);
+    ASSERT_TRUE(handle);
+    handle->watchSubtree();
+    fs::create_directories(dir / "outside/inner/deeper");
+    fs::rename(dir / "outside", data / "moved");
+    ASSERT_TRUE(handle->rearm());
+    EXPECT_TRUE(handle->subtreePending());
+    handle->watchSubtree();
+    EXPECT_FALSE(handle->subtreePending());
+    touch(data / "moved/inner/deeper/file.txt");
+    pollfd ready{handle->fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ready, 1, 10000), 1);
+}
+
+TEST_F(DirectoryWatcherTest, AChangeBelowMadeBeforeTheThreadWatchedItsFolderIsReported)
+{
+    // Enough folders that the thread has likely not reached the last ones yet
+    // when the change is made.
+    for (int i = 0; i < 300; ++i)
+        fs::create_directories(dir / "big" / std::to_string(i) / "below");
+    const String big = String((dir / "big").string());
+    Calls calls;
+    ASSERT_FALSE(watcher.watch(big, calls.slot()).isNull());
+    for (int i = 299; i >= 0; i -= 50)
+        touch(dir / "big" / std::to_string(i) / "below/file.txt");
+    ASSERT_TRUE(pumpUntil([&] { return !calls.paths.empty(); }));
+    EXPECT_EQ(calls.paths.front(), big);
+}
+
 TEST_F(DirectoryWatcherTest, LinksToFoldersAreNotFollowed)
 {
     const String data = folder("data");
@@ -159,6 +271,10 @@ TEST_F(DirectoryWatcherTest, LinksToFoldersAreNotFollowed)
     ASSERT_FALSE(watcher.watch(data, calls.slot()).isNull());
     watchBarrier();
 
+    // data/real, made in the same tick of the clock as the watch, may count
+    // as changed once the thread reads it.
+    ASSERT_TRUE(settle());
+    calls.paths.clear();
     touch(dir / "elsewhere/file.txt");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(calls.paths.empty());

@@ -1,0 +1,483 @@
+// The docked window's panel: its frame border (as painted values and
+// pixels), the inset of the views, the cut outer ring and the resize-handle
+// window of a borderless focused window, Ctrl+click selection, context-menu
+// forwarding, the automation sizing, the floating frame's registration with
+// the action handler, and screenshots of a bordered window.
+#include "app/docking/DockedWindowPanel.h"
+#include "app/docking/ResizeHandleGeometry.h"
+#include "app/docking/ResizeHandleWin.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockGeometry.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/tests/ColourPrinting.h"
+#include "core/foundation/ui/ColourScheme.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <string>
+
+using namespace txcore;
+using korr::String;
+
+namespace {
+
+using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+
+// A dock area shown by a panel, with the layout editor's selection as the
+// test sets it.
+class TestArea : public DockArea
+{
+public:
+    TestArea(wxWindow* parent, int kind) : DockArea(kind), panel_(new wxPanel(parent))
+    {
+        panel_->SetSize(600, 400);
+        panel_->SetBackgroundColour(wxColour(10, 200, 30));
+    }
+    ~TestArea() override
+    {
+        if (wxWindow* panel = panel_.get())
+            panel->Destroy();
+    }
+    wxWindow* areaWindow() override { return panel_.get(); }
+    bool dockComponents(IDragDockSource*, DockComponent*, int) override { return true; }
+    void onDragStart(const korr::gui::wx::DragInfo*) override {}
+    void onDragMove(const korr::gui::wx::DragInfo*) override {}
+    bool onDragEnd(bool, const korr::gui::wx::DragInfo*) override { return false; }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
+    void updateSelection() override { ++selectionUpdates; }
+    bool hasSelection() override { return selection; }
+
+    int selectionUpdates = 0;
+    bool selection = false;
+
+private:
+    wxWeakRef<wxWindow> panel_;
+};
+
+int liveHandleWindows()
+{
+    int count = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (dynamic_cast<ResizeHandleWin*>(w) && !w->IsBeingDeleted())
+            ++count;
+    return count;
+}
+
+class DockedWindowPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installDockedWindowChrome();
+        // The panel alone around the view: no caption, no strip.
+        dockedWindowChrome().caption = {};
+        dockedWindowChrome().tabStrip = {};
+        frame = new wxFrame(nullptr, wxID_ANY, "panels", wxPoint(0, 0), wxSize(700, 500));
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        window = nullptr;
+        area = nullptr;
+        dockedWindowChrome() = {};
+        frame->Destroy();
+        settle();
+    }
+    // A docked window with one view in an area of that kind; the panel
+    // 200 x 150 at (20, 20) of the area's window.
+    DockedWindowPanel* makeWindow(int kind)
+    {
+        area = korr::RefCountedGuardedPtr<TestArea>(new TestArea(frame, kind));
+        view = new wxPanel(area->areaWindow());
+        window = WindowPtr(new DockedWindow(view, String("A"), korr::gui::wx::Icon()));
+        area->setContent(window.get());
+        auto* panel = dynamic_cast<DockedWindowPanel*>(window->panel());
+        window->setRect(20, 20, 200, 150, 0);
+        if (panel) {
+            panel->SetSize(20, 20, 200, 150);
+            panel->Layout();
+        }
+        return panel;
+    }
+    void focus(wxWindow* w) { window->onFocusChanged(w); }
+    static void settle()
+    {
+        for (int i = 0; i < 3 && wxTheApp; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+        }
+    }
+    static void mouse(wxWindow* w, wxEventType type, wxPoint at, bool ctrl = false)
+    {
+        wxMouseEvent e(type);
+        e.SetEventObject(w);
+        e.SetPosition(at);
+        e.SetControlDown(ctrl);
+        e.SetLeftDown(type == wxEVT_LEFT_DOWN);
+        w->GetEventHandler()->ProcessEvent(e);
+    }
+
+    wxFrame* frame = nullptr;
+    korr::RefCountedGuardedPtr<TestArea> area;
+    WindowPtr window;
+    wxWindow* view = nullptr;
+};
+
+// ---- the painting, as values ------------------------------------------------------
+
+DockFrameState colouredState()
+{
+    DockFrameState s;
+    s.fillColour = wxColour(1, 1, 1);
+    s.hasAreaBackground = true;
+    s.areaBackground = wxColour(2, 2, 2);
+    s.activeBorder = wxColour(200, 0, 0);
+    s.inactiveBorder = wxColour(0, 0, 200);
+    s.outerRing = wxColour(50, 50, 50);
+    s.innerRing = wxColour(90, 90, 90);
+    return s;
+}
+
+TEST(DockFramePaint, FiveRingsOnlyInABorderedPlacedPanelTheMiddleThreeFollowTheFocus)
+{
+    const wxColour fill(1, 1, 1), areaBg(2, 2, 2), active(200, 0, 0), inactive(0, 0, 200);
+    const wxColour outer(50, 50, 50), inner(90, 90, 90);
+    struct Case
+    {
+        const char* name;
+        bool placed, border, active, hasArea;
+        std::vector<wxColour> rings;
+        wxColour fill;
+    } cases[] = {
+        {"bordered, focused", true, true, true, true, {outer, active, active, active, inner}, fill},
+        {"bordered, unfocused",
+         true,
+         true,
+         false,
+         true,
+         {outer, inactive, inactive, inactive, inner},
+         fill},
+        {"borderless takes the area's background", true, false, true, true, {}, areaBg},
+        {"borderless without area keeps the fill", true, false, false, false, {}, fill},
+        {"workspace draws no rings", false, true, true, true, {}, fill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockFrameState s = colouredState();
+        s.inPlacedArea = c.placed;
+        s.borderShown = c.border;
+        s.active = c.active;
+        s.hasAreaBackground = c.hasArea;
+        const DockFramePaint p = dockFramePaint(wxSize(40, 30), s);
+        ASSERT_EQ(p.rings.size(), c.rings.size());
+        for (std::size_t i = 0; i < c.rings.size(); ++i) {
+            EXPECT_EQ(p.rings[i].colour, c.rings[i]) << "ring " << i;
+            const int in = int(i);
+            EXPECT_EQ(p.rings[i].rect, wxRect(in, in, 40 - 2 * in, 30 - 2 * in)) << "ring " << i;
+        }
+        const int in = int(c.rings.size());
+        EXPECT_EQ(p.fillRect, wxRect(in, in, 40 - 2 * in, 30 - 2 * in));
+        EXPECT_EQ(p.fill, c.fill);
+    }
+}
+
+TEST(DockFramePaint, PixelsOfABorderedPanelFromTheEdgeIn)
+{
+    DockFrameState s = colouredState();
+    s.inPlacedArea = true;
+    s.active = true;
+    wxBitmap bitmap(20, 16, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        paintDockFrame(dc, dockFramePaint(wxSize(20, 16), s));
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const auto at = [&](int x, int y) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    // Along the middle row from the left and up from the bottom right.
+    const wxColour expected[] = {s.outerRing,    s.activeBorder, s.activeBorder,
+                                 s.activeBorder, s.innerRing,    s.fillColour};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(at(i, 8), expected[i]) << "x " << i;
+        EXPECT_EQ(at(19 - i, 15 - i), expected[i]) << "corner " << i;
+    }
+    EXPECT_EQ(at(10, 8), s.fillColour);
+}
+
+// ---- the panel in an area ---------------------------------------------------------
+
+TEST_F(DockedWindowPanelTest, ViewsSitFivePixelsInsideABorderedPlacedPanelAndOneElsewhere)
+{
+    struct Case
+    {
+        int kind;
+        int inset;
+    } cases[] = {{1, 5}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DockedWindowPanel* panel = makeWindow(c.kind);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(view->GetRect(), wxRect(c.inset, c.inset, 200 - 2 * c.inset, 150 - 2 * c.inset));
+        EXPECT_EQ(panel->windowRegion(), wxRect()) << "the whole panel is shown";
+        EXPECT_EQ(panel->frameState().inPlacedArea, c.kind == 1);
+    }
+}
+
+TEST_F(DockedWindowPanelTest, TheBorderColourFollowsTheFocusInAndOutOfTheWindow)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    const DockFrameColours& colours = DockFrameColours::instance();
+    const auto ringColour = [&] {
+        return dockFramePaint(panel->GetClientSize(), panel->frameState()).rings.at(2).colour;
+    };
+    EXPECT_EQ(ringColour(), colours.inactiveBorder.toWxColour());
+    focus(view);
+    EXPECT_EQ(ringColour(), colours.activeBorder.toWxColour());
+    focus(frame);
+    EXPECT_EQ(ringColour(), colours.inactiveBorder.toWxColour());
+}
+
+TEST_F(DockedWindowPanelTest, TheFrameColoursFollowTheSchemeEntriesOfTheirKeys)
+{
+    // A scheme with a border entry only: that colour follows it, the others
+    // keep what they had.
+    static korr::gui::wx::SmartColour schemeBorder(korr::ColourRgba{12, 34, 56, 255});
+    static bool published = false;
+    if (!published)
+        korr::gui::wx::addPreferenceColour(schemeBorder, String("FrameBorder"));
+    published = true;
+    DockFrameColours& colours = DockFrameColours::instance();
+    const wxColour outerBefore = colours.outerRing.toWxColour();
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(colours.activeBorder.toWxColour(), wxColour(12, 34, 56));
+    EXPECT_EQ(colours.outerRing.toWxColour(), outerBefore);
+    schemeBorder.setColour(korr::ColourRgba{99, 88, 77, 255});
+    EXPECT_EQ(colours.activeBorder.toWxColour(), wxColour(99, 88, 77));
+}
+
+TEST_F(DockedWindowPanelTest, BorderOffCutsTheOuterRingAndShowsOneHandleWindowWhileFocused)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    focus(view);
+    window->setShowBorder(false);
+    EXPECT_EQ(panel->windowRegion(), wxRect(1, 1, 198, 148));
+    EXPECT_EQ(panel->borderInset(), 0);
+    // The cut ring shows the area's background, painted in its place.
+    const DockFramePaint paint = dockFramePaint(panel->GetClientSize(), panel->frameState());
+    EXPECT_TRUE(paint.rings.empty());
+    EXPECT_EQ(paint.fill, wxColour(10, 200, 30));
+
+    // A burst of updates, one window after the event.
+    for (int i = 0; i < 4; ++i)
+        panel->updateResizeHandles();
+    EXPECT_TRUE(panel->handleUpdatePending());
+    EXPECT_EQ(liveHandleWindows(), 0);
+    settle();
+    EXPECT_EQ(liveHandleWindows(), 1);
+    ASSERT_NE(panel->resizeHandles(), nullptr);
+    EXPECT_EQ(panel->resizeHandles()->target(), static_cast<IDragResizable*>(panel));
+    EXPECT_EQ(panel->resizeHandles()->GetParent(), view);
+    EXPECT_EQ(panel->resizeHandles()->flags(), kResizeHandlesLarge | kResizeHandlesMove);
+    panel->updateResizeHandles();
+    settle();
+    EXPECT_EQ(liveHandleWindows(), 1) << "a live window is kept";
+
+    // Losing the focus takes them away; so does the border coming back.
+    focus(frame);
+    EXPECT_EQ(panel->resizeHandles(), nullptr);
+    focus(view);
+    settle();
+    ASSERT_NE(panel->resizeHandles(), nullptr);
+    window->setShowBorder(true);
+    EXPECT_EQ(panel->resizeHandles(), nullptr);
+    EXPECT_EQ(panel->windowRegion(), wxRect());
+    settle();
+    EXPECT_EQ(liveHandleWindows(), 0);
+}
+
+TEST_F(DockedWindowPanelTest, AQueuedHandleUpdateThatFindsTheConditionsGoneMakesNoWindow)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    window->setShowBorder(false);
+    focus(view);
+    EXPECT_TRUE(panel->handleUpdatePending());
+    area->selection = true; // the layout editor selected something meanwhile
+    settle();
+    EXPECT_FALSE(panel->handleUpdatePending());
+    EXPECT_EQ(liveHandleWindows(), 0);
+
+    // Nor in the workspace, nor when the area forbids resizing.
+    area->selection = false;
+    area->setAllowResize(false);
+    panel->updateResizeHandles();
+    settle();
+    EXPECT_EQ(liveHandleWindows(), 0);
+}
+
+TEST_F(DockedWindowPanelTest, TheHandleWindowsDeleteRequestClosesTheActiveTab)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    window->setShowBorder(false);
+    focus(view);
+    settle();
+    ASSERT_NE(panel->resizeHandles(), nullptr);
+    const wxWeakRef<wxWindow> panelWindow(panel);
+    panel->resizeHandles()->deleteRequested.emit();
+    EXPECT_EQ(area->content(), nullptr) << "the last tab closed";
+    window = nullptr;
+    settle();
+    EXPECT_FALSE(panelWindow.get());
+    EXPECT_EQ(liveHandleWindows(), 0);
+}
+
+TEST_F(DockedWindowPanelTest, CtrlClickOnTheBorderSelectsWithoutResizingAPlainPressResizes)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    const wxPoint onBorder(2, 60);
+    mouse(panel, wxEVT_MOTION, onBorder);
+    ASSERT_NE(panel->borderResizer().edges(), 0) << "the left edge is under the pointer";
+
+    mouse(panel, wxEVT_LEFT_DOWN, onBorder, true);
+    EXPECT_TRUE(window->isSelected());
+    EXPECT_EQ(area->selectionUpdates, 1);
+    EXPECT_FALSE(panel->borderResizer().isDragging());
+
+    mouse(panel, wxEVT_LEFT_DOWN, onBorder);
+    EXPECT_TRUE(panel->borderResizer().isDragging());
+    EXPECT_EQ(area->selectionUpdates, 1);
+    // A lost capture ends the drag.
+    wxMouseCaptureLostEvent lost(panel->GetId());
+    panel->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(panel->borderResizer().isDragging());
+    if (panel->HasCapture())
+        panel->ReleaseMouse();
+}
+
+TEST_F(DockedWindowPanelTest, TheWorkspacePanelLeavesItsMouseAlone)
+{
+    DockedWindowPanel* panel = makeWindow(0);
+    ASSERT_NE(panel, nullptr);
+    mouse(panel, wxEVT_MOTION, wxPoint(0, 60));
+    mouse(panel, wxEVT_LEFT_DOWN, wxPoint(0, 60), true);
+    EXPECT_FALSE(window->isSelected());
+    EXPECT_EQ(area->selectionUpdates, 0);
+    EXPECT_EQ(panel->borderResizer().edges(), 0);
+}
+
+TEST_F(DockedWindowPanelTest, AContextMenuReachesTheViewOnceAndGoesOnUpOnce)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    int atView = 0;
+    int atArea = 0;
+    // The view leaves it alone: it goes up to the panel again, which must
+    // not hand it to the view a second time.
+    view->Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent& e) {
+        ++atView;
+        e.Skip();
+    });
+    area->areaWindow()->Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent& e) {
+        ++atArea;
+        e.Skip();
+    });
+    wxContextMenuEvent e(wxEVT_CONTEXT_MENU, panel->GetId(), wxPoint(5, 5));
+    e.SetEventObject(panel);
+    panel->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(atView, 1);
+    EXPECT_EQ(atArea, 1);
+    panel->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(atView, 2) << "the guard is released";
+}
+
+TEST_F(DockedWindowPanelTest, TheAutomationSizesSetTheRectangleAndItsFractions)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    window->setRect(0, 0, 100, 100, 3);
+    panel->setWindowSize(wxSize(300, 200));
+    panel->setWindowPosition(wxPoint(150, 100));
+    const ComponentGeometry& g = window->geometry();
+    EXPECT_EQ(g.horz.position, 150);
+    EXPECT_EQ(g.vert.position, 100);
+    EXPECT_EQ(g.horz.size, 300);
+    EXPECT_EQ(g.vert.size, 200);
+    const DockRect client = area->areaClientRect();
+    ASSERT_GT(client.width, 0);
+    EXPECT_DOUBLE_EQ(g.horz.frac1, axisFraction(150, client.width, -1));
+    EXPECT_DOUBLE_EQ(g.horz.frac2, axisFraction(449, client.width, -1));
+    EXPECT_DOUBLE_EQ(g.vert.frac1, axisFraction(100, client.height, -1));
+
+    window->setState(DockState::Floating);
+    ASSERT_NE(window->floatFrame(), nullptr);
+    panel->setWindowSize(wxSize(320, 240));
+    EXPECT_EQ(window->floatFrame()->GetSize(), wxSize(320, 240));
+    EXPECT_EQ(g.horz.size, 300) << "a floating window keeps its docked rectangle";
+}
+
+TEST_F(DockedWindowPanelTest, TheFloatingFrameIsRegisteredWithTheActionHandlerWhileItLives)
+{
+    makeWindow(0);
+    window->setState(DockState::Floating);
+    wxTopLevelWindow* floating = window->floatFrame();
+    ASSERT_NE(dynamic_cast<FloatFrame*>(floating), nullptr);
+    korr::gui::wx::ActionHandler& handler = korr::gui::wx::ActionHandler::instance();
+    EXPECT_TRUE(handler.isRegistered(floating));
+    window->setState(DockState::Docked);
+    settle();
+    EXPECT_FALSE(handler.isRegistered(floating));
+}
+
+// ---- screenshots ------------------------------------------------------------------
+
+TEST_F(DockedWindowPanelTest, ScreenshotsOfABorderedWindowActiveAndInactive)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    view->SetBackgroundColour(*wxWHITE);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const bool active : {true, false}) {
+        focus(active ? view : static_cast<wxWindow*>(frame));
+        ASSERT_EQ(window->isActive(), active);
+        panel->Refresh();
+        for (int i = 0; i < 5; ++i)
+            wxYield();
+        wxBitmap shot;
+        korr::gui::wx::renderWindowToBitmap(panel, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        // The middle ring as painted.
+        const wxColour border = active ? DockFrameColours::instance().activeBorder.toWxColour()
+                                       : DockFrameColours::instance().inactiveBorder.toWxColour();
+        const wxColour seen(image.GetRed(2, 60), image.GetGreen(2, 60), image.GetBlue(2, 60));
+        EXPECT_EQ(seen.GetRGB(), border.GetRGB()) << seen.GetAsString(wxC2S_CSS_SYNTAX) << " for "
+                                                  << border.GetAsString(wxC2S_CSS_SYNTAX);
+        const std::string name =
+            std::string("docked-window-bordered-") + (active ? "active" : "inactive") + ".png";
+        image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    }
+}
+
+} // namespace

@@ -84,6 +84,10 @@ public:
     // The preference of the check-originals flag.
     static const wchar_t* const kCheckOriginalsKey; // "check_original_vdf_updates"
 
+    // A policy for loading a file the user chose: the parent, the plain A2L
+    // import (messages to the trace log) and a folder below the system's
+    // temporary folder.
+    static LocalEcuLoadPolicy forParent(InstallPrompts& parent);
     // The application's policy (see above); `sink` null: the trace log.
     static LocalEcuLoadPolicy make(InstallPrompts& parent, const korr::ISettings& settings,
                                    const korr::String& temporaryFolder,

@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/a2l/Reporter.h"
 #include "ecu/a2l/import/ImportA2l.h"
@@ -85,8 +86,12 @@ void traceA2lMessages(const std::vector<A2lLoadMessage>& messages)
 
 LocalEcuLoadPolicy LocalEcuLoadPolicy::forParent(InstallPrompts& parent)
 {
-    return policyWith(parent, std::make_shared<A2lImport>(),
-                      korr::combinePath(korr::tempPath(), L"korr-ecu-definitions"));
+    return policyWith(parent, std::make_shared<A2lImport>(), defaultTemporaryFolder());
+}
+
+korr::String LocalEcuLoadPolicy::defaultTemporaryFolder()
+{
+    return korr::userDataPath(L"temp", false);
 }
 
 LocalEcuLoadPolicy LocalEcuLoadPolicy::make(InstallPrompts& parent,

@@ -40,8 +40,7 @@ int main(int argc, char** argv)
     txcore::WxInstallPrompts installPrompts(nullptr);
     txcore::DefinitionLookupHook definitionLookup([&] {
         return txcore::LocalEcuLoadPolicy::make(
-            installPrompts, noUserSettings,
-            korr::combinePath(korr::tempPath(), korr::String(korr::appFolderName)));
+            installPrompts, noUserSettings, txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
     });
     txcore::installDefinitionLookup(*services, definitionLookup);
     const std::shared_ptr<const vellora::EcuServices> ecuServices = services;

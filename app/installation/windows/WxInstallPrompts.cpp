@@ -217,6 +217,8 @@ void WxInstallPrompts::announce(const Announcement& announcement)
         notification->icon = gw::loadIcon(announcement.icon.toStdString());
         notification->message = announcement.hostText;
         host.add(notification);
+        if (notification->panel)
+            notification->panel->setAutoClose(announcement.milliseconds);
         return;
     }
     wxWindow* owner = parentWindow();

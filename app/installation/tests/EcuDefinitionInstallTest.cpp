@@ -249,6 +249,56 @@ TEST_F(FlowTest, InstallPromptOffersItsCommandsByTheIdentity)
     }
 }
 
+TEST_F(FlowTest, TaskDialogsCarryTheirTextsIconsAndNotes)
+{
+    EcuIdentity wanted = identityOf("KX9", "1.00", "77");
+    wanted.setString("VirtualVersion", "1.01");
+    wanted.setBool("IsXcpConnect", true);
+    for (const char* key : {"XcpStationID", "EPK", "ECU", "URL", "FileName", "POD"})
+        wanted.setString(key, std::string(key) + "-v");
+    install(writeDefinition(dir / "base.vdf", wanted.baseIdentity()));
+    EXPECT_FALSE(PromptInstallEcuDefinition(policy, wanted, false));
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    const TaskPrompt& install = prompts.asked[0];
+    EXPECT_EQ(install.icon, korr::String(L"cog.48x48.png"));
+    const korr::String name = wanted.displayNameOrUnknown();
+    EXPECT_EQ(install.content,
+              korr::String(L"A fully compatible ECU definition file is not installed for ") + name +
+                  L".\n\nXCP Station ID: XcpStationID-v\nEPK: EPK-v\nECU: ECU-v\nURL: URL-v"
+                  L"\nFile: FileName-v\nPOD: POD-v");
+    const std::vector<TaskCommand> expected = {
+        {5000, L"Choose file", L"folder-open.png", L"Select an ECU definition file from a folder"},
+        {5035, korr::String(L"Search for ") + name + L" definitions", L"search.png",
+         L"Search for compatible ECU definition file"},
+        {5117,
+         korr::String(L"Use base ECU definition file (") +
+             wanted.baseIdentity().displayNameOrUnknown() + L")",
+         L"arrow-forward.png", L"Extended model signals/data will not be available"},
+        {5111, L"Force load (Not Recommended)", L"warning.png",
+         L"Choose and force loading definition file, you must be certain of binary "
+         L"compatibility."},
+    };
+    EXPECT_EQ(install.commands, expected);
+
+    wanted.setBool("IsXcpIdentityNotSupported", true);
+    EXPECT_FALSE(LoadEcuDefinition(policy, wanted, nullptr));
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    const TaskPrompt& select = prompts.asked[1];
+    EXPECT_EQ(select.title, korr::String(L"TXv4"));
+    EXPECT_EQ(select.icon, korr::String(L"ecu.48x48.png"));
+    EXPECT_EQ(select.content,
+              korr::String(L"The ECU does not support automatic identification.\nIt is important "
+                           L"to select the correct ecu definition\nfile for the connected ECU or "
+                           L"data corruption may occur."));
+    const std::vector<TaskCommand> selectCommands = {
+        {5125, L"Choose from Installed", L"package.png", L"Select an installed ECU definition file"},
+        {5000, L"Load from file", L"folder-open.png",
+         L"The ECU definition file will be installed and used for the connection."},
+    };
+    EXPECT_EQ(select.commands, selectCommands);
+    EXPECT_TRUE(select.cancelButton);
+}
+
 TEST_F(FlowTest, BaseChoiceIsKeptForTheRun)
 {
     // A model build of a virtual version whose base (the plain version) is

@@ -1,4 +1,4 @@
-#include "app/workspace/AppTabInfo.h"
+#include "app/docking/AppTabInfo.h"
 
 namespace txcore {
 

@@ -120,6 +120,14 @@ DockedWindowPanel::DockedWindowPanel(wxWindow* parent, DockedWindow* owner)
 DockedWindowPanel::~DockedWindowPanel()
 {
     removeResizeHandles();
+    // A border drag under way ends with the panel. The owner may be the one
+    // that is going, so it is not called; the capture must not outlive the
+    // window that holds it (the GUI library would later restore it to a
+    // dead window).
+    borderResizer_.setTarget(nullptr);
+    borderResizer_.cancel();
+    if (HasCapture())
+        ReleaseMouse();
     if (std::function<void()> callback = std::move(ownerCallback_))
         callback();
 }

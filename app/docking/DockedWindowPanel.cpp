@@ -253,7 +253,9 @@ void DockedWindowPanel::onCaptureLost(wxMouseCaptureLostEvent&)
 
 void DockedWindowPanel::onContextMenu(wxContextMenuEvent& event)
 {
-    DockedWindowInfo* tab = owner_ ? owner_->tabs().activeTab() : nullptr;
+    // Held for the call: the view's menu may close its own tab, which lets
+    // go of the tab and its target while they still handle the event.
+    const DockedWindowInfoPtr tab(owner_ ? owner_->tabs().activeTab() : nullptr);
     if (inContextMenu_ || !tab) {
         event.Skip();
         return;

@@ -10,6 +10,7 @@
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "app/docking/tests/ColourPrinting.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "gui/widgets/Action.h"
@@ -561,6 +562,22 @@ TEST_F(DockedWindowPanelTest, AContextMenuReachesTheViewOnceAndGoesOnUpOnce)
     EXPECT_EQ(atArea, 1);
     panel->GetEventHandler()->ProcessEvent(e);
     EXPECT_EQ(atView, 2) << "the guard is released";
+}
+
+TEST_F(DockedWindowPanelTest, AContextMenuThatClosesItsOwnTabFinishesOnALiveTab)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    // The view's menu closes its own tab: the tab and its target are let
+    // go by the window while the target is still handling the menu (ASan).
+    auto* target = new txcore::testing::FakeTarget("A");
+    target->view = view;
+    window->tabs().activeTab()->target = target;
+    target->onContextMenu = [this] { window->closeActiveTab(); };
+    wxContextMenuEvent e(wxEVT_CONTEXT_MENU, panel->GetId(), wxPoint(5, 5));
+    e.SetEventObject(panel);
+    panel->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(area->content(), nullptr) << "the last tab closed";
 }
 
 TEST_F(DockedWindowPanelTest, TheAutomationSizesSetTheRectangleAndItsFractions)

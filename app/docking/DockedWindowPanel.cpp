@@ -241,7 +241,9 @@ void DockedWindowPanel::onMouse(wxMouseEvent& event)
         }
         return;
     }
-    if (owner_->canMove())
+    // A floating panel's edge is not the docked window's border: the
+    // docked rectangle stays as it was while the frame floats.
+    if (owner_->canMove() && owner_->state() != DockState::Floating)
         borderResizer_.onMouse(event);
 }
 

@@ -528,6 +528,25 @@ TEST_F(DockedWindowPanelTest, StartMoveStartsTheDockedWindowsDragWhereTheAreaAll
     EXPECT_EQ(driver.handler(), nullptr);
 }
 
+TEST_F(DockedWindowPanelTest, AFloatingPanelsEdgeResizesNoDockedRectangle)
+{
+    // The floating frame is sized by the window manager; the panel's edge
+    // inside it is not the docked window's border.
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    window->setState(DockState::Floating);
+    ASSERT_NE(window->floatFrame(), nullptr);
+    const wxRect before = ownerRect();
+    const wxPoint edge(2, 40);
+    mouse(panel, wxEVT_MOTION, edge);
+    mouse(panel, wxEVT_LEFT_DOWN, edge);
+    EXPECT_FALSE(panel->borderResizer().isDragging());
+    mouse(panel, wxEVT_MOTION, edge + wxPoint(30, 0));
+    EXPECT_EQ(ownerRect(), before);
+    if (panel->HasCapture())
+        panel->ReleaseMouse();
+}
+
 TEST_F(DockedWindowPanelTest, TheWorkspacePanelLeavesItsMouseAlone)
 {
     DockedWindowPanel* panel = makeWindow(0);

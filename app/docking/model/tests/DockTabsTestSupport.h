@@ -3,7 +3,8 @@
 //
 // FakeTarget: a target whose sizes the test sets and that records the
 // events handed to it; `onQuery`, `onInsert` and `onSourceQuery` play the
-// view's handlers, `onContextMenu` the view's menu. Its kind name is "FakeTarget" once registerFakeTarget ran.
+// view's handlers, `onContextMenu` the view's menu. Its kind name is
+// "FakeTarget" once registerFakeTarget ran.
 // FakeViews: stand-in view windows (addresses only, never dereferenced)
 // and the window archiver that writes and reads them as "TestView" with a
 // "name" attribute; a name it does not know reads as no window. It puts the

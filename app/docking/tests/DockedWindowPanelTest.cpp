@@ -63,7 +63,13 @@ public:
     void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
     void updateSelection() override { ++selectionUpdates; }
     bool hasSelection() override { return selection; }
+    void layout() override
+    {
+        ++layouts;
+        DockArea::layout();
+    }
 
+    int layouts = 0;
     int selectionUpdates = 0;
     bool selection = false;
 
@@ -463,6 +469,42 @@ TEST_F(DockedWindowPanelTest, APanelDestroyedDuringABorderDragTakesItsMouseCaptu
     ASSERT_FALSE(gone.get());
     EXPECT_EQ(asserts.messages, std::vector<std::string>());
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(DockedWindowPanelTest, AHandleDragEndsWithThePanelWithoutCallingTheDockedWindowThatGoes)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    focus(view);
+    window->setShowBorder(false);
+    settle();
+    ResizeHandleWin* handles = panel->resizeHandles();
+    ASSERT_NE(handles, nullptr);
+    const wxSize size = handles->GetSize();
+    const wxPoint corner(size.x - 3, size.y - 3);
+    for (const wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN}) {
+        wxMouseEvent e(type);
+        e.SetEventObject(handles);
+        e.SetPosition(corner);
+        e.SetLeftDown(true);
+        handles->GetEventHandler()->ProcessEvent(e);
+    }
+    ASSERT_TRUE(handles->handle().isDragging());
+
+    // The docked window goes mid-drag: its panel and the handles go with
+    // it, and the end of the drag reaches nothing of the dying window (it
+    // would lay out its area from its own destructor).
+    const wxWeakRef<wxWindow> handlesWindow(handles);
+    window->detach();
+    const int layouts = area->layouts;
+    window = nullptr;
+    EXPECT_EQ(area->layouts, layouts);
+    if (auto* left = static_cast<ResizeHandleWin*>(handlesWindow.get())) {
+        EXPECT_FALSE(left->handle().isDragging());
+        EXPECT_EQ(left->target(), nullptr);
+    }
+    settle();
+    EXPECT_EQ(liveHandleWindows(), 0);
 }
 
 TEST_F(DockedWindowPanelTest, TheHandleWindowFollowsThePanelsMovesAndSizes)

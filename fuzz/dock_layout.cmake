@@ -1,1 +1,2 @@
 korr_fuzzer(dock_layout DEPS app_docking_model core_foundation_archivexml)
+target_link_libraries(fuzz_dock_layout PRIVATE app_views)

@@ -3,8 +3,9 @@
 // box sizers, splitters and docked windows with their tabs, and a test leaf)
 // read into a windowless docking area (its content and its "floating"
 // components), as workspace files, packages and templates hold them. Docked
-// windows have no windows here, so tabs of views find no parent window and
-// their docked window is left out. Bad input ends in an exception of the
+// windows have no windows here; the tabs of views read their view through
+// the view registry, which knows one windowless test view ("TestView", with
+// its properties), so any other class name gives a tab without a view. Bad input ends in an exception of the
 // korr family (or in reports of the components left out); whatever reads
 // keeps the tree's rules (states inside 0..4 and a remembered state other
 // than Dragging, finite fractions, children whose parent and area links point
@@ -15,6 +16,7 @@
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/DockLayoutTestViews.h"
 #include "fuzz/WxFuzzSetup.h"
 
 #include <cmath>
@@ -55,6 +57,7 @@ korr::String write(WindowlessDockArea& area)
 {
     korr::ArchiveXml out(korr::ArchiveWrite);
     {
+        fuzzviews::ParentScope views(out);
         korr::ArchiveElement root(L"layout", out);
         area.serialize(out);
     }
@@ -68,6 +71,7 @@ korr::RefCountedGuardedPtr<WindowlessDockArea> read(const korr::String& text)
     korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
+    fuzzviews::ParentScope views(in);
     korr::ArchiveElement root(L"layout", in);
     area->serialize(in);
     return area;
@@ -78,6 +82,7 @@ std::string writeBinary(WindowlessDockArea& area)
     std::ostringstream bytes;
     {
         korr::Archive out(bytes, korr::ArchiveWrite);
+        fuzzviews::ParentScope views(out);
         area.serialize(out);
     }
     return bytes.str();
@@ -88,6 +93,7 @@ korr::RefCountedGuardedPtr<WindowlessDockArea> readBinary(const std::string& byt
     korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
     std::istringstream input(bytes);
     korr::Archive in(input, korr::ArchiveRead);
+    fuzzviews::ParentScope views(in);
     area->serialize(in);
     return area;
 }
@@ -111,12 +117,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
+    fuzzviews::install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fuzzviews::InputViews views;
     korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     try {
         area = readBinary(bytes);

@@ -16,6 +16,7 @@
 #include <wx/tooltip.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -518,6 +519,34 @@ TEST_F(AppViewTest, ACommandRunsTheViewsHandlerAndTakesItsAnswer)
     }
     EXPECT_EQ(view->interpolateCount, 1);
     EXPECT_EQ(view->states, (std::vector<int>{4}));
+}
+
+} // namespace
+
+namespace {
+
+// The binary form keeps no names (and the property model keeps nothing
+// there): a view reads exactly what it wrote, so what follows it in a binary
+// layout stays in step.
+TEST_F(AppViewTest, TheBinaryFormReadsBackWhatItWrote)
+{
+    auto* view = new TestView(page);
+    view->setScriptId("idle");
+    std::ostringstream out;
+    {
+        korr::Archive archive(out, korr::ArchiveWrite);
+        view->serialize(archive);
+        std::int32_t marker = 0x5A5A;
+        korr::transfer(archive, marker);
+    }
+    auto* restored = new TestView(page);
+    std::istringstream in(out.str());
+    korr::Archive archive(in, korr::ArchiveRead);
+    restored->serialize(archive);
+    std::int32_t marker = 0;
+    korr::transfer(archive, marker);
+    EXPECT_EQ(marker, 0x5A5A);
+    EXPECT_TRUE(in.peek() == std::char_traits<char>::eof());
 }
 
 } // namespace

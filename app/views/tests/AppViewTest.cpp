@@ -550,3 +550,46 @@ TEST_F(AppViewTest, TheBinaryFormReadsBackWhatItWrote)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppViewTest, EditAndNavigationCommandsReachTheCurrentView)
+{
+    auto* view = new TestView(frame);
+    struct Case
+    {
+        const char* helpId;
+        bool pageOpen;
+        bool canChange;
+        bool ran;
+        bool handled;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {"actions/editCopy", false, true, true, false, "copy"},
+        {"actions/editDelete", false, true, true, true, "delete"},
+        {"actions/selectRow", true, true, true, false, nullptr},
+        {"actions/nextObject", true, true, true, false, "next"},
+        {"actions/prevObject", true, true, true, false, "prev"},
+        {"actions/nextObject", false, true, false, false, nullptr},
+        {"actions/prevObject", true, false, false, false, nullptr},
+        {"actions/switchGraphGrid", true, true, false, false, nullptr},
+        {"actions/unknown", true, true, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.helpId);
+        view->operations.clear();
+        view->canChange = c.canChange;
+        korr::gui::wx::ActionEventArgs args;
+        EXPECT_EQ(runViewEditCommand(c.helpId, view, c.pageOpen, args), c.ran);
+        EXPECT_EQ(args.handled, c.handled);
+        if (c.operation)
+            EXPECT_EQ(view->operations, (std::vector<std::string>{c.operation}));
+        else
+            EXPECT_TRUE(view->operations.empty());
+    }
+    korr::gui::wx::ActionEventArgs args;
+    EXPECT_FALSE(runViewEditCommand("actions/editCopy", nullptr, true, args));
+}
+
+} // namespace

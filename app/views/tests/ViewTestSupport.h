@@ -38,6 +38,14 @@ public:
         AppView::defineProperties(model);
     }
     void onViewFocused() override { ++focusedCount; }
+    bool deleteSelection() override
+    {
+        operations.push_back("delete");
+        return true;
+    }
+    void copy() override { operations.push_back("copy"); }
+    bool canChangeObject() override { return canChange; }
+    void changeObject(int step) override { operations.push_back(step > 0 ? "next" : "prev"); }
     bool onInterpolate(bool, ActionEventArgs&) override
     {
         ++interpolateCount;
@@ -55,6 +63,8 @@ public:
     int focusedCount = 0;
     int interpolateCount = 0;
     std::vector<int> states;
+    std::vector<std::string> operations;
+    bool canChange = true;
     bool throwOnRead = false;
     korr::String defaultTitleText;
 };

@@ -1,7 +1,9 @@
 #include "app/views/AppView.h"
 
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/DockEvents.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/tests/ViewTestSupport.h"
@@ -590,6 +592,39 @@ TEST_F(AppViewTest, EditAndNavigationCommandsReachTheCurrentView)
     }
     korr::gui::wx::ActionEventArgs args;
     EXPECT_FALSE(runViewEditCommand("actions/editCopy", nullptr, true, args));
+}
+
+} // namespace
+
+namespace {
+
+// With the docked window's own windows, the docked window takes the view
+// into its panel and tells it about its tab: the view meets the tab without
+// further calls, and still finds its host and page through the panel.
+TEST_F(AppViewTest, ARealDockedWindowTellsTheViewAboutItsTab)
+{
+    const DockedWindowChromeFactories previous = dockedWindowChrome();
+    installDockedWindowChrome();
+    auto* view = new TestView(page);
+    view->setScriptId("boost_map");
+    area = AreaPtr(new TestArea(1, page));
+    docked = WindowPtr(new DockedWindow(view, String("Boost"), korr::gui::wx::Icon()));
+    area->setContent(docked.get());
+    EXPECT_NE(view->GetParent(), static_cast<wxWindow*>(page));
+    DockedWindowInfo* tab = docked->tabForView(view);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->id, "boost_map");
+    EXPECT_EQ(view->title(), String("Boost"));
+    EXPECT_TRUE(view->redefinePending());
+    EXPECT_EQ(view->findHost(), static_cast<DockComponent*>(docked.get()));
+    EXPECT_EQ(view->dockedWindow(), docked.get());
+    EXPECT_EQ(view->workPage(), static_cast<IViewPage*>(page));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(view->redefinePending());
+    docked.reset();
+    area.reset();
+    wxTheApp->ProcessPendingEvents();
+    dockedWindowChrome() = previous;
 }
 
 } // namespace

@@ -232,9 +232,12 @@ TEST_F(AppViewTest, AQueuedRedefinitionOfAWindowlessViewDiesWithTheView)
     korr::MainThreadQueue& queue = korr::MainThreadQueue::instance();
     if (!queue.isOpen())
         queue.open();
+    // Its docked window outlives it.
+    placedView(1);
     auto* gone = new WindowlessView;
     gone->propertyModel();
-    gone->redefineProperties();
+    gone->setDockedWindow(docked.get(), nullptr);
+    EXPECT_TRUE(gone->redefinePending());
     delete gone;
 
     WindowlessView kept;

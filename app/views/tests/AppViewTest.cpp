@@ -631,3 +631,27 @@ TEST_F(AppViewTest, ARealDockedWindowTellsTheViewAboutItsTab)
 }
 
 } // namespace
+
+namespace {
+
+// The dock events the docked window sends to the view's window reach the
+// view's operations.
+TEST_F(AppViewTest, DockEventsSentToTheWindowReachTheView)
+{
+    TestView* view = placedView(1, "Boost");
+    // Joining the area told it once already.
+    EXPECT_EQ(view->flagsFrom, (std::vector<DockedWindow*>{docked.get()}));
+    view->flagsFrom.clear();
+    DockedWindowFlagsEvent flags(docked.get());
+    view->GetEventHandler()->ProcessEvent(flags);
+    EXPECT_EQ(view->flagsFrom, (std::vector<DockedWindow*>{docked.get()}));
+
+    view->setScriptId("spark");
+    tabOf(view)->id = "other";
+    NotifyDockedWindowEvent notify(docked.get(), tabOf(view));
+    view->GetEventHandler()->ProcessEvent(notify);
+    EXPECT_EQ(tabOf(view)->id, "spark");
+    EXPECT_EQ(view->dockedWindow(), docked.get());
+}
+
+} // namespace

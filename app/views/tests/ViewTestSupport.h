@@ -45,6 +45,7 @@ public:
     }
     void copy() override { operations.push_back("copy"); }
     bool canChangeObject() override { return canChange; }
+    void dockedWindowFlagsChanged(DockedWindow* window) override { flagsFrom.push_back(window); }
     void changeObject(int step) override { operations.push_back(step > 0 ? "next" : "prev"); }
     bool onInterpolate(bool, ActionEventArgs&) override
     {
@@ -64,6 +65,7 @@ public:
     int interpolateCount = 0;
     std::vector<int> states;
     std::vector<std::string> operations;
+    std::vector<DockedWindow*> flagsFrom;
     bool canChange = true;
     bool throwOnRead = false;
     korr::String defaultTitleText;

@@ -1,16 +1,19 @@
 // Arbitrary bytes, read as UTF-8 XML and as a binary archive, as a layout: a
 // tree of dock components (the docking kinds registerDockingKinds fills in,
-// box sizers, splitters and docked windows with their tabs, and a test leaf)
-// read into a windowless docking area (its content and its "floating"
-// components), as workspace files, packages and templates hold them. Docked
-// windows have no windows here; the tabs of views read their view through
-// the view registry, which knows one windowless test view ("TestView", with
-// its properties), so any other class name gives a tab without a view. Bad input ends in an exception of the
+// box sizers, splitters, documents and docked windows with their tabs, and a
+// test leaf) read into a windowless docking area (its content and its
+// "floating" components), as workspace files, packages and templates hold
+// them. Docked windows have no windows here; the windows of tabs and
+// documents are read through the view registry, which knows one windowless
+// test view ("TestView", with its properties), so any other class name gives
+// a tab or a document without a window. Bad input ends in an exception of the
 // korr family (or in reports of the components left out); whatever reads
 // keeps the tree's rules (states inside 0..4 and a remembered state other
 // than Dragging, finite fractions, children whose parent and area links point
 // back, at most the nesting limit), lays out without fault, and writes a
 // layout that reads back to the same layout.
+#include "app/docking/DockDocument.h"
+#include "app/docking/DockingViews.h"
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
@@ -35,6 +38,16 @@ void require(bool condition)
         std::abort();
 }
 
+// Documents (registerDockingViews) read here hold a test view or no window;
+// they are leaves, and one of them stands at the area's centre.
+void checkDocument(DockDocument& document, DockComponent* area)
+{
+    require(document.childCount() == 0);
+    require(document.document() == nullptr ||
+            dynamic_cast<fuzzviews::TestView*>(document.document()) != nullptr);
+    require(area == nullptr || area->areaHost()->centralComponent() != nullptr);
+}
+
 void check(DockComponent& component, DockComponent* parent, DockComponent* area, int depth)
 {
     require(depth <= kMaxComponentNesting);
@@ -46,6 +59,8 @@ void check(DockComponent& component, DockComponent* parent, DockComponent* area,
     for (const AxisGeometry* axis : {&component.geometry().horz, &component.geometry().vert})
         require(std::isfinite(axis->frac1) && std::isfinite(axis->frac2));
     require(std::isfinite(component.layoutSpacing()) && std::isfinite(component.padding()));
+    if (auto* document = dynamic_cast<DockDocument*>(&component))
+        checkDocument(*document, area);
     for (int i = 0; i < component.childCount(); ++i) {
         DockComponent* child = component.childAt(i);
         require(child != nullptr);
@@ -68,7 +83,7 @@ korr::String write(WindowlessDockArea& area)
 
 korr::RefCountedGuardedPtr<WindowlessDockArea> read(const korr::String& text)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new fuzzviews::Area(1920, 1080));
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
     fuzzviews::ParentScope views(in);
@@ -90,7 +105,7 @@ std::string writeBinary(WindowlessDockArea& area)
 
 korr::RefCountedGuardedPtr<WindowlessDockArea> readBinary(const std::string& bytes)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new fuzzviews::Area(1920, 1080));
     std::istringstream input(bytes);
     korr::Archive in(input, korr::ArchiveRead);
     fuzzviews::ParentScope views(in);
@@ -117,6 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
+    registerDockingViews();
     fuzzviews::install();
     return 0;
 }

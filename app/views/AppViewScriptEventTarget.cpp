@@ -1,7 +1,5 @@
 #include "app/views/AppViewScriptEventTarget.h"
 
-#include "app/views/ScriptFunction.h"
-
 #include <algorithm>
 
 namespace txcore {
@@ -13,70 +11,62 @@ AppViewScriptEventTarget::~AppViewScriptEventTarget()
     *alive_ = false;
 }
 
-void AppViewScriptEventTarget::addScriptListener(const korr::String& name,
-                                                 ScriptFunction* function)
+AppViewScriptEventTarget::Map::iterator AppViewScriptEventTarget::privateList(std::string_view name)
+{
+    auto found = lists_.find(std::string(name));
+    if (found != lists_.end() && found->second.use_count() > 1)
+        found->second = std::make_shared<ItemList>(*found->second);
+    return found;
+}
+
+void AppViewScriptEventTarget::add(std::string_view name, IViewScriptFunction* function)
 {
     if (!function)
         return;
-    const std::string key = name.toUtf8();
-    auto found = lists_.find(key);
-    if (found == lists_.end()) {
-        lists_.emplace(key, std::make_shared<ItemList>(ItemList{Item{function}}));
-        return;
-    }
-    privateList(key)->push_back(Item{function});
+    auto list = privateList(name);
+    if (list == lists_.end())
+        lists_.emplace(std::string(name), std::make_shared<ItemList>(ItemList{Item{function}}));
+    else
+        list->second->push_back(Item{function});
 }
 
-AppViewScriptEventTarget::ItemList* AppViewScriptEventTarget::privateList(const std::string& name)
+void AppViewScriptEventTarget::removeFirst(Map::iterator list, IViewScriptFunction* function)
 {
-    auto found = lists_.find(name);
-    if (found == lists_.end())
-        return nullptr;
-    if (found->second.use_count() > 1)
-        found->second = std::make_shared<ItemList>(*found->second);
-    return found->second.get();
-}
-
-bool AppViewScriptEventTarget::removeFirst(const std::string& name, ScriptFunction* function)
-{
-    ItemList* list = privateList(name);
-    if (!list)
-        return false;
-    const auto entry = std::find_if(list->begin(), list->end(), [function](const Item& item) {
+    ItemList& items = *list->second;
+    const auto entry = std::find_if(items.begin(), items.end(), [function](const Item& item) {
         return item.function.equals(function);
     });
-    if (entry != list->end())
-        list->erase(entry);
-    if (list->empty()) {
-        lists_.erase(name);
-        return true;
-    }
-    return false;
+    if (entry != items.end())
+        items.erase(entry);
+    if (items.empty())
+        lists_.erase(list);
 }
 
-void AppViewScriptEventTarget::removeScriptListener(const korr::String& name,
-                                                    ScriptFunction* function)
+void AppViewScriptEventTarget::remove(std::string_view name, IViewScriptFunction* function)
 {
-    if (function)
-        removeFirst(name.toUtf8(), function);
+    if (!function)
+        return;
+    auto list = privateList(name);
+    if (list != lists_.end())
+        removeFirst(list, function);
 }
 
-void AppViewScriptEventTarget::removeScriptListenerEverywhere(ScriptFunction* function)
+void AppViewScriptEventTarget::removeEverywhere(IViewScriptFunction* function)
 {
     if (!function)
         return;
     std::vector<std::string> names;
     names.reserve(lists_.size());
-    for (const auto& [name, list] : lists_)
-        names.push_back(name);
+    for (const auto& entry : lists_)
+        names.push_back(entry.first);
     for (const std::string& name : names)
-        removeFirst(name, function);
+        remove(name, function);
 }
 
-void AppViewScriptEventTarget::fireScriptEvent(AppView* view, const std::string& name,
-                                               const korr::Variant* args, std::size_t count)
+void AppViewScriptEventTarget::fire(AppView& view, std::string_view name,
+                                    const ViewScriptArgument* arguments, int count)
 {
-    const auto found = lists_.find(name);
+    const auto found = lists_.find(std::string(name));
     if (found == lists_.end())
         return;
     // The firing's own references: to the list as it is now, and to the
@@ -85,42 +75,37 @@ void AppViewScriptEventTarget::fireScriptEvent(AppView* view, const std::string&
     const std::shared_ptr<bool> alive = alive_;
     bool metDead = false;
     for (const Item& item : *list) {
-        ScriptFunction* function = item.function.get();
+        IViewScriptFunction* function = item.function.get();
         if (!function) {
             metDead = true;
             continue;
         }
-        function->call(view, args, count);
+        function->call(view, arguments, count);
         if (!*alive)
             return;
     }
     if (!metDead)
         return;
-    ItemList* own = privateList(name);
-    if (!own)
+    auto own = privateList(name);
+    if (own == lists_.end())
         return;
-    own->erase(std::remove_if(own->begin(), own->end(),
-                              [](const Item& item) { return !item.function.isValid(); }),
-               own->end());
-    if (own->empty())
-        lists_.erase(name);
+    ItemList& items = *own->second;
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [](const Item& item) { return !item.function.isValid(); }),
+                items.end());
+    if (items.empty())
+        lists_.erase(own);
 }
 
-void AppViewScriptEventTarget::fireScriptEvent(AppView* view, const std::string& name,
-                                               const korr::Variant& record)
+std::size_t AppViewScriptEventTarget::entryCount(std::string_view name) const
 {
-    fireScriptEvent(view, name, &record, 1);
-}
-
-bool AppViewScriptEventTarget::hasListeners(const std::string& name) const
-{
-    return lists_.count(name) != 0;
-}
-
-std::size_t AppViewScriptEventTarget::entryCount(const std::string& name) const
-{
-    const auto found = lists_.find(name);
+    const auto found = lists_.find(std::string(name));
     return found == lists_.end() ? 0 : found->second->size();
+}
+
+bool AppViewScriptEventTarget::hasName(std::string_view name) const
+{
+    return lists_.count(std::string(name)) != 0;
 }
 
 } // namespace txcore

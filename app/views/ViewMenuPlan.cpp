@@ -2,12 +2,12 @@
 
 namespace txcore {
 
-ViewMenuPlan planViewContextMenu(const ViewMenuPlace& place, int style)
+ViewMenuPlan planViewContextMenu(const ViewMenuPlace& place, MenuStyle style)
 {
     ViewMenuPlan plan;
-    const bool reduced = style == 2;
+    const bool reduced = style == MenuStyle::Reduced;
     plan.windowSubmenu = place.onWorkPage && !reduced;
-    plan.currentTabSubmenu = plan.windowSubmenu && style == 0;
+    plan.currentTabSubmenu = plan.windowSubmenu && style == MenuStyle::View;
     plan.currentTabItems =
         plan.currentTabSubmenu && place.hasCurrentPage && !place.currentPageIsOwnWindow;
     plan.rename = place.insideWorkPage && !reduced;

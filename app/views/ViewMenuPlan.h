@@ -17,6 +17,8 @@
 //   "actions/context/floatWindow": always;
 //   "actions/context/screenshot": style not 2.
 // Pure data; any thread.
+#include "app/views/MenuStyle.h"
+
 namespace txcore {
 
 struct ViewMenuPlace
@@ -45,6 +47,6 @@ struct ViewMenuPlan
     friend bool operator==(const ViewMenuPlan&, const ViewMenuPlan&) = default;
 };
 
-ViewMenuPlan planViewContextMenu(const ViewMenuPlace& place, int style);
+ViewMenuPlan planViewContextMenu(const ViewMenuPlace& place, MenuStyle style);
 
 } // namespace txcore

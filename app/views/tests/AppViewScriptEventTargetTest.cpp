@@ -1,8 +1,9 @@
 #include "app/views/AppViewScriptEventTarget.h"
 
-#include "app/views/ScriptFunction.h"
+#include "app/views/tests/ViewTestSupport.h"
 
 #include <functional>
+#include <wx/frame.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -10,25 +11,26 @@
 
 using txcore::AppView;
 using txcore::AppViewScriptEventTarget;
-using txcore::ScriptFunction;
+using txcore::IViewScriptFunction;
+using txcore::testing::TestView;
 
 namespace {
 
 // A script function that logs its calls under its name and runs an optional
 // action inside the call (the listener's own script code).
-class FakeFunction : public ScriptFunction
+class FakeFunction : public IViewScriptFunction
 {
 public:
     FakeFunction(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log)
     {}
 
-    void call(AppView* view, const korr::Variant* args, std::size_t count) override
+    void call(AppView& view, const korr::Variant* args, int count) override
     {
         std::string entry = name_;
-        for (std::size_t i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i)
             entry += ":" + args[i].toString().toUtf8();
         log_.push_back(entry);
-        lastView = view;
+        lastView = &view;
         if (action)
             action();
     }
@@ -41,9 +43,18 @@ private:
     std::vector<std::string>& log_;
 };
 
-AppView* const someView = reinterpret_cast<AppView*>(0x1000);
+// The view the events are fired for.
+struct ViewFixture : ::testing::Test
+{
+    ViewFixture() : frame(new wxFrame(nullptr, wxID_ANY, "listeners")), view(new TestView(frame))
+    {}
+    ~ViewFixture() override { frame->Destroy(); }
 
-struct Listeners : ::testing::Test
+    wxFrame* frame;
+    TestView* view;
+};
+
+struct Listeners : ViewFixture
 {
     std::vector<std::string> log;
     AppViewScriptEventTarget target;
@@ -53,71 +64,71 @@ struct Listeners : ::testing::Test
 
 TEST_F(Listeners, CallsEveryListenerOfTheNameInOrderWithTheViewAndTheArguments)
 {
-    target.addScriptListener("change", &a);
-    target.addScriptListener("change", &b);
-    target.addScriptListener("click", &b);
+    target.add("change", &a);
+    target.add("change", &b);
+    target.add("click", &b);
     const korr::Variant value(12.5);
-    target.fireScriptEvent(someView, "change", value);
+    target.fire(*view, "change", &value, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"a:12.5", "b:12.5"}));
-    EXPECT_EQ(a.lastView, someView);
+    EXPECT_EQ(a.lastView, view);
     log.clear();
     // Names are exact: another case is another name; an unknown one fires
     // nothing.
-    target.fireScriptEvent(someView, "Change");
-    target.fireScriptEvent(someView, "checked");
+    target.fire(*view, "Change", nullptr, 0);
+    target.fire(*view, "checked", nullptr, 0);
     EXPECT_TRUE(log.empty());
-    target.fireScriptEvent(someView, "click");
+    target.fire(*view, "click", nullptr, 0);
     EXPECT_EQ(log, std::vector<std::string>{"b"});
 }
 
 TEST_F(Listeners, OneFunctionAddedTwiceRunsTwiceAndOneRemovalLeavesOne)
 {
-    target.addScriptListener("click", &a);
-    target.addScriptListener("click", &a);
-    target.fireScriptEvent(someView, "click");
+    target.add("click", &a);
+    target.add("click", &a);
+    target.fire(*view, "click", nullptr, 0);
     EXPECT_EQ(log.size(), 2u);
-    target.removeScriptListener("click", &a);
+    target.remove("click", &a);
     EXPECT_EQ(target.entryCount("click"), 1u);
     log.clear();
-    target.fireScriptEvent(someView, "click");
+    target.fire(*view, "click", nullptr, 0);
     EXPECT_EQ(log.size(), 1u);
     // The last removal takes the name; firing it afterwards does nothing.
-    target.removeScriptListener("click", &a);
-    EXPECT_FALSE(target.hasListeners("click"));
+    target.remove("click", &a);
+    EXPECT_FALSE(target.hasName("click"));
     log.clear();
-    target.fireScriptEvent(someView, "click");
+    target.fire(*view, "click", nullptr, 0);
     EXPECT_TRUE(log.empty());
     // Removing from an unknown name or a function that is not listed changes
     // nothing.
-    target.addScriptListener("change", &a);
-    target.removeScriptListener("nothing", &a);
-    target.removeScriptListener("change", &b);
+    target.add("change", &a);
+    target.remove("nothing", &a);
+    target.remove("change", &b);
     EXPECT_EQ(target.entryCount("change"), 1u);
 }
 
 TEST_F(Listeners, RemovalEverywhereTakesOneEntryOfEachName)
 {
-    target.addScriptListener("change", &a);
-    target.addScriptListener("change", &a);
-    target.addScriptListener("click", &a);
-    target.addScriptListener("click", &b);
-    target.addScriptListener("checked", &a);
-    target.removeScriptListenerEverywhere(&a);
+    target.add("change", &a);
+    target.add("change", &a);
+    target.add("click", &a);
+    target.add("click", &b);
+    target.add("checked", &a);
+    target.removeEverywhere(&a);
     EXPECT_EQ(target.entryCount("change"), 1u);
     EXPECT_EQ(target.entryCount("click"), 1u);
-    EXPECT_FALSE(target.hasListeners("checked"));
+    EXPECT_FALSE(target.hasName("checked"));
     EXPECT_EQ(target.nameCount(), 2u);
 }
 
 TEST_F(Listeners, AListenerRemovingItselfFinishesThatFiringOnly)
 {
-    a.action = [&] { target.removeScriptListener("change", &a); };
-    target.addScriptListener("change", &a);
-    target.addScriptListener("change", &b);
-    target.fireScriptEvent(someView, "change");
+    a.action = [&] { target.remove("change", &a); };
+    target.add("change", &a);
+    target.add("change", &b);
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     log.clear();
-    target.fireScriptEvent(someView, "change");
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, std::vector<std::string>{"b"});
 }
 
@@ -125,29 +136,29 @@ TEST_F(Listeners, AListenerAddedDuringAFiringRunsFromTheNextOne)
 {
     a.action = [&] {
         a.action = nullptr;
-        target.addScriptListener("change", &b);
+        target.add("change", &b);
     };
-    target.addScriptListener("change", &a);
-    target.fireScriptEvent(someView, "change");
+    target.add("change", &a);
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, std::vector<std::string>{"a"});
     log.clear();
-    target.fireScriptEvent(someView, "change");
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(Listeners, ACollectedFunctionIsSkippedAndPrunedAfterTheNextFiring)
 {
     auto collected = std::make_unique<FakeFunction>("gone", log);
-    target.addScriptListener("change", &a);
-    target.addScriptListener("change", collected.get());
-    target.addScriptListener("change", &b);
+    target.add("change", &a);
+    target.add("change", collected.get());
+    target.add("change", &b);
     collected.reset();
     EXPECT_EQ(target.entryCount("change"), 3u);
-    target.fireScriptEvent(someView, "change");
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(target.entryCount("change"), 2u);
     log.clear();
-    target.fireScriptEvent(someView, "change");
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -159,18 +170,18 @@ TEST_F(Listeners, PruningDuringANestedFiringLeavesTheOuterFiringIntact)
     int depth = 0;
     a.action = [&] {
         if (depth++ == 0)
-            target.fireScriptEvent(someView, "change");
+            target.fire(*view, "change", nullptr, 0);
     };
-    target.addScriptListener("change", &a);
-    target.addScriptListener("change", collected.get());
-    target.addScriptListener("change", &b);
+    target.add("change", &a);
+    target.add("change", collected.get());
+    target.add("change", &b);
     collected.reset();
-    target.fireScriptEvent(someView, "change");
+    target.fire(*view, "change", nullptr, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "b", "b"}));
     EXPECT_EQ(target.entryCount("change"), 2u);
 }
 
-TEST(ListenersLifetime, AListenerMayDestroyTheTargetWhileItIsFired)
+TEST_F(ViewFixture, AListenerMayDestroyTheListenersWhileTheyAreFired)
 {
     std::vector<std::string> log;
     auto target = std::make_unique<AppViewScriptEventTarget>();
@@ -178,11 +189,11 @@ TEST(ListenersLifetime, AListenerMayDestroyTheTargetWhileItIsFired)
     FakeFunction b("b", log);
     auto collected = std::make_unique<FakeFunction>("gone", log);
     a.action = [&] { target.reset(); };
-    target->addScriptListener("close", collected.get());
-    target->addScriptListener("close", &a);
-    target->addScriptListener("close", &b);
+    target->add("close", collected.get());
+    target->add("close", &a);
+    target->add("close", &b);
     collected.reset();
-    target->fireScriptEvent(someView, "close");
+    target->fire(*view, "close", nullptr, 0);
     EXPECT_EQ(log, std::vector<std::string>{"a"});
     EXPECT_EQ(target, nullptr);
 }

@@ -13,23 +13,26 @@ TEST(ViewMenuPlan, BaseItemsFollowThePlaceAndTheStyle)
     {
         const char* what;
         ViewMenuPlace place;
-        int style;
+        txcore::MenuStyle style;
         // Window, Current Tab, its items, properties, rename, float, screen shot.
         ViewMenuPlan expected;
     };
     const ViewMenuPlace onPage{true, true, true, false};
+    constexpr auto V = txcore::MenuStyle::View;
+    constexpr auto F = txcore::MenuStyle::Full;
+    constexpr auto R = txcore::MenuStyle::Reduced;
     const Case cases[] = {
-        {"own menu on a page", onPage, 0, {true, true, true, true, true, true, true}},
-        {"full menu without Current Tab", onPage, 1, {true, false, false, true, true, true, true}},
-        {"reduced: properties and float only", onPage, 2,
+        {"own menu on a page", onPage, V, {true, true, true, true, true, true, true}},
+        {"full menu without Current Tab", onPage, F, {true, false, false, true, true, true, true}},
+        {"reduced: properties and float only", onPage, R,
          {false, false, false, true, false, true, false}},
-        {"no current page: Current Tab stays, empty", {true, true, false, false}, 0,
+        {"no current page: Current Tab stays, empty", {true, true, false, false}, V,
          {true, true, false, true, true, true, true}},
-        {"the view is the current page: empty Current Tab", {true, true, true, true}, 0,
+        {"the view is the current page: empty Current Tab", {true, true, true, true}, V,
          {true, true, false, true, true, true, true}},
-        {"off any page", {false, false, true, false}, 0,
+        {"off any page", {false, false, true, false}, V,
          {false, false, false, true, false, true, true}},
-        {"inside a page's window but not on its area", {false, true, true, false}, 0,
+        {"inside a page's window but not on its area", {false, true, true, false}, V,
          {false, false, false, true, true, true, true}},
     };
     for (const Case& c : cases) {

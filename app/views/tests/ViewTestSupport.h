@@ -1,0 +1,135 @@
+#pragma once
+// Test views and fakes of the main frame, the session and the work page.
+#include "app/views/AppViewPanel.h"
+#include "app/views/IViewHost.h"
+#include "app/views/IViewPage.h"
+#include "app/views/IViewSession.h"
+#include "core/foundation/archive/Archive.h"
+#include "gui/graphics/Icon.h"
+
+#include <wx/panel.h>
+
+#include <string>
+#include <vector>
+
+namespace txcore::testing {
+
+// A concrete view that records what reaches it.
+class TestView : public AppViewPanel
+{
+public:
+    explicit TestView(wxWindow* parent) : AppViewPanel(parent, "testview") {}
+
+    void serialize(korr::Archive& archive) override
+    {
+        ++serializeCount;
+        if (throwOnRead && archive.loading())
+            throw korr::Exception(korr::String("broken view"));
+        AppView::serialize(archive);
+    }
+    void collectObjects(ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    void refresh() override { ++refreshCount; }
+    korr::String defaultTitle() override { return defaultTitleText; }
+    void defineProperties(korr::PropertyModel& model) override
+    {
+        ++defineCount;
+        AppView::defineProperties(model);
+    }
+    void onViewFocused() override { ++focusedCount; }
+    bool onInterpolate(bool, ActionEventArgs&) override
+    {
+        ++interpolateCount;
+        return true;
+    }
+    bool onSetState(vellora::CalState state, bool, ActionEventArgs&) override
+    {
+        states.push_back(static_cast<int>(state));
+        return true;
+    }
+
+    int serializeCount = 0;
+    int refreshCount = 0;
+    int defineCount = 0;
+    int focusedCount = 0;
+    int interpolateCount = 0;
+    std::vector<int> states;
+    bool throwOnRead = false;
+    korr::String defaultTitleText;
+};
+
+// A second class, for the registry's type lookups.
+class OtherTestView : public TestView
+{
+public:
+    explicit OtherTestView(wxWindow* parent) : TestView(parent) {}
+};
+
+class FakeSession : public IViewSession
+{
+public:
+    vellora::ICalibration* calibration() override { return nullptr; }
+    bool hasCalibration() override { return withCalibration; }
+    korr::Signal<>& calibrationChanged() override { return changed; }
+    korr::Signal<>& calibrationDetailsChanged() override { return detailsChanged; }
+    korr::String definitionName() override { return name; }
+    vellora::FormulaContext* formulaContext() override { return nullptr; }
+
+    bool withCalibration = true;
+    korr::Signal<> changed;
+    korr::Signal<> detailsChanged;
+    korr::String name;
+};
+
+class FakeHost : public IViewHost
+{
+public:
+    FakeHost() { IViewHost::setInstance(this); }
+    ~FakeHost() override { IViewHost::setInstance(nullptr); }
+
+    void setLayoutModified() override { ++layoutModifiedCount; }
+    IViewSession* session() override { return currentSession; }
+    korr::Signal<IViewSession*>& sessionChanged() override { return sessionSignal; }
+    IViewPage* currentWorkPage() override { return currentPage; }
+    bool isDocumentLayoutLocked() override { return documentLocked; }
+    korr::gui::wx::Action* commandByHelpId(std::string_view) override { return nullptr; }
+    void showProperties(korr::IPropertyProvider*, bool) override {}
+    void forgetProperties(korr::IPropertyProvider* provider) override
+    {
+        forgotten.push_back(provider);
+    }
+    korr::String windowDescription(wxWindow*) override { return korr::String(); }
+    korr::String productName() override { return korr::String("TXv4"); }
+    int showIconDialog(wxWindow*, const korr::String&, korr::gui::wx::Icon&) override
+    {
+        return 5101;
+    }
+
+    int layoutModifiedCount = 0;
+    IViewSession* currentSession = nullptr;
+    korr::Signal<IViewSession*> sessionSignal;
+    IViewPage* currentPage = nullptr;
+    bool documentLocked = false;
+    std::vector<korr::IPropertyProvider*> forgotten;
+};
+
+// A work page: a panel that is the window of a placed dock area.
+class FakePage : public wxPanel, public IViewPage
+{
+public:
+    explicit FakePage(wxWindow* parent) : wxPanel(parent) {}
+
+    wxWindow* pageWindow() override { return this; }
+    bool isLayoutLocked() override { return locked; }
+    korr::Signal<>& modified() override { return modifiedSignal; }
+    void addContextItems(korr::gui::wx::MenuPopup&, MenuStyle, wxContextMenuEvent*) override
+    {
+        ++contextItemCalls;
+    }
+
+    bool locked = false;
+    korr::Signal<> modifiedSignal;
+    int contextItemCalls = 0;
+};
+
+} // namespace txcore::testing

@@ -618,6 +618,9 @@ void AppView::setBestSize(const wxSize& size)
     bestHeight_ = size.y;
     styleSheet_.set("best_height", styleLength(bestHeight_));
     styleSheet_.set("best_width", styleLength(bestWidth_));
+    // The window keeps the best size it computed last.
+    if (window_)
+        window_->InvalidateBestSize();
 }
 
 void AppView::setWindowFont(const wxFont& font)

@@ -1,5 +1,6 @@
 #pragma once
 // Test views and fakes of the main frame, the session and the work page.
+#include "app/docking/model/DockArea.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewPage.h"
@@ -130,6 +131,42 @@ public:
     bool locked = false;
     korr::Signal<> modifiedSignal;
     int contextItemCalls = 0;
+};
+
+// A dock area of either kind (0 workspace, 1 placed) whose window is given:
+// a work page's window, or none. Deferred calls wait for runQueuedCalls.
+class TestArea : public DockArea
+{
+public:
+    TestArea(int kind, wxWindow* window) : DockArea(kind), window_(window) {}
+
+    wxWindow* areaWindow() override { return window_; }
+    DockRect areaClientRect() override { return DockRect{0, 0, 800, 600}; }
+    bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override
+    {
+        return dockIntoTree(source, target, position);
+    }
+    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
+    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
+    {
+        return dockingDragEnd(cancelled, info);
+    }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+    void layout() override
+    {
+        DockArea::layout();
+        ++layoutCount;
+    }
+
+    int layoutCount = 0;
+
+protected:
+    void postLater(std::function<void()> call) override { queue_.push_back(std::move(call)); }
+
+private:
+    wxWindow* window_;
+    std::vector<std::function<void()>> queue_;
 };
 
 } // namespace txcore::testing

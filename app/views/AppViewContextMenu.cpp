@@ -121,8 +121,8 @@ void AppView::addContextMenuItems(MenuPopup& menu, MenuStyle style, wxContextMen
     };
 
     if (plan.windowSubmenu) {
-        MenuPopup* windowMenu = menu.appendSubMenu(korr::translate("Window"),
-                                                   korr::gui::wx::loadIcon("windows.png"));
+        MenuPopup* windowMenu =
+            menu.appendSubMenu(korr::translate("Window"), korr::gui::wx::loadIcon("windows.png"));
         windowMenu->appendItemWithIcon(korr::translate("Close"),
                                        korr::gui::wx::loadIcon("close.png"),
                                        onView(&AppView::closeWindow));
@@ -177,17 +177,20 @@ void appendEditCommand(AppView& view, MenuPopup& menu, const char* helpId,
 
 void AppView::addCutMenu(MenuPopup& menu)
 {
-    appendEditCommand(*this, menu, "actions/editCut", [](AppView& v) { v.cut(); }, owner());
+    appendEditCommand(
+        *this, menu, "actions/editCut", [](AppView& v) { v.cut(); }, owner());
 }
 
 void AppView::addCopyMenu(MenuPopup& menu)
 {
-    appendEditCommand(*this, menu, "actions/editCopy", [](AppView& v) { v.copy(); }, owner());
+    appendEditCommand(
+        *this, menu, "actions/editCopy", [](AppView& v) { v.copy(); }, owner());
 }
 
 void AppView::addPasteMenu(MenuPopup& menu)
 {
-    appendEditCommand(*this, menu, "actions/editPaste", [](AppView& v) { v.paste(); }, owner());
+    appendEditCommand(
+        *this, menu, "actions/editPaste", [](AppView& v) { v.paste(); }, owner());
 }
 
 void AppView::addDeleteMenu(MenuPopup& menu)

@@ -12,9 +12,7 @@ namespace {
 constexpr int kBorder = 10;
 } // namespace
 
-MessageControl::MessageControl(wxWindow* parent)
-    : MessageControl(parent, Icon(), String())
-{}
+MessageControl::MessageControl(wxWindow* parent) : MessageControl(parent, Icon(), String()) {}
 
 MessageControl::MessageControl(wxWindow* parent, const Icon& icon, const String& text)
     : Panel(parent, "MessageControl", wxTAB_TRAVERSAL), icon_(icon)

@@ -161,16 +161,17 @@ TEST_F(ViewContextMenu, TheBaseItemsFollowThePageAndTheStyle)
     TestView* view = placedView();
     host.currentPage = otherPage;
     const std::vector<std::string> full = {
-        "Window>", "  Close",  "  Show Title Bar", "  Show Border", "  Select Window",
-        "Current Tab>", "viewProperties", "rename", "floatWindow", "screenshot"};
+        "Window>",      "  Close",        "  Show Title Bar", "  Show Border", "  Select Window",
+        "Current Tab>", "viewProperties", "rename",           "floatWindow",   "screenshot"};
     {
         MenuPopup menu;
         view->addContextMenuItems(menu, MenuStyle::View, nullptr);
         EXPECT_EQ(labels(menu), full);
         EXPECT_EQ(menu.titleItem()->GetItemLabelText(), "Boost");
-        const std::pair<const char*, const char*> icons[] = {
-            {"Window", "windows.png"}, {"Close", "close.png"}, {"Current Tab", "tab.png"},
-            {"screenshot", "camera.png"}};
+        const std::pair<const char*, const char*> icons[] = {{"Window", "windows.png"},
+                                                             {"Close", "close.png"},
+                                                             {"Current Tab", "tab.png"},
+                                                             {"screenshot", "camera.png"}};
         for (const auto& [label, icon] : icons) {
             auto* item = dynamic_cast<korr::gui::wx::MenuItem*>(findItem(menu, label));
             ASSERT_NE(item, nullptr) << label;
@@ -334,6 +335,20 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
         if (c.answer == wxID_OK)
             EXPECT_EQ(shownText, String("Boost"));
     }
+}
+
+TEST_F(ViewContextMenu, CloseTakesTheViewsTabOutOfItsDockedWindow)
+{
+    TestView* view = placedView();
+    EXPECT_TRUE(view->isInsideDockAreaWindow());
+    auto* loose = new TestView(frame);
+    EXPECT_FALSE(loose->isInsideDockAreaWindow());
+
+    MenuPopup menu;
+    view->addContextMenuItems(menu, MenuStyle::View, nullptr);
+    choose(menu, "Close");
+    EXPECT_TRUE(docked->tabs().entries().empty());
+    EXPECT_EQ(docked->parent(), nullptr);
 }
 
 TEST_F(ViewContextMenu, TheFloatToggleSwitchesBetweenFloatingAndDocked)

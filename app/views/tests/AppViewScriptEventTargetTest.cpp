@@ -3,11 +3,11 @@
 #include "app/views/tests/ViewTestSupport.h"
 
 #include <functional>
-#include <wx/frame.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/frame.h>
 
 using txcore::AppView;
 using txcore::AppViewScriptEventTarget;
@@ -21,7 +21,8 @@ namespace {
 class FakeFunction : public IViewScriptFunction
 {
 public:
-    FakeFunction(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log)
+    FakeFunction(std::string name, std::vector<std::string>& log)
+        : name_(std::move(name)), log_(log)
     {}
 
     void call(AppView& view, const korr::Variant* args, int count) override
@@ -46,8 +47,7 @@ private:
 // The view the events are fired for.
 struct ViewFixture : ::testing::Test
 {
-    ViewFixture() : frame(new wxFrame(nullptr, wxID_ANY, "listeners")), view(new TestView(frame))
-    {}
+    ViewFixture() : frame(new wxFrame(nullptr, wxID_ANY, "listeners")), view(new TestView(frame)) {}
     ~ViewFixture() override { frame->Destroy(); }
 
     wxFrame* frame;

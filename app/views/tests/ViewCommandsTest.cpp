@@ -146,9 +146,10 @@ TEST_F(ViewCommands, TheWholeTableIsBoundFromTheCommandsByHelpId)
     EXPECT_EQ(selectChanged.helpKey(), "actions/context/selectStateChanged");
     EXPECT_EQ(selectChanged.label(), "Select &Changed");
     // The six set-state commands pass their own states.
-    for (const char* id : {"actions/context/setStateUnchanged", "actions/context/setStateCalibrated",
-                           "actions/context/setStateChanged", "actions/context/setStateCalculated",
-                           "actions/context/setStatePasted", "actions/context/setStateOptimized"})
+    for (const char* id :
+         {"actions/context/setStateUnchanged", "actions/context/setStateCalibrated",
+          "actions/context/setStateChanged", "actions/context/setStateCalculated",
+          "actions/context/setStatePasted", "actions/context/setStateOptimized"})
         EXPECT_TRUE(fire(*commands.at(id), false)) << id;
     EXPECT_EQ(view->states, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     // A colour-mode command, and the first plain one.

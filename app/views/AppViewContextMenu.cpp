@@ -41,8 +41,13 @@ namespace {
 ViewMenuShower installedShower;
 
 // What the menu items hold of the view: its owner, so that an item chosen
-// after the view went does nothing.
+// after the view went does nothing. A view without an owner is not tracked.
 using Alive = korr::GuardedPtr<korr::GuardedObject>;
+
+Alive aliveToken(korr::GuardedObject* owner)
+{
+    return owner ? Alive(owner) : Alive(nullptr, Alive::Untracked{});
+}
 
 // Appends the main frame's command of the help id, running `run` when
 // chosen; the item shows the command's texts and icon (the given icon when
@@ -111,7 +116,7 @@ void AppView::addContextMenuItems(MenuPopup& menu, MenuStyle style, wxContextMen
     place.hasCurrentPage = current != nullptr;
     place.currentPageIsOwnWindow = current && current->pageWindow() == own;
     const ViewMenuPlan plan = planViewContextMenu(place, style);
-    const Alive alive(owner());
+    const Alive alive = aliveToken(owner());
     // Runs an operation of this view while the view lives.
     auto onView = [this, alive](void (AppView::*operation)()) {
         return [this, alive, operation] {
@@ -166,7 +171,7 @@ namespace {
 void appendEditCommand(AppView& view, MenuPopup& menu, const char* helpId,
                        const std::function<void(AppView&)>& operation, korr::GuardedObject* owner)
 {
-    const Alive alive(owner);
+    const Alive alive = aliveToken(owner);
     appendCommand(menu, helpId, nullptr, [&view, alive, operation] {
         if (alive)
             operation(view);

@@ -6,6 +6,7 @@
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/MessageControl.h"
 #include "gui/widgets/TextEdit.h"
@@ -316,6 +317,8 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
         const auto previous = korr::gui::wx::setModalRunner([&](wxDialog& dialog) {
             caption = String(dialog.GetTitle());
             auto& custom = static_cast<korr::gui::wx::CustomDialog&>(dialog);
+            if (auto* body = dynamic_cast<korr::gui::wx::Label*>(custom.bodyLabel))
+                prompt = body->text();
             for (wxWindow* child : custom.GetChildren())
                 if (auto* edit = dynamic_cast<korr::gui::wx::TextEdit*>(child)) {
                     shownText = String(edit->GetValue());
@@ -332,8 +335,10 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
         EXPECT_EQ(buttons, (std::vector<std::string>{"&OK", "&Cancel"}));
         EXPECT_EQ(view->title(), String(c.expected));
         EXPECT_EQ(docked->tabForView(view)->title, String(c.expected));
-        if (c.answer == wxID_OK)
+        EXPECT_EQ(prompt, String("Enter a new title for the window:"));
+        if (c.answer == wxID_OK) {
             EXPECT_EQ(shownText, String("Boost"));
+        }
     }
 }
 

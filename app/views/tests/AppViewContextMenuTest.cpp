@@ -1,4 +1,6 @@
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/views/AppView.h"
 #include "app/views/ViewContextMenu.h"
@@ -426,7 +428,7 @@ TEST_F(ViewContextMenu, TheContextMenuIsShownOnTheViewsWindow)
     EXPECT_EQ(shown.size(), 10u);
 }
 
-TEST_F(ViewContextMenu, TheScreenshotPutsTheHostsImageOnTheClipboard)
+TEST_F(ViewContextMenu, WithoutAPanelTheScreenshotIsTheViewsImage)
 {
     TestView* view = placedView();
     frame->Layout();
@@ -437,8 +439,30 @@ TEST_F(ViewContextMenu, TheScreenshotPutsTheHostsImageOnTheClipboard)
     const bool got = wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data);
     wxTheClipboard->Close();
     ASSERT_TRUE(got);
-    wxWindow* hostWindow = docked->window() ? docked->window() : view;
-    EXPECT_EQ(data.GetBitmap().GetSize(), hostWindow->GetSize());
+    ASSERT_EQ(docked->window(), nullptr);
+    EXPECT_EQ(data.GetBitmap().GetSize(), view->GetSize());
+}
+
+// With the docked window's own windows the image is the panel's: caption and
+// border included.
+TEST_F(ViewContextMenu, TheScreenshotTakesTheDockedWindowsPanel)
+{
+    const DockedWindowChromeFactories saved = dockedWindowChrome();
+    installDockedWindowChrome();
+    TestView* view = placedView();
+    wxWindow* panel = docked->window();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel, static_cast<wxWindow*>(view));
+    panel->SetSize(0, 0, 300, 200);
+    view->SetSize(5, 25, 290, 170);
+    view->copyWindowImage();
+    wxBitmapDataObject data;
+    ASSERT_TRUE(wxTheClipboard->Open());
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    dockedWindowChrome() = saved;
+    ASSERT_TRUE(got);
+    EXPECT_EQ(data.GetBitmap().GetSize(), wxSize(300, 200));
 }
 
 TEST(PlaceNearWindow, MovesThePopupBelowItsAnchorOnTheDisplay)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 
 using namespace txcore;
@@ -86,8 +87,9 @@ TEST_F(ViewCommands, TheHandlerOfTheCurrentViewDecidesTheHandledFlag)
                     &AppView::onInterpolate);
     bindViewCommand(sort, "actions/context/sortAscending", korr::gui::wx::Icon(),
                     &AppView::onSortAscending);
-    bindViewCommand(rename, "actions/context/zoomToAll", korr::gui::wx::Icon(),
-                    &AppView::onZoomToAll);
+    bindViewCommand(rename, "actions/context/zoomToAll",
+                    korr::gui::wx::Icon::fromBitmap(wxBitmap(16, 16, 32)), &AppView::onZoomToAll);
+    EXPECT_FALSE(rename.icon().isEmpty());
 
     EXPECT_TRUE(fire(interpolate, false));
     EXPECT_EQ(view->interpolateCount, 1);

@@ -358,6 +358,28 @@ TEST_F(ViewContextMenu, CloseTakesTheViewsTabOutOfItsDockedWindow)
     EXPECT_EQ(docked->parent(), nullptr);
 }
 
+// Two views as two tabs of one docked window: each activates and closes its
+// own tab only.
+TEST_F(ViewContextMenu, ActivateAndCloseActOnTheViewsOwnTab)
+{
+    TestView* first = placedView();
+    auto* second = new TestView(page);
+    const DockedWindowInfoPtr secondTab(
+        new DockedWindowInfo(second, String("Spark"), korr::gui::wx::Icon()));
+    docked->tabs().append(secondTab.get());
+    docked->tabs().setActive(docked->tabForView(first));
+
+    second->activate();
+    EXPECT_EQ(docked->tabs().activeTab(), secondTab.get());
+    first->activate();
+    EXPECT_EQ(docked->tabs().activeTab(), docked->tabForView(first));
+
+    second->closeWindow();
+    ASSERT_EQ(docked->tabs().entries().size(), 1u);
+    EXPECT_NE(docked->tabForView(first), nullptr);
+    EXPECT_NE(docked->parent(), nullptr);
+}
+
 TEST_F(ViewContextMenu, TheFloatToggleSwitchesBetweenFloatingAndDocked)
 {
     TestView* view = placedView();

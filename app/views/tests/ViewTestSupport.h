@@ -112,11 +112,6 @@ public:
         forgotten.push_back(provider);
     }
     korr::String windowDescription(wxWindow*) override { return korr::String(); }
-    korr::String productName() override { return korr::String("TXv4"); }
-    int showIconDialog(wxWindow*, const korr::String&, korr::gui::wx::Icon&) override
-    {
-        return 5101;
-    }
 
     int layoutModifiedCount = 0;
     IViewSession* currentSession = nullptr;

@@ -240,6 +240,11 @@ TEST(DockSizer, OutlineExistsOnlyWhileSelected)
             log->push_back("destroy");
             delete this;
         }
+        void destroyNow() override
+        {
+            log->push_back("destroy now");
+            delete this;
+        }
     };
     std::vector<std::string> log;
     dockHooks().createSizerOutline = [&log](DockSizer&) { return new Outline(&log); };
@@ -253,7 +258,7 @@ TEST(DockSizer, OutlineExistsOnlyWhileSelected)
     other = nullptr; // the destructor destroys its outline
     dockHooks().createSizerOutline = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"move", "show", "raise", "move", "raise", "destroy",
-                                             "move", "show", "raise", "destroy"}));
+                                             "move", "show", "raise", "destroy now"}));
 }
 
 TEST(DockSizer, FallbackSheetHoldsTheDefaultSpacing)

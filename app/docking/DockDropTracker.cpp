@@ -26,18 +26,34 @@ IDragDockSource* dragSource(const korr::gui::wx::DragInfo* drag)
     return drag ? dynamic_cast<IDragDockSource*>(drag->source) : nullptr;
 }
 
-// The area among the registered ones whose window holds the point and lies
-// deepest (an area inside a window docked in another area wins).
-DockArea* areaAtScreenPoint(const wxPoint& point)
+// The deepest of the areas that answer (an area inside a window docked in
+// another area wins over that area).
+template <class Holds>
+DockArea* deepestArea(Holds holds)
 {
     DockArea* found = nullptr;
     for (DockArea* area : DockArea::registeredAreas()) {
-        if (!area || area->isDying() || !area->containsScreenPoint(point))
+        if (!area || area->isDying() || !holds(*area))
             continue;
         if (!found || korr::gui::wx::isSameOrInside(found->areaWindow(), area->areaWindow()))
             found = area;
     }
     return found;
+}
+
+// The area under the point. The window system's answer comes first; while
+// the drag frame (or another window that is no area's) lies under the
+// pointer it finds none, and then the shown area windows whose rectangle
+// holds the point answer.
+DockArea* areaAtScreenPoint(const wxPoint& point)
+{
+    if (DockArea* area =
+            deepestArea([&point](DockArea& a) { return a.containsScreenPoint(point) != nullptr; }))
+        return area;
+    return deepestArea([&point](DockArea& a) {
+        wxWindow* window = a.areaWindow();
+        return window && window->IsShownOnScreen() && window->GetScreenRect().Contains(point);
+    });
 }
 
 } // namespace
@@ -242,6 +258,11 @@ void DockDropTracker::update(const korr::gui::wx::DragInfo& info)
     if (DockHintFrame* hint = hint_.get()) {
         hint->SetSize(hintRect_.x, hintRect_.y, hintRect_.width, hintRect_.height);
         hint->ShowWithoutActivating();
+        // The buttons stay above the preview (without a window manager the
+        // last window shown would cover them).
+        for (const wxWeakRef<DockSite>& button : sites_)
+            if (DockSite* alive = button.get())
+                alive->Raise();
     }
 }
 

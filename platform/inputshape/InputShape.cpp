@@ -164,6 +164,16 @@ bool setWindowShape(void* gtkWidget, const ShapeRect* rects, int count)
         if (rect.width > 0 && rect.height > 0)
             gtk.regionUnion(region, &rect);
     }
+    // A child widget's window is drawn by its top-level window, which does
+    // not clip to a shape: the realised window is made an X window of its
+    // own first, whose shape the X server applies to drawing and input.
+    using WidgetWindow = void* (*)(void*);
+    using EnsureNative = int (*)(void*);
+    static const auto widgetWindow = lookUp<WidgetWindow>("gtk_widget_get_window");
+    static const auto ensureNative = lookUp<EnsureNative>("gdk_window_ensure_native");
+    if (widgetWindow && ensureNative)
+        if (void* window = widgetWindow(gtkWidget))
+            ensureNative(window);
     gtk.shape(gtkWidget, region);
     gtk.inputShape(gtkWidget, region);
     gtk.regionDestroy(region);

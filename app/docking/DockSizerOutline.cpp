@@ -1,5 +1,6 @@
 #include "app/docking/DockSizerOutline.h"
 
+#include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockSizer.h"
 #include "app/docking/model/IDockAreaHost.h"
 #include "core/runtime/threads/MessageDelegate.h"
@@ -55,12 +56,20 @@ namespace {
 class OutlineHandle : public IDockSizerOutline
 {
 public:
-    explicit OutlineHandle(DockSizerOutline* window) : window_(window) {}
+    OutlineHandle(DockSizer& sizer, DockSizerOutline* window) : sizer_(&sizer), window_(window) {}
 
+    // Area coordinates become those of the area's window (a workspace
+    // keeps room round its tree).
     void moveTo(int x, int y, int width, int height) override
     {
-        if (DockSizerOutline* outline = window_.get())
-            outline->SetSize(x, y, width, height);
+        DockSizerOutline* outline = window_.get();
+        if (!outline)
+            return;
+        DockRect rect{x, y, width, height};
+        if (DockComponent* sizer = sizer_.get())
+            if (auto* area = dynamic_cast<DockArea*>(sizer->dockArea()))
+                rect = area->areaToClient(rect);
+        outline->SetSize(rect.x, rect.y, rect.width, rect.height);
     }
     void raise() override
     {
@@ -102,6 +111,7 @@ public:
     }
 
 private:
+    korr::GuardedPtr<DockComponent> sizer_;
     wxWeakRef<DockSizerOutline> window_;
 };
 
@@ -114,7 +124,7 @@ void installDockSizerOutline()
         wxWindow* areaWindow = host ? host->areaWindow() : nullptr;
         if (!areaWindow)
             return nullptr;
-        return new OutlineHandle(new DockSizerOutline(areaWindow));
+        return new OutlineHandle(sizer, new DockSizerOutline(areaWindow));
     };
 }
 

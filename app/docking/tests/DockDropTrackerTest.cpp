@@ -54,6 +54,15 @@ public:
             panel->Destroy();
     }
     wxWindow* areaWindow() override { return panel_.get(); }
+    // The tree may sit inset in its window (a workspace keeps room round it).
+    DockRect areaToClient(const DockRect& r) override
+    {
+        return DockRect{r.x + inset.x, r.y + inset.y, r.width, r.height};
+    }
+    DockRect clientToArea(const DockRect& r) override
+    {
+        return DockRect{r.x - inset.x, r.y - inset.y, r.width, r.height};
+    }
     void layout() override
     {
         DockArea::layout();
@@ -75,6 +84,8 @@ public:
         return dockingDragEnd(cancelled, info);
     }
     void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+
+    wxPoint inset{0, 0};
 
 private:
     wxWeakRef<wxWindow> panel_;
@@ -306,6 +317,7 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
     auto splitter = korr::RefCountedGuardedPtr<DockSplitter>(new DockSplitter);
     area->setContent(splitter.get());
     splitter->setPanes(DockSplitter::kColumns, first.get(), second.get());
+    area->inset = wxPoint(20, 10);
     area->layout();
 
     auto outlines = [&] {
@@ -318,8 +330,10 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
     first->select();
     ASSERT_NE(first->outline(), nullptr);
     wxWindow* firstWindow = first->outline()->window();
-    EXPECT_EQ(firstWindow->GetRect(),
-              wxRect(first->rect().x, first->rect().y, first->rect().width, first->rect().height));
+    // In the window's coordinates: moved by the area's inset.
+    EXPECT_EQ(firstWindow->GetRect(), wxRect(first->rect().x + 20, first->rect().y + 10,
+                                             first->rect().width, first->rect().height));
+    EXPECT_TRUE(firstWindow->IsShown());
     second->select();
     EXPECT_EQ(first->outline(), nullptr);
     ASSERT_NE(second->outline(), nullptr);

@@ -505,6 +505,64 @@ TEST_F(DockDropFeedback, TheSingleDraggedComponentIsNotItsOwnTarget)
     EXPECT_NE(tracker.target(), leaf.get());
 }
 
+TEST_F(DockDropFeedback, TrackerOutlivingItsAreaDoesNothing)
+{
+    makeArea(0);
+    auto tracker = std::make_unique<DockDropTracker>(*area);
+    const wxPoint inside = centreOf(area->areaWindow()->GetScreenRect());
+    tracker->update(dragAt(inside));
+    ASSERT_EQ(tracker->sites().size(), 4u);
+    // The area's window takes the buttons and the hint with it; then the area goes.
+    delete area->areaWindow();
+    EXPECT_TRUE(tracker->sites().empty());
+    EXPECT_EQ(tracker->hint(), nullptr);
+    area.reset();
+    tracker->update(dragAt(inside));
+    EXPECT_EQ(tracker->target(), nullptr);
+    tracker.reset();
+}
+
+TEST_F(DockDropFeedback, HoveredButtonPaintsTheHoverImage)
+{
+    makeArea(0);
+    DockDropTracker tracker(*area);
+    tracker.update(dragAt(centreOf(area->areaWindow()->GetScreenRect())));
+    DockSite* left = tracker.sites()[0];
+    const wxImage normal = dockSiteImages(kLeft).image.bitmapFor(left).ConvertToImage();
+    const wxImage hover = dockSiteImages(kLeft).hoverImage.bitmapFor(left).ConvertToImage();
+    // A pixel of the plate, where the two images differ.
+    const wxPoint plate(3, 16);
+    const wxColour normalPlate(normal.GetRed(3, 16), normal.GetGreen(3, 16), normal.GetBlue(3, 16));
+    const wxColour hoverPlate(hover.GetRed(3, 16), hover.GetGreen(3, 16), hover.GetBlue(3, 16));
+    ASSERT_FALSE(korr::testing::nearColour(normalPlate, hoverPlate));
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "hover" : "normal");
+        tracker.update(dragAt(on ? centreOf(left->GetScreenRect())
+                                 : centreOf(left->GetScreenRect()) + wxPoint(0, 60)));
+        ASSERT_EQ(left->hover(), on);
+        const wxColour expected = on ? hoverPlate : normalPlate;
+        wxImage shot;
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shot = korr::gui::wx::captureScreen(left->GetScreenRect());
+            return korr::testing::nearColour(wxColour(shot.GetRed(plate.x, plate.y),
+                                                      shot.GetGreen(plate.x, plate.y),
+                                                      shot.GetBlue(plate.x, plate.y)),
+                                             expected);
+        }));
+    }
+}
+
+TEST_F(DockDropFeedback, InstalledHookMakesTrackersForAreasOnly)
+{
+    installDockDropTracker();
+    makeArea(0);
+    auto leaf = make<TestLeaf>();
+    EXPECT_EQ(dockHooks().createDropTracker(*leaf), nullptr);
+    std::unique_ptr<IDockDropTracker> tracker(dockHooks().createDropTracker(*area));
+    EXPECT_NE(dynamic_cast<DockDropTracker*>(tracker.get()), nullptr);
+}
+
 TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
 {
     installDockDropTracker();

@@ -4,6 +4,7 @@
 // rebuild counts).
 #include "app/docking/DockDropTracker.h"
 
+#include "app/docking/DockDocument.h"
 #include "app/docking/DockHintFrame.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSite.h"
@@ -43,12 +44,13 @@ constexpr int kCenter = int(DockPosition::Center);
 constexpr int kInto = int(DockPosition::Into);
 
 // An area of either kind whose tree fills a panel.
-class PanelArea : public DockArea
+class DropTestArea : public DockArea
 {
 public:
-    PanelArea(wxWindow* parent, int kind) : DockArea(kind), panel_(new korr::gui::wx::Panel(parent))
+    DropTestArea(wxWindow* parent, int kind)
+        : DockArea(kind), panel_(new korr::gui::wx::Panel(parent))
     {}
-    ~PanelArea() override
+    ~DropTestArea() override
     {
         if (wxWindow* panel = panel_.get())
             panel->Destroy();
@@ -92,7 +94,7 @@ private:
 };
 
 // A leaf that takes drops at the positions it is given.
-class DropLeaf : public TestLeaf
+class TrackerLeaf : public TestLeaf
 {
 public:
     bool queryDrop(int position, const korr::gui::wx::DragInfo*, DockRect*) override
@@ -102,7 +104,7 @@ public:
     std::set<int> accepts{kAbove, kLeft, kRight, kBelow, kCenter, kInto};
 };
 
-void settle()
+void settleDrop()
 {
     for (int i = 0; i < 4; ++i) {
         wxTheApp->ProcessPendingEvents();
@@ -111,7 +113,7 @@ void settle()
     }
 }
 
-wxPoint centreOf(const wxRect& r)
+wxPoint centreOfRect(const wxRect& r)
 {
     return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
 }
@@ -131,7 +133,7 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "drop feedback", wxPoint(40, 40), wxSize(420, 320));
         frame->SetClientSize(400, 300);
         frame->Show();
-        settle();
+        settleDrop();
     }
     void TearDown() override
     {
@@ -139,15 +141,15 @@ protected:
         dockHooks().createSizerOutline = nullptr;
         dockHooks().createDropTracker = nullptr;
         frame->Destroy();
-        settle();
+        settleDrop();
     }
 
     void makeArea(int kind)
     {
-        area = korr::RefCountedGuardedPtr<PanelArea>(new PanelArea(frame, kind));
+        area = korr::RefCountedGuardedPtr<DropTestArea>(new DropTestArea(frame, kind));
         area->areaWindow()->SetSize(frame->GetClientSize());
         area->areaWindow()->SetBackgroundColour(wxColour(0, 128, 0));
-        settle();
+        settleDrop();
     }
 
     korr::gui::wx::DragInfo dragAt(wxPoint screen)
@@ -176,7 +178,7 @@ protected:
     }
 
     wxFrame* frame = nullptr;
-    korr::RefCountedGuardedPtr<PanelArea> area;
+    korr::RefCountedGuardedPtr<DropTestArea> area;
     OfferingSource source;
 };
 
@@ -220,7 +222,7 @@ TEST_F(DockDropFeedback, ButtonOfAnUnknownKindThrows)
             EXPECT_STREQ(error.what(), "Unable to locate dock button image");
         }
     }
-    settle();
+    settleDrop();
     EXPECT_EQ(tracker.sites().size(), 0u);
 }
 
@@ -262,7 +264,7 @@ TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
     outline->SetSize(40, 40, 240, 190);
     outline->Raise();
     EXPECT_EQ(outline->GetBackgroundColour(), wxColour(255, 0, 0));
-    settle();
+    settleDrop();
 
     // The shape follows every resize.
     const wxRegion& shape = outline->shape();
@@ -294,7 +296,7 @@ TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
 
     wxUIActionSimulator mouse;
     mouse.MouseMove(outline->ClientToScreen(wxPoint(120, 95)));
-    settle();
+    settleDrop();
     mouse.MouseDown();
     mouse.MouseUp();
     EXPECT_TRUE(korr::testing::pumpUntil([&] {
@@ -337,7 +339,7 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
     second->select();
     EXPECT_EQ(first->outline(), nullptr);
     ASSERT_NE(second->outline(), nullptr);
-    settle();
+    settleDrop();
     EXPECT_EQ(outlines(), (std::vector<wxWindow*>{second->outline()->window()}));
     // The first outline went on a later turn of the event loop.
     for (wxWindow* child : area->areaWindow()->GetChildren())
@@ -379,7 +381,7 @@ TEST_F(DockDropFeedback, EmptyWorkspaceShowsTheEdgeButtonsAndTakesCenter)
     EXPECT_FALSE(tracker.hint()->IsShown());
 
     const wxRect screen = area->areaWindow()->GetScreenRect();
-    tracker.update(dragAt(centreOf(screen) + wxPoint(60, 40)));
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(60, 40)));
     EXPECT_TRUE(tracker.edgeSites());
     EXPECT_EQ(siteKinds(tracker), (std::vector<int>{kLeft, kRight, kAbove, kBelow}));
     EXPECT_EQ(tracker.target(), area.get());
@@ -404,7 +406,7 @@ TEST_F(DockDropFeedback, EmptyWorkspaceShowsTheEdgeButtonsAndTakesCenter)
 
     // An edge button points at the area's side.
     DockSite* left = tracker.sites()[0];
-    tracker.update(dragAt(centreOf(left->GetScreenRect())));
+    tracker.update(dragAt(centreOfRect(left->GetScreenRect())));
     EXPECT_EQ(tracker.hoveredSite(), left);
     EXPECT_TRUE(left->hover());
     EXPECT_EQ(tracker.target(), area.get());
@@ -418,7 +420,7 @@ TEST_F(DockDropFeedback, EmptyWorkspaceShowsTheEdgeButtonsAndTakesCenter)
     EXPECT_FALSE(tracker.hint()->IsShown());
 
     tracker.finish();
-    settle();
+    settleDrop();
     EXPECT_TRUE(tracker.sites().empty());
 }
 
@@ -427,17 +429,17 @@ TEST_F(DockDropFeedback, PlacedAreaItselfGivesNothing)
     makeArea(1);
     DockDropTracker tracker(*area);
     EXPECT_FALSE(tracker.edgeSites());
-    tracker.update(dragAt(centreOf(area->areaWindow()->GetScreenRect())));
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect())));
     EXPECT_TRUE(tracker.sites().empty());
     EXPECT_EQ(tracker.target(), nullptr);
     EXPECT_EQ(tracker.position(), 0);
     EXPECT_FALSE(tracker.hint()->IsShown());
 
     // A component of the placed area gets its buttons, and no edge buttons.
-    auto leaf = make<DropLeaf>();
+    auto leaf = make<TrackerLeaf>();
     area->setContent(leaf.get());
     area->layout();
-    tracker.update(dragAt(centreOf(area->areaWindow()->GetScreenRect())));
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect())));
     EXPECT_EQ(siteKinds(tracker),
               (std::vector<int>{kLeft, kRight, kAbove, kBelow, kCenter, kInto}));
     EXPECT_EQ(tracker.target(), nullptr);
@@ -446,16 +448,17 @@ TEST_F(DockDropFeedback, PlacedAreaItselfGivesNothing)
 TEST_F(DockDropFeedback, ComponentButtonsPreviewTheDropAndAreBuiltOncePerComponent)
 {
     makeArea(0);
-    auto leaf = make<DropLeaf>();
     // A document refuses Center and Into.
-    leaf->accepts = {kAbove, kLeft, kRight, kBelow};
+    auto* page = new wxWindow(area->areaWindow(), wxID_ANY);
+    page->SetBackgroundColour(wxColour(230, 230, 230));
+    auto leaf = korr::RefCountedGuardedPtr<DockDocument>(new DockDocument(page));
     area->setContent(leaf.get());
     area->layout();
     ASSERT_EQ(leaf->rect(), (DockRect{0, 0, 400, 300}));
     DockDropTracker tracker(*area);
     const wxRect screen = area->areaWindow()->GetScreenRect();
 
-    tracker.update(dragAt(centreOf(screen) + wxPoint(60, 40)));
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(60, 40)));
     EXPECT_EQ(tracker.siteTarget(), leaf.get());
     EXPECT_EQ(siteKinds(tracker),
               (std::vector<int>{kLeft, kRight, kAbove, kBelow, kLeft, kRight, kAbove, kBelow}));
@@ -464,15 +467,15 @@ TEST_F(DockDropFeedback, ComponentButtonsPreviewTheDropAndAreBuiltOncePerCompone
     EXPECT_EQ(tracker.siteRebuilds(), 1);
 
     // More moves over the same component rebuild nothing.
-    tracker.update(dragAt(centreOf(screen) + wxPoint(70, 45)));
-    tracker.update(dragAt(centreOf(screen) + wxPoint(-90, -60)));
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(70, 45)));
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(-90, -60)));
     EXPECT_EQ(tracker.siteRebuilds(), 1);
 
     DockSite* right = siteOf(tracker, leaf.get(), kRight);
     ASSERT_NE(right, nullptr);
     const wxPoint f(screen.x + 200 - 16, screen.y + 150 - 16);
     EXPECT_EQ(right->GetScreenPosition(), f + wxPoint(32 + 5, 0));
-    tracker.update(dragAt(centreOf(right->GetScreenRect())));
+    tracker.update(dragAt(centreOfRect(right->GetScreenRect())));
     EXPECT_EQ(tracker.hoveredSite(), right);
     EXPECT_EQ(tracker.target(), leaf.get());
     EXPECT_EQ(tracker.position(), kRight);
@@ -480,12 +483,12 @@ TEST_F(DockDropFeedback, ComponentButtonsPreviewTheDropAndAreBuiltOncePerCompone
     EXPECT_EQ(tracker.hintRect(), (DockRect{screen.x + 200, screen.y, 200, 300}));
     EXPECT_TRUE(tracker.hint()->IsShown());
     EXPECT_EQ(tracker.previewUpdates(), 1);
-    tracker.update(dragAt(centreOf(right->GetScreenRect()) + wxPoint(1, 1)));
+    tracker.update(dragAt(centreOfRect(right->GetScreenRect()) + wxPoint(1, 1)));
     EXPECT_EQ(tracker.previewUpdates(), 1);
     EXPECT_EQ(tracker.siteRebuilds(), 1);
 
     right->Refresh();
-    settle();
+    settleDrop();
     const wxImage shot = korr::gui::wx::captureScreen(screen);
     shot.SaveFile(korr::testing::screenshotPath("dock-drop-sites.png").string(), wxBITMAP_TYPE_PNG);
 }
@@ -493,12 +496,12 @@ TEST_F(DockDropFeedback, ComponentButtonsPreviewTheDropAndAreBuiltOncePerCompone
 TEST_F(DockDropFeedback, TheSingleDraggedComponentIsNotItsOwnTarget)
 {
     makeArea(0);
-    auto leaf = make<DropLeaf>();
+    auto leaf = make<TrackerLeaf>();
     area->setContent(leaf.get());
     area->layout();
     source.offered.emplace_back(leaf.get());
     DockDropTracker tracker(*area);
-    tracker.update(dragAt(centreOf(area->areaWindow()->GetScreenRect()) + wxPoint(60, 40)));
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect()) + wxPoint(60, 40)));
     // Under the pointer is the area itself: only its edge buttons.
     EXPECT_EQ(tracker.siteTarget(), area.get());
     EXPECT_EQ(siteKinds(tracker), (std::vector<int>{kLeft, kRight, kAbove, kBelow}));
@@ -509,7 +512,7 @@ TEST_F(DockDropFeedback, TrackerOutlivingItsAreaDoesNothing)
 {
     makeArea(0);
     auto tracker = std::make_unique<DockDropTracker>(*area);
-    const wxPoint inside = centreOf(area->areaWindow()->GetScreenRect());
+    const wxPoint inside = centreOfRect(area->areaWindow()->GetScreenRect());
     tracker->update(dragAt(inside));
     ASSERT_EQ(tracker->sites().size(), 4u);
     // The area's window takes the buttons and the hint with it; then the area goes.
@@ -526,7 +529,7 @@ TEST_F(DockDropFeedback, HoveredButtonPaintsTheHoverImage)
 {
     makeArea(0);
     DockDropTracker tracker(*area);
-    tracker.update(dragAt(centreOf(area->areaWindow()->GetScreenRect())));
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect())));
     DockSite* left = tracker.sites()[0];
     const wxImage normal = dockSiteImages(kLeft).image.bitmapFor(left).ConvertToImage();
     const wxImage hover = dockSiteImages(kLeft).hoverImage.bitmapFor(left).ConvertToImage();
@@ -537,8 +540,8 @@ TEST_F(DockDropFeedback, HoveredButtonPaintsTheHoverImage)
     ASSERT_FALSE(korr::testing::nearColour(normalPlate, hoverPlate));
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "hover" : "normal");
-        tracker.update(dragAt(on ? centreOf(left->GetScreenRect())
-                                 : centreOf(left->GetScreenRect()) + wxPoint(0, 60)));
+        tracker.update(dragAt(on ? centreOfRect(left->GetScreenRect())
+                                 : centreOfRect(left->GetScreenRect()) + wxPoint(0, 60)));
         ASSERT_EQ(left->hover(), on);
         const wxColour expected = on ? hoverPlate : normalPlate;
         wxImage shot;
@@ -573,7 +576,7 @@ TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
         new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
                     wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
     source.frame = dragFrame.get();
-    korr::gui::wx::DragInfo info = dragAt(centreOf(area->areaWindow()->GetScreenRect()));
+    korr::gui::wx::DragInfo info = dragAt(centreOfRect(area->areaWindow()->GetScreenRect()));
     area->onDragStart(&info);
     info.position += wxPoint(5, 5);
     area->onDragMove(&info);
@@ -586,7 +589,7 @@ TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
     EXPECT_TRUE(area->onDragEnd(false, &info));
     area->onDragFinished(false, &info);
     EXPECT_EQ(area->content(), dragged.get());
-    settle();
+    settleDrop();
     for (wxWindow* child : area->areaWindow()->GetChildren()) {
         EXPECT_EQ(dynamic_cast<DockSite*>(child), nullptr);
         EXPECT_EQ(dynamic_cast<DockHintFrame*>(child), nullptr);

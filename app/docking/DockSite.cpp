@@ -5,6 +5,8 @@
 #include <array>
 #include <stdexcept>
 #include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/region.h>
 
 namespace txcore {
 
@@ -57,12 +59,20 @@ DockSite::DockSite(DockDropTracker& owner, wxWindow* areaWindow, int kind, DockC
     image_ = images.image;
     hoverImage_ = images.hoverImage;
     Create(areaWindow, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-           wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR,
+           wxBORDER_NONE | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR |
+               wxFRAME_SHAPED,
            wxString("DockSite"));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const wxBitmap bitmap = image_.bitmapFor(this);
-    if (bitmap.IsOk())
+    if (bitmap.IsOk()) {
         SetSize(bitmap.GetSize());
+        // The image's transparent corners leave the windows below visible.
+        wxImage mask = bitmap.ConvertToImage();
+        if (mask.HasAlpha() && mask.ConvertAlphaToMask()) {
+            const wxBitmap masked(mask);
+            SetShape(wxRegion(masked));
+        }
+    }
     Bind(wxEVT_PAINT, &DockSite::onPaint, this);
 }
 

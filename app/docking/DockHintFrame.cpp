@@ -17,6 +17,9 @@ DockHintFrame::DockHintFrame(wxWindow* parent)
     SetBackgroundColour(korr::gui::wx::systemColour(kHighlight));
     if (CanSetTransparent() && SetTransparent(wxByte(kAlpha)))
         alpha_ = kAlpha;
+    // The frame sits over windows that repaint during the drag: it redraws
+    // itself whole whenever the program goes idle.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent&) { Refresh(true); });
 }
 
 } // namespace txcore

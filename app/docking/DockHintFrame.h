@@ -3,7 +3,8 @@
 // would take, shown by the drop tracker during a docking drag. A tool frame
 // floating on the area's window, in the system highlight colour (system
 // colour 13, following the theme); where the window system can make windows
-// translucent it has alpha 159, else it shows opaque. Main thread only.
+// translucent it has alpha 159, else it shows opaque. It repaints itself
+// whole at every idle event while it exists. Main thread only.
 #include <wx/frame.h>
 
 namespace txcore {

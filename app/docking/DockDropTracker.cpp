@@ -255,7 +255,12 @@ void DockDropTracker::update(const korr::gui::wx::DragInfo& info)
         preview = dockPreviewRect(source, *candidate, candidatePosition, &info);
     }
     hintRect_ = own->areaToScreen(preview);
-    if (DockHintFrame* hint = hint_.get()) {
+    DockHintFrame* hint = hint_.get();
+    if (hint && (hintRect_.width <= 0 || hintRect_.height <= 0)) {
+        // A target without room (an area sized to nothing) has nothing to
+        // show; a frame sized to nothing would still show a pixel.
+        hint->Hide();
+    } else if (hint) {
         hint->SetSize(hintRect_.x, hintRect_.y, hintRect_.width, hintRect_.height);
         hint->ShowWithoutActivating();
         // The buttons stay above the preview (without a window manager the

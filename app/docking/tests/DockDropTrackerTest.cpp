@@ -104,6 +104,14 @@ public:
     std::set<int> accepts{kAbove, kLeft, kRight, kBelow, kCenter, kInto};
 };
 
+// A source whose dragged component has the given geometry.
+class GeometrySource : public OfferingSource
+{
+public:
+    void dragGeometry(ComponentGeometry& out) override { out = geometry; }
+    ComponentGeometry geometry;
+};
+
 void settleDrop()
 {
     for (int i = 0; i < 4; ++i) {
@@ -352,6 +360,43 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
     EXPECT_TRUE(outlines().empty());
 }
 
+// Back to the first sizer, and its end, while the destruction of its old
+// outline is still queued.
+TEST_F(DockDropFeedback, ReselectingBeforeTheQueuedDestructionLeavesOneOutline)
+{
+    installDockSizerOutline();
+    makeArea(0);
+    auto first = make<TestSizer>();
+    auto second = make<TestSizer>();
+    auto splitter = korr::RefCountedGuardedPtr<DockSplitter>(new DockSplitter);
+    area->setContent(splitter.get());
+    splitter->setPanes(DockSplitter::kColumns, first.get(), second.get());
+    area->layout();
+    auto shownOutlines = [&] {
+        std::vector<wxWindow*> found;
+        for (wxWindow* child : area->areaWindow()->GetChildren())
+            if (dynamic_cast<DockSizerOutline*>(child) && child->IsShown())
+                found.push_back(child);
+        return found;
+    };
+
+    first->select();
+    second->select();
+    first->select();
+    ASSERT_NE(first->outline(), nullptr);
+    wxWindow* reselected = first->outline()->window();
+    settleDrop();
+    EXPECT_EQ(shownOutlines(), (std::vector<wxWindow*>{reselected}));
+    EXPECT_EQ(first->outline()->window(), reselected);
+
+    second->select();
+    splitter->setPanes(DockSplitter::kColumns, second.get(), nullptr);
+    first = nullptr;
+    settleDrop();
+    ASSERT_NE(second->outline(), nullptr);
+    EXPECT_EQ(shownOutlines(), (std::vector<wxWindow*>{second->outline()->window()}));
+}
+
 TEST_F(DockDropFeedback, AnOutlineDestroyedWithItsWindowLeavesAQuietHandle)
 {
     installDockSizerOutline();
@@ -553,6 +598,125 @@ TEST_F(DockDropFeedback, HoveredButtonPaintsTheHoverImage)
                                                       shot.GetBlue(plate.x, plate.y)),
                                              expected);
         }));
+    }
+}
+
+TEST_F(DockDropFeedback, TheDraggedGeometryShapesTheSidePreview)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    GeometrySource wide;
+    wide.geometry.horz.min = 300;
+    DockDropTracker tracker(*area);
+    const wxRect screen = area->areaWindow()->GetScreenRect();
+    korr::gui::wx::DragInfo info = dragAt(centreOfRect(screen));
+    info.source = &wide;
+    tracker.update(info);
+    DockSite* right = siteOf(tracker, leaf.get(), kRight);
+    ASSERT_NE(right, nullptr);
+    info.position = centreOfRect(right->GetScreenRect());
+    tracker.update(info);
+    EXPECT_EQ(tracker.position(), kRight);
+    EXPECT_EQ(tracker.hintRect(), (DockRect{screen.x + 100, screen.y, 300, 300}));
+}
+
+TEST_F(DockDropFeedback, ATargetThatDiesMidDragIsDroppedFromTheFeedback)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    DockDropTracker tracker(*area);
+    const wxRect screen = area->areaWindow()->GetScreenRect();
+    tracker.update(dragAt(centreOfRect(screen)));
+    DockSite* right = siteOf(tracker, leaf.get(), kRight);
+    ASSERT_NE(right, nullptr);
+    const wxPoint onRight = centreOfRect(right->GetScreenRect());
+    tracker.update(dragAt(onRight));
+    ASSERT_EQ(tracker.target(), leaf.get());
+
+    area->setContent(nullptr);
+    leaf = nullptr;
+    EXPECT_EQ(tracker.target(), nullptr);
+    // The next move over the dead component's button finds the empty area.
+    tracker.update(dragAt(onRight));
+    EXPECT_EQ(tracker.target(), area.get());
+    EXPECT_EQ(tracker.position(), kCenter);
+    EXPECT_EQ(siteKinds(tracker), (std::vector<int>{kLeft, kRight, kAbove, kBelow}));
+    for (DockSite* site : tracker.sites())
+        EXPECT_EQ(site->component(), area.get());
+}
+
+// An area inside another one's window owns the pointer over it, whether the
+// window system finds it there or a drag frame covers the pointer.
+TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    const korr::RefCountedGuardedPtr<DropTestArea> inner(new DropTestArea(area->areaWindow(), 0));
+    inner->areaWindow()->SetSize(220, 40, 160, 120);
+    inner->areaWindow()->SetBackgroundColour(wxColour(0, 0, 160));
+    settleDrop();
+    const wxRect outerScreen = area->areaWindow()->GetScreenRect();
+    const wxRect innerScreen = inner->areaWindow()->GetScreenRect();
+    const wxPoint overInner = centreOfRect(innerScreen);
+    const wxPoint overOuter(outerScreen.x + 60, outerScreen.y + 250);
+
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "under a drag frame" : "uncovered");
+        wxWeakRef<wxFrame> cover;
+        if (covered) {
+            cover = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                                wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+            cover->ShowWithoutActivating();
+        }
+        auto coverPointer = [&](wxPoint at) {
+            if (cover)
+                cover->Move(at - wxPoint(1, 1));
+            settleDrop();
+            return at;
+        };
+        {
+            DockDropTracker outer(*area);
+            outer.update(dragAt(coverPointer(overInner)));
+            EXPECT_EQ(outer.target(), nullptr);
+            EXPECT_EQ(outer.siteTarget(), area.get());
+            EXPECT_FALSE(outer.hint()->IsShown());
+            outer.update(dragAt(coverPointer(overOuter)));
+            EXPECT_EQ(outer.siteTarget(), leaf.get());
+        }
+        {
+            DockDropTracker nested(*inner);
+            nested.update(dragAt(coverPointer(overInner)));
+            EXPECT_EQ(nested.target(), inner.get());
+            EXPECT_EQ(nested.position(), kCenter);
+            nested.update(dragAt(coverPointer(overOuter)));
+            EXPECT_EQ(nested.target(), nullptr);
+        }
+        if (cover)
+            cover->Destroy();
+        settleDrop();
+    }
+}
+
+TEST_F(DockDropFeedback, AnAreaWithoutRoomShowsNoHint)
+{
+    makeArea(0);
+    DockDropTracker tracker(*area);
+    area->areaWindow()->SetSize(0, 0);
+    settleDrop();
+    const wxPoint at = area->areaWindow()->GetScreenPosition();
+    tracker.update(dragAt(at));
+    EXPECT_FALSE(tracker.hint()->IsShown());
+    for (DockSite* site : tracker.sites()) {
+        tracker.update(dragAt(centreOfRect(site->GetScreenRect())));
+        SCOPED_TRACE(site->siteKind());
+        EXPECT_EQ(tracker.position(), site->siteKind());
+        EXPECT_FALSE(tracker.hint()->IsShown());
     }
 }
 

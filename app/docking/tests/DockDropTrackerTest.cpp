@@ -86,6 +86,7 @@ public:
         return dockingDragEnd(cancelled, info);
     }
     void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+    using DockArea::dropTracker;
 
     wxPoint inset{0, 0};
 
@@ -757,6 +758,54 @@ TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
     for (wxWindow* child : area->areaWindow()->GetChildren()) {
         EXPECT_EQ(dynamic_cast<DockSite*>(child), nullptr);
         EXPECT_EQ(dynamic_cast<DockHintFrame*>(child), nullptr);
+    }
+}
+
+// A drag that ends by cancellation, or by its area's end, leaves no button
+// and no hint behind.
+TEST_F(DockDropFeedback, NoFeedbackOutlivesTheDrag)
+{
+    installDockDropTracker();
+    auto liveFeedback = [] {
+        int count = 0;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<DockSite*>(window) || dynamic_cast<DockHintFrame*>(window))
+                ++count;
+        return count;
+    };
+    for (const bool areaGoes : {false, true}) {
+        SCOPED_TRACE(areaGoes ? "area destroyed" : "cancelled");
+        makeArea(0);
+        auto leaf = make<TrackerLeaf>();
+        area->setContent(leaf.get());
+        area->layout();
+        auto dragged = make<TestLeaf>();
+        source.offered = {korr::GuardedPtr<DockComponent>(dragged.get())};
+        wxWeakRef<wxWindow> dragFrame =
+            new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        source.frame = dragFrame.get();
+        korr::gui::wx::DragInfo info = dragAt(centreOfRect(area->areaWindow()->GetScreenRect()));
+        area->onDragStart(&info);
+        auto* tracker = dynamic_cast<DockDropTracker*>(area->dropTracker());
+        ASSERT_NE(tracker, nullptr);
+        DockSite* right = siteOf(*tracker, leaf.get(), kRight);
+        ASSERT_NE(right, nullptr);
+        info.position = centreOfRect(right->GetScreenRect());
+        area->onDragMove(&info);
+        ASSERT_EQ(tracker->target(), leaf.get());
+        ASSERT_GT(liveFeedback(), 0);
+        if (areaGoes) {
+            area.reset();
+        } else {
+            EXPECT_FALSE(area->onDragEnd(true, &info));
+            area->onDragFinished(true, &info);
+        }
+        settleDrop();
+        EXPECT_EQ(liveFeedback(), 0);
+        if (wxWindow* left = dragFrame.get())
+            left->Destroy();
+        settleDrop();
     }
 }
 

@@ -704,6 +704,40 @@ TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
     }
 }
 
+// An area in a window of its own over another area (a dialog over the
+// workspace) owns the pointer over it, though the area below was made first
+// and a drag frame covers the pointer.
+TEST_F(DockDropFeedback, AnAreaInAWindowAboveAnotherOwnsThePoint)
+{
+    makeArea(0);
+    auto* above =
+        new wxFrame(frame, wxID_ANY, "above", frame->GetScreenPosition() + wxPoint(60, 60),
+                    wxSize(200, 150), wxFRAME_TOOL_WINDOW | wxBORDER_NONE);
+    const korr::RefCountedGuardedPtr<DropTestArea> top(new DropTestArea(above, 0));
+    top->areaWindow()->SetSize(above->GetClientSize());
+    above->Show();
+    auto* cover = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                              wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    const wxPoint point = centreOfRect(top->areaWindow()->GetScreenRect());
+    cover->Move(point - wxPoint(1, 1));
+    cover->ShowWithoutActivating();
+    settleDrop();
+    {
+        DockDropTracker tracker(*top);
+        tracker.update(dragAt(point));
+        EXPECT_EQ(tracker.target(), top.get());
+        EXPECT_EQ(tracker.position(), kCenter);
+    }
+    {
+        DockDropTracker tracker(*area);
+        tracker.update(dragAt(point));
+        EXPECT_EQ(tracker.target(), nullptr);
+    }
+    cover->Destroy();
+    above->Destroy();
+    settleDrop();
+}
+
 TEST_F(DockDropFeedback, AnAreaWithoutRoomShowsNoHint)
 {
     makeArea(0);

@@ -62,11 +62,14 @@ wxWindow* windowUnder(wxWindow* window, const wxPoint& point)
 
 // The window under the point, looking through the top-level windows that
 // hold no area's window: the drag frame follows the pointer and lies under
-// it all along, and the dock buttons and the hint belong to the area below.
+// it all along, and the dock buttons and the hint lie above their area.
 wxWindow* areaWindowUnder(const wxPoint& point)
 {
+    wxWindow* dragFrame = DockArea::dragFrame();
     for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
         wxWindow* top = node->GetData();
+        if (top == dragFrame)
+            continue;
         bool holdsArea = false;
         for (DockArea* area : DockArea::registeredAreas())
             holdsArea =
@@ -78,15 +81,12 @@ wxWindow* areaWindowUnder(const wxPoint& point)
     return nullptr;
 }
 
-// The area under the point. The window system's answer comes first; while
-// the drag frame (or another window that is no area's) lies under the
-// pointer it finds none, and then the window under it is looked for with
-// such windows looked through.
+// The deepest area whose window holds the window under the point. The
+// window system's own answer (an area's containsScreenPoint) cannot serve
+// during a drag: it finds the drag frame, or a button or the hint, which
+// are children of the window of the area the drag started in.
 DockArea* areaAtScreenPoint(const wxPoint& point)
 {
-    if (DockArea* area =
-            deepestArea([&point](DockArea& a) { return a.containsScreenPoint(point) != nullptr; }))
-        return area;
     wxWindow* under = areaWindowUnder(point);
     if (!under)
         return nullptr;

@@ -667,11 +667,20 @@ TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
     const wxPoint overInner = centreOfRect(innerScreen);
     const wxPoint overOuter(outerScreen.x + 60, outerScreen.y + 250);
 
-    for (const bool covered : {false, true}) {
-        SCOPED_TRACE(covered ? "under a drag frame" : "uncovered");
+    struct Case
+    {
+        const char* name;
+        wxWindow* coverParent; // null: nothing covers the pointer
+    };
+    // A drag frame is made on the area's window where the area has one.
+    const Case cases[] = {{"uncovered", nullptr},
+                          {"under a drag frame", frame},
+                          {"under a drag frame on the outer area", area->areaWindow()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         wxWeakRef<wxFrame> cover;
-        if (covered) {
-            cover = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+        if (c.coverParent) {
+            cover = new wxFrame(c.coverParent, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
                                 wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
             cover->ShowWithoutActivating();
         }
@@ -716,24 +725,27 @@ TEST_F(DockDropFeedback, AnAreaInAWindowAboveAnotherOwnsThePoint)
     const korr::RefCountedGuardedPtr<DropTestArea> top(new DropTestArea(above, 0));
     top->areaWindow()->SetSize(above->GetClientSize());
     above->Show();
-    auto* cover = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
-                              wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
     const wxPoint point = centreOfRect(top->areaWindow()->GetScreenRect());
-    cover->Move(point - wxPoint(1, 1));
-    cover->ShowWithoutActivating();
-    settleDrop();
-    {
-        DockDropTracker tracker(*top);
+    // The drag frame is made on the window of the area the drag started in.
+    for (DropTestArea* dragArea : {top.get(), area.get()}) {
+        SCOPED_TRACE(dragArea == top.get() ? "drag in the area above" : "drag in the area below");
+        auto* cover =
+            new wxFrame(dragArea->areaWindow(), wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        cover->Move(point - wxPoint(1, 1));
+        cover->ShowWithoutActivating();
+        settleDrop();
+        DockDropTracker tracker(*dragArea);
         tracker.update(dragAt(point));
-        EXPECT_EQ(tracker.target(), top.get());
-        EXPECT_EQ(tracker.position(), kCenter);
+        if (dragArea == top.get()) {
+            EXPECT_EQ(tracker.target(), top.get());
+            EXPECT_EQ(tracker.position(), kCenter);
+        } else {
+            EXPECT_EQ(tracker.target(), nullptr);
+        }
+        cover->Destroy();
+        settleDrop();
     }
-    {
-        DockDropTracker tracker(*area);
-        tracker.update(dragAt(point));
-        EXPECT_EQ(tracker.target(), nullptr);
-    }
-    cover->Destroy();
     above->Destroy();
     settleDrop();
 }

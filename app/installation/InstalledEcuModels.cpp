@@ -317,7 +317,7 @@ korr::String definitionEditCommand()
             korr::RegistryKey key(korr::registry::HKEY_CLASSES_ROOT,
                                   "Vdf File\\shell\\edit\\command");
             bool ok = false;
-            const korr::RegistryValue value = key.queryValue(L"", &ok);
+            const korr::RegistryValue value = key.queryValue(nullptr, &ok);
             if (ok)
                 command = value.toString(korr::String(), &ok);
         } catch (const korr::Exception&) {

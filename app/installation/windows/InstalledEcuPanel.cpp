@@ -9,6 +9,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -91,6 +92,15 @@ InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandle
     versionsGrid_ = new gw::ModelGridAuto(splitter_, kGridStyle, sortedVersions_.get());
     namesGrid_->SetName("InstalledEcuPanel/namesGrid");
     versionsGrid_->SetName("InstalledEcuPanel/versionsGrid");
+    namesGrid_->headerView();
+    // The versions' headers re-sort the versions.
+    gw::HeaderView* header = versionsGrid_->headerView();
+    header->setSortable(true);
+    header->setSortOrder(0, korr::ModelSortMode::Ascending);
+    header->sortChanged.connect(this, [this](int column, int order) {
+        sortedVersions_->setSort(column, static_cast<korr::ModelSortMode>(
+                                             order == 1 || order == 2 ? order : 0));
+    });
     splitter_->setWindows(namesGrid_, versionsGrid_, true);
     splitter_->setPaneSizes(gw::scaleByDpiValue(this, 160), -1);
 

@@ -97,11 +97,11 @@ std::shared_ptr<vellora::Vdf> InstalledEcuPickerDlg::selectedDefinition()
     }
 }
 
-void installInstalledEcuPickerRunner()
+void installInstalledEcuPickerRunner(vellora::EcuInstallHandler* store)
 {
-    setInstalledEcuPickerRunner([](wxWindow* parent, const vellora::EcuIdentity* preselect,
-                                   vellora::InstalledEcu& chosen) {
-        InstalledEcuPickerDlg dialog(parent);
+    setInstalledEcuPickerRunner([store](wxWindow* parent, const vellora::EcuIdentity* preselect,
+                                        vellora::InstalledEcu& chosen) {
+        InstalledEcuPickerDlg dialog(parent, korr::String(), store);
         if (preselect)
             dialog.selectInstalled(*preselect);
         if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)

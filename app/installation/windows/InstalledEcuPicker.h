@@ -63,8 +63,9 @@ private:
 };
 
 // Runs the picker dialog as the installation flow asks for it (the runner
-// of WxInstallPrompts); install it at start-up.
-void installInstalledEcuPickerRunner();
+// of WxInstallPrompts) over the store (null: the process-wide one); start-up
+// installs it.
+void installInstalledEcuPickerRunner(vellora::EcuInstallHandler* store = nullptr);
 
 class InstalledEcuPicker : public korr::gui::wx::ButtonEdit
 {

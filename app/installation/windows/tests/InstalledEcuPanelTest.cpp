@@ -5,6 +5,7 @@
 // value.
 #include "app/installation/windows/InstalledEcuPanel.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/installation/windows/WxInstallPrompts.h"
 
 #include "core/foundation/paths/Paths.h"
 #include "core/models/proxies/ModelProxySort.h"
@@ -367,6 +368,49 @@ TEST_F(PanelFixture, PickerFieldTakesTheRowChosenInTheDialog)
     picker->setPath(korr::testing::pathText(dir / "incoming" / "missing.vdf"));
     EXPECT_TRUE(picker->text().empty());
     EXPECT_TRUE(picker->identity().empty());
+}
+
+TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallation)
+{
+    InstalledEcuPanel* panel = makePanel();
+    const korr::String loose = writeDefinition(dir / "incoming" / "loose.vdf", "loose", "4");
+    panel->setScanner([&](wxWindow*, InstalledEcuMap& result) {
+        vellora::InstalledEcu entry(loose);
+        entry.installPath = loose;
+        entry.identity = vellora::EcuIdentity::fromJson(R"({"Name":"loose","Version":"4"})");
+        result["loose"][loose.toUtf8()] = entry;
+        return true;
+    });
+    panel->installedOnlyBox()->SetValue(false);
+    panel->installedOnlyBox()->toggled(false);
+    ASSERT_TRUE(panel->selectNameVersion("loose", "4"));
+    EXPECT_FALSE(store->isInstalled({panel->selectedInstalledEcu()->identity}));
+    panel->installSelectedIfNeeded();
+    EXPECT_TRUE(store->isInstalled({panel->selectedInstalledEcu()->identity}));
+    const std::size_t count = store->installations().size();
+    panel->installSelectedIfNeeded();
+    EXPECT_EQ(store->installations().size(), count);
+
+    // The flow's picker: the preselected identity is selected, Cancel
+    // chooses nothing, OK gives the installation of the row.
+    installInstalledEcuPickerRunner(store.get());
+    WxInstallPrompts prompts(frame);
+    vellora::InstalledEcu chosen;
+    EcuNameVersionPair preselected;
+    int answer = wxID_CANCEL;
+    gw::setModalRunner([&](wxDialog& shown) {
+        preselected = static_cast<InstalledEcuPickerDlg&>(shown).panel()->selectedNameVersion();
+        return answer;
+    });
+    const vellora::EcuIdentity gamma =
+        vellora::EcuIdentity::fromJson(R"({"Name":"gamma","Version":"3"})");
+    EXPECT_FALSE(prompts.pickInstalled(&gamma, chosen));
+    EXPECT_EQ(preselected, (EcuNameVersionPair{"gamma", "3"}));
+    answer = wxID_OK;
+    ASSERT_TRUE(prompts.pickInstalled(&gamma, chosen));
+    EXPECT_EQ(chosen.identity.name(), "gamma");
+    EXPECT_FALSE(chosen.installPath.empty());
+    setInstalledEcuPickerRunner(nullptr);
 }
 
 } // namespace

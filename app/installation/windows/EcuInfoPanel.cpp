@@ -64,6 +64,13 @@ EcuInfoPanel::~EcuInfoPanel()
     pending_.clear();
 }
 
+void EcuInfoPanel::onColourChanged(korr::gui::wx::IColourSource* source)
+{
+    gw::Panel::onColourChanged(source);
+    // The page carries the theme's colours.
+    render();
+}
+
 std::size_t EcuInfoPanel::pendingReads() const
 {
     return pending_.size();

@@ -52,6 +52,8 @@ public:
     bool reading() const { return reading_; }
     std::size_t pendingReads() const;
 
+    void onColourChanged(korr::gui::wx::IColourSource* source) override;
+
 private:
     struct PendingRead;
     void startReads();

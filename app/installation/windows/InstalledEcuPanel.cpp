@@ -6,6 +6,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/help/HelpId.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
@@ -13,6 +14,7 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/Splitter.h"
 #include "gui/windows/AppMessageBox.h"
@@ -92,6 +94,8 @@ InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandle
     versionsGrid_ = new gw::ModelGridAuto(splitter_, kGridStyle, sortedVersions_.get());
     namesGrid_->SetName("InstalledEcuPanel/namesGrid");
     versionsGrid_->SetName("InstalledEcuPanel/versionsGrid");
+    korr::AssignHelpId(korr::defineHelpId("InstalledEcuPanel/namesGrid"), namesGrid_);
+    korr::AssignHelpId(korr::defineHelpId("InstalledEcuPanel/versionsGrid"), versionsGrid_);
     namesGrid_->headerView();
     // The versions' headers re-sort the versions.
     gw::HeaderView* header = versionsGrid_->headerView();

@@ -20,6 +20,7 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -125,6 +126,8 @@ TEST_F(PanelFixture, ListsNamesIgnoringCaseAndTheVersionsOfTheSelectedName)
 {
     InstalledEcuPanel* panel = makePanel();
     EXPECT_TRUE(panel->installedOnlyBox()->GetValue());
+    EXPECT_EQ(korr::helpIdOf(panel->namesGrid()), "InstalledEcuPanel/namesGrid");
+    EXPECT_EQ(korr::helpIdOf(panel->versionsGrid()), "InstalledEcuPanel/versionsGrid");
     EXPECT_EQ(names(*panel), (std::vector<korr::String>{"Alpha", "beta", "gamma"}));
     EXPECT_EQ(panel->versionsModel().count(), 0);
     EXPECT_TRUE(panel->selectedNameVersion().first.empty());
@@ -198,6 +201,8 @@ TEST_F(PanelFixture, RefreshWhileRefreshingDoesNothingAndACancelledScanReticks)
     panel->installedOnlyBox()->toggled(false);
     EXPECT_EQ(scans, 1);
     EXPECT_TRUE(panel->installedOnlyBox()->GetValue());
+    EXPECT_EQ(korr::helpIdOf(panel->namesGrid()), "InstalledEcuPanel/namesGrid");
+    EXPECT_EQ(korr::helpIdOf(panel->versionsGrid()), "InstalledEcuPanel/versionsGrid");
     EXPECT_EQ(names(*panel), (std::vector<korr::String>{"Alpha", "beta", "gamma"}));
 
     answer = true;
@@ -267,6 +272,26 @@ TEST_F(PanelFixture, UninstallRemovesTheEntryAndDeleteAlsoTheFile)
     panel->uninstallSelected();
     EXPECT_EQ(offered, (std::vector<int>{42}));
     EXPECT_EQ(store->installations().size(), 1u);
+}
+
+TEST_F(PanelFixture, DeleteOfAReadOnlyFileShowsTheErrorAndKeepsTheEntry)
+{
+    const vellora::InstalledEcu entry = store->installations().front();
+    const korr::String path = entry.fullInstallPath(*store);
+    ASSERT_TRUE(korr::setReadOnly(path, true));
+    int boxes = 0;
+    gw::setModalRunner([&](wxDialog&) {
+        ++boxes;
+        return int(wxID_OK);
+    });
+    EXPECT_TRUE(DeleteInstalledEcu(*store, entry, frame));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(korr::isRegularFile(path));
+    EXPECT_EQ(store->installations().size(), 4u);
+    korr::setReadOnly(path, false);
+    EXPECT_FALSE(DeleteInstalledEcu(*store, entry, frame));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(store->installations().size(), 3u);
 }
 
 TEST_F(PanelFixture, ContextMenuStartsProgramsFromArgumentVectors)

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace txcore {
 namespace {
@@ -200,6 +201,31 @@ TEST(InstalledEcuModels, ScanReadsTheFolderOnlyAndStopsWhenCancelled)
     EXPECT_FALSE(scanDefinitionFolder(korr::testing::pathText(dir.path()), EcuFilterOption::Vdf, map,
                                       &cancel, [&](std::size_t, std::size_t) { cancel = true; }));
     EXPECT_TRUE(map.empty());
+}
+
+TEST(InstalledEcuModels, ScanOnAWorkerStopsWhenTheMainThreadCancels)
+{
+    korr::testing::TempDir dir;
+    for (int i = 0; i < 20; ++i)
+        writeDefinition(dir / ("d" + std::to_string(i) + ".vdf"), "N" + std::to_string(i), "1");
+    std::atomic<bool> cancel{false};
+    std::atomic<std::size_t> seen{0};
+    InstalledEcuMap map;
+    bool ok = true;
+    std::thread worker([&] {
+        ok = scanDefinitionFolder(korr::testing::pathText(dir.path()), EcuFilterOption::Vdf, map,
+                                  &cancel, [&](std::size_t done, std::size_t) { seen = done; });
+    });
+    while (seen.load() == 0)
+        std::this_thread::yield();
+    cancel = true;
+    worker.join();
+    // Either the scan ended before it saw the flag, or it stopped and
+    // kept nothing.
+    if (ok)
+        EXPECT_EQ(map.size(), 20u);
+    else
+        EXPECT_TRUE(map.empty());
 }
 
 TEST(InstalledEcuModels, UninstallChoicesFollowAutoInstallAndReadOnly)

@@ -389,6 +389,9 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
     dialog->setProgress(-1.0);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto progress = std::make_shared<std::atomic<double>>(-1.0);
+    // Only the main thread touches the dialog's weak reference: the worker
+    // hands over counted pointers to it.
+    auto shown = std::make_shared<wxWeakRef<gw::ProgressDialog>>(dialog);
     dialog->aborted.connect(dialog.get(), [cancel] { cancel->store(true); });
 
     InstalledEcuMap found;
@@ -404,9 +407,9 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
                     folder, filter, found, cancel.get(),
                     [&](std::size_t n, std::size_t total) {
                         progress->store(total ? double(n) / double(total) : 1.0);
-                        wxTheApp->CallAfter([dialog, progress] {
-                            if (dialog)
-                                dialog->setProgress(progress->load());
+                        wxTheApp->CallAfter([shown, progress] {
+                            if (*shown)
+                                (*shown)->setProgress(progress->load());
                         });
                     },
                     services);

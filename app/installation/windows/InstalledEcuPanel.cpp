@@ -137,7 +137,8 @@ InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandle
         }
         WxInstallPrompts prompts(this);
         korr::ISettings& settings = korr::userSettings();
-        LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::make(prompts, settings, korr::String());
+        LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::make(
+            prompts, settings, LocalEcuLoadPolicy::defaultTemporaryFolder());
         ChooseInstallAndLoad(policy);
     });
     uninstall_->clicked.connect(this, [this] { uninstallSelected(); });

@@ -226,7 +226,7 @@ TEST(DockSizer, TitleDefaultsToSizerAndChangesAnnounceOnce)
 
 TEST(DockSizer, OutlineExistsOnlyWhileSelected)
 {
-    struct Outline : DockSizerOutline
+    struct Outline : IDockSizerOutline
     {
         std::vector<std::string>* log;
         explicit Outline(std::vector<std::string>* l) : log(l) {}

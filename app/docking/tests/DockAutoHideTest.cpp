@@ -507,6 +507,8 @@ TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
     const char* titles[][2] = {
         {"Properties", "Outline"}, {"Log", "Watch"}, {"Explorer", "Search"}, {"Output", "Tasks"}};
     DockAutoHideStrip* strips[] = {left, top, right, bottom};
+    // The windows in the strips are never shown: they need no tab strips.
+    dockedWindowChrome().tabStrip = nullptr;
     // The views of windows in strips are not shown.
     const auto hiddenView = [this] {
         wxWindow* v = view();

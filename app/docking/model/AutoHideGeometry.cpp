@@ -66,17 +66,21 @@ layoutAutoHideTabs(int side, const wxRect& client, int dpiPercent,
             rects.assign(tabs.size(), wxRect());
         } else {
             for (const AutoHideTabMeasure& m : tabs) {
-                if (m.hidden) {
+                // A full strip draws no further tabs.
+                if (m.hidden || lengthOf(r, horizontal) <= 0) {
                     rects.emplace_back();
                     continue;
                 }
-                const int n = p3 + (m.iconWidth >= 0 ? m.iconWidth + p4 : 0) + m.titleWidth + p3;
+                const std::int64_t n = std::int64_t(p3) +
+                                       (m.iconWidth >= 0 ? std::int64_t(m.iconWidth) + p4 : 0) +
+                                       std::max(0, m.titleWidth) + p3;
                 wxRect t = r;
+                const int length = int(std::min<std::int64_t>(n, lengthOf(r, horizontal)));
                 if (horizontal)
-                    t.width = std::min(n, r.width);
+                    t.width = length;
                 else
-                    t.height = std::min(n, r.height);
-                advance(r, horizontal, lengthOf(t, horizontal) - 1);
+                    t.height = length;
+                advance(r, horizontal, std::max(1, length - 1));
                 rects.push_back(t);
             }
         }

@@ -50,6 +50,12 @@ TEST(AutoHideStripLayout, TabsShareAPixelAndGroupsKeepAGap)
          100,
          {{{false, 16, 40}, {false, 16, 40}}},
          {{{0, 0, 24, 66}, {0, 65, 24, 15}}}},
+        {"no tab beyond a full strip",
+         1,
+         {0, 0, 70, 24},
+         100,
+         {{{false, 16, 40}, {false, -1, 30}, {false, -1, 30}, {false, -1, 30}}},
+         {{{0, 0, 66, 24}, {65, 0, 5, 24}, {69, 0, 1, 24}, {}}}},
         // At 150 %: 4 and 6 pixels, groups 9 apart; title 30: 38.
         {"150 percent",
          1,

@@ -19,12 +19,15 @@
 #include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
@@ -364,6 +367,57 @@ TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
     EXPECT_FALSE(flyout.get()) << "the flyout goes with the area";
     // The posted update finds the area gone.
     settle();
+}
+
+TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    // The collapsed windows show no tab strips.
+    dockedWindowChrome().tabStrip = nullptr;
+    addDocument();
+    documentWindow->SetBackgroundColour(wxColour(230, 230, 240));
+    struct Side
+    {
+        const char* title;
+        DockPosition position;
+        wxColour colour;
+    };
+    const Side sides[] = {{"Properties", DockPosition::Left, *wxRED},
+                          {"Watch", DockPosition::Above, *wxGREEN},
+                          {"Explorer", DockPosition::Right, *wxBLUE},
+                          {"Output", DockPosition::Below, wxColour(200, 120, 0)}};
+    std::vector<DockedWindow*> tools;
+    for (const Side& side : sides) {
+        WindowPtr w(new DockedWindow(
+            view(side.title), String(side.title),
+            korr::gui::wx::Icon(std::make_shared<korr::testing::SolidIconSource>(side.colour))));
+        windows.push_back(w);
+        area->add(w.get(), int(side.position), document.get());
+        area->layout();
+        tools.push_back(w.get());
+    }
+    for (DockedWindow* w : tools)
+        ASSERT_TRUE(area->setAutoHidden(w, true, DockState::Docked));
+    for (int side = 1; side <= 4; ++side)
+        EXPECT_TRUE(area->strip(side)->IsShown()) << side;
+    area->showFlyout(tools[0], 2, false);
+    ASSERT_NE(area->flyout(), nullptr);
+    EXPECT_EQ(area->flyout()->dockedWindow(), tools[0]);
+    wxImage shot;
+    // The flyout's caption paints a turn or two after the strips.
+    int turns = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        shot = korr::gui::wx::captureScreen(frame->GetScreenRect());
+        return ++turns > 20 && !area->strip(2)->dirty() && !area->strip(4)->dirty();
+    });
+    shot.SaveFile(korr::testing::screenshotPath("workspace-auto-hide.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    const DockRect content = area->areaClientRect();
+    EXPECT_EQ(content.x, area->strip(2)->GetSize().x);
+    EXPECT_EQ(content.y, area->strip(1)->GetSize().y);
+    EXPECT_EQ(area->visibleRect().x, content.x + area->flyout()->GetSize().x);
 }
 
 } // namespace

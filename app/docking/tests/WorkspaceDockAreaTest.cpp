@@ -212,6 +212,23 @@ TEST_F(Workspace, LeavingStartsTheHideDelayAndComingBackCancelsIt)
     area->checkFlyoutHover(inside);
     EXPECT_FALSE(area->hideTimer().IsRunning());
 
+    // A window that lost the focus asks for a short delay, restarting it.
+    area->scheduleFlyoutHide(100);
+    EXPECT_TRUE(area->hideTimer().IsRunning());
+    EXPECT_EQ(area->hideTimer().GetInterval(), 100);
+    area->checkFlyoutHover(inside);
+
+    // With the focus inside the flyout it stays, wherever the mouse is.
+    wxWindow* toolView = w->tabs().activeTab()->view;
+    toolView->SetFocus();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == toolView; }));
+    area->scheduleHide(true);
+    area->checkFlyoutHover(outside + wxPoint(1, 1));
+    EXPECT_FALSE(area->hideTimer().IsRunning());
+    documentWindow->SetFocus();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() != toolView; }));
+    ASSERT_FALSE(w->isActive());
+
     // Over the window's own strip tab the flyout stays as well.
     DockAutoHideStrip* s = area->strip(2);
     s->redraw();
@@ -360,8 +377,18 @@ TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
     collapsedLeft();
     wxWeakRef<wxWindow> flyout(area->flyout());
     ASSERT_TRUE(flyout.get());
+    // The deferred update is posted once for any number of requests.
+    settle();
+    ASSERT_FALSE(area->flyoutUpdatePending());
+    korr::MessageDelegateServer& server = korr::MessageDelegateServer::instance();
+    const std::size_t before = server.pendingCount();
+    area->deferAutohideFlyoutUpdate();
     area->deferAutohideFlyoutUpdate();
     EXPECT_TRUE(area->flyoutUpdatePending());
+    EXPECT_EQ(server.pendingCount(), before + 1);
+    settle();
+    EXPECT_FALSE(area->flyoutUpdatePending());
+    area->deferAutohideFlyoutUpdate();
     area->Destroy();
     area = nullptr;
     EXPECT_FALSE(flyout.get()) << "the flyout goes with the area";

@@ -105,10 +105,6 @@ void DockDocument::setRect(double x, double y, double width, double height, int 
 
 void DockDocument::onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea)
 {
-    // A document taken out of its area no longer stands at that area's centre.
-    if (auto* old = dynamic_cast<DockArea*>(oldArea); old && old != newArea &&
-                                                       old->centralComponent() == this)
-        old->setCentralComponent(nullptr);
     if (!newArea)
         return;
     wxWindow* window = document();

@@ -1,6 +1,7 @@
 #include "app/docking/DockAutoHideStrip.h"
 
 #include "app/docking/IDockAutoHideHost.h"
+#include "app/docking/model/DockAutoHideTabs.h"
 #include "app/docking/model/DockedWindow.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
@@ -59,34 +60,22 @@ void DockAutoHideStrip::markDirty()
 void DockAutoHideStrip::addWindow(DockedWindow* window)
 {
     if (window && !hasWindow(window)) {
-        auto group = std::make_unique<AutoHideGroup>();
-        group->window = window;
+        AutoHideGroup group;
+        group.window = window;
         groups_.push_back(std::move(group));
     }
     markDirty();
 }
 
-void DockAutoHideStrip::forgetHoverIn(const AutoHideGroup* group)
-{
-    if (hoveredGroup_ != group)
-        return;
-    hoveredGroup_ = nullptr;
-    hoveredTab_ = nullptr;
-    hoverTimer_.Stop();
-}
-
 void DockAutoHideStrip::removeWindow(DockedWindow* window)
 {
-    for (auto it = groups_.begin(); it != groups_.end();) {
-        DockedWindow* w = (*it)->window.get();
-        if (!w || w == window) {
-            // The hover state points into the group: it goes with it.
-            forgetHoverIn(it->get());
-            it = groups_.erase(it);
-        } else {
-            ++it;
-        }
+    DockedWindow* hovered = hoveredGroup_.get();
+    if (!hovered || hovered == window) {
+        hoveredGroup_ = nullptr;
+        hoveredTab_ = nullptr;
+        hoverTimer_.Stop();
     }
+    removeAutoHideTabEntries(groups_, window);
     markDirty();
 }
 
@@ -102,45 +91,43 @@ void DockAutoHideStrip::clear()
 bool DockAutoHideStrip::hasWindow(DockedWindow* window) const
 {
     return window && std::any_of(groups_.begin(), groups_.end(),
-                                 [window](const auto& g) { return g->window.get() == window; });
+                                 [window](const auto& g) { return g.window.get() == window; });
 }
 
 int DockAutoHideStrip::tabCount() const
 {
     int count = 0;
-    for (const auto& g : groups_)
-        if (DockedWindow* w = g->window.get())
+    for (const AutoHideGroup& g : groups_)
+        if (DockedWindow* w = g.window.get())
             count += w->tabs().visibleCount();
     return count;
 }
 
-std::pair<DockAutoHideStrip::AutoHideGroup*, DockedWindowInfo*>
-DockAutoHideStrip::hit(const wxPoint& point) const
+std::pair<DockedWindow*, DockedWindowInfo*> DockAutoHideStrip::hit(const wxPoint& point) const
 {
-    for (const auto& g : groups_) {
-        DockedWindow* w = g->window.get();
+    for (const AutoHideGroup& g : groups_) {
+        DockedWindow* w = g.window.get();
         if (!w)
             continue;
         const auto& entries = w->tabs().entries();
-        const int index = hitAutoHideTab(g->rects, entries.size(), point);
+        const int index = hitAutoHideTab(g.rects, entries.size(), point);
         if (index >= 0)
-            return {g.get(), entries[std::size_t(index)].get()};
+            return {w, entries[std::size_t(index)].get()};
     }
     return {nullptr, nullptr};
 }
 
 DockedWindow* DockAutoHideStrip::windowAt(const wxPoint& screenPoint) const
 {
-    const auto [group, tab] = hit(ScreenToClient(screenPoint));
-    return group ? group->window.get() : nullptr;
+    return hit(ScreenToClient(screenPoint)).first;
 }
 
 DockedWindow* DockAutoHideStrip::findByWindow(wxWindow* view) const
 {
     if (!view)
         return nullptr;
-    for (const auto& g : groups_)
-        if (DockedWindow* w = g->window.get())
+    for (const AutoHideGroup& g : groups_)
+        if (DockedWindow* w = g.window.get())
             for (const DockedWindowInfoPtr& tab : w->tabs().entries())
                 if (tab->view == view)
                     return w;
@@ -153,7 +140,7 @@ void DockAutoHideStrip::showHovered()
     if (!hoveredTab_)
         return;
     animateOpen_ = !(workspace_ && workspace_->isFlyoutOnSide(side_));
-    DockedWindow* window = hoveredGroup_ ? hoveredGroup_->window.get() : nullptr;
+    DockedWindow* window = hoveredGroup_.get();
     if (!window)
         return;
     window->tabs().activateTab(hoveredTab_.get());
@@ -169,7 +156,7 @@ void DockAutoHideStrip::onSize(wxSizeEvent& event)
 
 void DockAutoHideStrip::onMotion(wxMouseEvent& event)
 {
-    const auto [group, tab] = hit(event.GetPosition());
+    const auto [owner, tab] = hit(event.GetPosition());
     if (tab != hoveredTab_.get())
         markDirty();
     if (!tab) {
@@ -177,7 +164,7 @@ void DockAutoHideStrip::onMotion(wxMouseEvent& event)
         return;
     }
     if (tab != hoveredTab_.get() || !(workspace_ && workspace_->hasFlyout())) {
-        hoveredGroup_ = group;
+        hoveredGroup_ = owner;
         hoveredTab_ = tab;
         hoverTimer_.StartOnce(kHoverDelayMs);
     }
@@ -194,10 +181,10 @@ void DockAutoHideStrip::onLeave(wxMouseEvent&)
 
 void DockAutoHideStrip::onLeftDown(wxMouseEvent& event)
 {
-    const auto [group, tab] = hit(event.GetPosition());
+    const auto [owner, tab] = hit(event.GetPosition());
     if (!tab)
         return;
-    hoveredGroup_ = group;
+    hoveredGroup_ = owner;
     hoveredTab_ = tab;
     // Showing the flyout may change the groups: the tab is held.
     const DockedWindowInfoPtr pressed(tab);
@@ -249,11 +236,11 @@ void DockAutoHideStrip::redraw()
     std::vector<AutoHideGroup*> live;
     std::vector<std::vector<AutoHideTabMeasure>> measures;
     std::vector<std::vector<wxBitmap>> icons;
-    for (const auto& g : groups_) {
-        DockedWindow* w = g->window.get();
+    for (AutoHideGroup& g : groups_) {
+        DockedWindow* w = g.window.get();
         if (!w)
             continue;
-        live.push_back(g.get());
+        live.push_back(&g);
         auto& m = measures.emplace_back();
         auto& pictures = icons.emplace_back();
         for (const DockedWindowInfoPtr& tab : w->tabs().entries()) {
@@ -281,25 +268,16 @@ void DockAutoHideStrip::redraw()
             const wxRect& t = group.rects[i];
             if (entries[i]->hidden || t.IsEmpty())
                 continue;
-            wxRect outline = t;
-            switch (side_) {
-            case 1:
-                outline.y -= 1;
-                break;
-            case 2:
-                outline.x -= 1;
-                break;
-            case 3:
-                outline.x += 1;
-                break;
-            default:
-                outline.y += 1;
-                break;
-            }
+            // The outer edge lies one pixel outside the strip.
+            const AutoHideTabOutline outline =
+                dockAutoHideTabOutline(t.x, t.y, t.width, t.height, side_);
+            wxPoint points[6];
+            for (std::size_t k = 0; k < outline.size(); ++k)
+                points[k] = wxPoint(outline[k].x, outline[k].y);
             dc.SetPen(wxPen(shadow, 1, wxPENSTYLE_SOLID));
             dc.SetBrush(entries[i].get() == hoveredTab_.get() ? wxBrush(shadow)
                                                               : *wxTRANSPARENT_BRUSH);
-            dc.DrawRectangle(outline);
+            dc.DrawPolygon(6, points);
 
             int start = startAlong(t, horizontal) + p3;
             const wxBitmap& icon = icons[gi][i];

@@ -19,7 +19,9 @@
 // Notify runs the hover handling at once, which is how tests drive it.
 //
 // Groups hold their windows weakly: a window that died is skipped when
-// drawing and dropped by the next removeWindow. Main thread only.
+// drawing and dropped by the next removeWindow. The hovered group is known
+// by its window, so that no change of the groups leaves it dangling. Main
+// thread only.
 #include "app/docking/model/AutoHideGeometry.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -28,7 +30,6 @@
 #include <wx/bitmap.h>
 #include <wx/timer.h>
 
-#include <memory>
 #include <vector>
 
 class wxMouseEvent;
@@ -75,7 +76,7 @@ public:
 
     int side() const { return side_; }
     bool isHorizontal() const { return side_ == 1 || side_ == 4; }
-    const std::vector<std::unique_ptr<AutoHideGroup>>& groups() const { return groups_; }
+    const std::vector<AutoHideGroup>& groups() const { return groups_; }
     DockedWindowInfo* hoveredTab() const { return hoveredTab_.get(); }
     bool dirty() const { return dirty_; }
     bool animateOpen() const { return animateOpen_; }
@@ -93,13 +94,13 @@ private:
     void onLeave(wxMouseEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onHoverTimer(wxTimerEvent& event);
-    // The group and tab under a client point (null, null for none).
-    std::pair<AutoHideGroup*, DockedWindowInfo*> hit(const wxPoint& point) const;
-    void forgetHoverIn(const AutoHideGroup* group);
+    // The window and tab under a client point (null, null for none).
+    std::pair<DockedWindow*, DockedWindowInfo*> hit(const wxPoint& point) const;
 
     IDockAutoHideHost* workspace_;
-    std::vector<std::unique_ptr<AutoHideGroup>> groups_;
-    AutoHideGroup* hoveredGroup_ = nullptr;
+    std::vector<AutoHideGroup> groups_;
+    // The window of the hovered group.
+    korr::GuardedPtr<DockedWindow> hoveredGroup_;
     DockedWindowInfoPtr hoveredTab_;
     int side_;
     bool dirty_ = true;

@@ -229,7 +229,7 @@ protected:
     // The middle of a tab of a drawn strip.
     static wxPoint centre(DockAutoHideStrip* s, std::size_t group, std::size_t tab)
     {
-        const wxRect r = s->groups()[group]->rects[tab];
+        const wxRect r = s->groups()[group].rects[tab];
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
 
@@ -261,7 +261,7 @@ TEST_F(AutoHideWindows, GroupsAreAddedOnceAndRemovalDropsDeadWindows)
     EXPECT_EQ(s->tabCount(), 2);
     s->removeWindow(one);
     ASSERT_EQ(s->groups().size(), 1u);
-    EXPECT_EQ(s->groups()[0]->window.get(), three);
+    EXPECT_EQ(s->groups()[0].window.get(), three);
     s->clear();
     EXPECT_TRUE(s->groups().empty());
     s->Destroy();
@@ -275,7 +275,7 @@ TEST_F(AutoHideWindows, HoveringWaits400MsAClickOpensAtOnceAndFocusesTheView)
     s->addWindow(one);
     s->addWindow(two);
     s->redraw();
-    ASSERT_EQ(s->groups()[0]->rects.size(), 2u);
+    ASSERT_EQ(s->groups()[0].rects.size(), 2u);
 
     // Pointing starts the one-shot delay and opens nothing yet.
     send(s, wxEVT_MOTION, centre(s, 0, 1));
@@ -519,6 +519,8 @@ TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
         WindowPtr w(new DockedWindow(hiddenView(), String(titles[i][0]), squareIcon(colours[i])));
         w->tabs().append(
             new DockedWindowInfo(hiddenView(), String(titles[i][1]), squareIcon(colours[i])));
+        // Collapsed windows show nothing but their strip tabs.
+        w->setVisible(false);
         windows.push_back(w);
         strips[i]->addWindow(w.get());
     }
@@ -544,16 +546,18 @@ TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
     root->Refresh();
     wxImage shot;
     const wxPoint inLeftStrip(left->GetSize().x / 2, 20);
+    // The flyout's caption paints a turn or two after the strips.
+    int turns = 0;
     korr::testing::pumpUntil([&] {
         wxTheApp->Yield(true);
         shot = korr::gui::wx::captureScreen(root->GetScreenRect());
-        return !left->dirty() && !bottom->dirty();
+        return ++turns > 20 && !left->dirty() && !bottom->dirty();
     });
     shot.SaveFile(korr::testing::screenshotPath("dock-auto-hide-strips.png").string(),
                   wxBITMAP_TYPE_PNG);
     // Each strip drew its two tabs; the flyout lies beside the left strip.
     for (DockAutoHideStrip* s : strips)
-        EXPECT_EQ(s->groups()[0]->rects.size(), 2u);
+        EXPECT_EQ(s->groups()[0].rects.size(), 2u);
     EXPECT_EQ(f->GetRect().x, left->GetRect().GetRight() + 1);
     EXPECT_EQ(f->GetSize().x, 165);
     EXPECT_FALSE(

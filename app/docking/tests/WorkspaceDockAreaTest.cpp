@@ -232,7 +232,7 @@ TEST_F(Workspace, LeavingStartsTheHideDelayAndComingBackCancelsIt)
     // Over the window's own strip tab the flyout stays as well.
     DockAutoHideStrip* s = area->strip(2);
     s->redraw();
-    const wxRect tab = s->groups()[0]->rects[0];
+    const wxRect tab = s->groups()[0].rects[0];
     area->checkFlyoutHover(outside);
     area->checkFlyoutHover(s->ClientToScreen(tab.GetPosition() + wxPoint(2, 2)));
     EXPECT_FALSE(area->hideTimer().IsRunning());
@@ -363,7 +363,7 @@ TEST_F(Workspace, AnAutoHiddenWindowReadBackLandsInTheStripOfItsSide)
     }
     EXPECT_TRUE(other->strip(2)->groups().empty());
     ASSERT_EQ(other->strip(3)->groups().size(), 1u);
-    DockedWindow* read = other->strip(3)->groups()[0]->window.get();
+    DockedWindow* read = other->strip(3)->groups()[0].window.get();
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->state(), DockState::AutoHide);
     EXPECT_EQ(read->tabs().activeTab()->title, String("Right"));

@@ -194,7 +194,12 @@ void DockAutoHidePanel::place()
     wxPoint position(r.x, r.y);
     if (wxWindow* parent = GetParent())
         position = parent->ScreenToClient(position);
+    const wxSize before = GetSize();
     SetSize(position.x, position.y, r.width, r.height);
+    // Still at a size it had while sliding (or while being made): no size
+    // event comes, yet the content must take its still layout.
+    if (animation_ == Still && GetSize() == before)
+        layoutContent();
     Refresh();
 }
 

@@ -435,6 +435,9 @@ TEST_F(AutoHideFlyout, NoFramesOpensAndClosesAtOnceWithoutATimer)
     EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
     EXPECT_FALSE(f->animationTimer().IsRunning());
     EXPECT_EQ(f->GetRect(), wxRect(600 - 155, 0, 155, 400));
+    // Still from the start: the window's panel fills the host.
+    EXPECT_EQ(panelOf(w)->GetSize(), f->host()->GetSize());
+    EXPECT_EQ(w->geometry().vert.autohide, 400);
 
     f->close();
     EXPECT_TRUE(destroyed) << "the workspace hid the flyout at once";

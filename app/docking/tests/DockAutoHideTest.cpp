@@ -13,6 +13,7 @@
 #include "app/docking/model/DockedWindowChrome.h"
 #include "core/foundation/values/Variant.h"
 #include "core/runtime/settings/Settings.h"
+#include "gui/graphics/IconSources.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -342,6 +343,53 @@ TEST_F(AutoHideWindows, ATabAddedSinceTheDrawingIsNotHitUntilTheNextOne)
     s->redraw();
     EXPECT_EQ(s->windowAt(s->ClientToScreen(inside)), one);
     s->Destroy();
+}
+
+TEST_F(AutoHideWindows, VerticalStripsTurnTheirIcons)
+{
+    // A red icon 16 wide and 8 high with a blue left column: turned
+    // clockwise, the blue column becomes the top row.
+    wxImage image(16, 8);
+    image.SetRGB(wxRect(0, 0, 16, 8), 255, 0, 0);
+    image.SetRGB(wxRect(0, 0, 1, 8), 0, 0, 255);
+    const korr::gui::wx::Icon wide(
+        std::make_shared<korr::gui::wx::IconSourceScaled>(wxBitmap(image)));
+    struct Case
+    {
+        int side;
+        wxSize expected;
+    };
+    for (const Case c : {Case{1, {16, 8}}, Case{2, {8, 16}}, Case{3, {8, 16}}, Case{4, {16, 8}}}) {
+        SCOPED_TRACE(c.side);
+        auto* s = strip(c.side);
+        WindowPtr w(new DockedWindow(view(), String("Wide"), wide));
+        windows.push_back(w);
+        s->addWindow(w.get());
+        s->redraw();
+        const wxImage drawn = s->backBuffer().ConvertToImage();
+        wxRect red;
+        for (int y = 0; y < drawn.GetHeight(); ++y)
+            for (int x = 0; x < drawn.GetWidth(); ++x)
+                if (drawn.GetRed(x, y) > 200 && drawn.GetGreen(x, y) < 60 &&
+                    drawn.GetBlue(x, y) < 60)
+                    red = red.IsEmpty() ? wxRect(x, y, 1, 1) : red.Union(wxRect(x, y, 1, 1));
+        wxRect blue;
+        for (int y = 0; y < drawn.GetHeight(); ++y)
+            for (int x = 0; x < drawn.GetWidth(); ++x)
+                if (drawn.GetBlue(x, y) > 200 && drawn.GetRed(x, y) < 60 &&
+                    drawn.GetGreen(x, y) < 60)
+                    blue = blue.IsEmpty() ? wxRect(x, y, 1, 1) : blue.Union(wxRect(x, y, 1, 1));
+        const wxRect icon = red.Union(blue);
+        EXPECT_EQ(icon.GetSize(), c.expected);
+        if (s->isHorizontal())
+            EXPECT_EQ(blue, wxRect(icon.x, icon.y, 1, 8));
+        else
+            EXPECT_EQ(blue, wxRect(icon.x, icon.y, 8, 1));
+        // The icon starts 3 pixels into the tab along the strip.
+        const wxRect tab = s->groups()[0].rects[0];
+        EXPECT_EQ(s->isHorizontal() ? icon.x - tab.x : icon.y - tab.y, 3);
+        s->Destroy();
+    }
 }
 
 TEST_F(AutoHideWindows, RemovingTheHoveredWindowForgetsTheHover)

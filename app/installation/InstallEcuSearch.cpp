@@ -1,6 +1,7 @@
 #include "app/installation/InstallEcuSearch.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/install/DefinitionFiles.h"
 
@@ -127,14 +128,24 @@ bool InstallEcuSearch::search()
             static_cast<InstallEcuSearch*>(self)->errorProxy_(message);
         };
         options.errorArgument = this;
-        // The files of one folder: those of earlier folders matched nothing.
+        // The files of one folder (those of earlier folders matched nothing),
+        // listed once for all patterns and then ordered pattern by pattern:
+        // the order of one listing per pattern, at a third of the cost.
+        std::vector<korr::String> listed;
+        korr::String filter;
+        for (const korr::String& pattern : patterns)
+            filter += (filter.empty() ? L"" : L";") + pattern;
+        // A missing folder fails the listing too; only a stop ends the run.
+        korr::scanFolder(options, filter, listed);
+        if (shouldStop())
+            return false;
         std::vector<korr::String> gathered;
+        gathered.reserve(listed.size());
         for (const korr::String& pattern : patterns) {
-            // A missing folder fails the listing too; only a stop ends the run.
-            if (!korr::scanFolder(options, pattern, gathered) && shouldStop())
-                return false;
-            if (shouldStop())
-                return false;
+            const korr::String extension = pattern.mid(1); // ".vdf" of "*.vdf"
+            for (const korr::String& path : listed)
+                if (korr::fileExtension(path).CmpNoCase(extension) == 0)
+                    gathered.push_back(path);
         }
         if (gathered.empty())
             continue;

@@ -96,9 +96,10 @@ public:
     void addLine(const korr::String& text, bool error) override
     {
         if (dialog_)
-            dialog_->addMessage(
-                text, error ? gw::ProgressDialog::ErrorLevel : gw::ProgressDialog::PlainLevel,
-                true);
+            dialog_->addMessage(text,
+                                error ? gw::ProgressDialog::ErrorLevel
+                                      : gw::ProgressDialog::PlainLevel,
+                                true);
     }
 
     void setFull() override

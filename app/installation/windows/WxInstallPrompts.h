@@ -55,8 +55,9 @@ private:
 // The installed-ECU picker as the flow runs it: the picker dialog under
 // `parent` with `preselect` selected; on OK the selected row's file
 // installed when it is not yet, and its installation in `chosen`.
-using InstalledEcuPickerRunner = std::function<bool(
-    wxWindow* parent, const vellora::EcuIdentity* preselect, vellora::InstalledEcu& chosen)>;
+using InstalledEcuPickerRunner =
+    std::function<bool(wxWindow* parent, const vellora::EcuIdentity* preselect,
+                       vellora::InstalledEcu& chosen)>;
 void setInstalledEcuPickerRunner(InstalledEcuPickerRunner runner);
 
 // The definition search wizard as the flow runs it.

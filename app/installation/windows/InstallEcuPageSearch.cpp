@@ -5,6 +5,9 @@
 #include "app/installation/windows/InstallEcuPageSearchSettings.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/VdfSearchList.h"
+#include "core/models/properties/GridLayoutSetting.h"
+#include "core/models/properties/SettingsProperty.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
@@ -52,6 +55,11 @@ InstallEcuPageSearch::InstallEcuPageSearch(InstallEcuSearchFlow* flow)
     column->Add(bottom, 0, wxEXPAND | wxALL, border);
     SetSizer(column);
 
+    columns_ = korr::gridLayoutSetting(*list_, L"InstallEcuSearch/cols");
+    settings_ = flow->settings();
+    if (settings_)
+        columns_->load(*settings_);
+
     refresh_->clicked.connect(this, [this] { startSearch(); });
     list_->selectionChanged.connect(this, [this](bool) { updateWizardButtons(); });
     list_->doubleClicked.connect(this, [this](korr::ModelIndex) {
@@ -63,6 +71,8 @@ InstallEcuPageSearch::InstallEcuPageSearch(InstallEcuSearchFlow* flow)
 InstallEcuPageSearch::~InstallEcuPageSearch()
 {
     stopSearch();
+    if (settings_)
+        columns_->save(*settings_);
 }
 
 InstallEcuSearchFlow* InstallEcuPageSearch::flow() const

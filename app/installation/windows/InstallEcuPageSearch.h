@@ -6,12 +6,19 @@
 // the fraction examined. When the search ends the first row (newest file)
 // is made current, and the errors met are shown once, together, under
 // "Some errors occurred during the search:". The page is complete while a
-// row is current; a double click on a row installs it. Main thread only.
+// row is current; a double click on a row installs it. The list's column
+// layout is read from the setting "InstallEcuSearch/cols" when the page is
+// built and written back when it goes. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/windows/Wizard.h"
 
 #include <memory>
+
+namespace korr {
+class Settings;
+class SettingsProperty;
+} // namespace korr
 
 namespace korr::gui::wx {
 class Button;
@@ -73,6 +80,10 @@ private:
     bool completed_ = false;
     korr::String errors_;
     korr::SignalConnectionTemporary ticks_;
+    // The grid's columns under "InstallEcuSearch/cols".
+    std::shared_ptr<korr::SettingsProperty> columns_;
+    // The flow's settings, kept: the flow is gone when the page goes.
+    korr::Settings* settings_ = nullptr;
 };
 
 } // namespace txcore

@@ -17,6 +17,7 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
@@ -291,9 +292,10 @@ TEST_F(FlowFixture, AutomaticModeCancelsWithoutRowsAndInstallsIdenticalFilesAtOn
         gw::setModalRunner(previous);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(flow->currentPage(), flow->searchPage());
-        if (c.files > 0) // the newest row is the one chosen or shown
+        if (c.files > 0) { // the newest row is the one chosen or shown
             EXPECT_EQ(flow->selectedFile(),
                       pathText(folder / ("d" + std::to_string(c.files - 1) + ".vdf")));
+        }
         delete flow;
         flow = nullptr;
     }
@@ -307,9 +309,9 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
     std::atomic<int> reads{0};
     InstallEcuSearch* running = nullptr;
     auto services = std::make_shared<vellora::EcuServices>();
-    // The first A2L file's test waits until the search is told to stop.
+    // The second A2L file's test waits until the search is told to stop.
     services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
-        if (++reads == 1)
+        if (++reads == 2)
             while (running->isRunning())
                 std::this_thread::yield();
         vellora::EcuIdentity id = identity("KX9");
@@ -328,7 +330,11 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
     InstallEcuPageSearch* page = flow->searchPage();
     running = page->search();
     ASSERT_NE(running, nullptr);
-    ASSERT_TRUE(korr::testing::waitUntil([&] { return reads.load() >= 1; }));
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return reads.load() >= 2; }));
+    // A tick shows how far the search got: one file of two.
+    page->onProgressTick();
+    EXPECT_EQ(page->progressBar()->GetValue(), InstallEcuPageSearch::kProgressRange / 2);
+    EXPECT_EQ(String(page->currentFileLabel()->GetLabel()), pathText(dir / "one" / "a.a2l"));
 
     ASSERT_TRUE(flow->goBack());
     EXPECT_EQ(page->search(), nullptr); // stopped, waited for and gone
@@ -363,6 +369,18 @@ TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
     EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
     EXPECT_FALSE(prompts.searchFlowOpen());
     setDefinitionSearchRunner({});
+}
+
+TEST_F(FlowFixture, TheColumnLayoutIsKeptInTheSettings)
+{
+    makeFlow();
+    delete flow;
+    flow = nullptr;
+    const String layout = settings->value(L"InstallEcuSearch/cols").toString();
+    EXPECT_NE(layout.find(L"cols"), String::npos) << layout;
+    settings->setValue(L"InstallEcuSearch/cols", String(L"no layout"));
+    makeFlow(); // a text that does not read leaves the columns as they are
+    EXPECT_EQ(flow->searchPage()->list()->columnCount(), 3);
 }
 
 TEST_F(FlowFixture, TheRowMenuShowsTheFileAndNoMenuBelowTheRows)

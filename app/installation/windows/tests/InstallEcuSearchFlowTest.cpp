@@ -157,6 +157,21 @@ TEST_F(FlowFixture, TheSettingsPageIsCompleteWithTheDefaultsOrAFolderThatExists)
         EXPECT_EQ(page->folderField()->IsEnabled(), !c.useDefault);
         EXPECT_EQ(page->isNextEnabled(), c.complete);
     }
+
+    // For a reviewer: the page with a folder of its own.
+    flow->showFirstPage();
+    flow->Show();
+    flow->Raise();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap shot;
+    gw::renderWindowToBitmap(page, shot, 24);
+    ASSERT_TRUE(shot.IsOk());
+    shot.ConvertToImage().SaveFile(
+        korr::testing::screenshotPath("install-ecu-search-settings.png").string(),
+        wxBITMAP_TYPE_PNG);
 }
 
 TEST_F(FlowFixture, ATypedFolderThatExistsBecomesTheLastFolderUnlessItIsTheStoredOne)

@@ -10,6 +10,8 @@
 // than Dragging, finite fractions, children whose parent and area links point
 // back, at most the nesting limit), lays out without fault, and writes a
 // layout that reads back to the same layout.
+#include "app/docking/DockDocument.h"
+#include "app/docking/DockingViews.h"
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
@@ -33,6 +35,15 @@ void require(bool condition)
         std::abort();
 }
 
+// Documents (registerDockingViews) read here have no window: with no parent
+// window to make one under, a document that names one is left out. The rest
+// are leaves without a window, and one of them stands at the area's centre.
+void checkDocument(DockDocument& document, DockComponent* area)
+{
+    require(document.childCount() == 0 && document.document() == nullptr);
+    require(area == nullptr || area->areaHost()->centralComponent() != nullptr);
+}
+
 void check(DockComponent& component, DockComponent* parent, DockComponent* area, int depth)
 {
     require(depth <= kMaxComponentNesting);
@@ -44,6 +55,8 @@ void check(DockComponent& component, DockComponent* parent, DockComponent* area,
     for (const AxisGeometry* axis : {&component.geometry().horz, &component.geometry().vert})
         require(std::isfinite(axis->frac1) && std::isfinite(axis->frac2));
     require(std::isfinite(component.layoutSpacing()) && std::isfinite(component.padding()));
+    if (auto* document = dynamic_cast<DockDocument*>(&component))
+        checkDocument(*document, area);
     for (int i = 0; i < component.childCount(); ++i) {
         DockComponent* child = component.childAt(i);
         require(child != nullptr);
@@ -111,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
+    registerDockingViews();
     return 0;
 }
 

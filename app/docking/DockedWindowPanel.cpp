@@ -120,6 +120,14 @@ DockedWindowPanel::DockedWindowPanel(wxWindow* parent, DockedWindow* owner)
 DockedWindowPanel::~DockedWindowPanel()
 {
     removeResizeHandles();
+    // A border drag under way ends with the panel. The owner may be the one
+    // that is going, so it is not called; the capture must not outlive the
+    // window that holds it (the GUI library would later restore it to a
+    // dead window).
+    borderResizer_.setTarget(nullptr);
+    borderResizer_.cancel();
+    if (HasCapture())
+        ReleaseMouse();
     if (std::function<void()> callback = std::move(ownerCallback_))
         callback();
 }
@@ -233,7 +241,9 @@ void DockedWindowPanel::onMouse(wxMouseEvent& event)
         }
         return;
     }
-    if (owner_->canMove())
+    // A floating panel's edge is not the docked window's border: the
+    // docked rectangle stays as it was while the frame floats.
+    if (owner_->canMove() && owner_->state() != DockState::Floating)
         borderResizer_.onMouse(event);
 }
 
@@ -245,7 +255,9 @@ void DockedWindowPanel::onCaptureLost(wxMouseCaptureLostEvent&)
 
 void DockedWindowPanel::onContextMenu(wxContextMenuEvent& event)
 {
-    DockedWindowInfo* tab = owner_ ? owner_->tabs().activeTab() : nullptr;
+    // Held for the call: the view's menu may close its own tab, which lets
+    // go of the tab and its target while they still handle the event.
+    const DockedWindowInfoPtr tab(owner_ ? owner_->tabs().activeTab() : nullptr);
     if (inContextMenu_ || !tab) {
         event.Skip();
         return;

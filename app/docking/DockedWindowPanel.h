@@ -9,8 +9,9 @@
 // outer ring, three border rings (the active colour while the docked window
 // has the focus) and inner ring, so that the views sit 5 pixels inside
 // (borderInset 10); elsewhere they sit 1 pixel inside. Dragging that
-// border resizes the docked window, Ctrl+left-click selects it for the
-// layout editor. With the border off the outermost pixel ring is cut away
+// border resizes the docked window (not while it floats: the frame is then
+// sized by the window manager), Ctrl+left-click selects it for the layout
+// editor. With the border off the outermost pixel ring is cut away
 // and the focused window gets the resize-handle window around it, made on a
 // later turn of the main loop so that a burst of updates makes one.
 // Context menus go to the active tab's target, once.
@@ -20,7 +21,9 @@
 // what would show through it.
 //
 // The panel tells its owner when it is destroyed (the owner callback runs
-// once, from the destructor). Main thread only.
+// once, from the destructor); a border drag under way then ends without
+// calling the owner, and the mouse capture goes with the panel. Main thread
+// only.
 #include "app/docking/ResizeHandle.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/IDragResizable.h"
@@ -157,7 +160,6 @@ private:
     void applyRegion();
     void createResizeHandles();
     void followHandles();
-    void recomputeFractions();
     void onMouse(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
     void onContextMenu(wxContextMenuEvent& event);

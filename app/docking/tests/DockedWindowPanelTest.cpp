@@ -10,9 +10,12 @@
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "app/docking/tests/ColourPrinting.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/DragEventHandler.h"
+#include "gui/widgets/DragInfo.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -28,6 +31,7 @@
 #include <wx/sizer.h>
 
 #include <string>
+#include <vector>
 
 using namespace txcore;
 using korr::String;
@@ -59,12 +63,45 @@ public:
     void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
     void updateSelection() override { ++selectionUpdates; }
     bool hasSelection() override { return selection; }
+    void layout() override
+    {
+        ++layouts;
+        DockArea::layout();
+    }
 
+    int layouts = 0;
     int selectionUpdates = 0;
     bool selection = false;
 
 private:
     wxWeakRef<wxWindow> panel_;
+};
+
+// The GUI library's assertions while it lives, as messages.
+class AssertMessages
+{
+public:
+    AssertMessages() : previous_(wxSetAssertHandler(&AssertMessages::handler)) { current() = this; }
+    ~AssertMessages()
+    {
+        wxSetAssertHandler(previous_);
+        current() = nullptr;
+    }
+    std::vector<std::string> messages;
+
+private:
+    static AssertMessages*& current()
+    {
+        static AssertMessages* instance = nullptr;
+        return instance;
+    }
+    static void handler(const wxString&, int, const wxString&, const wxString& cond,
+                        const wxString& msg)
+    {
+        if (AssertMessages* self = current())
+            self->messages.push_back((msg.empty() ? cond : msg).ToStdString());
+    }
+    wxAssertHandler_t previous_;
 };
 
 int liveHandleWindows()
@@ -126,8 +163,14 @@ protected:
         e.SetEventObject(w);
         e.SetPosition(at);
         e.SetControlDown(ctrl);
-        e.SetLeftDown(type == wxEVT_LEFT_DOWN);
+        e.SetLeftDown(type == wxEVT_LEFT_DOWN || type == wxEVT_MOTION);
         w->GetEventHandler()->ProcessEvent(e);
+    }
+    // The docked window's rectangle in its area.
+    wxRect ownerRect() const
+    {
+        const ComponentGeometry& g = window->geometry();
+        return wxRect(g.horz.position, g.vert.position, g.horz.size, g.vert.size);
     }
 
     wxFrame* frame = nullptr;
@@ -375,6 +418,177 @@ TEST_F(DockedWindowPanelTest, CtrlClickOnTheBorderSelectsWithoutResizingAPlainPr
         panel->ReleaseMouse();
 }
 
+TEST_F(DockedWindowPanelTest, ABorderDragGivesTheDockedWindowTheDraggedRectangle)
+{
+    // The panel is the window's rectangle (20, 20, 200, 150); a press in the
+    // border band and a motion drag those edges by the motion, the others
+    // stay.
+    struct Case
+    {
+        const char* name;
+        wxPoint press;
+        wxPoint delta;
+        wxRect expected;
+    } cases[] = {
+        {"right edge out", {197, 75}, {30, 0}, {20, 20, 230, 150}},
+        {"bottom edge in", {100, 147}, {0, -20}, {20, 20, 200, 130}},
+        {"left edge out", {2, 75}, {-10, 0}, {10, 20, 210, 150}},
+        {"top-left corner in", {2, 2}, {15, 10}, {35, 30, 185, 140}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockedWindowPanel* panel = makeWindow(1);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(ownerRect(), wxRect(20, 20, 200, 150));
+        mouse(panel, wxEVT_MOTION, c.press);
+        mouse(panel, wxEVT_LEFT_DOWN, c.press);
+        ASSERT_TRUE(panel->borderResizer().isDragging());
+        mouse(panel, wxEVT_MOTION, c.press + c.delta);
+        EXPECT_EQ(ownerRect(), c.expected);
+        EXPECT_EQ(panel->GetRect(), c.expected) << "the panel follows its window";
+        mouse(panel, wxEVT_LEFT_UP, c.press + c.delta);
+        EXPECT_FALSE(panel->borderResizer().isDragging());
+        EXPECT_FALSE(panel->HasCapture());
+        EXPECT_EQ(ownerRect(), c.expected);
+    }
+}
+
+TEST_F(DockedWindowPanelTest, APanelDestroyedDuringABorderDragTakesItsMouseCaptureWithIt)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    mouse(panel, wxEVT_MOTION, wxPoint(197, 75));
+    mouse(panel, wxEVT_LEFT_DOWN, wxPoint(197, 75));
+    ASSERT_TRUE(panel->HasCapture());
+    // The docked window goes mid-drag (its view closed it, say): the panel
+    // goes with it and must not leave itself on the capture stack.
+    const wxWeakRef<wxWindow> gone(panel);
+    const AssertMessages asserts;
+    window->detach();
+    window = nullptr;
+    ASSERT_FALSE(gone.get());
+    EXPECT_EQ(asserts.messages, std::vector<std::string>());
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(DockedWindowPanelTest, AHandleDragEndsWithThePanelWithoutCallingTheDockedWindowThatGoes)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    focus(view);
+    window->setShowBorder(false);
+    settle();
+    ResizeHandleWin* handles = panel->resizeHandles();
+    ASSERT_NE(handles, nullptr);
+    const wxSize size = handles->GetSize();
+    const wxPoint corner(size.x - 3, size.y - 3);
+    for (const wxEventType type : {wxEVT_MOTION, wxEVT_LEFT_DOWN}) {
+        wxMouseEvent e(type);
+        e.SetEventObject(handles);
+        e.SetPosition(corner);
+        e.SetLeftDown(true);
+        handles->GetEventHandler()->ProcessEvent(e);
+    }
+    ASSERT_TRUE(handles->handle().isDragging());
+
+    // The docked window goes mid-drag: its panel and the handles go with
+    // it, and the end of the drag reaches nothing of the dying window (it
+    // would lay out its area from its own destructor).
+    const wxWeakRef<wxWindow> handlesWindow(handles);
+    window->detach();
+    const int layouts = area->layouts;
+    window = nullptr;
+    EXPECT_EQ(area->layouts, layouts);
+    if (auto* left = static_cast<ResizeHandleWin*>(handlesWindow.get())) {
+        EXPECT_FALSE(left->handle().isDragging());
+        EXPECT_EQ(left->target(), nullptr);
+    }
+    settle();
+    EXPECT_EQ(liveHandleWindows(), 0);
+}
+
+TEST_F(DockedWindowPanelTest, TheHandleWindowFollowsThePanelsMovesAndSizes)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    focus(view);
+    window->setShowBorder(false);
+    settle();
+    ResizeHandleWin* handles = panel->resizeHandles();
+    ASSERT_NE(handles, nullptr);
+    EXPECT_EQ(handles->lastTargetRect(), panel->screenRect());
+
+    // The docked window's rectangle changes; the panel hears of it by its
+    // move and size events, and the handles follow at once.
+    struct Case
+    {
+        const char* name;
+        wxRect rect;
+        wxEventType type;
+    } cases[] = {
+        {"moved", {60, 50, 200, 150}, wxEVT_MOVE},
+        {"resized", {60, 50, 150, 100}, wxEVT_SIZE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height, 0);
+        const wxRect expected = panel->screenRect();
+        ASSERT_NE(handles->lastTargetRect(), expected);
+        if (c.type == wxEVT_MOVE) {
+            wxMoveEvent e(c.rect.GetPosition(), panel->GetId());
+            e.SetEventObject(panel);
+            panel->GetEventHandler()->ProcessEvent(e);
+        } else {
+            panel->SetSize(c.rect.GetSize());
+            wxSizeEvent e(c.rect.GetSize(), panel->GetId());
+            e.SetEventObject(panel);
+            panel->GetEventHandler()->ProcessEvent(e);
+            EXPECT_EQ(panel->windowRegion(), wxRect(1, 1, c.rect.width - 2, c.rect.height - 2))
+                << "the cut ring follows the size";
+        }
+        EXPECT_EQ(handles->lastTargetRect(), expected);
+    }
+}
+
+TEST_F(DockedWindowPanelTest, StartMoveStartsTheDockedWindowsDragWhereTheAreaAllowsIt)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    const auto* source =
+        static_cast<korr::gui::wx::IDragSource*>(static_cast<IDragDockSource*>(window.get()));
+
+    area->setAllowMove(false);
+    EXPECT_TRUE(panel->startMove(wxMOUSE_BTN_LEFT, wxPoint(40, 40)));
+    EXPECT_EQ(driver.handler(), nullptr) << "the area allows no moves";
+
+    area->setAllowMove(true);
+    EXPECT_TRUE(panel->startMove(wxMOUSE_BTN_LEFT, wxPoint(40, 40)));
+    EXPECT_EQ(driver.handler(), static_cast<korr::gui::wx::IDragHandler*>(area.get()));
+    EXPECT_EQ(driver.info().source, source);
+    driver.end(true);
+    EXPECT_EQ(driver.handler(), nullptr);
+}
+
+TEST_F(DockedWindowPanelTest, AFloatingPanelsEdgeResizesNoDockedRectangle)
+{
+    // The floating frame is sized by the window manager; the panel's edge
+    // inside it is not the docked window's border.
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    window->setState(DockState::Floating);
+    ASSERT_NE(window->floatFrame(), nullptr);
+    const wxRect before = ownerRect();
+    const wxPoint edge(2, 40);
+    mouse(panel, wxEVT_MOTION, edge);
+    mouse(panel, wxEVT_LEFT_DOWN, edge);
+    EXPECT_FALSE(panel->borderResizer().isDragging());
+    mouse(panel, wxEVT_MOTION, edge + wxPoint(30, 0));
+    EXPECT_EQ(ownerRect(), before);
+    if (panel->HasCapture())
+        panel->ReleaseMouse();
+}
+
 TEST_F(DockedWindowPanelTest, TheWorkspacePanelLeavesItsMouseAlone)
 {
     DockedWindowPanel* panel = makeWindow(0);
@@ -409,6 +623,22 @@ TEST_F(DockedWindowPanelTest, AContextMenuReachesTheViewOnceAndGoesOnUpOnce)
     EXPECT_EQ(atArea, 1);
     panel->GetEventHandler()->ProcessEvent(e);
     EXPECT_EQ(atView, 2) << "the guard is released";
+}
+
+TEST_F(DockedWindowPanelTest, AContextMenuThatClosesItsOwnTabFinishesOnALiveTab)
+{
+    DockedWindowPanel* panel = makeWindow(1);
+    ASSERT_NE(panel, nullptr);
+    // The view's menu closes its own tab: the tab and its target are let
+    // go by the window while the target is still handling the menu (ASan).
+    auto* target = new txcore::testing::FakeTarget("A");
+    target->view = view;
+    window->tabs().activeTab()->target = target;
+    target->onContextMenu = [this] { window->closeActiveTab(); };
+    wxContextMenuEvent e(wxEVT_CONTEXT_MENU, panel->GetId(), wxPoint(5, 5));
+    e.SetEventObject(panel);
+    panel->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(area->content(), nullptr) << "the last tab closed";
 }
 
 TEST_F(DockedWindowPanelTest, TheAutomationSizesSetTheRectangleAndItsFractions)

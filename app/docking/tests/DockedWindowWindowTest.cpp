@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace txcore;
@@ -56,6 +57,14 @@ public:
     void onDragMove(const korr::gui::wx::DragInfo*) override {}
     bool onDragEnd(bool, const korr::gui::wx::DragInfo*) override { return false; }
     void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
+    void onWindowNotify(wxEvent& event, DockComponent* window) override
+    {
+        notified.emplace_back(event.GetEventType(), window);
+    }
+    void raiseOverlays() override { ++overlayRaises; }
+
+    std::vector<std::pair<wxEventType, DockComponent*>> notified;
+    int overlayRaises = 0;
 
 private:
     wxWeakRef<wxWindow> panel_;
@@ -102,7 +111,8 @@ public:
     explicit FakeStrip(wxWindow* parent) : wxWindow(parent, wxID_ANY) {}
     wxWindow* stripWindow() override { return this; }
     void forgetTabDrag() override {}
-    void repaintNow() override {}
+    void repaintNow() override { ++repaints; }
+    int repaints = 0;
 };
 
 // A drag source that answers acceptsTabDrop as told.
@@ -631,6 +641,149 @@ TEST_F(DockedWindowWindows, TheDriversEndOfTheDragReachesTheWindowAndAWindowThat
     EXPECT_EQ(driver.handler(), nullptr);
     EXPECT_EQ(driver.info().source, nullptr);
     driver.end(true);
+}
+
+} // namespace
+
+namespace {
+
+class DockedWindowOperations : public DockedWindowWindows
+{
+protected:
+    // A window of the area with the tabs "A" and "B" ("B" active).
+    WindowPtr twoTabs()
+    {
+        makeArea(0);
+        WindowPtr w = dockedWindow("A");
+        area->setContent(w.get());
+        viewA = w->tabs().activeTab()->window();
+        viewB = view();
+        DockedWindowTabList more;
+        more.append(new DockedWindowInfo(viewB, String("B"), korr::gui::wx::Icon()));
+        w->adoptTabViews(more);
+        more.moveAllTo(w->tabs());
+        w->activateView(viewB);
+        w->updateTabStrip();
+        return w;
+    }
+    wxWindow* viewA = nullptr;
+    wxWindow* viewB = nullptr;
+};
+
+TEST_F(DockedWindowOperations, ATabsNewTitleReachesTheCaptionOnlyForTheActiveTab)
+{
+    WindowPtr w = twoTabs();
+    ASSERT_NE(lastCaption, nullptr);
+    ASSERT_NE(lastStrip, nullptr);
+    ASSERT_EQ(w->tabs().activeTab()->window(), viewB);
+    DockedWindowInfo* tabA = w->tabForView(viewA);
+    DockedWindowInfo* tabB = w->tabForView(viewB);
+    lastCaption->title = String("B");
+    int layoutChanges = 0;
+    auto connection = area->layoutChanged().connect([&] { ++layoutChanges; });
+
+    struct Case
+    {
+        const char* name;
+        DockedWindowInfo* tab;
+        const char* text;
+        const char* caption; // the caption's and the panel's title after it
+        int repaints;
+        int layoutChanges;
+    } cases[] = {
+        {"the active tab", tabB, "Bravo", "Bravo", 1, 1},
+        {"another tab", tabA, "Alpha", "Bravo", 1, 1},
+        {"the same text again", tabA, "Alpha", "Bravo", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int repaintsBefore = lastStrip->repaints;
+        const int changesBefore = layoutChanges;
+        w->setTabTitle(c.tab, String(c.text));
+        EXPECT_EQ(c.tab->title, String(c.text));
+        EXPECT_EQ(lastCaption->title, String(c.caption));
+        EXPECT_EQ(w->window()->GetLabel(), c.caption);
+        EXPECT_EQ(lastStrip->repaints - repaintsBefore, c.repaints);
+        EXPECT_EQ(layoutChanges - changesBefore, c.layoutChanges);
+    }
+    EXPECT_TRUE(w->setTitle(String("Beta")));
+    EXPECT_EQ(tabB->title, String("Beta"));
+    EXPECT_EQ(lastCaption->title, String("Beta"));
+}
+
+TEST_F(DockedWindowOperations, CloseTabOfViewClosesTheTabOfTheViewOrOfAWindowInsideIt)
+{
+    WindowPtr w = twoTabs();
+    auto* inside = new wxPanel(viewA);
+    EXPECT_FALSE(w->closeTabOfView(nullptr));
+    EXPECT_FALSE(w->closeTabOfView(frame)) << "a window outside every view";
+    EXPECT_EQ(w->tabs().entries().size(), 2u);
+
+    EXPECT_TRUE(w->closeTabOfView(inside));
+    ASSERT_EQ(w->tabs().entries().size(), 1u);
+    EXPECT_EQ(w->tabs().activeTab()->window(), viewB);
+    EXPECT_EQ(area->content(), w.get());
+
+    EXPECT_TRUE(w->closeTabOfView(viewB));
+    EXPECT_EQ(area->content(), nullptr) << "the last tab took the window out";
+    EXPECT_FALSE(w->closeTabOfView(viewB));
+}
+
+TEST_F(DockedWindowOperations, RaiseAndNotifyAreaReachTheAreaOnlyWhenThereIsOne)
+{
+    WindowPtr w = twoTabs();
+    w->raise();
+    EXPECT_EQ(area->overlayRaises, 1) << "the area's overlays go back above the panel";
+
+    wxCommandEvent event(wxEVT_BUTTON);
+    w->notifyArea(event);
+    ASSERT_EQ(area->notified.size(), 1u);
+    EXPECT_EQ(area->notified[0].first, wxEVT_BUTTON);
+    EXPECT_EQ(area->notified[0].second, w.get());
+
+    // A window that never joined the area tells it nothing.
+    WindowPtr lone = dockedWindow("C");
+    ASSERT_EQ(lone->dockArea(), nullptr);
+    lone->raise();
+    lone->notifyArea(event);
+    EXPECT_EQ(area->overlayRaises, 1);
+    EXPECT_EQ(area->notified.size(), 1u);
+}
+
+TEST_F(DockedWindowOperations, StartDragBeginsADockingDragOnlyWhereTheAreaLetsTheWindowMove)
+{
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    WindowPtr w = twoTabs();
+    const auto* source =
+        static_cast<korr::gui::wx::IDragSource*>(static_cast<IDragDockSource*>(w.get()));
+
+    struct Case
+    {
+        const char* name;
+        bool allowMove;
+        bool allowResize; // canMove needs it
+        bool starts;
+    } cases[] = {
+        {"moves forbidden", false, true, false},
+        {"the window cannot move", true, false, false},
+        {"allowed", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area->setAllowMove(c.allowMove);
+        area->setAllowResize(c.allowResize);
+        w->startDrag(wxMOUSE_BTN_LEFT, wxPoint(30, 30));
+        EXPECT_EQ(driver.handler() != nullptr, c.starts);
+        if (c.starts) {
+            EXPECT_EQ(driver.handler(), static_cast<korr::gui::wx::IDragHandler*>(area.get()));
+            EXPECT_EQ(driver.info().source, source);
+        }
+        driver.end(true);
+    }
+    // Without an area: no drag.
+    WindowPtr lone = dockedWindow("C");
+    lone->startDrag(wxMOUSE_BTN_LEFT, wxPoint(30, 30));
+    EXPECT_EQ(driver.handler(), nullptr);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 //
 // FakeTarget: a target whose sizes the test sets and that records the
 // events handed to it; `onQuery`, `onInsert` and `onSourceQuery` play the
-// view's handlers. Its kind name is "FakeTarget" once registerFakeTarget ran.
+// view's handlers, `onContextMenu` the view's menu. Its kind name is
+// "FakeTarget" once registerFakeTarget ran.
 // FakeViews: stand-in view windows (addresses only, never dereferenced)
 // and the window archiver that writes and reads them as "TestView" with a
 // "name" attribute; a name it does not know reads as no window. It puts the
@@ -37,7 +38,12 @@ public:
     bool isSameTarget(DockedWindowTarget* other) override { return other == this; }
     void setFocus() override { events.push_back("focus"); }
     wxWindow* window() override { return view; }
-    void handleContextMenu(wxContextMenuEvent&) override { events.push_back("menu"); }
+    void handleContextMenu(wxContextMenuEvent&) override
+    {
+        if (onContextMenu)
+            onContextMenu();
+        events.push_back("menu");
+    }
     void handleDockQuery(DockQueryEvent& event) override
     {
         events.push_back("query");
@@ -83,6 +89,7 @@ public:
     std::function<void(DockQueryEvent&)> onQuery;
     std::function<void(DockInsertEvent&)> onInsert;
     std::function<void(DockSourceQueryEvent&)> onSourceQuery;
+    std::function<void()> onContextMenu;
 };
 
 inline void registerFakeTarget()

@@ -1,0 +1,43 @@
+#include "app/docking/ITabDialogHost.h"
+
+namespace txcore {
+
+namespace {
+
+ITabDialogHost*& installedHost()
+{
+    static ITabDialogHost* host = nullptr;
+    return host;
+}
+
+} // namespace
+
+ITabDialogHost* tabDialogHost()
+{
+    return installedHost();
+}
+
+void setTabDialogHost(ITabDialogHost* host)
+{
+    installedHost() = host;
+}
+
+korr::gui::wx::Icon pickTabIcon(const korr::gui::wx::Icon& current, wxWindow* parent)
+{
+    ITabDialogHost* host = tabDialogHost();
+    if (!host)
+        return {};
+    std::unique_ptr<IIconDialog> dialog =
+        host->createIconDialog(parent, korr::translate(korr::String("Select Tab Icon")));
+    if (!dialog)
+        return {};
+    if (!current.isEmpty())
+        dialog->setIcon(current);
+    korr::gui::wx::Icon chosen;
+    if (dialog->showModal() == IIconDialog::kOk)
+        chosen = dialog->icon();
+    dialog.reset();
+    return chosen;
+}
+
+} // namespace txcore

@@ -1,9 +1,0 @@
-#include "app/workspace/AppTabInfo.h"
-
-namespace txcore {
-
-AppTabInfo::AppTabInfo() = default;
-
-AppTabInfo::~AppTabInfo() = default;
-
-} // namespace txcore

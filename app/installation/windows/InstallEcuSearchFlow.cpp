@@ -1,6 +1,8 @@
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 
 #include "app/installation/DefaultSearchFolders.h"
+#include "app/installation/EcuDefinitionInstall.h"
+#include "app/installation/LocalEcuLoadPolicy.h"
 #include "app/installation/windows/InstallEcuPageSearch.h"
 #include "app/installation/windows/InstallEcuPageSearchSettings.h"
 #include "app/installation/windows/VdfSearchList.h"
@@ -75,6 +77,24 @@ int InstallEcuSearchFlow::runForIdentity(const vellora::EcuIdentity& identity)
 korr::String InstallEcuSearchFlow::selectedFile() const
 {
     return searchPage_->list()->selectedPath();
+}
+
+std::shared_ptr<vellora::Vdf> InstallEcuSearchFlow::installSelected(InstallPrompts& prompts)
+{
+    const korr::String file = selectedFile();
+    if (file.empty())
+        return nullptr;
+    vellora::InstalledEcu installed;
+    if (!InstallEcuWithProgress(prompts, file, &installed, InstallQuietly))
+        return nullptr;
+    LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::forParent(prompts);
+    return loadInstalledDefinition(policy, installed.identity);
+}
+
+std::shared_ptr<vellora::Vdf> InstallEcuSearchFlow::installSelected(wxWindow* parent)
+{
+    WxInstallPrompts prompts(parent);
+    return installSelected(prompts);
 }
 
 korr::String InstallEcuSearchFlow::finishLabel() const

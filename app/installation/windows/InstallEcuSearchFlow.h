@@ -16,15 +16,21 @@
 #include "gui/windows/Wizard.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace korr {
 class Settings;
 }
 
+namespace vellora {
+class Vdf;
+}
+
 namespace txcore {
 
 class InstallEcuPageSearch;
+class InstallPrompts;
 class InstallEcuPageSearchSettings;
 
 class InstallEcuSearchFlow : public korr::gui::wx::Wizard
@@ -53,6 +59,12 @@ public:
     void setSkipSettings(bool on) { skipSettings_ = on; }
     // The path the user selected on the search page.
     korr::String selectedFile() const;
+    // Installs the selected file under the modal progress, without the
+    // announcement, and loads the definition of the installed ECU's
+    // identity; none when the installation failed. The prompts' form is
+    // the installation flow's; the window's uses the windows prompts.
+    std::shared_ptr<vellora::Vdf> installSelected(InstallPrompts& prompts);
+    std::shared_ptr<vellora::Vdf> installSelected(wxWindow* parent);
 
     korr::String finishLabel() const override;
 

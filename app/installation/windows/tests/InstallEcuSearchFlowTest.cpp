@@ -12,6 +12,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -384,6 +385,41 @@ TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
     EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
     EXPECT_FALSE(prompts.searchFlowOpen());
     setDefinitionSearchRunner({});
+}
+
+// The windows prompts installing into a store of the test's own.
+class StorePrompts : public WxInstallPrompts
+{
+public:
+    StorePrompts(wxWindow* parent, vellora::EcuInstallHandler& store)
+        : WxInstallPrompts(parent), store_(store)
+    {}
+    vellora::EcuInstallHandler& store() override { return store_; }
+
+private:
+    vellora::EcuInstallHandler& store_;
+};
+
+TEST_F(FlowFixture, InstallingTheSelectionCopiesItIntoTheStoreAndLoadsIt)
+{
+    writeDefinition(dir / "one" / "a.vdf", "KX9");
+    vellora::EcuInstallHandler store(pathText(dir / "store"));
+    StorePrompts prompts(owner, store);
+    folders = {pathText(dir / "one")};
+    makeFlow();
+    flow->setIdentity(identity("KX9"));
+    EXPECT_EQ(flow->installSelected(prompts), nullptr); // nothing selected
+    flow->Show();
+    flow->setPage(flow->searchPage());
+    ASSERT_TRUE(searchToTheEnd());
+    ASSERT_EQ(flow->selectedFile(), pathText(dir / "one" / "a.vdf"));
+
+    const std::shared_ptr<vellora::Vdf> loaded = flow->installSelected(prompts);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->name(), L"KX9");
+    ASSERT_EQ(store.installations().size(), 1u);
+    EXPECT_EQ(store.installations().front().originalPath, pathText(dir / "one" / "a.vdf"));
+    korr::testing::pumpEvents();
 }
 
 TEST_F(FlowFixture, TheColumnLayoutIsKeptInTheSettings)

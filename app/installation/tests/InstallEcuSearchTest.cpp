@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+// A namespace of its own: the test files of the folder share unity batches.
+namespace installecusearchtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,3 +267,4 @@ TEST(DefaultSearchFolders, TheStoreFirstThenEachNewFolderAsTheFileSystemCompares
 }
 
 } // namespace
+} // namespace installecusearchtest

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+// A namespace of its own: the test files of the folder share unity batches.
+namespace vdfsearchresulttest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,3 +127,4 @@ TEST(VdfSearchResultTest, TheStoredDigestIsTheFingerprintWhenTheFileCarriesOne)
 }
 
 } // namespace
+} // namespace vdfsearchresulttest

@@ -34,7 +34,8 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 
-namespace txcore {
+// A namespace of its own: the test files of the folder share unity batches.
+namespace txcore::searchflowtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -459,4 +460,4 @@ TEST_F(FlowFixture, TheRowMenuShowsTheFileAndNoMenuBelowTheRows)
 }
 
 } // namespace
-} // namespace txcore
+} // namespace txcore::searchflowtest

@@ -1,6 +1,7 @@
 #include "app/installation/DefinitionLookupHook.h"
 
 #include "app/installation/EcuDefinitionInstall.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "core/runtime/threads/Thread.h"
 
@@ -25,16 +26,25 @@ using State = DefinitionLookupHook::State;
 // One request handed to the main thread.
 struct Request
 {
-    vellora::EcuIdentity identity;
+    vellora::EcuIdentityList identities;
     bool done = false;
     std::shared_ptr<vellora::Vdf> result;
     std::exception_ptr failure;
 };
 
-std::shared_ptr<vellora::Vdf> serve(State& state, const vellora::EcuIdentity& identity)
+// The first identity the store serves, else the first: the flow asks the
+// user about that one.
+std::shared_ptr<vellora::Vdf> serve(State& state, const vellora::EcuIdentityList& identities)
 {
     LocalEcuLoadPolicy policy = state.makePolicy();
-    return LoadEcuDefinition(policy, identity, nullptr);
+    const vellora::EcuIdentity* chosen = &identities.front();
+    if (policy.parent != nullptr)
+        for (const vellora::EcuIdentity& identity : identities)
+            if (policy.parent->store().isInstalled(vellora::EcuIdentityList{identity})) {
+                chosen = &identity;
+                break;
+            }
+    return LoadEcuDefinition(policy, *chosen, nullptr);
 }
 
 std::shared_ptr<vellora::Vdf> lookUp(const std::shared_ptr<State>& state,
@@ -48,10 +58,10 @@ std::shared_ptr<vellora::Vdf> lookUp(const std::shared_ptr<State>& state,
             return nullptr;
     }
     if (korr::isMainThread())
-        return serve(*state, identities.front());
+        return serve(*state, identities);
 
     auto request = std::make_shared<Request>();
-    request->identity = identities.front();
+    request->identities = identities;
     const bool posted = korr::MessageDelegateServer::instance().post(
         korr::makeMessageDelegate([state, request] {
             {
@@ -62,7 +72,7 @@ std::shared_ptr<vellora::Vdf> lookUp(const std::shared_ptr<State>& state,
             std::shared_ptr<vellora::Vdf> result;
             std::exception_ptr failure;
             try {
-                result = serve(*state, request->identity);
+                result = serve(*state, request->identities);
             } catch (...) {
                 failure = std::current_exception();
             }

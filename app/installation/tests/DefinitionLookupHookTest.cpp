@@ -77,6 +77,18 @@ TEST_F(HookTest, MainThreadIsServedAtOnceAndOtherThreadsThroughIt)
     EXPECT_EQ(policies, 2);
 }
 
+TEST_F(HookTest, OfSeveralIdentitiesTheInstalledOneIsLoaded)
+{
+    vellora::installEcuFromPath(prompts.handler, file);
+    const vellora::DefinitionLookup lookup = hook.lookup();
+    const std::shared_ptr<vellora::Vdf> vdf =
+        lookup({EcuIdentity::legacy(L"NONE", L"1.00"), EcuIdentity::legacy(L"KX9", L"1.00")});
+    ASSERT_TRUE(vdf);
+    EXPECT_EQ(vdf->name(), korr::String(L"KX9"));
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(prompts.searches.empty());
+}
+
 TEST_F(HookTest, ExceptionOfTheMainThreadReachesTheCaller)
 {
     prompts.searchOpen = true;

@@ -34,7 +34,7 @@ namespace {
 
 // The area and length of an object: an ECU string's text length, else the
 // object's element size.
-vellora::EcuArrayLocation areaOf(const vellora::EcuObject& object)
+vellora::EcuArrayLocation infoReadArea(const vellora::EcuObject& object)
 {
     const vellora::EcuDataRef ref = object.address(0);
     vellora::EcuArrayLocation location;
@@ -140,13 +140,13 @@ void EcuInfoPanel::startReads()
     if (vellora::EcuObject* serial = vdf->serialNumberObject()) {
         const std::vector<std::uint8_t>& held = ecu->serialNumber();
         serialText_ = held.empty() ? korr::String("{Reading from ECU...}") : serialNumberText(held);
-        queue(korr::String("Serial Number"), areaOf(*serial), true);
+        queue(korr::String("Serial Number"), infoReadArea(*serial), true);
     }
     for (int i = 0; i < vdf->ecuStringCount(); ++i) {
         vellora::EcuString* string = vdf->ecuStringAt(i);
         if (!string || string == vdf->serialNumberObject())
             continue;
-        const vellora::EcuArrayLocation location = areaOf(*string);
+        const vellora::EcuArrayLocation location = infoReadArea(*string);
         if (location.address == vellora::EcuDataRef::kNoAddress || location.elementSize == 0)
             continue;
         queue(string->name(), location, false);

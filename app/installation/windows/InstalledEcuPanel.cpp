@@ -38,28 +38,28 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-constexpr long kGridStyle = wxVSCROLL | wxHSCROLL | wxBORDER_THEME;
+constexpr long kInstalledGridStyle = wxVSCROLL | wxHSCROLL | wxBORDER_THEME;
 
-std::mutex launcherLock;
-InstalledEcuPanel::Launcher& launcherSlot()
+std::mutex panelLauncherLock;
+InstalledEcuPanel::Launcher& panelLauncherSlot()
 {
     static InstalledEcuPanel::Launcher launcher;
     return launcher;
 }
 
-bool launch(const std::vector<std::string>& argv)
+bool launchProgram(const std::vector<std::string>& argv)
 {
     InstalledEcuPanel::Launcher launcher;
     {
-        std::lock_guard<std::mutex> lock(launcherLock);
-        launcher = launcherSlot();
+        std::lock_guard<std::mutex> lock(panelLauncherLock);
+        launcher = panelLauncherSlot();
     }
     if (argv.empty())
         return false;
     return launcher ? launcher(argv) : korr::platform::launchDetached(argv);
 }
 
-korr::String exceptionText(std::exception_ptr failure)
+korr::String deleteFailureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -76,8 +76,8 @@ korr::String exceptionText(std::exception_ptr failure)
 
 void InstalledEcuPanel::setLauncher(Launcher launcher)
 {
-    std::lock_guard<std::mutex> lock(launcherLock);
-    launcherSlot() = std::move(launcher);
+    std::lock_guard<std::mutex> lock(panelLauncherLock);
+    panelLauncherSlot() = std::move(launcher);
 }
 
 InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandler* store)
@@ -90,8 +90,8 @@ InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandle
     sortedVersions_->setSort(0, korr::ModelSortMode::Ascending);
 
     splitter_ = new gw::Splitter(this);
-    namesGrid_ = new gw::ModelGridAuto(splitter_, kGridStyle, names_.get());
-    versionsGrid_ = new gw::ModelGridAuto(splitter_, kGridStyle, sortedVersions_.get());
+    namesGrid_ = new gw::ModelGridAuto(splitter_, kInstalledGridStyle, names_.get());
+    versionsGrid_ = new gw::ModelGridAuto(splitter_, kInstalledGridStyle, sortedVersions_.get());
     namesGrid_->SetName("InstalledEcuPanel/namesGrid");
     versionsGrid_->SetName("InstalledEcuPanel/versionsGrid");
     korr::AssignHelpId(korr::defineHelpId("InstalledEcuPanel/namesGrid"), namesGrid_);
@@ -366,12 +366,12 @@ void InstalledEcuPanel::onVersionsContextMenu(const korr::ModelIndex& index)
 void InstalledEcuPanel::openContainingFolder(const vellora::InstalledEcu& entry)
 {
     const korr::String path = korr::absolutePath(entry.fullInstallPath(*store_));
-    launch(korr::platform::desktopShowItemArguments(path.toUtf8()));
+    launchProgram(korr::platform::desktopShowItemArguments(path.toUtf8()));
 }
 
 void InstalledEcuPanel::editDefinition(const vellora::InstalledEcu& entry)
 {
-    launch(editCommandArguments(definitionEditCommand(), entry.fullInstallPath(*store_)));
+    launchProgram(editCommandArguments(definitionEditCommand(), entry.fullInstallPath(*store_)));
 }
 
 bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result,
@@ -447,7 +447,7 @@ bool DeleteInstalledEcu(vellora::EcuInstallHandler& store, const vellora::Instal
         deleteInstalledEcuFile(store, entry);
         return false;
     } catch (...) {
-        gw::showError(exceptionText(std::current_exception()), wxOK, parent);
+        gw::showError(deleteFailureText(std::current_exception()), wxOK, parent);
         return true;
     }
 }

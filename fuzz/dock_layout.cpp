@@ -1,10 +1,12 @@
 // Arbitrary bytes, read as UTF-8 XML and as a binary archive, as a layout: a
 // tree of dock components (the docking kinds registerDockingKinds fills in,
-// box sizers, splitters and docked windows with their tabs, and a test leaf)
-// read into a windowless docking area (its content and its "floating"
-// components), as workspace files, packages and templates hold them. Docked
-// windows have no windows here, so tabs of views find no parent window and
-// their docked window is left out. Bad input ends in an exception of the
+// box sizers, splitters, documents and docked windows with their tabs, and a
+// test leaf) read into a windowless docking area (its content and its
+// "floating" components), as workspace files, packages and templates hold
+// them. Docked windows have no windows here; the windows of tabs and
+// documents are read through the view registry, which knows one windowless
+// test view ("TestView", with its properties), so any other class name gives
+// a tab or a document without a window. Bad input ends in an exception of the
 // korr family (or in reports of the components left out); whatever reads
 // keeps the tree's rules (states inside 0..4 and a remembered state other
 // than Dragging, finite fractions, children whose parent and area links point
@@ -17,6 +19,7 @@
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/DockLayoutTestViews.h"
 #include "fuzz/WxFuzzSetup.h"
 
 #include <cmath>
@@ -35,12 +38,13 @@ void require(bool condition)
         std::abort();
 }
 
-// Documents (registerDockingViews) read here have no window: with no parent
-// window to make one under, a document that names one is left out. The rest
-// are leaves without a window, and one of them stands at the area's centre.
+// Documents (registerDockingViews) read here hold a test view or no window;
+// they are leaves, and one of them stands at the area's centre.
 void checkDocument(DockDocument& document, DockComponent* area)
 {
-    require(document.childCount() == 0 && document.document() == nullptr);
+    require(document.childCount() == 0);
+    require(document.document() == nullptr ||
+            dynamic_cast<fuzzviews::TestView*>(document.document()) != nullptr);
     require(area == nullptr || area->areaHost()->centralComponent() != nullptr);
 }
 
@@ -68,6 +72,7 @@ korr::String write(WindowlessDockArea& area)
 {
     korr::ArchiveXml out(korr::ArchiveWrite);
     {
+        fuzzviews::ParentScope views(out);
         korr::ArchiveElement root(L"layout", out);
         area.serialize(out);
     }
@@ -78,9 +83,10 @@ korr::String write(WindowlessDockArea& area)
 
 korr::RefCountedGuardedPtr<WindowlessDockArea> read(const korr::String& text)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new fuzzviews::Area(1920, 1080));
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
+    fuzzviews::ParentScope views(in);
     korr::ArchiveElement root(L"layout", in);
     area->serialize(in);
     return area;
@@ -91,6 +97,7 @@ std::string writeBinary(WindowlessDockArea& area)
     std::ostringstream bytes;
     {
         korr::Archive out(bytes, korr::ArchiveWrite);
+        fuzzviews::ParentScope views(out);
         area.serialize(out);
     }
     return bytes.str();
@@ -98,9 +105,10 @@ std::string writeBinary(WindowlessDockArea& area)
 
 korr::RefCountedGuardedPtr<WindowlessDockArea> readBinary(const std::string& bytes)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new fuzzviews::Area(1920, 1080));
     std::istringstream input(bytes);
     korr::Archive in(input, korr::ArchiveRead);
+    fuzzviews::ParentScope views(in);
     area->serialize(in);
     return area;
 }
@@ -125,12 +133,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
     registerDockingViews();
+    fuzzviews::install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fuzzviews::InputViews views;
     korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     try {
         area = readBinary(bytes);

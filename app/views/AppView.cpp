@@ -369,7 +369,8 @@ bool AppView::deleteSelection()
 
 void AppView::onSettingsChanged(wxEvent&)
 {
-    refresh();
+    if (window_)
+        window_->Refresh(true);
 }
 
 void AppView::refresh()

@@ -127,4 +127,54 @@ bool runViewCommand(const ViewCommandEntry& entry, AppView& view, bool checked,
     return handled;
 }
 
+bool runViewEditCommand(std::string_view helpId, AppView* view, bool workPageOpen,
+                        AppView::ActionEventArgs& args)
+{
+    if (!view)
+        return false;
+    struct Plain
+    {
+        const char* helpId;
+        void (AppView::*operation)();
+    };
+    static const Plain plainOperations[] = {
+        {"actions/selectAll", &AppView::selectAll}, {"actions/selectNone", &AppView::selectNone},
+        {"actions/editCut", &AppView::cut},         {"actions/editCopy", &AppView::copy},
+        {"actions/editPaste", &AppView::paste},
+    };
+    struct Answering
+    {
+        const char* helpId;
+        bool (AppView::*operation)();
+    };
+    static const Answering answeringOperations[] = {
+        {"actions/selectRow", &AppView::selectRow},
+        {"actions/selectColumn", &AppView::selectColumn},
+        {"actions/editDelete", &AppView::deleteSelection},
+    };
+    for (const Plain& p : plainOperations)
+        if (helpId == p.helpId) {
+            (view->*p.operation)();
+            return true;
+        }
+    for (const Answering& a : answeringOperations)
+        if (helpId == a.helpId) {
+            args.handled = (view->*a.operation)();
+            return true;
+        }
+    if (!workPageOpen)
+        return false;
+    if (helpId == "actions/nextObject" || helpId == "actions/prevObject") {
+        if (!view->canChangeObject())
+            return false;
+        view->changeObject(helpId == "actions/nextObject" ? 1 : -1);
+        return true;
+    }
+    if (helpId == "actions/switchGraphGrid" && view->canSwitchGraphGrid()) {
+        view->switchGraphGrid();
+        return true;
+    }
+    return false;
+}
+
 } // namespace txcore

@@ -40,4 +40,16 @@ const ViewCommandEntry* findViewCommand(std::string_view helpId);
 bool runViewCommand(const ViewCommandEntry& entry, AppView& view, bool checked,
                     AppView::ActionEventArgs& args);
 
+// The main frame's edit and navigation commands, run on `view` (the current
+// view): "actions/selectAll", "actions/selectNone", "actions/selectRow",
+// "actions/selectColumn", "actions/editCut", "actions/editCopy",
+// "actions/editPaste" and "actions/editDelete" call the view's operation of
+// that name (the row, column and delete ones store their answer in
+// args.handled); "actions/nextObject" and "actions/prevObject" call
+// changeObject (+1 or -1) and "actions/switchGraphGrid" switchGraphGrid when
+// the view can, and only while a work page is open. Nothing without a view
+// or for another help id. Returns whether an operation of the view ran.
+bool runViewEditCommand(std::string_view helpId, AppView* view, bool workPageOpen,
+                        AppView::ActionEventArgs& args);
+
 } // namespace txcore

@@ -1,4 +1,5 @@
 // The view's context menu and window commands.
+#include "app/docking/ITabDialogHost.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
@@ -286,7 +287,7 @@ void AppView::closeHostWindow()
 
 void AppView::editTitle()
 {
-    IViewHost* host = IViewHost::instance();
+    ITabDialogHost* host = tabDialogHost();
     const String caption = host ? host->productName() : korr::gui::wx::appName();
     String text = title();
     // The dialog runs an event loop, in which the view may go.

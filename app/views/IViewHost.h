@@ -2,7 +2,9 @@
 // What the views need of the main frame: the workspace's layout-modified
 // flag, the session and its change signal, the current work page and the
 // lock of the document panel that holds the pages, the command table by
-// help id, the properties panel, the product name and the icon dialog.
+// help id and the properties panel. The product name and the icon dialog
+// come through the tab dialogs' host (app/docking/ITabDialogHost.h), which
+// the main frame implements as well.
 //
 // The main frame implements it and installs itself with setInstance; tests
 // install a fake. Without an installed host every view operation that needs
@@ -21,7 +23,6 @@ class IPropertyProvider;
 
 namespace korr::gui::wx {
 class Action;
-class Icon;
 } // namespace korr::gui::wx
 
 namespace txcore {
@@ -32,9 +33,6 @@ class IViewSession;
 class IViewHost
 {
 public:
-    // What the icon dialog answers when the user confirms.
-    static constexpr int kIconDialogOk = 5100;
-
     virtual ~IViewHost() = default;
 
     // The workspace must be saved.
@@ -57,12 +55,6 @@ public:
     virtual void forgetProperties(korr::IPropertyProvider* provider) = 0;
     // A text about a view's window (the comparison view shows it).
     virtual korr::String windowDescription(wxWindow* window) = 0;
-    // The program's product name.
-    virtual korr::String productName() = 0;
-    // The icon dialog, modal: `icon` preselects (when not empty) and, when
-    // the answer is kIconDialogOk, receives the chosen icon.
-    virtual int showIconDialog(wxWindow* parent, const korr::String& title,
-                               korr::gui::wx::Icon& icon) = 0;
 
     // The installed host, or null.
     static IViewHost* instance();

@@ -6,6 +6,7 @@
 #include "app/views/AppView.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
+#include "core/foundation/base/Logger.h"
 
 #include <wx/window.h>
 
@@ -135,6 +136,20 @@ double roundToSignificant(double value, int digits)
         std::copysign(std::pow(10.0, std::floor(std::log10(std::fabs(value))) + 1), value);
     const double factor = std::pow(10.0, digits);
     return std::round(value / scale * factor) / factor * scale;
+}
+
+void traceSse2Support()
+{
+    logging::Logger* logger = logging::globalLogger();
+    if (!logger)
+        return;
+#if defined(__x86_64__) || defined(__i386__)
+    const int supported = __builtin_cpu_supports("sse2") ? 1 : 0;
+#else
+    const int supported = 0;
+#endif
+    logger->writeParts(logging::Level::Info, "SSE2 Supported: ", supported);
+    logger->flush();
 }
 
 } // namespace korr

@@ -85,4 +85,8 @@ void installViewArchiver();
 // zero stays zero.
 double roundToSignificant(double value, int digits);
 
+// Writes "SSE2 Supported: " and 1 or 0 to the trace log as an information
+// line, and flushes the log; nothing without a trace log. Any thread.
+void traceSse2Support();
+
 } // namespace korr

@@ -1,7 +1,9 @@
 #include "app/views/AppView.h"
 
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/DockEvents.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/tests/ViewTestSupport.h"
@@ -16,6 +18,7 @@
 #include <wx/tooltip.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -229,9 +232,12 @@ TEST_F(AppViewTest, AQueuedRedefinitionOfAWindowlessViewDiesWithTheView)
     korr::MainThreadQueue& queue = korr::MainThreadQueue::instance();
     if (!queue.isOpen())
         queue.open();
+    // Its docked window outlives it.
+    placedView(1);
     auto* gone = new WindowlessView;
     gone->propertyModel();
-    gone->redefineProperties();
+    gone->setDockedWindow(docked.get(), nullptr);
+    EXPECT_TRUE(gone->redefinePending());
     delete gone;
 
     WindowlessView kept;
@@ -518,6 +524,134 @@ TEST_F(AppViewTest, ACommandRunsTheViewsHandlerAndTakesItsAnswer)
     }
     EXPECT_EQ(view->interpolateCount, 1);
     EXPECT_EQ(view->states, (std::vector<int>{4}));
+}
+
+} // namespace
+
+namespace {
+
+// The binary form keeps no names (and the property model keeps nothing
+// there): a view reads exactly what it wrote, so what follows it in a binary
+// layout stays in step.
+TEST_F(AppViewTest, TheBinaryFormReadsBackWhatItWrote)
+{
+    auto* view = new TestView(page);
+    view->setScriptId("idle");
+    std::ostringstream out;
+    {
+        korr::Archive archive(out, korr::ArchiveWrite);
+        view->serialize(archive);
+        std::int32_t marker = 0x5A5A;
+        korr::transfer(archive, marker);
+    }
+    auto* restored = new TestView(page);
+    std::istringstream in(out.str());
+    korr::Archive archive(in, korr::ArchiveRead);
+    restored->serialize(archive);
+    std::int32_t marker = 0;
+    korr::transfer(archive, marker);
+    EXPECT_EQ(marker, 0x5A5A);
+    EXPECT_TRUE(in.peek() == std::char_traits<char>::eof());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppViewTest, EditAndNavigationCommandsReachTheCurrentView)
+{
+    auto* view = new TestView(frame);
+    struct Case
+    {
+        const char* helpId;
+        bool pageOpen;
+        bool canChange;
+        bool ran;
+        bool handled;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {"actions/editCopy", false, true, true, false, "copy"},
+        {"actions/editDelete", false, true, true, true, "delete"},
+        {"actions/selectRow", true, true, true, false, nullptr},
+        {"actions/nextObject", true, true, true, false, "next"},
+        {"actions/prevObject", true, true, true, false, "prev"},
+        {"actions/nextObject", false, true, false, false, nullptr},
+        {"actions/prevObject", true, false, false, false, nullptr},
+        {"actions/switchGraphGrid", true, true, false, false, nullptr},
+        {"actions/unknown", true, true, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.helpId);
+        view->operations.clear();
+        view->canChange = c.canChange;
+        korr::gui::wx::ActionEventArgs args;
+        EXPECT_EQ(runViewEditCommand(c.helpId, view, c.pageOpen, args), c.ran);
+        EXPECT_EQ(args.handled, c.handled);
+        if (c.operation)
+            EXPECT_EQ(view->operations, (std::vector<std::string>{c.operation}));
+        else
+            EXPECT_TRUE(view->operations.empty());
+    }
+    korr::gui::wx::ActionEventArgs args;
+    EXPECT_FALSE(runViewEditCommand("actions/editCopy", nullptr, true, args));
+}
+
+} // namespace
+
+namespace {
+
+// With the docked window's own windows, the docked window takes the view
+// into its panel and tells it about its tab: the view meets the tab without
+// further calls, and still finds its host and page through the panel.
+TEST_F(AppViewTest, ARealDockedWindowTellsTheViewAboutItsTab)
+{
+    const DockedWindowChromeFactories previous = dockedWindowChrome();
+    installDockedWindowChrome();
+    auto* view = new TestView(page);
+    view->setScriptId("boost_map");
+    area = AreaPtr(new TestArea(1, page));
+    docked = WindowPtr(new DockedWindow(view, String("Boost"), korr::gui::wx::Icon()));
+    area->setContent(docked.get());
+    EXPECT_NE(view->GetParent(), static_cast<wxWindow*>(page));
+    DockedWindowInfo* tab = docked->tabForView(view);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->id, "boost_map");
+    EXPECT_EQ(view->title(), String("Boost"));
+    EXPECT_TRUE(view->redefinePending());
+    EXPECT_EQ(view->findHost(), static_cast<DockComponent*>(docked.get()));
+    EXPECT_EQ(view->dockedWindow(), docked.get());
+    EXPECT_EQ(view->workPage(), static_cast<IViewPage*>(page));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(view->redefinePending());
+    docked.reset();
+    area.reset();
+    wxTheApp->ProcessPendingEvents();
+    dockedWindowChrome() = previous;
+}
+
+} // namespace
+
+namespace {
+
+// The dock events the docked window sends to the view's window reach the
+// view's operations.
+TEST_F(AppViewTest, DockEventsSentToTheWindowReachTheView)
+{
+    TestView* view = placedView(1, "Boost");
+    // Joining the area told it once already.
+    EXPECT_EQ(view->flagsFrom, (std::vector<DockedWindow*>{docked.get()}));
+    view->flagsFrom.clear();
+    DockedWindowFlagsEvent flags(docked.get());
+    view->GetEventHandler()->ProcessEvent(flags);
+    EXPECT_EQ(view->flagsFrom, (std::vector<DockedWindow*>{docked.get()}));
+
+    view->setScriptId("spark");
+    tabOf(view)->id = "other";
+    NotifyDockedWindowEvent notify(docked.get(), tabOf(view));
+    view->GetEventHandler()->ProcessEvent(notify);
+    EXPECT_EQ(tabOf(view)->id, "spark");
+    EXPECT_EQ(view->dockedWindow(), docked.get());
 }
 
 } // namespace

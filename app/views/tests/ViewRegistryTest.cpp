@@ -5,14 +5,17 @@
 #include "app/views/tests/ViewTestSupport.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Logger.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace txcore;
 using namespace txcore::testing;
@@ -251,6 +254,38 @@ TEST(RoundToSignificant, RoundsHalvesAwayFromZero)
     }
     EXPECT_TRUE(std::isinf(korr::roundToSignificant(INFINITY, 3)));
     EXPECT_TRUE(std::isnan(korr::roundToSignificant(NAN, 3)));
+}
+
+} // namespace
+
+namespace {
+
+class LinePolicy : public korr::logging::LoggerPolicy
+{
+public:
+    explicit LinePolicy(std::vector<std::string>& lines, int& flushes)
+        : lines_(lines), flushes_(flushes)
+    {}
+    void write(const std::string& line) override { lines_.push_back(line); }
+    void flush() override { ++flushes_; }
+
+private:
+    std::vector<std::string>& lines_;
+    int& flushes_;
+};
+
+TEST(TraceSse2Support, WritesOneFlushedInformationLine)
+{
+    korr::traceSse2Support();
+    std::vector<std::string> lines;
+    int flushes = 0;
+    korr::logging::setGlobalLogger(
+        std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines, flushes)));
+    korr::traceSse2Support();
+    korr::logging::setGlobalLogger(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find("<Info> :SSE2 Supported: 1"), std::string::npos) << lines.front();
+    EXPECT_GE(flushes, 1);
 }
 
 } // namespace

@@ -38,6 +38,15 @@ public:
         AppView::defineProperties(model);
     }
     void onViewFocused() override { ++focusedCount; }
+    bool deleteSelection() override
+    {
+        operations.push_back("delete");
+        return true;
+    }
+    void copy() override { operations.push_back("copy"); }
+    bool canChangeObject() override { return canChange; }
+    void dockedWindowFlagsChanged(DockedWindow* window) override { flagsFrom.push_back(window); }
+    void changeObject(int step) override { operations.push_back(step > 0 ? "next" : "prev"); }
     bool onInterpolate(bool, ActionEventArgs&) override
     {
         ++interpolateCount;
@@ -55,6 +64,9 @@ public:
     int focusedCount = 0;
     int interpolateCount = 0;
     std::vector<int> states;
+    std::vector<std::string> operations;
+    std::vector<DockedWindow*> flagsFrom;
+    bool canChange = true;
     bool throwOnRead = false;
     korr::String defaultTitleText;
 };
@@ -100,11 +112,6 @@ public:
         forgotten.push_back(provider);
     }
     korr::String windowDescription(wxWindow*) override { return korr::String(); }
-    korr::String productName() override { return korr::String("TXv4"); }
-    int showIconDialog(wxWindow*, const korr::String&, korr::gui::wx::Icon&) override
-    {
-        return 5101;
-    }
 
     int layoutModifiedCount = 0;
     IViewSession* currentSession = nullptr;

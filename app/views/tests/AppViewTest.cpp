@@ -208,6 +208,18 @@ TEST_F(AppViewTest, GeometryWritesRaiseToTheMinimumAndSkipTheCurrentValue)
         EXPECT_EQ(host.layoutModifiedCount, s.modified);
     }
     EXPECT_EQ(property(*model, "Width")->valueText(), String("120"));
+
+    // The docked window goes first: the size is the window's, the position
+    // 0, and writes change nothing.
+    docked.reset();
+    area.reset();
+    view->SetSize(wxSize(140, 90));
+    EXPECT_EQ(property(*model, "Width")->valueText(), String("140"));
+    EXPECT_EQ(property(*model, "X")->valueText(), String("0"));
+    property(*model, "Width")->setValueText(String("300"));
+    property(*model, "X")->setValueText(String("7"));
+    EXPECT_EQ(view->GetSize(), wxSize(140, 90));
+    EXPECT_EQ(host.layoutModifiedCount, 3);
 }
 
 TEST_F(AppViewTest, TwoQuickRedefinitionsRebuildOnce)
@@ -222,6 +234,13 @@ TEST_F(AppViewTest, TwoQuickRedefinitionsRebuildOnce)
     EXPECT_EQ(view->defineCount, 2);
     EXPECT_FALSE(view->redefinePending());
     EXPECT_EQ(appearanceIds(*model), (std::vector<std::string>{"title", "id", "tooltip"}));
+
+    // A view destroyed with a re-definition queued on its window.
+    auto* gone = new TestView(frame);
+    gone->propertyModel();
+    gone->redefineProperties();
+    gone->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }
 
 // A view without a window queues its re-definition on the main thread's
@@ -317,27 +336,74 @@ TEST_F(AppViewTest, TheSessionsCalibrationSignalsRefreshAndRetitleWhileConnected
     none.withCalibration = false;
     host.sessionSignal.emit(&first);
     EXPECT_EQ(view->session(), &first);
-    first.changed.emit();
+    first.emitChanged();
     EXPECT_EQ(view->refreshCount, 1);
     view->defaultTitleText = String("Tacho");
-    first.detailsChanged.emit();
+    first.emitDetailsChanged();
     EXPECT_EQ(view->title(), String("Tacho"));
     // The same default title again keeps a title the user set since.
     view->setTitle(String("Mine"));
-    first.detailsChanged.emit();
+    first.emitDetailsChanged();
     EXPECT_EQ(view->title(), String("Mine"));
     view->resetTitle();
     EXPECT_EQ(view->title(), String("Tacho"));
 
     host.sessionSignal.emit(&none);
-    first.changed.emit();
+    first.emitChanged();
     EXPECT_EQ(view->refreshCount, 1);
     EXPECT_EQ(view->session(), &none);
 
+    // A session that dies first leaves nothing behind to disconnect.
+    {
+        FakeSession gone;
+        host.sessionSignal.emit(&gone);
+    }
     host.sessionSignal.emit(&first);
+    EXPECT_EQ(view->session(), &first);
+
     view->Destroy();
-    first.changed.emit();
-    first.detailsChanged.emit();
+    first.emitChanged();
+    first.emitDetailsChanged();
+}
+
+// A view that destroys another one and makes a new one while it takes the
+// new session: the destroyed view is not reached, the new one follows the
+// next change.
+class SessionTakingView : public TestView
+{
+public:
+    using TestView::TestView;
+    void setSession(IViewSession* session) override
+    {
+        TestView::setSession(session);
+        if (victim) {
+            victim->Destroy();
+            victim = nullptr;
+        }
+        if (!made)
+            made = new TestView(GetParent());
+    }
+    TestView* victim = nullptr;
+    TestView* made = nullptr;
+};
+
+TEST_F(AppViewTest, ViewsMadeOrDestroyedWhileTheSessionChanges)
+{
+    auto* taker = new SessionTakingView(frame);
+    auto* victim = new TestView(frame);
+    auto* later = new TestView(frame);
+    taker->victim = victim;
+    FakeSession first;
+    FakeSession second;
+    host.sessionSignal.emit(&first);
+    EXPECT_EQ(taker->session(), &first);
+    EXPECT_EQ(later->session(), &first);
+    ASSERT_NE(taker->made, nullptr);
+    host.sessionSignal.emit(&second);
+    EXPECT_EQ(taker->made->session(), &second);
+    second.emitChanged();
+    EXPECT_EQ(later->refreshCount, 1);
+    EXPECT_EQ(taker->made->refreshCount, 1);
 }
 
 TEST_F(AppViewTest, ReadingTakesTheArchivesSessionAndTheTabsTitle)

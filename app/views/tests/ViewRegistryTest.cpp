@@ -44,6 +44,18 @@ public:
     explicit ReplacingView(wxWindow* parent) : TestView(parent) {}
 };
 
+class RenamedView : public TestView
+{
+public:
+    explicit RenamedView(wxWindow* parent) : TestView(parent) {}
+};
+
+class TakerView : public TestView
+{
+public:
+    explicit TakerView(wxWindow* parent) : TestView(parent) {}
+};
+
 class BrokenView : public TestView
 {
 public:
@@ -149,6 +161,27 @@ TEST_F(ViewRegistryTest, ACaseVariantRegisteredAgainReplacesTheFirst)
     auto* old = new ReplacedView(frame);
     EXPECT_EQ(registry.nameOf(old), String());
     EXPECT_EQ(registry.nameOf(window), String("swapview"));
+}
+
+// A type registered again under a new name is written under the new one,
+// while layouts that name it by the old one still read; another type taking
+// over the old name leaves the type its new one.
+TEST_F(ViewRegistryTest, ATypeRegisteredUnderANewNameStillReadsByTheOld)
+{
+    ViewRegistry& registry = ViewRegistry::instance();
+    registry.registerView<RenamedView>(String("OldName"));
+    registry.registerView<RenamedView>(String("NewName"));
+    auto* renamed = new RenamedView(frame);
+    EXPECT_EQ(registry.nameOf(renamed), String("NewName"));
+    for (const char* name : {"OldName", "newname"})
+        EXPECT_NE(dynamic_cast<RenamedView*>(read(String("<window class=\"") + name + "\"/>")),
+                  nullptr)
+            << name;
+
+    registry.registerView<TakerView>(String("OLDNAME"));
+    EXPECT_NE(dynamic_cast<TakerView*>(read(String("<window class=\"OldName\"/>"))), nullptr);
+    EXPECT_EQ(registry.nameOf(renamed), String("NewName"));
+    EXPECT_NE(dynamic_cast<RenamedView*>(read(String("<window class=\"NewName\"/>"))), nullptr);
 }
 
 TEST_F(ViewRegistryTest, WritingAnUnregisteredOrNonViewWindowThrows)

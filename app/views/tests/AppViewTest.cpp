@@ -18,6 +18,7 @@
 #include <wx/tooltip.h>
 
 #include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,13 +168,24 @@ TEST_F(AppViewTest, AWorkspaceViewShowsOnlyTheThreeTexts)
         auto model = view->propertyModel();
         EXPECT_EQ(appearanceIds(*model), c.ids);
         EXPECT_EQ(model->root()->children.front()->property->name(), String("Appearance"));
-        korr::Property* id = property(*model, "Script ID");
-        ASSERT_NE(id, nullptr);
-        EXPECT_EQ(id->hint(), String("The scripting ID of the window.  Can be used as an "
-                                     "alternative to the title for searching for windows from "
-                                     "scripts."));
-        EXPECT_EQ(property(*model, "Title")->hint(), String("The title of the window."));
-        EXPECT_EQ(property(*model, "Tool Tip")->hint(), String("Window tool tip."));
+        // Labels and help texts, of those the case shows.
+        const std::pair<const char*, const char*> texts[] = {
+            {"Title", "The title of the window."},
+            {"Script ID", "The scripting ID of the window.  Can be used as an alternative to "
+                          "the title for searching for windows from scripts."},
+            {"Width", "The width of the window."},
+            {"Height", "The height of the window."},
+            {"X", "The x position of the window."},
+            {"Y", "The y position of the window."},
+            {"Tool Tip", "Window tool tip."},
+        };
+        std::size_t found = 0;
+        for (const auto& [label, hint] : texts)
+            if (korr::Property* p = property(*model, label)) {
+                EXPECT_EQ(p->hint(), String(hint)) << label;
+                ++found;
+            }
+        EXPECT_EQ(found, c.ids.size());
         // The docked window's own layout properties follow on a placed area.
         EXPECT_EQ(model->root()->children.size(), c.kind == 1 ? 2u : 1u);
         docked.reset();

@@ -205,18 +205,31 @@ TEST_F(ViewRegistryTest, WritingAnUnregisteredOrNonViewWindowThrows)
     }
 }
 
+// A view whose reading throws, and a factory that throws: the exception
+// reaches the reader, the reference is null and no window is left.
 TEST_F(ViewRegistryTest, AThrowingReadDestroysTheHalfBuiltView)
 {
+    struct ThrowingFactory
+    {};
     ViewRegistry::instance().registerView<BrokenView>(String("BrokenView"));
-    const std::size_t children = frame->GetChildren().size();
-    korr::ArchiveXml archive(korr::ArchiveRead);
-    archive.readFromString(String("<window class=\"BrokenView\"/>"));
-    korr::ArchiveElement element(L"window", archive);
-    wxWindow* window = nullptr;
-    EXPECT_THROW(ViewRegistry::instance().archiveWindow(archive, window, frame), korr::Exception);
-    EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(BrokenView::alive, 0);
-    EXPECT_EQ(frame->GetChildren().size(), children);
+    ViewRegistry::instance().registerView(typeid(ThrowingFactory), String("ThrowingFactory"),
+                                          [](wxWindow*) -> wxWindow* {
+                                              throw korr::Exception(String("no window"));
+                                          });
+    for (const char* name : {"BrokenView", "ThrowingFactory"}) {
+        SCOPED_TRACE(name);
+        const std::size_t children = frame->GetChildren().size();
+        korr::ArchiveXml archive(korr::ArchiveRead);
+        archive.readFromString(String("<window class=\"") + name + "\"/>");
+        korr::ArchiveElement element(L"window", archive);
+        wxWindow* window = frame;
+        EXPECT_THROW(ViewRegistry::instance().archiveWindow(archive, window, frame),
+                     korr::Exception);
+        EXPECT_EQ(window, nullptr);
+        EXPECT_EQ(BrokenView::alive, 0);
+        EXPECT_EQ(frame->GetChildren().size(), children);
+        EXPECT_TRUE(archive.context().empty());
+    }
 }
 
 // The docked windows' window references reach the registry once it is

@@ -319,10 +319,20 @@ void AppView::setSession(IViewSession* session)
     vellora::ICalibration* calibration = session ? session->calibration() : nullptr;
     if (!calibration)
         return;
-    // Ended by the next setSession and by the destructor, so each call
-    // happens only while the view lives.
-    sessionConnections_[0] = calibration->changed.connect([this] { refresh(); });
-    sessionConnections_[1] = calibration->detailsChanged.connect([this] { updateTitle(); });
+    // Ended by the next setSession and by the destructor. A copy of the
+    // calibration keeps them past that (a signal's copy shares its slots),
+    // so they reach the view only while its own signal lives.
+    auto alive = [token = std::weak_ptr<korr::SignalImpl<>>(redefineQueued_.impl())] {
+        return !token.expired();
+    };
+    sessionConnections_[0] = calibration->changed.connect([this, alive] {
+        if (alive())
+            refresh();
+    });
+    sessionConnections_[1] = calibration->detailsChanged.connect([this, alive] {
+        if (alive())
+            updateTitle();
+    });
 }
 
 void AppView::serialize(korr::Archive& archive)

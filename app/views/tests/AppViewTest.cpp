@@ -373,9 +373,15 @@ TEST_F(AppViewTest, TheSessionsCalibrationSignalsRefreshAndRetitleWhileConnected
     host.sessionSignal.emit(&first);
     EXPECT_EQ(view->session(), &first);
 
+    // A copy of the calibration's signals shares their connections; the
+    // view's end with the view all the same.
+    const auto changedCopy = first.memory.changed;
+    const auto detailsCopy = first.memory.detailsChanged;
     view->Destroy();
     first.emitChanged();
     first.emitDetailsChanged();
+    changedCopy.emit({});
+    detailsCopy.emit(&first.memory);
 }
 
 // A view that destroys another one and makes a new one while it takes the

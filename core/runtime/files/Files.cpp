@@ -22,6 +22,7 @@ namespace korr {
 
 const wchar_t* const vendorFolderName = L"KORR";
 const wchar_t* const appFolderName = L"TXv4";
+const wchar_t* const appName = L"TXv4";
 
 namespace fs = std::filesystem;
 using native_path::fromPath;
@@ -163,6 +164,10 @@ bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& fil
         for (const String& sub : subFolders) {
             if (stopped(o))
                 return false;
+            std::error_code linkError;
+            if (!o.followFolderLinks &&
+                (fs::is_symlink(fs::symlink_status(toPath(sub), linkError)) || linkError))
+                continue;
             // A link back to a folder being scanned would never end.
             platform::FileStatus st;
             if (platform::fileStatus(native(sub), st) &&

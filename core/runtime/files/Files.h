@@ -20,6 +20,8 @@ namespace korr {
 // The maker and product folders below every special folder.
 extern const wchar_t* const vendorFolderName; // "KORR"
 extern const wchar_t* const appFolderName;    // "TXv4"
+// The program's name.
+extern const wchar_t* const appName; // "TXv4"
 
 // Drive types of driveType and pathDriveType.
 enum : unsigned
@@ -101,6 +103,10 @@ struct ScanFolderOptions
 {
     String folder;
     bool recursive = false;
+    // Whether the recursion enters sub-folders that are symbolic links (files
+    // that are links are listed either way). A scan of folders someone else
+    // fills turns it off, so that a link cannot lead it out of them.
+    bool followFolderLinks = true;
     // Cleared by the caller (from any thread) to stop the scan; null never stops.
     const std::atomic<bool>* keepGoing = nullptr;
     void (*progress)(void* argument) = nullptr;

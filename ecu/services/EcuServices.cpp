@@ -19,4 +19,9 @@ std::shared_ptr<Vdf> loadVdfForIdentity(const EcuServices& services, const EcuId
     return findInstalledDefinition(services, EcuIdentityList{identity});
 }
 
+void setVdfLookupHook(EcuServices& services, DefinitionLookup hook)
+{
+    services.findDefinition = std::move(hook);
+}
+
 } // namespace vellora

@@ -96,6 +96,9 @@ using EcuServicesPtr = std::shared_ptr<const EcuServices>;
 std::shared_ptr<Vdf> findInstalledDefinition(const EcuServices& services,
                                              const EcuIdentityList& identities);
 std::shared_ptr<Vdf> loadVdfForIdentity(const EcuServices& services, const EcuIdentity& identity);
+// Makes `hook` the record's definition lookup (start-up installs the
+// application's lookup this way before it shares the record).
+void setVdfLookupHook(EcuServices& services, DefinitionLookup hook);
 
 // The record, or the shared defaults when there is none.
 inline const EcuServicesPtr& servicesOrDefaults(const EcuServicesPtr& services)

@@ -22,6 +22,7 @@ namespace korr {
 
 const wchar_t* const vendorFolderName = L"KORR";
 const wchar_t* const appFolderName = L"TXv4";
+const wchar_t* const appName = L"TXv4";
 
 namespace fs = std::filesystem;
 using native_path::fromPath;

@@ -20,6 +20,8 @@ namespace korr {
 // The maker and product folders below every special folder.
 extern const wchar_t* const vendorFolderName; // "KORR"
 extern const wchar_t* const appFolderName;    // "TXv4"
+// The program's name.
+extern const wchar_t* const appName; // "TXv4"
 
 // Drive types of driveType and pathDriveType.
 enum : unsigned

@@ -1,0 +1,76 @@
+#pragma once
+// txcore::WxInstallPrompts: the prompts of the definition installation flow
+// as windows under one parent: task dialogs (korr::gui::wx::TaskDialog with
+// the named PNG icons), the file-open dialog, the modal progress of an
+// installation (korr::gui::wx::ProgressDialog with its log; the copy runs on
+// a background thread while a local event loop keeps the dialog alive), and
+// the announcement through the application's toaster host or a simple
+// toaster. The last folders are the application settings' ones.
+//
+// The installed-ECU picker and the definition search wizard live with their
+// own windows; they make themselves known here through the two runners
+// below, which the flow's prompts call (without a runner the picker is
+// cancelled and no search is open or runs).
+//
+// Task dialogs and the wait for the user at the end of a failed
+// installation run through the toolkit's modal loop (ModalLoop.h), which
+// tests answer; `fileAnswer` stands in for the system's file dialog. Main
+// thread only.
+#include "app/installation/InstallPrompts.h"
+
+#include <functional>
+
+class wxWindow;
+
+namespace txcore {
+
+class WxInstallPrompts : public InstallPrompts
+{
+public:
+    explicit WxInstallPrompts(wxWindow* parent);
+
+    wxWindow* parentWindow() const { return parent_; }
+
+    korr::String appDisplayName() const override;
+    int askTask(const TaskPrompt& prompt) override;
+    bool chooseFile(const FilePrompt& prompt, FileChoice& choice) override;
+    korr::String lastFolder(const korr::String& key) override;
+    void storeLastFolder(const korr::String& key, const korr::String& folder) override;
+    std::unique_ptr<InstallProgress> openProgress() override;
+    void announce(const Announcement& announcement) override;
+    bool pickInstalled(const vellora::EcuIdentity* preselect,
+                       vellora::InstalledEcu& chosen) override;
+    bool searchFlowOpen() override;
+    int runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
+                      korr::String& chosenFile) override;
+
+    // ---- Test seams ----
+    // Answers the file dialog instead of showing it.
+    std::function<bool(const FilePrompt& prompt, FileChoice& choice)> fileAnswer;
+
+private:
+    wxWindow* parent_;
+};
+
+// The installed-ECU picker as the flow runs it: the picker dialog under
+// `parent` with `preselect` selected; on OK the selected row's file
+// installed when it is not yet, and its installation in `chosen`.
+using InstalledEcuPickerRunner =
+    std::function<bool(wxWindow* parent, const vellora::EcuIdentity* preselect,
+                       vellora::InstalledEcu& chosen)>;
+void setInstalledEcuPickerRunner(InstalledEcuPickerRunner runner);
+
+// The definition search wizard as the flow runs it.
+struct DefinitionSearchRunner
+{
+    // Whether a search wizard is open now.
+    std::function<bool()> isOpen;
+    // Runs the wizard for the identity under `parent` (on its search page
+    // when `skipSettings`); the wizard's result, 5100 with the chosen file.
+    std::function<int(wxWindow* parent, const vellora::EcuIdentity& identity, bool skipSettings,
+                      korr::String& chosenFile)>
+        run;
+};
+void setDefinitionSearchRunner(DefinitionSearchRunner runner);
+
+} // namespace txcore

@@ -1,0 +1,109 @@
+// The installation prompts as windows: the task dialog made from a prompt,
+// and the runners of the picker and the search.
+#include "app/installation/windows/WxInstallPrompts.h"
+
+#include "core/runtime/settings/Settings.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/TaskButton.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/TaskDialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+namespace txcore {
+namespace {
+
+namespace gw = korr::gui::wx;
+
+TaskPrompt samplePrompt()
+{
+    TaskPrompt prompt;
+    prompt.title = L"TXv4";
+    prompt.instruction = L"Install ECU Definition File";
+    prompt.content = L"An ECU definition file is not installed for X.";
+    prompt.icon = L"cog.48x48.png";
+    prompt.commands = {{5000, L"Choose file", L"folder-open.png", L"Select a file"},
+                       {5035, L"Search for X definitions", L"search.png", L"Search"}};
+    prompt.cancelButton = true;
+    return prompt;
+}
+
+class WxInstallPromptsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korr::setUserSettingsAccessor([this] { return &settings; });
+    }
+    void TearDown() override { korr::setUserSettingsAccessor(nullptr); }
+
+    korr::Settings settings;
+    korr::gui::wx::ProgramGraphicsScope graphics;
+};
+
+TEST_F(WxInstallPromptsTest, TaskDialogShowsTheCommandsInOrderAndAnswersTheirIds)
+{
+    WxInstallPrompts prompts(nullptr);
+    struct Case
+    {
+        int pressed;
+        int expected;
+    };
+    for (const Case c : {Case{5035, 5035}, Case{5000, 5000}, Case{wxID_CANCEL, kTaskCancel},
+                         Case{4242, kTaskCancel}}) {
+        SCOPED_TRACE(c.pressed);
+        std::vector<korr::String> titles;
+        std::vector<korr::String> notes;
+        korr::String heading;
+        const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+            auto& dialog = static_cast<gw::TaskDialog&>(shown);
+            heading = korr::String(dialog.GetTitle());
+            for (wxWindow* button : dialog.madeButtons)
+                if (auto* link = dynamic_cast<gw::TaskButton*>(button)) {
+                    titles.push_back(link->task().title);
+                    notes.push_back(link->task().note);
+                }
+            return c.pressed;
+        });
+        EXPECT_EQ(prompts.askTask(samplePrompt()), c.expected);
+        gw::setModalRunner(previous);
+        EXPECT_EQ(heading, korr::String(L"TXv4"));
+        EXPECT_EQ(titles,
+                  (std::vector<korr::String>{L"Choose file", L"Search for X definitions"}));
+        EXPECT_EQ(notes, (std::vector<korr::String>{L"Select a file", L"Search"}));
+    }
+}
+
+TEST(WxInstallPrompts, PickerAndSearchGoThroughTheirRunners)
+{
+    WxInstallPrompts prompts(nullptr);
+    vellora::InstalledEcu chosen;
+    korr::String file;
+    EXPECT_FALSE(prompts.pickInstalled(nullptr, chosen));
+    EXPECT_FALSE(prompts.searchFlowOpen());
+    EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), kTaskCancel);
+
+    setInstalledEcuPickerRunner([](wxWindow*, const vellora::EcuIdentity*,
+                                   vellora::InstalledEcu& out) {
+        out.originalPath = L"/picked.vdf";
+        return true;
+    });
+    setDefinitionSearchRunner({[] { return true; },
+                               [](wxWindow*, const vellora::EcuIdentity&, bool skip,
+                                  korr::String& out) {
+                                   out = skip ? L"/skipped.vdf" : L"/first.vdf";
+                                   return kTaskOk;
+                               }});
+    EXPECT_TRUE(prompts.pickInstalled(nullptr, chosen));
+    EXPECT_EQ(chosen.originalPath, korr::String(L"/picked.vdf"));
+    EXPECT_TRUE(prompts.searchFlowOpen());
+    EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), kTaskOk);
+    EXPECT_EQ(file, korr::String(L"/skipped.vdf"));
+    setInstalledEcuPickerRunner(nullptr);
+    setDefinitionSearchRunner({});
+}
+
+} // namespace
+} // namespace txcore

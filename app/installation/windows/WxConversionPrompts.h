@@ -1,0 +1,28 @@
+#pragma once
+// txcore::WxConversionPrompts: what finding and choosing conversion
+// templates asks, as windows: the application settings' last folders, the
+// message boxes of unreadable templates and scanning errors, and the
+// template picker (PickConversionDialog) under the application's top
+// window, destroyed before the choice is returned. Main thread.
+#include "app/installation/ConversionTemplate.h"
+
+class wxWindow;
+
+namespace txcore {
+
+class WxConversionPrompts : public ConversionPrompts
+{
+public:
+    // `parent`: the picker's parent; null for the application's top window.
+    explicit WxConversionPrompts(wxWindow* parent = nullptr) : parent_(parent) {}
+
+    korr::String lastFolder(const korr::String& key) override;
+    void showMessage(const korr::String& text) override;
+    void showError(const korr::String& text) override;
+    std::optional<std::size_t> pickTemplate(const ConversionTemplateList& candidates) override;
+
+private:
+    wxWindow* parent_;
+};
+
+} // namespace txcore

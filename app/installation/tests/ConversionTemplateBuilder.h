@@ -26,15 +26,15 @@ struct CvtDefinition
 
 struct CvtRecord
 {
-    std::optional<std::int32_t> copyRaw;
-    std::optional<std::int32_t> copyPhysical;
-    std::optional<std::int32_t> copyThroughExpression;
-    std::optional<std::string> expression;
-    std::optional<std::uint64_t> fixed;
-    std::optional<std::uint8_t> fixedType;
-    std::optional<std::uint16_t> fixed16;
+    std::optional<std::int32_t> copyRaw{};
+    std::optional<std::int32_t> copyPhysical{};
+    std::optional<std::int32_t> copyThroughExpression{};
+    std::optional<std::string> expression{};
+    std::optional<std::uint64_t> fixed{};
+    std::optional<std::uint8_t> fixedType{};
+    std::optional<std::uint16_t> fixed16{};
     // Element items, each a 1089 value.
-    std::vector<std::uint16_t> elements;
+    std::vector<std::uint16_t> elements{};
 };
 
 struct CvtBuilder

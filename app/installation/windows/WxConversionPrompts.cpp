@@ -3,6 +3,7 @@
 #include "app/installation/windows/PickConversionDialog.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>
@@ -49,6 +50,22 @@ WxConversionPrompts::pickTemplate(const ConversionTemplateList& candidates)
         dialog->Destroy();
     }
     return chosen;
+}
+
+std::shared_ptr<vellora::Calibration> chooseAndApplyConversion(vellora::Calibration& calibration,
+                                                               const vellora::EcuIdentity& target,
+                                                               wxWindow* parent)
+{
+    WxConversionPrompts prompts(parent);
+    vellora::DefinitionLookup installed;
+    try {
+        installed = vellora::EcuInstallHandler::instance().definitionLookup();
+    } catch (const korr::Exception& e) {
+        prompts.showError(e.message());
+        return nullptr;
+    }
+    return convertAutomatically(calibration, target, prompts, std::move(installed),
+                                korr::installedUserSettings());
 }
 
 } // namespace txcore

@@ -6,7 +6,13 @@
 // window, destroyed before the choice is returned. Main thread.
 #include "app/installation/ConversionTemplate.h"
 
+#include <memory>
+
 class wxWindow;
+
+namespace vellora {
+class Calibration;
+}
 
 namespace txcore {
 
@@ -24,5 +30,15 @@ public:
 private:
     wxWindow* parent_;
 };
+
+// Converts the calibration for the target identity by the templates of the
+// template folders: the single fitting one, or the one the user picks under
+// `parent` (null: the application's top window). Definitions come from the
+// installed-definition store, the embedded definitions' key from the user
+// settings. Null when none fits, the user cancels or the template does not
+// load.
+std::shared_ptr<vellora::Calibration> chooseAndApplyConversion(vellora::Calibration& calibration,
+                                                               const vellora::EcuIdentity& target,
+                                                               wxWindow* parent = nullptr);
 
 } // namespace txcore

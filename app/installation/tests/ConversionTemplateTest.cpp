@@ -420,6 +420,30 @@ TEST_F(ConversionTemplateTest, TablesAndMapsAreClippedToTheSmallerSide)
         EXPECT_EQ(raw(d.mapAt(0), i, *out), map0[i]) << i;
 }
 
+TEST_F(ConversionTemplateTest, TableAndMapElementsGoThroughPhysicalValuesAndExpressions)
+{
+    builder.tables = {CvtRecord{.copyPhysical = 1},
+                      CvtRecord{.copyThroughExpression = 0, .expression = "x+$10"}};
+    builder.maps = {CvtRecord{.copyThroughExpression = 0, .expression = "x*("}};
+    auto cal = sourceCalibration();
+    auto given = std::make_shared<Calibration>(*destination);
+    for (int i = 0; i < 6; ++i)
+        setRaw(given->vdf()->mapAt(0), i, *given, 100);
+    ConversionTemplate conversion(lookup());
+    ASSERT_TRUE(conversion.loadTemplate(write("a.cvt", builder)));
+    std::shared_ptr<Calibration> out = conversion.execute(*cal, given);
+    ASSERT_NE(out, nullptr);
+    Vdf& d = *out->vdf();
+    EXPECT_EQ(raw(d.tableAt(0), 0, *out), 5); // table 1's 5, 6, 7 on the first three
+    EXPECT_EQ(raw(d.tableAt(0), 2, *out), 7);
+    EXPECT_EQ(raw(d.tableAt(1), 0, *out), 17); // 1 + 16
+    EXPECT_EQ(raw(d.tableAt(1), 1, *out), 18);
+    // A failing expression writes 0 on every element both maps share.
+    const double map0[] = {0, 0, 0, 0, 100, 100};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(raw(d.mapAt(0), i, *out), map0[i]) << i;
+}
+
 TEST_F(ConversionTemplateTest, NotesEndWithTheConversionSentence)
 {
     auto cal = sourceCalibration();

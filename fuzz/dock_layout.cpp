@@ -1,10 +1,12 @@
 // Arbitrary bytes, read as UTF-8 XML and as a binary archive, as a layout: a
 // tree of dock components (the docking kinds registerDockingKinds fills in,
-// box sizers, splitters and docked windows with their tabs, and a test leaf)
-// read into a windowless docking area (its content and its "floating"
-// components), as workspace files, packages and templates hold them. Docked
-// windows have no windows here, so tabs of views find no parent window and
-// their docked window is left out. Bad input ends in an exception of the
+// box sizers, splitters, documents and docked windows with their tabs, and a
+// test leaf) read into a windowless docking area (its content and its
+// "floating" components), as workspace files, packages and templates hold
+// them. Docked windows have no windows here; the windows of tabs and
+// documents are read through the view registry, which knows one windowless
+// test view ("TestView", with its properties), so any other class name gives
+// a tab or a document without a window. Bad input ends in an exception of the
 // korr family (or in reports of the components left out); whatever reads
 // keeps the tree's rules (states inside 0..4 and a remembered state other
 // than Dragging, finite fractions, children whose parent and area links point
@@ -12,11 +14,13 @@
 // layout that reads back to the same layout.
 #include "app/docking/DockDocument.h"
 #include "app/docking/DockingViews.h"
+#include "app/docking/model/AutoHideGeometry.h"
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/DockLayoutTestViews.h"
 #include "fuzz/WxFuzzSetup.h"
 
 #include <cmath>
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,12 +40,13 @@ void require(bool condition)
         std::abort();
 }
 
-// Documents (registerDockingViews) read here have no window: with no parent
-// window to make one under, a document that names one is left out. The rest
-// are leaves without a window, and one of them stands at the area's centre.
+// Documents (registerDockingViews) read here hold a test view or no window;
+// they are leaves, and one of them stands at the area's centre.
 void checkDocument(DockDocument& document, DockComponent* area)
 {
-    require(document.childCount() == 0 && document.document() == nullptr);
+    require(document.childCount() == 0);
+    require(document.document() == nullptr ||
+            dynamic_cast<fuzzviews::TestView*>(document.document()) != nullptr);
     require(area == nullptr || area->areaHost()->centralComponent() != nullptr);
 }
 
@@ -68,6 +74,7 @@ korr::String write(WindowlessDockArea& area)
 {
     korr::ArchiveXml out(korr::ArchiveWrite);
     {
+        fuzzviews::ParentScope views(out);
         korr::ArchiveElement root(L"layout", out);
         area.serialize(out);
     }
@@ -78,9 +85,10 @@ korr::String write(WindowlessDockArea& area)
 
 korr::RefCountedGuardedPtr<WindowlessDockArea> read(const korr::String& text)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new fuzzviews::Area(1920, 1080));
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
+    fuzzviews::ParentScope views(in);
     korr::ArchiveElement root(L"layout", in);
     area->serialize(in);
     return area;
@@ -91,6 +99,7 @@ std::string writeBinary(WindowlessDockArea& area)
     std::ostringstream bytes;
     {
         korr::Archive out(bytes, korr::ArchiveWrite);
+        fuzzviews::ParentScope views(out);
         area.serialize(out);
     }
     return bytes.str();
@@ -98,15 +107,61 @@ std::string writeBinary(WindowlessDockArea& area)
 
 korr::RefCountedGuardedPtr<WindowlessDockArea> readBinary(const std::string& bytes)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new WindowlessDockArea(1920, 1080));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> area(new fuzzviews::Area(1920, 1080));
     std::istringstream input(bytes);
     korr::Archive in(input, korr::ArchiveRead);
+    fuzzviews::ParentScope views(in);
     area->serialize(in);
     return area;
 }
 
+bool inside(const DockRect& r, const DockRect& room)
+{
+    return r.width >= 0 && r.height >= 0 && r.x >= room.x && r.y >= room.y &&
+           std::int64_t(r.x) + r.width <= std::int64_t(room.x) + room.width &&
+           std::int64_t(r.y) + r.height <= std::int64_t(room.y) + room.height;
+}
+
+// Auto-hidden windows: their stored flyout extents, whatever a layout holds,
+// place a flyout inside the content on every side and at every slide step,
+// and their tabs lie inside a strip.
+void checkAutoHidden(DockComponent& component)
+{
+    for (int i = 0; i < component.childCount(); ++i)
+        if (DockComponent* child = component.childAt(i))
+            checkAutoHidden(*child);
+    if (component.state() != DockState::AutoHide)
+        return;
+    const int side = component.dockSide();
+    require(side >= 0 && side <= 4);
+    const DockRect content{0, 0, 1920, 1080};
+    const AxisGeometry& h = component.geometry().horz;
+    const AxisGeometry& v = component.geometry().vert;
+    for (int s = 1; s <= 4; ++s) {
+        for (const int frames : {0, 1, 64})
+            for (const int animation : {kAutoHideStill, kAutoHideOpening, kAutoHideClosing})
+                require(inside(autoHideFlyoutRect(s, content, h.autohide, v.autohide, wxSize(4, 4),
+                                                  animation, frames / 2, frames),
+                               content));
+        const wxPoint corner = constrainAutoHideSash(s, content, wxPoint(h.autohide, v.autohide));
+        require(s == 1 || s == 4 ? corner.y >= 106 && corner.y <= 1080 - 107
+                                 : corner.x >= 106 && corner.x <= 1920 - 107);
+    }
+    DockTabList tabs;
+    component.gatherTabs(tabs);
+    std::vector<AutoHideTabMeasure> measures;
+    for (DockedWindowInfo* tab : tabs)
+        measures.push_back(
+            {tab->hidden, 16, int(std::min<std::size_t>(tab->title.length(), 4096)) * 7});
+    const wxRect strip(0, 0, 1920, 24);
+    for (const auto& group : layoutAutoHideTabs(1, strip, 100, {measures}))
+        for (const wxRect& r : group)
+            require(r.IsEmpty() || strip.Contains(r));
+}
+
 void exercise(WindowlessDockArea& area)
 {
+    checkAutoHidden(area);
     for (int i = 0; i < area.childCount(); ++i) {
         DockComponent* child = area.childAt(i);
         require(child != nullptr);
@@ -125,12 +180,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
     registerDockingViews();
+    fuzzviews::install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fuzzviews::InputViews views;
     korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     try {
         area = readBinary(bytes);

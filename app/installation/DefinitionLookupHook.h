@@ -1,7 +1,8 @@
 #pragma once
 // The application's definition lookup: every request of the ECU side for the
 // definition of an identity (vellora::loadVdfForIdentity) runs
-// LoadEcuDefinition with a fresh LocalEcuLoadPolicy on the main thread. A
+// LoadEcuDefinition with a fresh LocalEcuLoadPolicy on the main thread, for
+// the first of the identities that the store serves, else the first. A
 // request from another thread is handed to the main thread and waits for it;
 // its exception is raised again in the waiting thread. Once the hook is shut
 // down (the application is closing and the main thread no longer serves

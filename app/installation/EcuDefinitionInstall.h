@@ -63,6 +63,13 @@ VdfPtr CreateVdfFromIdentity(const vellora::EcuIdentity& identity);
 // when it cannot be loaded.
 VdfPtr loadInstalledDefinition(LocalEcuLoadPolicy& policy, const vellora::EcuIdentity& identity);
 
+// The definition extension files of the "edx" folders (the user's roaming
+// data folder first, then the all-users one) for a definition without an
+// extension yet: the first file named after the definition with an
+// extension ending in "edx". Only file names in the two folders are
+// compared, so the lookup never leaves them.
+void LoadExtensionFiles(vellora::Vdf& vdf);
+
 // The base-definition choices of this run.
 bool isBaseDefinitionChoice(const vellora::EcuIdentity& identity);
 void addBaseDefinitionChoice(const vellora::EcuIdentity& identity);

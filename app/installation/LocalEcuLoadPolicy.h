@@ -81,9 +81,17 @@ public:
     // Archive items that are not enciphered are extracted below it.
     korr::String temporaryFolder;
 
+    // "temp" in the user's program data folder: the user's own, unlike the
+    // system's shared temporary folder, where another user could place
+    // links under the names extraction uses.
+    static korr::String defaultTemporaryFolder();
+
     // The preference of the check-originals flag.
     static const wchar_t* const kCheckOriginalsKey; // "check_original_vdf_updates"
 
+    // A policy for loading a file the user chose: the parent, the plain A2L
+    // import (messages to the trace log) and the default temporary folder.
+    static LocalEcuLoadPolicy forParent(InstallPrompts& parent);
     // The application's policy (see above); `sink` null: the trace log.
     static LocalEcuLoadPolicy make(InstallPrompts& parent, const korr::ISettings& settings,
                                    const korr::String& temporaryFolder,

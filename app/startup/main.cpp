@@ -1,4 +1,6 @@
 // The workbench's entry point.
+#include "app/installation/DefinitionLookupHook.h"
+#include "app/installation/windows/WxInstallPrompts.h"
 #include "app/startup/EcuServicesSetup.h"
 #include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
@@ -31,9 +33,20 @@ int main(int argc, char** argv)
     // What start-up provides to the ECU side. The program loads no user
     // settings yet, so every entry has its setting's default.
     const korr::Settings noUserSettings;
-    const std::shared_ptr<const vellora::EcuServices> ecuServices =
+    const std::shared_ptr<vellora::EcuServices> services =
         korr::startup::makeEcuServices(noUserSettings);
+    // Every request for the definition of an ECU identity goes through the
+    // installation flow on the main thread, with the top window as parent.
+    txcore::WxInstallPrompts installPrompts(nullptr);
+    txcore::DefinitionLookupHook definitionLookup([&] {
+        return txcore::LocalEcuLoadPolicy::make(
+            installPrompts, noUserSettings, txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
+    });
+    txcore::installDefinitionLookup(*services, definitionLookup);
+    const std::shared_ptr<const vellora::EcuServices> ecuServices = services;
     korr::logging::logInfo("App::OnExit");
+    // No thread waits on a main thread that no longer serves requests.
+    definitionLookup.shutDown();
     korr::logging::flushLog();
     std::printf("txv4: trace log written to %s\n",
                 korr::logging::traceLogPath().toStdString().c_str());

@@ -384,6 +384,9 @@ public:
     bool isChannelsOnly = false;
     bool isFirmwareOnly = false;
     bool isFromA2l = false;
+    // The digest text of the file the definition was loaded from: the
+    // installation's "FileSha1", else the file's lower-case SHA-1.
+    std::string fileSha1;
     bool noDefaultValues = false;
     // Legacy flag about modifier channels.
     bool newModifiers = false;

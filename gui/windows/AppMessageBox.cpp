@@ -69,7 +69,7 @@ namespace {
 
 String& appNameText()
 {
-    static String name("TXv4");
+    static String name(korr::appName);
     return name;
 }
 

@@ -12,11 +12,23 @@ using RegionCreate = void* (*)();
 using RegionDestroy = void (*)(void*);
 using InputShapeCombine = void (*)(void* widget, void* region);
 
+// cairo_rectangle_int_t.
+struct CairoRect
+{
+    int x;
+    int y;
+    int width;
+    int height;
+};
+using RegionUnion = int (*)(void* region, const CairoRect* rect);
+
 struct GtkCalls
 {
     RegionCreate regionCreate = nullptr;
     RegionDestroy regionDestroy = nullptr;
     InputShapeCombine inputShape = nullptr;
+    InputShapeCombine shape = nullptr;
+    RegionUnion regionUnion = nullptr;
 
     bool ok() const { return regionCreate && regionDestroy && inputShape; }
 };
@@ -31,6 +43,10 @@ const GtkCalls& gtkCalls()
             reinterpret_cast<RegionDestroy>(::dlsym(RTLD_DEFAULT, "cairo_region_destroy"));
         found.inputShape = reinterpret_cast<InputShapeCombine>(
             ::dlsym(RTLD_DEFAULT, "gtk_widget_input_shape_combine_region"));
+        found.shape = reinterpret_cast<InputShapeCombine>(
+            ::dlsym(RTLD_DEFAULT, "gtk_widget_shape_combine_region"));
+        found.regionUnion =
+            reinterpret_cast<RegionUnion>(::dlsym(RTLD_DEFAULT, "cairo_region_union_rectangle"));
         return found;
     }();
     return calls;
@@ -132,6 +148,35 @@ bool clearInputPassThrough(void* gtkWidget)
         return false;
     // A null region removes the input shape.
     gtk.inputShape(gtkWidget, nullptr);
+    return true;
+}
+
+bool setWindowShape(void* gtkWidget, const ShapeRect* rects, int count)
+{
+    const GtkCalls& gtk = gtkCalls();
+    if (!gtkWidget || !gtk.ok() || !gtk.shape || !gtk.regionUnion)
+        return false;
+    void* region = gtk.regionCreate();
+    if (!region)
+        return false;
+    for (int i = 0; rects && i < count; ++i) {
+        const CairoRect rect{rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+        if (rect.width > 0 && rect.height > 0)
+            gtk.regionUnion(region, &rect);
+    }
+    // A child widget's window is drawn by its top-level window, which does
+    // not clip to a shape: the realised window is made an X window of its
+    // own first, whose shape the X server applies to drawing and input.
+    using WidgetWindow = void* (*)(void*);
+    using EnsureNative = int (*)(void*);
+    static const auto widgetWindow = lookUp<WidgetWindow>("gtk_widget_get_window");
+    static const auto ensureNative = lookUp<EnsureNative>("gdk_window_ensure_native");
+    if (widgetWindow && ensureNative)
+        if (void* window = widgetWindow(gtkWidget))
+            ensureNative(window);
+    gtk.shape(gtkWidget, region);
+    gtk.inputShape(gtkWidget, region);
+    gtk.regionDestroy(region);
     return true;
 }
 

@@ -25,6 +25,22 @@ bool setInputPassThrough(void* gtkWidget);
 // Gives the widget back its ordinary input shape. False as above.
 bool clearInputPassThrough(void* gtkWidget);
 
+// One rectangle of a window shape, in the widget's own pixels.
+struct ShapeRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Gives the widget (a GtkWidget* with its own GDK window) a shape: only the
+// union of the rectangles is drawn and takes the mouse; the windows below
+// show and take clicks everywhere else. Stands in for a window region
+// (gtk_widget_shape_combine_region and its input twin). False when there is
+// no widget or GTK is not loaded.
+bool setWindowShape(void* gtkWidget, const ShapeRect* rects, int count);
+
 // How many rectangles make up the input shape of the widget's X window as
 // the X server has it (0: every click passes through), or -1 when that
 // cannot be told (no window yet, not under X).

@@ -6,7 +6,7 @@
 //
 // - IDockPropertiesHost: the properties panel; a component that dies makes it
 //   forget the component, so that the panel never shows a destroyed object.
-// - DockSizerOutline: the frame drawn round a sizer while it is selected in
+// - IDockSizerOutline: the frame drawn round a sizer while it is selected in
 //   the layout editor, made by the installed outline factory.
 // - IDockDropTracker: the drop previews of a docking drag, made per drag by
 //   the installed tracker factory.
@@ -49,10 +49,10 @@ wxWindow* showPropertiesFor(korr::IPropertyProvider* provider);
 void forgetPropertiesOf(korr::IPropertyProvider* provider);
 
 // The selection outline of a sizer: a window of its own above the area.
-class DockSizerOutline : public korr::GuardedObject
+class IDockSizerOutline : public korr::GuardedObject
 {
 public:
-    ~DockSizerOutline() override = default;
+    ~IDockSizerOutline() override = default;
     // The sizer's rectangle in area coordinates.
     virtual void moveTo(int x, int y, int width, int height) = 0;
     virtual void raise() = 0;
@@ -60,8 +60,11 @@ public:
     virtual void reparent(wxWindow* areaWindow) = 0;
     virtual void show(bool on) = 0;
     virtual wxWindow* window() = 0;
-    // Hides the outline and destroys it (the sizer lets it go).
+    // Hides the outline and destroys it (the sizer lets it go); the window
+    // may go on a later turn of the event loop.
     virtual void destroy() = 0;
+    // Destroys the outline and its window at once (the sizer itself goes).
+    virtual void destroyNow() { destroy(); }
 };
 
 class IDockDropTracker : public korr::GuardedObject
@@ -80,7 +83,7 @@ public:
 struct DockHooks
 {
     IDockPropertiesHost* propertiesHost = nullptr;
-    std::function<DockSizerOutline*(DockSizer& sizer)> createSizerOutline;
+    std::function<IDockSizerOutline*(DockSizer& sizer)> createSizerOutline;
     std::function<IDockDropTracker*(DockComponent& area)> createDropTracker;
 };
 

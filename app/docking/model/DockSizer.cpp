@@ -20,7 +20,7 @@ DockSizer::DockSizer()
 
 DockSizer::~DockSizer()
 {
-    dropOutline();
+    dropOutline(true);
     // A child that outlives the sizer must not find it as its parent while
     // the rest of the sizer is destroyed (its operations are gone by then).
     const DockComponentRefs children = std::move(children_);
@@ -30,11 +30,14 @@ DockSizer::~DockSizer()
             child->setParent(nullptr);
 }
 
-void DockSizer::dropOutline()
+void DockSizer::dropOutline(bool now)
 {
-    if (DockSizerOutline* outline = outline_.get()) {
+    if (IDockSizerOutline* outline = outline_.get()) {
         outline_.reset();
-        outline->destroy();
+        if (now)
+            outline->destroyNow();
+        else
+            outline->destroy();
     }
 }
 
@@ -87,7 +90,7 @@ void DockSizer::layout()
 void DockSizer::setRect(double x, double y, double width, double height, int mode)
 {
     DockComponent::setRect(x, y, width, height, mode);
-    DockSizerOutline* outline = outline_.get();
+    IDockSizerOutline* outline = outline_.get();
     if (outline) {
         const DockRect r = rect();
         outline->moveTo(r.x, r.y, r.width, r.height);
@@ -99,7 +102,7 @@ void DockSizer::setRect(double x, double y, double width, double height, int mod
 
 void DockSizer::onDockAreaChanged(DockComponent*, DockComponent* newArea)
 {
-    if (DockSizerOutline* outline = outline_.get()) {
+    if (IDockSizerOutline* outline = outline_.get()) {
         IDockAreaHost* host = newArea ? newArea->areaHost() : nullptr;
         outline->reparent(host ? host->areaWindow() : nullptr);
     }
@@ -243,7 +246,7 @@ void DockSizer::select()
     if (outline_.get() || !dockHooks().createSizerOutline)
         return;
     outline_ = dockHooks().createSizerOutline(*this);
-    if (DockSizerOutline* outline = outline_.get()) {
+    if (IDockSizerOutline* outline = outline_.get()) {
         const DockRect r = rect();
         outline->moveTo(r.x, r.y, r.width, r.height);
         outline->show(true);
@@ -262,7 +265,7 @@ bool DockSizer::setTitle(const String& text)
 
 DockComponent* DockSizer::findByWindow(wxWindow* window)
 {
-    if (DockSizerOutline* outline = outline_.get();
+    if (IDockSizerOutline* outline = outline_.get();
         outline && window && outline->window() == window)
         return this;
     return DockComponent::findByWindow(window);

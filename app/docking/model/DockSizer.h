@@ -73,17 +73,18 @@ public:
     const DockComponentRefs& children() const { return children_; }
     const korr::String& sizerTitle() const { return sizerTitle_; }
     korr::gui::wx::StyleSheet& fallbackSheet() { return fallbackSheet_; }
-    DockSizerOutline* outline() const { return outline_.get(); }
+    IDockSizerOutline* outline() const { return outline_.get(); }
 
 protected:
     DockComponentRefs& childList() { return children_; }
 
 private:
-    void dropOutline();
+    // Deselection lets the outline go later; the sizer's end destroys it now.
+    void dropOutline(bool now = false);
 
     DockComponentRefs children_;
     korr::String sizerTitle_;
-    korr::GuardedPtr<DockSizerOutline> outline_;
+    korr::GuardedPtr<IDockSizerOutline> outline_;
     korr::gui::wx::StyleSheet fallbackSheet_;
 };
 

@@ -134,6 +134,13 @@ private:
 
 WxInstallPrompts::WxInstallPrompts(wxWindow* parent) : parent_(parent) {}
 
+wxWindow* WxInstallPrompts::parentWindow() const
+{
+    if (parent_ != nullptr)
+        return parent_;
+    return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+}
+
 korr::String WxInstallPrompts::appDisplayName() const
 {
     return korr::String(korr::appName);
@@ -151,7 +158,7 @@ int WxInstallPrompts::askTask(const TaskPrompt& prompt)
                                       gw::loadIcon(command.icon.toStdString()), command.note);
     if (prompt.cancelButton)
         gw::TaskDialogInfo::addButton(info.buttons, kTaskCancel, korr::String(L"&Cancel"));
-    gw::TaskDialog dialog(parent_, info);
+    gw::TaskDialog dialog(parentWindow(), info);
     const int answer = dialog.ShowModal();
     // Closing the dialog any other way counts as Cancel.
     if (answer == wxID_CANCEL || prompt.command(answer) == nullptr)
@@ -163,7 +170,7 @@ bool WxInstallPrompts::chooseFile(const FilePrompt& prompt, FileChoice& choice)
 {
     if (fileAnswer)
         return fileAnswer(prompt, choice);
-    gw::FileDialog dialog(parent_, prompt.title, prompt.folder, wxString(), prompt.filter,
+    gw::FileDialog dialog(parentWindow(), prompt.title, prompt.folder, wxString(), prompt.filter,
                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
         return false;
@@ -199,7 +206,7 @@ void WxInstallPrompts::storeLastFolder(const korr::String& key, const korr::Stri
 
 std::unique_ptr<InstallProgress> WxInstallPrompts::openProgress()
 {
-    return std::make_unique<WxInstallProgress>(parent_);
+    return std::make_unique<WxInstallProgress>(parentWindow());
 }
 
 void WxInstallPrompts::announce(const Announcement& announcement)
@@ -210,9 +217,11 @@ void WxInstallPrompts::announce(const Announcement& announcement)
         notification->icon = gw::loadIcon(announcement.icon.toStdString());
         notification->message = announcement.hostText;
         host.add(notification);
+        if (notification->panel)
+            notification->panel->setAutoClose(announcement.milliseconds);
         return;
     }
-    wxWindow* owner = parent_ ? parent_ : wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxWindow* owner = parentWindow();
     if (owner == nullptr)
         return;
     auto* toaster = new gw::SimpleToaster(owner);
@@ -227,7 +236,7 @@ void WxInstallPrompts::announce(const Announcement& announcement)
 bool WxInstallPrompts::pickInstalled(const vellora::EcuIdentity* preselect,
                                      vellora::InstalledEcu& chosen)
 {
-    return pickerRunner() ? pickerRunner()(parent_, preselect, chosen) : false;
+    return pickerRunner() ? pickerRunner()(parentWindow(), preselect, chosen) : false;
 }
 
 bool WxInstallPrompts::searchFlowOpen()
@@ -240,7 +249,7 @@ int WxInstallPrompts::runSearchFlow(const vellora::EcuIdentity& identity, bool s
 {
     if (!searchRunner().run)
         return kTaskCancel;
-    return searchRunner().run(parent_, identity, skipSettings, chosenFile);
+    return searchRunner().run(parentWindow(), identity, skipSettings, chosenFile);
 }
 
 void setInstalledEcuPickerRunner(InstalledEcuPickerRunner runner)

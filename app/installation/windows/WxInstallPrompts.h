@@ -29,7 +29,8 @@ class WxInstallPrompts : public InstallPrompts
 public:
     explicit WxInstallPrompts(wxWindow* parent);
 
-    wxWindow* parentWindow() const { return parent_; }
+    // The parent given, else the application's top window.
+    wxWindow* parentWindow() const;
 
     korr::String appDisplayName() const override;
     int askTask(const TaskPrompt& prompt) override;

@@ -226,7 +226,7 @@ TEST(DockSizer, TitleDefaultsToSizerAndChangesAnnounceOnce)
 
 TEST(DockSizer, OutlineExistsOnlyWhileSelected)
 {
-    struct Outline : DockSizerOutline
+    struct Outline : IDockSizerOutline
     {
         std::vector<std::string>* log;
         explicit Outline(std::vector<std::string>* l) : log(l) {}
@@ -238,6 +238,11 @@ TEST(DockSizer, OutlineExistsOnlyWhileSelected)
         void destroy() override
         {
             log->push_back("destroy");
+            delete this;
+        }
+        void destroyNow() override
+        {
+            log->push_back("destroy now");
             delete this;
         }
     };
@@ -253,7 +258,7 @@ TEST(DockSizer, OutlineExistsOnlyWhileSelected)
     other = nullptr; // the destructor destroys its outline
     dockHooks().createSizerOutline = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"move", "show", "raise", "move", "raise", "destroy",
-                                             "move", "show", "raise", "destroy"}));
+                                             "move", "show", "raise", "destroy now"}));
 }
 
 TEST(DockSizer, FallbackSheetHoldsTheDefaultSpacing)

@@ -7,9 +7,15 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/ProgressDialog.h"
+#include "gui/windows/Toaster.h"
+#include "gui/widgets/ProgressBar.h"
+#include "core/foundation/base/Exception.h"
+#include "testing/TestSupport.h"
 #include "gui/windows/TaskDialog.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <wx/frame.h>
 
 namespace txcore {
@@ -103,6 +109,80 @@ TEST(WxInstallPrompts, PickerAndSearchGoThroughTheirRunners)
     EXPECT_EQ(file, korr::String(L"/skipped.vdf"));
     setInstalledEcuPickerRunner(nullptr);
     setDefinitionSearchRunner({});
+}
+
+} // namespace
+} // namespace txcore
+
+namespace txcore {
+namespace {
+
+TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUser)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    WxInstallPrompts prompts(frame);
+    std::unique_ptr<InstallProgress> progress = prompts.openProgress();
+    std::thread::id workThread;
+    const bool open = progress->run(L"Installing kx.vdf...", [&] {
+        workThread = std::this_thread::get_id();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    EXPECT_TRUE(open);
+    EXPECT_NE(workThread, std::this_thread::get_id());
+    EXPECT_TRUE(frame->IsEnabled());
+
+    // A failure in the work reaches the caller.
+    EXPECT_THROW(progress->run(L"again", [] { throw korr::Exception(L"store refused"); }),
+                 korr::Exception);
+
+    progress->addLine(L"Installation Failed", true);
+    progress->setFull();
+    int waited = 0;
+    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& dialog) {
+        auto& shown = static_cast<gw::ProgressDialog&>(dialog);
+        EXPECT_TRUE(shown.isFinished());
+        EXPECT_EQ(shown.lastValue(), shown.gauge()->GetRange());
+        ++waited;
+        return wxID_OK;
+    });
+    progress->waitForUser();
+    gw::setModalRunner(previous);
+    EXPECT_EQ(waited, 1);
+    progress->close();
+    progress.reset();
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+TEST_F(WxInstallPromptsTest, AnnouncementWithoutAHostShowsASimpleToaster)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    WxInstallPrompts prompts(frame);
+    Announcement announcement;
+    announcement.title = L"Installed ECU Definition";
+    announcement.message = L"KX9 1.00";
+    announcement.hostText = L"Installed ECU Definition<br/>KX9 1.00";
+    announcement.icon = L"tick.png";
+    announcement.milliseconds = 5000;
+    prompts.announce(announcement);
+    gw::SimpleToaster* toaster = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        for (wxWindow* inner : child->GetChildren())
+            if (auto* t = dynamic_cast<gw::SimpleToaster*>(inner))
+                toaster = t;
+    if (toaster == nullptr)
+        for (wxWindow* top : wxTopLevelWindows)
+            for (wxWindow* inner : top->GetChildren())
+                if (auto* t = dynamic_cast<gw::SimpleToaster*>(inner))
+                    toaster = t;
+    ASSERT_NE(toaster, nullptr);
+    EXPECT_EQ(toaster->title(), korr::String(L"Installed ECU Definition"));
+    EXPECT_EQ(toaster->message(), korr::String(L"KX9 1.00"));
+    toaster->toasterFrame()->Destroy();
+    frame->Destroy();
+    korr::testing::pumpEvents();
 }
 
 } // namespace

@@ -1,0 +1,599 @@
+// The drop feedback's windows under a display: the dock buttons and their
+// images, the hint frame, the sizer outline with its shape, and the drop
+// tracker over a window-backed area (buttons, targets, hover, preview,
+// rebuild counts).
+#include "app/docking/DockDropTracker.h"
+
+#include "app/docking/DockDocument.h"
+#include "app/docking/DockHintFrame.h"
+#include "app/docking/DockSashHandle.h"
+#include "app/docking/DockSite.h"
+#include "app/docking/DockSizerOutline.h"
+#include "app/docking/model/DockSplitter.h"
+#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/DragInfo.h"
+#include "gui/widgets/Panel.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <stdexcept>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+using namespace txcore;
+using txcore::testing::make;
+using txcore::testing::OfferingSource;
+using txcore::testing::TestLeaf;
+using txcore::testing::TestSizer;
+
+namespace {
+
+constexpr int kAbove = int(DockPosition::Above);
+constexpr int kLeft = int(DockPosition::Left);
+constexpr int kRight = int(DockPosition::Right);
+constexpr int kBelow = int(DockPosition::Below);
+constexpr int kCenter = int(DockPosition::Center);
+constexpr int kInto = int(DockPosition::Into);
+
+// An area of either kind whose tree fills a panel.
+class DropTestArea : public DockArea
+{
+public:
+    DropTestArea(wxWindow* parent, int kind)
+        : DockArea(kind), panel_(new korr::gui::wx::Panel(parent))
+    {}
+    ~DropTestArea() override
+    {
+        if (wxWindow* panel = panel_.get())
+            panel->Destroy();
+    }
+    wxWindow* areaWindow() override { return panel_.get(); }
+    // The tree may sit inset in its window (a workspace keeps room round it).
+    DockRect areaToClient(const DockRect& r) override
+    {
+        return DockRect{r.x + inset.x, r.y + inset.y, r.width, r.height};
+    }
+    DockRect clientToArea(const DockRect& r) override
+    {
+        return DockRect{r.x - inset.x, r.y - inset.y, r.width, r.height};
+    }
+    void layout() override
+    {
+        DockArea::layout();
+        const DockRect client = areaClientRect();
+        if (DockComponentPtr c = DockComponentPtr(content())) {
+            c->setRect(0, 0, client.width, client.height, 0);
+            c->layout();
+        }
+        setLayoutDirty(false);
+    }
+    bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override
+    {
+        return dockIntoTree(source, target, position);
+    }
+    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
+    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
+    {
+        return dockingDragEnd(cancelled, info);
+    }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+
+    wxPoint inset{0, 0};
+
+private:
+    wxWeakRef<wxWindow> panel_;
+};
+
+// A leaf that takes drops at the positions it is given.
+class TrackerLeaf : public TestLeaf
+{
+public:
+    bool queryDrop(int position, const korr::gui::wx::DragInfo*, DockRect*) override
+    {
+        return accepts.count(position) > 0;
+    }
+    std::set<int> accepts{kAbove, kLeft, kRight, kBelow, kCenter, kInto};
+};
+
+void settleDrop()
+{
+    for (int i = 0; i < 4; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        wxYield();
+    }
+}
+
+wxPoint centreOfRect(const wxRect& r)
+{
+    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+class DockDropFeedback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The dock buttons' images are loaded once per process, from the
+        // image collection that must outlive them.
+        static const auto* graphics = new korr::gui::wx::ProgramGraphicsScope;
+        (void)graphics;
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        txcore::testing::registerTestKinds();
+        frame = new wxFrame(nullptr, wxID_ANY, "drop feedback", wxPoint(40, 40), wxSize(420, 320));
+        frame->SetClientSize(400, 300);
+        frame->Show();
+        settleDrop();
+    }
+    void TearDown() override
+    {
+        area.reset();
+        dockHooks().createSizerOutline = nullptr;
+        dockHooks().createDropTracker = nullptr;
+        frame->Destroy();
+        settleDrop();
+    }
+
+    void makeArea(int kind)
+    {
+        area = korr::RefCountedGuardedPtr<DropTestArea>(new DropTestArea(frame, kind));
+        area->areaWindow()->SetSize(frame->GetClientSize());
+        area->areaWindow()->SetBackgroundColour(wxColour(0, 128, 0));
+        settleDrop();
+    }
+
+    korr::gui::wx::DragInfo dragAt(wxPoint screen)
+    {
+        korr::gui::wx::DragInfo info;
+        info.position = screen;
+        info.source = &source;
+        info.started = true;
+        return info;
+    }
+
+    std::vector<int> siteKinds(const DockDropTracker& tracker)
+    {
+        std::vector<int> kinds;
+        for (DockSite* site : tracker.sites())
+            kinds.push_back(site->siteKind());
+        return kinds;
+    }
+
+    DockSite* siteOf(const DockDropTracker& tracker, DockComponent* component, int kind)
+    {
+        for (DockSite* site : tracker.sites())
+            if (site->component() == component && site->siteKind() == kind)
+                return site;
+        return nullptr;
+    }
+
+    wxFrame* frame = nullptr;
+    korr::RefCountedGuardedPtr<DropTestArea> area;
+    OfferingSource source;
+};
+
+// ---- the dock buttons and the hint frame ----------------------------------------------
+
+TEST_F(DockDropFeedback, ButtonShowsItsKindsImageAndTheHoverImage)
+{
+    makeArea(0);
+    DockDropTracker tracker(*area);
+    DockSite* site = new DockSite(tracker, area->areaWindow(), kCenter, area.get());
+    EXPECT_EQ(site->GetName(), "DockSite");
+    EXPECT_EQ(site->GetParent(), area->areaWindow());
+    EXPECT_TRUE(site->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_TRUE(site->HasFlag(wxFRAME_TOOL_WINDOW));
+    EXPECT_EQ(site->GetSize(), wxSize(32, 32));
+    EXPECT_EQ(site->shownImage().name(), "dock_inside.png");
+    site->setHover(true);
+    EXPECT_EQ(site->shownImage().name(), "dock_inside_hover.png");
+    site->setHover(false);
+    EXPECT_EQ(site->shownImage().name(), "dock_inside.png");
+    site->Destroy();
+
+    const std::pair<int, const char*> names[] = {{1, "dock_top.png"},    {2, "dock_left.png"},
+                                                 {3, "dock_right.png"},  {4, "dock_bottom.png"},
+                                                 {5, "dock_inside.png"}, {6, "dock_insert.png"}};
+    for (const auto& [kind, name] : names) {
+        EXPECT_EQ(dockSiteImages(kind).image.name(), name);
+        EXPECT_FALSE(dockSiteImages(kind).hoverImage.isEmpty()) << kind;
+    }
+}
+
+TEST_F(DockDropFeedback, ButtonOfAnUnknownKindThrows)
+{
+    makeArea(0);
+    DockDropTracker tracker(*area);
+    for (int kind : {0, 7, -1}) {
+        try {
+            new DockSite(tracker, area->areaWindow(), kind, area.get());
+            ADD_FAILURE() << "no error for kind " << kind;
+        } catch (const std::out_of_range& error) {
+            EXPECT_STREQ(error.what(), "Unable to locate dock button image");
+        }
+    }
+    settleDrop();
+    EXPECT_EQ(tracker.sites().size(), 0u);
+}
+
+TEST_F(DockDropFeedback, HintFrameIsTranslucentHighlightWhereTheSystemCan)
+{
+    makeArea(0);
+    auto* hint = new DockHintFrame(area->areaWindow());
+    EXPECT_EQ(hint->GetName(), "DockHintFrame");
+    EXPECT_EQ(hint->GetSize(), wxSize(200, 200));
+    EXPECT_TRUE(hint->HasFlag(wxFRAME_FLOAT_ON_PARENT));
+    EXPECT_EQ(hint->GetParent(), area->areaWindow());
+    EXPECT_EQ(hint->GetBackgroundColour(), korr::gui::wx::systemColour(13));
+    // Without a compositing window manager the frame stays opaque.
+    EXPECT_EQ(hint->alpha(), hint->CanSetTransparent() ? 159 : 255);
+    hint->Destroy();
+}
+
+// ---- the sizer outline --------------------------------------------------------------
+
+TEST(DockSizerOutlineStrips, FourOnePixelEdges)
+{
+    EXPECT_EQ(DockSizerOutline::edgeStrips(50, 30),
+              (std::vector<wxRect>{wxRect(0, 0, 50, 1), wxRect(0, 0, 1, 30), wxRect(49, 0, 1, 30),
+                                   wxRect(0, 29, 50, 1)}));
+    EXPECT_TRUE(DockSizerOutline::edgeStrips(0, 30).empty());
+    EXPECT_TRUE(DockSizerOutline::edgeStrips(30, -1).empty());
+}
+
+TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
+{
+    makeArea(0);
+    wxWindow* panel = area->areaWindow();
+    // A window below the outline that counts its clicks.
+    auto* below = new wxWindow(panel, wxID_ANY, wxPoint(60, 60), wxSize(200, 150));
+    below->SetBackgroundColour(wxColour(0, 0, 255));
+    int clicks = 0;
+    below->Bind(wxEVT_LEFT_DOWN, [&clicks](wxMouseEvent&) { ++clicks; });
+    auto* outline = new DockSizerOutline(panel);
+    outline->SetSize(40, 40, 240, 190);
+    outline->Raise();
+    EXPECT_EQ(outline->GetBackgroundColour(), wxColour(255, 0, 0));
+    settleDrop();
+
+    // The shape follows every resize.
+    const wxRegion& shape = outline->shape();
+    EXPECT_EQ(shape.Contains(0, 0), wxInRegion);
+    EXPECT_EQ(shape.Contains(239, 100), wxInRegion);
+    EXPECT_EQ(shape.Contains(100, 189), wxInRegion);
+    EXPECT_EQ(shape.Contains(1, 1), wxOutRegion);
+    EXPECT_EQ(shape.Contains(120, 95), wxOutRegion);
+    EXPECT_EQ(shape.GetBox(), wxRect(0, 0, 240, 190));
+
+    wxImage shot;
+    const bool painted = korr::testing::pumpUntil([&] {
+        panel->Refresh();
+        wxTheApp->Yield(true);
+        shot = korr::gui::wx::captureScreen(panel->GetScreenRect());
+        return korr::testing::nearColour(korr::testing::pixelAt(shot, panel, panel, wxPoint(2, 2)),
+                                         wxColour(0, 128, 0));
+    });
+    EXPECT_TRUE(painted);
+    shot.SaveFile(korr::testing::screenshotPath("dock-sizer-outline.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(korr::testing::nearColour(
+        korr::testing::pixelAt(shot, panel, outline, wxPoint(0, 50)), wxColour(255, 0, 0)));
+    // Inside the frame: the blue window below, and the area's green beside it.
+    EXPECT_TRUE(korr::testing::nearColour(
+        korr::testing::pixelAt(shot, panel, outline, wxPoint(120, 95)), wxColour(0, 0, 255)));
+    EXPECT_TRUE(korr::testing::nearColour(
+        korr::testing::pixelAt(shot, panel, outline, wxPoint(5, 5)), wxColour(0, 128, 0)));
+
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(outline->ClientToScreen(wxPoint(120, 95)));
+    settleDrop();
+    mouse.MouseDown();
+    mouse.MouseUp();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        return clicks > 0;
+    }));
+
+    outline->SetSize(20, 20, 100, 80);
+    EXPECT_EQ(outline->shape().GetBox(), wxRect(0, 0, 100, 80));
+    EXPECT_EQ(outline->shape().Contains(99, 79), wxInRegion);
+    EXPECT_EQ(outline->shape().Contains(50, 40), wxOutRegion);
+}
+
+TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
+{
+    installDockSizerOutline();
+    makeArea(0);
+    auto first = make<TestSizer>();
+    auto second = make<TestSizer>();
+    auto splitter = korr::RefCountedGuardedPtr<DockSplitter>(new DockSplitter);
+    area->setContent(splitter.get());
+    splitter->setPanes(DockSplitter::kColumns, first.get(), second.get());
+    area->inset = wxPoint(20, 10);
+    area->layout();
+
+    auto outlines = [&] {
+        std::vector<wxWindow*> found;
+        for (wxWindow* child : area->areaWindow()->GetChildren())
+            if (dynamic_cast<DockSizerOutline*>(child) && child->IsShown())
+                found.push_back(child);
+        return found;
+    };
+    first->select();
+    ASSERT_NE(first->outline(), nullptr);
+    wxWindow* firstWindow = first->outline()->window();
+    // In the window's coordinates: moved by the area's inset.
+    EXPECT_EQ(firstWindow->GetRect(), wxRect(first->rect().x + 20, first->rect().y + 10,
+                                             first->rect().width, first->rect().height));
+    EXPECT_TRUE(firstWindow->IsShown());
+    second->select();
+    EXPECT_EQ(first->outline(), nullptr);
+    ASSERT_NE(second->outline(), nullptr);
+    settleDrop();
+    EXPECT_EQ(outlines(), (std::vector<wxWindow*>{second->outline()->window()}));
+    // The first outline went on a later turn of the event loop.
+    for (wxWindow* child : area->areaWindow()->GetChildren())
+        EXPECT_NE(child, firstWindow);
+
+    // The sizer's end takes its outline with it at once.
+    area->setContent(nullptr);
+    splitter = nullptr;
+    second = nullptr;
+    EXPECT_TRUE(outlines().empty());
+}
+
+TEST_F(DockDropFeedback, AnOutlineDestroyedWithItsWindowLeavesAQuietHandle)
+{
+    installDockSizerOutline();
+    makeArea(0);
+    auto sizer = make<TestSizer>();
+    area->setContent(sizer.get());
+    area->layout();
+    sizer->select();
+    ASSERT_NE(sizer->outline(), nullptr);
+    delete sizer->outline()->window();
+    EXPECT_EQ(sizer->outline()->window(), nullptr);
+    sizer->setRect(1, 2, 30, 40, 0);
+    sizer->outline()->show(true);
+    sizer->onDeselected();
+    EXPECT_EQ(sizer->outline(), nullptr);
+}
+
+// ---- the drop tracker ---------------------------------------------------------------
+
+TEST_F(DockDropFeedback, EmptyWorkspaceShowsTheEdgeButtonsAndTakesCenter)
+{
+    makeArea(0);
+    auto dragged = make<TestLeaf>();
+    source.offered.emplace_back(dragged.get());
+    DockDropTracker tracker(*area);
+    ASSERT_NE(tracker.hint(), nullptr);
+    EXPECT_FALSE(tracker.hint()->IsShown());
+
+    const wxRect screen = area->areaWindow()->GetScreenRect();
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(60, 40)));
+    EXPECT_TRUE(tracker.edgeSites());
+    EXPECT_EQ(siteKinds(tracker), (std::vector<int>{kLeft, kRight, kAbove, kBelow}));
+    EXPECT_EQ(tracker.target(), area.get());
+    EXPECT_EQ(tracker.position(), kCenter);
+    EXPECT_TRUE(tracker.hint()->IsShown());
+    EXPECT_EQ(tracker.hintRect(), (DockRect{screen.x, screen.y, screen.width, screen.height}));
+    EXPECT_EQ(tracker.hint()->GetScreenRect(), screen);
+
+    // The edge buttons at 5 pixels from the edges (96 DPI), centred.
+    const int midY = screen.y + screen.height / 2 - 16;
+    const int midX = screen.x + screen.width / 2 - 16;
+    const std::vector<wxPoint> corners{{screen.x + 5, midY},
+                                       {screen.GetRight() + 1 - 32 - 5, midY},
+                                       {midX, screen.y + 5},
+                                       {midX, screen.GetBottom() + 1 - 32 - 5}};
+    std::vector<wxPoint> seen;
+    for (DockSite* site : tracker.sites()) {
+        EXPECT_TRUE(site->IsShown());
+        seen.push_back(site->GetScreenPosition());
+    }
+    EXPECT_EQ(seen, corners);
+
+    // An edge button points at the area's side.
+    DockSite* left = tracker.sites()[0];
+    tracker.update(dragAt(centreOfRect(left->GetScreenRect())));
+    EXPECT_EQ(tracker.hoveredSite(), left);
+    EXPECT_TRUE(left->hover());
+    EXPECT_EQ(tracker.target(), area.get());
+    EXPECT_EQ(tracker.position(), kLeft);
+
+    // Outside the area: nothing.
+    tracker.update(dragAt(screen.GetBottomRight() + wxPoint(50, 50)));
+    EXPECT_FALSE(left->hover());
+    EXPECT_EQ(tracker.target(), nullptr);
+    EXPECT_EQ(tracker.position(), 0);
+    EXPECT_FALSE(tracker.hint()->IsShown());
+
+    tracker.finish();
+    settleDrop();
+    EXPECT_TRUE(tracker.sites().empty());
+}
+
+TEST_F(DockDropFeedback, PlacedAreaItselfGivesNothing)
+{
+    makeArea(1);
+    DockDropTracker tracker(*area);
+    EXPECT_FALSE(tracker.edgeSites());
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect())));
+    EXPECT_TRUE(tracker.sites().empty());
+    EXPECT_EQ(tracker.target(), nullptr);
+    EXPECT_EQ(tracker.position(), 0);
+    EXPECT_FALSE(tracker.hint()->IsShown());
+
+    // A component of the placed area gets its buttons, and no edge buttons.
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect())));
+    EXPECT_EQ(siteKinds(tracker),
+              (std::vector<int>{kLeft, kRight, kAbove, kBelow, kCenter, kInto}));
+    EXPECT_EQ(tracker.target(), nullptr);
+}
+
+TEST_F(DockDropFeedback, ComponentButtonsPreviewTheDropAndAreBuiltOncePerComponent)
+{
+    makeArea(0);
+    // A document refuses Center and Into.
+    auto* page = new wxWindow(area->areaWindow(), wxID_ANY);
+    page->SetBackgroundColour(wxColour(230, 230, 230));
+    auto leaf = korr::RefCountedGuardedPtr<DockDocument>(new DockDocument(page));
+    area->setContent(leaf.get());
+    area->layout();
+    ASSERT_EQ(leaf->rect(), (DockRect{0, 0, 400, 300}));
+    DockDropTracker tracker(*area);
+    const wxRect screen = area->areaWindow()->GetScreenRect();
+
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(60, 40)));
+    EXPECT_EQ(tracker.siteTarget(), leaf.get());
+    EXPECT_EQ(siteKinds(tracker),
+              (std::vector<int>{kLeft, kRight, kAbove, kBelow, kLeft, kRight, kAbove, kBelow}));
+    EXPECT_EQ(siteOf(tracker, leaf.get(), kCenter), nullptr);
+    EXPECT_EQ(tracker.target(), nullptr);
+    EXPECT_EQ(tracker.siteRebuilds(), 1);
+
+    // More moves over the same component rebuild nothing.
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(70, 45)));
+    tracker.update(dragAt(centreOfRect(screen) + wxPoint(-90, -60)));
+    EXPECT_EQ(tracker.siteRebuilds(), 1);
+
+    DockSite* right = siteOf(tracker, leaf.get(), kRight);
+    ASSERT_NE(right, nullptr);
+    const wxPoint f(screen.x + 200 - 16, screen.y + 150 - 16);
+    EXPECT_EQ(right->GetScreenPosition(), f + wxPoint(32 + 5, 0));
+    tracker.update(dragAt(centreOfRect(right->GetScreenRect())));
+    EXPECT_EQ(tracker.hoveredSite(), right);
+    EXPECT_EQ(tracker.target(), leaf.get());
+    EXPECT_EQ(tracker.position(), kRight);
+    // The right half of the 400-pixel target.
+    EXPECT_EQ(tracker.hintRect(), (DockRect{screen.x + 200, screen.y, 200, 300}));
+    EXPECT_TRUE(tracker.hint()->IsShown());
+    EXPECT_EQ(tracker.previewUpdates(), 1);
+    tracker.update(dragAt(centreOfRect(right->GetScreenRect()) + wxPoint(1, 1)));
+    EXPECT_EQ(tracker.previewUpdates(), 1);
+    EXPECT_EQ(tracker.siteRebuilds(), 1);
+
+    right->Refresh();
+    settleDrop();
+    const wxImage shot = korr::gui::wx::captureScreen(screen);
+    shot.SaveFile(korr::testing::screenshotPath("dock-drop-sites.png").string(), wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(DockDropFeedback, TheSingleDraggedComponentIsNotItsOwnTarget)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    source.offered.emplace_back(leaf.get());
+    DockDropTracker tracker(*area);
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect()) + wxPoint(60, 40)));
+    // Under the pointer is the area itself: only its edge buttons.
+    EXPECT_EQ(tracker.siteTarget(), area.get());
+    EXPECT_EQ(siteKinds(tracker), (std::vector<int>{kLeft, kRight, kAbove, kBelow}));
+    EXPECT_NE(tracker.target(), leaf.get());
+}
+
+TEST_F(DockDropFeedback, TrackerOutlivingItsAreaDoesNothing)
+{
+    makeArea(0);
+    auto tracker = std::make_unique<DockDropTracker>(*area);
+    const wxPoint inside = centreOfRect(area->areaWindow()->GetScreenRect());
+    tracker->update(dragAt(inside));
+    ASSERT_EQ(tracker->sites().size(), 4u);
+    // The area's window takes the buttons and the hint with it; then the area goes.
+    delete area->areaWindow();
+    EXPECT_TRUE(tracker->sites().empty());
+    EXPECT_EQ(tracker->hint(), nullptr);
+    area.reset();
+    tracker->update(dragAt(inside));
+    EXPECT_EQ(tracker->target(), nullptr);
+    tracker.reset();
+}
+
+TEST_F(DockDropFeedback, HoveredButtonPaintsTheHoverImage)
+{
+    makeArea(0);
+    DockDropTracker tracker(*area);
+    tracker.update(dragAt(centreOfRect(area->areaWindow()->GetScreenRect())));
+    DockSite* left = tracker.sites()[0];
+    const wxImage normal = dockSiteImages(kLeft).image.bitmapFor(left).ConvertToImage();
+    const wxImage hover = dockSiteImages(kLeft).hoverImage.bitmapFor(left).ConvertToImage();
+    // A pixel of the plate, where the two images differ.
+    const wxPoint plate(3, 16);
+    const wxColour normalPlate(normal.GetRed(3, 16), normal.GetGreen(3, 16), normal.GetBlue(3, 16));
+    const wxColour hoverPlate(hover.GetRed(3, 16), hover.GetGreen(3, 16), hover.GetBlue(3, 16));
+    ASSERT_FALSE(korr::testing::nearColour(normalPlate, hoverPlate));
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "hover" : "normal");
+        tracker.update(dragAt(on ? centreOfRect(left->GetScreenRect())
+                                 : centreOfRect(left->GetScreenRect()) + wxPoint(0, 60)));
+        ASSERT_EQ(left->hover(), on);
+        const wxColour expected = on ? hoverPlate : normalPlate;
+        wxImage shot;
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shot = korr::gui::wx::captureScreen(left->GetScreenRect());
+            return korr::testing::nearColour(wxColour(shot.GetRed(plate.x, plate.y),
+                                                      shot.GetGreen(plate.x, plate.y),
+                                                      shot.GetBlue(plate.x, plate.y)),
+                                             expected);
+        }));
+    }
+}
+
+TEST_F(DockDropFeedback, InstalledHookMakesTrackersForAreasOnly)
+{
+    installDockDropTracker();
+    makeArea(0);
+    auto leaf = make<TestLeaf>();
+    EXPECT_EQ(dockHooks().createDropTracker(*leaf), nullptr);
+    std::unique_ptr<IDockDropTracker> tracker(dockHooks().createDropTracker(*area));
+    EXPECT_NE(dynamic_cast<DockDropTracker*>(tracker.get()), nullptr);
+}
+
+TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
+{
+    installDockDropTracker();
+    makeArea(0);
+    auto dragged = make<TestLeaf>();
+    source.offered.emplace_back(dragged.get());
+    wxWeakRef<wxWindow> dragFrame =
+        new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                    wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    source.frame = dragFrame.get();
+    korr::gui::wx::DragInfo info = dragAt(centreOfRect(area->areaWindow()->GetScreenRect()));
+    area->onDragStart(&info);
+    info.position += wxPoint(5, 5);
+    area->onDragMove(&info);
+    // The hint shows over the empty area.
+    bool hintShown = false;
+    for (wxWindow* child : area->areaWindow()->GetChildren())
+        if (auto* hint = dynamic_cast<DockHintFrame*>(child))
+            hintShown = hintShown || hint->IsShown();
+    EXPECT_TRUE(hintShown);
+    EXPECT_TRUE(area->onDragEnd(false, &info));
+    area->onDragFinished(false, &info);
+    EXPECT_EQ(area->content(), dragged.get());
+    settleDrop();
+    for (wxWindow* child : area->areaWindow()->GetChildren()) {
+        EXPECT_EQ(dynamic_cast<DockSite*>(child), nullptr);
+        EXPECT_EQ(dynamic_cast<DockHintFrame*>(child), nullptr);
+    }
+}
+
+} // namespace

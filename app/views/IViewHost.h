@@ -1,0 +1,65 @@
+#pragma once
+// What the views need of the main frame: the workspace's layout-modified
+// flag, the session and its change signal, the current work page and the
+// lock of the document panel that holds the pages, the command table by
+// help id and the properties panel. The product name and the icon dialog
+// come through the tab dialogs' host (app/docking/ITabDialogHost.h), which
+// the main frame implements as well.
+//
+// The main frame implements it and installs itself with setInstance; tests
+// install a fake. Without an installed host every view operation that needs
+// it quietly does nothing (a view made before the host follows no session
+// changes). Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+
+#include <string_view>
+
+class wxWindow;
+
+namespace korr {
+class IPropertyProvider;
+}
+
+namespace korr::gui::wx {
+class Action;
+} // namespace korr::gui::wx
+
+namespace txcore {
+
+class IViewPage;
+class IViewSession;
+
+class IViewHost
+{
+public:
+    virtual ~IViewHost() = default;
+
+    // The workspace must be saved.
+    virtual void setLayoutModified() = 0;
+    // The current session, or null.
+    virtual IViewSession* session() = 0;
+    // Emitted with the new session (or null) whenever the session changes.
+    virtual korr::Signal<IViewSession*>& sessionChanged() = 0;
+    // The work page of the tab shown in the document area, or null.
+    virtual IViewPage* currentWorkPage() = 0;
+    // The document panel's lock, which locks every work page.
+    virtual bool isDocumentLayoutLocked() = 0;
+    // The command of the command table with that help id
+    // ("actions/context/rename"), or null.
+    virtual korr::gui::wx::Action* commandByHelpId(std::string_view helpId) = 0;
+    // Shows the provider's properties in the properties panel (creating and
+    // docking the panel first), and focuses the panel when asked to.
+    virtual void showProperties(korr::IPropertyProvider* provider, bool focus) = 0;
+    // The properties panel drops the provider when it shows it.
+    virtual void forgetProperties(korr::IPropertyProvider* provider) = 0;
+    // A text about a view's window (the comparison view shows it).
+    virtual korr::String windowDescription(wxWindow* window) = 0;
+
+    // The installed host, or null.
+    static IViewHost* instance();
+    // The main frame installs itself, and null before it goes.
+    static void setInstance(IViewHost* host);
+};
+
+} // namespace txcore

@@ -1,0 +1,85 @@
+#pragma once
+// How the main frame's commands reach the current view. Each command of the
+// command table that acts on the selected view is bound once, at start-up,
+// to a command handler of AppView: its activation signal gets a slot object
+// that, at every emission, finds the current view (the view holding the
+// keyboard focus) and runs that view's handler, with the value given at
+// binding time first for the set-state, select-state and colour-mode
+// commands. The handler's answer is the command's handled flag, overwriting
+// whatever the handler put there; with no current view nothing runs and the
+// flag is false. The bindings hold no view: the current view is found anew
+// each time, and the defaults of AppView answer false, so a command counts
+// as handled only by views that override its handler.
+//
+// Main thread only.
+#include "app/views/AppView.h"
+#include "app/views/AppViewCommandTable.h"
+#include "gui/widgets/Action.h"
+
+#include <functional>
+#include <string_view>
+
+namespace korr::gui::wx {
+class Icon;
+}
+
+namespace txcore {
+
+// Where the bindings find the current view: AppView::currentView unless
+// another finder is installed (tests, which fake the focus). Returns the
+// finder installed before; null restores AppView::currentView.
+using CurrentViewFinder = AppView* (*)();
+CurrentViewFinder setCurrentViewFinder(CurrentViewFinder finder);
+// The view a command goes to now.
+AppView* commandTargetView();
+
+// The slot of a plain command handler.
+struct DispatchToTxPanelStruct
+{
+    AppView::Handler handler;
+
+    void operator()(bool checked, korr::gui::wx::ActionEventArgs& args) const
+    {
+        AppView* view = commandTargetView();
+        args.handled = view ? (view->*handler)(checked, args) : false;
+    }
+};
+
+// The slot of a handler that takes a value first (vellora::CalState or
+// ColourMode).
+template <class Value>
+struct DispatchToTxPanelStruct2
+{
+    using Handler = bool (AppView::*)(Value value, bool checked,
+                                      korr::gui::wx::ActionEventArgs& args);
+    Handler handler;
+    Value value;
+
+    void operator()(bool checked, korr::gui::wx::ActionEventArgs& args) const
+    {
+        AppView* view = commandTargetView();
+        args.handled = view ? (view->*handler)(value, checked, args) : false;
+    }
+};
+
+// Prepares the command with the texts of the help id (title, tool tip and
+// status text of the help resource) and the icon (an empty icon keeps the
+// command's), then connects the slot to its activation signal.
+void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
+                     const korr::gui::wx::Icon& icon, AppView::Handler handler);
+void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
+                     const korr::gui::wx::Icon& icon, AppView::StateHandler handler,
+                     vellora::CalState state);
+void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
+                     const korr::gui::wx::Icon& icon, AppView::ColourHandler handler,
+                     ColourMode mode);
+// Binds the command of one entry of the handler-to-command table.
+void bindViewCommand(korr::gui::wx::Action& command, const ViewCommandEntry& entry,
+                     const korr::gui::wx::Icon& icon);
+
+// Binds every entry of the handler-to-command table to the command the
+// lookup gives for its help id (entries without a command are passed over);
+// the number of commands bound.
+int bindViewCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup);
+
+} // namespace txcore

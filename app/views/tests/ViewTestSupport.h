@@ -1,0 +1,179 @@
+#pragma once
+// Test views and fakes of the main frame, the session and the work page.
+#include "app/docking/model/DockArea.h"
+#include "app/views/AppViewPanel.h"
+#include "app/views/IViewHost.h"
+#include "app/views/IViewPage.h"
+#include "app/views/IViewSession.h"
+#include "core/foundation/archive/Archive.h"
+#include "gui/graphics/Icon.h"
+
+#include <wx/panel.h>
+
+#include <string>
+#include <vector>
+
+namespace txcore::testing {
+
+// A concrete view that records what reaches it.
+class TestView : public AppViewPanel
+{
+public:
+    explicit TestView(wxWindow* parent) : AppViewPanel(parent, "testview") {}
+
+    void serialize(korr::Archive& archive) override
+    {
+        ++serializeCount;
+        if (throwOnRead && archive.loading())
+            throw korr::Exception(korr::String("broken view"));
+        AppView::serialize(archive);
+    }
+    void collectObjects(ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    void refresh() override { ++refreshCount; }
+    korr::String defaultTitle() override { return defaultTitleText; }
+    void defineProperties(korr::PropertyModel& model) override
+    {
+        ++defineCount;
+        AppView::defineProperties(model);
+    }
+    void onViewFocused() override { ++focusedCount; }
+    bool deleteSelection() override
+    {
+        operations.push_back("delete");
+        return true;
+    }
+    void copy() override { operations.push_back("copy"); }
+    bool canChangeObject() override { return canChange; }
+    void dockedWindowFlagsChanged(DockedWindow* window) override { flagsFrom.push_back(window); }
+    void changeObject(int step) override { operations.push_back(step > 0 ? "next" : "prev"); }
+    bool onInterpolate(bool, ActionEventArgs&) override
+    {
+        ++interpolateCount;
+        return true;
+    }
+    bool onSetState(vellora::CalState state, bool, ActionEventArgs&) override
+    {
+        states.push_back(static_cast<int>(state));
+        return true;
+    }
+
+    int serializeCount = 0;
+    int refreshCount = 0;
+    int defineCount = 0;
+    int focusedCount = 0;
+    int interpolateCount = 0;
+    std::vector<int> states;
+    std::vector<std::string> operations;
+    std::vector<DockedWindow*> flagsFrom;
+    bool canChange = true;
+    bool throwOnRead = false;
+    korr::String defaultTitleText;
+};
+
+// A second class, for the registry's type lookups.
+class OtherTestView : public TestView
+{
+public:
+    explicit OtherTestView(wxWindow* parent) : TestView(parent) {}
+};
+
+class FakeSession : public IViewSession
+{
+public:
+    vellora::ICalibration* calibration() override { return nullptr; }
+    bool hasCalibration() override { return withCalibration; }
+    korr::Signal<>& calibrationChanged() override { return changed; }
+    korr::Signal<>& calibrationDetailsChanged() override { return detailsChanged; }
+    korr::String definitionName() override { return name; }
+    vellora::FormulaContext* formulaContext() override { return nullptr; }
+
+    bool withCalibration = true;
+    korr::Signal<> changed;
+    korr::Signal<> detailsChanged;
+    korr::String name;
+};
+
+class FakeHost : public IViewHost
+{
+public:
+    FakeHost() { IViewHost::setInstance(this); }
+    ~FakeHost() override { IViewHost::setInstance(nullptr); }
+
+    void setLayoutModified() override { ++layoutModifiedCount; }
+    IViewSession* session() override { return currentSession; }
+    korr::Signal<IViewSession*>& sessionChanged() override { return sessionSignal; }
+    IViewPage* currentWorkPage() override { return currentPage; }
+    bool isDocumentLayoutLocked() override { return documentLocked; }
+    korr::gui::wx::Action* commandByHelpId(std::string_view) override { return nullptr; }
+    void showProperties(korr::IPropertyProvider*, bool) override {}
+    void forgetProperties(korr::IPropertyProvider* provider) override
+    {
+        forgotten.push_back(provider);
+    }
+    korr::String windowDescription(wxWindow*) override { return korr::String(); }
+
+    int layoutModifiedCount = 0;
+    IViewSession* currentSession = nullptr;
+    korr::Signal<IViewSession*> sessionSignal;
+    IViewPage* currentPage = nullptr;
+    bool documentLocked = false;
+    std::vector<korr::IPropertyProvider*> forgotten;
+};
+
+// A work page: a panel that is the window of a placed dock area.
+class FakePage : public wxPanel, public IViewPage
+{
+public:
+    explicit FakePage(wxWindow* parent) : wxPanel(parent) {}
+
+    wxWindow* pageWindow() override { return this; }
+    bool isLayoutLocked() override { return locked; }
+    korr::Signal<>& modified() override { return modifiedSignal; }
+    void addContextItems(korr::gui::wx::MenuPopup&, MenuStyle, wxContextMenuEvent*) override
+    {
+        ++contextItemCalls;
+    }
+
+    bool locked = false;
+    korr::Signal<> modifiedSignal;
+    int contextItemCalls = 0;
+};
+
+// A dock area of either kind (0 workspace, 1 placed) whose window is given:
+// a work page's window, or none. Deferred calls wait for runQueuedCalls.
+class TestArea : public DockArea
+{
+public:
+    TestArea(int kind, wxWindow* window) : DockArea(kind), window_(window) {}
+
+    wxWindow* areaWindow() override { return window_; }
+    DockRect areaClientRect() override { return DockRect{0, 0, 800, 600}; }
+    bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override
+    {
+        return dockIntoTree(source, target, position);
+    }
+    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
+    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
+    {
+        return dockingDragEnd(cancelled, info);
+    }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+    void layout() override
+    {
+        DockArea::layout();
+        ++layoutCount;
+    }
+
+    int layoutCount = 0;
+
+protected:
+    void postLater(std::function<void()> call) override { queue_.push_back(std::move(call)); }
+
+private:
+    wxWindow* window_;
+    std::vector<std::function<void()>> queue_;
+};
+
+} // namespace txcore::testing

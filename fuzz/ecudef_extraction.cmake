@@ -1,0 +1,1 @@
+korr_fuzzer(ecudef_extraction DEPS app_installation ecu_install core_foundation_paths)

@@ -28,7 +28,7 @@ using vellora::Vdf;
 
 // A definition of u16 options (scaled by `scale`) from 0x4000, u8 tables
 // from 0x4040 and u8 maps (rows x columns) from 0x4080 in one region.
-std::shared_ptr<Vdf> makeVdf(const char* name, const char* version, int options, double scale,
+std::shared_ptr<Vdf> makeTemplateVdf(const char* name, const char* version, int options, double scale,
                              std::vector<int> tables, std::vector<std::pair<int, int>> maps)
 {
     auto vdf = std::make_shared<Vdf>();
@@ -65,17 +65,17 @@ std::shared_ptr<Vdf> makeVdf(const char* name, const char* version, int options,
     return vdf;
 }
 
-double raw(vellora::MetaObject* object, int element, Calibration& cal)
+double rawOf(vellora::MetaObject* object, int element, Calibration& cal)
 {
     return object->getRaw(element, nullptr, &cal).toDouble();
 }
 
-void setRaw(vellora::MetaObject* object, int element, Calibration& cal, std::uint32_t value)
+void setRawOf(vellora::MetaObject* object, int element, Calibration& cal, std::uint32_t value)
 {
     ASSERT_TRUE(object->setRaw(Var(value, vellora::VarType::UInt32), element, &cal));
 }
 
-class FakePrompts : public ConversionPrompts
+class FakeConversionPrompts : public ConversionPrompts
 {
 public:
     korr::String lastFolder(const korr::String& key) override
@@ -101,8 +101,8 @@ class ConversionTemplateTest : public ::testing::Test
 {
 protected:
     ConversionTemplateTest()
-        : source(makeVdf("SRC", "1.00", 3, 1.0, {4, 3}, {{2, 3}})),
-          destination(makeVdf("DST", "2.00", 6, 0.5, {6, 2}, {{3, 2}}))
+        : source(makeTemplateVdf("SRC", "1.00", 3, 1.0, {4, 3}, {{2, 3}})),
+          destination(makeTemplateVdf("DST", "2.00", 6, 0.5, {6, 2}, {{3, 2}}))
     {
         builder.source = {"SRC", "1.00", "", {}, {}};
         builder.destination = {"DST", "2.00", "", {}, {}};
@@ -137,13 +137,13 @@ protected:
         auto cal = std::make_unique<Calibration>(*source);
         Vdf& d = *cal->vdf();
         for (int i = 0; i < 3; ++i)
-            setRaw(d.optionAt(i), 0, *cal, 10 * (i + 1));
+            setRawOf(d.optionAt(i), 0, *cal, 10 * (i + 1));
         for (int i = 0; i < 4; ++i)
-            setRaw(d.tableAt(0), i, *cal, i + 1);
+            setRawOf(d.tableAt(0), i, *cal, i + 1);
         for (int i = 0; i < 3; ++i)
-            setRaw(d.tableAt(1), i, *cal, i + 5);
+            setRawOf(d.tableAt(1), i, *cal, i + 5);
         for (int i = 0; i < 6; ++i)
-            setRaw(d.mapAt(0), i, *cal, 11 + i);
+            setRawOf(d.mapAt(0), i, *cal, 11 + i);
         cal->setNotes("old notes. ");
         return cal;
     }
@@ -325,7 +325,7 @@ TEST_F(ConversionTemplateTest, MissingOrCustomerDefinitionsFailToLoad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto customer = makeVdf("DST", "2.00", 1, 1.0, {}, {});
+        auto customer = makeTemplateVdf("DST", "2.00", 1, 1.0, {}, {});
         customer->addSystemConstant(c.constant);
         ConversionTemplate conversion([&](const vellora::EcuIdentityList& ids) {
             return ids.front().name() == "DST" ? customer : source;
@@ -348,10 +348,10 @@ TEST_F(ConversionTemplateTest, OptionRecordsCopyComputeOrFix)
     };
     auto cal = sourceCalibration();
     Calibration target(*destination);
-    setRaw(target.vdf()->optionAt(5), 0, target, 77);
+    setRawOf(target.vdf()->optionAt(5), 0, target, 77);
     auto given = std::make_shared<Calibration>(*destination);
-    setRaw(given->vdf()->optionAt(5), 0, *given, 77);
-    setRaw(given->vdf()->optionAt(3), 0, *given, 5);
+    setRawOf(given->vdf()->optionAt(5), 0, *given, 77);
+    setRawOf(given->vdf()->optionAt(3), 0, *given, 5);
 
     ConversionTemplate conversion(lookup());
     ASSERT_TRUE(conversion.loadTemplate(write("a.cvt", builder)));
@@ -361,7 +361,7 @@ TEST_F(ConversionTemplateTest, OptionRecordsCopyComputeOrFix)
     const double expected[] = {20, 40, 42, 0, 0, 77};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(raw(out->vdf()->optionAt(i), 0, *out), expected[i]);
+        EXPECT_EQ(rawOf(out->vdf()->optionAt(i), 0, *out), expected[i]);
     }
 }
 
@@ -380,15 +380,15 @@ TEST_F(ConversionTemplateTest, FixedValuesTakeTheirTypeOrTheDefault)
     std::shared_ptr<Calibration> out = conversion.execute(*cal);
     ASSERT_NE(out, nullptr);
     Vdf& d = *out->vdf();
-    EXPECT_EQ(raw(d.optionAt(0), 0, *out), 0x45);
-    EXPECT_EQ(raw(d.optionAt(1), 0, *out), 0x1234);
-    EXPECT_EQ(raw(d.optionAt(2), 0, *out), 999);
-    EXPECT_EQ(raw(d.optionAt(3), 0, *out), 0);
+    EXPECT_EQ(rawOf(d.optionAt(0), 0, *out), 0x45);
+    EXPECT_EQ(rawOf(d.optionAt(1), 0, *out), 0x1234);
+    EXPECT_EQ(rawOf(d.optionAt(2), 0, *out), 999);
+    EXPECT_EQ(rawOf(d.optionAt(3), 0, *out), 0);
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(raw(d.tableAt(0), i, *out), 3) << i; // every element
+        EXPECT_EQ(rawOf(d.tableAt(0), i, *out), 3) << i; // every element
     // Element items beyond the table's length are dropped.
-    EXPECT_EQ(raw(d.tableAt(1), 0, *out), 8);
-    EXPECT_EQ(raw(d.tableAt(1), 1, *out), 9);
+    EXPECT_EQ(rawOf(d.tableAt(1), 0, *out), 8);
+    EXPECT_EQ(rawOf(d.tableAt(1), 1, *out), 9);
 }
 
 TEST_F(ConversionTemplateTest, TablesAndMapsAreClippedToTheSmallerSide)
@@ -399,8 +399,8 @@ TEST_F(ConversionTemplateTest, TablesAndMapsAreClippedToTheSmallerSide)
     auto given = std::make_shared<Calibration>(*destination);
     Vdf& g = *given->vdf();
     for (int i = 0; i < 6; ++i) {
-        setRaw(g.tableAt(0), i, *given, 100);
-        setRaw(g.mapAt(0), i, *given, 100);
+        setRawOf(g.tableAt(0), i, *given, 100);
+        setRawOf(g.mapAt(0), i, *given, 100);
     }
     ConversionTemplate conversion(lookup());
     ASSERT_TRUE(conversion.loadTemplate(write("a.cvt", builder)));
@@ -410,14 +410,14 @@ TEST_F(ConversionTemplateTest, TablesAndMapsAreClippedToTheSmallerSide)
     // Source table 0 has 4 elements, the destination 6: the last two stay.
     const double table0[] = {1, 2, 3, 4, 100, 100};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(raw(d.tableAt(0), i, *out), table0[i]) << i;
+        EXPECT_EQ(rawOf(d.tableAt(0), i, *out), table0[i]) << i;
     // Source table 1 has 3, the destination 2.
-    EXPECT_EQ(raw(d.tableAt(1), 0, *out), 5);
-    EXPECT_EQ(raw(d.tableAt(1), 1, *out), 6);
+    EXPECT_EQ(rawOf(d.tableAt(1), 0, *out), 5);
+    EXPECT_EQ(rawOf(d.tableAt(1), 1, *out), 6);
     // Source map 2 x 3 (11..16), destination 3 x 2: rows 0-1, columns 0-1.
     const double map0[] = {11, 12, 14, 15, 100, 100};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(raw(d.mapAt(0), i, *out), map0[i]) << i;
+        EXPECT_EQ(rawOf(d.mapAt(0), i, *out), map0[i]) << i;
 }
 
 TEST_F(ConversionTemplateTest, TableAndMapElementsGoThroughPhysicalValuesAndExpressions)
@@ -428,20 +428,20 @@ TEST_F(ConversionTemplateTest, TableAndMapElementsGoThroughPhysicalValuesAndExpr
     auto cal = sourceCalibration();
     auto given = std::make_shared<Calibration>(*destination);
     for (int i = 0; i < 6; ++i)
-        setRaw(given->vdf()->mapAt(0), i, *given, 100);
+        setRawOf(given->vdf()->mapAt(0), i, *given, 100);
     ConversionTemplate conversion(lookup());
     ASSERT_TRUE(conversion.loadTemplate(write("a.cvt", builder)));
     std::shared_ptr<Calibration> out = conversion.execute(*cal, given);
     ASSERT_NE(out, nullptr);
     Vdf& d = *out->vdf();
-    EXPECT_EQ(raw(d.tableAt(0), 0, *out), 5); // table 1's 5, 6, 7 on the first three
-    EXPECT_EQ(raw(d.tableAt(0), 2, *out), 7);
-    EXPECT_EQ(raw(d.tableAt(1), 0, *out), 17); // 1 + 16
-    EXPECT_EQ(raw(d.tableAt(1), 1, *out), 18);
+    EXPECT_EQ(rawOf(d.tableAt(0), 0, *out), 5); // table 1's 5, 6, 7 on the first three
+    EXPECT_EQ(rawOf(d.tableAt(0), 2, *out), 7);
+    EXPECT_EQ(rawOf(d.tableAt(1), 0, *out), 17); // 1 + 16
+    EXPECT_EQ(rawOf(d.tableAt(1), 1, *out), 18);
     // A failing expression writes 0 on every element both maps share.
     const double map0[] = {0, 0, 0, 0, 100, 100};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(raw(d.mapAt(0), i, *out), map0[i]) << i;
+        EXPECT_EQ(rawOf(d.mapAt(0), i, *out), map0[i]) << i;
 }
 
 TEST_F(ConversionTemplateTest, NotesEndWithTheConversionSentence)
@@ -482,7 +482,7 @@ TEST_F(ConversionTemplateTest, FindTemplatesReportsUnreadableFilesOnce)
     std::ofstream(dir / "one" / "bad.cvt") << "junk";
     std::ofstream(dir / "two" / "worse.cvt") << "junk";
     std::ofstream(dir / "two" / "skip.txt") << "junk";
-    FakePrompts prompts;
+    FakeConversionPrompts prompts;
     const ConversionTemplateList list =
         findTemplates(prompts, {path("one"), korr::String(), path("none"), path("two")});
     ASSERT_EQ(list.size(), 2u);
@@ -497,7 +497,7 @@ TEST_F(ConversionTemplateTest, FindTemplatesReportsUnreadableFilesOnce)
 
 TEST_F(ConversionTemplateTest, TemplateFoldersEndWithTheStoredFolder)
 {
-    FakePrompts prompts;
+    FakeConversionPrompts prompts;
     prompts.last = path("stored");
     const std::vector<korr::String> folders = templateFolders(prompts);
     ASSERT_EQ(folders.size(), 5u);
@@ -522,24 +522,24 @@ TEST_F(ConversionTemplateTest, AutomaticConversionPicksOnlyAmongSeveral)
     auto cal = sourceCalibration();
     const EcuIdentity target = destination->identity();
 
-    FakePrompts one;
+    FakeConversionPrompts one;
     auto out = convertAutomatically(*cal, target, one, {candidates[0], candidates[2]}, lookup());
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(one.offered.empty());
-    EXPECT_EQ(raw(out->vdf()->optionAt(0), 0, *out), 10);
+    EXPECT_EQ(rawOf(out->vdf()->optionAt(0), 0, *out), 10);
 
-    FakePrompts cancel;
+    FakeConversionPrompts cancel;
     EXPECT_EQ(convertAutomatically(*cal, target, cancel, candidates, lookup()), nullptr);
     ASSERT_EQ(cancel.offered.size(), 1u);
     EXPECT_EQ(cancel.offered[0].size(), 2u); // the mismatching source left out
 
-    FakePrompts pick;
+    FakeConversionPrompts pick;
     pick.pick = 1;
     out = convertAutomatically(*cal, target, pick, candidates, lookup());
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(raw(out->vdf()->optionAt(0), 0, *out), 30);
+    EXPECT_EQ(rawOf(out->vdf()->optionAt(0), 0, *out), 30);
 
-    FakePrompts none;
+    FakeConversionPrompts none;
     EXPECT_EQ(
         convertAutomatically(*cal, EcuIdentity::legacy("NEW", "1"), none, candidates, lookup()),
         nullptr);

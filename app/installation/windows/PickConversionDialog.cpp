@@ -18,9 +18,9 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-constexpr long kGridStyle = wxVSCROLL | wxHSCROLL | wxBORDER_THEME;
+constexpr long kPickerGridStyle = wxVSCROLL | wxHSCROLL | wxBORDER_THEME;
 
-void name(const char* id, wxWindow* window)
+void nameControl(const char* id, wxWindow* window)
 {
     korr::AssignHelpId(korr::defineHelpId(id), window);
 }
@@ -38,13 +38,13 @@ PickConversionDialog::PickConversionDialog(wxWindow* parent,
         this, gw::loadIcon("info.png"),
         korr::translate(
             korr::String("Select a conversion template to create an updated calibration with.")));
-    grid_ = new gw::ModelGridAuto(this, kGridStyle);
+    grid_ = new gw::ModelGridAuto(this, kPickerGridStyle);
     ok_ = new gw::Button(this, korr::translate(korr::String("OK")), 0, wxID_OK);
     auto* cancel = new gw::Button(this, korr::translate(korr::String("Cancel")), 0, wxID_CANCEL);
-    name("PickConversionDialog/label", label);
-    name("PickConversionDialog/grid", grid_);
-    name("PickConversionDialog/okButton", ok_);
-    name("PickConversionDialog/cancelButton", cancel);
+    nameControl("PickConversionDialog/label", label);
+    nameControl("PickConversionDialog/grid", grid_);
+    nameControl("PickConversionDialog/okButton", ok_);
+    nameControl("PickConversionDialog/cancelButton", cancel);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();

@@ -19,7 +19,7 @@ namespace {
 
 namespace gw = korr::gui::wx;
 
-ConversionTemplateList candidates()
+ConversionTemplateList pickerCandidates()
 {
     return {{"A to B", "/one/ab.cvt", {}, {}}, {"A to B", "/two/other.cvt", {}, {}}};
 }
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(PickConversionDialogTest, ShowsTheCandidatesAndEnablesOkOnlyWithARow)
 {
-    auto* dialog = new PickConversionDialog(nullptr, candidates());
+    auto* dialog = new PickConversionDialog(nullptr, pickerCandidates());
     EXPECT_EQ(dialog->GetTitle(), "Pick Conversion Template");
     EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
     EXPECT_EQ(dialog->GetMinSize(), wxSize(250, 250));
@@ -65,7 +65,7 @@ TEST_F(PickConversionDialogTest, ShowsTheCandidatesAndEnablesOkOnlyWithARow)
 
 TEST_F(PickConversionDialogTest, DoubleClickAcceptsWithTheRowSelected)
 {
-    auto* dialog = new PickConversionDialog(nullptr, candidates());
+    auto* dialog = new PickConversionDialog(nullptr, pickerCandidates());
     int accepted = 0;
     dialog->accepted.connect(dialog, [&] { ++accepted; });
     dialog->grid()->selectRow(0);
@@ -102,7 +102,7 @@ TEST_F(PickConversionDialogTest, PromptsAnswerTheChosenRowOrNone)
             return c.button;
         });
         WxConversionPrompts prompts;
-        EXPECT_EQ(prompts.pickTemplate(candidates()), c.expected);
+        EXPECT_EQ(prompts.pickTemplate(pickerCandidates()), c.expected);
         EXPECT_TRUE(shown);
         gw::setModalRunner(previous);
     }

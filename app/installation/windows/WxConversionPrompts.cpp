@@ -47,7 +47,7 @@ WxConversionPrompts::pickTemplate(const ConversionTemplateList& candidates)
             if (dialog->selection() && row >= 0 && std::size_t(row) < candidates.size())
                 chosen = std::size_t(row);
         }
-        dialog->Destroy();
+        delete dialog.get(); // gone before the choice is used
     }
     return chosen;
 }

@@ -2,6 +2,8 @@
 #include "app/installation/ConversionTemplateModel.h"
 #include "app/installation/tests/ConversionTemplateBuilder.h"
 
+#include "core/foundation/paths/Paths.h"
+#include "core/runtime/files/Files.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
@@ -28,8 +30,9 @@ using vellora::Vdf;
 
 // A definition of u16 options (scaled by `scale`) from 0x4000, u8 tables
 // from 0x4040 and u8 maps (rows x columns) from 0x4080 in one region.
-std::shared_ptr<Vdf> makeTemplateVdf(const char* name, const char* version, int options, double scale,
-                             std::vector<int> tables, std::vector<std::pair<int, int>> maps)
+std::shared_ptr<Vdf> makeTemplateVdf(const char* name, const char* version, int options,
+                                     double scale, std::vector<int> tables,
+                                     std::vector<std::pair<int, int>> maps)
 {
     auto vdf = std::make_shared<Vdf>();
     vdf->setName(name);
@@ -495,17 +498,28 @@ TEST_F(ConversionTemplateTest, FindTemplatesReportsUnreadableFilesOnce)
     EXPECT_TRUE(prompts.errors.empty());
 }
 
-TEST_F(ConversionTemplateTest, TemplateFoldersEndWithTheStoredFolder)
+TEST_F(ConversionTemplateTest, TemplateFoldersInOrderEndingWithTheStoredFolder)
 {
+    korr::setRoamingDataOverride(path("roaming"));
+    korr::setDocumentsOverride(path("docs"));
     FakeConversionPrompts prompts;
     prompts.last = path("stored");
     const std::vector<korr::String> folders = templateFolders(prompts);
-    ASSERT_EQ(folders.size(), 5u);
-    EXPECT_EQ(folders.back(), path("stored"));
-    EXPECT_EQ(prompts.lastFolderKeys, std::vector<korr::String>{korr::String("conv")});
-    EXPECT_TRUE(folders[3].EndsWith("conversion templates"));
     prompts.last.clear();
-    EXPECT_EQ(templateFolders(prompts).size(), 4u);
+    const std::size_t withoutStored = templateFolders(prompts).size();
+    korr::setRoamingDataOverride(korr::String());
+    korr::setDocumentsOverride(korr::String());
+
+    const korr::String product = path("docs/KORR/TXv4");
+    ASSERT_EQ(folders.size(), 5u);
+    EXPECT_TRUE(folders[0].EndsWith("conversion templates"));
+    EXPECT_EQ(folders[1], path("roaming/KORR/TXv4/conversion templates"));
+    EXPECT_EQ(folders[2], product);
+    EXPECT_EQ(folders[3], korr::combinePath(product, "conversion templates"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "docs/KORR/TXv4/conversion templates"));
+    EXPECT_EQ(folders[4], path("stored"));
+    EXPECT_EQ(prompts.lastFolderKeys.front(), "conv");
+    EXPECT_EQ(withoutStored, 4u);
 }
 
 TEST_F(ConversionTemplateTest, AutomaticConversionPicksOnlyAmongSeveral)

@@ -4,6 +4,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "gui/grids/ModelGridAuto.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/app.h>

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 namespace txcore {
@@ -25,6 +26,7 @@ namespace {
 using vellora::EcuIdentity;
 using vellora::EcuIdentityList;
 using vellora::InstalledEcu;
+namespace fs = std::filesystem;
 
 std::vector<EcuIdentity>& baseChoices()
 {
@@ -422,7 +424,9 @@ VdfPtr LoadEcuDefinition(LocalEcuLoadPolicy& policy, const EcuIdentity& identity
                         offered->identity().matches(identity.baseIdentity())))
             vdf = offered;
     }
-    if (vdf && policy.loaded)
+    // Also without a definition: the messages of an import that failed
+    // tell the user why.
+    if (policy.loaded)
         policy.loaded(vdf);
     return vdf;
 }
@@ -714,6 +718,20 @@ bool PromptReinstallModifiedEcu(LocalEcuLoadPolicy& policy, const InstalledEcu& 
     if (answer == 5100) {
         try {
             const InstalledEcu renewed = vellora::installEcuFromPath(store, original);
+            // The store keeps its copy when the content is the same; the copy
+            // then takes the original's time, or the same file would be
+            // offered again at every load.
+            const korr::String copy = renewed.fullInstallPath(store);
+            if (korr::fileLastWriteTime(original) > korr::fileLastWriteTime(copy)) {
+                std::error_code ec;
+                const auto time = fs::last_write_time(fs::path(original.ToStdWstring()), ec);
+                if (!ec)
+                    fs::last_write_time(fs::path(copy.ToStdWstring()), time, ec);
+                if (ec)
+                    korr::logging::logError(korr::String(L"Cannot set the time of %0: %1")
+                                                .arg(copy)
+                                                .arg(ec.message()));
+            }
             InstalledEcu readBack;
             store.findByNameVersion(renewed.identity.name(), renewed.identity.version(), readBack);
             return true;

@@ -400,6 +400,14 @@ TEST_F(FlowTest, IdentityThatDescribesItselfIsCreatedWithoutAsking)
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(prompts.searches.empty());
 
+    // An installation whose file has gone is a file found: nothing is
+    // created, the user is asked instead.
+    const InstalledEcu gone = install(writeDefinition(dir / "in" / "kx.vdf", wanted));
+    fs::remove(fs::path(gone.fullInstallPath(prompts.handler).toUtf8()));
+    EXPECT_FALSE(LoadEcuDefinition(policy, wanted, nullptr));
+    EXPECT_EQ(prompts.searches.size(), 1u);
+    EXPECT_EQ(prompts.asked.size(), 1u);
+
     struct Case
     {
         const char* json;

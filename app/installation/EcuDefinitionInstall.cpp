@@ -5,6 +5,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/base/WildcardList.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/foundation/xml/XmlTextWriter.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/definition/Vdf.h"
@@ -284,30 +285,6 @@ bool baseIsInstalled(LocalEcuLoadPolicy& policy, const EcuIdentity& identity)
 korr::String displayName(const EcuIdentity& identity)
 {
     return identity.displayNameOrUnknown();
-}
-
-korr::String htmlEscaped(const korr::String& text)
-{
-    korr::String out;
-    for (wchar_t c : text.ToStdWstring()) {
-        switch (c) {
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // Runs the search flow for the identity and installs the chosen file; the
@@ -660,8 +637,8 @@ bool InstallEcuWithProgress(InstallPrompts& parent, const korr::String& source,
         Announcement announcement;
         announcement.title = L"Installed ECU Definition";
         announcement.message = name;
-        announcement.hostText =
-            korr::String(L"Installed ECU Definition<br/>%0").arg(htmlEscaped(name));
+        announcement.hostText = korr::String(L"Installed ECU Definition<br/>%0")
+                                    .arg(korr::XmlTextWriter::escapeHtmlText(name));
         announcement.icon = L"tick.png";
         announcement.milliseconds = 5000;
         parent.announce(announcement);
@@ -728,9 +705,8 @@ bool PromptReinstallModifiedEcu(LocalEcuLoadPolicy& policy, const InstalledEcu& 
                 if (!ec)
                     fs::last_write_time(fs::path(copy.ToStdWstring()), time, ec);
                 if (ec)
-                    korr::logging::logError(korr::String(L"Cannot set the time of %0: %1")
-                                                .arg(copy)
-                                                .arg(ec.message()));
+                    korr::logging::logError(
+                        korr::String(L"Cannot set the time of %0: %1").arg(copy).arg(ec.message()));
             }
             InstalledEcu readBack;
             store.findByNameVersion(renewed.identity.name(), renewed.identity.version(), readBack);

@@ -205,8 +205,7 @@ TEST_F(FlowTest, ReinstallCopiesTheOriginalAgain)
 TEST_F(FlowTest, ReinstallOfAnUnchangedOriginalIsNotOfferedAgain)
 {
     // The original is only touched: the store has its content already.
-    const korr::String original =
-        writeDefinition(dir / "in" / "kx.vdf", identityOf("KX9", "1.00"));
+    const korr::String original = writeDefinition(dir / "in" / "kx.vdf", identityOf("KX9", "1.00"));
     const InstalledEcu first = install(original);
     touchLater(original);
     prompts.taskAnswers = {5100};

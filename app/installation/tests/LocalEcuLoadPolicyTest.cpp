@@ -67,7 +67,8 @@ TEST(LocalEcuLoadPolicy, PreferenceAndA2lMessagesGoWhereTheyBelong)
 
     // A description the import refuses gives no definition, yet its messages
     // still arrive: they say why.
-    korr::testing::writeFile(dir / "nomodule.a2l", "ASAP2_VERSION 1 60\n/begin PROJECT p \"\"\n/end PROJECT\n");
+    korr::testing::writeFile(dir / "nomodule.a2l",
+                             "ASAP2_VERSION 1 60\n/begin PROJECT p \"\"\n/end PROJECT\n");
     vellora::EcuIdentity refused;
     refused.setString("Path", (dir / "nomodule.a2l").string());
     EXPECT_FALSE(LoadEcuDefinition(policy, refused, nullptr));

@@ -187,8 +187,9 @@ VdfPtr loadArchive(const LocalEcuLoadPolicy& policy, const vellora::EcuServices&
             keys[candidate.id] = candidate.key;
             auto opened = std::make_unique<vellora::EcuDefArchive>(path, keys);
             bool opens = false;
+            // A plain item opens with any key: the key must open a definition.
             for (std::size_t i = 0; i < opened->items().size() && !opens; ++i)
-                opens = opened->keyOpens(i, candidate.key);
+                opens = isDefinitionItem(opened->items()[i]) && opened->keyOpens(i, candidate.key);
             if (opens) {
                 archive = std::move(opened);
                 key = candidate.key;

@@ -126,6 +126,45 @@ TEST_F(ArchiveTest, LinkInPlaceOfTheItemIsReplacedNotWrittenThrough)
     }
 }
 
+TEST_F(ArchiveTest, KeyProviderUsesTheFirstKeyThatOpensTheDefinition)
+{
+    // A plain item before the definition, which only key 7 deciphers.
+    vellora::EcuDefKey right{};
+    right.fill(7);
+    vellora::EcuDefKey wrong{};
+    wrong.fill(9);
+    vellora::EcuDefArchiveWriter writer(7, {{7, right}});
+    writer.setIdentities({EcuIdentity::legacy(L"KX9", L"1.00")});
+    writer.addItem(EcuDefItemKind::Other, L"readme.txt", bytesOf("plain"), false);
+    writer.addItem(EcuDefItemKind::Definition, L"kx.vdf", archivedDefinitionBytes("KX9"), true);
+    const korr::String path = korr::testing::pathText(dir / "keyed.ecudef");
+    writer.saveNew(path);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<ArchiveKeyCandidate> candidates;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"wrong key first", {{9, wrong}, {7, right}}, true},
+        {"only the wrong key", {{9, wrong}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        policy.keyProvider = [&](const EcuIdentity&) { return c.candidates; };
+        const VdfPtr vdf = load(path);
+        EXPECT_EQ(bool(vdf), c.loads);
+        if (vdf)
+            EXPECT_EQ(vdf->name(), korr::String(L"KX9"));
+    }
+    // With a provider, a plain definition file is refused.
+    const vellora::ArchiveBytes bytes = archivedDefinitionBytes("KX9");
+    korr::testing::writeFile(dir / "plain.vdf", std::string(bytes.begin(), bytes.end()));
+    const korr::String plain = korr::testing::pathText(dir / "plain.vdf");
+    EXPECT_FALSE(load(plain));
+}
+
 TEST_F(ArchiveTest, EncipheredItemStaysInMemory)
 {
     const korr::String path = write("kx.ecudef", L"kx.vdf", true);

@@ -14,6 +14,7 @@
 // layout that reads back to the same layout.
 #include "app/docking/DockDocument.h"
 #include "app/docking/DockingViews.h"
+#include "app/docking/model/AutoHideGeometry.h"
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/docking/model/tests/DockTestSupport.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,8 +115,53 @@ korr::RefCountedGuardedPtr<WindowlessDockArea> readBinary(const std::string& byt
     return area;
 }
 
+bool inside(const DockRect& r, const DockRect& room)
+{
+    return r.width >= 0 && r.height >= 0 && r.x >= room.x && r.y >= room.y &&
+           std::int64_t(r.x) + r.width <= std::int64_t(room.x) + room.width &&
+           std::int64_t(r.y) + r.height <= std::int64_t(room.y) + room.height;
+}
+
+// Auto-hidden windows: their stored flyout extents, whatever a layout holds,
+// place a flyout inside the content on every side and at every slide step,
+// and their tabs lie inside a strip.
+void checkAutoHidden(DockComponent& component)
+{
+    for (int i = 0; i < component.childCount(); ++i)
+        if (DockComponent* child = component.childAt(i))
+            checkAutoHidden(*child);
+    if (component.state() != DockState::AutoHide)
+        return;
+    const int side = component.dockSide();
+    require(side >= 0 && side <= 4);
+    const DockRect content{0, 0, 1920, 1080};
+    const AxisGeometry& h = component.geometry().horz;
+    const AxisGeometry& v = component.geometry().vert;
+    for (int s = 1; s <= 4; ++s) {
+        for (const int frames : {0, 1, 64})
+            for (const int animation : {kAutoHideStill, kAutoHideOpening, kAutoHideClosing})
+                require(inside(autoHideFlyoutRect(s, content, h.autohide, v.autohide, wxSize(4, 4),
+                                                  animation, frames / 2, frames),
+                               content));
+        const wxPoint corner = constrainAutoHideSash(s, content, wxPoint(h.autohide, v.autohide));
+        require(s == 1 || s == 4 ? corner.y >= 106 && corner.y <= 1080 - 107
+                                 : corner.x >= 106 && corner.x <= 1920 - 107);
+    }
+    DockTabList tabs;
+    component.gatherTabs(tabs);
+    std::vector<AutoHideTabMeasure> measures;
+    for (DockedWindowInfo* tab : tabs)
+        measures.push_back(
+            {tab->hidden, 16, int(std::min<std::size_t>(tab->title.length(), 4096)) * 7});
+    const wxRect strip(0, 0, 1920, 24);
+    for (const auto& group : layoutAutoHideTabs(1, strip, 100, {measures}))
+        for (const wxRect& r : group)
+            require(r.IsEmpty() || strip.Contains(r));
+}
+
 void exercise(WindowlessDockArea& area)
 {
+    checkAutoHidden(area);
     for (int i = 0; i < area.childCount(); ++i) {
         DockComponent* child = area.childAt(i);
         require(child != nullptr);

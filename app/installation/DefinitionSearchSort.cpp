@@ -11,7 +11,7 @@ void presetDefinitionSearchSort(korr::ModelProxySort& proxy)
 
 void sortDefinitionSearchResults(korr::ModelProxySort& proxy)
 {
-    proxy.setSortMode(korr::ModelSortMode::Ascending);
+    proxy.setSortMode(korr::ModelSortMode::Descending);
     presetDefinitionSearchSort(proxy);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The order of the definition search results: ascending by their second
-// column.
+// The order of the definition search results: by their second column, the
+// file's modification time, newest first.
 namespace korr {
 class ModelProxySort;
 }
@@ -10,7 +10,7 @@ namespace txcore {
 // Sorts by the second column, keeping the proxy's mode; the proxy re-sorts
 // and resets its views.
 void presetDefinitionSearchSort(korr::ModelProxySort& proxy);
-// Ascending, then the preset.
+// Descending (newest first), then the preset.
 void sortDefinitionSearchResults(korr::ModelProxySort& proxy);
 
 } // namespace txcore

@@ -121,8 +121,9 @@ TEST_F(ArchiveTest, LinkInPlaceOfTheItemIsReplacedNotWrittenThrough)
         EXPECT_EQ(vdf->name(), korr::String(L"KX9"));
         EXPECT_FALSE(fs::is_symlink(folder / "kx.vdf"));
         EXPECT_EQ(fs::exists(target), c.targetExists);
-        if (c.targetExists)
+        if (c.targetExists) {
             EXPECT_EQ(korr::testing::readFile(target), "keep");
+        }
     }
 }
 
@@ -155,8 +156,9 @@ TEST_F(ArchiveTest, KeyProviderUsesTheFirstKeyThatOpensTheDefinition)
         policy.keyProvider = [&](const EcuIdentity&) { return c.candidates; };
         const VdfPtr vdf = load(path);
         EXPECT_EQ(bool(vdf), c.loads);
-        if (vdf)
+        if (vdf) {
             EXPECT_EQ(vdf->name(), korr::String(L"KX9"));
+        }
     }
     // With a provider, a plain definition file is refused.
     const vellora::ArchiveBytes bytes = archivedDefinitionBytes("KX9");

@@ -19,7 +19,7 @@ RCPtr<StandardModelItem> result(const char* name, const char* version)
     return row;
 }
 
-TEST(DefinitionSearchSortTest, AscendingBySecondColumn)
+TEST(DefinitionSearchSortTest, DescendingBySecondColumn)
 {
     auto results = makeRC<StandardItemModel>();
     results->setColumnTitles({"Name", "Version"});
@@ -32,19 +32,19 @@ TEST(DefinitionSearchSortTest, AscendingBySecondColumn)
     proxy->changed.connect([&](const ModelSelection& s) { resets += s.isEmpty(); });
 
     sortDefinitionSearchResults(*proxy);
-    EXPECT_EQ(proxy->sortMode(), ModelSortMode::Ascending);
+    EXPECT_EQ(proxy->sortMode(), ModelSortMode::Descending);
     EXPECT_EQ(proxy->sortColumn(), 1);
     EXPECT_GT(resets, 0);
-    EXPECT_EQ(proxy->text(proxy->index(0, 0), DisplayRole), "b");
-    EXPECT_EQ(proxy->text(proxy->index(2, 0), DisplayRole), "c");
+    EXPECT_EQ(proxy->text(proxy->index(0, 0), DisplayRole), "c");
+    EXPECT_EQ(proxy->text(proxy->index(2, 0), DisplayRole), "b");
 
     // The preset alone keeps the mode.
-    proxy->setSort(0, ModelSortMode::Descending);
+    proxy->setSort(0, ModelSortMode::Ascending);
     resets = 0;
     presetDefinitionSearchSort(*proxy);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(proxy->sortMode(), ModelSortMode::Descending);
-    EXPECT_EQ(proxy->text(proxy->index(0, 0), DisplayRole), "c");
+    EXPECT_EQ(proxy->sortMode(), ModelSortMode::Ascending);
+    EXPECT_EQ(proxy->text(proxy->index(0, 0), DisplayRole), "b");
 }
 
 } // namespace

@@ -322,6 +322,18 @@ bool isSameFile(const String& a, const String& b)
     return platform::sameFile(native(a), native(b));
 }
 
+bool pathsEqual(const String& a, const String& b)
+{
+    const auto normal = [](const String& p) {
+        fs::path path = toPath(p).lexically_normal();
+        // "a/b/" and "a/b" name the same folder.
+        if (!path.has_filename() && path.has_relative_path())
+            path = path.parent_path();
+        return path;
+    };
+    return normal(a) == normal(b);
+}
+
 bool startsWithText(const String& p, const String& prefix)
 {
     return p.wxString::find(prefix) == 0;

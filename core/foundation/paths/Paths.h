@@ -87,6 +87,11 @@ bool isRootPath(const String& p);
 // p, or one of its parents, is the same file-system object as folder.
 bool isSameOrParentFolder(const String& folder, const String& p);
 bool isSameFile(const String& a, const String& b);
+// Whether two path texts name the same path as the file system compares
+// names, by text alone: letter case counts (Linux names differ by case), and
+// repeated or trailing separators and "." and ".." components are resolved
+// first. Two empty texts are equal.
+bool pathsEqual(const String& a, const String& b);
 bool startsWithText(const String& p, const String& prefix);
 wchar_t pathSeparator();
 

@@ -164,6 +164,10 @@ bool scanImpl(const ScanFolderOptions& o, String folder, const WildcardList& fil
         for (const String& sub : subFolders) {
             if (stopped(o))
                 return false;
+            std::error_code linkError;
+            if (!o.followFolderLinks &&
+                (fs::is_symlink(fs::symlink_status(toPath(sub), linkError)) || linkError))
+                continue;
             // A link back to a folder being scanned would never end.
             platform::FileStatus st;
             if (platform::fileStatus(native(sub), st) &&

@@ -103,6 +103,10 @@ struct ScanFolderOptions
 {
     String folder;
     bool recursive = false;
+    // Whether the recursion enters sub-folders that are symbolic links (files
+    // that are links are listed either way). A scan of folders someone else
+    // fills turns it off, so that a link cannot lead it out of them.
+    bool followFolderLinks = true;
     // Cleared by the caller (from any thread) to stop the scan; null never stops.
     const std::atomic<bool>* keepGoing = nullptr;
     void (*progress)(void* argument) = nullptr;

@@ -571,6 +571,8 @@ TEST(Files, DiskSpaceAndDriveKinds)
 class ScanFolder : public ::testing::Test
 {
 protected:
+    using V = std::vector<std::string>;
+
     void SetUp() override
     {
         fs::create_directories(dir_ / "sub" / "deeper");
@@ -585,6 +587,7 @@ protected:
         korr::ScanFolderOptions options;
         options.folder = folder;
         options.recursive = recursive;
+        options.followFolderLinks = followLinks_;
         options.keepGoing = &keepGoing_;
         options.error = [](void* self, const String& message) {
             static_cast<ScanFolder*>(self)->errors_.push_back(message.toStdString());
@@ -602,7 +605,7 @@ protected:
             *result = ok;
         std::vector<std::string> names;
         for (const String& p : out)
-            names.push_back(fs::relative(p.toUtf8(), dir_.path()).string());
+            names.push_back(fs::path(p.toUtf8()).lexically_relative(dir_.path()).string());
         return names;
     }
 
@@ -611,11 +614,11 @@ protected:
     std::vector<std::string> errors_;
     int progressCalls_ = 0;
     int stopAfter_ = -1;
+    bool followLinks_ = true;
 };
 
 TEST_F(ScanFolder, FiltersByWildcardsWithoutRegardToCase)
 {
-    using V = std::vector<std::string>;
     String root = pathText(dir_.path());
     EXPECT_EQ(scan(root, "*.cal", false), (V{"B.CAL", "a.cal"}));
     EXPECT_EQ(scan(root, "?.txt", false), (V{"b.txt"}));
@@ -635,6 +638,20 @@ TEST_F(ScanFolder, RecursionListsSubFoldersFirstAndSkipsLoops)
     EXPECT_TRUE(ok);
     EXPECT_EQ(found, (std::vector<std::string>{"sub/deeper/d.cal", "sub/c.cal", "B.CAL", "a.cal",
                                                "b.txt"}));
+}
+
+TEST_F(ScanFolder, WithoutFollowingLinksTheRecursionStaysInsideTheFolder)
+{
+    korr::testing::TempDir outside;
+    writeFile(outside / "e.cal", "");
+    fs::create_directory_symlink(outside.path(), dir_ / "sub" / "out");
+    fs::create_symlink(outside / "e.cal", dir_ / "linked.cal");
+    const String root = pathText(dir_.path());
+    EXPECT_EQ(scan(root, "*.cal", true),
+              (V{"sub/deeper/d.cal", "sub/out/e.cal", "sub/c.cal", "B.CAL", "a.cal", "linked.cal"}));
+    followLinks_ = false;
+    EXPECT_EQ(scan(root, "*.cal", true),
+              (V{"sub/deeper/d.cal", "sub/c.cal", "B.CAL", "a.cal", "linked.cal"}));
 }
 
 TEST_F(ScanFolder, MissingFolderFailsAndEmptyFolderIsFine)

@@ -1,0 +1,450 @@
+// The workspace dock area: its four strips, auto-hiding beside the
+// document, the flyout's hide delay and the click filter (timers driven by
+// hand, the idle hook given the mouse), showing the document alone, reading
+// auto-hidden windows back into their strips, bringing views to the front,
+// and the part of the panel left uncovered beside a flyout.
+#include "app/docking/WorkspaceDockArea.h"
+
+#include "app/docking/DockAutoHidePanel.h"
+#include "app/docking/DockAutoHideStrip.h"
+#include "app/docking/DockDocument.h"
+#include "app/docking/DockedWindowPanel.h"
+#include "app/docking/DockingViews.h"
+#include "app/docking/model/AutoHideGeometry.h"
+#include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockWxSizerAdapter.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include <vector>
+
+using namespace txcore;
+using korr::String;
+
+namespace {
+
+using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+
+wxPoint g_mouse(0, 0);
+wxPoint testMouse()
+{
+    return g_mouse;
+}
+
+class Workspace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerDockingKinds();
+        registerDockingViews();
+        txcore::testing::registerFakeTarget();
+        installDockedWindowChrome();
+        savedFrames = DockAutoHidePanel::autohideFrames();
+        DockAutoHidePanel::setAutohideFrames(1);
+        WorkspaceDockArea::setMouseQuery(&testMouse);
+        frame = new wxFrame(nullptr, wxID_ANY, "workspace", wxPoint(0, 0), wxSize(800, 600));
+        area = new WorkspaceDockArea(frame);
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        box->Add(area, 1, wxEXPAND);
+        frame->SetSizer(box);
+        frame->Show();
+        frame->Layout();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        settle();
+        dockedWindowChrome() = {};
+        WorkspaceDockArea::setMouseQuery(nullptr);
+        DockAutoHidePanel::setAutohideFrames(savedFrames);
+    }
+    static void settle()
+    {
+        wxTheApp->ProcessPendingEvents();
+        korr::MessageDelegateServer& server = korr::MessageDelegateServer::instance();
+        if (server.pendingCount() > 0)
+            server.ProcessPendingEvents();
+    }
+    wxWindow* view(const char* name = "view")
+    {
+        auto* v =
+            new wxPanel(area, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, name);
+        v->SetMinSize(wxSize(40, 30));
+        return v;
+    }
+    // The document in the middle; its window is a plain panel.
+    void addDocument()
+    {
+        documentWindow = new wxPanel(area, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL, "document");
+        document = DockComponentPtr(new DockDocument(documentWindow));
+        area->add(document.get(), int(DockPosition::Center));
+        area->layout();
+    }
+    DockedWindow* tool(const char* title, DockPosition side)
+    {
+        WindowPtr w(new DockedWindow(view(title), String(title), korr::gui::wx::Icon()));
+        windows.push_back(w);
+        area->add(w.get(), int(side), document.get());
+        area->layout();
+        return w.get();
+    }
+    // A tool window left of the document, auto-hidden and shown still.
+    DockedWindow* collapsedLeft()
+    {
+        addDocument();
+        DockedWindow* w = tool("Tool", DockPosition::Left);
+        EXPECT_EQ(w->dockSide(), 2);
+        EXPECT_TRUE(area->setAutoHidden(w, true, DockState::Docked));
+        return w;
+    }
+    static void press(wxWindow* target, wxEventType type)
+    {
+        wxMouseEvent event(type);
+        event.SetEventObject(target);
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+
+    wxFrame* frame = nullptr;
+    WorkspaceDockArea* area = nullptr;
+    wxWindow* documentWindow = nullptr;
+    DockComponentPtr document;
+    std::vector<WindowPtr> windows;
+    int savedFrames = 1;
+};
+
+TEST_F(Workspace, StartsWithFourHiddenStripsAndNoContent)
+{
+    EXPECT_EQ(area->GetName(), "WorkspaceDockArea");
+    EXPECT_EQ(area->areaKind(), 0);
+    EXPECT_EQ(area->content(), nullptr);
+    area->layout();
+    for (int side = 1; side <= 4; ++side) {
+        SCOPED_TRACE(side);
+        ASSERT_NE(area->strip(side), nullptr);
+        EXPECT_EQ(area->strip(side)->side(), side);
+        EXPECT_FALSE(area->strip(side)->IsShown());
+    }
+    EXPECT_EQ(area->flyout(), nullptr);
+    EXPECT_EQ(area->visibleRect(), DockRect{});
+    EXPECT_TRUE(area->visibleRegion().IsEmpty());
+    // Without strips the content takes the whole panel.
+    const wxSize client = area->GetClientSize();
+    EXPECT_EQ(area->areaClientRect(), (DockRect{0, 0, client.x, client.y}));
+}
+
+TEST_F(Workspace, AWindowNotBesideTheDocumentStaysDocked)
+{
+    WindowPtr w(new DockedWindow(view(), String("Alone"), korr::gui::wx::Icon()));
+    area->setContent(w.get());
+    ASSERT_EQ(w->dockSide(), 0);
+    EXPECT_TRUE(area->setAutoHidden(w.get(), true, DockState::Docked));
+    EXPECT_FALSE(area->isAutoHidden(w.get()));
+    EXPECT_EQ(w->state(), DockState::Docked);
+    EXPECT_EQ(area->flyout(), nullptr);
+}
+
+TEST_F(Workspace, CollapsingLeftOfTheDocumentShowsTheStripAndAStillFlyout)
+{
+    DockedWindow* w = collapsedLeft();
+    EXPECT_EQ(w->state(), DockState::AutoHide);
+    EXPECT_TRUE(area->isAutoHidden(w));
+    EXPECT_TRUE(area->strip(2)->IsShown());
+    EXPECT_TRUE(area->strip(2)->hasWindow(w));
+    for (int side : {1, 3, 4})
+        EXPECT_FALSE(area->strip(side)->IsShown());
+    DockAutoHidePanel* f = area->flyout();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetParent(), frame) << "a sibling of the panel";
+    EXPECT_EQ(f->side(), 2);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
+    EXPECT_TRUE(area->isInFlyout(w));
+    EXPECT_TRUE(area->isFlyoutOnSide(2));
+    EXPECT_FALSE(area->isFlyoutOnSide(3));
+
+    // The flyout lies at the left of the content, beside the strip; the
+    // uncovered part starts right of it and the strips join it.
+    const DockRect content = area->areaClientRect();
+    EXPECT_EQ(content.x, area->strip(2)->GetSize().x);
+    EXPECT_EQ(f->GetScreenPosition(), area->ClientToScreen(wxPoint(content.x, content.y)));
+    EXPECT_EQ(area->visibleRect(), autoHideUncoveredRect(true, content, f->GetSize(), 2));
+    EXPECT_TRUE(area->visibleRegion().Contains(area->strip(2)->GetRect()) == wxInRegion);
+
+    // Showing it again keeps the same flyout and restarts the hide delay.
+    area->showFlyout(w, 2, true);
+    EXPECT_EQ(area->flyout(), f);
+    EXPECT_TRUE(area->hideTimer().IsRunning());
+    EXPECT_EQ(area->hideTimer().GetInterval(), WorkspaceDockArea::kHideDelayMs);
+}
+
+TEST_F(Workspace, LeavingStartsTheHideDelayAndComingBackCancelsIt)
+{
+    DockedWindow* w = collapsedLeft();
+    DockAutoHidePanel* f = area->flyout();
+    ASSERT_NE(f, nullptr);
+    area->SetFocus();
+    settle();
+    ASSERT_FALSE(w->isActive());
+    const wxRect flyoutRect = f->GetScreenRect();
+    const wxPoint inside = flyoutRect.GetPosition() + wxPoint(10, 10);
+    const wxPoint outside = flyoutRect.GetTopRight() + wxPoint(100, 50);
+
+    area->checkFlyoutHover(outside);
+    EXPECT_TRUE(area->hideTimer().IsRunning());
+    EXPECT_TRUE(area->hideTimer().IsOneShot());
+    EXPECT_EQ(area->hideTimer().GetInterval(), WorkspaceDockArea::kHideDelayMs);
+    area->checkFlyoutHover(inside);
+    EXPECT_FALSE(area->hideTimer().IsRunning());
+
+    // A window that lost the focus asks for a short delay, restarting it.
+    area->scheduleFlyoutHide(100);
+    EXPECT_TRUE(area->hideTimer().IsRunning());
+    EXPECT_EQ(area->hideTimer().GetInterval(), 100);
+    area->checkFlyoutHover(inside);
+
+    // With the focus inside the flyout it stays, wherever the mouse is.
+    wxWindow* toolView = w->tabs().activeTab()->view;
+    toolView->SetFocus();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == toolView; }));
+    area->scheduleHide(true);
+    area->checkFlyoutHover(outside + wxPoint(1, 1));
+    EXPECT_FALSE(area->hideTimer().IsRunning());
+    documentWindow->SetFocus();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() != toolView; }));
+    ASSERT_FALSE(w->isActive());
+
+    // Over the window's own strip tab the flyout stays as well.
+    DockAutoHideStrip* s = area->strip(2);
+    s->redraw();
+    const wxRect tab = s->groups()[0].rects[0];
+    area->checkFlyoutHover(outside);
+    area->checkFlyoutHover(s->ClientToScreen(tab.GetPosition() + wxPoint(2, 2)));
+    EXPECT_FALSE(area->hideTimer().IsRunning());
+
+    // The delay runs out: the flyout slides away and goes at the slide's end.
+    area->checkFlyoutHover(outside);
+    area->hideTimer().Notify();
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Closing);
+    f->animationTimer().Notify();
+    EXPECT_EQ(area->flyout(), nullptr);
+    EXPECT_EQ(area->visibleRect(), DockRect{});
+    // The window's panel went back into the area, hidden; it stays collapsed.
+    EXPECT_EQ(w->panel()->panelWindow()->GetParent(), area);
+    EXPECT_TRUE(area->isAutoHidden(w));
+}
+
+TEST_F(Workspace, APressOutsideTheFlyoutSlidesItAwayAPressInsideDoesNot)
+{
+    collapsedLeft();
+    DockAutoHidePanel* f = area->flyout();
+    ASSERT_NE(f, nullptr);
+    press(f->host(), wxEVT_LEFT_DOWN);
+    press(f, wxEVT_RIGHT_DOWN);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
+    press(documentWindow, wxEVT_MOTION);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still) << "only presses count";
+
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_MIDDLE_DOWN, wxEVT_RIGHT_DOWN}) {
+        area->showFlyout(area->flyout()->dockedWindow(), 2, false);
+        ASSERT_EQ(area->flyout(), f);
+        f->animationTimer().Notify();
+        press(documentWindow, type);
+        EXPECT_EQ(f->animation(), DockAutoHidePanel::Closing);
+        // Back to still for the next button: a fresh open.
+        f->open();
+        f->animationTimer().Notify();
+    }
+}
+
+TEST_F(Workspace, NoFramesHidesTheFlyoutAtOnceOnAPressOutside)
+{
+    collapsedLeft();
+    DockAutoHidePanel::setAutohideFrames(0);
+    press(documentWindow, wxEVT_LEFT_DOWN);
+    EXPECT_EQ(area->flyout(), nullptr);
+}
+
+TEST_F(Workspace, ShowingTheWindowAgainPutsItBackBesideTheDocument)
+{
+    DockedWindow* w = collapsedLeft();
+    w->setState(DockState::Docked);
+    EXPECT_FALSE(area->isAutoHidden(w));
+    EXPECT_EQ(area->flyout(), nullptr);
+    area->layout();
+    EXPECT_FALSE(area->strip(2)->IsShown());
+    EXPECT_EQ(w->panel()->panelWindow()->GetParent(), area);
+}
+
+TEST_F(Workspace, ShowToolsOffShowsOnlyTheDocument)
+{
+    DockedWindow* w = collapsedLeft();
+    area->hideFlyout(false);
+    ASSERT_TRUE(area->strip(2)->IsShown());
+    area->setShowTools(false);
+    EXPECT_FALSE(area->strip(2)->IsShown());
+    EXPECT_EQ(area->sizerAdapter()->shown(), document.get());
+    const int layoutsOff = area->layoutDirty();
+    area->setShowTools(false);
+    EXPECT_EQ(area->layoutDirty(), layoutsOff);
+    area->setShowTools(true);
+    EXPECT_TRUE(area->strip(2)->IsShown());
+    EXPECT_EQ(area->sizerAdapter()->shown(), area->content());
+    EXPECT_TRUE(area->isAutoHidden(w));
+}
+
+TEST_F(Workspace, ShowWindowSlidesACollapsedViewOutAndFrontsATab)
+{
+    DockedWindow* collapsed = collapsedLeft();
+    area->hideFlyout(false);
+    wxWindow* collapsedView = collapsed->tabs().activeTab()->view;
+    DockedWindow* docked = tool("Docked", DockPosition::Right);
+    wxWindow* second = view("second");
+    docked->tabs().append(new DockedWindowInfo(second, String("Second"), korr::gui::wx::Icon()));
+    docked->tabs().setActive(docked->tabs().entries()[0].get());
+
+    EXPECT_TRUE(area->showWindow(collapsedView, true));
+    ASSERT_NE(area->flyout(), nullptr);
+    EXPECT_EQ(area->flyout()->dockedWindow(), collapsed);
+    EXPECT_EQ(area->flyout()->animation(), DockAutoHidePanel::Opening);
+
+    area->hideFlyout(false);
+    EXPECT_TRUE(area->showWindow(second, false));
+    EXPECT_EQ(area->flyout(), nullptr);
+    EXPECT_EQ(docked->tabs().activeTab()->view, second);
+    EXPECT_FALSE(area->showWindow(frame, false));
+}
+
+TEST_F(Workspace, AnAutoHiddenWindowReadBackLandsInTheStripOfItsSide)
+{
+    // A document without a window and a right-hand window of fake tabs.
+    document = DockComponentPtr(new DockDocument());
+    area->add(document.get(), int(DockPosition::Center));
+    WindowPtr w(new DockedWindow(txcore::testing::fakeTab("Right").get()));
+    area->add(w.get(), int(DockPosition::Right), document.get());
+    ASSERT_EQ(w->dockSide(), 3);
+    w->setState(DockState::AutoHide);
+    ASSERT_TRUE(area->strip(3)->hasWindow(w.get()));
+    area->hideFlyout(false);
+
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"layout", out);
+        area->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+
+    auto* other = new WorkspaceDockArea(frame);
+    // A window already in a strip goes when a layout is read.
+    WindowPtr stale(new DockedWindow(view(), String("Stale"), korr::gui::wx::Icon()));
+    other->strip(2)->addWindow(stale.get());
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(text);
+    {
+        korr::ArchiveElement root(L"layout", in);
+        other->serialize(in);
+    }
+    EXPECT_TRUE(other->strip(2)->groups().empty());
+    ASSERT_EQ(other->strip(3)->groups().size(), 1u);
+    DockedWindow* read = other->strip(3)->groups()[0].window.get();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->state(), DockState::AutoHide);
+    EXPECT_EQ(read->tabs().activeTab()->title, String("Right"));
+    other->layout();
+    EXPECT_TRUE(other->strip(3)->IsShown());
+    other->Destroy();
+}
+
+TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
+{
+    collapsedLeft();
+    wxWeakRef<wxWindow> flyout(area->flyout());
+    ASSERT_TRUE(flyout.get());
+    // The deferred update is posted once for any number of requests.
+    settle();
+    ASSERT_FALSE(area->flyoutUpdatePending());
+    korr::MessageDelegateServer& server = korr::MessageDelegateServer::instance();
+    const std::size_t before = server.pendingCount();
+    area->deferAutohideFlyoutUpdate();
+    area->deferAutohideFlyoutUpdate();
+    EXPECT_TRUE(area->flyoutUpdatePending());
+    EXPECT_EQ(server.pendingCount(), before + 1);
+    settle();
+    EXPECT_FALSE(area->flyoutUpdatePending());
+    area->deferAutohideFlyoutUpdate();
+    area->Destroy();
+    area = nullptr;
+    EXPECT_FALSE(flyout.get()) << "the flyout goes with the area";
+    // The posted update finds the area gone.
+    settle();
+}
+
+TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    // The collapsed windows show no tab strips.
+    dockedWindowChrome().tabStrip = nullptr;
+    addDocument();
+    documentWindow->SetBackgroundColour(wxColour(230, 230, 240));
+    struct Side
+    {
+        const char* title;
+        DockPosition position;
+        wxColour colour;
+    };
+    const Side sides[] = {{"Properties", DockPosition::Left, *wxRED},
+                          {"Watch", DockPosition::Above, *wxGREEN},
+                          {"Explorer", DockPosition::Right, *wxBLUE},
+                          {"Output", DockPosition::Below, wxColour(200, 120, 0)}};
+    std::vector<DockedWindow*> tools;
+    for (const Side& side : sides) {
+        WindowPtr w(new DockedWindow(
+            view(side.title), String(side.title),
+            korr::gui::wx::Icon(std::make_shared<korr::testing::SolidIconSource>(side.colour))));
+        windows.push_back(w);
+        area->add(w.get(), int(side.position), document.get());
+        area->layout();
+        tools.push_back(w.get());
+    }
+    for (DockedWindow* w : tools)
+        ASSERT_TRUE(area->setAutoHidden(w, true, DockState::Docked));
+    for (int side = 1; side <= 4; ++side)
+        EXPECT_TRUE(area->strip(side)->IsShown()) << side;
+    area->showFlyout(tools[0], 2, false);
+    ASSERT_NE(area->flyout(), nullptr);
+    EXPECT_EQ(area->flyout()->dockedWindow(), tools[0]);
+    wxImage shot;
+    // The flyout's caption paints a turn or two after the strips.
+    int turns = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        shot = korr::gui::wx::captureScreen(frame->GetScreenRect());
+        return ++turns > 20 && !area->strip(2)->dirty() && !area->strip(4)->dirty();
+    });
+    shot.SaveFile(korr::testing::screenshotPath("workspace-auto-hide.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    const DockRect content = area->areaClientRect();
+    EXPECT_EQ(content.x, area->strip(2)->GetSize().x);
+    EXPECT_EQ(content.y, area->strip(1)->GetSize().y);
+    EXPECT_EQ(area->visibleRect().x, content.x + area->flyout()->GetSize().x);
+}
+
+} // namespace

@@ -1,0 +1,463 @@
+// The install wizard: its settings page, the search page over real files
+// in temporary folders, the automatic mode, the one-wizard guard and the
+// result list's menu.
+#include "app/installation/windows/InstallEcuSearchFlow.h"
+
+#include "app/installation/InstallEcuSearch.h"
+#include "app/installation/windows/InstallEcuPageSearch.h"
+#include "app/installation/windows/InstallEcuPageSearchSettings.h"
+#include "app/installation/windows/VdfSearchList.h"
+#include "app/installation/windows/WxInstallPrompts.h"
+#include "core/models/proxies/ModelProxySort.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+
+// A namespace of its own: the test files of the folder share unity batches.
+namespace txcore::searchflowtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gw = korr::gui::wx;
+using korr::String;
+using korr::testing::pathText;
+
+// Remembered folders kept in the store itself, as the user settings do.
+class FolderSettings : public korr::Settings
+{
+public:
+    explicit FolderSettings(const String& path) { setFilePath(path); }
+    String getLastFolder(const String& key) override
+    {
+        return value(L"folders/" + key, String()).toString();
+    }
+    void setLastFolder(const String& key, const String& folder) override
+    {
+        setValue(L"folders/" + key, folder);
+        ++stores;
+    }
+    int stores = 0;
+};
+
+vellora::EcuIdentity identity(const std::string& name)
+{
+    return vellora::EcuIdentity::legacy(String::fromUtf8(name), "1.00");
+}
+
+// A definition of the ECU; `description` makes files of one ECU differ.
+void writeDefinition(const fs::path& path, const std::string& name,
+                     const std::string& description = "")
+{
+    fs::create_directories(path.parent_path());
+    vellora::Vdf vdf;
+    vdf.setName(String::fromUtf8(name));
+    vdf.setIdentity(identity(name));
+    vdf.description = String::fromUtf8(description);
+    vellora::saveVdfFile(vdf, pathText(path), 35);
+}
+
+void age(const fs::path& path, int seconds)
+{
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1) +
+                                  std::chrono::seconds(seconds));
+}
+
+class FlowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallEcuPageSearch::setAnimationTicks(false);
+        settings = std::make_unique<FolderSettings>(pathText(dir / "settings.xml"));
+        owner = new wxFrame(nullptr, wxID_ANY, "owner");
+        fs::create_directories(dir / "store");
+    }
+    void TearDown() override
+    {
+        delete flow;
+        owner->Destroy();
+        wxTheApp->ProcessIdle();
+        InstallEcuPageSearch::setAnimationTicks(true);
+    }
+
+    InstallEcuSearchFlow* makeFlow(vellora::EcuServicesPtr services = nullptr)
+    {
+        flow = new InstallEcuSearchFlow(owner, settings.get(), pathText(dir / "store"), services);
+        flow->defaultFolders = [this] { return folders; };
+        return flow;
+    }
+    // Runs the search page of the flow until its search finished.
+    bool searchToTheEnd()
+    {
+        InstallEcuPageSearch* page = flow->searchPage();
+        return korr::testing::pumpUntil(
+            [&] { return !page->search() || (!page->search()->isRunning() && pumpOnce()); });
+    }
+    static bool pumpOnce()
+    {
+        korr::testing::pumpEvents();
+        return true;
+    }
+    bool ended() const { return flow->closingSignalled(); }
+
+    korr::testing::TempDir dir;
+    gw::ProgramGraphicsScope graphics;
+    std::unique_ptr<FolderSettings> settings;
+    wxFrame* owner = nullptr;
+    InstallEcuSearchFlow* flow = nullptr;
+    std::vector<String> folders;
+};
+
+TEST_F(FlowFixture, TheSettingsPageIsCompleteWithTheDefaultsOrAFolderThatExists)
+{
+    settings->setLastFolder(L"vdf", pathText(dir / "gone"));
+    makeFlow();
+    InstallEcuPageSearchSettings* page = flow->settingsPage();
+    EXPECT_TRUE(page->defaultFoldersBox()->GetValue());
+    EXPECT_TRUE(page->subFoldersBox()->GetValue());
+    EXPECT_EQ(page->folderField()->text(), pathText(dir / "gone"));
+    EXPECT_FALSE(page->folderField()->IsEnabled());
+    EXPECT_EQ(page->searchFolder(), pathText(dir / "store"));
+
+    fs::create_directories(dir / "defs");
+    struct Case
+    {
+        bool useDefault;
+        fs::path folder;
+        bool complete;
+    };
+    const Case cases[] = {
+        {true, dir / "gone", true},   {true, "", true},
+        {false, dir / "gone", false}, {false, "", false},
+        {false, dir / "defs", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string() + (c.useDefault ? " default" : ""));
+        page->defaultFoldersBox()->SetValue(c.useDefault);
+        page->folderField()->setValue(pathText(c.folder));
+        EXPECT_EQ(page->folderField()->IsEnabled(), !c.useDefault);
+        EXPECT_EQ(page->isNextEnabled(), c.complete);
+    }
+
+    // For a reviewer: the page with a folder of its own.
+    flow->showFirstPage();
+    flow->Show();
+    flow->Raise();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxBitmap shot;
+    gw::renderWindowToBitmap(page, shot, 24);
+    ASSERT_TRUE(shot.IsOk());
+    shot.ConvertToImage().SaveFile(
+        korr::testing::screenshotPath("install-ecu-search-settings.png").string(),
+        wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(FlowFixture, ATypedFolderThatExistsBecomesTheLastFolderUnlessItIsTheStoredOne)
+{
+    fs::create_directories(dir / "Defs");
+    fs::create_directories(dir / "defs");
+    settings->setLastFolder(L"vdf", pathText(dir / "Defs"));
+    settings->stores = 0;
+    makeFlow();
+    gw::DirBrowseEdit* field = flow->settingsPage()->folderField();
+
+    field->setValue(pathText(dir / "Defs") + L"  ");
+    EXPECT_EQ(settings->stores, 0);
+    field->setValue(pathText(dir / "missing"));
+    EXPECT_EQ(settings->stores, 0);
+    // Another folder on this file system, though its name differs only in case.
+    field->setValue(pathText(dir / "defs"));
+    EXPECT_EQ(settings->stores, 1);
+    EXPECT_EQ(settings->getLastFolder(L"vdf"), pathText(dir / "defs"));
+    EXPECT_TRUE(fs::exists(dir / "settings.xml")); // saved at once
+}
+
+TEST_F(FlowFixture, ASearchListsEveryMatchNewestFirstAndInstallsTheSelectedOne)
+{
+    writeDefinition(dir / "one" / "old.vdf", "KX9", "a");
+    writeDefinition(dir / "one" / "new.vdf", "KX9", "b");
+    writeDefinition(dir / "one" / "other.vdf", "ZZ1");
+    age(dir / "one" / "old.vdf", 10);
+    age(dir / "one" / "new.vdf", 20);
+    makeFlow();
+    flow->setIdentity(identity("KX9"));
+    EXPECT_EQ(String(flow->GetTitle()), L"Install ECU: KX9 1.00");
+    InstallEcuPageSearchSettings* settingsPage = flow->settingsPage();
+    settingsPage->defaultFoldersBox()->SetValue(false);
+    settingsPage->folderField()->setValue(pathText(dir / "one"));
+    flow->showFirstPage();
+    flow->Show();
+    ASSERT_EQ(flow->currentPage(), settingsPage);
+    EXPECT_EQ(String(flow->nextButton()->GetLabel()), L"&Next >");
+
+    ASSERT_TRUE(flow->goNext());
+    InstallEcuPageSearch* page = flow->searchPage();
+    ASSERT_EQ(flow->currentPage(), page);
+    EXPECT_EQ(String(flow->nextButton()->GetLabel()), L"&Install");
+    ASSERT_TRUE(searchToTheEnd());
+
+    EXPECT_TRUE(page->completed());
+    EXPECT_EQ(page->list()->results().count(), 2);
+    EXPECT_EQ(page->list()->currentRow(), 0);
+    EXPECT_EQ(flow->selectedFile(), pathText(dir / "one" / "new.vdf"));
+    EXPECT_GT(page->list()->cellRect(0, 0).height, 0);
+    EXPECT_EQ(String(page->statusLabel()->GetLabel()), L"Complete.  Found 2 matches.");
+    EXPECT_TRUE(page->currentFileLabel()->GetLabel().empty());
+    flow->updateButtons();
+    EXPECT_TRUE(flow->nextButton()->IsEnabled());
+
+    // For a reviewer: the search page with its two matches.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    flow->Raise();
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    wxBitmap shot;
+    gw::renderWindowToBitmap(page, shot, 24);
+    ASSERT_TRUE(shot.IsOk());
+    shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("install-ecu-search.png").string(),
+                                   wxBITMAP_TYPE_PNG);
+
+    // Install ends the wizard with OK; the selection is the file.
+    ASSERT_TRUE(flow->goNext());
+    EXPECT_EQ(flow->GetReturnCode(), wxID_OK);
+}
+
+TEST_F(FlowFixture, ErrorsAreShownOnceAfterTheSearchAndNothingFoundLeavesInstallDisabled)
+{
+    writeDefinition(dir / "one" / "other.vdf", "ZZ1");
+    folders = {pathText(dir / "missing1"), pathText(dir / "one"), pathText(dir / "missing2")};
+    makeFlow();
+    flow->setIdentity(identity("KX9"));
+    std::vector<String> boxes;
+    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& box) {
+        boxes.push_back(box.GetTitle());
+        return wxID_OK;
+    });
+    flow->Show();
+    flow->setPage(flow->searchPage());
+    ASSERT_TRUE(searchToTheEnd());
+    gw::setModalRunner(previous);
+
+    InstallEcuPageSearch* page = flow->searchPage();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(page->errorText().find(L"missing1"), String::npos);
+    EXPECT_NE(page->errorText().find(L"missing2"), String::npos);
+    EXPECT_EQ(page->list()->results().count(), 0);
+    EXPECT_FALSE(page->isNextEnabled());
+    EXPECT_FALSE(ended());
+}
+
+TEST_F(FlowFixture, AutomaticModeCancelsWithoutRowsAndInstallsIdenticalFilesAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int files;     // copies of the matching definition
+        bool sameFile; // all copies the same bytes
+        int expected;  // 0: stays open
+    };
+    const Case cases[] = {
+        {"none", 0, true, wxID_CANCEL},
+        {"identical", 2, true, wxID_OK},
+        {"different", 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name;
+        fs::create_directories(folder);
+        for (int i = 0; i < c.files; ++i) {
+            const fs::path file = folder / ("d" + std::to_string(i) + ".vdf");
+            writeDefinition(file, "KX9", c.sameFile ? "" : std::to_string(i));
+            age(file, 10 * i);
+        }
+        folders = {pathText(folder)};
+        makeFlow();
+        int result = -1;
+        const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& dialog) {
+            if (&dialog != flow)
+                return int(wxID_OK);
+            dialog.Show();
+            EXPECT_TRUE(searchToTheEnd());
+            return ended() ? dialog.GetReturnCode() : 0;
+        });
+        result = flow->runForIdentity(identity("KX9"));
+        gw::setModalRunner(previous);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(flow->currentPage(), flow->searchPage());
+        if (c.files > 0) { // the newest row is the one chosen or shown
+            EXPECT_EQ(flow->selectedFile(),
+                      pathText(folder / ("d" + std::to_string(c.files - 1) + ".vdf")));
+        }
+        delete flow;
+        flow = nullptr;
+    }
+}
+
+TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
+{
+    writeDefinition(dir / "one" / "a.vdf", "KX9");
+    for (const char* name : {"a.a2l", "b.a2l"})
+        korr::testing::writeFile(dir / "one" / name, "KX9");
+    std::atomic<int> reads{0};
+    InstallEcuSearch* running = nullptr;
+    auto services = std::make_shared<vellora::EcuServices>();
+    // The second A2L file's test waits until the search is told to stop.
+    services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
+        if (++reads == 2)
+            while (running->isRunning())
+                std::this_thread::yield();
+        vellora::EcuIdentity id = identity("KX9");
+        id.setString("DefinitionType", "a2l");
+        out.push_back(id);
+        return true;
+    };
+    folders = {pathText(dir / "one")};
+    makeFlow(services);
+    vellora::EcuIdentity wanted = identity("KX9");
+    wanted.setString("DefinitionType", "a2l");
+    flow->setIdentity(wanted);
+    flow->Show();
+    flow->showFirstPage();
+    ASSERT_TRUE(flow->goNext());
+    InstallEcuPageSearch* page = flow->searchPage();
+    running = page->search();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return reads.load() >= 2; }));
+    // A tick shows how far the search got: one file of two.
+    page->onProgressTick();
+    EXPECT_EQ(page->progressBar()->GetValue(), InstallEcuPageSearch::kProgressRange / 2);
+    EXPECT_EQ(String(page->currentFileLabel()->GetLabel()), pathText(dir / "one" / "a.a2l"));
+
+    ASSERT_TRUE(flow->goBack());
+    EXPECT_EQ(page->search(), nullptr); // stopped, waited for and gone
+    EXPECT_EQ(flow->currentPage(), flow->settingsPage());
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(page->completed());
+
+    running = nullptr;
+    services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
+        vellora::EcuIdentity id = identity("KX9");
+        id.setString("DefinitionType", "a2l");
+        out.push_back(id);
+        return true;
+    };
+    ASSERT_TRUE(flow->goNext());
+    EXPECT_EQ(page->list()->results().count(), 0);
+    ASSERT_TRUE(searchToTheEnd());
+    EXPECT_EQ(page->list()->results().count(), 2);
+}
+
+TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
+{
+    installDefinitionSearchRunner();
+    WxInstallPrompts prompts(owner);
+    EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
+    EXPECT_FALSE(prompts.searchFlowOpen());
+    makeFlow();
+    EXPECT_EQ(currentInstallEcuSearchFlow(), flow);
+    EXPECT_TRUE(prompts.searchFlowOpen());
+    delete flow;
+    flow = nullptr;
+    EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
+    EXPECT_FALSE(prompts.searchFlowOpen());
+    setDefinitionSearchRunner({});
+}
+
+// The windows prompts installing into a store of the test's own.
+class StorePrompts : public WxInstallPrompts
+{
+public:
+    StorePrompts(wxWindow* parent, vellora::EcuInstallHandler& store)
+        : WxInstallPrompts(parent), store_(store)
+    {}
+    vellora::EcuInstallHandler& store() override { return store_; }
+
+private:
+    vellora::EcuInstallHandler& store_;
+};
+
+TEST_F(FlowFixture, InstallingTheSelectionCopiesItIntoTheStoreAndLoadsIt)
+{
+    writeDefinition(dir / "one" / "a.vdf", "KX9");
+    vellora::EcuInstallHandler store(pathText(dir / "store"));
+    StorePrompts prompts(owner, store);
+    folders = {pathText(dir / "one")};
+    makeFlow();
+    flow->setIdentity(identity("KX9"));
+    EXPECT_EQ(flow->installSelected(prompts), nullptr); // nothing selected
+    flow->Show();
+    flow->setPage(flow->searchPage());
+    ASSERT_TRUE(searchToTheEnd());
+    ASSERT_EQ(flow->selectedFile(), pathText(dir / "one" / "a.vdf"));
+
+    const std::shared_ptr<vellora::Vdf> loaded = flow->installSelected(prompts);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->name(), L"KX9");
+    ASSERT_EQ(store.installations().size(), 1u);
+    EXPECT_EQ(store.installations().front().originalPath, pathText(dir / "one" / "a.vdf"));
+    korr::testing::pumpEvents();
+}
+
+TEST_F(FlowFixture, TheColumnLayoutIsKeptInTheSettings)
+{
+    makeFlow();
+    delete flow;
+    flow = nullptr;
+    const String layout = settings->value(L"InstallEcuSearch/cols").toString();
+    EXPECT_NE(layout.find(L"cols"), String::npos) << layout;
+    settings->setValue(L"InstallEcuSearch/cols", String(L"no layout"));
+    makeFlow(); // a text that does not read leaves the columns as they are
+    EXPECT_EQ(flow->searchPage()->list()->columnCount(), 3);
+}
+
+TEST_F(FlowFixture, TheRowMenuShowsTheFileAndNoMenuBelowTheRows)
+{
+    writeDefinition(dir / "one" / "a.vdf", "KX9");
+    makeFlow();
+    VdfSearchList* list = flow->searchPage()->list();
+    list->addResult(VdfSearchResult(pathText(dir / "one" / "a.vdf")));
+    std::vector<String> menus;
+    std::vector<String> shown;
+    list->menuRunner = [&](wxMenu& menu) {
+        menus.push_back(menu.FindItemByPosition(0)->GetItemLabelText());
+        return VdfSearchList::kOpenContainingFolderId;
+    };
+    list->fileShower = [&](const String& path) {
+        shown.push_back(path);
+        return true;
+    };
+    list->onContextMenu(korr::ModelIndex(1, 0)); // below the last row
+    list->onContextMenu(korr::ModelIndex());
+    EXPECT_TRUE(menus.empty());
+    list->onContextMenu(list->sorted().index(0, 2));
+    EXPECT_EQ(menus, std::vector<String>{L"Open Containing Folder"});
+    EXPECT_EQ(shown, std::vector<String>{pathText(dir / "one" / "a.vdf")});
+}
+
+} // namespace
+} // namespace txcore::searchflowtest

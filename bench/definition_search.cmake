@@ -1,0 +1,1 @@
+korr_benchmark(definition_search DEPS app_installation ecu_install ecu_model core_runtime_files korr_wx_base)

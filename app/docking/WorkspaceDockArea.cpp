@@ -155,10 +155,23 @@ void WorkspaceDockArea::updateStrips()
 
 void WorkspaceDockArea::serialize(korr::Archive& archive)
 {
-    if (archive.loading())
+    if (archive.loading()) {
+        // The windows read replace those of the strips: a flyout of one of
+        // the old windows goes with them.
+        hideTimer_.Stop();
+        hideFlyout(false);
         for (DockAutoHideStrip* s : {leftStrip_, topStrip_, rightStrip_, bottomStrip_})
             s->clear();
-    DockArea::serialize(archive);
+    }
+    const bool wasReading = reading_;
+    reading_ = archive.loading();
+    try {
+        DockArea::serialize(archive);
+    } catch (...) {
+        reading_ = wasReading;
+        throw;
+    }
+    reading_ = wasReading;
     DockArchiveNotifyEvent event(archive);
     notifyArea(event);
 }
@@ -171,6 +184,9 @@ void WorkspaceDockArea::onWindowNotify(wxEvent& event, DockComponent* window)
         return;
     if (DockAutoHideStrip* s = strip(window->dockSide()))
         s->addWindow(asDocked(window));
+    else
+        // Read as auto-hidden where no strip can take it: it stays docked.
+        window->setState(DockState::Docked);
 }
 
 void WorkspaceDockArea::copyContentGeometry()
@@ -288,11 +304,15 @@ bool WorkspaceDockArea::setAutoHidden(DockComponent* component, bool hide, DockS
         const int side = component->dockSide();
         component->rememberAutoHideSize();
         DockAutoHideStrip* s = strip(side);
-        // Not beside the document: nothing collapses. (A layout being read
-        // comes here before its tree is complete; its auto-hidden windows
-        // reach their strips when the reading is done.)
-        if (!s)
+        // Not beside the document: nothing collapses, and a window that
+        // took the state on its own goes back to docked rather than into no
+        // strip. (A layout being read comes here before its tree is
+        // complete; onWindowNotify settles its windows when it is done.)
+        if (!s) {
+            if (!reading_ && component->state() == DockState::AutoHide)
+                component->setState(DockState::Docked);
             return true;
+        }
         if (!s->IsShown())
             s->Show();
         s->addWindow(asDocked(component));

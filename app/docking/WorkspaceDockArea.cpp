@@ -329,7 +329,10 @@ bool WorkspaceDockArea::setAutoHidden(DockComponent* component, bool hide, DockS
     } else {
         hideFlyout(false);
         removeAutoHidden(component);
-        if (held.get() && restoreState == DockState::Docked)
+        // A component that left the state on its own (made floating, say)
+        // keeps the state it took.
+        if (held.get() && restoreState == DockState::Docked &&
+            component->state() == DockState::AutoHide)
             component->setState(DockState::Docked);
         layout();
     }

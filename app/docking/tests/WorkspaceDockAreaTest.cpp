@@ -327,6 +327,39 @@ TEST_F(Workspace, ShowingTheWindowAgainPutsItBackBesideTheDocument)
     EXPECT_EQ(w->panel()->panelWindow()->GetParent(), area);
 }
 
+TEST_F(Workspace, AStateChangeWhileTheFlyoutShowsLeavesThePanelWhereTheStatePutIt)
+{
+    struct Case
+    {
+        const char* name;
+        DockState state;
+    };
+    for (const Case c : {Case{"docked", DockState::Docked}, {"floating", DockState::Floating}}) {
+        SCOPED_TRACE(c.name);
+        if (!document)
+            addDocument();
+        DockedWindow* w = tool("Tool", DockPosition::Left);
+        ASSERT_TRUE(area->setAutoHidden(w, true, DockState::Docked));
+        ASSERT_NE(area->flyout(), nullptr);
+        w->setState(c.state);
+        EXPECT_EQ(area->flyout(), nullptr);
+        EXPECT_FALSE(area->isAutoHidden(w));
+        EXPECT_EQ(w->state(), c.state);
+        EXPECT_TRUE(w->isVisible());
+        wxWindow* panel = w->panel()->panelWindow();
+        if (c.state == DockState::Floating) {
+            EXPECT_NE(panel->GetParent(), area);
+            EXPECT_TRUE(panel->GetParent()->IsTopLevel());
+        } else {
+            EXPECT_EQ(panel->GetParent(), area);
+        }
+        w->setState(DockState::Docked);
+        w->detach();
+        windows.clear();
+        settle();
+    }
+}
+
 TEST_F(Workspace, ShowToolsOffShowsOnlyTheDocument)
 {
     DockedWindow* w = collapsedLeft();

@@ -551,8 +551,17 @@ void WorkspaceDockArea::filterClick(wxEvent& event)
     if (!f || !f->IsShown())
         return;
     auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (source && !korr::gui::wx::isSameOrInside(f, source))
-        hideFlyout(true);
+    if (!source || korr::gui::wx::isSameOrInside(f, source))
+        return;
+    // A press on a strip's tab shows that tab's window and focuses its view
+    // (the strip's own handling); sliding the flyout away first would take
+    // the very window it asks for out of view again.
+    if (auto* s = dynamic_cast<DockAutoHideStrip*>(source); s && s->GetParent() == this) {
+        if (auto* mouse = dynamic_cast<wxMouseEvent*>(&event);
+            mouse && s->windowAt(s->ClientToScreen(mouse->GetPosition())))
+            return;
+    }
+    hideFlyout(true);
 }
 
 } // namespace txcore

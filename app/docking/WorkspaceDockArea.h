@@ -11,7 +11,8 @@
 // a strip's tab slides it out. The flyout hides again 1.5 s after the mouse
 // left it and its strip tab (unless its window is active or has the focus),
 // 100 ms after its window lost the focus, and at once with a slide on any
-// mouse press outside it (an application-wide event filter). A window that
+// mouse press outside it and off the strips' tabs (an application-wide event
+// filter; a press on a tab is the strip's to show that tab). A window that
 // is not beside the document (dockSide 0) is not collapsed and stays docked,
 // also when it was given the state "AutoHide" itself or read with it.
 //

@@ -306,6 +306,24 @@ TEST_F(Workspace, APressOutsideTheFlyoutSlidesItAwayAPressInsideDoesNot)
         f->open();
         f->animationTimer().Notify();
     }
+
+    // A press on the shown window's own strip tab keeps it shown and
+    // focuses its view; one on the strip beside the tabs slides it away.
+    DockAutoHideStrip* s = area->strip(2);
+    s->redraw();
+    const wxRect tab = s->groups()[0].rects[0];
+    wxMouseEvent onTab(wxEVT_LEFT_DOWN);
+    onTab.SetEventObject(s);
+    onTab.SetPosition(tab.GetPosition() + wxPoint(2, 2));
+    s->GetEventHandler()->ProcessEvent(onTab);
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
+    wxMouseEvent besideTabs(wxEVT_LEFT_DOWN);
+    besideTabs.SetEventObject(s);
+    besideTabs.SetPosition(wxPoint(2, s->GetClientSize().y - 2));
+    ASSERT_FALSE(tab.Contains(besideTabs.GetPosition()));
+    s->GetEventHandler()->ProcessEvent(besideTabs);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Closing);
 }
 
 TEST_F(Workspace, NoFramesHidesTheFlyoutAtOnceOnAPressOutside)

@@ -345,6 +345,24 @@ TEST_F(Workspace, ShowingTheWindowAgainPutsItBackBesideTheDocument)
     EXPECT_EQ(w->panel()->panelWindow()->GetParent(), area);
 }
 
+TEST_F(Workspace, ATabGainedByACollapsedWindowIsDrawnAndHitAfterTheNextLayout)
+{
+    DockedWindow* w = collapsedLeft();
+    area->hideFlyout(false);
+    DockAutoHideStrip* s = area->strip(2);
+    s->redraw();
+    ASSERT_FALSE(s->dirty());
+    ASSERT_EQ(s->groups()[0].rects.size(), 1u);
+    w->tabs().append(new DockedWindowInfo(view("second"), String("Second"), korr::gui::wx::Icon()));
+    area->layout();
+    // What the next paint finds: a drawing to make, not a copy to show.
+    ASSERT_TRUE(s->dirty());
+    s->redraw();
+    ASSERT_EQ(s->groups()[0].rects.size(), 2u);
+    const wxRect second = s->groups()[0].rects[1];
+    EXPECT_EQ(s->windowAt(s->ClientToScreen(second.GetPosition() + wxPoint(2, 2))), w);
+}
+
 TEST_F(Workspace, AStateChangeWhileTheFlyoutShowsLeavesThePanelWhereTheStatePutIt)
 {
     struct Case

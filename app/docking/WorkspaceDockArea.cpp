@@ -260,6 +260,9 @@ void WorkspaceDockArea::setContent(DockComponent* component)
 
 void WorkspaceDockArea::clear()
 {
+    // The flyout shows a window of the tree that goes.
+    hideTimer_.Stop();
+    hideFlyout(false);
     DockArea::clear();
     for (DockAutoHideStrip* s : {leftStrip_, topStrip_, rightStrip_, bottomStrip_})
         s->clear();

@@ -345,6 +345,20 @@ TEST_F(Workspace, ShowingTheWindowAgainPutsItBackBesideTheDocument)
     EXPECT_EQ(w->panel()->panelWindow()->GetParent(), area);
 }
 
+TEST_F(Workspace, ClearingTakesTheFlyoutAndTheStripsAlong)
+{
+    DockedWindow* w = collapsedLeft();
+    ASSERT_NE(area->flyout(), nullptr);
+    area->scheduleHide(true);
+    area->clear();
+    EXPECT_EQ(area->content(), nullptr);
+    EXPECT_EQ(area->flyout(), nullptr);
+    EXPECT_FALSE(area->hideTimer().IsRunning());
+    EXPECT_FALSE(area->isAutoHidden(w));
+    area->layout();
+    EXPECT_FALSE(area->strip(2)->IsShown());
+}
+
 TEST_F(Workspace, ATabGainedByACollapsedWindowIsDrawnAndHitAfterTheNextLayout)
 {
     DockedWindow* w = collapsedLeft();

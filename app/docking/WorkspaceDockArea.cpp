@@ -388,6 +388,9 @@ void WorkspaceDockArea::showFlyout(DockComponent* component, int side, bool anim
         return;
     if (DockAutoHidePanel* f = flyout()) {
         if (f->dockedWindow() == w) {
+            // Sliding away, it comes back: asked for, it is not to vanish.
+            if (f->animation() == DockAutoHidePanel::Closing)
+                f->open();
             hideTimer_.Stop();
             scheduleHide(true);
             return;

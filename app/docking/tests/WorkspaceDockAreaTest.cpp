@@ -226,6 +226,19 @@ TEST_F(Workspace, CollapsingLeftOfTheDocumentShowsTheStripAndAStillFlyout)
     EXPECT_EQ(area->flyout(), f);
     EXPECT_TRUE(area->hideTimer().IsRunning());
     EXPECT_EQ(area->hideTimer().GetInterval(), WorkspaceDockArea::kHideDelayMs);
+
+    // Asked for while it slides away, it slides back in and stays.
+    DockAutoHidePanel::setAutohideFrames(4);
+    area->hideFlyout(true);
+    ASSERT_EQ(f->animation(), DockAutoHidePanel::Closing);
+    f->animationTimer().Notify();
+    area->showFlyout(w, 2, true);
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Opening);
+    for (int i = 0; i < 4; ++i)
+        f->animationTimer().Notify();
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
 }
 
 TEST_F(Workspace, LeavingStartsTheHideDelayAndComingBackCancelsIt)

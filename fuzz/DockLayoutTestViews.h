@@ -5,7 +5,8 @@
 // archiver) under the name "TestView", and every other class name of a
 // layout reaches no factory at all. A view reads and writes its properties
 // as every view does, in a tab or as a document. The views made for one
-// input are deleted with it.
+// input are deleted with it; one that the registry destroys itself (its
+// reading threw) leaves the list as it goes.
 #pragma once
 
 #include "app/docking/model/DockUnits.h"
@@ -21,10 +22,20 @@
 
 namespace fuzzviews {
 
+class TestView;
+
+// The views made for the current input and still alive.
+inline std::vector<TestView*>& madeViews()
+{
+    static std::vector<TestView*> views;
+    return views;
+}
+
 class TestView : public wxWindow, public txcore::AppView
 {
 public:
-    TestView() : AppView(nullptr, nullptr) {}
+    TestView() : AppView(nullptr, nullptr) { madeViews().push_back(this); }
+    ~TestView() override { std::erase(madeViews(), this); }
     void serialize(korr::Archive& archive) override { AppView::serialize(archive); }
     void collectObjects(txcore::ViewObjectList&) override {}
     void setPageBackground(const wxColour&) override {}
@@ -67,12 +78,6 @@ private:
     bool shown_ = false;
 };
 
-inline std::vector<std::unique_ptr<TestView>>& madeViews()
-{
-    static std::vector<std::unique_ptr<TestView>> views;
-    return views;
-}
-
 // The window the views of a layout are read and written under.
 inline wxWindow* parentWindow()
 {
@@ -85,8 +90,7 @@ inline void install()
 {
     korr::ViewRegistry::instance().registerView(
         typeid(TestView), korr::String("TestView"), [](wxWindow*) -> wxWindow* {
-            madeViews().push_back(std::make_unique<TestView>());
-            return madeViews().back().get();
+            return new TestView();
         });
     korr::installViewArchiver();
 }
@@ -123,7 +127,11 @@ public:
     InputViews() = default;
     InputViews(const InputViews&) = delete;
     InputViews& operator=(const InputViews&) = delete;
-    ~InputViews() { madeViews().clear(); }
+    ~InputViews()
+    {
+        while (!madeViews().empty())
+            delete madeViews().back();
+    }
 };
 
 } // namespace fuzzviews

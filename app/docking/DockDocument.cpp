@@ -7,6 +7,8 @@
 
 namespace txcore {
 
+using korr::String;
+
 namespace {
 
 std::int32_t minimumExtent(int extent)
@@ -55,13 +57,17 @@ void DockDocument::registerAsCentral(DockComponent* area)
 void DockDocument::serialize(korr::Archive& archive)
 {
     serializeBase(archive);
-    const bool named = archiveKeepsNames(archive);
     wxWindow* window = archive.loading() ? nullptr : document();
-    bool present = window != nullptr;
-    if (!named)
-        korr::transfer(archive, present);
-    if (!present && !(named && archive.loading()))
+    if (!window && !archive.loading()) {
+        // Without a document a text layout leaves the element out. A binary
+        // one, which has no elements to leave out, holds the reference of no
+        // view: an empty class name, read back as no window.
+        if (!archiveKeepsNames(archive) && windowArchiver()) {
+            String none;
+            transferDockAttribute(archive, L"class", none);
+        }
         return;
+    }
     {
         DockArchiveElement element(L"window", archive);
         if (!element)

@@ -15,7 +15,8 @@
 // its area with the document as target. In a layout it is written as its
 // common part and then its window as the element "window" (the view's class
 // and content, through the installed window archiver); a text layout with no
-// document leaves the element out. Without a window, layout, visibility and
+// document leaves the element out, a binary one writes an empty class name
+// (read back as no window). Without a window, layout, visibility and
 // focus requests do nothing. No operation reports an error, apart from those
 // of reading the window (see DockedWindowTarget.h).
 //

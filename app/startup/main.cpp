@@ -1,5 +1,7 @@
 // The workbench's entry point.
 #include "app/installation/DefinitionLookupHook.h"
+#include "app/installation/windows/InstallEcuSearchFlow.h"
+#include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/startup/EcuServicesSetup.h"
 #include "app/startup/HelpResources.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     // Every request for the definition of an ECU identity goes through the
     // installation flow on the main thread, with the top window as parent.
     txcore::WxInstallPrompts installPrompts(nullptr);
+    txcore::installDefinitionSearchRunner();
+    txcore::installInstalledEcuPickerRunner();
     txcore::DefinitionLookupHook definitionLookup([&] {
         return txcore::LocalEcuLoadPolicy::make(
             installPrompts, noUserSettings, txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());

@@ -13,6 +13,7 @@
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TextPolicies.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "ecu/objects/ICalibration.h"
 #include "gui/graphics/Icon.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/AnimTimer.h"
@@ -315,13 +316,23 @@ void AppView::setSession(IViewSession* session)
     session_ = session;
     for (korr::SignalConnectionTemporary& c : sessionConnections_)
         c.disconnect();
-    if (!session || !session->hasCalibration())
+    vellora::ICalibration* calibration = session ? session->calibration() : nullptr;
+    if (!calibration)
         return;
-    // Ended by the next setSession and by the destructor, so each call
-    // happens only while the view lives.
-    sessionConnections_[0] = session->calibrationChanged().connect([this] { refresh(); });
-    sessionConnections_[1] =
-        session->calibrationDetailsChanged().connect([this] { updateTitle(); });
+    // Ended by the next setSession and by the destructor. A copy of the
+    // calibration keeps them past that (a signal's copy shares its slots),
+    // so they reach the view only while its own signal lives.
+    auto alive = [token = std::weak_ptr<korr::SignalImpl<>>(redefineQueued_.impl())] {
+        return !token.expired();
+    };
+    sessionConnections_[0] = calibration->changed.connect([this, alive] {
+        if (alive())
+            refresh();
+    });
+    sessionConnections_[1] = calibration->detailsChanged.connect([this, alive] {
+        if (alive())
+            updateTitle();
+    });
 }
 
 void AppView::serialize(korr::Archive& archive)

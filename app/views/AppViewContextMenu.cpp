@@ -290,12 +290,14 @@ void AppView::editTitle()
     ITabDialogHost* host = tabDialogHost();
     const String caption = host ? host->productName() : korr::gui::wx::appName();
     String text = title();
+    // The dialog runs an event loop, in which the view may go.
+    const Alive alive = aliveToken(owner());
     const int answer = korr::gui::wx::CustomDialog::askText(
         caption, korr::translate("Enter a new title for the window:"), text,
         korr::gui::wx::loadIcon("tab.48x48.png"),
         {{wxID_OK, korr::translate("&OK"), korr::gui::wx::ButtonDescription::kDefault, 0, {}, {}},
          {wxID_CANCEL, korr::translate("&Cancel"), 0, 0, {}, {}}});
-    if (answer == wxID_OK)
+    if (answer == wxID_OK && alive)
         setTitle(text.trimmed());
 }
 

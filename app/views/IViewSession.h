@@ -1,7 +1,7 @@
 #pragma once
-// What a view needs of the application session it works in: the two change
-// signals of the session's calibration (values changed: the view repaints;
-// details changed: the view updates its title), the name of the ECU
+// What a view needs of the application session it works in: its calibration
+// (whose change signals the views follow: values changed, the view repaints;
+// details changed, the view updates its title), the name of the ECU
 // definition, and the formula context that "Enable If" formulas bind to.
 // The session implements it; tests use a fake.
 //
@@ -9,7 +9,6 @@
 // context stack (ViewSessionArchiveScope); the views and the objects they
 // read find it there with fromContext. Main thread only.
 #include "core/foundation/base/String.h"
-#include "core/foundation/signals/Signal.h"
 
 namespace korr {
 class Archive;
@@ -29,13 +28,6 @@ public:
 
     // Null while the session has no calibration.
     virtual vellora::ICalibration* calibration() = 0;
-    // Whether the session has a calibration: only then do views connect to
-    // the two signals below.
-    virtual bool hasCalibration() = 0;
-    // The calibration's values changed.
-    virtual korr::Signal<>& calibrationChanged() = 0;
-    // The calibration's details (its name, its file) changed.
-    virtual korr::Signal<>& calibrationDetailsChanged() = 0;
     // The name of the session's ECU definition; empty without one.
     virtual korr::String definitionName() = 0;
     // The context formulas of the session's ECU compile against; null

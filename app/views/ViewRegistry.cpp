@@ -49,16 +49,16 @@ ViewRegistry& ViewRegistry::instance()
 void ViewRegistry::registerView(std::type_index type, const String& name, Factory factory)
 {
     const String lower = lowerAscii(name);
-    // The pair replaces every earlier pair with this type or this name, so
+    // The type is written under its new name; an earlier name of the type
+    // still reads, so layouts written before keep their views. A name taken
+    // over by another type is no longer written for the type that had it, so
     // that a written name always reads back as the class that wrote it.
-    if (const auto it = names_.find(type); it != names_.end()) {
-        const String old = lowerAscii(it->second);
-        if (old != lower)
-            byLowerName_.erase(old);
-    }
     if (const auto it = byLowerName_.find(lower);
-        it != byLowerName_.end() && it->second.type != type)
-        names_.erase(it->second.type);
+        it != byLowerName_.end() && it->second.type != type) {
+        const auto named = names_.find(it->second.type);
+        if (named != names_.end() && lowerAscii(named->second) == lower)
+            names_.erase(named);
+    }
     names_.insert_or_assign(type, name);
     byLowerName_.insert_or_assign(lower, Entry{type, name, std::move(factory)});
 }

@@ -5,8 +5,11 @@
 //
 // Names are matched without regard to ASCII case when read (only A to Z are
 // folded) and written as registered. A later registration of the same type,
-// or of the same name in any case, replaces the earlier one, so a written
-// name always reads back as the class that wrote it. Registration runs from
+// or of the same name in any case, replaces the earlier one: a type is
+// written under its latest name (an earlier name of it still reads), and a
+// name reads as its latest type (the type that had it is no longer written
+// under it), so a written name always reads back as the class that wrote
+// it. Registration runs from
 // explicit start-up functions of the views' owners (never from static
 // initialisers), before the first layout is read; nothing is unregistered.
 //

@@ -71,6 +71,12 @@ public:
             return korr::parsers::isDigit(c);
         return iswdigit_l(static_cast<wint_t>(c), locale_) != 0;
     }
+    char32_t toLower(char32_t c) const
+    {
+        if (c < 0x80 || !locale_)
+            return static_cast<char32_t>(korr::toLowerUnit(static_cast<wchar_t>(c)));
+        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), locale_));
+    }
 
 private:
     locale_t locale_;
@@ -103,10 +109,7 @@ std::string makeViewIdentifier(const korr::String& text)
             out += '_';
             continue;
         }
-        if (c < 0x80)
-            out += static_cast<char>(korr::toLowerUnit(static_cast<wchar_t>(c)));
-        else
-            out += encoded;
+        korr::parsers::encodeUtf8(classes.toLower(c), out);
     }
     return out;
 }

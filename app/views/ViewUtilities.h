@@ -19,9 +19,9 @@
 // makeViewIdentifier: the first character stays when it is a letter, "_" or
 // "$", each later one when it is a letter, a digit, "_", "$", "-" or ".";
 // any other character becomes "_". Letters are those of Unicode (as the
-// C.UTF-8 locale classifies them, whatever the program's own locale); only
-// "A" to "Z" are lowered. The result is UTF-8. A text holding a surrogate
-// code point raises korr::parsers::EncodingException "Can't UTF8 encode a
+// C.UTF-8 locale classifies and lowers them, whatever the program's own
+// locale); every letter is lowered. The result is UTF-8. A text holding a
+// surrogate code point raises korr::parsers::EncodingException "Can't UTF8 encode a
 // UTF16 surrogate character" (one beyond U+10FFFF "Can't UTF8 encode
 // codepoints larger than 0x10FFFF").
 #include "core/foundation/base/String.h"

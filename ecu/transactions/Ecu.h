@@ -107,6 +107,13 @@ public:
     const std::vector<std::uint8_t>& serialNumber() const { return serialNumber_; }
     void storeSerialNumber(const std::vector<std::uint8_t>& bytes);
     korr::Signal<> serialNumberChanged;
+    // What the Ecu stands for changed (its definition, its connection, what
+    // connecting learnt); the mediator that hears of it emits it. Views of
+    // the ECU refresh on it.
+    korr::Signal<> changed;
+    // The connection's comms status flags, as the mediator hears them (the
+    // "commsStatusChanged" event of scripts).
+    korr::Signal<std::uint32_t> commsStatusChanged;
     // The co-processor version text as read; empty when unknown.
     const korr::String& coProVersion() const { return coProVersion_; }
     void setCoProVersion(const korr::String& text) { coProVersion_ = text; }

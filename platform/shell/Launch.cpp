@@ -60,7 +60,10 @@ std::vector<std::string> desktopOpenArguments(const std::string& target)
     return {"xdg-open", !target.empty() && target[0] == '-' ? "./" + target : target};
 }
 
-std::vector<std::string> desktopPropertiesArguments(const std::string& absolutePath)
+namespace {
+
+std::vector<std::string> fileManagerCall(const std::string& method,
+                                         const std::string& absolutePath)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
@@ -84,9 +87,21 @@ std::vector<std::string> desktopPropertiesArguments(const std::string& absoluteP
             "--object-path",
             "/org/freedesktop/FileManager1",
             "--method",
-            "org.freedesktop.FileManager1.ShowItemProperties",
+            "org.freedesktop.FileManager1." + method,
             "['" + uri + "']",
             ""};
+}
+
+} // namespace
+
+std::vector<std::string> desktopPropertiesArguments(const std::string& absolutePath)
+{
+    return fileManagerCall("ShowItemProperties", absolutePath);
+}
+
+std::vector<std::string> desktopShowItemArguments(const std::string& absolutePath)
+{
+    return fileManagerCall("ShowItems", absolutePath);
 }
 
 std::string installedElevationHelper()

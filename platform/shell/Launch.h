@@ -21,6 +21,10 @@ std::vector<std::string> desktopOpenArguments(const std::string& target);
 // name can end the quoted URI list.
 std::vector<std::string> desktopPropertiesArguments(const std::string& absolutePath);
 
+// The same call asking the file manager to show its folder with the item
+// selected (ShowItems).
+std::vector<std::string> desktopShowItemArguments(const std::string& absolutePath);
+
 // Stands in for ShellExecuteExW's "runas" verb: polkit's pkexec, installed at
 // this fixed path (never searched on PATH, so the environment cannot swap in
 // another program), asks the user for rights and starts a program with them.

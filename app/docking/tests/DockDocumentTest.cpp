@@ -21,6 +21,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <functional>
 #include <sstream>
 
 using namespace txcore;
@@ -321,6 +322,40 @@ TEST_F(DockDocumentTest, BinaryLayoutsKeepTheDocument)
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->document() != nullptr, window != nullptr);
     }
+}
+
+// In a binary layout the common part is followed straight by the window
+// reference (its class name and content); no document writes an empty class
+// name.
+TEST_F(DockDocumentTest, BinaryFormIsTheCommonPartAndTheWindowReference)
+{
+    auto bytesOf = [this](const std::function<void(korr::Archive&)>& write) {
+        std::ostringstream bytes;
+        {
+            korr::Archive out(bytes, korr::ArchiveWrite);
+            WindowArchiveScope scope(out, home);
+            write(out);
+        }
+        return bytes.str();
+    };
+    auto className = [&](const wchar_t* name) {
+        return bytesOf([name](korr::Archive& out) {
+            String text(name);
+            transferDockAttribute(out, L"class", text);
+        });
+    };
+    DockDocument withWindow(document);
+    DockDocument none;
+    // Without an installed archiver only the common part is written.
+    ASSERT_FALSE(windowArchiver());
+    const std::string base = bytesOf([&](korr::Archive& out) { withWindow.serialize(out); });
+    const std::string emptyBase = bytesOf([&](korr::Archive& out) { none.serialize(out); });
+
+    NamedPanels views;
+    EXPECT_EQ(bytesOf([&](korr::Archive& out) { withWindow.serialize(out); }),
+              base + className(L"doc"));
+    EXPECT_EQ(bytesOf([&](korr::Archive& out) { none.serialize(out); }),
+              emptyBase + className(L""));
 }
 
 TEST_F(DockDocumentTest, ReadingWithoutAParentWindowFails)

@@ -344,6 +344,19 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
     }
 }
 
+// The rename dialog runs an event loop; a view destroyed in it is not
+// renamed afterwards.
+TEST_F(ViewContextMenu, AViewDestroyedWhileTheRenameDialogIsOpenIsLeftAlone)
+{
+    auto* view = new TestView(frame);
+    const auto previous = korr::gui::wx::setModalRunner([&](wxDialog&) {
+        delete view;
+        return int(wxID_OK);
+    });
+    view->editTitle();
+    korr::gui::wx::setModalRunner(previous);
+}
+
 TEST_F(ViewContextMenu, CloseTakesTheViewsTabOutOfItsDockedWindow)
 {
     TestView* view = placedView();

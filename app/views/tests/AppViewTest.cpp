@@ -18,6 +18,7 @@
 #include <wx/tooltip.h>
 
 #include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,13 +168,24 @@ TEST_F(AppViewTest, AWorkspaceViewShowsOnlyTheThreeTexts)
         auto model = view->propertyModel();
         EXPECT_EQ(appearanceIds(*model), c.ids);
         EXPECT_EQ(model->root()->children.front()->property->name(), String("Appearance"));
-        korr::Property* id = property(*model, "Script ID");
-        ASSERT_NE(id, nullptr);
-        EXPECT_EQ(id->hint(), String("The scripting ID of the window.  Can be used as an "
-                                     "alternative to the title for searching for windows from "
-                                     "scripts."));
-        EXPECT_EQ(property(*model, "Title")->hint(), String("The title of the window."));
-        EXPECT_EQ(property(*model, "Tool Tip")->hint(), String("Window tool tip."));
+        // Labels and help texts, of those the case shows.
+        const std::pair<const char*, const char*> texts[] = {
+            {"Title", "The title of the window."},
+            {"Script ID", "The scripting ID of the window.  Can be used as an alternative to "
+                          "the title for searching for windows from scripts."},
+            {"Width", "The width of the window."},
+            {"Height", "The height of the window."},
+            {"X", "The x position of the window."},
+            {"Y", "The y position of the window."},
+            {"Tool Tip", "Window tool tip."},
+        };
+        std::size_t found = 0;
+        for (const auto& [label, hint] : texts)
+            if (korr::Property* p = property(*model, label)) {
+                EXPECT_EQ(p->hint(), String(hint)) << label;
+                ++found;
+            }
+        EXPECT_EQ(found, c.ids.size());
         // The docked window's own layout properties follow on a placed area.
         EXPECT_EQ(model->root()->children.size(), c.kind == 1 ? 2u : 1u);
         docked.reset();
@@ -208,6 +220,18 @@ TEST_F(AppViewTest, GeometryWritesRaiseToTheMinimumAndSkipTheCurrentValue)
         EXPECT_EQ(host.layoutModifiedCount, s.modified);
     }
     EXPECT_EQ(property(*model, "Width")->valueText(), String("120"));
+
+    // The docked window goes first: the size is the window's, the position
+    // 0, and writes change nothing.
+    docked.reset();
+    area.reset();
+    view->SetSize(wxSize(140, 90));
+    EXPECT_EQ(property(*model, "Width")->valueText(), String("140"));
+    EXPECT_EQ(property(*model, "X")->valueText(), String("0"));
+    property(*model, "Width")->setValueText(String("300"));
+    property(*model, "X")->setValueText(String("7"));
+    EXPECT_EQ(view->GetSize(), wxSize(140, 90));
+    EXPECT_EQ(host.layoutModifiedCount, 3);
 }
 
 TEST_F(AppViewTest, TwoQuickRedefinitionsRebuildOnce)
@@ -222,6 +246,13 @@ TEST_F(AppViewTest, TwoQuickRedefinitionsRebuildOnce)
     EXPECT_EQ(view->defineCount, 2);
     EXPECT_FALSE(view->redefinePending());
     EXPECT_EQ(appearanceIds(*model), (std::vector<std::string>{"title", "id", "tooltip"}));
+
+    // A view destroyed with a re-definition queued on its window.
+    auto* gone = new TestView(frame);
+    gone->propertyModel();
+    gone->redefineProperties();
+    gone->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }
 
 // A view without a window queues its re-definition on the main thread's
@@ -317,27 +348,80 @@ TEST_F(AppViewTest, TheSessionsCalibrationSignalsRefreshAndRetitleWhileConnected
     none.withCalibration = false;
     host.sessionSignal.emit(&first);
     EXPECT_EQ(view->session(), &first);
-    first.changed.emit();
+    first.emitChanged();
     EXPECT_EQ(view->refreshCount, 1);
     view->defaultTitleText = String("Tacho");
-    first.detailsChanged.emit();
+    first.emitDetailsChanged();
     EXPECT_EQ(view->title(), String("Tacho"));
     // The same default title again keeps a title the user set since.
     view->setTitle(String("Mine"));
-    first.detailsChanged.emit();
+    first.emitDetailsChanged();
     EXPECT_EQ(view->title(), String("Mine"));
     view->resetTitle();
     EXPECT_EQ(view->title(), String("Tacho"));
 
     host.sessionSignal.emit(&none);
-    first.changed.emit();
+    first.emitChanged();
     EXPECT_EQ(view->refreshCount, 1);
     EXPECT_EQ(view->session(), &none);
 
+    // A session that dies first leaves nothing behind to disconnect.
+    {
+        FakeSession gone;
+        host.sessionSignal.emit(&gone);
+    }
     host.sessionSignal.emit(&first);
+    EXPECT_EQ(view->session(), &first);
+
+    // A copy of the calibration's signals shares their connections; the
+    // view's end with the view all the same.
+    const auto changedCopy = first.memory.changed;
+    const auto detailsCopy = first.memory.detailsChanged;
     view->Destroy();
-    first.changed.emit();
-    first.detailsChanged.emit();
+    first.emitChanged();
+    first.emitDetailsChanged();
+    changedCopy.emit({});
+    detailsCopy.emit(&first.memory);
+}
+
+// A view that destroys another one and makes a new one while it takes the
+// new session: the destroyed view is not reached, the new one follows the
+// next change.
+class SessionTakingView : public TestView
+{
+public:
+    using TestView::TestView;
+    void setSession(IViewSession* session) override
+    {
+        TestView::setSession(session);
+        if (victim) {
+            victim->Destroy();
+            victim = nullptr;
+        }
+        if (!made)
+            made = new TestView(GetParent());
+    }
+    TestView* victim = nullptr;
+    TestView* made = nullptr;
+};
+
+TEST_F(AppViewTest, ViewsMadeOrDestroyedWhileTheSessionChanges)
+{
+    auto* taker = new SessionTakingView(frame);
+    auto* victim = new TestView(frame);
+    auto* later = new TestView(frame);
+    taker->victim = victim;
+    FakeSession first;
+    FakeSession second;
+    host.sessionSignal.emit(&first);
+    EXPECT_EQ(taker->session(), &first);
+    EXPECT_EQ(later->session(), &first);
+    ASSERT_NE(taker->made, nullptr);
+    host.sessionSignal.emit(&second);
+    EXPECT_EQ(taker->made->session(), &second);
+    second.emitChanged();
+    EXPECT_EQ(later->refreshCount, 1);
+    EXPECT_EQ(taker->made->refreshCount, 1);
 }
 
 TEST_F(AppViewTest, ReadingTakesTheArchivesSessionAndTheTabsTitle)

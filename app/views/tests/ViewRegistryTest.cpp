@@ -44,6 +44,18 @@ public:
     explicit ReplacingView(wxWindow* parent) : TestView(parent) {}
 };
 
+class RenamedView : public TestView
+{
+public:
+    explicit RenamedView(wxWindow* parent) : TestView(parent) {}
+};
+
+class TakerView : public TestView
+{
+public:
+    explicit TakerView(wxWindow* parent) : TestView(parent) {}
+};
+
 class BrokenView : public TestView
 {
 public:
@@ -151,6 +163,27 @@ TEST_F(ViewRegistryTest, ACaseVariantRegisteredAgainReplacesTheFirst)
     EXPECT_EQ(registry.nameOf(window), String("swapview"));
 }
 
+// A type registered again under a new name is written under the new one,
+// while layouts that name it by the old one still read; another type taking
+// over the old name leaves the type its new one.
+TEST_F(ViewRegistryTest, ATypeRegisteredUnderANewNameStillReadsByTheOld)
+{
+    ViewRegistry& registry = ViewRegistry::instance();
+    registry.registerView<RenamedView>(String("OldName"));
+    registry.registerView<RenamedView>(String("NewName"));
+    auto* renamed = new RenamedView(frame);
+    EXPECT_EQ(registry.nameOf(renamed), String("NewName"));
+    for (const char* name : {"OldName", "newname"})
+        EXPECT_NE(dynamic_cast<RenamedView*>(read(String("<window class=\"") + name + "\"/>")),
+                  nullptr)
+            << name;
+
+    registry.registerView<TakerView>(String("OLDNAME"));
+    EXPECT_NE(dynamic_cast<TakerView*>(read(String("<window class=\"OldName\"/>"))), nullptr);
+    EXPECT_EQ(registry.nameOf(renamed), String("NewName"));
+    EXPECT_NE(dynamic_cast<RenamedView*>(read(String("<window class=\"NewName\"/>"))), nullptr);
+}
+
 TEST_F(ViewRegistryTest, WritingAnUnregisteredOrNonViewWindowThrows)
 {
     auto* unregistered = new OtherTestView(frame);
@@ -172,18 +205,31 @@ TEST_F(ViewRegistryTest, WritingAnUnregisteredOrNonViewWindowThrows)
     }
 }
 
+// A view whose reading throws, and a factory that throws: the exception
+// reaches the reader, the reference is null and no window is left.
 TEST_F(ViewRegistryTest, AThrowingReadDestroysTheHalfBuiltView)
 {
+    struct ThrowingFactory
+    {};
     ViewRegistry::instance().registerView<BrokenView>(String("BrokenView"));
-    const std::size_t children = frame->GetChildren().size();
-    korr::ArchiveXml archive(korr::ArchiveRead);
-    archive.readFromString(String("<window class=\"BrokenView\"/>"));
-    korr::ArchiveElement element(L"window", archive);
-    wxWindow* window = nullptr;
-    EXPECT_THROW(ViewRegistry::instance().archiveWindow(archive, window, frame), korr::Exception);
-    EXPECT_EQ(window, nullptr);
-    EXPECT_EQ(BrokenView::alive, 0);
-    EXPECT_EQ(frame->GetChildren().size(), children);
+    ViewRegistry::instance().registerView(typeid(ThrowingFactory), String("ThrowingFactory"),
+                                          [](wxWindow*) -> wxWindow* {
+                                              throw korr::Exception(String("no window"));
+                                          });
+    for (const char* name : {"BrokenView", "ThrowingFactory"}) {
+        SCOPED_TRACE(name);
+        const std::size_t children = frame->GetChildren().size();
+        korr::ArchiveXml archive(korr::ArchiveRead);
+        archive.readFromString(String("<window class=\"") + name + "\"/>");
+        korr::ArchiveElement element(L"window", archive);
+        wxWindow* window = frame;
+        EXPECT_THROW(ViewRegistry::instance().archiveWindow(archive, window, frame),
+                     korr::Exception);
+        EXPECT_EQ(window, nullptr);
+        EXPECT_EQ(BrokenView::alive, 0);
+        EXPECT_EQ(frame->GetChildren().size(), children);
+        EXPECT_TRUE(archive.context().empty());
+    }
 }
 
 // The docked windows' window references reach the registry once it is

@@ -6,6 +6,7 @@
 #include "app/views/IViewPage.h"
 #include "app/views/IViewSession.h"
 #include "core/foundation/archive/Archive.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/graphics/Icon.h"
 
 #include <wx/panel.h>
@@ -78,19 +79,23 @@ public:
     explicit OtherTestView(wxWindow* parent) : TestView(parent) {}
 };
 
+// A session over a calibration in memory, or without one.
 class FakeSession : public IViewSession
 {
 public:
-    vellora::ICalibration* calibration() override { return nullptr; }
-    bool hasCalibration() override { return withCalibration; }
-    korr::Signal<>& calibrationChanged() override { return changed; }
-    korr::Signal<>& calibrationDetailsChanged() override { return detailsChanged; }
+    vellora::ICalibration* calibration() override
+    {
+        return withCalibration ? &memory : nullptr;
+    }
     korr::String definitionName() override { return name; }
     vellora::FormulaContext* formulaContext() override { return nullptr; }
 
+    // The calibration's values changed, and its details.
+    void emitChanged() { memory.changed.emit({}); }
+    void emitDetailsChanged() { memory.detailsChanged.emit(&memory); }
+
     bool withCalibration = true;
-    korr::Signal<> changed;
-    korr::Signal<> detailsChanged;
+    vellora::test::MemoryCalibration memory{0, 16};
     korr::String name;
 };
 

@@ -63,6 +63,7 @@ TEST(MakeViewIdentifier, KeepsIdentifierCharactersAndLowersTheRest)
         {L"Z\u00fcndung", "z\xc3\xbc"
                           "ndung"},
         {L"a\u20acb", "a_b"},
+        {L"\u00c4RGER \u0394", "\xc3\xa4rger_\xce\xb4"},
         {"Boost (kPa)", "boost__kpa_"},
     };
     for (const Case& c : cases) {

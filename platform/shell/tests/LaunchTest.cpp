@@ -48,6 +48,10 @@ TEST(Launch, PropertiesAreAskedOfTheFileManagerWithAnEncodedUri)
         EXPECT_EQ(args[8], "org.freedesktop.FileManager1.ShowItemProperties");
         EXPECT_EQ(args[9], c.list);
         EXPECT_EQ(args[10], "");
+        const std::vector<std::string> show = desktopShowItemArguments(c.path);
+        ASSERT_EQ(show.size(), 11u);
+        EXPECT_EQ(show[8], "org.freedesktop.FileManager1.ShowItems");
+        EXPECT_EQ(show[9], c.list);
     }
 }
 

@@ -1,0 +1,192 @@
+// The ECU information panel against the simulated ECU in process (connect,
+// the reads of the serial number and the strings, the page rendered after
+// them, no second batch while one is out), and the two dialogs: titles,
+// buttons, the shared geometry key.
+#include "app/installation/windows/EcuInfoPanel.h"
+
+#include "app/simulator/tests/SimHostFixture.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/transactions/EcuConnect.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/HtmlView.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+namespace txcore {
+namespace {
+
+namespace gw = korr::gui::wx;
+using simtest::Bytes;
+
+// The simulator's host, counting the transactions handed to it.
+class CountingHost : public simtest::SimEcuHost
+{
+public:
+    bool runImmediately(vellora::EcuTransaction* transaction,
+                        const vellora::TransactionSignals& signals) override
+    {
+        ++handed;
+        return SimEcuHost::runImmediately(transaction, signals);
+    }
+    int handed = 0;
+};
+
+class EcuInfoFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korr::setUserSettingsAccessor([this] { return &settings; });
+        vdf = simtest::makeHostDefinition();
+        vdf->setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"SIM<1>","Version":"1"})"));
+        sim.setup(korr::String("COM"), vdf.get());
+        sim.setEndReadsWhenDeviceIdle(true);
+        host.factory = std::make_shared<simtest::SimPortFactory>(sim);
+        host.installed = vdf;
+        host.password = korr::String(simtest::kPassword);
+    }
+    void TearDown() override
+    {
+        host.ecu()->setCalibration(nullptr);
+        host.ecu()->commsApi().destroyProtocol();
+        korr::testing::pumpEvents();
+        sim.stop();
+        korr::testing::pumpEvents();
+        korr::setUserSettingsAccessor(nullptr);
+    }
+    void start(const Bytes& serial)
+    {
+        sim.setHeader(simtest::makeHeader(0x90, 0));
+        const std::string password = simtest::kPassword;
+        simtest::pokeMemory(sim, simtest::kPasswordAddress, Bytes(password.begin(), password.end()));
+        simtest::pokeMemory(sim, simtest::kSerialAddress, serial);
+        simtest::pokeMemory(sim, simtest::kCoProAddress, {'0', '3', 'X', '0', '5'});
+        sim.start();
+    }
+    vellora::EcuError connect()
+    {
+        return simtest::completeTransaction(host, new vellora::EcuConnect(5));
+    }
+
+    korr::Settings settings;
+    gw::ProgramGraphicsScope graphics;
+    std::shared_ptr<vellora::Vdf> vdf;
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
+    CountingHost host;
+};
+
+TEST_F(EcuInfoFixture, WithoutConnectionTheSerialIsNotConnectedAndNothingIsRead)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "info");
+    auto* panel = new EcuInfoPanel(frame);
+    panel->refresh();
+    EXPECT_NE(panel->html().find("No ECU definition file loaded"), korr::String::npos);
+    EXPECT_EQ(panel->htmlView()->GetName(), "htmlWindow");
+
+    host.ecu()->setDefinition(vdf.get());
+    panel->setMediator(&host);
+    EXPECT_EQ(panel->serialText(), korr::String("{Not Connected}"));
+    EXPECT_EQ(host.handed, 0);
+    EXPECT_FALSE(panel->reading());
+    EXPECT_NE(panel->html().find("<td>ECU Serial Number:</td><td>{Not Connected}</td>"),
+              korr::String::npos);
+    EXPECT_NE(panel->html().find("SIM&lt;1&gt; 1"), korr::String::npos);
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+TEST_F(EcuInfoFixture, ReadsTheSerialNumberFromTheEcuAndRendersAfterTheReads)
+{
+    start({0x00, 0x00, 0x01, 0x02});
+    ASSERT_EQ(connect(), 0u);
+    ASSERT_TRUE(host.ecu()->vdf());
+    // What the ECU holds now differs from what connecting read.
+    simtest::pokeMemory(sim, simtest::kSerialAddress, {0x00, 0x00, 0x01, 0x03});
+    const int before = host.handed;
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "info");
+    auto* panel = new EcuInfoPanel(frame);
+    panel->setMediator(&host);
+    EXPECT_TRUE(panel->reading());
+    // One read of the serial number and one of the co-processor string.
+    EXPECT_EQ(host.handed - before, 2);
+    EXPECT_EQ(panel->serialText(), korr::String("258"));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return panel->pendingReads() == 0; },
+                                         std::chrono::milliseconds(30000)));
+    EXPECT_EQ(panel->serialText(), korr::String("259"));
+    EXPECT_NE(panel->html().find("<td>ECU Serial Number:</td><td>259</td>"), korr::String::npos)
+        << panel->html();
+    EXPECT_NE(panel->html().find("<td>copro version:</td><td>03X05</td>"), korr::String::npos)
+        << panel->html();
+
+    // A status change with bit 2 while the batch counts as out starts
+    // nothing; the ECU's change signal ends it and reads again.
+    const int handed = host.handed;
+    host.ecu()->commsStatusChanged(4);
+    EXPECT_EQ(host.handed, handed);
+    host.ecu()->changed();
+    EXPECT_EQ(host.handed, handed + 2);
+    host.ecu()->commsStatusChanged(4);
+    EXPECT_EQ(host.handed, handed + 2);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return panel->pendingReads() == 0; },
+                                         std::chrono::milliseconds(30000)));
+    panel->setMediator(nullptr);
+    host.ecu()->changed();
+    EXPECT_EQ(host.handed, handed + 2);
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
+{
+    start({0x00, 0x00, 0x01, 0x02});
+    ASSERT_EQ(connect(), 0u);
+    {
+        EcuInfoDialog dialog(nullptr);
+        EXPECT_EQ(dialog.GetTitle(), "ECU Information");
+        EXPECT_EQ(dialog.okButton()->GetLabel(), "&Ok");
+        dialog.setMediator(&host);
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return dialog.panel()->pendingReads() == 0; },
+                                             std::chrono::milliseconds(30000)));
+        dialog.Show();
+        dialog.SetSize(460, 560);
+        dialog.Layout();
+        korr::testing::pumpEvents();
+        wxBitmap shot;
+        gw::renderWindowToBitmap(&dialog, shot, 24);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        EXPECT_TRUE(shot.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath("ecu-information-dialog.png").string(),
+            wxBITMAP_TYPE_PNG));
+        dialog.Hide();
+    }
+    VerifyEcuInfoDialog verify(nullptr);
+    EXPECT_EQ(verify.GetTitle(), "Verify ECU Information");
+    EXPECT_EQ(verify.GetSize(), wxSize(460, 560));
+    EXPECT_EQ(verify.continueButton()->GetId(), VerifyEcuInfoDialog::kContinueId);
+    EXPECT_EQ(verify.continueButton()->GetLabel(), "Continue");
+
+    int result = 0;
+    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+        wxCommandEvent click(wxEVT_BUTTON, VerifyEcuInfoDialog::kContinueId);
+        click.SetEventObject(verify.continueButton());
+        verify.continueButton()->GetEventHandler()->ProcessEvent(click);
+        return shown.GetReturnCode();
+    });
+    bool accepted = false;
+    verify.accepted.connect([&] { accepted = true; });
+    result = gw::runModalLoop(verify, [&] { return verify.ShowModal(); });
+    gw::setModalRunner(previous);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(result, VerifyEcuInfoDialog::kContinueId);
+}
+
+} // namespace
+} // namespace txcore

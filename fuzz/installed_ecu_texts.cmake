@@ -1,0 +1,1 @@
+korr_fuzzer(installed_ecu_texts DEPS app_installation)

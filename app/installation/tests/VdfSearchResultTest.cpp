@@ -1,6 +1,7 @@
 #include "app/installation/VdfSearchResult.h"
 
 #include "app/installation/DefinitionSearchSort.h"
+#include "app/installation/InstalledEcuModels.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "ecu/definition/Vdf.h"
@@ -58,6 +59,9 @@ TEST(VdfSearchResultTest, ARowIsMadeFromThePathAloneReadableOrNot)
     EXPECT_EQ(model.text(model.index(0, 0), korr::DisplayRole), "KX9");
     EXPECT_EQ(model.text(model.index(0, 1), korr::DisplayRole), row.dateText);
     EXPECT_EQ(model.text(model.index(0, 2), korr::DisplayRole), good);
+    for (int column = 0; column < 3; ++column) // the installed definition's tooltip
+        EXPECT_EQ(model.text(model.index(0, column), korr::SecondTextRole),
+                  txcore::installedEcuTooltip(row));
     // An unreadable file still makes a row.
     EXPECT_EQ(model.text(model.index(1, 0), korr::DisplayRole), "Unknown");
     EXPECT_EQ(model.at(1).fingerprint, vellora::fileSha1Text(bad));

@@ -1,5 +1,6 @@
 #include "app/installation/VdfSearchResult.h"
 
+#include "app/installation/InstalledEcuModels.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/time/DateTime.h"
 #include "ecu/install/DefinitionFiles.h"
@@ -22,18 +23,23 @@ VdfSearchResult::VdfSearchResult(const korr::String& path, const vellora::EcuSer
 
 VdfSearchResultTraits::VdfSearchResultTraits()
 {
-    addField(korr::translate("Name")).displayTextFunction = [](const VdfSearchResult& r) {
-        const std::string name = r.identity.name();
-        return name.empty() ? korr::translate("Unknown") : korr::String::fromUtf8(name);
+    // Every column shows the tooltip of the installed-definition views.
+    auto tooltip = [](const VdfSearchResult& r) { return installedEcuTooltip(r); };
+    Field& name = addField(korr::translate("Name"));
+    name.displayTextFunction = [](const VdfSearchResult& r) {
+        const std::string text = r.identity.name();
+        return text.empty() ? korr::translate("Unknown") : korr::String::fromUtf8(text);
     };
+    name.secondTextFunction = tooltip;
     Field& date = addField(korr::translate("Date modified"));
     date.displayTextFunction = [](const VdfSearchResult& r) { return r.dateText; };
     date.dataFunctions[korr::SortRole] = [](const VdfSearchResult& r) {
         return korr::Variant(r.modifiedTime);
     };
-    addField(korr::translate("Path")).displayTextFunction = [](const VdfSearchResult& r) {
-        return r.originalPath;
-    };
+    date.secondTextFunction = tooltip;
+    Field& path = addField(korr::translate("Path"));
+    path.displayTextFunction = [](const VdfSearchResult& r) { return r.originalPath; };
+    path.secondTextFunction = tooltip;
 }
 
 int VdfSearchResultTraits::compare(const VdfSearchResult& a, const VdfSearchResult& b,

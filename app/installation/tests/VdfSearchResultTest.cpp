@@ -1,6 +1,7 @@
 #include "app/installation/VdfSearchResult.h"
 
 #include "app/installation/DefinitionSearchSort.h"
+#include "app/installation/InstalledEcuModels.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "ecu/definition/Vdf.h"
@@ -62,6 +63,35 @@ TEST(VdfSearchResultTest, ARowIsMadeFromThePathAloneReadableOrNot)
     EXPECT_EQ(model.text(model.index(1, 0), korr::DisplayRole), "Unknown");
     EXPECT_EQ(model.at(1).fingerprint, vellora::fileSha1Text(bad));
     EXPECT_EQ(model.columnTitle(1), "Date modified");
+}
+
+TEST(VdfSearchResultTest, EveryColumnShowsTheInstalledDefinitionTooltip)
+{
+    korr::testing::TempDir dir;
+    const String good = writeDefinition(dir / "good.vdf", "KX9");
+    const String bad = pathText(dir / "bad.vdf");
+    korr::testing::writeFile(bad.toUtf8(), "damaged");
+    auto holder = korr::makeRC<VdfSearchResultsModel>();
+    VdfSearchResultsModel& model = *holder;
+    model.append(VdfSearchResult(good));
+    model.append(VdfSearchResult(bad));
+
+    for (int row = 0; row < model.count(); ++row) {
+        const String tooltip = txcore::installedEcuTooltip(model.at(row));
+        // The file is both paths of the row, and its time is the row's date.
+        const String path = row == 0 ? good : bad;
+        EXPECT_NE(tooltip.Find("Original Path:\n" + path + "\n\nInstalled Path:\n" + path + "\n"),
+                  wxNOT_FOUND)
+            << tooltip;
+        EXPECT_NE(
+            tooltip.Find("\nModified date: " + txcore::installedDateText(model.at(row).modified)),
+            wxNOT_FOUND)
+            << tooltip;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+            EXPECT_EQ(model.text(model.index(row, column), korr::SecondTextRole), tooltip);
+        }
+    }
 }
 
 TEST(VdfSearchResultTest, NewestFirstByTheFileTimeItselfWithinOneMinute)

@@ -406,6 +406,7 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
     dialog->setProgress(-1.0);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto progress = std::make_shared<std::atomic<double>>(-1.0);
+    auto pending = std::make_shared<std::atomic<bool>>(false);
     // Only the main thread touches the dialog's weak reference: the worker
     // hands over counted pointers to it.
     auto shown = std::make_shared<wxWeakRef<gw::ProgressDialog>>(dialog);
@@ -424,7 +425,12 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
                     folder, filter, found, cancel.get(),
                     [&](std::size_t n, std::size_t total) {
                         progress->store(total ? double(n) / double(total) : 1.0);
-                        wxTheApp->CallAfter([shown, progress] {
+                        // One update waits at a time: it shows the latest
+                        // count, and the main thread is not flooded.
+                        if (pending->exchange(true))
+                            return;
+                        wxTheApp->CallAfter([shown, progress, pending] {
+                            pending->store(false);
                             if (*shown)
                                 (*shown)->setProgress(progress->load());
                         });

@@ -174,7 +174,7 @@ korr::String ecuInfoBody(const EcuInfoFacts& facts)
         std::stable_sort(versions.begin(), versions.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [n, v] : versions)
-            page.addRow({pageText(n) + ":", pageText(v)});
+            page.addRow({pageText(n), pageText(v)});
         page.closeTable();
     }
     return page.text();

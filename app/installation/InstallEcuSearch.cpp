@@ -158,7 +158,11 @@ bool InstallEcuSearch::search()
             const korr::String& path = gathered[n];
             bool match = false;
             try {
-                match = vellora::fileMatchesIdentity(path, identity, *services_);
+                // Only plain files are read: opening a pipe or a device that
+                // bears a definition's name could wait for ever, and the
+                // search could then never be stopped.
+                match = korr::isRegularFile(path) &&
+                        vellora::fileMatchesIdentity(path, identity, *services_);
             } catch (...) {
                 // A damaged file serves no identity.
             }

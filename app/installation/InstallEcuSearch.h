@@ -9,7 +9,8 @@
 // with the sub-folders when asked (folder links are never followed, so the
 // search stays inside the folders it was given); then each file is tested
 // against the identity. A file that cannot be read or parsed counts as not
-// matching. A folder that yields no files leads on to the next one.
+// matching, and so does anything but a plain file (a pipe or a device is
+// never opened). A folder that yields no files leads on to the next one.
 //
 // Threading: start, stop and the destructor belong to the owning (main)
 // thread. progress, currentFile and results may be read from any thread

@@ -297,8 +297,9 @@ void deleteInstalledEcuFile(vellora::EcuInstallHandler& handler,
                             const vellora::InstalledEcu& entry)
 {
     const korr::String path = entry.fullInstallPath(handler);
-    // A read-only file stays: the store keeps what the user protected.
-    if (korr::isReadOnlyFile(path) || !korr::deleteFile(path))
+    // A read-only file stays: the store keeps what the user protected. A
+    // file that is gone already only leaves the list.
+    if (korr::isReadOnlyFile(path) || (!korr::deleteFile(path) && korr::pathExists(path)))
         throw korr::Exception(korr::String("Could not delete file \"%0\".").arg(path));
     handler.remove(entry);
 }

@@ -23,14 +23,14 @@ VdfSearchResult::VdfSearchResult(const korr::String& path, const vellora::EcuSer
 
 VdfSearchResultTraits::VdfSearchResultTraits()
 {
-    // Every column shows the tooltip of the installed-definition views.
+    // Every cell's tooltip is that of an installed definition.
     auto tooltip = [](const VdfSearchResult& r) { return installedEcuTooltip(r); };
-    Field& name = addField(korr::translate("Name"));
-    name.displayTextFunction = [](const VdfSearchResult& r) {
-        const std::string text = r.identity.name();
-        return text.empty() ? korr::translate("Unknown") : korr::String::fromUtf8(text);
+    Field& nameField = addField(korr::translate("Name"));
+    nameField.displayTextFunction = [](const VdfSearchResult& r) {
+        const std::string name = r.identity.name();
+        return name.empty() ? korr::translate("Unknown") : korr::String::fromUtf8(name);
     };
-    name.secondTextFunction = tooltip;
+    nameField.secondTextFunction = tooltip;
     Field& date = addField(korr::translate("Date modified"));
     date.displayTextFunction = [](const VdfSearchResult& r) { return r.dateText; };
     date.dataFunctions[korr::SortRole] = [](const VdfSearchResult& r) {

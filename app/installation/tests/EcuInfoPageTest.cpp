@@ -132,7 +132,7 @@ TEST_F(PageFixture, ModelBuildAddsTheModelTable)
     const korr::String body = ecuInfoBody(facts);
     EXPECT_NE(body.find(s("<h3>Simulink Model</h3><table>\n<tr>\n<td>Build ID:</td><td>b&lt;7&gt;</td>"
                           "\n</tr>\n<tr>\n<td>Coder Version:</td><td>9.1</td>\n</tr>\n"
-                          "<tr>\n<td>a:</td><td>1</td>\n</tr>\n<tr>\n<td>z:</td><td>2</td>\n</tr>\n"
+                          "<tr>\n<td>a</td><td>1</td>\n</tr>\n<tr>\n<td>z</td><td>2</td>\n</tr>\n"
                           "</table>")),
               korr::String::npos)
         << body;

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/stat.h>
+
 // A namespace of its own: the test files of the folder share unity batches.
 namespace installecusearchtest {
 namespace {
@@ -113,10 +115,24 @@ TEST_F(SearchFixture, FoldersWithoutAMatchLeadOnAndDamagedFilesDoNotMatch)
     EXPECT_NE(std::find(seen.events.begin(), seen.events.end(),
                         "status Gathering Files in search folder 3..."),
               seen.events.end());
-    // The missing folder is reported once per pattern it was listed for, and
-    // the search went on.
-    ASSERT_FALSE(seen.errors.empty());
+    // The missing folder is reported once (not once per pattern), and the
+    // search went on.
+    ASSERT_EQ(seen.errors.size(), 1u);
     EXPECT_NE(seen.errors.front().find("Folder not found"), std::string::npos);
+    EXPECT_NE(seen.errors.front().find(folder("missing").toStdString()), std::string::npos);
+}
+
+TEST_F(SearchFixture, APipeAmongTheFilesIsPassedOverInsteadOfBlockingTheSearch)
+{
+    writeDefinition(dir / "one" / "b.vdf", "KX9", "1");
+    // Opening a pipe for reading waits for a writer that never comes.
+    ASSERT_EQ(::mkfifo((dir / "one" / "a.vdf").c_str(), 0600), 0);
+    InstallEcuSearch search;
+    Recorder seen(search);
+    search.start(folder("one"), identity("KX9", "1"), false);
+    ASSERT_TRUE(seen.waitFinished());
+    EXPECT_TRUE(seen.result);
+    EXPECT_EQ(seen.matches, std::vector<std::string>{folder("one/b.vdf").toStdString()});
 }
 
 TEST_F(SearchFixture, NoMatchAnywhereCompletesWithZero)
@@ -187,6 +203,34 @@ TEST_F(SearchFixture, AnA2lIdentityGathersA2lFilesInsteadOfDefinitions)
     search.start(folder("one"), wanted, false);
     ASSERT_TRUE(seen.waitFinished());
     EXPECT_EQ(seen.matches, std::vector<std::string>{folder("one/b.a2l").toStdString()});
+}
+
+TEST_F(SearchFixture, ProgressIsUndeterminedWhileEachFolderIsGatheredThenTheFraction)
+{
+    korr::testing::writeFile(dir / "one" / "a.a2l", "ZZ1");
+    korr::testing::writeFile(dir / "one" / "b.a2l", "ZZ1");
+    korr::testing::writeFile(dir / "two" / "c.a2l", "KX9");
+    vellora::EcuIdentity wanted = vellora::EcuIdentity::legacy("KX9", "1.00");
+    wanted.setString("DefinitionType", "a2l");
+    InstallEcuSearch* running = nullptr;
+    // What the page would read while each file is tested.
+    std::vector<double> seenProgress;
+    std::vector<String> seenFile;
+    InstallEcuSearch search(a2lServices([&] {
+        seenProgress.push_back(running->progress());
+        seenFile.push_back(running->currentFile());
+    }));
+    running = &search;
+    search.setFolderPause(std::chrono::milliseconds(0));
+    Recorder seen(search);
+    search.start({folder("one"), folder("two")}, wanted, false);
+    ASSERT_TRUE(seen.waitFinished());
+    ASSERT_TRUE(seen.result);
+    // The second folder starts over: its own files, undetermined until gathered.
+    EXPECT_EQ(seenProgress, (std::vector<double>{-1.0, 0.5, -1.0}));
+    EXPECT_EQ(seenFile, (std::vector<String>{String(), folder("one/a.a2l"), folder("one/b.a2l")}));
+    EXPECT_DOUBLE_EQ(search.progress(), 1.0);
+    EXPECT_EQ(search.currentFile(), folder("two/c.a2l"));
 }
 
 TEST_F(SearchFixture, StoppingWhileMatchingFinishesFalseAndKeepsTheResults)

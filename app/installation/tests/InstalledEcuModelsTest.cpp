@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace txcore {
@@ -308,6 +309,41 @@ TEST_F(StoreFixture, DeleteRemovesFileAndEntryButLeavesAReadOnlyFileListed)
     EXPECT_FALSE(korr::pathExists(gone.fullInstallPath(*store)));
     ASSERT_EQ(store->installations().size(), 1u);
     EXPECT_EQ(store->installations()[0].identity.version(), "1");
+}
+
+TEST_F(StoreFixture, DeleteOfAVanishedFileOrAFolderLinkLeavesOnlyTheList)
+{
+    // A folder the link points at keeps its contents: only the link goes.
+    const std::filesystem::path target = dir / "kept";
+    std::filesystem::create_directories(target);
+    std::ofstream(target / "inside.vdf") << "x";
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> prepare;
+    };
+    const Case cases[] = {
+        {"vanished", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+        {"folder link",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory_symlink(target, file);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vellora::InstalledEcu entry =
+            install("f" + std::to_string(n) + ".vdf", "KX" + std::to_string(n), "1");
+        ++n;
+        const std::size_t before = store->installations().size();
+        const std::filesystem::path file(entry.fullInstallPath(*store).toUtf8());
+        c.prepare(file);
+        EXPECT_NO_THROW(deleteInstalledEcuFile(*store, entry));
+        EXPECT_EQ(store->installations().size(), before - 1);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(target / "inside.vdf"));
 }
 
 TEST_F(StoreFixture, ChoiceTakesOnlyInstalledDefinitionsTheFilterAccepts)

@@ -59,38 +59,31 @@ TEST(VdfSearchResultTest, ARowIsMadeFromThePathAloneReadableOrNot)
     EXPECT_EQ(model.text(model.index(0, 0), korr::DisplayRole), "KX9");
     EXPECT_EQ(model.text(model.index(0, 1), korr::DisplayRole), row.dateText);
     EXPECT_EQ(model.text(model.index(0, 2), korr::DisplayRole), good);
+    for (int column = 0; column < 3; ++column) // the installed definition's tooltip
+        EXPECT_EQ(model.text(model.index(0, column), korr::SecondTextRole),
+                  txcore::installedEcuTooltip(row));
     // An unreadable file still makes a row.
     EXPECT_EQ(model.text(model.index(1, 0), korr::DisplayRole), "Unknown");
     EXPECT_EQ(model.at(1).fingerprint, vellora::fileSha1Text(bad));
     EXPECT_EQ(model.columnTitle(1), "Date modified");
 }
 
-TEST(VdfSearchResultTest, EveryColumnShowsTheInstalledDefinitionTooltip)
+TEST(VdfSearchResultTest, TheTooltipNamesTheFileAsBothPathsAndItsDate)
 {
     korr::testing::TempDir dir;
     const String good = writeDefinition(dir / "good.vdf", "KX9");
     const String bad = pathText(dir / "bad.vdf");
     korr::testing::writeFile(bad.toUtf8(), "damaged");
-    auto holder = korr::makeRC<VdfSearchResultsModel>();
-    VdfSearchResultsModel& model = *holder;
-    model.append(VdfSearchResult(good));
-    model.append(VdfSearchResult(bad));
-
-    for (int row = 0; row < model.count(); ++row) {
-        const String tooltip = txcore::installedEcuTooltip(model.at(row));
-        // The file is both paths of the row, and its time is the row's date.
-        const String path = row == 0 ? good : bad;
+    for (const String& path : {good, bad}) {
+        const VdfSearchResult row(path);
+        const String tooltip = txcore::installedEcuTooltip(row);
         EXPECT_NE(tooltip.Find("Original Path:\n" + path + "\n\nInstalled Path:\n" + path + "\n"),
                   wxNOT_FOUND)
             << tooltip;
-        EXPECT_NE(
-            tooltip.Find("\nModified date: " + txcore::installedDateText(model.at(row).modified)),
-            wxNOT_FOUND)
+        ASSERT_NE(row.modified, 0);
+        EXPECT_NE(tooltip.Find("\nModified date: " + txcore::installedDateText(row.modified)),
+                  wxNOT_FOUND)
             << tooltip;
-        for (int column = 0; column < model.columnCount(); ++column) {
-            SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
-            EXPECT_EQ(model.text(model.index(row, column), korr::SecondTextRole), tooltip);
-        }
     }
 }
 

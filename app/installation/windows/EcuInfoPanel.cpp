@@ -133,7 +133,9 @@ void EcuInfoPanel::startReads()
         pending.read = vellora::EcuTransactionPtr(read);
         pending.serial = serial;
         pending.signals.completed->connect(
-            this, [this, read, serial](vellora::EcuError) { onReadCompleted(read, serial); });
+            this, [this, read, serial](vellora::EcuError code) {
+                onReadCompleted(read, serial && code == vellora::ecuerror::kSuccess);
+            });
         pending_.push_back(std::move(pending));
     };
     serialText_.clear();
@@ -168,6 +170,7 @@ void EcuInfoPanel::startReads()
 
 void EcuInfoPanel::onReadCompleted(vellora::EcuReadArray* read, bool serial)
 {
+    // A serial-number read that failed leaves the text as it was.
     if (serial)
         serialText_ = serialNumberText(read->bytes);
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {

@@ -193,9 +193,14 @@ void InstalledEcuPanel::refresh()
         duringRefresh();
     if (!installedOnly_->GetValue() && (!scanned_ || scanned_->empty())) {
         InstalledEcuMap result;
-        const bool ok = scanner_ ? scanner_(this, result)
-                                 : getAllVdfFiles(this, result, EcuFilterOptions::fromBits(7),
-                                                  store_);
+        // The scan runs an event loop: the panel may be destroyed meanwhile
+        // (its dialog closed), together with its scanner.
+        korr::GuardedPtr<InstalledEcuPanel> self(this);
+        const Scanner scan = scanner_;
+        const bool ok = scan ? scan(this, result)
+                             : getAllVdfFiles(this, result, EcuFilterOptions::fromBits(7), store_);
+        if (!self)
+            return;
         if (!ok) {
             // The scan was cancelled or failed: back to the installed list.
             scanned_.reset();

@@ -53,9 +53,20 @@ korr::String VdfSearchList::selectedPath() const
 
 void VdfSearchList::addResult(const VdfSearchResult& result)
 {
+    // The grid keeps its current row by number through a reset, so a newer
+    // file sorting in above it would silently become the one installed: the
+    // chosen file is found again by its place in the model.
+    int chosen = -1;
+    if (const int row = currentRow(); row >= 0)
+        chosen = sorted_->mapToSource(sorted_->index(row, 0)).row();
     model_->append(result);
     // The sorted view takes the new row's place from a reset.
     model_->emitReset();
+    if (chosen < 0)
+        return;
+    const int row = sorted_->mapFromSource(model_->index(chosen, 0)).row();
+    if (row >= 0 && row != currentRow())
+        selectRow(row);
 }
 
 void VdfSearchList::clearResults()

@@ -1,7 +1,8 @@
 #pragma once
 // txcore::VdfSearchList: the grid of the definition search's matches, newest
 // file first (the results model seen through a sorting proxy on its
-// "Date modified" column, descending). Rows are whole-row selected; a right
+// "Date modified" column, descending). Rows are whole-row selected, and the
+// current row stays on its file while newer matches sort in above it; a right
 // click on a row offers "Open Containing Folder", which shows the row's file
 // in the desktop's file manager (started by argument vector, never through a
 // shell). Main thread only.

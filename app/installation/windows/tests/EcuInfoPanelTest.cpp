@@ -32,9 +32,17 @@ public:
                         const vellora::TransactionSignals& signals) override
     {
         ++handed;
+        signals.completed->connect([this](vellora::EcuError) { ++completions; });
+        if (failReads) {
+            // The connection went away before the read could start.
+            (*signals.completed)(17);
+            return false;
+        }
         return SimEcuHost::runImmediately(transaction, signals);
     }
     int handed = 0;
+    int completions = 0;
+    bool failReads = false;
 };
 
 class EcuInfoFixture : public ::testing::Test
@@ -139,6 +147,51 @@ TEST_F(EcuInfoFixture, ReadsTheSerialNumberFromTheEcuAndRendersAfterTheReads)
     panel->setMediator(nullptr);
     host.ecu()->changed();
     EXPECT_EQ(host.handed, handed + 2);
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+TEST_F(EcuInfoFixture, PanelDestroyedWhileItsReadsAreOutAndFailedReadsKeepTheSerial)
+{
+    start({0x00, 0x00, 0x01, 0x02});
+    ASSERT_EQ(connect(), 0u);
+    {
+        // The reads complete after the panel is gone.
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "info");
+        auto* panel = new EcuInfoPanel(frame);
+        const int before = host.completions;
+        panel->setMediator(&host);
+        ASSERT_TRUE(panel->reading());
+        const int handed = host.handed;
+        delete frame;
+        ASSERT_TRUE(korr::testing::pumpUntil(
+            [&] { return host.completions - before == 2; },
+            std::chrono::milliseconds(30000)));
+        host.ecu()->changed();
+        host.ecu()->commsStatusChanged(4);
+        EXPECT_EQ(host.handed, handed);
+    }
+    // A serial read that fails leaves the number the ECU object holds, not
+    // a number made of no bytes.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "info");
+    auto* panel = new EcuInfoPanel(frame);
+    host.failReads = true;
+    panel->setMediator(&host);
+    EXPECT_EQ(panel->pendingReads(), 0u);
+    EXPECT_EQ(panel->serialText(), korr::String("258"));
+    EXPECT_NE(panel->html().find("<td>ECU Serial Number:</td><td>258</td>"), korr::String::npos)
+        << panel->html();
+    host.failReads = false;
+
+    // Without a number held, the page says it is being read until it is.
+    host.ecu()->storeSerialNumber({});
+    panel->refresh();
+    EXPECT_EQ(panel->serialText(), korr::String("{Reading from ECU...}"));
+    EXPECT_NE(panel->html().find("<td>ECU Serial Number:</td><td>{Reading from ECU...}</td>"),
+              korr::String::npos);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return panel->pendingReads() == 0; },
+                                         std::chrono::milliseconds(30000)));
+    EXPECT_EQ(panel->serialText(), korr::String("258"));
     frame->Destroy();
     korr::testing::pumpEvents();
 }

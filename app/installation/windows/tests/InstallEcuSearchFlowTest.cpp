@@ -20,7 +20,9 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "platform/registry/Registry.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -270,6 +272,16 @@ TEST_F(FlowFixture, ErrorsAreShownOnceAfterTheSearchAndNothingFoundLeavesInstall
     EXPECT_EQ(page->list()->results().count(), 0);
     EXPECT_FALSE(page->isNextEnabled());
     EXPECT_FALSE(ended());
+
+    // A refresh collects afresh; a silenced box keeps its message.
+    const String before = page->errorText();
+    {
+        gw::SilentModeScope silent;
+        page->refreshButton()->clicked.emit();
+        ASSERT_TRUE(searchToTheEnd());
+        EXPECT_EQ(gw::lastMessage(), L"Some errors occurred during the search:");
+    }
+    EXPECT_EQ(page->errorText(), before);
 }
 
 TEST_F(FlowFixture, AutomaticModeCancelsWithoutRowsAndInstallsIdenticalFilesAtOnce)
@@ -324,13 +336,16 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
     for (const char* name : {"a.a2l", "b.a2l"})
         korr::testing::writeFile(dir / "one" / name, "KX9");
     std::atomic<int> reads{0};
-    InstallEcuSearch* running = nullptr;
+    std::atomic<InstallEcuSearch*> running{nullptr};
     auto services = std::make_shared<vellora::EcuServices>();
     // The second A2L file's test waits until the search is told to stop.
     services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
-        if (++reads == 2)
-            while (running->isRunning())
+        if (++reads == 2) {
+            while (!running.load()) // until the test knows the search
                 std::this_thread::yield();
+            while (running.load()->isRunning())
+                std::this_thread::yield();
+        }
         vellora::EcuIdentity id = identity("KX9");
         id.setString("DefinitionType", "a2l");
         out.push_back(id);
@@ -346,7 +361,7 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
     ASSERT_TRUE(flow->goNext());
     InstallEcuPageSearch* page = flow->searchPage();
     running = page->search();
-    ASSERT_NE(running, nullptr);
+    ASSERT_NE(running.load(), nullptr);
     ASSERT_TRUE(korr::testing::waitUntil([&] { return reads.load() >= 2; }));
     // A tick shows how far the search got: one file of two.
     page->onProgressTick();
@@ -370,6 +385,81 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
     EXPECT_EQ(page->list()->results().count(), 0);
     ASSERT_TRUE(searchToTheEnd());
     EXPECT_EQ(page->list()->results().count(), 2);
+}
+
+TEST_F(FlowFixture, TheWizardDestroyedWhileTheSearchRunsStopsItAndHearsNothingAfter)
+{
+    for (const char* name : {"a.a2l", "b.a2l", "c.a2l"})
+        korr::testing::writeFile(dir / "one" / name, "KX9");
+    std::atomic<int> reads{0};
+    std::atomic<InstallEcuSearch*> running{nullptr};
+    auto services = std::make_shared<vellora::EcuServices>();
+    // The second file's test waits until the search is told to stop.
+    services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
+        if (++reads == 2) {
+            while (!running.load()) // until the test knows the search
+                std::this_thread::yield();
+            while (running.load()->isRunning())
+                std::this_thread::yield();
+        }
+        vellora::EcuIdentity id = identity("KX9");
+        id.setString("DefinitionType", "a2l");
+        out.push_back(id);
+        return true;
+    };
+    folders = {pathText(dir / "one")};
+    makeFlow(services);
+    vellora::EcuIdentity wanted = identity("KX9");
+    wanted.setString("DefinitionType", "a2l");
+    flow->setIdentity(wanted);
+    flow->Show();
+    flow->setPage(flow->searchPage());
+    running = flow->searchPage()->search();
+    ASSERT_NE(running.load(), nullptr);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return reads.load() >= 2; }));
+    flow->reject();
+    delete flow; // waits for the search, whose posted signals go with it
+    flow = nullptr;
+    korr::testing::pumpEvents();
+    EXPECT_EQ(reads.load(), 2);
+}
+
+TEST_F(FlowFixture, TheDefaultFoldersAreTheStoreTheLastFolderAndTheRegistrysFolder)
+{
+    korr::testing::TempDir registry;
+    korr::platform::setRegistryFolder(registry.path().string());
+    korr::platform::RegKey key = 0;
+    ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
+                                           L"Software\\KORR\\Vellora",
+                                           korr::platform::KEY_ALL_ACCESS, key),
+              0u);
+    korr::platform::regSetString(key, L"Dir", L"/data/definitions");
+    korr::platform::regCloseKey(key);
+    settings->setLastFolder(L"vdf", pathText(dir / "defs"));
+    flow = new InstallEcuSearchFlow(owner, settings.get(), pathText(dir / "store"));
+    EXPECT_EQ(flow->defaultFolders(),
+              (std::vector<String>{pathText(dir / "store"), pathText(dir / "defs"),
+                                   L"/data/definitions"}));
+    korr::platform::setRegistryFolder(std::string());
+}
+
+TEST_F(FlowFixture, ANewerMatchArrivingKeepsTheRowTheUserChoseCurrent)
+{
+    writeDefinition(dir / "one" / "old.vdf", "KX9", "a");
+    writeDefinition(dir / "one" / "new.vdf", "KX9", "b");
+    age(dir / "one" / "old.vdf", 10);
+    age(dir / "one" / "new.vdf", 20);
+    makeFlow();
+    VdfSearchList* list = flow->searchPage()->list();
+    list->addResult(VdfSearchResult(pathText(dir / "one" / "old.vdf")));
+    list->selectFirstRow();
+    ASSERT_EQ(list->selectedPath(), pathText(dir / "one" / "old.vdf"));
+    // The new file sorts in above the chosen one.
+    list->addResult(VdfSearchResult(pathText(dir / "one" / "new.vdf")));
+    EXPECT_EQ(list->selectedPath(), pathText(dir / "one" / "old.vdf"));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->sorted().text(list->sorted().index(0, 2), korr::DisplayRole),
+              pathText(dir / "one" / "new.vdf"));
 }
 
 TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)

@@ -35,6 +35,7 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
 
@@ -79,7 +80,8 @@ protected:
     {
         gw::setModalRunner(previous);
         InstalledEcuPanel::setLauncher(nullptr);
-        frame->Destroy();
+        if (frame)
+            frame->Destroy();
         pump();
         store.reset();
         korr::setUserSettingsAccessor(nullptr);
@@ -240,6 +242,28 @@ TEST_F(PanelFixture, TheGridsKeepTheirColumnsInTheSettings)
     panel = makePanel();
     EXPECT_EQ(panel->versionsGrid()->columnCount(), 3);
     EXPECT_EQ(panel->versionsGrid()->columnWidth(1), fileByContent);
+}
+
+TEST_F(PanelFixture, PanelDestroyedWhileItsScanRunsIsLeftAlone)
+{
+    // The scan runs an event loop in which the panel's window may go (its
+    // dialog closed): the refresh that started it touches nothing after.
+    InstalledEcuPanel* panel = makePanel();
+    wxWeakRef<wxWindow> alive(panel);
+    panel->setScanner([&](wxWindow*, InstalledEcuMap& result) {
+        result["scanned"]["/x.vdf"].identity =
+            vellora::EcuIdentity::fromJson(R"({"Name":"scanned","Version":"1"})");
+        frame->Destroy();
+        frame = nullptr;
+        pump();
+        return true;
+    });
+    panel->installedOnlyBox()->SetValue(false);
+    panel->installedOnlyBox()->toggled(false);
+    EXPECT_FALSE(alive);
+    // The store's next change reaches no dead panel.
+    install("e.vdf", "delta", "1");
+    pump();
 }
 
 TEST_F(PanelFixture, ScanOfTheStoreFolderFindsEveryDefinitionFile)

@@ -1,0 +1,1 @@
+korr_fuzzer(conversion_template DEPS app_installation ecu_calibration platform_zephrin5)

@@ -2,6 +2,7 @@
 #include "app/installation/ConversionTemplateModel.h"
 #include "app/installation/tests/ConversionTemplateBuilder.h"
 
+#include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
@@ -308,10 +309,32 @@ TEST_F(ConversionTemplateTest, EmbeddedKeyComesFromTheSetting)
     EXPECT_EQ(readTemplateDefinition(bytes), nullptr);
     ASSERT_NE(readTemplateDefinition(bytes, &settings), nullptr);
 
-    // A malformed setting leaves the built-in key in force.
-    settings.setValue(kTemplateKeySetting, korr::Variant(korr::String("short")));
-    EXPECT_EQ(templateDefinitionKey(&settings), templateDefinitionKey(nullptr));
-    EXPECT_EQ(templateDefinitionKey(nullptr).length(), 38u);
+    // A malformed setting leaves the built-in key in force; the log names
+    // the setting, never a key text.
+    struct Lines : korr::logging::LoggerPolicy
+    {
+        explicit Lines(std::vector<std::string>& lines) : lines_(lines) {}
+        void write(const std::string& line) override { lines_.push_back(line); }
+        void flush() override {}
+        std::vector<std::string>& lines_;
+    };
+    std::vector<std::string> lines;
+    korr::logging::setGlobalLogger(
+        std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
+    EXPECT_NE(readTemplateDefinition(bytes, &settings), nullptr);
+    settings.setValue(kTemplateKeySetting, korr::Variant(korr::String("{almost-a-key}")));
+    const korr::String builtIn = templateDefinitionKey(nullptr);
+    EXPECT_EQ(templateDefinitionKey(&settings), builtIn);
+    EXPECT_EQ(readTemplateDefinition(bytes, &settings), nullptr);
+    korr::logging::setGlobalLogger(nullptr);
+    EXPECT_EQ(builtIn.length(), 38u);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("almost-a-key"), std::string::npos) << line;
+        EXPECT_EQ(line.find("00000000-1111"), std::string::npos) << line;
+        EXPECT_EQ(line.find(builtIn.toUtf8().substr(1, 8)), std::string::npos) << line;
+    }
+    EXPECT_NE(lines.front().find("conv/definition_key"), std::string::npos) << lines.front();
 }
 
 TEST_F(ConversionTemplateTest, MissingOrCustomerDefinitionsFailToLoad)

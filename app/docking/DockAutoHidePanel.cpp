@@ -106,11 +106,15 @@ DockAutoHidePanel::~DockAutoHidePanel()
     if (sash_)
         sash_->setHandler(nullptr);
     if (DockedWindow* w = dockedWindow()) {
-        w->setVisible(false);
-        if (IDockedWindowPanel* panel = w->panel()) {
+        IDockedWindowPanel* panel = w->panel();
+        wxWindow* p = panel ? panel->panelWindow() : nullptr;
+        // A window whose new state took its panel elsewhere (docked again,
+        // floating) keeps it there, shown.
+        if (!p || p->GetParent() == host_) {
+            w->setVisible(false);
             auto* area = dynamic_cast<DockArea*>(w->dockArea());
             wxWindow* home = area ? area->areaWindow() : nullptr;
-            if (wxWindow* p = panel->panelWindow(); p && home)
+            if (p && home)
                 korr::gui::wx::reparentWindow(p, home);
         }
     }

@@ -2,7 +2,8 @@
 // txcore::DockAutoHidePanel: the flyout that shows an auto-hidden docked
 // window over the workspace content, beside the strip of its side. It holds
 // the window's panel in its host child "panel" while it exists (and gives it
-// back to the window's area when destroyed), slides in and out in steps of
+// back to the window's area, hidden, when destroyed, unless a change of the
+// window's state has taken the panel elsewhere), slides in and out in steps of
 // 10 ms, and is resized by the user through a 4-pixel sash on its inner
 // edge. Its extent is the window's geometry: horz.autohide for the sides 2
 // and 3, vert.autohide for 1 and 4, never below 100 pixels; the sash keeps

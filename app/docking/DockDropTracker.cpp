@@ -9,6 +9,9 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/LayoutHelpers.h"
 
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
 namespace txcore {
 
 namespace {
@@ -41,19 +44,54 @@ DockArea* deepestArea(Holds holds)
     return found;
 }
 
-// The area under the point. The window system's answer comes first; while
-// the drag frame (or another window that is no area's) lies under the
-// pointer it finds none, and then the shown area windows whose rectangle
-// holds the point answer.
+// The deepest shown window under the point inside `window` (itself
+// included), latest child first as the window system's own lookup goes;
+// a child is clipped to its parent, so only the branches holding the point
+// are searched. Top-level windows are searched on their own.
+wxWindow* windowUnder(wxWindow* window, const wxPoint& point)
+{
+    if (!window->IsShown() || !window->GetScreenRect().Contains(point))
+        return nullptr;
+    const wxWindowList& children = window->GetChildren();
+    for (auto node = children.GetLast(); node; node = node->GetPrevious())
+        if (wxWindow* child = node->GetData(); !child->IsTopLevel())
+            if (wxWindow* found = windowUnder(child, point))
+                return found;
+    return window;
+}
+
+// The window under the point, looking through the top-level windows that
+// hold no area's window: the drag frame follows the pointer and lies under
+// it all along, and the dock buttons and the hint lie above their area.
+wxWindow* areaWindowUnder(const wxPoint& point)
+{
+    wxWindow* dragFrame = DockArea::dragFrame();
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        wxWindow* top = node->GetData();
+        if (top == dragFrame)
+            continue;
+        bool holdsArea = false;
+        for (DockArea* area : DockArea::registeredAreas())
+            holdsArea =
+                holdsArea || (area && korr::gui::wx::isSameOrInside(top, area->areaWindow()));
+        if (holdsArea)
+            if (wxWindow* found = windowUnder(top, point))
+                return found;
+    }
+    return nullptr;
+}
+
+// The deepest area whose window holds the window under the point. The
+// window system's own answer (an area's containsScreenPoint) cannot serve
+// during a drag: it finds the drag frame, or a button or the hint, which
+// are children of the window of the area the drag started in.
 DockArea* areaAtScreenPoint(const wxPoint& point)
 {
-    if (DockArea* area =
-            deepestArea([&point](DockArea& a) { return a.containsScreenPoint(point) != nullptr; }))
-        return area;
-    return deepestArea([&point](DockArea& a) {
-        wxWindow* window = a.areaWindow();
-        return window && window->IsShownOnScreen() && window->GetScreenRect().Contains(point);
-    });
+    wxWindow* under = areaWindowUnder(point);
+    if (!under)
+        return nullptr;
+    return deepestArea(
+        [under](DockArea& a) { return korr::gui::wx::isSameOrInside(a.areaWindow(), under); });
 }
 
 } // namespace
@@ -255,7 +293,12 @@ void DockDropTracker::update(const korr::gui::wx::DragInfo& info)
         preview = dockPreviewRect(source, *candidate, candidatePosition, &info);
     }
     hintRect_ = own->areaToScreen(preview);
-    if (DockHintFrame* hint = hint_.get()) {
+    DockHintFrame* hint = hint_.get();
+    if (hint && (hintRect_.width <= 0 || hintRect_.height <= 0)) {
+        // A target without room (an area sized to nothing) has nothing to
+        // show; a frame sized to nothing would still show a pixel.
+        hint->Hide();
+    } else if (hint) {
         hint->SetSize(hintRect_.x, hintRect_.y, hintRect_.width, hintRect_.height);
         hint->ShowWithoutActivating();
         // The buttons stay above the preview (without a window manager the

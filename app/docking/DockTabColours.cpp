@@ -1,6 +1,8 @@
 #include "app/docking/DockTabColours.h"
 
 #include "app/docking/model/DockArea.h"
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourSourceTint.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <wx/settings.h>
@@ -20,6 +22,15 @@ void bindToScheme(SmartColour& colour, const wchar_t* key)
         colour = entry;
 }
 
+// The current tab's title: 80 % of the way from the highlight to the button
+// text, mixed again whenever either system colour changes.
+SmartColour currentTitleDefault()
+{
+    const auto& system = korr::gui::wx::ColourGroupSystem::instance();
+    return SmartColour(new korr::gui::wx::ColourSourceTint(
+        0.8f, system.entry(wxSYS_COLOUR_HIGHLIGHT), system.entry(wxSYS_COLOUR_BTNTEXT)));
+}
+
 } // namespace
 
 DockTabColours::DockTabColours(Kind kind)
@@ -27,7 +38,7 @@ DockTabColours::DockTabColours(Kind kind)
       inactive1(wxSYS_COLOUR_BTNFACE), inactive2(wxSYS_COLOUR_BTNFACE),
       topLine(wxSYS_COLOUR_WINDOW), active(wxSYS_COLOUR_BTNFACE),
       activeLine1(wxSYS_COLOUR_HIGHLIGHT), activeLine2(wxSYS_COLOUR_HIGHLIGHT),
-      text(korr::gui::wx::mixSystemColours(wxSYS_COLOUR_HIGHLIGHT, wxSYS_COLOUR_BTNTEXT, 0.8)),
+      text(currentTitleDefault()),
       textInactive(wxSYS_COLOUR_BTNTEXT)
 {
     if (kind != Kind::Themed)

@@ -14,8 +14,10 @@
 //                                                           highlight to button text (18)
 //   textInactive  "Preferences/FrameMdiTabsTextInactive"    button text
 //
-// A plain set keeps the defaults; a themed set then binds each colour to the
-// scheme's entry of its key (an entry the scheme lacks leaves the default).
+// Every default follows the system colours when they change (the mixed
+// title colour too). A plain set keeps the defaults; a themed set then binds
+// each colour to the scheme's entry of its key (an entry the scheme lacks
+// leaves the default).
 // Two process-wide sets are made on first use: the themed one for the tab
 // strips of placed areas (area kind 1), the plain one for all others.
 //

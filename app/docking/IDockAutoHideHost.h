@@ -19,7 +19,8 @@ public:
     virtual bool hasFlyout() = 0;
     virtual bool isFlyoutOnSide(int side) = 0;
     // Shows the component as the flyout of `side` (sliding in with
-    // `animate`); the same component again only restarts the hide delay.
+    // `animate`); the same component again only restarts the hide delay
+    // (and slides it back in when it was sliding away).
     virtual void showFlyout(DockComponent* component, int side, bool animate) = 0;
     // Slides the flyout away (animate) or destroys it at once.
     virtual void hideFlyout(bool animate) = 0;

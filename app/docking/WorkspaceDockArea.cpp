@@ -155,10 +155,23 @@ void WorkspaceDockArea::updateStrips()
 
 void WorkspaceDockArea::serialize(korr::Archive& archive)
 {
-    if (archive.loading())
+    if (archive.loading()) {
+        // The windows read replace those of the strips: a flyout of one of
+        // the old windows goes with them.
+        hideTimer_.Stop();
+        hideFlyout(false);
         for (DockAutoHideStrip* s : {leftStrip_, topStrip_, rightStrip_, bottomStrip_})
             s->clear();
-    DockArea::serialize(archive);
+    }
+    const bool wasReading = reading_;
+    reading_ = archive.loading();
+    try {
+        DockArea::serialize(archive);
+    } catch (...) {
+        reading_ = wasReading;
+        throw;
+    }
+    reading_ = wasReading;
     DockArchiveNotifyEvent event(archive);
     notifyArea(event);
 }
@@ -171,6 +184,9 @@ void WorkspaceDockArea::onWindowNotify(wxEvent& event, DockComponent* window)
         return;
     if (DockAutoHideStrip* s = strip(window->dockSide()))
         s->addWindow(asDocked(window));
+    else
+        // Read as auto-hidden where no strip can take it: it stays docked.
+        window->setState(DockState::Docked);
 }
 
 void WorkspaceDockArea::copyContentGeometry()
@@ -244,6 +260,9 @@ void WorkspaceDockArea::setContent(DockComponent* component)
 
 void WorkspaceDockArea::clear()
 {
+    // The flyout shows a window of the tree that goes.
+    hideTimer_.Stop();
+    hideFlyout(false);
     DockArea::clear();
     for (DockAutoHideStrip* s : {leftStrip_, topStrip_, rightStrip_, bottomStrip_})
         s->clear();
@@ -288,11 +307,15 @@ bool WorkspaceDockArea::setAutoHidden(DockComponent* component, bool hide, DockS
         const int side = component->dockSide();
         component->rememberAutoHideSize();
         DockAutoHideStrip* s = strip(side);
-        // Not beside the document: nothing collapses. (A layout being read
-        // comes here before its tree is complete; its auto-hidden windows
-        // reach their strips when the reading is done.)
-        if (!s)
+        // Not beside the document: nothing collapses, and a window that
+        // took the state on its own goes back to docked rather than into no
+        // strip. (A layout being read comes here before its tree is
+        // complete; onWindowNotify settles its windows when it is done.)
+        if (!s) {
+            if (!reading_ && component->state() == DockState::AutoHide)
+                component->setState(DockState::Docked);
             return true;
+        }
         if (!s->IsShown())
             s->Show();
         s->addWindow(asDocked(component));
@@ -309,7 +332,10 @@ bool WorkspaceDockArea::setAutoHidden(DockComponent* component, bool hide, DockS
     } else {
         hideFlyout(false);
         removeAutoHidden(component);
-        if (held.get() && restoreState == DockState::Docked)
+        // A component that left the state on its own (made floating, say)
+        // keeps the state it took.
+        if (held.get() && restoreState == DockState::Docked &&
+            component->state() == DockState::AutoHide)
             component->setState(DockState::Docked);
         layout();
     }
@@ -362,6 +388,9 @@ void WorkspaceDockArea::showFlyout(DockComponent* component, int side, bool anim
         return;
     if (DockAutoHidePanel* f = flyout()) {
         if (f->dockedWindow() == w) {
+            // Sliding away, it comes back: asked for, it is not to vanish.
+            if (f->animation() == DockAutoHidePanel::Closing)
+                f->open();
             hideTimer_.Stop();
             scheduleHide(true);
             return;
@@ -528,8 +557,17 @@ void WorkspaceDockArea::filterClick(wxEvent& event)
     if (!f || !f->IsShown())
         return;
     auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
-    if (source && !korr::gui::wx::isSameOrInside(f, source))
-        hideFlyout(true);
+    if (!source || korr::gui::wx::isSameOrInside(f, source))
+        return;
+    // A press on a strip's tab shows that tab's window and focuses its view
+    // (the strip's own handling); sliding the flyout away first would take
+    // the very window it asks for out of view again.
+    if (auto* s = dynamic_cast<DockAutoHideStrip*>(source); s && s->GetParent() == this) {
+        if (auto* mouse = dynamic_cast<wxMouseEvent*>(&event);
+            mouse && s->windowAt(s->ClientToScreen(mouse->GetPosition())))
+            return;
+    }
+    hideFlyout(true);
 }
 
 } // namespace txcore

@@ -11,18 +11,20 @@
 // a strip's tab slides it out. The flyout hides again 1.5 s after the mouse
 // left it and its strip tab (unless its window is active or has the focus),
 // 100 ms after its window lost the focus, and at once with a slide on any
-// mouse press outside it (an application-wide event filter). A window that
-// is not beside the document (dockSide 0) is not collapsed and stays docked.
+// mouse press outside it and off the strips' tabs (an application-wide event
+// filter; a press on a tab is the strip's to show that tab). A window that
+// is not beside the document (dockSide 0) is not collapsed and stays docked,
+// also when it was given the state "AutoHide" itself or read with it.
 //
 // The area works out which part of the panel stays uncovered beside a
 // flyout (visibleRect, visibleRegion: that part with the strips' rectangles
 // added). On GTK sibling windows are stacked by raising the flyout, so the
 // region is kept as a value and not given to the panel as a shape.
 //
-// Reading a layout empties the strips first; every docked window read in the
-// state "AutoHide" beside the document is put back into the strip of its
-// side. setShowTools (false) shows only the central document and hides the
-// strips (full-screen mode).
+// Reading a layout hides a shown flyout and empties the strips first; every
+// docked window read in the state "AutoHide" beside the document is put back
+// into the strip of its side. setShowTools (false) shows only the central
+// document and hides the strips (full-screen mode).
 //
 // The timers are the area's own (hideTimer()); the idle check reads the
 // mouse through a replaceable query, so tests drive both by hand. The
@@ -157,6 +159,8 @@ private:
     wxTimer hideTimer_;
     bool showTools_ = true;
     bool flyoutUpdatePending_ = false;
+    // A layout is being read: its tree is not complete yet.
+    bool reading_ = false;
     std::unique_ptr<ClickFilter> clickFilter_;
     bool filterRegistered_ = false;
     DockRect lastVisibleRect_;

@@ -71,13 +71,13 @@ unsigned loadKind(const vellora::EcuDefItem& item, const korr::String& name)
     return 0;
 }
 
+} // namespace
+
 bool isDefinitionItem(const vellora::EcuDefItem& item)
 {
     return item.kind == std::uint16_t(vellora::EcuDefItemKind::Definition) ||
            item.kind == std::uint16_t(vellora::EcuDefItemKind::A2l);
 }
-
-} // namespace
 
 bool isPlainItemName(const korr::String& name)
 {

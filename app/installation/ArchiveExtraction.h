@@ -25,6 +25,8 @@ namespace txcore {
 bool isPlainItemName(const korr::String& name);
 // Whether the text is a non-empty run of hexadecimal digits.
 bool isHexDigest(const std::string& text);
+// Whether the item is a definition (kind Definition or A2l).
+bool isDefinitionItem(const vellora::EcuDefItem& item);
 
 // The item as a load source; korr::Exception when it is refused or cannot
 // be read or written.

@@ -5,6 +5,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/base/WildcardList.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/foundation/xml/XmlTextWriter.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/definition/Vdf.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 namespace txcore {
@@ -25,6 +27,7 @@ namespace {
 using vellora::EcuIdentity;
 using vellora::EcuIdentityList;
 using vellora::InstalledEcu;
+namespace fs = std::filesystem;
 
 std::vector<EcuIdentity>& baseChoices()
 {
@@ -184,8 +187,9 @@ VdfPtr loadArchive(const LocalEcuLoadPolicy& policy, const vellora::EcuServices&
             keys[candidate.id] = candidate.key;
             auto opened = std::make_unique<vellora::EcuDefArchive>(path, keys);
             bool opens = false;
+            // A plain item opens with any key: the key must open a definition.
             for (std::size_t i = 0; i < opened->items().size() && !opens; ++i)
-                opens = opened->keyOpens(i, candidate.key);
+                opens = isDefinitionItem(opened->items()[i]) && opened->keyOpens(i, candidate.key);
             if (opens) {
                 archive = std::move(opened);
                 key = candidate.key;
@@ -282,30 +286,6 @@ bool baseIsInstalled(LocalEcuLoadPolicy& policy, const EcuIdentity& identity)
 korr::String displayName(const EcuIdentity& identity)
 {
     return identity.displayNameOrUnknown();
-}
-
-korr::String htmlEscaped(const korr::String& text)
-{
-    korr::String out;
-    for (wchar_t c : text.ToStdWstring()) {
-        switch (c) {
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // Runs the search flow for the identity and installs the chosen file; the
@@ -422,7 +402,9 @@ VdfPtr LoadEcuDefinition(LocalEcuLoadPolicy& policy, const EcuIdentity& identity
                         offered->identity().matches(identity.baseIdentity())))
             vdf = offered;
     }
-    if (vdf && policy.loaded)
+    // Also without a definition: the messages of an import that failed
+    // tell the user why.
+    if (policy.loaded)
         policy.loaded(vdf);
     return vdf;
 }
@@ -656,8 +638,8 @@ bool InstallEcuWithProgress(InstallPrompts& parent, const korr::String& source,
         Announcement announcement;
         announcement.title = L"Installed ECU Definition";
         announcement.message = name;
-        announcement.hostText =
-            korr::String(L"Installed ECU Definition<br/>%0").arg(htmlEscaped(name));
+        announcement.hostText = korr::String(L"Installed ECU Definition<br/>%0")
+                                    .arg(korr::XmlTextWriter::escapeHtmlText(name));
         announcement.icon = L"tick.png";
         announcement.milliseconds = 5000;
         parent.announce(announcement);
@@ -714,6 +696,19 @@ bool PromptReinstallModifiedEcu(LocalEcuLoadPolicy& policy, const InstalledEcu& 
     if (answer == 5100) {
         try {
             const InstalledEcu renewed = vellora::installEcuFromPath(store, original);
+            // The store keeps its copy when the content is the same; the copy
+            // then takes the original's time, or the same file would be
+            // offered again at every load.
+            const korr::String copy = renewed.fullInstallPath(store);
+            if (korr::fileLastWriteTime(original) > korr::fileLastWriteTime(copy)) {
+                std::error_code ec;
+                const auto time = fs::last_write_time(fs::path(original.ToStdWstring()), ec);
+                if (!ec)
+                    fs::last_write_time(fs::path(copy.ToStdWstring()), time, ec);
+                if (ec)
+                    korr::logging::logError(
+                        korr::String(L"Cannot set the time of %0: %1").arg(copy).arg(ec.message()));
+            }
             InstalledEcu readBack;
             store.findByNameVersion(renewed.identity.name(), renewed.identity.version(), readBack);
             return true;

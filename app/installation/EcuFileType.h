@@ -4,7 +4,8 @@
 // description), each with its filter name and wildcard pattern, and the file
 // dialog filter of a set of kinds. The archive extension is a process-wide
 // text ("ecudef" unless the application sets another); its pattern is "*."
-// followed by it. Set it at start-up, before other threads read it.
+// followed by it. Start-up sets it to the ECU services' archive extension,
+// before other threads read it.
 #include "core/foundation/base/String.h"
 
 namespace txcore {

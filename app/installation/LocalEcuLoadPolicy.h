@@ -10,8 +10,8 @@
 // make() builds the application's policy: its A2L loader imports through
 // the A2L import with the seed-and-key folder of "xcp/seed_and_key_folder",
 // collects the import's messages and hands them to a message sink once the
-// definition is loaded (the trace log unless the application gives another
-// sink). Main thread.
+// request ends, also when it loaded nothing (the trace log unless the
+// application gives another sink). Main thread.
 #include "app/installation/EcuFileType.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -77,6 +77,7 @@ public:
     bool checkOriginals = true;
     KeyProvider keyProvider;
     A2lLoader a2lLoader;
+    // Called when a request ends, with its definition or null.
     LoadedNotification loaded;
     // Archive items that are not enciphered are extracted below it.
     korr::String temporaryFolder;

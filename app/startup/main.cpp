@@ -1,5 +1,6 @@
 // The workbench's entry point.
 #include "app/installation/DefinitionLookupHook.h"
+#include "app/installation/EcuFileType.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
         korr::startup::makeEcuServices(noUserSettings);
     // Every request for the definition of an ECU identity goes through the
     // installation flow on the main thread, with the top window as parent.
+    // The installation's file dialogs offer the archives the ECU side reads.
+    txcore::setArchiveExtension(services->definitionArchiveExtension);
     txcore::WxInstallPrompts installPrompts(nullptr);
     txcore::installDefinitionSearchRunner();
     txcore::installInstalledEcuPickerRunner();

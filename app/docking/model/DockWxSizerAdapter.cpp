@@ -24,8 +24,12 @@ DockComponent* DockWxSizerAdapter::shown() const
 wxSize DockWxSizerAdapter::CalcMin()
 {
     DockComponent* component = shown();
-    if (!component)
+    if (!component) {
+        // The sizer answers the larger of this and its stored minimum: the
+        // last component's minimum must not outlast it.
+        SetMinSize(wxSize(0, 0));
         return wxSize(0, 0);
+    }
     component->updateConstraints();
     const ComponentGeometry& geometry = component->geometry();
     const wxSize minimum(geometry.horz.min, geometry.vert.min);

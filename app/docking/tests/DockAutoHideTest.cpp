@@ -27,6 +27,8 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -388,6 +390,43 @@ TEST_F(AutoHideWindows, VerticalStripsTurnTheirIcons)
         // The icon starts 3 pixels into the tab along the strip.
         const wxRect tab = s->groups()[0].rects[0];
         EXPECT_EQ(s->isHorizontal() ? icon.x - tab.x : icon.y - tab.y, 3);
+        s->Destroy();
+    }
+}
+
+TEST_F(AutoHideWindows, VerticalStripTitlesReadFromTopToBottom)
+{
+    // Turned clockwise, the crossbars of "TTTT" face right: the most inked
+    // column lies in the right half of the title, which runs along the
+    // strip.
+    for (int side : {2, 3}) {
+        SCOPED_TRACE(side);
+        auto* s = strip(side);
+        s->SetSize(s->GetPosition().x, 0, 40, 400);
+        WindowPtr w(new DockedWindow(view(), String("TTTTTTTT"), korr::gui::wx::Icon()));
+        windows.push_back(w);
+        s->addWindow(w.get());
+        s->redraw();
+        const wxImage drawn = s->backBuffer().ConvertToImage();
+        const wxColour background = s->backgroundColour();
+        wxRect tab = s->groups()[0].rects[0];
+        tab.Deflate(2);
+        std::vector<int> ink(std::size_t(drawn.GetWidth()), 0);
+        wxRect box;
+        for (int y = tab.y; y <= tab.GetBottom(); ++y)
+            for (int x = tab.x; x <= tab.GetRight(); ++x) {
+                const int d = std::abs(drawn.GetRed(x, y) - background.Red()) +
+                              std::abs(drawn.GetGreen(x, y) - background.Green()) +
+                              std::abs(drawn.GetBlue(x, y) - background.Blue());
+                if (d > 200) {
+                    ++ink[std::size_t(x)];
+                    box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+                }
+            }
+        ASSERT_FALSE(box.IsEmpty());
+        EXPECT_GT(box.height, 2 * box.width);
+        const auto most = std::max_element(ink.begin() + box.x, ink.begin() + box.GetRight() + 1);
+        EXPECT_GT(int(most - ink.begin()), box.x + box.width / 2);
         s->Destroy();
     }
 }

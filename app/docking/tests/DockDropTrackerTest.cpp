@@ -86,6 +86,7 @@ public:
         return dockingDragEnd(cancelled, info);
     }
     void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
+    using DockArea::dropTracker;
 
     wxPoint inset{0, 0};
 
@@ -102,6 +103,14 @@ public:
         return accepts.count(position) > 0;
     }
     std::set<int> accepts{kAbove, kLeft, kRight, kBelow, kCenter, kInto};
+};
+
+// A source whose dragged component has the given geometry.
+class GeometrySource : public OfferingSource
+{
+public:
+    void dragGeometry(ComponentGeometry& out) override { out = geometry; }
+    ComponentGeometry geometry;
 };
 
 void settleDrop()
@@ -352,6 +361,43 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
     EXPECT_TRUE(outlines().empty());
 }
 
+// Back to the first sizer, and its end, while the destruction of its old
+// outline is still queued.
+TEST_F(DockDropFeedback, ReselectingBeforeTheQueuedDestructionLeavesOneOutline)
+{
+    installDockSizerOutline();
+    makeArea(0);
+    auto first = make<TestSizer>();
+    auto second = make<TestSizer>();
+    auto splitter = korr::RefCountedGuardedPtr<DockSplitter>(new DockSplitter);
+    area->setContent(splitter.get());
+    splitter->setPanes(DockSplitter::kColumns, first.get(), second.get());
+    area->layout();
+    auto shownOutlines = [&] {
+        std::vector<wxWindow*> found;
+        for (wxWindow* child : area->areaWindow()->GetChildren())
+            if (dynamic_cast<DockSizerOutline*>(child) && child->IsShown())
+                found.push_back(child);
+        return found;
+    };
+
+    first->select();
+    second->select();
+    first->select();
+    ASSERT_NE(first->outline(), nullptr);
+    wxWindow* reselected = first->outline()->window();
+    settleDrop();
+    EXPECT_EQ(shownOutlines(), (std::vector<wxWindow*>{reselected}));
+    EXPECT_EQ(first->outline()->window(), reselected);
+
+    second->select();
+    splitter->setPanes(DockSplitter::kColumns, second.get(), nullptr);
+    first = nullptr;
+    settleDrop();
+    ASSERT_NE(second->outline(), nullptr);
+    EXPECT_EQ(shownOutlines(), (std::vector<wxWindow*>{second->outline()->window()}));
+}
+
 TEST_F(DockDropFeedback, AnOutlineDestroyedWithItsWindowLeavesAQuietHandle)
 {
     installDockSizerOutline();
@@ -556,6 +602,171 @@ TEST_F(DockDropFeedback, HoveredButtonPaintsTheHoverImage)
     }
 }
 
+TEST_F(DockDropFeedback, TheDraggedGeometryShapesTheSidePreview)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    GeometrySource wide;
+    wide.geometry.horz.min = 300;
+    DockDropTracker tracker(*area);
+    const wxRect screen = area->areaWindow()->GetScreenRect();
+    korr::gui::wx::DragInfo info = dragAt(centreOfRect(screen));
+    info.source = &wide;
+    tracker.update(info);
+    DockSite* right = siteOf(tracker, leaf.get(), kRight);
+    ASSERT_NE(right, nullptr);
+    info.position = centreOfRect(right->GetScreenRect());
+    tracker.update(info);
+    EXPECT_EQ(tracker.position(), kRight);
+    EXPECT_EQ(tracker.hintRect(), (DockRect{screen.x + 100, screen.y, 300, 300}));
+}
+
+TEST_F(DockDropFeedback, ATargetThatDiesMidDragIsDroppedFromTheFeedback)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    DockDropTracker tracker(*area);
+    const wxRect screen = area->areaWindow()->GetScreenRect();
+    tracker.update(dragAt(centreOfRect(screen)));
+    DockSite* right = siteOf(tracker, leaf.get(), kRight);
+    ASSERT_NE(right, nullptr);
+    const wxPoint onRight = centreOfRect(right->GetScreenRect());
+    tracker.update(dragAt(onRight));
+    ASSERT_EQ(tracker.target(), leaf.get());
+
+    area->setContent(nullptr);
+    leaf = nullptr;
+    EXPECT_EQ(tracker.target(), nullptr);
+    // The next move over the dead component's button finds the empty area.
+    tracker.update(dragAt(onRight));
+    EXPECT_EQ(tracker.target(), area.get());
+    EXPECT_EQ(tracker.position(), kCenter);
+    EXPECT_EQ(siteKinds(tracker), (std::vector<int>{kLeft, kRight, kAbove, kBelow}));
+    for (DockSite* site : tracker.sites())
+        EXPECT_EQ(site->component(), area.get());
+}
+
+// An area inside another one's window owns the pointer over it, whether the
+// window system finds it there or a drag frame covers the pointer.
+TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
+{
+    makeArea(0);
+    auto leaf = make<TrackerLeaf>();
+    area->setContent(leaf.get());
+    area->layout();
+    const korr::RefCountedGuardedPtr<DropTestArea> inner(new DropTestArea(area->areaWindow(), 0));
+    inner->areaWindow()->SetSize(220, 40, 160, 120);
+    inner->areaWindow()->SetBackgroundColour(wxColour(0, 0, 160));
+    settleDrop();
+    const wxRect outerScreen = area->areaWindow()->GetScreenRect();
+    const wxRect innerScreen = inner->areaWindow()->GetScreenRect();
+    const wxPoint overInner = centreOfRect(innerScreen);
+    const wxPoint overOuter(outerScreen.x + 60, outerScreen.y + 250);
+
+    struct Case
+    {
+        const char* name;
+        wxWindow* coverParent; // null: nothing covers the pointer
+    };
+    // A drag frame is made on the area's window where the area has one.
+    const Case cases[] = {{"uncovered", nullptr},
+                          {"under a drag frame", frame},
+                          {"under a drag frame on the outer area", area->areaWindow()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxWeakRef<wxFrame> cover;
+        if (c.coverParent) {
+            cover = new wxFrame(c.coverParent, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                                wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+            cover->ShowWithoutActivating();
+        }
+        auto coverPointer = [&](wxPoint at) {
+            if (cover)
+                cover->Move(at - wxPoint(1, 1));
+            settleDrop();
+            return at;
+        };
+        {
+            DockDropTracker outer(*area);
+            outer.update(dragAt(coverPointer(overInner)));
+            EXPECT_EQ(outer.target(), nullptr);
+            EXPECT_EQ(outer.siteTarget(), area.get());
+            EXPECT_FALSE(outer.hint()->IsShown());
+            outer.update(dragAt(coverPointer(overOuter)));
+            EXPECT_EQ(outer.siteTarget(), leaf.get());
+        }
+        {
+            DockDropTracker nested(*inner);
+            nested.update(dragAt(coverPointer(overInner)));
+            EXPECT_EQ(nested.target(), inner.get());
+            EXPECT_EQ(nested.position(), kCenter);
+            nested.update(dragAt(coverPointer(overOuter)));
+            EXPECT_EQ(nested.target(), nullptr);
+        }
+        if (cover)
+            cover->Destroy();
+        settleDrop();
+    }
+}
+
+// An area in a window of its own over another area (a dialog over the
+// workspace) owns the pointer over it, though the area below was made first
+// and a drag frame covers the pointer.
+TEST_F(DockDropFeedback, AnAreaInAWindowAboveAnotherOwnsThePoint)
+{
+    makeArea(0);
+    auto* above =
+        new wxFrame(frame, wxID_ANY, "above", frame->GetScreenPosition() + wxPoint(60, 60),
+                    wxSize(200, 150), wxFRAME_TOOL_WINDOW | wxBORDER_NONE);
+    const korr::RefCountedGuardedPtr<DropTestArea> top(new DropTestArea(above, 0));
+    top->areaWindow()->SetSize(above->GetClientSize());
+    above->Show();
+    const wxPoint point = centreOfRect(top->areaWindow()->GetScreenRect());
+    // The drag frame is made on the window of the area the drag started in.
+    for (DropTestArea* dragArea : {top.get(), area.get()}) {
+        SCOPED_TRACE(dragArea == top.get() ? "drag in the area above" : "drag in the area below");
+        auto* cover =
+            new wxFrame(dragArea->areaWindow(), wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        cover->Move(point - wxPoint(1, 1));
+        cover->ShowWithoutActivating();
+        settleDrop();
+        DockDropTracker tracker(*dragArea);
+        tracker.update(dragAt(point));
+        if (dragArea == top.get()) {
+            EXPECT_EQ(tracker.target(), top.get());
+            EXPECT_EQ(tracker.position(), kCenter);
+        } else {
+            EXPECT_EQ(tracker.target(), nullptr);
+        }
+        cover->Destroy();
+        settleDrop();
+    }
+    above->Destroy();
+    settleDrop();
+}
+
+TEST_F(DockDropFeedback, AnAreaWithoutRoomShowsNoHint)
+{
+    makeArea(0);
+    DockDropTracker tracker(*area);
+    area->areaWindow()->SetSize(0, 0);
+    settleDrop();
+    const wxPoint at = area->areaWindow()->GetScreenPosition();
+    tracker.update(dragAt(at));
+    EXPECT_FALSE(tracker.hint()->IsShown());
+    for (DockSite* site : tracker.sites()) {
+        tracker.update(dragAt(centreOfRect(site->GetScreenRect())));
+        SCOPED_TRACE(site->siteKind());
+        EXPECT_EQ(tracker.position(), site->siteKind());
+        EXPECT_FALSE(tracker.hint()->IsShown());
+    }
+}
+
 TEST_F(DockDropFeedback, InstalledHookMakesTrackersForAreasOnly)
 {
     installDockDropTracker();
@@ -593,6 +804,54 @@ TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
     for (wxWindow* child : area->areaWindow()->GetChildren()) {
         EXPECT_EQ(dynamic_cast<DockSite*>(child), nullptr);
         EXPECT_EQ(dynamic_cast<DockHintFrame*>(child), nullptr);
+    }
+}
+
+// A drag that ends by cancellation, or by its area's end, leaves no button
+// and no hint behind.
+TEST_F(DockDropFeedback, NoFeedbackOutlivesTheDrag)
+{
+    installDockDropTracker();
+    auto liveFeedback = [] {
+        int count = 0;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<DockSite*>(window) || dynamic_cast<DockHintFrame*>(window))
+                ++count;
+        return count;
+    };
+    for (const bool areaGoes : {false, true}) {
+        SCOPED_TRACE(areaGoes ? "area destroyed" : "cancelled");
+        makeArea(0);
+        auto leaf = make<TrackerLeaf>();
+        area->setContent(leaf.get());
+        area->layout();
+        auto dragged = make<TestLeaf>();
+        source.offered = {korr::GuardedPtr<DockComponent>(dragged.get())};
+        wxWeakRef<wxWindow> dragFrame =
+            new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        source.frame = dragFrame.get();
+        korr::gui::wx::DragInfo info = dragAt(centreOfRect(area->areaWindow()->GetScreenRect()));
+        area->onDragStart(&info);
+        auto* tracker = dynamic_cast<DockDropTracker*>(area->dropTracker());
+        ASSERT_NE(tracker, nullptr);
+        DockSite* right = siteOf(*tracker, leaf.get(), kRight);
+        ASSERT_NE(right, nullptr);
+        info.position = centreOfRect(right->GetScreenRect());
+        area->onDragMove(&info);
+        ASSERT_EQ(tracker->target(), leaf.get());
+        ASSERT_GT(liveFeedback(), 0);
+        if (areaGoes) {
+            area.reset();
+        } else {
+            EXPECT_FALSE(area->onDragEnd(true, &info));
+            area->onDragFinished(true, &info);
+        }
+        settleDrop();
+        EXPECT_EQ(liveFeedback(), 0);
+        if (wxWindow* left = dragFrame.get())
+            left->Destroy();
+        settleDrop();
     }
 }
 

@@ -340,8 +340,9 @@ TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheSch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ((plain.*c.field).toWxColour(), c.plain);
-        EXPECT_EQ((themed.*c.field).toWxColour(), c.themed);
+        // The mixed title colour may round one step apart.
+        EXPECT_TRUE(nearColour((plain.*c.field).toWxColour(), c.plain, 1));
+        EXPECT_TRUE(nearColour((themed.*c.field).toWxColour(), c.themed, 1));
         if (c.key) {
             EXPECT_EQ((themed.*c.field).qualifiedName(), String(c.key));
         }
@@ -359,8 +360,27 @@ TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheSch
                                 {false, false, kGreyText}};
     for (const TitleCase& c : titles) {
         SCOPED_TRACE(::testing::Message() << c.current << c.enabled);
-        EXPECT_EQ(plain.titleColour(c.current, c.enabled), c.colour);
+        EXPECT_TRUE(nearColour(plain.titleColour(c.current, c.enabled), c.colour, 1));
     }
+
+    // The system colours change (another desktop theme): the plain set,
+    // made before, follows, the current title's mix included.
+    const wxColour otherHighlight(200, 0, 0);
+    const wxColour otherText(0, 0, 100);
+    colours.install([&](int entry) {
+        const wxColour c = entry == wxSYS_COLOUR_HIGHLIGHT ? otherHighlight
+                           : entry == wxSYS_COLOUR_BTNTEXT ? otherText
+                                                           : kFace;
+        return korr::RgbaColour{c.Red(), c.Green(), c.Blue(), 255};
+    });
+    korr::gui::wx::notifySystemColourChange();
+    EXPECT_TRUE(nearColour(plain.text.toWxColour(),
+                           korr::gui::wx::mixColours(otherHighlight, otherText, 0.8), 1));
+    EXPECT_EQ(plain.textInactive.toWxColour(), otherText);
+    EXPECT_EQ(plain.activeLine1.toWxColour(), otherHighlight);
+    colours.install(testColours());
+    korr::gui::wx::notifySystemColourChange();
+    EXPECT_TRUE(nearColour(plain.text.toWxColour(), text, 1));
 
     // Placed areas (kind 1) take the themed set, every other strip the plain one.
     StripTestArea docking(frame, 0);

@@ -158,6 +158,41 @@ TEST_F(Workspace, AWindowNotBesideTheDocumentStaysDocked)
     EXPECT_FALSE(area->isAutoHidden(w.get()));
     EXPECT_EQ(w->state(), DockState::Docked);
     EXPECT_EQ(area->flyout(), nullptr);
+
+    // Asked through its state (a command, the pin), it stays docked too
+    // rather than vanishing into no strip.
+    w->setState(DockState::AutoHide);
+    EXPECT_FALSE(area->isAutoHidden(w.get()));
+    EXPECT_EQ(w->state(), DockState::Docked);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(area->flyout(), nullptr);
+
+    // Read as auto-hidden with no document beside it: docked as well.
+    WindowPtr lone(new DockedWindow(txcore::testing::fakeTab("Lone").get()));
+    area->setContent(lone.get());
+    lone->hide();
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"layout", out);
+        area->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+    std::wstring xml = text.toStdWString();
+    const std::size_t at = xml.find(L"Hidden");
+    ASSERT_NE(at, std::wstring::npos) << text.toStdString();
+    xml.replace(at, 6, L"AutoHide");
+    korr::ArchiveXml in(korr::ArchiveRead);
+    in.readFromString(String(xml));
+    {
+        korr::ArchiveElement root(L"layout", in);
+        area->serialize(in);
+    }
+    auto* read = dynamic_cast<DockedWindow*>(area->content());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->dockSide(), 0);
+    EXPECT_EQ(read->state(), DockState::Docked);
+    EXPECT_FALSE(area->isAutoHidden(read));
 }
 
 TEST_F(Workspace, CollapsingLeftOfTheDocumentShowsTheStripAndAStillFlyout)
@@ -191,6 +226,19 @@ TEST_F(Workspace, CollapsingLeftOfTheDocumentShowsTheStripAndAStillFlyout)
     EXPECT_EQ(area->flyout(), f);
     EXPECT_TRUE(area->hideTimer().IsRunning());
     EXPECT_EQ(area->hideTimer().GetInterval(), WorkspaceDockArea::kHideDelayMs);
+
+    // Asked for while it slides away, it slides back in and stays.
+    DockAutoHidePanel::setAutohideFrames(4);
+    area->hideFlyout(true);
+    ASSERT_EQ(f->animation(), DockAutoHidePanel::Closing);
+    f->animationTimer().Notify();
+    area->showFlyout(w, 2, true);
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Opening);
+    for (int i = 0; i < 4; ++i)
+        f->animationTimer().Notify();
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
 }
 
 TEST_F(Workspace, LeavingStartsTheHideDelayAndComingBackCancelsIt)
@@ -271,6 +319,24 @@ TEST_F(Workspace, APressOutsideTheFlyoutSlidesItAwayAPressInsideDoesNot)
         f->open();
         f->animationTimer().Notify();
     }
+
+    // A press on the shown window's own strip tab keeps it shown and
+    // focuses its view; one on the strip beside the tabs slides it away.
+    DockAutoHideStrip* s = area->strip(2);
+    s->redraw();
+    const wxRect tab = s->groups()[0].rects[0];
+    wxMouseEvent onTab(wxEVT_LEFT_DOWN);
+    onTab.SetEventObject(s);
+    onTab.SetPosition(tab.GetPosition() + wxPoint(2, 2));
+    s->GetEventHandler()->ProcessEvent(onTab);
+    ASSERT_EQ(area->flyout(), f);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Still);
+    wxMouseEvent besideTabs(wxEVT_LEFT_DOWN);
+    besideTabs.SetEventObject(s);
+    besideTabs.SetPosition(wxPoint(2, s->GetClientSize().y - 2));
+    ASSERT_FALSE(tab.Contains(besideTabs.GetPosition()));
+    s->GetEventHandler()->ProcessEvent(besideTabs);
+    EXPECT_EQ(f->animation(), DockAutoHidePanel::Closing);
 }
 
 TEST_F(Workspace, NoFramesHidesTheFlyoutAtOnceOnAPressOutside)
@@ -290,6 +356,71 @@ TEST_F(Workspace, ShowingTheWindowAgainPutsItBackBesideTheDocument)
     area->layout();
     EXPECT_FALSE(area->strip(2)->IsShown());
     EXPECT_EQ(w->panel()->panelWindow()->GetParent(), area);
+}
+
+TEST_F(Workspace, ClearingTakesTheFlyoutAndTheStripsAlong)
+{
+    DockedWindow* w = collapsedLeft();
+    ASSERT_NE(area->flyout(), nullptr);
+    area->scheduleHide(true);
+    area->clear();
+    EXPECT_EQ(area->content(), nullptr);
+    EXPECT_EQ(area->flyout(), nullptr);
+    EXPECT_FALSE(area->hideTimer().IsRunning());
+    EXPECT_FALSE(area->isAutoHidden(w));
+    area->layout();
+    EXPECT_FALSE(area->strip(2)->IsShown());
+}
+
+TEST_F(Workspace, ATabGainedByACollapsedWindowIsDrawnAndHitAfterTheNextLayout)
+{
+    DockedWindow* w = collapsedLeft();
+    area->hideFlyout(false);
+    DockAutoHideStrip* s = area->strip(2);
+    s->redraw();
+    ASSERT_FALSE(s->dirty());
+    ASSERT_EQ(s->groups()[0].rects.size(), 1u);
+    w->tabs().append(new DockedWindowInfo(view("second"), String("Second"), korr::gui::wx::Icon()));
+    area->layout();
+    // What the next paint finds: a drawing to make, not a copy to show.
+    ASSERT_TRUE(s->dirty());
+    s->redraw();
+    ASSERT_EQ(s->groups()[0].rects.size(), 2u);
+    const wxRect second = s->groups()[0].rects[1];
+    EXPECT_EQ(s->windowAt(s->ClientToScreen(second.GetPosition() + wxPoint(2, 2))), w);
+}
+
+TEST_F(Workspace, AStateChangeWhileTheFlyoutShowsLeavesThePanelWhereTheStatePutIt)
+{
+    struct Case
+    {
+        const char* name;
+        DockState state;
+    };
+    for (const Case c : {Case{"docked", DockState::Docked}, {"floating", DockState::Floating}}) {
+        SCOPED_TRACE(c.name);
+        if (!document)
+            addDocument();
+        DockedWindow* w = tool("Tool", DockPosition::Left);
+        ASSERT_TRUE(area->setAutoHidden(w, true, DockState::Docked));
+        ASSERT_NE(area->flyout(), nullptr);
+        w->setState(c.state);
+        EXPECT_EQ(area->flyout(), nullptr);
+        EXPECT_FALSE(area->isAutoHidden(w));
+        EXPECT_EQ(w->state(), c.state);
+        EXPECT_TRUE(w->isVisible());
+        wxWindow* panel = w->panel()->panelWindow();
+        if (c.state == DockState::Floating) {
+            EXPECT_NE(panel->GetParent(), area);
+            EXPECT_TRUE(panel->GetParent()->IsTopLevel());
+        } else {
+            EXPECT_EQ(panel->GetParent(), area);
+        }
+        w->setState(DockState::Docked);
+        w->detach();
+        windows.clear();
+        settle();
+    }
 }
 
 TEST_F(Workspace, ShowToolsOffShowsOnlyTheDocument)
@@ -372,6 +503,116 @@ TEST_F(Workspace, AnAutoHiddenWindowReadBackLandsInTheStripOfItsSide)
     other->Destroy();
 }
 
+TEST_F(Workspace, ReadingALayoutTwiceOverAShownFlyoutLeavesOneEntryOfTheWindowRead)
+{
+    document = DockComponentPtr(new DockDocument());
+    area->add(document.get(), int(DockPosition::Center));
+    WindowPtr w(new DockedWindow(txcore::testing::fakeTab("Left").get()));
+    area->add(w.get(), int(DockPosition::Left), document.get());
+    area->layout();
+    w->setState(DockState::AutoHide);
+    ASSERT_NE(area->flyout(), nullptr);
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"layout", out);
+        area->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+
+    // The pointer rests on the strip's tab and the hide delay runs.
+    DockAutoHideStrip* s = area->strip(2);
+    s->redraw();
+    wxMouseEvent motion(wxEVT_MOTION);
+    const wxRect tab = s->groups()[0].rects[0];
+    motion.SetPosition(tab.GetPosition() + wxPoint(2, 2));
+    s->GetEventHandler()->ProcessEvent(motion);
+    area->scheduleHide(true);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(text);
+        {
+            korr::ArchiveElement root(L"layout", in);
+            area->serialize(in);
+        }
+        EXPECT_EQ(area->flyout(), nullptr) << "no flyout of a window no strip holds";
+        EXPECT_FALSE(area->hideTimer().IsRunning());
+        EXPECT_FALSE(s->hoverTimer().IsRunning());
+        ASSERT_EQ(s->groups().size(), 1u);
+        DockedWindow* read = s->groups()[0].window.get();
+        ASSERT_NE(read, nullptr);
+        EXPECT_NE(read, w.get());
+        EXPECT_EQ(read->state(), DockState::AutoHide);
+        area->layout();
+        settle();
+        // The window read slides out of its strip.
+        area->showFlyout(read, 2, false);
+        ASSERT_NE(area->flyout(), nullptr);
+        EXPECT_EQ(area->flyout()->dockedWindow(), read);
+    }
+    area->hideTimer().Notify();
+    s->hoverTimer().Notify();
+    settle();
+}
+
+TEST_F(Workspace, AViewClosedWhileItsFlyoutSlidesOrWaitsTakesTheFlyoutAlong)
+{
+    DockAutoHidePanel::setAutohideFrames(4);
+    struct Case
+    {
+        const char* name;
+        bool closing;
+        bool secondTab;
+    };
+    for (const Case c : {Case{"opening, last tab", false, false},
+                         {"closing, last tab", true, false},
+                         {"opening, one of two tabs", false, true}}) {
+        SCOPED_TRACE(c.name);
+        if (!document)
+            addDocument();
+        DockedWindow* w = tool("Tool", DockPosition::Left);
+        wxWindow* second = nullptr;
+        if (c.secondTab) {
+            second = view("second");
+            w->tabs().append(new DockedWindowInfo(second, String("Second"), korr::gui::wx::Icon()));
+        }
+        ASSERT_TRUE(area->setAutoHidden(w, true, DockState::Docked));
+        area->hideFlyout(false);
+        area->showFlyout(w, 2, true);
+        DockAutoHidePanel* f = area->flyout();
+        ASSERT_NE(f, nullptr);
+        f->animationTimer().Notify();
+        if (c.closing)
+            area->hideFlyout(true);
+        area->scheduleHide(true);
+        ASSERT_TRUE(f->animationTimer().IsRunning());
+
+        w->tabs().entries().front()->view->Destroy();
+        if (c.secondTab) {
+            // The window stays collapsed with the other tab.
+            EXPECT_TRUE(area->isAutoHidden(w));
+            ASSERT_EQ(w->tabs().entries().size(), 1u);
+            EXPECT_EQ(w->tabs().entries()[0]->view, second);
+            if (DockAutoHidePanel* now = area->flyout()) {
+                now->animationTimer().Notify();
+                now->animationTimer().Notify();
+            }
+            area->removeAutoHidden(w);
+        } else {
+            EXPECT_EQ(area->flyout(), nullptr);
+            EXPECT_FALSE(area->isAutoHidden(w));
+        }
+        // The delays run out over what is left.
+        area->hideTimer().Notify();
+        settle();
+        EXPECT_EQ(area->flyout(), nullptr);
+        windows.clear();
+        settle();
+    }
+}
+
 TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
 {
     collapsedLeft();
@@ -388,12 +629,22 @@ TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
     EXPECT_EQ(server.pendingCount(), before + 1);
     settle();
     EXPECT_FALSE(area->flyoutUpdatePending());
+    // The area goes with its flyout sliding, the hide delay running and an
+    // update posted.
+    DockAutoHidePanel::setAutohideFrames(4);
+    DockComponent* shown = area->flyout()->dockedWindow();
+    area->hideFlyout(false);
+    area->showFlyout(shown, 2, true);
+    flyout = area->flyout();
+    ASSERT_TRUE(flyout.get());
+    area->scheduleHide(true);
     area->deferAutohideFlyoutUpdate();
     area->Destroy();
     area = nullptr;
     EXPECT_FALSE(flyout.get()) << "the flyout goes with the area";
-    // The posted update finds the area gone.
+    // The posted update finds the area gone; a press no longer reaches it.
     settle();
+    press(frame, wxEVT_LEFT_DOWN);
 }
 
 TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)

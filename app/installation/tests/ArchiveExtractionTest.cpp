@@ -39,6 +39,19 @@ vellora::ArchiveBytes bytesOf(const std::string& text)
     return vellora::ArchiveBytes(text.begin(), text.end());
 }
 
+// The folder name of the archive's first item: its SHA-256 in hex.
+std::string firstItemDigest(const korr::String& path)
+{
+    vellora::EcuDefArchive archive(path);
+    std::string hex;
+    for (std::uint8_t b : archive.itemSha256(0)) {
+        static const char d[] = "0123456789abcdef";
+        hex += d[b >> 4];
+        hex += d[b & 15];
+    }
+    return hex;
+}
+
 struct ArchiveTest : ::testing::Test
 {
     korr::testing::TempDir dir;
@@ -74,15 +87,7 @@ TEST_F(ArchiveTest, PlainItemIsExtractedBelowItsDigestAndRenewedWhenChanged)
 {
     const korr::String path = write("kx.ecudef", L"kx.vdf", false);
     ASSERT_TRUE(load(path));
-    vellora::EcuDefArchive archive(path);
-    const auto digest = archive.itemSha256(0);
-    std::string hex;
-    for (std::uint8_t b : digest) {
-        static const char d[] = "0123456789abcdef";
-        hex += d[b >> 4];
-        hex += d[b & 15];
-    }
-    const fs::path extracted = dir / "temp" / hex / "kx.vdf";
+    const fs::path extracted = dir / "temp" / firstItemDigest(path) / "kx.vdf";
     ASSERT_TRUE(fs::exists(extracted));
 
     // A damaged copy is replaced; the definition still loads.
@@ -91,6 +96,75 @@ TEST_F(ArchiveTest, PlainItemIsExtractedBelowItsDigestAndRenewedWhenChanged)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->name(), korr::String(L"KX9"));
     EXPECT_NE(korr::testing::readFile(extracted), "damaged");
+}
+
+TEST_F(ArchiveTest, LinkInPlaceOfTheItemIsReplacedNotWrittenThrough)
+{
+    const korr::String path = write("kx.ecudef", L"kx.vdf", false);
+    const fs::path folder = dir / "temp" / firstItemDigest(path);
+    struct Case
+    {
+        const char* what;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"link to a file", true}, Case{"dangling link", false}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = dir / "outside.txt";
+        fs::remove(target);
+        if (c.targetExists)
+            korr::testing::writeFile(target, "keep");
+        fs::create_directories(folder);
+        fs::remove(folder / "kx.vdf");
+        fs::create_symlink(target, folder / "kx.vdf");
+        const VdfPtr vdf = load(path);
+        ASSERT_TRUE(vdf);
+        EXPECT_EQ(vdf->name(), korr::String(L"KX9"));
+        EXPECT_FALSE(fs::is_symlink(folder / "kx.vdf"));
+        EXPECT_EQ(fs::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(korr::testing::readFile(target), "keep");
+        }
+    }
+}
+
+TEST_F(ArchiveTest, KeyProviderUsesTheFirstKeyThatOpensTheDefinition)
+{
+    // A plain item before the definition, which only key 7 deciphers.
+    vellora::EcuDefKey right{};
+    right.fill(7);
+    vellora::EcuDefKey wrong{};
+    wrong.fill(9);
+    vellora::EcuDefArchiveWriter writer(7, {{7, right}});
+    writer.setIdentities({EcuIdentity::legacy(L"KX9", L"1.00")});
+    writer.addItem(EcuDefItemKind::Other, L"readme.txt", bytesOf("plain"), false);
+    writer.addItem(EcuDefItemKind::Definition, L"kx.vdf", archivedDefinitionBytes("KX9"), true);
+    const korr::String path = korr::testing::pathText(dir / "keyed.ecudef");
+    writer.saveNew(path);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<ArchiveKeyCandidate> candidates;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"wrong key first", {{9, wrong}, {7, right}}, true},
+        {"only the wrong key", {{9, wrong}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        policy.keyProvider = [&](const EcuIdentity&) { return c.candidates; };
+        const VdfPtr vdf = load(path);
+        EXPECT_EQ(bool(vdf), c.loads);
+        if (vdf) {
+            EXPECT_EQ(vdf->name(), korr::String(L"KX9"));
+        }
+    }
+    // With a provider, a plain definition file is refused.
+    const vellora::ArchiveBytes bytes = archivedDefinitionBytes("KX9");
+    korr::testing::writeFile(dir / "plain.vdf", std::string(bytes.begin(), bytes.end()));
+    const korr::String plain = korr::testing::pathText(dir / "plain.vdf");
+    EXPECT_FALSE(load(plain));
 }
 
 TEST_F(ArchiveTest, EncipheredItemStaysInMemory)

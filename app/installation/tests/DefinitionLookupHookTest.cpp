@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace txcore {
 namespace {
@@ -75,6 +76,26 @@ TEST_F(HookTest, MainThreadIsServedAtOnceAndOtherThreadsThroughIt)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name(), korr::String(L"KX9"));
     EXPECT_EQ(policies, 2);
+}
+
+TEST_F(HookTest, SeveralThreadsAtOnceAreEachServed)
+{
+    const vellora::DefinitionLookup lookup = hook.lookup();
+    constexpr int kThreads = 4;
+    std::atomic<int> done{0};
+    std::vector<std::shared_ptr<vellora::Vdf>> found(kThreads);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kThreads; ++i)
+        workers.emplace_back([&, i] {
+            found[i] = lookup({lookupPathIdentity(file)});
+            ++done;
+        });
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return done.load() == kThreads; }));
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const auto& vdf : found)
+        EXPECT_TRUE(vdf);
+    EXPECT_EQ(policies, kThreads);
 }
 
 TEST_F(HookTest, OfSeveralIdentitiesTheInstalledOneIsLoaded)

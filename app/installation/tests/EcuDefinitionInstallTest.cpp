@@ -152,8 +152,25 @@ TEST_F(FlowTest, ReinstallIsOfferedOnlyForANewerOriginalAndStopsAfterNeverAgain)
     EXPECT_EQ(asked.content, korr::String(L"Original file:\n") + original +
                                  korr::String(L"\nhas been modified since it was installed."));
     EXPECT_EQ(asked.icon, korr::String(L"question.48x48.png"));
-    EXPECT_EQ(prompts.commandIds(0), (std::vector<int>{5100, 5101, 5115}));
-    EXPECT_EQ(asked.commands[2].icon, korr::String(L"delete.png"));
+    const std::vector<TaskCommand> commands = {
+        {5100, L"Re-install", L"tick.png",
+         L"The original file will be installed over the top\nof the old one."},
+        {5101, L"Do not install this time", L"cross.png",
+         L"The file will not be re-installed but you will be asked again\nnext time it is "
+         L"loaded."},
+        {5115, L"Do not install or ask again.", L"delete.png",
+         L"The file will not be installed and you will never be asked\nagain unless you "
+         L"re-install the file manually."},
+    };
+    EXPECT_EQ(asked.commands, commands);
+    EXPECT_FALSE(asked.cancelButton);
+
+    // Without the original file there is nothing to offer.
+    const korr::String moved = original + L".moved";
+    fs::rename(fs::path(original.toUtf8()), fs::path(moved.toUtf8()));
+    ASSERT_TRUE(LoadEcuDefinition(policy, wanted, nullptr));
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    fs::rename(fs::path(moved.toUtf8()), fs::path(original.toUtf8()));
 
     // "Do not install this time" asks again; "never" ends it.
     prompts.taskAnswers = {5115};
@@ -183,6 +200,23 @@ TEST_F(FlowTest, ReinstallCopiesTheOriginalAgain)
     ASSERT_TRUE(vdf);
     EXPECT_EQ(vdf->fileSha1, vellora::fileSha1Text(original));
     EXPECT_NE(vdf->fileSha1, first.identity.stringValue("FileSha1").value());
+}
+
+TEST_F(FlowTest, ReinstallOfAnUnchangedOriginalIsNotOfferedAgain)
+{
+    // The original is only touched: the store has its content already.
+    const korr::String original = writeDefinition(dir / "in" / "kx.vdf", identityOf("KX9", "1.00"));
+    const InstalledEcu first = install(original);
+    touchLater(original);
+    prompts.taskAnswers = {5100};
+    ASSERT_TRUE(LoadEcuDefinition(policy, identityOf("KX9", "1.00"), nullptr));
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    // Re-installed: the next load has nothing to ask.
+    const VdfPtr again = LoadEcuDefinition(policy, identityOf("KX9", "1.00"), nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(again->fileSha1, first.identity.stringValue("FileSha1").value());
+    EXPECT_EQ(prompts.handler.installations().size(), 1u);
 }
 
 TEST_F(FlowTest, UnknownIdentitySearchesFirstAndInstallsQuietly)
@@ -365,6 +399,14 @@ TEST_F(FlowTest, IdentityThatDescribesItselfIsCreatedWithoutAsking)
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(prompts.searches.empty());
 
+    // An installation whose file has gone is a file found: nothing is
+    // created, the user is asked instead.
+    const InstalledEcu gone = install(writeDefinition(dir / "in" / "kx.vdf", wanted));
+    fs::remove(fs::path(gone.fullInstallPath(prompts.handler).toUtf8()));
+    EXPECT_FALSE(LoadEcuDefinition(policy, wanted, nullptr));
+    EXPECT_EQ(prompts.searches.size(), 1u);
+    EXPECT_EQ(prompts.asked.size(), 1u);
+
     struct Case
     {
         const char* json;
@@ -455,6 +497,44 @@ TEST_F(FlowTest, InstallWithProgressReportsSuccessFailureAndUnloadableFiles)
     EXPECT_TRUE(failed.full);
     EXPECT_EQ(prompts.handler.installations().size(), before);
     EXPECT_EQ(prompts.announcements.size(), 1u);
+}
+
+TEST_F(FlowTest, StoreFailingAfterTheCopyKeepsTheListAndTheInstalledFile)
+{
+    const korr::String source = writeDefinition(dir / "in" / "kx.vdf", identityOf("KX9", "1.00"));
+    const InstalledEcu first = install(source);
+    const std::string firstDigest = first.identity.stringValue("FileSha1").value();
+    // New content under the same name and version; the list cannot be written.
+    {
+        vellora::Vdf vdf;
+        vdf.setName(L"KX9");
+        vdf.setIdentity(identityOf("KX9", "1.00"));
+        vdf.createParameter()->setName("MAP");
+        vellora::saveVdfFile(vdf, source, 35);
+    }
+    prompts.handler.setReplaceFile([](const korr::String&, const korr::String&) { return false; });
+    EXPECT_FALSE(InstallEcuWithProgress(prompts, source, nullptr, InstallAndAnnounce));
+    prompts.handler.setReplaceFile(nullptr);
+    policy.checkOriginals = false;
+    ASSERT_EQ(prompts.progresses.size(), 1u);
+    const auto& failed = *prompts.progresses[0];
+    ASSERT_GE(failed.lines.size(), 4u);
+    EXPECT_EQ(failed.lines[2], korr::String(L"Installation Failed"));
+    EXPECT_TRUE(failed.errors[3]);
+    EXPECT_FALSE(failed.lines[3].empty());
+    EXPECT_TRUE(prompts.announcements.empty());
+
+    // The list is as it was, the installed copy is there and still serves.
+    const auto list = prompts.handler.installations();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].identity.stringValue("FileSha1").value(), firstDigest);
+    EXPECT_TRUE(fs::is_regular_file(first.fullInstallPath(prompts.handler).toUtf8()));
+    vellora::EcuInstallHandler reread(korr::testing::pathText(dir / "store"));
+    ASSERT_EQ(reread.installations().size(), 1u);
+    EXPECT_EQ(reread.installations()[0].identity.stringValue("FileSha1").value(), firstDigest);
+    const VdfPtr vdf = LoadEcuDefinition(policy, identityOf("KX9", "1.00"), nullptr);
+    ASSERT_TRUE(vdf);
+    EXPECT_EQ(vdf->fileSha1, firstDigest);
 }
 
 } // namespace

@@ -64,6 +64,16 @@ TEST(LocalEcuLoadPolicy, PreferenceAndA2lMessagesGoWhereTheyBelong)
     ASSERT_EQ(delivered.size(), 1u);
     ASSERT_FALSE(delivered[0].empty());
     EXPECT_FALSE(delivered[0][0].text.empty());
+
+    // A description the import refuses gives no definition, yet its messages
+    // still arrive: they say why.
+    korr::testing::writeFile(dir / "nomodule.a2l",
+                             "ASAP2_VERSION 1 60\n/begin PROJECT p \"\"\n/end PROJECT\n");
+    vellora::EcuIdentity refused;
+    refused.setString("Path", (dir / "nomodule.a2l").string());
+    EXPECT_FALSE(LoadEcuDefinition(policy, refused, nullptr));
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_FALSE(delivered[1].empty());
 }
 
 } // namespace

@@ -157,8 +157,11 @@ TEST(GridDraw, TheBackBufferOnlyGrowsAndItsNewStripsAreDrawn)
     EXPECT_EQ(d.grid().backBufferSize(), first);
     const wxSize small = d.grid().viewport()->GetClientSize();
 
+    // The window system may expose the grown grid while the resize settles
+    // (a busy machine): what it draws then counts with the explicit draw.
+    d.renderer->reset();
     d.f.resize(500, 300);
-    d.paint();
+    d.grid().drawNow();
     EXPECT_EQ(d.grid().backBufferSize().y, d.grid().viewport()->GetClientSize().y);
     EXPECT_GT(d.grid().backBufferSize().y, first.y);
     // Only the cells right of and below the area of the last draw: what the

@@ -132,12 +132,17 @@ public:
     int ensureCurrentCalls = 0;
 };
 
-// A shown frame holding one grid that fills its client area.
+// A shown frame holding one grid that fills its client area. The grid's size
+// is the one the test asked for: the window system answers a top-level
+// resize later (a busy machine can take many turns), and a late answer would
+// otherwise lay the frame's only child out to a size the test has left.
 struct GridFrame
 {
     explicit GridFrame(wxSize client = wxSize(400, 300))
-        : frame(new wxFrame(nullptr, wxID_ANY, "grid"))
+        : frame(new wxFrame(nullptr, wxID_ANY, "grid")), size(client)
     {
+        // The frame does not lay out its child; settle and resize size it.
+        frame->Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
         frame->SetClientSize(client);
         grid = new TestGrid(frame);
         frame->Show();
@@ -147,30 +152,27 @@ struct GridFrame
     GridFrame(const GridFrame&) = delete;
     GridFrame& operator=(const GridFrame&) = delete;
 
-    // Sizes the grid to the frame's client area and lets pending events run.
+    // Sizes the grid to the client size asked for and lets pending events run.
     void settle()
     {
-        grid->SetSize(frame->GetClientSize());
+        grid->SetSize(size);
         for (int i = 0; i < 5; ++i)
             wxTheApp->Yield(true);
     }
 
-    // Gives the frame a new client size and the grid that size. The window
-    // system answers a top-level resize later (a busy machine can take
-    // several turns), so the grid is sized to what was asked, not to what the
-    // frame reports so far.
+    // Gives the frame a new client size and the grid that size.
     void resize(int width, int height)
     {
-        frame->SetClientSize(width, height);
-        for (int i = 0; i < 200 && frame->GetClientSize() != wxSize(width, height); ++i)
+        size = wxSize(width, height);
+        frame->SetClientSize(size);
+        for (int i = 0; i < 200 && frame->GetClientSize() != size; ++i)
             wxTheApp->Yield(true);
-        grid->SetSize(width, height);
-        for (int i = 0; i < 5; ++i)
-            wxTheApp->Yield(true);
+        settle();
     }
 
     wxFrame* frame;
     TestGrid* grid;
+    wxSize size;
 };
 
 } // namespace korr::testing

@@ -291,6 +291,10 @@ TEST(DockWxSizerAdapter, ShowsTheLivingOverrideElseTheContent)
     ASSERT_NE(adapter.shown(), content.get());
     adapter.setOverride(nullptr);
     EXPECT_EQ(adapter.shown(), content.get());
+    // With nothing shown the minimum is none again.
+    EXPECT_EQ(adapter.GetMinSize(), wxSize(120, 80));
+    adapter.setContent(nullptr);
+    EXPECT_EQ(adapter.GetMinSize(), wxSize(0, 0));
 }
 
 TEST(DockWxSizerAdapter, SettingAComponentRemovesTheItems)

@@ -2,17 +2,18 @@
 // and the runners of the picker and the search.
 #include "app/installation/windows/WxInstallPrompts.h"
 
+#include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/Notification.h"
 #include "gui/windows/ProgressDialog.h"
-#include "gui/windows/Toaster.h"
-#include "gui/widgets/ProgressBar.h"
-#include "core/foundation/base/Exception.h"
-#include "testing/TestSupport.h"
 #include "gui/windows/TaskDialog.h"
+#include "gui/windows/Toaster.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -152,6 +153,34 @@ TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUs
     progress->close();
     progress.reset();
     frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
+TEST_F(WxInstallPromptsTest, AnnouncementGoesToTheToasterHostForItsTime)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    gw::NotificationController& host = gw::NotificationController::instance();
+    host.setMainWindow(frame);
+    WxInstallPrompts prompts(frame);
+    Announcement announcement;
+    announcement.title = L"Installed ECU Definition";
+    announcement.message = L"KX9 1.00";
+    announcement.hostText = L"Installed ECU Definition<br/>KX9 1.00";
+    announcement.icon = L"tick.png";
+    announcement.milliseconds = 5000;
+    prompts.announce(announcement);
+    ASSERT_EQ(host.notifications().size(), 1u);
+    const gw::NotificationPtr shown = host.notifications()[0];
+    EXPECT_EQ(shown->message, announcement.hostText);
+    ASSERT_TRUE(shown->panel);
+    EXPECT_EQ(shown->panel->autoCloseMs(), 5000);
+    host.remove(shown);
+    korr::testing::pumpEvents();
+    // At once, not at idle time: the host must be without a main window
+    // again for the tests that follow.
+    delete frame;
+    EXPECT_FALSE(host.hasMainWindow());
     korr::testing::pumpEvents();
 }
 

@@ -91,14 +91,6 @@ public:
     bool isInFlyout(DockComponent* component) override;
     void scheduleFlyoutHide(int milliseconds) override;
 
-    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
-    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
-    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
-    {
-        return dockingDragEnd(cancelled, info);
-    }
-    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
-
     // ---- the panel -----------------------------------------------------------------
     // The sizer's layout, then the flyout follows.
     bool Layout() override;

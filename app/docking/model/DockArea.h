@@ -138,6 +138,16 @@ public:
     // (null: this area).
     virtual bool add(DockComponent* component, int position, DockComponent* target = nullptr);
     bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override = 0;
+
+    // A drag over the area is a docking drag (dockingDragStart and the
+    // others below); an area that handles its drags otherwise overrides these.
+    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
+    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
+    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
+    {
+        return dockingDragEnd(cancelled, info);
+    }
+    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
     virtual void clampPoint(int& /*x*/, int& /*y*/) {}
     virtual bool setAutoHidden(DockComponent* /*component*/, bool /*hide*/,
                                DockState /*restoreState*/)

@@ -27,14 +27,6 @@ public:
     void layout() override;
     bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override;
 
-    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
-    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
-    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
-    {
-        return dockingDragEnd(cancelled, info);
-    }
-    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
-
     void resize(int width, int height);
     // Runs the calls queued so far (and those they queue); the number run.
     int runQueuedCalls();

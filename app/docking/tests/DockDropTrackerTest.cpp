@@ -79,13 +79,6 @@ public:
     {
         return dockIntoTree(source, target, position);
     }
-    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
-    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
-    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
-    {
-        return dockingDragEnd(cancelled, info);
-    }
-    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
     using DockArea::dropTracker;
 
     wxPoint inset{0, 0};

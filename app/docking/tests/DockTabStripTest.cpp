@@ -138,13 +138,6 @@ public:
     {
         return dockIntoTree(source, target, position);
     }
-    void onDragStart(const korr::gui::wx::DragInfo* info) override { dockingDragStart(info); }
-    void onDragMove(const korr::gui::wx::DragInfo* info) override { dockingDragMove(info); }
-    bool onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* info) override
-    {
-        return dockingDragEnd(cancelled, info);
-    }
-    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override { dockingDragFinished(); }
 
 private:
     wxWeakRef<wxWindow> panel_;

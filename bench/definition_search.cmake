@@ -1,1 +1,1 @@
-korr_benchmark(definition_search DEPS app_installation ecu_install ecu_model core_runtime_files korr_wx_base)
+korr_benchmark(definition_search DEPS app_installation app_installation_windows ecu_install ecu_model core_runtime_files korr_wx_base korr_wx_gui)

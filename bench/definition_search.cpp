@@ -8,14 +8,28 @@
 // each folder so that its status shows (10 ms) is set to 0: it is no work.
 // BM_PlainIdentityLoop, the baseline: one listing of the folder and a plain
 // loop of identitiesOfFile and matching over the definition files. The aim
-// is at most 1.2 times the baseline. The store is generated once in $TMPDIR
-// (else /tmp) and removed at exit. Wall times.
+// is at most 1.2 times the baseline.
+//
+// BM_GetAllVdfFiles: the installed-ECU panel's scan of the same store, from
+// the call until it has returned with 5,000 definitions: the listing, each
+// file's identities read into the map by ECU name, the worker thread and
+// the progress dialog it runs under. BM_PlainScanLoop, its baseline: one
+// listing of the folder and a plain loop of identitiesOfFile filing each
+// identity into the same map. BM_ScanDefinitionFolder, for reading the two:
+// the scan the call runs on its worker, without the thread and the dialog.
+// BM_GetAllVdfFiles needs the display; without one it is left out.
+//
+// The store is generated once in $TMPDIR (else /tmp) and removed at exit.
+// Wall times.
 #include "RatioReporter.h"
 #include "app/installation/InstallEcuSearch.h"
+#include "app/installation/InstalledEcuModels.h"
+#include "app/installation/windows/InstalledEcuPanel.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/DefinitionFiles.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Parameter.h"
 #include "testing/PathText.h"
 
@@ -24,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -120,22 +135,102 @@ void BM_PlainIdentityLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainIdentityLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+void BM_GetAllVdfFiles(benchmark::State& state)
+{
+    vellora::EcuInstallHandler handler(korr::testing::pathText(store().folder));
+    for (auto _ : state) {
+        txcore::InstalledEcuMap found;
+        const bool ok = txcore::InstalledEcuPanel::getAllVdfFiles(
+            nullptr, found, txcore::EcuFilterOptions::fromBits(txcore::kAllEcuFilterBits),
+            &handler);
+        if (!ok || found.size() != std::size_t(kDefinitions))
+            state.SkipWithError("the scan did not list every definition");
+    }
+}
+
+void BM_PlainScanLoop(benchmark::State& state)
+{
+    for (auto _ : state) {
+        txcore::InstalledEcuMap found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(store().folder)) {
+            const korr::String path = korr::testing::pathText(entry.path());
+            if (!vellora::isVdfFile(path))
+                continue;
+            for (const vellora::EcuIdentity& own : vellora::identitiesOfFile(path)) {
+                vellora::InstalledEcu installed(path);
+                installed.identity = own;
+                found[own.name()][path.toUtf8()] = installed;
+            }
+        }
+        if (found.size() != std::size_t(kDefinitions))
+            state.SkipWithError("the loop did not list every definition");
+    }
+}
+BENCHMARK(BM_PlainScanLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ScanDefinitionFolder(benchmark::State& state)
+{
+    const korr::String folder = korr::testing::pathText(store().folder);
+    for (auto _ : state) {
+        txcore::InstalledEcuMap found;
+        if (!txcore::scanDefinitionFolder(
+                folder, txcore::EcuFilterOptions::fromBits(txcore::kAllEcuFilterBits), found) ||
+            found.size() != std::size_t(kDefinitions))
+            state.SkipWithError("the scan did not list every definition");
+    }
+}
+BENCHMARK(BM_ScanDefinitionFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void printRatio(RatioReporter& reporter, const char* name, const char* baseline, const char* what)
+{
+    const double measured = reporter.seconds[std::string(name) + "/iterations:3/real_time"];
+    const double loop = reporter.seconds[std::string(baseline) + "/iterations:3/real_time"];
+    if (measured > 0 && loop > 0)
+        std::printf("%s: %.2f (%.1f ms, loop %.1f ms; aim at most 1.2)\n", what, measured / loop,
+                    measured * 1e3, loop * 1e3);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    wxInitializer wx;
-    if (!wx.IsOk())
-        return 2;
     benchmark::Initialize(&argc, argv);
+    // The scan shows its progress dialog: it needs the GUI application.
+    // Without a display the toolkit would abort rather than fail: the
+    // console start serves then.
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    const char* display = std::getenv("DISPLAY");
+    bool gui = false;
+    if (display && *display) {
+        wxApp::SetInstance(new wxApp);
+        gui = wxEntryStart(wxArgc, wxArgv);
+    }
+    std::optional<wxInitializer> console;
+    if (gui) {
+        wxTheApp->CallOnInit();
+        benchmark::RegisterBenchmark("BM_GetAllVdfFiles", &BM_GetAllVdfFiles)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    } else {
+        std::printf("definition_search: no display, getAllVdfFiles not measured\n");
+        console.emplace();
+        if (!console->IsOk())
+            return 2;
+    }
     store();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double search = reporter.seconds["BM_DefinitionSearch/iterations:3/real_time"];
-    const double loop = reporter.seconds["BM_PlainIdentityLoop/iterations:3/real_time"];
-    if (search > 0 && loop > 0)
-        std::printf("search_over_loop: %.2f (search %.1f ms, loop %.1f ms; aim at most 1.2)\n",
-                    search / loop, search * 1e3, loop * 1e3);
+    printRatio(reporter, "BM_DefinitionSearch", "BM_PlainIdentityLoop", "search_over_loop");
+    if (gui)
+        printRatio(reporter, "BM_GetAllVdfFiles", "BM_PlainScanLoop",
+                   "get_all_vdf_files_over_loop");
+    printRatio(reporter, "BM_ScanDefinitionFolder", "BM_PlainScanLoop", "scan_only_over_loop");
     benchmark::Shutdown();
+    if (gui) {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
     return 0;
 }

@@ -75,8 +75,11 @@ void run(const std::uint8_t* data, std::size_t size)
     });
     if (!conversion.loadTemplate(path))
         return;
+    // A result exactly when an installed definition matches the template's
+    // destination (either fixed one, by the name the file gives), and of it.
     const std::shared_ptr<vellora::Calibration> out = conversion.execute(calibration);
-    if (!out || out->vdf()->name() != destination->name())
+    const std::shared_ptr<vellora::Vdf>& installed = conversion.installedDefinition();
+    if (bool(out) != bool(installed) || (out && out->vdf()->name() != installed->name()))
         std::abort();
 }
 

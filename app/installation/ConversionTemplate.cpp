@@ -155,43 +155,67 @@ vellora::MetaObject* sourceObject(RecordKind kind, const vellora::Vdf& vdf, std:
     return nullptr;
 }
 
+// No object holds more elements than its calibration holds data bytes: a
+// larger count (a damaged definition, a count option's value) is clipped
+// there. Elements beyond it lie outside the data regions, which the result
+// does not carry, and walking them would only fill the calibration with
+// extra memory pages.
+int elementLimit(vellora::Calibration& calibration)
+{
+    const vellora::Vdf& vdf = *calibration.vdf();
+    std::int64_t bytes = 0;
+    for (int i = 0; i < vdf.regionCount(); ++i)
+        if (const vellora::Region* region = vdf.regionAt(i))
+            bytes += region->size();
+    return int(std::min<std::int64_t>(bytes, 0x7FFFFFFF));
+}
+
+int elementCount(vellora::MetaObject& object, vellora::Calibration& calibration)
+{
+    return std::min(std::max(object.siteCount(&calibration), 0), elementLimit(calibration));
+}
+
 int axisLength(vellora::MetaObject& object, int axis, vellora::Calibration& calibration)
 {
     vellora::MetaObject* a = object.axis(axis, &calibration);
-    return a ? std::max(a->siteCount(&calibration), 0) : 0;
+    return a ? std::min(std::max(a->siteCount(&calibration), 0), elementLimit(calibration)) : 0;
 }
 
-// The pairs of (source element, destination element) a record copies: one
-// for options, the shorter length for tables, the smaller rows and columns
-// for maps, row by row.
-std::vector<std::pair<int, int>> elementPairs(RecordKind kind, vellora::MetaObject& from,
-                                              vellora::MetaObject& to, Sides sides)
+// Calls copy(source element, destination element) for each pair a record
+// copies: one for options, the shorter length for tables, the smaller rows
+// and columns for maps, row by row.
+template <class Copy>
+void forElementPairs(RecordKind kind, vellora::MetaObject& from, vellora::MetaObject& to,
+                     Sides sides, Copy copy)
 {
-    std::vector<std::pair<int, int>> pairs;
     if (kind == RecordKind::Option) {
-        pairs.emplace_back(0, 0);
+        copy(0, 0);
     } else if (kind == RecordKind::Table) {
-        const int n = std::min(std::max(from.siteCount(&sides.source), 0),
-                               std::max(to.siteCount(&sides.destination), 0));
+        const int n =
+            std::min(elementCount(from, sides.source), elementCount(to, sides.destination));
         for (int i = 0; i < n; ++i)
-            pairs.emplace_back(i, i);
+            copy(i, i);
     } else {
-        const int fromRows = axisLength(from, 0, sides.source);
-        const int fromColumns = axisLength(from, 1, sides.source);
-        const int toRows = axisLength(to, 0, sides.destination);
-        const int toColumns = axisLength(to, 1, sides.destination);
-        const int rows = std::min(fromRows, toRows);
-        const int columns = std::min(fromColumns, toColumns);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                pairs.emplace_back(r * fromColumns + c, r * toColumns + c);
+        const std::int64_t fromColumns = axisLength(from, 1, sides.source);
+        const std::int64_t toColumns = axisLength(to, 1, sides.destination);
+        const std::int64_t columns = std::min(fromColumns, toColumns);
+        std::int64_t rows =
+            std::min(axisLength(from, 0, sides.source), axisLength(to, 0, sides.destination));
+        if (columns == 0)
+            return;
+        // Only the elements both maps can hold.
+        const std::int64_t limit =
+            std::min(elementLimit(sides.source), elementLimit(sides.destination));
+        rows = std::min(rows, limit / std::max(fromColumns, toColumns));
+        for (std::int64_t r = 0; r < rows; ++r)
+            for (std::int64_t c = 0; c < columns; ++c)
+                copy(int(r * fromColumns + c), int(r * toColumns + c));
     }
-    return pairs;
 }
 
 int destinationLength(RecordKind kind, vellora::MetaObject& to, vellora::Calibration& calibration)
 {
-    return kind == RecordKind::Option ? 1 : std::max(to.siteCount(&calibration), 0);
+    return kind == RecordKind::Option ? 1 : elementCount(to, calibration);
 }
 
 void applyRecord(RecordKind kind, Zephrin5::Item record, vellora::MetaObject& to, Sides sides)
@@ -208,7 +232,7 @@ void applyRecord(RecordKind kind, Zephrin5::Item record, vellora::MetaObject& to
         const korr::String expression =
             hasExpression ? korr::String::fromUtf8(ItemValues(record).utf8Value(cvt::kExpression))
                           : korr::String();
-        for (const auto& [f, t] : elementPairs(kind, *from, to, sides)) {
+        forElementPairs(kind, *from, to, sides, [&](int f, int t) {
             if (tag == cvt::kCopyRaw) {
                 to.setRaw(from->getRaw(f, nullptr, &sides.source), t, &sides.destination);
             } else if (tag == cvt::kCopyPhysical) {
@@ -219,7 +243,7 @@ void applyRecord(RecordKind kind, Zephrin5::Item record, vellora::MetaObject& to
                     value = evaluateTemplateFunction(expression, value).value_or(0.0);
                 to.setReal(Var::ofDouble(value), t, &sides.destination);
             }
-        }
+        });
         return;
     }
     const int length = destinationLength(kind, to, sides.destination);
@@ -269,11 +293,9 @@ vellora::EcuIdentity itemIdentity(Zephrin5::Item item)
             return identity;
     }
     const korr::String name = korr::String::fromUtf8(values.utf8Value(cvt::kName));
-    // The version value is five bytes in files; fewer are taken as they are.
-    const std::uint64_t size = std::min<std::uint64_t>(valueSize(item, cvt::kVersion), 5);
-    std::string version(size, '\0');
-    if (size > 0 && ZP5_getValue(item.handle(), cvt::kVersion, version.data(), size) != size)
-        version.clear();
+    // The item's five-byte version value (none when it has another size),
+    // up to its first NUL.
+    std::string version = values.versionText();
     if (const std::size_t nul = version.find('\0'); nul != std::string::npos)
         version.resize(nul);
     std::wstring versionText;

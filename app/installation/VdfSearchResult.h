@@ -2,7 +2,8 @@
 // txcore::VdfSearchResult: one file the definition search found, and the
 // record-list model of the search results (columns "Name", "Date modified",
 // "Path"). The "Date modified" column sorts by the file time itself, so two
-// files of the same shown minute keep their true order. Main thread (the
+// files of the same shown minute keep their true order; every cell's tooltip
+// is the installed-definition tooltip of the row. Main thread (the
 // model); a result may be built on any thread.
 #include "core/models/model/RandomAccessModel.h"
 #include "ecu/install/EcuInstallHandler.h"

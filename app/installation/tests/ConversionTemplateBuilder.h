@@ -16,7 +16,8 @@ namespace txcore::test {
 struct CvtDefinition
 {
     std::string name;
-    // Up to 5 bytes, stored as the item's version value.
+    // The item's version value, padded with NULs to its five bytes when
+    // shorter (a longer one is stored as it is).
     std::string version;
     std::string identityJson;
     std::vector<std::uint8_t> embedded;
@@ -72,8 +73,12 @@ private:
         const Zephrin5::Item item = root.appendChild(cvt::kDefinitionItem);
         if (!d.name.empty())
             ZP5_setUtf8(item.handle(), cvt::kName, d.name.c_str());
-        if (!d.version.empty())
-            ZP5_setValue(item.handle(), cvt::kVersion, d.version.data(), d.version.size());
+        if (!d.version.empty()) {
+            std::string bytes = d.version;
+            if (bytes.size() < 5)
+                bytes.resize(5, '\0');
+            ZP5_setValue(item.handle(), cvt::kVersion, bytes.data(), bytes.size());
+        }
         if (!d.identityJson.empty())
             ZP5_setUtf8(item.handle(), cvt::kIdentity, d.identityJson.c_str());
         if (!d.embedded.empty()) {

@@ -2,6 +2,7 @@
 #include "app/installation/ConversionTemplateModel.h"
 #include "app/installation/tests/ConversionTemplateBuilder.h"
 
+#include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
@@ -168,6 +169,7 @@ TEST_F(ConversionTemplateTest, ReadEntryTakesIdentitiesAndDescription)
         std::string sourceJson;
         const char* name;
         const char* sourceName;
+        std::string sourceVersion = "1.00";
     };
     const Case cases[] = {
         {"description", std::string("Firmware 1 to 2"), "", "Firmware 1 to 2", "SRC"},
@@ -175,12 +177,16 @@ TEST_F(ConversionTemplateTest, ReadEntryTakesIdentitiesAndDescription)
         {"empty description", std::string(""), "", "'SRC 1.00' to 'DST 2.00'", "SRC"},
         {"JSON identity", std::nullopt, R"({"Name":"JS","Version":"7"})", "'JS 7' to 'DST 2.00'",
          "JS"},
+        {"five-byte version", std::nullopt, "", "'SRC 1.2.3' to 'DST 2.00'", "SRC", "1.2.3"},
+        {"version of six bytes is none", std::nullopt, "", "'SRC' to 'DST 2.00'", "SRC",
+         "1.2.30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CvtBuilder b = builder;
         b.description = c.description;
         b.source.identityJson = c.sourceJson;
+        b.source.version = c.sourceVersion;
         ConversionTemplateList list;
         const korr::String p = write("a.cvt", b);
         ASSERT_TRUE(ConversionTemplate::readEntry(p, list));
@@ -303,10 +309,32 @@ TEST_F(ConversionTemplateTest, EmbeddedKeyComesFromTheSetting)
     EXPECT_EQ(readTemplateDefinition(bytes), nullptr);
     ASSERT_NE(readTemplateDefinition(bytes, &settings), nullptr);
 
-    // A malformed setting leaves the built-in key in force.
-    settings.setValue(kTemplateKeySetting, korr::Variant(korr::String("short")));
-    EXPECT_EQ(templateDefinitionKey(&settings), templateDefinitionKey(nullptr));
-    EXPECT_EQ(templateDefinitionKey(nullptr).length(), 38u);
+    // A malformed setting leaves the built-in key in force; the log names
+    // the setting, never a key text.
+    struct Lines : korr::logging::LoggerPolicy
+    {
+        explicit Lines(std::vector<std::string>& lines) : lines_(lines) {}
+        void write(const std::string& line) override { lines_.push_back(line); }
+        void flush() override {}
+        std::vector<std::string>& lines_;
+    };
+    std::vector<std::string> lines;
+    korr::logging::setGlobalLogger(
+        std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
+    EXPECT_NE(readTemplateDefinition(bytes, &settings), nullptr);
+    settings.setValue(kTemplateKeySetting, korr::Variant(korr::String("{almost-a-key}")));
+    const korr::String builtIn = templateDefinitionKey(nullptr);
+    EXPECT_EQ(templateDefinitionKey(&settings), builtIn);
+    EXPECT_EQ(readTemplateDefinition(bytes, &settings), nullptr);
+    korr::logging::setGlobalLogger(nullptr);
+    EXPECT_EQ(builtIn.length(), 38u);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("almost-a-key"), std::string::npos) << line;
+        EXPECT_EQ(line.find("00000000-1111"), std::string::npos) << line;
+        EXPECT_EQ(line.find(builtIn.toUtf8().substr(1, 8)), std::string::npos) << line;
+    }
+    EXPECT_NE(lines.front().find("conv/definition_key"), std::string::npos) << lines.front();
 }
 
 TEST_F(ConversionTemplateTest, MissingOrCustomerDefinitionsFailToLoad)
@@ -421,6 +449,30 @@ TEST_F(ConversionTemplateTest, TablesAndMapsAreClippedToTheSmallerSide)
     const double map0[] = {11, 12, 14, 15, 100, 100};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(rawOf(d.mapAt(0), i, *out), map0[i]) << i;
+}
+
+// A count of billions (a damaged definition, a count option's value) is
+// clipped to what the calibration holds instead of walked element by
+// element into extra memory.
+TEST_F(ConversionTemplateTest, HugeElementCountsAreClippedToTheCalibrationsData)
+{
+    for (const auto& vdf : {source, destination}) {
+        vdf->tableAt(0)->xAxis().setCount(0x7FFFFFFF);
+        vdf->mapAt(0)->axisObject(0).setCount(0x7FFFFFFF);
+        vdf->mapAt(0)->axisObject(1).setCount(0x7FFFFFFF);
+    }
+    builder.tables = {CvtRecord{.copyRaw = 0}, CvtRecord{.fixed16 = 9}};
+    builder.maps = {CvtRecord{.fixed16 = 4}};
+    auto cal = sourceCalibration();
+    ConversionTemplate conversion(lookup());
+    ASSERT_TRUE(conversion.loadTemplate(write("a.cvt", builder)));
+    std::shared_ptr<Calibration> out = conversion.execute(*cal);
+    ASSERT_NE(out, nullptr);
+    Vdf& d = *out->vdf();
+    EXPECT_EQ(rawOf(d.tableAt(0), 0, *out), 1);
+    EXPECT_EQ(rawOf(d.tableAt(0), 3, *out), 4);
+    EXPECT_EQ(rawOf(d.tableAt(1), 0, *out), 9);
+    EXPECT_EQ(rawOf(d.tableAt(1), 1, *out), 9);
 }
 
 TEST_F(ConversionTemplateTest, TableAndMapElementsGoThroughPhysicalValuesAndExpressions)

@@ -68,6 +68,25 @@ TEST(VdfSearchResultTest, ARowIsMadeFromThePathAloneReadableOrNot)
     EXPECT_EQ(model.columnTitle(1), "Date modified");
 }
 
+TEST(VdfSearchResultTest, TheTooltipNamesTheFileAsBothPathsAndItsDate)
+{
+    korr::testing::TempDir dir;
+    const String good = writeDefinition(dir / "good.vdf", "KX9");
+    const String bad = pathText(dir / "bad.vdf");
+    korr::testing::writeFile(bad.toUtf8(), "damaged");
+    for (const String& path : {good, bad}) {
+        const VdfSearchResult row(path);
+        const String tooltip = txcore::installedEcuTooltip(row);
+        EXPECT_NE(tooltip.Find("Original Path:\n" + path + "\n\nInstalled Path:\n" + path + "\n"),
+                  wxNOT_FOUND)
+            << tooltip;
+        ASSERT_NE(row.modified, 0);
+        EXPECT_NE(tooltip.Find("\nModified date: " + txcore::installedDateText(row.modified)),
+                  wxNOT_FOUND)
+            << tooltip;
+    }
+}
+
 TEST(VdfSearchResultTest, NewestFirstByTheFileTimeItselfWithinOneMinute)
 {
     korr::testing::TempDir dir;

@@ -4,6 +4,8 @@
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/models/properties/GridLayoutSetting.h"
+#include "core/models/properties/SettingsProperty.h"
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/help/HelpId.h"
@@ -144,10 +146,24 @@ InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandle
     uninstall_->clicked.connect(this, [this] { uninstallSelected(); });
 
     refresh();
+
+    // The grids keep their columns in the user settings (when the program
+    // has them; otherwise the default columns). After the first fill: a
+    // model reset gives the columns their widths by content again.
+    columns_.push_back(korr::gridLayoutSetting(*namesGrid_, L"InstalledEcuPanel/namesGrid"));
+    columns_.push_back(korr::gridLayoutSetting(*versionsGrid_, L"InstalledEcuPanel/versionsGrid"));
+    if (korr::ISettings* settings = korr::installedUserSettings())
+        for (const auto& property : columns_)
+            property->load(*settings);
 }
 
 InstalledEcuPanel::~InstalledEcuPanel()
 {
+    if (korr::ISettings* settings = korr::installedUserSettings())
+        for (const auto& property : columns_)
+            property->save(*settings);
+    // The properties hold the grids.
+    columns_.clear();
     // The grids let go of the models before the models go.
     namesGrid_->setModel(nullptr);
     versionsGrid_->setModel(nullptr);
@@ -395,6 +411,7 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
     dialog->setProgress(-1.0);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     auto progress = std::make_shared<std::atomic<double>>(-1.0);
+    auto pending = std::make_shared<std::atomic<bool>>(false);
     // Only the main thread touches the dialog's weak reference: the worker
     // hands over counted pointers to it.
     auto shown = std::make_shared<wxWeakRef<gw::ProgressDialog>>(dialog);
@@ -413,7 +430,12 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
                     folder, filter, found, cancel.get(),
                     [&](std::size_t n, std::size_t total) {
                         progress->store(total ? double(n) / double(total) : 1.0);
-                        wxTheApp->CallAfter([shown, progress] {
+                        // One update waits at a time: it shows the latest
+                        // count, and the main thread is not flooded.
+                        if (pending->exchange(true))
+                            return;
+                        wxTheApp->CallAfter([shown, progress, pending] {
+                            pending->store(false);
                             if (*shown)
                                 (*shown)->setProgress(progress->load());
                         });

@@ -8,7 +8,9 @@
 // "Uninstall", and the versions' context menu ("Open containing folder",
 // "Edit" when the definition file type has an edit command). Activating a
 // version row emits `activated` with its identity. The panel refreshes
-// itself when the store changes.
+// itself when the store changes. The grids' column layouts are kept in the
+// user settings under "InstalledEcuPanel/namesGrid" and
+// "InstalledEcuPanel/versionsGrid".
 //
 // Programs (file manager, editor) start from an argument vector, never a
 // shell. Main thread only; the scan runs on a worker thread while a
@@ -20,13 +22,15 @@
 #include "gui/widgets/Panel.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace korr {
 class ModelProxySort;
-}
+class SettingsProperty;
+} // namespace korr
 namespace korr::gui::wx {
 class Button;
 class CheckBox;
@@ -127,6 +131,10 @@ private:
     bool refreshing_ = false;
     std::optional<InstalledEcuMap> scanned_;
     Scanner scanner_;
+    // The grids' column layouts, "InstalledEcuPanel/namesGrid" and
+    // "InstalledEcuPanel/versionsGrid": loaded when the panel is built,
+    // saved when it goes.
+    std::vector<std::shared_ptr<korr::SettingsProperty>> columns_;
 };
 
 // The delete step of an uninstall: deletes the entry's file, then removes

@@ -217,6 +217,33 @@ TEST_F(PanelFixture, RefreshWhileRefreshingDoesNothingAndACancelledScanReticks)
     EXPECT_EQ(scans, 2);
 }
 
+TEST_F(PanelFixture, TheGridsKeepTheirColumnsInTheSettings)
+{
+    // The versions grid's "File" column is set narrower than its content; the
+    // names grid's one column always fills its grid, so only its stored
+    // layout shows.
+    InstalledEcuPanel* panel = makePanel();
+    const int fileByContent = panel->versionsGrid()->columnWidth(1);
+    const int file = fileByContent - 9;
+    panel->versionsGrid()->applyColWidth(1, file);
+    const korr::String namesLayout = panel->namesGrid()->columnLayoutText();
+    delete panel;
+    EXPECT_EQ(settings.value(L"InstalledEcuPanel/namesGrid").toString(), namesLayout);
+    EXPECT_NE(settings.value(L"InstalledEcuPanel/versionsGrid").toString().find(L"cols"),
+              korr::String::npos);
+
+    panel = makePanel();
+    EXPECT_EQ(panel->versionsGrid()->columnWidth(1), file);
+    delete panel;
+
+    // A text that does not read leaves the columns as their contents give
+    // them.
+    settings.setValue(L"InstalledEcuPanel/versionsGrid", korr::String(L"no layout"));
+    panel = makePanel();
+    EXPECT_EQ(panel->versionsGrid()->columnCount(), 3);
+    EXPECT_EQ(panel->versionsGrid()->columnWidth(1), fileByContent);
+}
+
 TEST_F(PanelFixture, PanelDestroyedWhileItsScanRunsIsLeftAlone)
 {
     // The scan runs an event loop in which the panel's window may go (its

@@ -16,10 +16,10 @@ set(KORR_V8_INCLUDE_DIR "${KORR_NODE_PREFIX}/usr/include/node")
 set(KORR_V8_LIBRARY "${KORR_NODE_PREFIX}/usr/lib/x86_64-linux-gnu/libnode.so.108")
 
 set(version_header "${KORR_V8_INCLUDE_DIR}/v8-version.h")
-if(NOT EXISTS "${version_header}" OR NOT EXISTS "${KORR_V8_LIBRARY}")
-    message(FATAL_ERROR "V8 10.2 is missing: ${version_header} or ${KORR_V8_LIBRARY} "
-        "not found. Run scripts/setup-deps (it unpacks Debian's libnode108 and "
-        "libnode-dev into ${KORR_NODE_PREFIX}).")
+if(NOT EXISTS "${version_header}")
+    message(FATAL_ERROR "V8 10.2 is missing: ${version_header} not found. Run "
+        "scripts/setup-deps (it unpacks Debian's libnode108 and libnode-dev into "
+        "${PROJECT_SOURCE_DIR}/.deps/node).")
 endif()
 file(STRINGS "${version_header}" lines REGEX "^#define V8_(MAJOR|MINOR)_VERSION ")
 set(major "")
@@ -36,7 +36,11 @@ if(NOT "${major}.${minor}" STREQUAL "10.2")
         "V8 10.2 (Debian's libnode-dev 18.x). Run scripts/setup-deps, or point "
         "KORR_NODE_PREFIX at a folder holding libnode108 and libnode-dev 18.x.")
 endif()
-set(KORR_V8_VERSION "${major}.${minor}" CACHE INTERNAL "")
+if(NOT EXISTS "${KORR_V8_LIBRARY}")
+    message(FATAL_ERROR "V8 10.2 is missing: ${KORR_V8_LIBRARY} not found. Run "
+        "scripts/setup-deps (it unpacks Debian's libnode108 and libnode-dev into "
+        "${PROJECT_SOURCE_DIR}/.deps/node).")
+endif()
 
 foreach(flag IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS)
     if("${${flag}}" MATCHES "V8_COMPRESS_POINTERS|V8_31BIT_SMIS_ON_64BIT_ARCH|V8_SANDBOX")

@@ -14,6 +14,7 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/WindowScrollBar.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -51,19 +52,12 @@ void eraseAll(DockComponentRefs& list, const DockComponent* component)
     std::erase_if(list, [component](const DockComponentPtr& c) { return c.get() == component; });
 }
 
-// The position of `window` among its parent's children from the top of the
-// stacking order (the last child is drawn on top); a window that is not a
-// child of `parent` is the lowest.
-std::size_t stackDepth(wxWindow* parent, wxWindow* window)
+// The position of `window` in `stacking` (topmost first); a window that is
+// not there (not a direct child) is the lowest.
+std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
 {
-    if (!parent || !window || window->GetParent() != parent)
-        return SIZE_MAX;
-    const wxWindowList& children = parent->GetChildren();
-    std::size_t depth = 0;
-    for (auto it = children.rbegin(); it != children.rend(); ++it, ++depth)
-        if (*it == window)
-            return depth;
-    return SIZE_MAX;
+    const auto it = std::find(stacking.begin(), stacking.end(), window);
+    return window && it != stacking.end() ? std::size_t(it - stacking.begin()) : SIZE_MAX;
 }
 
 } // namespace
@@ -311,8 +305,8 @@ void PlacedDockArea::gatherTabs(DockTabList& list)
 
 DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
 {
-    PlacedDockAreaWindow* host = window_.get();
-    wxWindow* target = host ? host->GetTargetWindow() : nullptr;
+    const std::vector<wxWindow*> stacking =
+        korr::gui::wx::childrenInStackingOrder(areaWindow());
     DockComponent* best = nullptr;
     std::size_t bestDepth = SIZE_MAX;
     bool found = false;
@@ -322,7 +316,7 @@ DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
         DockComponent* hit = c->hitTest(x, y, exclude);
         if (!hit)
             continue;
-        const std::size_t depth = stackDepth(target, hit->window() ? hit->window() : c->window());
+        const std::size_t depth = stackDepth(stacking, hit->window() ? hit->window() : c->window());
         if (!found || depth < bestDepth) {
             best = hit;
             bestDepth = depth;

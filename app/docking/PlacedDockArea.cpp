@@ -195,10 +195,14 @@ DockComponent* PlacedDockArea::childAt(int index)
 
 void PlacedDockArea::notifyArea(wxEvent& event)
 {
+    const DockComponentPtr keep = keepAlive(this);
     const DockComponentRefs components = allComponents_;
     for (const DockComponentPtr& c : components)
         if (c)
             c->notifyArea(event);
+    if (auto* archiveEvent = dynamic_cast<DockArchiveNotifyEvent*>(&event);
+        archiveEvent && archiveEvent->reading())
+        afterRead();
 }
 
 void PlacedDockArea::layout()
@@ -735,10 +739,11 @@ DockRect PlacedDockArea::pageBounds()
 
 void PlacedDockArea::stretchLayout()
 {
-    if (!stretchMode_)
+    PlacedDockAreaWindow* host = window_.get();
+    // Without a host there is no client area to follow.
+    if (!stretchMode_ || !host)
         return;
     const DockComponentPtr keep = keepAlive(this);
-    PlacedDockAreaWindow* host = window_.get();
     const wxSize client = clientSize();
     const DockComponentRefs windows = currentPageRef().components;
     std::vector<PlacedStretchInput> inputs;
@@ -767,9 +772,16 @@ void PlacedDockArea::stretchLayout()
     updateOverlays();
 }
 
+void PlacedDockArea::postLater(std::function<void()> call)
+{
+    // Only a shown area has an event loop to run it on a later turn.
+    if (window_.get())
+        DockArea::postLater(std::move(call));
+}
+
 void PlacedDockArea::requestScrollRange()
 {
-    if (scrollRangePosted_)
+    if (scrollRangePosted_ || !window_.get())
         return;
     scrollRangePosted_ = true;
     postLater([self = korr::GuardedPtr<DockArea>(this)] {
@@ -930,7 +942,6 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     }
     DockArchiveNotifyEvent event(archive);
     notifyArea(event);
-    afterRead();
 }
 
 void PlacedDockArea::afterRead()

@@ -26,7 +26,10 @@
 // exists" and changes nothing.
 //
 // Ownership: the host window holds the area (one counted reference, let go
-// when the window is destroyed); create() makes both. Main thread only.
+// when the window is destroyed); create() makes both. An area made without a
+// host (or whose host was destroyed) is windowless: it keeps its pages and
+// reads and writes layouts, and shows, scrolls and stretches nothing.
+// Main thread only.
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/IDragResizable.h"
@@ -38,6 +41,7 @@
 #include <wx/weakref.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,7 +116,7 @@ public:
     // Makes an area on a new host window under `parent`.
     static korr::RefCountedGuardedPtr<PlacedDockArea> create(wxWindow* parent);
 
-    // The host must live; init runs here.
+    // init runs here; a null host makes a windowless area.
     explicit PlacedDockArea(PlacedDockAreaWindow* window);
     ~PlacedDockArea() override;
 
@@ -261,6 +265,8 @@ public:
     void endResize() override {}
 
 protected:
+    // Without a host, calls for a later turn are dropped.
+    void postLater(std::function<void()> call) override;
     // The host's shown state changed (PlacedDockAreaWindow::Show).
     void onHostShown(bool shown);
     // Wires the rubber band and the press on the background.

@@ -836,10 +836,14 @@ void PlacedDockArea::onSize(wxSizeEvent& event)
 
 void PlacedDockArea::onScroll(wxScrollWinEvent& event)
 {
+    // The scrolling logic handles the event after this handler (it sees
+    // the event once the window's own handlers are done): the overlays
+    // follow on the next turn, once the view has moved.
     event.Skip();
-    if (PlacedDockAreaWindow* host = window_.get())
-        host->HandleOnScroll(event);
-    updateOverlays();
+    postLater([self = korr::GuardedPtr<DockArea>(this)] {
+        if (auto* area = static_cast<PlacedDockArea*>(self.get()))
+            area->updateOverlays();
+    });
 }
 
 void PlacedDockArea::onUpdateUi(wxUpdateUIEvent& event)

@@ -500,6 +500,24 @@ TEST_F(PlacedArea, ScrollRangeGrowsWithTheWindowsAndNeverBelowTheClient)
     EXPECT_EQ(y, 0);
 }
 
+TEST_F(PlacedArea, ScrollEventScrollsOnceAndTheWindowsFollow)
+{
+    PlacedLeaf* far = place({500, 450, 100, 100});
+    area->updateScrollRange();
+    wxWindow* target = area->areaWindow();
+    wxScrollWinEvent event(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    event.SetEventObject(target);
+    target->GetEventHandler()->ProcessEvent(event);
+    int x = 0;
+    int y = 0;
+    area->hostWindow()->GetViewStart(&x, &y);
+    EXPECT_EQ(y, 1);
+    int ux = 0;
+    int uy = 0;
+    area->hostWindow()->GetScrollPixelsPerUnit(&ux, &uy);
+    EXPECT_EQ(area->areaToClient(far->rect()).y, 450 - uy);
+}
+
 TEST_F(PlacedArea, HostDestroyedFirstLeavesAWindowlessArea)
 {
     place({0, 0, 10, 10});

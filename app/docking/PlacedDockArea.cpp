@@ -66,11 +66,16 @@ std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
 
 PlacedDockAreaWindow::PlacedDockAreaWindow(wxWindow* parent)
     : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "panel")
-{}
+                     wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "panel"),
+      background_(int(wxSYS_COLOUR_BTNFACE))
+{
+    background_.addObserver(this);
+    applyBackground();
+}
 
 PlacedDockAreaWindow::~PlacedDockAreaWindow()
 {
+    background_.removeObserver(this);
     if (PlacedDockArea* a = area_) {
         area_ = nullptr;
         a->hostDestroyed();
@@ -84,9 +89,9 @@ void PlacedDockAreaWindow::setArea(PlacedDockArea* area)
     areaRef_ = area;
 }
 
-void PlacedDockAreaWindow::setBackground(const wxColour& colour)
+void PlacedDockAreaWindow::applyBackground()
 {
-    background_ = colour;
+    const wxColour colour = background_.toWxColour();
     SetBackgroundColour(colour);
     if (wxWindow* target = GetTargetWindow(); target && target != this)
         target->SetBackgroundColour(colour);
@@ -103,7 +108,7 @@ bool PlacedDockAreaWindow::Show(bool show)
 
 void PlacedDockAreaWindow::onColourChanged(korr::gui::wx::IColourSource*)
 {
-    Refresh();
+    applyBackground();
 }
 
 void PlacedDockAreaWindow::onColourSourceReplaced(korr::gui::wx::IColourSource*,

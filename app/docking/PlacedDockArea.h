@@ -36,6 +36,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/IColourObserver.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "gui/widgets/ScrolledWindow.h"
 
 #include <wx/weakref.h>
@@ -90,9 +91,10 @@ public:
     // Null until the area's init, and again once the window is being
     // destroyed.
     PlacedDockArea* area() const { return area_; }
-    // The background colour (also of the scrolling target); repaints.
-    void setBackground(const wxColour& colour);
-    const wxColour& background() const { return background_; }
+    // The background colour, observed: when it changes, the window and the
+    // scrolling target take it and repaint. It follows the system's face
+    // colour until given another.
+    korr::gui::wx::SmartColour& background() { return background_; }
 
     bool Show(bool show = true) override;
 
@@ -105,7 +107,9 @@ private:
     friend class PlacedDockArea;
     void setArea(PlacedDockArea* area);
 
-    wxColour background_;
+    void applyBackground();
+
+    korr::gui::wx::SmartColour background_;
     PlacedDockArea* area_ = nullptr;
     DockComponentPtr areaRef_;
 };

@@ -166,6 +166,15 @@ TEST_F(PlacedArea, HostIsAScrolledPanelAndTheAreaIsKindOne)
     EXPECT_EQ(area->clientSize(), wxSize(400, 300));
 }
 
+TEST_F(PlacedArea, BackgroundColourIsFollowed)
+{
+    korr::gui::wx::SmartColour red(wxColour(200, 10, 10));
+    area->hostWindow()->background().setSource(&red);
+    EXPECT_EQ(area->hostWindow()->GetBackgroundColour(), wxColour(200, 10, 10));
+    red.setColour(korr::ColourRgba::fromWxColour(wxColour(10, 200, 10)));
+    EXPECT_EQ(area->hostWindow()->GetBackgroundColour(), wxColour(10, 200, 10));
+}
+
 TEST_F(PlacedArea, DroppedWindowGetsItsBestSizeAtTheDropPoint)
 {
     LeafPtr leaf(new PlacedLeaf);

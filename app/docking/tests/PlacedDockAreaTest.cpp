@@ -5,7 +5,10 @@
 // without fractions, duplicate and surplus pages of untrusted layouts).
 #include "app/docking/PlacedDockArea.h"
 
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -199,6 +202,36 @@ TEST_F(PlacedArea, DroppedWindowGetsItsBestSizeAtTheDropPoint)
     // A source that offers nothing leaves the area alone.
     OfferingSource none;
     EXPECT_FALSE(area->dockComponents(&none, area.get(), int(DockPosition::Center)));
+}
+
+TEST_F(PlacedArea, DockedWindowsShowOnTheHostAndHitTestsFindTheTopOne)
+{
+    installDockedWindowChrome();
+    using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+    auto makeWindow = [this](const char* title) {
+        auto* view = new wxPanel(area->areaWindow(), wxID_ANY);
+        view->SetMinSize(wxSize(40, 30));
+        return WindowPtr(new DockedWindow(view, String(title), korr::gui::wx::Icon()));
+    };
+    WindowPtr a = makeWindow("A");
+    WindowPtr b = makeWindow("B");
+    area->setDropPoint(wxPoint(40, 60));
+    ASSERT_TRUE(drop(a.get()));
+    area->setDropPoint(wxPoint(50, 70));
+    ASSERT_TRUE(drop(b.get()));
+    area->layout();
+    wxYield();
+    ASSERT_NE(a->window(), nullptr);
+    EXPECT_EQ(a->window()->GetParent(), area->areaWindow());
+    EXPECT_EQ(a->window()->GetPosition(), wxPoint(40, 60));
+    ASSERT_TRUE(a->contains(60, 80));
+    ASSERT_TRUE(b->contains(60, 80));
+    // b was raised last when it was dropped.
+    EXPECT_EQ(area->hitTest(60, 80, nullptr), b.get());
+    a->raise();
+    EXPECT_EQ(area->hitTest(60, 80, nullptr), a.get());
+    area->clear();
+    dockedWindowChrome() = {};
 }
 
 TEST_F(PlacedArea, AddCascadesAndRestartsNearTheBottom)

@@ -235,18 +235,24 @@ void PlacedDockArea::replaceChild(DockComponent* oldChild, DockComponent* newChi
 {
     const DockComponentPtr keep = keepAlive(this);
     const DockComponentPtr keepOld = keepAlive(oldChild);
+    // The page that holds the child (a window of a page not shown can be
+    // closed or replaced too), and the list of all.
+    std::vector<DockComponentRefs*> lists{&allComponents_};
+    for (PlacedPage* page : allPages())
+        if (holds(page->components, oldChild))
+            lists.push_back(&page->components);
     if (newChild) {
-        for (DockComponentRefs* list : {&currentPageRef().components, &allComponents_})
+        for (DockComponentRefs* list : lists)
             for (DockComponentPtr& c : *list)
                 if (c.get() == oldChild)
                     c = newChild;
         newChild->setDockArea(this);
         newChild->setParent(this);
     } else if (!busy_) {
-        eraseAll(currentPageRef().components, oldChild);
-        eraseAll(allComponents_, oldChild);
+        for (DockComponentRefs* list : lists)
+            eraseAll(*list, oldChild);
     } else {
-        for (DockComponentRefs* list : {&currentPageRef().components, &allComponents_})
+        for (DockComponentRefs* list : lists)
             for (DockComponentPtr& c : *list)
                 if (c.get() == oldChild)
                     c.reset();
@@ -268,6 +274,9 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
     };
     if (!holds(page, child)) {
         child->detach();
+        // A window moved here from another page of this area.
+        for (PlacedPage* other : allPages())
+            eraseAll(other->components, child);
         page.insert(at(index), held);
         if (!holds(allComponents_, child))
             allComponents_.push_back(held);
@@ -282,6 +291,14 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
         layout();
     announceLayoutChanged();
     return true;
+}
+
+std::vector<PlacedPage*> PlacedDockArea::allPages()
+{
+    std::vector<PlacedPage*> all{&defaultPage_};
+    for (PlacedPage& page : pages_)
+        all.push_back(&page);
+    return all;
 }
 
 bool PlacedDockArea::canInsert(DockComponent* child, int /*index*/)
@@ -887,6 +904,7 @@ void PlacedDockArea::serializePage(korr::Archive& archive, PlacedPage& page)
 void PlacedDockArea::serialize(korr::Archive& archive)
 {
     const DockComponentPtr keep = keepAlive(this);
+    const DockComponentRefs previous = allComponents_;
     transferDockAttribute(archive, L"is_stretch_mode", stretchMode_);
     DockArea::serialize(archive);
     serializePage(archive, defaultPage_);
@@ -913,6 +931,10 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     pages_.clear();
     currentPage_ = -1;
     allComponents_ = defaultPage_.components;
+    // The windows the layout replaced no longer have this area as parent.
+    for (const DockComponentPtr& c : previous)
+        if (c && c->parent() == this && !holds(allComponents_, c.get()))
+            c->setParent(nullptr);
     bool overflowReported = false;
     // A page read from the layout: a repeated id or one past the limit is
     // reported and left out (its components are let go).

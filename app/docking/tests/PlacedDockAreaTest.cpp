@@ -467,6 +467,24 @@ TEST_F(PlacedArea, RemovingTheCurrentPageShowsTheOneAtItsIndex)
     EXPECT_EQ(area->childCount(), 1);
 }
 
+TEST_F(PlacedArea, WindowOfAHiddenPageLeavesThatPage)
+{
+    area->addPage("p");
+    area->setCurrentPage(0);
+    PlacedLeaf* hidden = place({0, 0, 50, 50});
+    PlacedLeaf* moved = place({60, 0, 50, 50});
+    area->setCurrentPage(-1);
+    // Closed while its page is not shown.
+    hidden->detach();
+    EXPECT_EQ(area->pages()[0].components.size(), 1u);
+    EXPECT_EQ(area->childCount(), 1);
+    // Inserted into the shown page: it is on that page only.
+    area->insertChild(moved, 0);
+    EXPECT_TRUE(area->pages()[0].components.empty());
+    EXPECT_EQ(area->defaultPage().components.size(), 1u);
+    EXPECT_EQ(area->childCount(), 1);
+}
+
 TEST_F(PlacedArea, RemoveAllEmptiesEveryPage)
 {
     PlacedLeaf* a = place({0, 0, 50, 50});

@@ -256,8 +256,9 @@ TEST_F(JSConvertTest, ConversionToVariantIsBounded)
         Variant v = variantOf(c.source, &ok);
         EXPECT_EQ(ok, c.ok) << c.source;
         EXPECT_EQ(lastException, c.exception) << c.source;
-        if (!ok)
+        if (!ok) {
             EXPECT_EQ(v.toString(), L"untouched") << c.source;
+        }
     }
 }
 

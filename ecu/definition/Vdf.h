@@ -400,6 +400,28 @@ public:
     std::uint64_t loggingSize = 0;
     // The definition's own description text.
     korr::String description;
+
+    // ---- What the ECU information shows ----
+    // Definition files carry none of the three fields below (only the
+    // calibration-name size): they stay at "none" for a file read, and an
+    // importer or the program sets them in memory.
+    // The name of the object holding the ECU's product ID; empty: none.
+    korr::String productIdName;
+    // The ECU object of that name when it has an address, else none.
+    EcuObject* productIdObject() const;
+    // The calibration-name area: this address and calibrationNameSize bytes.
+    std::uint32_t calibrationNameAddress = EcuDataRef::kNoAddress;
+    bool hasCalibrationNameArea() const
+    {
+        return calibrationNameAddress != EcuDataRef::kNoAddress && calibrationNameSize != 0;
+    }
+    // When the definition was compiled, as a file time; 0: unknown.
+    std::int64_t compilationTime = 0;
+    // The named properties, each a name and then its parts (entry 0 the
+    // name, entry 1 the value): the system constants, then the name/value
+    // pairs of the "SYSTEM_CONSTANTS" string list (an A2L file's system
+    // constants).
+    std::vector<std::vector<korr::String>> properties() const;
     // The XCP block; its address offset is the calibration offset
     // (ECU_CALIBRATION_OFFSET of an A2L file).
     VdfXcpBlock xcp;

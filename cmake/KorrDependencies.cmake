@@ -52,3 +52,6 @@ target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLI
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 add_library(korr_rsvg INTERFACE)
 target_link_libraries(korr_rsvg INTERFACE PkgConfig::RSVG)
+
+# V8 10.2 from Debian's Node 18 library (target korr_v8).
+include(KorrV8)

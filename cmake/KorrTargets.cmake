@@ -1,7 +1,7 @@
 # Helpers that keep every subsystem folder's CMake file to a few lines.
 #
 #   korr_library(<name> [DEPS ...] [PRIVATE_DEPS ...] [SOURCES ...] [INTERFACE])
-#       A static library from the *.cpp files of its folders in cmake/Layers.txt
+#       A static library (shared with KORR_SHARED_LIBS) from the *.cpp files of its folders in cmake/Layers.txt
 #       (not tests/); INTERFACE for a library of headers only.
 #   korr_tests(<name> [DEPS ...] [GUI] [PROPERTIES <test property> <value> ...])
 #       One GoogleTest executable from the tests/*.cpp of the library's folders,
@@ -118,7 +118,11 @@ function(korr_library name)
             list(APPEND ARG_SOURCES ${found})
         endforeach()
     endif()
-    add_library(${name} STATIC ${ARG_SOURCES})
+    if(KORR_SHARED_LIBS)
+        add_library(${name} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     if(NOT ARG_NO_PCH)
         korr_use_pch(${name})
@@ -303,4 +307,33 @@ function(korr_exclude_test_helpers)
             endif()
         endforeach()
     endwhile()
+endfunction()
+
+# A shared library's private links stay its own, while a static library's
+# reach every program that links it. Programs and tests rely on the latter
+# (they call what a library below theirs links privately), so with
+# KORR_SHARED_LIBS every library hands its links on to its users for linking
+# alone, as a static library does.
+function(korr_pass_on_private_links)
+    if(NOT KORR_SHARED_LIBS)
+        return()
+    endif()
+    get_property(names GLOBAL PROPERTY KORR_LAYERS)
+    foreach(name IN LISTS names)
+        if(NOT TARGET ${name})
+            continue()
+        endif()
+        get_target_property(type ${name} TYPE)
+        if(NOT type STREQUAL "SHARED_LIBRARY")
+            continue()
+        endif()
+        get_target_property(links ${name} LINK_LIBRARIES)
+        if(NOT links)
+            continue()
+        endif()
+        foreach(link IN LISTS links)
+            set_property(TARGET ${name} APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+                "$<LINK_ONLY:${link}>")
+        endforeach()
+    endforeach()
 endfunction()

@@ -402,11 +402,13 @@ public:
     korr::String description;
 
     // ---- What the ECU information shows ----
-    // Definition files carry none of the three fields below (only the
-    // calibration-name size): they stay at "none" for a file read, and an
-    // importer or the program sets them in memory.
-    // The name of the object holding the ECU's product ID; empty: none.
-    korr::String productIdName;
+    // The ECU's product ID is read from the object of this name ("UNIQUE_ID",
+    // the ECU value shown as the product ID beside "SERIAL_OEM"); empty:
+    // none. Definition files carry neither the calibration-name address nor
+    // a compilation date (only the calibration-name size): both stay at
+    // "none" for a file read, and an importer or the program sets them in
+    // memory.
+    korr::String productIdName = korr::String("UNIQUE_ID");
     // The ECU object of that name when it has an address, else none.
     EcuObject* productIdObject() const;
     // The calibration-name area: this address and calibrationNameSize bytes.

@@ -219,11 +219,13 @@ TEST(VdfTest, InformationFieldsAreKeptByACopyAndNeedAnAddress)
     EXPECT_EQ(vdf.productIdObject(), nullptr);
     EXPECT_FALSE(vdf.hasCalibrationNameArea());
     Parameter* product = vdf.createParameter();
-    product->setName("PRODUCT_ID");
-    vdf.productIdName = "PRODUCT_ID";
+    product->setName("UNIQUE_ID");
     EXPECT_EQ(vdf.productIdObject(), nullptr) << "no address yet";
     product->setAddress(0x6220, 2);
-    EXPECT_EQ(vdf.productIdObject(), product);
+    EXPECT_EQ(vdf.productIdObject(), product) << "the product ID's object by default";
+    vdf.productIdName.clear();
+    EXPECT_EQ(vdf.productIdObject(), nullptr);
+    vdf.productIdName = "UNIQUE_ID";
 
     vdf.calibrationNameAddress = 0x6300;
     EXPECT_FALSE(vdf.hasCalibrationNameArea()) << "no length";
@@ -234,7 +236,7 @@ TEST(VdfTest, InformationFieldsAreKeptByACopyAndNeedAnAddress)
     Vdf copy(vdf);
     ASSERT_NE(copy.productIdObject(), nullptr);
     EXPECT_NE(copy.productIdObject(), product);
-    EXPECT_EQ(copy.productIdObject()->name(), korr::String("PRODUCT_ID"));
+    EXPECT_EQ(copy.productIdObject()->name(), korr::String("UNIQUE_ID"));
     EXPECT_EQ(copy.calibrationNameAddress, 0x6300u);
     EXPECT_TRUE(copy.hasCalibrationNameArea());
     EXPECT_EQ(copy.compilationTime, 133000000000000000);

@@ -284,6 +284,57 @@ protected:
     }
 };
 
+// A source that makes its component only when asked for real (a catalogue
+// entry), with a frame that follows the mouse.
+class CreatingSource : public OfferingSource
+{
+public:
+    void appendDraggedComponents(DockComponent* area, bool previewOnly,
+                                 DockComponentList& list) override
+    {
+        if (!previewOnly)
+            OfferingSource::appendDraggedComponents(area, previewOnly, list);
+    }
+};
+
+TEST_F(PlacedMove, NewWindowLandsWhereItsFrameWasDropped)
+{
+    LeafPtr made(new PlacedLeaf);
+    made->geometry().horz.best = 80;
+    made->geometry().vert.best = 50;
+    CreatingSource source;
+    source.offered.emplace_back(made.get());
+    source.frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                               wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    korr::gui::wx::DragInfo info;
+    info.source = &source;
+    info.button = 1;
+    EXPECT_FALSE(area->startsDragImmediately(&info));
+    wxWindow* host = area->hostWindow();
+    info.startPosition = host->ClientToScreen(wxPoint(5, 5));
+    info.position = info.startPosition;
+    area->onDragStart(&info);
+    EXPECT_EQ(DockArea::dragFrame(), source.frame);
+    // The frame's top-left is one pixel above and left of the mouse.
+    info.position = host->ClientToScreen(wxPoint(121, 81));
+    info.moved = true;
+    area->onDragMove(&info);
+    EXPECT_EQ(area->dropPoint(), wxPoint(120, 80));
+    // Too close to the far edges (within 80 % of the DPI percentage): the
+    // drop point goes back to the origin.
+    info.position = host->ClientToScreen(wxPoint(395, 100));
+    area->onDragMove(&info);
+    EXPECT_EQ(area->dropPoint(), wxPoint(0, 0));
+    info.position = host->ClientToScreen(wxPoint(121, 81));
+    area->onDragMove(&info);
+    EXPECT_TRUE(area->onDragEnd(false, &info));
+    area->onDragFinished(false, &info);
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    EXPECT_EQ(made->parent(), area.get());
+    EXPECT_EQ(made->rect(), (DockRect{120, 80, 80, 50}));
+    runPendingCalls();
+}
+
 TEST_F(PlacedMove, OwnWindowStartsAtOnceAndMovesLive)
 {
     PlacedLeaf* w = place({50, 50, 60, 40});

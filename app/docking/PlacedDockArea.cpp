@@ -60,6 +60,15 @@ std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
     return window && it != stacking.end() ? std::size_t(it - stacking.begin()) : SIZE_MAX;
 }
 
+const std::vector<wxEventTypeTag<wxScrollWinEvent>>& scrollEventTypes()
+{
+    static const std::vector<wxEventTypeTag<wxScrollWinEvent>> types{
+        wxEVT_SCROLLWIN_TOP,      wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,
+        wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,   wxEVT_SCROLLWIN_PAGEDOWN,
+        wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
+    return types;
+}
+
 } // namespace
 
 // ---- the host window -----------------------------------------------------------------
@@ -154,10 +163,7 @@ void PlacedDockArea::init()
     host->Bind(wxEVT_SIZE, &PlacedDockArea::onSize, this);
     wxWindow* target = host->GetTargetWindow();
     target->Bind(wxEVT_LEFT_DOWN, &PlacedDockArea::onBackgroundPress, this);
-    for (const wxEventTypeTag<wxScrollWinEvent>& type :
-         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollEventTypes())
         target->Bind(type, &PlacedDockArea::onScroll, this);
     target->SetExtraStyle(target->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     target->Bind(wxEVT_UPDATE_UI, &PlacedDockArea::onUpdateUi, this);
@@ -167,7 +173,14 @@ void PlacedDockArea::hostDestroyed()
 {
     releaseOverlays();
     if (PlacedDockAreaWindow* host = window_.get()) {
+        // The area may outlive the window: nothing of the window reaches it
+        // any more.
         host->Unbind(wxEVT_SIZE, &PlacedDockArea::onSize, this);
+        wxWindow* target = host->GetTargetWindow();
+        target->Unbind(wxEVT_LEFT_DOWN, &PlacedDockArea::onBackgroundPress, this);
+        for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollEventTypes())
+            target->Unbind(type, &PlacedDockArea::onScroll, this);
+        target->Unbind(wxEVT_UPDATE_UI, &PlacedDockArea::onUpdateUi, this);
         window_ = nullptr;
     }
 }

@@ -7,7 +7,10 @@
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Menu.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/windows/TabBar.h"
+#include "gui/windows/TabSidebarWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +422,93 @@ TEST_F(LayoutModelTest, TheColumnShowsTheNameAndIcon)
     EXPECT_EQ(model.columnTitle(0), "Component");
     EXPECT_EQ(model.text(index, korr::DisplayRole), "Shown");
     EXPECT_FALSE(model.data(index, korr::ImageRole).isEmpty());
+}
+
+TEST_F(LayoutModelTest, NestedTabContainersShowTheirPagesAndActOnThem)
+{
+    auto* inner = new gw::TabControl(main.control->contentPanel());
+    for (const char* name : {"X", "Y"})
+        inner->addPage(new wxPanel(inner->contentPanel()), gw::ClientTabInfo(String(name)));
+    main.control->addPage(inner, gw::ClientTabInfo(String("Inner")));
+    auto* tabs = new gw::TabSidebarWidget(main.control->contentPanel());
+    std::vector<wxWindow*> sidebarPages;
+    for (const char* name : {"P", "Q"}) {
+        sidebarPages.push_back(new wxPanel(main.control->contentPanel()));
+        tabs->addPage(gw::ClientTabInfo(String(name)), gw::TabPage::ofWindow(sidebarPages.back()));
+    }
+    main.control->appendPage(gw::TabPage::ofSizer(tabs), gw::ClientTabInfo(String("Tabs")));
+    auto* plain = new wxPanel(main.control->contentPanel());
+    main.control->addPage(plain, gw::ClientTabInfo(String("Plain")));
+
+    LayoutModel model;
+    EXPECT_EQ(childNames(nodeAtPath(model, {0})), "Inner, Tabs, Plain");
+    LayoutModelNode* controlNode = nodeAtPath(model, {0, 0});
+    LayoutModelNode* tabsNode = nodeAtPath(model, {0, 1});
+    EXPECT_EQ(controlNode->objectRef(), LayoutObjectRef::tabControl(inner));
+    EXPECT_EQ(tabsNode->objectRef(), LayoutObjectRef::tabsView(tabs));
+    EXPECT_EQ(nodeAtPath(model, {0, 2})->objectRef(), LayoutObjectRef::window(plain));
+    EXPECT_EQ(childNames(controlNode), "X, Y");
+    EXPECT_EQ(childNames(tabsNode), "P, Q");
+    EXPECT_EQ(tabsNode->childNode(0)->tabHost().tabsView(), tabs);
+    EXPECT_EQ(controlNode->childNode(0)->tabHost().tabControl(), inner);
+    EXPECT_TRUE(tabsNode->canDrag());
+    EXPECT_FALSE(model.isOutOfDate());
+
+    EXPECT_TRUE(controlNode->renameChild(1, "Y2"));
+    EXPECT_EQ(inner->pageInfo(inner->pageAt(1)).caption, "Y2");
+    EXPECT_TRUE(tabsNode->renameChild(0, "P2"));
+    EXPECT_FALSE(tabsNode->renameChild(2, "none"));
+    EXPECT_TRUE(model.isOutOfDate());
+
+    tabsNode->childNode(1)->activate();
+    EXPECT_EQ(tabs->currentPage(), gw::TabPage::ofWindow(sidebarPages[1]));
+    EXPECT_EQ(main.control->currentPage(), gw::TabPage::ofSizer(tabs));
+
+    // Closing takes the objects out of the tab host of their parent.
+    ModelSelection chosen;
+    chosen.add(model.indexOf(tabsNode));
+    chosen.add(model.indexOf(nodeAtPath(model, {0, 2})));
+    model.closeObjects(chosen);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(main.control->pageCount(), 1);
+    EXPECT_EQ(tabsNode->objectRef().kind(), Kind::None);
+    model.rebuild();
+    EXPECT_EQ(childNames(nodeAtPath(model, {0})), "Inner");
+}
+
+TEST_F(LayoutModelTest, TheInPlaceEditorRenamesTheObject)
+{
+    TestPage* page = main.addPage("Page");
+    DockedWindow* window = page->addWindow({view(page, "Old")}, "Old");
+    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModelNode* node = nodeAtPath(model, {0, 0});
+    korr::FieldTraitsEditorParams params;
+    params.model = &model;
+    params.parent = main.frame;
+    params.index = model.indexOf(node);
+    wxWindow* editor = model.traits().createEditor(node, params);
+    auto* edit = dynamic_cast<gw::TextEdit*>(editor);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "Old");
+    edit->editingFinished.emit(String("New"));
+    EXPECT_EQ(window->title(), "New");
+    editor->Destroy();
+}
+
+TEST_F(LayoutModelTest, ContextMenusComeFromViewsAndPages)
+{
+    TestPage* page = main.addPage("Page");
+    page->addWindow({view(page, "One")}, "One");
+    LayoutModel model;
+    LayoutModelNode* pageNode = nodeAtPath(model, {0, 0});
+    ASSERT_TRUE(pageNode->hasContextMenu());
+    gw::MenuPopup menu;
+    pageNode->addContextMenuItems(menu, MenuStyle{}, nullptr);
+    EXPECT_EQ(page->contextItemCalls, 1);
+    EXPECT_TRUE(nodeAtPath(model, {0, 0, 0, 0})->hasContextMenu());
+    EXPECT_FALSE(nodeAtPath(model, {0})->hasContextMenu());
+    EXPECT_EQ(pageNode->propertyProvider(),
+              static_cast<korr::IPropertyProvider*>(page->area.get()));
 }
 
 } // namespace

@@ -471,7 +471,23 @@ void LayoutModelNodeDockComponent::rename(const String& name)
 bool LayoutModelNodeDockComponent::renameChild(int index, const String& name)
 {
     DockComponent* component = component_.get();
-    DockComponent* child = component && index >= 0 ? component->childAt(index) : nullptr;
+    if (!component || index < 0)
+        return false;
+    // The children of a docked window's node are its tabs, which childAt
+    // does not reach: the tab's view takes the title (and passes it to the
+    // tab), a tab without a view takes it directly.
+    if (auto* docked = dynamic_cast<DockedWindow*>(component->asDockedWindow())) {
+        const auto& tabs = docked->tabs().entries();
+        if (tabs.size() < 2 || index >= static_cast<int>(tabs.size()))
+            return false;
+        DockedWindowInfo* tab = tabs[static_cast<std::size_t>(index)].get();
+        if (AppView* view = viewOfWindow(tab->window()))
+            view->setTitle(name);
+        else
+            docked->setTabTitle(tab, name);
+        return true;
+    }
+    DockComponent* child = component->childAt(index);
     return child && child->setTitle(name);
 }
 

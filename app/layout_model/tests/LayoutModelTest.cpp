@@ -511,4 +511,24 @@ TEST_F(LayoutModelTest, ContextMenusComeFromViewsAndPages)
               static_cast<korr::IPropertyProvider*>(page->area.get()));
 }
 
+TEST_F(LayoutModelTest, RenamingRowsRenamesComponentsAndTabs)
+{
+    TestPage* page = main.addPage("Page");
+    DockedWindow* single = page->addWindow({view(page, "Single")}, "Single");
+    TestView* second = view(page, "B");
+    DockedWindow* pair = page->addWindow({view(page, "A"), second}, "A");
+    LayoutModel model(LayoutObjectRef::workPage(page));
+
+    nodeAtPath(model, {0, 0})->rename("Renamed");
+    EXPECT_EQ(single->title(), "Renamed");
+    nodeAtPath(model, {0, 1, 1})->rename("Second tab");
+    EXPECT_EQ(second->title(), "Second tab");
+    EXPECT_EQ(pair->tabs().entries()[1]->title, "Second tab");
+    EXPECT_FALSE(nodeAtPath(model, {0, 1})->renameChild(2, "none"));
+    EXPECT_FALSE(nodeAtPath(model, {0, 0})->renameChild(0, "none"));
+    // The page's node renames the components of its area.
+    EXPECT_TRUE(nodeAtPath(model, {0})->objectRef().kind() == Kind::DockComponent);
+    EXPECT_FALSE(model.rootNode()->renameChild(3, "none"));
+}
+
 } // namespace

@@ -1,14 +1,11 @@
 #pragma once
 // ILayoutPage: what the layout model asks of a work page beyond IViewPage
-// (app/views/IViewPage.h): whether its stored layout has been read, reading
-// it now, and the signal of its dock area's selection.
+// (app/views/IViewPage.h): whether its stored layout has been read, and
+// reading it now.
 //
 // Work pages that keep their layout until first shown implement it beside
 // IViewPage; the model finds it by casting the page's window. A page that
-// does not implement it counts as loaded and reports no selection changes.
-// Main thread only.
-#include "core/foundation/signals/Signal.h"
-
+// does not implement it counts as loaded. Main thread only.
 class wxWindow;
 
 namespace txcore {
@@ -22,8 +19,6 @@ public:
     // Reads the stored layout now; nothing when it is loaded already or
     // nothing is stored.
     virtual void loadLayout() = 0;
-    // Emitted when the selection of the page's dock area changes.
-    virtual korr::Signal<>& selectionChanged() = 0;
 
     // The page of that window, or null.
     static ILayoutPage* fromWindow(wxWindow* window);

@@ -1,5 +1,6 @@
 #include "app/layout_model/LayoutModelNodes.h"
 
+#include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/layout_model/ILayoutModelHost.h"
@@ -249,14 +250,14 @@ void LayoutModelNodeWindow::addContextMenuItems(korr::gui::wx::MenuPopup& menu, 
 LayoutModelNodeWorkPage::LayoutModelNodeWorkPage(wxWindow* page) : LayoutModelNodeWindow(page)
 {
     ILayoutPage* layoutPage = ILayoutPage::fromWindow(page);
-    if (!layoutPage)
-        return;
-    if (!layoutPage->isLayoutLoaded())
+    if (layoutPage && !layoutPage->isLayoutLoaded())
         appendChild(LayoutModelNodePtr(new LayoutModelNodeLoading));
-    layoutPage->selectionChanged().connect(this, [this]() {
-        if (wxWindow* window = window_.get())
-            pageSelectionSignal.emit(window);
-    });
+    if (auto* area = dynamic_cast<PlacedDockArea*>(pageDockArea(page))) {
+        area->selectionChanged().connect(this, [this]() {
+            if (wxWindow* window = window_.get())
+                pageSelectionSignal.emit(window);
+        });
+    }
 }
 
 korr::IPropertyProvider* LayoutModelNodeWorkPage::propertyProvider()

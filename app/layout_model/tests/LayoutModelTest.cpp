@@ -399,15 +399,18 @@ TEST_F(LayoutModelTest, ClosingObjectsDetachesTheirComponents)
     EXPECT_EQ(page->box->childAt(0)->title(), "One");
 }
 
-TEST_F(LayoutModelTest, WorkPageNodesReportSelectionChangesOfTheirPage)
+TEST_F(LayoutModelTest, WorkPageNodesReportSelectionChangesOfTheirPlacedArea)
 {
-    TestPage* page = main.addPage("Page");
+    auto* page = new PlacedTestPage(main.control->contentPanel());
+    main.control->addPage(page, gw::ClientTabInfo(String("Placed")));
     LayoutModel model;
+    ASSERT_EQ(nodeAtPath(model, {0, 0})->objectRef(), LayoutObjectRef::workPage(page));
     std::vector<wxWindow*> pages;
     model.pageSelectionChanged.connect([&](wxWindow* p) { pages.push_back(p); });
-    page->selectionSignal.emit();
+    page->area->selectionChanged().emit();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0], page);
+    EXPECT_EQ(nodeAtPath(model, {0, 0})->dockComponent(), page->area);
 }
 
 TEST_F(LayoutModelTest, TheColumnShowsTheNameAndIcon)

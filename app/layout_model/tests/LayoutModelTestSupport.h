@@ -3,6 +3,7 @@
 // tab control and optional sidebar pages), work pages whose dock areas are
 // windowless, a test view, a group panel registered under its class name,
 // and user wizards.
+#include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockedWindow.h"
@@ -108,18 +109,34 @@ public:
         if (onLoad)
             onLoad();
     }
-    korr::Signal<>& selectionChanged() override { return selectionSignal; }
 
     korr::RefCountedGuardedPtr<PageArea> area;
     korr::RefCountedGuardedPtr<DockVBoxSizer> box;
     korr::Signal<> modifiedSignal;
-    korr::Signal<> selectionSignal;
     std::function<void()> onLoad;
     int contextItemCalls = 0;
     int loadCount = 0;
 
 private:
     bool loaded_;
+};
+
+// A work page that is the window of a placed dock area.
+class PlacedTestPage : public PlacedDockAreaWindow, public IViewPage
+{
+public:
+    explicit PlacedTestPage(wxWindow* parent) : PlacedDockAreaWindow(parent)
+    {
+        area = new PlacedDockArea(this);
+    }
+
+    wxWindow* pageWindow() override { return this; }
+    bool isLayoutLocked() override { return false; }
+    korr::Signal<>& modified() override { return modifiedSignal; }
+    void addContextItems(korr::gui::wx::MenuPopup&, MenuStyle, wxContextMenuEvent*) override {}
+
+    PlacedDockArea* area = nullptr;
+    korr::Signal<> modifiedSignal;
 };
 
 // A view whose content is an inner work page, registered as "GroupPanel".

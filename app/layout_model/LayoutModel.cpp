@@ -399,6 +399,23 @@ void LayoutModel::emitNodeChanged(LayoutModelNode* n)
         emitChanged(ModelSelection(index));
 }
 
+wxWindow* LayoutModel::createEditor(wxWindow* parent, korr::Model& model, const ModelIndex& index,
+                                    const korr::ui::ModelEditorStyle& style,
+                                    korr::ModelEditorHost* host)
+{
+    const ModelIndex own = model.mapIndexTo(index, this);
+    LayoutModelNode* n = nodeAt(own);
+    if (!n)
+        return nullptr;
+    korr::FieldTraitsEditorParams params;
+    params.model = this;
+    params.parent = parent;
+    params.index = own;
+    params.style = style;
+    params.host = host;
+    return traits().createEditor(n, params);
+}
+
 void LayoutModel::activate(const ModelIndex& index)
 {
     if (LayoutModelNode* n = nodeAt(index))

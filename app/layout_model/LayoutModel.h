@@ -29,6 +29,7 @@
 #include "app/layout_model/LayoutObjectRef.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/FieldTraits.h"
+#include "core/models/model/ModelEditorFactory.h"
 #include "core/models/model/ModelSelection.h"
 #include "core/models/model/TreeModel.h"
 
@@ -58,7 +59,10 @@ struct LayoutChildEntry
     void applyTo(LayoutNodeInfo& info) const;
 };
 
-class LayoutModel : public korr::TTreeModel<LayoutModelNode, LayoutModelNodeTraits>
+// The model is also the editor factory of its column: the grid that shows it
+// sets it as its editor factory.
+class LayoutModel : public korr::TTreeModel<LayoutModelNode, LayoutModelNodeTraits>,
+                    public korr::ui::ModelEditorFactory
 {
 public:
     // For the main frame when `rootRef` is none, else for that object.
@@ -86,6 +90,11 @@ public:
 
     // The node of a row; null for the root and for indexes of no row.
     LayoutModelNode* nodeAt(const korr::ModelIndex& index) const;
+    // The name's text edit; null for an index that names no row.
+    wxWindow* createEditor(wxWindow* parent, korr::Model& model, const korr::ModelIndex& index,
+                           const korr::ui::ModelEditorStyle& style,
+                           korr::ModelEditorHost* host) override;
+
     // The model emits changed for the node's row (nothing when it has none).
     void emitNodeChanged(LayoutModelNode* node);
 

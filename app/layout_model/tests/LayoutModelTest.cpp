@@ -9,6 +9,7 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
+#include "core/models/model/ModelEditorHost.h"
 #include "gui/windows/TabBar.h"
 #include "gui/windows/TabSidebarWidget.h"
 
@@ -485,16 +486,20 @@ TEST_F(LayoutModelTest, TheInPlaceEditorRenamesTheObject)
     DockedWindow* window = page->addWindow({view(page, "Old")}, "Old");
     LayoutModel model(LayoutObjectRef::workPage(page));
     LayoutModelNode* node = nodeAtPath(model, {0, 0});
-    korr::FieldTraitsEditorParams params;
-    params.model = &model;
-    params.parent = main.frame;
-    params.index = model.indexOf(node);
-    wxWindow* editor = model.traits().createEditor(node, params);
+    struct Host : korr::ModelEditorHost
+    {
+        void closeEditor(korr::CloseEditorAction action) override { closed.push_back(action); }
+        std::vector<korr::CloseEditorAction> closed;
+    } host;
+    EXPECT_EQ(model.createEditor(main.frame, model, ModelIndex(), {}, &host), nullptr);
+    wxWindow* editor = model.createEditor(main.frame, model, model.indexOf(node), {}, &host);
     auto* edit = dynamic_cast<gw::TextEdit*>(editor);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "Old");
     edit->editingFinished.emit(String("New"));
     EXPECT_EQ(window->title(), "New");
+    ASSERT_EQ(host.closed.size(), 1u);
+    EXPECT_EQ(host.closed[0], korr::CloseEditorAction::Accept);
     editor->Destroy();
 }
 

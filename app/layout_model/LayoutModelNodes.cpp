@@ -354,6 +354,16 @@ LayoutObjectRef LayoutModelNodeUserWizard::objectRef()
     return LayoutObjectRef::userWizard(wizard_.get());
 }
 
+bool LayoutModelNodeUserWizard::renameChild(int index, const String& name)
+{
+    // The wizard's window is no page: its children are those of the page of
+    // its single step.
+    ILayoutUserWizard* wizard = wizard_.get();
+    DockComponent* page = wizard && wizard->stepCount() == 1 ? wizard->singleStepPage() : nullptr;
+    DockComponent* child = page && index >= 0 ? page->childAt(index) : nullptr;
+    return child && child->setTitle(name);
+}
+
 // ---- LayoutModelNodeUserWizardStep -----------------------------------------------------------
 
 LayoutModelNodeUserWizardStep::LayoutModelNodeUserWizardStep(ILayoutUserWizard* wizard, int step)
@@ -383,6 +393,17 @@ LayoutObjectRef LayoutModelNodeUserWizardStep::objectRef()
     if (!wizard || step_ < 0 || step_ >= wizard->stepCount())
         return {};
     return LayoutObjectRef::userWizardStep(wizard, step_);
+}
+
+bool LayoutModelNodeUserWizardStep::renameChild(int index, const String& name)
+{
+    ILayoutUserWizard* wizard = wizard_.get();
+    if (!wizard || index < 0)
+        return false;
+    const std::vector<DockComponent*> entries = wizard->stepEntries(step_);
+    if (index >= static_cast<int>(entries.size()) || !entries[static_cast<std::size_t>(index)])
+        return false;
+    return entries[static_cast<std::size_t>(index)]->setTitle(name);
 }
 
 // ---- LayoutModelNodeDockComponent ------------------------------------------------------------

@@ -155,6 +155,8 @@ public:
 
     bool isSameObject(LayoutModelNode* other) override;
     LayoutObjectRef objectRef() override;
+    // With a single step, renames the component of that step's page.
+    bool renameChild(int index, const korr::String& name) override;
 
     // "Wizard: %0 (%1)": the wizard's title and script identifier.
     static korr::String nameOf(ILayoutUserWizard* wizard);
@@ -170,6 +172,8 @@ public:
 
     bool isSameObject(LayoutModelNode* other) override;
     LayoutObjectRef objectRef() override;
+    // Renames the step's entry at the index.
+    bool renameChild(int index, const korr::String& name) override;
 
     // "%0 (%1)": the step's title and identifier, the title alone without
     // an identifier; the first step is "Unpaged".

@@ -199,6 +199,9 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->objectRef(), LayoutObjectRef::userWizard(&wizard));
     EXPECT_EQ(childNames(node), "One, Two");
+    node->childNode(1)->rename("Two renamed");
+    EXPECT_EQ(w2->title(), "Two renamed");
+    w2->setTitle("Two");
 
     wizard.steps = {{"First", "", {w1}}, {"Second", "s2", {w1, w2}}, {"Third", "", {}}};
     wizard.singlePage = nullptr;
@@ -208,6 +211,16 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     EXPECT_EQ(childNames(node), "Unpaged, Second (s2), Third");
     EXPECT_EQ(childNames(node->childNode(1)), "One, Two");
     EXPECT_EQ(node->childNode(1)->objectRef(), LayoutObjectRef::userWizardStep(&wizard, 1));
+    EXPECT_TRUE(node->childNode(1)->renameChild(1, "Second entry"));
+    EXPECT_EQ(w2->title(), "Second entry");
+    EXPECT_FALSE(node->childNode(1)->renameChild(2, "none"));
+    w2->setTitle("Two");
+    // A step that no longer exists matches nothing.
+    RCPtr<LayoutModelNode> last(node->childNode(2));
+    wizard.steps.pop_back();
+    EXPECT_EQ(last->objectRef().kind(), Kind::None);
+    EXPECT_TRUE(three.isOutOfDate());
+    wizard.steps.push_back({"Third", "", {}});
     EXPECT_TRUE(node->childNode(2)->icon() == gw::loadIcon("page.png"));
     EXPECT_FALSE(three.isOutOfDate());
 }

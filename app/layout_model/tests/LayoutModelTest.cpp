@@ -5,16 +5,17 @@
 #include "app/layout_model/LayoutModelNodes.h"
 #include "app/layout_model/tests/LayoutModelTestSupport.h"
 
+#include "core/models/model/ModelEditorHost.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
-#include "core/models/model/ModelEditorHost.h"
 #include "gui/windows/TabBar.h"
 #include "gui/windows/TabSidebarWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -550,6 +551,52 @@ TEST_F(LayoutModelTest, RenamingRowsRenamesComponentsAndTabs)
     // The page's node renames the components of its area.
     EXPECT_TRUE(nodeAtPath(model, {0})->objectRef().kind() == Kind::DockComponent);
     EXPECT_FALSE(model.rootNode()->renameChild(3, "none"));
+}
+
+TEST_F(LayoutModelTest, NodesOfEveryKindIgnoreTheirObjectOnceItDied)
+{
+    auto* inner = new gw::TabControl(main.control->contentPanel());
+    inner->addPage(new wxPanel(inner->contentPanel()), gw::ClientTabInfo(String("X")));
+    main.control->addPage(inner, gw::ClientTabInfo(String("Inner")));
+    auto* tabs = new gw::TabSidebarWidget(main.control->contentPanel());
+    tabs->addPage(gw::ClientTabInfo(String("P")),
+                  gw::TabPage::ofWindow(new wxPanel(main.control->contentPanel())));
+    main.control->appendPage(gw::TabPage::ofSizer(tabs), gw::ClientTabInfo(String("Tabs")));
+    auto* plain = new TestView(main.control->contentPanel());
+    main.control->addPage(plain, gw::ClientTabInfo(String("Plain")));
+    const korr::Uuid key = main.control->addGroup("G");
+
+    LayoutModel model;
+    LayoutModel other;
+    const struct
+    {
+        const char* name;
+        std::initializer_list<int> path;
+        std::function<void()> kill;
+    } cases[] = {
+        {"tab control", {0, 0}, [&] { main.control->closePage(gw::TabPage::ofWindow(inner)); }},
+        {"tabs view", {0, 1}, [&] { main.control->closePage(gw::TabPage::ofSizer(tabs)); }},
+        {"window", {0, 2}, [&] { main.control->closePage(gw::TabPage::ofWindow(plain)); }},
+        {"tab group", {1}, [&] { main.control->removeGroup(key); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RCPtr<LayoutModelNode> node(nodeAtPath(model, c.path));
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(node->isSameObject(nodeAtPath(other, c.path)));
+        c.kill();
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(node->objectRef().kind(), Kind::None);
+        EXPECT_FALSE(node->isSameObject(nodeAtPath(other, c.path)));
+        EXPECT_TRUE(node->tabPage().isNull());
+        node->activate();
+        node->close();
+        node->rename("x");
+        EXPECT_FALSE(node->renameChild(0, "x"));
+        EXPECT_EQ(node->propertyProvider(), nullptr);
+    }
+    EXPECT_EQ(main.control->groupCount(), 1);
+    EXPECT_EQ(main.control->pageCount(), 0);
 }
 
 } // namespace

@@ -536,6 +536,22 @@ TEST_F(PlacedArea, WindowOfAHiddenPageLeavesThatPage)
     EXPECT_EQ(area->childCount(), 1);
 }
 
+TEST_F(PlacedArea, HidingTheAreaHidesItsHostAndWindows)
+{
+    PlacedLeaf* w = place({0, 0, 50, 50});
+    area->addPage("p");
+    area->setVisible(false);
+    EXPECT_FALSE(area->hostWindow()->IsShown());
+    EXPECT_FALSE(w->shown);
+    // A page switch while hidden shows nothing.
+    area->setCurrentPage(0);
+    area->setCurrentPage(-1);
+    EXPECT_FALSE(w->shown);
+    area->setVisible(true);
+    EXPECT_TRUE(area->hostWindow()->IsShown());
+    EXPECT_TRUE(w->shown);
+}
+
 TEST_F(PlacedArea, RemoveAllEmptiesEveryPage)
 {
     PlacedLeaf* a = place({0, 0, 50, 50});

@@ -15,10 +15,10 @@ using Args = v8::FunctionCallbackInfo<v8::Value>;
 
 // ---- EcuDefinition (vellora::Vdf) ----
 
-#define KORR_VDF_GETTER(member, expression)                                                  \
-    void TxJs_EcuDefinition_##member(v8::Local<v8::Name>, const Info& info)                   \
-    {                                                                                         \
-        jsGetter<Vdf>(info, [&](Vdf & self, const JSCall& call) { call.result(expression); }); \
+#define KORR_VDF_GETTER(member, expression)                                                        \
+    void TxJs_EcuDefinition_##member(v8::Local<v8::Name>, const Info& info)                        \
+    {                                                                                              \
+        jsGetter<Vdf>(info, [&](Vdf& self, const JSCall& call) { call.result(expression); });      \
     }
 
 std::uint32_t count(const Vdf& vdf, EcuItemKind kind)
@@ -68,8 +68,8 @@ void TxJs_EcuItemCollection_at(const Args& info)
         if (call.count() == 0)
             return;
         const std::int32_t index = call.toInt(0);
-        call.setResult(cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(self, Kind, index),
-                                     Kind));
+        call.setResult(
+            cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(self, Kind, index), Kind));
     });
 }
 
@@ -80,8 +80,8 @@ void TxJs_EcuItemCollection_find(const Args& info)
         if (call.count() == 0)
             return;
         const std::int64_t index = findEcuItem(self, Kind, call.string(0));
-        call.setResult(cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(self, Kind, index),
-                                     Kind));
+        call.setResult(
+            cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(self, Kind, index), Kind));
     });
 }
 
@@ -102,7 +102,8 @@ void TxJs_EcuItemCollection_indexOf(const Args& info)
         throwScriptException(isolate, korr::translate(L"Invalid argument"));
         return;
     }
-    vellora::MetaObject* item = JSPrivateCast<vellora::MetaObject>(isolate, info[0].As<v8::Object>());
+    vellora::MetaObject* item =
+        JSPrivateCast<vellora::MetaObject>(isolate, info[0].As<v8::Object>());
     if (!item)
         return; // the cast's exception stands
     info.GetReturnValue().Set(ecuItemIndexOf(*self, Kind, item));
@@ -117,15 +118,15 @@ void registerCollection(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
     jsAddMethod(i, t, "indexOf", TxJs_EcuItemCollection_indexOf<Kind>);
 }
 
-#define KORR_COLLECTION_CLASS(Kind, Slot)                                                    \
-    template <>                                                                              \
-    struct CollectionClass<EcuItemKind::Kind>                                                \
-    {                                                                                        \
-        static constexpr int kTemplateSlot = JSTemplateSlot::Slot;                           \
-        static void registerMembers(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)         \
-        {                                                                                    \
-            registerCollection<EcuItemKind::Kind>(i, t);                                     \
-        }                                                                                    \
+#define KORR_COLLECTION_CLASS(Kind, Slot)                                                          \
+    template <>                                                                                    \
+    struct CollectionClass<EcuItemKind::Kind>                                                      \
+    {                                                                                              \
+        static constexpr int kTemplateSlot = JSTemplateSlot::Slot;                                 \
+        static void registerMembers(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)               \
+        {                                                                                          \
+            registerCollection<EcuItemKind::Kind>(i, t);                                           \
+        }                                                                                          \
     };
 KORR_COLLECTION_CLASS(Maps, EcuItemCollection)
 KORR_COLLECTION_CLASS(Tables, EcuTableCollection)
@@ -195,12 +196,10 @@ void EcuDefinitionScript::registerMembers(v8::Isolate* i, v8::Local<v8::ObjectTe
     jsAddAccessor(i, t, "options", TxJs_EcuDefinition_collection<EcuItemKind::Options>);
     jsAddAccessor(i, t, "parameters", TxJs_EcuDefinition_collection<EcuItemKind::Parameters>);
     jsAddAccessor(i, t, "channels", TxJs_EcuDefinition_collection<EcuItemKind::Parameters>);
-    jsAddAccessor(i, t, "channeltables",
-                  TxJs_EcuDefinition_collection<EcuItemKind::ChannelTables>);
+    jsAddAccessor(i, t, "channeltables", TxJs_EcuDefinition_collection<EcuItemKind::ChannelTables>);
     jsAddAccessor(i, t, "ecustrings", TxJs_EcuDefinition_collection<EcuItemKind::EcuStrings>);
     jsAddAccessor(i, t, "logmaps", TxJs_EcuDefinition_collection<EcuItemKind::LogMaps>);
-    jsAddAccessor(i, t, "logmaptargets",
-                  TxJs_EcuDefinition_collection<EcuItemKind::LogMapTargets>);
+    jsAddAccessor(i, t, "logmaptargets", TxJs_EcuDefinition_collection<EcuItemKind::LogMapTargets>);
     jsAddAccessor(i, t, "regions", TxJs_EcuDefinition_collection<EcuItemKind::Regions>);
     jsAddAccessor(i, t, "categories", TxJs_EcuDefinition_collection<EcuItemKind::Categories>);
     jsAddAccessor(i, t, "userscalars", TxJs_EcuDefinition_collection<EcuItemKind::UserScalars>);

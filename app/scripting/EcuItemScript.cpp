@@ -57,10 +57,10 @@ using Info = v8::PropertyCallbackInfo<v8::Value>;
 using Args = v8::FunctionCallbackInfo<v8::Value>;
 
 // A read-only property of level T whose value is read(self).
-#define KORR_ECU_GETTER(Type, member, T, expression)                                         \
-    void TxJs_##Type##_##member(v8::Local<v8::Name>, const Info& info)                       \
-    {                                                                                        \
-        jsGetter<T>(info, [&](T & self, const JSCall& call) { call.result(expression); });   \
+#define KORR_ECU_GETTER(Type, member, T, expression)                                               \
+    void TxJs_##Type##_##member(v8::Local<v8::Name>, const Info& info)                             \
+    {                                                                                              \
+        jsGetter<T>(info, [&](T& self, const JSCall& call) { call.result(expression); });          \
     }
 
 // ---- EcuItem (any vellora::MetaObject) ----
@@ -86,8 +86,9 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
         v8::Local<v8::Array> array = v8::Array::New(isolate, count);
         for (int i = 0; i < count; ++i)
             if (MetaObject* axis = self.axis(i))
-                if (array->Set(local, std::uint32_t(i),
-                               wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
+                if (array
+                        ->Set(local, std::uint32_t(i),
+                              wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
                         .IsNothing())
                     throw JSPendingException();
         // From now on a plain data property of this object: later reads give
@@ -102,11 +103,24 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
 void TxJs_EcuItem_outputValue(v8::Local<v8::Name>, const Info& info)
 {
     jsGetter<MetaObject>(info, [&](MetaObject& self, const JSCall& call) {
-        switch (self.axisCount()) {
-        case 0: call.result(self.readScaled({})); break;
-        case 1: call.result(self.interpolate1(self.axisPosition(0))); break;
-        case 2: call.result(self.interpolate2(self.axisPosition(0), self.axisPosition(1))); break;
-        default: call.setResult(v8::Undefined(call.isolate())); break;
+        const int axes = self.axisCount();
+        if (axes > 0 && !self.calibration()) {
+            call.setResult(v8::Undefined(call.isolate())); // no calibration holds it
+            return;
+        }
+        switch (axes) {
+        case 0:
+            call.result(self.readScaled({}));
+            break;
+        case 1:
+            call.result(self.interpolate1(self.axisPosition(0)));
+            break;
+        case 2:
+            call.result(self.interpolate2(self.axisPosition(0), self.axisPosition(1)));
+            break;
+        default:
+            call.setResult(v8::Undefined(call.isolate()));
+            break;
         }
     });
 }
@@ -461,21 +475,36 @@ v8::Local<v8::ObjectTemplate> itemTemplate(jscript::Context& context, EcuItemScr
     using T = EcuItemScriptType;
     namespace S = JSTemplateSlot;
     switch (type) {
-    case T::EcuItem: return templateOf<T::EcuItem, S::EcuItem>(context);
-    case T::EcuItemIndexed: return templateOf<T::EcuItemIndexed, S::EcuItemIndexed>(context);
-    case T::EcuObject: return templateOf<T::EcuObject, S::EcuObject>(context);
-    case T::EcuObjectScaled: return templateOf<T::EcuObjectScaled, S::EcuObjectScaled>(context);
-    case T::EcuChannel: return templateOf<T::EcuChannel, S::EcuChannel>(context);
-    case T::EcuOption: return templateOf<T::EcuOption, S::EcuOption>(context);
-    case T::EcuTable: return templateOf<T::EcuTable, S::EcuTable>(context);
-    case T::EcuMap: return templateOf<T::EcuMap, S::EcuMap>(context);
-    case T::EcuChannelTable: return templateOf<T::EcuChannelTable, S::EcuChannelTable>(context);
-    case T::EcuString: return templateOf<T::EcuString, S::EcuString>(context);
-    case T::EcuRegion: return templateOf<T::EcuRegion, S::EcuRegion>(context);
-    case T::EcuLogMap: return templateOf<T::EcuLogMap, S::EcuLogMap>(context);
-    case T::EcuLogMapTarget: return templateOf<T::EcuLogMapTarget, S::EcuLogMapTarget>(context);
-    case T::EcuCategory: return templateOf<T::EcuCategory, S::EcuCategory>(context);
-    case T::EcuUserScalar: return templateOf<T::EcuUserScalar, S::EcuUserScalar>(context);
+    case T::EcuItem:
+        return templateOf<T::EcuItem, S::EcuItem>(context);
+    case T::EcuItemIndexed:
+        return templateOf<T::EcuItemIndexed, S::EcuItemIndexed>(context);
+    case T::EcuObject:
+        return templateOf<T::EcuObject, S::EcuObject>(context);
+    case T::EcuObjectScaled:
+        return templateOf<T::EcuObjectScaled, S::EcuObjectScaled>(context);
+    case T::EcuChannel:
+        return templateOf<T::EcuChannel, S::EcuChannel>(context);
+    case T::EcuOption:
+        return templateOf<T::EcuOption, S::EcuOption>(context);
+    case T::EcuTable:
+        return templateOf<T::EcuTable, S::EcuTable>(context);
+    case T::EcuMap:
+        return templateOf<T::EcuMap, S::EcuMap>(context);
+    case T::EcuChannelTable:
+        return templateOf<T::EcuChannelTable, S::EcuChannelTable>(context);
+    case T::EcuString:
+        return templateOf<T::EcuString, S::EcuString>(context);
+    case T::EcuRegion:
+        return templateOf<T::EcuRegion, S::EcuRegion>(context);
+    case T::EcuLogMap:
+        return templateOf<T::EcuLogMap, S::EcuLogMap>(context);
+    case T::EcuLogMapTarget:
+        return templateOf<T::EcuLogMapTarget, S::EcuLogMapTarget>(context);
+    case T::EcuCategory:
+        return templateOf<T::EcuCategory, S::EcuCategory>(context);
+    case T::EcuUserScalar:
+        return templateOf<T::EcuUserScalar, S::EcuUserScalar>(context);
     }
     return templateOf<T::EcuItem, S::EcuItem>(context);
 }
@@ -487,21 +516,35 @@ void registerEcuItemMembers(EcuItemScriptType type, v8::Isolate* isolate,
 {
     using T = EcuItemScriptType;
     switch (type) {
-    case T::EcuItem: registerEcuItem(isolate, t); break;
+    case T::EcuItem:
+        registerEcuItem(isolate, t);
+        break;
     case T::EcuItemIndexed:
     case T::EcuRegion:
     case T::EcuLogMap:
-    case T::EcuLogMapTarget: registerEcuItemIndexed(isolate, t); break;
+    case T::EcuLogMapTarget:
+        registerEcuItemIndexed(isolate, t);
+        break;
     case T::EcuObject:
-    case T::EcuString: registerEcuObject(isolate, t); break;
+    case T::EcuString:
+        registerEcuObject(isolate, t);
+        break;
     case T::EcuObjectScaled:
     case T::EcuTable:
     case T::EcuMap:
-    case T::EcuChannelTable: registerEcuObjectScaled(isolate, t); break;
+    case T::EcuChannelTable:
+        registerEcuObjectScaled(isolate, t);
+        break;
     case T::EcuChannel:
-    case T::EcuOption: registerValueObject(isolate, t); break;
-    case T::EcuCategory: registerEcuCategory(isolate, t); break;
-    case T::EcuUserScalar: registerEcuUserScalar(isolate, t); break;
+    case T::EcuOption:
+        registerValueObject(isolate, t);
+        break;
+    case T::EcuCategory:
+        registerEcuCategory(isolate, t);
+        break;
+    case T::EcuUserScalar:
+        registerEcuUserScalar(isolate, t);
+        break;
     }
 }
 
@@ -543,17 +586,28 @@ EcuItemScriptType scriptTypeOf(EcuItemKind kind)
 {
     using T = EcuItemScriptType;
     switch (kind) {
-    case EcuItemKind::Maps: return T::EcuMap;
-    case EcuItemKind::Tables: return T::EcuTable;
-    case EcuItemKind::Options: return T::EcuOption;
-    case EcuItemKind::Parameters: return T::EcuChannel;
-    case EcuItemKind::ChannelTables: return T::EcuChannelTable;
-    case EcuItemKind::EcuStrings: return T::EcuString;
-    case EcuItemKind::LogMaps: return T::EcuLogMap;
-    case EcuItemKind::LogMapTargets: return T::EcuLogMapTarget;
-    case EcuItemKind::Regions: return T::EcuRegion;
-    case EcuItemKind::Categories: return T::EcuCategory;
-    case EcuItemKind::UserScalars: return T::EcuUserScalar;
+    case EcuItemKind::Maps:
+        return T::EcuMap;
+    case EcuItemKind::Tables:
+        return T::EcuTable;
+    case EcuItemKind::Options:
+        return T::EcuOption;
+    case EcuItemKind::Parameters:
+        return T::EcuChannel;
+    case EcuItemKind::ChannelTables:
+        return T::EcuChannelTable;
+    case EcuItemKind::EcuStrings:
+        return T::EcuString;
+    case EcuItemKind::LogMaps:
+        return T::EcuLogMap;
+    case EcuItemKind::LogMapTargets:
+        return T::EcuLogMapTarget;
+    case EcuItemKind::Regions:
+        return T::EcuRegion;
+    case EcuItemKind::Categories:
+        return T::EcuCategory;
+    case EcuItemKind::UserScalars:
+        return T::EcuUserScalar;
     }
     return T::EcuItem;
 }

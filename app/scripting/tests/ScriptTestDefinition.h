@@ -88,6 +88,7 @@ inline std::unique_ptr<vellora::Vdf> makeScriptTestDefinition()
     rpm->setIdentifiers("RPM", "Engine speed", "N");
     vellora::Parameter* tps = addParameter(*vdf, "tps", ScriptTestAddresses::kTps, 11, 1);
     tps->setScale(Var::ofDouble(0.5));
+    tps->setFloatingPoint(true);
     addParameter(*vdf, "ect", 0x13, 11, 1);
     addParameter(*vdf, "iat", 0x14, 11, 1);
     addParameter(*vdf, "batt", 0x15, 11, 1);

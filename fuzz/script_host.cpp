@@ -1,7 +1,7 @@
 // Arbitrary text run as a script in a context with "def" and "vdf" (the
 // EcuDefinition object) over the small test definition and its calibration,
 // under a heap limit (the engine's heap and array buffers) and a watchdog
-// that ends runs over two seconds. The same text then runs again after the
+// that ends runs over a second. The same text then runs again after the
 // definition was released, against the objects the first run left behind.
 // Bad scripts raise script exceptions; the host must not crash, hang or
 // exhaust memory.
@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::size_t kHeapLimit = 96u << 20;
 constexpr std::size_t kArrayBufferBudget = 64u << 20;
-constexpr auto kRunLimit = std::chrono::seconds(2);
+constexpr auto kRunLimit = std::chrono::seconds(1);
 
 // Ends the isolate's script when a run takes too long.
 class Watchdog

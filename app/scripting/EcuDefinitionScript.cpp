@@ -1,7 +1,7 @@
 // The EcuDefinition script type and its eleven item collections.
 #include "app/scripting/EcuDefinitionScript.h"
 
-#include "app/scripting/EcuScriptTypes.h"
+#include "app/scripting/v8/EcuScriptTypes.h"
 
 #include "ecu/definition/Vdf.h"
 

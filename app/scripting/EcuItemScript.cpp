@@ -2,7 +2,7 @@
 // EcuObjectScaled and the kinds built on them. Each type's template carries
 // the members of its whole chain as its own; each member checks the wrapped
 // object against the class of its own level.
-#include "app/scripting/EcuScriptTypes.h"
+#include "app/scripting/v8/EcuScriptTypes.h"
 
 #include "ecu/objects/Category.h"
 #include "ecu/objects/ComType.h"

@@ -37,8 +37,9 @@ TEST(EcuItemListsTest, CountsAndItemsOfEveryKind)
         EXPECT_EQ(ecuItemCount(vdf, c.kind), c.count);
         vellora::MetaObject* first = ecuItemAt(vdf, c.kind, 0);
         ASSERT_NE(first, nullptr);
-        if (c.firstName)
+        if (c.firstName) {
             EXPECT_EQ(first->name(), c.firstName);
+        }
         EXPECT_EQ(ecuItemAt(vdf, c.kind, -1), nullptr);
         EXPECT_EQ(ecuItemAt(vdf, c.kind, c.count), nullptr);
         EXPECT_EQ(ecuItemIndexOf(vdf, c.kind, first), 0);

@@ -632,6 +632,21 @@ v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject*
                 : v8::Local<v8::Value>(v8::Null(context.isolate()));
 }
 
+namespace {
+
+bool isStaleItemObject(v8::Local<v8::Value> value, vellora::MetaObject* item)
+{
+    if (!value->IsObject())
+        return false;
+    v8::Local<v8::Object> object = value.As<v8::Object>();
+    if (object->InternalFieldCount() != 2)
+        return false;
+    const JSCastResult held = jsCastChecker(object).check(jsLinkTarget(object));
+    return held.kind == JSCastKind::MetaObject && held.pointer != static_cast<void*>(item);
+}
+
+} // namespace
+
 v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Object> collection,
                                    vellora::MetaObject* item, EcuItemKind kind)
 {
@@ -649,7 +664,11 @@ v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Obje
     if (has) {
         if (!collection->Get(local, name).ToLocal(&found))
             throw JSPendingException();
-        return scope.Escape(found);
+        // An item object of ours for another item (this one died, and the
+        // list moved up after an item was removed) is made again; whatever
+        // else the script put there is its answer.
+        if (!isStaleItemObject(found, item))
+            return scope.Escape(found);
     }
     v8::Local<v8::Value> made = wrapEcuItem(context, item, scriptTypeOf(kind));
     // An own data property: a setter a script put on the prototype chain

@@ -255,6 +255,18 @@ TEST_F(EcuScriptObjectsTest, MembersAndTheirTypeChecks)
     });
 }
 
+TEST_F(EcuScriptObjectsTest, CachedItemObjectsFollowARemovedItem)
+{
+    ASSERT_EQ(runText("var c = def.channels; var old = c.at(3); c.at(4).name"), "batt");
+    ecu.vdf->removeParameter(3);
+    expectAll({
+        {"c.at(3).name", "batt"},
+        {"c.at(3) === c.at(3)", "true"},
+        {"c.length", "6"},
+        {"old.name", "<threw: JSPrivateCast<vellora::MetaObject> failed: Null internal field.>"},
+    });
+}
+
 // A script keeps objects of a definition that is then replaced: they read
 // as dead instead of reaching freed memory (the sanitizers watch this).
 TEST_F(EcuScriptObjectsTest, ObjectsOutlivingTheirDefinitionReadAsDead)

@@ -230,6 +230,8 @@ TEST_F(EcuScriptObjectsTest, MembersAndTheirTypeChecks)
 {
     expectAll({
         {"var mode = def.options.at(0); mode.mask", "255"},
+        {"[mode.minRaw, mode.maxRaw, mode.isSigned, mode.profileCount, mode.isBit].join()",
+         "0,255,false,0,false"},
         {"def.options.at(2).mask", "281474976710655"},
         {"typeof def.options.at(2).mask", "string"},
         {"typeof def.options.at(3).mask + ' ' + def.options.at(3).mask", "number 281474976710654"},

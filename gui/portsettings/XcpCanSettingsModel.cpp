@@ -63,7 +63,8 @@ void XcpCanSettingsModel::load()
     selected_ = findPort(previous.kind, previous.channel);
     if (!loadedOnce_) {
         loadedOnce_ = true;
-        const int kind = canSetting(settings_, L"port/xcp/can/type", -1).toInt();
+        int kind = korr::PortNone;
+        korr::portTypeFromName(settings_.value(L"port/xcp/can/type").toString(), kind);
         const korr::String key = channelKey(kind);
         if (!key.empty()) {
             const int channel = settings_.value(key, 0).toInt();
@@ -89,7 +90,7 @@ void XcpCanSettingsModel::load()
 
 void XcpCanSettingsModel::save()
 {
-    settings_.setValue(L"port/selected_type", kSelectedType);
+    settings_.setValue(L"port/selected_type", korr::portTypeName(kSelectedType));
     const korr::String name = selected_ >= 0 ? ports_[selected_].displayName : korr::String();
     settings_.setValue(L"port/selected_name",
                        korr::String(korr::String(korr::translate(L"XCP Over CAN: %0")).arg(name)));
@@ -100,7 +101,7 @@ void XcpCanSettingsModel::save()
     settings_.setValue(L"port/xcp/can/client_block_mode", clientBlockMode);
     settings_.setValue(L"port/xcp/can/block_mode_incremental_can_id", incrementalCanIds);
     const int kind = selectedKind();
-    settings_.setValue(L"port/xcp/can/type", kind);
+    settings_.setValue(L"port/xcp/can/type", korr::portTypeName(kind));
     const korr::String key = channelKey(kind);
     if (!key.empty())
         settings_.setValue(key, ports_[selected_].channel);

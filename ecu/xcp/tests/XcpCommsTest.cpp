@@ -460,7 +460,8 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     for (const Case& c : {Case{6, true, 0}, Case{8, true, 0}, Case{11, true, 2}, Case{12, true, 4},
                           Case{15, true, 0}, Case{7, false, 0}}) {
         SCOPED_TRACE(c.kind);
-        settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(c.kind));
+        settings.setValue(korr::String(L"port/xcp/can/type"),
+                          korr::Variant(korr::portTypeName(c.kind)));
         auto made = std::dynamic_pointer_cast<vellora::XcpCanCommsFactory>(
             vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan));
         ASSERT_EQ(made != nullptr, c.made);

@@ -32,14 +32,14 @@ korr::String XcpCanSettingsModel::channelKey(int kind)
 int XcpCanSettingsModel::findPort(int kind, int channel) const
 {
     for (std::size_t i = 0; i < ports_.size(); ++i)
-        if (ports_[i].kind == kind && ports_[i].channel == channel)
+        if (ports_[i].type == kind && ports_[i].id == channel)
             return static_cast<int>(i);
     return -1;
 }
 
 int XcpCanSettingsModel::selectedKind() const
 {
-    return selected_ >= 0 && selected_ < static_cast<int>(ports_.size()) ? ports_[selected_].kind
+    return selected_ >= 0 && selected_ < static_cast<int>(ports_.size()) ? ports_[selected_].type
                                                                          : -1;
 }
 
@@ -60,7 +60,7 @@ void XcpCanSettingsModel::load()
                                       ? ports_[selected_]
                                       : CanPortEntry();
     ports_ = source_.canPorts();
-    selected_ = findPort(previous.kind, previous.channel);
+    selected_ = findPort(previous.type, int(previous.id));
     if (!loadedOnce_) {
         loadedOnce_ = true;
         int kind = korr::PortNone;
@@ -91,7 +91,7 @@ void XcpCanSettingsModel::load()
 void XcpCanSettingsModel::save()
 {
     settings_.setValue(L"port/selected_type", korr::portTypeName(kSelectedType));
-    const korr::String name = selected_ >= 0 ? ports_[selected_].displayName : korr::String();
+    const korr::String name = selected_ >= 0 ? ports_[selected_].name : korr::String();
     settings_.setValue(L"port/selected_name",
                        korr::String(korr::String(korr::translate(L"XCP Over CAN: %0")).arg(name)));
     settings_.setValue(L"port/xcp/can/bitrate", bitRate);
@@ -104,7 +104,7 @@ void XcpCanSettingsModel::save()
     settings_.setValue(L"port/xcp/can/type", korr::portTypeName(kind));
     const korr::String key = channelKey(kind);
     if (!key.empty())
-        settings_.setValue(key, ports_[selected_].channel);
+        settings_.setValue(key, static_cast<long long>(ports_[selected_].id));
     if (kind == kZCanUdp) {
         settings_.setValue(L"port/zcanudp/remote_host", remoteHost);
         settings_.setValue(L"port/zcanudp/remote_port", remotePort);

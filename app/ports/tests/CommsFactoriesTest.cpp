@@ -318,8 +318,9 @@ TEST(CanPortMaker, MakesTheDeviceOfTheKindAndChecksNarrowChannels)
         const auto port = maker();
         EXPECT_EQ(bool(port), c.makes);
         // A new device at each call.
-        if (c.makes)
+        if (c.makes) {
             EXPECT_NE(maker().get(), port.get());
+        }
     }
 }
 

@@ -355,6 +355,19 @@ TEST(PortKeys, TheOtherReadersAgreeWithTheTable)
     };
     for (const auto& [key, value] : switches)
         EXPECT_EQ(s.boolean(korr::String(key)).value(), value) << key;
+    // A value of the wrong kind reads as the default in both.
+    korr::MemorySettings odd;
+    for (const auto& [key, value] : switches)
+        odd.setValue(korr::String(key), korr::Variant(korr::String(L"no")));
+    vellora::PortOptions applied;
+    applied.hotplug = applied.highBaud = applied.commsThrottling = false;
+    applied.highBaudOnCom = true;
+    vellora::applyCommsSwitches(odd, applied);
+    const PortSettings oddSettings(odd);
+    EXPECT_EQ(applied.hotplug, oddSettings.boolean(L"port/hotplug").value());
+    EXPECT_EQ(applied.highBaud, oddSettings.boolean(L"port/high_baud").value());
+    EXPECT_EQ(applied.highBaudOnCom, oddSettings.boolean(L"port/high_baud_on_com").value());
+    EXPECT_EQ(applied.commsThrottling, oddSettings.boolean(L"port/comms_throttling").value());
 
     // The XCP factories of the landed reader, from keys written through the
     // handles, carry what the handles read.

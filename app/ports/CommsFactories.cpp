@@ -32,10 +32,18 @@ std::uint32_t word(const CanIdSetting& key)
     return key.value().value();
 }
 
+// A host text; an empty one names no host, so the key's default serves (as
+// the Ethernet and XCP readers of the settings do).
+korr::String hostOf(const TextSetting& key)
+{
+    korr::String host = key.value();
+    return host.empty() ? key.defaultValue() : host;
+}
+
 vellora::ZEthernetSettings ethernetSettings(const PortSettings& s)
 {
     vellora::ZEthernetSettings e;
-    e.host = s.zethernetHost().value();
+    e.host = hostOf(s.zethernetHost());
     const IntSetting port = s.integer(portkey::ZethernetPort);
     e.port = port.value() > 0 ? ranged<std::uint16_t>(port) : std::uint16_t(port.defaultValue());
     e.timeoutAdjust = ranged<std::int32_t>(s.integer(portkey::ZethernetTimeoutAdjust));
@@ -140,7 +148,7 @@ std::shared_ptr<vellora::CommsFactory> xcpCommsFactory(const PortSettings& s)
             break;
         case korr::PortZCanUdp:
             factory = std::make_shared<vellora::XcpPortZCanUdpFactory>(
-                can, s.zcanudpRemoteHost().value().toUtf8(),
+                can, hostOf(s.zcanudpRemoteHost()).toUtf8(),
                 ranged<std::uint16_t>(s.integer(portkey::ZcanudpRemotePort)),
                 ranged<std::uint16_t>(s.integer(portkey::ZcanudpLocalPort)));
             break;

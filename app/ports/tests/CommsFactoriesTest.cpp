@@ -206,6 +206,11 @@ TEST(CommsFactories, EthernetTakesItsEndpoint)
     EXPECT_EQ(e->settings().timeoutAdjust, -250);
     EXPECT_EQ(e->settings().serialNumber, 123456u);
     EXPECT_EQ(e->deviceSerialNumber(), 123456u);
+    // An empty host names none: the default.
+    s.settings.text(L"port/zethernet/host").setValue(L"");
+    e = std::dynamic_pointer_cast<vellora::ZEthernetPortFactory>(
+        txcore::korrCommsFactory(s.settings));
+    EXPECT_EQ(e->settings().host, korr::String(L"127.0.0.1"));
 }
 
 TEST(CommsFactories, XcpFactoriesCarryTheirKeys)

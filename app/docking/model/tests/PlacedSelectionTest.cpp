@@ -6,7 +6,7 @@
 #include <ostream>
 
 namespace txcore {
-std::ostream& operator<<(std::ostream& out, const DockRect& r)
+static std::ostream& operator<<(std::ostream& out, const DockRect& r)
 {
     return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

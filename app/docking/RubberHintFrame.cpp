@@ -9,7 +9,7 @@ namespace txcore {
 
 namespace {
 // The system highlight colour.
-constexpr int kHighlight = 13;
+constexpr int kRubberBandHighlight = 13;
 } // namespace
 
 RubberHintFrame::RubberHintFrame(wxWindow* parent)
@@ -18,7 +18,7 @@ RubberHintFrame::RubberHintFrame(wxWindow* parent)
                   wxFRAME_NO_TASKBAR,
               wxString("RubberHintFrame"))
 {
-    SetBackgroundColour(korr::gui::wx::systemColour(kHighlight));
+    SetBackgroundColour(korr::gui::wx::systemColour(kRubberBandHighlight));
     if (CanSetTransparent() && SetTransparent(wxByte(kAlpha)))
         alpha_ = kAlpha;
     Bind(wxEVT_PAINT, &RubberHintFrame::onPaint, this);

@@ -2,7 +2,8 @@
 // txcore::selection: the geometry of a placed area's window selection, free
 // of windows so that tables of cases check it: the rubber band's rectangle,
 // how far the selection may move, and how a resize of the whole selection
-// scales each selected window into the new block.
+// scales each selected window into the new block. The selection's bounds are
+// the union of its windows' rectangles (placedUnion, PlacedGeometry.h).
 //
 // Rectangles are pixels (DockRect). Every result is an int without
 // overflow: sums are taken in 64 bits or doubles and saturate at the int
@@ -19,10 +20,6 @@ namespace txcore::selection {
 // into that window's coordinates. Empty (width or height 0) when the band
 // lies wholly outside the window.
 DockRect bandRect(int startX, int startY, int currentX, int currentY, const DockRect& windowScreen);
-
-// The smallest rectangle holding every rectangle of the list; the first one
-// sets it, so windows of no extent count too. (0, 0, 0, 0) for none.
-DockRect boundsOf(const std::vector<DockRect>& rects);
 
 // Lowers a move of the selected windows so that none passes the left or top
 // edge of the area: dx becomes at least -(smallest x), dy at least

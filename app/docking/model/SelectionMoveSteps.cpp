@@ -8,7 +8,7 @@ namespace txcore {
 
 namespace {
 
-int saturated(std::int64_t value)
+int stepSaturated(std::int64_t value)
 {
     return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
@@ -19,17 +19,17 @@ int stepAxis(int position, int& last, int& debt)
 {
     const std::int64_t raw = std::int64_t(position) - last;
     std::int64_t step = raw / SelectionMoveSteps::kStep * SelectionMoveSteps::kStep;
-    last = saturated(last + step);
+    last = stepSaturated(last + step);
     if (raw >= SelectionMoveSteps::kStep && debt < 0) {
         if (step < -std::int64_t(debt)) {
-            debt = saturated(debt + step);
+            debt = stepSaturated(debt + step);
             step = 0;
         } else {
             step += debt;
             debt = 0;
         }
     }
-    return saturated(step);
+    return stepSaturated(step);
 }
 
 } // namespace
@@ -50,8 +50,8 @@ void SelectionMoveSteps::next(int x, int y, int& stepX, int& stepY)
 
 void SelectionMoveSteps::settle(int askedX, int askedY, int movedX, int movedY)
 {
-    debtX_ = saturated(std::int64_t(debtX_) + askedX - movedX);
-    debtY_ = saturated(std::int64_t(debtY_) + askedY - movedY);
+    debtX_ = stepSaturated(std::int64_t(debtX_) + askedX - movedX);
+    debtY_ = stepSaturated(std::int64_t(debtY_) + askedY - movedY);
 }
 
 } // namespace txcore

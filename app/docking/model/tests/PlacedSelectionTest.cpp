@@ -1,3 +1,4 @@
+#include "app/docking/model/PlacedGeometry.h"
 #include "app/docking/model/PlacedSelectionGeometry.h"
 #include "app/docking/model/SelectionMoveSteps.h"
 
@@ -46,17 +47,6 @@ TEST(PlacedSelectionBand, SpansBothCornersWhateverTheDirectionAndIsClippedToTheW
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bandRect(c.sx, c.sy, c.cx, c.cy, c.window), c.expected);
     }
-}
-
-TEST(PlacedSelectionBounds, WidensFromTheFirstRectangleAndCountsEmptyOnes)
-{
-    EXPECT_EQ(boundsOf({}), DockRect());
-    EXPECT_EQ(boundsOf({{10, 20, 0, 0}}), (DockRect{10, 20, 0, 0}));
-    // An empty rectangle far away still widens the bounds: windows of no
-    // size read from a layout are part of the selection.
-    EXPECT_EQ(boundsOf({{10, 20, 30, 40}, {100, 5, 0, 0}}), (DockRect{10, 5, 90, 55}));
-    EXPECT_EQ(boundsOf({{kIntMin, 0, 10, 10}, {kIntMax - 5, 0, 10, 10}}),
-              (DockRect{kIntMin, 0, kIntMax, 10}));
 }
 
 TEST(PlacedSelectionMove, NoWindowPassesTheLeftOrTopEdge)
@@ -158,7 +148,7 @@ TEST(PlacedSelectionResize, WindowsScaleIntoTheBlock)
     // edge stays.
     const DockRect left{100, 100, 200, 150};
     const DockRect rightWindow{300, 150, 200, 100};
-    const DockRect bounds = boundsOf({left, rightWindow});
+    const DockRect bounds = placedUnion(std::vector<DockRect>{left, rightWindow});
     ASSERT_EQ(bounds, (DockRect{100, 100, 400, 150}));
     const DockRect block =
         resizedBlock(kDockResizeRight, bounds, {100, 100, 800, 150}, 32, 32, clampToClient);
@@ -179,7 +169,7 @@ TEST(PlacedSelectionResize, AnAxisWithoutExtentIsNotScaled)
     // axis still scales.
     const DockRect a{50, 10, 0, 100};
     const DockRect b{50, 110, 0, 100};
-    const DockRect bounds = boundsOf({a, b});
+    const DockRect bounds = placedUnion(std::vector<DockRect>{a, b});
     ASSERT_EQ(bounds, (DockRect{50, 10, 0, 200}));
     const DockRect block = resizedBlock(kDockResizeRight | kDockResizeBottom, bounds,
                                         {50, 10, 0, 400}, 32, 32, clampToClient);

@@ -47,7 +47,7 @@ void collectSelectedComponents(DockComponent* component, DockComponentRawList& f
 // Appends an item whose handler runs `run`; a plain menu gets the command
 // binding a MenuPopup has of its own.
 void appendSelectionMenuItem(wxMenu& menu, const korr::String& label, const korr::String& help,
-                std::function<void()> run)
+                             std::function<void()> run)
 {
     if (auto* popup = dynamic_cast<korr::gui::wx::MenuPopup*>(&menu)) {
         popup->appendItemWithHelp(label, help, korr::gui::wx::Icon(), std::move(run));
@@ -255,8 +255,8 @@ void PlacedDockArea::selectInRect(const DockRect& clientRect)
         DockComponent* component = window.get();
         if (!component)
             continue;
-        const bool hit =
-            component->state() != DockState::Floating && selectionIntersects(component->rect(), band);
+        const bool hit = component->state() != DockState::Floating &&
+                         selectionIntersects(component->rect(), band);
         component->setSelected(hit);
         if (hit) {
             component->raise();
@@ -403,19 +403,21 @@ bool PlacedDockArea::hasSelection()
 void PlacedDockArea::appendContextMenu(wxMenu& menu)
 {
     korr::GuardedPtr<PlacedDockArea> self(this);
-    appendSelectionMenuItem(menu, L"&Copy", L"Copies the selected windows to the clipboard.", [self] {
-        if (self)
-            self->copySelection();
-    });
+    appendSelectionMenuItem(menu, L"&Copy", L"Copies the selected windows to the clipboard.",
+                            [self] {
+                                if (self)
+                                    self->copySelection();
+                            });
     appendSelectionMenuItem(menu, L"&Deselect", L"Clears the window selection.", [self] {
         if (self)
             self->deselectAll();
     });
     menu.AppendSeparator();
-    appendSelectionMenuItem(menu, L"&Close Selected Windows", L"Closes all the selected windows.", [self] {
-        if (self)
-            self->closeSelected();
-    });
+    appendSelectionMenuItem(menu, L"&Close Selected Windows", L"Closes all the selected windows.",
+                            [self] {
+                                if (self)
+                                    self->closeSelected();
+                            });
 }
 
 void PlacedDockArea::resizeTo(int edges, const wxRect& rect)
@@ -431,9 +433,9 @@ void PlacedDockArea::resizeTo(int edges, const wxRect& rect)
                              bottomRight.y - topLeft.y + 1};
     // The handles work in client coordinates, the windows in area ones: the
     // block is made where the handles are and scaled where the windows are.
-    const DockRect block = clientToArea(selection::resizedBlock(
-        edges, areaToClient(bounds), requested, selectionMinWidth_, selectionMinHeight_,
-        [this](int& x, int& y) { clampPoint(x, y); }));
+    const DockRect block = clientToArea(
+        selection::resizedBlock(edges, areaToClient(bounds), requested, selectionMinWidth_,
+                                selectionMinHeight_, [this](int& x, int& y) { clampPoint(x, y); }));
     const auto rects = selectionRects_;
     for (const auto& [entry, r] : rects) {
         DockComponent* component = entry.get();

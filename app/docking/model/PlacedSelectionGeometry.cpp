@@ -29,8 +29,8 @@ std::int64_t bottomEdgeOf(const DockRect& r)
 
 // One axis of resizedBlock: the near edge is the top or left one.
 void resizeBlockAxis(bool nearMoves, bool farMoves, std::int64_t boundsPos, std::int64_t boundsLen,
-                std::int64_t requestedPos, std::int64_t requestedLen, std::int64_t minLen,
-                std::int64_t& pos, std::int64_t& len)
+                     std::int64_t requestedPos, std::int64_t requestedLen, std::int64_t minLen,
+                     std::int64_t& pos, std::int64_t& len)
 {
     if (nearMoves) {
         pos = requestedPos;
@@ -50,7 +50,7 @@ void resizeBlockAxis(bool nearMoves, bool farMoves, std::int64_t boundsPos, std:
 
 // One axis of scaledIntoBlock.
 void scaleBlockAxis(int pos, int len, int boundsPos, int boundsLen, int blockPos, int blockLen,
-               int& outPos, int& outLen)
+                    int& outPos, int& outLen)
 {
     const double offset = double(pos) - double(boundsPos);
     if (boundsLen == 0) {
@@ -70,14 +70,15 @@ DockRect bandRect(int startX, int startY, int currentX, int currentY, const Dock
 {
     const std::int64_t left = std::max<std::int64_t>(std::min(startX, currentX), windowScreen.x);
     const std::int64_t top = std::max<std::int64_t>(std::min(startY, currentY), windowScreen.y);
-    const std::int64_t rightEnd =
-        std::min<std::int64_t>(std::int64_t(std::max(startX, currentX)) + 1, rightEdgeOf(windowScreen));
-    const std::int64_t bottomEnd =
-        std::min<std::int64_t>(std::int64_t(std::max(startY, currentY)) + 1, bottomEdgeOf(windowScreen));
+    const std::int64_t rightEnd = std::min<std::int64_t>(
+        std::int64_t(std::max(startX, currentX)) + 1, rightEdgeOf(windowScreen));
+    const std::int64_t bottomEnd = std::min<std::int64_t>(
+        std::int64_t(std::max(startY, currentY)) + 1, bottomEdgeOf(windowScreen));
     if (rightEnd <= left || bottomEnd <= top)
         return DockRect();
-    return DockRect{selectionSaturated(left - windowScreen.x), selectionSaturated(top - windowScreen.y),
-                    selectionSaturated(rightEnd - left), selectionSaturated(bottomEnd - top)};
+    return DockRect{selectionSaturated(left - windowScreen.x),
+                    selectionSaturated(top - windowScreen.y), selectionSaturated(rightEnd - left),
+                    selectionSaturated(bottomEnd - top)};
 }
 
 void limitMove(const std::vector<DockRect>& rects, int& dx, int& dy)
@@ -98,9 +99,9 @@ DockRect resizedBlock(int edges, const DockRect& bounds, const DockRect& request
 {
     std::int64_t x = 0, y = 0, width = 0, height = 0;
     resizeBlockAxis(edges & kDockResizeTop, edges & kDockResizeBottom, bounds.y, bounds.height,
-               requested.y, requested.height, minHeight, y, height);
+                    requested.y, requested.height, minHeight, y, height);
     resizeBlockAxis(edges & kDockResizeLeft, edges & kDockResizeRight, bounds.x, bounds.width,
-               requested.x, requested.width, minWidth, x, width);
+                    requested.x, requested.width, minWidth, x, width);
     int left = selectionSaturated(x), top = selectionSaturated(y);
     int rightEnd = selectionSaturated(x + width), bottomEnd = selectionSaturated(y + height);
     if (clamp) {
@@ -115,7 +116,8 @@ DockRect scaledIntoBlock(const DockRect& r, const DockRect& bounds, const DockRe
 {
     DockRect out;
     scaleBlockAxis(r.x, r.width, bounds.x, bounds.width, block.x, block.width, out.x, out.width);
-    scaleBlockAxis(r.y, r.height, bounds.y, bounds.height, block.y, block.height, out.y, out.height);
+    scaleBlockAxis(r.y, r.height, bounds.y, bounds.height, block.y, block.height, out.y,
+                   out.height);
     return out;
 }
 

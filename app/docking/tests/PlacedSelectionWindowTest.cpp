@@ -356,6 +356,70 @@ TEST_F(PlacedSelection, ResizingTheSelectionScalesEveryWindowIntoTheBlock)
     }
 }
 
+TEST_F(PlacedSelection, AScrolledSelectionResizesWhereItsWindowsAre)
+{
+    // The handles give client coordinates and the windows keep area ones:
+    // with the area scrolled down, the block is made on the screen and the
+    // windows are scaled in the area, so nothing jumps by the scroll offset.
+    PanelLeaf* a = place({100, 600, 200, 150});
+    PanelLeaf* b = place({300, 650, 200, 100});
+    place({0, 1500, 50, 50});
+    area->updateScrollRange();
+    area->hostWindow()->Scroll(0, 2);
+    ASSERT_EQ(area->areaToClient(a->rect()).y, 600 - 2 * 50);
+    area->selectComponents({a, b});
+    wxRect to = area->selectionScreenRect();
+    to.width += 200;
+    area->resizeTo(kDockResizeRight, to);
+    EXPECT_EQ(a->rect(), (DockRect{100, 600, 300, 150}));
+    EXPECT_EQ(b->rect(), (DockRect{400, 650, 300, 100}));
+}
+
+TEST_F(PlacedSelection, DraggingAHandleResizesTheWholeSelection)
+{
+    PanelLeaf* a = place({100, 100, 200, 150});
+    PanelLeaf* b = place({300, 150, 200, 100});
+    area->selectComponents({a, b});
+    ResizeHandleWin* handles = area->resizeHandles();
+    ASSERT_NE(handles, nullptr);
+    // The handle window moves as it follows the selection: each event is
+    // placed from a screen point.
+    auto send = [handles](wxEventType type, const wxPoint& screen, bool down) {
+        wxMouseEvent event(type);
+        event.SetPosition(handles->ScreenToClient(screen));
+        event.SetEventObject(handles);
+        event.m_leftDown = down;
+        handles->GetEventHandler()->ProcessEvent(event);
+    };
+    const wxRect outer = handles->GetScreenRect();
+    const wxPoint rightEdge(outer.GetRight() - 2, outer.y + outer.height / 2);
+    send(wxEVT_MOTION, rightEdge, false);
+    send(wxEVT_LEFT_DOWN, rightEdge, true);
+    send(wxEVT_MOTION, rightEdge + wxPoint(400, 0), true);
+    send(wxEVT_LEFT_UP, rightEdge + wxPoint(400, 0), false);
+    EXPECT_EQ(a->rect(), (DockRect{100, 100, 400, 150}));
+    EXPECT_EQ(b->rect(), (DockRect{500, 150, 400, 100}));
+    EXPECT_EQ(handles->lastTargetRect(), area->selectionScreenRect());
+}
+
+TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
+{
+    PanelLeaf* a = place({20, 20, 100, 80});
+    area->selectComponents({a});
+    ASSERT_NE(area->selectionFrame(), nullptr);
+    host()->Hide();
+    EXPECT_EQ(area->selectionFrame(), nullptr);
+    EXPECT_EQ(area->resizeHandles(), nullptr);
+    // The selection itself stays.
+    EXPECT_TRUE(a->isSelected());
+    host()->Show();
+    ASSERT_NE(area->selectionFrame(), nullptr);
+    EXPECT_TRUE(area->selectionFrame()->IsShown());
+    ASSERT_NE(area->resizeHandles(), nullptr);
+    EXPECT_TRUE(frameCovers({50, 50}));
+    runPendingCalls();
+}
+
 TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)
 {
     PanelLeaf* a = place({20, 20, 100, 80});

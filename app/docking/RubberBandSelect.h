@@ -10,18 +10,16 @@
 //
 // Without a window the handler draws and reports nothing. Destroyed during
 // its drag, it cancels the drag. Main thread only.
+#include "app/docking/RubberHintFrame.h"
 #include "app/docking/model/DockGeometry.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/IDragHandler.h"
 
 #include <wx/weakref.h>
-
-class wxWindow;
+#include <wx/window.h>
 
 namespace txcore {
-
-class RubberHintFrame;
 
 class RubberBandSelect : public korr::gui::wx::IDragHandler
 {

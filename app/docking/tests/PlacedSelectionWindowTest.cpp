@@ -454,6 +454,40 @@ TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)
     runPendingCalls();
 }
 
+// An area that counts its context menus instead of showing one.
+class MenuCountingArea : public PlacedDockArea
+{
+public:
+    using PlacedDockArea::PlacedDockArea;
+    void showContextMenu() override { ++menus; }
+    int menus = 0;
+};
+
+TEST_F(PlacedSelection, TheFramesContextMenuIsTheAreas)
+{
+    auto* holder = new wxFrame(nullptr, wxID_ANY, "menu", wxPoint(60, 60), wxSize(400, 300));
+    korr::RefCountedGuardedPtr<MenuCountingArea> counting(
+        new MenuCountingArea(new PlacedDockAreaWindow(holder)));
+    holder->Show();
+    wxYield();
+    auto leaf = make<TestLeaf>();
+    counting->insertChild(leaf.get(), 0);
+    leaf->setRect(10, 10, 100, 80, 3);
+    counting->selectComponents({leaf.get()});
+    SelectedWindowsFrame* overlay = counting->selectionFrame();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->GetParent(), counting->areaWindow());
+    EXPECT_TRUE(overlay->GetCursor().IsOk());
+    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, overlay->GetId(), wxGetMousePosition());
+    event.SetEventObject(overlay);
+    overlay->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(counting->menus, 1);
+    counting->deselectAll();
+    counting.reset();
+    holder->Destroy();
+    runPendingCalls();
+}
+
 TEST_F(PlacedSelection, ClosingTheSelectionRemovesItsWindowsOnce)
 {
     PanelLeaf* a = place({20, 20, 100, 80});

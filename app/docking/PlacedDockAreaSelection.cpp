@@ -170,7 +170,8 @@ void PlacedDockArea::measureSelection()
 
 void PlacedDockArea::showSelection(bool show)
 {
-    if (allowResize()) {
+    // A windowless area has nothing to float the overlays on.
+    if (allowResize() && areaWindow()) {
         if (show) {
             if (!selectionFrame())
                 setSelectionFrame(new SelectedWindowsFrame(this));

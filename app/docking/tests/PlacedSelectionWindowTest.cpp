@@ -5,6 +5,7 @@
 // clicks of the frame, closing, the area's menu, and a picture of a
 // selection with handles for a reviewer.
 #include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/tests/DockRectPrinting.h"
 
 #include "app/docking/ResizeHandleWin.h"
 #include "app/docking/RubberBandSelect.h"
@@ -27,20 +28,13 @@
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
-namespace txcore {
-static std::ostream& operator<<(std::ostream& out, const DockRect& r)
-{
-    return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-} // namespace txcore
-
 using namespace txcore;
 using txcore::testing::make;
 using txcore::testing::TestLeaf;
 
 namespace {
 
-void runPendingCalls()
+void pumpSelectionEvents()
 {
     for (int i = 0; i < 3; ++i) {
         wxTheApp->ProcessPendingEvents();
@@ -50,7 +44,7 @@ void runPendingCalls()
 
 // A leaf shown by a coloured panel on the area's window, placed where its
 // rectangle lies in client coordinates.
-class PanelLeaf : public TestLeaf
+class SelectionPanelLeaf : public TestLeaf
 {
 public:
     void attachPanel(wxWindow* host, const wxColour& colour)
@@ -91,7 +85,7 @@ protected:
         wxYield();
         wxTheApp->SetTopWindow(frame);
         area->selectionChanged().connect([this] { ++selectionChanges; });
-        runPendingCalls();
+        pumpSelectionEvents();
     }
     void TearDown() override
     {
@@ -100,14 +94,14 @@ protected:
         leaves.clear();
         area.reset();
         frame->Destroy();
-        runPendingCalls();
+        pumpSelectionEvents();
     }
 
     wxWindow* host() { return area->areaWindow(); }
 
-    PanelLeaf* place(const DockRect& r, const wxColour& colour = wxColour(200, 200, 200))
+    SelectionPanelLeaf* place(const DockRect& r, const wxColour& colour = wxColour(200, 200, 200))
     {
-        auto leaf = make<PanelLeaf>();
+        auto leaf = make<SelectionPanelLeaf>();
         leaf->attachPanel(host(), colour);
         area->insertChild(leaf.get(), int(area->currentPageRef().components.size()));
         leaf->setRect(r.x, r.y, r.width, r.height, 3);
@@ -161,16 +155,16 @@ protected:
 
     wxFrame* frame = nullptr;
     korr::RefCountedGuardedPtr<PlacedDockArea> area;
-    std::vector<korr::RefCountedGuardedPtr<PanelLeaf>> leaves;
+    std::vector<korr::RefCountedGuardedPtr<SelectionPanelLeaf>> leaves;
     int selectionChanges = 0;
 };
 
 TEST_F(PlacedSelection, ABandSelectsTheWindowsItTouchesButNeverAFloatingOne)
 {
-    PanelLeaf* a = place({20, 20, 100, 80});
-    PanelLeaf* b = place({150, 20, 100, 80});
-    PanelLeaf* c = place({300, 20, 100, 80});
-    PanelLeaf* floating = place({160, 150, 50, 50});
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* b = place({150, 20, 100, 80});
+    SelectionPanelLeaf* c = place({300, 20, 100, 80});
+    SelectionPanelLeaf* floating = place({160, 150, 50, 50});
     floating->setState(DockState::Floating);
 
     band({10, 10}, {200, 200});
@@ -210,13 +204,13 @@ TEST_F(PlacedSelection, ABandSelectsTheWindowsItTouchesButNeverAFloatingOne)
     EXPECT_EQ(area->selectionFrame(), nullptr);
     EXPECT_EQ(area->resizeHandles(), nullptr);
     EXPECT_EQ(selectionChanges, before + 1);
-    runPendingCalls();
+    pumpSelectionEvents();
 }
 
 TEST_F(PlacedSelection, WithoutResizingTheSelectionHasNoFrameOrHandles)
 {
-    PanelLeaf* a = place({20, 20, 100, 80});
-    PanelLeaf* b = place({150, 20, 100, 80});
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* b = place({150, 20, 100, 80});
     area->setAllowResize(false);
     area->selectComponents({a, b});
     EXPECT_EQ(selected(), (std::vector<DockComponent*>{a, b}));
@@ -231,9 +225,9 @@ TEST_F(PlacedSelection, WithoutResizingTheSelectionHasNoFrameOrHandles)
 
 TEST_F(PlacedSelection, DraggingTheFrameMovesTheSelectionInStepsOfFive)
 {
-    PanelLeaf* a = place({100, 100, 100, 80});
-    PanelLeaf* b = place({250, 120, 100, 80});
-    PanelLeaf* other = place({500, 100, 100, 80});
+    SelectionPanelLeaf* a = place({100, 100, 100, 80});
+    SelectionPanelLeaf* b = place({250, 120, 100, 80});
+    SelectionPanelLeaf* other = place({500, 100, 100, 80});
     area->selectComponents({a, b});
     SelectedWindowsFrame* overlay = area->selectionFrame();
     ASSERT_NE(overlay, nullptr);
@@ -263,8 +257,8 @@ TEST_F(PlacedSelection, DraggingTheFrameMovesTheSelectionInStepsOfFive)
 
 TEST_F(PlacedSelection, AtTheLeftEdgeTheFrameWaitsForThePointerToComeBack)
 {
-    PanelLeaf* a = place({5, 100, 100, 80});
-    PanelLeaf* b = place({150, 100, 100, 80});
+    SelectionPanelLeaf* a = place({5, 100, 100, 80});
+    SelectionPanelLeaf* b = place({150, 100, 100, 80});
     area->selectComponents({a, b});
     // By program: the leftmost window at 5 lets a move of -20 go only -5.
     int dx = -20, dy = 0;
@@ -291,7 +285,7 @@ TEST_F(PlacedSelection, AtTheLeftEdgeTheFrameWaitsForThePointerToComeBack)
 TEST_F(PlacedSelection, TheScrollRangeCatchesUpWhenTheMoveEnds)
 {
     const wxSize client = area->clientSize();
-    PanelLeaf* a = place({client.x - 120, 100, 100, 80});
+    SelectionPanelLeaf* a = place({client.x - 120, 100, 100, 80});
     area->updateScrollRange();
     ASSERT_EQ(area->hostWindow()->GetVirtualSize().x, client.x);
     area->selectComponents({a});
@@ -313,9 +307,9 @@ TEST_F(PlacedSelection, TheScrollRangeCatchesUpWhenTheMoveEnds)
 
 TEST_F(PlacedSelection, ResizingTheSelectionScalesEveryWindowIntoTheBlock)
 {
-    PanelLeaf* a = place({100, 100, 200, 150});
-    PanelLeaf* b = place({300, 150, 200, 100});
-    PanelLeaf* other = place({100, 400, 50, 50});
+    SelectionPanelLeaf* a = place({100, 100, 200, 150});
+    SelectionPanelLeaf* b = place({300, 150, 200, 100});
+    SelectionPanelLeaf* other = place({100, 400, 50, 50});
     area->selectComponents({a, b});
     auto screenRect = [this](int x, int y, int w, int h) {
         return wxRect(host()->ClientToScreen(wxPoint(x, y)), wxSize(w, h));
@@ -361,8 +355,8 @@ TEST_F(PlacedSelection, AScrolledSelectionResizesWhereItsWindowsAre)
     // The handles give client coordinates and the windows keep area ones:
     // with the area scrolled down, the block is made on the screen and the
     // windows are scaled in the area, so nothing jumps by the scroll offset.
-    PanelLeaf* a = place({100, 600, 200, 150});
-    PanelLeaf* b = place({300, 650, 200, 100});
+    SelectionPanelLeaf* a = place({100, 600, 200, 150});
+    SelectionPanelLeaf* b = place({300, 650, 200, 100});
     place({0, 1500, 50, 50});
     area->updateScrollRange();
     area->hostWindow()->Scroll(0, 2);
@@ -377,8 +371,8 @@ TEST_F(PlacedSelection, AScrolledSelectionResizesWhereItsWindowsAre)
 
 TEST_F(PlacedSelection, DraggingAHandleResizesTheWholeSelection)
 {
-    PanelLeaf* a = place({100, 100, 200, 150});
-    PanelLeaf* b = place({300, 150, 200, 100});
+    SelectionPanelLeaf* a = place({100, 100, 200, 150});
+    SelectionPanelLeaf* b = place({300, 150, 200, 100});
     area->selectComponents({a, b});
     ResizeHandleWin* handles = area->resizeHandles();
     ASSERT_NE(handles, nullptr);
@@ -404,7 +398,7 @@ TEST_F(PlacedSelection, DraggingAHandleResizesTheWholeSelection)
 
 TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
 {
-    PanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
     area->selectComponents({a});
     ASSERT_NE(area->selectionFrame(), nullptr);
     host()->Hide();
@@ -417,13 +411,13 @@ TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
     EXPECT_TRUE(area->selectionFrame()->IsShown());
     ASSERT_NE(area->resizeHandles(), nullptr);
     EXPECT_TRUE(frameCovers({50, 50}));
-    runPendingCalls();
+    pumpSelectionEvents();
 }
 
 TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)
 {
-    PanelLeaf* a = place({20, 20, 100, 80});
-    PanelLeaf* b = place({150, 20, 100, 80});
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* b = place({150, 20, 100, 80});
     auto overlayPoint = [this](const wxPoint& hostPoint) {
         return area->selectionFrame()->ScreenToClient(host()->ClientToScreen(hostPoint));
     };
@@ -451,7 +445,7 @@ TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)
     ASSERT_NE(area->selectionFrame(), nullptr);
     EXPECT_FALSE(frameCovers({50, 50}));
     EXPECT_TRUE(frameCovers({200, 50}));
-    runPendingCalls();
+    pumpSelectionEvents();
 }
 
 // An area that counts its context menus instead of showing one.
@@ -485,14 +479,35 @@ TEST_F(PlacedSelection, TheFramesContextMenuIsTheAreas)
     counting->deselectAll();
     counting.reset();
     holder->Destroy();
-    runPendingCalls();
+    pumpSelectionEvents();
+}
+
+TEST_F(PlacedSelection, AWindowlessAreaSelectsWithoutOverlays)
+{
+    korr::RefCountedGuardedPtr<PlacedDockArea> windowless(new PlacedDockArea(nullptr));
+    auto leaf = make<TestLeaf>();
+    windowless->insertChild(leaf.get(), 0);
+    leaf->setRect(10, 10, 100, 80, 0);
+    windowless->selectComponents({leaf.get()});
+    EXPECT_TRUE(windowless->hasSelection());
+    EXPECT_EQ(windowless->selectionFrame(), nullptr);
+    EXPECT_EQ(windowless->resizeHandles(), nullptr);
+    EXPECT_TRUE(windowless->selectionScreenRect().IsEmpty());
+    int dx = -20, dy = 5;
+    windowless->moveSelection(dx, dy);
+    EXPECT_EQ(leaf->rect(), (DockRect{0, 15, 100, 80}));
+    windowless->resizeTo(kDockResizeRight, wxRect(0, 0, 500, 500));
+    EXPECT_EQ(leaf->rect(), (DockRect{0, 15, 100, 80}));
+    windowless->closeSelected();
+    EXPECT_FALSE(windowless->hasSelection());
+    EXPECT_EQ(windowless->indexOf(leaf.get()), -1);
 }
 
 TEST_F(PlacedSelection, ClosingTheSelectionRemovesItsWindowsOnce)
 {
-    PanelLeaf* a = place({20, 20, 100, 80});
-    PanelLeaf* b = place({150, 20, 100, 80});
-    PanelLeaf* c = place({300, 20, 100, 80});
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* b = place({150, 20, 100, 80});
+    SelectionPanelLeaf* c = place({300, 20, 100, 80});
     korr::GuardedPtr<DockComponent> aLink(a);
     area->selectComponents({a, b});
     area->closeSelected();
@@ -516,13 +531,13 @@ TEST_F(PlacedSelection, ClosingTheSelectionRemovesItsWindowsOnce)
     area->removeComponent(c);
     EXPECT_TRUE(area->currentPageRef().components.empty());
     area->removeComponent(nullptr);
-    runPendingCalls();
+    pumpSelectionEvents();
 }
 
 TEST_F(PlacedSelection, TheAreasMenuOffersCopyDeselectAndClose)
 {
-    PanelLeaf* a = place({20, 20, 100, 80});
-    PanelLeaf* b = place({150, 20, 100, 80});
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* b = place({150, 20, 100, 80});
     struct Expected
     {
         const wchar_t* label;
@@ -569,14 +584,14 @@ TEST_F(PlacedSelection, TheAreasMenuOffersCopyDeselectAndClose)
     chooseClose();
     EXPECT_EQ(area->indexOf(a), -1);
     EXPECT_EQ(area->indexOf(b), 0);
-    runPendingCalls();
+    pumpSelectionEvents();
 }
 
 TEST_F(PlacedSelection, PictureOfASelectionWithHandles)
 {
     place({40, 40, 160, 120}, wxColour(90, 140, 200));
-    PanelLeaf* b = place({240, 60, 180, 100}, wxColour(120, 190, 110));
-    PanelLeaf* c = place({120, 200, 220, 120}, wxColour(210, 160, 90));
+    SelectionPanelLeaf* b = place({240, 60, 180, 100}, wxColour(120, 190, 110));
+    SelectionPanelLeaf* c = place({120, 200, 220, 120}, wxColour(210, 160, 90));
     band({230, 50}, {300, 250});
     ASSERT_EQ(selected(), (std::vector<DockComponent*>{b, c}));
     ResizeHandleWin* handles = area->resizeHandles();

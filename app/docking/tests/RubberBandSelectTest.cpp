@@ -2,6 +2,7 @@
 // clipped to its window; a click without a drag; the band frame's life and
 // shape; a handler without a window.
 #include "app/docking/RubberBandSelect.h"
+#include "app/docking/model/tests/DockRectPrinting.h"
 
 #include "app/docking/RubberHintFrame.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -14,13 +15,6 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/weakref.h>
-
-namespace txcore {
-static std::ostream& operator<<(std::ostream& out, const DockRect& r)
-{
-    return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-} // namespace txcore
 
 using namespace txcore;
 

@@ -1,25 +1,20 @@
+#include "app/docking/model/IDragResizable.h"
 #include "app/docking/model/PlacedGeometry.h"
 #include "app/docking/model/PlacedSelectionGeometry.h"
 #include "app/docking/model/SelectionMoveSteps.h"
+#include "app/docking/model/tests/DockRectPrinting.h"
 
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
-
-namespace txcore {
-static std::ostream& operator<<(std::ostream& out, const DockRect& r)
-{
-    return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-} // namespace txcore
 
 using namespace txcore;
 using namespace txcore::selection;
 
 namespace {
 
-constexpr int kIntMax = std::numeric_limits<int>::max();
-constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kSelectionIntMax = std::numeric_limits<int>::max();
+constexpr int kSelectionIntMin = std::numeric_limits<int>::min();
 
 TEST(PlacedSelectionBand, SpansBothCornersWhateverTheDirectionAndIsClippedToTheWindow)
 {
@@ -42,7 +37,8 @@ TEST(PlacedSelectionBand, SpansBothCornersWhateverTheDirectionAndIsClippedToTheW
              Case{"beyond right and bottom", 450, 350, 900, 900, origin, {450, 350, 50, 50}},
              Case{"beyond left and top", 250, 150, -100, -100, offset, {0, 0, 51, 51}},
              Case{"wholly outside", 600, 10, 700, 20, origin, {0, 0, 0, 0}},
-             Case{"extreme points", kIntMin, kIntMin, kIntMax, kIntMax, origin, origin},
+             Case{"extreme points", kSelectionIntMin, kSelectionIntMin, kSelectionIntMax,
+                  kSelectionIntMax, origin, origin},
          }) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(bandRect(c.sx, c.sy, c.cx, c.cy, c.window), c.expected);
@@ -63,7 +59,12 @@ TEST(PlacedSelectionMove, NoWindowPassesTheLeftOrTopEdge)
              Case{"right and down are kept", {{0, 0, 10, 10}}, 25, 30, 25, 30},
              Case{"no windows", {}, -20, -20, -20, -20},
              // A window far left of the area is brought back; no overflow.
-             Case{"far left of int range", {{kIntMin, 0, 1, 1}}, 0, kIntMin, kIntMax, 0},
+             Case{"far left of int range",
+                  {{kSelectionIntMin, 0, 1, 1}},
+                  0,
+                  kSelectionIntMin,
+                  kSelectionIntMax,
+                  0},
          }) {
         SCOPED_TRACE(c.name);
         int dx = c.dx, dy = c.dy;
@@ -74,7 +75,7 @@ TEST(PlacedSelectionMove, NoWindowPassesTheLeftOrTopEdge)
 }
 
 // The area's clampPoint for a client area of 1000 x 600.
-void clampToClient(int& x, int& y)
+void clampToSelectionClient(int& x, int& y)
 {
     x = x < 1 ? 0 : std::min(x, 999);
     y = y < 1 ? 0 : std::min(y, 599);
@@ -133,11 +134,12 @@ TEST(PlacedSelectionResize, TheBlockFollowsTheMovingEdgesAndKeepsTheMinimum)
              Case{"extreme request",
                   kDockResizeLeft | kDockResizeTop,
                   b,
-                  {kIntMin, kIntMin, kIntMax, kIntMax},
+                  {kSelectionIntMin, kSelectionIntMin, kSelectionIntMax, kSelectionIntMax},
                   {0, 0, 500, 300}},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(resizedBlock(c.edges, c.bounds, c.requested, 32, 32, clampToClient), c.expected);
+        EXPECT_EQ(resizedBlock(c.edges, c.bounds, c.requested, 32, 32, clampToSelectionClient),
+                  c.expected);
     }
 }
 
@@ -150,8 +152,8 @@ TEST(PlacedSelectionResize, WindowsScaleIntoTheBlock)
     const DockRect rightWindow{300, 150, 200, 100};
     const DockRect bounds = placedUnion(std::vector<DockRect>{left, rightWindow});
     ASSERT_EQ(bounds, (DockRect{100, 100, 400, 150}));
-    const DockRect block =
-        resizedBlock(kDockResizeRight, bounds, {100, 100, 800, 150}, 32, 32, clampToClient);
+    const DockRect block = resizedBlock(kDockResizeRight, bounds, {100, 100, 800, 150}, 32, 32,
+                                        clampToSelectionClient);
     EXPECT_EQ(scaledIntoBlock(left, bounds, block), (DockRect{100, 100, 400, 150}));
     EXPECT_EQ(scaledIntoBlock(rightWindow, bounds, block), (DockRect{500, 150, 400, 100}));
 
@@ -172,7 +174,7 @@ TEST(PlacedSelectionResize, AnAxisWithoutExtentIsNotScaled)
     const DockRect bounds = placedUnion(std::vector<DockRect>{a, b});
     ASSERT_EQ(bounds, (DockRect{50, 10, 0, 200}));
     const DockRect block = resizedBlock(kDockResizeRight | kDockResizeBottom, bounds,
-                                        {50, 10, 0, 400}, 32, 32, clampToClient);
+                                        {50, 10, 0, 400}, 32, 32, clampToSelectionClient);
     EXPECT_EQ(block, (DockRect{50, 10, 32, 400}));
     EXPECT_EQ(scaledIntoBlock(a, bounds, block), (DockRect{50, 10, 0, 200}));
     EXPECT_EQ(scaledIntoBlock(b, bounds, block), (DockRect{50, 210, 0, 200}));
@@ -183,12 +185,12 @@ TEST(PlacedSelectionResize, AnAxisWithoutExtentIsNotScaled)
 
 // A drag of a selection whose leftmost window is at (x, y): each motion goes
 // through the steps, the area's limit and back, as the selection frame does.
-struct DraggedSelection
+struct DraggedSelectionFixture
 {
     int x, y;
     SelectionMoveSteps steps;
 
-    DraggedSelection(int x0, int y0) : x(x0), y(y0) { steps.start(1000, 1000); }
+    DraggedSelectionFixture(int x0, int y0) : x(x0), y(y0) { steps.start(1000, 1000); }
 
     // The pointer moved by (dx, dy); answers what the selection moved.
     std::pair<int, int> drag(int dx, int dy)
@@ -244,7 +246,7 @@ TEST(SelectionMoveSteps, MovesInStepsOfFiveAndPaysBackWhatTheEdgeRefused)
              Case{"at the top edge", 100, 0, {{0, -20}, {0, 20}, {0, 5}}, {{0, 0}, {0, 0}, {0, 5}}},
          }) {
         SCOPED_TRACE(c.name);
-        DraggedSelection selection(c.x, c.y);
+        DraggedSelectionFixture selection(c.x, c.y);
         Moves moved;
         for (const auto& [dx, dy] : c.pointer)
             moved.push_back(selection.drag(dx, dy));
@@ -254,7 +256,7 @@ TEST(SelectionMoveSteps, MovesInStepsOfFiveAndPaysBackWhatTheEdgeRefused)
 
 TEST(SelectionMoveSteps, StartDropsTheDebtsAndTakesThePointer)
 {
-    DraggedSelection selection(0, 0);
+    DraggedSelectionFixture selection(0, 0);
     selection.drag(-20, -20);
     EXPECT_EQ(selection.steps.debtX(), -20);
     EXPECT_EQ(selection.steps.debtY(), -20);
@@ -265,10 +267,10 @@ TEST(SelectionMoveSteps, StartDropsTheDebtsAndTakesThePointer)
 
     // Extreme pointer positions saturate instead of overflowing.
     SelectionMoveSteps steps;
-    steps.start(kIntMin, kIntMin);
+    steps.start(kSelectionIntMin, kSelectionIntMin);
     int sx = 0, sy = 0;
-    steps.next(kIntMax, kIntMax, sx, sy);
-    EXPECT_EQ(sx, kIntMax);
+    steps.next(kSelectionIntMax, kSelectionIntMax, sx, sy);
+    EXPECT_EQ(sx, kSelectionIntMax);
     EXPECT_GT(steps.lastX(), 0);
 }
 

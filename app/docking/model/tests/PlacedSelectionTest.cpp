@@ -231,7 +231,7 @@ TEST(SelectionMoveSteps, MovesInStepsOfFiveAndPaysBackWhatTheEdgeRefused)
                   {{-20, 0}, {15, 0}, {5, 0}},
                   {{-5, 0}, {0, 0}, {5, 0}}},
              // A debt is paid back over several motions.
-             Case{"debt paid in pieces",
+             Case{"debt paid over several motions",
                   0,
                   100,
                   {{-20, 0}, {10, 0}, {10, 0}, {5, 0}},

@@ -172,9 +172,11 @@ void PlacedDockArea::measureSelection()
 
 void PlacedDockArea::showSelection(bool show)
 {
-    // A windowless area has nothing to float the overlays on.
-    if (allowResize() && areaWindow()) {
-        if (show) {
+    // A windowless area has nothing to float the overlays on. A hidden one
+    // shows none either: they float on their own and would cover what is
+    // in the area's place; its window brings them back when it is shown.
+    if (wxWindow* host = areaWindow(); allowResize() && host) {
+        if (show && host->IsShown()) {
             if (!selectionFrame())
                 setSelectionFrame(new SelectedWindowsFrame(this));
             const bool extent = !selectionScreenRect().IsEmpty();

@@ -419,6 +419,13 @@ TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
     EXPECT_EQ(area->resizeHandles(), nullptr);
     // The selection itself stays.
     EXPECT_TRUE(a->isSelected());
+    // A window of the hidden area that changes asks for the selection to
+    // be shown again: nothing floats over what is in the area's place.
+    area->updateSelection();
+    area->selectComponents({a});
+    EXPECT_TRUE(area->hasSelection());
+    EXPECT_EQ(area->selectionFrame(), nullptr);
+    EXPECT_EQ(area->resizeHandles(), nullptr);
     host()->Show();
     ASSERT_NE(area->selectionFrame(), nullptr);
     EXPECT_TRUE(area->selectionFrame()->IsShown());

@@ -48,6 +48,13 @@ JsMessageDialog::~JsMessageDialog()
             korr::gui::wx::saveGeometry(*this, *settings, korr::String(kGeometryKey));
 }
 
+bool JsMessageDialog::Destroy()
+{
+    if (current.get() == this)
+        current = nullptr;
+    return korr::gui::wx::Dialog::Destroy();
+}
+
 void JsMessageDialog::appendMessage(const korr::String& text)
 {
     edit_->AppendText(wxString(korr::String("\n") + text));

@@ -25,6 +25,9 @@ public:
     explicit JsMessageDialog(wxWindow* parent);
     ~JsMessageDialog() override;
 
+    // No longer the instance from here on, even while its deletion waits.
+    bool Destroy() override;
+
     void appendMessage(const korr::String& text);
     korr::String text() const;
     korr::gui::wx::RichTextEdit* edit() const { return edit_; }

@@ -6,6 +6,7 @@
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/tests/ScriptTestSupport.h"
+#include "app/scripting/v8/JSBinding.h"
 #include "app/scripting/v8/JSSignalBridge.h"
 #include "app/scripting/v8/ViewScriptListeners.h"
 #include "app/views/tests/ViewTestSupport.h"
@@ -344,6 +345,14 @@ TEST_F(JSViewEventsTest, ListenersOfTheEventRunWithTheTwoValues)
     EXPECT_EQ(emit(view, "click"), "");
     view->fireScriptEvent("click", args, 1);
     EXPECT_EQ(calls(), "");
+}
+
+TEST_F(JSViewEventsTest, TheViewTemplateIsBuiltOnceWithTwoFields)
+{
+    txcore::IViewScriptTemplate* first = view->scriptTemplate(*context);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(view->scriptTemplate(*context), first);
+    EXPECT_TRUE(context->templates().has(JSTemplateSlot::View));
 }
 
 TEST_F(JSViewEventsTest, AViewThatDiedGetsNoEvents)

@@ -2,6 +2,7 @@
 // throw or do not compile, the silent-abort marker, calls and global
 // lookups, and the undo scopes a throwing script leaves open.
 #include "app/scripting/AppScript.h"
+#include "app/scripting/IScriptable.h"
 #include "app/scripting/JSScript.h"
 #include "app/scripting/JScriptContext.h"
 #include "app/scripting/JsMessageDialog.h"
@@ -181,6 +182,32 @@ TEST_F(JScriptContextTest, UncaughtExceptionsAndSyntaxErrorsAreQueuedOnce)
     errors();
     EXPECT_FALSE(broken.run());
     EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(JScriptContextTest, ErrorsNameTheirSourceAndTheMessageHookQueuesTextOnly)
+{
+    struct Source : txcore::IScriptable
+    {};
+    Source source;
+    jscript::Script script(*context, korr::String("throw 'x'"), &source);
+    EXPECT_FALSE(script.run(&source));
+    std::vector<JSError> queued = errors();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].source(), &source);
+
+    v8::Isolate* isolate = scripttest::isolate();
+    v8::TryCatch tryCatch(isolate);
+    v8::Local<v8::Script> compiled =
+        v8::Script::Compile(context->localContext(), toScriptString(isolate, "\nthrow 'm'"))
+            .ToLocalChecked();
+    EXPECT_TRUE(compiled->Run(context->localContext()).IsEmpty());
+    ASSERT_NE(context->messageHook(), nullptr);
+    context->messageHook()(context->messageInvoker(), tryCatch.Message(), tryCatch.Exception());
+    queued = errors();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].message(), korr::String("Uncaught m"));
+    EXPECT_EQ(queued[0].line(), 0);
+    EXPECT_EQ(queued[0].source(), nullptr);
 }
 
 TEST_F(JScriptContextTest, TheSilentAbortMarkerIsReportedAsNothing)

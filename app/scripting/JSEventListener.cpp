@@ -87,8 +87,7 @@ void JSEventListener::call(const std::vector<korr::Variant>& arguments)
 // ---------------------------------------------------------------------------
 // View listeners
 // ---------------------------------------------------------------------------
-void JSViewListener::call(txcore::AppView&, const txcore::ViewScriptArgument* arguments,
-                          int count)
+void JSViewListener::call(txcore::AppView&, const txcore::ViewScriptArgument* arguments, int count)
 {
     listener_->call(arguments, count);
 }
@@ -106,7 +105,8 @@ ViewScriptListeners::~ViewScriptListeners()
     destroyedConnection_.disconnect();
 }
 
-std::shared_ptr<ViewScriptListeners::List> ViewScriptListeners::privateList(const std::string& event)
+std::shared_ptr<ViewScriptListeners::List>
+ViewScriptListeners::privateList(const std::string& event)
 {
     auto found = lists_.find(event);
     if (found == lists_.end())
@@ -162,8 +162,7 @@ ViewScriptListeners::list(const std::string& event) const
     return found == lists_.end() ? nullptr : found->second;
 }
 
-void ViewScriptListeners::call(const std::string& event, const korr::Variant* arguments,
-                               int count)
+void ViewScriptListeners::call(const std::string& event, const korr::Variant* arguments, int count)
 {
     const std::shared_ptr<const List> listeners = list(event);
     if (!listeners)

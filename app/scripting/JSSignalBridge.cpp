@@ -38,11 +38,8 @@ JSSignalRegistration::JSSignalRegistration(v8::Isolate* isolate, v8::Local<v8::O
                                            std::string event,
                                            std::shared_ptr<JSSignalDispatch> dispatch,
                                            std::shared_ptr<JSEventListener> listener)
-    : isolate_(isolate),
-      owner_(isolate, owner),
-      event_(std::move(event)),
-      dispatch_(std::move(dispatch)),
-      listener_(std::move(listener))
+    : isolate_(isolate), owner_(isolate, owner), event_(std::move(event)),
+      dispatch_(std::move(dispatch)), listener_(std::move(listener))
 {
     dispatch_->add(listener_);
 }
@@ -107,11 +104,11 @@ void ConnectSignalToJsEvent1(JScriptContext& context, v8::Local<v8::Object> owne
                              const std::string& event, const korr::Signal1<std::string>& signal,
                              v8::Local<v8::Value> function)
 {
-    jsConnectSignal(context, owner, event, signal, function,
-                    [](v8::Isolate* isolate, std::vector<v8::Local<v8::Value>>& argv,
-                       const std::string& text) {
-                        argv.push_back(toScript(isolate, korr::Variant(text)));
-                    });
+    jsConnectSignal(
+        context, owner, event, signal, function,
+        [](v8::Isolate* isolate, std::vector<v8::Local<v8::Value>>& argv, const std::string& text) {
+            argv.push_back(toScript(isolate, korr::Variant(text)));
+        });
 }
 
 void ConnectSignalToJsEvent1(JScriptContext& context, v8::Local<v8::Object> owner,
@@ -134,8 +131,7 @@ void ConnectCalChangeSignalToJsEvent(JScriptContext& context, v8::Local<v8::Obje
 }
 
 void ConnectCalChangeDetailsSignalToJsEvent(JScriptContext& context, v8::Local<v8::Object> owner,
-                                            const std::string& event,
-                                            const CalChangeSignal& signal,
+                                            const std::string& event, const CalChangeSignal& signal,
                                             v8::Local<v8::Value> function)
 {
     jsConnectSignal(context, owner, event, signal, function,
@@ -150,9 +146,11 @@ void ConnectCommsStatusSignalToJsEvent(JScriptContext& context, v8::Local<v8::Ob
                                        const korr::Signal1<std::uint32_t>& signal,
                                        v8::Local<v8::Value> function)
 {
-    jsConnectSignal(context, owner, event, signal, function,
-                    [](v8::Isolate* isolate, std::vector<v8::Local<v8::Value>>& argv,
-                       std::uint32_t flags) { argv.push_back(jsCommsStatusObject(isolate, flags)); });
+    jsConnectSignal(
+        context, owner, event, signal, function,
+        [](v8::Isolate* isolate, std::vector<v8::Local<v8::Value>>& argv, std::uint32_t flags) {
+            argv.push_back(jsCommsStatusObject(isolate, flags));
+        });
 }
 
 v8::Local<v8::Object> jsCommsStatusObject(v8::Isolate* isolate, std::uint32_t flags)
@@ -328,8 +326,7 @@ std::function<void()> JSFunctionToStdFunction<>(JScriptContext& context,
 
 template <>
 std::function<void(const korr::String&)>
-JSFunctionToStdFunction<const korr::String&>(JScriptContext& context,
-                                             v8::Local<v8::Value> function)
+JSFunctionToStdFunction<const korr::String&>(JScriptContext& context, v8::Local<v8::Value> function)
 {
     auto shared = std::make_shared<SharedFunction>(context.isolate(), function);
     return [shared](const korr::String& text) { callShared(*shared, &text); };

@@ -247,8 +247,8 @@ bool JScriptContext::emitViewEvent(txcore::AppView* view, std::string_view event
     v8::Isolate* isolate = this->isolate();
     v8::HandleScope handles(isolate);
     auto fail = [&](const wchar_t* text) {
-        isolate->ThrowException(v8::Exception::Error(
-            toScriptString(isolate, korr::translate(korr::String(text)))));
+        isolate->ThrowException(
+            v8::Exception::Error(toScriptString(isolate, korr::translate(korr::String(text)))));
         return false;
     };
     if (!view)

@@ -3,8 +3,8 @@
 // script closed when its run ends) and the connect and verify calls that run
 // only after the script call.
 #include "app/scripting/AppScript.h"
-#include "app/scripting/ScriptRun.h"
 #include "ScriptTestHosts.h"
+#include "app/scripting/ScriptRun.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

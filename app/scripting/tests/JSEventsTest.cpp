@@ -110,11 +110,13 @@ TEST_F(JSEventsTest, TheScriptMembersRemoveFromTheirReceiver)
 {
     v8::Local<v8::Context> local = context->localContext();
     v8::Local<v8::Object> owner = object("owner");
-    owner->Set(local, toScriptString(isolate(), "removeListener"),
-               v8::Function::New(local, &TxJs_removeListener).ToLocalChecked())
+    owner
+        ->Set(local, toScriptString(isolate(), "removeListener"),
+              v8::Function::New(local, &TxJs_removeListener).ToLocalChecked())
         .Check();
-    owner->Set(local, toScriptString(isolate(), "removeAllListeners"),
-               v8::Function::New(local, &TxJs_removeAllListeners).ToLocalChecked())
+    owner
+        ->Set(local, toScriptString(isolate(), "removeAllListeners"),
+              v8::Function::New(local, &TxJs_removeAllListeners).ToLocalChecked())
         .Check();
     ConnectSignalToJsEvent(*context, owner, "e", signal, run("f"));
     ConnectSignalToJsEvent(*context, owner, "x", signal, run("g"));
@@ -139,8 +141,7 @@ TEST_F(JSEventsTest, EachBridgePassesItsArguments)
     ConnectSignalToJsEvent1(*context, owner, "n", number, run("f"));
     ConnectCalChangeSignalToJsEvent(*context, owner, "c", changed, run("f"));
     ConnectCalChangeDetailsSignalToJsEvent(
-        *context, owner, "d", changed,
-        run("(function (d) { calls.push(JSON.stringify(d)); })"));
+        *context, owner, "d", changed, run("(function (d) { calls.push(JSON.stringify(d)); })"));
     text(std::string("caf\xc3\xa9"));
     EXPECT_EQ(calls(), "f:caf\xc3\xa9");
     run("function typeOfArgument(x) { calls.push(typeof x); }");

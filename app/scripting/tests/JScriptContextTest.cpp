@@ -1,15 +1,15 @@
 // Script contexts: the global functions as scripts call them, scripts that
 // throw or do not compile, the silent-abort marker, calls and global
 // lookups, and the undo scopes a throwing script leaves open.
+#include "app/scripting/JScriptContext.h"
+#include "ScriptTestHosts.h"
 #include "app/scripting/AppScript.h"
 #include "app/scripting/IScriptable.h"
 #include "app/scripting/JSScript.h"
-#include "app/scripting/JScriptContext.h"
 #include "app/scripting/JsMessageDialog.h"
 #include "app/scripting/ScriptErrorQueue.h"
-#include "app/scripting/v8/JSBinding.h"
-#include "ScriptTestHosts.h"
 #include "app/scripting/tests/ScriptTestSupport.h"
+#include "app/scripting/v8/JSBinding.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +34,8 @@ struct TestAppType
             });
         });
         jsAddMethod(isolate, t, "endUndoScope", [](const v8::FunctionCallbackInfo<v8::Value>& i) {
-            jsMethod<txcore::AppScript>(i, 0, [](txcore::AppScript& app, const JSCall&) {
-                app.endUndoScope();
-            });
+            jsMethod<txcore::AppScript>(
+                i, 0, [](txcore::AppScript& app, const JSCall&) { app.endUndoScope(); });
         });
         jsAddMethod(isolate, t, "write", [](const v8::FunctionCallbackInfo<v8::Value>& i) {
             jsMethod<txcore::AppScript>(i, 1, [](txcore::AppScript& app, const JSCall& call) {
@@ -236,8 +235,8 @@ TEST_F(JScriptContextTest, CallsReportWhatTheFunctionThrowsAndLookupFindsGlobals
     context->lookupGlobal("twice", found);
     ASSERT_FALSE(found.IsEmpty());
     v8::Local<v8::Value> argv[] = {v8::Number::New(isolate, 21)};
-    v8::Local<v8::Value> result = context->call(found.Get(isolate).As<v8::Function>(),
-                                                v8::Null(isolate), 1, argv);
+    v8::Local<v8::Value> result =
+        context->call(found.Get(isolate).As<v8::Function>(), v8::Null(isolate), 1, argv);
     ASSERT_FALSE(result.IsEmpty());
     EXPECT_EQ(result->NumberValue(context->localContext()).FromJust(), 42.0);
 
@@ -308,8 +307,8 @@ TEST_F(JScriptUndoScopeTest, AScopeInAFunctionCallClosesWhenTheCallEnds)
     v8::Global<v8::Value> edit;
     context->lookupGlobal("edit", edit);
     v8::Isolate* isolate = scripttest::isolate();
-    EXPECT_TRUE(
-        context->call(edit.Get(isolate).As<v8::Function>(), v8::Null(isolate), 0, nullptr).IsEmpty());
+    EXPECT_TRUE(context->call(edit.Get(isolate).As<v8::Function>(), v8::Null(isolate), 0, nullptr)
+                    .IsEmpty());
     EXPECT_EQ(app.undoScopeDepth(), 0u);
     EXPECT_EQ(appHost.history.stepCount(), 1);
 }

@@ -2,13 +2,13 @@
 // window, appending line by line, rebuilt empty after it was closed, keeping
 // its geometry in the user settings.
 #include "app/scripting/JsMessageDialog.h"
-#include "app/scripting/ScriptGlobals.h"
 #include "ScriptTestHosts.h"
+#include "app/scripting/ScriptGlobals.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "testing/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include "gui/widgets/WindowSnapshot.h"
+#include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/frame.h>

@@ -1,8 +1,8 @@
 // The script error queue: errors from any thread reach the installed sink on
 // the main thread, in order, once; they wait while no sink is installed; a
 // source is kept weakly and only from the main thread.
-#include "app/scripting/IScriptable.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/scripting/IScriptable.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // flag, InvokeAction's deferred and toggle options, an unknown action, and
 // RunWizard with and without a user-wizard model; the asynchronous-script
 // pause they take.
-#include "app/scripting/AsyncScriptMonitor.h"
 #include "app/scripting/ScriptGlobals.h"
 #include "ScriptTestHosts.h"
+#include "app/scripting/AsyncScriptMonitor.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,9 +179,9 @@ TEST(AsyncScriptMonitor, OnlyTheInnermostAsynchronousScriptSleeps)
             txcore::asyncScriptSleep(50);
             FAIL() << "no exception";
         } catch (const korr::Exception& e) {
-            EXPECT_EQ(e.message(),
-                      korr::String(
-                          "Can't sleep in a script whilst another script is already sleeping."));
+            EXPECT_EQ(
+                e.message(),
+                korr::String("Can't sleep in a script whilst another script is already sleeping."));
         }
         // The failed sleep leaves the monitor able to sleep again.
         script.nested = false;

@@ -84,10 +84,9 @@ private:
 
 // The dispatch of a context for a signal and a bridge kind, made (and its
 // slot connected by `connect`) when there is none with a live connection.
-std::shared_ptr<JSSignalDispatch>
-jsSignalDispatch(JScriptContext& context, const void* signalKey, const void* bridgeKind,
-                 const std::function<korr::SignalConnectionTemporary(std::weak_ptr<JSSignalDispatch>)>&
-                     connect);
+std::shared_ptr<JSSignalDispatch> jsSignalDispatch(
+    JScriptContext& context, const void* signalKey, const void* bridgeKind,
+    const std::function<korr::SignalConnectionTemporary(std::weak_ptr<JSSignalDispatch>)>& connect);
 
 void jsAddSignalRegistration(JScriptContext& context, v8::Local<v8::Object> owner,
                              const std::string& event, std::shared_ptr<JSSignalDispatch> dispatch,
@@ -96,9 +95,9 @@ void jsAddSignalRegistration(JScriptContext& context, v8::Local<v8::Object> owne
 // The general bridge: `convert(isolate, argv, args...)` fills the script
 // arguments of one emission.
 template <class Convert, class... Args>
-void jsConnectSignal(JScriptContext& context, v8::Local<v8::Object> owner,
-                     const std::string& event, const korr::Signal<Args...>& signal,
-                     v8::Local<v8::Value> function, Convert convert)
+void jsConnectSignal(JScriptContext& context, v8::Local<v8::Object> owner, const std::string& event,
+                     const korr::Signal<Args...>& signal, v8::Local<v8::Value> function,
+                     Convert convert)
 {
     static const char kind = 0; // one kind per converter type
     auto dispatch = jsSignalDispatch(
@@ -132,8 +131,7 @@ void ConnectCalChangeSignalToJsEvent(JScriptContext& context, v8::Local<v8::Obje
                                      v8::Local<v8::Value> function);
 // One array: per detail [size, address] or [size, address, extension].
 void ConnectCalChangeDetailsSignalToJsEvent(JScriptContext& context, v8::Local<v8::Object> owner,
-                                            const std::string& event,
-                                            const CalChangeSignal& signal,
+                                            const std::string& event, const CalChangeSignal& signal,
                                             v8::Local<v8::Value> function);
 // The ECU's comms status flags as the status object.
 void ConnectCommsStatusSignalToJsEvent(JScriptContext& context, v8::Local<v8::Object> owner,

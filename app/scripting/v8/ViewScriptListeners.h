@@ -9,8 +9,8 @@
 // view holding it in its own listener registry calls it when it fires the
 // event; the view's entry goes dead when the listener is removed here or the
 // context is destroyed. Main thread only; engine-facing.
-#include "app/views/ViewScripting.h"
 #include "app/scripting/v8/JSEventListener.h"
+#include "app/views/ViewScripting.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 

@@ -1,6 +1,7 @@
 #include "app/scripting/JSPlatform.h"
 
 #include "app/scripting/v8/JSIsolateArrayBufferAllocator.h"
+#include "app/scripting/v8/JSPlatformAccess.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/threads/Thread.h"
 
@@ -93,4 +94,9 @@ JSIsolate* JSMainThreadIsolate()
 JSIsolate* mainJavaScriptIsolate()
 {
     return g_mainIsolate;
+}
+
+v8::Platform* javaScriptPlatform()
+{
+    return platformSlot().get();
 }

@@ -4,6 +4,12 @@
 #include "app/scripting/tests/ScriptTestSupport.h"
 #include "app/scripting/v8/JSBinding.h"
 
+#include "ecu/objects/Category.h"
+#include "ecu/objects/Option.h"
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+
 #include <stdexcept>
 
 namespace {
@@ -38,6 +44,8 @@ void TxJs_Gauge_fail(const v8::FunctionCallbackInfo<v8::Value>& info)
             throw korr::Exception(L"Gauge is off line");
         if (kind == "std")
             throw std::runtime_error("out of range: 12");
+        if (kind == "other")
+            throw 42;
         call.result(true);
     });
 }
@@ -80,6 +88,46 @@ struct DialScript
     static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
     {
         jsAddAccessor(iso, t, "label", TxJs_Dial_label_get);
+    }
+};
+
+void TxJs_Gauge_flags(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 0, [](Gauge&, const JSCall& call) {
+        korr::String text;
+        for (int i = 0; i < 3; ++i)
+            text += korr::String(std::to_wstring(call.optionalFlag(i)));
+        call.result(text);
+    });
+}
+
+struct FlagsScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 2;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        GaugeScript::registerMembers(iso, t); // a derived type carries its base's members
+        jsAddMethod(iso, t, "flags", TxJs_Gauge_flags);
+    }
+};
+
+// ECU items and windows: the script object reads the item's class through
+// the matching checker.
+template <class T>
+void TxJs_Item_kind(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<T>(info, 0, [](T&, const JSCall& call) { call.result(jsTypeName<T>()); });
+}
+
+struct OptionScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 3;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        jsAddMethod(iso, t, "option", TxJs_Item_kind<vellora::Option>);
+        jsAddMethod(iso, t, "item", TxJs_Item_kind<vellora::MetaObject>);
+        jsAddMethod(iso, t, "category", TxJs_Item_kind<vellora::Category>);
+        jsAddMethod(iso, t, "panel", TxJs_Item_kind<wxPanel>);
     }
 };
 
@@ -135,6 +183,7 @@ TEST_F(JSBindingTest, CallbackChecksAndExceptions)
         {"gauge.twice.call({}, 1)", "<threw: Invalid object type, expected (anonymous namespace)::Gauge>"},
         {"gauge.fail('korr')", "<threw: Gauge is off line>"},
         {"gauge.fail('std')", "<threw: out of range: 12>"},
+        {"gauge.fail('other')", "<threw: Unknown application exception>"},
         {"gauge.fail('none')", "true"},
         // The thrown value is the text itself, not an error object.
         {"try { gauge.fail('korr') } catch (e) { typeof e }", "string"},
@@ -232,6 +281,85 @@ TEST_F(JSBindingTest, WrapperOfADeadObject)
               "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
     EXPECT_EQ(runText("kept.value = 5"),
               "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
+}
+
+TEST_F(JSBindingTest, DerivedTypeAndOptionalFlags)
+{
+    Gauge gauge;
+    installAs<FlagsScript>("gauge", &gauge);
+    EXPECT_EQ(runText("gauge.twice(2)"), "4");
+    EXPECT_EQ(runText("gauge.flags()"), "222");
+    EXPECT_EQ(runText("gauge.flags(true, 0)"), "102");
+}
+
+TEST_F(JSBindingTest, ReceiverMadeOutsideAScriptContext)
+{
+    Gauge gauge;
+    v8::Local<v8::ObjectTemplate> t = context().templates().get<GaugeScript>();
+    // Made in an engine context of no jscript::Context: it cannot be wrapped,
+    // and its members find no context.
+    v8::Local<v8::Context> foreign = v8::Context::New(isolate());
+    v8::Local<v8::Object> stray = t->NewInstance(foreign).ToLocalChecked();
+    EXPECT_THROW(wrapGuardedObject(stray, &gauge), korr::InternalException);
+    setGlobal("stray", stray);
+    EXPECT_EQ(runText("stray.twice(1)"), "<threw: Invalid context>");
+}
+
+TEST_F(JSBindingTest, ItemWrappersAreKeptOnTheirHolder)
+{
+    vellora::Option option;
+    v8::Local<v8::Object> holder = v8::Object::New(isolate());
+    int made = 0;
+    auto make = [&] {
+        ++made;
+        return jsWrapMetaObject<OptionScript>(context(), &option).As<v8::Value>();
+    };
+    v8::Local<v8::Value> first = jsReuseItemWrapper(isolate(), holder, 5, make);
+    v8::Local<v8::Value> second = jsReuseItemWrapper(isolate(), holder, 5, make);
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(made, 1);
+    setGlobal("holder", holder);
+    EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5");
+    jsReuseItemWrapper(isolate(), holder, -1, make);
+    EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5,_object_-1");
+}
+
+TEST_F(JSBindingTest, MetaObjectsAndWindowsCastThroughTheirCheckers)
+{
+    auto option = std::make_unique<vellora::Option>();
+    setGlobal("option", jsWrapMetaObject<OptionScript>(context(), option.get()));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "script test");
+    auto* panel = new wxPanel(frame);
+    v8::Local<v8::Object> window = jsNewInstance<OptionScript>(context());
+    wrapWindow(window, panel);
+    setGlobal("window", window);
+    const std::string notAnOption = "<threw: Invalid object type, expected vellora::Option>";
+    struct Case
+    {
+        const char* source;
+        std::string expected;
+    } cases[] = {
+        {"option.option()", "vellora::Option"},
+        {"option.item()", "vellora::MetaObject"},
+        {"option.category()", "<threw: Invalid object type, expected vellora::Category>"},
+        {"option.panel()", "<threw: Invalid object type, expected wxPanel>"},
+        {"window.panel()", "wxPanel"},
+        {"window.option()", notAnOption},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runText(c.source), c.expected) << c.source;
+
+    // A replaced definition or a closed window: the wrappers see dead links.
+    option.reset();
+    delete panel;
+    frame->Destroy();
+    EXPECT_EQ(runText("option.option()"), notAnOption);
+    EXPECT_EQ(runText("window.panel()"), "<threw: Invalid object type, expected wxPanel>");
+    v8::TryCatch tryCatch(isolate());
+    EXPECT_EQ(JSPrivateCast<vellora::Option>(isolate(), run("option")), nullptr);
+    korr::String text;
+    scriptToString(isolate(), local(), tryCatch.Exception(), text);
+    EXPECT_EQ(text, L"JSPrivateCast<vellora::Option> failed: Null internal field.");
 }
 
 // A wrapper handed to another context outlives the context it was made in:

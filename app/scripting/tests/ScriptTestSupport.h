@@ -56,7 +56,7 @@ protected:
             korr::String message;
             if (tryCatch.HasCaught())
                 scriptToString(isolate(), local(), tryCatch.Exception(), message);
-            lastException = message.ToStdString();
+            lastException = std::string(message.utf8_str());
             return {};
         }
         return result;
@@ -69,7 +69,7 @@ protected:
             return "<threw: " + lastException + ">";
         korr::String text;
         scriptToString(isolate(), local(), value, text);
-        return text.ToStdString();
+        return std::string(text.utf8_str());
     }
     void setGlobal(const char* name, v8::Local<v8::Value> value)
     {

@@ -381,7 +381,9 @@ private:
 };
 
 // Runs fn; a korr::Exception or another std::exception becomes a script
-// exception of its message, JSPendingException returns quietly.
+// exception of its message, JSPendingException returns quietly. Nothing
+// thrown crosses into the engine's frames: anything else becomes the script
+// exception "Unknown application exception".
 template <class Fn>
 void jsGuard(v8::Isolate* isolate, Fn&& fn)
 {
@@ -392,6 +394,8 @@ void jsGuard(v8::Isolate* isolate, Fn&& fn)
         throwScriptException(isolate, e.message());
     } catch (const std::exception& e) {
         throwScriptException(isolate, korr::String(e.what()));
+    } catch (...) {
+        throwScriptException(isolate, L"Unknown application exception");
     }
 }
 

@@ -1,12 +1,14 @@
 // The script engine host against bare V8: start-up (platform, isolate and
 // first context, each measured in a fresh child process, since the engine
-// starts once per process) and a new script context beside
-// v8::Context::New. Aims: start-up <= 1.2x, new context <= 1.5x.
+// starts once per process), a new script context beside v8::Context::New,
+// and a 100,000-number array converted to a Variant and back beside a hand
+// loop. Aims: start-up <= 1.2x, new context <= 1.5x, conversion <= 2x.
 #include "RatioReporter.h"
 
 #include "app/scripting/JSContext.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/v8/JSContextHandles.h"
+#include "app/scripting/v8/JSConvert.h"
 
 #include <libplatform/libplatform.h>
 #include <v8.h>
@@ -100,6 +102,58 @@ void BM_NewContext_Bare(benchmark::State& state)
     }
 }
 
+// A 100,000-number array to a Variant list and back, through the host's
+// conversions and by a hand loop over the same engine calls.
+struct ArrayFixture
+{
+    v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
+    jscript::Context context{isolate};
+    v8::Isolate::Scope isolateScope{isolate};
+    v8::HandleScope handles{isolate};
+    v8::Local<v8::Context> local = jscript::localContext(context);
+    v8::Context::Scope contextScope{local};
+    v8::Local<v8::Array> array;
+
+    ArrayFixture()
+    {
+        array = v8::Array::New(isolate, 100000);
+        for (std::uint32_t i = 0; i < 100000; ++i)
+            array->Set(local, i, v8::Number::New(isolate, i * 0.5)).Check();
+    }
+};
+
+void BM_ArrayRoundTrip_Host(benchmark::State& state)
+{
+    ArrayFixture f;
+    for (auto _ : state) {
+        v8::HandleScope inner(f.isolate);
+        korr::Variant list;
+        scriptToVariant(f.isolate, f.local, f.array, list);
+        v8::Local<v8::Value> back = toScript(f.isolate, list);
+        benchmark::DoNotOptimize(*back);
+    }
+}
+
+void BM_ArrayRoundTrip_Hand(benchmark::State& state)
+{
+    ArrayFixture f;
+    for (auto _ : state) {
+        v8::HandleScope inner(f.isolate);
+        std::uint32_t n = f.array->Length();
+        korr::Variant::List list(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            list[i] = korr::Variant(f.array->Get(f.local, i).ToLocalChecked().As<v8::Number>()->Value());
+        korr::Variant variant(std::move(list));
+        const korr::Variant::List& elements = variant.arrayElements();
+        v8::Local<v8::Array> back = v8::Array::New(f.isolate, static_cast<int>(elements.size()));
+        for (std::uint32_t i = 0; i < elements.size(); ++i)
+            back->Set(f.local, i, v8::Number::New(f.isolate, elements[i].toDouble())).Check();
+        benchmark::DoNotOptimize(*back);
+    }
+}
+
+BENCHMARK(BM_ArrayRoundTrip_Host)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayRoundTrip_Hand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewContext_Host)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewContext_Bare)->Unit(benchmark::kMicrosecond);
 
@@ -132,5 +186,10 @@ int main(int argc, char** argv)
     if (s.count(ours) && s.count(plain))
         std::printf("  new context / v8::Context::New      %6.2f   aim <= 1.5   %s\n",
                     s[ours] / s[plain], s[ours] <= 1.5 * s[plain] ? "met" : "missed");
+    const char* convert = "BM_ArrayRoundTrip_Host";
+    const char* hand = "BM_ArrayRoundTrip_Hand";
+    if (s.count(convert) && s.count(hand))
+        std::printf("  100,000 numbers there and back / hand   %6.2f   aim <= 2     %s\n",
+                    s[convert] / s[hand], s[convert] <= 2 * s[hand] ? "met" : "missed");
     return 0;
 }

@@ -266,6 +266,20 @@ TEST_F(JSBindingTest, ObjectWithoutInternalFields)
               "<threw: Invalid object type, expected (anonymous namespace)::Gauge>");
 }
 
+// With one internal field the pointer is taken as it is, without a checker.
+TEST_F(JSBindingTest, OneInternalFieldIsUnchecked)
+{
+    Gauge gauge;
+    v8::Local<v8::ObjectTemplate> t = v8::ObjectTemplate::New(isolate());
+    t->SetInternalFieldCount(1);
+    GaugeScript::registerMembers(isolate(), t);
+    v8::Local<v8::Object> o = t->NewInstance(local()).ToLocalChecked();
+    wrapPlainPointer(o, &gauge);
+    setGlobal("plain", o);
+    EXPECT_EQ(runText("plain.twice(4)"), "8");
+    EXPECT_EQ(runText("plain.value"), "7");
+}
+
 // A script that keeps a wrapper past its object's life reads nothing freed:
 // the link in field 0 is dead, so the cast reports a null field (which a
 // method replaces by its receiver message).

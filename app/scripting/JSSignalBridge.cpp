@@ -2,6 +2,7 @@
 
 #include "app/scripting/ScriptRun.h"
 #include "app/scripting/v8/JSBinding.h"
+#include "ecu/objects/LogMap.h"
 
 #include <algorithm>
 
@@ -151,6 +152,23 @@ void ConnectCommsStatusSignalToJsEvent(JScriptContext& context, v8::Local<v8::Ob
         [](v8::Isolate* isolate, std::vector<v8::Local<v8::Value>>& argv, std::uint32_t flags) {
             argv.push_back(jsCommsStatusObject(isolate, flags));
         });
+}
+
+void ConnectLogMapSignalToJsEvent(JScriptContext& context, v8::Local<v8::Object> owner,
+                                  const std::string& event, const LogMapChangeSignal& signal,
+                                  v8::Local<v8::Value> function)
+{
+    jsConnectSignal(context, owner, event, signal, function,
+                    [](v8::Isolate* isolate, std::vector<v8::Local<v8::Value>>& argv,
+                       vellora::LogMap* logMap, int x, int y) {
+                        if (logMap)
+                            argv.push_back(toScriptString(
+                                isolate, logMap->text(vellora::MetaObject::TextKind::Name)));
+                        else
+                            argv.push_back(v8::Null(isolate));
+                        argv.push_back(v8::Integer::New(isolate, x));
+                        argv.push_back(v8::Integer::New(isolate, y));
+                    });
 }
 
 v8::Local<v8::Object> jsCommsStatusObject(v8::Isolate* isolate, std::uint32_t flags)

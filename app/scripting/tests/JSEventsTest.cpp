@@ -10,6 +10,7 @@
 #include "app/scripting/v8/JSSignalBridge.h"
 #include "app/scripting/v8/ViewScriptListeners.h"
 #include "app/views/tests/ViewTestSupport.h"
+#include "ecu/objects/LogMap.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,18 @@ TEST_F(JSEventsTest, EachBridgePassesItsArguments)
     EXPECT_EQ(calls(), "f:-7");
     changed({{0x100, 4, 0}, {0x2000, 2, 3}});
     EXPECT_EQ(calls(), "f: [[4,256],[2,8192,3]]");
+}
+
+TEST_F(JSEventsTest, ALogMapChangePassesTheNameAndTheCell)
+{
+    LogMapChangeSignal changed;
+    ConnectLogMapSignalToJsEvent(
+        *context, object("owner"), "logMapChanged", changed,
+        run("(function (n, x, y) { calls.push(String(n) + ',' + x + ',' + y); })"));
+    vellora::LogMap logMap("AFR log", nullptr);
+    changed(&logMap, 2, -1);
+    changed(nullptr, 0, 3);
+    EXPECT_EQ(calls(), "AFR log,2,-1 null,0,3");
 }
 
 TEST_F(JSEventsTest, TheCommsStatusObjectFollowsTheFlags)

@@ -139,6 +139,16 @@ void ConnectCommsStatusSignalToJsEvent(JScriptContext& context, v8::Local<v8::Ob
                                        const korr::Signal1<std::uint32_t>& signal,
                                        v8::Local<v8::Value> function);
 
+namespace vellora {
+class LogMap;
+}
+using LogMapChangeSignal = korr::Signal<vellora::LogMap*, int, int>;
+// The log map's name as a string (null without a log map), then x and y as
+// 32-bit signed integers.
+void ConnectLogMapSignalToJsEvent(JScriptContext& context, v8::Local<v8::Object> owner,
+                                  const std::string& event, const LogMapChangeSignal& signal,
+                                  v8::Local<v8::Value> function);
+
 // The script values of the bridges.
 v8::Local<v8::Object> jsCommsStatusObject(v8::Isolate* isolate, std::uint32_t flags);
 v8::Local<v8::Array> jsChangeDetailsArray(v8::Isolate* isolate,

@@ -45,7 +45,8 @@ void JSEventListener::call(int argc, v8::Local<v8::Value>* argv)
     JScriptContext* context = context_.get();
     if (!context || function_.IsEmpty())
         return;
-    JScriptContextScope scope(*context);
+    // Engine scopes only: a listener may destroy its own JScriptContext.
+    v8::Isolate::Scope isolateScope(isolate_);
     v8::HandleScope handles(isolate_);
     v8::Local<v8::Value> value = function_.Get(isolate_);
     if (!value->IsFunction()) {
@@ -62,7 +63,7 @@ void JSEventListener::call(int argc, v8::Local<v8::Value>* argv)
     v8::TryCatch tryCatch(isolate_);
     v8::Local<v8::Value> ignored;
     if (!function->Call(creation, v8::Null(isolate_), argc, argv).ToLocal(&ignored))
-        context->reportException(tryCatch, nullptr);
+        JScriptContext::reportCaught(isolate_, creation, tryCatch, nullptr);
 }
 
 void JSEventListener::call(const korr::Variant* arguments, int count)
@@ -70,8 +71,9 @@ void JSEventListener::call(const korr::Variant* arguments, int count)
     JScriptContext* context = context_.get();
     if (!context || function_.IsEmpty())
         return;
-    JScriptContextScope scope(*context);
+    v8::Isolate::Scope isolateScope(isolate_);
     v8::HandleScope handles(isolate_);
+    v8::Context::Scope contextScope(context->localContext());
     v8::Local<v8::Value> argv[kMaxVariantArguments];
     const int argc = std::min(count, int(kMaxVariantArguments));
     for (int i = 0; i < argc; ++i)

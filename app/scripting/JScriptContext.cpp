@@ -183,9 +183,15 @@ void JScriptContext::setAnimationCallback(std::function<void()> callback)
 
 bool JScriptContext::reportException(v8::TryCatch& tryCatch, txcore::IScriptable* source)
 {
+    v8::HandleScope handles(isolate());
+    return reportCaught(isolate(), localContext(), tryCatch, source);
+}
+
+bool JScriptContext::reportCaught(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                                  v8::TryCatch& tryCatch, txcore::IScriptable* source)
+{
     if (!tryCatch.HasCaught())
         return false;
-    v8::Isolate* isolate = this->isolate();
     v8::HandleScope handles(isolate);
     v8::Local<v8::Value> exception = tryCatch.Exception();
     if (!exception.IsEmpty() && exception->IsExternal() &&
@@ -193,7 +199,6 @@ bool JScriptContext::reportException(v8::TryCatch& tryCatch, txcore::IScriptable
         tryCatch.Reset();
         return true;
     }
-    v8::Local<v8::Context> context = localContext();
     korr::String text;
     {
         v8::TryCatch inner(isolate);

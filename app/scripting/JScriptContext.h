@@ -65,6 +65,10 @@ public:
     // False when nothing was caught; otherwise reports it (see the header
     // comment), resets the try-catch and answers true.
     bool reportException(v8::TryCatch& tryCatch, txcore::IScriptable* source);
+    // The same in a given engine context, for callers that must not touch
+    // a JScriptContext that a listener may have destroyed meanwhile.
+    static bool reportCaught(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                             v8::TryCatch& tryCatch, txcore::IScriptable* source);
 
     // Calls the function with the receiver and the arguments; an empty
     // value when the function handle is empty or the call threw (reported).

@@ -283,6 +283,41 @@ TEST_F(JSEventsTest, ADeadContextsListenerNeverRunsAndDeadRegistrationsArePruned
     EXPECT_TRUE(context->signalRegistrations().empty());
 }
 
+// A listener whose script closes the runner that owns its context.
+TEST_F(JSEventsTest, AListenerMayDestroyItsOwnContext)
+{
+    auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+    {
+        JScriptContextScope inner(*second);
+        v8::HandleScope handles(isolate());
+        v8::Local<v8::Context> local = second->localContext();
+        v8::Local<v8::Function> destroy = v8::Function::New(
+                                              local,
+                                              [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                                                  static_cast<std::unique_ptr<JScriptContext>*>(
+                                                      info.Data().As<v8::External>()->Value())
+                                                      ->reset();
+                                              },
+                                              v8::External::New(isolate(), &second))
+                                              .ToLocalChecked();
+        // Destroys its context, then throws: the report must not need it.
+        local->Global()->Set(local, toScriptString(isolate(), "destroy"), destroy).Check();
+        jscript::Script script(*second, korr::String("(function () { destroy(); throw 'late'; })"));
+        v8::Local<v8::Value> listener;
+        ASSERT_TRUE(script.run(listener));
+        ConnectSignalToJsEvent(*second, v8::Object::New(isolate()), "e", signal, listener);
+    }
+    ConnectSignalToJsEvent(*context, object("owner"), "e", signal, run("g"));
+    signal();
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(calls(), "g");
+    const std::vector<JSError> errors = txcore::takeQueuedScriptErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message(), korr::String("late\n\n"));
+    signal();
+    EXPECT_EQ(calls(), "g");
+}
+
 TEST_F(JSEventsTest, ScriptFunctionsBecomeCallbacks)
 {
     std::function<void()> plain = JSFunctionToStdFunction<>(*context, run("g"));

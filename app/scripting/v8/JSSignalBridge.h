@@ -192,8 +192,10 @@ void JSSignalDispatch::emit(Convert&& convert)
     if (listeners->empty())
         return;
     v8::Isolate* isolate = context->isolate();
-    JScriptContextScope scope(*context);
+    // Engine scopes only: a listener may destroy the JScriptContext.
+    v8::Isolate::Scope isolateScope(isolate);
     v8::HandleScope handles(isolate);
+    v8::Context::Scope contextScope(context->localContext());
     std::vector<v8::Local<v8::Value>> argv;
     convert(isolate, argv);
     for (const auto& listener : *listeners)

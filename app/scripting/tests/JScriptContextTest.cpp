@@ -11,6 +11,7 @@
 #include "app/scripting/ScriptErrorQueue.h"
 #include "app/scripting/tests/ScriptTestSupport.h"
 #include "app/scripting/v8/JSBinding.h"
+#include "app/scripting/v8/JSSignalBridge.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,21 @@ TEST_F(JScriptUndoScopeTest, AScopeInAFunctionCallClosesWhenTheCallEnds)
                     .IsEmpty());
     EXPECT_EQ(app.undoScopeDepth(), 0u);
     EXPECT_EQ(appHost.history.stepCount(), 1);
+}
+
+TEST_F(JScriptUndoScopeTest, AScopeOpenedByAListenerClosesWhenTheListenerReturns)
+{
+    korr::Signal0 changed;
+    ConnectSignalToJsEvent(*context, value("({})").As<v8::Object>(), "e", changed,
+                           value("(function () { app.beginUndoScope('L'); app.write(5); })"));
+    changed();
+    EXPECT_EQ(app.undoScopeDepth(), 0u);
+    EXPECT_EQ(appHost.history.stepCount(), 1);
+    auto callback = JSFunctionToStdFunction<>(
+        *context, value("(function () { app.beginUndoScope('C'); throw 'c'; })"));
+    callback();
+    EXPECT_EQ(app.undoScopeDepth(), 0u);
+    EXPECT_EQ(errors().size(), 1u);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/CustomDialog.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "testing/TestSupport.h"
 

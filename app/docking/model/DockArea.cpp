@@ -632,8 +632,20 @@ void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
     wxWindow* frame = source->beginDrag(this);
     if (!frame)
         return;
+    showDragFrame(frame, info);
+    tracker_.reset();
+    if (const auto& create = dockHooks().createDropTracker)
+        tracker_.reset(create(*this));
+    if (tracker_)
+        tracker_->update(*info);
+}
+
+void DockArea::showDragFrame(wxWindow* frame, const korr::gui::wx::DragInfo* info)
+{
+    if (!frame)
+        return;
     if (dragFrameSlot().get() != frame)
-        destroyDragFrame();
+        txcore::destroyDragFrame();
     dragFrameSlot() = frame;
     dragFrameArea() = this;
     moveFrameToPointer(frame, info);
@@ -644,11 +656,16 @@ void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
         topLevel->ShowWithoutActivating();
     else
         frame->Show();
-    tracker_.reset();
-    if (const auto& create = dockHooks().createDropTracker)
-        tracker_.reset(create(*this));
-    if (tracker_)
-        tracker_->update(*info);
+}
+
+void DockArea::moveDragFrame(wxWindow* frame, const korr::gui::wx::DragInfo* info)
+{
+    moveFrameToPointer(frame, info);
+}
+
+void DockArea::destroyDragFrame()
+{
+    txcore::destroyDragFrame();
 }
 
 void DockArea::dockingDragMove(const korr::gui::wx::DragInfo* info)

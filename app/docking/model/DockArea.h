@@ -247,6 +247,13 @@ protected:
     void dockingDragFinished();
     IDockDropTracker* dropTracker() const { return tracker_.get(); }
 
+    // The process-wide drag frame for areas that run their own drags: shown
+    // at the pointer and owned by this area (one held before is destroyed),
+    // moved to the pointer, and destroyed.
+    void showDragFrame(wxWindow* frame, const korr::gui::wx::DragInfo* info);
+    static void moveDragFrame(wxWindow* frame, const korr::gui::wx::DragInfo* info);
+    static void destroyDragFrame();
+
 private:
     bool dockSteps(IDragDockSource* source, DockComponent* target, int position, bool& offered);
     // The drag's source while it lives; null once a guarded source died.

@@ -68,6 +68,10 @@ public:
         return false;
     }
 
+    // The first command of the command table's "Layout" group, which heads
+    // the placed areas' layout menu; null when there is none (the default).
+    virtual korr::gui::wx::Action* firstLayoutCommand() { return nullptr; }
+
     // The installed host, or null.
     static IViewHost* instance();
     // The main frame installs itself, and null before it goes.

@@ -1,5 +1,7 @@
 #include "app/views/IWorkPage.h"
 
+#include "app/views/PlacedViewPage.h"
+
 #include <wx/window.h>
 
 namespace txcore {
@@ -30,7 +32,7 @@ IWorkPage* createWorkPage(wxWindow* parent)
 {
     if (const WorkPageFactory& factory = installedFactory())
         return factory(parent);
-    return nullptr;
+    return new PlacedViewPage(parent);
 }
 
 } // namespace txcore

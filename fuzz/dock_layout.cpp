@@ -12,6 +12,10 @@
 // than Dragging, finite fractions, children whose parent and area links point
 // back, at most the nesting limit), lays out without fault, and writes a
 // layout that reads back to the same layout.
+//
+// Under a display the same bytes are also read as tabs views and group
+// panels (DockLayoutContainers.h), and group panels stand in the layouts'
+// docked windows.
 #include "app/docking/DockDocument.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/model/AutoHideGeometry.h"
@@ -20,6 +24,7 @@
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/DockLayoutContainers.h"
 #include "fuzz/DockLayoutTestViews.h"
 #include "fuzz/WxFuzzSetup.h"
 
@@ -177,16 +182,20 @@ void exercise(WindowlessDockArea& area)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzzcontainers::prepareApplication();
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
     registerDockingViews();
     fuzzviews::install();
+    if (fuzzcontainers::available())
+        fuzzcontainers::install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fuzzcontainers::InputWindows windows;
     const fuzzviews::InputViews views;
     korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     try {
@@ -201,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const korr::String text = korr::String::fromUtf8(bytes);
+    fuzzcontainers::fuzz(bytes, text);
     try {
         area = read(text);
     } catch (const korr::Exception&) {

@@ -9,6 +9,7 @@
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/views/IWorkPage.h"
+#include "app/views/PlacedViewPage.h"
 #include "app/views/ViewRegistry.h"
 #include "app/views/tests/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -498,6 +499,28 @@ TEST_F(TabsViewTest, WorkPagesReadLaterUnlessCurrentAndShownOrLazyLoadingIsOff)
         EXPECT_EQ(first->content, String("A"));
     }
     panel->Show();
+}
+
+// The plain placed pages: a page read later keeps its layout, writes it back
+// unchanged and reads it when it is first shown.
+TEST_F(TabsViewTest, PlacedPagesKeepALayoutReadLaterUntilShown)
+{
+    setWorkPageFactory({});
+    const String text(
+        "<layout><tab name=\"a\" current_tab=\"current_tab\"><workpage is_stretch_mode=\"1\" "
+        "id=\"\"/></tab><tab name=\"b\"><workpage is_stretch_mode=\"0\" id=\"\"/></tab></layout>");
+    TabsView* view = makeView();
+    read(*view, text);
+    auto* later = dynamic_cast<PlacedViewPage*>(view->pageAt(1).window());
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(later->isLayoutLoaded());
+    EXPECT_TRUE(later->placedArea()->stretchMode()) << "not read yet";
+    TabsView* copy = makeView();
+    read(*copy, write(*view));
+    EXPECT_EQ(write(*copy).toUtf8(), write(*view).toUtf8());
+    view->selectIndex(1);
+    EXPECT_TRUE(later->isLayoutLoaded());
+    EXPECT_FALSE(later->placedArea()->stretchMode());
 }
 
 TEST_F(TabsViewTest, ContextMenuItemsAndTheirStates)

@@ -592,8 +592,9 @@ TEST_F(TabsViewTest, NewTabsTakeTheirNameAndPlace)
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(view->currentIndex(), c.current);
         EXPECT_EQ(changes, c.answer == wxID_OK ? 1 : 0);
-        if (c.nested)
+        if (c.nested) {
             EXPECT_NE(dynamic_cast<TabsView*>(view->pageAt(2).sizer()), nullptr);
+        }
     }
 }
 

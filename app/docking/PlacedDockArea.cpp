@@ -14,6 +14,7 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/WindowScrollBar.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -51,19 +52,12 @@ void eraseAll(DockComponentRefs& list, const DockComponent* component)
     std::erase_if(list, [component](const DockComponentPtr& c) { return c.get() == component; });
 }
 
-// The position of `window` among its parent's children from the top of the
-// stacking order (the last child is drawn on top); a window that is not a
-// child of `parent` is the lowest.
-std::size_t stackDepth(wxWindow* parent, wxWindow* window)
+// The position of `window` in `stacking` (topmost first); a window that is
+// not there (not a direct child) is the lowest.
+std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
 {
-    if (!parent || !window || window->GetParent() != parent)
-        return SIZE_MAX;
-    const wxWindowList& children = parent->GetChildren();
-    std::size_t depth = 0;
-    for (auto it = children.rbegin(); it != children.rend(); ++it, ++depth)
-        if (*it == window)
-            return depth;
-    return SIZE_MAX;
+    const auto it = std::find(stacking.begin(), stacking.end(), window);
+    return window && it != stacking.end() ? std::size_t(it - stacking.begin()) : SIZE_MAX;
 }
 
 } // namespace
@@ -72,11 +66,16 @@ std::size_t stackDepth(wxWindow* parent, wxWindow* window)
 
 PlacedDockAreaWindow::PlacedDockAreaWindow(wxWindow* parent)
     : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "panel")
-{}
+                     wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "panel"),
+      background_(int(wxSYS_COLOUR_BTNFACE))
+{
+    background_.addObserver(this);
+    applyBackground();
+}
 
 PlacedDockAreaWindow::~PlacedDockAreaWindow()
 {
+    background_.removeObserver(this);
     if (PlacedDockArea* a = area_) {
         area_ = nullptr;
         a->hostDestroyed();
@@ -90,9 +89,9 @@ void PlacedDockAreaWindow::setArea(PlacedDockArea* area)
     areaRef_ = area;
 }
 
-void PlacedDockAreaWindow::setBackground(const wxColour& colour)
+void PlacedDockAreaWindow::applyBackground()
 {
-    background_ = colour;
+    const wxColour colour = background_.toWxColour();
     SetBackgroundColour(colour);
     if (wxWindow* target = GetTargetWindow(); target && target != this)
         target->SetBackgroundColour(colour);
@@ -109,7 +108,7 @@ bool PlacedDockAreaWindow::Show(bool show)
 
 void PlacedDockAreaWindow::onColourChanged(korr::gui::wx::IColourSource*)
 {
-    Refresh();
+    applyBackground();
 }
 
 void PlacedDockAreaWindow::onColourSourceReplaced(korr::gui::wx::IColourSource*,
@@ -201,10 +200,14 @@ DockComponent* PlacedDockArea::childAt(int index)
 
 void PlacedDockArea::notifyArea(wxEvent& event)
 {
+    const DockComponentPtr keep = keepAlive(this);
     const DockComponentRefs components = allComponents_;
     for (const DockComponentPtr& c : components)
         if (c)
             c->notifyArea(event);
+    if (auto* archiveEvent = dynamic_cast<DockArchiveNotifyEvent*>(&event);
+        archiveEvent && archiveEvent->reading())
+        afterRead();
 }
 
 void PlacedDockArea::layout()
@@ -311,8 +314,8 @@ void PlacedDockArea::gatherTabs(DockTabList& list)
 
 DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
 {
-    PlacedDockAreaWindow* host = window_.get();
-    wxWindow* target = host ? host->GetTargetWindow() : nullptr;
+    const std::vector<wxWindow*> stacking =
+        korr::gui::wx::childrenInStackingOrder(areaWindow());
     DockComponent* best = nullptr;
     std::size_t bestDepth = SIZE_MAX;
     bool found = false;
@@ -322,7 +325,7 @@ DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
         DockComponent* hit = c->hitTest(x, y, exclude);
         if (!hit)
             continue;
-        const std::size_t depth = stackDepth(target, hit->window() ? hit->window() : c->window());
+        const std::size_t depth = stackDepth(stacking, hit->window() ? hit->window() : c->window());
         if (!found || depth < bestDepth) {
             best = hit;
             bestDepth = depth;
@@ -741,10 +744,11 @@ DockRect PlacedDockArea::pageBounds()
 
 void PlacedDockArea::stretchLayout()
 {
-    if (!stretchMode_)
+    PlacedDockAreaWindow* host = window_.get();
+    // Without a host there is no client area to follow.
+    if (!stretchMode_ || !host)
         return;
     const DockComponentPtr keep = keepAlive(this);
-    PlacedDockAreaWindow* host = window_.get();
     const wxSize client = clientSize();
     const DockComponentRefs windows = currentPageRef().components;
     std::vector<PlacedStretchInput> inputs;
@@ -773,9 +777,16 @@ void PlacedDockArea::stretchLayout()
     updateOverlays();
 }
 
+void PlacedDockArea::postLater(std::function<void()> call)
+{
+    // Only a shown area has an event loop to run it on a later turn.
+    if (window_.get())
+        DockArea::postLater(std::move(call));
+}
+
 void PlacedDockArea::requestScrollRange()
 {
-    if (scrollRangePosted_)
+    if (scrollRangePosted_ || !window_.get())
         return;
     scrollRangePosted_ = true;
     postLater([self = korr::GuardedPtr<DockArea>(this)] {
@@ -830,10 +841,14 @@ void PlacedDockArea::onSize(wxSizeEvent& event)
 
 void PlacedDockArea::onScroll(wxScrollWinEvent& event)
 {
+    // The scrolling logic handles the event after this handler (it sees
+    // the event once the window's own handlers are done): the overlays
+    // follow on the next turn, once the view has moved.
     event.Skip();
-    if (PlacedDockAreaWindow* host = window_.get())
-        host->HandleOnScroll(event);
-    updateOverlays();
+    postLater([self = korr::GuardedPtr<DockArea>(this)] {
+        if (auto* area = static_cast<PlacedDockArea*>(self.get()))
+            area->updateOverlays();
+    });
 }
 
 void PlacedDockArea::onUpdateUi(wxUpdateUIEvent& event)
@@ -936,7 +951,6 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     }
     DockArchiveNotifyEvent event(archive);
     notifyArea(event);
-    afterRead();
 }
 
 void PlacedDockArea::afterRead()

@@ -149,7 +149,7 @@ bool PlacedViewPage::takeWindow(DockComponent* component, int x, int y, int widt
 
 void PlacedViewPage::setPageBackground(const wxColour& colour)
 {
-    setBackground(colour);
+    background() = korr::gui::wx::SmartColour(colour);
     forEachView([&colour](wxWindow* window) {
         if (AppView* view = AppView::fromWindow(window))
             view->setPageBackground(colour);

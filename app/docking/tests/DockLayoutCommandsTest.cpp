@@ -242,4 +242,28 @@ TEST_F(LayoutCommands, TheMenuOffersSplitsForTwoAndBreakingForSizers)
     }
 }
 
+// The items run their commands on the selection captured with the menu.
+TEST_F(LayoutCommands, TheMenuItemsRunTheirCommands)
+{
+    TestLeaf* right = leaf(200, 10, 120, 50);
+    TestLeaf* left = leaf(10, 10, 100, 50);
+    auto run = [this](const DockSelection& selection, const std::string& label) {
+        korr::gui::wx::MenuPopup menu;
+        AppendComponentLayoutMenu(menu, *area, selection);
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (item->GetItemLabel().ToStdString() == label)
+                return korr::gui::wx::runMenuItemHandler(menu, item->GetId());
+        return false;
+    };
+    ASSERT_TRUE(run(selectionOf({right, left}), "Split &Columns"));
+    auto* splitter = dynamic_cast<DockSplitter*>(left->parent());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->first(), left);
+    ASSERT_TRUE(run(selectionOf({splitter}), "Break Layout"));
+    EXPECT_EQ(left->parent(), area.get());
+    EXPECT_EQ(right->parent(), area.get());
+    ASSERT_TRUE(run(DockSelection(), "Layout &Vertically"));
+    EXPECT_NE(dynamic_cast<DockVBoxSizer*>(left->parent()), nullptr);
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/CheckBox.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -102,6 +103,19 @@ public:
     int lockApplied = 0;
 };
 
+// An icon chooser that confirms the host's icon, when it has one.
+class FakeIconDialog : public IIconDialog
+{
+public:
+    explicit FakeIconDialog(gw::Icon chosen) : chosen_(std::move(chosen)) {}
+    void setIcon(const gw::Icon&) override {}
+    int showModal() override { return chosen_.isEmpty() ? wxID_CANCEL : kOk; }
+    gw::Icon icon() const override { return chosen_; }
+
+private:
+    gw::Icon chosen_;
+};
+
 class FakeTabHost : public ITabDialogHost
 {
 public:
@@ -110,8 +124,9 @@ public:
     String productName() override { return String("Workbench"); }
     std::unique_ptr<IIconDialog> createIconDialog(wxWindow*, const String&) override
     {
-        return nullptr;
+        return std::make_unique<FakeIconDialog>(chosen);
     }
+    gw::Icon chosen;
 };
 
 // The main frame's side: records the formula editor's requests and applies
@@ -617,6 +632,16 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
             }
         return int(wxID_OK);
     });
+    String message;
+    const auto asking = gw::setModalRunner([&](wxDialog& dialog) {
+        auto& custom = static_cast<gw::CustomDialog&>(dialog);
+        if (auto* body = dynamic_cast<gw::Label*>(custom.bodyLabel))
+            message = body->text();
+        return int(wxID_CANCEL);
+    });
+    view->renameTab(tab);
+    gw::setModalRunner(asking);
+    EXPECT_EQ(message, String("Rename tab \"Boost\" to:"));
     typed = String("   ");
     view->renameTab(tab);
     EXPECT_EQ(names(*view), std::vector<String>{String("Boost")});
@@ -635,6 +660,21 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
     gw::setModalRunner(previous);
     EXPECT_EQ(shown, 2) << "a locked view asks nothing";
     EXPECT_EQ(names(*view), std::vector<String>{String("Spark")});
+}
+
+TEST_F(TabsViewTest, ANewIconIsAChangeACancelledChoiceIsNot)
+{
+    TabsView* view = makeView();
+    const gw::TabPage tab = gw::TabPage::ofWindow(addPage(*view, "a"));
+    int changes = 0;
+    view->changed.connect([&changes] { ++changes; });
+    view->selectTabIcon(tab);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(view->model()->itemOf(tab)->info.icon.isEmpty());
+    tabHost.chosen = gw::loadIcon("plus.png");
+    view->selectTabIcon(tab);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(view->model()->itemOf(tab)->info.icon == tabHost.chosen);
 }
 
 TEST_F(TabsViewTest, EnableIfGoesThroughTheFormulaEditorAndTheProperties)

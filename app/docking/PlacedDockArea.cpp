@@ -60,6 +60,15 @@ std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
     return window && it != stacking.end() ? std::size_t(it - stacking.begin()) : SIZE_MAX;
 }
 
+const std::vector<wxEventTypeTag<wxScrollWinEvent>>& scrollEventTypes()
+{
+    static const std::vector<wxEventTypeTag<wxScrollWinEvent>> types{
+        wxEVT_SCROLLWIN_TOP,      wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,
+        wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,   wxEVT_SCROLLWIN_PAGEDOWN,
+        wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
+    return types;
+}
+
 } // namespace
 
 // ---- the host window -----------------------------------------------------------------
@@ -154,10 +163,7 @@ void PlacedDockArea::init()
     host->Bind(wxEVT_SIZE, &PlacedDockArea::onSize, this);
     wxWindow* target = host->GetTargetWindow();
     target->Bind(wxEVT_LEFT_DOWN, &PlacedDockArea::onBackgroundPress, this);
-    for (const wxEventTypeTag<wxScrollWinEvent>& type :
-         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollEventTypes())
         target->Bind(type, &PlacedDockArea::onScroll, this);
     target->SetExtraStyle(target->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     target->Bind(wxEVT_UPDATE_UI, &PlacedDockArea::onUpdateUi, this);
@@ -167,7 +173,14 @@ void PlacedDockArea::hostDestroyed()
 {
     releaseOverlays();
     if (PlacedDockAreaWindow* host = window_.get()) {
+        // The area may outlive the window: nothing of the window reaches it
+        // any more.
         host->Unbind(wxEVT_SIZE, &PlacedDockArea::onSize, this);
+        wxWindow* target = host->GetTargetWindow();
+        target->Unbind(wxEVT_LEFT_DOWN, &PlacedDockArea::onBackgroundPress, this);
+        for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollEventTypes())
+            target->Unbind(type, &PlacedDockArea::onScroll, this);
+        target->Unbind(wxEVT_UPDATE_UI, &PlacedDockArea::onUpdateUi, this);
         window_ = nullptr;
     }
 }
@@ -235,18 +248,24 @@ void PlacedDockArea::replaceChild(DockComponent* oldChild, DockComponent* newChi
 {
     const DockComponentPtr keep = keepAlive(this);
     const DockComponentPtr keepOld = keepAlive(oldChild);
+    // The page that holds the child (a window of a page not shown can be
+    // closed or replaced too), and the list of all.
+    std::vector<DockComponentRefs*> lists{&allComponents_};
+    for (PlacedPage* page : allPages())
+        if (holds(page->components, oldChild))
+            lists.push_back(&page->components);
     if (newChild) {
-        for (DockComponentRefs* list : {&currentPageRef().components, &allComponents_})
+        for (DockComponentRefs* list : lists)
             for (DockComponentPtr& c : *list)
                 if (c.get() == oldChild)
                     c = newChild;
         newChild->setDockArea(this);
         newChild->setParent(this);
     } else if (!busy_) {
-        eraseAll(currentPageRef().components, oldChild);
-        eraseAll(allComponents_, oldChild);
+        for (DockComponentRefs* list : lists)
+            eraseAll(*list, oldChild);
     } else {
-        for (DockComponentRefs* list : {&currentPageRef().components, &allComponents_})
+        for (DockComponentRefs* list : lists)
             for (DockComponentPtr& c : *list)
                 if (c.get() == oldChild)
                     c.reset();
@@ -268,6 +287,9 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
     };
     if (!holds(page, child)) {
         child->detach();
+        // A window moved here from another page of this area.
+        for (PlacedPage* other : allPages())
+            eraseAll(other->components, child);
         page.insert(at(index), held);
         if (!holds(allComponents_, child))
             allComponents_.push_back(held);
@@ -282,6 +304,14 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
         layout();
     announceLayoutChanged();
     return true;
+}
+
+std::vector<PlacedPage*> PlacedDockArea::allPages()
+{
+    std::vector<PlacedPage*> all{&defaultPage_};
+    for (PlacedPage& page : pages_)
+        all.push_back(&page);
+    return all;
 }
 
 bool PlacedDockArea::canInsert(DockComponent* child, int /*index*/)
@@ -887,6 +917,7 @@ void PlacedDockArea::serializePage(korr::Archive& archive, PlacedPage& page)
 void PlacedDockArea::serialize(korr::Archive& archive)
 {
     const DockComponentPtr keep = keepAlive(this);
+    const DockComponentRefs previous = allComponents_;
     transferDockAttribute(archive, L"is_stretch_mode", stretchMode_);
     DockArea::serialize(archive);
     serializePage(archive, defaultPage_);
@@ -913,6 +944,10 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     pages_.clear();
     currentPage_ = -1;
     allComponents_ = defaultPage_.components;
+    // The windows the layout replaced no longer have this area as parent.
+    for (const DockComponentPtr& c : previous)
+        if (c && c->parent() == this && !holds(allComponents_, c.get()))
+            c->setParent(nullptr);
     bool overflowReported = false;
     // A page read from the layout: a repeated id or one past the limit is
     // reported and left out (its components are let go).

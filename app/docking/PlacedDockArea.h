@@ -290,6 +290,8 @@ private:
     void onScroll(wxScrollWinEvent& event);
     void onUpdateUi(wxUpdateUIEvent& event);
     void afterRead();
+    // The default page, then the named pages.
+    std::vector<PlacedPage*> allPages();
     void serializePage(korr::Archive& archive, PlacedPage& page);
     // The first dragged component offered by the source (preview), or null.
     DockComponentPtr draggedComponent(const korr::gui::wx::DragInfo* info);

@@ -1,11 +1,14 @@
 #include "app/installation/EcuInfoPage.h"
 
+#include "app/installation/InstalledEcuModels.h"
+
 #include "core/foundation/xml/XmlText.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuString.h"
 
 #include <algorithm>
+#include <string>
 
 namespace txcore {
 
@@ -104,6 +107,31 @@ korr::String serialNumberText(const std::vector<std::uint8_t>& bytes)
     for (std::size_t i = 0; i < n; ++i)
         value = (value << 8) | bytes[i];
     return korr::String(std::to_string(value));
+}
+
+void addDefinitionFacts(EcuInfoFacts& facts)
+{
+    const vellora::Vdf* vdf = facts.definition;
+    if (!vdf)
+        return;
+    if (vellora::EcuObject* product = vdf->productIdObject())
+        facts.productId = product->getText(0, facts.calibration);
+    facts.compilationDate = installedDateText(vdf->compilationTime);
+    for (std::vector<korr::String>& row : vdf->properties()) {
+        korr::String name = row.front();
+        facts.properties.emplace_back(std::move(name), std::move(row));
+    }
+}
+
+korr::String calibrationNameText(const std::vector<std::uint8_t>& bytes)
+{
+    std::wstring text;
+    for (std::uint8_t b : bytes) {
+        if (b == 0)
+            break;
+        text += static_cast<wchar_t>(b);
+    }
+    return korr::String::fromRange(text.data(), text.data() + text.size());
 }
 
 korr::String ecuInfoBody(const EcuInfoFacts& facts)

@@ -68,6 +68,14 @@ struct EcuInfoFacts
 // most significant first, as an unsigned decimal number.
 korr::String serialNumberText(const std::vector<std::uint8_t>& bytes);
 
+// Fills the facts the definition gives: the product ID (its object's value
+// text, read through the facts' calibration), the compilation date and the
+// properties. The calibration name comes from the ECU (the caller's read).
+void addDefinitionFacts(EcuInfoFacts& facts);
+
+// The calibration name of the bytes read: Latin-1 up to the first zero byte.
+korr::String calibrationNameText(const std::vector<std::uint8_t>& bytes);
+
 // The body of the page (without the html wrapper).
 korr::String ecuInfoBody(const EcuInfoFacts& facts);
 

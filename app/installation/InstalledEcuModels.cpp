@@ -7,6 +7,7 @@
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/time/DateTime.h"
 #include "ecu/install/DefinitionFiles.h"
+#include "platform/files/FileSystem.h"
 
 #include <algorithm>
 #include <mutex>
@@ -243,14 +244,16 @@ bool scanDefinitionFolder(const korr::String& folder, EcuFilterOptions options,
             out.clear();
             return false;
         }
-        if (!korr::isDirectory(file)) {
+        // One status read per file: whether it is still a file, and its time.
+        korr::FileInfo info;
+        if (korr::getFileInfo(file, info) && !(info.attributes & korr::platform::FILE_ATTRIBUTE_DIRECTORY)) {
             const vellora::EcuIdentityList identities = vellora::identitiesOfFile(file, services);
+            vellora::InstalledEcu entry(file);
+            entry.installPath = file;
+            entry.modified = static_cast<std::int64_t>(info.lastWrite);
             int n = 0;
             for (const vellora::EcuIdentity& identity : identities) {
-                vellora::InstalledEcu entry(file);
-                entry.installPath = file;
                 entry.identity = identity;
-                entry.modified = static_cast<std::int64_t>(korr::fileLastWriteTime(file));
                 std::string key = file.toUtf8();
                 if (n > 0)
                     key += "#" + std::to_string(n);

@@ -108,6 +108,9 @@ Vdf::Vdf(const Vdf& other)
     calibrationNameSize = other.calibrationNameSize;
     loggingSize = other.loggingSize;
     description = other.description;
+    productIdName = other.productIdName;
+    calibrationNameAddress = other.calibrationNameAddress;
+    compilationTime = other.compilationTime;
     xcp = other.xcp;
     xcpSettings = other.xcpSettings;
     security_.setVdf(this);
@@ -610,6 +613,15 @@ EcuObject* Vdf::serialNumberObject() const
     return object && object->baseAddress() != EcuDataRef::kNoAddress ? object : nullptr;
 }
 
+EcuObject* Vdf::productIdObject() const
+{
+    if (productIdName.empty())
+        return nullptr;
+    VdfItem* item = findItem(productIdName);
+    EcuObject* object = item ? item->asEcuObject() : nullptr;
+    return object && object->baseAddress() != EcuDataRef::kNoAddress ? object : nullptr;
+}
+
 void Vdf::reindex(VdfItem* item)
 {
     if (!item)
@@ -802,6 +814,15 @@ const std::vector<korr::String>* Vdf::findSystemConstant(const korr::String& nam
         if (!row.empty() && row.front() == name)
             return &row;
     return nullptr;
+}
+
+std::vector<std::vector<korr::String>> Vdf::properties() const
+{
+    std::vector<std::vector<korr::String>> rows = systemConstants_;
+    if (const std::vector<korr::String>* list = findStringList(korr::String("SYSTEM_CONSTANTS")))
+        for (std::size_t i = 1; i + 1 < list->size(); i += 2)
+            rows.push_back({(*list)[i], (*list)[i + 1]});
+    return rows;
 }
 
 std::vector<korr::String>& Vdf::stringList(const korr::String& name)

@@ -400,6 +400,30 @@ public:
     std::uint64_t loggingSize = 0;
     // The definition's own description text.
     korr::String description;
+
+    // ---- What the ECU information shows ----
+    // The ECU's product ID is read from the object of this name ("UNIQUE_ID",
+    // the ECU value shown as the product ID beside "SERIAL_OEM"); empty:
+    // none. Definition files carry neither the calibration-name address nor
+    // a compilation date (only the calibration-name size): both stay at
+    // "none" for a file read, and an importer or the program sets them in
+    // memory.
+    korr::String productIdName = korr::String("UNIQUE_ID");
+    // The ECU object of that name when it has an address, else none.
+    EcuObject* productIdObject() const;
+    // The calibration-name area: this address and calibrationNameSize bytes.
+    std::uint32_t calibrationNameAddress = EcuDataRef::kNoAddress;
+    bool hasCalibrationNameArea() const
+    {
+        return calibrationNameAddress != EcuDataRef::kNoAddress && calibrationNameSize != 0;
+    }
+    // When the definition was compiled, as a file time; 0: unknown.
+    std::int64_t compilationTime = 0;
+    // The named properties, each a name and then its parts (entry 0 the
+    // name, entry 1 the value): the system constants, then the name/value
+    // pairs of the "SYSTEM_CONSTANTS" string list (an A2L file's system
+    // constants).
+    std::vector<std::vector<korr::String>> properties() const;
     // The XCP block; its address offset is the calibration offset
     // (ECU_CALIBRATION_OFFSET of an A2L file).
     VdfXcpBlock xcp;

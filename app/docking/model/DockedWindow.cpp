@@ -79,17 +79,7 @@ DockedWindow::DockedWindow(DockedWindowInfo* tab, bool withWindows)
     if (tab)
         tabs_.append(tab);
     // The panel does not exist yet: no decoration.
-    const wxSize min = tabs_.combinedMinSize();
-    const wxSize max = tabs_.combinedMaxSize();
-    const wxSize best = tabs_.combinedBestSize();
-    AxisGeometry& h = geometry().horz;
-    AxisGeometry& v = geometry().vert;
-    h.min = min.x;
-    v.min = min.y;
-    h.max = max.x;
-    v.max = max.y;
-    h.best = best.x;
-    v.best = best.y;
+    setSizeLimits(tabs_.combinedMinSize(), tabs_.combinedMaxSize(), tabs_.combinedBestSize());
     if (withWindows)
         createWindows();
 }
@@ -610,6 +600,11 @@ void DockedWindow::updateConstraints()
     addDecoration(min);
     addDecoration(max);
     addDecoration(best);
+    setSizeLimits(min, max, best);
+}
+
+void DockedWindow::setSizeLimits(wxSize min, wxSize max, wxSize best)
+{
     AxisGeometry& h = geometry().horz;
     AxisGeometry& v = geometry().vert;
     h.min = min.x;

@@ -163,6 +163,8 @@ public:
     bool isActive() const { return active_; }
 
 private:
+    // Both axes' minimum, maximum and best sizes.
+    void setSizeLimits(wxSize min, wxSize max, wxSize best);
     DockArea* area() const;
     wxWindow* areaWindowOrNull() const;
     wxWindow* panelWindow() const;

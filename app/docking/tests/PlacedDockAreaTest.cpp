@@ -5,7 +5,10 @@
 // without fractions, duplicate and surplus pages of untrusted layouts).
 #include "app/docking/PlacedDockArea.h"
 
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -201,6 +204,36 @@ TEST_F(PlacedArea, DroppedWindowGetsItsBestSizeAtTheDropPoint)
     EXPECT_FALSE(area->dockComponents(&none, area.get(), int(DockPosition::Center)));
 }
 
+TEST_F(PlacedArea, DockedWindowsShowOnTheHostAndHitTestsFindTheTopOne)
+{
+    installDockedWindowChrome();
+    using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+    auto makeWindow = [this](const char* title) {
+        auto* view = new wxPanel(area->areaWindow(), wxID_ANY);
+        view->SetMinSize(wxSize(40, 30));
+        return WindowPtr(new DockedWindow(view, String(title), korr::gui::wx::Icon()));
+    };
+    WindowPtr a = makeWindow("A");
+    WindowPtr b = makeWindow("B");
+    area->setDropPoint(wxPoint(40, 60));
+    ASSERT_TRUE(drop(a.get()));
+    area->setDropPoint(wxPoint(50, 70));
+    ASSERT_TRUE(drop(b.get()));
+    area->layout();
+    wxYield();
+    ASSERT_NE(a->window(), nullptr);
+    EXPECT_EQ(a->window()->GetParent(), area->areaWindow());
+    EXPECT_EQ(a->window()->GetPosition(), wxPoint(40, 60));
+    ASSERT_TRUE(a->contains(60, 80));
+    ASSERT_TRUE(b->contains(60, 80));
+    // b was raised last when it was dropped.
+    EXPECT_EQ(area->hitTest(60, 80, nullptr), b.get());
+    a->raise();
+    EXPECT_EQ(area->hitTest(60, 80, nullptr), a.get());
+    area->clear();
+    dockedWindowChrome() = {};
+}
+
 TEST_F(PlacedArea, AddCascadesAndRestartsNearTheBottom)
 {
     std::vector<DockRect> placed;
@@ -250,6 +283,57 @@ protected:
         runPendingCalls();
     }
 };
+
+// A source that makes its component only when asked for real (a catalogue
+// entry), with a frame that follows the mouse.
+class CreatingSource : public OfferingSource
+{
+public:
+    void appendDraggedComponents(DockComponent* area, bool previewOnly,
+                                 DockComponentList& list) override
+    {
+        if (!previewOnly)
+            OfferingSource::appendDraggedComponents(area, previewOnly, list);
+    }
+};
+
+TEST_F(PlacedMove, NewWindowLandsWhereItsFrameWasDropped)
+{
+    LeafPtr made(new PlacedLeaf);
+    made->geometry().horz.best = 80;
+    made->geometry().vert.best = 50;
+    CreatingSource source;
+    source.offered.emplace_back(made.get());
+    source.frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
+                               wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+    korr::gui::wx::DragInfo info;
+    info.source = &source;
+    info.button = 1;
+    EXPECT_FALSE(area->startsDragImmediately(&info));
+    wxWindow* host = area->hostWindow();
+    info.startPosition = host->ClientToScreen(wxPoint(5, 5));
+    info.position = info.startPosition;
+    area->onDragStart(&info);
+    EXPECT_EQ(DockArea::dragFrame(), source.frame);
+    // The frame's top-left is one pixel above and left of the mouse.
+    info.position = host->ClientToScreen(wxPoint(121, 81));
+    info.moved = true;
+    area->onDragMove(&info);
+    EXPECT_EQ(area->dropPoint(), wxPoint(120, 80));
+    // Too close to the far edges (within 80 % of the DPI percentage): the
+    // drop point goes back to the origin.
+    info.position = host->ClientToScreen(wxPoint(395, 100));
+    area->onDragMove(&info);
+    EXPECT_EQ(area->dropPoint(), wxPoint(0, 0));
+    info.position = host->ClientToScreen(wxPoint(121, 81));
+    area->onDragMove(&info);
+    EXPECT_TRUE(area->onDragEnd(false, &info));
+    area->onDragFinished(false, &info);
+    EXPECT_EQ(DockArea::dragFrame(), nullptr);
+    EXPECT_EQ(made->parent(), area.get());
+    EXPECT_EQ(made->rect(), (DockRect{120, 80, 80, 50}));
+    runPendingCalls();
+}
 
 TEST_F(PlacedMove, OwnWindowStartsAtOnceAndMovesLive)
 {
@@ -432,6 +516,40 @@ TEST_F(PlacedArea, RemovingTheCurrentPageShowsTheOneAtItsIndex)
     EXPECT_EQ(&area->currentPageRef(), &area->defaultPage());
     EXPECT_TRUE(onDefault->shown);
     EXPECT_EQ(area->childCount(), 1);
+}
+
+TEST_F(PlacedArea, WindowOfAHiddenPageLeavesThatPage)
+{
+    area->addPage("p");
+    area->setCurrentPage(0);
+    PlacedLeaf* hidden = place({0, 0, 50, 50});
+    PlacedLeaf* moved = place({60, 0, 50, 50});
+    area->setCurrentPage(-1);
+    // Closed while its page is not shown.
+    hidden->detach();
+    EXPECT_EQ(area->pages()[0].components.size(), 1u);
+    EXPECT_EQ(area->childCount(), 1);
+    // Inserted into the shown page: it is on that page only.
+    area->insertChild(moved, 0);
+    EXPECT_TRUE(area->pages()[0].components.empty());
+    EXPECT_EQ(area->defaultPage().components.size(), 1u);
+    EXPECT_EQ(area->childCount(), 1);
+}
+
+TEST_F(PlacedArea, HidingTheAreaHidesItsHostAndWindows)
+{
+    PlacedLeaf* w = place({0, 0, 50, 50});
+    area->addPage("p");
+    area->setVisible(false);
+    EXPECT_FALSE(area->hostWindow()->IsShown());
+    EXPECT_FALSE(w->shown);
+    // A page switch while hidden shows nothing.
+    area->setCurrentPage(0);
+    area->setCurrentPage(-1);
+    EXPECT_FALSE(w->shown);
+    area->setVisible(true);
+    EXPECT_TRUE(area->hostWindow()->IsShown());
+    EXPECT_TRUE(w->shown);
 }
 
 TEST_F(PlacedArea, RemoveAllEmptiesEveryPage)

@@ -2,6 +2,7 @@
 // text, the rows and their order, the strings never listed, and the serial
 // number's text.
 #include "app/installation/EcuInfoPage.h"
+#include "app/installation/InstalledEcuModels.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuString.h"
@@ -137,6 +138,71 @@ TEST_F(PageFixture, ModelBuildAddsTheModelTable)
               korr::String::npos)
         << body;
     EXPECT_EQ(body.find(s("Model Version:")), korr::String::npos);
+}
+
+TEST_F(PageFixture, DefinitionFactsFillTheProductIdDateAndModelRows)
+{
+    struct HelpMode
+    {
+        HelpMode() { setHelpGenerationMode(true); }
+        ~HelpMode() { setHelpGenerationMode(false); }
+    } fixedDates;
+    vdf.setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"KX9","ModelBuildID":"b7"})"));
+    vellora::Parameter* product = vdf.createParameter();
+    product->setName(s("PRODUCT_ID"));
+    vdf.productIdName = s("PRODUCT_ID");
+    vdf.compilationTime = 133000000000000000;
+    vdf.addSystemConstant({s("Simulink Model Version"), s("4.<2>")});
+
+    struct Case
+    {
+        bool productAddress;
+        bool fromA2l;
+        std::int64_t compiled;
+        bool productRow;
+        bool dateRow;
+    };
+    const Case cases[] = {
+        {true, false, 133000000000000000, true, true},
+        {false, false, 133000000000000000, false, true},
+        {true, true, 133000000000000000, true, false},
+        {true, false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.productAddress << c.fromA2l << c.compiled);
+        product->setAddress(c.productAddress ? 0x6220 : vellora::EcuDataRef::kNoAddress, 2);
+        vdf.isFromA2l = c.fromA2l;
+        vdf.compilationTime = c.compiled;
+        EcuInfoFacts filled;
+        filled.definition = &vdf;
+        addDefinitionFacts(filled);
+        const korr::String body = ecuInfoBody(filled);
+        EXPECT_EQ(body.find(s("<td>ECU Product ID:</td>")) != korr::String::npos, c.productRow)
+            << body;
+        EXPECT_EQ(body.find(s("<td>ECU Definition Compilation Date:</td><td>01/01/2044 12:00</td>")) !=
+                      korr::String::npos,
+                  c.dateRow)
+            << body;
+        EXPECT_NE(body.find(s("<td>Model Version:</td><td>4.&lt;2&gt;</td>")), korr::String::npos)
+            << body;
+    }
+}
+
+TEST(EcuInfoPage, CalibrationNameIsLatin1UpToTheFirstZero)
+{
+    struct Case
+    {
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{'B', 'a', 's', 'e', 0, 'x'}, "Base"},
+        {{0xE9, 't', 0xE9}, "\xc3\xa9t\xc3\xa9"},
+        {{0, 'x'}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(calibrationNameText(c.bytes), s(c.text));
 }
 
 } // namespace

@@ -27,7 +27,6 @@ struct EcuInfoPanel::PendingRead
 {
     vellora::EcuTransactionPtr read;
     vellora::TransactionSignals signals;
-    bool serial = false;
 };
 
 namespace {
@@ -127,23 +126,23 @@ void EcuInfoPanel::startReads()
         return;
     }
     auto queue = [this](const korr::String& name, const vellora::EcuArrayLocation& location,
-                        bool serial) {
+                        ReadKind kind) {
         PendingRead pending;
         auto* read = new vellora::EcuReadArray(korr::String("Reading %0").arg(name), location, 1);
         pending.read = vellora::EcuTransactionPtr(read);
-        pending.serial = serial;
-        pending.signals.completed->connect(
-            this, [this, read, serial](vellora::EcuError code) {
-                onReadCompleted(read, serial && code == vellora::ecuerror::kSuccess);
-            });
+        pending.signals.completed->connect(this, [this, read, kind](vellora::EcuError code) {
+            onReadCompleted(read, kind, code == vellora::ecuerror::kSuccess);
+        });
         pending_.push_back(std::move(pending));
     };
     serialText_.clear();
     if (vellora::EcuObject* serial = vdf->serialNumberObject()) {
         const std::vector<std::uint8_t>& held = ecu->serialNumber();
         serialText_ = held.empty() ? korr::String("{Reading from ECU...}") : serialNumberText(held);
-        queue(korr::String("Serial Number"), infoReadArea(*serial), true);
+        queue(korr::String("Serial Number"), infoReadArea(*serial), ReadKind::Serial);
     }
+    if (vellora::EcuObject* product = vdf->productIdObject())
+        queue(product->name(), infoReadArea(*product), ReadKind::Other);
     for (int i = 0; i < vdf->ecuStringCount(); ++i) {
         vellora::EcuString* string = vdf->ecuStringAt(i);
         if (!string || string == vdf->serialNumberObject())
@@ -151,7 +150,13 @@ void EcuInfoPanel::startReads()
         const vellora::EcuArrayLocation location = infoReadArea(*string);
         if (location.address == vellora::EcuDataRef::kNoAddress || location.elementSize == 0)
             continue;
-        queue(string->name(), location, false);
+        queue(string->name(), location, ReadKind::Other);
+    }
+    if (vdf->hasCalibrationNameArea()) {
+        vellora::EcuArrayLocation location;
+        location.address = vdf->calibrationNameAddress;
+        location.elementSize = vdf->calibrationNameSize;
+        queue(korr::String("Calibration Name"), location, ReadKind::CalibrationName);
     }
     if (pending_.empty())
         return;
@@ -168,11 +173,13 @@ void EcuInfoPanel::startReads()
     }
 }
 
-void EcuInfoPanel::onReadCompleted(vellora::EcuReadArray* read, bool serial)
+void EcuInfoPanel::onReadCompleted(vellora::EcuReadArray* read, ReadKind kind, bool succeeded)
 {
-    // A serial-number read that failed leaves the text as it was.
-    if (serial)
+    // A read that failed leaves its text as it was.
+    if (succeeded && kind == ReadKind::Serial)
         serialText_ = serialNumberText(read->bytes);
+    if (succeeded && kind == ReadKind::CalibrationName)
+        calibrationName_ = calibrationNameText(read->bytes);
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->read.get() == read) {
             // The list entry holds the transaction that is emitting: let it
@@ -197,6 +204,9 @@ void EcuInfoPanel::render()
         if (ecu->commsApi().isReady())
             facts.ecuIdentity = ecu->commsApi().identity();
         facts.coProVersion = ecu->coProVersion();
+        addDefinitionFacts(facts);
+        if (facts.definition && facts.definition->hasCalibrationNameArea())
+            facts.calibrationName = calibrationName_;
     }
     gw::HtmlPage page;
     page.body = ecuInfoBody(facts);

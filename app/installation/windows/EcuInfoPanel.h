@@ -58,12 +58,15 @@ private:
     struct PendingRead;
     void startReads();
     void render();
-    void onReadCompleted(vellora::EcuReadArray* read, bool serial);
+    enum class ReadKind { Other, Serial, CalibrationName };
+    void onReadCompleted(vellora::EcuReadArray* read, ReadKind kind, bool succeeded);
     void disconnectEcu();
 
     korr::gui::wx::HtmlView* view_ = nullptr;
     vellora::IEcuMediator* mediator_ = nullptr;
     korr::String serialText_;
+    // The calibration name read from the ECU (empty until it is read).
+    korr::String calibrationName_;
     std::vector<PendingRead> pending_;
     bool reading_ = false;
     korr::String html_;

@@ -428,8 +428,14 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
             try {
                 ok = scanDefinitionFolder(
                     folder, filter, found, cancel.get(),
-                    [&](std::size_t n, std::size_t total) {
+                    [&, shownStep = std::size_t(0)](std::size_t n, std::size_t total) mutable {
                         progress->store(total ? double(n) / double(total) : 1.0);
+                        // The bar moves in hundredths: a step that changes
+                        // nothing on screen posts nothing.
+                        const std::size_t step = total ? n * 100 / total : 100;
+                        if (step == shownStep)
+                            return;
+                        shownStep = step;
                         // One update waits at a time: it shows the latest
                         // count, and the main thread is not flooded.
                         if (pending->exchange(true))

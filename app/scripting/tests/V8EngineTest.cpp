@@ -2,6 +2,8 @@
 // the version and on the configuration, so the platform, an isolate and a
 // context come up and scripts run (also through collections of garbage,
 // under the sanitizers).
+#include "app/scripting/JSPlatform.h"
+
 #include <v8.h>
 #include <libplatform/libplatform.h>
 
@@ -17,36 +19,6 @@
 #endif
 
 namespace {
-
-// The platform can be initialised once per process: every test shares it.
-class V8Environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        platform_ = v8::platform::NewDefaultPlatform();
-        v8::V8::InitializePlatform(platform_.get());
-        ASSERT_TRUE(v8::V8::Initialize());
-        allocator_.reset(v8::ArrayBuffer::Allocator::NewDefaultAllocator());
-        v8::Isolate::CreateParams params;
-        params.array_buffer_allocator = allocator_.get();
-        isolate_ = v8::Isolate::New(params);
-    }
-    void TearDown() override {
-        if (isolate_)
-            isolate_->Dispose();
-        isolate_ = nullptr;
-        v8::V8::Dispose();
-        v8::V8::DisposePlatform();
-    }
-    static v8::Isolate* isolate() { return isolate_; }
-
-private:
-    std::unique_ptr<v8::Platform> platform_;
-    std::unique_ptr<v8::ArrayBuffer::Allocator> allocator_;
-    static inline v8::Isolate* isolate_ = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new V8Environment);
 
 TEST(V8Engine, LibraryVersionMatchesHeaders) {
     EXPECT_EQ(std::string(v8::V8::GetVersion()).rfind("10.2.", 0), 0u) << v8::V8::GetVersion();
@@ -64,7 +36,7 @@ TEST(V8Engine, RunsScriptsInNewContexts) {
         {"let n = 0; for (let i = 0; i < 1000000; ++i) { const o = {i, s: 'x' + i}; n += o.s.length > 0; } n",
          1000000},
     };
-    v8::Isolate* isolate = V8Environment::isolate();
+    v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
     ASSERT_NE(isolate, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -1,5 +1,6 @@
 #include "core/foundation/base/NumberText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <iostream>
@@ -22,7 +23,89 @@ bool widen(char c, wchar_t& wide)
     return std::mbrtowc(&wide, &c, 1, &state) == 1;
 }
 
+const wchar_t kDigits[] = L"0123456789ABCDEF";
+
+// Digits least significant first, then the run reversed in place.
+void writeDigits(String& target, unsigned value, unsigned base, std::size_t room)
+{
+    target.clear();
+    target.reserve(room);
+    do {
+        target.wxString::append(1, kDigits[value % base]);
+        value /= base;
+    } while (value != 0);
+    std::reverse(target.begin(), target.end());
+}
+
 } // namespace
+
+void numberToString(String& target, unsigned value, int base)
+{
+    switch (base) {
+    case 10:
+        writeDigits(target, value, 10, 13);
+        break;
+    case 16:
+        writeDigits(target, value, 16, 8);
+        break;
+    case 2:
+        writeDigits(target, value, 2, 32);
+        break;
+    case 8:
+        target.clear();
+        StringStream(target) << std::oct << value;
+        break;
+    default:
+        target = String(L"???");
+        StringStream(target) << value;
+        break;
+    }
+}
+
+void numberToString(String& target, int value, int base)
+{
+    switch (base) {
+    case 10: {
+        // Each digit from the remainder of the signed division: the magnitude
+        // of -2147483648 does not fit in an int and is never formed.
+        target.clear();
+        target.reserve(13);
+        int rest = value;
+        do {
+            int digit = rest % 10;
+            target.wxString::append(1, kDigits[digit < 0 ? -digit : digit]);
+            rest /= 10;
+        } while (rest != 0);
+        if (value < 0)
+            target.wxString::append(1, L'-');
+        std::reverse(target.begin(), target.end());
+        break;
+    }
+    case 16:
+    case 2:
+    case 8:
+        numberToString(target, static_cast<unsigned>(value), base);
+        break;
+    default:
+        target = String(L"???");
+        StringStream(target) << value;
+        break;
+    }
+}
+
+String numberToString(unsigned value, int base)
+{
+    String text;
+    numberToString(text, value, base);
+    return text;
+}
+
+String numberToString(int value, int base)
+{
+    String text;
+    numberToString(text, value, base);
+    return text;
+}
 
 void trimTrailingZeros(String& text)
 {

@@ -1,12 +1,24 @@
 #pragma once
-// Trimming of numbers shown with a fixed number of decimals: "2.500" is shown
-// as "2.5", "3.000" as "3"; sizes in bytes as people read them.
+// 32-bit integers as text in a base; trimming of numbers shown with a fixed
+// number of decimals: "2.500" is shown as "2.5", "3.000" as "3"; sizes in
+// bytes as people read them.
 #include "core/foundation/base/String.h"
 
 #include <cstdint>
 #include <iosfwd>
 
 namespace korr {
+
+// A 32-bit integer as text, replacing what `target` held. Bases 10, 16 (upper
+// case) and 2: the digits without prefix or padding, "0" for zero. Base 8:
+// octal digits. Any other base: "???" and the decimal text ("???-5").
+// Negative values are written with "-" in base 10 (-2147483648 exactly) and as
+// their 32-bit two's-complement pattern in bases 16, 2 and 8 (-1 in base 16 is
+// "FFFFFFFF").
+void numberToString(String& target, unsigned value, int base);
+void numberToString(String& target, int value, int base);
+String numberToString(unsigned value, int base);
+String numberToString(int value, int base);
 
 // Erases every trailing '0'.
 void trimTrailingZeros(String& text);

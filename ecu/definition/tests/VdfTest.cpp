@@ -199,6 +199,49 @@ TEST(VdfTest, SystemConstants)
     EXPECT_EQ(list[2].address, 0x300u);
 }
 
+TEST(VdfTest, PropertiesAreTheSystemConstantsThenTheImportedPairs)
+{
+    Vdf vdf;
+    EXPECT_TRUE(vdf.properties().empty());
+    vdf.addSystemConstant({"Simulink Model Version", "4.2", "extra"});
+    // An A2L import keeps its constants as name/value pairs after the
+    // list's name; an unpaired last entry is no property.
+    auto& list = vdf.stringList("SYSTEM_CONSTANTS");
+    list.insert(list.end(), {"Simulink Coder Version", "9.1", "dangling"});
+    const std::vector<std::vector<korr::String>> expected = {
+        {"Simulink Model Version", "4.2", "extra"}, {"Simulink Coder Version", "9.1"}};
+    EXPECT_EQ(vdf.properties(), expected);
+}
+
+TEST(VdfTest, InformationFieldsAreKeptByACopyAndNeedAnAddress)
+{
+    Vdf vdf;
+    EXPECT_EQ(vdf.productIdObject(), nullptr);
+    EXPECT_FALSE(vdf.hasCalibrationNameArea());
+    Parameter* product = vdf.createParameter();
+    product->setName("UNIQUE_ID");
+    EXPECT_EQ(vdf.productIdObject(), nullptr) << "no address yet";
+    product->setAddress(0x6220, 2);
+    EXPECT_EQ(vdf.productIdObject(), product) << "the product ID's object by default";
+    vdf.productIdName.clear();
+    EXPECT_EQ(vdf.productIdObject(), nullptr);
+    vdf.productIdName = "UNIQUE_ID";
+
+    vdf.calibrationNameAddress = 0x6300;
+    EXPECT_FALSE(vdf.hasCalibrationNameArea()) << "no length";
+    vdf.calibrationNameSize = 16;
+    EXPECT_TRUE(vdf.hasCalibrationNameArea());
+    vdf.compilationTime = 133000000000000000;
+
+    Vdf copy(vdf);
+    ASSERT_NE(copy.productIdObject(), nullptr);
+    EXPECT_NE(copy.productIdObject(), product);
+    EXPECT_EQ(copy.productIdObject()->name(), korr::String("UNIQUE_ID"));
+    EXPECT_EQ(copy.calibrationNameAddress, 0x6300u);
+    EXPECT_TRUE(copy.hasCalibrationNameArea());
+    EXPECT_EQ(copy.compilationTime, 133000000000000000);
+}
+
 TEST(VdfTest, RegistersAndSecurityCharacters)
 {
     Vdf vdf;

@@ -151,6 +151,37 @@ TEST_F(EcuInfoFixture, ReadsTheSerialNumberFromTheEcuAndRendersAfterTheReads)
     korr::testing::pumpEvents();
 }
 
+TEST_F(EcuInfoFixture, ReadsTheProductIdAndTheCalibrationNameArea)
+{
+    simtest::addParameter(*vdf, "PRODUCT_ID", 0x6220, 2);
+    vdf->productIdName = korr::String("PRODUCT_ID");
+    vdf->calibrationNameAddress = 0x6230;
+    vdf->calibrationNameSize = 8;
+    start({0x00, 0x00, 0x01, 0x02});
+    simtest::pokeMemory(sim, 0x6230, {'C', 'a', 'l', '<', '1', '>', 0, 'x'});
+    ASSERT_EQ(connect(), 0u);
+    const int before = host.handed;
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "info");
+    auto* panel = new EcuInfoPanel(frame);
+    panel->setMediator(&host);
+    // Serial number, product ID, the co-processor string, calibration name.
+    EXPECT_EQ(host.handed - before, 4);
+    EXPECT_NE(panel->html().find("<td>Calibration Name:</td><td></td>"), korr::String::npos)
+        << panel->html();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return panel->pendingReads() == 0; },
+                                         std::chrono::milliseconds(30000)));
+    const korr::String html = panel->html();
+    EXPECT_NE(html.find("<td>ECU Product ID:</td>"), korr::String::npos) << html;
+    EXPECT_NE(html.find("<td>Calibration Name:</td><td>Cal&lt;1&gt;</td>"), korr::String::npos)
+        << html;
+    // The product ID comes after the serial number, the calibration name last.
+    EXPECT_LT(html.find("ECU Serial Number:"), html.find("ECU Product ID:"));
+    EXPECT_LT(html.find("copro version:"), html.find("Calibration Name:"));
+    frame->Destroy();
+    korr::testing::pumpEvents();
+}
+
 TEST_F(EcuInfoFixture, PanelDestroyedWhileItsReadsAreOutAndFailedReadsKeepTheSerial)
 {
     start({0x00, 0x00, 0x01, 0x02});

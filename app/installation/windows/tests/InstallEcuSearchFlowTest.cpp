@@ -67,6 +67,33 @@ vellora::EcuIdentity identity(const std::string& name)
     return vellora::EcuIdentity::legacy(String::fromUtf8(name), "1.00");
 }
 
+vellora::EcuIdentity a2lIdentity(const std::string& name)
+{
+    vellora::EcuIdentity id = identity(name);
+    id.setString("DefinitionType", "a2l");
+    return id;
+}
+
+// Services whose A2L files all hold the "KX9" identity; the second file's
+// read waits until `running` names the search and that search is told to stop.
+std::shared_ptr<vellora::EcuServices> servicesHeldAtTheSecondRead(
+    std::atomic<int>& reads, std::atomic<InstallEcuSearch*>& running)
+{
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->readA2lIdentities = [&reads, &running](const String&,
+                                                     vellora::EcuIdentityList& out) {
+        if (++reads == 2) {
+            while (!running.load()) // until the test knows the search
+                std::this_thread::yield();
+            while (running.load()->isRunning())
+                std::this_thread::yield();
+        }
+        out.push_back(a2lIdentity("KX9"));
+        return true;
+    };
+    return services;
+}
+
 // A definition of the ECU; `description` makes files of one ECU differ.
 void writeDefinition(const fs::path& path, const std::string& name,
                      const std::string& description = "")
@@ -337,25 +364,10 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
         korr::testing::writeFile(dir / "one" / name, "KX9");
     std::atomic<int> reads{0};
     std::atomic<InstallEcuSearch*> running{nullptr};
-    auto services = std::make_shared<vellora::EcuServices>();
-    // The second A2L file's test waits until the search is told to stop.
-    services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
-        if (++reads == 2) {
-            while (!running.load()) // until the test knows the search
-                std::this_thread::yield();
-            while (running.load()->isRunning())
-                std::this_thread::yield();
-        }
-        vellora::EcuIdentity id = identity("KX9");
-        id.setString("DefinitionType", "a2l");
-        out.push_back(id);
-        return true;
-    };
+    auto services = servicesHeldAtTheSecondRead(reads, running);
     folders = {pathText(dir / "one")};
     makeFlow(services);
-    vellora::EcuIdentity wanted = identity("KX9");
-    wanted.setString("DefinitionType", "a2l");
-    flow->setIdentity(wanted);
+    flow->setIdentity(a2lIdentity("KX9"));
     flow->Show();
     flow->showFirstPage();
     ASSERT_TRUE(flow->goNext());
@@ -375,10 +387,8 @@ TEST_F(FlowFixture, BackStopsAndWaitsForTheSearchAndReenteringStartsAfresh)
     EXPECT_FALSE(page->completed());
 
     running = nullptr;
-    services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
-        vellora::EcuIdentity id = identity("KX9");
-        id.setString("DefinitionType", "a2l");
-        out.push_back(id);
+    services->readA2lIdentities = [](const String&, vellora::EcuIdentityList& out) {
+        out.push_back(a2lIdentity("KX9"));
         return true;
     };
     ASSERT_TRUE(flow->goNext());
@@ -393,25 +403,10 @@ TEST_F(FlowFixture, TheWizardDestroyedWhileTheSearchRunsStopsItAndHearsNothingAf
         korr::testing::writeFile(dir / "one" / name, "KX9");
     std::atomic<int> reads{0};
     std::atomic<InstallEcuSearch*> running{nullptr};
-    auto services = std::make_shared<vellora::EcuServices>();
-    // The second file's test waits until the search is told to stop.
-    services->readA2lIdentities = [&](const String&, vellora::EcuIdentityList& out) {
-        if (++reads == 2) {
-            while (!running.load()) // until the test knows the search
-                std::this_thread::yield();
-            while (running.load()->isRunning())
-                std::this_thread::yield();
-        }
-        vellora::EcuIdentity id = identity("KX9");
-        id.setString("DefinitionType", "a2l");
-        out.push_back(id);
-        return true;
-    };
+    auto services = servicesHeldAtTheSecondRead(reads, running);
     folders = {pathText(dir / "one")};
     makeFlow(services);
-    vellora::EcuIdentity wanted = identity("KX9");
-    wanted.setString("DefinitionType", "a2l");
-    flow->setIdentity(wanted);
+    flow->setIdentity(a2lIdentity("KX9"));
     flow->Show();
     flow->setPage(flow->searchPage());
     running = flow->searchPage()->search();

@@ -85,3 +85,14 @@ TEST(Exception, NoLoggerMeansNothingIsWritten)
     ASSERT_EQ(korr::logging::globalLogger(), nullptr);
     EXPECT_NO_THROW(korr::Exception(L"quiet"));
 }
+
+TEST(Exception, VariantTypeMessageIsTranslatedWhenMade)
+{
+    korr::setTranslationDelegate([](const korr::String& text) {
+        return text == L"Invalid variant type" ? korr::String(L"Ungültiger Typ") : text;
+    });
+    korr::VariantTypeException translated;
+    korr::setTranslationDelegate(nullptr);
+    EXPECT_EQ(translated.message(), L"Ungültiger Typ");
+    EXPECT_EQ(korr::VariantTypeException().message(), L"Invalid variant type");
+}

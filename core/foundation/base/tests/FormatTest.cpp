@@ -88,7 +88,11 @@ TEST(Format, PointerSizedHex)
         std::uintptr_t value;
         const wchar_t* expected;
     } cases[] = {
+        {0, L"00"},
         {0x1F, L"1F"},
+        {0x1FF, L"01FF"},
+        {0xFFFF, L"FFFF"},
+        {0x10000, L"00010000"},
         {0x1234, L"1234"},
         {0x12345, L"00012345"},
         {0x80000000, L"0000000080000000"},

@@ -121,3 +121,40 @@ TEST(NumberText, ByteSizes)
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(korr::byteSizeText(bytes).toUtf8(), text) << bytes;
 }
+
+TEST(NumberText, IntegersInABase)
+{
+    struct Case
+    {
+        korr::String text;
+        const wchar_t* expected;
+    } cases[] = {
+        {korr::numberToString(0u, 2), L"0"},
+        {korr::numberToString(0u, 10), L"0"},
+        {korr::numberToString(0u, 16), L"0"},
+        {korr::numberToString(255u, 16), L"FF"},
+        {korr::numberToString(5u, 2), L"101"},
+        {korr::numberToString(8u, 8), L"10"},
+        {korr::numberToString(7u, 3), L"???7"},
+        {korr::numberToString(4294967295u, 10), L"4294967295"},
+        {korr::numberToString(0xDEADBEEFu, 16), L"DEADBEEF"},
+        {korr::numberToString(-2147483647 - 1, 10), L"-2147483648"},
+        {korr::numberToString(2147483647, 10), L"2147483647"},
+        {korr::numberToString(-1, 16), L"FFFFFFFF"},
+        {korr::numberToString(-1, 2), L"11111111111111111111111111111111"},
+        {korr::numberToString(-1, 8), L"37777777777"},
+        {korr::numberToString(-5, 7), L"?\?\?-5"},
+        {korr::numberToString(0, 10), L"0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(NumberText, ReplacesWhatTheTargetHeld)
+{
+    korr::String target(L"stale text");
+    korr::numberToString(target, 42u, 10);
+    EXPECT_EQ(target, L"42");
+    korr::numberToString(target, -3, 3);
+    EXPECT_EQ(target, L"?\?\?-3");
+}

@@ -171,11 +171,14 @@ TEST(String, SplitAndJoin)
         bool keepEmpty;
         std::list<String> expected;
     } cases[] = {
+        {L",a,,b,", true, {L"", L"a", L"", L"b", L""}},
+        {L",a,,b,", false, {L"a", L"b"}},
         {L"a,,b,", true, {L"a", L"", L"b", L""}},
         {L"a,,b,", false, {L"a", L"b"}},
         {L"", true, {}},
         {L"", false, {}},
         {L",", true, {L"", L""}},
+        {L",", false, {}},
         {L"abc", false, {L"abc"}},
     };
     for (const auto& c : cases) {

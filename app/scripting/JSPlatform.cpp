@@ -1,0 +1,102 @@
+#include "app/scripting/JSPlatform.h"
+
+#include "app/scripting/v8/JSIsolateArrayBufferAllocator.h"
+#include "app/scripting/v8/JSPlatformAccess.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/threads/Thread.h"
+
+#include <libplatform/libplatform.h>
+#include <v8.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::unique_ptr<v8::Platform>& platformSlot()
+{
+    static std::unique_ptr<v8::Platform> platform;
+    return platform;
+}
+
+JSIsolate* g_mainIsolate = nullptr;
+
+std::unique_ptr<JSIsolate>& mainThreadIsolateSlot()
+{
+    static std::unique_ptr<JSIsolate> isolate;
+    return isolate;
+}
+
+} // namespace
+
+JSIsolate::JSIsolate() : allocator_(std::make_unique<JSIsolateArrayBufferAllocator>())
+{
+    v8::Isolate::CreateParams params;
+    params.array_buffer_allocator = allocator_.get();
+    isolate_ = v8::Isolate::New(params);
+}
+
+JSIsolate::~JSIsolate()
+{
+    if (isolate_)
+        isolate_->Dispose();
+}
+
+void initJavaScriptPlatform()
+{
+    std::unique_ptr<v8::Platform>& slot = platformSlot();
+    if (slot)
+        throw korr::InternalException(L"V8 Platform already initialized");
+    slot = v8::platform::NewDefaultPlatform(0, v8::platform::IdleTaskSupport::kDisabled,
+                                            v8::platform::InProcessStackDumping::kDisabled,
+                                            nullptr);
+    v8::V8::InitializePlatform(slot.get());
+    v8::V8::Initialize();
+    g_mainIsolate = JSMainThreadIsolate();
+}
+
+void shutdownJavaScriptPlatform()
+{
+    mainThreadIsolateSlot().reset();
+    g_mainIsolate = nullptr;
+    v8::V8::Dispose();
+    v8::V8::DisposePlatform();
+    std::unique_ptr<v8::Platform> platform = std::move(platformSlot());
+    platform.reset();
+}
+
+bool pumpJavaScriptPlatform()
+{
+    v8::Platform* platform = platformSlot().get();
+    if (!platform || !g_mainIsolate)
+        return false;
+    return v8::platform::PumpMessageLoop(platform, g_mainIsolate->isolate(),
+                                         v8::platform::MessageLoopBehavior::kDoNotWait);
+}
+
+bool processIdleWithJavaScript(const std::function<bool()>& guiIdle)
+{
+    bool gui = guiIdle ? guiIdle() : false;
+    if (pumpJavaScriptPlatform())
+        return true;
+    return gui;
+}
+
+JSIsolate* JSMainThreadIsolate()
+{
+    if (!korr::isMainThread())
+        throw std::runtime_error("Can only get JSMainThreadIsolate from the main thread");
+    std::unique_ptr<JSIsolate>& slot = mainThreadIsolateSlot();
+    if (!slot)
+        slot.reset(new JSIsolate);
+    return slot.get();
+}
+
+JSIsolate* mainJavaScriptIsolate()
+{
+    return g_mainIsolate;
+}
+
+v8::Platform* javaScriptPlatform()
+{
+    return platformSlot().get();
+}

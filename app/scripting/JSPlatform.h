@@ -1,0 +1,57 @@
+#pragma once
+// The JavaScript engine of the process: its platform, the one isolate of the
+// main thread in which every script runs, and the pumping of the platform's
+// pending tasks from the application's idle processing.
+//
+// Start-up calls initJavaScriptPlatform once; the application's end calls
+// shutdownJavaScriptPlatform after every script context is gone. Main thread
+// only (JSMainThreadIsolate refuses other threads).
+#include <functional>
+#include <memory>
+
+namespace v8 {
+class Isolate;
+}
+
+class JSIsolateArrayBufferAllocator;
+
+// One engine isolate with its own array-buffer allocator.
+class JSIsolate
+{
+public:
+    JSIsolate();
+    virtual ~JSIsolate(); // disposes the engine isolate
+    JSIsolate(const JSIsolate&) = delete;
+    JSIsolate& operator=(const JSIsolate&) = delete;
+
+    v8::Isolate* isolate() const { return isolate_; }
+    JSIsolateArrayBufferAllocator& allocator() const { return *allocator_; }
+
+private:
+    // Held through a pointer: its class derives from the engine's, which only
+    // the scripting host's own files see.
+    std::unique_ptr<JSIsolateArrayBufferAllocator> allocator_;
+    v8::Isolate* isolate_ = nullptr;
+};
+
+// Creates the engine platform, initialises the engine and the main isolate.
+// A second call raises korr::InternalException "V8 Platform already
+// initialized" and leaves the running platform alone.
+void initJavaScriptPlatform();
+// Disposes the main isolate, the engine and the platform. Every script
+// context must be destroyed first.
+void shutdownJavaScriptPlatform();
+// Runs at most one pending foreground task of the main isolate without
+// waiting; whether one ran. False before initialisation and after shutdown.
+bool pumpJavaScriptPlatform();
+// The application's idle step: the GUI library's own idle processing first,
+// then one engine task. More idle time is asked for while engine tasks come;
+// otherwise the answer is the GUI library's own.
+bool processIdleWithJavaScript(const std::function<bool()>& guiIdle);
+
+// The process's isolate of the main thread, created on first use. Off the
+// main thread: std::runtime_error "Can only get JSMainThreadIsolate from the
+// main thread", and nothing is created.
+JSIsolate* JSMainThreadIsolate();
+// The isolate that initJavaScriptPlatform set up; null before and after.
+JSIsolate* mainJavaScriptIsolate();

@@ -1,0 +1,433 @@
+// Wrapped objects and member callbacks: argument, context and receiver
+// checks, the private cast's messages, application exceptions as plain-text
+// script exceptions, and wrappers that outlive their objects.
+#include "app/scripting/tests/ScriptTestSupport.h"
+#include "app/scripting/v8/JSBinding.h"
+
+#include "ecu/objects/Category.h"
+#include "ecu/objects/Option.h"
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <stdexcept>
+
+namespace {
+
+using scripttest::isolate;
+
+class Gauge : public korr::GuardedObject
+{
+public:
+    int value = 7;
+    int twice(int x) const { return 2 * x; }
+};
+
+class Dial : public korr::GuardedObject
+{
+public:
+    korr::String label = L"dial";
+};
+
+void TxJs_Gauge_twice(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 1, [](Gauge& self, const JSCall& call) {
+        call.result(self.twice(call.toInt(0)));
+    });
+}
+
+void TxJs_Gauge_fail(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 1, [](Gauge&, const JSCall& call) {
+        std::string kind = call.utf8(0);
+        if (kind == "korr")
+            throw korr::Exception(L"Gauge is off line");
+        if (kind == "std")
+            throw std::runtime_error("out of range: 12");
+        if (kind == "other")
+            throw 42;
+        call.result(true);
+    });
+}
+
+void TxJs_Gauge_value_get(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info)
+{
+    jsGetter<Gauge>(info, [](Gauge& self, const JSCall& call) { call.result(self.value); });
+}
+
+void TxJs_Gauge_value_set(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                          const v8::PropertyCallbackInfo<void>& info)
+{
+    jsSetter<Gauge>(value, info, [](Gauge& self, const JSCall& call) {
+        self.value = call.toInt(0);
+    });
+}
+
+struct GaugeScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst;
+    static inline int registrations = 0;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        ++registrations;
+        jsAddMethod(iso, t, "twice", TxJs_Gauge_twice);
+        jsAddMethod(iso, t, "fail", TxJs_Gauge_fail);
+        jsAddAccessor(iso, t, "value", TxJs_Gauge_value_get, TxJs_Gauge_value_set);
+        jsAddAccessor(iso, t, "reading", TxJs_Gauge_value_get);
+    }
+};
+
+void TxJs_Dial_label_get(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info)
+{
+    jsGetter<Dial>(info, [](Dial& self, const JSCall& call) { call.result(self.label); });
+}
+
+struct DialScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 1;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        jsAddAccessor(iso, t, "label", TxJs_Dial_label_get);
+    }
+};
+
+void TxJs_Gauge_flags(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 0, [](Gauge&, const JSCall& call) {
+        korr::String text;
+        for (int i = 0; i < 3; ++i)
+            text += korr::String(std::to_wstring(call.optionalFlag(i)));
+        call.result(text);
+    });
+}
+
+struct FlagsScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 2;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        GaugeScript::registerMembers(iso, t); // a derived type carries its base's members
+        jsAddMethod(iso, t, "flags", TxJs_Gauge_flags);
+    }
+};
+
+// ECU items and windows: the script object reads the item's class through
+// the matching checker.
+template <class T>
+void TxJs_Item_kind(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<T>(info, 0, [](T&, const JSCall& call) { call.result(jsTypeName<T>()); });
+}
+
+struct OptionScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 3;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        jsAddMethod(iso, t, "option", TxJs_Item_kind<vellora::Option>);
+        jsAddMethod(iso, t, "item", TxJs_Item_kind<vellora::MetaObject>);
+        jsAddMethod(iso, t, "category", TxJs_Item_kind<vellora::Category>);
+        jsAddMethod(iso, t, "panel", TxJs_Item_kind<wxPanel>);
+    }
+};
+
+class JSBindingTest : public scripttest::ScriptContextTest
+{
+protected:
+    void install(const char* name, korr::GuardedObject* object,
+                 v8::Local<v8::ObjectTemplate> t)
+    {
+        context().installObject({}, object, name, t);
+    }
+    template <class Script>
+    void installAs(const char* name, korr::GuardedObject* object)
+    {
+        install(name, object, context().templates().get<Script>());
+    }
+};
+
+TEST_F(JSBindingTest, MembersReachTheObject)
+{
+    Gauge gauge;
+    installAs<GaugeScript>("gauge", &gauge);
+    EXPECT_EQ(runText("gauge.twice(21)"), "42");
+    EXPECT_EQ(runText("gauge.value"), "7");
+    EXPECT_EQ(runText("gauge.value = 12; gauge.reading"), "12");
+    EXPECT_EQ(gauge.value, 12);
+    // A read-only property has no setter: the assignment changes nothing.
+    EXPECT_EQ(runText("gauge.reading = 3; gauge.value"), "12");
+}
+
+TEST_F(JSBindingTest, TemplateIsBuiltOncePerContext)
+{
+    int before = GaugeScript::registrations;
+    v8::Local<v8::ObjectTemplate> a = context().templates().get<GaugeScript>();
+    v8::Local<v8::ObjectTemplate> b = context().templates().get<GaugeScript>();
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(GaugeScript::registrations, before + 1);
+}
+
+TEST_F(JSBindingTest, CallbackChecksAndExceptions)
+{
+    Gauge gauge;
+    Dial dial;
+    installAs<GaugeScript>("gauge", &gauge);
+    installAs<DialScript>("dial", &dial);
+    struct Case
+    {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"gauge.twice()", "<threw: Invalid number of arguments>"},
+        {"gauge.twice.call(dial, 1)", "<threw: Invalid object type, expected (anonymous namespace)::Gauge>"},
+        {"gauge.twice.call({}, 1)", "<threw: Invalid object type, expected (anonymous namespace)::Gauge>"},
+        {"gauge.fail('korr')", "<threw: Gauge is off line>"},
+        {"gauge.fail('std')", "<threw: out of range: 12>"},
+        {"gauge.fail('other')", "<threw: Unknown application exception>"},
+        {"gauge.fail('none')", "true"},
+        // The thrown value is the text itself, not an error object.
+        {"try { gauge.fail('korr') } catch (e) { typeof e }", "string"},
+        // A conversion that throws stops the call with that exception.
+        {"gauge.twice({valueOf() { throw 'bad number' }})", "<threw: bad number>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runText(c.source), c.expected) << c.source;
+}
+
+TEST_F(JSBindingTest, PrivateCastMessages)
+{
+    Gauge gauge;
+    installAs<GaugeScript>("gauge", &gauge);
+    v8::Local<v8::Object> wrapper = run("gauge").As<v8::Object>();
+    struct Case
+    {
+        std::function<void()> cast;
+        const char* expected;
+    } cases[] = {
+        {[&] { EXPECT_EQ(JSPrivateCast<Dial>(isolate(), wrapper), nullptr); },
+         "JSPrivateCast<(anonymous namespace)::Dial> failed: Invalid object type."},
+        {[&] { EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), v8::Local<v8::Value>()), nullptr); },
+         "JSPrivateCast<(anonymous namespace)::Gauge> failed: Value is not an object."},
+        {[&] {
+             v8::Local<v8::Object> empty = context().templates().get<DialScript>()
+                                               ->NewInstance(local())
+                                               .ToLocalChecked();
+             EXPECT_EQ(JSPrivateCast<Dial>(isolate(), empty), nullptr);
+         },
+         "JSPrivateCast<(anonymous namespace)::Dial> failed: Null internal field."},
+    };
+    for (const auto& c : cases) {
+        v8::TryCatch tryCatch(isolate());
+        c.cast();
+        ASSERT_TRUE(tryCatch.HasCaught()) << c.expected;
+        korr::String text;
+        scriptToString(isolate(), local(), tryCatch.Exception(), text);
+        EXPECT_EQ(text.ToStdString(), c.expected);
+    }
+    {
+        v8::TryCatch tryCatch(isolate());
+        EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
+        EXPECT_FALSE(tryCatch.HasCaught());
+        // No internal field: null, and nothing thrown.
+        EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), v8::Object::New(isolate())), nullptr);
+        EXPECT_FALSE(tryCatch.HasCaught());
+    }
+}
+
+TEST_F(JSBindingTest, FixedMessagesPassTheTranslationHook)
+{
+    Gauge gauge;
+    installAs<GaugeScript>("gauge", &gauge);
+    korr::setTranslationDelegate([](const korr::String& text) {
+        if (text == L"Invalid number of arguments")
+            return korr::String(L"Falsche Anzahl von Argumenten");
+        if (text == L"Invalid object type, expected %0")
+            return korr::String(L"Falscher Objekttyp, erwartet %0");
+        return text;
+    });
+    std::string count = runText("gauge.twice()");
+    std::string type = runText("gauge.twice.call({}, 1)");
+    std::string cast = runText("gauge.twice.call(Object.create(gauge), 1)");
+    korr::setTranslationDelegate(nullptr);
+    EXPECT_EQ(count, "<threw: Falsche Anzahl von Argumenten>");
+    EXPECT_EQ(type, "<threw: Falscher Objekttyp, erwartet (anonymous namespace)::Gauge>");
+    (void)cast;
+}
+
+// Members on an object without internal fields: getters give null without an
+// exception, methods refuse the receiver.
+TEST_F(JSBindingTest, ObjectWithoutInternalFields)
+{
+    v8::Local<v8::ObjectTemplate> bare = v8::ObjectTemplate::New(isolate());
+    GaugeScript::registerMembers(isolate(), bare);
+    setGlobal("bare", bare->NewInstance(local()).ToLocalChecked());
+    EXPECT_EQ(runText("bare.value === null"), "true");
+    EXPECT_EQ(runText("bare.twice(1)"),
+              "<threw: Invalid object type, expected (anonymous namespace)::Gauge>");
+}
+
+// With one internal field the pointer is taken as it is, without a checker.
+TEST_F(JSBindingTest, OneInternalFieldIsUnchecked)
+{
+    Gauge gauge;
+    v8::Local<v8::ObjectTemplate> t = v8::ObjectTemplate::New(isolate());
+    t->SetInternalFieldCount(1);
+    GaugeScript::registerMembers(isolate(), t);
+    v8::Local<v8::Object> o = t->NewInstance(local()).ToLocalChecked();
+    wrapPlainPointer(o, &gauge);
+    setGlobal("plain", o);
+    EXPECT_EQ(runText("plain.twice(4)"), "8");
+    EXPECT_EQ(runText("plain.value"), "7");
+}
+
+// A script that keeps a wrapper past its object's life reads nothing freed:
+// the link in field 0 is dead, so the cast reports a null field (which a
+// method replaces by its receiver message).
+TEST_F(JSBindingTest, WrapperOfADeadObject)
+{
+    auto gauge = std::make_unique<Gauge>();
+    installAs<GaugeScript>("gauge", gauge.get());
+    EXPECT_EQ(runText("var kept = gauge; kept.twice(2)"), "4");
+    gauge.reset();
+    EXPECT_EQ(runText("kept.twice(2)"),
+              "<threw: Invalid object type, expected (anonymous namespace)::Gauge>");
+    EXPECT_EQ(runText("kept.value"),
+              "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
+    EXPECT_EQ(runText("kept.value = 5"),
+              "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
+}
+
+TEST_F(JSBindingTest, DerivedTypeAndOptionalFlags)
+{
+    Gauge gauge;
+    installAs<FlagsScript>("gauge", &gauge);
+    EXPECT_EQ(runText("gauge.twice(2)"), "4");
+    EXPECT_EQ(runText("gauge.flags()"), "222");
+    EXPECT_EQ(runText("gauge.flags(true, 0)"), "102");
+}
+
+TEST_F(JSBindingTest, ReceiverMadeOutsideAScriptContext)
+{
+    Gauge gauge;
+    v8::Local<v8::ObjectTemplate> t = context().templates().get<GaugeScript>();
+    // Made in an engine context of no jscript::Context: it cannot be wrapped,
+    // and its members find no context.
+    v8::Local<v8::Context> foreign = v8::Context::New(isolate());
+    v8::Local<v8::Object> stray = t->NewInstance(foreign).ToLocalChecked();
+    EXPECT_THROW(wrapGuardedObject(stray, &gauge), korr::InternalException);
+    setGlobal("stray", stray);
+    EXPECT_EQ(runText("stray.twice(1)"), "<threw: Invalid context>");
+}
+
+TEST_F(JSBindingTest, ItemWrappersAreKeptOnTheirHolder)
+{
+    vellora::Option option;
+    v8::Local<v8::Object> holder = v8::Object::New(isolate());
+    int made = 0;
+    auto make = [&] {
+        ++made;
+        return jsWrapMetaObject<OptionScript>(context(), &option).As<v8::Value>();
+    };
+    v8::Local<v8::Value> first = jsReuseItemWrapper(isolate(), holder, 5, make);
+    v8::Local<v8::Value> second = jsReuseItemWrapper(isolate(), holder, 5, make);
+    EXPECT_TRUE(first == second);
+    EXPECT_EQ(made, 1);
+    setGlobal("holder", holder);
+    EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5");
+    jsReuseItemWrapper(isolate(), holder, -1, make);
+    EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5,_object_-1");
+}
+
+TEST_F(JSBindingTest, MetaObjectsAndWindowsCastThroughTheirCheckers)
+{
+    auto option = std::make_unique<vellora::Option>();
+    setGlobal("option", jsWrapMetaObject<OptionScript>(context(), option.get()));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "script test");
+    auto* panel = new wxPanel(frame);
+    v8::Local<v8::Object> window = jsNewInstance<OptionScript>(context());
+    wrapWindow(window, panel);
+    setGlobal("window", window);
+    const std::string notAnOption = "<threw: Invalid object type, expected vellora::Option>";
+    struct Case
+    {
+        const char* source;
+        std::string expected;
+    } cases[] = {
+        {"option.option()", "vellora::Option"},
+        {"option.item()", "vellora::MetaObject"},
+        {"option.category()", "<threw: Invalid object type, expected vellora::Category>"},
+        {"option.panel()", "<threw: Invalid object type, expected wxPanel>"},
+        {"window.panel()", "wxPanel"},
+        {"window.option()", notAnOption},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runText(c.source), c.expected) << c.source;
+
+    // A replaced definition or a closed window: the wrappers see dead links.
+    option.reset();
+    delete panel;
+    frame->Destroy();
+    EXPECT_EQ(runText("option.option()"), notAnOption);
+    EXPECT_EQ(runText("window.panel()"), "<threw: Invalid object type, expected wxPanel>");
+    v8::TryCatch tryCatch(isolate());
+    EXPECT_EQ(JSPrivateCast<vellora::Option>(isolate(), run("option")), nullptr);
+    korr::String text;
+    scriptToString(isolate(), local(), tryCatch.Exception(), text);
+    EXPECT_EQ(text, L"JSPrivateCast<vellora::Option> failed: Null internal field.");
+}
+
+// A wrapper handed to another context outlives the context it was made in:
+// its link is cut, not freed under it.
+TEST(JSBindingLifetime, WrapperOutlivesItsContext)
+{
+    v8::Isolate* iso = isolate();
+    Gauge gauge;
+    auto first = std::make_unique<jscript::Context>(iso);
+    jscript::Context second(iso);
+    v8::HandleScope handles(iso);
+    {
+        JScriptContextScope scope(*first);
+        first->installObject({}, &gauge, "gauge", first->templates().get<GaugeScript>());
+        v8::Local<v8::Value> wrapper =
+            jscript::localContext(*first)->Global()->Get(jscript::localContext(*first),
+                                                         toScriptString(iso, L"gauge")).ToLocalChecked();
+        JScriptContextScope inner(second);
+        jscript::localContext(second)->Global()
+            ->Set(jscript::localContext(second), toScriptString(iso, L"kept"), wrapper)
+            .Check();
+        EXPECT_EQ(first->linkCount(), 1u);
+    }
+    first.reset();
+    JScriptContextScope scope(second);
+    v8::Local<v8::Context> local = jscript::localContext(second);
+    v8::TryCatch tryCatch(iso);
+    v8::Local<v8::Script> script =
+        v8::Script::Compile(local, toScriptString(iso, L"kept.twice(1)")).ToLocalChecked();
+    EXPECT_TRUE(script->Run(local).IsEmpty());
+    ASSERT_TRUE(tryCatch.HasCaught());
+    korr::String text;
+    scriptToString(iso, local, tryCatch.Exception(), text);
+    // The wrapper's creation context is gone: the receiver has no context.
+    EXPECT_TRUE(text == L"Invalid context" ||
+                text == L"JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.")
+        << text;
+}
+
+// Collected wrappers free their links.
+TEST_F(JSBindingTest, CollectedWrappersReleaseTheirLinks)
+{
+    Gauge gauge;
+    v8::Local<v8::ObjectTemplate> t = context().templates().get<GaugeScript>();
+    {
+        v8::HandleScope inner(isolate());
+        for (int i = 0; i < 100; ++i) {
+            v8::Local<v8::Object> o = t->NewInstance(local()).ToLocalChecked();
+            wrapGuardedObject(o, &gauge);
+        }
+    }
+    EXPECT_EQ(context().linkCount(), 100u);
+    isolate()->LowMemoryNotification();
+    EXPECT_LT(context().linkCount(), 100u);
+}
+
+} // namespace

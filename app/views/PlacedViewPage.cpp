@@ -8,6 +8,7 @@
 #include "core/foundation/base/Exception.h"
 #include "gui/widgets/Menu.h"
 
+#include <exception>
 #include <memory>
 
 #include <wx/utils.h>
@@ -89,6 +90,8 @@ void PlacedViewPage::loadLayout()
         placed->serialize(*layout);
     } catch (const korr::Exception& e) {
         layout->report(e.message());
+    } catch (const std::exception& e) {
+        layout->report(korr::String(e.what()));
     }
 }
 

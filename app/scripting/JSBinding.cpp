@@ -149,8 +149,10 @@ void jscript::Context::installObject(v8::Local<v8::Object> parent, korr::Guarded
     v8::Local<v8::Object> instance = objectTemplate->NewInstance(context).ToLocalChecked();
     if (parent.IsEmpty())
         parent = context->Global();
-    parent->Set(context, v8::String::NewFromUtf8(isolate_, name).ToLocalChecked(), instance)
-        .Check();
+    // A setter of the script's on the parent may throw; the exception is
+    // then pending and the object is wrapped all the same.
+    (void)parent->Set(context, v8::String::NewFromUtf8(isolate_, name).ToLocalChecked(),
+                      instance);
     wrapGuardedObject(instance, object);
 }
 

@@ -1,8 +1,10 @@
 #include "app/scripting/JSPlatform.h"
 
+#include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/JSIsolateArrayBufferAllocator.h"
 #include "app/scripting/v8/JSPlatformAccess.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/Thread.h"
 
 #include <libplatform/libplatform.h>
@@ -56,6 +58,16 @@ void initJavaScriptPlatform()
 
 void shutdownJavaScriptPlatform()
 {
+    // Disposing the isolate under a live context would leave that context
+    // (and every handle its owner holds) on freed engine memory: the engine
+    // stays up instead, and a later call can tear it down.
+    if (g_mainIsolate) {
+        if (std::size_t live = jscript::liveContextCount(g_mainIsolate->isolate())) {
+            korr::logging::logError("JavaScript engine not shut down: ", live,
+                           " script context(s) still alive");
+            return;
+        }
+    }
     mainThreadIsolateSlot().reset();
     g_mainIsolate = nullptr;
     v8::V8::Dispose();

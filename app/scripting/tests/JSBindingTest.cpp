@@ -251,7 +251,7 @@ TEST_F(JSBindingTest, FixedMessagesPassTheTranslationHook)
     korr::setTranslationDelegate(nullptr);
     EXPECT_EQ(count, "<threw: Falsche Anzahl von Argumenten>");
     EXPECT_EQ(type, "<threw: Falscher Objekttyp, erwartet (anonymous namespace)::Gauge>");
-    (void)cast;
+    EXPECT_EQ(cast, type);
 }
 
 // Members on an object without internal fields: getters give null without an
@@ -338,6 +338,28 @@ TEST_F(JSBindingTest, ItemWrappersAreKeptOnTheirHolder)
     EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5,_object_-1");
 }
 
+// Setters a script defined for the names the host uses cannot stop the host:
+// the item wrapper is still kept on its holder, the object still wrapped.
+TEST_F(JSBindingTest, ScriptSettersDoNotBreakWrapping)
+{
+    vellora::Option option;
+    run("Object.defineProperty(Object.prototype, '_object_5', {set(v) { throw 'trap' }});"
+        "Object.defineProperty(globalThis, 'gauge', {set(v) { throw 'no gauge' },"
+        "                                             configurable: true});");
+    v8::Local<v8::Object> holder = v8::Object::New(isolate());
+    auto make = [&] { return jsWrapMetaObject<OptionScript>(context(), &option).As<v8::Value>(); };
+    {
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Value> first = jsReuseItemWrapper(isolate(), holder, 5, make);
+        EXPECT_TRUE(first == jsReuseItemWrapper(isolate(), holder, 5, make));
+        EXPECT_FALSE(tryCatch.HasCaught());
+    }
+    Gauge gauge;
+    v8::TryCatch tryCatch(isolate());
+    installAs<GaugeScript>("gauge", &gauge);
+    EXPECT_TRUE(tryCatch.HasCaught());
+}
+
 TEST_F(JSBindingTest, MetaObjectsAndWindowsCastThroughTheirCheckers)
 {
     auto option = std::make_unique<vellora::Option>();
@@ -408,9 +430,7 @@ TEST(JSBindingLifetime, WrapperOutlivesItsContext)
     korr::String text;
     scriptToString(iso, local, tryCatch.Exception(), text);
     // The wrapper's creation context is gone: the receiver has no context.
-    EXPECT_TRUE(text == L"Invalid context" ||
-                text == L"JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.")
-        << text;
+    EXPECT_EQ(text, L"Invalid context");
 }
 
 // Collected wrappers free their links.

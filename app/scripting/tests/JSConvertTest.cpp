@@ -262,6 +262,38 @@ TEST_F(JSConvertTest, ConversionToVariantIsBounded)
     }
 }
 
+// Objects with millions of index keys (a string object, a typed array) list
+// none of them: their maps are empty, not refused and not built in full.
+TEST_F(JSConvertTest, IndexKeysOfLargeObjectsAreNotListed)
+{
+    struct Case
+    {
+        const char* source;
+        std::size_t members;
+    } cases[] = {
+        {"new String('x'.repeat(2000000))", 0},
+        {"new Uint8Array(2000000)", 0},
+        {"var o = {k: 1}; o[4294967294] = 2; o", 1},
+    };
+    for (const auto& c : cases) {
+        Variant v = variantOf(c.source);
+        ASSERT_TRUE(v.isObject()) << c.source;
+        EXPECT_EQ(v.objectMembers().size(), c.members) << c.source;
+    }
+}
+
+// Setters a script puts on the prototypes are not called when maps and lists
+// become script objects and arrays.
+TEST_F(JSConvertTest, PrototypeSettersDoNotReachConvertedValues)
+{
+    run("Object.defineProperty(Object.prototype, 'a', {set(v) { throw 'trap a' }});"
+        "Object.defineProperty(Array.prototype, 0, {set(v) { throw 'trap 0' }});");
+    Variant::Map map;
+    map[L"a"] = Variant(1.0);
+    map[L"b"] = Variant(Variant::List{Variant(L"x"), Variant(true)});
+    EXPECT_EQ(shown(Variant(map)), "object {\"a\":1,\"b\":[\"x\",true]}");
+}
+
 TEST_F(JSConvertTest, LargestArrayConverts)
 {
     Variant v = variantOf("new Array(1048576)");

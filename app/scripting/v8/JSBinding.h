@@ -299,11 +299,16 @@ void jsAddAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t, const 
                    v8::AccessorNameSetterCallback setter = nullptr);
 
 // A new instance of the script type's template in the context (entered).
+// When the engine makes none (its stack is exhausted, the run is being
+// terminated) its exception is pending and JSPendingException unwinds.
 template <class ScriptType>
 v8::Local<v8::Object> jsNewInstance(jscript::Context& context)
 {
     v8::Local<v8::Context> local = jscript::localContext(context);
-    return context.templates().get<ScriptType>()->NewInstance(local).ToLocalChecked();
+    v8::Local<v8::Object> instance;
+    if (!context.templates().get<ScriptType>()->NewInstance(local).ToLocal(&instance))
+        throw JSPendingException();
+    return instance;
 }
 
 // A wrapper of an ECU item of the script type.
@@ -478,7 +483,9 @@ v8::Local<v8::Value> jsReuseItemWrapper(v8::Isolate* isolate, v8::Local<v8::Obje
         holder->Get(context, name).ToLocal(&stored))
         return stored;
     v8::Local<v8::Value> made = make();
+    // An own data property, whatever setters a script put on the holder's
+    // prototypes; when that fails the exception stays pending.
     if (!made.IsEmpty())
-        holder->Set(context, name, made).Check();
+        (void)holder->CreateDataProperty(context, name, made);
     return made;
 }

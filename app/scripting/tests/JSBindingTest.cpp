@@ -433,6 +433,50 @@ TEST(JSBindingLifetime, WrapperOutlivesItsContext)
     EXPECT_EQ(text, L"Invalid context");
 }
 
+// A script closes what owns its context (a view closing itself): the rest
+// of the run finds no context instead of the freed one.
+std::unique_ptr<jscript::Context>* g_closing = nullptr;
+
+void TxJs_Gauge_close(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 0, [](Gauge&, const JSCall&) { g_closing->reset(); });
+}
+
+struct CloserScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 4;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        GaugeScript::registerMembers(iso, t);
+        jsAddMethod(iso, t, "close", TxJs_Gauge_close);
+    }
+};
+
+TEST(JSBindingLifetime, ContextDestroyedWhileItsScriptRuns)
+{
+    v8::Isolate* iso = isolate();
+    Gauge gauge;
+    auto context = std::make_unique<jscript::Context>(iso);
+    g_closing = &context;
+    v8::Isolate::Scope isolateScope(iso);
+    v8::HandleScope handles(iso);
+    // The runner holds the engine context as a local handle while it runs.
+    v8::Local<v8::Context> local = jscript::localContext(*context);
+    v8::Context::Scope contextScope(local);
+    context->installObject({}, &gauge, "gauge", context->templates().get<CloserScript>());
+    v8::TryCatch tryCatch(iso);
+    v8::Local<v8::Script> script =
+        v8::Script::Compile(local, toScriptString(iso, L"var kept = gauge; gauge.close(); kept.twice(1)"))
+            .ToLocalChecked();
+    EXPECT_TRUE(script->Run(local).IsEmpty());
+    EXPECT_EQ(context, nullptr);
+    ASSERT_TRUE(tryCatch.HasCaught());
+    korr::String text;
+    scriptToString(iso, local, tryCatch.Exception(), text);
+    EXPECT_EQ(text, L"Invalid context");
+    g_closing = nullptr;
+}
+
 // Collected wrappers free their links.
 TEST_F(JSBindingTest, CollectedWrappersReleaseTheirLinks)
 {

@@ -175,6 +175,10 @@ TEST_F(JSConvertTest, VarsToScript)
         {vellora::Var::ofFloat(0.5f), "number 0.5"},
         {vellora::Var::ofUInt64(p48 - 2), "number 281474976710654"},
         {vellora::Var::ofUInt64(p48 - 1), "string 281474976710655"},
+        {vellora::Var::ofUInt64(p48), "string 281474976710656"},
+        {vellora::Var::ofInt64(std::int64_t(p48 - 2)), "number 281474976710654"},
+        {vellora::Var::ofInt64(std::int64_t(p48 - 1)), "string 281474976710655"},
+        {vellora::Var::ofInt64(-2147483647 - 1), "string -2147483648"},
         {vellora::Var::ofInt64(-1), "string -1"},
         {vellora::Var::ofBool(true), "number 1"},
     };

@@ -203,11 +203,22 @@ void jsAddAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t, const 
 // ---------------------------------------------------------------------------
 // Arguments
 // ---------------------------------------------------------------------------
+void JSCall::checkReceiver(v8::Local<v8::Value> converted) const
+{
+    // Only objects run code of the script's while they are converted.
+    if (holder_.IsEmpty() || !converted->IsObject() || holder_->InternalFieldCount() < 1 ||
+        jsLinkTarget(holder_))
+        return;
+    raiseScriptException(isolate_, jsPrivateCastMessage(typeName_ ? *typeName_ : korr::String(),
+                                                        "Null internal field."));
+}
+
 korr::String JSCall::string(int i) const
 {
     korr::String out;
     if (!scriptToString(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -216,6 +227,7 @@ std::string JSCall::utf8(int i) const
     std::string out;
     if (!scriptToUtf8(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -224,6 +236,7 @@ std::int32_t JSCall::toInt(int i) const
     std::int32_t out = 0;
     if (!scriptToInt(current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -232,6 +245,7 @@ std::uint32_t JSCall::toUInt(int i) const
     std::uint32_t out = 0;
     if (!scriptToUInt(current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -252,6 +266,7 @@ vellora::Var JSCall::var(int i) const
     vellora::Var out;
     if (!scriptToVar(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -260,6 +275,7 @@ korr::Variant JSCall::variant(int i) const
     korr::Variant out;
     if (!scriptToVariant(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 

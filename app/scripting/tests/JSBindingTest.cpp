@@ -50,6 +50,14 @@ void TxJs_Gauge_fail(const v8::FunctionCallbackInfo<v8::Value>& info)
     });
 }
 
+void TxJs_Gauge_add(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 1, [](Gauge& self, const JSCall& call) {
+        int x = call.toInt(0);
+        call.result(self.value + x);
+    });
+}
+
 void TxJs_Gauge_value_get(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info)
 {
     jsGetter<Gauge>(info, [](Gauge& self, const JSCall& call) { call.result(self.value); });
@@ -72,6 +80,7 @@ struct GaugeScript
         ++registrations;
         jsAddMethod(iso, t, "twice", TxJs_Gauge_twice);
         jsAddMethod(iso, t, "fail", TxJs_Gauge_fail);
+        jsAddMethod(iso, t, "add", TxJs_Gauge_add);
         jsAddAccessor(iso, t, "value", TxJs_Gauge_value_get, TxJs_Gauge_value_set);
         jsAddAccessor(iso, t, "reading", TxJs_Gauge_value_get);
     }
@@ -295,6 +304,36 @@ TEST_F(JSBindingTest, WrapperOfADeadObject)
               "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
     EXPECT_EQ(runText("kept.value = 5"),
               "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
+}
+
+// An argument's valueOf ends the receiver's life in the middle of the call:
+// the member does not run on the freed object.
+std::unique_ptr<Gauge>* g_dropped = nullptr;
+
+TEST_F(JSBindingTest, ArgumentConversionThatEndsTheReceiver)
+{
+    setGlobal("drop", v8::Function::New(local(), [](const v8::FunctionCallbackInfo<v8::Value>&) {
+                          g_dropped->reset();
+                      }).ToLocalChecked());
+    const std::string dead =
+        "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>";
+    struct Case
+    {
+        const char* source;
+        std::string expected;
+    } cases[] = {
+        {"gauge.add({valueOf() { return 1 }})", "8"},
+        {"gauge.add({valueOf() { drop(); return 1 }})", dead},
+        {"gauge.value = {valueOf() { drop(); return 1 }}", dead},
+        {"gauge.fail({toString() { drop(); return 'none' }})", dead},
+    };
+    for (const auto& c : cases) {
+        auto gauge = std::make_unique<Gauge>();
+        g_dropped = &gauge;
+        installAs<GaugeScript>("gauge", gauge.get());
+        EXPECT_EQ(runText(c.source), c.expected) << c.source;
+    }
+    g_dropped = nullptr;
 }
 
 TEST_F(JSBindingTest, DerivedTypeAndOptionalFlags)

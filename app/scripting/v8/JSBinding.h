@@ -377,12 +377,26 @@ public:
             result_->SetNull();
     }
 
+    // The wrapper the call works on. Converting an object argument runs the
+    // script's code (valueOf, toString, getters), which may end the object's
+    // life: the conversions then raise "JSPrivateCast<%0> failed: Null
+    // internal field." before the member can touch it.
+    void watchReceiver(v8::Local<v8::Object> holder, const korr::String* typeName)
+    {
+        holder_ = holder;
+        typeName_ = typeName;
+    }
+
 private:
+    void checkReceiver(v8::Local<v8::Value> converted) const;
+
     v8::Isolate* isolate_;
     jscript::Context* context_;
     const v8::Local<v8::Value>* args_;
     int count_;
     v8::ReturnValue<v8::Value>* result_;
+    v8::Local<v8::Object> holder_;
+    const korr::String* typeName_ = nullptr;
 };
 
 // Runs fn; a korr::Exception or another std::exception becomes a script
@@ -438,6 +452,7 @@ void jsMethod(const v8::FunctionCallbackInfo<v8::Value>& info, int required, Bod
         args[i] = info[i];
     v8::ReturnValue<v8::Value> rv = info.GetReturnValue();
     JSCall call(isolate, context, args, count, &rv);
+    call.watchReceiver(info.Holder(), &jsTypeName<T>());
     jsGuard(isolate, [&] { body(*self, call); });
 }
 
@@ -466,6 +481,7 @@ void jsSetter(v8::Local<v8::Value> value, const v8::PropertyCallbackInfo<void>& 
     if (!self)
         return;
     JSCall call(isolate, nullptr, &value, 1, nullptr);
+    call.watchReceiver(info.Holder(), &jsTypeName<T>());
     jsGuard(isolate, [&] { body(*self, call); });
 }
 

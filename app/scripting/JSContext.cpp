@@ -92,6 +92,17 @@ void Context::exit()
     isolate_->Exit();
 }
 
+void Context::exitDestroyed(v8::Isolate* isolate)
+{
+    {
+        v8::HandleScope handleScope(isolate);
+        v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
+        if (!entered.IsEmpty())
+            entered->Exit();
+    }
+    isolate->Exit();
+}
+
 void Context::adoptLink(JSWrapperLink* link)
 {
     link->owner = this;

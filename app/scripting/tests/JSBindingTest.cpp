@@ -497,11 +497,10 @@ TEST(JSBindingLifetime, ContextDestroyedWhileItsScriptRuns)
     Gauge gauge;
     auto context = std::make_unique<jscript::Context>(iso);
     g_closing = &context;
-    v8::Isolate::Scope isolateScope(iso);
+    // The runner's scope is left after the context is gone.
+    JScriptContextScope scope(*context);
     v8::HandleScope handles(iso);
-    // The runner holds the engine context as a local handle while it runs.
     v8::Local<v8::Context> local = jscript::localContext(*context);
-    v8::Context::Scope contextScope(local);
     context->installObject({}, &gauge, "gauge", context->templates().get<CloserScript>());
     v8::TryCatch tryCatch(iso);
     v8::Local<v8::Script> script =
@@ -514,6 +513,22 @@ TEST(JSBindingLifetime, ContextDestroyedWhileItsScriptRuns)
     scriptToString(iso, local, tryCatch.Exception(), text);
     EXPECT_EQ(text, L"Invalid context");
     g_closing = nullptr;
+}
+
+// Scopes nest; the inner context is destroyed inside its scope, and the outer
+// one is current again when the inner scope is left.
+TEST(JSBindingLifetime, ScopeOfADestroyedContextLeavesTheEngineContext)
+{
+    v8::Isolate* iso = isolate();
+    jscript::Context outer(iso);
+    JScriptContextScope outerScope(outer);
+    v8::HandleScope handles(iso);
+    {
+        auto inner = std::make_unique<jscript::Context>(iso);
+        JScriptContextScope innerScope(*inner);
+        inner.reset();
+    }
+    EXPECT_TRUE(iso->GetEnteredOrMicrotaskContext() == jscript::localContext(outer));
 }
 
 // Collected wrappers free their links.

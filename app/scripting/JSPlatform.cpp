@@ -21,6 +21,8 @@ std::unique_ptr<v8::Platform>& platformSlot()
 }
 
 JSIsolate* g_mainIsolate = nullptr;
+// The engine cannot be initialised again once it was disposed.
+bool g_platformWasInitialized = false;
 
 std::unique_ptr<JSIsolate>& mainThreadIsolateSlot()
 {
@@ -46,8 +48,9 @@ JSIsolate::~JSIsolate()
 void initJavaScriptPlatform()
 {
     std::unique_ptr<v8::Platform>& slot = platformSlot();
-    if (slot)
+    if (slot || g_platformWasInitialized)
         throw korr::InternalException(L"V8 Platform already initialized");
+    g_platformWasInitialized = true;
     slot = v8::platform::NewDefaultPlatform(0, v8::platform::IdleTaskSupport::kDisabled,
                                             v8::platform::InProcessStackDumping::kDisabled,
                                             nullptr);
@@ -58,6 +61,8 @@ void initJavaScriptPlatform()
 
 void shutdownJavaScriptPlatform()
 {
+    if (!platformSlot())
+        return; // never started, or shut down already
     // Disposing the isolate under a live context would leave that context
     // (and every handle its owner holds) on freed engine memory: the engine
     // stays up instead, and a later call can tear it down.

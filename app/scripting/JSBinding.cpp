@@ -151,8 +151,8 @@ void jscript::Context::installObject(v8::Local<v8::Object> parent, korr::Guarded
         parent = context->Global();
     // A setter of the script's on the parent may throw; the exception is
     // then pending and the object is wrapped all the same.
-    (void)parent->Set(context, v8::String::NewFromUtf8(isolate_, name).ToLocalChecked(),
-                      instance);
+    parent->Set(context, v8::String::NewFromUtf8(isolate_, name).ToLocalChecked(), instance)
+        .FromMaybe(false);
     wrapGuardedObject(instance, object);
 }
 

@@ -502,6 +502,6 @@ v8::Local<v8::Value> jsReuseItemWrapper(v8::Isolate* isolate, v8::Local<v8::Obje
     // An own data property, whatever setters a script put on the holder's
     // prototypes; when that fails the exception stays pending.
     if (!made.IsEmpty())
-        (void)holder->CreateDataProperty(context, name, made);
+        holder->CreateDataProperty(context, name, made).FromMaybe(false);
     return made;
 }

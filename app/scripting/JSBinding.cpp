@@ -161,6 +161,10 @@ void jscript::Context::installObject(v8::Local<v8::Object> parent, korr::Guarded
 // ---------------------------------------------------------------------------
 void throwScriptException(v8::Isolate* isolate, const korr::String& text)
 {
+    // A run being terminated stays terminated: an exception thrown now
+    // would replace the termination with one the script can catch.
+    if (isolate->IsExecutionTerminating())
+        return;
     isolate->ThrowException(toScriptString(isolate, text));
 }
 

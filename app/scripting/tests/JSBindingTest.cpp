@@ -58,6 +58,19 @@ void TxJs_Gauge_add(const v8::FunctionCallbackInfo<v8::Value>& info)
     });
 }
 
+// Runs a script of its own that is terminated, then fails.
+void TxJs_Gauge_nested(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 0, [](Gauge&, const JSCall& call) {
+        v8::Isolate* iso = call.isolate();
+        iso->TerminateExecution();
+        v8::Local<v8::Script> script;
+        if (v8::Script::Compile(call.current(), toScriptString(iso, L"for (;;) {}")).ToLocal(&script))
+            (void)script->Run(call.current()).IsEmpty();
+        throw korr::Exception(L"nested run failed");
+    });
+}
+
 void TxJs_Gauge_value_get(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info)
 {
     jsGetter<Gauge>(info, [](Gauge& self, const JSCall& call) { call.result(self.value); });
@@ -81,6 +94,7 @@ struct GaugeScript
         jsAddMethod(iso, t, "twice", TxJs_Gauge_twice);
         jsAddMethod(iso, t, "fail", TxJs_Gauge_fail);
         jsAddMethod(iso, t, "add", TxJs_Gauge_add);
+        jsAddMethod(iso, t, "nested", TxJs_Gauge_nested);
         jsAddAccessor(iso, t, "value", TxJs_Gauge_value_get, TxJs_Gauge_value_set);
         jsAddAccessor(iso, t, "reading", TxJs_Gauge_value_get);
     }
@@ -334,6 +348,25 @@ TEST_F(JSBindingTest, ArgumentConversionThatEndsTheReceiver)
         EXPECT_EQ(runText(c.source), c.expected) << c.source;
     }
     g_dropped = nullptr;
+}
+
+// A member failing while the run is being terminated (a watchdog ending a
+// long script) does not turn the termination into a catchable exception.
+TEST_F(JSBindingTest, TerminationIsNotReplacedByAnApplicationException)
+{
+    Gauge gauge;
+    installAs<GaugeScript>("gauge", &gauge);
+    {
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Script> script =
+            v8::Script::Compile(local(), toScriptString(isolate(),
+                                                        L"try { gauge.nested() } catch (e) { 'caught' }"))
+                .ToLocalChecked();
+        EXPECT_TRUE(script->Run(local()).IsEmpty());
+        EXPECT_TRUE(tryCatch.HasTerminated());
+    }
+    isolate()->CancelTerminateExecution();
+    EXPECT_EQ(runText("gauge.twice(3)"), "6");
 }
 
 TEST_F(JSBindingTest, DerivedTypeAndOptionalFlags)

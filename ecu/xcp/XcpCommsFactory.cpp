@@ -144,7 +144,8 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
         // Stored as the port-type name ("PCAN", "zCAN_UDP", ...).
         const korr::Variant storedKind = settings.value(korr::String(L"port/xcp/can/type"));
         int storedType = korr::PortNone;
-        if (!storedKind.isString() || !korr::portTypeFromName(storedKind.toString(), storedType))
+        const bool text = storedKind.isString() || storedKind.isUtf8String();
+        if (!text || !korr::portTypeFromName(storedKind.toString(), storedType))
             return nullptr;
         const auto kind = PortKind(storedType);
         XcpCanSettings can;

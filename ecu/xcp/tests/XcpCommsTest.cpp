@@ -447,6 +447,9 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     ASSERT_NE(defaults, nullptr);
     EXPECT_EQ(defaults->settings(), vellora::XcpCanSettings());
     EXPECT_EQ(defaults->remotePort(), 26384);
+    // A name written as UTF-8 text reads the same.
+    settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(std::string("zCAN_UDP")));
+    EXPECT_NE(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);
     // The kind is stored by its name: a number is none.
     settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(12));
     EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);

@@ -394,6 +394,13 @@ TEST(XcpCommsFactory, TransportsPerKind)
     transport = pcan.createTransport(nullptr);
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(transport->kind(), vellora::XcpTransport::Kind::Can);
+    // PCAN and Kvaser channels take 8 bits: a wider one names no device
+    // rather than another channel.
+    can.channel = 0x151;
+    EXPECT_EQ(vellora::XcpPortPCanFactory(can).createTransport(nullptr), nullptr);
+    EXPECT_EQ(vellora::XcpPortKvaserCanFactory(can).createTransport(nullptr), nullptr);
+    can.channel = 0xFF;
+    EXPECT_NE(vellora::XcpPortKvaserCanFactory(can).createTransport(nullptr), nullptr);
 
     vellora::XcpEthernetSettings address;
     address.host = "ecu.local";

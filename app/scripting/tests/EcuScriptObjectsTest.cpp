@@ -191,6 +191,38 @@ TEST_F(EcuScriptObjectsTest, WritesCarryWriteFlagsAndRefusalsAnswerFalse)
     });
 }
 
+// Values that are no numbers, or far outside every raw type, on integer
+// and floating objects: a scaled write of NaN writes nothing, the others
+// saturate; nothing is undefined behaviour (the sanitizers watch this).
+TEST_F(EcuScriptObjectsTest, NonFiniteAndHugeValues)
+{
+    vellora::Option* single = ecu.vdf->createOption();
+    single->setName("single");
+    single->setRawType(vellora::VarType::Float);
+    single->setAddress(0x40, 4);
+    expectAll({
+        {"var mode = def.options.at(0), tps = def.channels.at(1), f = def.options.at(5); "
+         "[mode.setReal(NaN), tps.setReal(NaN), f.setReal(NaN)].join()",
+         "false,false,false"},
+        {"mode.raw", "0"},
+        {"[mode.setReal(Infinity), mode.raw, mode.setReal(-1e300), mode.raw].join()",
+         "true,255,true,0"},
+        {"[mode.setRaw(NaN), mode.raw, mode.setRaw(Infinity), mode.raw].join()",
+         "true,0,true,255"},
+        {"[tps.setReal(1e300), tps.raw].join()", "true,255"},
+        {"[f.setReal(1e300), f.real, f.setReal(-Infinity), f.real].join()",
+         "true,3.4028234663852886e+38,true,-3.4028234663852886e+38"},
+        {"[f.setRaw(NaN), f.raw].join()", "true,NaN"},
+        {"def.maps.at(0).setReal(Infinity, [1, 1]) + ' ' + def.maps.at(0).getRaw([1, 1])",
+         "true 255"},
+        {"def.options.at(4).setRaw(1e300) + ' ' + def.options.at(4).raw",
+         "true 1152921504606846976"},
+        {"var us = def.userscalars.at(0); [us.apply(NaN), us.applyInverse(Infinity)].join()",
+         "NaN,Infinity"},
+        {"[tps.rawFromReal(NaN), tps.realFromRaw(Infinity)].join()", ",127.5"},
+    });
+}
+
 TEST_F(EcuScriptObjectsTest, AxesAndPositions)
 {
     expectAll({

@@ -191,6 +191,38 @@ TEST_F(EcuScriptObjectsTest, WritesCarryWriteFlagsAndRefusalsAnswerFalse)
     });
 }
 
+// Every way a script writes stores write flags 2 with the bytes, through
+// the holding calibration (its change count grows).
+TEST_F(EcuScriptObjectsTest, EveryWritePathStoresWriteFlags)
+{
+    const struct
+    {
+        const char* script;
+        std::uint32_t address;
+        std::uint8_t value;
+    } writes[] = {
+        {"def.options.at(0).setRaw(3)", ScriptTestAddresses::kMode, 3},
+        {"def.options.at(0).setReal(4)", ScriptTestAddresses::kMode, 4},
+        {"def.options.at(0).setText('5')", ScriptTestAddresses::kMode, 5},
+        {"def.options.at(0).raw = 6", ScriptTestAddresses::kMode, 6},
+        {"def.options.at(0).value = 7", ScriptTestAddresses::kMode, 7},
+        {"def.options.at(0).real = 8", ScriptTestAddresses::kMode, 8},
+        {"def.options.at(0).text = '9'", ScriptTestAddresses::kMode, 9},
+        {"def.channels.at(1).setReal(6)", ScriptTestAddresses::kTps, 12},
+        {"def.tables.at(0).setText('42', [2])", ScriptTestAddresses::kTable + 2, 42},
+        {"def.maps.at(0).setReal(17, [1, 0])", ScriptTestAddresses::kMap + 4, 17},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.script);
+        ecu.cal.setState(w.address, 0);
+        const std::uint32_t changes = ecu.cal.changeCount();
+        runText(w.script);
+        EXPECT_EQ(ecu.cal.byteAt(w.address), w.value);
+        EXPECT_EQ(ecu.cal.stateAt(w.address), 2);
+        EXPECT_GT(ecu.cal.changeCount(), changes);
+    }
+}
+
 // Values that are no numbers, or far outside every raw type, on integer
 // and floating objects: a scaled write of NaN writes nothing, the others
 // saturate; nothing is undefined behaviour (the sanitizers watch this).

@@ -147,6 +147,7 @@ TEST_F(EcuScriptObjectsTest, SiteLists)
         {"m.getRaw([1.9, 1])", "50"},
         {"m.getRaw(['2', true])", "90"},
         {"m.getRaw([9, 9])", "110"}, // past its axes: the last site
+        {"m.getRaw([2147483647, 0]) + ' ' + m.getRaw([4294967295, 1])", "110 11"},
         {"m.getRaw(5)", "0"},
         {"def.options.at(0).getRaw([7, 7]) === def.options.at(0).raw", "true"},
         {"m.getRaw([{valueOf() { throw 'bad index'; }}, 1])", "<threw: bad index>"},

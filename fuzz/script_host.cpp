@@ -171,6 +171,7 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:v8::internal::MemoryChunk::MemoryChunk\n"
            "leak:v8::internal::MemoryChunk::AllocateSlotSet\n"
+           "leak:v8::internal::MemoryChunk::AllocateTypedSlotSet\n"
            "leak:v8::internal::Page::AllocateFreeListCategories\n"
            "leak:v8::internal::Heap::GenerationalBarrierSlow\n"
            "leak:v8::internal::CodeObjectRegistry::RegisterNewlyAllocatedCodeObject\n";

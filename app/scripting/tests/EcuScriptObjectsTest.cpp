@@ -364,4 +364,46 @@ TEST_F(EcuScriptObjectsTest, ObjectsOutlivingTheirDefinitionReadAsDead)
     EXPECT_EQ(runText("def.maps.at(0).getRaw()"), "0");
 }
 
+// Script code run while a member converts its arguments (a valueOf, a
+// toString, a getter) releases the definition, as an action that loads
+// another one would: the member sees its object dead instead of using freed
+// memory (the sanitizers watch this).
+TEST_F(EcuScriptObjectsTest, ObjectsReleasedWhileTheirArgumentsConvert)
+{
+    const auto release = [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        auto* ecu = static_cast<txcore::test::ScriptTestEcu*>(info.Data().As<v8::External>()->Value());
+        ecu->vdf->attachCalibration(nullptr);
+        ecu->vdf.reset();
+    };
+    const std::string deadItem =
+        "<threw: JSPrivateCast<vellora::MetaObject> failed: Null internal field.>";
+    const std::string deadDefinition =
+        "<threw: JSPrivateCast<vellora::Vdf> failed: Null internal field.>";
+    const struct
+    {
+        const char* script;
+        const std::string& expected;
+    } cases[] = {
+        {"def.maps.at(0).getRaw([{valueOf() { release(); return 0; }}, 0])", deadItem},
+        {"def.options.at(0).setRaw(1, [{valueOf() { release(); return 0; }}])", deadItem},
+        {"def.options.at(0).setText({toString() { release(); return '3'; }})", deadItem},
+        {"def.options.at(0).text = {toString() { release(); return '3'; }}", deadItem},
+        {"def.tables.at(0).getAxisPosition({valueOf() { release(); return 0; }})", deadItem},
+        {"def.options.at(0).hasAttribute({toString() { release(); return 'x'; }})", deadItem},
+        {"def.userscalars.at(0).apply(1, [{valueOf() { release(); return 0; }}])",
+         "<threw: JSPrivateCast<vellora::UserScalar> failed: Null internal field.>"},
+        {"def.channels.find({toString() { release(); return 'rpm'; }})", deadDefinition},
+        {"def.channels.at({valueOf() { release(); return 0; }})", deadDefinition},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        txcore::test::ScriptTestEcu fresh;
+        txcore::installEcuDefinition(context(), fresh.vdf.get());
+        setGlobal("release", v8::Function::New(local(), release,
+                                               v8::External::New(scripttest::isolate(), &fresh))
+                                 .ToLocalChecked());
+        EXPECT_EQ(runText(c.script), c.expected);
+    }
+}
+
 } // namespace ecu_script_objects_test

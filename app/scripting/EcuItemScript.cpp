@@ -93,9 +93,12 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
         v8::Local<v8::Array> array = v8::Array::New(isolate, count);
         for (int i = 0; i < count; ++i)
             if (MetaObject* axis = self.axis(i))
+                // An own element: a setter a script put on Array.prototype
+                // is not called.
                 if (array
-                        ->Set(local, std::uint32_t(i),
-                              wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
+                        ->CreateDataProperty(
+                            local, std::uint32_t(i),
+                            wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
                         .IsNothing())
                     throw JSPendingException();
         // From now on a plain data property of this object: later reads give

@@ -123,6 +123,11 @@ TEST_F(EcuScriptObjectsTest, WrapperCacheSurvivesScriptMischief)
         {"Object.defineProperty(Object.prototype, '_object_9', {set(v) { throw 'no'; }, "
          "configurable: true}); def.channels.at(0).name",
          "rpm"},
+        // Nor is an index setter on Array.prototype in the way of `axes`.
+        {"Object.defineProperty(Array.prototype, '0', {set(v) { throw 'no'; }, "
+         "configurable: true}); var n = def.maps.at(0).axes[0].siteCount; "
+         "delete Array.prototype[0]; n",
+         "3"},
         // A frozen collection keeps nothing, yet hands out items.
         {"var t = def.tables; Object.freeze(t); t.at(0).name", "fuel trim"},
         // An inherited cache entry answers (own or inherited).
@@ -240,8 +245,7 @@ TEST_F(EcuScriptObjectsTest, NonFiniteAndHugeValues)
         {"mode.raw", "0"},
         {"[mode.setReal(Infinity), mode.raw, mode.setReal(-1e300), mode.raw].join()",
          "true,255,true,0"},
-        {"[mode.setRaw(NaN), mode.raw, mode.setRaw(Infinity), mode.raw].join()",
-         "true,0,true,255"},
+        {"[mode.setRaw(NaN), mode.raw, mode.setRaw(Infinity), mode.raw].join()", "true,0,true,255"},
         {"[tps.setReal(1e300), tps.raw].join()", "true,255"},
         {"[f.setReal(1e300), f.real, f.setReal(-Infinity), f.real].join()",
          "true,3.4028234663852886e+38,true,-3.4028234663852886e+38"},
@@ -371,7 +375,8 @@ TEST_F(EcuScriptObjectsTest, ObjectsOutlivingTheirDefinitionReadAsDead)
 TEST_F(EcuScriptObjectsTest, ObjectsReleasedWhileTheirArgumentsConvert)
 {
     const auto release = [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-        auto* ecu = static_cast<txcore::test::ScriptTestEcu*>(info.Data().As<v8::External>()->Value());
+        auto* ecu =
+            static_cast<txcore::test::ScriptTestEcu*>(info.Data().As<v8::External>()->Value());
         ecu->vdf->attachCalibration(nullptr);
         ecu->vdf.reset();
     };

@@ -682,6 +682,9 @@ v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Obje
         return v8::Null(isolate);
     v8::EscapableHandleScope scope(isolate);
     v8::Local<v8::Context> local = isolate->GetCurrentContext();
+    // Looking up the cache may run script code (a getter or a proxy on the
+    // prototype chain) that releases the item.
+    const korr::GuardedPtr<vellora::MetaObject> alive(item);
     const std::string key = "_object_" + std::to_string(scriptItemIndex(*item));
     v8::Local<v8::String> name = v8::String::NewFromUtf8(isolate, key.c_str()).ToLocalChecked();
     bool has = false;
@@ -696,6 +699,11 @@ v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Obje
         // else the script put there is its answer.
         if (!isStaleItemObject(found, item))
             return scope.Escape(found);
+        if (!alive.isValid()) {
+            throwScriptException(isolate, jsPrivateCastMessage(jsTypeName<vellora::MetaObject>(),
+                                                               "Null internal field."));
+            throw JSPendingException();
+        }
     }
     v8::Local<v8::Value> made = wrapEcuItem(context, item, scriptTypeOf(kind));
     // An own data property: a setter a script put on the prototype chain

@@ -399,6 +399,12 @@ TEST_F(EcuScriptObjectsTest, ObjectsReleasedWhileTheirArgumentsConvert)
          "<threw: JSPrivateCast<vellora::UserScalar> failed: Null internal field.>"},
         {"def.channels.find({toString() { release(); return 'rpm'; }})", deadDefinition},
         {"def.channels.at({valueOf() { release(); return 0; }})", deadDefinition},
+        // The cache lookup itself runs a getter that releases the item and
+        // answers an object of another item.
+        {"var other = def.options.at(0); Object.defineProperty(Object.prototype, '_object_0', "
+         "{get() { release(); return other; }, configurable: true}); "
+         "try { def.maps.at(0) } finally { delete Object.prototype._object_0 }",
+         deadItem},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -699,11 +699,11 @@ v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Obje
         // else the script put there is its answer.
         if (!isStaleItemObject(found, item))
             return scope.Escape(found);
-        if (!alive.isValid()) {
-            throwScriptException(isolate, jsPrivateCastMessage(jsTypeName<vellora::MetaObject>(),
-                                                               "Null internal field."));
-            throw JSPendingException();
-        }
+    }
+    if (!alive.isValid()) {
+        throwScriptException(isolate, jsPrivateCastMessage(jsTypeName<vellora::MetaObject>(),
+                                                           "Null internal field."));
+        throw JSPendingException();
     }
     v8::Local<v8::Value> made = wrapEcuItem(context, item, scriptTypeOf(kind));
     // An own data property: a setter a script put on the prototype chain

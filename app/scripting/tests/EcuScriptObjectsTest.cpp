@@ -405,6 +405,9 @@ TEST_F(EcuScriptObjectsTest, ObjectsReleasedWhileTheirArgumentsConvert)
          "{get() { release(); return other; }, configurable: true}); "
          "try { def.maps.at(0) } finally { delete Object.prototype._object_0 }",
          deadItem},
+        {"var c = def.maps; Object.setPrototypeOf(c, new Proxy({}, "
+         "{has() { release(); return false; }})); c.at(0)",
+         deadItem},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

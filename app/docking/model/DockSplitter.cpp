@@ -3,7 +3,6 @@
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockArchive.h"
-#include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockLayoutPass.h"
 #include "app/docking/model/DockSplitterSash.h"
 #include "app/docking/model/IDockAreaHost.h"

@@ -1,6 +1,6 @@
 // The XCP port panels and the port selection dialog on a real display (a
 // virtual one in CI), against a settings store in a temporary folder.
-#include "gui/portsettings/PortSelectionDialog.h"
+#include "app/ports/windows/PortSelectionDialog.h"
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"

@@ -12,7 +12,13 @@
 // than Dragging, finite fractions, children whose parent and area links point
 // back, at most the nesting limit), lays out without fault, and writes a
 // layout that reads back to the same layout.
+//
+// The same bytes are also read as a windowless placed area with pages (as
+// work pages, wizard steps and group panels keep them): at most the page
+// limit, no id twice, every window of every page among the area's children
+// with its links pointing back, and a layout that reads back the same.
 #include "app/docking/DockDocument.h"
+#include "app/docking/PlacedDockArea.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/model/AutoHideGeometry.h"
 #include "app/docking/model/ComponentKindRegistry.h"
@@ -173,6 +179,105 @@ void exercise(WindowlessDockArea& area)
     area.dispose();
 }
 
+using PlacedPtr = korr::RefCountedGuardedPtr<PlacedDockArea>;
+
+void checkPlaced(PlacedDockArea& area)
+{
+    require(area.pages().size() <= std::size_t(kMaxPlacedPages));
+    std::size_t windows = area.defaultPage().components.size();
+    for (std::size_t i = 0; i < area.pages().size(); ++i) {
+        require(area.pageIndex(area.pages()[i].id) == int(i));
+        windows += area.pages()[i].components.size();
+    }
+    require(std::size_t(area.childCount()) == windows);
+    for (int i = 0; i < area.childCount(); ++i) {
+        DockComponent* child = area.childAt(i);
+        require(child != nullptr);
+        check(*child, &area, &area, 1);
+    }
+    for (std::size_t i = 0; i < area.pages().size(); ++i)
+        area.setCurrentPage(int(i));
+    area.setCurrentPage(-1);
+    area.layout();
+    area.dispose();
+}
+
+template <class Serialize>
+PlacedPtr readPlaced(Serialize&& serialize)
+{
+    PlacedPtr area(new PlacedDockArea(nullptr));
+    serialize(*area);
+    return area;
+}
+
+korr::String writePlaced(PlacedDockArea& area)
+{
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        fuzzviews::ParentScope views(out);
+        korr::ArchiveElement root(L"layout", out);
+        area.serialize(out);
+    }
+    korr::String text;
+    out.writeToString(text, false);
+    return text;
+}
+
+PlacedPtr readPlacedText(const korr::String& text)
+{
+    return readPlaced([&text](PlacedDockArea& area) {
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(text);
+        fuzzviews::ParentScope views(in);
+        korr::ArchiveElement root(L"layout", in);
+        area.serialize(in);
+    });
+}
+
+std::string writePlacedBinary(PlacedDockArea& area)
+{
+    std::ostringstream bytes;
+    {
+        korr::Archive out(bytes, korr::ArchiveWrite);
+        fuzzviews::ParentScope views(out);
+        area.serialize(out);
+    }
+    return bytes.str();
+}
+
+PlacedPtr readPlacedBinary(const std::string& bytes)
+{
+    return readPlaced([&bytes](PlacedDockArea& area) {
+        std::istringstream input(bytes);
+        korr::Archive in(input, korr::ArchiveRead);
+        fuzzviews::ParentScope views(in);
+        area.serialize(in);
+    });
+}
+
+void fuzzPlaced(const std::string& bytes, const korr::String& text)
+{
+    PlacedPtr area;
+    try {
+        area = readPlacedBinary(bytes);
+    } catch (const korr::Exception&) {
+    }
+    if (area) {
+        checkPlaced(*area);
+        const std::string first = writePlacedBinary(*area);
+        require(writePlacedBinary(*readPlacedBinary(first)) == first);
+        area = nullptr;
+    }
+    try {
+        area = readPlacedText(text);
+    } catch (const korr::Exception&) {
+        return;
+    }
+    checkPlaced(*area);
+    const korr::String first = writePlaced(*area);
+    require(writePlaced(*readPlacedText(first)) == first);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -201,6 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const korr::String text = korr::String::fromUtf8(bytes);
+    fuzzPlaced(bytes, text);
     try {
         area = read(text);
     } catch (const korr::Exception&) {

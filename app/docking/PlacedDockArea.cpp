@@ -14,6 +14,7 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/LayoutHelpers.h"
 #include "gui/widgets/WindowScrollBar.h"
+#include "gui/widgets/WindowSnapshot.h"
 
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -51,19 +52,21 @@ void eraseAll(DockComponentRefs& list, const DockComponent* component)
     std::erase_if(list, [component](const DockComponentPtr& c) { return c.get() == component; });
 }
 
-// The position of `window` among its parent's children from the top of the
-// stacking order (the last child is drawn on top); a window that is not a
-// child of `parent` is the lowest.
-std::size_t stackDepth(wxWindow* parent, wxWindow* window)
+// The position of `window` in `stacking` (topmost first); a window that is
+// not there (not a direct child) is the lowest.
+std::size_t stackDepth(const std::vector<wxWindow*>& stacking, wxWindow* window)
 {
-    if (!parent || !window || window->GetParent() != parent)
-        return SIZE_MAX;
-    const wxWindowList& children = parent->GetChildren();
-    std::size_t depth = 0;
-    for (auto it = children.rbegin(); it != children.rend(); ++it, ++depth)
-        if (*it == window)
-            return depth;
-    return SIZE_MAX;
+    const auto it = std::find(stacking.begin(), stacking.end(), window);
+    return window && it != stacking.end() ? std::size_t(it - stacking.begin()) : SIZE_MAX;
+}
+
+const std::vector<wxEventTypeTag<wxScrollWinEvent>>& scrollEventTypes()
+{
+    static const std::vector<wxEventTypeTag<wxScrollWinEvent>> types{
+        wxEVT_SCROLLWIN_TOP,      wxEVT_SCROLLWIN_BOTTOM,   wxEVT_SCROLLWIN_LINEUP,
+        wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP,   wxEVT_SCROLLWIN_PAGEDOWN,
+        wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE};
+    return types;
 }
 
 } // namespace
@@ -72,11 +75,16 @@ std::size_t stackDepth(wxWindow* parent, wxWindow* window)
 
 PlacedDockAreaWindow::PlacedDockAreaWindow(wxWindow* parent)
     : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "panel")
-{}
+                     wxVSCROLL | wxHSCROLL | wxBORDER_NONE, "panel"),
+      background_(int(wxSYS_COLOUR_BTNFACE))
+{
+    background_.addObserver(this);
+    applyBackground();
+}
 
 PlacedDockAreaWindow::~PlacedDockAreaWindow()
 {
+    background_.removeObserver(this);
     if (PlacedDockArea* a = area_) {
         area_ = nullptr;
         a->hostDestroyed();
@@ -90,9 +98,9 @@ void PlacedDockAreaWindow::setArea(PlacedDockArea* area)
     areaRef_ = area;
 }
 
-void PlacedDockAreaWindow::setBackground(const wxColour& colour)
+void PlacedDockAreaWindow::applyBackground()
 {
-    background_ = colour;
+    const wxColour colour = background_.toWxColour();
     SetBackgroundColour(colour);
     if (wxWindow* target = GetTargetWindow(); target && target != this)
         target->SetBackgroundColour(colour);
@@ -109,7 +117,7 @@ bool PlacedDockAreaWindow::Show(bool show)
 
 void PlacedDockAreaWindow::onColourChanged(korr::gui::wx::IColourSource*)
 {
-    Refresh();
+    applyBackground();
 }
 
 void PlacedDockAreaWindow::onColourSourceReplaced(korr::gui::wx::IColourSource*,
@@ -155,10 +163,7 @@ void PlacedDockArea::init()
     host->Bind(wxEVT_SIZE, &PlacedDockArea::onSize, this);
     wxWindow* target = host->GetTargetWindow();
     target->Bind(wxEVT_LEFT_DOWN, &PlacedDockArea::onBackgroundPress, this);
-    for (const wxEventTypeTag<wxScrollWinEvent>& type :
-         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
-          wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
-          wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+    for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollEventTypes())
         target->Bind(type, &PlacedDockArea::onScroll, this);
     target->SetExtraStyle(target->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     target->Bind(wxEVT_UPDATE_UI, &PlacedDockArea::onUpdateUi, this);
@@ -168,7 +173,14 @@ void PlacedDockArea::hostDestroyed()
 {
     releaseOverlays();
     if (PlacedDockAreaWindow* host = window_.get()) {
+        // The area may outlive the window: nothing of the window reaches it
+        // any more.
         host->Unbind(wxEVT_SIZE, &PlacedDockArea::onSize, this);
+        wxWindow* target = host->GetTargetWindow();
+        target->Unbind(wxEVT_LEFT_DOWN, &PlacedDockArea::onBackgroundPress, this);
+        for (const wxEventTypeTag<wxScrollWinEvent>& type : scrollEventTypes())
+            target->Unbind(type, &PlacedDockArea::onScroll, this);
+        target->Unbind(wxEVT_UPDATE_UI, &PlacedDockArea::onUpdateUi, this);
         window_ = nullptr;
     }
 }
@@ -201,10 +213,14 @@ DockComponent* PlacedDockArea::childAt(int index)
 
 void PlacedDockArea::notifyArea(wxEvent& event)
 {
+    const DockComponentPtr keep = keepAlive(this);
     const DockComponentRefs components = allComponents_;
     for (const DockComponentPtr& c : components)
         if (c)
             c->notifyArea(event);
+    if (auto* archiveEvent = dynamic_cast<DockArchiveNotifyEvent*>(&event);
+        archiveEvent && archiveEvent->reading())
+        afterRead();
 }
 
 void PlacedDockArea::layout()
@@ -232,18 +248,24 @@ void PlacedDockArea::replaceChild(DockComponent* oldChild, DockComponent* newChi
 {
     const DockComponentPtr keep = keepAlive(this);
     const DockComponentPtr keepOld = keepAlive(oldChild);
+    // The page that holds the child (a window of a page not shown can be
+    // closed or replaced too), and the list of all.
+    std::vector<DockComponentRefs*> lists{&allComponents_};
+    for (PlacedPage* page : allPages())
+        if (holds(page->components, oldChild))
+            lists.push_back(&page->components);
     if (newChild) {
-        for (DockComponentRefs* list : {&currentPageRef().components, &allComponents_})
+        for (DockComponentRefs* list : lists)
             for (DockComponentPtr& c : *list)
                 if (c.get() == oldChild)
                     c = newChild;
         newChild->setDockArea(this);
         newChild->setParent(this);
     } else if (!busy_) {
-        eraseAll(currentPageRef().components, oldChild);
-        eraseAll(allComponents_, oldChild);
+        for (DockComponentRefs* list : lists)
+            eraseAll(*list, oldChild);
     } else {
-        for (DockComponentRefs* list : {&currentPageRef().components, &allComponents_})
+        for (DockComponentRefs* list : lists)
             for (DockComponentPtr& c : *list)
                 if (c.get() == oldChild)
                     c.reset();
@@ -265,6 +287,9 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
     };
     if (!holds(page, child)) {
         child->detach();
+        // A window moved here from another page of this area.
+        for (PlacedPage* other : allPages())
+            eraseAll(other->components, child);
         page.insert(at(index), held);
         if (!holds(allComponents_, child))
             allComponents_.push_back(held);
@@ -279,6 +304,14 @@ bool PlacedDockArea::insertChild(DockComponent* child, int index)
         layout();
     announceLayoutChanged();
     return true;
+}
+
+std::vector<PlacedPage*> PlacedDockArea::allPages()
+{
+    std::vector<PlacedPage*> all{&defaultPage_};
+    for (PlacedPage& page : pages_)
+        all.push_back(&page);
+    return all;
 }
 
 bool PlacedDockArea::canInsert(DockComponent* child, int /*index*/)
@@ -311,8 +344,8 @@ void PlacedDockArea::gatherTabs(DockTabList& list)
 
 DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
 {
-    PlacedDockAreaWindow* host = window_.get();
-    wxWindow* target = host ? host->GetTargetWindow() : nullptr;
+    const std::vector<wxWindow*> stacking =
+        korr::gui::wx::childrenInStackingOrder(areaWindow());
     DockComponent* best = nullptr;
     std::size_t bestDepth = SIZE_MAX;
     bool found = false;
@@ -322,7 +355,7 @@ DockComponent* PlacedDockArea::hitTest(int x, int y, DockComponent* exclude)
         DockComponent* hit = c->hitTest(x, y, exclude);
         if (!hit)
             continue;
-        const std::size_t depth = stackDepth(target, hit->window() ? hit->window() : c->window());
+        const std::size_t depth = stackDepth(stacking, hit->window() ? hit->window() : c->window());
         if (!found || depth < bestDepth) {
             best = hit;
             bestDepth = depth;
@@ -741,10 +774,11 @@ DockRect PlacedDockArea::pageBounds()
 
 void PlacedDockArea::stretchLayout()
 {
-    if (!stretchMode_)
+    PlacedDockAreaWindow* host = window_.get();
+    // Without a host there is no client area to follow.
+    if (!stretchMode_ || !host)
         return;
     const DockComponentPtr keep = keepAlive(this);
-    PlacedDockAreaWindow* host = window_.get();
     const wxSize client = clientSize();
     const DockComponentRefs windows = currentPageRef().components;
     std::vector<PlacedStretchInput> inputs;
@@ -773,9 +807,16 @@ void PlacedDockArea::stretchLayout()
     updateOverlays();
 }
 
+void PlacedDockArea::postLater(std::function<void()> call)
+{
+    // Only a shown area has an event loop to run it on a later turn.
+    if (window_.get())
+        DockArea::postLater(std::move(call));
+}
+
 void PlacedDockArea::requestScrollRange()
 {
-    if (scrollRangePosted_)
+    if (scrollRangePosted_ || !window_.get())
         return;
     scrollRangePosted_ = true;
     postLater([self = korr::GuardedPtr<DockArea>(this)] {
@@ -830,10 +871,14 @@ void PlacedDockArea::onSize(wxSizeEvent& event)
 
 void PlacedDockArea::onScroll(wxScrollWinEvent& event)
 {
+    // The scrolling logic handles the event after this handler (it sees
+    // the event once the window's own handlers are done): the overlays
+    // follow on the next turn, once the view has moved.
     event.Skip();
-    if (PlacedDockAreaWindow* host = window_.get())
-        host->HandleOnScroll(event);
-    updateOverlays();
+    postLater([self = korr::GuardedPtr<DockArea>(this)] {
+        if (auto* area = static_cast<PlacedDockArea*>(self.get()))
+            area->updateOverlays();
+    });
 }
 
 void PlacedDockArea::onUpdateUi(wxUpdateUIEvent& event)
@@ -872,6 +917,7 @@ void PlacedDockArea::serializePage(korr::Archive& archive, PlacedPage& page)
 void PlacedDockArea::serialize(korr::Archive& archive)
 {
     const DockComponentPtr keep = keepAlive(this);
+    const DockComponentRefs previous = allComponents_;
     transferDockAttribute(archive, L"is_stretch_mode", stretchMode_);
     DockArea::serialize(archive);
     serializePage(archive, defaultPage_);
@@ -898,6 +944,10 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     pages_.clear();
     currentPage_ = -1;
     allComponents_ = defaultPage_.components;
+    // The windows the layout replaced no longer have this area as parent.
+    for (const DockComponentPtr& c : previous)
+        if (c && c->parent() == this && !holds(allComponents_, c.get()))
+            c->setParent(nullptr);
     bool overflowReported = false;
     // A page read from the layout: a repeated id or one past the limit is
     // reported and left out (its components are let go).
@@ -936,7 +986,6 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     }
     DockArchiveNotifyEvent event(archive);
     notifyArea(event);
-    afterRead();
 }
 
 void PlacedDockArea::afterRead()

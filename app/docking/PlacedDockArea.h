@@ -26,18 +26,23 @@
 // exists" and changes nothing.
 //
 // Ownership: the host window holds the area (one counted reference, let go
-// when the window is destroyed); create() makes both. Main thread only.
+// when the window is destroyed); create() makes both. An area made without a
+// host (or whose host was destroyed) is windowless: it keeps its pages and
+// reads and writes layouts, and shows, scrolls and stretches nothing.
+// Main thread only.
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/IDragResizable.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/IColourObserver.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "gui/widgets/ScrolledWindow.h"
 
 #include <wx/weakref.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,9 +91,10 @@ public:
     // Null until the area's init, and again once the window is being
     // destroyed.
     PlacedDockArea* area() const { return area_; }
-    // The background colour (also of the scrolling target); repaints.
-    void setBackground(const wxColour& colour);
-    const wxColour& background() const { return background_; }
+    // The background colour, observed: when it changes, the window and the
+    // scrolling target take it and repaint. It follows the system's face
+    // colour until given another.
+    korr::gui::wx::SmartColour& background() { return background_; }
 
     bool Show(bool show = true) override;
 
@@ -101,7 +107,9 @@ private:
     friend class PlacedDockArea;
     void setArea(PlacedDockArea* area);
 
-    wxColour background_;
+    void applyBackground();
+
+    korr::gui::wx::SmartColour background_;
     PlacedDockArea* area_ = nullptr;
     DockComponentPtr areaRef_;
 };
@@ -112,7 +120,7 @@ public:
     // Makes an area on a new host window under `parent`.
     static korr::RefCountedGuardedPtr<PlacedDockArea> create(wxWindow* parent);
 
-    // The host must live; init runs here.
+    // init runs here; a null host makes a windowless area.
     explicit PlacedDockArea(PlacedDockAreaWindow* window);
     ~PlacedDockArea() override;
 
@@ -261,6 +269,8 @@ public:
     void endResize() override {}
 
 protected:
+    // Without a host, calls for a later turn are dropped.
+    void postLater(std::function<void()> call) override;
     // The host's shown state changed (PlacedDockAreaWindow::Show).
     void onHostShown(bool shown);
     // Wires the rubber band and the press on the background.
@@ -280,6 +290,8 @@ private:
     void onScroll(wxScrollWinEvent& event);
     void onUpdateUi(wxUpdateUIEvent& event);
     void afterRead();
+    // The default page, then the named pages.
+    std::vector<PlacedPage*> allPages();
     void serializePage(korr::Archive& archive, PlacedPage& page);
     // The first dragged component offered by the source (preview), or null.
     DockComponentPtr draggedComponent(const korr::gui::wx::DragInfo* info);

@@ -307,4 +307,15 @@ void renderWindowToDc(wxWindow* window, wxDC& target, int depth)
     target.DrawBitmap(canvas, 0, 0);
 }
 
+std::vector<wxWindow*> childrenInStackingOrder(wxWindow* parent)
+{
+    if (!parent)
+        return {};
+    std::vector<wxWindow*> children;
+    for (wxWindow* child : parent->GetChildren())
+        if (!child->IsTopLevel())
+            children.push_back(child);
+    return byStacking(parent, std::move(children));
+}
+
 } // namespace korr::gui::wx

@@ -20,6 +20,8 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include <vector>
+
 class wxDC;
 class wxMemoryDC;
 class wxWindow;
@@ -31,6 +33,11 @@ namespace korr::gui::wx {
 // window) with that depth and the window's content scale factor, and renders
 // the window into it.
 void renderWindowToBitmap(wxWindow* window, wxBitmap& bitmap, int depth = 32);
+
+// The window's child windows that are not top-level, in the platform's
+// stacking order, topmost first (children without a native window of their
+// own below those with one, the one made last topmost).
+std::vector<wxWindow*> childrenInStackingOrder(wxWindow* parent);
 
 // Renders the window into `target`, the window's origin at (0, 0).
 void renderWindowToDc(wxWindow* window, wxDC& target, int depth = 32);

@@ -246,7 +246,7 @@ DockRect placedUnion(std::span<const DockRect> rects)
 int placedClampViewStart(int viewStart, int extentPixels, int unit, int clientPixels)
 {
     if (unit < 1)
-        return std::max(0, std::min(viewStart, 0));
+        return 0;
     const int visible = clientPixels / unit;
     const int limit = extentPixels / unit - visible;
     return std::max(0, std::min(viewStart, limit));

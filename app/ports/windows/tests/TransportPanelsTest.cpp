@@ -56,14 +56,6 @@ protected:
     wxFrame* frame;
 };
 
-std::vector<unsigned> listedRates(korr::gui::wx::DataBoundComboBox<unsigned>& list)
-{
-    std::vector<unsigned> rates;
-    for (int n = 0; n < list.count(); ++n)
-        rates.push_back(list.value(n));
-    return rates;
-}
-
 } // namespace
 
 TEST_F(TransportPanels, CanPanelWithoutAdaptersOffersCanOverUdpAndBothRateLists)

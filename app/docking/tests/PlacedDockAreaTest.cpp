@@ -7,6 +7,7 @@
 
 #include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
@@ -296,6 +297,81 @@ public:
             OfferingSource::appendDraggedComponents(area, previewOnly, list);
     }
 };
+
+// A drag source the area can watch, as docked windows are guarded objects.
+template <class Source>
+class Guarded : public Source, public korr::GuardedObject
+{};
+
+// Asks the drag's source on every update, as the drop tracker does.
+class SourceAskingTracker : public IDockDropTracker
+{
+public:
+    void update(const korr::gui::wx::DragInfo& info) override
+    {
+        if (auto* source = dynamic_cast<IDragDockSource*>(info.source)) {
+            DockComponentList list;
+            source->appendDraggedComponents(nullptr, true, list);
+        }
+    }
+    void finish() override {}
+};
+
+TEST_F(PlacedMove, WindowAndSourceThatDieDuringTheDragAreNotReached)
+{
+    dockHooks().createDropTracker = [](DockComponent&) -> IDockDropTracker* {
+        return new SourceAskingTracker;
+    };
+    wxWindow* host = area->hostWindow();
+    struct Case
+    {
+        const char* name;
+        bool ownWindow;
+    };
+    for (const Case c : {Case{"own window moved", true}, Case{"new window", false}}) {
+        SCOPED_TRACE(c.name);
+        PlacedLeaf* placed = place({50, 50, 60, 40});
+        korr::GuardedPtr<PlacedLeaf> watched(placed);
+        LeafPtr made(new PlacedLeaf);
+        std::unique_ptr<OfferingSource> source;
+        if (c.ownWindow) {
+            source = std::make_unique<Guarded<OfferingSource>>();
+            source->offered.emplace_back(placed);
+        } else {
+            source = std::make_unique<Guarded<CreatingSource>>();
+            source->offered.emplace_back(made.get());
+            source->frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition,
+                                        wxSize(60, 40),
+                                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        }
+        korr::gui::wx::DragInfo info;
+        info.source = source.get();
+        info.button = 1;
+        info.startPosition = host->ClientToScreen(wxPoint(60, 60));
+        info.position = info.startPosition;
+        area->onDragStart(&info);
+        info.moved = true;
+        info.position = host->ClientToScreen(wxPoint(90, 80));
+        area->onDragMove(&info);
+
+        // The moved window closes while the mouse is held, then the source
+        // (its caption) goes with it.
+        placed->detach();
+        std::erase_if(leaves, [placed](const LeafPtr& l) { return l.get() == placed; });
+        ASSERT_FALSE(watched.get());
+        info.position = host->ClientToScreen(wxPoint(120, 90));
+        area->onDragMove(&info);
+        source.reset();
+        info.position = host->ClientToScreen(wxPoint(130, 100));
+        area->onDragMove(&info);
+        EXPECT_EQ(DockArea::dragFrame(), nullptr);
+        EXPECT_FALSE(area->onDragEnd(false, &info));
+        area->onDragFinished(true, &info);
+        runPendingCalls();
+        EXPECT_EQ(made->parent(), nullptr);
+        EXPECT_EQ(area->childCount(), 0);
+    }
+}
 
 TEST_F(PlacedMove, NewWindowLandsWhereItsFrameWasDropped)
 {
@@ -759,6 +835,35 @@ TEST_F(PlacedArea, DuplicatePageIdsAreReportedAndSkipped)
     ASSERT_EQ(area->pages().size(), 2u);
     EXPECT_EQ(area->pages()[0].components[0]->rect().x, 1);
     EXPECT_EQ(area->childCount(), 2);
+}
+
+TEST_F(PlacedArea, ReadingKeepsTheCurrentPageWhileTheLayoutHasIt)
+{
+    area->addPage("x");
+    area->addPage("y");
+    area->setCurrentPage(1);
+    auto pagesXml = [](std::initializer_list<const char*> ids) {
+        String text("<area is_stretch_mode=\"0\"><components/><pages>");
+        int x = 0;
+        for (const char* id : ids)
+            text += pageXml(id, ++x);
+        return text + String("</pages></area>");
+    };
+    auto shown = [this](int page) {
+        auto* leaf = dynamic_cast<PlacedLeaf*>(area->pages()[std::size_t(page)].components[0].get());
+        return leaf && leaf->shown;
+    };
+    EXPECT_TRUE(readXml(*area, pagesXml({"a", "b"})).empty());
+    EXPECT_EQ(area->currentPageRef().id, "b");
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(0));
+    // Fewer pages than the index: the default page, and a page added later
+    // is not taken for the current one.
+    EXPECT_TRUE(readXml(*area, pagesXml({"a"})).empty());
+    EXPECT_EQ(area->currentPage(), -1);
+    EXPECT_FALSE(shown(0));
+    area->addPage("later");
+    EXPECT_EQ(&area->currentPageRef(), &area->defaultPage());
 }
 
 TEST_F(PlacedArea, AtMostTheLimitOfPagesIsRead)

@@ -373,6 +373,40 @@ TEST_F(PlacedMove, WindowAndSourceThatDieDuringTheDragAreNotReached)
     }
 }
 
+TEST_F(PlacedMove, HostDestroyedDuringADragEndsIt)
+{
+    PlacedLeaf* w = place({50, 50, 60, 40});
+    korr::GuardedPtr<PlacedDockArea> watched(area.get());
+    OfferingSource source;
+    source.offered.emplace_back(w);
+    wxTheApp->SetTopWindow(frame);
+    auto send = [this](wxEventType type, const wxPoint& p) {
+        wxMouseEvent event(type);
+        event.SetPosition(p);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    korr::platform::setTickOverride(1000);
+    driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(60, 60)), &source);
+    korr::platform::setTickOverride(1300);
+    send(wxEVT_MOTION, wxPoint(80, 70));
+    ASSERT_EQ(driver.handler(), area.get());
+
+    // The host holds the area's last reference.
+    area.reset();
+    frame->GetSizer()->Clear(false);
+    watched->hostWindow()->Destroy();
+    EXPECT_FALSE(watched.get());
+    EXPECT_EQ(driver.handler(), nullptr);
+    send(wxEVT_MOTION, wxPoint(90, 80));
+    send(wxEVT_LEFT_UP, wxPoint(90, 80));
+    korr::platform::setTickOverride(std::nullopt);
+    wxTheApp->SetTopWindow(nullptr);
+    runPendingCalls();
+    EXPECT_EQ(w->parent(), nullptr);
+}
+
 TEST_F(PlacedMove, NewWindowLandsWhereItsFrameWasDropped)
 {
     LeafPtr made(new PlacedLeaf);
@@ -721,16 +755,37 @@ TEST_F(PlacedArea, ScrollEventScrollsOnceAndTheWindowsFollow)
     EXPECT_EQ(area->areaToClient(far->rect()).y, 450 - uy);
 }
 
+String writeXml(PlacedDockArea& area);
+
 TEST_F(PlacedArea, HostDestroyedFirstLeavesAWindowlessArea)
 {
+    installDockedWindowChrome();
     place({0, 0, 10, 10});
+    // A docked window whose panel and view are children of the host.
+    auto* view = new wxPanel(area->areaWindow(), wxID_ANY);
+    korr::RefCountedGuardedPtr<DockedWindow> docked(
+        new DockedWindow(view, String("A"), korr::gui::wx::Icon()));
+    area->setDropPoint(wxPoint(40, 60));
+    ASSERT_TRUE(drop(docked.get()));
+    area->addPage("p");
+    area->layout();
+    wxYield();
     AreaPtr keep = area;
     area->hostWindow()->Destroy();
     runPendingCalls();
     EXPECT_EQ(keep->hostWindow(), nullptr);
     EXPECT_EQ(keep->areaWindow(), nullptr);
-    keep->layout();
     EXPECT_EQ(keep->clientSize(), wxSize(0, 0));
+    // What the tree still asks of the area reaches no window.
+    keep->layout();
+    keep->setCurrentPage(0);
+    keep->setCurrentPage(-1);
+    keep->showPages(true);
+    EXPECT_EQ(keep->hitTest(50, 70, nullptr), docked.get());
+    EXPECT_FALSE(writeXml(*keep).empty());
+    keep->removeAll();
+    EXPECT_EQ(docked->parent(), nullptr);
+    dockedWindowChrome() = {};
 }
 
 // ---- the archive -----------------------------------------------------------------

@@ -254,7 +254,10 @@ DockRect placedUnion(std::span<const DockRect> rects)
     auto narrow = [](std::int64_t v) {
         return int(std::clamp<std::int64_t>(v, -kUnboundedExtent, kUnboundedExtent));
     };
-    return DockRect{narrow(left), narrow(top), narrow(right - left), narrow(bottom - top)};
+    // The edges are held to the range, not the extent: x + width stays the
+    // far edge (at most twice the bound, which an int holds).
+    return DockRect{narrow(left), narrow(top), narrow(right) - narrow(left),
+                    narrow(bottom) - narrow(top)};
 }
 
 int placedClampViewStart(int viewStart, int extentPixels, int unit, int clientPixels)

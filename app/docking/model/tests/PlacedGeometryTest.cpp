@@ -309,6 +309,12 @@ TEST(PlacedScroll, UnionAndViewStart)
     EXPECT_EQ(placedUnion({}), DockRect{});
     const DockRect rects[] = {{0, 0, 400, 300}, {350, 250, 100, 200}};
     EXPECT_EQ(placedUnion(rects), (DockRect{0, 0, 450, 450}));
+    // Windows far apart (read from a layout): the far edge stays the far
+    // edge, so the scroll range still covers the client area.
+    const DockRect apart[] = {{INT32_MIN, 0, 10, 10}, {1500000000, 0, 10, 10}, {0, 0, 400, 300}};
+    const DockRect u = placedUnion(apart);
+    EXPECT_EQ(u.x, -kUnboundedExtent);
+    EXPECT_EQ(u.x + u.width, kUnboundedExtent);
     // 50-pixel units: an extent of 450 in a client of 300 leaves 9 - 6 = 3.
     EXPECT_EQ(placedClampViewStart(8, 450, 50, 300), 3);
     EXPECT_EQ(placedClampViewStart(2, 450, 50, 300), 2);

@@ -628,6 +628,25 @@ TEST_F(PlacedArea, RemovingTheCurrentPageShowsTheOneAtItsIndex)
     EXPECT_EQ(area->childCount(), 1);
 }
 
+TEST_F(PlacedArea, RemovingOrMovingAnotherPageKeepsTheShownPage)
+{
+    for (const char* id : {"a", "b", "c"})
+        area->addPage(id);
+    area->setCurrentPage(2);
+    PlacedLeaf* onC = place({0, 0, 50, 50});
+    int changes = 0;
+    area->pageChanged().connect([&changes] { ++changes; });
+    area->removePage(0);
+    EXPECT_EQ(area->currentPageRef().id, "c");
+    EXPECT_TRUE(onC->shown);
+    area->movePage("b", 1);
+    EXPECT_EQ(area->currentPageRef().id, "c");
+    area->movePage("c", 0);
+    EXPECT_EQ(area->currentPage(), 0);
+    EXPECT_EQ(area->currentPageRef().id, "c");
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(PlacedArea, WindowOfAHiddenPageLeavesThatPage)
 {
     area->addPage("p");

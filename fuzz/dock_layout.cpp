@@ -17,6 +17,10 @@
 // work pages, wizard steps and group panels keep them): at most the page
 // limit, no id twice, every window of every page among the area's children
 // with its links pointing back, and a layout that reads back the same.
+//
+// Under a display the same bytes are also read as tabs views and group
+// panels (DockLayoutContainers.h), and group panels stand in the layouts'
+// docked windows.
 #include "app/docking/DockDocument.h"
 #include "app/docking/PlacedDockArea.h"
 #include "app/docking/DockingViews.h"
@@ -26,6 +30,7 @@
 #include "app/docking/model/tests/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
+#include "fuzz/DockLayoutContainers.h"
 #include "fuzz/DockLayoutTestViews.h"
 #include "fuzz/WxFuzzSetup.h"
 
@@ -287,16 +292,20 @@ void fuzzPlaced(const std::string& bytes, const korr::String& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzzcontainers::prepareApplication();
     fuzzwx::initialiseGuiLibrary();
     testing::registerTestKinds();
     registerDockingViews();
     fuzzviews::install();
+    if (fuzzcontainers::available())
+        fuzzcontainers::install();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const fuzzcontainers::InputWindows windows;
     const fuzzviews::InputViews views;
     korr::RefCountedGuardedPtr<WindowlessDockArea> area;
     try {
@@ -311,6 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const korr::String text = korr::String::fromUtf8(bytes);
+    fuzzcontainers::fuzz(bytes, text);
     fuzzPlaced(bytes, text);
     try {
         area = read(text);

@@ -13,6 +13,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <functional>
 #include <string_view>
 
 class wxWindow;
@@ -55,6 +56,21 @@ public:
     virtual void forgetProperties(korr::IPropertyProvider* provider) = 0;
     // A text about a view's window (the comparison view shows it).
     virtual korr::String windowDescription(wxWindow* window) = 0;
+
+    // The formula editor titled `title` over `parent`, for the session, with
+    // the formula's text; `apply` receives each text the user applies. It
+    // is shown modally and destroyed before the call returns. False when
+    // there is no editor (the default).
+    virtual bool editFormula(wxWindow* /*parent*/, const korr::String& /*title*/,
+                             IViewSession* /*session*/, const korr::String& /*text*/,
+                             const std::function<void(const korr::String&)>& /*apply*/)
+    {
+        return false;
+    }
+
+    // The first command of the command table's "Layout" group, which heads
+    // the placed areas' layout menu; null when there is none (the default).
+    virtual korr::gui::wx::Action* firstLayoutCommand() { return nullptr; }
 
     // The installed host, or null.
     static IViewHost* instance();

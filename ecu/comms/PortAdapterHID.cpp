@@ -133,8 +133,9 @@ void PortAdapterHID::setMonitorChannel(std::uint16_t channel)
     port_->setMonitorChannel(channel);
 }
 
-HidPortFactory::HidPortFactory(const korr::String& path, double timeoutMultiplier)
-    : KorrCommsFactory(path, PortKind::Hid, 0, timeoutMultiplier), path_(path)
+HidPortFactory::HidPortFactory(const korr::String& path, double timeoutMultiplier,
+                               std::uint32_t baudRate)
+    : KorrCommsFactory(path, PortKind::Hid, baudRate, timeoutMultiplier), path_(path)
 {}
 
 std::shared_ptr<HidPortFactory> HidPortFactory::fromSettings(const korr::ISettings& settings,

@@ -93,7 +93,9 @@ private:
 class HidPortFactory : public KorrCommsFactory
 {
 public:
-    explicit HidPortFactory(const korr::String& path, double timeoutMultiplier = 1.0);
+    // `baudRate`: reported as the factory's rate (the interface itself has none).
+    explicit HidPortFactory(const korr::String& path, double timeoutMultiplier = 1.0,
+                            std::uint32_t baudRate = 0);
     // The factory of the "port/hidusb/path" setting (empty by default).
     static std::shared_ptr<HidPortFactory> fromSettings(const korr::ISettings& settings,
                                                         double timeoutMultiplier = 1.0);

@@ -33,6 +33,8 @@ public:
                       double timeoutMultiplier = 1.0);
     std::unique_ptr<Port> createPort() override;
     const korr::SerialLineSettings& settings() const { return settings_; }
+    // Raise and lower RTS after every write (off as made); COM ports only.
+    void setPulseRts(bool on) { settings_.pulseRts = on ? 1 : 0; }
 
 private:
     korr::SerialLineSettings settings_;

@@ -9,8 +9,9 @@
 
 namespace vellora {
 
-ZEthernetPortFactory::ZEthernetPortFactory(const ZEthernetSettings& settings)
-    : KorrCommsFactory(settings.host, PortAdapterZEthernet::kPortKind, 0, 1.0,
+ZEthernetPortFactory::ZEthernetPortFactory(const ZEthernetSettings& settings,
+                                           double timeoutMultiplier)
+    : KorrCommsFactory(settings.host, PortAdapterZEthernet::kPortKind, 0, timeoutMultiplier,
                        settings.serialNumber),
       settings_(settings)
 {}

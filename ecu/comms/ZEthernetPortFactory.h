@@ -27,7 +27,8 @@ class ZEthernetBroadcastListener;
 class ZEthernetPortFactory : public KorrCommsFactory
 {
 public:
-    explicit ZEthernetPortFactory(const ZEthernetSettings& settings);
+    explicit ZEthernetPortFactory(const ZEthernetSettings& settings,
+                                  double timeoutMultiplier = 1.0);
 
     std::unique_ptr<comms::Port> createPort() override;
     // The engine, which follows the beacons of its ECU (a non-zero serial

@@ -1,5 +1,7 @@
 #include "ecu/formula/EnablerFormula.h"
 
+#include "core/foundation/archive/Archive.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -116,6 +118,32 @@ bool EnablerFormula::evaluate()
     if (callback_)
         callback_(enabled);
     return enabled;
+}
+
+void EnablerFormula::serialize(korr::Archive& archive)
+{
+    if (!archive.isText()) {
+        korr::String text = formula_;
+        korr::transfer(archive, text);
+        if (archive.loading())
+            setText(text);
+        return;
+    }
+    if (!archive.loading() && formula_.empty())
+        return;
+    korr::ArchiveElement element(L"enable_if", archive);
+    if (!element)
+        return;
+    korr::ArchiveElement script(L"script", archive);
+    if (!script)
+        return;
+    korr::String text = formula_;
+    if (archive.beginCData()) {
+        korr::transfer(archive, text);
+        archive.endCData();
+    }
+    if (archive.loading())
+        setText(text);
 }
 
 } // namespace vellora

@@ -21,6 +21,10 @@
 #include <optional>
 #include <vector>
 
+namespace korr {
+class Archive;
+}
+
 namespace vellora {
 
 using ChangeSignal = korr::Signal<const std::vector<ChangeDetail>&>;
@@ -66,6 +70,13 @@ public:
     // Re-evaluates on every list of changes of that signal, until either the
     // formula or the signal goes away.
     void listenTo(const ChangeSignal& changes);
+    // Inside the element of the item that owns it: an element "enable_if"
+    // holding the text as character data in "script", written only when the
+    // text is not empty. Reading sets the text (compiling it) when the
+    // element is there and leaves the formula alone otherwise. The binary
+    // archive carries the text in place.
+    void serialize(korr::Archive& archive);
+
     // Drops every connection made by listenTo.
     void stopListening();
     // True while a signal passed to listenTo still lives and is connected.

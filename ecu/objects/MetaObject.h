@@ -59,6 +59,11 @@ struct AxisPositions
     std::array<std::uint32_t, 3> index{};
 };
 
+// The site list of a value access by axis positions: a count of 0 to 3 and
+// one index per axis, the first for the first axis (X). An empty list
+// selects the first (for a scalar, the only) site.
+using SiteIndex = AxisPositions;
+
 class MetaObject : public korr::GuardedObject
 {
 public:
@@ -235,6 +240,47 @@ public:
     // The object's whole memory: its first element's address with its byte
     // size; address -1 when it has none.
     EcuDataRef wholeDataRef(ICalibration* calibration = nullptr) const;
+
+    // ---- Values by site list (MetaObjectSites.cpp) ----
+    // The element a site list selects. An object without axes has one
+    // site whatever the list; an empty list selects the first site; an
+    // index at or beyond the size of its axis selects the last site. A list
+    // of another length than the axis count throws korr::Exception
+    // "Dimensions::toOffset axis count mismatch".
+    int siteElement(const SiteIndex& sites, ICalibration* calibration = nullptr) const;
+    // Reads from the calibration given, else the one holding the object;
+    // an undefined Var (status 7) when none holds it.
+    Var readRaw(const SiteIndex& sites, ICalibration* calibration = nullptr,
+                std::uint8_t* status = nullptr);
+    Var readScaled(const SiteIndex& sites, ICalibration* calibration = nullptr);
+    // The value at the site formatted with the object's text conversion.
+    korr::String valueText(const SiteIndex& sites, ICalibration* calibration = nullptr);
+    // Writes through the holding calibration (or the one given), which
+    // stores `writeFlags` as the state of the bytes the write changes.
+    // False when no calibration holds the object, the value does not parse
+    // or convert, or the calibration refuses the write.
+    bool writeRaw(const Var& raw, const SiteIndex& sites, std::uint8_t writeFlags,
+                  ICalibration* calibration = nullptr);
+    bool writeScaled(const Var& real, const SiteIndex& sites, std::uint8_t writeFlags,
+                     ICalibration* calibration = nullptr);
+    bool writeText(const korr::String& text, const SiteIndex& sites, std::uint8_t writeFlags,
+                   ICalibration* calibration = nullptr);
+    // Conversions with the scaling of the selected site; nothing is written.
+    Var rawToScaled(const Var& raw, const SiteIndex& sites, ICalibration* calibration = nullptr);
+    Var scaledToRaw(const Var& real, const SiteIndex& sites, ICalibration* calibration = nullptr);
+    // The input channel of axis `index`, or null when the axis does not
+    // exist or has none.
+    Parameter* axisChannel(int index, ICalibration* calibration = nullptr) const;
+    // The fractional position of the current real value of axis `index`'s
+    // channel among the axis's breakpoints: 0 below the first of an
+    // ascending axis (above it for a descending one), n - 1 at or past the
+    // last, linear between; 0 without the axis, its channel, or with fewer
+    // than two distinct leading breakpoints.
+    double axisPosition(int index, ICalibration* calibration = nullptr);
+    // The real value at a position along a one-axis object (linear) and a
+    // two-axis object (bilinear), as a double Var.
+    Var interpolate1(double position, ICalibration* calibration = nullptr);
+    Var interpolate2(double position0, double position1, ICalibration* calibration = nullptr);
     std::int32_t optionSetting() const { return option_; }
     std::uint64_t mask() const { return mask_; }
     // The mask, or all ones when the mask is 0.

@@ -15,8 +15,11 @@ bool PortOptions::isBaudRatePermitted(std::uint32_t rate) const
 
 void applyCommsSwitches(const korr::ISettings& settings, PortOptions& options)
 {
+    // Only a stored Boolean counts; anything else reads as the default, as
+    // the port settings' Boolean keys do.
     const auto flag = [&settings](const char* key, bool fallback) {
-        return settings.value(korr::String(key), korr::Variant(fallback)).toBool();
+        const korr::Variant stored = settings.value(korr::String(key));
+        return stored.isBool() ? stored.toBool() : fallback;
     };
     const PortOptions defaults;
     options.hotplug = flag(PortOptions::kHotplugSetting, defaults.hotplug);

@@ -36,7 +36,7 @@ struct PortOptions
 };
 
 // Reads the four comms switches from the settings store, each with the
-// default above when the key is absent. The permitted baud rates are not a
+// default above when the key is absent or holds no Boolean. The permitted baud rates are not a
 // setting and stay as they are.
 void applyCommsSwitches(const korr::ISettings& settings, PortOptions& options);
 

@@ -88,8 +88,9 @@ namespace xcpfactory_detail {
 std::uint32_t settingWord(const korr::ISettings& settings, const wchar_t* key,
                           std::uint32_t fallback)
 {
+    // An absent key reads as the store's empty value.
     const korr::Variant stored = settings.value(korr::String(key));
-    if (stored.isNull())
+    if (stored.isNull() || stored.isEmpty())
         return fallback;
     const std::int64_t value = stored.toInt64();
     if (value < 0 || value > 0xFFFFFFFFLL)
@@ -101,7 +102,7 @@ std::uint16_t settingPort(const korr::ISettings& settings, const korr::String& k
                           std::uint16_t fallback)
 {
     const korr::Variant stored = settings.value(key);
-    if (stored.isNull())
+    if (stored.isNull() || stored.isEmpty())
         return fallback;
     const std::int64_t value = stored.toInt64();
     if (value < 0 || value > 0xFFFF)
@@ -140,15 +141,18 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
     using namespace xcpfactory_detail;
     std::shared_ptr<XcpCommsFactory> factory;
     if (selectedType == PortKind::XcpCan) {
+        // Stored as the port-type name ("PCAN", "zCAN_UDP", ...).
         const korr::Variant storedKind = settings.value(korr::String(L"port/xcp/can/type"));
-        if (storedKind.isNull())
+        int storedType = korr::PortNone;
+        if (!storedKind.isString() || !korr::portTypeFromName(storedKind.toString(), storedType))
             return nullptr;
-        const auto kind = PortKind(storedKind.toInt());
+        const auto kind = PortKind(storedType);
         XcpCanSettings can;
         const korr::String channelKey = canChannelKey(kind);
         if (!channelKey.empty()) {
             const korr::Variant channel = settings.value(channelKey);
-            if (!channel.isNull() && channel.toInt64() >= 0 && channel.toInt64() <= 0xFFFFFFFFLL)
+            if (!channel.isNull() && !channel.isEmpty() && channel.toInt64() >= 0 &&
+                channel.toInt64() <= 0xFFFFFFFFLL)
                 can.channel = std::uint32_t(channel.toInt64());
         }
         can.bitRate = settingWord(settings, L"port/xcp/can/bitrate", can.bitRate);

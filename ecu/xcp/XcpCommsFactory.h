@@ -50,7 +50,8 @@ public:
     // The factory of a selected port type (XcpCan, XcpTcp or XcpUdp) from
     // the settings, with that type as its port kind. Null for another type,
     // or a CAN adapter kind that is none of the five.
-    //  CAN: "port/xcp/can/type" (-1) and the kind's channel key (0),
+    //  CAN: "port/xcp/can/type" (the port-type name; absent or no name:
+    //  no factory) and the kind's channel key (0),
     //  "port/xcp/can/bitrate" (500000), "port/xcp/can/host_id" (512, the
     //  command identifier), "port/xcp/can/client_id" (768, the response
     //  identifier), "port/xcp/can/broadcast_id" (256),

@@ -1,5 +1,7 @@
 #include "gui/portsettings/PortSettingsPanel.h"
 
+#include "core/ports/PortType.h"
+
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -29,7 +31,8 @@ void PortSettingsPanel::addPanel(korr::gui::wx::SettingsPanel* panel, const korr
 
 void PortSettingsPanel::showStoredPage()
 {
-    const int type = settings_.value(L"port/selected_type", -1).toInt();
+    int type = korr::PortNone;
+    korr::portTypeFromName(settings_.value(L"port/selected_type").toString(), type);
     const auto it = std::find(types_.begin(), types_.end(), type);
     showPage(it == types_.end() ? 0 : static_cast<int>(it - types_.begin()));
 }

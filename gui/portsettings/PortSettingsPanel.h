@@ -2,8 +2,8 @@
 // Hosts one settings panel per transport, one shown at a time, chosen in a
 // list of the transports' names. A panel loads its settings when it is
 // first shown (and again when shown later); save() saves the shown panel.
-// The page of the stored "port/selected_type" is shown first. Main thread
-// only.
+// The page of the stored "port/selected_type" (a port-type name) is shown
+// first. Main thread only.
 #include "gui/portsettings/SettingsPanel.h"
 
 #include "core/runtime/settings/Settings.h"

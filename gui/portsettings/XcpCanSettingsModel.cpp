@@ -32,14 +32,14 @@ korr::String XcpCanSettingsModel::channelKey(int kind)
 int XcpCanSettingsModel::findPort(int kind, int channel) const
 {
     for (std::size_t i = 0; i < ports_.size(); ++i)
-        if (ports_[i].kind == kind && ports_[i].channel == channel)
+        if (ports_[i].type == kind && ports_[i].id == channel)
             return static_cast<int>(i);
     return -1;
 }
 
 int XcpCanSettingsModel::selectedKind() const
 {
-    return selected_ >= 0 && selected_ < static_cast<int>(ports_.size()) ? ports_[selected_].kind
+    return selected_ >= 0 && selected_ < static_cast<int>(ports_.size()) ? ports_[selected_].type
                                                                          : -1;
 }
 
@@ -60,10 +60,11 @@ void XcpCanSettingsModel::load()
                                       ? ports_[selected_]
                                       : CanPortEntry();
     ports_ = source_.canPorts();
-    selected_ = findPort(previous.kind, previous.channel);
+    selected_ = findPort(previous.type, int(previous.id));
     if (!loadedOnce_) {
         loadedOnce_ = true;
-        const int kind = canSetting(settings_, L"port/xcp/can/type", -1).toInt();
+        int kind = korr::PortNone;
+        korr::portTypeFromName(settings_.value(L"port/xcp/can/type").toString(), kind);
         const korr::String key = channelKey(kind);
         if (!key.empty()) {
             const int channel = settings_.value(key, 0).toInt();
@@ -89,8 +90,8 @@ void XcpCanSettingsModel::load()
 
 void XcpCanSettingsModel::save()
 {
-    settings_.setValue(L"port/selected_type", kSelectedType);
-    const korr::String name = selected_ >= 0 ? ports_[selected_].displayName : korr::String();
+    settings_.setValue(L"port/selected_type", korr::portTypeName(kSelectedType));
+    const korr::String name = selected_ >= 0 ? ports_[selected_].name : korr::String();
     settings_.setValue(L"port/selected_name",
                        korr::String(korr::String(korr::translate(L"XCP Over CAN: %0")).arg(name)));
     settings_.setValue(L"port/xcp/can/bitrate", bitRate);
@@ -100,10 +101,10 @@ void XcpCanSettingsModel::save()
     settings_.setValue(L"port/xcp/can/client_block_mode", clientBlockMode);
     settings_.setValue(L"port/xcp/can/block_mode_incremental_can_id", incrementalCanIds);
     const int kind = selectedKind();
-    settings_.setValue(L"port/xcp/can/type", kind);
+    settings_.setValue(L"port/xcp/can/type", korr::portTypeName(kind));
     const korr::String key = channelKey(kind);
     if (!key.empty())
-        settings_.setValue(key, ports_[selected_].channel);
+        settings_.setValue(key, static_cast<long long>(ports_[selected_].id));
     if (kind == kZCanUdp) {
         settings_.setValue(L"port/zcanudp/remote_host", remoteHost);
         settings_.setValue(L"port/zcanudp/remote_port", remotePort);

@@ -5,7 +5,8 @@
 // loaded from and saved to the user settings, reset, and filled from an A2L
 // file's XCP_ON_CAN block. Values change only the model until save().
 //
-// Keys (default): "port/xcp/can/type" (-1), the channel key of the kind
+// Keys (default): "port/xcp/can/type" (the adapter kind's port-type name;
+// none: -1), the channel key of the kind
 // ("port/xcp/can/pcan_id", "pellmar_id", "kvaser_id", "zcanudp_id",
 // "vector_id"; 0), "port/xcp/can/bitrate" (500000), "port/xcp/can/host_id"
 // (512), "port/xcp/can/client_id" (768), "port/xcp/can/broadcast_id" (256),
@@ -13,7 +14,8 @@
 // "port/xcp/can/block_mode_incremental_can_id" (false),
 // "port/zcanudp/remote_host" ("localhost"), "port/zcanudp/remote_port"
 // (26384), "port/zcanudp/local_port" (0); save also writes
-// "port/selected_type" = 10 and "port/selected_name" = "XCP Over CAN: <port>".
+// "port/selected_type" = "XcpCAN" and "port/selected_name" =
+// "XCP Over CAN: <port>".
 // Main thread only.
 #include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/XcpA2lFill.h"

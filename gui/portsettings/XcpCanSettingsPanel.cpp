@@ -136,7 +136,7 @@ void XcpCanSettingsPanel::showModel()
     updating_ = true;
     port_->Clear();
     for (const CanPortEntry& entry : model_.ports())
-        port_->Append(entry.displayName);
+        port_->Append(entry.name);
     port_->SetSelection(model_.selectedPort() >= 0 ? model_.selectedPort() : wxNOT_FOUND);
     fillBitRates();
     hostId_->ChangeValue(canIdText(model_.hostId));

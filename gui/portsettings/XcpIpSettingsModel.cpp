@@ -1,5 +1,6 @@
 #include "gui/portsettings/XcpIpSettingsModel.h"
 
+#include "core/ports/PortType.h"
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/import/XcpTransportReaders.h"
 
@@ -34,7 +35,7 @@ void XcpIpSettingsModel::load()
 
 void XcpIpSettingsModel::save()
 {
-    settings_.setValue(L"port/selected_type", selectedType());
+    settings_.setValue(L"port/selected_type", korr::portTypeName(selectedType()));
     settings_.setValue(key("host"), host);
     settings_.setValue(key("port"), port);
     settings_.setValue(key("client_block_mode"), clientBlockMode);

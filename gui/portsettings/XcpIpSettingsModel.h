@@ -7,7 +7,7 @@
 // Keys (default): "port/xcp/tcp/host" or "port/xcp/udp/host" (""),
 // "port/xcp/tcp/port" or "port/xcp/udp/port" (0, 0 to 65535),
 // "port/xcp/tcp/client_block_mode" or "port/xcp/udp/client_block_mode"
-// (false); save also writes "port/selected_type" = 13 (TCP) or 14 (UDP) and
+// (false); save also writes "port/selected_type" = "XcpTCP" or "XcpUDP" and
 // "port/selected_name" = "XCP Over TCP: host:port" (or UDP). Main thread only.
 #include "gui/portsettings/XcpA2lFill.h"
 

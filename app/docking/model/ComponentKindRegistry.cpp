@@ -20,13 +20,6 @@ namespace {
 // The nesting of components being read on this thread.
 thread_local int readDepth = 0;
 
-struct ReadDepthScope
-{
-    ReadDepthScope() { ++readDepth; }
-    ~ReadDepthScope() { --readDepth; }
-    ReadDepthScope(const ReadDepthScope&) = delete;
-    ReadDepthScope& operator=(const ReadDepthScope&) = delete;
-};
 
 String failureText(const String& kind, const String& reason)
 {
@@ -153,6 +146,23 @@ void takeComponentBytes(korr::Archive& archive, std::string& storage, const char
 
 } // namespace
 
+LayoutNestingScope::LayoutNestingScope()
+{
+    if (readDepth >= kMaxComponentNesting)
+        throw korr::Exception(String("Layout nested too deeply"));
+    ++readDepth;
+}
+
+LayoutNestingScope::~LayoutNestingScope()
+{
+    --readDepth;
+}
+
+int LayoutNestingScope::depth()
+{
+    return readDepth;
+}
+
 ComponentKindRegistry& componentKinds()
 {
     static ComponentKindRegistry registry;
@@ -235,9 +245,7 @@ bool ComponentKindRegistry::readComponent(korr::Archive& archive, DockComponentP
         DockComponentPtr made = createComponent(kind);
         if (!made)
             return true;
-        ReadDepthScope depth;
-        if (readDepth > kMaxComponentNesting)
-            throw korr::Exception(String("Layout nested too deeply"));
+        LayoutNestingScope depth;
         made->setParent(parent);
         made->setDockArea(area);
         made->serialize(archive);

@@ -40,6 +40,23 @@ using DockComponentFactory = std::function<DockComponentPtr()>;
 // The deepest nesting of components a layout may have.
 constexpr int kMaxComponentNesting = 64;
 
+// One more level of the layout being read on this thread, for its scope:
+// every component read counts one, and so do the containers that views hold
+// (nested tabs views, group panels). Beyond kMaxComponentNesting the
+// constructor throws korr::Exception "Layout nested too deeply" and counts
+// nothing.
+class LayoutNestingScope
+{
+public:
+    LayoutNestingScope();
+    ~LayoutNestingScope();
+    LayoutNestingScope(const LayoutNestingScope&) = delete;
+    LayoutNestingScope& operator=(const LayoutNestingScope&) = delete;
+
+    // The levels open on this thread.
+    static int depth();
+};
+
 class ComponentKindRegistry
 {
 public:

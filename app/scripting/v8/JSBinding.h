@@ -247,6 +247,18 @@ enum : int
     EcuLogMapTarget,
     EcuCategory,
     EcuUserScalar,
+    // The collections of the definition's item kinds beside the maps' (the
+    // slot EcuItemCollection); channels and parameters share one.
+    EcuTableCollection,
+    EcuOptionCollection,
+    EcuChannelCollection,
+    EcuChannelTableCollection,
+    EcuStringCollection,
+    EcuLogMapCollection,
+    EcuLogMapTargetCollection,
+    EcuRegionCollection,
+    EcuCategoryCollection,
+    EcuUserScalarCollection,
     // Further script types add their line here; tests use the last slots.
     TestFirst = 45,
     Count = 51,

@@ -440,6 +440,17 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
         vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpUdp));
     EXPECT_EQ(udp->settings().remotePort, 0);
 
+    // An adapter kind alone: every other key absent reads its default.
+    settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(korr::String(L"zCAN_UDP")));
+    auto defaults = std::dynamic_pointer_cast<vellora::XcpPortZCanUdpFactory>(
+        vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan));
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->settings(), vellora::XcpCanSettings());
+    EXPECT_EQ(defaults->remotePort(), 26384);
+    // The kind is stored by its name: a number is none.
+    settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(12));
+    EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);
+
     settings.setValue(korr::String(L"port/xcp/can/bitrate"), korr::Variant(1000000));
     settings.setValue(korr::String(L"port/xcp/can/host_id"), korr::Variant(0x7E0));
     settings.setValue(korr::String(L"port/xcp/can/client_id"), korr::Variant(0x7E8));
@@ -460,7 +471,8 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     for (const Case& c : {Case{6, true, 0}, Case{8, true, 0}, Case{11, true, 2}, Case{12, true, 4},
                           Case{15, true, 0}, Case{7, false, 0}}) {
         SCOPED_TRACE(c.kind);
-        settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(c.kind));
+        settings.setValue(korr::String(L"port/xcp/can/type"),
+                          korr::Variant(korr::portTypeName(c.kind)));
         auto made = std::dynamic_pointer_cast<vellora::XcpCanCommsFactory>(
             vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan));
         ASSERT_EQ(made != nullptr, c.made);

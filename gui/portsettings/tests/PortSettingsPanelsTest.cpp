@@ -90,7 +90,7 @@ TEST_F(PortPanels, CanPanelShowsTheSettingsAndMarksChanges)
     }
     panel->saveSettings();
     EXPECT_EQ(settings.value(L"port/xcp/can/host_id").toInt(), 0x600);
-    EXPECT_EQ(settings.value(L"port/xcp/can/type").toInt(), 15);
+    EXPECT_EQ(settings.value(L"port/xcp/can/type").toString(), korr::String(L"VectorCAN"));
     EXPECT_EQ(settings.value(L"port/xcp/can/vector_id").toInt(), 2);
     EXPECT_EQ(settings.value(L"port/selected_name").toString(),
               korr::String(L"XCP Over CAN: Vector 2"));
@@ -146,7 +146,7 @@ TEST_F(PortPanels, TcpAndUdpPanels)
     tcp->hostEdit()->SetValue("ecu.local");
     tcp->blockModeBox()->SetValue(true);
     tcp->saveSettings();
-    EXPECT_EQ(settings.value(L"port/selected_type").toInt(), 13);
+    EXPECT_EQ(settings.value(L"port/selected_type").toString(), korr::String(L"XcpTCP"));
     EXPECT_EQ(settings.value(L"port/selected_name").toString(),
               korr::String(L"XCP Over TCP: ecu.local:5555"));
 
@@ -167,7 +167,7 @@ TEST_F(PortPanels, TcpAndUdpPanels)
 
 TEST_F(PortPanels, SelectPortDialog)
 {
-    settings.setValue(L"port/selected_type", 14);
+    settings.setValue(L"port/selected_type", korr::String(L"XcpUDP"));
     {
         txcore::PortSelectionDialog dialog(frame, settings, ports);
         EXPECT_EQ(dialog.GetTitle(), "Select Port");
@@ -181,7 +181,7 @@ TEST_F(PortPanels, SelectPortDialog)
         EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
     }
     EXPECT_EQ(settings.value(L"port/xcp/udp/host").toString(), korr::String(L"10.0.0.9"));
-    EXPECT_EQ(settings.value(L"port/selected_type").toInt(), 14);
+    EXPECT_EQ(settings.value(L"port/selected_type").toString(), korr::String(L"XcpUDP"));
     const std::string geometry =
         settings.value(L"PortSelectionDialog/geometry").toString().toUtf8();
     EXPECT_NE(geometry.find(",640,520"), std::string::npos) << geometry;

@@ -73,10 +73,10 @@ TEST_F(XcpSettingsModels, CanDefaultsAndKeys)
     can.clientBlockMode = true;
     can.incrementalCanIds = true;
     can.save();
-    EXPECT_EQ(stored(L"port/selected_type").toInt(), 10);
+    EXPECT_EQ(stored(L"port/selected_type").toString(), korr::String(L"XcpCAN"));
     EXPECT_EQ(stored(L"port/selected_name").toString(),
               korr::String(L"XCP Over CAN: Kvaser Leaf 0"));
-    EXPECT_EQ(stored(L"port/xcp/can/type").toInt(), 11);
+    EXPECT_EQ(stored(L"port/xcp/can/type").toString(), korr::String(L"KvaserCAN"));
     EXPECT_EQ(stored(L"port/xcp/can/kvaser_id").toInt(), 0);
     EXPECT_EQ(stored(L"port/xcp/can/host_id").toInt(), 0x7E0);
     EXPECT_EQ(stored(L"port/xcp/can/bitrate").toInt(), 500000);
@@ -106,7 +106,7 @@ TEST_F(XcpSettingsModels, CanOverUdpPort)
     can.remotePort = 4000;
     can.localPort = 4001;
     can.save();
-    EXPECT_EQ(stored(L"port/xcp/can/type").toInt(), 12);
+    EXPECT_EQ(stored(L"port/xcp/can/type").toString(), korr::String(L"zCAN_UDP"));
     EXPECT_EQ(stored(L"port/xcp/can/zcanudp_id").toInt(), 2);
     EXPECT_EQ(stored(L"port/zcanudp/remote_host").toString(), korr::String(L"10.1.1.1"));
     EXPECT_EQ(stored(L"port/zcanudp/local_port").toInt(), 4001);
@@ -122,7 +122,7 @@ TEST_F(XcpSettingsModels, CanOverUdpPort)
 
 TEST_F(XcpSettingsModels, CanLoadRefillsOnceWhenTheStoredPortIsMissing)
 {
-    settings.setValue(L"port/xcp/can/type", 15);
+    settings.setValue(L"port/xcp/can/type", korr::String(L"VectorCAN"));
     settings.setValue(L"port/xcp/can/vector_id", 3);
     XcpCanSettingsModel can(settings, ports);
     can.load();
@@ -209,7 +209,7 @@ TEST_F(XcpSettingsModels, TcpAndUdp)
     EXPECT_EQ(tcp.port, 5555);
     tcp.clientBlockMode = true;
     tcp.save();
-    EXPECT_EQ(stored(L"port/selected_type").toInt(), 13);
+    EXPECT_EQ(stored(L"port/selected_type").toString(), korr::String(L"XcpTCP"));
     EXPECT_EQ(stored(L"port/selected_name").toString(),
               korr::String(L"XCP Over TCP: keep.me:5555"));
     EXPECT_EQ(stored(L"port/xcp/tcp/port").toInt(), 5555);
@@ -226,7 +226,7 @@ TEST_F(XcpSettingsModels, TcpAndUdp)
     result = udp.loadFromA2l(choose(data("xcp_tcp.a2l")));
     EXPECT_EQ(result.error, korr::String(L"XCP_ON_UDP_IP information not found"));
     udp.save();
-    EXPECT_EQ(stored(L"port/selected_type").toInt(), 14);
+    EXPECT_EQ(stored(L"port/selected_type").toString(), korr::String(L"XcpUDP"));
     EXPECT_EQ(stored(L"port/selected_name").toString(),
               korr::String(L"XCP Over UDP: ecu.local:5555"));
 

@@ -1,0 +1,681 @@
+// The ECU item script types: EcuItem, EcuItemIndexed, EcuObject,
+// EcuObjectScaled and the kinds built on them. Each type's template carries
+// the members of its whole chain as its own; each member checks the wrapped
+// object against the class of its own level.
+#include "app/scripting/v8/EcuScriptTypes.h"
+
+#include "ecu/objects/Category.h"
+#include "ecu/objects/ComType.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/UserScalar.h"
+#include "ecu/objects/VdfItem.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace txcore {
+
+namespace {
+
+using vellora::MetaObject;
+using vellora::SiteIndex;
+using vellora::Var;
+
+// Every write a script starts carries these write flags.
+constexpr std::uint8_t kScriptWriteFlags = 2;
+
+// The site list of the `axes` argument at `position`: the empty list when
+// there is none or it is no array. An element whose conversion throws ends
+// the call with that exception.
+SiteIndex sitesArgument(const JSCall& call, int position)
+{
+    v8::Local<v8::Value> value = call.value(position);
+    if (!value->IsArray())
+        return SiteIndex();
+    v8::Local<v8::Context> context = call.current();
+    v8::Local<v8::Array> array = value.As<v8::Array>();
+    const std::uint32_t length = array->Length();
+    std::vector<std::optional<std::int32_t>> first;
+    for (std::uint32_t i = 0; i < length && i < 3; ++i) {
+        v8::Local<v8::Value> element;
+        if (!array->Get(context, i).ToLocal(&element))
+            throw JSPendingException();
+        if (element->IsNullOrUndefined()) {
+            first.emplace_back();
+            continue;
+        }
+        std::int32_t index = 0;
+        if (!scriptToInt(context, element, index))
+            throw JSPendingException();
+        first.emplace_back(index);
+    }
+    return siteIndexFromList(length, first);
+}
+
+using Info = v8::PropertyCallbackInfo<v8::Value>;
+using Args = v8::FunctionCallbackInfo<v8::Value>;
+
+// A read-only property of level T whose value is read(self).
+#define KORR_ECU_GETTER(Type, member, T, expression)                                               \
+    void TxJs_##Type##_##member(v8::Local<v8::Name>, const Info& info)                             \
+    {                                                                                              \
+        jsGetter<T>(info, [&](T& self, const JSCall& call) { call.result(expression); });          \
+    }
+
+// ---- EcuItem (any vellora::MetaObject) ----
+
+KORR_ECU_GETTER(EcuItem, axisCount, MetaObject, std::uint32_t(std::max(self.axisCount(), 0)))
+KORR_ECU_GETTER(EcuItem, siteCount, MetaObject, std::uint32_t(std::max(self.siteCount(), 0)))
+KORR_ECU_GETTER(EcuItem, name, MetaObject, self.name())
+KORR_ECU_GETTER(EcuItem, units, MetaObject, self.units())
+KORR_ECU_GETTER(EcuItem, description, MetaObject, self.text(MetaObject::TextKind::Description))
+KORR_ECU_GETTER(EcuItem, typeName, MetaObject, self.text(MetaObject::TextKind::TypeName))
+KORR_ECU_GETTER(EcuItem, isConvertibleToReal, MetaObject, self.isConvertibleToReal())
+
+void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
+{
+    jsGetter<MetaObject>(info, [&](MetaObject& self, const JSCall& call) {
+        v8::Isolate* isolate = call.isolate();
+        v8::Local<v8::Context> local = call.current();
+        v8::Local<v8::Object> holder = info.Holder();
+        jscript::Context* context = jscript::contextOfObject(holder);
+        if (!context)
+            raiseScriptException(isolate, korr::translate(L"Invalid context"));
+        const int count = std::max(self.axisCount(), 0);
+        v8::Local<v8::Array> array = v8::Array::New(isolate, count);
+        for (int i = 0; i < count; ++i)
+            if (MetaObject* axis = self.axis(i))
+                if (array
+                        ->Set(local, std::uint32_t(i),
+                              wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
+                        .IsNothing())
+                    throw JSPendingException();
+        // From now on a plain data property of this object: later reads give
+        // the same array, with whatever the script did to it.
+        if (holder->Delete(local, name).IsNothing() ||
+            holder->CreateDataProperty(local, name, array).IsNothing())
+            throw JSPendingException();
+        call.setResult(array);
+    });
+}
+
+void TxJs_EcuItem_outputValue(v8::Local<v8::Name>, const Info& info)
+{
+    jsGetter<MetaObject>(info, [&](MetaObject& self, const JSCall& call) {
+        const int axes = self.axisCount();
+        if (axes > 0 && !self.calibration()) {
+            call.setResult(v8::Undefined(call.isolate())); // no calibration holds it
+            return;
+        }
+        switch (axes) {
+        case 0:
+            call.result(self.readScaled({}));
+            break;
+        case 1:
+            call.result(self.interpolate1(self.axisPosition(0)));
+            break;
+        case 2:
+            call.result(self.interpolate2(self.axisPosition(0), self.axisPosition(1)));
+            break;
+        default:
+            call.setResult(v8::Undefined(call.isolate()));
+            break;
+        }
+    });
+}
+
+void TxJs_EcuItem_getRaw(const Args& info)
+{
+    jsMethod<MetaObject>(info, 0, [](MetaObject& self, const JSCall& call) {
+        call.result(self.readRaw(sitesArgument(call, 0)));
+    });
+}
+
+void TxJs_EcuItem_getReal(const Args& info)
+{
+    jsMethod<MetaObject>(info, 0, [](MetaObject& self, const JSCall& call) {
+        call.result(self.readScaled(sitesArgument(call, 0)));
+    });
+}
+
+void TxJs_EcuItem_getString(const Args& info)
+{
+    jsMethod<MetaObject>(info, 0, [](MetaObject& self, const JSCall& call) {
+        call.result(self.valueText(sitesArgument(call, 0)));
+    });
+}
+
+void TxJs_EcuItem_setRaw(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        const Var value = call.var(0);
+        call.result(self.writeRaw(value, sitesArgument(call, 1), kScriptWriteFlags));
+    });
+}
+
+void TxJs_EcuItem_setReal(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        const Var value = call.var(0);
+        call.result(self.writeScaled(value, sitesArgument(call, 1), kScriptWriteFlags));
+    });
+}
+
+void TxJs_EcuItem_setString(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        const korr::String text = call.string(0);
+        call.result(self.writeText(text, sitesArgument(call, 1), kScriptWriteFlags));
+    });
+}
+
+void TxJs_EcuItem_realFromRaw(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        const Var value = call.var(0);
+        call.result(self.rawToScaled(value, sitesArgument(call, 1)));
+    });
+}
+
+void TxJs_EcuItem_rawFromReal(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        const Var value = call.var(0);
+        call.result(self.scaledToRaw(value, sitesArgument(call, 1)));
+    });
+}
+
+void TxJs_EcuItem_hasAttribute(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        call.result(self.hasAttribute(call.string(0)));
+    });
+}
+
+void TxJs_EcuItem_getAttribute(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        call.result(self.attribute(call.string(0)));
+    });
+}
+
+void TxJs_EcuItem_getAxisChannel(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        vellora::Parameter* channel = self.axisChannel(call.toInt(0));
+        call.setResult(wrapEcuItem(*call.context(), channel, EcuItemScriptType::EcuChannel));
+    });
+}
+
+void TxJs_EcuItem_getAxisPosition(const Args& info)
+{
+    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+        call.result(self.axisPosition(call.toInt(0)));
+    });
+}
+
+// ---- EcuItemIndexed (vellora::VdfItem) ----
+
+using vellora::VdfItem;
+KORR_ECU_GETTER(EcuItemIndexed, isIgnoredInCompareAndConvert, VdfItem,
+                self.isIgnoredInCompareAndConvert())
+KORR_ECU_GETTER(EcuItemIndexed, dependencyCount, VdfItem, std::int32_t(self.dependencyCount()))
+KORR_ECU_GETTER(EcuItemIndexed, vdfIndex, VdfItem, scriptItemIndex(self))
+KORR_ECU_GETTER(EcuItemIndexed, identifier, VdfItem, self.identifier())
+KORR_ECU_GETTER(EcuItemIndexed, longIdentifier, VdfItem, self.longIdentifier())
+KORR_ECU_GETTER(EcuItemIndexed, displayIdentifier, VdfItem, self.displayIdentifier())
+
+// ---- EcuObject (vellora::EcuObject) ----
+
+using vellora::EcuObject;
+KORR_ECU_GETTER(EcuObject, isBit, EcuObject, self.isBit())
+KORR_ECU_GETTER(EcuObject, isReadOnly, EcuObject, self.isReadOnly())
+KORR_ECU_GETTER(EcuObject, isSigned, EcuObject, self.isSigned())
+KORR_ECU_GETTER(EcuObject, hasEnumeration, EcuObject, self.enumeration() != nullptr)
+KORR_ECU_GETTER(EcuObject, profileCount, EcuObject, std::uint32_t(self.profiles().size()))
+KORR_ECU_GETTER(EcuObject, elementSizeBytes, EcuObject, self.elementSize())
+KORR_ECU_GETTER(EcuObject, address, EcuObject, self.baseAddress())
+
+// minRaw, maxRaw, minReal, maxReal.
+template <bool Real, bool Maximum>
+void ecuObjectRange(v8::Local<v8::Name>, const Info& info)
+{
+    jsGetter<EcuObject>(info, [](EcuObject& self, const JSCall& call) {
+        Var minimum, maximum;
+        if constexpr (Real)
+            self.realRange(minimum, maximum, 0);
+        else
+            self.rawRange(minimum, maximum);
+        call.result(Maximum ? maximum : minimum);
+    });
+}
+
+// ---- EcuObjectScaled (vellora::ComType; mask: any vellora::MetaObject) ----
+
+using vellora::ComType;
+KORR_ECU_GETTER(EcuObjectScaled, isFloatingPoint, ComType, self.isFloatingPoint())
+KORR_ECU_GETTER(EcuObjectScaled, isFloatingPointRaw, ComType,
+                !self.enumeration() && !self.isBit() && self.floatingPointFlag())
+KORR_ECU_GETTER(EcuObjectScaled, isMasked, ComType, self.isMasked())
+KORR_ECU_GETTER(EcuObjectScaled, isReciprocal, ComType,
+                static_cast<MetaObject&>(self).isReciprocal())
+KORR_ECU_GETTER(EcuObjectScaled, isCommCode, ComType, self.isCommCode())
+KORR_ECU_GETTER(EcuObjectScaled, hasFunctionTable, ComType, self.functionTable() != nullptr)
+KORR_ECU_GETTER(EcuObjectScaled, hasUserScalar, ComType, self.scalingSource() != nullptr)
+KORR_ECU_GETTER(EcuObjectScaled, maximum, ComType, self.maximum())
+KORR_ECU_GETTER(EcuObjectScaled, minimum, ComType, self.minimum())
+KORR_ECU_GETTER(EcuObjectScaled, c, ComType, self.offset())
+KORR_ECU_GETTER(EcuObjectScaled, mask, MetaObject, Var(self.mask(), vellora::VarType::UInt64))
+
+// m of y = m x + c, divided by the divisor when the scaling has one.
+Var scaledMultiplier(const ComType& object)
+{
+    const Var& divisor = object.denominator();
+    if (divisor.isDefined() && divisor.toDouble() != 0.0)
+        return Var::ofDouble(object.scale().toDouble() / divisor.toDouble());
+    return object.scale();
+}
+KORR_ECU_GETTER(EcuObjectScaled, m, ComType, scaledMultiplier(self))
+
+// ---- EcuChannel and EcuOption value properties (any vellora::MetaObject) ----
+
+KORR_ECU_GETTER(EcuValue, value, MetaObject, self.readScaled({}))
+KORR_ECU_GETTER(EcuValue, raw, MetaObject, self.readRaw({}))
+KORR_ECU_GETTER(EcuValue, text, MetaObject, self.valueText({}))
+
+// The setters drop the write's result: a refused value raises nothing.
+void TxJs_EcuValue_setValue(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                            const v8::PropertyCallbackInfo<void>& info)
+{
+    jsSetter<MetaObject>(value, info, [](MetaObject& self, const JSCall& call) {
+        self.writeScaled(call.var(0), {}, kScriptWriteFlags);
+    });
+}
+
+void TxJs_EcuValue_setRaw(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                          const v8::PropertyCallbackInfo<void>& info)
+{
+    jsSetter<MetaObject>(value, info, [](MetaObject& self, const JSCall& call) {
+        self.writeRaw(call.var(0), {}, kScriptWriteFlags);
+    });
+}
+
+void TxJs_EcuValue_setText(v8::Local<v8::Name>, v8::Local<v8::Value> value,
+                           const v8::PropertyCallbackInfo<void>& info)
+{
+    jsSetter<MetaObject>(value, info, [](MetaObject& self, const JSCall& call) {
+        self.writeText(call.string(0), {}, kScriptWriteFlags);
+    });
+}
+
+// ---- EcuCategory (vellora::Category) ----
+
+using vellora::Category;
+KORR_ECU_GETTER(EcuCategory, displayName, Category, self.displayName())
+KORR_ECU_GETTER(EcuCategory, parentIndex, Category, self.parentIndex())
+
+// ---- EcuUserScalar (vellora::UserScalar) ----
+
+using vellora::UserScalar;
+KORR_ECU_GETTER(EcuUserScalar, isFloatingPoint, UserScalar, self.isFloatingPoint())
+KORR_ECU_GETTER(EcuUserScalar, m, UserScalar, self.m())
+KORR_ECU_GETTER(EcuUserScalar, c, UserScalar, self.c())
+
+// The site whose scaling a scalar applies: the first index, none without.
+int scalarSite(const SiteIndex& sites)
+{
+    return sites.count > 0 ? int(std::min<std::uint32_t>(sites.index[0], 0x7FFFFFFF)) : -1;
+}
+
+void TxJs_EcuUserScalar_apply(const Args& info)
+{
+    jsMethod<UserScalar>(info, 1, [](UserScalar& self, const JSCall& call) {
+        const Var value = call.var(0);
+        call.result(self.apply(value, scalarSite(sitesArgument(call, 1))));
+    });
+}
+
+void TxJs_EcuUserScalar_applyInverse(const Args& info)
+{
+    jsMethod<UserScalar>(info, 1, [](UserScalar& self, const JSCall& call) {
+        const Var value = call.var(0);
+        call.result(self.applyInverse(value, scalarSite(sitesArgument(call, 1))));
+    });
+}
+
+#undef KORR_ECU_GETTER
+
+// ---- Registration, from the top of each chain down ----
+
+// One function template under two names: the same function object.
+void methodPair(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t, const char* first,
+                const char* second, v8::FunctionCallback callback)
+{
+    v8::Local<v8::FunctionTemplate> function = v8::FunctionTemplate::New(isolate, callback);
+    t->Set(isolate, first, function);
+    t->Set(isolate, second, function);
+}
+
+void registerEcuItem(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    jsAddAccessor(i, t, "axisCount", TxJs_EcuItem_axisCount);
+    jsAddAccessor(i, t, "siteCount", TxJs_EcuItem_siteCount);
+    jsAddAccessor(i, t, "name", TxJs_EcuItem_name);
+    jsAddAccessor(i, t, "units", TxJs_EcuItem_units);
+    jsAddAccessor(i, t, "description", TxJs_EcuItem_description);
+    jsAddAccessor(i, t, "typeName", TxJs_EcuItem_typeName);
+    jsAddAccessor(i, t, "isConvertibleToReal", TxJs_EcuItem_isConvertibleToReal);
+    jsAddAccessor(i, t, "axes", TxJs_EcuItem_axes);
+    jsAddAccessor(i, t, "outputValue", TxJs_EcuItem_outputValue);
+    jsAddMethod(i, t, "getRaw", TxJs_EcuItem_getRaw);
+    jsAddMethod(i, t, "getReal", TxJs_EcuItem_getReal);
+    methodPair(i, t, "getString", "getText", TxJs_EcuItem_getString);
+    jsAddMethod(i, t, "setRaw", TxJs_EcuItem_setRaw);
+    jsAddMethod(i, t, "setReal", TxJs_EcuItem_setReal);
+    methodPair(i, t, "setString", "setText", TxJs_EcuItem_setString);
+    jsAddMethod(i, t, "realFromRaw", TxJs_EcuItem_realFromRaw);
+    jsAddMethod(i, t, "rawFromReal", TxJs_EcuItem_rawFromReal);
+    jsAddMethod(i, t, "hasAttribute", TxJs_EcuItem_hasAttribute);
+    jsAddMethod(i, t, "getAttribute", TxJs_EcuItem_getAttribute);
+    jsAddMethod(i, t, "getAxisChannel", TxJs_EcuItem_getAxisChannel);
+    jsAddMethod(i, t, "getAxisPosition", TxJs_EcuItem_getAxisPosition);
+}
+
+void registerEcuItemIndexed(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    registerEcuItem(i, t);
+    jsAddAccessor(i, t, "isIgnoredInCompareAndConvert",
+                  TxJs_EcuItemIndexed_isIgnoredInCompareAndConvert);
+    jsAddAccessor(i, t, "dependencyCount", TxJs_EcuItemIndexed_dependencyCount);
+    jsAddAccessor(i, t, "vdfIndex", TxJs_EcuItemIndexed_vdfIndex);
+    jsAddAccessor(i, t, "identifier", TxJs_EcuItemIndexed_identifier);
+    jsAddAccessor(i, t, "longIdentifier", TxJs_EcuItemIndexed_longIdentifier);
+    jsAddAccessor(i, t, "displayIdentifier", TxJs_EcuItemIndexed_displayIdentifier);
+}
+
+void registerEcuObject(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    registerEcuItemIndexed(i, t);
+    jsAddAccessor(i, t, "isBit", TxJs_EcuObject_isBit);
+    jsAddAccessor(i, t, "isReadOnly", TxJs_EcuObject_isReadOnly);
+    jsAddAccessor(i, t, "isSigned", TxJs_EcuObject_isSigned);
+    jsAddAccessor(i, t, "hasEnumeration", TxJs_EcuObject_hasEnumeration);
+    jsAddAccessor(i, t, "minRaw", ecuObjectRange<false, false>);
+    jsAddAccessor(i, t, "maxRaw", ecuObjectRange<false, true>);
+    jsAddAccessor(i, t, "minReal", ecuObjectRange<true, false>);
+    jsAddAccessor(i, t, "maxReal", ecuObjectRange<true, true>);
+    jsAddAccessor(i, t, "profileCount", TxJs_EcuObject_profileCount);
+    jsAddAccessor(i, t, "elementSizeBytes", TxJs_EcuObject_elementSizeBytes);
+    jsAddAccessor(i, t, "address", TxJs_EcuObject_address);
+}
+
+void registerEcuObjectScaled(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    registerEcuObject(i, t);
+    jsAddAccessor(i, t, "isFloatingPoint", TxJs_EcuObjectScaled_isFloatingPoint);
+    jsAddAccessor(i, t, "isFloatingPointRaw", TxJs_EcuObjectScaled_isFloatingPointRaw);
+    jsAddAccessor(i, t, "isMasked", TxJs_EcuObjectScaled_isMasked);
+    jsAddAccessor(i, t, "isReciprocal", TxJs_EcuObjectScaled_isReciprocal);
+    jsAddAccessor(i, t, "isCommCode", TxJs_EcuObjectScaled_isCommCode);
+    jsAddAccessor(i, t, "hasFunctionTable", TxJs_EcuObjectScaled_hasFunctionTable);
+    jsAddAccessor(i, t, "hasUserScalar", TxJs_EcuObjectScaled_hasUserScalar);
+    jsAddAccessor(i, t, "maximum", TxJs_EcuObjectScaled_maximum);
+    jsAddAccessor(i, t, "minimum", TxJs_EcuObjectScaled_minimum);
+    jsAddAccessor(i, t, "m", TxJs_EcuObjectScaled_m);
+    jsAddAccessor(i, t, "c", TxJs_EcuObjectScaled_c);
+    jsAddAccessor(i, t, "mask", TxJs_EcuObjectScaled_mask);
+}
+
+void registerValueObject(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    registerEcuObjectScaled(i, t);
+    jsAddAccessor(i, t, "value", TxJs_EcuValue_value, TxJs_EcuValue_setValue);
+    jsAddAccessor(i, t, "real", TxJs_EcuValue_value, TxJs_EcuValue_setValue);
+    jsAddAccessor(i, t, "raw", TxJs_EcuValue_raw, TxJs_EcuValue_setRaw);
+    jsAddAccessor(i, t, "text", TxJs_EcuValue_text, TxJs_EcuValue_setText);
+}
+
+void registerEcuCategory(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    registerEcuItemIndexed(i, t);
+    jsAddAccessor(i, t, "displayName", TxJs_EcuCategory_displayName);
+    jsAddAccessor(i, t, "parentIndex", TxJs_EcuCategory_parentIndex);
+}
+
+void registerEcuUserScalar(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
+{
+    registerEcuItemIndexed(i, t);
+    jsAddAccessor(i, t, "isFloatingPoint", TxJs_EcuUserScalar_isFloatingPoint);
+    jsAddAccessor(i, t, "m", TxJs_EcuUserScalar_m);
+    jsAddAccessor(i, t, "c", TxJs_EcuUserScalar_c);
+    jsAddMethod(i, t, "apply", TxJs_EcuUserScalar_apply);
+    jsAddMethod(i, t, "applyInverse", TxJs_EcuUserScalar_applyInverse);
+}
+
+// The script types as the template cache knows them.
+template <EcuItemScriptType Type, int Slot>
+struct EcuItemScriptClass
+{
+    static constexpr int kTemplateSlot = Slot;
+    static void registerMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t)
+    {
+        registerEcuItemMembers(Type, isolate, t);
+    }
+};
+
+template <EcuItemScriptType Type, int Slot>
+v8::Local<v8::ObjectTemplate> templateOf(jscript::Context& context)
+{
+    return context.templates().get<EcuItemScriptClass<Type, Slot>>();
+}
+
+v8::Local<v8::ObjectTemplate> itemTemplate(jscript::Context& context, EcuItemScriptType type)
+{
+    using T = EcuItemScriptType;
+    namespace S = JSTemplateSlot;
+    switch (type) {
+    case T::EcuItem:
+        return templateOf<T::EcuItem, S::EcuItem>(context);
+    case T::EcuItemIndexed:
+        return templateOf<T::EcuItemIndexed, S::EcuItemIndexed>(context);
+    case T::EcuObject:
+        return templateOf<T::EcuObject, S::EcuObject>(context);
+    case T::EcuObjectScaled:
+        return templateOf<T::EcuObjectScaled, S::EcuObjectScaled>(context);
+    case T::EcuChannel:
+        return templateOf<T::EcuChannel, S::EcuChannel>(context);
+    case T::EcuOption:
+        return templateOf<T::EcuOption, S::EcuOption>(context);
+    case T::EcuTable:
+        return templateOf<T::EcuTable, S::EcuTable>(context);
+    case T::EcuMap:
+        return templateOf<T::EcuMap, S::EcuMap>(context);
+    case T::EcuChannelTable:
+        return templateOf<T::EcuChannelTable, S::EcuChannelTable>(context);
+    case T::EcuString:
+        return templateOf<T::EcuString, S::EcuString>(context);
+    case T::EcuRegion:
+        return templateOf<T::EcuRegion, S::EcuRegion>(context);
+    case T::EcuLogMap:
+        return templateOf<T::EcuLogMap, S::EcuLogMap>(context);
+    case T::EcuLogMapTarget:
+        return templateOf<T::EcuLogMapTarget, S::EcuLogMapTarget>(context);
+    case T::EcuCategory:
+        return templateOf<T::EcuCategory, S::EcuCategory>(context);
+    case T::EcuUserScalar:
+        return templateOf<T::EcuUserScalar, S::EcuUserScalar>(context);
+    }
+    return templateOf<T::EcuItem, S::EcuItem>(context);
+}
+
+} // namespace
+
+void registerEcuItemMembers(EcuItemScriptType type, v8::Isolate* isolate,
+                            v8::Local<v8::ObjectTemplate> t)
+{
+    using T = EcuItemScriptType;
+    switch (type) {
+    case T::EcuItem:
+        registerEcuItem(isolate, t);
+        break;
+    case T::EcuItemIndexed:
+    case T::EcuRegion:
+    case T::EcuLogMap:
+    case T::EcuLogMapTarget:
+        registerEcuItemIndexed(isolate, t);
+        break;
+    case T::EcuObject:
+    case T::EcuString:
+        registerEcuObject(isolate, t);
+        break;
+    case T::EcuObjectScaled:
+    case T::EcuTable:
+    case T::EcuMap:
+    case T::EcuChannelTable:
+        registerEcuObjectScaled(isolate, t);
+        break;
+    case T::EcuChannel:
+    case T::EcuOption:
+        registerValueObject(isolate, t);
+        break;
+    case T::EcuCategory:
+        registerEcuCategory(isolate, t);
+        break;
+    case T::EcuUserScalar:
+        registerEcuUserScalar(isolate, t);
+        break;
+    }
+}
+
+EcuItemScriptType scriptTypeOf(vellora::MetaObject& item)
+{
+    using T = EcuItemScriptType;
+    if (item.asParameter())
+        return T::EcuChannel;
+    if (item.asOption())
+        return T::EcuOption;
+    if (item.asTable())
+        return T::EcuTable;
+    if (item.asMap())
+        return T::EcuMap;
+    if (item.asParameterTable())
+        return T::EcuChannelTable;
+    if (item.asEcuString())
+        return T::EcuString;
+    if (item.asRegion())
+        return T::EcuRegion;
+    if (item.asLogMap())
+        return T::EcuLogMap;
+    if (item.asLogMapTarget())
+        return T::EcuLogMapTarget;
+    if (item.asCategory())
+        return T::EcuCategory;
+    if (item.asUserScalar())
+        return T::EcuUserScalar;
+    if (item.asComType())
+        return T::EcuObjectScaled;
+    if (item.asEcuObject())
+        return T::EcuObject;
+    if (item.asVdfItem())
+        return T::EcuItemIndexed;
+    return T::EcuItem;
+}
+
+EcuItemScriptType scriptTypeOf(EcuItemKind kind)
+{
+    using T = EcuItemScriptType;
+    switch (kind) {
+    case EcuItemKind::Maps:
+        return T::EcuMap;
+    case EcuItemKind::Tables:
+        return T::EcuTable;
+    case EcuItemKind::Options:
+        return T::EcuOption;
+    case EcuItemKind::Parameters:
+        return T::EcuChannel;
+    case EcuItemKind::ChannelTables:
+        return T::EcuChannelTable;
+    case EcuItemKind::EcuStrings:
+        return T::EcuString;
+    case EcuItemKind::LogMaps:
+        return T::EcuLogMap;
+    case EcuItemKind::LogMapTargets:
+        return T::EcuLogMapTarget;
+    case EcuItemKind::Regions:
+        return T::EcuRegion;
+    case EcuItemKind::Categories:
+        return T::EcuCategory;
+    case EcuItemKind::UserScalars:
+        return T::EcuUserScalar;
+    }
+    return T::EcuItem;
+}
+
+v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item,
+                                 EcuItemScriptType type)
+{
+    v8::Isolate* isolate = context.isolate();
+    if (!item)
+        return v8::Null(isolate);
+    v8::EscapableHandleScope scope(isolate);
+    v8::Local<v8::Object> object;
+    if (!itemTemplate(context, type)->NewInstance(isolate->GetCurrentContext()).ToLocal(&object))
+        throw JSPendingException();
+    wrapMetaObject(object, item);
+    return scope.Escape(object);
+}
+
+v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item)
+{
+    return item ? wrapEcuItem(context, item, scriptTypeOf(*item))
+                : v8::Local<v8::Value>(v8::Null(context.isolate()));
+}
+
+namespace {
+
+bool isStaleItemObject(v8::Local<v8::Value> value, vellora::MetaObject* item)
+{
+    if (!value->IsObject())
+        return false;
+    v8::Local<v8::Object> object = value.As<v8::Object>();
+    if (object->InternalFieldCount() != 2)
+        return false;
+    const JSCastResult held = jsCastChecker(object).check(jsLinkTarget(object));
+    return held.kind == JSCastKind::MetaObject && held.pointer != static_cast<void*>(item);
+}
+
+} // namespace
+
+v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Object> collection,
+                                   vellora::MetaObject* item, EcuItemKind kind)
+{
+    v8::Isolate* isolate = context.isolate();
+    if (!item)
+        return v8::Null(isolate);
+    v8::EscapableHandleScope scope(isolate);
+    v8::Local<v8::Context> local = isolate->GetCurrentContext();
+    const std::string key = "_object_" + std::to_string(scriptItemIndex(*item));
+    v8::Local<v8::String> name = v8::String::NewFromUtf8(isolate, key.c_str()).ToLocalChecked();
+    bool has = false;
+    if (!collection->Has(local, name).To(&has))
+        throw JSPendingException();
+    v8::Local<v8::Value> found;
+    if (has) {
+        if (!collection->Get(local, name).ToLocal(&found))
+            throw JSPendingException();
+        // An item object of ours for another item (this one died, and the
+        // list moved up after an item was removed) is made again; whatever
+        // else the script put there is its answer.
+        if (!isStaleItemObject(found, item))
+            return scope.Escape(found);
+    }
+    v8::Local<v8::Value> made = wrapEcuItem(context, item, scriptTypeOf(kind));
+    // An own data property: a setter a script put on the prototype chain
+    // is not called, and a frozen collection just keeps nothing.
+    if (collection->CreateDataProperty(local, name, made).IsNothing())
+        throw JSPendingException();
+    return scope.Escape(made);
+}
+
+} // namespace txcore

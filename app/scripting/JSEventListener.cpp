@@ -1,0 +1,174 @@
+#include "app/scripting/v8/JSEventListener.h"
+
+#include "app/scripting/JScriptContext.h"
+#include "app/scripting/ScriptErrorQueue.h"
+#include "app/scripting/ScriptRun.h"
+#include "app/scripting/v8/JSConvert.h"
+#include "app/scripting/v8/ViewScriptListeners.h"
+#include "app/views/AppView.h"
+
+#include <algorithm>
+
+JSEventListener::JSEventListener(v8::Isolate* isolate, v8::Local<v8::Value> function)
+    : isolate_(isolate)
+{
+    JScriptContext* context = nullptr;
+    if (!function.IsEmpty() && function->IsObject())
+        context = JScriptContext::ofObject(function.As<v8::Object>());
+    if (!context && isolate->InContext())
+        context = dynamic_cast<JScriptContext*>(jscript::contextOf(isolate->GetCurrentContext()));
+    context_ = context;
+    if (!function.IsEmpty())
+        function_.Reset(isolate, function);
+}
+
+JSEventListener::~JSEventListener() = default;
+
+bool JSEventListener::isEmpty() const
+{
+    if (!context_.isValid() || function_.IsEmpty())
+        return true;
+    v8::HandleScope handles(isolate_);
+    return !function_.Get(isolate_)->IsFunction();
+}
+
+bool JSEventListener::holds(v8::Local<v8::Value> function) const
+{
+    if (function.IsEmpty() || function_.IsEmpty())
+        return false;
+    v8::HandleScope handles(isolate_);
+    return function_.Get(isolate_)->StrictEquals(function);
+}
+
+void JSEventListener::call(int argc, v8::Local<v8::Value>* argv)
+{
+    JScriptContext* context = context_.get();
+    if (!context || function_.IsEmpty())
+        return;
+    // Engine scopes only: a listener may destroy its own JScriptContext.
+    v8::Isolate::Scope isolateScope(isolate_);
+    v8::HandleScope handles(isolate_);
+    v8::Local<v8::Value> value = function_.Get(isolate_);
+    if (!value->IsFunction()) {
+        txcore::queueScriptError(
+            txcore::JSError(nullptr, 0, 0, korr::String("Listener is not a function\n\n")));
+        return;
+    }
+    v8::Local<v8::Function> function = value.As<v8::Function>();
+    v8::Local<v8::Context> creation;
+    if (!function->GetCreationContext().ToLocal(&creation))
+        creation = context->localContext();
+    v8::Context::Scope contextScope(creation);
+    txcore::ScriptRun run;
+    v8::TryCatch tryCatch(isolate_);
+    v8::Local<v8::Value> ignored;
+    if (!function->Call(creation, v8::Null(isolate_), argc, argv).ToLocal(&ignored))
+        JScriptContext::reportCaught(isolate_, creation, tryCatch, nullptr);
+}
+
+void JSEventListener::call(const korr::Variant* arguments, int count)
+{
+    JScriptContext* context = context_.get();
+    if (!context || function_.IsEmpty())
+        return;
+    v8::Isolate::Scope isolateScope(isolate_);
+    v8::HandleScope handles(isolate_);
+    v8::Context::Scope contextScope(context->localContext());
+    v8::Local<v8::Value> argv[kMaxVariantArguments];
+    const int argc = std::min(count, int(kMaxVariantArguments));
+    for (int i = 0; i < argc; ++i)
+        argv[i] = toScript(isolate_, arguments[i]);
+    call(argc, argv);
+}
+
+void JSEventListener::call(const std::vector<korr::Variant>& arguments)
+{
+    call(arguments.data(), int(arguments.size()));
+}
+
+// ---------------------------------------------------------------------------
+// View listeners
+// ---------------------------------------------------------------------------
+void JSViewListener::call(txcore::AppView&, const txcore::ViewScriptArgument* arguments, int count)
+{
+    listener_->call(arguments, count);
+}
+
+ViewScriptListeners::ViewScriptListeners(JScriptContext& context, txcore::AppView* view)
+    : context_(&context), view_(view)
+{
+    if (view)
+        destroyedConnection_ =
+            view->destroyed().connect(this, [this](txcore::AppView*) { view_ = nullptr; });
+}
+
+ViewScriptListeners::~ViewScriptListeners()
+{
+    destroyedConnection_.disconnect();
+}
+
+std::shared_ptr<ViewScriptListeners::List>
+ViewScriptListeners::privateList(const std::string& event)
+{
+    auto found = lists_.find(event);
+    if (found == lists_.end())
+        return nullptr;
+    if (found->second.use_count() > 1)
+        found->second = std::make_shared<List>(*found->second);
+    return found->second;
+}
+
+JSViewListener* ViewScriptListeners::add(const std::string& event,
+                                         std::shared_ptr<JSEventListener> listener)
+{
+    auto entry = std::make_shared<JSViewListener>(std::move(listener));
+    std::shared_ptr<List> list = privateList(event);
+    if (!list) {
+        list = std::make_shared<List>();
+        lists_.emplace(event, list);
+    }
+    list->push_back(entry);
+    if (view_)
+        view_->addScriptListener(korr::String::fromUtf8(event), entry.get());
+    return entry.get();
+}
+
+void ViewScriptListeners::remove(const std::string& event, v8::Local<v8::Value> function)
+{
+    std::shared_ptr<List> list = privateList(event);
+    if (!list || function.IsEmpty())
+        return;
+    list->erase(std::remove_if(list->begin(), list->end(),
+                               [&](const std::shared_ptr<JSViewListener>& entry) {
+                                   return entry->listener()->holds(function);
+                               }),
+                list->end());
+    if (list->empty())
+        lists_.erase(event);
+}
+
+void ViewScriptListeners::removeEvent(const std::string& event)
+{
+    lists_.erase(event);
+}
+
+void ViewScriptListeners::clear()
+{
+    lists_.clear();
+}
+
+std::shared_ptr<const ViewScriptListeners::List>
+ViewScriptListeners::list(const std::string& event) const
+{
+    const auto found = lists_.find(event);
+    return found == lists_.end() ? nullptr : found->second;
+}
+
+void ViewScriptListeners::call(const std::string& event, const korr::Variant* arguments, int count)
+{
+    const std::shared_ptr<const List> listeners = list(event);
+    if (!listeners)
+        return;
+    for (const auto& entry : *listeners)
+        entry->listener()->call(arguments, count);
+}

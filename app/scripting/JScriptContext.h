@@ -1,0 +1,98 @@
+#pragma once
+// JScriptContext: the application's script context. One engine context of
+// the main isolate with the six global functions installed (print, trace,
+// traceError, traceDetail, InvokeAction, RunWizard), the template cache of
+// the script types and the listener registries of the script events, and an
+// optional animation callback. Script runners make one, install the objects
+// they expose, compile jscript::Script objects in it and call functions of it.
+//
+// Script exceptions never leave as C++ exceptions: every uncaught one is
+// reported (reportException) as a txcore::JSError to the script error queue,
+// its text the exception's string conversion followed by "\n\n", and the
+// run or call answers false or an empty value. An external value holding
+// null is the silent-abort marker of a cancelled asynchronous script: it is
+// reported as nothing.
+//
+// Every run and call is a txcore::ScriptRun: undo scopes the script left open
+// close when it returns.
+//
+// View events: emitViewEvent calls the listeners this context registered for
+// the view's script id and the event name; the checks throw engine error
+// objects "View object is null", "Object has no script ID" and "Event name is
+// empty" into the running script.
+//
+// Main thread only. The engine's types are only forward-declared here.
+#include "app/scripting/JSContext.h"
+#include "app/views/ViewScripting.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace v8 {
+class Context;
+class Function;
+class TryCatch;
+template <class T>
+class Global;
+} // namespace v8
+
+class JSIsolate;
+class JSSignalDispatch;
+
+namespace txcore {
+class AppView;
+class IScriptable;
+} // namespace txcore
+
+class JScriptContext : public jscript::Context, public txcore::IViewScriptContext
+{
+public:
+    explicit JScriptContext(JSIsolate* isolate);
+    ~JScriptContext() override;
+
+    JSIsolate* jsIsolate() const { return jsIsolate_; }
+
+    // The context in which the object was created; null when that engine
+    // context belongs to no JScriptContext.
+    static JScriptContext* ofObject(v8::Local<v8::Object> object);
+    v8::Local<v8::Context> localContext() const;
+
+    void setAnimationCallback(std::function<void()> callback);
+    const std::function<void()>& animationCallback() const { return animation_; }
+
+    // False when nothing was caught; otherwise reports it (see the header
+    // comment), resets the try-catch and answers true.
+    bool reportException(v8::TryCatch& tryCatch, txcore::IScriptable* source);
+    // The same in a given engine context, for callers that must not touch
+    // a JScriptContext that a listener may have destroyed meanwhile.
+    static bool reportCaught(v8::Isolate* isolate, v8::Local<v8::Context> context,
+                             v8::TryCatch& tryCatch, txcore::IScriptable* source);
+
+    // Calls the function with the receiver and the arguments; an empty
+    // value when the function handle is empty or the call threw (reported).
+    v8::Local<v8::Value> call(v8::Local<v8::Function> function, v8::Local<v8::Value> receiver,
+                              int argc, v8::Local<v8::Value>* argv,
+                              txcore::IScriptable* source = nullptr);
+
+    // The global property `name` (own or inherited) into `persistent`, or
+    // resets it when there is none.
+    void lookupGlobal(const char* name, v8::Global<v8::Value>& persistent);
+
+    // False, with an error object thrown, when a check fails.
+    bool emitViewEvent(txcore::AppView* view, std::string_view event,
+                       const korr::Variant* arguments, int count);
+
+    // IViewScriptContext: the generic template of views.
+    txcore::IViewScriptTemplate* viewTemplate() override;
+
+    // The slots this context keeps on application signals (JSSignalBridge.h).
+    std::vector<std::weak_ptr<JSSignalDispatch>>& signalDispatches() { return dispatches_; }
+
+private:
+    JSIsolate* jsIsolate_;
+    std::vector<std::weak_ptr<JSSignalDispatch>> dispatches_;
+    std::function<void()> animation_;
+    std::unique_ptr<txcore::IViewScriptTemplate> viewTemplate_;
+};

@@ -1,0 +1,76 @@
+#pragma once
+// Private to the ECU script objects' sources (it includes the engine): the
+// fifteen item script types, the definition and its collections, and the
+// wrapping of definition objects with the type of their kind.
+//
+// Every wrapper holds a guarded link to what it stands for (v8/JSBinding.h):
+// an item object whose definition was released (another definition loaded
+// while a script keeps the old objects) reads as dead, its getters give null
+// and its methods raise the private cast's "Null internal field." exception.
+// Main thread only, inside a script call.
+#include "app/scripting/EcuItemLists.h"
+#include "app/scripting/v8/JSBinding.h"
+
+#include <v8.h>
+
+namespace vellora {
+class MetaObject;
+class Vdf;
+} // namespace vellora
+
+namespace txcore {
+
+// The fifteen item script types, in the order of their member chains.
+enum class EcuItemScriptType : int
+{
+    EcuItem,
+    EcuItemIndexed,
+    EcuObject,
+    EcuObjectScaled,
+    EcuChannel,
+    EcuOption,
+    EcuTable,
+    EcuMap,
+    EcuChannelTable,
+    EcuString,
+    EcuRegion,
+    EcuLogMap,
+    EcuLogMapTarget,
+    EcuCategory,
+    EcuUserScalar,
+};
+
+// The script type of an item's class (the most specific one it has).
+EcuItemScriptType scriptTypeOf(vellora::MetaObject& item);
+// The item script type a collection of the kind hands out.
+EcuItemScriptType scriptTypeOf(EcuItemKind kind);
+
+// Adds the members of the type's whole chain to a template.
+void registerEcuItemMembers(EcuItemScriptType type, v8::Isolate* isolate,
+                            v8::Local<v8::ObjectTemplate> objectTemplate);
+
+// A new script object of the type wrapping the item; null for no item.
+v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item,
+                                 EcuItemScriptType type);
+// The same with the type of the item's class.
+v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item);
+
+// The script object of an item of a collection, through the collection
+// object's wrapper cache: the value of its property "_object_" and the
+// item's definition index when it has one (own or inherited), else a new
+// object of the kind's item type, stored there. Null for no item.
+v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Object> collection,
+                                   vellora::MetaObject* item, EcuItemKind kind);
+
+// The EcuDefinition script type (its collections are private to it).
+struct EcuDefinitionScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::EcuDefinition;
+    static void registerMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t);
+};
+
+// A new EcuDefinition script object for the definition (the Ecu object's
+// `def` and `vdf`).
+v8::Local<v8::Object> newEcuDefinitionObject(jscript::Context& context, vellora::Vdf* vdf);
+
+} // namespace txcore

@@ -1,0 +1,185 @@
+#include "app/views/PlacedViewPage.h"
+
+#include "app/docking/DockLayoutCommands.h"
+#include "app/docking/model/DockedWindowInfo.h"
+#include "app/docking/model/WindowArchiveScope.h"
+#include "app/views/AppView.h"
+#include "app/views/IViewHost.h"
+#include "core/foundation/base/Exception.h"
+#include "gui/widgets/Menu.h"
+
+#include <exception>
+#include <memory>
+
+#include <wx/utils.h>
+
+namespace txcore {
+
+PlacedViewPage::PlacedViewPage(wxWindow* parent) : PlacedDockAreaWindow(parent)
+{
+    area_ = korr::RefCountedGuardedPtr<PlacedDockArea>(new PlacedDockArea(this));
+    area_->layoutChanged().connect(this, [this] { modified_.emit(); });
+    applyLock();
+}
+
+PlacedViewPage::~PlacedViewPage() = default;
+
+bool PlacedViewPage::Show(bool show)
+{
+    const bool changed = PlacedDockAreaWindow::Show(show);
+    if (show && kept_)
+        loadLayout();
+    return changed;
+}
+
+void PlacedViewPage::addContextItems(korr::gui::wx::MenuPopup& menu, MenuStyle, wxContextMenuEvent*)
+{
+    PlacedDockArea* placed = area();
+    if (!placed)
+        return;
+    placed->appendContextMenu(menu);
+    menu.appendSeparator();
+    auto selection = std::make_shared<DockComponentRefs>();
+    for (const korr::GuardedPtr<DockComponent>& c : placed->selection())
+        if (c.get())
+            selection->emplace_back(c.get());
+    AppendComponentLayoutMenu(menu, *placed, selection);
+}
+
+DockArea* PlacedViewPage::pageArea()
+{
+    return area();
+}
+
+void PlacedViewPage::serializePage(korr::Archive& archive, bool deferred)
+{
+    PlacedDockArea* placed = area();
+    if (!placed)
+        return;
+    if (!archive.loading()) {
+        if (kept_) {
+            // Not read yet: the layout goes back as it came.
+            kept_->clone()->copyTo(archive);
+            return;
+        }
+        const WindowArchiveScope scope(archive, this);
+        placed->serialize(archive);
+        return;
+    }
+    kept_ = korr::RCPtr<korr::ArchiveMemento>();
+    if (deferred) {
+        kept_ = archive.createMemento();
+        if (kept_)
+            return;
+    }
+    // The windows of the layout are made under the page.
+    const WindowArchiveScope scope(archive, this);
+    placed->serialize(archive);
+}
+
+void PlacedViewPage::loadLayout()
+{
+    PlacedDockArea* placed = area();
+    if (!kept_ || !placed)
+        return;
+    const korr::RCPtr<korr::ArchiveMemento> layout = kept_;
+    kept_ = korr::RCPtr<korr::ArchiveMemento>();
+    wxBusyCursor busy;
+    try {
+        const WindowArchiveScope scope(*layout, this);
+        placed->serialize(*layout);
+    } catch (const korr::Exception& e) {
+        layout->report(e.message());
+    } catch (const std::exception& e) {
+        layout->report(korr::String(e.what()));
+    }
+}
+
+void PlacedViewPage::setLayoutLocked(bool locked)
+{
+    locked_ = locked;
+    applyLock();
+}
+
+void PlacedViewPage::applyLock()
+{
+    PlacedDockArea* placed = area();
+    if (!placed)
+        return;
+    IViewHost* host = IViewHost::instance();
+    const bool allow = !(locked_ || (host && host->isDocumentLayoutLocked()));
+    placed->setAllowMove(allow);
+    placed->setAllowResize(allow);
+    placed->setAllowClose(allow);
+    placed->setAllowAutoHide(allow);
+}
+
+void PlacedViewPage::setLabel(const korr::String& label)
+{
+    SetLabel(label);
+}
+
+void PlacedViewPage::setShowBorders(bool on)
+{
+    if (PlacedDockArea* placed = area())
+        for (const DockComponentPtr& c : placed->allComponents())
+            if (c)
+                c->setShowBorder(on);
+    if (IViewHost* host = IViewHost::instance())
+        host->setLayoutModified();
+}
+
+void PlacedViewPage::setShowTitleBars(bool on)
+{
+    if (PlacedDockArea* placed = area())
+        for (const DockComponentPtr& c : placed->allComponents())
+            if (c)
+                c->setShowTitleBar(on);
+    if (IViewHost* host = IViewHost::instance())
+        host->setLayoutModified();
+}
+
+bool PlacedViewPage::takeWindow(DockComponent* component, int x, int y, int width, int height)
+{
+    PlacedDockArea* placed = area();
+    if (!placed || !component || !component->asDockedWindow())
+        return false;
+    const DockComponentPtr keep(component);
+    placed->insertChild(component, -1);
+    component->setRect(x, y, width, height, 3);
+    return true;
+}
+
+void PlacedViewPage::setPageBackground(const wxColour& colour)
+{
+    background() = korr::gui::wx::SmartColour(colour);
+    forEachView([&colour](wxWindow* window) {
+        if (AppView* view = AppView::fromWindow(window))
+            view->setPageBackground(colour);
+    });
+}
+
+void PlacedViewPage::setToolTip(const korr::String& text)
+{
+    SetToolTip(text);
+}
+
+void PlacedViewPage::paste()
+{
+    if (PlacedDockArea* placed = area())
+        placed->pasteComponents();
+}
+
+void PlacedViewPage::forEachView(const std::function<void(wxWindow*)>& visit)
+{
+    PlacedDockArea* placed = area();
+    if (!placed)
+        return;
+    DockTabList tabs;
+    placed->gatherTabs(tabs);
+    for (DockedWindowInfo* tab : tabs)
+        if (wxWindow* window = tab ? tab->window() : nullptr)
+            visit(window);
+}
+
+} // namespace txcore

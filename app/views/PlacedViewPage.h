@@ -1,0 +1,61 @@
+#pragma once
+// PlacedViewPage: the plain work page: a placed dock area's host window that
+// is a page of views (IWorkPage). It is what the page factory makes until
+// the application installs its own work pages. Its layout is the area's own
+// archive form; a layout read deferred is kept (as an archive memento, when
+// the archive gives one) and read when the page is first shown or
+// loadLayout runs; a page not read yet writes the kept layout back as it
+// was. A kept layout that fails to read is reported through the archive it
+// came from and leaves the page empty.
+//
+// The lock: a page locked by itself or by the host's document lock allows
+// no moving, resizing, closing or auto-hiding of its windows. Its context
+// items are the area's own (copy, deselect, close selected windows) and the
+// layout commands. Main thread only.
+#include "app/docking/PlacedDockArea.h"
+#include "app/views/IWorkPage.h"
+#include "core/foundation/archive/Archive.h"
+
+namespace txcore {
+
+class PlacedViewPage : public PlacedDockAreaWindow, public IWorkPage
+{
+public:
+    explicit PlacedViewPage(wxWindow* parent);
+    ~PlacedViewPage() override;
+
+    PlacedDockArea* placedArea() { return area(); }
+
+    bool Show(bool show = true) override;
+
+    // ---- IViewPage -----------------------------------------------------------
+    wxWindow* pageWindow() override { return this; }
+    bool isLayoutLocked() override { return locked_; }
+    korr::Signal<>& modified() override { return modified_; }
+    void addContextItems(korr::gui::wx::MenuPopup& menu, MenuStyle style,
+                         wxContextMenuEvent* event) override;
+
+    // ---- IWorkPage -----------------------------------------------------------
+    DockArea* pageArea() override;
+    void serializePage(korr::Archive& archive, bool deferred) override;
+    bool isLayoutLoaded() override { return !kept_; }
+    void loadLayout() override;
+    void setLayoutLocked(bool locked) override;
+    void applyLock() override;
+    void setLabel(const korr::String& label) override;
+    void setShowBorders(bool on) override;
+    void setShowTitleBars(bool on) override;
+    bool takeWindow(DockComponent* component, int x, int y, int width, int height) override;
+    void setPageBackground(const wxColour& colour) override;
+    void setToolTip(const korr::String& text) override;
+    void paste() override;
+    void forEachView(const std::function<void(wxWindow* view)>& visit) override;
+
+private:
+    korr::RefCountedGuardedPtr<PlacedDockArea> area_;
+    korr::Signal<> modified_;
+    korr::RCPtr<korr::ArchiveMemento> kept_;
+    bool locked_ = false;
+};
+
+} // namespace txcore

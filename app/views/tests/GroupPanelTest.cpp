@@ -1,0 +1,193 @@
+// The group panel over real placed pages: ungrouping puts the windows back
+// at their on-screen places, the archive form of the inner page, the menu
+// and the layout change the outer page hears.
+#include "app/views/GroupPanel.h"
+
+#include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/views/DockingViewClasses.h"
+#include "app/views/PlacedViewPage.h"
+#include "app/views/ViewRegistry.h"
+#include "app/views/tests/ViewTestSupport.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/Icon.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Menu.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace txcore;
+using korr::String;
+namespace gw = korr::gui::wx;
+
+namespace {
+
+using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+
+class GroupPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerDockingKinds();
+        registerDockingViewClasses();
+        korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
+        korr::installViewArchiver();
+        frame = new wxFrame(nullptr, wxID_ANY, "group", wxPoint(10, 10), wxSize(800, 600));
+        outer = new PlacedViewPage(frame);
+        frame->Show();
+        outer->SetSize(frame->GetClientSize());
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    // A group panel in a docked window of the outer page at (x, y).
+    GroupPanel* placeGroup(int x, int y)
+    {
+        auto* group = new GroupPanel(outer);
+        WindowPtr docked(new DockedWindow(group, String("Group"), gw::Icon()));
+        outer->placedArea()->insertChild(docked.get(), -1);
+        docked->setRect(x, y, 300, 200, 0);
+        return group;
+    }
+    // A test view in a docked window of the group at (x, y) of its content.
+    DockedWindow* addView(GroupPanel& group, int x, int y)
+    {
+        auto* view = new txcore::testing::TestView(group.innerPage()->pageWindow());
+        WindowPtr docked(new DockedWindow(view, String("Boost"), gw::Icon()));
+        EXPECT_TRUE(group.addWindow(docked.get(), x, y, 80, 60));
+        return docked.get();
+    }
+    static String write(GroupPanel& group)
+    {
+        korr::ArchiveXml out(korr::ArchiveWrite);
+        {
+            korr::ArchiveElement root(L"view", out);
+            group.serialize(out);
+        }
+        String text;
+        out.writeToString(text, false);
+        return text;
+    }
+    static void read(GroupPanel& group, const String& text)
+    {
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(text);
+        korr::ArchiveElement root(L"view", in);
+        group.serialize(in);
+    }
+    std::vector<DockComponent*> outerWindows()
+    {
+        std::vector<DockComponent*> out;
+        for (const DockComponentPtr& c : outer->placedArea()->currentPageRef().components)
+            out.push_back(c.get());
+        return out;
+    }
+
+    gw::ProgramGraphicsScope graphics;
+    txcore::testing::FakeHost host;
+    wxFrame* frame = nullptr;
+    PlacedViewPage* outer = nullptr;
+};
+
+TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
+{
+    GroupPanel* group = placeGroup(100, 50);
+    DockedWindow* first = addView(*group, 10, 20);
+    DockedWindow* second = addView(*group, 120, 5);
+    EXPECT_EQ(group->windowCount(), 2);
+    DockedWindow* groupWindow = group->dockedWindow();
+    ASSERT_NE(groupWindow, nullptr);
+    const DockRect decoration = groupWindow->decorationSize();
+    const int x0 = decoration.width / 2 + 100 + 1;
+    const int y0 = decoration.width / 2 + 50 + decoration.height - decoration.width + 1;
+    const korr::GuardedPtr<DockComponent> groupRef(groupWindow);
+    const WindowPtr keepFirst(first);
+
+    group->ungroup();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(first->parent(), outer->placedArea());
+    EXPECT_EQ(second->parent(), outer->placedArea());
+    EXPECT_EQ(first->rect(), (DockRect{x0 + 10, y0 + 20, 80, 60}));
+    EXPECT_EQ(second->rect(), (DockRect{x0 + 120, y0 + 5, 80, 60}));
+    const std::vector<DockComponent*> windows = outerWindows();
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), groupRef.get()), 0)
+        << "the group's window is closed";
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), first), 1);
+}
+
+TEST_F(GroupPanelTest, UngroupingAnEmptyGroupClosesItAndAddsNothing)
+{
+    GroupPanel* group = placeGroup(10, 10);
+    const korr::GuardedPtr<DockComponent> groupRef(group->dockedWindow());
+    ASSERT_EQ(outerWindows().size(), 1u);
+    group->ungroup();
+    wxTheApp->ProcessPendingEvents();
+    for (DockComponent* c : outerWindows())
+        EXPECT_NE(c, groupRef.get());
+}
+
+TEST_F(GroupPanelTest, TheInnerPageTravelsInsidePanel)
+{
+    GroupPanel* group = placeGroup(10, 10);
+    addView(*group, 10, 20);
+    const String text = write(*group);
+    EXPECT_NE(text.toUtf8().find("<panel"), std::string::npos);
+
+    auto* copy = new GroupPanel(outer);
+    read(*copy, text);
+    EXPECT_EQ(copy->windowCount(), 1);
+    int views = 0;
+    copy->innerPage()->forEachView([&views](wxWindow* window) {
+        views += dynamic_cast<txcore::testing::TestView*>(window) != nullptr;
+    });
+    EXPECT_EQ(views, 1);
+
+    auto* empty = new GroupPanel(outer);
+    read(*empty, String("<view/>"));
+    EXPECT_EQ(empty->windowCount(), 0);
+}
+
+TEST_F(GroupPanelTest, ChangesInsideTheGroupAreLayoutChangesOfTheOuterPage)
+{
+    GroupPanel* group = placeGroup(10, 10);
+    int changes = 0;
+    outer->placedArea()->layoutChanged().connect([&changes] { ++changes; });
+    addView(*group, 10, 20);
+    EXPECT_GE(changes, 1);
+}
+
+TEST_F(GroupPanelTest, TheMenuHoldsUngroupBetweenTwoBlocksOfThePagesItems)
+{
+    GroupPanel* group = placeGroup(10, 10);
+    gw::MenuPopup menu;
+    group->addContextMenuItems(menu, MenuStyle(), nullptr);
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().ToStdString());
+    const auto ungroup = std::find(labels.begin(), labels.end(), "Ungroup");
+    ASSERT_NE(ungroup, labels.end());
+    ASSERT_TRUE(ungroup != labels.begin() && ungroup + 1 != labels.end());
+    EXPECT_EQ(*(ungroup - 1), "-");
+    EXPECT_EQ(*(ungroup + 1), "-");
+    const std::vector<std::string> before(labels.begin(), ungroup - 1);
+    const std::vector<std::string> after(ungroup + 2, labels.end());
+    EXPECT_EQ(before, after);
+    EXPECT_FALSE(before.empty());
+    EXPECT_TRUE(group->icon() == gw::loadIcon("group.png"));
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The cost of script calls into the application and of the engine host,
+// each beside its baseline in the same run:
+// - BM_BoundMemberInScriptLoop: a script loop calling an ECU item's bound
+//   member (getAxisPosition through the binding's checks, cast and
+//   conversions), beside BM_BareCallbackInScriptLoop (the same loop calling
+//   a bare FunctionTemplate callback; aim: at most 2x) and
+//   BM_PlainVirtualCall (a C++ virtual call; aim: at most 100x); times per
+//   call;
+// - BM_ArrayRoundTrip_Host: a 100,000-number array to a korr::Variant and
+//   back through the host's conversions, beside BM_ArrayRoundTrip_Hand (a
+//   hand loop over the same engine calls; aim: at most 2x);
+// - start-up (platform, isolate and first context, each measured in a fresh
+//   child process, since the engine starts once per process) beside bare V8
+//   (aim: at most 1.2x), and a new script context beside v8::Context::New
+//   (aim: at most 1.5x).
+#include "RatioReporter.h"
+
+#include "app/scripting/EcuDefinitionScript.h"
+#include "app/scripting/JSContext.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/scripting/tests/ScriptTestDefinition.h"
+#include "app/scripting/v8/JSContextHandles.h"
+#include "app/scripting/v8/JSConvert.h"
+
+#include <benchmark/benchmark.h>
+#include <libplatform/libplatform.h>
+#include <v8.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCallsPerRun = 100000;
+
+// One context with the test definition as "def", entered for the run.
+struct ScriptBench
+{
+    v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
+    txcore::test::ScriptTestEcu ecu;
+    std::unique_ptr<jscript::Context> context = std::make_unique<jscript::Context>(isolate);
+    std::unique_ptr<JScriptContextScope> entered = std::make_unique<JScriptContextScope>(*context);
+    v8::HandleScope handles{isolate};
+
+    ScriptBench() { txcore::installEcuDefinition(*context, ecu.vdf.get()); }
+    ~ScriptBench()
+    {
+        entered.reset();
+        context.reset();
+    }
+    v8::Local<v8::Context> local() const { return jscript::localContext(*context); }
+    v8::Local<v8::Script> compile(const std::string& source) const
+    {
+        return v8::Script::Compile(
+                   local(), v8::String::NewFromUtf8(isolate, source.c_str()).ToLocalChecked())
+            .ToLocalChecked();
+    }
+    v8::Local<v8::Value> run(v8::Local<v8::Script> script) const
+    {
+        return script->Run(local()).ToLocalChecked();
+    }
+};
+
+std::string callLoop(const char* call)
+{
+    return "(function () { var s = 0; for (var i = 0; i < " + std::to_string(kCallsPerRun) +
+           "; ++i) s += " + call + "; return s; })()";
+}
+
+void BM_BoundMemberInScriptLoop(benchmark::State& state)
+{
+    ScriptBench bench;
+    bench.run(bench.compile("var ch = def.channels.at(0);"));
+    v8::Local<v8::Script> loop = bench.compile(callLoop("ch.getAxisPosition(0)"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.run(loop));
+    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+}
+BENCHMARK(BM_BoundMemberInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void bareCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    info.GetReturnValue().Set(0.0);
+}
+
+void BM_BareCallbackInScriptLoop(benchmark::State& state)
+{
+    ScriptBench bench;
+    v8::Local<v8::Object> holder = v8::Object::New(bench.isolate);
+    holder
+        ->Set(bench.local(), v8::String::NewFromUtf8Literal(bench.isolate, "getAxisPosition"),
+              v8::FunctionTemplate::New(bench.isolate, bareCallback)
+                  ->GetFunction(bench.local())
+                  .ToLocalChecked())
+        .Check();
+    bench.local()
+        ->Global()
+        ->Set(bench.local(), v8::String::NewFromUtf8Literal(bench.isolate, "ch"), holder)
+        .Check();
+    v8::Local<v8::Script> loop = bench.compile(callLoop("ch.getAxisPosition(0)"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.run(loop));
+    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+}
+BENCHMARK(BM_BareCallbackInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct Positioned
+{
+    virtual ~Positioned() = default;
+    virtual double axisPosition(int index) const = 0;
+};
+struct Scalar final : Positioned
+{
+    double axisPosition(int) const override { return 0.0; }
+};
+
+void BM_PlainVirtualCall(benchmark::State& state)
+{
+    std::unique_ptr<Positioned> object = std::make_unique<Scalar>();
+    Positioned* volatile through = object.get();
+    for (auto _ : state) {
+        double s = 0;
+        for (int i = 0; i < kCallsPerRun; ++i)
+            s += through->axisPosition(0);
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerRun);
+}
+BENCHMARK(BM_PlainVirtualCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+double startHost()
+{
+    const auto start = Clock::now();
+    initJavaScriptPlatform();
+    {
+        jscript::Context context(mainJavaScriptIsolate()->isolate());
+        benchmark::DoNotOptimize(&context);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double startBare()
+{
+    const auto start = Clock::now();
+    std::unique_ptr<v8::Platform> platform = v8::platform::NewDefaultPlatform();
+    v8::V8::InitializePlatform(platform.get());
+    v8::V8::Initialize();
+    std::unique_ptr<v8::ArrayBuffer::Allocator> allocator(
+        v8::ArrayBuffer::Allocator::NewDefaultAllocator());
+    v8::Isolate::CreateParams params;
+    params.array_buffer_allocator = allocator.get();
+    v8::Isolate* isolate = v8::Isolate::New(params);
+    {
+        v8::Isolate::Scope scope(isolate);
+        v8::HandleScope handles(isolate);
+        v8::Local<v8::Context> context = v8::Context::New(isolate);
+        benchmark::DoNotOptimize(*context);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The best of five start-ups, each in a child process of its own.
+double bestStartUp(double (*startUp)())
+{
+    double best = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return -1;
+        pid_t child = fork();
+        if (child == 0) {
+            double took = startUp();
+            ssize_t written = write(fds[1], &took, sizeof took);
+            _exit(written == sizeof took ? 0 : 1);
+        }
+        close(fds[1]);
+        double took = -1;
+        if (read(fds[0], &took, sizeof took) != sizeof took)
+            took = -1;
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (took > 0 && took < best)
+            best = took;
+    }
+    return best;
+}
+
+void BM_NewContext_Host(benchmark::State& state)
+{
+    v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
+    for (auto _ : state) {
+        jscript::Context context(isolate);
+        benchmark::DoNotOptimize(&context);
+    }
+}
+
+void BM_NewContext_Bare(benchmark::State& state)
+{
+    v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
+    v8::Isolate::Scope scope(isolate);
+    for (auto _ : state) {
+        v8::HandleScope handles(isolate);
+        v8::Local<v8::Context> context = v8::Context::New(isolate);
+        benchmark::DoNotOptimize(*context);
+    }
+}
+
+// A 100,000-number array to a Variant list and back, through the host's
+// conversions and by a hand loop over the same engine calls.
+struct ArrayFixture
+{
+    v8::Isolate* isolate = mainJavaScriptIsolate()->isolate();
+    jscript::Context context{isolate};
+    v8::Isolate::Scope isolateScope{isolate};
+    v8::HandleScope handles{isolate};
+    v8::Local<v8::Context> local = jscript::localContext(context);
+    v8::Context::Scope contextScope{local};
+    v8::Local<v8::Array> array;
+
+    ArrayFixture()
+    {
+        array = v8::Array::New(isolate, 100000);
+        for (std::uint32_t i = 0; i < 100000; ++i)
+            array->Set(local, i, v8::Number::New(isolate, i * 0.5)).Check();
+    }
+};
+
+void BM_ArrayRoundTrip_Host(benchmark::State& state)
+{
+    ArrayFixture f;
+    for (auto _ : state) {
+        v8::HandleScope inner(f.isolate);
+        korr::Variant list;
+        scriptToVariant(f.isolate, f.local, f.array, list);
+        v8::Local<v8::Value> back = toScript(f.isolate, list);
+        benchmark::DoNotOptimize(*back);
+    }
+}
+
+void BM_ArrayRoundTrip_Hand(benchmark::State& state)
+{
+    ArrayFixture f;
+    for (auto _ : state) {
+        v8::HandleScope inner(f.isolate);
+        std::uint32_t n = f.array->Length();
+        korr::Variant::List list(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            list[i] =
+                korr::Variant(f.array->Get(f.local, i).ToLocalChecked().As<v8::Number>()->Value());
+        korr::Variant variant(std::move(list));
+        const korr::Variant::List& elements = variant.arrayElements();
+        v8::Local<v8::Array> back = v8::Array::New(f.isolate, static_cast<int>(elements.size()));
+        for (std::uint32_t i = 0; i < elements.size(); ++i)
+            back->Set(f.local, i, v8::Number::New(f.isolate, elements[i].toDouble())).Check();
+        benchmark::DoNotOptimize(*back);
+    }
+}
+
+BENCHMARK(BM_ArrayRoundTrip_Host)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayRoundTrip_Hand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewContext_Host)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewContext_Bare)->Unit(benchmark::kMicrosecond);
+
+void printRatio(RatioReporter& reporter, const char* name, const char* baseline, const char* what,
+                double aim)
+{
+    const auto seconds = [&](const char* benchmark) {
+        auto& s = reporter.seconds;
+        auto found = s.find(std::string(benchmark) + "/real_time");
+        if (found == s.end())
+            found = s.find(benchmark);
+        return found == s.end() ? 0.0 : found->second;
+    };
+    const double measured = seconds(name);
+    const double base = seconds(baseline);
+    if (measured > 0 && base > 0)
+        std::printf("%s: %.2f (%.4f ms, baseline %.4f ms; aim at most %.1f)\n", what,
+                    measured / base, measured * 1e3, base * 1e3, aim);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // Before this process starts the engine: the children start it.
+    const double host = bestStartUp(startHost);
+    const double bare = bestStartUp(startBare);
+
+    initJavaScriptPlatform();
+    {
+        v8::Isolate::Scope isolate(mainJavaScriptIsolate()->isolate());
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        std::printf("\nRatios and aims:\n");
+        printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_BareCallbackInScriptLoop",
+                   "bound_member_over_bare_callback", 2);
+        printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_PlainVirtualCall",
+                   "bound_member_over_virtual_call", 100);
+        printRatio(reporter, "BM_ArrayRoundTrip_Host", "BM_ArrayRoundTrip_Hand",
+                   "array_round_trip_over_hand_loop", 2);
+        printRatio(reporter, "BM_NewContext_Host", "BM_NewContext_Bare",
+                   "new_context_over_bare_context", 1.5);
+        if (host > 0 && bare > 0)
+            std::printf("start_up_over_bare_v8: %.2f (%.2f ms, bare V8 %.2f ms; aim at most 1.2)\n",
+                        host / bare, host * 1e3, bare * 1e3);
+    }
+    benchmark::Shutdown();
+    shutdownJavaScriptPlatform();
+    return 0;
+}

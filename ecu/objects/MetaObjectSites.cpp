@@ -1,0 +1,293 @@
+// The site-list value operations of MetaObject: reads and writes by axis
+// positions, writes that carry write flags, and the position of an axis's
+// input channel with the interpolation built on it.
+#include "ecu/objects/MetaObject.h"
+
+#include "ecu/objects/Axis.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/values/Dimensions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vellora {
+
+namespace {
+
+// A calibration that hands every access to the holder and stamps the write
+// flags as the state of the bytes a write stores. The objects write through
+// writeBytes (or writeMasked, which the base builds on it); transfers keep
+// their own state.
+class WriteFlagsCalibration final : public ICalibration
+{
+public:
+    WriteFlagsCalibration(ICalibration& target, std::uint8_t flags) : target_(target), flags_(flags)
+    {}
+
+    bool setValueForKey(const korr::String& key, const korr::Variant& value) override
+    {
+        return target_.setValueForKey(key, value);
+    }
+    korr::Variant valueForKey(const korr::String& key) const override
+    {
+        return target_.valueForKey(key);
+    }
+    void clearValueForKey(const korr::String& key) override { target_.clearValueForKey(key); }
+    Vdf* vdf() const override { return target_.vdf(); }
+    std::shared_ptr<EcuDefExtension> ecuDefExtension() const override
+    {
+        return target_.ecuDefExtension();
+    }
+    std::uint32_t changeCount() const override { return target_.changeCount(); }
+    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* states) const override
+    {
+        return target_.readBytes(ref, data, states);
+    }
+    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                    std::uint8_t option) override
+    {
+        return target_.writeBytes(ref, data, state == kTransferState ? state : flags_, option);
+    }
+    std::optional<korr::String> systemConstant(const korr::String& name) const override
+    {
+        return target_.systemConstant(name);
+    }
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+                    std::uint8_t* state) const override
+    {
+        return target_.logMapCell(logMap, row, column, value, count, state);
+    }
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+                       std::uint8_t state) override
+    {
+        return target_.setLogMapCell(logMap, row, column, value, count,
+                                     state == kKeepStates ? state : flags_);
+    }
+    std::size_t regionBlockSize(int index) const override { return target_.regionBlockSize(index); }
+    std::uint64_t readValue(const EcuDataRef& ref, std::uint8_t* state) override
+    {
+        return target_.readValue(ref, state);
+    }
+    std::uint64_t readBaselineValue(const EcuDataRef& ref, bool* inRegion) const override
+    {
+        return target_.readBaselineValue(ref, inRegion);
+    }
+    bool writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
+                     std::uint8_t state, std::uint8_t option) override
+    {
+        return target_.writeMasked(ref, value, mask, state == kTransferState ? state : flags_,
+                                   option);
+    }
+    void retain() override { target_.retain(); }
+    void release() override { target_.release(); }
+    void noteChange(const EcuDataRef& ref) override { target_.noteChange(ref); }
+    bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override
+    {
+        return target_.getLogMapTarget(logMap, row, column, value);
+    }
+    bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override
+    {
+        return target_.setLogMapTarget(logMap, row, column, value);
+    }
+    bool logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value) override
+    {
+        return target_.logMapMod(logMap, row, column, value);
+    }
+    bool setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value) override
+    {
+        return target_.setLogMapMod(logMap, row, column, value);
+    }
+    korr::String getCalDataHash() const override { return target_.getCalDataHash(); }
+    std::uint64_t dataSize() const override { return target_.dataSize(); }
+
+private:
+    ICalibration& target_;
+    std::uint8_t flags_;
+};
+
+int clampedSites(const MetaObject* object, ICalibration* calibration)
+{
+    return object ? std::max(object->siteCount(calibration), 0) : 0;
+}
+
+} // namespace
+
+int MetaObject::siteElement(const SiteIndex& sites, ICalibration* calibration) const
+{
+    const int axes = axisCount(calibration);
+    if (axes <= 0 || sites.count <= 0)
+        return 0;
+    const std::size_t count = std::size_t(std::min(sites.count, 3));
+    std::vector<std::uint32_t> positions(sites.index.begin(), sites.index.begin() + count);
+    if (int(count) != axes)
+        Dimensions(std::vector<std::uint32_t>(std::size_t(std::min(axes, 3)), 1u))
+            .toOffset(positions, 1); // throws the axis count mismatch
+    if (const EcuObject* object = asEcuObject())
+        return object->siteOffset(positions, calibration);
+    std::vector<std::uint32_t> sizes;
+    for (int i = 0; i < axes; ++i)
+        sizes.push_back(std::uint32_t(clampedSites(axis(i, calibration), calibration)));
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] >= sizes[i])
+            return std::max(siteCount(calibration) - 1, 0);
+    const std::uint64_t offset = Dimensions(sizes).toOffset(positions, 1);
+    return int(std::min<std::uint64_t>(offset, 0x7FFFFFFF));
+}
+
+Var MetaObject::readRaw(const SiteIndex& sites, ICalibration* calibration, std::uint8_t* status)
+{
+    ICalibration* cal = resolve(calibration);
+    const int element = siteElement(sites, cal);
+    if (!cal) {
+        if (status)
+            *status = ICalibration::kNoDataState;
+        return Var();
+    }
+    return getRaw(element, status, cal);
+}
+
+Var MetaObject::readScaled(const SiteIndex& sites, ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const int element = siteElement(sites, cal);
+    return cal ? getReal(element, cal) : Var();
+}
+
+korr::String MetaObject::valueText(const SiteIndex& sites, ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const int element = siteElement(sites, cal);
+    return cal ? getText(element, cal) : korr::String();
+}
+
+bool MetaObject::writeRaw(const Var& raw, const SiteIndex& sites, std::uint8_t writeFlags,
+                          ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const int element = siteElement(sites, cal);
+    if (!cal || raw.isUndefined())
+        return false;
+    WriteFlagsCalibration stamped(*cal, writeFlags);
+    return setRaw(raw, element, &stamped);
+}
+
+bool MetaObject::writeScaled(const Var& real, const SiteIndex& sites, std::uint8_t writeFlags,
+                             ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const int element = siteElement(sites, cal);
+    if (!cal || real.isUndefined())
+        return false;
+    WriteFlagsCalibration stamped(*cal, writeFlags);
+    return setReal(real, element, &stamped);
+}
+
+bool MetaObject::writeText(const korr::String& text, const SiteIndex& sites,
+                           std::uint8_t writeFlags, ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const int element = siteElement(sites, cal);
+    if (!cal)
+        return false;
+    WriteFlagsCalibration stamped(*cal, writeFlags);
+    return setText(text, element, &stamped);
+}
+
+Var MetaObject::rawToScaled(const Var& raw, const SiteIndex& sites, ICalibration* calibration)
+{
+    if (Axis* a = asAxis())
+        return a->realFromRawAt(raw, siteElement(sites, calibration), calibration);
+    return realFromRaw(raw, calibration);
+}
+
+Var MetaObject::scaledToRaw(const Var& real, const SiteIndex& sites, ICalibration* calibration)
+{
+    if (Axis* a = asAxis())
+        return a->rawFromRealAt(real, siteElement(sites, calibration), calibration);
+    return rawFromReal(real, calibration);
+}
+
+Parameter* MetaObject::axisChannel(int index, ICalibration* calibration) const
+{
+    if (index < 0 || index >= axisCount(calibration))
+        return nullptr;
+    MetaObject* a = axis(index, calibration);
+    if (!a)
+        return nullptr;
+    if (Axis* plain = a->asAxis())
+        return plain->channel(calibration);
+    return nullptr;
+}
+
+double MetaObject::axisPosition(int index, ICalibration* calibration)
+{
+    MetaObject* a =
+        index >= 0 && index < axisCount(calibration) ? axis(index, calibration) : nullptr;
+    Parameter* channel = axisChannel(index, calibration);
+    if (!a || !channel)
+        return 0.0;
+    const double v = channel->getReal(0, calibration).toDouble();
+    const int n = a->siteCount(calibration);
+    if (n <= 1)
+        return 0.0;
+    std::vector<double> b(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        b[std::size_t(i)] = a->getReal(i, calibration).toDouble();
+    if (b[1] == b[0])
+        return 0.0;
+    const bool ascending = b[1] > b[0];
+    if (ascending ? v < b[0] : v > b[0])
+        return 0.0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double lo = b[std::size_t(i)];
+        const double hi = b[std::size_t(i) + 1];
+        if (ascending ? v < hi : v > hi) {
+            const double width = ascending ? hi - lo : lo - hi;
+            return width == 0.0 ? double(i) : i + (ascending ? v - lo : lo - v) / width;
+        }
+    }
+    return double(n - 1);
+}
+
+Var MetaObject::interpolate1(double position, ICalibration* calibration)
+{
+    const int n = std::max(siteCount(calibration), 1);
+    const double p = std::isfinite(position) ? std::clamp(position, 0.0, double(n - 1)) : 0.0;
+    const int k = int(p);
+    const double f = p - k;
+    const double low = getReal(k, calibration).toDouble();
+    const double high = getReal(std::min(k + 1, n - 1), calibration).toDouble();
+    return Var::ofDouble(low + (high - low) * f);
+}
+
+Var MetaObject::interpolate2(double position0, double position1, ICalibration* calibration)
+{
+    const auto sizeOf = [&](int i) {
+        return std::max(clampedSites(axis(i, calibration), calibration), 1);
+    };
+    const int n0 = sizeOf(0);
+    const int n1 = sizeOf(1);
+    const auto clampPosition = [](double p, int n) {
+        return std::isfinite(p) ? std::clamp(p, 0.0, double(n - 1)) : 0.0;
+    };
+    const double p0 = clampPosition(position0, n0);
+    const double p1 = clampPosition(position1, n1);
+    const int k0 = int(p0);
+    const int k1 = int(p1);
+    const double f0 = p0 - k0;
+    const double f1 = p1 - k1;
+    const auto r = [&](int i0, int i1) {
+        SiteIndex sites;
+        sites.count = 2;
+        sites.index = {std::uint32_t(std::min(i0, n0 - 1)), std::uint32_t(std::min(i1, n1 - 1)), 0};
+        return getReal(siteElement(sites, calibration), calibration).toDouble();
+    };
+    const double low = r(k0, k1) + (r(k0 + 1, k1) - r(k0, k1)) * f0;
+    const double high = r(k0, k1 + 1) + (r(k0 + 1, k1 + 1) - r(k0, k1 + 1)) * f0;
+    return Var::ofDouble(low + (high - low) * f1);
+}
+
+} // namespace vellora

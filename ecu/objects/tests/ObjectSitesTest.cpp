@@ -1,0 +1,176 @@
+// Value access by site list, writes that carry write flags, and the
+// position of an axis's input channel.
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Axis.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+
+#include "core/foundation/base/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace object_sites_test {
+
+using namespace vellora;
+using vellora::test::MemoryCalibration;
+
+SiteIndex sites(std::initializer_list<std::uint32_t> list)
+{
+    SiteIndex s;
+    for (std::uint32_t v : list)
+        s.index[std::size_t(s.count++)] = v;
+    return s;
+}
+
+// Some classes hide these names with their own; scripts reach them as here.
+MetaObject& meta(MetaObject* object)
+{
+    return *object;
+}
+
+struct Fixture
+{
+    Vdf vdf;
+    MemoryCalibration cal{0, 0x1000, &vdf};
+    Parameter* rpm = nullptr;
+    Option* option = nullptr;
+    Table* table = nullptr;
+    Map* map = nullptr;
+
+    Fixture()
+    {
+        vdf.attachCalibration(&cal);
+        rpm = vdf.createParameter();
+        rpm->setName("rpm");
+        rpm->setDataType(7); // u16
+        rpm->setAddress(0x10, 2);
+        option = vdf.createOption();
+        option->setName("opt");
+        option->setDataType(11);
+        option->setAddress(0x20, 1);
+        table = vdf.createTable();
+        table->setName("tab");
+        table->setDataType(11);
+        table->setAddress(0x100, 1);
+        table->xAxis().setExplicitValues(
+            {Var::ofDouble(0), Var::ofDouble(10), Var::ofDouble(20), Var::ofDouble(30)});
+        table->xAxis().setChannelIndex(rpm->vdfIndex());
+        map = vdf.createMap();
+        map->setName("map");
+        map->setDataType(11);
+        map->setAddress(0x200, 1);
+        map->axisObject(0).setCount(3);
+        map->axisObject(1).setCount(4);
+        for (int i = 0; i < 12; ++i)
+            cal.poke(0x200 + i, {std::uint8_t(i * 10)});
+        for (int i = 0; i < 4; ++i)
+            cal.poke(0x100 + i, {std::uint8_t(100 + i * 10)});
+    }
+    void setRpm(std::uint16_t v) { cal.poke(0x10, {std::uint8_t(v), std::uint8_t(v >> 8)}); }
+};
+
+TEST(ObjectSitesTest, SiteListsSelectElements)
+{
+    Fixture f;
+    struct Case
+    {
+        MetaObject* object;
+        SiteIndex sites;
+        int element;
+    };
+    const Case cases[] = {
+        {f.map, sites({}), 0},        {f.map, sites({1, 3}), 7},
+        {f.map, sites({9, 0}), 11}, // past its axis: the last site
+        {f.table, sites({2}), 2},     {f.table, sites({70}), 3},
+        {f.option, sites({7, 7}), 0}, // no axes: the only site
+        {f.option, sites({}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->name().utf8_str().data());
+        EXPECT_EQ(c.object->siteElement(c.sites), c.element);
+    }
+    for (const SiteIndex& wrong : {sites({2}), sites({1, 2, 3})}) {
+        try {
+            f.map->readRaw(wrong);
+            ADD_FAILURE() << "no exception";
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(e.message(), "Dimensions::toOffset axis count mismatch");
+        }
+    }
+    EXPECT_THROW(f.table->readScaled(sites({3, 9, 9})), korr::Exception);
+    EXPECT_EQ(f.map->readRaw(sites({1, 3})).toDouble(), 70.0);
+}
+
+TEST(ObjectSitesTest, WritesStoreTheirFlagsAndNoHolderGivesNothing)
+{
+    Fixture f;
+    EXPECT_TRUE(f.map->writeRaw(Var::ofDouble(55), sites({2, 1}), 2));
+    EXPECT_EQ(f.cal.byteAt(0x209), 55);
+    EXPECT_EQ(f.cal.stateAt(0x209), 2);
+    EXPECT_TRUE(f.option->writeScaled(Var::ofDouble(9), sites({}), 2));
+    EXPECT_EQ(f.cal.byteAt(0x20), 9);
+    EXPECT_EQ(f.cal.lastState, 2);
+    EXPECT_TRUE(f.option->writeText("12", sites({}), 2));
+    EXPECT_EQ(f.cal.byteAt(0x20), 12);
+    EXPECT_FALSE(f.option->writeText("zz", sites({}), 2));
+    EXPECT_EQ(f.cal.byteAt(0x20), 12);
+    EXPECT_EQ(f.option->valueText(sites({})), "12");
+
+    f.vdf.attachCalibration(nullptr);
+    EXPECT_TRUE(f.option->readRaw(sites({})).isUndefined());
+    EXPECT_FALSE(f.option->writeRaw(Var::ofDouble(1), sites({}), 2));
+    // Fixed scaling converts without a calibration.
+    f.option->setScale(Var::ofDouble(0.5));
+    EXPECT_DOUBLE_EQ(meta(f.option).rawToScaled(Var::ofDouble(8), sites({})).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(meta(f.option).scaledToRaw(Var::ofDouble(4), sites({})).toDouble(), 8.0);
+}
+
+TEST(ObjectSitesTest, AxisPositionFollowsTheChannel)
+{
+    Fixture f;
+    ASSERT_EQ(meta(f.table).axisChannel(0), f.rpm);
+    EXPECT_EQ(meta(f.table).axisChannel(1), nullptr);
+    EXPECT_EQ(meta(f.option).axisChannel(0), nullptr);
+    EXPECT_EQ(f.map->axisPosition(0), 0.0); // no channel
+    struct Case
+    {
+        std::uint16_t rpm;
+        double ascending;
+    };
+    const Case cases[] = {{0, 0.0}, {5, 0.5}, {25, 2.5}, {30, 3.0}, {500, 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        f.setRpm(c.rpm);
+        EXPECT_DOUBLE_EQ(f.table->axisPosition(0), c.ascending);
+    }
+    f.setRpm(500);
+    EXPECT_DOUBLE_EQ(f.table->interpolate1(f.table->axisPosition(0)).toDouble(), 130.0);
+    f.setRpm(25);
+    EXPECT_DOUBLE_EQ(f.table->interpolate1(f.table->axisPosition(0)).toDouble(), 125.0);
+
+    // Descending breakpoints mirror the positions.
+    f.table->xAxis().setExplicitValues(
+        {Var::ofDouble(30), Var::ofDouble(20), Var::ofDouble(10), Var::ofDouble(0)});
+    const Case mirrored[] = {{500, 0.0}, {29, 0.1}, {5, 2.5}, {0, 3.0}};
+    for (const Case& c : mirrored) {
+        SCOPED_TRACE(c.rpm);
+        f.setRpm(c.rpm);
+        EXPECT_NEAR(f.table->axisPosition(0), c.ascending, 1e-12);
+    }
+}
+
+TEST(ObjectSitesTest, BilinearInterpolationOfAMap)
+{
+    Fixture f;
+    // Site (i, j) holds (4 i + j) x 10.
+    EXPECT_DOUBLE_EQ(f.map->interpolate2(1.0, 3.0).toDouble(), 70.0);
+    EXPECT_DOUBLE_EQ(f.map->interpolate2(0.5, 0.5).toDouble(), 25.0);
+    EXPECT_DOUBLE_EQ(f.map->interpolate2(2.0, 3.0).toDouble(), 110.0);
+}
+
+} // namespace object_sites_test

@@ -1,0 +1,1 @@
+korr_fuzzer(math_lexer DEPS app_ports)

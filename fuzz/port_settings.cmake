@@ -1,0 +1,1 @@
+korr_fuzzer(port_settings DEPS app_ports core_runtime_settings_testsupport)

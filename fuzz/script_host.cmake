@@ -1,0 +1,6 @@
+korr_fuzzer(script_host DEPS app_scripting korr_v8 ecu_model_testsupport)
+# The budget allocator derives from the engine's class, whose type
+# information libnode does not carry: its file is built without it.
+target_sources(fuzz_script_host PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ScriptHostAllocator.cpp)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/ScriptHostAllocator.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-rtti SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,0 +1,198 @@
+// Arbitrary text run as a script in a context with "def" and "vdf" (the
+// EcuDefinition object) over the small test definition and its calibration,
+// under a heap limit (the engine's heap and array buffers) and a watchdog
+// that ends runs over a second. The same text then runs again after the
+// definition was released, against the objects the first run left behind.
+// Bad scripts raise script exceptions; the host must not crash, hang or
+// exhaust memory.
+#include "app/scripting/EcuDefinitionScript.h"
+#include "app/scripting/JSContext.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/scripting/tests/ScriptTestDefinition.h"
+#include "app/scripting/v8/JSContextHandles.h"
+#include "fuzz/ScriptHostAllocator.h"
+
+#include <v8.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kHeapLimit = 96u << 20;
+constexpr std::size_t kArrayBufferBudget = 64u << 20;
+constexpr auto kRunLimit = std::chrono::seconds(1);
+
+// Ends the isolate's script when a run takes too long.
+class Watchdog
+{
+public:
+    explicit Watchdog(v8::Isolate* isolate) : isolate_(isolate), thread_([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void arm()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        deadline_ = std::chrono::steady_clock::now() + kRunLimit;
+        armed_ = true;
+        wake_.notify_all();
+    }
+    void disarm()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        armed_ = false;
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_) {
+            if (!armed_) {
+                wake_.wait(lock);
+                continue;
+            }
+            if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && armed_ &&
+                std::chrono::steady_clock::now() >= deadline_) {
+                isolate_->TerminateExecution();
+                armed_ = false;
+            }
+        }
+    }
+
+    v8::Isolate* isolate_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::chrono::steady_clock::time_point deadline_;
+    bool armed_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+// Near the heap limit: end the script and give the engine room to unwind;
+// the limit returns to its first value once the heap shrank again.
+std::size_t nearHeapLimit(void* data, std::size_t current, std::size_t)
+{
+    static_cast<v8::Isolate*>(data)->TerminateExecution();
+    return current + (32u << 20);
+}
+
+struct Engine
+{
+    std::unique_ptr<v8::ArrayBuffer::Allocator> allocator;
+    v8::Isolate* isolate = nullptr;
+    std::unique_ptr<Watchdog> watchdog;
+
+    Engine()
+    {
+        initJavaScriptPlatform();
+        allocator.reset(newBudgetArrayBufferAllocator(kArrayBufferBudget));
+        v8::Isolate::CreateParams params;
+        params.array_buffer_allocator = allocator.get();
+        params.constraints.ConfigureDefaultsFromHeapSize(0, kHeapLimit);
+        isolate = v8::Isolate::New(params);
+        isolate->AddNearHeapLimitCallback(nearHeapLimit, isolate);
+        isolate->AutomaticallyRestoreInitialHeapLimit(0.5);
+        watchdog = std::make_unique<Watchdog>(isolate);
+    }
+    ~Engine()
+    {
+        watchdog.reset();
+        isolate->Dispose();
+        shutdownJavaScriptPlatform();
+    }
+};
+
+std::unique_ptr<Engine>& engineSlot()
+{
+    static std::unique_ptr<Engine> slot;
+    return slot;
+}
+
+Engine& engine()
+{
+    std::unique_ptr<Engine>& slot = engineSlot();
+    if (!slot) {
+        slot = std::make_unique<Engine>();
+        // Before the leak check at exit, which would otherwise see the
+        // engine's heap as lost.
+        std::atexit([] { engineSlot().reset(); });
+    }
+    return *slot;
+}
+
+void run(jscript::Context& context, const std::string& source)
+{
+    Engine& e = engine();
+    v8::Isolate* isolate = e.isolate;
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> local = jscript::localContext(context);
+    v8::TryCatch tryCatch(isolate);
+    v8::Local<v8::String> text;
+    if (!v8::String::NewFromUtf8(isolate, source.data(), v8::NewStringType::kNormal,
+                                 int(source.size()))
+             .ToLocal(&text))
+        return;
+    e.watchdog->arm();
+    v8::Local<v8::Script> script;
+    if (v8::Script::Compile(local, text).ToLocal(&script))
+        (void)script->Run(local);
+    isolate->PerformMicrotaskCheckpoint();
+    e.watchdog->disarm();
+    if (tryCatch.HasTerminated() || isolate->IsExecutionTerminating())
+        isolate->CancelTerminateExecution();
+}
+
+} // namespace
+
+// The engine keeps the bookkeeping of its heap pages in memory the leak
+// check does not scan (the pages themselves); the engine's disposal at exit
+// frees it, but the fuzzer's check after each input would call it lost.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:v8::internal::MemoryChunk::MemoryChunk\n"
+           "leak:v8::internal::MemoryChunk::AllocateSlotSet\n"
+           "leak:v8::internal::Page::AllocateFreeListCategories\n"
+           "leak:v8::internal::Heap::GenerationalBarrierSlow\n"
+           "leak:v8::internal::CodeObjectRegistry::RegisterNewlyAllocatedCodeObject\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const std::string source(reinterpret_cast<const char*>(data), size);
+    Engine& e = engine();
+    v8::Isolate::Scope isolateScope(e.isolate);
+    auto ecu = std::make_unique<txcore::test::ScriptTestEcu>();
+    {
+        jscript::Context context(e.isolate);
+        JScriptContextScope entered(context);
+        {
+            v8::HandleScope handles(e.isolate);
+            txcore::installEcuDefinition(context, ecu->vdf.get());
+        }
+        run(context, source);
+        // The objects the script kept now outlive their definition.
+        ecu.reset();
+        run(context, source);
+    }
+    static unsigned runs = 0;
+    if (++runs % 64 == 0)
+        e.isolate->LowMemoryNotification();
+    return 0;
+}

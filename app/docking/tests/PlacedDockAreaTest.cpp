@@ -360,7 +360,7 @@ TEST_F(PlacedMove, WindowAndSourceThatDieDuringTheDragAreNotReached)
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
         EXPECT_FALSE(area->onDragEnd(false, &info));
         area->onDragFinished(true, &info);
-        runPendingCalls();
+        korr::testing::runPendingCalls();
         EXPECT_EQ(made->parent(), nullptr);
         EXPECT_EQ(area->childCount(), 0);
     }
@@ -396,7 +396,7 @@ TEST_F(PlacedMove, HostDestroyedDuringADragEndsIt)
     send(wxEVT_LEFT_UP, wxPoint(90, 80));
     korr::platform::setTickOverride(std::nullopt);
     wxTheApp->SetTopWindow(nullptr);
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(w->parent(), nullptr);
 }
 

@@ -222,11 +222,14 @@ v8::Local<v8::Value> JScriptContext::call(v8::Local<v8::Function> function,
         return {};
     v8::Isolate* isolate = this->isolate();
     v8::EscapableHandleScope handles(isolate);
+    // Nothing of this object is touched after the call: the function may
+    // destroy it.
+    const v8::Local<v8::Context> context = localContext();
     txcore::ScriptRun run;
     v8::TryCatch tryCatch(isolate);
     v8::Local<v8::Value> result;
-    if (!function->Call(localContext(), receiver, argc, argv).ToLocal(&result)) {
-        reportException(tryCatch, source);
+    if (!function->Call(context, receiver, argc, argv).ToLocal(&result)) {
+        reportCaught(isolate, context, tryCatch, source);
         return {};
     }
     return handles.Escape(result);

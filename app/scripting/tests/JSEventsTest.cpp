@@ -130,6 +130,22 @@ TEST_F(JSEventsTest, TheScriptMembersRemoveFromTheirReceiver)
     run("owner.removeAllListeners()");
     signal();
     EXPECT_EQ(calls(), "");
+
+    // On a receiver made in an engine context of no script context.
+    v8::Local<v8::Context> foreign = v8::Context::New(isolate());
+    v8::Local<v8::Object> stray = v8::Object::New(isolate());
+    {
+        v8::Context::Scope enter(foreign);
+        stray = v8::Object::New(isolate());
+    }
+    for (v8::FunctionCallback member : {&TxJs_removeListener, &TxJs_removeAllListeners}) {
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Function> f = v8::Function::New(local, member).ToLocalChecked();
+        EXPECT_TRUE(f->Call(local, stray, 0, nullptr).IsEmpty());
+        korr::String text;
+        scriptToString(isolate(), local, tryCatch.Exception(), text);
+        EXPECT_EQ(text, korr::String("Invalid context"));
+    }
 }
 
 TEST_F(JSEventsTest, EachBridgePassesItsArguments)

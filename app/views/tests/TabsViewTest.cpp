@@ -8,6 +8,7 @@
 #include "app/docking/NewTabDialog.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/WindowlessDockArea.h"
+#include "app/views/GroupPanel.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/PlacedViewPage.h"
 #include "app/views/ViewRegistry.h"
@@ -174,6 +175,7 @@ protected:
         });
         korr::setUserSettingsAccessor([this] { return static_cast<korr::ISettings*>(&settings); });
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
+        korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
         frame->Show();
     }
     void TearDown() override
@@ -308,6 +310,13 @@ TEST_F(TabsViewTest, ReadingLayouts)
     std::string deep = "<tab name=\"leaf\"><workpage/></tab>";
     for (int i = 0; i < 70; ++i)
         deep = "<tab name=\"n\"><tabs>" + deep + "</tabs></tab>";
+    // A group panel below nested views is one level more.
+    auto groupBelow = [](int levels) {
+        std::string xml = "<tab name=\"g\"><panel class=\"GroupPanel\"><panel/></panel></tab>";
+        for (int i = 0; i < levels; ++i)
+            xml = "<tab name=\"n\"><tabs>" + xml + "</tabs></tab>";
+        return xml;
+    };
     const Case cases[] = {
         {"a tab without a page adds nothing",
          "<tab name=\"a\"/><tab name=\"b\"><bitmap/></tab><tab name=\"c\"><workpage/></tab>",
@@ -347,6 +356,12 @@ TEST_F(TabsViewTest, ReadingLayouts)
          {"a"},
          0,
          "Failed to create TabsView \"n\"|The page does not read"},
+        {"a group panel at the last level", groupBelow(63), {"n"}, 0, ""},
+        {"a group panel one level too deep",
+         groupBelow(64),
+         {},
+         -1,
+         "Failed to create TabsView \"n\"|Layout nested too deeply"},
         {"other elements are skipped",
          "<other/><tab name=\"a\"><workpage/></tab><other/><tab name=\"b\"><tabs/></tab>",
          {"a", "b"},

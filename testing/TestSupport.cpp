@@ -73,6 +73,15 @@ void pumpEvents()
         app->ProcessPendingEvents();
 }
 
+void runPendingCalls()
+{
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        for (int i = 0; i < 3; ++i) {
+            app->ProcessPendingEvents();
+            app->ProcessIdle();
+        }
+}
+
 namespace {
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound, bool pump)

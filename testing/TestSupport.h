@@ -42,6 +42,9 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Runs the pending events of the application object (the main-thread queue).
 void pumpEvents();
+// Three rounds of the pending calls and then the idle time (which deletes
+// destroyed frames): what a window test runs after a call that posts work.
+void runPendingCalls();
 
 // How long a wait for an event lasts at most. Generous: a loaded machine may
 // stall a thread for seconds, and a wait that succeeds returns at once.

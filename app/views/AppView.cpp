@@ -33,10 +33,6 @@ namespace {
 
 AppView* lastCreatedView = nullptr;
 
-// The text properties' options: no editing of several views at once, and
-// the option the properties panel gives the window texts.
-constexpr unsigned kTextPropertyOptions = 0x1 | 0x200000;
-
 // A length of the style sheet in pixels; a negative one is no value.
 std::string styleLength(int pixels)
 {
@@ -134,7 +130,7 @@ void AppView::defineProperties(korr::PropertyModel& model)
     auto title = makeProperty(
         korr::StringPropertyPolicy(),
         describeProperty(String("title"), translate(String("Title")),
-                         translate(String("The title of the window.")), kTextPropertyOptions),
+                         translate(String("The title of the window.")), kViewTextPropertyOptions),
         [this, alive] { return alive() ? this->title() : String(); },
         [this, alive](const String& text) {
             if (alive())
@@ -148,7 +144,7 @@ void AppView::defineProperties(korr::PropertyModel& model)
                          translate(String("The scripting ID of the window.  Can be used as an "
                                           "alternative to the title for searching for windows "
                                           "from scripts.")),
-                         kTextPropertyOptions),
+                         kViewTextPropertyOptions),
         [this, alive] { return alive() ? String::fromUtf8(scriptId()) : String(); },
         [this, alive](const String& text) {
             if (alive())
@@ -221,7 +217,7 @@ void AppView::defineProperties(korr::PropertyModel& model)
     auto tip = makeProperty(
         korr::StringPropertyPolicy(),
         describeProperty(String("tooltip"), translate(String("Tool Tip")),
-                         translate(String("Window tool tip.")), kTextPropertyOptions),
+                         translate(String("Window tool tip.")), kViewTextPropertyOptions),
         [this, alive] { return alive() ? toolTip() : String(); },
         [this, alive](const String& text) {
             if (alive())

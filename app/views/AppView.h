@@ -66,6 +66,10 @@ class MetaObject;
 
 namespace txcore {
 
+// The options of the views' text properties: no editing of several views at
+// once, and the option the properties panel gives the window texts.
+inline constexpr unsigned kViewTextPropertyOptions = 0x1 | 0x200000;
+
 class DockArea;
 class DockComponent;
 class DockedWindow;

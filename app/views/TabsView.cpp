@@ -52,8 +52,6 @@ enum PageKind : std::int32_t
     kNestedTabs = 2,
 };
 
-constexpr unsigned kTextPropertyOptions = 0x1 | 0x200000;
-
 bool lazyTabLoading()
 {
     korr::ISettings* settings = korr::installedUserSettings();
@@ -185,7 +183,7 @@ void TabsView::defineProperties(korr::PropertyModel& model)
         describeProperty(
             String("enable_if"), translate(String("Enable If")),
             translate(String("Script to enable / disable the currently selected tab.")),
-            kTextPropertyOptions),
+            kViewTextPropertyOptions),
         [self] {
             TabsView* view = self.get();
             return view ? view->enableIfText(view->currentPage()) : String();

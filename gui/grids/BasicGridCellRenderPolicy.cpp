@@ -74,12 +74,6 @@ int marginOf(const GridCellRenderInfo& info)
     return gridCheckBoxMargin(windowOf(info));
 }
 
-// A step run without `prepare` before it takes the colours from the grid.
-void ensureColours(GridCellRenderInfo& info)
-{
-    if (!info.background.IsOk() || !info.textColour.IsOk())
-        info.gridColours(info.background, info.textColour);
-}
 
 // Draws with a bold copy of the context's font while it lives.
 class BoldScope
@@ -170,7 +164,7 @@ void BasicGridCellRenderPolicy::background(GridCellRenderInfo& info)
     if (!info.dc)
         return;
     wxDC& dc = *info.dc;
-    ensureColours(info);
+    info.ensureColours();
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     brush.SetColour(info.background.IsOk() ? info.background : *wxWHITE);
     brush.SetStyle(wxBRUSHSTYLE_SOLID);
@@ -197,7 +191,7 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
     wxDC& dc = *info.dc;
     const BoldScope bold(dc, info.bold);
     dc.SetPen(pen.IsOk() ? pen : *wxTRANSPARENT_PEN);
-    ensureColours(info);
+    info.ensureColours();
     if (info.background.IsOk())
         dc.SetTextBackground(info.background);
     if (info.textColour.IsOk())

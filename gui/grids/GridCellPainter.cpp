@@ -30,13 +30,6 @@ String cellTextOf(const GridCellRenderInfo& info)
     return model ? model->text(info.index(), DisplayRole) : info.gridText();
 }
 
-// Core renderers draw without calling prepare first: the colours come from
-// the grid when the record has none yet.
-void ensureColours(GridCellRenderInfo& info)
-{
-    if (!info.background.IsOk() || !info.textColour.IsOk())
-        info.gridColours(info.background, info.textColour);
-}
 
 } // namespace
 
@@ -60,7 +53,7 @@ void GridCellPainter::drawBackground(ui::GridCellRenderInfo& context)
     GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     if (!info.dc)
         return;
-    ensureColours(info);
+    info.ensureColours();
     wxDC& dc = *info.dc;
     dc.SetBrush(wxBrush(info.background, wxBRUSHSTYLE_SOLID));
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -84,7 +77,7 @@ void GridCellPainter::drawContent(ui::GridCellRenderInfo& context)
     GridCellRenderInfo& info = GridCellRenderInfo::of(context);
     if (!info.dc)
         return;
-    ensureColours(info);
+    info.ensureColours();
     wxRect rect = info.cellRect;
     const wxBitmap bitmap = cellBitmapOf(info);
     if (bitmap.IsOk()) {

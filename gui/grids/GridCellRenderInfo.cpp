@@ -40,6 +40,12 @@ String GridCellRenderInfo::gridText() const
     return grid ? grid->cellText(row, column) : text;
 }
 
+void GridCellRenderInfo::ensureColours()
+{
+    if (!background.IsOk() || !textColour.IsOk())
+        gridColours(background, textColour);
+}
+
 void GridCellRenderInfo::gridColours(wxColour& back, wxColour& fore)
 {
     if (grid) {

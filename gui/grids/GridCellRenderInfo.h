@@ -64,6 +64,9 @@ public:
     // alignment, the grid's vertical alignment and its ellipsize flag.
     String gridText() const;
     void gridColours(wxColour& background, wxColour& text);
+    // Takes the grid's colours when the record has none yet (a step run
+    // without `prepare` before it).
+    void ensureColours();
     int alignment() const;
     int verticalAlignment() const;
     bool ellipsize() const;

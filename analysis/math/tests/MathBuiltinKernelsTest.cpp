@@ -109,7 +109,7 @@ TEST(BuiltinKernels, canSignals)
         {Order::BigEndian, 0xFFF8, 8, 0x1234, 0, false, 0}, // a negative shift
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.offset << "/" << c.nbits);
+        SCOPED_TRACE(::testing::Message() << c.offset << "/" << c.nbits);
         CanSignalDecoder decoder(c.order);
         decoder.setField(c.offset, c.nbits);
         decoder.setWords(c.w1, c.w2, 0, 0, c.swap);
@@ -214,7 +214,7 @@ TEST(BuiltinKernels, gSensorCorrection)
         {0, 0.6, 0.8, 0, 0, 0.6, 0.8, 0, 0, 1},        // the rest vector goes onto z
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy << "," << c.cz << "," << c.r);
+        SCOPED_TRACE(::testing::Message() << c.cx << "," << c.cy << "," << c.cz << "," << c.r);
         GCorrection g;
         g.set(c.cx, c.cy, c.cz, c.r);
         EXPECT_TRUE(g.isFor(c.cx, c.cy, c.cz, c.r));

@@ -416,7 +416,7 @@ TEST(FindFunction, matchesNameAndCountOrReportsTheAritiesSeen)
         {"invalid", 0, "invalid()", {}},
     };
     for (const LookupCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.name << "/" << c.count);
+        SCOPED_TRACE(::testing::Message() << c.name << "/" << c.count);
         ArityReport report{7, 7, 7};
         const MathFunction* found = findFunction(builtinFunctionModel(), c.name, c.count, &report);
         if (c.foundSignature) {

@@ -207,7 +207,7 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << '"' << c.input << '"';
 }
 
-class MathGrammarCases : public testing::TestWithParam<Case>
+class MathGrammarCases : public ::testing::TestWithParam<Case>
 {};
 
 TEST_P(MathGrammarCases, BuilderCallsAndStatus)
@@ -228,7 +228,7 @@ TEST_P(MathGrammarCases, BuilderCallsAndStatus)
     EXPECT_EQ(status.length, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MathGrammarCases, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Texts, MathGrammarCases, ::testing::ValuesIn(kCases));
 
 // Every binary operator between two operands, and what the builder gets.
 TEST(MathGrammar, EveryBinaryOperator)

@@ -19,12 +19,6 @@ using korr::String;
 
 namespace {
 
-// Drop positions beside a component, as the dock area numbers them.
-constexpr int kAbove = 1;
-constexpr int kLeft = 2;
-constexpr int kRight = 3;
-constexpr int kBelow = 4;
-
 // The names of the orientation in layouts; several share a value, and the
 // last one of a value is the one written.
 struct SplitName
@@ -290,16 +284,16 @@ bool DockSplitter::insertAtSide(DockComponent* component, int position)
     size2_ = length - size1_;
     DockComponent* old = first_.get();
     switch (position) {
-    case kAbove:
+    case int(DockPosition::Above):
         setPanes(kRows, component, old);
         return true;
-    case kLeft:
+    case int(DockPosition::Left):
         setPanes(kColumns, component, old);
         return true;
-    case kRight:
+    case int(DockPosition::Right):
         setPanes(kColumns, old, component);
         return true;
-    case kBelow:
+    case int(DockPosition::Below):
         setPanes(kRows, old, component);
         return true;
     default:

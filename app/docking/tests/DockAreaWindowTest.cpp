@@ -12,6 +12,7 @@
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Panel.h"
 #include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +90,6 @@ public:
     int updates = 0;
 };
 
-void runPendingCalls()
-{
-    // Pending calls, then the idle time that deletes destroyed frames.
-    for (int i = 0; i < 3; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 class DockAreaWindow : public ::testing::Test
 {
 protected:
@@ -120,7 +112,7 @@ protected:
         splitterSashFactory() = nullptr;
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        runPendingCalls();
+        korr::testing::runPendingCalls();
     }
 
     // The sash windows on the area's panel, in creation order.
@@ -168,7 +160,7 @@ TEST_F(DockAreaWindow, DeferredLayoutRunsOnceOnALaterTurnOfTheLoop)
 {
     auto leaf = make<TestLeaf>();
     area->setContent(leaf.get());
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     const int before = area->layouts;
 
     leaf->requestLayout();
@@ -176,13 +168,13 @@ TEST_F(DockAreaWindow, DeferredLayoutRunsOnceOnALaterTurnOfTheLoop)
     area->requestLayout();
     EXPECT_TRUE(area->layoutPending());
     EXPECT_EQ(area->layouts, before);
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(area->layoutPending());
     EXPECT_EQ(area->layouts, before + 1);
     EXPECT_EQ(leaf->rect(), (DockRect{0, 0, 400, 300}));
 
     leaf->requestLayout();
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(area->layouts, before + 2);
 }
 
@@ -198,7 +190,7 @@ TEST_F(DockAreaWindow, QueuedLayoutOutlivingItsAreaIsDropped)
     b->requestLayout();
     ASSERT_TRUE(area->layoutPending());
     area.reset();
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(a->dockArea(), nullptr);
 }
 
@@ -306,7 +298,7 @@ TEST_F(DockAreaWindow, DockingDragShowsTheFrameAndDropsWhereTheTrackerPoints)
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
         EXPECT_FALSE(tracker.get());
         area->onDragFinished(!c.accepted, &info);
-        runPendingCalls();
+        korr::testing::runPendingCalls();
         EXPECT_FALSE(dragFrame.get());
         if (c.accepted) {
             auto* splitter = dynamic_cast<DockSplitter*>(area->content());
@@ -365,7 +357,7 @@ TEST_F(DockAreaWindow, MouseDragOutOfATwoDockSplitterDocksBesideAndCollapsesIt)
     send(wxEVT_LEFT_UP, 80, 70);
     korr::platform::setTickOverride(std::nullopt);
     wxTheApp->SetTopWindow(nullptr);
-    runPendingCalls();
+    korr::testing::runPendingCalls();
 
     EXPECT_EQ(DockArea::dragFrame(), nullptr);
     EXPECT_EQ(area->content(), top.get());
@@ -392,7 +384,7 @@ TEST_F(DockAreaWindow, SplitterSashFollowsTheDeferredLayoutAndTheAreaLock)
     ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
     EXPECT_TRUE(sashes().empty());
     ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     auto* splitter = dynamic_cast<DockSplitter*>(area->content());
     ASSERT_NE(splitter, nullptr);
     ASSERT_EQ(sashes().size(), 1u);
@@ -409,7 +401,7 @@ TEST_F(DockAreaWindow, SplitterSashFollowsTheDeferredLayoutAndTheAreaLock)
     a->requestLayout();
     b->requestLayout();
     EXPECT_EQ(b->rect().width, 198);
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(a->rect(), (DockRect{0, 0, 250, 300}));
     EXPECT_EQ(b->rect(), (DockRect{254, 0, 250, 300}));
     EXPECT_EQ(sash->GetRect(), wxRect(250, 0, 4, 300));
@@ -430,7 +422,7 @@ TEST_F(DockAreaWindow, DraggingTheSashMovesThePanes)
     ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
     ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
     ASSERT_TRUE(area->add(c.get(), int(DockPosition::Below), b.get()));
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     auto* top = dynamic_cast<DockSplitter*>(area->content());
     ASSERT_NE(top, nullptr);
     auto* right = dynamic_cast<DockSplitter*>(top->second());
@@ -465,7 +457,7 @@ TEST_F(DockAreaWindow, DraggingTheSashMovesThePanes)
                   before + wxPoint(k.splitter == top ? k.dx : 0, k.splitter == top ? 0 : k.dy));
         // The panes follow the sash, also after the next deferred layout.
         area->requestLayout();
-        runPendingCalls();
+        korr::testing::runPendingCalls();
         if (k.splitter == top) {
             EXPECT_EQ(a->rect().width, sash->GetPosition().x);
             EXPECT_EQ(right->rect().x, sash->GetRect().GetRight() + 1);
@@ -486,7 +478,7 @@ TEST_F(DockAreaWindow, SashesComeWithTheSecondPaneAndGoWithIt)
     ASSERT_TRUE(area->add(a.get(), int(DockPosition::Center)));
     ASSERT_TRUE(area->add(b.get(), int(DockPosition::Right)));
     ASSERT_TRUE(area->add(c.get(), int(DockPosition::Below), b.get()));
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     ASSERT_EQ(sashes().size(), 2u);
     // The rows bar lies between b and c.
     DockSash* rows = sashes()[1];
@@ -501,7 +493,7 @@ TEST_F(DockAreaWindow, SashesComeWithTheSecondPaneAndGoWithIt)
     area->dispose();
     EXPECT_FALSE(right.get());
     EXPECT_EQ(b->parent(), area->content());
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(b->rect().height, 300);
 
     // The last split goes the same way: no bar is left on the panel.
@@ -552,7 +544,7 @@ TEST_F(DockAreaWindow, AreaDestroyedDuringItsDragEndsTheDragAndItsFrame)
     mouse(wxEVT_LEFT_UP, frame->ClientToScreen(wxPoint(80, 70)));
     korr::platform::setTickOverride(std::nullopt);
     wxTheApp->SetTopWindow(nullptr);
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(dragFrame.get());
 }
 
@@ -590,7 +582,7 @@ TEST_F(DockAreaWindow, SourceThatDiesDuringTheDragIsNotReachedAndDropsNothing)
     EXPECT_FALSE(tracker.get());
     EXPECT_FALSE(area->onDragEnd(false, &info));
     area->onDragFinished(true, &info);
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(dragFrame.get());
     EXPECT_EQ(area->content(), target.get());
     EXPECT_EQ(dragged->parent(), nullptr);

@@ -33,11 +33,11 @@ namespace {
 
 // A docking area shown by a panel; the drops it is asked to carry out are
 // recorded, not done.
-class PanelArea : public DockArea
+class DocumentPanelArea : public DockArea
 {
 public:
-    explicit PanelArea(wxWindow* parent) : DockArea(0), panel(new wxPanel(parent)) {}
-    ~PanelArea() override
+    explicit DocumentPanelArea(wxWindow* parent) : DockArea(0), panel(new wxPanel(parent)) {}
+    ~DocumentPanelArea() override
     {
         if (wxWindow* p = panel.get())
             p->Destroy();
@@ -97,16 +97,16 @@ protected:
         wxTheApp->ProcessIdle();
     }
 
-    korr::RefCountedGuardedPtr<PanelArea> makeArea()
+    korr::RefCountedGuardedPtr<DocumentPanelArea> makeArea()
     {
-        area = korr::RefCountedGuardedPtr<PanelArea>(new PanelArea(frame));
+        area = korr::RefCountedGuardedPtr<DocumentPanelArea>(new DocumentPanelArea(frame));
         return area;
     }
 
     wxFrame* frame = nullptr;
     wxPanel* home = nullptr;
     wxPanel* document = nullptr;
-    korr::RefCountedGuardedPtr<PanelArea> area;
+    korr::RefCountedGuardedPtr<DocumentPanelArea> area;
 };
 
 TEST_F(DockDocumentTest, TakesTheWindowAndStandsAtTheCentreOfItsArea)

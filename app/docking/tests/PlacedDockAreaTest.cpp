@@ -15,6 +15,7 @@
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "platform/clock/Clock.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,14 +93,6 @@ LeafPtr leafAt(const DockRect& r)
     return leaf;
 }
 
-void runPendingCalls()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 class PlacedArea : public ::testing::Test
 {
 protected:
@@ -126,7 +119,7 @@ protected:
         area.reset();
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        runPendingCalls();
+        korr::testing::runPendingCalls();
     }
 
     // Places a leaf at `r` in the current page (fractions recorded).
@@ -280,7 +273,7 @@ protected:
         send(wxEVT_LEFT_UP, start + wxPoint(dx, dy));
         korr::platform::setTickOverride(std::nullopt);
         wxTheApp->SetTopWindow(nullptr);
-        runPendingCalls();
+        korr::testing::runPendingCalls();
     }
 };
 
@@ -332,7 +325,7 @@ TEST_F(PlacedMove, NewWindowLandsWhereItsFrameWasDropped)
     EXPECT_EQ(DockArea::dragFrame(), nullptr);
     EXPECT_EQ(made->parent(), area.get());
     EXPECT_EQ(made->rect(), (DockRect{120, 80, 80, 50}));
-    runPendingCalls();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedMove, OwnWindowStartsAtOnceAndMovesLive)
@@ -650,7 +643,7 @@ TEST_F(PlacedArea, HostDestroyedFirstLeavesAWindowlessArea)
     place({0, 0, 10, 10});
     AreaPtr keep = area;
     area->hostWindow()->Destroy();
-    runPendingCalls();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(keep->hostWindow(), nullptr);
     EXPECT_EQ(keep->areaWindow(), nullptr);
     keep->layout();

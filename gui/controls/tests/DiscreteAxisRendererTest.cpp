@@ -39,7 +39,7 @@ String numberLabel(int index)
     return String(std::to_string(static_cast<long long>(index) * 10));
 }
 
-bool isBlack(const wxImage& image, int x, int y)
+bool isBlackPixel(const wxImage& image, int x, int y)
 {
     return image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 && image.GetBlue(x, y) == 0;
 }
@@ -121,9 +121,9 @@ TEST(DiscreteAxisRenderer, TicksPointAwayFromTheRectangle)
         // The major tick of item 0 and the minor tick of item 1 (38 px on).
         const int inside = opposite ? rect.y - 2 : rect.y + rect.height + 1;
         const int across = opposite ? rect.y + rect.height + 1 : rect.y - 2;
-        EXPECT_TRUE(isBlack(image, rect.x, inside));
-        EXPECT_TRUE(isBlack(image, rect.x + 38, inside));
-        EXPECT_FALSE(isBlack(image, rect.x, across));
+        EXPECT_TRUE(isBlackPixel(image, rect.x, inside));
+        EXPECT_TRUE(isBlackPixel(image, rect.x + 38, inside));
+        EXPECT_FALSE(isBlackPixel(image, rect.x, across));
     }
 }
 

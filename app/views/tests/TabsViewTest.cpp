@@ -377,10 +377,11 @@ TEST_F(TabsViewTest, ReadingLayouts)
         } catch (const korr::Exception& e) {
             error = e.message().toUtf8() + (e.detail().empty() ? "" : "|" + e.detail().toUtf8());
         }
-        if (c.error.empty())
+        if (c.error.empty()) {
             EXPECT_EQ(error, "");
-        else
+        } else {
             EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+        }
         std::vector<std::string> got;
         for (const String& n : names(*view))
             got.push_back(n.toUtf8());
@@ -761,8 +762,9 @@ TEST_F(TabsViewTest, ATabOrAViewGoneWhileItsDialogRunsIsLeftAlone)
         tabHost.during = nullptr;
         tabHost.chosen = gw::Icon();
         EXPECT_EQ(changes, c.wholeView ? 0 : 1) << "only the closing is a change";
-        if (!c.wholeView)
+        if (!c.wholeView) {
             EXPECT_EQ(view->count(), 0);
+        }
     }
 }
 

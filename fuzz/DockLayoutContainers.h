@@ -45,7 +45,10 @@ inline void prepareApplication()
 
 inline bool available()
 {
-    return wxTheApp && wxTheApp->IsGUI();
+    // Without a display the instance is a console application, which
+    // wxTheApp (a cast to wxApp) must not name.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return app && app->IsGUI();
 }
 
 // The hidden frame the containers of one input live in.

@@ -199,7 +199,12 @@ void checkPlaced(PlacedDockArea& area)
         DockComponent* child = area.childAt(i);
         require(child != nullptr);
         check(*child, &area, &area, 1);
+        // Geometry read unchecked snaps and clamps without overflow.
+        const int all = kDockEdgeTop | kDockEdgeLeft | kDockEdgeRight | kDockEdgeBottom;
+        area.snapRect(all, child->rect(), child);
+        area.clampRect(all, child->rect());
     }
+    area.pageBounds();
     for (std::size_t i = 0; i < area.pages().size(); ++i)
         area.setCurrentPage(int(i));
     area.setCurrentPage(-1);

@@ -14,6 +14,7 @@
 
 #include <v8.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr std::size_t kHeapLimit = 96u << 20;
+constexpr std::size_t kHeapCeiling = std::size_t(1) << 30;
 constexpr std::size_t kArrayBufferBudget = 64u << 20;
 constexpr auto kRunLimit = std::chrono::seconds(1);
 
@@ -84,11 +86,13 @@ private:
 };
 
 // Near the heap limit: end the script and give the engine room to unwind;
-// the limit returns to its first value once the heap shrank again.
+// the limit returns to its first value once the heap shrank again. One
+// built-in call (a join, a fill, a stringify) runs on to its end before the
+// termination takes effect, so the room doubles each time, up to a ceiling.
 std::size_t nearHeapLimit(void* data, std::size_t current, std::size_t)
 {
     static_cast<v8::Isolate*>(data)->TerminateExecution();
-    return current + (32u << 20);
+    return std::max(current, std::min(current * 2, kHeapCeiling));
 }
 
 struct Engine
@@ -153,8 +157,9 @@ void run(jscript::Context& context, const std::string& source)
         (void)script->Run(local);
     isolate->PerformMicrotaskCheckpoint();
     e.watchdog->disarm();
-    if (tryCatch.HasTerminated() || isolate->IsExecutionTerminating())
-        isolate->CancelTerminateExecution();
+    // Also a termination asked for just as the run ended, which would
+    // otherwise end the next run at its start.
+    isolate->CancelTerminateExecution();
 }
 
 } // namespace
@@ -166,6 +171,7 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:v8::internal::MemoryChunk::MemoryChunk\n"
            "leak:v8::internal::MemoryChunk::AllocateSlotSet\n"
+           "leak:v8::internal::MemoryChunk::AllocateTypedSlotSet\n"
            "leak:v8::internal::Page::AllocateFreeListCategories\n"
            "leak:v8::internal::Heap::GenerationalBarrierSlow\n"
            "leak:v8::internal::CodeObjectRegistry::RegisterNewlyAllocatedCodeObject\n";

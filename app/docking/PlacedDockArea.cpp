@@ -942,7 +942,6 @@ void PlacedDockArea::serialize(korr::Archive& archive)
     }
 
     pages_.clear();
-    currentPage_ = -1;
     allComponents_ = defaultPage_.components;
     // The windows the layout replaced no longer have this area as parent.
     for (const DockComponentPtr& c : previous)
@@ -984,6 +983,11 @@ void PlacedDockArea::serialize(korr::Archive& archive)
             for (korr::ArchiveElementIterator it(L"page", archive); it.next();)
                 readPage();
     }
+    // The current index stays and names the page read at it; one past the
+    // pages read means the default page, and must not name a page added
+    // later.
+    if (currentPage_ >= 0 && std::size_t(currentPage_) >= pages_.size())
+        currentPage_ = -1;
     DockArchiveNotifyEvent event(archive);
     notifyArea(event);
 }
@@ -1037,10 +1041,19 @@ bool PlacedDockArea::startsDragImmediately(const korr::gui::wx::DragInfo* info)
     return bool(draggedComponent(info));
 }
 
+IDragDockSource* PlacedDockArea::liveDragSource(const korr::gui::wx::DragInfo* info) const
+{
+    // A dead source is never cast: its object is gone.
+    if (!info || (dragSourceWatched_ && !dragSource_.get()))
+        return nullptr;
+    return dynamic_cast<IDragDockSource*>(info->source);
+}
+
 void PlacedDockArea::onDragStart(const korr::gui::wx::DragInfo* info)
 {
     auto* source = info ? dynamic_cast<IDragDockSource*>(info->source) : nullptr;
     dragSource_ = dynamic_cast<korr::GuardedObject*>(source);
+    dragSourceWatched_ = bool(dragSource_);
     movingOwnWindow_ = false;
     movingComponent_ = nullptr;
     if (!source)
@@ -1065,8 +1078,14 @@ void PlacedDockArea::onDragStart(const korr::gui::wx::DragInfo* info)
 
 void PlacedDockArea::moveDragged(const korr::gui::wx::DragInfo& info, DockComponent* component)
 {
-    int x = dragOrigin_.x + info.position.x - info.startPosition.x;
-    int y = dragOrigin_.y + info.position.y - info.startPosition.y;
+    // In 64 bits: the origin of a window read from a layout may lie at
+    // the end of the range; clampPoint brings it into the client area.
+    auto offset = [](int origin, int now, int start) {
+        const std::int64_t v = std::int64_t(origin) + now - start;
+        return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    int x = offset(dragOrigin_.x, info.position.x, info.startPosition.x);
+    int y = offset(dragOrigin_.y, info.position.y, info.startPosition.y);
     clampPoint(x, y);
     const DockRect r{x, y, component->geometry().horz.size, component->geometry().vert.size};
     std::vector<DockRect> references;
@@ -1089,6 +1108,15 @@ void PlacedDockArea::onDragMove(const korr::gui::wx::DragInfo* info)
 {
     if (!info)
         return;
+    if (dragSourceWatched_ && !dragSource_.get()) {
+        // The source died (its window closed): the drag shows and tracks
+        // nothing more; the tracker would ask the source.
+        destroyDragFrame();
+        dropTracker_.reset();
+        movingOwnWindow_ = false;
+        movingComponent_ = nullptr;
+        return;
+    }
     if (wxWindow* frame = dragFrame()) {
         moveDragFrame(frame, info);
         PlacedDockAreaWindow* host = window_.get();
@@ -1113,10 +1141,9 @@ bool PlacedDockArea::onDragEnd(bool cancelled, const korr::gui::wx::DragInfo* in
     const DockComponentPtr keep = keepAlive(this);
     destroyDragFrame();
     std::unique_ptr<IDockDropTracker> tracker = std::move(dropTracker_);
-    auto* source = info ? dynamic_cast<IDragDockSource*>(info->source) : nullptr;
-    if (dragSource_.get() == nullptr && source && dynamic_cast<korr::GuardedObject*>(source))
-        source = nullptr;
+    IDragDockSource* source = liveDragSource(info);
     dragSource_.reset();
+    dragSourceWatched_ = false;
     movingOwnWindow_ = false;
     movingComponent_ = nullptr;
     bool accepted = false;

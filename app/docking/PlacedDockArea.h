@@ -295,6 +295,8 @@ private:
     void serializePage(korr::Archive& archive, PlacedPage& page);
     // The first dragged component offered by the source (preview), or null.
     DockComponentPtr draggedComponent(const korr::gui::wx::DragInfo* info);
+    // The source of the drag in progress while it lives, else null.
+    IDragDockSource* liveDragSource(const korr::gui::wx::DragInfo* info) const;
     void moveDragged(const korr::gui::wx::DragInfo& info, DockComponent* component);
 
     wxWeakRef<PlacedDockAreaWindow> window_;
@@ -315,7 +317,10 @@ private:
     // A drag of one of the area's own windows: no frame follows the mouse.
     bool movingOwnWindow_ = false;
     korr::GuardedPtr<DockComponent> movingComponent_;
+    // The drag's source, watched when it is a guarded object (docked windows
+    // are): one that dies during the drag is never reached again.
     korr::GuardedPtr<korr::GuardedObject> dragSource_;
+    bool dragSourceWatched_ = false;
 
     // The selection.
     std::unique_ptr<RubberBandSelect, RubberBandDeleter> rubberBand_;

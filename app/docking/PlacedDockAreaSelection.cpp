@@ -11,6 +11,8 @@
 #include "gui/widgets/Menu.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <wx/menu.h>
 
 namespace txcore {
@@ -170,9 +172,11 @@ void PlacedDockArea::measureSelection()
 
 void PlacedDockArea::showSelection(bool show)
 {
-    // A windowless area has nothing to float the overlays on.
-    if (allowResize() && areaWindow()) {
-        if (show) {
+    // A windowless area has nothing to float the overlays on. A hidden one
+    // shows none either: they float on their own and would cover what is
+    // in the area's place; its window brings them back when it is shown.
+    if (wxWindow* host = areaWindow(); allowResize() && host) {
+        if (show && host->IsShown()) {
             if (!selectionFrame())
                 setSelectionFrame(new SelectedWindowsFrame(this));
             const bool extent = !selectionScreenRect().IsEmpty();
@@ -199,6 +203,9 @@ void PlacedDockArea::updateSelectionFrame()
     wxWindow* host = areaWindow();
     if (!frame || !host)
         return;
+    // A selected window may have left the area by other ways than the
+    // selection's (its own close): the shape is of the windows still here.
+    refreshSelection();
     // Over the host's client area, whose coordinates areaToClient gives.
     frame->SetSize(wxRect(host->ClientToScreen(wxPoint(0, 0)), host->GetClientSize()));
     std::vector<DockRect> shape;
@@ -426,12 +433,21 @@ void PlacedDockArea::resizeTo(int edges, const wxRect& rect)
     wxWindow* host = areaWindow();
     if (!host)
         return;
+    // Only the selected windows still on the page are resized.
+    refreshSelection();
     measureSelection();
     const DockRect bounds = selectionBounds_;
     const wxPoint topLeft = host->ScreenToClient(rect.GetTopLeft());
     const wxPoint bottomRight = host->ScreenToClient(rect.GetBottomRight());
-    const DockRect requested{topLeft.x, topLeft.y, bottomRight.x - topLeft.x + 1,
-                             bottomRight.y - topLeft.y + 1};
+    // Spans of any two ints: a rectangle at the far end of the screen's
+    // coordinates can come back from the conversion wrapped.
+    const auto span = [](int from, int to) {
+        return int(std::clamp<std::int64_t>(std::int64_t(to) - from + 1,
+                                            std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max()));
+    };
+    const DockRect requested{topLeft.x, topLeft.y, span(topLeft.x, bottomRight.x),
+                             span(topLeft.y, bottomRight.y)};
     // The handles work in client coordinates, the windows in area ones: the
     // block is made where the handles are and scaled where the windows are.
     const DockRect block = clientToArea(

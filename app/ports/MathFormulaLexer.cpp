@@ -61,7 +61,9 @@ public:
     unsigned char chNext() const { return at(pos_ + 1); }
     // On the line end characters ("\r", "\n" or both).
     bool atLineEnd() const { return ch() == '\r' || ch() == '\n'; }
-    bool atLast() const { return pos_ + 1 == end_; }
+    // On the last byte of the text (not of the range: an identifier cut by
+    // the end of a range stays open and goes on in the next range).
+    bool atLast() const { return pos_ + 1 == text_.size(); }
     std::uint8_t state() const { return state_; }
 
     void forward()
@@ -193,7 +195,7 @@ std::vector<std::uint8_t> MathFormulaLexer::style(std::string_view text, std::si
         }
 
         // The end of an identifier: at a byte that is no word character, or
-        // at the last byte of the range, which the identifier takes first.
+        // at the last byte of the text, which the identifier takes first.
         if (sc.state() == MathIdentifier && (!isWordChar(sc.ch()) || sc.atLast())) {
             const bool last = sc.atLast() && isWordChar(sc.ch());
             if (last)

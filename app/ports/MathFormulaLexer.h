@@ -54,7 +54,10 @@ public:
 
     // The styles of text[start, start + length), one per byte, starting in
     // `initialStyle` (the style of the byte before start; 0 at the start of
-    // the text). The range is clipped to the text.
+    // the text). The range is clipped to the text. A word is looked up in
+    // the lists when it ends, at a byte that is no word character or at the
+    // end of the text: a word that the end of the range cuts keeps the
+    // identifier style and goes on in a range started in that style.
     std::vector<std::uint8_t> style(std::string_view text, std::size_t start, std::size_t length,
                                     int initialStyle = MathDefault) const;
 

@@ -7,6 +7,7 @@
 // any thread.
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Variant.h"
+#include "ecu/services/PortOptions.h"
 
 #include <vector>
 
@@ -37,6 +38,13 @@ struct PortKeyInfo
 const std::vector<PortKeyInfo>& portKeyTable();
 // The entry of a key; null for a text that is no "port/" key of the table.
 const PortKeyInfo* findPortKey(const korr::String& key);
+
+// Copies the four comms switches ("port/hotplug", "port/high_baud",
+// "port/high_baud_on_com", "port/comms_throttling") into the ECU services'
+// port options, when the user settings are loaded and when the additional
+// port settings are confirmed. One function with the ECU services, which
+// start-up fills without the port settings; its defaults are the table's.
+using vellora::applyCommsSwitches;
 
 // The key texts.
 namespace portkey {

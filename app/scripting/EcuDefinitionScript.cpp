@@ -64,24 +64,27 @@ void TxJs_EcuItemCollection_length(v8::Local<v8::Name>, const Info& info)
 template <EcuItemKind Kind>
 void TxJs_EcuItemCollection_at(const Args& info)
 {
-    jsMethod<Vdf>(info, 0, [&](Vdf& self, const JSCall& call) {
+    jsMethod<Vdf>(info, 0, [&](Vdf&, const JSCall& call) {
         if (call.count() == 0)
             return;
         const std::int32_t index = call.toInt(0);
+        Vdf& vdf = liveReceiver<Vdf>(call.isolate(), info.Holder());
         call.setResult(
-            cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(self, Kind, index), Kind));
+            cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(vdf, Kind, index), Kind));
     });
 }
 
 template <EcuItemKind Kind>
 void TxJs_EcuItemCollection_find(const Args& info)
 {
-    jsMethod<Vdf>(info, 0, [&](Vdf& self, const JSCall& call) {
+    jsMethod<Vdf>(info, 0, [&](Vdf&, const JSCall& call) {
         if (call.count() == 0)
             return;
-        const std::int64_t index = findEcuItem(self, Kind, call.string(0));
+        const korr::String name = call.string(0);
+        Vdf& vdf = liveReceiver<Vdf>(call.isolate(), info.Holder());
+        const std::int64_t index = findEcuItem(vdf, Kind, name);
         call.setResult(
-            cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(self, Kind, index), Kind));
+            cachedEcuItem(*call.context(), info.Holder(), ecuItemAt(vdf, Kind, index), Kind));
     });
 }
 

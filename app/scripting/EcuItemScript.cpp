@@ -56,6 +56,13 @@ SiteIndex sitesArgument(const JSCall& call, int position)
 using Info = v8::PropertyCallbackInfo<v8::Value>;
 using Args = v8::FunctionCallbackInfo<v8::Value>;
 
+// The receiver once the arguments are converted (liveReceiver).
+template <class T = MetaObject, class CallbackInfo>
+T& live(const CallbackInfo& info)
+{
+    return liveReceiver<T>(info.GetIsolate(), info.Holder());
+}
+
 // A read-only property of level T whose value is read(self).
 #define KORR_ECU_GETTER(Type, member, T, expression)                                               \
     void TxJs_##Type##_##member(v8::Local<v8::Name>, const Info& info)                             \
@@ -86,9 +93,12 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
         v8::Local<v8::Array> array = v8::Array::New(isolate, count);
         for (int i = 0; i < count; ++i)
             if (MetaObject* axis = self.axis(i))
+                // An own element: a setter a script put on Array.prototype
+                // is not called.
                 if (array
-                        ->Set(local, std::uint32_t(i),
-                              wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
+                        ->CreateDataProperty(
+                            local, std::uint32_t(i),
+                            wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
                         .IsNothing())
                     throw JSPendingException();
         // From now on a plain data property of this object: later reads give
@@ -127,91 +137,103 @@ void TxJs_EcuItem_outputValue(v8::Local<v8::Name>, const Info& info)
 
 void TxJs_EcuItem_getRaw(const Args& info)
 {
-    jsMethod<MetaObject>(info, 0, [](MetaObject& self, const JSCall& call) {
-        call.result(self.readRaw(sitesArgument(call, 0)));
+    jsMethod<MetaObject>(info, 0, [&](MetaObject&, const JSCall& call) {
+        const SiteIndex sites = sitesArgument(call, 0);
+        call.result(live(info).readRaw(sites));
     });
 }
 
 void TxJs_EcuItem_getReal(const Args& info)
 {
-    jsMethod<MetaObject>(info, 0, [](MetaObject& self, const JSCall& call) {
-        call.result(self.readScaled(sitesArgument(call, 0)));
+    jsMethod<MetaObject>(info, 0, [&](MetaObject&, const JSCall& call) {
+        const SiteIndex sites = sitesArgument(call, 0);
+        call.result(live(info).readScaled(sites));
     });
 }
 
 void TxJs_EcuItem_getString(const Args& info)
 {
-    jsMethod<MetaObject>(info, 0, [](MetaObject& self, const JSCall& call) {
-        call.result(self.valueText(sitesArgument(call, 0)));
+    jsMethod<MetaObject>(info, 0, [&](MetaObject&, const JSCall& call) {
+        const SiteIndex sites = sitesArgument(call, 0);
+        call.result(live(info).valueText(sites));
     });
 }
 
 void TxJs_EcuItem_setRaw(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
         const Var value = call.var(0);
-        call.result(self.writeRaw(value, sitesArgument(call, 1), kScriptWriteFlags));
+        const SiteIndex sites = sitesArgument(call, 1);
+        call.result(live(info).writeRaw(value, sites, kScriptWriteFlags));
     });
 }
 
 void TxJs_EcuItem_setReal(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
         const Var value = call.var(0);
-        call.result(self.writeScaled(value, sitesArgument(call, 1), kScriptWriteFlags));
+        const SiteIndex sites = sitesArgument(call, 1);
+        call.result(live(info).writeScaled(value, sites, kScriptWriteFlags));
     });
 }
 
 void TxJs_EcuItem_setString(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
         const korr::String text = call.string(0);
-        call.result(self.writeText(text, sitesArgument(call, 1), kScriptWriteFlags));
+        const SiteIndex sites = sitesArgument(call, 1);
+        call.result(live(info).writeText(text, sites, kScriptWriteFlags));
     });
 }
 
 void TxJs_EcuItem_realFromRaw(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
         const Var value = call.var(0);
-        call.result(self.rawToScaled(value, sitesArgument(call, 1)));
+        const SiteIndex sites = sitesArgument(call, 1);
+        call.result(live(info).rawToScaled(value, sites));
     });
 }
 
 void TxJs_EcuItem_rawFromReal(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
         const Var value = call.var(0);
-        call.result(self.scaledToRaw(value, sitesArgument(call, 1)));
+        const SiteIndex sites = sitesArgument(call, 1);
+        call.result(live(info).scaledToRaw(value, sites));
     });
 }
 
 void TxJs_EcuItem_hasAttribute(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
-        call.result(self.hasAttribute(call.string(0)));
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
+        const korr::String name = call.string(0);
+        call.result(live(info).hasAttribute(name));
     });
 }
 
 void TxJs_EcuItem_getAttribute(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
-        call.result(self.attribute(call.string(0)));
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
+        const korr::String name = call.string(0);
+        call.result(live(info).attribute(name));
     });
 }
 
 void TxJs_EcuItem_getAxisChannel(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
-        vellora::Parameter* channel = self.axisChannel(call.toInt(0));
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
+        const int axis = call.toInt(0);
+        vellora::Parameter* channel = live(info).axisChannel(axis);
         call.setResult(wrapEcuItem(*call.context(), channel, EcuItemScriptType::EcuChannel));
     });
 }
 
 void TxJs_EcuItem_getAxisPosition(const Args& info)
 {
-    jsMethod<MetaObject>(info, 1, [](MetaObject& self, const JSCall& call) {
-        call.result(self.axisPosition(call.toInt(0)));
+    jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
+        const int axis = call.toInt(0);
+        call.result(live(info).axisPosition(axis));
     });
 }
 
@@ -288,24 +310,27 @@ KORR_ECU_GETTER(EcuValue, text, MetaObject, self.valueText({}))
 void TxJs_EcuValue_setValue(v8::Local<v8::Name>, v8::Local<v8::Value> value,
                             const v8::PropertyCallbackInfo<void>& info)
 {
-    jsSetter<MetaObject>(value, info, [](MetaObject& self, const JSCall& call) {
-        self.writeScaled(call.var(0), {}, kScriptWriteFlags);
+    jsSetter<MetaObject>(value, info, [&](MetaObject&, const JSCall& call) {
+        const Var assigned = call.var(0);
+        live(info).writeScaled(assigned, {}, kScriptWriteFlags);
     });
 }
 
 void TxJs_EcuValue_setRaw(v8::Local<v8::Name>, v8::Local<v8::Value> value,
                           const v8::PropertyCallbackInfo<void>& info)
 {
-    jsSetter<MetaObject>(value, info, [](MetaObject& self, const JSCall& call) {
-        self.writeRaw(call.var(0), {}, kScriptWriteFlags);
+    jsSetter<MetaObject>(value, info, [&](MetaObject&, const JSCall& call) {
+        const Var assigned = call.var(0);
+        live(info).writeRaw(assigned, {}, kScriptWriteFlags);
     });
 }
 
 void TxJs_EcuValue_setText(v8::Local<v8::Name>, v8::Local<v8::Value> value,
                            const v8::PropertyCallbackInfo<void>& info)
 {
-    jsSetter<MetaObject>(value, info, [](MetaObject& self, const JSCall& call) {
-        self.writeText(call.string(0), {}, kScriptWriteFlags);
+    jsSetter<MetaObject>(value, info, [&](MetaObject&, const JSCall& call) {
+        const korr::String assigned = call.string(0);
+        live(info).writeText(assigned, {}, kScriptWriteFlags);
     });
 }
 
@@ -330,17 +355,19 @@ int scalarSite(const SiteIndex& sites)
 
 void TxJs_EcuUserScalar_apply(const Args& info)
 {
-    jsMethod<UserScalar>(info, 1, [](UserScalar& self, const JSCall& call) {
+    jsMethod<UserScalar>(info, 1, [&](UserScalar&, const JSCall& call) {
         const Var value = call.var(0);
-        call.result(self.apply(value, scalarSite(sitesArgument(call, 1))));
+        const int site = scalarSite(sitesArgument(call, 1));
+        call.result(live<UserScalar>(info).apply(value, site));
     });
 }
 
 void TxJs_EcuUserScalar_applyInverse(const Args& info)
 {
-    jsMethod<UserScalar>(info, 1, [](UserScalar& self, const JSCall& call) {
+    jsMethod<UserScalar>(info, 1, [&](UserScalar&, const JSCall& call) {
         const Var value = call.var(0);
-        call.result(self.applyInverse(value, scalarSite(sitesArgument(call, 1))));
+        const int site = scalarSite(sitesArgument(call, 1));
+        call.result(live<UserScalar>(info).applyInverse(value, site));
     });
 }
 
@@ -655,6 +682,9 @@ v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Obje
         return v8::Null(isolate);
     v8::EscapableHandleScope scope(isolate);
     v8::Local<v8::Context> local = isolate->GetCurrentContext();
+    // Looking up the cache may run script code (a getter or a proxy on the
+    // prototype chain) that releases the item.
+    const korr::GuardedPtr<vellora::MetaObject> alive(item);
     const std::string key = "_object_" + std::to_string(scriptItemIndex(*item));
     v8::Local<v8::String> name = v8::String::NewFromUtf8(isolate, key.c_str()).ToLocalChecked();
     bool has = false;
@@ -669,6 +699,11 @@ v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Obje
         // else the script put there is its answer.
         if (!isStaleItemObject(found, item))
             return scope.Escape(found);
+    }
+    if (!alive.isValid()) {
+        throwScriptException(isolate, jsPrivateCastMessage(jsTypeName<vellora::MetaObject>(),
+                                                           "Null internal field."));
+        throw JSPendingException();
     }
     v8::Local<v8::Value> made = wrapEcuItem(context, item, scriptTypeOf(kind));
     // An own data property: a setter a script put on the prototype chain

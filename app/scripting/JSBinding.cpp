@@ -149,8 +149,10 @@ void jscript::Context::installObject(v8::Local<v8::Object> parent, korr::Guarded
     v8::Local<v8::Object> instance = objectTemplate->NewInstance(context).ToLocalChecked();
     if (parent.IsEmpty())
         parent = context->Global();
+    // A setter of the script's on the parent may throw; the exception is
+    // then pending and the object is wrapped all the same.
     parent->Set(context, v8::String::NewFromUtf8(isolate_, name).ToLocalChecked(), instance)
-        .Check();
+        .FromMaybe(false);
     wrapGuardedObject(instance, object);
 }
 
@@ -159,6 +161,10 @@ void jscript::Context::installObject(v8::Local<v8::Object> parent, korr::Guarded
 // ---------------------------------------------------------------------------
 void throwScriptException(v8::Isolate* isolate, const korr::String& text)
 {
+    // A run being terminated stays terminated: an exception thrown now
+    // would replace the termination with one the script can catch.
+    if (isolate->IsExecutionTerminating())
+        return;
     isolate->ThrowException(toScriptString(isolate, text));
 }
 
@@ -201,11 +207,22 @@ void jsAddAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t, const 
 // ---------------------------------------------------------------------------
 // Arguments
 // ---------------------------------------------------------------------------
+void JSCall::checkReceiver(v8::Local<v8::Value> converted) const
+{
+    // Only objects run code of the script's while they are converted.
+    if (holder_.IsEmpty() || !converted->IsObject() || holder_->InternalFieldCount() < 1 ||
+        jsLinkTarget(holder_))
+        return;
+    raiseScriptException(isolate_, jsPrivateCastMessage(typeName_ ? *typeName_ : korr::String(),
+                                                        "Null internal field."));
+}
+
 korr::String JSCall::string(int i) const
 {
     korr::String out;
     if (!scriptToString(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -214,6 +231,7 @@ std::string JSCall::utf8(int i) const
     std::string out;
     if (!scriptToUtf8(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -222,6 +240,7 @@ std::int32_t JSCall::toInt(int i) const
     std::int32_t out = 0;
     if (!scriptToInt(current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -230,6 +249,7 @@ std::uint32_t JSCall::toUInt(int i) const
     std::uint32_t out = 0;
     if (!scriptToUInt(current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -250,6 +270,7 @@ vellora::Var JSCall::var(int i) const
     vellora::Var out;
     if (!scriptToVar(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 
@@ -258,6 +279,7 @@ korr::Variant JSCall::variant(int i) const
     korr::Variant out;
     if (!scriptToVariant(isolate_, current(), value(i), out))
         throw JSPendingException();
+    checkReceiver(value(i));
     return out;
 }
 

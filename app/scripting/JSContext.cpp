@@ -10,6 +10,20 @@ namespace jscript {
 
 namespace {
 constexpr int kContextSlot = 1;
+
+// Main thread only, as every context.
+std::unordered_map<v8::Isolate*, std::size_t>& liveContexts()
+{
+    static std::unordered_map<v8::Isolate*, std::size_t> counts;
+    return counts;
+}
+} // namespace
+
+std::size_t liveContextCount(v8::Isolate* isolate)
+{
+    auto& counts = liveContexts();
+    auto found = counts.find(isolate);
+    return found == counts.end() ? 0 : found->second;
 }
 
 Context::Context(v8::Isolate* isolate)
@@ -32,10 +46,14 @@ Context::Context(v8::Isolate* isolate)
     context->Enter();
     context->SetAlignedPointerInEmbedderData(kContextSlot, this);
     context->Exit();
+    ++liveContexts()[isolate_];
 }
 
 Context::~Context()
 {
+    auto& counts = liveContexts();
+    if (auto found = counts.find(isolate_); found != counts.end() && --found->second == 0)
+        counts.erase(found);
     {
         v8::Isolate::Scope isolateScope(isolate_);
         v8::HandleScope handleScope(isolate_);
@@ -72,6 +90,17 @@ void Context::exit()
             context->Exit();
     }
     isolate_->Exit();
+}
+
+void Context::exitDestroyed(v8::Isolate* isolate)
+{
+    {
+        v8::HandleScope handleScope(isolate);
+        v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
+        if (!entered.IsEmpty())
+            entered->Exit();
+    }
+    isolate->Exit();
 }
 
 void Context::adoptLink(JSWrapperLink* link)

@@ -62,6 +62,9 @@ public:
     // Enters the isolate, then the engine context; exit() leaves both.
     void enter();
     void exit();
+    // exit() for a context destroyed while it was entered: leaves the engine
+    // context entered last in the isolate, then the isolate.
+    static void exitDestroyed(v8::Isolate* isolate);
 
     v8::Isolate* isolate() const { return isolate_; }
     ContextHandles& handles() const { return *handles_; }
@@ -113,18 +116,28 @@ private:
 } // namespace jscript
 
 // Enters a context for the life of the scope: enter() at construction, exit()
-// when the scope is left, however it is left.
+// when the scope is left, however it is left. A script run inside may destroy
+// the context (a script closing the view that owns it): the scope then leaves
+// the engine context and the isolate without the freed object.
 class JScriptContextScope
 {
 public:
-    explicit JScriptContextScope(jscript::Context& context) : context_(context)
+    explicit JScriptContextScope(jscript::Context& context)
+        : context_(&context), isolate_(context.isolate())
     {
-        context_.enter();
+        context.enter();
     }
-    ~JScriptContextScope() { context_.exit(); }
+    ~JScriptContextScope()
+    {
+        if (jscript::Context* context = context_.get())
+            context->exit();
+        else
+            jscript::Context::exitDestroyed(isolate_);
+    }
     JScriptContextScope(const JScriptContextScope&) = delete;
     JScriptContextScope& operator=(const JScriptContextScope&) = delete;
 
 private:
-    jscript::Context& context_;
+    korr::GuardedPtr<jscript::Context> context_;
+    v8::Isolate* isolate_;
 };

@@ -84,12 +84,15 @@ private:
     {
         if (!enter(depth))
             return false;
+        // Index keys are skipped by the engine itself: a string object or a
+        // typed array of millions of elements lists none of them.
         v8::Local<v8::Array> names;
         if (!object
-                 ->GetOwnPropertyNames(context_,
-                                       static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE |
-                                                                       v8::SKIP_SYMBOLS),
-                                       v8::KeyConversionMode::kKeepNumbers)
+                 ->GetPropertyNames(context_, v8::KeyCollectionMode::kOwnOnly,
+                                    static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE |
+                                                                    v8::SKIP_SYMBOLS),
+                                    v8::IndexFilter::kSkipIndices,
+                                    v8::KeyConversionMode::kKeepNumbers)
                  .ToLocal(&names))
             return false;
         std::uint32_t length = names->Length();
@@ -304,8 +307,13 @@ v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::Variant& value)
     case Kind::Object: {
         v8::Local<v8::Context> context = isolate->GetCurrentContext();
         v8::Local<v8::Object> object = v8::Object::New(isolate);
+        // Own data properties: setters a script put on Object.prototype are
+        // not called (and cannot fail the conversion).
         for (const auto& [key, member] : const_cast<korr::Variant&>(value).objectMembers())
-            object->Set(context, toScriptString(isolate, key), toScript(isolate, member)).Check();
+            if (object->CreateDataProperty(context, toScriptString(isolate, key),
+                                           toScript(isolate, member))
+                    .IsNothing())
+                break;
         return object;
     }
     case Kind::Array: {
@@ -313,7 +321,10 @@ v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::Variant& value)
         const korr::Variant::List& list = const_cast<korr::Variant&>(value).arrayElements();
         v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(list.size()));
         for (std::size_t i = 0; i < list.size(); ++i)
-            array->Set(context, static_cast<std::uint32_t>(i), toScript(isolate, list[i])).Check();
+            if (array->CreateDataProperty(context, static_cast<std::uint32_t>(i),
+                                          toScript(isolate, list[i]))
+                    .IsNothing())
+                break;
         return array;
     }
     default:

@@ -1,8 +1,10 @@
 #include "app/scripting/JSPlatform.h"
 
+#include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/JSIsolateArrayBufferAllocator.h"
 #include "app/scripting/v8/JSPlatformAccess.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/Thread.h"
 
 #include <libplatform/libplatform.h>
@@ -19,6 +21,8 @@ std::unique_ptr<v8::Platform>& platformSlot()
 }
 
 JSIsolate* g_mainIsolate = nullptr;
+// The engine cannot be initialised again once it was disposed.
+bool g_platformWasInitialized = false;
 
 std::unique_ptr<JSIsolate>& mainThreadIsolateSlot()
 {
@@ -44,8 +48,9 @@ JSIsolate::~JSIsolate()
 void initJavaScriptPlatform()
 {
     std::unique_ptr<v8::Platform>& slot = platformSlot();
-    if (slot)
+    if (slot || g_platformWasInitialized)
         throw korr::InternalException(L"V8 Platform already initialized");
+    g_platformWasInitialized = true;
     slot = v8::platform::NewDefaultPlatform(0, v8::platform::IdleTaskSupport::kDisabled,
                                             v8::platform::InProcessStackDumping::kDisabled,
                                             nullptr);
@@ -56,6 +61,18 @@ void initJavaScriptPlatform()
 
 void shutdownJavaScriptPlatform()
 {
+    if (!platformSlot())
+        return; // never started, or shut down already
+    // Disposing the isolate under a live context would leave that context
+    // (and every handle its owner holds) on freed engine memory: the engine
+    // stays up instead, and a later call can tear it down.
+    if (g_mainIsolate) {
+        if (std::size_t live = jscript::liveContextCount(g_mainIsolate->isolate())) {
+            korr::logging::logError("JavaScript engine not shut down: ", live,
+                           " script context(s) still alive");
+            return;
+        }
+    }
     mainThreadIsolateSlot().reset();
     g_mainIsolate = nullptr;
     v8::V8::Dispose();

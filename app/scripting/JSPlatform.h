@@ -36,10 +36,13 @@ private:
 
 // Creates the engine platform, initialises the engine and the main isolate.
 // A second call raises korr::InternalException "V8 Platform already
-// initialized" and leaves the running platform alone.
+// initialized" and leaves the running platform alone; so does a call after
+// shutdown (the engine cannot start twice in one process).
 void initJavaScriptPlatform();
 // Disposes the main isolate, the engine and the platform. Every script
-// context must be destroyed first.
+// context must be destroyed first: while one lives, nothing is torn down
+// (an error is logged) and a later call can finish. Does nothing when the
+// engine is not running.
 void shutdownJavaScriptPlatform();
 // Runs at most one pending foreground task of the main isolate without
 // waiting; whether one ran. False before initialisation and after shutdown.

@@ -35,6 +35,17 @@ String kvaserChannelName(int channel)
     return String(translate("Kvaser CAN Port %0")).arg(static_cast<long long>(channel) + 1);
 }
 
+bool kvaserChannelIsVirtual(int channel)
+{
+    const kv::CanLibFunctions* lib = kv::canLib();
+    if (!lib)
+        return false;
+    std::uint32_t cardType = 0;
+    return lib->canGetChannelData(channel, kv::canCHANNELDATA_CARD_TYPE, &cardType,
+                                  sizeof(cardType)) == kv::canOK
+           && cardType == kv::canHWTYPE_VIRTUAL;
+}
+
 int kvaserBitrateConstant(std::uint64_t bitrate)
 {
     return kvaserBitrateLookup(bitrate).constant;

@@ -15,6 +15,10 @@ int kvaserChannelCount();
 // it has none.
 String kvaserChannelName(int channel);
 
+// Whether the channel's card is a virtual one (no hardware); false without
+// the library.
+bool kvaserChannelIsVirtual(int channel);
+
 // The CANlib bit-rate constant that serves a requested bit rate (bit/s).
 int kvaserBitrateConstant(std::uint64_t bitrate);
 

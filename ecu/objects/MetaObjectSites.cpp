@@ -20,7 +20,9 @@ namespace {
 // A calibration that hands every access to the holder and stamps the write
 // flags as the state of the bytes a write stores. The objects write through
 // writeBytes (or writeMasked, which the base builds on it); transfers keep
-// their own state.
+// their own state. It has none of the holder's attachments (pin names), so
+// values are converted with the holder before the bytes are written
+// through it.
 class WriteFlagsCalibration final : public ICalibration
 {
 public:
@@ -181,8 +183,12 @@ bool MetaObject::writeScaled(const Var& real, const SiteIndex& sites, std::uint8
     const int element = siteElement(sites, cal);
     if (!cal || real.isUndefined())
         return false;
+    // Converted with the holder itself; only the bytes go through the stamp.
+    const Var raw = scaledToRaw(real, sites, cal);
+    if (raw.isUndefined())
+        return false;
     WriteFlagsCalibration stamped(*cal, writeFlags);
-    return setReal(real, element, &stamped);
+    return setRaw(raw, element, &stamped);
 }
 
 bool MetaObject::writeText(const korr::String& text, const SiteIndex& sites,
@@ -193,7 +199,14 @@ bool MetaObject::writeText(const korr::String& text, const SiteIndex& sites,
     if (!cal)
         return false;
     WriteFlagsCalibration stamped(*cal, writeFlags);
-    return setText(text, element, &stamped);
+    // An axis reads its text as a real value for the site's own scaling.
+    if (asAxis())
+        return setText(text, element, &stamped);
+    // The text is parsed with the holder itself (its pin names and other
+    // attachments); only the bytes go through the stamp.
+    bool ok = false;
+    const Var raw = textToRaw(text, ok, cal);
+    return ok && raw.isDefined() && setRaw(raw, element, &stamped);
 }
 
 Var MetaObject::rawToScaled(const Var& raw, const SiteIndex& sites, ICalibration* calibration)

@@ -28,14 +28,20 @@ XcpCanCommsFactory::createTransport(std::shared_ptr<korr::CaptureSink> monitor)
     return std::make_unique<XcpTransportCAN>(std::move(port), settings_);
 }
 
+// PCAN channel handles and Kvaser channel numbers take 8 bits; a larger
+// stored channel names no device (cut short it would name another one).
 korr::RefCountedGuardedPtr<korr::CanPort> XcpPortPCanFactory::createCanPort()
 {
+    if (settings().channel > 0xFF)
+        return {};
     return korr::RefCountedGuardedPtr<korr::CanPort>(
         new korr::PCanPort(static_cast<std::uint8_t>(settings().channel)));
 }
 
 korr::RefCountedGuardedPtr<korr::CanPort> XcpPortKvaserCanFactory::createCanPort()
 {
+    if (settings().channel > 0xFF)
+        return {};
     return korr::RefCountedGuardedPtr<korr::CanPort>(
         new korr::KvaserCanPort(static_cast<std::uint8_t>(settings().channel)));
 }
@@ -144,7 +150,8 @@ std::shared_ptr<XcpCommsFactory> XcpCommsFactory::fromSettings(const korr::ISett
         // Stored as the port-type name ("PCAN", "zCAN_UDP", ...).
         const korr::Variant storedKind = settings.value(korr::String(L"port/xcp/can/type"));
         int storedType = korr::PortNone;
-        if (!storedKind.isString() || !korr::portTypeFromName(storedKind.toString(), storedType))
+        const bool text = storedKind.isString() || storedKind.isUtf8String();
+        if (!text || !korr::portTypeFromName(storedKind.toString(), storedType))
             return nullptr;
         const auto kind = PortKind(storedType);
         XcpCanSettings can;

@@ -4,4 +4,16 @@ namespace korr::gui::wx {
 
 SettingsPanel::SettingsPanel(wxWindow* parent, wxWindowID id) : wxPanel(parent, id) {}
 
+void SettingsPanel::onControlChanged(wxEvent& event)
+{
+    event.Skip();
+    controlChanged();
+}
+
+void SettingsPanel::controlChanged()
+{
+    modified_ = true;
+    changed();
+}
+
 } // namespace korr::gui::wx

@@ -29,7 +29,7 @@ korr::String XcpCanSettingsModel::channelKey(int kind)
     return vellora::XcpCommsFactory::canChannelKey(vellora::PortKind(kind));
 }
 
-int XcpCanSettingsModel::findPort(int kind, int channel) const
+int XcpCanSettingsModel::findPort(int kind, std::int64_t channel) const
 {
     for (std::size_t i = 0; i < ports_.size(); ++i)
         if (ports_[i].type == kind && ports_[i].id == channel)
@@ -60,14 +60,14 @@ void XcpCanSettingsModel::load()
                                       ? ports_[selected_]
                                       : CanPortEntry();
     ports_ = source_.canPorts();
-    selected_ = findPort(previous.type, int(previous.id));
+    selected_ = findPort(previous.type, previous.id);
     if (!loadedOnce_) {
         loadedOnce_ = true;
         int kind = korr::PortNone;
         korr::portTypeFromName(settings_.value(L"port/xcp/can/type").toString(), kind);
         const korr::String key = channelKey(kind);
         if (!key.empty()) {
-            const int channel = settings_.value(key, 0).toInt();
+            const std::int64_t channel = settings_.value(key, 0).toInt64();
             selected_ = findPort(kind, channel);
             if (selected_ < 0) {
                 ports_ = source_.canPorts();

@@ -22,6 +22,7 @@
 
 #include "core/runtime/settings/Settings.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace txcore {
@@ -73,7 +74,8 @@ public:
     static korr::String channelKey(int kind);
 
 private:
-    int findPort(int kind, int channel) const;
+    // Channels are compared whole: Pellmar and Vector channels use 32 bits.
+    int findPort(int kind, std::int64_t channel) const;
 
     korr::Settings& settings_;
     ICanPortSource& source_;

@@ -1,6 +1,7 @@
 #include "app/docking/model/DockSplitter.h"
 
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockLayoutPass.h"
 #include "app/docking/model/DockSplitterSash.h"

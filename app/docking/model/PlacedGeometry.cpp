@@ -4,27 +4,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace txcore {
 
 namespace {
 
-bool near(int a, int b)
+// Edges and far lines in 64 bits: positions and sizes read from a layout
+// may lie anywhere in the 32-bit range.
+bool near(std::int64_t a, std::int64_t b)
 {
     return std::abs(a - b) < kPlacedSnapDistance;
 }
 
+std::int64_t farLine(int first, int extent)
+{
+    return std::int64_t(first) + extent - 2;
+}
+
+int saturated(std::int64_t v)
+{
+    return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // The snapped position of a first edge (top or left) at `edge` against the
 // reference's first line `first` and far line `far`.
-bool snapFirstEdge(int first, int far, int& edge)
+bool snapFirstEdge(int first, std::int64_t far, int& edge)
 {
     if (near(first, edge)) {
         edge = first;
         return true;
     }
     if (near(far, edge)) {
-        edge = far;
+        // Within the snap distance of an int.
+        edge = saturated(far);
         return true;
     }
     return false;
@@ -32,15 +46,15 @@ bool snapFirstEdge(int first, int far, int& edge)
 
 // The snapped extent of a last edge (bottom or right): the edge's last
 // pixel is start + extent - 1.
-bool snapLastEdge(int first, int far, int start, int& extent)
+bool snapLastEdge(int first, std::int64_t far, int start, int& extent)
 {
-    const int last = start + extent - 1;
+    const std::int64_t last = std::int64_t(start) + extent - 1;
     if (near(first, last)) {
-        extent = first - start + 1;
+        extent = saturated(std::int64_t(first) - start + 1);
         return true;
     }
     if (near(far, last)) {
-        extent = far - start + 1;
+        extent = saturated(far - start + 1);
         return true;
     }
     return false;
@@ -69,28 +83,28 @@ PlacedSnap placedSnapRect(int edges, const DockRect& rect, std::span<const DockR
     DockRect& r = out.rect;
     if (edges & kDockEdgeTop) {
         for (const DockRect& ref : references)
-            if (snapFirstEdge(ref.y, ref.y + ref.height - 2, r.y)) {
+            if (snapFirstEdge(ref.y, farLine(ref.y, ref.height), r.y)) {
                 out.snapped |= kDockEdgeTop;
                 break;
             }
     }
     if (edges & kDockEdgeLeft) {
         for (const DockRect& ref : references)
-            if (snapFirstEdge(ref.x, ref.x + ref.width - 2, r.x)) {
+            if (snapFirstEdge(ref.x, farLine(ref.x, ref.width), r.x)) {
                 out.snapped |= kDockEdgeLeft;
                 break;
             }
     }
     if (edges & kDockEdgeRight) {
         for (const DockRect& ref : references)
-            if (snapLastEdge(ref.x, ref.x + ref.width - 2, r.x, r.width)) {
+            if (snapLastEdge(ref.x, farLine(ref.x, ref.width), r.x, r.width)) {
                 out.snapped |= kDockEdgeRight;
                 break;
             }
     }
     if (edges & kDockEdgeBottom) {
         for (const DockRect& ref : references)
-            if (snapLastEdge(ref.y, ref.y + ref.height - 2, r.y, r.height)) {
+            if (snapLastEdge(ref.y, farLine(ref.y, ref.height), r.y, r.height)) {
                 out.snapped |= kDockEdgeBottom;
                 break;
             }
@@ -107,11 +121,11 @@ DockRect placedMoveRect(const DockRect& moved, const PlacedSnap& snap)
     if (snap.snapped & kDockEdgeLeft)
         r.x = s.x;
     else if (s.width != moved.width)
-        r.x += s.width - moved.width;
+        r.x = saturated(std::int64_t(r.x) + s.width - moved.width);
     if (snap.snapped & kDockEdgeTop)
         r.y = s.y;
     else if (s.height != moved.height)
-        r.y += s.height - moved.height;
+        r.y = saturated(std::int64_t(r.y) + s.height - moved.height);
     return r;
 }
 
@@ -129,17 +143,17 @@ DockRect placedClampRect(int edges, const DockRect& rect, int clientWidth, int c
 {
     DockRect r = rect;
     if ((edges & kDockEdgeTop) && r.y < 0) {
-        r.height += r.y;
+        r.height = saturated(std::int64_t(r.height) + r.y);
         r.y = 0;
     }
     if ((edges & kDockEdgeLeft) && r.x < 0) {
-        r.width += r.x;
+        r.width = saturated(std::int64_t(r.width) + r.x);
         r.x = 0;
     }
-    if ((edges & kDockEdgeRight) && r.x + r.width - 1 > clientWidth - 1)
-        r.width = clientWidth - r.x;
-    if ((edges & kDockEdgeBottom) && r.y + r.height - 1 > clientHeight - 1)
-        r.height = clientHeight - r.y;
+    if ((edges & kDockEdgeRight) && std::int64_t(r.x) + r.width > clientWidth)
+        r.width = saturated(std::int64_t(clientWidth) - r.x);
+    if ((edges & kDockEdgeBottom) && std::int64_t(r.y) + r.height > clientHeight)
+        r.height = saturated(std::int64_t(clientHeight) - r.y);
     return r;
 }
 
@@ -240,7 +254,10 @@ DockRect placedUnion(std::span<const DockRect> rects)
     auto narrow = [](std::int64_t v) {
         return int(std::clamp<std::int64_t>(v, -kUnboundedExtent, kUnboundedExtent));
     };
-    return DockRect{narrow(left), narrow(top), narrow(right - left), narrow(bottom - top)};
+    // The edges are held to the range, not the extent: x + width stays the
+    // far edge (at most twice the bound, which an int holds).
+    return DockRect{narrow(left), narrow(top), narrow(right) - narrow(left),
+                    narrow(bottom) - narrow(top)};
 }
 
 int placedClampViewStart(int viewStart, int extentPixels, int unit, int clientPixels)

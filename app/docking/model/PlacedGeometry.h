@@ -100,7 +100,8 @@ PlacedStretchResult placedStretchTargets(std::span<const PlacedStretchInput> win
                                          int scrollBarHeight,
                                          const PlacedClampFunction& clamp = {});
 
-// The union of the rectangles (the empty rectangle for none).
+// The union of the rectangles (the empty rectangle for none); its edges are
+// held within +-kUnboundedExtent.
 DockRect placedUnion(std::span<const DockRect> rects);
 
 // The scroll position (in units) kept inside the range: at most the extent

@@ -52,12 +52,14 @@ void resizeBlockAxis(bool nearMoves, bool farMoves, std::int64_t boundsPos, std:
 void scaleBlockAxis(int pos, int len, int boundsPos, int boundsLen, int blockPos, int blockLen,
                     int& outPos, int& outLen)
 {
-    const double offset = double(pos) - double(boundsPos);
     if (boundsLen == 0) {
-        outPos = splitter::toPixels(offset + double(blockPos));
+        // Nothing to scale from: the block's edges on this axis (pushed out
+        // to the minimum) say nothing about where the windows belong.
+        outPos = pos;
         outLen = len;
         return;
     }
+    const double offset = double(pos) - double(boundsPos);
     // The product first: whole pixels stay whole (a quotient first, as in
     // 50 / 150 * 150, can land a hair below and truncate a pixel short).
     outPos = splitter::toPixels(offset * double(blockLen) / double(boundsLen) + double(blockPos));

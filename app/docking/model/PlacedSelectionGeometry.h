@@ -44,7 +44,7 @@ DockRect resizedBlock(int edges, const DockRect& bounds, const DockRect& request
 // become `block`: position and size scaled in proportion on each axis and
 // truncated toward zero. An axis on which the bounds have no extent (all
 // windows of no width, or no height) is not scaled: the window keeps its
-// size there and its offset from the block's edge.
+// position and size there.
 DockRect scaledIntoBlock(const DockRect& r, const DockRect& bounds, const DockRect& block);
 
 } // namespace txcore::selection

@@ -7,6 +7,7 @@
 
 #include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/ComponentKindRegistry.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
@@ -290,6 +291,115 @@ public:
     }
 };
 
+// A drag source the area can watch, as docked windows are guarded objects.
+template <class Source>
+class Guarded : public Source, public korr::GuardedObject
+{};
+
+// Asks the drag's source on every update, as the drop tracker does.
+class SourceAskingTracker : public IDockDropTracker
+{
+public:
+    void update(const korr::gui::wx::DragInfo& info) override
+    {
+        if (auto* source = dynamic_cast<IDragDockSource*>(info.source)) {
+            DockComponentList list;
+            source->appendDraggedComponents(nullptr, true, list);
+        }
+    }
+    void finish() override {}
+};
+
+TEST_F(PlacedMove, WindowAndSourceThatDieDuringTheDragAreNotReached)
+{
+    dockHooks().createDropTracker = [](DockComponent&) -> IDockDropTracker* {
+        return new SourceAskingTracker;
+    };
+    wxWindow* host = area->hostWindow();
+    struct Case
+    {
+        const char* name;
+        bool ownWindow;
+    };
+    for (const Case c : {Case{"own window moved", true}, Case{"new window", false}}) {
+        SCOPED_TRACE(c.name);
+        PlacedLeaf* placed = place({50, 50, 60, 40});
+        korr::GuardedPtr<PlacedLeaf> watched(placed);
+        LeafPtr made(new PlacedLeaf);
+        std::unique_ptr<OfferingSource> source;
+        if (c.ownWindow) {
+            source = std::make_unique<Guarded<OfferingSource>>();
+            source->offered.emplace_back(placed);
+        } else {
+            source = std::make_unique<Guarded<CreatingSource>>();
+            source->offered.emplace_back(made.get());
+            source->frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition,
+                                        wxSize(60, 40),
+                                        wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        }
+        korr::gui::wx::DragInfo info;
+        info.source = source.get();
+        info.button = 1;
+        info.startPosition = host->ClientToScreen(wxPoint(60, 60));
+        info.position = info.startPosition;
+        area->onDragStart(&info);
+        info.moved = true;
+        info.position = host->ClientToScreen(wxPoint(90, 80));
+        area->onDragMove(&info);
+
+        // The moved window closes while the mouse is held, then the source
+        // (its caption) goes with it.
+        placed->detach();
+        std::erase_if(leaves, [placed](const LeafPtr& l) { return l.get() == placed; });
+        ASSERT_FALSE(watched.get());
+        info.position = host->ClientToScreen(wxPoint(120, 90));
+        area->onDragMove(&info);
+        source.reset();
+        info.position = host->ClientToScreen(wxPoint(130, 100));
+        area->onDragMove(&info);
+        EXPECT_EQ(DockArea::dragFrame(), nullptr);
+        EXPECT_FALSE(area->onDragEnd(false, &info));
+        area->onDragFinished(true, &info);
+        korr::testing::runPendingCalls();
+        EXPECT_EQ(made->parent(), nullptr);
+        EXPECT_EQ(area->childCount(), 0);
+    }
+}
+
+TEST_F(PlacedMove, HostDestroyedDuringADragEndsIt)
+{
+    PlacedLeaf* w = place({50, 50, 60, 40});
+    korr::GuardedPtr<PlacedDockArea> watched(area.get());
+    OfferingSource source;
+    source.offered.emplace_back(w);
+    wxTheApp->SetTopWindow(frame);
+    auto send = [this](wxEventType type, const wxPoint& p) {
+        wxMouseEvent event(type);
+        event.SetPosition(p);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    auto& driver = korr::gui::wx::DragEventHandler::instance();
+    korr::platform::setTickOverride(1000);
+    driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(60, 60)), &source);
+    korr::platform::setTickOverride(1300);
+    send(wxEVT_MOTION, wxPoint(80, 70));
+    ASSERT_EQ(driver.handler(), area.get());
+
+    // The host holds the area's last reference.
+    area.reset();
+    frame->GetSizer()->Clear(false);
+    watched->hostWindow()->Destroy();
+    EXPECT_FALSE(watched.get());
+    EXPECT_EQ(driver.handler(), nullptr);
+    send(wxEVT_MOTION, wxPoint(90, 80));
+    send(wxEVT_LEFT_UP, wxPoint(90, 80));
+    korr::platform::setTickOverride(std::nullopt);
+    wxTheApp->SetTopWindow(nullptr);
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(w->parent(), nullptr);
+}
+
 TEST_F(PlacedMove, NewWindowLandsWhereItsFrameWasDropped)
 {
     LeafPtr made(new PlacedLeaf);
@@ -511,6 +621,25 @@ TEST_F(PlacedArea, RemovingTheCurrentPageShowsTheOneAtItsIndex)
     EXPECT_EQ(area->childCount(), 1);
 }
 
+TEST_F(PlacedArea, RemovingOrMovingAnotherPageKeepsTheShownPage)
+{
+    for (const char* id : {"a", "b", "c"})
+        area->addPage(id);
+    area->setCurrentPage(2);
+    PlacedLeaf* onC = place({0, 0, 50, 50});
+    int changes = 0;
+    area->pageChanged().connect([&changes] { ++changes; });
+    area->removePage(0);
+    EXPECT_EQ(area->currentPageRef().id, "c");
+    EXPECT_TRUE(onC->shown);
+    area->movePage("b", 1);
+    EXPECT_EQ(area->currentPageRef().id, "c");
+    area->movePage("c", 0);
+    EXPECT_EQ(area->currentPage(), 0);
+    EXPECT_EQ(area->currentPageRef().id, "c");
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(PlacedArea, WindowOfAHiddenPageLeavesThatPage)
 {
     area->addPage("p");
@@ -638,16 +767,37 @@ TEST_F(PlacedArea, ScrollEventScrollsOnceAndTheWindowsFollow)
     EXPECT_EQ(area->areaToClient(far->rect()).y, 450 - uy);
 }
 
+String writeXml(PlacedDockArea& area);
+
 TEST_F(PlacedArea, HostDestroyedFirstLeavesAWindowlessArea)
 {
+    installDockedWindowChrome();
     place({0, 0, 10, 10});
+    // A docked window whose panel and view are children of the host.
+    auto* view = new wxPanel(area->areaWindow(), wxID_ANY);
+    korr::RefCountedGuardedPtr<DockedWindow> docked(
+        new DockedWindow(view, String("A"), korr::gui::wx::Icon()));
+    area->setDropPoint(wxPoint(40, 60));
+    ASSERT_TRUE(drop(docked.get()));
+    area->addPage("p");
+    area->layout();
+    wxYield();
     AreaPtr keep = area;
     area->hostWindow()->Destroy();
     korr::testing::runPendingCalls();
     EXPECT_EQ(keep->hostWindow(), nullptr);
     EXPECT_EQ(keep->areaWindow(), nullptr);
-    keep->layout();
     EXPECT_EQ(keep->clientSize(), wxSize(0, 0));
+    // What the tree still asks of the area reaches no window.
+    keep->layout();
+    keep->setCurrentPage(0);
+    keep->setCurrentPage(-1);
+    keep->showPages(true);
+    EXPECT_EQ(keep->hitTest(50, 70, nullptr), docked.get());
+    EXPECT_FALSE(writeXml(*keep).empty());
+    keep->removeAll();
+    EXPECT_EQ(docked->parent(), nullptr);
+    dockedWindowChrome() = {};
 }
 
 // ---- the archive -----------------------------------------------------------------
@@ -752,6 +902,35 @@ TEST_F(PlacedArea, DuplicatePageIdsAreReportedAndSkipped)
     ASSERT_EQ(area->pages().size(), 2u);
     EXPECT_EQ(area->pages()[0].components[0]->rect().x, 1);
     EXPECT_EQ(area->childCount(), 2);
+}
+
+TEST_F(PlacedArea, ReadingKeepsTheCurrentPageWhileTheLayoutHasIt)
+{
+    area->addPage("x");
+    area->addPage("y");
+    area->setCurrentPage(1);
+    auto pagesXml = [](std::initializer_list<const char*> ids) {
+        String text("<area is_stretch_mode=\"0\"><components/><pages>");
+        int x = 0;
+        for (const char* id : ids)
+            text += pageXml(id, ++x);
+        return text + String("</pages></area>");
+    };
+    auto shown = [this](int page) {
+        auto* leaf = dynamic_cast<PlacedLeaf*>(area->pages()[std::size_t(page)].components[0].get());
+        return leaf && leaf->shown;
+    };
+    EXPECT_TRUE(readXml(*area, pagesXml({"a", "b"})).empty());
+    EXPECT_EQ(area->currentPageRef().id, "b");
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(shown(0));
+    // Fewer pages than the index: the default page, and a page added later
+    // is not taken for the current one.
+    EXPECT_TRUE(readXml(*area, pagesXml({"a"})).empty());
+    EXPECT_EQ(area->currentPage(), -1);
+    EXPECT_FALSE(shown(0));
+    area->addPage("later");
+    EXPECT_EQ(&area->currentPageRef(), &area->defaultPage());
 }
 
 TEST_F(PlacedArea, AtMostTheLimitOfPagesIsRead)

@@ -19,6 +19,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 #include <vector>
 #include <wx/app.h>
@@ -348,6 +349,18 @@ TEST_F(PlacedSelection, ResizingTheSelectionScalesEveryWindowIntoTheBlock)
         EXPECT_EQ(other->rect(), (DockRect{100, 400, 50, 50}));
         EXPECT_EQ(area->resizeHandles()->lastTargetRect(), area->selectionScreenRect());
     }
+    // A rectangle at the far end of the screen's coordinates (converting it
+    // to the client wraps) still leaves a block inside the client area.
+    area->resizeTo(kDockResizeLeft | kDockResizeTop,
+                   wxRect(std::numeric_limits<int>::min() + 5, std::numeric_limits<int>::min() + 5,
+                          100, 100));
+    const wxSize client = area->clientSize();
+    for (const DockComponent* w : {static_cast<DockComponent*>(a), static_cast<DockComponent*>(b)}) {
+        EXPECT_GE(w->rect().x, 0);
+        EXPECT_GE(w->rect().y, 0);
+        EXPECT_LE(w->rect().x + w->rect().width, client.x);
+        EXPECT_LE(w->rect().y + w->rect().height, client.y);
+    }
 }
 
 TEST_F(PlacedSelection, AScrolledSelectionResizesWhereItsWindowsAre)
@@ -406,6 +419,13 @@ TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
     EXPECT_EQ(area->resizeHandles(), nullptr);
     // The selection itself stays.
     EXPECT_TRUE(a->isSelected());
+    // A window of the hidden area that changes asks for the selection to
+    // be shown again: nothing floats over what is in the area's place.
+    area->updateSelection();
+    area->selectComponents({a});
+    EXPECT_TRUE(area->hasSelection());
+    EXPECT_EQ(area->selectionFrame(), nullptr);
+    EXPECT_EQ(area->resizeHandles(), nullptr);
     host()->Show();
     ASSERT_NE(area->selectionFrame(), nullptr);
     EXPECT_TRUE(area->selectionFrame()->IsShown());
@@ -532,6 +552,115 @@ TEST_F(PlacedSelection, ClosingTheSelectionRemovesItsWindowsOnce)
     EXPECT_TRUE(area->currentPageRef().components.empty());
     area->removeComponent(nullptr);
     pumpSelectionEvents();
+}
+
+TEST_F(PlacedSelection, AWindowClosedWhileSelectedLeavesTheSelection)
+{
+    SelectionPanelLeaf* a = place({100, 100, 200, 150});
+    SelectionPanelLeaf* b = place({300, 150, 200, 100});
+    area->selectComponents({a, b});
+    // Closed by its own caption, not through the selection: it keeps its
+    // selected flag, but it is no window of the area any more.
+    b->detach();
+    area->updateOverlays();
+    EXPECT_TRUE(frameCovers({150, 150}));
+    EXPECT_FALSE(frameCovers({400, 200}));
+    // The handles resize what is left, and nothing that was closed.
+    area->resizeTo(kDockResizeRight,
+                   wxRect(host()->ClientToScreen(wxPoint(100, 100)), wxSize(800, 150)));
+    EXPECT_EQ(a->rect(), (DockRect{100, 100, 800, 150}));
+    EXPECT_EQ(b->rect(), (DockRect{300, 150, 200, 100}));
+    EXPECT_EQ(selected(), (std::vector<DockComponent*>{a}));
+}
+
+TEST_F(PlacedSelection, TheFramesDragOutlivesWhatItMoves)
+{
+    SelectionPanelLeaf* a = place({100, 100, 100, 80});
+    place({250, 120, 100, 80});
+    area->selectComponents({a, leaves.back().get()});
+    SelectedWindowsFrame* overlay = area->selectionFrame();
+    ASSERT_NE(overlay, nullptr);
+    sendTo(overlay, wxEVT_LEFT_DOWN, overlay->ScreenToClient(host()->ClientToScreen({150, 150})));
+    track(wxEVT_MOTION, {150, 150});
+    track(wxEVT_MOTION, {160, 150});
+    ASSERT_EQ(a->rect().x, 110);
+
+    // One selected window closed and gone in the middle of the drag.
+    korr::GuardedPtr<DockComponent> gone(leaves.back().get());
+    leaves.back()->detach();
+    leaves.pop_back();
+    ASSERT_FALSE(gone);
+    track(wxEVT_MOTION, {170, 150});
+    EXPECT_EQ(a->rect().x, 120);
+    EXPECT_FALSE(frameCovers({300, 150}));
+
+    // The whole selection closed (the frame's menu) while the frame drags:
+    // the frame goes, the drag runs out harmlessly and the move ends.
+    area->closeSelected();
+    EXPECT_EQ(area->selectionFrame(), nullptr);
+    track(wxEVT_MOTION, {200, 150});
+    track(wxEVT_LEFT_UP, {200, 150});
+    pumpSelectionEvents();
+    EXPECT_EQ(area->suspendCount(), 0);
+    EXPECT_EQ(korr::gui::wx::DragEventHandler::instance().handler(), nullptr);
+}
+
+TEST_F(PlacedSelection, ClosingTheSelectionFromWithinItsOwnSignalsIsHarmless)
+{
+    SelectionPanelLeaf* a = place({20, 20, 100, 80});
+    SelectionPanelLeaf* b = place({150, 20, 100, 80});
+    SelectionPanelLeaf* c = place({300, 20, 100, 80});
+    area->selectComponents({a, b});
+    // Each window leaving announces a layout change; a listener that closes
+    // the selection again runs while the first close is under way.
+    int nested = 0;
+    area->layoutChanged().connect([this, &nested] {
+        if (nested++ == 0)
+            area->closeSelected();
+    });
+    area->selectionChanged().connect([this] { area->closeSelected(); });
+    area->closeSelected();
+    EXPECT_EQ(area->currentPageRef().components.size(), 1u);
+    EXPECT_EQ(area->currentPageRef().components[0].get(), c);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_EQ(area->selectionFrame(), nullptr);
+    pumpSelectionEvents();
+}
+
+TEST_F(PlacedSelection, TheAreaGoneWithItsOverlaysShownLeavesNothingBehind)
+{
+    // A second area on a frame of its own, with a selection shown and the
+    // selection frame dragged when the area's window is destroyed.
+    auto* holder = new wxFrame(nullptr, wxID_ANY, "gone", wxPoint(60, 60), wxSize(400, 300));
+    korr::RefCountedGuardedPtr<PlacedDockArea> other = PlacedDockArea::create(holder);
+    holder->Show();
+    wxYield();
+    auto leaf = make<TestLeaf>();
+    other->insertChild(leaf.get(), 0);
+    leaf->setRect(10, 10, 100, 80, 3);
+    other->selectComponents({leaf.get()});
+    wxWeakRef<wxWindow> overlay = other->selectionFrame();
+    wxWeakRef<wxWindow> handles = other->resizeHandles();
+    ASSERT_TRUE(overlay && handles);
+    const wxPoint press = other->areaWindow()->ClientToScreen(wxPoint(50, 50));
+    korr::gui::wx::beginDrag(other->selectionFrame(), 1, press);
+    sendTo(frame, wxEVT_MOTION, frame->ScreenToClient(press));
+    ASSERT_EQ(other->suspendCount(), 1);
+    holder->Destroy();
+    pumpSelectionEvents();
+    EXPECT_FALSE(overlay);
+    EXPECT_FALSE(handles);
+    EXPECT_EQ(korr::gui::wx::DragEventHandler::instance().handler(), nullptr);
+    // The area outlived its window: it selects, moves and resizes without one.
+    EXPECT_EQ(other->suspendCount(), 0);
+    other->selectComponents({leaf.get()});
+    int dx = 5, dy = 5;
+    other->moveSelection(dx, dy);
+    other->resizeTo(kDockResizeRight, wxRect(0, 0, 500, 500));
+    other->updateOverlays();
+    EXPECT_EQ(other->selectionFrame(), nullptr);
+    EXPECT_EQ(leaf->rect(), (DockRect{15, 15, 100, 80}));
+    other.reset();
 }
 
 TEST_F(PlacedSelection, TheAreasMenuOffersCopyDeselectAndClose)

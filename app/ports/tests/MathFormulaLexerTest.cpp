@@ -88,6 +88,12 @@ TEST(MathFormulaLexer, ARangeStartsInTheStyleBeforeIt)
     // A range past the text is clipped; an unknown style starts as default.
     EXPECT_EQ(styleText(lexer.style(text, 8, 10, 99)), "3");
     EXPECT_TRUE(lexer.style(text, 20, 5).empty());
+
+    // A range that ends inside a word looks up no part of it: "sin" of
+    // "single" is no keyword, and the word goes on in the next range.
+    const std::string single = "single+sin";
+    EXPECT_EQ(styleText(lexer.style(single, 0, 3)), "444");
+    EXPECT_EQ(styleText(lexer.style(single, 3, 7, txcore::MathIdentifier)), "4445777");
 }
 
 TEST(MathFormulaLexer, LongIdentifiersAreLookedUpByTheirStart)

@@ -222,3 +222,31 @@ TEST(ParameterLink, ALinkEndsItsRegistrationAndOutlivesItsHolder)
     ASSERT_NE(link.parameterModel(), nullptr);
     EXPECT_EQ(link.parameterModel(), ParameterLink().parameterModel());
 }
+
+TEST(ParameterLink, ALinkOutlivesTheEcuItListensTo)
+{
+    Bench b;
+    auto ecu = std::make_unique<vellora::Ecu>(nullptr);
+    ecu->setDefinition(b.vdf.get());
+    b.holder.ecu = ecu.get();
+    ParameterLink link;
+    link.setReference(L"RPM");
+    link.setHolder(&b.holder);
+    link.listen(b.onData);
+    ASSERT_TRUE(ecu->commsApi().dataListeners().isCovered(0x100, 2, 0));
+    ecu.reset();
+    b.holder.ecu = nullptr;
+    // Unbound: nothing registers, the rate is only kept, and ending the
+    // registration and the link touch no ECU.
+    link.listen(b.onData, 4);
+    link.setRate(6);
+    EXPECT_EQ(link.rate(), 6u);
+    EXPECT_EQ(link.holderEcu(), nullptr);
+    link.stopListening();
+    EXPECT_FALSE(link.isListening());
+    // A new holder's ECU serves the next listen.
+    b.holder.ecu = &b.ecu;
+    link.setHolder(&b.holder);
+    link.listen(b.onData);
+    EXPECT_TRUE(b.covered(0x100));
+}

@@ -362,7 +362,8 @@ TEST(PortKeys, TheOtherReadersAgreeWithTheTable)
     vellora::PortOptions applied;
     applied.hotplug = applied.highBaud = applied.commsThrottling = false;
     applied.highBaudOnCom = true;
-    vellora::applyCommsSwitches(odd, applied);
+    // The port settings' name for the one function of the ECU services.
+    txcore::applyCommsSwitches(odd, applied);
     const PortSettings oddSettings(odd);
     EXPECT_EQ(applied.hotplug, oddSettings.boolean(L"port/hotplug").value());
     EXPECT_EQ(applied.highBaud, oddSettings.boolean(L"port/high_baud").value());

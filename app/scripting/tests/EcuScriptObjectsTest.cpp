@@ -123,6 +123,11 @@ TEST_F(EcuScriptObjectsTest, WrapperCacheSurvivesScriptMischief)
         {"Object.defineProperty(Object.prototype, '_object_9', {set(v) { throw 'no'; }, "
          "configurable: true}); def.channels.at(0).name",
          "rpm"},
+        // Nor is an index setter on Array.prototype in the way of `axes`.
+        {"Object.defineProperty(Array.prototype, '0', {set(v) { throw 'no'; }, "
+         "configurable: true}); var n = def.maps.at(0).axes[0].siteCount; "
+         "delete Array.prototype[0]; n",
+         "3"},
         // A frozen collection keeps nothing, yet hands out items.
         {"var t = def.tables; Object.freeze(t); t.at(0).name", "fuel trim"},
         // An inherited cache entry answers (own or inherited).
@@ -147,6 +152,7 @@ TEST_F(EcuScriptObjectsTest, SiteLists)
         {"m.getRaw([1.9, 1])", "50"},
         {"m.getRaw(['2', true])", "90"},
         {"m.getRaw([9, 9])", "110"}, // past its axes: the last site
+        {"m.getRaw([2147483647, 0]) + ' ' + m.getRaw([4294967295, 1])", "110 11"},
         {"m.getRaw(5)", "0"},
         {"def.options.at(0).getRaw([7, 7]) === def.options.at(0).raw", "true"},
         {"m.getRaw([{valueOf() { throw 'bad index'; }}, 1])", "<threw: bad index>"},
@@ -188,6 +194,69 @@ TEST_F(EcuScriptObjectsTest, WritesCarryWriteFlagsAndRefusalsAnswerFalse)
         {"def.channels.at(1).realFromRaw(10)", "5"},
         {"def.channels.at(1).rawFromReal(5)", "10"},
         {"def.maps.at(0).outputValue", "undefined"},
+    });
+}
+
+// Every way a script writes stores write flags 2 with the bytes, through
+// the holding calibration (its change count grows).
+TEST_F(EcuScriptObjectsTest, EveryWritePathStoresWriteFlags)
+{
+    const struct
+    {
+        const char* script;
+        std::uint32_t address;
+        std::uint8_t value;
+    } writes[] = {
+        {"def.options.at(0).setRaw(3)", ScriptTestAddresses::kMode, 3},
+        {"def.options.at(0).setReal(4)", ScriptTestAddresses::kMode, 4},
+        {"def.options.at(0).setText('5')", ScriptTestAddresses::kMode, 5},
+        {"def.options.at(0).raw = 6", ScriptTestAddresses::kMode, 6},
+        {"def.options.at(0).value = 7", ScriptTestAddresses::kMode, 7},
+        {"def.options.at(0).real = 8", ScriptTestAddresses::kMode, 8},
+        {"def.options.at(0).text = '9'", ScriptTestAddresses::kMode, 9},
+        {"def.channels.at(1).setReal(6)", ScriptTestAddresses::kTps, 12},
+        {"def.tables.at(0).setText('42', [2])", ScriptTestAddresses::kTable + 2, 42},
+        {"def.maps.at(0).setReal(17, [1, 0])", ScriptTestAddresses::kMap + 4, 17},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.script);
+        ecu.cal.setState(w.address, 0);
+        const std::uint32_t changes = ecu.cal.changeCount();
+        runText(w.script);
+        EXPECT_EQ(ecu.cal.byteAt(w.address), w.value);
+        EXPECT_EQ(ecu.cal.stateAt(w.address), 2);
+        EXPECT_GT(ecu.cal.changeCount(), changes);
+    }
+}
+
+// Values that are no numbers, or far outside every raw type, on integer
+// and floating objects: a scaled write of NaN writes nothing, the others
+// saturate; nothing is undefined behaviour (the sanitizers watch this).
+TEST_F(EcuScriptObjectsTest, NonFiniteAndHugeValues)
+{
+    vellora::Option* single = ecu.vdf->createOption();
+    single->setName("single");
+    single->setRawType(vellora::VarType::Float);
+    single->setAddress(0x40, 4);
+    expectAll({
+        {"var mode = def.options.at(0), tps = def.channels.at(1), f = def.options.at(5); "
+         "[mode.setReal(NaN), tps.setReal(NaN), f.setReal(NaN)].join()",
+         "false,false,false"},
+        {"mode.raw", "0"},
+        {"[mode.setReal(Infinity), mode.raw, mode.setReal(-1e300), mode.raw].join()",
+         "true,255,true,0"},
+        {"[mode.setRaw(NaN), mode.raw, mode.setRaw(Infinity), mode.raw].join()", "true,0,true,255"},
+        {"[tps.setReal(1e300), tps.raw].join()", "true,255"},
+        {"[f.setReal(1e300), f.real, f.setReal(-Infinity), f.real].join()",
+         "true,3.4028234663852886e+38,true,-3.4028234663852886e+38"},
+        {"[f.setRaw(NaN), f.raw].join()", "true,NaN"},
+        {"def.maps.at(0).setReal(Infinity, [1, 1]) + ' ' + def.maps.at(0).getRaw([1, 1])",
+         "true 255"},
+        {"def.options.at(4).setRaw(1e300) + ' ' + def.options.at(4).raw",
+         "true 1152921504606846976"},
+        {"var us = def.userscalars.at(0); [us.apply(NaN), us.applyInverse(Infinity)].join()",
+         "NaN,Infinity"},
+        {"[tps.rawFromReal(NaN), tps.realFromRaw(Infinity)].join()", ",127.5"},
     });
 }
 
@@ -297,6 +366,58 @@ TEST_F(EcuScriptObjectsTest, ObjectsOutlivingTheirDefinitionReadAsDead)
     });
     EXPECT_EQ(runText("def.maps.indexOf(def.maps.at(0))"), "0");
     EXPECT_EQ(runText("def.maps.at(0).getRaw()"), "0");
+}
+
+// Script code run while a member converts its arguments (a valueOf, a
+// toString, a getter) releases the definition, as an action that loads
+// another one would: the member sees its object dead instead of using freed
+// memory (the sanitizers watch this).
+TEST_F(EcuScriptObjectsTest, ObjectsReleasedWhileTheirArgumentsConvert)
+{
+    const auto release = [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+        auto* ecu =
+            static_cast<txcore::test::ScriptTestEcu*>(info.Data().As<v8::External>()->Value());
+        ecu->vdf->attachCalibration(nullptr);
+        ecu->vdf.reset();
+    };
+    const std::string deadItem =
+        "<threw: JSPrivateCast<vellora::MetaObject> failed: Null internal field.>";
+    const std::string deadDefinition =
+        "<threw: JSPrivateCast<vellora::Vdf> failed: Null internal field.>";
+    const struct
+    {
+        const char* script;
+        const std::string& expected;
+    } cases[] = {
+        {"def.maps.at(0).getRaw([{valueOf() { release(); return 0; }}, 0])", deadItem},
+        {"def.options.at(0).setRaw(1, [{valueOf() { release(); return 0; }}])", deadItem},
+        {"def.options.at(0).setText({toString() { release(); return '3'; }})", deadItem},
+        {"def.options.at(0).text = {toString() { release(); return '3'; }}", deadItem},
+        {"def.tables.at(0).getAxisPosition({valueOf() { release(); return 0; }})", deadItem},
+        {"def.options.at(0).hasAttribute({toString() { release(); return 'x'; }})", deadItem},
+        {"def.userscalars.at(0).apply(1, [{valueOf() { release(); return 0; }}])",
+         "<threw: JSPrivateCast<vellora::UserScalar> failed: Null internal field.>"},
+        {"def.channels.find({toString() { release(); return 'rpm'; }})", deadDefinition},
+        {"def.channels.at({valueOf() { release(); return 0; }})", deadDefinition},
+        // The cache lookup itself runs a getter that releases the item and
+        // answers an object of another item.
+        {"var other = def.options.at(0); Object.defineProperty(Object.prototype, '_object_0', "
+         "{get() { release(); return other; }, configurable: true}); "
+         "try { def.maps.at(0) } finally { delete Object.prototype._object_0 }",
+         deadItem},
+        {"var c = def.maps; Object.setPrototypeOf(c, new Proxy({}, "
+         "{has() { release(); return false; }})); c.at(0)",
+         deadItem},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        txcore::test::ScriptTestEcu fresh;
+        txcore::installEcuDefinition(context(), fresh.vdf.get());
+        setGlobal("release", v8::Function::New(local(), release,
+                                               v8::External::New(scripttest::isolate(), &fresh))
+                                 .ToLocalChecked());
+        EXPECT_EQ(runText(c.script), c.expected);
+    }
 }
 
 } // namespace ecu_script_objects_test

@@ -50,6 +50,27 @@ void TxJs_Gauge_fail(const v8::FunctionCallbackInfo<v8::Value>& info)
     });
 }
 
+void TxJs_Gauge_add(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 1, [](Gauge& self, const JSCall& call) {
+        int x = call.toInt(0);
+        call.result(self.value + x);
+    });
+}
+
+// Runs a script of its own that is terminated, then fails.
+void TxJs_Gauge_nested(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 0, [](Gauge&, const JSCall& call) {
+        v8::Isolate* iso = call.isolate();
+        iso->TerminateExecution();
+        v8::Local<v8::Script> script;
+        if (v8::Script::Compile(call.current(), toScriptString(iso, L"for (;;) {}")).ToLocal(&script))
+            (void)script->Run(call.current()).IsEmpty();
+        throw korr::Exception(L"nested run failed");
+    });
+}
+
 void TxJs_Gauge_value_get(v8::Local<v8::Name>, const v8::PropertyCallbackInfo<v8::Value>& info)
 {
     jsGetter<Gauge>(info, [](Gauge& self, const JSCall& call) { call.result(self.value); });
@@ -72,6 +93,8 @@ struct GaugeScript
         ++registrations;
         jsAddMethod(iso, t, "twice", TxJs_Gauge_twice);
         jsAddMethod(iso, t, "fail", TxJs_Gauge_fail);
+        jsAddMethod(iso, t, "add", TxJs_Gauge_add);
+        jsAddMethod(iso, t, "nested", TxJs_Gauge_nested);
         jsAddAccessor(iso, t, "value", TxJs_Gauge_value_get, TxJs_Gauge_value_set);
         jsAddAccessor(iso, t, "reading", TxJs_Gauge_value_get);
     }
@@ -251,7 +274,7 @@ TEST_F(JSBindingTest, FixedMessagesPassTheTranslationHook)
     korr::setTranslationDelegate(nullptr);
     EXPECT_EQ(count, "<threw: Falsche Anzahl von Argumenten>");
     EXPECT_EQ(type, "<threw: Falscher Objekttyp, erwartet (anonymous namespace)::Gauge>");
-    (void)cast;
+    EXPECT_EQ(cast, type);
 }
 
 // Members on an object without internal fields: getters give null without an
@@ -297,6 +320,55 @@ TEST_F(JSBindingTest, WrapperOfADeadObject)
               "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>");
 }
 
+// An argument's valueOf ends the receiver's life in the middle of the call:
+// the member does not run on the freed object.
+std::unique_ptr<Gauge>* g_dropped = nullptr;
+
+TEST_F(JSBindingTest, ArgumentConversionThatEndsTheReceiver)
+{
+    setGlobal("drop", v8::Function::New(local(), [](const v8::FunctionCallbackInfo<v8::Value>&) {
+                          g_dropped->reset();
+                      }).ToLocalChecked());
+    const std::string dead =
+        "<threw: JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.>";
+    struct Case
+    {
+        const char* source;
+        std::string expected;
+    } cases[] = {
+        {"gauge.add({valueOf() { return 1 }})", "8"},
+        {"gauge.add({valueOf() { drop(); return 1 }})", dead},
+        {"gauge.value = {valueOf() { drop(); return 1 }}", dead},
+        {"gauge.fail({toString() { drop(); return 'none' }})", dead},
+    };
+    for (const auto& c : cases) {
+        auto gauge = std::make_unique<Gauge>();
+        g_dropped = &gauge;
+        installAs<GaugeScript>("gauge", gauge.get());
+        EXPECT_EQ(runText(c.source), c.expected) << c.source;
+    }
+    g_dropped = nullptr;
+}
+
+// A member failing while the run is being terminated (a watchdog ending a
+// long script) does not turn the termination into a catchable exception.
+TEST_F(JSBindingTest, TerminationIsNotReplacedByAnApplicationException)
+{
+    Gauge gauge;
+    installAs<GaugeScript>("gauge", &gauge);
+    {
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Script> script =
+            v8::Script::Compile(local(), toScriptString(isolate(),
+                                                        L"try { gauge.nested() } catch (e) { 'caught' }"))
+                .ToLocalChecked();
+        EXPECT_TRUE(script->Run(local()).IsEmpty());
+        EXPECT_TRUE(tryCatch.HasTerminated());
+    }
+    isolate()->CancelTerminateExecution();
+    EXPECT_EQ(runText("gauge.twice(3)"), "6");
+}
+
 TEST_F(JSBindingTest, DerivedTypeAndOptionalFlags)
 {
     Gauge gauge;
@@ -336,6 +408,28 @@ TEST_F(JSBindingTest, ItemWrappersAreKeptOnTheirHolder)
     EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5");
     jsReuseItemWrapper(isolate(), holder, -1, make);
     EXPECT_EQ(runText("Object.keys(holder).join()"), "_object_5,_object_-1");
+}
+
+// Setters a script defined for the names the host uses cannot stop the host:
+// the item wrapper is still kept on its holder, the object still wrapped.
+TEST_F(JSBindingTest, ScriptSettersDoNotBreakWrapping)
+{
+    vellora::Option option;
+    run("Object.defineProperty(Object.prototype, '_object_5', {set(v) { throw 'trap' }});"
+        "Object.defineProperty(globalThis, 'gauge', {set(v) { throw 'no gauge' },"
+        "                                             configurable: true});");
+    v8::Local<v8::Object> holder = v8::Object::New(isolate());
+    auto make = [&] { return jsWrapMetaObject<OptionScript>(context(), &option).As<v8::Value>(); };
+    {
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Value> first = jsReuseItemWrapper(isolate(), holder, 5, make);
+        EXPECT_TRUE(first == jsReuseItemWrapper(isolate(), holder, 5, make));
+        EXPECT_FALSE(tryCatch.HasCaught());
+    }
+    Gauge gauge;
+    v8::TryCatch tryCatch(isolate());
+    installAs<GaugeScript>("gauge", &gauge);
+    EXPECT_TRUE(tryCatch.HasCaught());
 }
 
 TEST_F(JSBindingTest, MetaObjectsAndWindowsCastThroughTheirCheckers)
@@ -408,9 +502,66 @@ TEST(JSBindingLifetime, WrapperOutlivesItsContext)
     korr::String text;
     scriptToString(iso, local, tryCatch.Exception(), text);
     // The wrapper's creation context is gone: the receiver has no context.
-    EXPECT_TRUE(text == L"Invalid context" ||
-                text == L"JSPrivateCast<(anonymous namespace)::Gauge> failed: Null internal field.")
-        << text;
+    EXPECT_EQ(text, L"Invalid context");
+}
+
+// A script closes what owns its context (a view closing itself): the rest
+// of the run finds no context instead of the freed one.
+std::unique_ptr<jscript::Context>* g_closing = nullptr;
+
+void TxJs_Gauge_close(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 0, [](Gauge&, const JSCall&) { g_closing->reset(); });
+}
+
+struct CloserScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 4;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        GaugeScript::registerMembers(iso, t);
+        jsAddMethod(iso, t, "close", TxJs_Gauge_close);
+    }
+};
+
+TEST(JSBindingLifetime, ContextDestroyedWhileItsScriptRuns)
+{
+    v8::Isolate* iso = isolate();
+    Gauge gauge;
+    auto context = std::make_unique<jscript::Context>(iso);
+    g_closing = &context;
+    // The runner's scope is left after the context is gone.
+    JScriptContextScope scope(*context);
+    v8::HandleScope handles(iso);
+    v8::Local<v8::Context> local = jscript::localContext(*context);
+    context->installObject({}, &gauge, "gauge", context->templates().get<CloserScript>());
+    v8::TryCatch tryCatch(iso);
+    v8::Local<v8::Script> script =
+        v8::Script::Compile(local, toScriptString(iso, L"var kept = gauge; gauge.close(); kept.twice(1)"))
+            .ToLocalChecked();
+    EXPECT_TRUE(script->Run(local).IsEmpty());
+    EXPECT_EQ(context, nullptr);
+    ASSERT_TRUE(tryCatch.HasCaught());
+    korr::String text;
+    scriptToString(iso, local, tryCatch.Exception(), text);
+    EXPECT_EQ(text, L"Invalid context");
+    g_closing = nullptr;
+}
+
+// Scopes nest; the inner context is destroyed inside its scope, and the outer
+// one is current again when the inner scope is left.
+TEST(JSBindingLifetime, ScopeOfADestroyedContextLeavesTheEngineContext)
+{
+    v8::Isolate* iso = isolate();
+    jscript::Context outer(iso);
+    JScriptContextScope outerScope(outer);
+    v8::HandleScope handles(iso);
+    {
+        auto inner = std::make_unique<jscript::Context>(iso);
+        JScriptContextScope innerScope(*inner);
+        inner.reset();
+    }
+    EXPECT_TRUE(iso->GetEnteredOrMicrotaskContext() == jscript::localContext(outer));
 }
 
 // Collected wrappers free their links.

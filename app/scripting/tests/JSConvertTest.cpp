@@ -175,6 +175,10 @@ TEST_F(JSConvertTest, VarsToScript)
         {vellora::Var::ofFloat(0.5f), "number 0.5"},
         {vellora::Var::ofUInt64(p48 - 2), "number 281474976710654"},
         {vellora::Var::ofUInt64(p48 - 1), "string 281474976710655"},
+        {vellora::Var::ofUInt64(p48), "string 281474976710656"},
+        {vellora::Var::ofInt64(std::int64_t(p48 - 2)), "number 281474976710654"},
+        {vellora::Var::ofInt64(std::int64_t(p48 - 1)), "string 281474976710655"},
+        {vellora::Var::ofInt64(-2147483647 - 1), "string -2147483648"},
         {vellora::Var::ofInt64(-1), "string -1"},
         {vellora::Var::ofBool(true), "number 1"},
     };
@@ -260,6 +264,38 @@ TEST_F(JSConvertTest, ConversionToVariantIsBounded)
             EXPECT_EQ(v.toString(), L"untouched") << c.source;
         }
     }
+}
+
+// Objects with millions of index keys (a string object, a typed array) list
+// none of them: their maps are empty, not refused and not built in full.
+TEST_F(JSConvertTest, IndexKeysOfLargeObjectsAreNotListed)
+{
+    struct Case
+    {
+        const char* source;
+        std::size_t members;
+    } cases[] = {
+        {"new String('x'.repeat(2000000))", 0},
+        {"new Uint8Array(2000000)", 0},
+        {"var o = {k: 1}; o[4294967294] = 2; o", 1},
+    };
+    for (const auto& c : cases) {
+        Variant v = variantOf(c.source);
+        ASSERT_TRUE(v.isObject()) << c.source;
+        EXPECT_EQ(v.objectMembers().size(), c.members) << c.source;
+    }
+}
+
+// Setters a script puts on the prototypes are not called when maps and lists
+// become script objects and arrays.
+TEST_F(JSConvertTest, PrototypeSettersDoNotReachConvertedValues)
+{
+    run("Object.defineProperty(Object.prototype, 'a', {set(v) { throw 'trap a' }});"
+        "Object.defineProperty(Array.prototype, 0, {set(v) { throw 'trap 0' }});");
+    Variant::Map map;
+    map[L"a"] = Variant(1.0);
+    map[L"b"] = Variant(Variant::List{Variant(L"x"), Variant(true)});
+    EXPECT_EQ(shown(Variant(map)), "object {\"a\":1,\"b\":[\"x\",true]}");
 }
 
 TEST_F(JSConvertTest, LargestArrayConverts)

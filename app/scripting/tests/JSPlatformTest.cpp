@@ -101,6 +101,27 @@ TEST(JSContextLifetime, DestroyedContextLeavesTheIsolateUsable)
     }
 }
 
+// Shutting the engine down under a live context would free the isolate the
+// context still uses: the engine stays up until the contexts are gone.
+TEST(JSContextLifetime, ShutdownWaitsForLiveContexts)
+{
+    v8::Isolate* iso = isolate();
+    auto context = std::make_unique<jscript::Context>(iso);
+    EXPECT_EQ(jscript::liveContextCount(iso), 1u);
+    shutdownJavaScriptPlatform();
+    ASSERT_NE(mainJavaScriptIsolate(), nullptr);
+    EXPECT_EQ(mainJavaScriptIsolate()->isolate(), iso);
+    context.reset();
+    EXPECT_EQ(jscript::liveContextCount(iso), 0u);
+    jscript::Context again(iso);
+    JScriptContextScope scope(again);
+    v8::HandleScope handles(iso);
+    v8::Local<v8::Context> local = jscript::localContext(again);
+    v8::Local<v8::Script> script =
+        v8::Script::Compile(local, toScriptString(iso, L"6 * 7")).ToLocalChecked();
+    EXPECT_EQ(script->Run(local).ToLocalChecked()->Int32Value(local).FromJust(), 42);
+}
+
 TEST(JSContextLifetime, EnteringNests)
 {
     v8::Isolate* iso = isolate();

@@ -1,6 +1,7 @@
 // The engine of the test program: started once (the platform can be
 // initialised once per process), shut down at the end.
 #include "app/scripting/tests/ScriptTestSupport.h"
+#include "core/foundation/base/Exception.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ public:
         shutdownJavaScriptPlatform();
         EXPECT_EQ(mainJavaScriptIsolate(), nullptr);
         EXPECT_FALSE(pumpJavaScriptPlatform()) << "pumped after shutdown";
+        // A disposed engine cannot start again; a second shutdown does nothing.
+        EXPECT_THROW(initJavaScriptPlatform(), korr::InternalException);
+        shutdownJavaScriptPlatform();
+        EXPECT_EQ(mainJavaScriptIsolate(), nullptr);
     }
 };
 

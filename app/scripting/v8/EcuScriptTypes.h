@@ -62,6 +62,20 @@ v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject*
 v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Object> collection,
                                    vellora::MetaObject* item, EcuItemKind kind);
 
+// The object a member works on, looked up again after its arguments were
+// converted: script code run by the conversion (a valueOf, a toString, a
+// getter of an `axes` element) may have released it, for one by an action
+// that loads another definition. A dead object raises the private cast's
+// exception and ends the call.
+template <class T>
+T& liveReceiver(v8::Isolate* isolate, v8::Local<v8::Object> holder)
+{
+    T* self = JSPrivateCast<T>(isolate, holder);
+    if (!self)
+        throw JSPendingException();
+    return *self;
+}
+
 // The EcuDefinition script type (its collections are private to it).
 struct EcuDefinitionScript
 {

@@ -311,11 +311,16 @@ void jsAddAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t, const 
                    v8::AccessorNameSetterCallback setter = nullptr);
 
 // A new instance of the script type's template in the context (entered).
+// When the engine makes none (its stack is exhausted, the run is being
+// terminated) its exception is pending and JSPendingException unwinds.
 template <class ScriptType>
 v8::Local<v8::Object> jsNewInstance(jscript::Context& context)
 {
     v8::Local<v8::Context> local = jscript::localContext(context);
-    return context.templates().get<ScriptType>()->NewInstance(local).ToLocalChecked();
+    v8::Local<v8::Object> instance;
+    if (!context.templates().get<ScriptType>()->NewInstance(local).ToLocal(&instance))
+        throw JSPendingException();
+    return instance;
 }
 
 // A wrapper of an ECU item of the script type.
@@ -384,12 +389,26 @@ public:
             result_->SetNull();
     }
 
+    // The wrapper the call works on. Converting an object argument runs the
+    // script's code (valueOf, toString, getters), which may end the object's
+    // life: the conversions then raise "JSPrivateCast<%0> failed: Null
+    // internal field." before the member can touch it.
+    void watchReceiver(v8::Local<v8::Object> holder, const korr::String* typeName)
+    {
+        holder_ = holder;
+        typeName_ = typeName;
+    }
+
 private:
+    void checkReceiver(v8::Local<v8::Value> converted) const;
+
     v8::Isolate* isolate_;
     jscript::Context* context_;
     const v8::Local<v8::Value>* args_;
     int count_;
     v8::ReturnValue<v8::Value>* result_;
+    v8::Local<v8::Object> holder_;
+    const korr::String* typeName_ = nullptr;
 };
 
 // Runs fn; a korr::Exception or another std::exception becomes a script
@@ -445,6 +464,7 @@ void jsMethod(const v8::FunctionCallbackInfo<v8::Value>& info, int required, Bod
         args[i] = info[i];
     v8::ReturnValue<v8::Value> rv = info.GetReturnValue();
     JSCall call(isolate, context, args, count, &rv);
+    call.watchReceiver(info.Holder(), &jsTypeName<T>());
     jsGuard(isolate, [&] { body(*self, call); });
 }
 
@@ -473,6 +493,7 @@ void jsSetter(v8::Local<v8::Value> value, const v8::PropertyCallbackInfo<void>& 
     if (!self)
         return;
     JSCall call(isolate, nullptr, &value, 1, nullptr);
+    call.watchReceiver(info.Holder(), &jsTypeName<T>());
     jsGuard(isolate, [&] { body(*self, call); });
 }
 
@@ -490,7 +511,9 @@ v8::Local<v8::Value> jsReuseItemWrapper(v8::Isolate* isolate, v8::Local<v8::Obje
         holder->Get(context, name).ToLocal(&stored))
         return stored;
     v8::Local<v8::Value> made = make();
+    // An own data property, whatever setters a script put on the holder's
+    // prototypes; when that fails the exception stays pending.
     if (!made.IsEmpty())
-        holder->Set(context, name, made).Check();
+        holder->CreateDataProperty(context, name, made).FromMaybe(false);
     return made;
 }

@@ -19,6 +19,9 @@ inline v8::Local<v8::Context> localContext(const Context& context)
     return context.handles().context.Get(context.isolate());
 }
 
+// How many jscript::Contexts live in the isolate.
+std::size_t liveContextCount(v8::Isolate* isolate);
+
 // The jscript::Context of an engine context: the pointer in embedder-data
 // slot 1, null for an engine context that holds none.
 Context* contextOf(v8::Local<v8::Context> context);

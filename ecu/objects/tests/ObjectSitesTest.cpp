@@ -5,6 +5,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/PinNames.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 
@@ -128,6 +129,47 @@ TEST(ObjectSitesTest, WritesStoreTheirFlagsAndNoHolderGivesNothing)
     f.option->setScale(Var::ofDouble(0.5));
     EXPECT_DOUBLE_EQ(meta(f.option).rawToScaled(Var::ofDouble(8), sites({})).toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(meta(f.option).scaledToRaw(Var::ofDouble(4), sites({})).toDouble(), 8.0);
+}
+
+// Pin names "S0", "S1", ... for switch inputs.
+struct SwitchPinNames : PinNames
+{
+    korr::String textOf(std::int32_t id) const override
+    {
+        return korr::String("S" + std::to_string(id));
+    }
+    std::int32_t idOf(const korr::String& text) const override
+    {
+        const std::string utf8 = text.toUtf8();
+        return utf8.size() > 1 && utf8[0] == 'S' ? std::stoi(utf8.substr(1)) : 0;
+    }
+};
+
+PinNames& switchPinNames(ICalibration&, PinKind)
+{
+    static SwitchPinNames names;
+    return names;
+}
+
+// The value conversions of a flagged write see the holding calibration
+// itself (its pin names and other attachments), not a stand-in for it.
+TEST(ObjectSitesTest, FlaggedWritesConvertWithTheHoldingCalibration)
+{
+    Fixture f;
+    Option* pin = f.vdf.createOption();
+    pin->setName("pin");
+    pin->setDataType(11);
+    pin->setAddress(0x30, 1);
+    pin->setAttribute("swt_in", "1");
+    f.vdf.objectsChanged();
+    f.cal.attachment<PinNameSource>().lookup = &switchPinNames;
+
+    EXPECT_TRUE(pin->writeText("S9", sites({}), 2));
+    EXPECT_EQ(f.cal.byteAt(0x30), 9);
+    EXPECT_EQ(f.cal.stateAt(0x30), 2);
+    EXPECT_EQ(pin->valueText(sites({})), "S9");
+    EXPECT_TRUE(pin->writeScaled(Var::ofDouble(4), sites({}), 2));
+    EXPECT_EQ(f.cal.byteAt(0x30), 4);
 }
 
 TEST(ObjectSitesTest, AxisPositionFollowsTheChannel)

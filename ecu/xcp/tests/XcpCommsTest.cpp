@@ -394,6 +394,13 @@ TEST(XcpCommsFactory, TransportsPerKind)
     transport = pcan.createTransport(nullptr);
     ASSERT_NE(transport, nullptr);
     EXPECT_EQ(transport->kind(), vellora::XcpTransport::Kind::Can);
+    // PCAN and Kvaser channels take 8 bits: a wider one names no device
+    // rather than another channel.
+    can.channel = 0x151;
+    EXPECT_EQ(vellora::XcpPortPCanFactory(can).createTransport(nullptr), nullptr);
+    EXPECT_EQ(vellora::XcpPortKvaserCanFactory(can).createTransport(nullptr), nullptr);
+    can.channel = 0xFF;
+    EXPECT_NE(vellora::XcpPortKvaserCanFactory(can).createTransport(nullptr), nullptr);
 
     vellora::XcpEthernetSettings address;
     address.host = "ecu.local";
@@ -447,6 +454,9 @@ TEST(XcpCommsFactory, BuiltFromThePortSettings)
     ASSERT_NE(defaults, nullptr);
     EXPECT_EQ(defaults->settings(), vellora::XcpCanSettings());
     EXPECT_EQ(defaults->remotePort(), 26384);
+    // A name written as UTF-8 text reads the same.
+    settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(std::string("zCAN_UDP")));
+    EXPECT_NE(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);
     // The kind is stored by its name: a number is none.
     settings.setValue(korr::String(L"port/xcp/can/type"), korr::Variant(12));
     EXPECT_EQ(vellora::XcpCommsFactory::fromSettings(settings, vellora::PortKind::XcpCan), nullptr);

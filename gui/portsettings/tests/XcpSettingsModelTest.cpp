@@ -134,6 +134,23 @@ TEST_F(XcpSettingsModels, CanLoadRefillsOnceWhenTheStoredPortIsMissing)
     EXPECT_EQ(can.selectedPort(), -1);
 }
 
+// A channel above 31 bits (Pellmar and Vector channels take 32) is found
+// again: across a refill and, by a new model, from the stored key.
+TEST_F(XcpSettingsModels, CanFindsAWideChannelAgain)
+{
+    ports.ports.push_back({L"Vector wide", 15, 0x80000001LL});
+    XcpCanSettingsModel can(settings, ports);
+    can.load();
+    can.selectPort(3);
+    can.save();
+    EXPECT_EQ(stored(L"port/xcp/can/vector_id").toInt64(), 0x80000001LL);
+    can.load();
+    EXPECT_EQ(can.selectedPort(), 3);
+    XcpCanSettingsModel again(settings, ports);
+    again.load();
+    EXPECT_EQ(again.selectedPort(), 3);
+}
+
 TEST_F(XcpSettingsModels, CanFromA2lChangesOnlyWhatTheFileHas)
 {
     XcpCanSettingsModel can(settings, ports);

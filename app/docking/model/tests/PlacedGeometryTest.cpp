@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 
 namespace txcore {
@@ -97,6 +98,43 @@ TEST(PlacedSnap, MoveKeepsSizeWhenBothEdgesOfAnAxisSnap)
     const DockRect r = placedMoveRect(low, b);
     EXPECT_EQ(r.height, 40);
     EXPECT_EQ(r.y + r.height - 1, 600);
+}
+
+TEST(PlacedSnap, RectanglesAtTheEndsOfTheRangeSnapWithoutOverflow)
+{
+    // Positions and sizes come from layout files unchecked: far lines and
+    // last edges lie past the 32-bit range, and nothing wraps.
+    constexpr int kMax = INT32_MAX;
+    constexpr int kMin = INT32_MIN;
+    const DockRect client{0, 0, 400, 300};
+    struct Case
+    {
+        DockRect reference;
+        DockRect moving;
+    };
+    const Case cases[] = {
+        {{kMax, kMax, kMax, kMax}, {10, 10, 50, 50}},
+        {{kMin, kMin, kMax, kMax}, {10, 10, 50, 50}},
+        {{10, 10, 50, 50}, {kMax, kMax, kMax, kMax}},
+        {{10, 10, 50, 50}, {kMin, kMin, kMax, kMax}},
+        {{kMax - 5, kMax - 5, 8, 8}, {kMax - 3, kMax - 3, kMax, kMax}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.reference.x << " " << c.moving.x);
+        const DockRect refs[] = {client, c.reference};
+        const PlacedSnap s = placedSnapRect(kAll, c.moving, refs);
+        const DockRect moved = placedMoveRect(c.moving, s);
+        EXPECT_EQ(moved.width, c.moving.width);
+        EXPECT_EQ(moved.height, c.moving.height);
+        const DockRect clamped = placedClampRect(kAll, c.moving, 400, 300);
+        EXPECT_GE(clamped.x, 0);
+        EXPECT_LE(std::int64_t(clamped.x) + clamped.width, 400);
+    }
+    // A far line just inside the range still snaps exactly.
+    const DockRect nearEnd{kMax - 100, 0, 52, 10};
+    const DockRect refs[] = {nearEnd};
+    EXPECT_EQ(placedSnapRect(kDockEdgeLeft, DockRect{kMax - 45, 500, 5, 5}, refs).rect.x,
+              kMax - 50);
 }
 
 TEST(PlacedClamp, PointsAndRectangles)
@@ -271,6 +309,12 @@ TEST(PlacedScroll, UnionAndViewStart)
     EXPECT_EQ(placedUnion({}), DockRect{});
     const DockRect rects[] = {{0, 0, 400, 300}, {350, 250, 100, 200}};
     EXPECT_EQ(placedUnion(rects), (DockRect{0, 0, 450, 450}));
+    // Windows far apart (read from a layout): the far edge stays the far
+    // edge, so the scroll range still covers the client area.
+    const DockRect apart[] = {{INT32_MIN, 0, 10, 10}, {1500000000, 0, 10, 10}, {0, 0, 400, 300}};
+    const DockRect u = placedUnion(apart);
+    EXPECT_EQ(u.x, -kUnboundedExtent);
+    EXPECT_EQ(u.x + u.width, kUnboundedExtent);
     // 50-pixel units: an extent of 450 in a client of 300 leaves 9 - 6 = 3.
     EXPECT_EQ(placedClampViewStart(8, 450, 50, 300), 3);
     EXPECT_EQ(placedClampViewStart(2, 450, 50, 300), 2);

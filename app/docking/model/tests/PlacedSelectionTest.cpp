@@ -167,8 +167,7 @@ TEST(PlacedSelectionResize, AnAxisWithoutExtentIsNotScaled)
 {
     // Windows of no width, read from a layout: the horizontal axis has no
     // extent to scale from (a division would give NaN), so the windows keep
-    // their width and their offset from the block's left edge; the vertical
-    // axis still scales.
+    // their x and width; the vertical axis still scales.
     const DockRect a{50, 10, 0, 100};
     const DockRect b{50, 110, 0, 100};
     const DockRect bounds = placedUnion(std::vector<DockRect>{a, b});
@@ -180,7 +179,18 @@ TEST(PlacedSelectionResize, AnAxisWithoutExtentIsNotScaled)
     EXPECT_EQ(scaledIntoBlock(b, bounds, block), (DockRect{50, 210, 0, 200}));
 
     const DockRect none{5, 5, 0, 0};
-    EXPECT_EQ(scaledIntoBlock(none, none, {20, 30, 32, 32}), (DockRect{20, 30, 0, 0}));
+    EXPECT_EQ(scaledIntoBlock(none, none, {20, 30, 32, 32}), none);
+
+    // Windows of no height stretched by the right edge: the block takes the
+    // minimum height and is pushed up past it, which must not move them.
+    const DockRect flatLeft{50, 10, 100, 0};
+    const DockRect flatRight{150, 10, 100, 0};
+    const DockRect flat = placedUnion(std::vector<DockRect>{flatLeft, flatRight});
+    const DockRect wide =
+        resizedBlock(kDockResizeRight, flat, {50, 10, 400, 0}, 32, 32, clampToSelectionClient);
+    ASSERT_NE(wide.y, flat.y);
+    EXPECT_EQ(scaledIntoBlock(flatLeft, flat, wide), (DockRect{50, 10, 200, 0}));
+    EXPECT_EQ(scaledIntoBlock(flatRight, flat, wide), (DockRect{250, 10, 200, 0}));
 }
 
 // A drag of a selection whose leftmost window is at (x, y): each motion goes

@@ -150,6 +150,23 @@ TEST(NumberText, IntegersInABase)
         EXPECT_EQ(c.text, c.expected);
 }
 
+// The number placeholders of messages write 32-bit values as these texts.
+TEST(NumberText, PlaceholdersWriteTheSameTexts)
+{
+    const int bases[] = {2, 8, 10, 16, 3};
+    const int values[] = {0, 7, 255, -1, -5, 2147483647, -2147483647 - 1};
+    for (int base : bases) {
+        for (int value : values) {
+            EXPECT_EQ(korr::String(L"%0").arg(value, 0, base, ' ').str(),
+                      korr::numberToString(value, base))
+                << value << " in base " << base;
+            auto u = static_cast<unsigned>(value);
+            EXPECT_EQ(korr::String(L"%0").arg(u, 0, base, ' ').str(), korr::numberToString(u, base))
+                << u << " in base " << base;
+        }
+    }
+}
+
 TEST(NumberText, ReplacesWhatTheTargetHeld)
 {
     korr::String target(L"stale text");

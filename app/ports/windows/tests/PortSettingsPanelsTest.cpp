@@ -1,6 +1,6 @@
 // The XCP port panels and the port selection dialog on a real display (a
 // virtual one in CI), against a settings store in a temporary folder.
-#include "gui/portsettings/PortSelectionDialog.h"
+#include "app/ports/windows/PortSelectionDialog.h"
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
@@ -31,13 +31,10 @@ public:
     }
 };
 
-// The A2L files of the library's tests.
+// The A2L files of the reader's tests.
 std::filesystem::path a2lData(const std::string& name)
 {
-    // KORR_TEST_DATA is <root>/gui/portsettings/tests/data.
-    const std::filesystem::path root =
-        korr::testing::dataPath().parent_path().parent_path().parent_path().parent_path();
-    return root / "ecu" / "a2l" / "tests" / "data" / name;
+    return std::filesystem::path(A2L_TEST_DATA) / name;
 }
 
 class PortPanels : public ::testing::Test

@@ -5,8 +5,8 @@
 // and position kept under "PortSelectionDialog/geometry", and keeps them there
 // again when destroyed. OK saves the shown panel and the settings file and
 // ends the dialog with wxID_OK. Main thread only.
+#include "app/ports/windows/PortSettingsPanel.h"
 #include "gui/portsettings/CanPortSource.h"
-#include "gui/portsettings/PortSettingsPanel.h"
 
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/Dialog.h"

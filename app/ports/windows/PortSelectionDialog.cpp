@@ -1,4 +1,4 @@
-#include "gui/portsettings/PortSelectionDialog.h"
+#include "app/ports/windows/PortSelectionDialog.h"
 
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 #include "gui/portsettings/XcpTcpSettingsPanel.h"

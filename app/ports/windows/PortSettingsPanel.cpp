@@ -1,4 +1,4 @@
-#include "gui/portsettings/PortSettingsPanel.h"
+#include "app/ports/windows/PortSettingsPanel.h"
 
 #include "core/ports/PortType.h"
 

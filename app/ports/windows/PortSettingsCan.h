@@ -1,0 +1,82 @@
+#pragma once
+// The CAN transport: CanChannelList lists the CAN channels present (PCAN,
+// Kvaser, Vector and Pellmar, honouring the hide settings, then "CAN over
+// UDP") for this panel and the XCP on CAN panel; PortSettingsCan edits the
+// native protocol's CAN line ("Port Name", "Bit Rate", the two identifiers,
+// "Extended IDs", "Reset to Defaults"). Main thread only.
+#include "app/ports/CanBitRates.h"
+#include "app/ports/PortEnumeration.h"
+#include "app/ports/PortSettings.h"
+#include "gui/controls/DataBoundComboBox.h"
+#include "gui/portsettings/CanPortSource.h"
+#include "gui/portsettings/SettingsPanel.h"
+
+#include <memory>
+#include <vector>
+
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+
+namespace korr::gui::wx {
+class CanIdEdit;
+}
+
+namespace txcore {
+
+class CanChannelList : public ICanPortSource
+{
+public:
+    explicit CanChannelList(korr::ISettings& store,
+                            std::shared_ptr<const PortEnumSources> sources = nullptr);
+    std::vector<CanPortEntry> canPorts() override;
+    std::vector<std::uint32_t> bitRates(int kind) override;
+
+private:
+    PortSettings settings_;
+    std::shared_ptr<const PortEnumSources> sources_;
+};
+
+// Empties the list and fills it with the table of `kind`, choosing the
+// entry nearest `value` (the list's current rate when 0).
+void fillBitRateList(int kind, korr::gui::wx::DataBoundComboBox<unsigned>& list, unsigned value);
+
+class PortSettingsCan : public korr::gui::wx::SettingsPanel
+{
+public:
+    PortSettingsCan(wxWindow* parent, korr::ISettings& store,
+                    std::shared_ptr<const PortEnumSources> sources = nullptr);
+
+    void loadSettings() override;
+    void saveSettings() override;
+    void resetToDefaults();
+
+    wxChoice* channelList() const { return channels_; }
+    korr::gui::wx::DataBoundComboBox<unsigned>* bitRateList() const { return bitRates_; }
+    korr::gui::wx::CanIdEdit* rxEdit() const { return rx_; }
+    korr::gui::wx::CanIdEdit* txEdit() const { return tx_; }
+    wxCheckBox* extendedBox() const { return extended_; }
+    const std::vector<CanPortEntry>& channels() const { return entries_; }
+    // The selected row, or the empty entry.
+    CanPortEntry selectedChannel() const;
+
+private:
+    void channelChosen();
+    void identifierEdited();
+    void updateExtendedBox();
+
+    PortSettings settings_;
+    CanChannelList source_;
+    std::vector<CanPortEntry> entries_;
+    wxChoice* channels_;
+    korr::gui::wx::DataBoundComboBox<unsigned>* bitRates_;
+    korr::gui::wx::CanIdEdit* rx_;
+    korr::gui::wx::CanIdEdit* tx_;
+    wxCheckBox* extended_;
+    wxButton* reset_;
+    bool loaded_ = false;
+    // Filling the controls from the keys is no change of the user's.
+    bool loading_ = false;
+};
+
+} // namespace txcore

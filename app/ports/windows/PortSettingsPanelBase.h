@@ -1,0 +1,67 @@
+#pragma once
+// txcore::PortSettingsPanelBase: the base of the settings panels that list
+// enumerated ports. startEnumeration empties both lists and starts a
+// background search; each port found is appended to allPorts and the
+// visible ones (the hide filters) rebuilt into visiblePorts. The panel is
+// busy until an uncancelled finish; a cancelled finish (a newer search
+// runs) empties allPorts again, dropping what the old search sent late.
+// Main thread only.
+#include "app/ports/PortEnumeration.h"
+#include "app/ports/PortInfo.h"
+#include "app/ports/PortSettings.h"
+#include "core/foundation/signals/Signal.h"
+#include "gui/portsettings/SettingsPanel.h"
+
+#include <deque>
+#include <memory>
+#include <set>
+
+namespace korr {
+class ISettings;
+class RunnableThread;
+} // namespace korr
+
+namespace txcore {
+
+using PortList = std::deque<korr::RCPtr<PortInfo>>;
+
+class PortSettingsPanelBase : public korr::gui::wx::SettingsPanel
+{
+public:
+    // `sources` and `thread` replace the drivers and the process-wide
+    // runnable thread (tests).
+    PortSettingsPanelBase(wxWindow* parent, korr::ISettings& store,
+                          std::shared_ptr<const PortEnumSources> sources = nullptr,
+                          korr::RunnableThread* thread = nullptr);
+    ~PortSettingsPanelBase() override;
+
+    bool isBusy() const override { return busy_; }
+    void startEnumeration(const std::set<int>& types);
+
+    virtual void refilterPorts();
+    virtual void addPort(korr::RCPtr<PortInfo> port);
+    virtual void enumerationFinished(bool cancelled);
+
+    const PortList& allPorts() const { return allPorts_; }
+    const PortList& visiblePorts() const { return visiblePorts_; }
+    PortSettings& settings() { return settings_; }
+
+protected:
+    // After visiblePorts was rebuilt.
+    virtual void visiblePortsChanged() {}
+
+    PortSettings settings_;
+    korr::String preferredName_;
+
+private:
+    PortEnumController enumeration_;
+    korr::RunnableThread* thread_;
+    korr::SignalConnectionTemporary foundConnection_;
+    korr::SignalConnectionTemporary finishedConnection_;
+    PortList allPorts_;
+    PortList visiblePorts_;
+    bool busy_ = false;
+    bool filtering_ = false;
+};
+
+} // namespace txcore

@@ -15,7 +15,9 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using txcore::PortEnumSources;
 namespace portkey = txcore::portkey;
@@ -265,6 +267,8 @@ TEST_F(TransportPanels, CancelledFinishDropsLatePortsAndStaysBusy)
     EXPECT_EQ(panel->visiblePorts().size(), 1u);
     panel->enumerationFinished(true);
     EXPECT_TRUE(panel->allPorts().empty());
+    EXPECT_TRUE(panel->visiblePorts().empty());
+    EXPECT_EQ(panel->portList()->GetCount(), 0u);
     EXPECT_TRUE(panel->isBusy());
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     EXPECT_TRUE(panel->visiblePorts().empty());
@@ -285,15 +289,27 @@ TEST_F(TransportPanels, ADestroyedPanelGetsNoLateReports)
 {
     korr::RunnableThread thread;
     thread.start();
+    // The search is inside its device query when the panel goes; it reports
+    // afterwards.
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
     auto sources = noDevices();
-    sources->zsbSerials = [] { return std::vector<korr::String>{L"Z1", L"Z2"}; };
+    sources->zsbSerials = [&] {
+        entered = true;
+        while (!release)
+            std::this_thread::yield();
+        return std::vector<korr::String>{L"Z1", L"Z2"};
+    };
     auto* panel = new txcore::ZSBSettingsPanel(frame, settings, sources, &thread);
     panel->loadSettings();
-    // Let the search finish: its reports are all posted.
+    while (!entered)
+        std::this_thread::yield();
+    panel->Destroy();
+    release = true;
+    // The running search is finished before the thread stops: every report
+    // is posted, none delivered yet.
     thread.requestStop();
     thread.waitIdle();
-    // Its reports are posted, not yet delivered.
-    panel->Destroy();
     korr::testing::pumpEvents();
     korr::testing::pumpEvents();
 }

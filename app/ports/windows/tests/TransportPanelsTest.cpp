@@ -186,6 +186,35 @@ TEST_F(TransportPanels, EthernetPanelLoadsResetsAndNamesThePort)
     EXPECT_EQ(txcore::formatIpAddress(0xC0A80001), korr::String(L"192.168.0.1"));
 }
 
+// Typed (or pasted) numbers are read as decimal, kept in their range, and
+// anything else is 0.
+TEST_F(TransportPanels, EthernetPanelNumbersKeepToTheirRange)
+{
+    struct Case
+    {
+        const char* port;
+        const char* timeout;
+        std::int64_t savedPort;
+        std::int64_t savedTimeout;
+    };
+    const Case cases[] = {
+        {"65535", "-5", 65535, -5},
+        {"99999", "99999999999", 65535, 2147483647},
+        {"12a", "--1", 0, 0},
+        {"", "-9999999999", 0, -2147483647 - 1},
+    };
+    auto* panel = new txcore::ZEthernetSettingsPanel(frame, settings);
+    panel->loadSettings();
+    for (const Case& c : cases) {
+        panel->portEdit()->SetValue(c.port);
+        panel->timeoutEdit()->SetValue(c.timeout);
+        panel->saveSettings();
+        EXPECT_EQ(ports.integer(portkey::ZethernetPort).value(), c.savedPort) << c.port;
+        EXPECT_EQ(ports.integer(portkey::ZethernetTimeoutAdjust).value(), c.savedTimeout)
+            << c.timeout;
+    }
+}
+
 namespace {
 
 // HID devices that a test changes between searches.

@@ -2,13 +2,16 @@
 #include "app/ports/PortInfo.h"
 
 #include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "core/runtime/threads/Thread.h"
 #include "platform/hid/tests/FakeBackend.h"
 #include "platform/serial/TtyDevices.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using txcore::PortInfo;
@@ -325,4 +328,47 @@ TEST_F(PortEnumRun, CancellingStopsAfterThePortOrKind)
     auto sources = fakeSources();
     EXPECT_EQ(run({0, 1}, sources, [](const Recorder& r) { return r.calls.size() == 1; }),
               (std::vector<std::string>{"com /dev/ttyS0", "finished cancelled"}));
+}
+
+// Two searches on the runnable thread: the newer one cancels the older one
+// while that one is still asking its devices.
+TEST_F(PortEnumRun, ANewerSearchCancelsTheRunningOne)
+{
+    struct Waited : Recorder
+    {
+        std::atomic<bool> done{false};
+        void finished(bool cancelled) override
+        {
+            Recorder::finished(cancelled);
+            done = true;
+        }
+    };
+    korr::RCPtr<Waited> older(new Waited);
+    korr::RCPtr<Waited> newer(new Waited);
+    korr::RCPtr<txcore::Cancellation> olderToken(new txcore::Cancellation);
+    std::atomic<bool> asking{false};
+    auto blocking = fakeSources();
+    blocking->zsbSerials = [&] {
+        asking = true;
+        while (!olderToken->isCancelled())
+            std::this_thread::yield();
+        return std::vector<korr::String>{L"Z1", L"Z2"};
+    };
+    korr::RunnableThread thread;
+    thread.start();
+    thread.enqueue(std::make_unique<txcore::PortEnumRequest>(
+        korr::RCPtr<txcore::PortEnumListener>(older.get()), std::set<int>{1}, olderToken,
+        blocking));
+    while (!asking)
+        std::this_thread::yield();
+    olderToken->cancel();
+    thread.enqueue(std::make_unique<txcore::PortEnumRequest>(
+        korr::RCPtr<txcore::PortEnumListener>(newer.get()), std::set<int>{1, 6},
+        korr::RCPtr<txcore::Cancellation>(new txcore::Cancellation), fakeSources()));
+    while (!newer->done)
+        std::this_thread::yield();
+    thread.requestStop();
+    thread.waitIdle();
+    EXPECT_EQ(older->calls, (std::vector<std::string>{"zsb Z1", "finished cancelled"}));
+    EXPECT_EQ(newer->calls, (std::vector<std::string>{"zsb Z1", "pcan PCAN-USB 1", "finished"}));
 }

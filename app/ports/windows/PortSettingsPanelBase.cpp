@@ -58,7 +58,10 @@ void PortSettingsPanelBase::addPort(korr::RCPtr<PortInfo> port)
 void PortSettingsPanelBase::enumerationFinished(bool cancelled)
 {
     if (cancelled) {
+        // What the cancelled search sent after the newer one started must
+        // not stay selectable while the newer one runs.
         allPorts_.clear();
+        refilterPorts();
         return;
     }
     busy_ = false;

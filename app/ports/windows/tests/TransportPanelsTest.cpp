@@ -15,7 +15,9 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using txcore::PortEnumSources;
 namespace portkey = txcore::portkey;
@@ -184,6 +186,35 @@ TEST_F(TransportPanels, EthernetPanelLoadsResetsAndNamesThePort)
     EXPECT_EQ(txcore::formatIpAddress(0xC0A80001), korr::String(L"192.168.0.1"));
 }
 
+// Typed (or pasted) numbers are read as decimal, kept in their range, and
+// anything else is 0.
+TEST_F(TransportPanels, EthernetPanelNumbersKeepToTheirRange)
+{
+    struct Case
+    {
+        const char* port;
+        const char* timeout;
+        std::int64_t savedPort;
+        std::int64_t savedTimeout;
+    };
+    const Case cases[] = {
+        {"65535", "-5", 65535, -5},
+        {"99999", "99999999999", 65535, 2147483647},
+        {"12a", "--1", 0, 0},
+        {"", "-9999999999", 0, -2147483647 - 1},
+    };
+    auto* panel = new txcore::ZEthernetSettingsPanel(frame, settings);
+    panel->loadSettings();
+    for (const Case& c : cases) {
+        panel->portEdit()->SetValue(c.port);
+        panel->timeoutEdit()->SetValue(c.timeout);
+        panel->saveSettings();
+        EXPECT_EQ(ports.integer(portkey::ZethernetPort).value(), c.savedPort) << c.port;
+        EXPECT_EQ(ports.integer(portkey::ZethernetTimeoutAdjust).value(), c.savedTimeout)
+            << c.timeout;
+    }
+}
+
 namespace {
 
 // HID devices that a test changes between searches.
@@ -265,6 +296,8 @@ TEST_F(TransportPanels, CancelledFinishDropsLatePortsAndStaysBusy)
     EXPECT_EQ(panel->visiblePorts().size(), 1u);
     panel->enumerationFinished(true);
     EXPECT_TRUE(panel->allPorts().empty());
+    EXPECT_TRUE(panel->visiblePorts().empty());
+    EXPECT_EQ(panel->portList()->GetCount(), 0u);
     EXPECT_TRUE(panel->isBusy());
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     EXPECT_TRUE(panel->visiblePorts().empty());
@@ -285,15 +318,27 @@ TEST_F(TransportPanels, ADestroyedPanelGetsNoLateReports)
 {
     korr::RunnableThread thread;
     thread.start();
+    // The search is inside its device query when the panel goes; it reports
+    // afterwards.
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
     auto sources = noDevices();
-    sources->zsbSerials = [] { return std::vector<korr::String>{L"Z1", L"Z2"}; };
+    sources->zsbSerials = [&] {
+        entered = true;
+        while (!release)
+            std::this_thread::yield();
+        return std::vector<korr::String>{L"Z1", L"Z2"};
+    };
     auto* panel = new txcore::ZSBSettingsPanel(frame, settings, sources, &thread);
     panel->loadSettings();
-    // Let the search finish: its reports are all posted.
+    while (!entered)
+        std::this_thread::yield();
+    panel->Destroy();
+    release = true;
+    // The running search is finished before the thread stops: every report
+    // is posted, none delivered yet.
     thread.requestStop();
     thread.waitIdle();
-    // Its reports are posted, not yet delivered.
-    panel->Destroy();
     korr::testing::pumpEvents();
     korr::testing::pumpEvents();
 }

@@ -18,3 +18,52 @@ int CanPortIDModel::find(const CanPortID& entry) const
 }
 
 } // namespace korr
+
+namespace txcore {
+
+PortListModelTraits::PortListModelTraits()
+{
+    for (int column = 0; column < PortInfoTraits::kColumns; ++column) {
+        Field& field = addField(PortInfoTraits::columnTitle(column));
+        field.displayTextFunction = [column](const korr::RCPtr<PortInfo>& port) {
+            return port ? PortInfoTraits::text(*port, column) : korr::String();
+        };
+        field.textFunctions[korr::HintRole] = [](const korr::RCPtr<PortInfo>& port) {
+            return port ? PortInfoTraits::toolTip(*port) : korr::String();
+        };
+        field.showsIcon = column == 0;
+        if (field.showsIcon) {
+            field.dataFunctions[korr::ImageRole] = [](const korr::RCPtr<PortInfo>& port) {
+                const korr::String name =
+                    port ? PortInfoTraits::iconName(*port, 0) : korr::String();
+                return name.empty() ? korr::Variant() : korr::Variant(name);
+            };
+            field.dataFunctions[korr::SelectedImageRole] = field.dataFunctions[korr::ImageRole];
+        }
+    }
+}
+
+void PortListModel::clear()
+{
+    const int rows = count();
+    while (!items_.empty())
+        items_.pop_back();
+    if (rows > 0)
+        emitRowsRemoved(korr::ModelIndex::root(), 0, rows - 1);
+    emitReset();
+}
+
+void PortListModel::assign(const PortListModel& other)
+{
+    korr::GuardedPtr<korr::Model> self(this);
+    clear();
+    if (!self)
+        return;
+    items_.assign(other.items().begin(), other.items().end());
+    if (count() > 0)
+        emitRowsInserted(korr::ModelIndex::root(), 0, count() - 1);
+    if (self)
+        emitReset();
+}
+
+} // namespace txcore

@@ -1,7 +1,12 @@
 #pragma once
 // The item models of the port lists: korr::CanPortIDModel, one row per CAN
 // channel (column "CAN Port", the entry's name), with `find` by channel
-// (kind and identifier; the name does not count). Main thread only.
+// (kind and identifier; the name does not count); txcore::PortListModel, one
+// row per enumerated port holding a counted reference to it, with the texts
+// of txcore::PortInfoTraits ("Name", "Type"), the note as hint text and
+// "warning.png" in the first column while the note is not empty. Main thread
+// only.
+#include "app/ports/PortInfo.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "core/ports/CanPortID.h"
@@ -21,3 +26,23 @@ public:
 };
 
 } // namespace korr
+
+namespace txcore {
+
+struct PortListModelTraits : korr::FieldTraits<korr::RCPtr<PortInfo>>
+{
+    PortListModelTraits();
+};
+
+class PortListModel : public korr::DequeModel<korr::RCPtr<PortInfo>, PortListModelTraits>
+{
+public:
+    // Removes the rows from the back, releasing each port, then reports the
+    // removed range and a change. (append: the base's, one row at the end.)
+    void clear();
+    // Clears, then takes the rows of `other` in their order, reported as one
+    // inserted range.
+    void assign(const PortListModel& other);
+};
+
+} // namespace txcore

@@ -31,3 +31,34 @@ TEST(CanPortIDModel, FindMatchesKindAndIdentifierNotName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PortListModel, RowsHoldTheirPortsAndShowTheTraits)
+{
+    txcore::PortListModel model;
+    korr::RCPtr<txcore::PortInfo> plain(new txcore::PortInfoSimulator());
+    korr::RCPtr<txcore::PortInfo> noted(new txcore::PortInfoSimulator());
+    noted->note = L"in use";
+    model.append(plain);
+    model.append(noted);
+    ASSERT_EQ(model.count(), 2);
+    EXPECT_EQ(model.columnCount(), txcore::PortInfoTraits::kColumns);
+    EXPECT_EQ(model.text(korr::ModelIndex(0, 0), korr::DisplayRole),
+              txcore::PortInfoTraits::text(*plain, 0));
+    EXPECT_EQ(model.text(korr::ModelIndex(1, 0), korr::HintRole), korr::String(L"in use"));
+    EXPECT_TRUE(model.data(korr::ModelIndex(0, 0), korr::ImageRole).isEmpty());
+    EXPECT_EQ(model.data(korr::ModelIndex(1, 0), korr::ImageRole).toString(),
+              korr::String(L"warning.png"));
+    EXPECT_TRUE(model.text(korr::ModelIndex(5, 0), korr::DisplayRole).empty());
+
+    txcore::PortListModel visible;
+    visible.assign(model);
+    ASSERT_EQ(visible.count(), 2);
+    EXPECT_EQ(visible.at(1).get(), noted.get()); // a reference, not a copy
+    model.clear();
+    EXPECT_EQ(model.count(), 0);
+    EXPECT_EQ(visible.at(0).get(), plain.get());
+}
+
+} // namespace

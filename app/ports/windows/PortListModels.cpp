@@ -53,6 +53,13 @@ void PortListModel::clear()
     emitReset();
 }
 
+korr::RCPtr<korr::ui::IGridCellRenderer> PortListModel::renderer()
+{
+    if (!renderer_)
+        renderer_ = createRenderer();
+    return renderer_;
+}
+
 void PortListModel::assign(const PortListModel& other)
 {
     korr::GuardedPtr<korr::Model> self(this);

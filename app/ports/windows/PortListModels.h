@@ -43,6 +43,14 @@ public:
     // Clears, then takes the rows of `other` in their order, reported as one
     // inserted range.
     void assign(const PortListModel& other);
+
+    // The cell renderer, made on the first request and then shared; it
+    // holds a guarded reference, so it paints plain text once the model is
+    // gone.
+    korr::RCPtr<korr::ui::IGridCellRenderer> renderer();
+
+private:
+    korr::RCPtr<korr::ui::IGridCellRenderer> renderer_;
 };
 
 } // namespace txcore

@@ -61,4 +61,20 @@ TEST(PortListModel, RowsHoldTheirPortsAndShowTheTraits)
     EXPECT_EQ(visible.at(0).get(), plain.get());
 }
 
+TEST(PortListModel, RendererIsSharedAndOutlivesItsModel)
+{
+    using Renderer = korr::ModelTraitsRenderer<
+        korr::ModelAddTraits<korr::RandomAccessModelBase<korr::RCPtr<txcore::PortInfo>>,
+                             txcore::PortListModelTraits>>;
+    korr::RCPtr<korr::ui::IGridCellRenderer> renderer;
+    {
+        txcore::PortListModel model;
+        renderer = model.renderer();
+        ASSERT_TRUE(renderer);
+        EXPECT_EQ(model.renderer().get(), renderer.get());
+        EXPECT_NE(static_cast<Renderer*>(renderer.get())->model(), nullptr);
+    }
+    EXPECT_EQ(static_cast<Renderer*>(renderer.get())->model(), nullptr);
+}
+
 } // namespace

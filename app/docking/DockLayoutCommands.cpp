@@ -24,12 +24,16 @@ std::function<korr::gui::wx::Action*()>& layoutCommand()
     return command;
 }
 
+// The entries still in the tree: one closed since the menu was built is
+// gone (the list keeps it alive, but no parent holds it; a removed
+// component may keep its parent link).
 std::vector<DockComponent*> liveEntries(const DockSelection& selection)
 {
     std::vector<DockComponent*> live;
     if (selection)
         for (const DockComponentPtr& entry : *selection)
-            if (DockComponent* component = entry.get())
+            if (DockComponent* component = entry.get();
+                component && component->parent() && component->parent()->indexOf(component) >= 0)
                 live.push_back(component);
     return live;
 }

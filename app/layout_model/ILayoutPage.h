@@ -3,9 +3,10 @@
 // (app/views/IViewPage.h): whether its stored layout has been read, and
 // reading it now.
 //
-// Work pages that keep their layout until first shown implement it beside
-// IViewPage; the model finds it by casting the page's window. A page that
-// does not implement it counts as loaded. Main thread only.
+// The model asks a work page (IWorkPage, app/views/IWorkPage.h) first; other
+// pages that keep their layout until first shown implement this beside
+// IViewPage, and the model finds it by casting the page's window. A page
+// that implements neither counts as loaded. Main thread only.
 class wxWindow;
 
 namespace txcore {

@@ -9,6 +9,7 @@
 #include "app/layout_model/LayoutModel.h"
 #include "app/views/AppView.h"
 #include "app/views/IViewPage.h"
+#include "app/views/IWorkPage.h"
 #include "core/models/properties/IPropertyProvider.h"
 #include "gui/windows/TabControl.h"
 #include "gui/windows/TabSidebarView.h"
@@ -37,16 +38,22 @@ AppView* viewOfWindow(wxWindow* window)
 
 namespace {
 
-// Closes the node's page in the parent's tab host when the host holds it.
+// Closes the node's page in the tab host it sits in (the one its parent
+// gave it, so a page of a nested tabs view or tab control closes there),
+// else in the parent's own host, when that host holds it.
 void closeInParentHost(LayoutModelNode& node)
 {
     LayoutModelNode* parent = node.parentNode();
     if (!parent)
         return;
     const TabPage page = node.tabPage();
-    LayoutTabHost host = parent->tabHost();
-    if (!page.isNull() && host.contains(page))
-        host.remove(page);
+    if (page.isNull())
+        return;
+    for (LayoutTabHost host : {node.tabHost(), parent->tabHost()})
+        if (host.contains(page)) {
+            host.remove(page);
+            return;
+        }
 }
 
 } // namespace
@@ -247,10 +254,33 @@ void LayoutModelNodeWindow::addContextMenuItems(korr::gui::wx::MenuPopup& menu, 
 
 // ---- LayoutModelNodeWorkPage -----------------------------------------------------------------
 
+namespace {
+
+// A work page keeps its layout until first shown (IWorkPage); other pages
+// may say so through ILayoutPage. A page that says neither counts as loaded.
+bool isPageLoaded(wxWindow* window)
+{
+    if (IWorkPage* work = IWorkPage::fromWindow(window))
+        return work->isLayoutLoaded();
+    ILayoutPage* page = ILayoutPage::fromWindow(window);
+    return !page || page->isLayoutLoaded();
+}
+
+void loadPage(wxWindow* window)
+{
+    if (isPageLoaded(window))
+        return;
+    if (IWorkPage* work = IWorkPage::fromWindow(window))
+        work->loadLayout();
+    else if (ILayoutPage* page = ILayoutPage::fromWindow(window))
+        page->loadLayout();
+}
+
+} // namespace
+
 LayoutModelNodeWorkPage::LayoutModelNodeWorkPage(wxWindow* page) : LayoutModelNodeWindow(page)
 {
-    ILayoutPage* layoutPage = ILayoutPage::fromWindow(page);
-    if (layoutPage && !layoutPage->isLayoutLoaded())
+    if (page && !isPageLoaded(page))
         appendChild(LayoutModelNodePtr(new LayoutModelNodeLoading));
     if (auto* area = dynamic_cast<PlacedDockArea*>(pageDockArea(page))) {
         area->selectionChanged().connect(this, [this]() {
@@ -267,9 +297,8 @@ korr::IPropertyProvider* LayoutModelNodeWorkPage::propertyProvider()
 
 void LayoutModelNodeWorkPage::loadContent()
 {
-    ILayoutPage* page = ILayoutPage::fromWindow(window_.get());
-    if (page && !page->isLayoutLoaded())
-        page->loadLayout();
+    if (wxWindow* window = window_.get())
+        loadPage(window);
 }
 
 LayoutObjectRef LayoutModelNodeWorkPage::objectRef()
@@ -301,8 +330,7 @@ bool LayoutModelNodeWorkPage::isPendingLoad()
     wxWindow* window = window_.get();
     if (!window)
         return true;
-    ILayoutPage* page = ILayoutPage::fromWindow(window);
-    return page && !page->isLayoutLoaded();
+    return !isPageLoaded(window);
 }
 
 // ---- LayoutModelNodeGroupPanel ---------------------------------------------------------------

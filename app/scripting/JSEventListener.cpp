@@ -91,7 +91,10 @@ void JSEventListener::call(const std::vector<korr::Variant>& arguments)
 // ---------------------------------------------------------------------------
 void JSViewListener::call(txcore::AppView&, const txcore::ViewScriptArgument* arguments, int count)
 {
-    listener_->call(arguments, count);
+    // Its own reference: the listener may destroy its context, and with it
+    // this entry, while it runs.
+    const std::shared_ptr<JSEventListener> listener = listener_;
+    listener->call(arguments, count);
 }
 
 ViewScriptListeners::ViewScriptListeners(JScriptContext& context, txcore::AppView* view)

@@ -1,7 +1,10 @@
 #pragma once
 // jscript::Script: a script compiled in a JScriptContext (with no origin).
 // A compile error is reported to the script error queue and leaves the script
-// empty; run then answers false. A script must not outlive its context.
+// empty; run then answers false. A script must not outlive its context, but
+// a run may destroy both (the script closing the runner that owns them):
+// nothing of either, nor of the source object, is touched once the engine
+// returns.
 //
 // Main thread only; the caller keeps a handle scope open for the result.
 #include "core/foundation/base/GuardedObject.h"

@@ -317,8 +317,7 @@ void callShared(const SharedFunction& shared, const korr::String* text)
     v8::Local<v8::Context> creation;
     if (!function->GetCreationContext().ToLocal(&creation))
         return;
-    JScriptContext* context = dynamic_cast<JScriptContext*>(jscript::contextOf(creation));
-    if (!context)
+    if (!dynamic_cast<JScriptContext*>(jscript::contextOf(creation)))
         return;
     v8::Context::Scope contextScope(creation);
     txcore::ScriptRun run;
@@ -328,8 +327,10 @@ void callShared(const SharedFunction& shared, const korr::String* text)
     if (text)
         argv[argc++] = toScriptString(isolate, *text);
     v8::Local<v8::Value> ignored;
+    // Reported in the engine context only: the function may have destroyed
+    // its JScriptContext.
     if (!function->Call(creation, v8::Null(isolate), argc, argv).ToLocal(&ignored))
-        context->reportException(tryCatch, nullptr);
+        JScriptContext::reportCaught(isolate, creation, tryCatch, nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/scripting/AsyncScriptMonitor.h"
 #include "app/scripting/IScriptHost.h"
+#include "app/scripting/IScriptable.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/JSScript.h"
 #include "app/scripting/ScriptErrorQueue.h"
@@ -222,11 +223,15 @@ v8::Local<v8::Value> JScriptContext::call(v8::Local<v8::Function> function,
         return {};
     v8::Isolate* isolate = this->isolate();
     v8::EscapableHandleScope handles(isolate);
+    // Nothing of this object or the source is touched after the call: the
+    // function may destroy them.
+    const v8::Local<v8::Context> context = localContext();
+    const korr::GuardedPtr<txcore::IScriptable> guardedSource(source);
     txcore::ScriptRun run;
     v8::TryCatch tryCatch(isolate);
     v8::Local<v8::Value> result;
-    if (!function->Call(localContext(), receiver, argc, argv).ToLocal(&result)) {
-        reportException(tryCatch, source);
+    if (!function->Call(context, receiver, argc, argv).ToLocal(&result)) {
+        reportCaught(isolate, context, tryCatch, guardedSource.get());
         return {};
     }
     return handles.Escape(result);
@@ -320,13 +325,20 @@ bool Script::run(v8::Local<v8::Value>& result, txcore::IScriptable* sourceObject
 {
     if (handle_->script.IsEmpty())
         return false;
+    // Engine scopes only, and neither this object, its context nor the
+    // source touched after the run: the script may close the runner that owns
+    // them (a deferred action that runs while an asynchronous script sleeps).
     v8::Isolate* isolate = context_->isolate();
-    JScriptContextScope scope(*context_);
+    const korr::GuardedPtr<txcore::IScriptable> source(sourceObject);
+    v8::Isolate::Scope isolateScope(isolate);
+    const v8::Local<v8::Context> context = context_->localContext();
+    v8::Context::Scope contextScope(context);
+    const v8::Local<v8::Script> script = handle_->script.Get(isolate);
     txcore::ScriptRun run;
     v8::TryCatch tryCatch(isolate);
     v8::Local<v8::Value> value;
-    if (!handle_->script.Get(isolate)->Run(context_->localContext()).ToLocal(&value)) {
-        context_->reportException(tryCatch, sourceObject);
+    if (!script->Run(context).ToLocal(&value)) {
+        JScriptContext::reportCaught(isolate, context, tryCatch, source.get());
         return false;
     }
     result = value;

@@ -12,6 +12,7 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/BooleanPolicies.h"
 #include "core/models/properties/PropertyModel.h"
@@ -25,6 +26,8 @@
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
+
+#include <exception>
 
 #include <wx/window.h>
 
@@ -53,6 +56,37 @@ bool lazyTabLoading()
 {
     korr::ISettings* settings = korr::installedUserSettings();
     return !settings || settings->value(String("lazy_tab_loading"), true).toBool();
+}
+
+// The binary archive keeps no attributes, and an icon is all attributes: there
+// it travels as the text of its "bitmap" element.
+String iconText(korr::gui::wx::Icon& icon)
+{
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"bitmap", out);
+        icon.serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+    return text;
+}
+
+// An icon text that does not read gives no icon; the archive reports it.
+korr::gui::wx::Icon iconFromText(korr::Archive& archive, const String& text)
+{
+    korr::gui::wx::Icon icon;
+    try {
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(text);
+        korr::ArchiveElement root(L"bitmap", in);
+        if (root)
+            icon.serialize(in);
+        return icon;
+    } catch (const std::exception&) {
+    }
+    archive.report(translate(String("A tab's icon cannot be read")));
+    return korr::gui::wx::Icon();
 }
 
 String productName()
@@ -492,9 +526,13 @@ void TabsView::writeTab(korr::Archive& archive, const TabPage& page)
     }
     korr::gui::wx::Icon icon = info.icon;
     bool hasIcon = !icon.isEmpty();
-    if (!named)
+    if (!named) {
         korr::transfer(archive, hasIcon);
-    if (hasIcon) {
+        if (hasIcon) {
+            String text = iconText(icon);
+            korr::transfer(archive, text);
+        }
+    } else if (hasIcon) {
         DockArchiveElement bitmap(L"bitmap", archive);
         icon.serialize(archive);
     }
@@ -546,9 +584,14 @@ void TabsView::readTab(korr::Archive& archive)
         korr::transfer(archive, current);
     korr::gui::wx::Icon icon;
     bool hasIcon = named ? archive.hasElement(L"bitmap") : false;
-    if (!named)
+    if (!named) {
         korr::transfer(archive, hasIcon);
-    if (hasIcon) {
+        if (hasIcon) {
+            String text;
+            korr::transfer(archive, text);
+            icon = iconFromText(archive, text);
+        }
+    } else if (hasIcon) {
         DockArchiveElement bitmap(L"bitmap", archive);
         if (bitmap)
             icon.serialize(archive);
@@ -614,7 +657,13 @@ TabPage TabsView::readPage(korr::Archive& archive, const String& name, bool curr
         const TabPage page = TabPage::ofWindow(work->pageWindow());
         addPage(page, info, -1);
         const bool now = (current && parent_->IsShownOnScreen()) || !lazyTabLoading();
-        work->serializePage(archive, !now);
+        try {
+            work->serializePage(archive, !now);
+        } catch (...) {
+            // No half-read tab is left behind.
+            closePage(page);
+            throw;
+        }
         return page;
     }
     if (kind == kPanel) {
@@ -639,6 +688,9 @@ TabPage TabsView::readPage(korr::Archive& archive, const String& name, bool curr
         throw korr::Exception(
             String(translate(String("Failed to create TabsView \"%1\""))).arg(name),
             e.detail().empty() ? e.message() : e.detail());
+    } catch (...) {
+        closePage(page);
+        throw;
     }
     return page;
 }

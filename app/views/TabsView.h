@@ -18,7 +18,8 @@
 // and skipped), and every nested "tabs" element counts one level towards
 // the layout's nesting limit (kMaxComponentNesting): a deeper one fails
 // with "Layout nested too deeply". The binary archive, which keeps no
-// names, carries a count and every item in place.
+// names, carries a count and every item in place (an icon as the text of
+// its "bitmap" element). A tab whose page fails to read is removed again.
 //
 // Errors are korr::Exception with the texts "Inavlid archive mode (write
 // expected)", "Cannot save invalid tab", "Unserializable window type",

@@ -166,6 +166,21 @@ TEST_F(LayoutCommands, SplitRowsAtTheFirstPanesPlaceWhenTheSecondStoodBeforeIt)
     EXPECT_EQ(page(), (std::vector<DockComponent*>{after, splitter}));
 }
 
+// The menu's list keeps its entries alive; one closed since is gone, and the
+// splitter that would hold it is not made (its other pane would go with it).
+TEST_F(LayoutCommands, AWindowClosedSinceTheMenuWasBuiltIsLeftOut)
+{
+    TestLeaf* left = leaf(10, 10, 100, 50);
+    TestLeaf* right = leaf(200, 10, 120, 50);
+    const DockSelection selection = selectionOf({left, right});
+    left->detach();
+    EXPECT_EQ(groupIntoSplitter(*area, selection, DockSplitter::kColumns), nullptr);
+    EXPECT_EQ(page(), std::vector<DockComponent*>{right});
+    DockSizer* box = groupIntoBox(*area, selection, kBoxHorizontal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(children(box), std::vector<DockComponent*>{right});
+}
+
 TEST_F(LayoutCommands, BreakLayoutOnNestedSelectedSizersLeavesAllChildrenInTheOuterParent)
 {
     TestLeaf* a = leaf(10, 10, 50, 50);

@@ -4,6 +4,10 @@
 #include "app/layout_model/LayoutModel.h"
 #include "app/layout_model/LayoutModelNodes.h"
 #include "app/layout_model/tests/LayoutModelTestSupport.h"
+#include "app/views/GroupPanel.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/PlacedViewPage.h"
+#include "app/views/TabsView.h"
 
 #include "core/models/model/ModelEditorHost.h"
 #include "gui/graphics/AppGraphics.h"
@@ -223,6 +227,14 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     EXPECT_TRUE(three.isOutOfDate());
     wizard.steps.push_back({"Third", "", {}});
     EXPECT_TRUE(node->childNode(2)->icon() == gw::loadIcon("page.png"));
+    EXPECT_FALSE(three.isOutOfDate());
+    // A renamed wizard or step is out of date; the names back, it is not.
+    wizard.titleText = "W2";
+    EXPECT_TRUE(three.isOutOfDate());
+    wizard.titleText = "W";
+    wizard.steps[1].title = "Later";
+    EXPECT_TRUE(three.isOutOfDate());
+    wizard.steps[1].title = "Second";
     EXPECT_FALSE(three.isOutOfDate());
 }
 
@@ -600,3 +612,88 @@ TEST_F(LayoutModelTest, NodesOfEveryKindIgnoreTheirObjectOnceItDied)
 }
 
 } // namespace
+
+TEST_F(LayoutModelTest, ActivationRunsOnWhenSelectingTheGroupRebuildsTheTree)
+{
+    main.addPage("A");
+    TestPage* b = main.addPage("B");
+    const korr::Uuid key = main.control->addGroup("G");
+    main.control->tabBar()->moveTabToGroup(key, -1, gw::TabPage::ofWindow(b));
+    main.control->selectGroup(main.control->ungroupedKey());
+    DockedWindow* window = b->addWindow({view(b, "Shown")}, "Shown");
+
+    LayoutModel model;
+    int rebuilds = 0;
+    auto rebuild = main.control->pageSelected.connect([&](gw::TabPage) {
+        ++rebuilds;
+        model.rebuild();
+    });
+    LayoutModelNode* node = nodeAtPath(model, {1, 0, 0, 0});
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->dockComponent(), window);
+    model.activate(model.indexOf(node));
+    rebuild.disconnect();
+    EXPECT_GT(rebuilds, 0);
+    EXPECT_EQ(main.control->currentGroupKey(), key);
+    EXPECT_EQ(main.control->currentWindow(), b);
+    EXPECT_EQ(DockComponent::selectedComponent(), window);
+}
+
+TEST_F(LayoutModelTest, TheRealGroupPanelAndTabsViewBecomeTheirNodes)
+{
+    korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
+    TestPage* page = main.addPage("Page");
+    auto* group = new GroupPanel(page);
+    group->setTitle("Group");
+    page->addWindow({group}, "Group");
+    DockedWindow* inside = page->addWindow({view(page, "Inside")}, "Inside");
+    ASSERT_TRUE(group->addWindow(inside, 10, 20, 120, 80));
+
+    auto* tabs = new TabsView(main.control->contentPanel());
+    IWorkPage* work = createWorkPage(tabs->pageWindow());
+    ASSERT_NE(work, nullptr);
+    tabs->addPage(gw::ClientTabInfo(String("First")), gw::TabPage::ofWindow(work->pageWindow()));
+    // A work page that has not read its layout yet.
+    struct LazyPage : PlacedViewPage
+    {
+        using PlacedViewPage::PlacedViewPage;
+        bool isLayoutLoaded() override { return loaded; }
+        void loadLayout() override { loaded = true; }
+        bool loaded = false;
+    };
+    auto* lazy = new LazyPage(tabs->pageWindow());
+    tabs->addPage(gw::ClientTabInfo(String("Lazy")), gw::TabPage::ofWindow(lazy));
+    auto* nested = new TabsView(tabs->pageWindow());
+    tabs->addPage(gw::ClientTabInfo(String("Nested")), gw::TabPage::ofSizer(nested));
+    main.control->appendPage(gw::TabPage::ofSizer(tabs), gw::ClientTabInfo(String("Tabs")));
+
+    LayoutModel model;
+    EXPECT_EQ(childNames(nodeAtPath(model, {0})), "Page, Tabs");
+    LayoutModelNode* groupNode = nodeAtPath(model, {0, 0, 0, 0});
+    ASSERT_NE(groupNode, nullptr);
+    EXPECT_NE(dynamic_cast<LayoutModelNodeGroupPanel*>(groupNode), nullptr);
+    EXPECT_EQ(groupNode->objectRef(), LayoutObjectRef::groupPanel(group));
+    EXPECT_EQ(childNames(groupNode), "Inside");
+    EXPECT_EQ(groupNode->childNode(0)->dockComponent(), inside);
+
+    LayoutModelNode* tabsNode = nodeAtPath(model, {0, 1});
+    EXPECT_EQ(tabsNode->objectRef(), LayoutObjectRef::tabsView(tabs));
+    EXPECT_EQ(childNames(tabsNode), "First, Lazy, Nested");
+    EXPECT_EQ(tabsNode->childNode(0)->objectRef(), LayoutObjectRef::workPage(work->pageWindow()));
+    EXPECT_EQ(childNames(tabsNode->childNode(1)), "Loading...");
+    EXPECT_EQ(tabsNode->childNode(2)->objectRef(), LayoutObjectRef::tabsView(nested));
+    EXPECT_FALSE(model.isOutOfDate());
+    tabsNode->childNode(1)->loadContent();
+    EXPECT_TRUE(lazy->loaded);
+    EXPECT_TRUE(model.isOutOfDate());
+    model.rebuild();
+    tabsNode = nodeAtPath(model, {0, 1});
+
+    // Closing the nested view takes it out of its parent's tabs.
+    ModelSelection chosen;
+    chosen.add(model.indexOf(tabsNode->childNode(2)));
+    model.closeObjects(chosen);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_TRUE(model.isOutOfDate());
+}

@@ -130,6 +130,22 @@ TEST_F(JSEventsTest, TheScriptMembersRemoveFromTheirReceiver)
     run("owner.removeAllListeners()");
     signal();
     EXPECT_EQ(calls(), "");
+
+    // On a receiver made in an engine context of no script context.
+    v8::Local<v8::Context> foreign = v8::Context::New(isolate());
+    v8::Local<v8::Object> stray = v8::Object::New(isolate());
+    {
+        v8::Context::Scope enter(foreign);
+        stray = v8::Object::New(isolate());
+    }
+    for (v8::FunctionCallback member : {&TxJs_removeListener, &TxJs_removeAllListeners}) {
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Function> f = v8::Function::New(local, member).ToLocalChecked();
+        EXPECT_TRUE(f->Call(local, stray, 0, nullptr).IsEmpty());
+        korr::String text;
+        scriptToString(isolate(), local, tryCatch.Exception(), text);
+        EXPECT_EQ(text, korr::String("Invalid context"));
+    }
 }
 
 TEST_F(JSEventsTest, EachBridgePassesItsArguments)
@@ -394,6 +410,69 @@ TEST_F(JSViewEventsTest, ListenersOfTheEventRunWithTheTwoValues)
     EXPECT_EQ(emit(view, "click"), "");
     view->fireScriptEvent("click", args, 1);
     EXPECT_EQ(calls(), "");
+}
+
+// Each way the host calls a script function, when the function closes the
+// runner that owns its context and then throws: the report must not need the
+// context, the listener or the callback that were destroyed with it.
+TEST_F(JSViewEventsTest, AFunctionMayDestroyItsOwnContextThenThrowWhicheverWayItIsCalled)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<JScriptContext>&, v8::Local<v8::Function>)> invoke;
+    };
+    const korr::Variant args[] = {korr::Variant(1), korr::Variant(2)};
+    view->setScriptId("gauge");
+    const auto listen = [&](JScriptContext& c, v8::Local<v8::Function> f) {
+        auto& slot = c.viewListeners()[korr::String("gauge")];
+        slot = std::make_shared<ViewScriptListeners>(c, view);
+        slot->add("click", std::make_shared<JSEventListener>(isolate(), f));
+    };
+    const Case cases[] = {
+        {"fired by the view",
+         [&](auto& c, auto f) {
+             listen(*c, f);
+             view->fireScriptEvent("click", args, 2);
+         }},
+        {"emitted by its context",
+         [&](auto& c, auto f) {
+             listen(*c, f);
+             c->emitViewEvent(view, "click", args, 2);
+         }},
+        {"a callback", [&](auto& c, auto f) { JSFunctionToStdFunction<>(*c, f)(); }},
+        {"a call", [&](auto& c, auto f) { c->call(f, v8::Null(isolate()), 0, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+        v8::Local<v8::Function> function;
+        {
+            JScriptContextScope inner(*second);
+            v8::Local<v8::Context> local = second->localContext();
+            v8::Local<v8::Function> destroy =
+                v8::Function::New(
+                    local,
+                    [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                        static_cast<std::unique_ptr<JScriptContext>*>(
+                            info.Data().As<v8::External>()->Value())
+                            ->reset();
+                    },
+                    v8::External::New(isolate(), &second))
+                    .ToLocalChecked();
+            local->Global()->Set(local, toScriptString(isolate(), "destroy"), destroy).Check();
+            jscript::Script script(*second,
+                                   korr::String("(function () { destroy(); throw 'late'; })"));
+            v8::Local<v8::Value> made;
+            ASSERT_TRUE(script.run(made));
+            function = made.As<v8::Function>();
+        }
+        c.invoke(second, function);
+        EXPECT_EQ(second, nullptr);
+        const std::vector<JSError> errors = txcore::takeQueuedScriptErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message(), korr::String("late\n\n"));
+    }
 }
 
 TEST_F(JSViewEventsTest, TheViewTemplateIsBuiltOnceWithTwoFields)

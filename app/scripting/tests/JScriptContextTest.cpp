@@ -281,6 +281,44 @@ TEST_F(JScriptContextTest, CallsReportWhatTheFunctionThrowsAndLookupFindsGlobals
     EXPECT_TRUE(context->call(v8::Local<v8::Function>(), v8::Null(isolate), 0, nullptr).IsEmpty());
 }
 
+// A runner (the error source) owning its context and script, closed by its
+// own script before that script throws: as by a deferred action that runs
+// while an asynchronous script sleeps.
+TEST_F(JScriptContextTest, AScriptMayCloseTheRunnerThatOwnsItThenThrow)
+{
+    struct Runner : txcore::IScriptable
+    {
+        std::unique_ptr<JScriptContext> context =
+            std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+        std::unique_ptr<jscript::Script> script;
+    };
+    auto runner = std::make_unique<Runner>();
+    v8::Isolate* isolate = scripttest::isolate();
+    {
+        JScriptContextScope inner(*runner->context);
+        v8::Local<v8::Context> local = runner->context->localContext();
+        v8::Local<v8::Function> close =
+            v8::Function::New(
+                local,
+                [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                    static_cast<std::unique_ptr<Runner>*>(info.Data().As<v8::External>()->Value())
+                        ->reset();
+                },
+                v8::External::New(isolate, &runner))
+                .ToLocalChecked();
+        local->Global()->Set(local, toScriptString(isolate, "closeRunner"), close).Check();
+    }
+    runner->script = std::make_unique<jscript::Script>(
+        *runner->context, korr::String("closeRunner();\nthrow 'after';"), runner.get());
+    EXPECT_FALSE(runner->script->run(runner.get()));
+    EXPECT_EQ(runner, nullptr);
+    const std::vector<JSError> queued = errors();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].message(), korr::String("after\n\n"));
+    EXPECT_EQ(queued[0].line(), 2);
+    EXPECT_EQ(queued[0].source(), nullptr);
+}
+
 TEST_F(JScriptContextTest, OfObjectFindsTheContextAnObjectWasMadeIn)
 {
     v8::Local<v8::Value> object = value("({})");

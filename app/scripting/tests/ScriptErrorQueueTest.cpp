@@ -71,6 +71,33 @@ TEST_F(ScriptErrorQueueTest, ErrorsWaitForASinkAndTheOldestGoBeyondTheBound)
     EXPECT_TRUE(none.empty());
 }
 
+// The dialog that shows the errors closes and a new one takes over while it
+// is shown; an error queued meanwhile (from another thread) reaches the new
+// sink, and the old one is never called again.
+TEST_F(ScriptErrorQueueTest, ASinkReplacedWhileItShowsErrorsHandsOverTheRest)
+{
+    struct ReplacingSink : RecordingSink
+    {
+        void showScriptErrors(const std::vector<JSError>& errors) override
+        {
+            RecordingSink::showScriptErrors(errors);
+            txcore::setScriptErrorSink(next);
+            std::thread worker([] { txcore::queueScriptError(JSError(nullptr, 0, 0, "late")); });
+            worker.join();
+            delete this;
+        }
+        RecordingSink* next = nullptr;
+    };
+    RecordingSink next;
+    auto* first = new ReplacingSink;
+    first->next = &next;
+    txcore::setScriptErrorSink(first);
+    txcore::queueScriptError(JSError(nullptr, 0, 0, "first"));
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return next.calls == 1; }));
+    EXPECT_EQ(next.messages, (std::vector<korr::String>{"late"}));
+    EXPECT_EQ(txcore::scriptErrorSink(), &next);
+}
+
 TEST_F(ScriptErrorQueueTest, TheSourceIsKeptWeaklyAndOnlyFromTheMainThread)
 {
     auto source = std::make_unique<Scriptable>();

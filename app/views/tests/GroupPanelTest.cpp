@@ -116,6 +116,12 @@ TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
     const int y0 = decoration.width / 2 + 50 + decoration.height - decoration.width + 1;
     const korr::GuardedPtr<DockComponent> groupRef(groupWindow);
     const WindowPtr keepFirst(first);
+    // A window of the outer page selected before: only the moved ones are after.
+    WindowPtr other(new DockedWindow(new txcore::testing::TestView(outer), String("Other"),
+                                     gw::Icon()));
+    outer->placedArea()->insertChild(other.get(), -1);
+    other->setRect(500, 400, 80, 60, 0);
+    outer->placedArea()->selectComponents({other.get()});
 
     group->ungroup();
     wxTheApp->ProcessPendingEvents();
@@ -127,6 +133,14 @@ TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
     EXPECT_EQ(std::count(windows.begin(), windows.end(), groupRef.get()), 0)
         << "the group's window is closed";
     EXPECT_EQ(std::count(windows.begin(), windows.end(), first), 1);
+    std::vector<DockComponent*> selected;
+    for (const korr::GuardedPtr<DockComponent>& c : outer->placedArea()->selection())
+        selected.push_back(c.get());
+    std::sort(selected.begin(), selected.end());
+    std::vector<DockComponent*> moved{first, second};
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(selected, moved);
+    EXPECT_FALSE(other->isSelected());
 }
 
 TEST_F(GroupPanelTest, UngroupingAnEmptyGroupClosesItAndAddsNothing)
@@ -159,6 +173,55 @@ TEST_F(GroupPanelTest, TheInnerPageTravelsInsidePanel)
     auto* empty = new GroupPanel(outer);
     read(*empty, String("<view/>"));
     EXPECT_EQ(empty->windowCount(), 0);
+}
+
+// Each group in a group is a level of the layout's nesting: a chain deeper
+// than the limit reads cut off and reported, never past the limit.
+TEST_F(GroupPanelTest, GroupsInGroupsCountTowardsTheNestingLimit)
+{
+    auto innerGroup = [](GroupPanel& group) {
+        GroupPanel* found = nullptr;
+        group.innerPage()->forEachView([&found](wxWindow* window) {
+            if (auto* inner = dynamic_cast<GroupPanel*>(window))
+                found = inner;
+        });
+        return found;
+    };
+    for (const int groups : {3, 40}) {
+        SCOPED_TRACE(groups);
+        GroupPanel* top = placeGroup(10, 10);
+        GroupPanel* at = top;
+        for (int i = 1; i < groups; ++i) {
+            auto* inner = new GroupPanel(at->innerPage()->pageWindow());
+            WindowPtr docked(new DockedWindow(inner, String("Group"), gw::Icon()));
+            ASSERT_TRUE(at->addWindow(docked.get(), 5, 5, 200, 100));
+            at = inner;
+        }
+        const String text = write(*top);
+
+        auto* copy = new GroupPanel(outer);
+        std::vector<String> reports;
+        {
+            korr::ArchiveXml in(korr::ArchiveRead);
+            in.readFromString(text);
+            in.reportSignal().connect([&reports](const String& r) { reports.push_back(r); });
+            korr::ArchiveElement root(L"view", in);
+            copy->serialize(in);
+        }
+        int depth = 1;
+        for (GroupPanel* g = innerGroup(*copy); g; g = innerGroup(*g))
+            ++depth;
+        if (groups == 3) {
+            EXPECT_EQ(depth, 3);
+            EXPECT_TRUE(reports.empty());
+        } else {
+            // A group in a docked window is two levels: the window and the group.
+            EXPECT_EQ(depth, kMaxComponentNesting / 2);
+            ASSERT_FALSE(reports.empty());
+            EXPECT_NE(reports.front().toUtf8().find("Layout nested too deeply"), std::string::npos)
+                << reports.front().toUtf8();
+        }
+    }
 }
 
 TEST_F(GroupPanelTest, ChangesInsideTheGroupAreLayoutChangesOfTheOuterPage)

@@ -8,6 +8,7 @@
 #include "app/docking/NewTabDialog.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/WindowlessDockArea.h"
+#include "app/views/GroupPanel.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/PlacedViewPage.h"
 #include "app/views/ViewRegistry.h"
@@ -70,6 +71,8 @@ public:
         this->deferred = deferred;
         String read;
         transferDockAttribute(archive, L"content", read);
+        if (read == String("throw"))
+            throw korr::Exception(String("The page does not read"));
         if (deferred)
             kept = read;
         else
@@ -107,13 +110,21 @@ public:
 class FakeIconDialog : public IIconDialog
 {
 public:
-    explicit FakeIconDialog(gw::Icon chosen) : chosen_(std::move(chosen)) {}
+    FakeIconDialog(gw::Icon chosen, std::function<void()> during)
+        : chosen_(std::move(chosen)), during_(std::move(during))
+    {}
     void setIcon(const gw::Icon&) override {}
-    int showModal() override { return chosen_.isEmpty() ? wxID_CANCEL : kOk; }
+    int showModal() override
+    {
+        if (during_)
+            during_();
+        return chosen_.isEmpty() ? wxID_CANCEL : kOk;
+    }
     gw::Icon icon() const override { return chosen_; }
 
 private:
     gw::Icon chosen_;
+    std::function<void()> during_;
 };
 
 class FakeTabHost : public ITabDialogHost
@@ -124,9 +135,11 @@ public:
     String productName() override { return String("Workbench"); }
     std::unique_ptr<IIconDialog> createIconDialog(wxWindow*, const String&) override
     {
-        return std::make_unique<FakeIconDialog>(chosen);
+        return std::make_unique<FakeIconDialog>(chosen, during);
     }
     gw::Icon chosen;
+    // Runs while the chooser is shown.
+    std::function<void()> during;
 };
 
 // The main frame's side: records the formula editor's requests and applies
@@ -162,6 +175,7 @@ protected:
         });
         korr::setUserSettingsAccessor([this] { return static_cast<korr::ISettings*>(&settings); });
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
+        korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
         frame->Show();
     }
     void TearDown() override
@@ -296,6 +310,13 @@ TEST_F(TabsViewTest, ReadingLayouts)
     std::string deep = "<tab name=\"leaf\"><workpage/></tab>";
     for (int i = 0; i < 70; ++i)
         deep = "<tab name=\"n\"><tabs>" + deep + "</tabs></tab>";
+    // A group panel below nested views is one level more.
+    auto groupBelow = [](int levels) {
+        std::string xml = "<tab name=\"g\"><panel class=\"GroupPanel\"><panel/></panel></tab>";
+        for (int i = 0; i < levels; ++i)
+            xml = "<tab name=\"n\"><tabs>" + xml + "</tabs></tab>";
+        return xml;
+    };
     const Case cases[] = {
         {"a tab without a page adds nothing",
          "<tab name=\"a\"/><tab name=\"b\"><bitmap/></tab><tab name=\"c\"><workpage/></tab>",
@@ -324,6 +345,23 @@ TEST_F(TabsViewTest, ReadingLayouts)
          {},
          -1,
          "Failed to create TabsView \"n\"|Layout nested too deeply"},
+        {"a page that fails to read leaves no tab",
+         "<tab name=\"a\"><workpage/></tab><tab name=\"b\"><workpage content=\"throw\"/></tab>",
+         {"a"},
+         0,
+         "The page does not read"},
+        {"nor does a nested view whose page fails",
+         "<tab name=\"a\"><workpage/></tab>"
+         "<tab name=\"n\"><tabs><tab name=\"b\"><workpage content=\"throw\"/></tab></tabs></tab>",
+         {"a"},
+         0,
+         "Failed to create TabsView \"n\"|The page does not read"},
+        {"a group panel at the last level", groupBelow(63), {"n"}, 0, ""},
+        {"a group panel one level too deep",
+         groupBelow(64),
+         {},
+         -1,
+         "Failed to create TabsView \"n\"|Layout nested too deeply"},
         {"other elements are skipped",
          "<other/><tab name=\"a\"><workpage/></tab><other/><tab name=\"b\"><tabs/></tab>",
          {"a", "b"},
@@ -343,7 +381,6 @@ TEST_F(TabsViewTest, ReadingLayouts)
             EXPECT_EQ(error, "");
         } else {
             EXPECT_EQ(error.substr(0, c.error.size()), c.error);
-            continue;
         }
         std::vector<std::string> got;
         for (const String& n : names(*view))
@@ -438,11 +475,13 @@ TEST_F(TabsViewTest, NestedViewsIconsAndFormulasRoundTrip)
     workPage(nestedCopy->pageAt(0))->modifiedSignal.emit();
     EXPECT_EQ(changes, 1);
 
-    // The binary archive carries the same tree (icons aside: the icon's own
-    // form keeps its name only in text archives).
+    // The binary archive carries the same tree, icons included.
     TabsView* fromBytes = makeView();
     readBinary(*fromBytes, binary(*view));
     ASSERT_EQ(names(*fromBytes), (std::vector<String>{String("outer"), String("group")}));
+    EXPECT_TRUE(fromBytes->model()->itemOf(fromBytes->pageAt(0))->info.icon ==
+                gw::loadIcon("plus.png"));
+    EXPECT_TRUE(fromBytes->model()->itemOf(fromBytes->pageAt(1))->info.icon.isEmpty());
     auto* nestedBytes = dynamic_cast<TabsView*>(fromBytes->pageAt(1).sizer());
     ASSERT_NE(nestedBytes, nullptr);
     EXPECT_EQ(names(*nestedBytes), (std::vector<String>{String("inner1"), String("inner2")}));
@@ -660,6 +699,73 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
     gw::setModalRunner(previous);
     EXPECT_EQ(shown, 2) << "a locked view asks nothing";
     EXPECT_EQ(names(*view), std::vector<String>{String("Spark")});
+}
+
+// A dialog runs an event loop in which its tab, or the whole view, may go:
+// its answer then changes nothing and touches nothing that went.
+TEST_F(TabsViewTest, ATabOrAViewGoneWhileItsDialogRunsIsLeftAlone)
+{
+    enum class Dialog
+    {
+        kRename,
+        kIcon,
+        kNewTab,
+    };
+    struct Case
+    {
+        const char* name;
+        Dialog dialog;
+        bool wholeView;
+    };
+    const Case cases[] = {
+        {"rename, the tab closed", Dialog::kRename, false},
+        {"rename, the view deleted", Dialog::kRename, true},
+        {"icon, the tab closed", Dialog::kIcon, false},
+        {"icon, the view deleted", Dialog::kIcon, true},
+        {"new tab, the view deleted", Dialog::kNewTab, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TabsView* view = makeView();
+        std::unique_ptr<TabsView>& slot = views.back();
+        const gw::TabPage tab = gw::TabPage::ofWindow(addPage(*view, "a"));
+        int changes = 0;
+        view->changed.connect([&changes] { ++changes; });
+        auto go = [&] {
+            if (c.wholeView)
+                slot.reset();
+            else
+                view->closeCurrentTab();
+        };
+        const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+            if (auto* custom = dynamic_cast<gw::CustomDialog*>(&dialog))
+                for (wxWindow* child : custom->GetChildren())
+                    if (auto* edit = dynamic_cast<gw::TextEdit*>(child))
+                        edit->SetValue(String("Renamed"));
+            go();
+            return int(wxID_OK);
+        });
+        tabHost.chosen = gw::loadIcon("plus.png");
+        tabHost.during = go;
+        switch (c.dialog) {
+        case Dialog::kRename:
+            view->renameTab(tab);
+            break;
+        case Dialog::kIcon:
+            view->selectTabIcon(tab);
+            break;
+        case Dialog::kNewTab:
+            view->addTab();
+            break;
+        }
+        gw::setModalRunner(previous);
+        tabHost.during = nullptr;
+        tabHost.chosen = gw::Icon();
+        EXPECT_EQ(changes, c.wholeView ? 0 : 1) << "only the closing is a change";
+        if (!c.wholeView) {
+            EXPECT_EQ(view->count(), 0);
+        }
+    }
 }
 
 TEST_F(TabsViewTest, ANewIconIsAChangeACancelledChoiceIsNot)

@@ -1,0 +1,76 @@
+#include "app/ports/windows/PortListModels.h"
+
+namespace korr {
+
+CanPortIDTraits::CanPortIDTraits()
+{
+    addField(translate(L"CAN Port")).displayTextFunction = [](const CanPortID& entry) {
+        return entry.name;
+    };
+}
+
+int CanPortIDModel::find(const CanPortID& entry) const
+{
+    for (int row = 0; row < count(); ++row)
+        if (at(row) == entry)
+            return row;
+    return -1;
+}
+
+} // namespace korr
+
+namespace txcore {
+
+PortListModelTraits::PortListModelTraits()
+{
+    for (int column = 0; column < PortInfoTraits::kColumns; ++column) {
+        Field& field = addField(PortInfoTraits::columnTitle(column));
+        field.displayTextFunction = [column](const korr::RCPtr<PortInfo>& port) {
+            return port ? PortInfoTraits::text(*port, column) : korr::String();
+        };
+        field.textFunctions[korr::HintRole] = [](const korr::RCPtr<PortInfo>& port) {
+            return port ? PortInfoTraits::toolTip(*port) : korr::String();
+        };
+        field.showsIcon = column == 0;
+        if (field.showsIcon) {
+            field.dataFunctions[korr::ImageRole] = [](const korr::RCPtr<PortInfo>& port) {
+                const korr::String name =
+                    port ? PortInfoTraits::iconName(*port, 0) : korr::String();
+                return name.empty() ? korr::Variant() : korr::Variant(name);
+            };
+            field.dataFunctions[korr::SelectedImageRole] = field.dataFunctions[korr::ImageRole];
+        }
+    }
+}
+
+void PortListModel::clear()
+{
+    const int rows = count();
+    while (!items_.empty())
+        items_.pop_back();
+    if (rows > 0)
+        emitRowsRemoved(korr::ModelIndex::root(), 0, rows - 1);
+    emitReset();
+}
+
+korr::RCPtr<korr::ui::IGridCellRenderer> PortListModel::renderer()
+{
+    if (!renderer_)
+        renderer_ = createRenderer();
+    return renderer_;
+}
+
+void PortListModel::assign(const PortListModel& other)
+{
+    korr::GuardedPtr<korr::Model> self(this);
+    clear();
+    if (!self)
+        return;
+    items_.assign(other.items().begin(), other.items().end());
+    if (count() > 0)
+        emitRowsInserted(korr::ModelIndex::root(), 0, count() - 1);
+    if (self)
+        emitReset();
+}
+
+} // namespace txcore

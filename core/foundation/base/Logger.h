@@ -64,6 +64,10 @@ public:
     void writeInfo(std::string_view text);
     void writeException(const String& message);
     void flush();
+    // flush() only when the logger's mutex is free at once; false when it is
+    // taken (by another thread, or by this one when it crashed while writing).
+    // For the crash handler, which must never wait for a lock.
+    bool tryFlush() noexcept;
 
     // A line made of parts appended one after another: narrow text as it is,
     // Strings in the ANSI code page, numbers in decimal.

@@ -4,6 +4,7 @@
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
+#include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
 #include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
@@ -24,8 +25,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
         return 1;
     }
+    // The crash handler comes first and keeps the trace log for its reports.
+    if (!korr::startup::checkCrashReporterVersion() || !korr::startup::installCrashReporter()) {
+        std::fprintf(stderr, "txv4: the crash handler could not be installed\n");
+        return 1;
+    }
     try {
         korr::logging::setUpTraceLog();
+        korr::startup::addCrashReportLogFile(korr::logging::traceLogPath());
         korr::ResourceRegistry resources;
         resources.fill();
         korr::loadHelpResources(resources, korr::applicationFolder());

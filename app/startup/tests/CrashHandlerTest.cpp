@@ -3,6 +3,7 @@
 #include "app/startup/CrashHandler.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/runtime/threads/Thread.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -101,6 +102,25 @@ int runCrashingChild(const fs::path& reports, const fs::path& log,
     return status;
 }
 
+// A worker whose body overflows its stack: reported only when the worker
+// got its own alternate signal stack through the thread hooks (under
+// AddressSanitizer, which gives every thread one, only in the plain build).
+class OverflowingWorker : public korr::Thread
+{
+public:
+    ~OverflowingWorker() override { stop(); }
+
+protected:
+    void run() override { overflow(0); }
+};
+
+void overflowOnWorker()
+{
+    OverflowingWorker worker;
+    worker.start();
+    worker.join();
+}
+
 std::vector<fs::path> reportFolders(const fs::path& reports)
 {
     std::vector<fs::path> found;
@@ -131,6 +151,7 @@ TEST(CrashHandler, ACrashingChildLeavesAReport)
     const Case cases[] = {
         {"null write", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }},
         {"stack overflow", SIGSEGV, [] { overflow(0); }},
+        {"stack overflow on a worker", SIGSEGV, [] { overflowOnWorker(); }},
         {"abort", SIGABRT, [] { std::abort(); }},
         {"trap", SIGILL, [] { __builtin_trap(); }},
         {"bus error", SIGBUS, [] { raise(SIGBUS); }},

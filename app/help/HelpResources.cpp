@@ -1,6 +1,7 @@
-#include "app/startup/HelpResources.h"
+#include "app/help/HelpResources.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/help/HelpId.h"
@@ -19,6 +20,13 @@ void loadHelpResources(const ResourceRegistry& resources, const String& folder)
     const std::string local = readTextFile(combinePath(folder, L"help.xml"));
     if (!local.empty())
         loadHelpXml(local.data(), local.size());
+}
+
+void loadHelpTexts()
+{
+    ResourceRegistry resources;
+    resources.fill();
+    loadHelpResources(resources, applicationFolder());
 }
 
 } // namespace korr

@@ -1,5 +1,6 @@
 #include "app/help/HelpResources.h"
 
+#include "app/help/HelpIdRegistry.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/foundation/resources/ResourceRegistry.h"
@@ -9,6 +10,15 @@
 #include <string>
 
 namespace korr {
+
+namespace {
+
+// A program that loads help texts needs every registered id in the table
+// first. The registry is built by its own static initialiser, which a static
+// link would leave out when nothing names it: this kept reference names it.
+[[gnu::used]] const void* const keepRegistry = &helpIdRegistry;
+
+} // namespace
 
 void loadHelpResources(const ResourceRegistry& resources, const String& folder)
 {

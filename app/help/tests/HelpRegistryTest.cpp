@@ -224,13 +224,15 @@ TEST_F(HelpRegistryTexts, ScriptTypesArePlacedAsDocumented)
         const std::string base = std::string("scripting/type/") + c.type + "/";
         const auto definition = table.find(base + "definition");
         ASSERT_EQ(definition != table.end(), c.definition);
-        if (c.definition)
+        if (c.definition) {
             EXPECT_EQ(definition->second.title, c.type);
+        }
         for (auto [kind, title] : {std::pair{"parent", c.parent}, {"extends", c.extends}}) {
             const auto it = table.find(base + kind);
             ASSERT_EQ(it != table.end(), title != nullptr) << kind;
-            if (title)
+            if (title) {
                 EXPECT_EQ(it->second.title, title) << kind;
+            }
         }
     }
 }

@@ -500,6 +500,10 @@ v8::Local<v8::ObjectTemplate> templateOf(jscript::Context& context)
     return context.templates().get<EcuItemScriptClass<Slot>>();
 }
 
+// The item slots are one run of fifteen in the slot list; a line put among
+// them would give a collection or another type an item's template.
+static_assert(JSTemplateSlot::EcuUserScalar - JSTemplateSlot::EcuItem + 1 == 15);
+
 // One getter per item slot, in slot order.
 template <int... I>
 constexpr std::array<TemplateGetter, sizeof...(I)>

@@ -34,6 +34,10 @@ public:
     korr::gui::wx::ModelComboBox* portList() const { return portList_; }
     korr::gui::wx::ComboBox* baudList() const { return baudList_; }
 
+protected:
+    // Keeps the port the user picked selected while the rows are rebuilt.
+    void visiblePortsChanged() override;
+
 private:
     // The serial number of the selected FTDI device; empty without one.
     korr::String selectedPortName() const;
@@ -45,6 +49,10 @@ private:
     bool baudsFilled_ = false;
     korr::gui::wx::ModelComboBox* portList_;
     korr::gui::wx::ComboBox* baudList_;
+    // Set while the panel itself changes its controls: no `changed`.
+    bool updating_ = false;
+    // The identity of the port selected last, by the user or the panel.
+    korr::String shownName_;
 };
 
 } // namespace txcore

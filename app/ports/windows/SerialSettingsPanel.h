@@ -37,6 +37,10 @@ public:
     // The baud rate last read from the keys (38400 until the first finish).
     long long baudRate() const { return baudRate_; }
 
+protected:
+    // Keeps the port the user picked selected while the rows are rebuilt.
+    void visiblePortsChanged() override;
+
 private:
     // The device name of the selected COM port; empty without one.
     korr::String selectedPortName() const;
@@ -49,6 +53,10 @@ private:
     std::unique_ptr<korr::ModelProxyColumns> columns_;
     korr::gui::wx::ModelComboBox* portList_;
     korr::gui::wx::ComboBox* baudList_;
+    // Set while the panel itself changes its controls: no `changed`.
+    bool updating_ = false;
+    // The identity of the port selected last, by the user or the panel.
+    korr::String shownName_;
     bool baudsFilled_ = false;
     long long baudRate_ = 38400;
 };

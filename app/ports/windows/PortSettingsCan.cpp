@@ -1,5 +1,6 @@
 #include "app/ports/windows/PortSettingsCan.h"
 
+#include "core/ports/CanBitRates.h"
 #include "core/ports/CanPort.h"
 #include "gui/widgets/CanIdEdit.h"
 
@@ -54,20 +55,6 @@ std::vector<std::uint32_t> CanChannelList::bitRates(int kind)
     for (const CanBitRate& entry : canBitRateTable(kind))
         rates.push_back(entry.rate);
     return rates;
-}
-
-void fillBitRateList(int kind, korr::gui::wx::DataBoundComboBox<unsigned>& list, unsigned value)
-{
-    const std::vector<CanBitRate> table = canBitRateTable(kind);
-    unsigned wanted = value;
-    if (wanted == 0)
-        wanted = list.currentValue().value_or(0);
-    list.clear();
-    for (const CanBitRate& entry : table)
-        list.append(entry.label, static_cast<unsigned>(entry.rate));
-    const int chosen = nearestCanBitRate(table, wanted);
-    if (chosen >= 0)
-        list.setSelection(chosen);
 }
 
 PortSettingsCan::PortSettingsCan(wxWindow* parent, korr::ISettings& store,

@@ -4,10 +4,10 @@
 // UDP") for this panel and the XCP on CAN panel; PortSettingsCan edits the
 // native protocol's CAN line ("Port Name", "Bit Rate", the two identifiers,
 // "Extended IDs", "Reset to Defaults"). Main thread only.
-#include "app/ports/CanBitRates.h"
 #include "app/ports/PortEnumeration.h"
 #include "app/ports/PortSettings.h"
 #include "gui/controls/DataBoundComboBox.h"
+#include "gui/portsettings/CanBitRateList.h"
 #include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/SettingsPanel.h"
 
@@ -36,10 +36,6 @@ private:
     PortSettings settings_;
     std::shared_ptr<const PortEnumSources> sources_;
 };
-
-// Empties the list and fills it with the table of `kind`, choosing the
-// entry nearest `value` (the list's current rate when 0).
-void fillBitRateList(int kind, korr::gui::wx::DataBoundComboBox<unsigned>& list, unsigned value);
 
 class PortSettingsCan : public korr::gui::wx::SettingsPanel
 {

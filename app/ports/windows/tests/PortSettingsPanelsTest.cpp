@@ -5,6 +5,10 @@
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
 #include "gui/portsettings/tests/FolderSettings.h"
+#include "gui/controls/ModelComboBox.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
@@ -52,6 +56,8 @@ protected:
 
     // No test may wait on a message box.
     korr::gui::wx::SilentModeScope silent;
+    // The CAN identifier edits draw the toolkit's images.
+    korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     FolderSettings settings{korr::String::fromUtf8((dir / "user_settings.xml").string())};
     FixedPorts ports;
@@ -62,29 +68,35 @@ TEST_F(PortPanels, CanPanelShowsTheSettingsAndMarksChanges)
 {
     settings.setValue(L"port/xcp/can/host_id", 0x7E0);
     auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, ports);
+    int changes = 0;
+    panel->changed.connect([&] { ++changes; });
     panel->loadSettings();
-    EXPECT_EQ(panel->portChoice()->GetCount(), 5u);
-    EXPECT_EQ(panel->hostIdEdit()->GetValue(), "0x7E0");
-    EXPECT_EQ(panel->clientIdEdit()->GetValue(), "0x300");
-    EXPECT_EQ(panel->broadcastIdEdit()->GetValue(), "0x100");
-    EXPECT_EQ(panel->bitRateChoice()->GetStringSelection(), "500000");
+    EXPECT_EQ(panel->channels().count(), 5);
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x7E0u);
+    EXPECT_EQ(panel->hostIdEdit()->field()->text(), korr::String(L"0x7E0"));
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x300u);
+    EXPECT_EQ(panel->broadcastIdEdit()->id(), 0x100u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
     EXPECT_FALSE(panel->isModified());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(panel->blockModeBox()->GetToolTipText(),
+              "Can increase speed of reading calibration data in some cases (depending upon "
+              "ECU).");
     EXPECT_EQ(panel->incrementalIdsBox()->GetToolTipText(),
               "When writing data to ECU, each block can be assigned incremental CAN ID (if "
               "supported by ECU)");
 
-    panel->hostIdEdit()->SetValue("0x600"); // as typed: an event
+    panel->hostIdEdit()->onText(L"0x600"); // as typed and committed
     EXPECT_TRUE(panel->isModified());
-    panel->portChoice()->SetSelection(3);
-    wxCommandEvent changed(wxEVT_CHOICE, panel->portChoice()->GetId());
-    changed.SetInt(3);
-    panel->portChoice()->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(changes, 1);
+    panel->portList()->setCurrentIndex(panel->channels().index(3, 0));
     EXPECT_TRUE(panel->canOverUdpShown());
-    for (int kind : {0, 1, 2, 4}) {
-        panel->portChoice()->SetSelection(kind);
-        panel->portChoice()->GetEventHandler()->ProcessEvent(changed);
-        EXPECT_FALSE(panel->canOverUdpShown()) << kind;
+    for (int row : {0, 1, 2, 4}) {
+        panel->portList()->setCurrentIndex(panel->channels().index(row, 0));
+        EXPECT_FALSE(panel->canOverUdpShown()) << row;
     }
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(panel->description(), korr::String(L"XCP Over CAN: Vector 2"));
     panel->saveSettings();
     EXPECT_EQ(settings.value(L"port/xcp/can/host_id").toInt(), 0x600);
     EXPECT_EQ(settings.value(L"port/xcp/can/type").toString(), korr::String(L"VectorCAN"));
@@ -100,17 +112,17 @@ TEST_F(PortPanels, CanPanelFillsFromA2lAndResets)
     panel->loadSettings();
     panel->setFileChooser(choose(a2lData("xcp_can.a2l")));
     panel->loadFromA2l();
-    EXPECT_EQ(panel->hostIdEdit()->GetValue(), "0x7E0");
-    EXPECT_EQ(panel->clientIdEdit()->GetValue(), "0x7E8");
-    EXPECT_EQ(panel->broadcastIdEdit()->GetValue(), "0x100");
-    EXPECT_EQ(panel->bitRateChoice()->GetStringSelection(), "500000");
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x7E0u);
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x7E8u);
+    EXPECT_EQ(panel->broadcastIdEdit()->id(), 0x100u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
     EXPECT_TRUE(panel->isModified());
     // Nothing reached the settings yet.
     EXPECT_TRUE(settings.value(L"port/xcp/can/host_id").isEmpty());
 
     panel->resetToDefaults();
-    EXPECT_EQ(panel->hostIdEdit()->GetValue(), "0x200");
-    EXPECT_EQ(panel->clientIdEdit()->GetValue(), "0x300");
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x200u);
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x300u);
 }
 
 TEST_F(PortPanels, A2lErrorsGoToTheErrorBox)

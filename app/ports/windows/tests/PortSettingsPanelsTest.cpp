@@ -9,10 +9,12 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/UIntEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 
 #include <filesystem>
@@ -123,6 +125,105 @@ TEST_F(PortPanels, CanPanelFillsFromA2lAndResets)
     panel->resetToDefaults();
     EXPECT_EQ(panel->hostIdEdit()->id(), 0x200u);
     EXPECT_EQ(panel->clientIdEdit()->id(), 0x300u);
+}
+
+namespace {
+
+// CAN channels a test changes between loads.
+class ChangingPorts : public txcore::ICanPortSource
+{
+public:
+    std::vector<txcore::CanPortEntry> canPorts() override
+    {
+        ++reads;
+        return list;
+    }
+    std::vector<txcore::CanPortEntry> list;
+    int reads = 0;
+};
+
+} // namespace
+
+TEST_F(PortPanels, CanPanelChannelChangeKeepsTheNearestRate)
+{
+    ChangingPorts channels;
+    channels.list = {{L"PCAN-USB 1", 6, 0x51}, {L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}};
+    settings.setValue(L"port/xcp/can/type", korr::String(L"PCAN"));
+    settings.setValue(L"port/xcp/can/pcan_id", 0x51);
+    settings.setValue(L"port/xcp/can/bitrate", 800000);
+    auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, channels);
+    panel->loadSettings();
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 0);
+    EXPECT_EQ(panel->bitRateList()->count(), 14);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 800000u);
+
+    // Kvaser's table has no 800000: 1000000 is nearer than 500000.
+    panel->portList()->setCurrentIndex(panel->channels().index(1, 0));
+    EXPECT_EQ(panel->bitRateList()->count(), 9);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 1000000u);
+    EXPECT_FALSE(panel->canOverUdpShown());
+
+    // CAN over UDP: both tables, the section with its keys.
+    settings.setValue(L"port/zcanudp/remote_host", korr::String(L"10.1.1.1"));
+    panel->portList()->setCurrentIndex(panel->channels().index(2, 0));
+    EXPECT_EQ(panel->bitRateList()->count(), 16);
+    EXPECT_TRUE(panel->canOverUdpShown());
+    EXPECT_EQ(panel->remotePortEdit()->value(), 26384u);
+    panel->remoteHostEdit()->setText(L"ecu.lan");
+    panel->localPortEdit()->setValue(4000);
+    panel->saveSettings();
+    EXPECT_EQ(settings.value(L"port/xcp/can/type").toString(), korr::String(L"zCAN_UDP"));
+    EXPECT_EQ(settings.value(L"port/xcp/can/bitrate").toInt(), 1000000);
+    EXPECT_EQ(settings.value(L"port/zcanudp/remote_host").toString(), korr::String(L"ecu.lan"));
+    EXPECT_EQ(settings.value(L"port/zcanudp/local_port").toInt(), 4000);
+
+    // Reset on a CAN-over-UDP channel also resets the section.
+    panel->blockModeBox()->SetValue(true);
+    panel->resetToDefaults();
+    EXPECT_EQ(panel->remoteHostEdit()->text(), korr::String(L"localhost"));
+    EXPECT_EQ(panel->localPortEdit()->value(), 0u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
+    EXPECT_TRUE(panel->blockModeBox()->GetValue());
+}
+
+TEST_F(PortPanels, CanPanelLaterLoadsOnlyReadTheChannelsAgain)
+{
+    ChangingPorts channels;
+    channels.list = {{L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}};
+    auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, channels);
+    int changes = 0;
+    panel->changed.connect([&] { ++changes; });
+    panel->loadSettings();
+    panel->portList()->setCurrentIndex(panel->channels().index(0, 0));
+    panel->hostIdEdit()->onText(L"0x7E1");
+
+    // The incremental identifiers box keeps its key and reports its change.
+    changes = 0;
+    panel->incrementalIdsBox()->SetValue(true);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, panel->incrementalIdsBox()->GetId());
+    toggled.SetEventObject(panel->incrementalIdsBox());
+    toggled.SetInt(1);
+    panel->incrementalIdsBox()->GetEventHandler()->ProcessEvent(toggled);
+    EXPECT_EQ(changes, 1);
+
+    channels.list = {{L"Leaf 2", 11, 1}, {L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}};
+    panel->loadSettings();
+    EXPECT_EQ(panel->channels().count(), 3);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 1);
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x7E1u);
+    EXPECT_TRUE(panel->incrementalIdsBox()->GetValue());
+    EXPECT_EQ(changes, 1);
+
+    // A channel plugged in after the last read is found by reading again.
+    channels.list.insert(channels.list.begin(), {L"PCAN-USB 2", 6, 0x52});
+    const int reads = channels.reads;
+    panel->selectCanPort({L"", 6, 0x52});
+    EXPECT_EQ(channels.reads, reads + 1);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 0);
+    EXPECT_EQ(panel->bitRateList()->count(), 14);
+    panel->saveSettings();
+    EXPECT_EQ(settings.value(L"port/xcp/can/pcan_id").toInt(), 0x52);
+    EXPECT_TRUE(settings.value(L"port/xcp/can/block_mode_incremental_can_id").toBool());
 }
 
 TEST_F(PortPanels, A2lErrorsGoToTheErrorBox)

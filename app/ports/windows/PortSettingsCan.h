@@ -8,6 +8,7 @@
 #include "app/ports/PortSettings.h"
 #include "gui/controls/DataBoundComboBox.h"
 #include "gui/portsettings/CanBitRateList.h"
+#include "gui/portsettings/CanPortIDModel.h"
 #include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/SettingsPanel.h"
 
@@ -16,11 +17,11 @@
 
 class wxButton;
 class wxCheckBox;
-class wxChoice;
 
 namespace korr::gui::wx {
 class CanIdEdit;
-}
+class ModelComboBox;
+} // namespace korr::gui::wx
 
 namespace txcore {
 
@@ -42,17 +43,19 @@ class PortSettingsCan : public korr::gui::wx::SettingsPanel
 public:
     PortSettingsCan(wxWindow* parent, korr::ISettings& store,
                     std::shared_ptr<const PortEnumSources> sources = nullptr);
+    ~PortSettingsCan() override;
 
     void loadSettings() override;
     void saveSettings() override;
     void resetToDefaults();
 
-    wxChoice* channelList() const { return channels_; }
+    korr::gui::wx::ModelComboBox* channelList() const { return channelList_; }
+    korr::CanPortIDModel& channelModel() { return *channels_; }
     korr::gui::wx::DataBoundComboBox<unsigned>* bitRateList() const { return bitRates_; }
     korr::gui::wx::CanIdEdit* rxEdit() const { return rx_; }
     korr::gui::wx::CanIdEdit* txEdit() const { return tx_; }
     wxCheckBox* extendedBox() const { return extended_; }
-    const std::vector<CanPortEntry>& channels() const { return entries_; }
+    const std::vector<CanPortEntry>& channels() const { return channels_->items(); }
     // The selected row, or the empty entry.
     CanPortEntry selectedChannel() const;
 
@@ -63,8 +66,8 @@ private:
 
     PortSettings settings_;
     CanChannelList source_;
-    std::vector<CanPortEntry> entries_;
-    wxChoice* channels_;
+    std::unique_ptr<korr::CanPortIDModel> channels_;
+    korr::gui::wx::ModelComboBox* channelList_;
     korr::gui::wx::DataBoundComboBox<unsigned>* bitRates_;
     korr::gui::wx::CanIdEdit* rx_;
     korr::gui::wx::CanIdEdit* tx_;

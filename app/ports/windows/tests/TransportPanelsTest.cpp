@@ -4,6 +4,7 @@
 
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/Thread.h"
+#include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "testing/TestSupport.h"
@@ -66,7 +67,7 @@ TEST_F(TransportPanels, CanPanelWithoutAdaptersOffersCanOverUdpAndBothRateLists)
     panel->loadSettings();
     ASSERT_EQ(panel->channels().size(), 1u);
     EXPECT_EQ(panel->channels()[0], (korr::CanPortID{L"", korr::PortZCanUdp, 0}));
-    EXPECT_EQ(panel->channelList()->GetString(0), "CAN over UDP");
+    EXPECT_EQ(panel->channels()[0].name, korr::String(L"CAN over UDP"));
     EXPECT_EQ(panel->bitRateList()->count(), 16);
     // Nothing stored: the default line, extended identifiers.
     EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
@@ -103,17 +104,14 @@ TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<korr::String>{L"PCAN-USB 1", L"Leaf", L"Pellmar CAN",
                                                 L"CAN over UDP"}));
-    EXPECT_EQ(panel->channelList()->GetSelection(), 0);
+    EXPECT_EQ(panel->channelList()->currentIndex().row(), 0);
     EXPECT_EQ(panel->bitRateList()->count(), 14);
     EXPECT_EQ(panel->bitRateList()->text(), korr::String(L"95.238 kBit/s"));
     EXPECT_FALSE(panel->extendedBox()->GetValue());
     EXPECT_EQ(changes, 0);
 
     // A Kvaser channel: nine rates, the nearest to 95238 kept.
-    panel->channelList()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHOICE, panel->channelList()->GetId());
-    choice.SetEventObject(panel->channelList());
-    panel->channelList()->GetEventHandler()->ProcessEvent(choice);
+    panel->channelList()->setCurrentIndex(panel->channelModel().index(1, 0));
     EXPECT_EQ(panel->bitRateList()->count(), 9);
     EXPECT_EQ(panel->bitRateList()->currentValue(), 100000u);
     EXPECT_GT(changes, 0);
@@ -140,7 +138,7 @@ TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
     EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
 
     // No channel at all: the empty entry.
-    panel->channelList()->SetSelection(wxNOT_FOUND);
+    panel->channelList()->setCurrentIndex(korr::ModelIndex());
     panel->saveSettings();
     EXPECT_EQ(ports.selectedType().value(), korr::PortNone);
 }

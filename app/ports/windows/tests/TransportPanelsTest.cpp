@@ -13,7 +13,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include <atomic>
@@ -245,15 +244,11 @@ TEST_F(TransportPanels, HidPanelKeepsTheRememberedNameOverTheStoredPath)
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     EXPECT_EQ(busyChanges, 2);
     // Found by the stored path.
-    ASSERT_EQ(panel->portList()->GetCount(), 2u);
-    EXPECT_EQ(panel->portList()->GetSelection(), 1);
+    ASSERT_EQ(panel->portList()->model()->rowCount(), 2);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 1);
 
     // The user picks the logger; the devices swap their paths.
-    panel->portList()->SetSelection(0);
-    wxCommandEvent pick(wxEVT_LISTBOX, panel->portList()->GetId());
-    pick.SetEventObject(panel->portList());
-    pick.SetInt(0);
-    panel->portList()->GetEventHandler()->ProcessEvent(pick);
+    panel->portList()->setCurrentIndex(panel->visiblePorts().index(0, 0));
     {
         std::lock_guard lock(devices->mutex);
         devices->list = {{L"Box [TX]", L"/dev/hidraw1"}, {L"Logger [TX]", L"/dev/hidraw2"}};
@@ -261,7 +256,7 @@ TEST_F(TransportPanels, HidPanelKeepsTheRememberedNameOverTheStoredPath)
     for (int refresh = 0; refresh < 2; ++refresh) {
         panel->loadSettings();
         ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
-        EXPECT_EQ(panel->portList()->GetStringSelection(), "Logger [TX]") << refresh;
+        EXPECT_EQ(panel->portList()->text(), korr::String(L"Logger [TX]")) << refresh;
     }
     panel->saveSettings();
     EXPECT_EQ(ports.selectedType().value(), korr::PortHID);
@@ -295,18 +290,18 @@ TEST_F(TransportPanels, CancelledFinishDropsLatePortsAndStaysBusy)
     panel->enumerationFinished(true);
     EXPECT_TRUE(panel->allPorts().count() == 0);
     EXPECT_TRUE(panel->visiblePorts().count() == 0);
-    EXPECT_EQ(panel->portList()->GetCount(), 0u);
+    EXPECT_EQ(panel->portList()->model()->rowCount(), 0);
     EXPECT_TRUE(panel->isBusy());
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     EXPECT_TRUE(panel->visiblePorts().count() == 0);
-    EXPECT_EQ(panel->portList()->GetCount(), 0u);
+    EXPECT_EQ(panel->portList()->model()->rowCount(), 0);
 
     // A stored device name selects its row.
     ports.text(portkey::LibusbName).setValue(L"001/004");
     panel->addPort(new txcore::PortInfoLibUsb(L"001/003"));
     panel->addPort(new txcore::PortInfoLibUsb(L"001/004"));
     panel->enumerationFinished(false);
-    EXPECT_EQ(panel->portList()->GetSelection(), 1);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 1);
     panel->saveSettings();
     EXPECT_EQ(ports.selectedType().value(), korr::PortUSB);
     EXPECT_EQ(ports.selectedName().value(), korr::String(L"001/004"));

@@ -214,7 +214,8 @@ struct ChildResult
 };
 
 // Runs the program with the arguments, its user folders in `home`.
-ChildResult runProgram(const fs::path& home, std::vector<std::string> arguments)
+ChildResult runProgram(const fs::path& home, std::vector<std::string> arguments,
+                       const fs::path& dataHome = {})
 {
     arguments.insert(arguments.begin(), KORR_TXV4_PATH);
     std::vector<char*> argv;
@@ -222,7 +223,9 @@ ChildResult runProgram(const fs::path& home, std::vector<std::string> arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment = {"HOME=" + home.string(),
-                                            "XDG_DATA_HOME=" + (home / "data").string(),
+                                            "XDG_DATA_HOME=" +
+                                                (dataHome.empty() ? home / "data" : dataHome)
+                                                    .string(),
                                             "XDG_CONFIG_HOME=" + (home / "config").string(),
                                             "XDG_STATE_HOME=" + (home / "state").string()};
     for (char** e = environ; *e; ++e) {
@@ -280,4 +283,47 @@ TEST_F(Packing, theProgramExitsWithThePackingsCode)
     for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
         logs += entry.path().extension() == ".log";
     EXPECT_EQ(logs, std::size(kPackCases) + 1);
+}
+
+TEST(TraceLogStart, aLogFileThatCannotBeCreatedEndsTheStart)
+{
+    korr::testing::TempDir dir;
+    // The roaming data folder is a file: no log folder can be made below it.
+    korr::testing::writeFile(dir / "data", "not a folder");
+    const ChildResult r = runProgram(dir.path(), {"-embedding"}, dir / "data");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Failed to open log file stream"), std::string::npos) << r.err;
+}
+
+TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* err;
+        const char* logEnd;
+    } cases[] = {
+        {{"-embedding"}, 0, "", "<Info> :COM Embedding\r\n"},
+        {{"-regserver"}, 1, "ComRegisterServer failed!\n", "<Info> :COM Regserver\r\n"},
+        {{"-regserver", "/unregister"}, 1, "ComUnregisterServer failed!\n",
+         "<Info> :COM Unregister\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        korr::testing::TempDir home;
+        const ChildResult r = runProgram(home.path(), c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
+            log += korr::testing::readFile(entry.path());
+        EXPECT_NE(log.find(c.logEnd), std::string::npos);
+        // An ordinary start ends its log with the shut-down's line.
+        if (c.exitCode == 0) {
+            const std::string last = "<Info> :App::OnExit\r\n";
+            ASSERT_GE(log.size(), last.size());
+            EXPECT_EQ(log.substr(log.size() - last.size()), last);
+        }
+    }
 }

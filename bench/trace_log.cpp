@@ -43,8 +43,7 @@ void BM_TraceLogLines(benchmark::State& state)
     const auto path = benchFile("trace.log");
     for (auto _ : state) {
         std::filesystem::remove(path);
-        korr::logging::Logger log(
-            std::make_unique<korr::logging::FileLoggerPolicy>(path.string()));
+        korr::logging::Logger log(std::make_unique<korr::logging::FileLoggerPolicy>(path.string()));
         onThreads([&log](int t, int i) {
             log.writeParts(korr::logging::Level::Info, "Sample line ", i, " of thread ", t);
         });

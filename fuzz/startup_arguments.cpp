@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (role.action == Action::Pack) {
         bool found = false;
         for (std::size_t i = 1; i + 2 < arguments.size() && !found; ++i)
-            found = arguments[i + 1] == role.packSource &&
-                    arguments[i + 2] == role.packDestination;
+            found = arguments[i + 1] == role.packSource && arguments[i + 2] == role.packDestination;
         if (!found)
             std::abort();
     }

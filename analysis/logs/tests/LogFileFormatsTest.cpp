@@ -17,12 +17,10 @@ TEST(LogFileFormats, holdsTheTwelveFormatsInOrder)
         const char* key;
         const char* name;
     } expected[] = {
-        {3, "daq", "NUV DAQ Log"},         {2, "stf", "STF Log"},
-        {5, "itlog", "ITLog"},             {5, "ellog", "ELLog"},
-        {5, "log", "Log"},                 {6, "korrlog", "KORR Log"},
-        {4, "qlo", "QLO Log"},             {8, "nuvlog", "NUV Log"},
-        {9, "nuvvlog", "NUV PC Log"},      {7, "qzt", "Marquel QZT Log"},
-        {10, "JevLog", "JEV Log"},         {11, "JevPcLog", "JEV PC Log"},
+        {3, "daq", "NUV DAQ Log"},     {2, "stf", "STF Log"},     {5, "itlog", "ITLog"},
+        {5, "ellog", "ELLog"},         {5, "log", "Log"},         {6, "korrlog", "KORR Log"},
+        {4, "qlo", "QLO Log"},         {8, "nuvlog", "NUV Log"},  {9, "nuvvlog", "NUV PC Log"},
+        {7, "qzt", "Marquel QZT Log"}, {10, "JevLog", "JEV Log"}, {11, "JevPcLog", "JEV PC Log"},
     };
     const std::vector<LogFileFormat>& formats = logFileFormats();
     ASSERT_EQ(formats.size(), std::size(expected));

@@ -90,7 +90,12 @@ TEST(CommandLine, passesDecideTheRole)
          true,
          {"COM Embedding"}},
         {{"--pack-ecudef"}, false, Action::InvalidArguments, false, {}},
-        {{"--pack-ecudef", "only", "-regserver"}, false, Action::Pack, false, {}, "only",
+        {{"--pack-ecudef", "only", "-regserver"},
+         false,
+         Action::Pack,
+         false,
+         {},
+         "only",
          "-regserver"},
     };
     for (const Case& c : cases) {
@@ -178,13 +183,14 @@ TEST_F(Packing, exitCodesAndMessages)
     for (const PackCase& c : kPackCases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
         std::ostringstream err;
-        EXPECT_EQ(korr::startup::packEcuDefinition(path(c.source), path(c.destination), *services,
-                                                   err),
-                  c.exitCode);
-        if (*c.message)
+        EXPECT_EQ(
+            korr::startup::packEcuDefinition(path(c.source), path(c.destination), *services, err),
+            c.exitCode);
+        if (*c.message) {
             EXPECT_EQ(err.str(), c.message);
-        else if (c.exitCode != 0)
+        } else if (c.exitCode != 0) {
             EXPECT_FALSE(err.str().empty()); // the reason
+        }
     }
     EXPECT_EQ(korr::testing::readFile(dir / "taken.ecudef"), "someone else's");
     EXPECT_FALSE(fs::exists(dir / "none.ecudef"));
@@ -222,12 +228,11 @@ ChildResult runProgram(const fs::path& home, std::vector<std::string> arguments,
     for (std::string& a : arguments)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = {"HOME=" + home.string(),
-                                            "XDG_DATA_HOME=" +
-                                                (dataHome.empty() ? home / "data" : dataHome)
-                                                    .string(),
-                                            "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                            "XDG_STATE_HOME=" + (home / "state").string()};
+    std::vector<std::string> environment = {
+        "HOME=" + home.string(),
+        "XDG_DATA_HOME=" + (dataHome.empty() ? home / "data" : dataHome).string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_STATE_HOME=" + (home / "state").string()};
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
@@ -268,11 +273,12 @@ TEST_F(Packing, theProgramExitsWithThePackingsCode)
     fs::create_directories(home);
     for (const PackCase& c : kPackCases) {
         SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
-        const ChildResult r = runProgram(home, {"--pack-ecudef", (dir / c.source).string(),
-                                                (dir / c.destination).string()});
+        const ChildResult r = runProgram(
+            home, {"--pack-ecudef", (dir / c.source).string(), (dir / c.destination).string()});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
     }
     const ChildResult invalid = runProgram(home, {"--pack-ecudef", (dir / "d.vdf").string()});
     EXPECT_NE(invalid.exitCode, 0);
@@ -306,7 +312,9 @@ TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
     } cases[] = {
         {{"-embedding"}, 0, "", "<Info> :COM Embedding\r\n"},
         {{"-regserver"}, 1, "ComRegisterServer failed!\n", "<Info> :COM Regserver\r\n"},
-        {{"-regserver", "/unregister"}, 1, "ComUnregisterServer failed!\n",
+        {{"-regserver", "/unregister"},
+         1,
+         "ComUnregisterServer failed!\n",
          "<Info> :COM Unregister\r\n"},
     };
     for (const auto& c : cases) {

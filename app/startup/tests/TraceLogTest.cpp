@@ -78,7 +78,8 @@ TEST(TraceLogFile, aTakenNameIsNeverTruncatedAndTheTriesAreBounded)
 
     // The drawn number is taken every time: another name is found.
     String path;
-    auto policy = openNewLogFile(folder, stamp, [] { return 16u; }, path);
+    auto policy = openNewLogFile(
+        folder, stamp, [] { return 16u; }, path);
     ASSERT_TRUE(policy);
     EXPECT_NE(path, korr::testing::pathText(dir / "20260102T030405-16.log"));
     EXPECT_TRUE(fs::exists(path.toStdWString()));
@@ -90,8 +91,8 @@ TEST(TraceLogFile, aTakenNameIsNeverTruncatedAndTheTriesAreBounded)
         if ((n & 0x2710) == n)
             korr::testing::writeFile(dir / logFileName(stamp, n).toStdString(), "x");
     try {
-        openNewLogFile(folder, stamp, [&] { return static_cast<unsigned>(++draws) & 0x2710; },
-                       path);
+        openNewLogFile(
+            folder, stamp, [&] { return static_cast<unsigned>(++draws) & 0x2710; }, path);
         FAIL() << "every name was taken";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to open log file stream");
@@ -100,8 +101,9 @@ TEST(TraceLogFile, aTakenNameIsNeverTruncatedAndTheTriesAreBounded)
 
     // A folder that cannot hold the file fails at once.
     draws = 0;
-    EXPECT_THROW(openNewLogFile(korr::testing::pathText(dir / "missing"), stamp,
-                                [&] { return static_cast<unsigned>(++draws) & 0; }, path),
+    EXPECT_THROW(openNewLogFile(
+                     korr::testing::pathText(dir / "missing"), stamp,
+                     [&] { return static_cast<unsigned>(++draws) & 0; }, path),
                  std::runtime_error);
     EXPECT_EQ(draws, 1);
 }
@@ -123,10 +125,8 @@ TEST_F(TraceLogFolder, OldAndLargeLogFilesAreDeleted)
         int hours;
         bool kept;
     } cases[] = {
-        {"exact4mb.log", 0x400000, 3 * 24, true},
-        {"over4mb.log", 0x400001, 3 * 24, false},
-        {"young.log", 10, 14 * 24 + 23, true},
-        {"old.log", 10, 15 * 24 + 1, false},
+        {"exact4mb.log", 0x400000, 3 * 24, true}, {"over4mb.log", 0x400001, 3 * 24, false},
+        {"young.log", 10, 14 * 24 + 23, true},    {"old.log", 10, 15 * 24 + 1, false},
         {"old.txt", 10, 40 * 24, true}, // only *.log files
     };
     for (const auto& c : cases)
@@ -183,8 +183,8 @@ TEST(TraceLogLevels, guiLibraryLevelsMapOntoTraceLevels)
         unsigned long wxLevel;
         Level level;
     } cases[] = {
-        {0, Level::Error}, {1, Level::Error}, {2, Level::Warning}, {3, Level::Info},
-        {4, Level::Debug}, {5, Level::Info},  {6, Level::Debug},   {7, Level::Debug},
+        {0, Level::Error}, {1, Level::Error},   {2, Level::Warning}, {3, Level::Info},
+        {4, Level::Debug}, {5, Level::Info},    {6, Level::Debug},   {7, Level::Debug},
         {8, Level::Debug}, {100, Level::Debug},
     };
     for (const auto& c : cases)

@@ -185,6 +185,16 @@ void Logger::flush()
         policy_->flush();
 }
 
+bool Logger::tryFlush()
+{
+    std::unique_lock<std::mutex> guard(mutex_, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    if (policy_)
+        policy_->flush();
+    return true;
+}
+
 namespace {
 
 std::atomic<Logger*> currentLogger{nullptr};

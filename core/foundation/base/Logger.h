@@ -93,6 +93,10 @@ public:
     void writeInfo(std::string_view text);
     void writeException(const String& message);
     void flush();
+    // Flushes only when no other line is being written; false when the mutex
+    // was taken. For a crash handler, whose crashed thread may hold it: with
+    // the file policy it calls nothing but write(2).
+    bool tryFlush();
 
     // A line made of parts appended one after another: narrow text as it is,
     // Strings in the ANSI code page, numbers in decimal.
@@ -148,7 +152,7 @@ private:
 
     std::string line_;
     std::mutex mutex_;
-    std::string timeText_;       // ctime text of timeSecond_
+    std::string timeText_; // ctime text of timeSecond_
     std::time_t timeSecond_ = -1;
     std::unique_ptr<LoggerPolicy> policy_;
     std::uint32_t lineNumber_ = 0;

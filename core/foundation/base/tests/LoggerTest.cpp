@@ -23,7 +23,8 @@ TEST(Logger, LineLayout)
         log.flush();
     }
     std::string text = readFile(path);
-    std::regex line(R"((\d{7}) < \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} - \d{7} > ~ <(\w*)> :(.*)\r)");
+    std::regex line(
+        R"((\d{7}) < \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} - \d{7} > ~ <(\w*)> :(.*)\r)");
     std::istringstream in(text);
     std::string l;
     std::vector<std::smatch> m;
@@ -155,9 +156,36 @@ TEST(Logger, OnlyErrorLinesAreFlushedAsTheyAreWritten)
     }
 }
 
+TEST(Logger, ATryingFlushGivesUpWhileALineIsBeingWritten)
+{
+    // A policy that tries to flush from inside a write: the mutex is held.
+    struct Reentrant : Counting
+    {
+        Logger* log = nullptr;
+        bool triedInside = true;
+        void write(const std::string& l) override
+        {
+            Counting::write(l);
+            triedInside = log->tryFlush();
+        }
+    };
+    auto policy = std::make_unique<Reentrant>();
+    Reentrant* p = policy.get();
+    Logger log(std::move(policy));
+    p->log = &log;
+    log.writeInfo("x");
+    EXPECT_FALSE(p->triedInside);
+    EXPECT_EQ(p->flushes, 0);
+    EXPECT_TRUE(log.tryFlush());
+    EXPECT_EQ(p->flushes, 1);
+}
+
 TEST(Logger, PartsAreWrittenInTheirDecimalAndTextForms)
 {
-    enum Plain { PlainThree = 3 };
+    enum Plain
+    {
+        PlainThree = 3
+    };
     auto policy = std::make_unique<Counting>();
     Counting* p = policy.get();
     Logger log(std::move(policy));
@@ -181,8 +209,9 @@ TEST(Logger, TheFileTakesNoLinePastItsLimitYetFlushesWhatItHolds)
     std::uintmax_t accounted = 0;
     while (accounted < static_cast<std::uintmax_t>(FileLoggerPolicy::kLimit)) {
         log.writeInfo(text);
-        accounted += std::string("0000000 < Wed Jan 02 02:03:55 1980 - 0000135 > ~ <Info> :").size() +
-                     text.size() + 2;
+        accounted +=
+            std::string("0000000 < Wed Jan 02 02:03:55 1980 - 0000135 > ~ <Info> :").size() +
+            text.size() + 2;
     }
     // Info lines were buffered; the Error line past the limit is dropped, but
     // its flush still brings every buffered line to the file.

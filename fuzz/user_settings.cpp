@@ -22,6 +22,12 @@ const korr::String& scratch()
     return file.path;
 }
 
+// Keeps the reads from being optimised away.
+[[gnu::noinline]] void keep(std::uint64_t value)
+{
+    asm volatile("" : : "r"(value) : "memory");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -33,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         korr::UserSettings s(scratch());
         s.setFilePath(korr::String());
-        volatile std::uint64_t sink = 0;
+        std::uint64_t sink = 0;
         sink += s.workingLayoutPerVersion() + int(s.tabsSaveMode()) + s.switchLayoutNotification() +
                 s.suppressStatusPopup() + s.showStatusInDefaultWorkspace() + s.lazyTabLoading() +
                 s.loadingOverlayEnabled() + s.showStartPage() + s.openLastFileAtStartup() +
@@ -49,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         korr::ThemeSettings theme(scratch());
         theme.setFilePath(korr::String());
         sink += theme.dark();
-        (void)sink;
+        keep(sink);
     } catch (const korr::ArchiveException&) {
     }
     return 0;

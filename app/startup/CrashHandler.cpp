@@ -1,6 +1,5 @@
 #include "app/startup/CrashHandler.h"
 
-#include "app/startup/Version.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/Thread.h"
@@ -31,6 +30,8 @@ constexpr std::size_t kAltStackSize = 256 * 1024;
 // Fixed at installation, read by the handler: no allocation there.
 char reportsFolderBytes[PATH_MAX];
 char logFileBytes[PATH_MAX];
+// "TXv4 4.0.0.0": the program and its version.
+char programBytes[128];
 std::atomic<bool> logFileSet{false};
 struct sigaction previousActions[kSignalCount];
 std::atomic<bool> installed{false};
@@ -156,8 +157,21 @@ void formatUtc(char* out, std::time_t t)
 }
 
 // Makes this crash's folder; its path in `out`. False when none can be made.
+// The reports folder when it is, or can be made, a real folder of this user.
+bool reportsFolderUsable()
+{
+    if (::mkdir(reportsFolderBytes, 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {};
+    return ::lstat(reportsFolderBytes, &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+}
+
 bool makeReportFolder(char* out, std::size_t size)
 {
+    if (!reportsFolderUsable())
+        return false;
     char stamp[20];
     formatUtc(stamp, std::time(nullptr));
     char pid[24];
@@ -188,6 +202,9 @@ bool makeReportFolder(char* out, std::size_t size)
 
 int createIn(const char* folder, const char* name)
 {
+    // No folder: the report goes to the standard error.
+    if (!folder)
+        return ::dup(STDERR_FILENO);
     char path[PATH_MAX];
     Text text{path, path + sizeof path};
     *path = '\0';
@@ -202,9 +219,7 @@ void writeStack(const char* folder, int sig, const siginfo_t* info)
     const int fd = createIn(folder, "stack.txt");
     if (fd < 0)
         return;
-    put(fd, kProductName);
-    put(fd, " ");
-    put(fd, kVersionText);
+    put(fd, programBytes);
     put(fd, " crashed: ");
     put(fd, signalName(sig));
     put(fd, " (");
@@ -272,6 +287,8 @@ void handleCrash(int sig, siginfo_t* info, void*)
     if (makeReportFolder(folder, sizeof folder)) {
         writeStack(folder, sig, info);
         copyLog(folder);
+    } else {
+        writeStack(nullptr, sig, info);
     }
     // The default action ends the process: on return for a fault (the
     // instruction runs again), through the raised signal otherwise.
@@ -328,8 +345,13 @@ bool installCrashReporter(const String& reportsFolder)
     const String folder =
         reportsFolder.empty() ? combinePath(userDataFolder(), String("crashes")) : reportsFolder;
     const std::string bytes = nativeBytesOfPath(folder);
-    if (bytes.empty() || !platform::ensurePrivateFolder(bytes) ||
-        !copyBytes(reportsFolderBytes, sizeof reportsFolderBytes, bytes))
+    if (bytes.empty() || !copyBytes(reportsFolderBytes, sizeof reportsFolderBytes, bytes))
+        return false;
+    // Made now when it can be; a crash tries again, and without a usable
+    // folder reports on the standard error.
+    platform::ensurePrivateFolder(bytes);
+    if (!copyBytes(programBytes, sizeof programBytes,
+                   (String(appName) + String(" ") + String(appVersion)).toUtf8()))
         return false;
     // backtrace loads the unwinder on its first call, which allocates: never
     // first in the handler.

@@ -44,8 +44,11 @@ bool checkCrashReporterVersion();
 // Installs the signal handlers for the process and the alternate stack of the
 // calling thread, and the hooks of worker threads. Reports go to
 // `reportsFolder` (made private when missing), by default the folder
-// "crashes" of the user's program folder. False when the reports folder
-// cannot be had or a handler cannot be installed (then nothing is installed).
+// "crashes" of the user's program folder. When at the crash that folder is
+// not a real folder of this user's own (a link, another user's, open to
+// others, or impossible to make), the stack goes to the standard error
+// instead and nothing is written there. False when a handler cannot be
+// installed or the folder's path is too long (then nothing is installed).
 bool installCrashReporter(const String& reportsFolder = String());
 // Restores the signal handlers found at installation and drops the calling
 // thread's alternate stack. Never called after a crash.

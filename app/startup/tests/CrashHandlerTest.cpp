@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -83,11 +84,15 @@ volatile bool deeper = true;
 // trace log at `log`; the child's wait status. A child that hangs is ended by
 // its alarm.
 int runCrashingChild(const fs::path& reports, const fs::path& log,
-                     const std::function<void()>& body)
+                     const std::function<void()>& body, const fs::path& errors = fs::path())
 {
     const pid_t pid = fork();
     if (pid == 0) {
         alarm(30);
+        if (!errors.empty()) {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDERR_FILENO);
+        }
         korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(
             std::make_unique<korr::logging::FileLoggerPolicy>(log.string())));
         korr::logging::logInfo("before the crash");
@@ -232,11 +237,16 @@ TEST(CrashHandler, InstallAndUninstallRestoreTheHandlers)
     EXPECT_TRUE(fs::is_empty(dir / "crashes"));
 }
 
-TEST(CrashHandler, AReportsFolderTakenByALinkIsRefused)
+TEST(CrashHandler, AReportsFolderTakenByALinkGetsNothing)
 {
     korr::testing::TempDir dir;
     fs::create_directory(dir / "elsewhere");
     fs::create_directory_symlink(dir / "elsewhere", dir / "crashes");
-    EXPECT_FALSE(installCrashReporter(String((dir / "crashes").wstring())));
-    EXPECT_FALSE(crashReporterInstalled());
+    const int status = runCrashingChild(
+        dir / "crashes", dir / "trace.log", [] { std::abort(); }, dir / "stderr.txt");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+    const std::string errors = korr::testing::readFile(dir / "stderr.txt");
+    EXPECT_NE(errors.find("crashed: SIGABRT"), std::string::npos) << errors;
 }

@@ -43,6 +43,10 @@ TEST_F(HelpFileFormat, TextsAreWrittenEscapedTwice)
         {"Tom &amp; Jerry &amp;amp;", L"Tom & Jerry &"},
         {"x<b>bold <i>in</i></b>y", L"xbold iny"},
         {"&amp;#65;&#66;", L"AB"},
+        {"&amp;#xD83D;&amp;#xDE00;", L"\U0001F600"},
+        {"&amp;#xDE00;&amp;#xD83D;", L"\uFFFD\uFFFD"},
+        // What is no reference after the first pass stays as it reads.
+        {"&amp;amp &amp;#x110000; &amp;#xZ; &amp;", L"&amp &#x110000; &#xZ; &"},
     };
     const HelpIdHandle& entry = helpIdRegistry.LinkedControllersDialog.clearAll;
     for (const Case& c : cases) {

@@ -83,8 +83,10 @@ TEST_F(HelpFileFormat, ALaterFileNeverBlanksAText)
         {"<context>7</context>", L"Multiplier", L"Second tip", 7},
         {"<context>0</context>", L"Multiplier", L"Second tip", 0},
         {"<context>x</context><title>New</title>", L"New", L"Second tip", 0},
-        // The later of two elements wins.
+        // The later of two elements wins, also when it gives nothing.
         {"<tip>one</tip><tip>two</tip>", L"New", L"two", 0},
+        {"<tip>three</tip><tip/><context>4</context><context>x</context>", L"New", L"two", 0},
+        {"<help><p>Other</p></help><help/>", L"New", L"two", 0},
     };
     for (const Case& c : cases) {
         load(std::string("<resources><item id='LinkToControllerDialog/multiplier'>") + c.fields +

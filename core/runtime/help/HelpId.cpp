@@ -133,20 +133,20 @@ HelpIdData readItem(DomElement& item, bool translateTexts)
             for (DomNode* child = field->firstChild(); child; child = child->nextSibling())
                 if (DomText* t = child->asText())
                     t->setText(translate(t->text()));
+        // A later element of the same name replaces the earlier one, also
+        // when it gives nothing.
         if (text == &HelpIdData::help) {
             // An empty help element gives no help: written back it would be
             // "<help/>", which is not empty and would blank an earlier help.
-            if (field->hasChildren())
-                record.help = field->toString();
+            record.help = field->hasChildren() ? field->toString() : String();
         } else if (text) {
             record.*text = elementText(*field);
         } else {
-            // A context that is not a decimal number is left out rather than
-            // read as 0, which would replace a valid earlier one.
+            // A context that is not a decimal number gives none rather than
+            // 0, which would replace a valid earlier one.
             bool ok = false;
             const int context = elementText(*field).trimmed().toInt(&ok, 10);
-            if (ok)
-                record.context = context;
+            record.context = ok ? context : -1;
         }
     }
     return record;

@@ -42,11 +42,11 @@ TEST_F(HelpFileFormat, TextsAreWrittenEscapedTwice)
         // Escaped once: still read, an ampersand starting no reference stays.
         {"Tom &amp; Jerry &amp;amp;", L"Tom & Jerry &"},
         {"x<b>bold <i>in</i></b>y", L"xbold iny"},
-        {"&amp;#65;&#66;", L"AB"},
-        {"&amp;#xD83D;&amp;#xDE00;", L"\U0001F600"},
-        {"&amp;#xDE00;&amp;#xD83D;", L"\uFFFD\uFFFD"},
-        // What is no reference after the first pass stays as it reads.
-        {"&amp;amp &amp;#x110000; &amp;#xZ; &amp;", L"&amp &#x110000; &#xZ; &"},
+        // The second pass reads only the mark-up references.
+        {"&amp;#65;&#66; &amp;eacute;&eacute; &amp;nbsp;|&amp;cr;&amp;lf;",
+         L"&#65;B &eacute;\u00E9  |\r\n"},
+        {"&amp;amp;amp;lt; &amp;AMP; &amp;amp &amp;", L"&amp;lt; &AMP; &amp &"},
+        {"&#xD83D;&#xDE00;|&#xDE00;&#xD83D;", L"\U0001F600|\uFFFD\uFFFD"},
     };
     const HelpIdHandle& entry = helpIdRegistry.LinkedControllersDialog.clearAll;
     for (const Case& c : cases) {

@@ -1005,13 +1005,33 @@ String XmlWriterOptions::normaliseAndDecode(const String& text)
     return String(decoded);
 }
 
-String XmlWriterOptions::decodeReferences(const String& text)
+String XmlWriterOptions::decodeProducedReferences(const String& text)
 {
     if (text.find(L'&') == String::npos)
         return text;
+    static constexpr std::pair<std::wstring_view, wchar_t> kProduced[] = {
+        {L"amp", L'&'}, {L"apos", L'\''}, {L"quot", L'"'},  {L"lt", L'<'},  {L"gt", L'>'},
+        {L"nbsp", L' '}, {L"cr", L'\r'},   {L"lf", L'\n'}, {L"tab", L'\t'},
+    };
+    const wchar_t* p = text.wc_str();
+    const wchar_t* const end = p + text.length();
     std::wstring decoded;
     decoded.reserve(text.length());
-    korr::decodeReferences(text.wc_str(), text.wc_str() + text.length(), decoded);
+    while (p < end) {
+        if (*p == L'&') {
+            if (const wchar_t* q = xml::findReferenceEnd(p + 1, end)) {
+                const std::wstring_view name(p + 1, static_cast<std::size_t>(q - p - 1));
+                const auto known = std::find_if(std::begin(kProduced), std::end(kProduced),
+                                                [&](const auto& entry) { return entry.first == name; });
+                if (known != std::end(kProduced)) {
+                    decoded.push_back(known->second);
+                    p = q + 1;
+                    continue;
+                }
+            }
+        }
+        decoded.push_back(*p++);
+    }
     return String(decoded);
 }
 

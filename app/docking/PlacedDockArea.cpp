@@ -270,8 +270,16 @@ void PlacedDockArea::replaceChild(DockComponent* oldChild, DockComponent* newChi
                 if (c.get() == oldChild)
                     c.reset();
     }
-    if (!busy_)
+    // The old child is out of the tree: it keeps no link to the area (a
+    // second close would lay the area out again), and the selection's
+    // display loses it.
+    if (oldChild && oldChild != newChild && oldChild->parent() == this)
+        oldChild->setParent(nullptr);
+    if (!busy_) {
         layout();
+        if (!newChild)
+            updateSelection();
+    }
     announceLayoutChanged();
 }
 

@@ -723,6 +723,34 @@ TEST_F(PlacedArea, ChildrenComeAndGoThroughInsertAndReplace)
     EXPECT_EQ(b->parent(), nullptr);
 }
 
+// A child replaced by nothing (closed) is out of the tree: it keeps no link
+// to the area, the selection loses it at once, and closing it again changes
+// nothing.
+TEST_F(PlacedArea, AChildReplacedByNothingLeavesTheAreaAndTheSelection)
+{
+    PlacedLeaf* a = place({0, 0, 40, 40});
+    PlacedLeaf* b = place({60, 0, 40, 40});
+    area->selectComponents({a, b});
+    ASSERT_EQ(area->selection().size(), 2u);
+    int selectionChanges = 0;
+    int layoutChanges = 0;
+    area->selectionChanged().connect([&selectionChanges] { ++selectionChanges; });
+    area->layoutChanged().connect([&layoutChanges] { ++layoutChanges; });
+
+    area->replaceChild(a, nullptr);
+    EXPECT_EQ(a->parent(), nullptr);
+    ASSERT_EQ(area->selection().size(), 1u);
+    EXPECT_EQ(area->selection()[0].get(), b);
+    EXPECT_EQ(selectionChanges, 1);
+    const int changesAfterClose = layoutChanges;
+    EXPECT_GT(changesAfterClose, 0);
+
+    a->detach();
+    EXPECT_EQ(area->childCount(), 1);
+    EXPECT_EQ(selectionChanges, 1);
+    EXPECT_EQ(layoutChanges, changesAfterClose);
+}
+
 TEST_F(PlacedArea, ScrollRangeGrowsWithTheWindowsAndNeverBelowTheClient)
 {
     EXPECT_EQ(area->hostWindow()->GetVirtualSize(), wxSize(400, 300));

@@ -143,6 +143,25 @@ TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
     EXPECT_FALSE(other->isSelected());
 }
 
+// The inner page fills the group; its windows keep their sizes when the
+// group's window grows (the page does not stretch them).
+TEST_F(GroupPanelTest, TheInnerPageFillsTheGroupAndKeepsItsWindowsSizes)
+{
+    GroupPanel* group = placeGroup(10, 10);
+    DockedWindow* inside = addView(*group, 10, 20);
+    wxWindow* page = group->innerPage()->pageWindow();
+    EXPECT_EQ(page->GetParent(), group);
+    EXPECT_EQ(page->GetName(), "GroupPanel");
+    auto* placed = dynamic_cast<PlacedViewPage*>(group->innerPage());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FALSE(placed->placedArea()->stretchMode());
+    group->dockedWindow()->setRect(10, 10, 600, 450, 0);
+    outer->placedArea()->layout();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(page->GetSize(), group->GetClientSize());
+    EXPECT_EQ(inside->rect(), (DockRect{10, 20, 80, 60}));
+}
+
 TEST_F(GroupPanelTest, UngroupingAnEmptyGroupClosesItAndAddsNothing)
 {
     GroupPanel* group = placeGroup(10, 10);

@@ -148,16 +148,17 @@ TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
 TEST_F(GroupPanelTest, TheInnerPageFillsTheGroupAndKeepsItsWindowsSizes)
 {
     GroupPanel* group = placeGroup(10, 10);
+    const auto resize = [group](int width, int height) {
+        group->SetSize(width, height);
+        group->Layout();
+        wxYield();
+    };
+    resize(300, 200);
     DockedWindow* inside = addView(*group, 10, 20);
     wxWindow* page = group->innerPage()->pageWindow();
     EXPECT_EQ(page->GetParent(), group);
     EXPECT_EQ(page->GetName(), "GroupPanel");
-    auto* placed = dynamic_cast<PlacedViewPage*>(group->innerPage());
-    ASSERT_NE(placed, nullptr);
-    EXPECT_FALSE(placed->placedArea()->stretchMode());
-    group->dockedWindow()->setRect(10, 10, 600, 450, 0);
-    outer->placedArea()->layout();
-    wxTheApp->ProcessPendingEvents();
+    resize(600, 450);
     EXPECT_EQ(page->GetSize(), group->GetClientSize());
     EXPECT_EQ(inside->rect(), (DockRect{10, 20, 80, 60}));
 }

@@ -1,11 +1,11 @@
 // The workbench's entry point.
+#include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
 #include "app/installation/EcuFileType.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/startup/EcuServicesSetup.h"
-#include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/resources/ResourceRegistry.h"

@@ -84,9 +84,15 @@ void BM_BoundMemberInScriptLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BoundMemberInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the bound member does at the engine's side, the way a plain callback
+// does it: argument 0 through the engine's int32 conversion, a double back.
 void bareCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
 {
-    info.GetReturnValue().Set(0.0);
+    v8::Isolate* isolate = info.GetIsolate();
+    std::int32_t axis = 0;
+    if (!info[0]->Int32Value(isolate->GetCurrentContext()).To(&axis))
+        return;
+    info.GetReturnValue().Set(axis < 0 ? 0.0 : 0.0 * axis);
 }
 
 void BM_BareCallbackInScriptLoop(benchmark::State& state)

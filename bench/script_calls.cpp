@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -86,22 +87,46 @@ BENCHMARK(BM_BoundMemberInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // What the bound member does at the engine's side, the way a plain callback
 // does it: argument 0 through the engine's int32 conversion, a double back.
+double g_position = 0.0; // read at run time, as the member's result is
+
 void bareCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
 {
     v8::Isolate* isolate = info.GetIsolate();
     std::int32_t axis = 0;
     if (!info[0]->Int32Value(isolate->GetCurrentContext()).To(&axis))
         return;
-    info.GetReturnValue().Set(axis < 0 ? 0.0 : 0.0 * axis);
+    info.GetReturnValue().Set(axis < 0 ? 0.0 : g_position);
 }
 
-void BM_BareCallbackInScriptLoop(benchmark::State& state)
+// The same with the engine calls the binding makes: an int32 argument read
+// without the conversion, and a whole-number result set as an integer,
+// which needs no heap number.
+void bareCallbackLikeTheBinding(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    v8::Local<v8::Value> argument = info[0];
+    std::int32_t axis = 0;
+    if (argument->IsInt32())
+        axis = argument.As<v8::Int32>()->Value();
+    else if (!argument->Int32Value(info.GetIsolate()->GetCurrentContext()).To(&axis))
+        return;
+    const double position = axis < 0 ? 0.0 : g_position;
+    if (position >= -2147483648.0 && position <= 2147483647.0) {
+        const auto whole = static_cast<std::int32_t>(position);
+        if (whole == position && (whole != 0 || !std::signbit(position))) {
+            info.GetReturnValue().Set(whole);
+            return;
+        }
+    }
+    info.GetReturnValue().Set(position);
+}
+
+void runBareLoop(benchmark::State& state, v8::FunctionCallback callback)
 {
     ScriptBench bench;
     v8::Local<v8::Object> holder = v8::Object::New(bench.isolate);
     holder
         ->Set(bench.local(), v8::String::NewFromUtf8Literal(bench.isolate, "getAxisPosition"),
-              v8::FunctionTemplate::New(bench.isolate, bareCallback)
+              v8::FunctionTemplate::New(bench.isolate, callback)
                   ->GetFunction(bench.local())
                   .ToLocalChecked())
         .Check();
@@ -114,8 +139,21 @@ void BM_BareCallbackInScriptLoop(benchmark::State& state)
         benchmark::DoNotOptimize(bench.run(loop));
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
+
+void BM_BareCallbackInScriptLoop(benchmark::State& state)
+{
+    runBareLoop(state, bareCallback);
+}
 BENCHMARK(BM_BareCallbackInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_BareCallbackLikeTheBindingInScriptLoop(benchmark::State& state)
+{
+    runBareLoop(state, bareCallbackLikeTheBinding);
+}
+BENCHMARK(BM_BareCallbackLikeTheBindingInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A virtual call the compiler cannot resolve: two implementations, out of
+// line, the object chosen at run time.
 struct Positioned
 {
     virtual ~Positioned() = default;
@@ -123,12 +161,21 @@ struct Positioned
 };
 struct Scalar final : Positioned
 {
-    double axisPosition(int) const override { return 0.0; }
+    [[gnu::noinline]] double axisPosition(int) const override { return g_position; }
 };
+struct Axis final : Positioned
+{
+    [[gnu::noinline]] double axisPosition(int index) const override { return index; }
+};
+volatile bool g_useAxis = false;
 
 void BM_PlainVirtualCall(benchmark::State& state)
 {
-    std::unique_ptr<Positioned> object = std::make_unique<Scalar>();
+    std::unique_ptr<Positioned> object;
+    if (g_useAxis)
+        object = std::make_unique<Axis>();
+    else
+        object = std::make_unique<Scalar>();
     Positioned* volatile through = object.get();
     for (auto _ : state) {
         double s = 0;
@@ -312,6 +359,9 @@ int main(int argc, char** argv)
         std::printf("\nRatios and aims:\n");
         printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_BareCallbackInScriptLoop",
                    "bound_member_over_bare_callback", 2);
+        printRatio(reporter, "BM_BoundMemberInScriptLoop",
+                   "BM_BareCallbackLikeTheBindingInScriptLoop",
+                   "bound_member_over_bare_callback_like_the_binding", 2);
         printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_PlainVirtualCall",
                    "bound_member_over_virtual_call", 100);
         printRatio(reporter, "BM_ArrayRoundTrip_Host", "BM_ArrayRoundTrip_Hand",

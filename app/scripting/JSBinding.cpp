@@ -97,6 +97,21 @@ void storeLink(v8::Local<v8::Object> instance, JSWrapperLink* link, const JSCast
 
 } // namespace
 
+JSWrapperLink* jsReadReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object, int& fields)
+{
+    fields = object->InternalFieldCount();
+    JSWrapperLink* link = fields >= 1 ? jsWrapperLink(object) : nullptr;
+    // Only objects with a link are kept: a link's context watches the
+    // collections of its isolate (jscript::Context), so the entry cannot
+    // outlive the object at that address unnoticed.
+    if (link) {
+        const std::uintptr_t address = *reinterpret_cast<const std::uintptr_t*>(*object);
+        jsWrapperCache[(address >> 3) % kJSWrapperCacheSize] = {address, isolate, link, fields,
+                                                                jsLinkEpoch};
+    }
+    return link;
+}
+
 const JSCastChecker& jsCastChecker(v8::Local<v8::Object> object)
 {
     v8::Local<v8::Value> field = object->GetInternalField(1);
@@ -263,28 +278,21 @@ std::string JSCall::utf8(int i) const
     return out;
 }
 
-std::int32_t JSCall::toInt(int i) const
+std::int32_t JSCall::convertedInt(v8::Local<v8::Value> v) const
 {
-    // An integer converts to itself and runs no script code.
-    v8::Local<v8::Value> v = value(i);
-    if (v->IsInt32())
-        return v.As<v8::Int32>()->Value();
     std::int32_t out = 0;
-    if (!scriptToInt(current(), value(i), out))
+    if (!scriptToInt(current(), v, out))
         throw JSPendingException();
-    checkReceiver(value(i));
+    checkReceiver(v);
     return out;
 }
 
-std::uint32_t JSCall::toUInt(int i) const
+std::uint32_t JSCall::convertedUInt(v8::Local<v8::Value> v) const
 {
-    v8::Local<v8::Value> v = value(i);
-    if (v->IsUint32())
-        return v.As<v8::Uint32>()->Value();
     std::uint32_t out = 0;
-    if (!scriptToUInt(current(), value(i), out))
+    if (!scriptToUInt(current(), v, out))
         throw JSPendingException();
-    checkReceiver(value(i));
+    checkReceiver(v);
     return out;
 }
 

@@ -93,6 +93,10 @@ struct JSWrapperLink
     // What field 1 of the wrapper holds (the refusing checker when it holds
     // none), kept here so that a cast reads one field, not two.
     const JSCastChecker* checker = nullptr;
+    // The last cast that passed, by the key of its type (jsCastKey) and its
+    // result: right for the life of the link, whose object and checker stay.
+    mutable const void* castType = nullptr;
+    mutable void* cast = nullptr;
 
     v8::Global<v8::Object> wrapper; // weak: the engine's collection frees the link
     // The context the wrapper was made in (its creation context).
@@ -160,20 +164,17 @@ inline void jsLinksChanged()
 
 // The object's internal field count in `fields` and the link in its field 0:
 // null when it has no field or the field holds none.
-inline JSWrapperLink* jsReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object,
-                                     int& fields)
+JSWrapperLink* jsReadReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object, int& fields);
+[[gnu::always_inline]] inline JSWrapperLink*
+jsReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object, int& fields)
 {
     const std::uintptr_t address = *reinterpret_cast<const std::uintptr_t*>(*object);
-    JSWrapperCacheEntry& entry = jsWrapperCache[(address >> 3) % kJSWrapperCacheSize];
+    const JSWrapperCacheEntry& entry = jsWrapperCache[(address >> 3) % kJSWrapperCacheSize];
     if (entry.object == address && entry.epoch == jsLinkEpoch && entry.isolate == isolate) {
         fields = entry.fields;
         return entry.link;
     }
-    fields = object->InternalFieldCount();
-    JSWrapperLink* link = fields >= 1 ? jsWrapperLink(object) : nullptr;
-    if (link)
-        entry = {address, isolate, link, fields, jsLinkEpoch};
-    return link;
+    return jsReadReceiverLink(isolate, object, fields);
 }
 
 // Stores a link to the object in field 0 and the checker of its base class
@@ -238,10 +239,19 @@ T* jsCastFrom(const JSCastResult& r)
     return nullptr;
 }
 
+// One key per type, for the casts a link remembers.
+template <class T>
+const void* jsCastKey()
+{
+    static char key;
+    return &key;
+}
+
 // The cast of an object with `fields` internal fields (at least 1) whose
 // field 0 holds `link` (null when it holds none).
 template <class T>
-T* jsPrivateCastLink(v8::Isolate* isolate, const JSWrapperLink* link, int fields)
+[[gnu::always_inline]] inline T* jsPrivateCastLink(v8::Isolate* isolate, const JSWrapperLink* link,
+                                                   int fields)
 {
     void* base = link ? link->target() : nullptr;
     if (!base) [[unlikely]] {
@@ -250,12 +260,16 @@ T* jsPrivateCastLink(v8::Isolate* isolate, const JSWrapperLink* link, int fields
     }
     if (fields == 1)
         return static_cast<T*>(base);
+    if (link->castType == jsCastKey<T>())
+        return static_cast<T*>(link->cast);
     const JSCastChecker& checker = link->checker ? *link->checker : JSCastChecker::refusing();
     T* typed = jsCastFrom<T>(checker.check(base));
     if (!typed) [[unlikely]] {
         throwPrivateCastFailure(isolate, jsTypeName<T>(), "Invalid object type.");
         return nullptr;
     }
+    link->castType = jsCastKey<T>();
+    link->cast = typed;
     return typed;
 }
 
@@ -264,7 +278,7 @@ T* jsPrivateCastLink(v8::Isolate* isolate, const JSWrapperLink* link, int fields
 // dead link ("Null internal field.") or a checker or cast that refuses T
 // ("Invalid object type.").
 template <class T>
-T* JSPrivateCast(v8::Isolate* isolate, v8::Local<v8::Object> object)
+[[gnu::always_inline]] inline T* JSPrivateCast(v8::Isolate* isolate, v8::Local<v8::Object> object)
 {
     int fields = 0;
     JSWrapperLink* link = jsReceiverLink(isolate, object, fields);
@@ -446,8 +460,17 @@ public:
     }
     korr::String string(int i) const;
     std::string utf8(int i) const;
-    std::int32_t toInt(int i) const;
-    std::uint32_t toUInt(int i) const;
+    std::int32_t toInt(int i) const
+    {
+        // An integer converts to itself and runs no script code.
+        v8::Local<v8::Value> v = value(i);
+        return v->IsInt32() ? v.As<v8::Int32>()->Value() : convertedInt(v);
+    }
+    std::uint32_t toUInt(int i) const
+    {
+        v8::Local<v8::Value> v = value(i);
+        return v->IsUint32() ? v.As<v8::Uint32>()->Value() : convertedUInt(v);
+    }
     bool toBool(int i) const;
     // 2 when absent, else 0 or 1.
     int optionalFlag(int i) const;
@@ -508,6 +531,8 @@ public:
 
 private:
     void checkReceiver(v8::Local<v8::Value> converted) const;
+    std::int32_t convertedInt(v8::Local<v8::Value> v) const;
+    std::uint32_t convertedUInt(v8::Local<v8::Value> v) const;
 
     v8::Isolate* isolate_;
     jscript::Context* context_;

@@ -3,16 +3,19 @@
 // - BM_BoundMemberInScriptLoop: a script loop calling an ECU item's bound
 //   member (getAxisPosition through the binding's checks, cast and
 //   conversions), beside BM_BareCallbackInScriptLoop (the same loop calling
-//   a bare FunctionTemplate callback; aim: at most 2x) and
-//   BM_PlainVirtualCall (a C++ virtual call; aim: at most 100x); times per
-//   call;
+//   a bare FunctionTemplate callback that reads its argument and returns a
+//   number as a plain callback does; aim: at most 2x), also printed against
+//   BM_BareCallbackLikeTheBindingInScriptLoop (a bare callback making the
+//   binding's own engine calls for the argument and the result), and
+//   BM_PlainVirtualCall (a C++ virtual call the compiler cannot resolve;
+//   aim: at most 100x); times per call;
 // - BM_ArrayRoundTrip_Host: a 100,000-number array to a korr::Variant and
 //   back through the host's conversions, beside BM_ArrayRoundTrip_Hand (a
 //   hand loop over the same engine calls; aim: at most 2x);
 // - start-up (platform, isolate and first context, each measured in a fresh
-//   child process, since the engine starts once per process) beside bare V8
-//   (aim: at most 1.2x), and a new script context beside v8::Context::New
-//   (aim: at most 1.5x).
+//   child process, since the engine starts once per process, host and bare
+//   in turns) beside bare V8 (aim: at most 1.2x), and a new script context
+//   beside v8::Context::New (aim: at most 1.5x).
 #include "RatioReporter.h"
 
 #include "app/scripting/EcuDefinitionScript.h"
@@ -189,15 +192,17 @@ BENCHMARK(BM_PlainVirtualCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using Clock = std::chrono::steady_clock;
 
+// Each start-up is timed until its first context exists; taking the context
+// down again is not part of it (the bare one leaves its context alone too).
 double startHost()
 {
     const auto start = Clock::now();
     initJavaScriptPlatform();
-    {
-        jscript::Context context(mainJavaScriptIsolate()->isolate());
-        benchmark::DoNotOptimize(&context);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    auto context = std::make_unique<jscript::Context>(mainJavaScriptIsolate()->isolate());
+    benchmark::DoNotOptimize(context.get());
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    context.reset();
+    return took;
 }
 
 double startBare()
@@ -220,31 +225,41 @@ double startBare()
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The best of five start-ups, each in a child process of its own.
-double bestStartUp(double (*startUp)())
+// One start-up in a child process of its own; -1 when it failed.
+double startUpInChild(double (*startUp)())
 {
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return -1;
-        pid_t child = fork();
-        if (child == 0) {
-            double took = startUp();
-            ssize_t written = write(fds[1], &took, sizeof took);
-            _exit(written == sizeof took ? 0 : 1);
-        }
-        close(fds[1]);
-        double took = -1;
-        if (read(fds[0], &took, sizeof took) != sizeof took)
-            took = -1;
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (took > 0 && took < best)
-            best = took;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        double took = startUp();
+        ssize_t written = write(fds[1], &took, sizeof took);
+        _exit(written == sizeof took ? 0 : 1);
     }
-    return best;
+    close(fds[1]);
+    double took = -1;
+    if (read(fds[0], &took, sizeof took) != sizeof took)
+        took = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return took;
+}
+
+// The best of five start-ups of each kind, taken in turns so that the load
+// of the machine weighs on both alike.
+void bestStartUps(double& host, double& bare)
+{
+    host = bare = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        const double tookHost = startUpInChild(startHost);
+        const double tookBare = startUpInChild(startBare);
+        if (tookHost > 0 && tookHost < host)
+            host = tookHost;
+        if (tookBare > 0 && tookBare < bare)
+            bare = tookBare;
+    }
 }
 
 void BM_NewContext_Host(benchmark::State& state)
@@ -348,8 +363,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Before this process starts the engine: the children start it.
-    const double host = bestStartUp(startHost);
-    const double bare = bestStartUp(startBare);
+    double host = 0;
+    double bare = 0;
+    bestStartUps(host, bare);
 
     initJavaScriptPlatform();
     {
@@ -368,7 +384,7 @@ int main(int argc, char** argv)
                    "array_round_trip_over_hand_loop", 2);
         printRatio(reporter, "BM_NewContext_Host", "BM_NewContext_Bare",
                    "new_context_over_bare_context", 1.5);
-        if (host > 0 && bare > 0)
+        if (host > 0 && bare > 0 && host < 1e9 && bare < 1e9)
             std::printf("start_up_over_bare_v8: %.2f (%.2f ms, bare V8 %.2f ms; aim at most 1.2)\n",
                         host / bare, host * 1e3, bare * 1e3);
     }

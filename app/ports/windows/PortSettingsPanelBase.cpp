@@ -40,9 +40,9 @@ void PortSettingsPanelBase::refilterPorts()
         return;
     filtering_ = true;
     visiblePorts_.clear();
-    for (const auto& port : allPorts_)
+    for (const auto& port : allPorts_.items())
         if (port->isVisible(settings_))
-            visiblePorts_.push_back(port);
+            visiblePorts_.append(port);
     visiblePortsChanged();
     filtering_ = false;
 }
@@ -51,7 +51,7 @@ void PortSettingsPanelBase::addPort(korr::RCPtr<PortInfo> port)
 {
     if (!port)
         return;
-    allPorts_.push_back(std::move(port));
+    allPorts_.append(port);
     refilterPorts();
 }
 

@@ -9,10 +9,11 @@
 #include "app/ports/PortEnumeration.h"
 #include "app/ports/PortInfo.h"
 #include "app/ports/PortSettings.h"
+#include "app/ports/TypedNumbers.h"
+#include "app/ports/windows/PortListModels.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/portsettings/SettingsPanel.h"
 
-#include <deque>
 #include <memory>
 #include <set>
 
@@ -22,8 +23,6 @@ class RunnableThread;
 } // namespace korr
 
 namespace txcore {
-
-using PortList = std::deque<korr::RCPtr<PortInfo>>;
 
 class PortSettingsPanelBase : public korr::gui::wx::SettingsPanel
 {
@@ -42,8 +41,9 @@ public:
     virtual void addPort(korr::RCPtr<PortInfo> port);
     virtual void enumerationFinished(bool cancelled);
 
-    const PortList& allPorts() const { return allPorts_; }
-    const PortList& visiblePorts() const { return visiblePorts_; }
+    const PortListModel& allPorts() const { return allPorts_; }
+    const PortListModel& visiblePorts() const { return visiblePorts_; }
+    PortListModel& visiblePorts() { return visiblePorts_; }
     PortSettings& settings() { return settings_; }
 
 protected:
@@ -58,8 +58,8 @@ private:
     korr::RunnableThread* thread_;
     korr::SignalConnectionTemporary foundConnection_;
     korr::SignalConnectionTemporary finishedConnection_;
-    PortList allPorts_;
-    PortList visiblePorts_;
+    PortListModel allPorts_;
+    PortListModel visiblePorts_;
     bool busy_ = false;
     bool filtering_ = false;
 };

@@ -256,8 +256,9 @@ void JSCall::checkReceiver(v8::Local<v8::Value> converted) const
     const JSWrapperLink* link = jsReceiverLink(isolate_, holder_, fields);
     if (fields < 1 || (link && link->target()))
         return;
-    raiseScriptException(isolate_, jsPrivateCastMessage(typeName_ ? typeName_() : korr::String(),
-                                                        "Null internal field."));
+    const korr::String name =
+        typeName_ ? *typeName_ : (typeNameOf_ ? typeNameOf_() : korr::String());
+    raiseScriptException(isolate_, jsPrivateCastMessage(name, "Null internal field."));
 }
 
 korr::String JSCall::string(int i) const

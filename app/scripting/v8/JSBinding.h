@@ -522,11 +522,17 @@ public:
     // script's code (valueOf, toString, getters), which may end the object's
     // life: the conversions then raise "JSPrivateCast<%0> failed: Null
     // internal field." before the member can touch it.
-    // `typeName` gives the receiver's expected type for the message.
-    void watchReceiver(v8::Local<v8::Object> holder, const korr::String& (*typeName)())
+    // `typeName` is the receiver's expected type for the message, or gives
+    // it (looked up only when the message is made).
+    void watchReceiver(v8::Local<v8::Object> holder, const korr::String* typeName)
     {
         holder_ = holder;
         typeName_ = typeName;
+    }
+    void watchReceiver(v8::Local<v8::Object> holder, const korr::String& (*typeName)())
+    {
+        holder_ = holder;
+        typeNameOf_ = typeName;
     }
 
 private:
@@ -541,7 +547,8 @@ private:
     int count_;
     v8::ReturnValue<v8::Value>* result_;
     v8::Local<v8::Object> holder_;
-    const korr::String& (*typeName_)() = nullptr;
+    const korr::String* typeName_ = nullptr;
+    const korr::String& (*typeNameOf_)() = nullptr;
 };
 
 // Runs fn; a korr::Exception or another std::exception becomes a script

@@ -82,14 +82,15 @@ KORR_JS_CAST_CHECKER(vellora::MetaObject, JSCastKind::MetaObject);
 // ---------------------------------------------------------------------------
 struct JSWrapperLink
 {
+    // What a member call reads comes first, within one cache line.
     JSCastKind kind = JSCastKind::None;
     // The object as its base class (GuardedObject, wxWindow or MetaObject),
     // valid while the guard or the weak reference says it lives. A link of
     // kind None holds an untracked pointer.
     void* base = nullptr;
     korr::GuardedPtr<korr::GuardedObject> guard;
-    wxWeakRef<wxWindow> window;
-
+    // The context the wrapper was made in (its creation context).
+    jscript::Context* owner = nullptr;
     // What field 1 of the wrapper holds (the refusing checker when it holds
     // none), kept here so that a cast reads one field, not two.
     const JSCastChecker* checker = nullptr;
@@ -98,9 +99,8 @@ struct JSWrapperLink
     mutable const void* castType = nullptr;
     mutable void* cast = nullptr;
 
+    wxWeakRef<wxWindow> window;
     v8::Global<v8::Object> wrapper; // weak: the engine's collection frees the link
-    // The context the wrapper was made in (its creation context).
-    jscript::Context* owner = nullptr;
     JSWrapperLink* previous = nullptr;
     JSWrapperLink* next = nullptr;
 

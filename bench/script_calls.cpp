@@ -13,9 +13,9 @@
 //   back through the host's conversions, beside BM_ArrayRoundTrip_Hand (a
 //   hand loop over the same engine calls; aim: at most 2x);
 // - start-up (platform, isolate and first context, each measured in a fresh
-//   child process, since the engine starts once per process, host and bare
-//   in turns) beside bare V8 (aim: at most 1.2x), and a new script context
-//   beside v8::Context::New (aim: at most 1.5x).
+//   child process, since the engine starts once per process, best of ten,
+//   host and bare in turns) beside bare V8 (aim: at most 1.2x), and a new
+//   script context beside v8::Context::New (aim: at most 1.5x).
 #include "RatioReporter.h"
 
 #include "app/scripting/EcuDefinitionScript.h"
@@ -247,12 +247,12 @@ double startUpInChild(double (*startUp)())
     return took;
 }
 
-// The best of five start-ups of each kind, taken in turns so that the load
+// The best of ten start-ups of each kind, taken in turns so that the load
 // of the machine weighs on both alike.
 void bestStartUps(double& host, double& bare)
 {
     host = bare = 1e9;
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 10; ++k) {
         const double tookHost = startUpInChild(startHost);
         const double tookBare = startUpInChild(startBare);
         if (tookHost > 0 && tookHost < host)

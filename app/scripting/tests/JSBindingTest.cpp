@@ -737,27 +737,32 @@ TEST_F(JSBindingTest, ObjectAtTheOldPlaceOfAWrapperMovedByAScavenge)
     isolate()->LowMemoryNotification(); // no earlier wrapper dies meanwhile
     int scavenges = 0;
     isolate()->AddGCPrologueCallback(countScavenge, &scavenges, v8::kGCTypeScavenge);
-    v8::Local<v8::Object> wrapper = jsNewInstance<GaugeScript>(context());
-    wrapGuardedObject(wrapper, &gauge);
-    EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
-    const std::uintptr_t was = addressOf(wrapper);
     bool found = false;
-    for (int i = 0; i < 4'000'000 && !found; ++i) {
-        v8::HandleScope inner(isolate());
-        if (i % 7 == 0) // shifts the next objects by a word now and then
-            (void)v8::Array::New(isolate(), i % 5);
-        v8::Local<v8::Object> plain = v8::Object::New(isolate());
-        if (addressOf(wrapper) == was || addressOf(plain) != was)
-            continue;
-        found = true;
-        v8::TryCatch tryCatch(isolate());
-        EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), plain), nullptr);
-        EXPECT_FALSE(tryCatch.HasCaught());
+    // The engine does not always make an object at that place again soon
+    // (a wrapper may be promoted, a page given back): then another wrapper.
+    for (int attempt = 0; attempt < 20 && !found; ++attempt) {
+        v8::HandleScope attemptScope(isolate());
+        v8::Local<v8::Object> wrapper = jsNewInstance<GaugeScript>(context());
+        wrapGuardedObject(wrapper, &gauge);
+        EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
+        const std::uintptr_t was = addressOf(wrapper);
+        for (int i = 0; i < 1'000'000 && !found; ++i) {
+            v8::HandleScope inner(isolate());
+            if (i % 7 == 0) // shifts the next objects by a word now and then
+                (void)v8::Array::New(isolate(), i % 5);
+            v8::Local<v8::Object> plain = v8::Object::New(isolate());
+            if (addressOf(wrapper) == was || addressOf(plain) != was)
+                continue;
+            found = true;
+            v8::TryCatch tryCatch(isolate());
+            EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), plain), nullptr);
+            EXPECT_FALSE(tryCatch.HasCaught());
+            EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
+        }
     }
     isolate()->RemoveGCPrologueCallback(countScavenge, &scavenges);
     EXPECT_GE(scavenges, 1);
-    EXPECT_TRUE(found) << "no object was made at the wrapper's old place";
-    EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
+    EXPECT_TRUE(found) << "no object was made at a wrapper's old place";
 }
 
 // A guarded object whose base class runs a script while it is destroyed,

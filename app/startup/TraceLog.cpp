@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <wx/log.h>
 
 namespace korr::logging {
@@ -47,6 +48,9 @@ unsigned nthLogFileNumber(unsigned index)
 String logFolder()
 {
     String folder = combinePath(programFolder(1, true), "log");
+    // A new log folder is the user's alone, as the files in it are; one that
+    // exists is kept as it is.
+    ::mkdir(std::filesystem::path(folder.toStdWString()).c_str(), 0700);
     createDirectories(folder);
     return folder;
 }
@@ -95,7 +99,10 @@ void DeleteOldLogFiles(const String& folder)
         const auto now = fs::file_time_type::clock::now();
         for (const fs::directory_entry& entry : it) {
             std::error_code entryError;
-            if (!entry.is_regular_file(entryError) || entry.path().extension() != ".log")
+            // Links are never the program's logs: neither they nor what they
+            // point to are judged or deleted.
+            if (entry.is_symlink(entryError) || !entry.is_regular_file(entryError) ||
+                entry.path().extension() != ".log")
                 continue;
             const auto written = entry.last_write_time(entryError);
             if (entryError)

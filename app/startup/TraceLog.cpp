@@ -97,7 +97,10 @@ void DeleteOldLogFiles(const String& folder)
         logError("DeleteOldLogFiles: Failed to get file list");
     } else {
         const auto now = fs::file_time_type::clock::now();
-        for (const fs::directory_entry& entry : it) {
+        // Stepping on reports its errors: a listing that fails half-way ends
+        // the clean-up as one that fails at once does, without throwing.
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::directory_entry& entry = *it;
             std::error_code entryError;
             // Links are never the program's logs: neither they nor what they
             // point to are judged or deleted.
@@ -120,6 +123,8 @@ void DeleteOldLogFiles(const String& folder)
                 fs::remove(entry.path(), entryError);
             }
         }
+        if (ec)
+            logError("DeleteOldLogFiles: Failed to get file list");
     }
     logInfo("done.");
 }

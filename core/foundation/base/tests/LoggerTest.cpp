@@ -1,12 +1,15 @@
 #include "core/foundation/base/Logger.h"
 #include "testing/TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -306,4 +309,41 @@ TEST(Logger, ALineAbandonedByAThrowingPartLeavesNothingBehind)
     EXPECT_EQ(p->lines[0].find("half a line"), std::string::npos) << p->lines[0];
     EXPECT_EQ(p->lines[0].rfind("0000001 < ", 0), 0u) << p->lines[0];
     EXPECT_EQ(p->lines[0].substr(p->lines[0].size() - 7), "> :next");
+}
+
+TEST(Logger, FlushesFromAnotherThreadNeverTearTheFile)
+{
+    // What a crash handler or a failing worker does while others write.
+    korr::testing::TempDir dir;
+    const auto path = dir / "shared.log";
+    constexpr int kWriters = 4, kLines = 2000;
+    {
+        Logger log(std::make_unique<FileLoggerPolicy>(path.string()));
+        std::atomic<bool> done{false};
+        std::thread flusher([&] {
+            for (int i = 0; !done.load(); ++i)
+                i % 2 ? log.flush() : static_cast<void>(log.tryFlush());
+        });
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kWriters; ++t)
+            writers.emplace_back([&log] {
+                for (int i = 0; i < kLines; ++i)
+                    log.writeParts(Level::Info, std::string(100, 'w'), i);
+            });
+        for (auto& w : writers)
+            w.join();
+        done = true;
+        flusher.join();
+    }
+    std::istringstream in(readFile(path));
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%07d < ", count);
+        ASSERT_EQ(line.rfind(number, 0), 0u) << line.substr(0, 40);
+        ASSERT_EQ(line.back(), '\r');
+        ++count;
+    }
+    EXPECT_EQ(count, kWriters * kLines);
 }

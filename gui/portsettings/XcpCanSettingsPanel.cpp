@@ -144,12 +144,18 @@ void XcpCanSettingsPanel::showCanOverUdp()
     }
 }
 
-void XcpCanSettingsPanel::showModel()
+void XcpCanSettingsPanel::showModel(RateChoice rate)
 {
     updating_ = true;
     showPorts();
-    // The stored rate by value; one the table lacks gives the nearest.
-    fillBitRateList(model_.selectedKind(), *bitRate_, model_.bitRate);
+    if (rate == RateChoice::Nearest || bitRate_->count() == 0) {
+        // A stored rate the table lacks gives the nearest entry: no entry,
+        // or the lowest rate, would be saved in its place.
+        fillBitRateList(model_.selectedKind(), *bitRate_, model_.bitRate);
+    } else if (!bitRate_->selectData(model_.bitRate)) {
+        if (const auto kept = bitRate_->currentValue())
+            model_.bitRate = *kept;
+    }
     hostId_->setId(model_.hostId);
     clientId_->setId(model_.clientId);
     broadcastId_->setId(model_.broadcastId);
@@ -194,13 +200,17 @@ void XcpCanSettingsPanel::onPortChanged()
 void XcpCanSettingsPanel::selectCanPort(const korr::CanPortID& entry)
 {
     const int before = static_cast<int>(model_.ports().size());
+    const korr::CanPortID chosenBefore = model_.selectedEntry();
     const int row = model_.selectPort(entry);
-    if (static_cast<int>(model_.ports().size()) != before || channels_->count() != before) {
-        updating_ = true;
+    updating_ = true;
+    if (static_cast<int>(model_.ports().size()) != before || channels_->count() != before)
         channels_->assign(model_.ports());
-        updating_ = false;
-    }
     port_->setCurrentIndex(row >= 0 ? channels_->index(row, 0) : korr::ModelIndex());
+    updating_ = false;
+    // Compared by channel, not by row: read again, the list may hold another
+    // channel at the row chosen before, and the combo tells no change then.
+    if (!(model_.selectedEntry() == chosenBefore))
+        onPortChanged();
 }
 
 void XcpCanSettingsPanel::loadSettings()
@@ -245,7 +255,8 @@ void XcpCanSettingsPanel::loadFromA2l()
     if (!result.error.empty())
         korr::gui::wx::showError(result.error, wxOK, this);
     if (result.applied) {
-        showModel();
+        // The file's rate is taken only when the table offers it.
+        showModel(RateChoice::ExactOrKept);
         controlChanged();
     }
 }

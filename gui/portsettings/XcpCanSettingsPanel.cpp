@@ -10,6 +10,8 @@
 #include "gui/widgets/UIntEdit.h"
 #include "gui/windows/AppMessageBox.h"
 
+#include <algorithm>
+#include <vector>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -19,6 +21,18 @@ namespace txcore {
 using korr::gui::wx::CanIdEdit;
 using korr::gui::wx::Label;
 using korr::gui::wx::LabelDivider;
+
+namespace {
+
+bool sameChannels(const std::vector<korr::CanPortID>& a, const std::vector<korr::CanPortID>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const korr::CanPortID& x, const korr::CanPortID& y) {
+                          return x == y && x.name == y.name;
+                      });
+}
+
+} // namespace
 
 XcpCanSettingsPanel::XcpCanSettingsPanel(wxWindow* parent, korr::Settings& settings,
                                          ICanPortSource& ports)
@@ -199,11 +213,11 @@ void XcpCanSettingsPanel::onPortChanged()
 
 void XcpCanSettingsPanel::selectCanPort(const korr::CanPortID& entry)
 {
-    const int before = static_cast<int>(model_.ports().size());
     const korr::CanPortID chosenBefore = model_.selectedEntry();
     const int row = model_.selectPort(entry);
     updating_ = true;
-    if (static_cast<int>(model_.ports().size()) != before || channels_->count() != before)
+    // The channels read again may be as many as before and still others.
+    if (!sameChannels(channels_->items(), model_.ports()))
         channels_->assign(model_.ports());
     port_->setCurrentIndex(row >= 0 ? channels_->index(row, 0) : korr::ModelIndex());
     updating_ = false;

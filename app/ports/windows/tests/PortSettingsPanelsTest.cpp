@@ -259,6 +259,13 @@ TEST_F(PortPanels, CanPanelChoiceOfAChannelAtTheSameRowFollowsItsKind)
          {L"", 11, 1},
          9,
          false},
+        {"as many channels as before, one of them another",
+         {{L"PCAN-USB", 6, 1}, {L"Leaf", 11, 0}},
+         0,
+         {{L"Vector 2", 15, 2}, {L"Leaf", 11, 0}},
+         {L"", 15, 2},
+         16,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,6 +279,9 @@ TEST_F(PortPanels, CanPanelChoiceOfAChannelAtTheSameRowFollowsItsKind)
         channels.list = c.after;
         panel->selectCanPort(c.chosen);
         ASSERT_EQ(panel->portList()->currentIndex().row(), c.picked);
+        EXPECT_EQ(panel->portList()->text(), c.after[c.picked].name);
+        EXPECT_EQ(panel->description(),
+                  korr::String(L"XCP Over CAN: ") + c.after[c.picked].name);
         EXPECT_EQ(panel->bitRateList()->count(), c.rates);
         EXPECT_EQ(panel->canOverUdpShown(), c.udpShown);
         EXPECT_EQ(changes, 1);

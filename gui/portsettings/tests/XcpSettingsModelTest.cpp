@@ -175,6 +175,11 @@ TEST_F(XcpSettingsModels, CanValuesOfTheWrongKindReadAsDefaults)
     XcpCanSettingsModel can(settings, ports);
     can.load();
     EXPECT_EQ(can.selectedPort(), 1);
+    // A kind stored as its number is no kind.
+    settings.setValue(L"port/xcp/can/type", 11);
+    XcpCanSettingsModel byNumber(settings, ports);
+    byNumber.load();
+    EXPECT_EQ(byNumber.selectedPort(), -1);
 }
 
 TEST_F(XcpSettingsModels, CanLoadRefillsOnceWhenTheStoredPortIsMissing)

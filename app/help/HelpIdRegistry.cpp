@@ -2,12 +2,34 @@
 // script, not this file.
 #include "app/help/HelpIdRegistry.h"
 
+#include <new>
+
 namespace korr {
 
-// Built among the static initialisers; the table it fills is made on first
-// use, so other files may define ids from their own initialisers in any
-// order.
-const HelpIdRegistry helpIdRegistry;
+namespace {
+
+// Room for the registry, constant-initialised (so it is there before any
+// initialiser runs); the first HelpIdRegistryInit builds the registry in it.
+union RegistryStorage
+{
+    constexpr RegistryStorage() : none() {}
+    char none;
+    HelpIdRegistry registry;
+};
+
+constinit RegistryStorage registryStorage;
+
+} // namespace
+
+constinit const HelpIdRegistry& helpIdRegistry = registryStorage.registry;
+
+// The table the handles fill is made on first use, so other files may
+// define ids from their own initialisers in any order.
+HelpIdRegistryInit::HelpIdRegistryInit()
+{
+    static const bool built = (new (&registryStorage.registry) HelpIdRegistry, true);
+    (void)built;
+}
 
 // clang-format off
 void HelpIdRegistry::forEach(const std::function<void(const HelpIdHandle&)>& visit) const

@@ -2460,8 +2460,19 @@ struct HelpIdRegistry
 };
 // clang-format on
 
-// The one registry; its handles are valid from the end of static
-// initialisation on.
-extern const HelpIdRegistry helpIdRegistry;
+// The one registry. It is built before the static initialisers of any file
+// that includes this header run (each such file holds a HelpIdRegistryInit,
+// which builds it on first construction), so handles may be read from
+// those initialisers too.
+extern const HelpIdRegistry& helpIdRegistry;
+
+struct HelpIdRegistryInit
+{
+    HelpIdRegistryInit();
+};
+
+namespace {
+[[maybe_unused]] const HelpIdRegistryInit helpIdRegistryInit;
+} // namespace
 
 } // namespace korr

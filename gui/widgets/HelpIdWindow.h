@@ -20,5 +20,10 @@ void assignHelpId(const std::string& id, wxWindow* window);
 // The help id the window was bound to (the latest binding wins); empty when
 // none was assigned or the window is null.
 std::string helpIdOf(wxWindow* window);
+// The same question under the name the UI description writer asks it by.
+inline std::string getHelpId(wxWindow* window)
+{
+    return helpIdOf(window);
+}
 
 } // namespace korr

@@ -42,7 +42,11 @@ TEST_F(HelpFileFormat, TextsAreWrittenEscapedTwice)
         // Escaped once: still read, an ampersand starting no reference stays.
         {"Tom &amp; Jerry &amp;amp;", L"Tom & Jerry &"},
         {"x<b>bold <i>in</i></b>y", L"xbold iny"},
-        {"&amp;#65;&#66;", L"AB"},
+        // The second pass reads only the mark-up references.
+        {"&amp;#65;&#66; &amp;eacute;&eacute; &amp;nbsp;|&amp;cr;&amp;lf;",
+         L"&#65;B &eacute;\u00E9  |\r\n"},
+        {"&amp;amp;amp;lt; &amp;AMP; &amp;amp &amp;", L"&amp;lt; &AMP; &amp &"},
+        {"&#xD83D;&#xDE00;|&#xDE00;&#xD83D;", L"\U0001F600|\uFFFD\uFFFD"},
     };
     const HelpIdHandle& entry = helpIdRegistry.LinkedControllersDialog.clearAll;
     for (const Case& c : cases) {
@@ -79,8 +83,10 @@ TEST_F(HelpFileFormat, ALaterFileNeverBlanksAText)
         {"<context>7</context>", L"Multiplier", L"Second tip", 7},
         {"<context>0</context>", L"Multiplier", L"Second tip", 0},
         {"<context>x</context><title>New</title>", L"New", L"Second tip", 0},
-        // The later of two elements wins.
+        // The later of two elements wins, also when it gives nothing.
         {"<tip>one</tip><tip>two</tip>", L"New", L"two", 0},
+        {"<tip>three</tip><tip/><context>4</context><context>x</context>", L"New", L"two", 0},
+        {"<help><p>Other</p></help><help/>", L"New", L"two", 0},
     };
     for (const Case& c : cases) {
         load(std::string("<resources><item id='LinkToControllerDialog/multiplier'>") + c.fields +

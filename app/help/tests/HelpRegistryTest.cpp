@@ -39,6 +39,10 @@ public:
 [[maybe_unused]] ::testing::Environment* const tableAtStart =
     ::testing::AddGlobalTestEnvironment(new TableAtStart);
 
+// Taken by this file's own static initialiser, which a static link may run
+// before the registry's file's.
+const HelpIdData* const entryAtStaticInit = helpIdRegistry.TabSidebar.lock.get();
+
 // The item ids of an embedded help file, in file order.
 std::vector<std::string> fileIds(const char* name)
 {
@@ -132,6 +136,13 @@ TEST(HelpRegistry, HandlesAreInRegistryOrderAndPointIntoTheTable)
     EXPECT_EQ(order[1], "ComApplication");
     EXPECT_EQ(order[2], "ActionConfigDialog/scheme");
     EXPECT_EQ(order.back(), "scripting/type/WizardListView/property/items");
+}
+
+TEST(HelpRegistry, HandlesAreReadyForOtherFilesStaticInitialisers)
+{
+    ASSERT_NE(entryAtStaticInit, nullptr);
+    EXPECT_EQ(entryAtStaticInit, &helpIdTable().at("TabSidebar/lock"));
+    EXPECT_EQ(entryAtStaticInit->id, "TabSidebar/lock");
 }
 
 TEST(HelpRegistry, BothFilesListTheSameIds)

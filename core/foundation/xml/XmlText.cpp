@@ -100,36 +100,45 @@ long textReferenceCode(const wchar_t* name, std::size_t length)
 // Decodes references in one pass: the result of a reference is never looked
 // at again, so "&amp;lt;" gives "&lt;". An ampersand that does not start a
 // known reference stays as it is. Two numeric references to the halves of a
-// UTF-16 surrogate pair give the one character they encode.
+// UTF-16 surrogate pair give the one character they encode; a half left
+// alone is no character and reads as U+FFFD, as in the stored-text reader.
 void decodeReferences(const wchar_t* p, const wchar_t* end, std::wstring& out)
 {
     bool pendingHigh = false; // out ends with a high surrogate made by a reference
+    auto settleHigh = [&] {
+        if (pendingHigh)
+            out.back() = static_cast<wchar_t>(0xFFFD);
+        pendingHigh = false;
+    };
     while (p < end) {
         const wchar_t c = *p;
         if (c != L'&') {
+            settleHigh();
             out.push_back(c);
-            pendingHigh = false;
             ++p;
             continue;
         }
         const wchar_t* q = xml::findReferenceEnd(p + 1, end);
         const long value = q ? textReferenceCode(p + 1, static_cast<std::size_t>(q - p - 1)) : -1;
         if (value < 0) {
+            settleHigh();
             out.push_back(L'&');
-            pendingHigh = false;
             ++p;
             continue;
         }
-        if (pendingHigh && value >= 0xDC00 && value <= 0xDFFF) {
+        const bool low = value >= 0xDC00 && value <= 0xDFFF;
+        if (pendingHigh && low) {
             const auto high = static_cast<long>(out.back());
             out.back() = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (value - 0xDC00));
             pendingHigh = false;
         } else {
-            out.push_back(static_cast<wchar_t>(value));
+            settleHigh();
+            out.push_back(static_cast<wchar_t>(low ? 0xFFFD : value));
             pendingHigh = value >= 0xD800 && value <= 0xDBFF;
         }
         p = q + 1;
     }
+    settleHigh();
 }
 
 // The reader's transformation of a text or attribute value into `out`.
@@ -996,13 +1005,33 @@ String XmlWriterOptions::normaliseAndDecode(const String& text)
     return String(decoded);
 }
 
-String XmlWriterOptions::decodeReferences(const String& text)
+String XmlWriterOptions::decodeProducedReferences(const String& text)
 {
     if (text.find(L'&') == String::npos)
         return text;
+    static constexpr std::pair<std::wstring_view, wchar_t> kProduced[] = {
+        {L"amp", L'&'}, {L"apos", L'\''}, {L"quot", L'"'},  {L"lt", L'<'},  {L"gt", L'>'},
+        {L"nbsp", L' '}, {L"cr", L'\r'},   {L"lf", L'\n'}, {L"tab", L'\t'},
+    };
+    const wchar_t* p = text.wc_str();
+    const wchar_t* const end = p + text.length();
     std::wstring decoded;
     decoded.reserve(text.length());
-    korr::decodeReferences(text.wc_str(), text.wc_str() + text.length(), decoded);
+    while (p < end) {
+        if (*p == L'&') {
+            if (const wchar_t* q = xml::findReferenceEnd(p + 1, end)) {
+                const std::wstring_view name(p + 1, static_cast<std::size_t>(q - p - 1));
+                const auto known = std::find_if(std::begin(kProduced), std::end(kProduced),
+                                                [&](const auto& entry) { return entry.first == name; });
+                if (known != std::end(kProduced)) {
+                    decoded.push_back(known->second);
+                    p = q + 1;
+                    continue;
+                }
+            }
+        }
+        decoded.push_back(*p++);
+    }
     return String(decoded);
 }
 

@@ -96,13 +96,14 @@ void merge(HelpIdData& entry, HelpIdData&& record)
 
 // Help texts are written with their own mark-up escaped twice ("&amp;lt;p&amp;gt;",
 // "&amp;amp;Save&amp;tab;Ctrl-S"): the reader decoded the references once, this
-// decodes the references that produced. Line breaks and space runs were
-// normalised by the reader before, so a "&amp;tab;" stays a tab.
+// decodes the mark-up references that produced (numeric ones and other names
+// stay as written). Line breaks and space runs were normalised by the reader
+// before, so a "&amp;tab;" stays a tab.
 void decodeAgain(DomElement& element)
 {
     for (DomNode* node = element.firstChild(); node; node = node->nextSibling()) {
         if (DomText* text = node->asText())
-            text->setText(XmlWriterOptions::decodeReferences(text->text()));
+            text->setText(XmlWriterOptions::decodeProducedReferences(text->text()));
         else if (DomElement* child = node->asElement())
             decodeAgain(*child);
     }
@@ -115,7 +116,7 @@ HelpIdData readItem(DomElement& item, bool translateTexts)
     if (!found)
         throw Exception(translate("Help system parse error: <item> is missing id attibute"));
     HelpIdData record;
-    record.id = XmlWriterOptions::decodeReferences(id).toUtf8();
+    record.id = XmlWriterOptions::decodeProducedReferences(id).toUtf8();
     for (DomNode* node = item.firstChild(); node; node = node->nextSibling()) {
         DomElement* field = node->asElement();
         if (!field)
@@ -133,20 +134,20 @@ HelpIdData readItem(DomElement& item, bool translateTexts)
             for (DomNode* child = field->firstChild(); child; child = child->nextSibling())
                 if (DomText* t = child->asText())
                     t->setText(translate(t->text()));
+        // A later element of the same name replaces the earlier one, also
+        // when it gives nothing.
         if (text == &HelpIdData::help) {
             // An empty help element gives no help: written back it would be
             // "<help/>", which is not empty and would blank an earlier help.
-            if (field->hasChildren())
-                record.help = field->toString();
+            record.help = field->hasChildren() ? field->toString() : String();
         } else if (text) {
             record.*text = elementText(*field);
         } else {
-            // A context that is not a decimal number is left out rather than
-            // read as 0, which would replace a valid earlier one.
+            // A context that is not a decimal number gives none rather than
+            // 0, which would replace a valid earlier one.
             bool ok = false;
             const int context = elementText(*field).trimmed().toInt(&ok, 10);
-            if (ok)
-                record.context = context;
+            record.context = ok ? context : -1;
         }
     }
     return record;

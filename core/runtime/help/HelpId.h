@@ -62,7 +62,9 @@ HelpIdData& findHelpId(const std::string& id);
 // is not "resources" and an item without id, and korr::BadStringConversion
 // for a "translate" attribute that is no Boolean; the items stored before the
 // error stay. Texts and ids are decoded twice: their mark-up is written
-// escaped twice ("&amp;amp;" reads as "&", "&amp;tab;" as a tab).
+// escaped twice ("&amp;amp;" reads as "&", "&amp;tab;" as a tab); the second
+// pass reads only the mark-up references (amp, apos, quot, lt, gt, nbsp, cr,
+// lf, tab), so "&amp;#65;" reads as "&#65;".
 void loadHelpXml(const void* bytes, std::size_t length);
 
 // Emitted after loadHelpXml stored at least one item (also when it stopped at

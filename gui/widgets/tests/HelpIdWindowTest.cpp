@@ -51,6 +51,7 @@ TEST_F(HelpIdWindowTest, BoundWindowShowsTheTextsAndAnswersItsId)
     AssignHelpId(untitled, button);
     EXPECT_EQ(String(button->GetLabel()), "Run");
     EXPECT_EQ(helpIdOf(button), "HelpIdWindowTest/other");
+    EXPECT_EQ(getHelpId(button), "HelpIdWindowTest/other");
 
     // The question does not travel to the parent.
     EXPECT_EQ(helpIdOf(frame), "");

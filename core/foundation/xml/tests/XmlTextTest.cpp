@@ -87,6 +87,10 @@ TEST(XmlEscape, NormaliseAndDecode)
         {L"&&lt;", L"&<"},
         // The halves of a surrogate pair, as older files hold them.
         {L"&#xD83D;&#xDE00;", L"\U0001F600"},
+        // A half alone is no character.
+        {L"&#xD83D;x&#xDE00;", L"\uFFFDx\uFFFD"},
+        {L"&#xD83D;&#xD83D;&#xDE00;&#xD83D;", L"\uFFFD\U0001F600\uFFFD"},
+        {L"&#xD83D;&foo;", L"\uFFFD&foo;"},
         {L"&#x110000;", L"&#x110000;"},
     };
     for (const auto& c : cases)

@@ -49,6 +49,14 @@ public:
 protected:
     // After visiblePorts was rebuilt.
     virtual void visiblePortsChanged() {}
+    // Rebuilds visiblePorts from allPorts without the re-entry guard.
+    void filterVisiblePorts();
+    // The lists themselves, for panels that add ports of their own; they
+    // call visiblePortsChanged after changing visiblePorts.
+    PortList& allPortsList() { return allPorts_; }
+    PortList& visiblePortsList() { return visiblePorts_; }
+    // The re-entry guard of the filtering.
+    bool filtering_ = false;
 
     PortSettings settings_;
     korr::String preferredName_;
@@ -61,7 +69,6 @@ private:
     PortList allPorts_;
     PortList visiblePorts_;
     bool busy_ = false;
-    bool filtering_ = false;
 };
 
 } // namespace txcore

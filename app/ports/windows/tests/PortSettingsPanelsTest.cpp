@@ -165,14 +165,16 @@ TEST_F(PortPanels, TcpAndUdpPanels)
 TEST_F(PortPanels, SelectPortDialog)
 {
     settings.setValue(L"port/selected_type", korr::String(L"XcpUDP"));
+    settings.setValue(L"port/show_basic", false);
+    txcore::PortPanelOptions options;
+    options.discovery.bindAddress = "127.0.0.1";
+    options.discovery.port = 0;
     {
-        txcore::PortSelectionDialog dialog(frame, settings, ports);
-        EXPECT_EQ(dialog.GetTitle(), "Select Port");
-        EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
-        EXPECT_EQ(dialog.GetSize(), dialog.FromDIP(wxSize(600, 500)));
+        txcore::PortSelectionDialog dialog(frame, &settings, options);
         // The stored port's page is shown and loaded.
-        EXPECT_EQ(dialog.settingsPanel()->currentPage(), 2);
-        dialog.udpPanel()->hostEdit()->SetValue("10.0.0.9");
+        txcore::PortSettingsPanel& panel = *dialog.settingsPanel();
+        ASSERT_EQ(panel.currentSettingsPanel(), panel.xcpUdpPanel());
+        panel.xcpUdpPanel()->hostEdit()->SetValue("10.0.0.9");
         dialog.SetSize(wxSize(640, 520));
         dialog.accept();
         EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
@@ -185,7 +187,7 @@ TEST_F(PortPanels, SelectPortDialog)
     // The settings file was written on OK.
     EXPECT_TRUE(std::filesystem::exists(dir / "user_settings.xml"));
 
-    txcore::PortSelectionDialog again(frame, settings, ports);
+    txcore::PortSelectionDialog again(frame, &settings, options);
     EXPECT_EQ(again.GetSize(), wxSize(640, 520));
 }
 

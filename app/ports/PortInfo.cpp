@@ -100,7 +100,7 @@ bool PortInfoSimulator::isSelected(PortSettings& settings) const
 
 PortInfoFTDI::PortInfoFTDI(const korr::String& description, korr::String serialNumber)
     : PortInfo(korr::String(L"%1 (%2)").arg(description).arg(serialNumber), korr::PortFTDI),
-      serial(std::move(serialNumber))
+      serial(std::move(serialNumber)), description(description)
 {}
 
 void PortInfoFTDI::apply(PortSettings& settings) const

@@ -86,6 +86,8 @@ public:
     void apply(PortSettings& settings) const override;
     bool isSelected(PortSettings& settings) const override;
     korr::String serial;
+    // The driver's description of the device.
+    korr::String description;
 };
 
 class PortInfoHID : public PortInfo

@@ -35,8 +35,8 @@ DeviceListSettingsPanel::DeviceListSettingsPanel(wxWindow* parent, korr::ISettin
 korr::RCPtr<PortInfo> DeviceListSettingsPanel::selectedPort() const
 {
     const int row = list_->GetSelection();
-    const PortList& ports = visiblePorts();
-    return row >= 0 && row < static_cast<int>(ports.size()) ? ports[row] : nullptr;
+    const PortListModel& ports = visiblePorts();
+    return row >= 0 && ports.isValidRow(row) ? ports.at(row) : nullptr;
 }
 
 void DeviceListSettingsPanel::loadSettings()
@@ -52,11 +52,11 @@ void DeviceListSettingsPanel::visiblePortsChanged()
     const korr::RCPtr<PortInfo> before = selectedPort();
     list_->Clear();
     int keep = wxNOT_FOUND;
-    const PortList& ports = visiblePorts();
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        list_->Append(ports[i]->name);
-        if (before && ports[i] == before)
-            keep = static_cast<int>(i);
+    const PortListModel& ports = visiblePorts();
+    for (int i = 0; i < ports.count(); ++i) {
+        list_->Append(ports.at(i)->name);
+        if (before && ports.at(i) == before)
+            keep = i;
     }
     list_->SetSelection(keep);
 }
@@ -66,12 +66,12 @@ void DeviceListSettingsPanel::enumerationFinished(bool cancelled)
     PortSettingsPanelBase::enumerationFinished(cancelled);
     if (cancelled)
         return;
-    const PortList& ports = visiblePorts();
-    for (std::size_t i = 0; i < ports.size(); ++i) {
-        const bool match = preferredName_.empty() ? isStoredPort(*ports[i])
-                                                  : ports[i]->name == preferredName_;
+    const PortListModel& ports = visiblePorts();
+    for (int i = 0; i < ports.count(); ++i) {
+        const bool match = preferredName_.empty() ? isStoredPort(*ports.at(i))
+                                                  : ports.at(i)->name == preferredName_;
         if (match) {
-            list_->SetSelection(static_cast<int>(i));
+            list_->SetSelection(i);
             return;
         }
     }
@@ -167,7 +167,7 @@ void ZSBSettingsPanel::enumerationFinished(bool cancelled)
         return;
     serials_->Clear();
     rowSerials_.clear();
-    for (const auto& port : visiblePorts())
+    for (const auto& port : visiblePorts().items())
         if (const auto* zsb = dynamic_cast<const PortInfoZSB*>(port.get())) {
             rowSerials_.push_back(zsb->serial);
             serials_->Append(zsb->serial);

@@ -2,7 +2,21 @@
 
 #include "core/runtime/threads/Thread.h"
 
+#include <charconv>
+#include <string>
+
 namespace txcore {
+
+std::int64_t decimalOrZero(const korr::String& text)
+{
+    std::string digits = text.trimmed().toUtf8();
+    if (!digits.empty() && digits.front() == '+')
+        digits.erase(0, 1);
+    std::int64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [last, error] = std::from_chars(digits.data(), end, value, 10);
+    return error == std::errc() && last == end && !digits.empty() ? value : 0;
+}
 
 PortSettingsPanelBase::PortSettingsPanelBase(wxWindow* parent, korr::ISettings& store,
                                              std::shared_ptr<const PortEnumSources> sources,
@@ -46,9 +60,9 @@ void PortSettingsPanelBase::refilterPorts()
 void PortSettingsPanelBase::filterVisiblePorts()
 {
     visiblePorts_.clear();
-    for (const auto& port : allPorts_)
+    for (const auto& port : allPorts_.items())
         if (port->isVisible(settings_))
-            visiblePorts_.push_back(port);
+            visiblePorts_.append(port);
     visiblePortsChanged();
 }
 
@@ -56,7 +70,7 @@ void PortSettingsPanelBase::addPort(korr::RCPtr<PortInfo> port)
 {
     if (!port)
         return;
-    allPorts_.push_back(std::move(port));
+    allPorts_.append(port);
     refilterPorts();
 }
 

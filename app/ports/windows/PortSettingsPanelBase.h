@@ -9,10 +9,11 @@
 #include "app/ports/PortEnumeration.h"
 #include "app/ports/PortInfo.h"
 #include "app/ports/PortSettings.h"
+#include "app/ports/windows/PortListModels.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/portsettings/SettingsPanel.h"
 
-#include <deque>
+#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -23,7 +24,9 @@ class RunnableThread;
 
 namespace txcore {
 
-using PortList = std::deque<korr::RCPtr<PortInfo>>;
+// Typed text read as a decimal whole number (spaces around it and a sign
+// allowed); any other text, and a number beyond 64 bits, is 0.
+std::int64_t decimalOrZero(const korr::String& text);
 
 class PortSettingsPanelBase : public korr::gui::wx::SettingsPanel
 {
@@ -42,8 +45,9 @@ public:
     virtual void addPort(korr::RCPtr<PortInfo> port);
     virtual void enumerationFinished(bool cancelled);
 
-    const PortList& allPorts() const { return allPorts_; }
-    const PortList& visiblePorts() const { return visiblePorts_; }
+    const PortListModel& allPorts() const { return allPorts_; }
+    const PortListModel& visiblePorts() const { return visiblePorts_; }
+    PortListModel& visiblePorts() { return visiblePorts_; }
     PortSettings& settings() { return settings_; }
 
 protected:
@@ -66,8 +70,8 @@ private:
     korr::RunnableThread* thread_;
     korr::SignalConnectionTemporary foundConnection_;
     korr::SignalConnectionTemporary finishedConnection_;
-    PortList allPorts_;
-    PortList visiblePorts_;
+    PortListModel allPorts_;
+    PortListModel visiblePorts_;
     bool busy_ = false;
 };
 

@@ -293,14 +293,14 @@ TEST_F(TransportPanels, CancelledFinishDropsLatePortsAndStaysBusy)
     ASSERT_TRUE(panel->isBusy());
     // A late port of the request before, then its cancelled end.
     panel->addPort(new txcore::PortInfoLibUsb(L"001/009"));
-    EXPECT_EQ(panel->visiblePorts().size(), 1u);
+    EXPECT_EQ(panel->visiblePorts().count(), 1);
     panel->enumerationFinished(true);
-    EXPECT_TRUE(panel->allPorts().empty());
-    EXPECT_TRUE(panel->visiblePorts().empty());
+    EXPECT_TRUE(panel->allPorts().count() == 0);
+    EXPECT_TRUE(panel->visiblePorts().count() == 0);
     EXPECT_EQ(panel->portList()->GetCount(), 0u);
     EXPECT_TRUE(panel->isBusy());
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
-    EXPECT_TRUE(panel->visiblePorts().empty());
+    EXPECT_TRUE(panel->visiblePorts().count() == 0);
     EXPECT_EQ(panel->portList()->GetCount(), 0u);
 
     // A stored device name selects its row.

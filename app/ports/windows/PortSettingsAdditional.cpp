@@ -97,7 +97,7 @@ void PortSettingsAdditional::onPulseRts()
 {
     if (pulseRts_->GetValue())
         return;
-    korr::gui::wx::AppMessageBox(rtsWarning(), wxOK, this);
+    korr::gui::wx::AppWarningMessageBox(rtsWarning(), wxOK, this);
 }
 
 void PortSettingsAdditional::accept()

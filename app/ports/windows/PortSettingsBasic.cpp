@@ -102,11 +102,11 @@ PortSettingsBasic::PortSettingsBasic(wxWindow* parent, korr::ISettings& store,
     hint->SetFont(hint->GetFont().Bold());
     status_ = new Label(this, L"");
     status_->SetFont(status_->GetFont().Bold());
-    grid_ = new ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME, &gridModel_);
+    grid_ = new ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME, &visiblePorts());
     grid_->SetName("basic_ports_grid");
     grid_->setSelectionUnit(1);
     grid_->setSelectionMode(1);
-    grid_->setCellRenderer(gridModel_.renderer().get());
+    grid_->setCellRenderer(visiblePorts().renderer().get());
 
     options_ = new PageContainer(this);
     emptyPage_ = new wxPanel(options_);
@@ -168,13 +168,14 @@ PortSettingsBasic::PortSettingsBasic(wxWindow* parent, korr::ISettings& store,
 
 PortSettingsBasic::~PortSettingsBasic()
 {
+    selecting_ = true;
     grid_->setModel(nullptr);
 }
 
 korr::RCPtr<PortInfo> PortSettingsBasic::selectedPort() const
 {
     const int row = grid_->selection().isEmpty() ? -1 : grid_->currentRow();
-    const PortList& visible = visiblePorts();
+    const auto& visible = visiblePorts().items();
     if (row < 0 || row >= static_cast<int>(visible.size()))
         return {};
     return visible[static_cast<std::size_t>(row)];
@@ -191,19 +192,9 @@ void PortSettingsBasic::activateRow(int row)
     korr::postSignalToMainThread(activationPosted_);
 }
 
-void PortSettingsBasic::visiblePortsChanged()
-{
-    const bool wasSelecting = selecting_;
-    selecting_ = true;
-    gridModel_.clear();
-    for (const auto& port : visiblePorts())
-        gridModel_.append(port);
-    selecting_ = wasSelecting;
-}
-
 void PortSettingsBasic::onGridSelection()
 {
-    if (selecting_)
+    if (selecting_ || filtering_)
         return;
     saveSettings();
     updateOptionsPage();
@@ -213,7 +204,7 @@ void PortSettingsBasic::onGridSelection()
 
 void PortSettingsBasic::selectFromSettings()
 {
-    const PortList& visible = visiblePorts();
+    const auto& visible = visiblePorts().items();
     for (std::size_t i = 0; i < visible.size(); ++i) {
         if (visible[i]->isSelected(settings_)) {
             const bool wasSelecting = selecting_;
@@ -227,9 +218,9 @@ void PortSettingsBasic::selectFromSettings()
     updateStatus();
 }
 
-PortList PortSettingsBasic::ethernetPorts() const
+std::vector<korr::RCPtr<PortInfo>> PortSettingsBasic::ethernetPorts() const
 {
-    PortList ports;
+    std::vector<korr::RCPtr<PortInfo>> ports;
     const bool loopbackOnly = helpGenerationMode();
     for (const vellora::ZEthernetBroadcast& ecu : listener_->beacons()) {
         if (loopbackOnly && ecu.deviceAddress != kLoopback)
@@ -241,38 +232,47 @@ PortList PortSettingsBasic::ethernetPorts() const
 
 void PortSettingsBasic::loadSettings()
 {
+    const bool wasSelecting = selecting_;
+    selecting_ = true;
     startEnumeration({korr::PortFTDI, korr::PortCOM, korr::PortHID, korr::PortUSB, korr::PortZSB,
                       korr::PortPCAN, korr::PortKvaserCAN, korr::PortVectorCAN,
                       korr::PortPellmarCAN});
     for (const auto& port : ethernetPorts()) {
-        allPortsList().push_back(port);
-        visiblePortsList().push_back(port);
+        allPortsList().append(port);
+        visiblePorts().append(port);
     }
-    visiblePortsChanged();
+    selecting_ = wasSelecting;
 }
 
 void PortSettingsBasic::rebuildEthernetPorts()
 {
-    PortList rebuilt = ethernetPorts();
-    for (const auto& port : allPorts())
+    std::vector<korr::RCPtr<PortInfo>> rebuilt = ethernetPorts();
+    for (const auto& port : allPorts().items())
         if (!port->asEthernet())
             rebuilt.push_back(port);
-    allPortsList() = std::move(rebuilt);
+    const bool wasSelecting = selecting_;
+    selecting_ = true;
+    allPortsList().clear();
+    for (const auto& port : rebuilt)
+        allPortsList().append(port);
+    selecting_ = wasSelecting;
     refilterPorts();
 }
 
 void PortSettingsBasic::enumerationFinished(bool cancelled)
 {
     PortSettingsPanelBase::enumerationFinished(cancelled);
+    const bool wasSelecting = selecting_;
+    selecting_ = true;
     const auto append = [this](const korr::RCPtr<PortInfo>& port) {
-        allPortsList().push_back(port);
-        visiblePortsList().push_back(port);
+        allPortsList().append(port);
+        visiblePorts().append(port);
     };
     if (cancelled)
         for (const auto& port : ethernetPorts())
             append(port);
     append(korr::RCPtr<PortInfo>(new PortInfoSimulator));
-    visiblePortsChanged();
+    selecting_ = wasSelecting;
     selectFromSettings();
     updateStatus();
 }

@@ -17,6 +17,7 @@
 #include "gui/controls/DataBoundComboBox.h"
 
 #include <memory>
+#include <vector>
 
 class wxButton;
 
@@ -61,14 +62,13 @@ public:
     // ports, then the list is filtered again.
     void rebuildEthernetPorts();
     // The Ethernet ECUs heard now, as ports.
-    PortList ethernetPorts() const;
+    std::vector<korr::RCPtr<PortInfo>> ethernetPorts() const;
 
     // The user activated a row (posted: it follows the event that did it).
     korr::Signal0 activated;
 
     korr::gui::wx::Label* statusLabel() const { return status_; }
     korr::gui::wx::ModelGridAuto* grid() const { return grid_; }
-    PortListModel& gridModel() { return gridModel_; }
     korr::gui::wx::PageContainer* optionsContainer() const { return options_; }
     wxWindow* emptyPage() const { return emptyPage_; }
     wxWindow* baudPage() const { return baudPage_; }
@@ -85,14 +85,10 @@ public:
     // What the grid's activation does.
     void activateRow(int row);
 
-protected:
-    void visiblePortsChanged() override;
-
 private:
     void onGridSelection();
 
     korr::gui::wx::Label* status_ = nullptr;
-    PortListModel gridModel_;
     korr::gui::wx::ModelGridAuto* grid_ = nullptr;
     korr::gui::wx::PageContainer* options_ = nullptr;
     wxWindow* emptyPage_ = nullptr;
@@ -104,7 +100,8 @@ private:
     korr::gui::wx::CanIdEdit* tx_ = nullptr;
     wxButton* useXcp_ = nullptr;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> listener_;
-    // Programmatic selections are no click of the user's.
+    // Programmatic selections, and those the list changes make, are no
+    // click of the user's.
     bool selecting_ = false;
     // Emitted on the main thread's queue after an activation.
     korr::Signal0 activationPosted_;

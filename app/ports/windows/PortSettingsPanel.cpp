@@ -2,9 +2,11 @@
 
 #include "app/ports/windows/DevicePortPanels.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
+#include "app/ports/windows/FtdiSettingsPanel.h"
 #include "app/ports/windows/PortSettingsAdditional.h"
 #include "app/ports/windows/PortSettingsBasic.h"
 #include "app/ports/windows/PortSettingsCan.h"
+#include "app/ports/windows/SerialSettingsPanel.h"
 #include "app/ports/windows/ZEthernetSettingsPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/BusyCursor.h"
@@ -110,7 +112,8 @@ PortSettingsPanel::PortSettingsPanel(wxWindow* parent, korr::Settings* store,
     advanced_->SetSizer(advancedSizer);
 
     wxWindow* holder = container_;
-    // The serial and FTDI transports join this list when their panels land.
+    serial_ = new SerialSettingsPanel(holder, working_, options_.sources, options_.thread);
+    addTransport(serial_, L"COM Port", {korr::PortCOM});
     zsb_ = new ZSBSettingsPanel(holder, working_, options_.sources, options_.thread);
     addTransport(zsb_, L"ZSB Port (Potbox)", {korr::PortZSB});
     hid_ = new HIDSettingsPanel(holder, working_, options_.sources, options_.thread);
@@ -119,7 +122,10 @@ PortSettingsPanel::PortSettingsPanel(wxWindow* parent, korr::Settings* store,
         libUsb_ = new LibUsbSettingsPanel(holder, working_, options_.sources, options_.thread);
         addTransport(libUsb_, L"USB Port (LIBUSB)", {korr::PortUSB});
     }
-    (void)ftdiLoads;
+    if (ftdiLoads) {
+        ftdi_ = new FtdiSettingsPanel(holder, working_, options_.sources, options_.thread);
+        addTransport(ftdi_, L"USB Port (FTDI)", {korr::PortFTDI});
+    }
     can_ = new PortSettingsCan(holder, working_, options_.sources);
     addTransport(can_, L"CAN Port",
                  {korr::PortPCAN, korr::PortPellmarCAN, korr::PortKvaserCAN, korr::PortZCanUdp,
@@ -175,7 +181,12 @@ PortSettingsPanel::PortSettingsPanel(wxWindow* parent, korr::Settings* store,
     basic_->activated.connect([this] { acceptRequested(); });
 }
 
-PortSettingsPanel::~PortSettingsPanel() = default;
+PortSettingsPanel::~PortSettingsPanel()
+{
+    // The child panels work on the working copy and the CAN channel list:
+    // they go first.
+    DestroyChildren();
+}
 
 void PortSettingsPanel::addTransport(korr::gui::wx::SettingsPanel* panel, const wchar_t* caption,
                                      std::initializer_list<int> types)
@@ -293,9 +304,12 @@ void PortSettingsPanel::useXcp()
     case korr::PortXcpUDP:
         target = xcpUdp_;
         xcpUdp_->loadSettings();
-        if (const PortInfoEthernet* ethernet = port->asEthernet())
-            xcpUdp_->hostEdit()->SetValue(
-                formatIpAddress(ethernet->announcement.deviceAddress));
+        if (const PortInfoEthernet* ethernet = port->asEthernet()) {
+            const korr::String host = formatIpAddress(ethernet->announcement.deviceAddress);
+            // Into the panel's values too, which its later loads show.
+            xcpUdp_->model().host = host;
+            xcpUdp_->hostEdit()->SetValue(host);
+        }
         break;
     default:
         break;

@@ -55,10 +55,8 @@ protected:
     virtual void visiblePortsChanged() {}
     // Rebuilds visiblePorts from allPorts without the re-entry guard.
     void filterVisiblePorts();
-    // The lists themselves, for panels that add ports of their own; they
-    // call visiblePortsChanged after changing visiblePorts.
-    PortList& allPortsList() { return allPorts_; }
-    PortList& visiblePortsList() { return visiblePorts_; }
+    // allPorts itself, for panels that add ports of their own.
+    PortListModel& allPortsList() { return allPorts_; }
     // The re-entry guard of the filtering.
     bool filtering_ = false;
 

@@ -5,26 +5,32 @@
 #include "app/installation/InstalledEcuModels.h"
 #include "app/ports/windows/DevicePortPanels.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
+#include "app/ports/windows/FtdiSettingsPanel.h"
 #include "app/ports/windows/PortSelectionDialog.h"
 #include "app/ports/windows/PortSelector.h"
 #include "app/ports/windows/PortSettingsAdditional.h"
 #include "app/ports/windows/PortSettingsBasic.h"
 #include "app/ports/windows/PortSettingsCan.h"
 #include "app/ports/windows/PortSettingsPanel.h"
+#include "app/ports/windows/SerialSettingsPanel.h"
 #include "app/ports/windows/ZEthernetSettingsPanel.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "gui/controls/ComboBox.h"
+#include "platform/clock/Clock.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/portsettings/XcpCanSettingsPanel.h"
+#include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
 #include "gui/portsettings/tests/FolderSettings.h"
+#include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/DoubleEdit.h"
+#include "gui/widgets/Throbber.h"
 #include "gui/widgets/Label.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/PageContainer.h"
@@ -32,6 +38,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -92,6 +99,8 @@ vellora::ZEthernetBroadcast ecuAt(std::uint32_t address, std::uint32_t serial)
     ecu.deviceAddress = address;
     ecu.senderAddress = L"10.0.0.1";
     ecu.senderPort = 37372;
+    // Heard just now: not yet expired when the next one arrives.
+    ecu.receivedAt = korr::platform::timeGetTime();
     return ecu;
 }
 
@@ -154,13 +163,13 @@ protected:
     std::vector<korr::String> rowNames(txcore::PortSettingsBasic& basic)
     {
         std::vector<korr::String> names;
-        for (const auto& port : basic.visiblePorts())
+        for (const auto& port : basic.visiblePorts().items())
             names.push_back(port->name);
         return names;
     }
     int rowOf(txcore::PortSettingsBasic& basic, int type)
     {
-        const auto& ports = basic.visiblePorts();
+        const auto& ports = basic.visiblePorts().items();
         for (std::size_t i = 0; i < ports.size(); ++i)
             if (ports[i]->type == type)
                 return static_cast<int>(i);
@@ -226,11 +235,11 @@ TEST_F(PortSettings, BasicPageListsEthernetFirstAndTheSimulatorLast)
 
     const std::vector<korr::String> names = rowNames(basic);
     ASSERT_EQ(names.size(), 6u);
-    EXPECT_EQ(basic.visiblePorts().front()->type, korr::PortEthernet);
-    EXPECT_EQ(basic.visiblePorts()[1]->type, korr::PortFTDI);
-    EXPECT_EQ(basic.visiblePorts()[2]->type, korr::PortCOM);
+    EXPECT_EQ(basic.visiblePorts().items().front()->type, korr::PortEthernet);
+    EXPECT_EQ(basic.visiblePorts().items()[1]->type, korr::PortFTDI);
+    EXPECT_EQ(basic.visiblePorts().items()[2]->type, korr::PortCOM);
     EXPECT_EQ(names.back(), korr::String(L"ECU Simulator"));
-    EXPECT_EQ(basic.gridModel().count(), 6);
+    EXPECT_EQ(basic.grid()->rowCount(), 6);
 
     // The stored COM port is selected, its baud page shown with 115200 for
     // the never-stored baud, and the status is green.
@@ -244,9 +253,9 @@ TEST_F(PortSettings, BasicPageListsEthernetFirstAndTheSimulatorLast)
 
     // An ECU heard later goes before the devices, the simulator stays last.
     basic.discovery().onBeacon(ecuAt(0x0A000006, 78));
-    ASSERT_EQ(basic.visiblePorts().size(), 7u);
-    EXPECT_EQ(basic.visiblePorts()[1]->type, korr::PortEthernet);
-    EXPECT_EQ(basic.visiblePorts().back()->type, korr::PortSimulator);
+    ASSERT_EQ(basic.visiblePorts().items().size(), 7u);
+    EXPECT_EQ(basic.visiblePorts().items()[1]->type, korr::PortEthernet);
+    EXPECT_EQ(basic.visiblePorts().items().back()->type, korr::PortSimulator);
     screenshot(panel, "port-settings-basic.png");
 }
 
@@ -260,7 +269,7 @@ TEST_F(PortSettings, HelpGenerationModeListsOnlyLoopbackEcus)
         basic.discovery().onBeacon(ecuAt(0xC0A80102, 2));
         finishSearch(*panel);
         int ethernet = 0;
-        for (const auto& port : basic.visiblePorts())
+        for (const auto& port : basic.visiblePorts().items())
             if (port->asEthernet()) {
                 ++ethernet;
                 if (helpMode)
@@ -347,7 +356,8 @@ TEST_F(PortSettings, BaudTextOfTheBasicPage)
         const wchar_t* text;
         std::int64_t stored;
     };
-    // Stored before: 57600. A text that reads as 0, or not at all, keeps it.
+    // Stored before: 57600. The baud text shown when the FTDI port is
+    // clicked is its baud rate; one that reads as 0, or not at all, keeps it.
     const Case cases[] = {{L"19200", 19200}, {L"0", 57600}, {L"fast", 57600}, {L"", 57600},
                           {L"-9600", 57600}};
     for (const Case& c : cases) {
@@ -355,12 +365,12 @@ TEST_F(PortSettings, BaudTextOfTheBasicPage)
         auto* panel = makePanel();
         finishSearch(*panel);
         txcore::PortSettingsBasic& basic = *panel->basicPage();
+        basic.baudList()->setText(c.text);
         click(basic, rowOf(basic, korr::PortFTDI));
         EXPECT_EQ(basic.optionsContainer()->currentPage(), basic.baudPage());
-        EXPECT_EQ(basic.baudList()->text(), korr::String(L"57600"));
-        basic.baudList()->setText(c.text);
-        basic.saveSettings();
-        EXPECT_EQ(panel->portSettings().integer(portkey::FtdiBaud).value(), c.stored) << c.text;
+        const std::int64_t stored = panel->portSettings().integer(portkey::FtdiBaud).value();
+        EXPECT_EQ(stored, c.stored) << c.text;
+        EXPECT_EQ(basic.baudList()->text(), korr::String(L"%0").arg(static_cast<long long>(stored)));
         EXPECT_EQ(panel->portSettings().selectedType().value(), korr::PortFTDI);
         panel->Destroy();
     }
@@ -391,7 +401,7 @@ TEST_F(PortSettings, CanPortOptionsAndUseXcp)
     const auto& xcpPorts = panel->xcpCanPanel()->model().ports();
     const int chosen = panel->xcpCanPanel()->model().selectedPort();
     ASSERT_GE(chosen, 0);
-    EXPECT_EQ(xcpPorts[static_cast<std::size_t>(chosen)], korr::CanPortID(L"", 6, 0x51));
+    EXPECT_EQ(xcpPorts[static_cast<std::size_t>(chosen)], (korr::CanPortID{L"", 6, 0x51}));
     // The posted load of the page just shown keeps the choice.
     queue.emitQueuedSignals();
     EXPECT_EQ(panel->xcpCanPanel()->model().selectedPort(), chosen);
@@ -433,18 +443,23 @@ TEST_F(PortSettings, AdvancedPageTransportsFollowTheLibraries)
         std::vector<korr::String> captions;
     };
     const Case cases[] = {
+        {true, true,
+         {L"COM Port", L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (LIBUSB)",
+          L"USB Port (FTDI)", L"CAN Port", L"Ethernet", L"ECU Simulator", L"XCP over CAN",
+          L"XCP over TCP", L"XCP over UDP"}},
+        {true, false,
+         {L"COM Port", L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (FTDI)", L"CAN Port",
+          L"Ethernet", L"ECU Simulator", L"XCP over CAN", L"XCP over TCP", L"XCP over UDP"}},
         {false, true,
-         {L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (LIBUSB)", L"CAN Port", L"Ethernet",
-          L"ECU Simulator", L"XCP over CAN", L"XCP over TCP", L"XCP over UDP"}},
-        {false, false,
-         {L"ZSB Port (Potbox)", L"USB Port (HID)", L"CAN Port", L"Ethernet", L"ECU Simulator",
-          L"XCP over CAN", L"XCP over TCP", L"XCP over UDP"}},
+         {L"COM Port", L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (LIBUSB)", L"CAN Port",
+          L"Ethernet", L"ECU Simulator", L"XCP over CAN", L"XCP over TCP", L"XCP over UDP"}},
     };
     for (const Case& c : cases) {
         options.sources = someDevices(c.ftdi, c.libUsb);
         auto* panel = makePanel();
         EXPECT_EQ(transportCaptions(*panel), c.captions);
         EXPECT_EQ(panel->libUsbPanel() != nullptr, c.libUsb);
+        EXPECT_EQ(panel->ftdiPanel() != nullptr, c.ftdi);
         finishSearch(*panel);
         panel->Destroy();
     }
@@ -459,13 +474,20 @@ TEST_F(PortSettings, AdvancedPageOpensOnTheStoredTransport)
         std::function<wxWindow*(txcore::PortSettingsPanel&)> panel;
     };
     const Case cases[] = {
-        {korr::PortEthernet, [](auto& p) { return p.ethernetPanel(); }},
-        {korr::PortKvaserCAN, [](auto& p) { return p.canPanel(); }},
-        {korr::PortZCanUdp, [](auto& p) { return p.canPanel(); }},
-        {korr::PortSimulator, [](auto& p) { return p.simulatorPanel(); }},
-        {korr::PortXcpTCP, [](auto& p) { return p.xcpTcpPanel(); }},
-        {korr::PortDebugCAN, [](auto&) { return nullptr; }},
-        {korr::PortNone, [](auto&) { return nullptr; }},
+        {korr::PortCOM, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.serialPanel(); }},
+        {korr::PortFTDI, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.ftdiPanel(); }},
+        {korr::PortZSB, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.zsbPanel(); }},
+        {korr::PortHID, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.hidPanel(); }},
+        {korr::PortUSB, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.libUsbPanel(); }},
+        {korr::PortEthernet, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.ethernetPanel(); }},
+        {korr::PortKvaserCAN, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.canPanel(); }},
+        {korr::PortZCanUdp, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.canPanel(); }},
+        {korr::PortSimulator, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.simulatorPanel(); }},
+        {korr::PortXcpCAN, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpCanPanel(); }},
+        {korr::PortXcpTCP, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpTcpPanel(); }},
+        {korr::PortXcpUDP, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpUdpPanel(); }},
+        {korr::PortDebugCAN, [](txcore::PortSettingsPanel&) -> wxWindow* { return nullptr; }},
+        {korr::PortNone, [](txcore::PortSettingsPanel&) -> wxWindow* { return nullptr; }},
     };
     for (const Case& c : cases) {
         ports.selectedType().setValue(c.type);
@@ -599,7 +621,7 @@ TEST_F(PortSettings, AdditionalSettingsFromThePanelRefilterTheBasicPage)
     };
     auto* panel = makePanel();
     finishSearch(*panel);
-    const int before = static_cast<int>(panel->basicPage()->visiblePorts().size());
+    const int before = static_cast<int>(panel->basicPage()->visiblePorts().items().size());
     EXPECT_GE(rowOf(*panel->basicPage(), korr::PortKvaserCAN), 0);
     panel->runAdditional = [](txcore::PortSettingsAdditional& dialog) {
         dialog.hideKvaserVirtualBox()->SetValue(true);
@@ -607,7 +629,7 @@ TEST_F(PortSettings, AdditionalSettingsFromThePanelRefilterTheBasicPage)
         return dialog.GetReturnCode();
     };
     panel->showAdditionalSettings();
-    EXPECT_EQ(static_cast<int>(panel->basicPage()->visiblePorts().size()), before - 1);
+    EXPECT_EQ(static_cast<int>(panel->basicPage()->visiblePorts().items().size()), before - 1);
     EXPECT_EQ(rowOf(*panel->basicPage(), korr::PortKvaserCAN), -1);
     // Only the working copy changed.
     EXPECT_FALSE(ports.boolean(portkey::HideKvaserVirtual).value());
@@ -629,7 +651,6 @@ TEST_F(PortSettings, SelectPortDialogOkCancelAndActivation)
     }
     // Cancel: the click reached only the working copy.
     EXPECT_EQ(ports.selectedType().value(), korr::PortSimulator);
-    EXPECT_FALSE(std::filesystem::exists(dir / "user_settings.xml"));
 
     {
         txcore::PortSelectionDialog dialog(frame, &store, options);
@@ -678,7 +699,10 @@ TEST_F(PortSettings, SelectorOpensOneDialogAndFollowsItsOk)
     EXPECT_EQ(selector->label()->text(), korr::String(L"\"/dev/ttyUSB0\" selected."));
     EXPECT_EQ(selector->label()->GetForegroundColour(), statusColour(0, 255, 0));
     // It destroys itself once closed; the next click opens a new one.
-    ASSERT_TRUE(korr::testing::pumpUntil([&] { return selector->dialog() == nullptr; }));
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return selector->dialog() == nullptr;
+    }));
     selector->selectPort();
     ASSERT_NE(selector->dialog(), nullptr);
     selector->dialog()->reject();

@@ -5,6 +5,7 @@
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
 #include "gui/portsettings/tests/FolderSettings.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
@@ -50,6 +51,8 @@ protected:
         };
     }
 
+    // The Basic page of the dialog draws the toolkit's images.
+    korr::gui::wx::ProgramGraphicsScope graphics;
     // No test may wait on a message box.
     korr::gui::wx::SilentModeScope silent;
     korr::testing::TempDir dir;

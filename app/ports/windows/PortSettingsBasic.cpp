@@ -8,6 +8,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/grids/GridCellPainter.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/IconLabel.h"
@@ -97,6 +98,8 @@ PortSettingsBasic::PortSettingsBasic(wxWindow* parent, korr::ISettings& store,
     : PortSettingsPanelBase(parent, store, options.deviceSources(), options.thread)
 {
     using namespace korr::gui::wx;
+    // The grid's rows take their height from the painter of the cells.
+    installGridCellPainter();
     auto* hint = new IconLabel(this, loadIcon("info.png"),
                                korr::translate(L"Click on a port in the list below to select it."));
     hint->SetFont(hint->GetFont().Bold());

@@ -190,6 +190,8 @@ protected:
     }
     void screenshot(wxWindow* window, const std::string& name)
     {
+        wxGetTopLevelParent(window)->Show();
+        window->Layout();
         window->Update();
         int turns = 0;
         korr::testing::pumpUntil([&] {
@@ -257,6 +259,7 @@ TEST_F(PortSettings, BasicPageListsEthernetFirstAndTheSimulatorLast)
     EXPECT_EQ(basic.visiblePorts().items()[1]->type, korr::PortEthernet);
     EXPECT_EQ(basic.visiblePorts().items().back()->type, korr::PortSimulator);
     screenshot(panel, "port-settings-basic.png");
+
 }
 
 TEST_F(PortSettings, HelpGenerationModeListsOnlyLoopbackEcus)

@@ -1,15 +1,18 @@
 // Arbitrary text run as a script in a context with "def" and "vdf" (the
 // EcuDefinition object) over the small test definition and its calibration,
-// under a heap limit (the engine's heap and array buffers) and a watchdog
+// and "object" (the function scripts' handle) over its map, under a heap limit (the engine's heap and array buffers) and a watchdog
 // that ends runs over a second. The same text then runs again after the
-// definition was released, against the objects the first run left behind.
+// definition and the handle were released, against the objects the first
+// run left behind.
 // Bad scripts raise script exceptions; the host must not crash, hang or
 // exhaust memory.
 #include "app/scripting/EcuDefinitionScript.h"
 #include "app/scripting/JSContext.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/ScriptedMetaObject.h"
 #include "app/scripting/tests/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSContextHandles.h"
+#include "app/scripting/v8/ScriptedMetaObjectScript.h"
 #include "fuzz/ScriptHostAllocator.h"
 
 #include <v8.h>
@@ -185,15 +188,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Engine& e = engine();
     v8::Isolate::Scope isolateScope(e.isolate);
     auto ecu = std::make_unique<txcore::test::ScriptTestEcu>();
+    auto handle = std::make_unique<txcore::ScriptedMetaObject>(ecu->vdf->mapAt(0));
     {
         jscript::Context context(e.isolate);
         JScriptContextScope entered(context);
         {
             v8::HandleScope handles(e.isolate);
             txcore::installEcuDefinition(context, ecu->vdf.get());
+            txcore::installScriptedMetaObject(context, *handle);
         }
         run(context, source);
-        // The objects the script kept now outlive their definition.
+        // The objects the script kept now outlive their definition and the
+        // handle.
+        handle.reset();
         ecu.reset();
         run(context, source);
     }

@@ -12,7 +12,9 @@
 #include "ecu/objects/VdfItem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <utility>
 
 namespace txcore {
 
@@ -96,9 +98,8 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
                 // An own element: a setter a script put on Array.prototype
                 // is not called.
                 if (array
-                        ->CreateDataProperty(
-                            local, std::uint32_t(i),
-                            wrapEcuItem(*context, axis, EcuItemScriptType::EcuItem))
+                        ->CreateDataProperty(local, std::uint32_t(i),
+                                             wrapEcuItem(*context, axis, JSTemplateSlot::EcuItem))
                         .IsNothing())
                     throw JSPendingException();
         // From now on a plain data property of this object: later reads give
@@ -225,7 +226,7 @@ void TxJs_EcuItem_getAxisChannel(const Args& info)
     jsMethod<MetaObject>(info, 1, [&](MetaObject&, const JSCall& call) {
         const int axis = call.toInt(0);
         vellora::Parameter* channel = live(info).axisChannel(axis);
-        call.setResult(wrapEcuItem(*call.context(), channel, EcuItemScriptType::EcuChannel));
+        call.setResult(wrapEcuItem(*call.context(), channel, JSTemplateSlot::EcuChannel));
     });
 }
 
@@ -481,68 +482,52 @@ void registerEcuUserScalar(v8::Isolate* i, v8::Local<v8::ObjectTemplate> t)
 }
 
 // The script types as the template cache knows them.
-template <EcuItemScriptType Type, int Slot>
+template <int Slot>
 struct EcuItemScriptClass
 {
     static constexpr int kTemplateSlot = Slot;
     static void registerMembers(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t)
     {
-        registerEcuItemMembers(Type, isolate, t);
+        registerEcuItemMembers(Slot, isolate, t);
     }
 };
 
-template <EcuItemScriptType Type, int Slot>
+using TemplateGetter = v8::Local<v8::ObjectTemplate> (*)(jscript::Context&);
+
+template <int Slot>
 v8::Local<v8::ObjectTemplate> templateOf(jscript::Context& context)
 {
-    return context.templates().get<EcuItemScriptClass<Type, Slot>>();
+    return context.templates().get<EcuItemScriptClass<Slot>>();
 }
 
-v8::Local<v8::ObjectTemplate> itemTemplate(jscript::Context& context, EcuItemScriptType type)
+// The item slots are one run of fifteen in the slot list; a line put among
+// them would give a collection or another type an item's template.
+static_assert(JSTemplateSlot::EcuUserScalar - JSTemplateSlot::EcuItem + 1 == 15);
+
+// One getter per item slot, in slot order.
+template <int... I>
+constexpr std::array<TemplateGetter, sizeof...(I)>
+itemTemplateGetters(std::integer_sequence<int, I...>)
 {
-    using T = EcuItemScriptType;
-    namespace S = JSTemplateSlot;
-    switch (type) {
-    case T::EcuItem:
-        return templateOf<T::EcuItem, S::EcuItem>(context);
-    case T::EcuItemIndexed:
-        return templateOf<T::EcuItemIndexed, S::EcuItemIndexed>(context);
-    case T::EcuObject:
-        return templateOf<T::EcuObject, S::EcuObject>(context);
-    case T::EcuObjectScaled:
-        return templateOf<T::EcuObjectScaled, S::EcuObjectScaled>(context);
-    case T::EcuChannel:
-        return templateOf<T::EcuChannel, S::EcuChannel>(context);
-    case T::EcuOption:
-        return templateOf<T::EcuOption, S::EcuOption>(context);
-    case T::EcuTable:
-        return templateOf<T::EcuTable, S::EcuTable>(context);
-    case T::EcuMap:
-        return templateOf<T::EcuMap, S::EcuMap>(context);
-    case T::EcuChannelTable:
-        return templateOf<T::EcuChannelTable, S::EcuChannelTable>(context);
-    case T::EcuString:
-        return templateOf<T::EcuString, S::EcuString>(context);
-    case T::EcuRegion:
-        return templateOf<T::EcuRegion, S::EcuRegion>(context);
-    case T::EcuLogMap:
-        return templateOf<T::EcuLogMap, S::EcuLogMap>(context);
-    case T::EcuLogMapTarget:
-        return templateOf<T::EcuLogMapTarget, S::EcuLogMapTarget>(context);
-    case T::EcuCategory:
-        return templateOf<T::EcuCategory, S::EcuCategory>(context);
-    case T::EcuUserScalar:
-        return templateOf<T::EcuUserScalar, S::EcuUserScalar>(context);
-    }
-    return templateOf<T::EcuItem, S::EcuItem>(context);
+    return {&templateOf<JSTemplateSlot::EcuItem + I>...};
+}
+
+constexpr auto kItemTemplates = itemTemplateGetters(
+    std::make_integer_sequence<int, JSTemplateSlot::EcuUserScalar - JSTemplateSlot::EcuItem + 1>());
+
+v8::Local<v8::ObjectTemplate> itemTemplate(jscript::Context& context, int slot)
+{
+    if (!isEcuItemSlot(slot))
+        slot = JSTemplateSlot::EcuItem;
+    return kItemTemplates[std::size_t(slot - JSTemplateSlot::EcuItem)](context);
 }
 
 } // namespace
 
-void registerEcuItemMembers(EcuItemScriptType type, v8::Isolate* isolate,
-                            v8::Local<v8::ObjectTemplate> t)
+void registerEcuItemMembers(int slot, v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t)
 {
-    using T = EcuItemScriptType;
-    switch (type) {
+    namespace T = JSTemplateSlot;
+    switch (slot) {
     case T::EcuItem:
         registerEcuItem(isolate, t);
         break;
@@ -572,12 +557,15 @@ void registerEcuItemMembers(EcuItemScriptType type, v8::Isolate* isolate,
     case T::EcuUserScalar:
         registerEcuUserScalar(isolate, t);
         break;
+    default: // not an item slot: the plain item's members
+        registerEcuItem(isolate, t);
+        break;
     }
 }
 
-EcuItemScriptType scriptTypeOf(vellora::MetaObject& item)
+int scriptTypeOf(vellora::MetaObject& item)
 {
-    using T = EcuItemScriptType;
+    namespace T = JSTemplateSlot;
     if (item.asParameter())
         return T::EcuChannel;
     if (item.asOption())
@@ -609,9 +597,9 @@ EcuItemScriptType scriptTypeOf(vellora::MetaObject& item)
     return T::EcuItem;
 }
 
-EcuItemScriptType scriptTypeOf(EcuItemKind kind)
+int scriptTypeOf(EcuItemKind kind)
 {
-    using T = EcuItemScriptType;
+    namespace T = JSTemplateSlot;
     switch (kind) {
     case EcuItemKind::Maps:
         return T::EcuMap;
@@ -639,15 +627,14 @@ EcuItemScriptType scriptTypeOf(EcuItemKind kind)
     return T::EcuItem;
 }
 
-v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item,
-                                 EcuItemScriptType type)
+v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item, int slot)
 {
     v8::Isolate* isolate = context.isolate();
     if (!item)
         return v8::Null(isolate);
     v8::EscapableHandleScope scope(isolate);
     v8::Local<v8::Object> object;
-    if (!itemTemplate(context, type)->NewInstance(isolate->GetCurrentContext()).ToLocal(&object))
+    if (!itemTemplate(context, slot)->NewInstance(isolate->GetCurrentContext()).ToLocal(&object))
         throw JSPendingException();
     wrapMetaObject(object, item);
     return scope.Escape(object);

@@ -29,10 +29,15 @@ public:
 
     bool read(v8::Local<v8::Value> value, korr::Variant& out, int depth)
     {
-        if (value->IsArray())
-            return readArray(value.As<v8::Array>(), out, depth);
-        if (value->IsObject())
-            return readObject(value.As<v8::Object>(), out, depth);
+        if (value->IsObject()) {
+            v8::Local<v8::Object> object = value.As<v8::Object>();
+            if (!enter(object, depth))
+                return false;
+            const bool ok = value->IsArray() ? readArray(value.As<v8::Array>(), out, depth)
+                                             : readObject(object, out, depth);
+            path_.pop_back();
+            return ok;
+        }
         if (value->IsNumber())
             out = korr::Variant(value.As<v8::Number>()->Value());
         else if (value->IsString())
@@ -45,12 +50,22 @@ public:
     }
 
 private:
-    bool enter(int depth)
+    // Objects and arrays on the way from the top value to the one being
+    // read: one of them met again is a cycle, refused before it would be
+    // read to the depth bound.
+    bool enter(v8::Local<v8::Object> object, int depth)
     {
-        if (depth < kJSConvertMaxDepth)
-            return true;
-        throwScriptException(isolate_, L"Value nested too deeply to convert (more than 64 levels)");
-        return false;
+        for (const v8::Local<v8::Object>& outer : path_)
+            if (outer == object) {
+                throwScriptException(isolate_, kJSConvertCycleMessage);
+                return false;
+            }
+        if (depth >= kJSConvertMaxDepth) {
+            throwScriptException(isolate_, kJSConvertDepthMessage);
+            return false;
+        }
+        path_.push_back(object);
+        return true;
     }
     bool count(std::size_t n)
     {
@@ -65,8 +80,6 @@ private:
 
     bool readArray(v8::Local<v8::Array> array, korr::Variant& out, int depth)
     {
-        if (!enter(depth))
-            return false;
         std::uint32_t length = array->Length();
         if (!count(length))
             return false;
@@ -82,8 +95,6 @@ private:
 
     bool readObject(v8::Local<v8::Object> object, korr::Variant& out, int depth)
     {
-        if (!enter(depth))
-            return false;
         // Index keys are skipped by the engine itself: a string object or a
         // typed array of millions of elements lists none of them.
         v8::Local<v8::Array> names;
@@ -120,6 +131,7 @@ private:
     v8::Isolate* isolate_;
     v8::Local<v8::Context> context_;
     std::size_t elements_ = 0;
+    std::vector<v8::Local<v8::Object>> path_;
 };
 
 v8::Local<v8::Value> int64ToScript(v8::Isolate* isolate, std::int64_t value)
@@ -272,8 +284,34 @@ v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::String& text)
     return toScriptString(isolate, text);
 }
 
-v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::Variant& value)
+namespace {
+
+// Writes Variants as script values within the nesting bound. Past it the
+// script exception is thrown once and every level answers undefined.
+class VariantWriter
 {
+public:
+    explicit VariantWriter(v8::Isolate* isolate) : isolate_(isolate) {}
+
+    v8::Local<v8::Value> write(const korr::Variant& value, int depth);
+
+private:
+    bool enter(int depth)
+    {
+        if (depth < kJSConvertMaxDepth)
+            return true;
+        throwScriptException(isolate_, kJSConvertDepthMessage);
+        failed_ = true;
+        return false;
+    }
+
+    v8::Isolate* isolate_;
+    bool failed_ = false;
+};
+
+v8::Local<v8::Value> VariantWriter::write(const korr::Variant& value, int depth)
+{
+    v8::Isolate* isolate = isolate_;
     using Kind = korr::Variant::Kind;
     switch (value.kind()) {
     case Kind::Empty:
@@ -305,31 +343,48 @@ v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::Variant& value)
     case Kind::Icon:
         return toScriptString(isolate, value.toIcon().name());
     case Kind::Object: {
+        if (!enter(depth))
+            return v8::Undefined(isolate);
         v8::Local<v8::Context> context = isolate->GetCurrentContext();
         v8::Local<v8::Object> object = v8::Object::New(isolate);
         // Own data properties: setters a script put on Object.prototype are
         // not called (and cannot fail the conversion).
-        for (const auto& [key, member] : const_cast<korr::Variant&>(value).objectMembers())
-            if (object->CreateDataProperty(context, toScriptString(isolate, key),
-                                           toScript(isolate, member))
+        for (const auto& [key, member] : const_cast<korr::Variant&>(value).objectMembers()) {
+            v8::Local<v8::Value> converted = write(member, depth + 1);
+            if (failed_)
+                return v8::Undefined(isolate);
+            if (object->CreateDataProperty(context, toScriptString(isolate, key), converted)
                     .IsNothing())
                 break;
+        }
         return object;
     }
     case Kind::Array: {
+        if (!enter(depth))
+            return v8::Undefined(isolate);
         v8::Local<v8::Context> context = isolate->GetCurrentContext();
         const korr::Variant::List& list = const_cast<korr::Variant&>(value).arrayElements();
         v8::Local<v8::Array> array = v8::Array::New(isolate, static_cast<int>(list.size()));
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (array->CreateDataProperty(context, static_cast<std::uint32_t>(i),
-                                          toScript(isolate, list[i]))
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            v8::Local<v8::Value> converted = write(list[i], depth + 1);
+            if (failed_)
+                return v8::Undefined(isolate);
+            if (array->CreateDataProperty(context, static_cast<std::uint32_t>(i), converted)
                     .IsNothing())
                 break;
+        }
         return array;
     }
     default:
         return v8::Undefined(isolate);
     }
+}
+
+} // namespace
+
+v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::Variant& value)
+{
+    return VariantWriter(isolate).write(value, 0);
 }
 
 v8::Local<v8::Value> toScript(v8::Isolate* isolate, const vellora::Var& value)

@@ -73,11 +73,21 @@ void JSEventListener::call(const korr::Variant* arguments, int count)
         return;
     v8::Isolate::Scope isolateScope(isolate_);
     v8::HandleScope handles(isolate_);
-    v8::Context::Scope contextScope(context->localContext());
+    v8::Local<v8::Context> local = context->localContext();
+    v8::Context::Scope contextScope(local);
     v8::Local<v8::Value> argv[kMaxVariantArguments];
     const int argc = std::min(count, int(kMaxVariantArguments));
-    for (int i = 0; i < argc; ++i)
-        argv[i] = toScript(isolate_, arguments[i]);
+    {
+        // An argument the conversion refuses (nested too deeply) is reported
+        // like a listener's exception, and the listener is not called.
+        v8::TryCatch tryCatch(isolate_);
+        for (int i = 0; i < argc; ++i)
+            argv[i] = toScript(isolate_, arguments[i]);
+        if (tryCatch.HasCaught()) {
+            JScriptContext::reportCaught(isolate_, local, tryCatch, nullptr);
+            return;
+        }
+    }
     call(argc, argv);
 }
 

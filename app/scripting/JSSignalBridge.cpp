@@ -175,11 +175,14 @@ v8::Local<v8::Object> jsCommsStatusObject(v8::Isolate* isolate, std::uint32_t fl
 {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     v8::Local<v8::Object> status = v8::Object::New(isolate);
+    // Own data properties: a setter or a read-only property a script put on
+    // Object.prototype is neither run nor in the way. A failure (the run is
+    // being terminated) leaves the member out.
     auto set = [&](const char* name, bool on) {
-        status
-            ->Set(context, v8::String::NewFromUtf8(isolate, name).ToLocalChecked(),
-                  v8::Boolean::New(isolate, on))
-            .Check();
+        v8::Local<v8::String> key;
+        if (v8::String::NewFromUtf8(isolate, name).ToLocal(&key))
+            status->CreateDataProperty(context, key, v8::Boolean::New(isolate, on))
+                .FromMaybe(false);
     };
     set("active", flags & 1u);
     set("connecting", (flags & 1u) && !(flags & 2u));
@@ -199,11 +202,15 @@ v8::Local<v8::Array> jsChangeDetailsArray(v8::Isolate* isolate,
         const vellora::ChangeDetail& d = details[i];
         const bool extended = d.addressExtension != 0;
         v8::Local<v8::Array> entry = v8::Array::New(isolate, extended ? 3 : 2);
-        entry->Set(context, 0, v8::Integer::NewFromUnsigned(isolate, d.size)).Check();
-        entry->Set(context, 1, v8::Integer::NewFromUnsigned(isolate, d.address)).Check();
+        // Own elements, whatever a script put on Array.prototype (as above).
+        entry->CreateDataProperty(context, 0, v8::Integer::NewFromUnsigned(isolate, d.size))
+            .FromMaybe(false);
+        entry->CreateDataProperty(context, 1, v8::Integer::NewFromUnsigned(isolate, d.address))
+            .FromMaybe(false);
         if (extended)
-            entry->Set(context, 2, v8::Integer::New(isolate, d.addressExtension)).Check();
-        array->Set(context, std::uint32_t(i), entry).Check();
+            entry->CreateDataProperty(context, 2, v8::Integer::New(isolate, d.addressExtension))
+                .FromMaybe(false);
+        array->CreateDataProperty(context, std::uint32_t(i), entry).FromMaybe(false);
     }
     return array;
 }

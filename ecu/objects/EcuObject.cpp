@@ -303,4 +303,34 @@ int EcuObject::siteOffset(const std::vector<std::uint32_t>& positions,
     return static_cast<int>(std::min<std::uint64_t>(offset, 0x7FFFFFFF));
 }
 
+bool EcuObject::isSiteInside(const SiteIndex& sites, ICalibration* calibration) const
+{
+    const int axes = axisCount(calibration);
+    if (axes < 0 || axes > int(sites.index.size()) || sites.count != axes)
+        return false;
+    for (int i = 0; i < axes; ++i) {
+        MetaObject* a = axisAt(i, calibration);
+        if (!a ||
+            sites.index[std::size_t(i)] >= std::uint32_t(std::max(a->siteCount(calibration), 0)))
+            return false;
+    }
+    return true;
+}
+
+bool EcuObject::setSiteValue(const Var& value, const SiteIndex& sites, int kind,
+                             ICalibration* calibration)
+{
+    if (kind < 0 || kind > LastWriteKind || value.isUndefined() || !isWritable(calibration) ||
+        !isSiteInside(sites, calibration))
+        return false;
+    return writeScaled(value, sites, std::uint8_t(kind), calibration);
+}
+
+Var EcuObject::siteValue(const SiteIndex& sites, int kind, ICalibration* calibration)
+{
+    if (kind != RealValue || !isSiteInside(sites, calibration))
+        return Var();
+    return readScaled(sites, calibration);
+}
+
 } // namespace vellora

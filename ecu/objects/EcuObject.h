@@ -169,6 +169,18 @@ public:
     Var limitToRawType(const Var& value) const;
     // The value mask and sign extension of the raw field on the payload.
     Var fitToField(const Var& value) const;
+    // The value interface on the object's own sites. The site list must
+    // name one position per axis (none for an object without axes), each
+    // inside its axis: unlike the site-list reads above, a position past
+    // its axis is refused rather than taken as the last site. Writes go
+    // through writeScaled with the kind as the state; a read-only object,
+    // an undefined value or an unknown kind is refused.
+    bool setSiteValue(const Var& value, const SiteIndex& sites, int kind,
+                      ICalibration* calibration = nullptr) override;
+    Var siteValue(const SiteIndex& sites, int kind, ICalibration* calibration = nullptr) override;
+    // Whether the site list names a site of the object as above.
+    bool isSiteInside(const SiteIndex& sites, ICalibration* calibration = nullptr) const;
+
     // Offset of the element at the positions (first axis fastest... by the
     // object's axis sizes, last axis fastest): 0 for an empty list, the last
     // element for a position beyond its axis.

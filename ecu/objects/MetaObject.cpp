@@ -87,6 +87,16 @@ bool MetaObject::setText(const korr::String& text, int element, ICalibration* ca
     return ok && raw.isDefined() && setRaw(raw, element, calibration);
 }
 
+bool MetaObject::setSiteValue(const Var&, const SiteIndex&, int, ICalibration*)
+{
+    return false;
+}
+
+Var MetaObject::siteValue(const SiteIndex&, int, ICalibration*)
+{
+    return Var();
+}
+
 Var MetaObject::getReal(int element, ICalibration* calibration)
 {
     return realFromRaw(getRaw(element, nullptr, calibration), calibration);

@@ -281,6 +281,26 @@ public:
     // two-axis object (bilinear), as a double Var.
     Var interpolate1(double position, ICalibration* calibration = nullptr);
     Var interpolate2(double position0, double position1, ICalibration* calibration = nullptr);
+    // ---- The value interface ----
+    // Site values by kind, for callers that only pass a kind through (the
+    // scripted objects of the calibration tools). Reading, kind RealValue
+    // asks for the site's real value. Writing, the value is a real value and
+    // the kind is the state the written site carries afterwards, one of the
+    // calibration states 0 to 5 (ChangedValue: changed by the user;
+    // CalculatedValue: calculated by a tool). The base answers false and an
+    // undefined value; objects that hold values in a calibration answer for
+    // their own sites.
+    enum ValueKind : int
+    {
+        RealValue = 0,
+        ChangedValue = 2,
+        CalculatedValue = 3,
+        LastWriteKind = 5,
+    };
+    virtual bool setSiteValue(const Var& value, const SiteIndex& sites, int kind,
+                              ICalibration* calibration = nullptr);
+    virtual Var siteValue(const SiteIndex& sites, int kind, ICalibration* calibration = nullptr);
+
     std::int32_t optionSetting() const { return option_; }
     std::uint64_t mask() const { return mask_; }
     // The mask, or all ones when the mask is 0.

@@ -53,7 +53,7 @@ std::vector<std::uint32_t> XcpCanSettingsModel::bitRates() const
     return source_.bitRates(selectedKind());
 }
 
-void XcpCanSettingsModel::load()
+void XcpCanSettingsModel::refreshPorts()
 {
     // Keep the chosen port across refills where it is still present.
     const CanPortEntry previous = selected_ >= 0 && selected_ < static_cast<int>(ports_.size())
@@ -61,6 +61,21 @@ void XcpCanSettingsModel::load()
                                       : CanPortEntry();
     ports_ = source_.canPorts();
     selected_ = findPort(previous.type, previous.id);
+}
+
+int XcpCanSettingsModel::selectPort(const CanPortEntry& entry)
+{
+    selected_ = findPort(entry.type, entry.id);
+    if (selected_ < 0) {
+        ports_ = source_.canPorts();
+        selected_ = findPort(entry.type, entry.id);
+    }
+    return selected_;
+}
+
+void XcpCanSettingsModel::load()
+{
+    refreshPorts();
     if (!loadedOnce_) {
         loadedOnce_ = true;
         int kind = korr::PortNone;

@@ -38,6 +38,8 @@ public:
     // Refills the ports every time; the first time also selects the stored
     // port (refilling once more when it is missing), then reads the values.
     void load();
+    // Refills the ports, keeping the chosen one where it is still present.
+    void refreshPorts();
     void save();
     // Identifiers and bit rate to their defaults (and the CAN-over-UDP values
     // when such a port is chosen); marks the model modified.
@@ -51,6 +53,9 @@ public:
     // Index into ports(), -1 when none is chosen.
     int selectedPort() const { return selected_; }
     void selectPort(int index);
+    // Chooses the port of the entry's channel (kind and identifier), reading
+    // the ports again once when it is missing; its index, or -1.
+    int selectPort(const CanPortEntry& entry);
     // The chosen port's kind; -1 when none.
     int selectedKind() const;
     bool showsCanOverUdp() const { return selectedKind() == kZCanUdp; }

@@ -1,190 +1,225 @@
 #include "gui/portsettings/XcpCanSettingsPanel.h"
 
+#include "gui/controls/ModelComboBox.h"
 #include "gui/portsettings/A2lFileChooser.h"
+#include "gui/portsettings/CanBitRateList.h"
+#include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/Panel.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/UIntEdit.h"
 #include "gui/windows/AppMessageBox.h"
 
-#include <wx/statbox.h>
-#include <wx/stattext.h>
-
-#include <string>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
 
 namespace txcore {
-namespace {
 
-wxString canIdText(std::uint32_t id)
-{
-    return wxString::Format("0x%X", id);
-}
-
-// A CAN identifier as typed: hexadecimal with "0x", else decimal.
-bool parseCanId(const wxString& text, std::uint32_t& out)
-{
-    const std::string s = text.ToStdString();
-    if (s.empty())
-        return false;
-    try {
-        std::size_t used = 0;
-        const unsigned long v = std::stoul(s, &used, 0);
-        if (used != s.size() || v > 0xFFFFFFFFul)
-            return false;
-        out = static_cast<std::uint32_t>(v);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace
+using korr::gui::wx::CanIdEdit;
+using korr::gui::wx::Label;
+using korr::gui::wx::LabelDivider;
 
 XcpCanSettingsPanel::XcpCanSettingsPanel(wxWindow* parent, korr::Settings& settings,
                                          ICanPortSource& ports)
-    : SettingsPanel(parent), model_(settings, ports)
+    : SettingsPanel(parent), model_(settings, ports),
+      channels_(std::make_unique<korr::CanPortIDModel>())
 {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(2, FromDIP(wxSize(8, 6)));
-    grid->AddGrowableCol(1);
-    auto row = [&](const wchar_t* label, wxWindow* control) {
-        grid->Add(new wxStaticText(this, wxID_ANY, korr::translate(label)), 0,
-                  wxALIGN_CENTER_VERTICAL);
-        grid->Add(control, 1, wxEXPAND);
-    };
-    port_ = new wxChoice(this, wxID_ANY);
-    bitRate_ = new wxChoice(this, wxID_ANY);
-    hostId_ = new wxTextCtrl(this, wxID_ANY);
-    clientId_ = new wxTextCtrl(this, wxID_ANY);
-    broadcastId_ = new wxTextCtrl(this, wxID_ANY);
-    row(L"CAN Port", port_);
-    row(L"Bit Rate", bitRate_);
-    row(L"Host CAN ID", hostId_);
-    row(L"Client CAN ID", clientId_);
-    row(L"Broadcast CAN ID", broadcastId_);
-    top->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
-
+    const CanIdEdit::Options idFormat = CanIdEdit::optionsFor(settings);
+    port_ = new korr::gui::wx::ModelComboBox(this, wxCB_READONLY);
+    port_->setModel(channels_.get());
+    bitRate_ = new korr::gui::wx::DataBoundComboBox<unsigned>(this);
+    hostId_ = new CanIdEdit(this, model_.hostId, idFormat);
+    clientId_ = new CanIdEdit(this, model_.clientId, idFormat);
+    broadcastId_ = new CanIdEdit(this, model_.broadcastId, idFormat);
     blockMode_ = new wxCheckBox(this, wxID_ANY, korr::translate(L"Enable client block mode"));
     incremental_ =
         new wxCheckBox(this, wxID_ANY, korr::translate(L"Block mode: Incremental CAN IDs"));
+    loadA2l_ = new wxButton(this, wxID_ANY, korr::translate(L"Load from A2L"));
+    reset_ = new wxButton(this, wxID_ANY, korr::translate(L"Reset to Defaults"));
+    udpSection_ = new korr::gui::wx::Panel(this);
+    remoteHost_ = new korr::gui::wx::TextEdit(udpSection_, korr::String());
+    remotePort_ = korr::gui::wx::UIntEdit::bounded(udpSection_, 65535, 10);
+    localPort_ = korr::gui::wx::UIntEdit::bounded(udpSection_, 65535, 10);
+    udpSection_->Hide();
+
+    port_->currentChanged.connect(this, [this](const korr::ModelIndex&) {
+        if (!updating_)
+            onPortChanged();
+    });
+    bitRate_->selectionChanged.connect(this, [this](const unsigned&) { userChanged(); });
+    for (CanIdEdit* edit : {hostId_, clientId_, broadcastId_})
+        edit->changed.connect(this, [this](std::uint32_t) { userChanged(); });
+    for (wxCheckBox* box : {blockMode_, incremental_})
+        box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+            event.Skip();
+            userChanged();
+        });
+    remoteHost_->textChanged.connect(this, [this](const korr::String&) { userChanged(); });
+    for (korr::gui::wx::UIntEdit* edit : {remotePort_, localPort_})
+        edit->valueChanged.connect(this, [this](std::uint64_t) { userChanged(); });
+    loadA2l_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { loadFromA2l(); });
+    reset_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { resetToDefaults(); });
+
+    blockMode_->SetToolTip(korr::translate(
+        L"Can increase speed of reading calibration data in some cases (depending upon ECU)."));
     incremental_->SetToolTip(korr::translate(
         L"When writing data to ECU, each block can be assigned incremental CAN ID (if supported "
         L"by ECU)"));
+
+    const int gap = FromDIP(6);
+    auto* grid = new wxFlexGridSizer(2, gap, gap);
+    grid->AddGrowableCol(1);
+    auto row = [&](wxWindow* parentWindow, wxFlexGridSizer* into, const wchar_t* label,
+                   wxWindow* control) {
+        into->Add(new Label(parentWindow, korr::translate(label)), 0, wxALIGN_CENTER_VERTICAL);
+        into->Add(control, 1, wxEXPAND);
+    };
+    row(this, grid, L"CAN Port", port_);
+    row(this, grid, L"Bit Rate", bitRate_);
+    row(this, grid, L"Host tx CAN ID", hostId_);
+    row(this, grid, L"Client tx CAN ID", clientId_);
+    row(this, grid, L"Broadcast CAN ID", broadcastId_);
+
+    // The CAN-over-UDP section spans both columns of the grid.
+    auto* udp = new wxBoxSizer(wxVERTICAL);
+    udp->Add(new LabelDivider(udpSection_, korr::translate(L"CAN over UDP")), 0,
+             wxEXPAND | wxBOTTOM, gap);
+    auto* udpGrid = new wxFlexGridSizer(2, gap, gap);
+    udpGrid->AddGrowableCol(1);
+    row(udpSection_, udpGrid, L"Remote Host", remoteHost_);
+    row(udpSection_, udpGrid, L"Remote Port", remotePort_);
+    row(udpSection_, udpGrid, L"Local Port", localPort_);
+    udp->Add(udpGrid, 0, wxEXPAND);
+    udp->Add(new LabelDivider(udpSection_), 0, wxEXPAND | wxTOP, gap);
+    udpSection_->SetSizer(udp);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(grid, 0, wxEXPAND | wxALL, FromDIP(8));
+    top->Add(udpSection_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     top->Add(blockMode_, 0, wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     top->Add(incremental_, 0, wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
-
-    udpGroup_ = new wxStaticBoxSizer(wxVERTICAL, this, korr::translate(L"CAN over UDP"));
-    auto* udpGrid = new wxFlexGridSizer(2, FromDIP(wxSize(8, 6)));
-    udpGrid->AddGrowableCol(1);
-    wxWindow* box = udpGroup_->GetStaticBox();
-    remoteHost_ = new wxTextCtrl(box, wxID_ANY);
-    remotePort_ = new wxSpinCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                 wxSP_ARROW_KEYS, 0, 65535);
-    localPort_ = new wxSpinCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxSP_ARROW_KEYS, 0, 65535);
-    auto udpRow = [&](const wchar_t* label, wxWindow* control) {
-        udpGrid->Add(new wxStaticText(box, wxID_ANY, korr::translate(label)), 0,
-                     wxALIGN_CENTER_VERTICAL);
-        udpGrid->Add(control, 1, wxEXPAND);
-    };
-    udpRow(L"Remote Host", remoteHost_);
-    udpRow(L"Remote Port", remotePort_);
-    udpRow(L"Local Port", localPort_);
-    udpGroup_->Add(udpGrid, 1, wxEXPAND | wxALL, FromDIP(4));
-    top->Add(udpGroup_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
-
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* load = new wxButton(this, wxID_ANY, korr::translate(L"Load from A2L"));
-    auto* reset = new wxButton(this, wxID_ANY, korr::translate(L"Reset to Defaults"));
-    buttons->Add(load, 0, wxRIGHT, FromDIP(8));
-    buttons->Add(reset);
+    buttons->Add(loadA2l_, 0, wxRIGHT, FromDIP(8));
+    buttons->Add(reset_);
     top->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     SetSizer(top);
+}
 
-    port_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { onPortChanged(); });
-    auto modifiedByUser = [this](wxEvent&) {
-        if (!updating_)
-            markModified();
-    };
-    bitRate_->Bind(wxEVT_CHOICE, modifiedByUser);
-    for (wxTextCtrl* edit : {hostId_, clientId_, broadcastId_, remoteHost_})
-        edit->Bind(wxEVT_TEXT, modifiedByUser);
-    for (wxCheckBox* check : {blockMode_, incremental_})
-        check->Bind(wxEVT_CHECKBOX, modifiedByUser);
-    for (wxSpinCtrl* spin : {remotePort_, localPort_})
-        spin->Bind(wxEVT_SPINCTRL, modifiedByUser);
-    load->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { loadFromA2l(); });
-    reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { resetToDefaults(); });
+XcpCanSettingsPanel::~XcpCanSettingsPanel()
+{
+    // The channel model goes before the combo showing it.
+    port_->setModel(nullptr);
 }
 
 bool XcpCanSettingsPanel::canOverUdpShown() const
 {
-    return udpGroup_->GetStaticBox()->IsShown();
+    return udpSection_->IsShown();
 }
 
-void XcpCanSettingsPanel::fillBitRates()
+korr::String XcpCanSettingsPanel::description() const
 {
-    std::vector<std::uint32_t> rates = model_.bitRates();
-    if (std::find(rates.begin(), rates.end(), model_.bitRate) == rates.end())
-        rates.push_back(model_.bitRate);
-    bitRate_->Clear();
-    for (std::uint32_t rate : rates) {
-        bitRate_->Append(wxString::Format("%u", rate));
-        if (rate == model_.bitRate)
-            bitRate_->SetSelection(static_cast<int>(bitRate_->GetCount()) - 1);
+    return korr::String(korr::translate(L"XCP Over CAN: %0")).arg(port_->text());
+}
+
+void XcpCanSettingsPanel::userChanged()
+{
+    if (!updating_)
+        controlChanged();
+}
+
+void XcpCanSettingsPanel::showPorts()
+{
+    channels_->assign(model_.ports());
+    const int row = model_.selectedPort();
+    port_->setCurrentIndex(row >= 0 ? channels_->index(row, 0) : korr::ModelIndex());
+}
+
+void XcpCanSettingsPanel::showCanOverUdp()
+{
+    const bool show = model_.showsCanOverUdp();
+    if (udpSection_->IsShown() != show) {
+        udpSection_->Show(show);
+        Layout();
     }
 }
 
 void XcpCanSettingsPanel::showModel()
 {
     updating_ = true;
-    port_->Clear();
-    for (const CanPortEntry& entry : model_.ports())
-        port_->Append(entry.name);
-    port_->SetSelection(model_.selectedPort() >= 0 ? model_.selectedPort() : wxNOT_FOUND);
-    fillBitRates();
-    hostId_->ChangeValue(canIdText(model_.hostId));
-    clientId_->ChangeValue(canIdText(model_.clientId));
-    broadcastId_->ChangeValue(canIdText(model_.broadcastId));
+    showPorts();
+    // The stored rate by value; one the table lacks gives the nearest.
+    fillBitRateList(model_.selectedKind(), *bitRate_, model_.bitRate);
+    hostId_->setId(model_.hostId);
+    clientId_->setId(model_.clientId);
+    broadcastId_->setId(model_.broadcastId);
     blockMode_->SetValue(model_.clientBlockMode);
     incremental_->SetValue(model_.incrementalCanIds);
-    remoteHost_->ChangeValue(model_.remoteHost);
-    remotePort_->SetValue(model_.remotePort);
-    localPort_->SetValue(model_.localPort);
-    GetSizer()->Show(udpGroup_, model_.showsCanOverUdp(), true);
-    Layout();
+    remoteHost_->setText(model_.remoteHost);
+    remotePort_->setValue(static_cast<std::uint64_t>(std::max(model_.remotePort, 0)));
+    localPort_->setValue(static_cast<std::uint64_t>(std::max(model_.localPort, 0)));
+    showCanOverUdp();
     updating_ = false;
 }
 
 void XcpCanSettingsPanel::takeControls()
 {
-    model_.selectPort(port_->GetSelection());
-    unsigned long rate = 0;
-    if (bitRate_->GetSelection() != wxNOT_FOUND &&
-        bitRate_->GetString(static_cast<unsigned>(bitRate_->GetSelection())).ToULong(&rate))
-        model_.bitRate = static_cast<std::uint32_t>(rate);
-    parseCanId(hostId_->GetValue(), model_.hostId);
-    parseCanId(clientId_->GetValue(), model_.clientId);
-    parseCanId(broadcastId_->GetValue(), model_.broadcastId);
+    const korr::ModelIndex current = port_->currentIndex();
+    model_.selectPort(current.isValid() ? current.row() : -1);
+    if (const auto rate = bitRate_->currentValue())
+        model_.bitRate = *rate;
+    model_.hostId = hostId_->id();
+    model_.clientId = clientId_->id();
+    model_.broadcastId = broadcastId_->id();
     model_.clientBlockMode = blockMode_->GetValue();
     model_.incrementalCanIds = incremental_->GetValue();
-    model_.remoteHost = korr::String(remoteHost_->GetValue());
-    model_.remotePort = remotePort_->GetValue();
-    model_.localPort = localPort_->GetValue();
+    model_.remoteHost = remoteHost_->text();
+    model_.remotePort = static_cast<int>(std::min<std::uint64_t>(remotePort_->value(), 65535));
+    model_.localPort = static_cast<int>(std::min<std::uint64_t>(localPort_->value(), 65535));
 }
 
 void XcpCanSettingsPanel::onPortChanged()
 {
-    takeControls();
+    const korr::ModelIndex current = port_->currentIndex();
+    model_.selectPort(current.isValid() ? current.row() : -1);
     updating_ = true;
-    fillBitRates();
-    GetSizer()->Show(udpGroup_, model_.showsCanOverUdp(), true);
-    Layout();
+    // The rate chosen so far is the one wanted of the new table.
+    fillBitRateList(model_.selectedKind(), *bitRate_, 0);
+    showCanOverUdp();
     updating_ = false;
-    markModified();
+    Layout();
+    controlChanged();
+}
+
+void XcpCanSettingsPanel::selectCanPort(const korr::CanPortID& entry)
+{
+    const int before = static_cast<int>(model_.ports().size());
+    const int row = model_.selectPort(entry);
+    if (static_cast<int>(model_.ports().size()) != before || channels_->count() != before) {
+        updating_ = true;
+        channels_->assign(model_.ports());
+        updating_ = false;
+    }
+    port_->setCurrentIndex(row >= 0 ? channels_->index(row, 0) : korr::ModelIndex());
 }
 
 void XcpCanSettingsPanel::loadSettings()
 {
-    model_.load();
-    showModel();
-    setModified(false);
+    if (!loaded_) {
+        model_.load();
+        showModel();
+        loaded_ = true;
+        setModified(false);
+        return;
+    }
+    // Later loads only read the channels again, keeping what is shown.
+    takeControls();
+    model_.refreshPorts();
+    updating_ = true;
+    showPorts();
+    fillBitRateList(model_.selectedKind(), *bitRate_, 0);
+    showCanOverUdp();
+    updating_ = false;
 }
 
 void XcpCanSettingsPanel::saveSettings()
@@ -199,7 +234,7 @@ void XcpCanSettingsPanel::resetToDefaults()
     takeControls();
     model_.reset();
     showModel();
-    setModified(true);
+    controlChanged();
 }
 
 void XcpCanSettingsPanel::loadFromA2l()
@@ -211,7 +246,7 @@ void XcpCanSettingsPanel::loadFromA2l()
         korr::gui::wx::showError(result.error, wxOK, this);
     if (result.applied) {
         showModel();
-        setModified(true);
+        controlChanged();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/ports/windows/DevicePortPanels.h"
 
+#include "gui/controls/ModelComboBox.h"
+
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -24,19 +26,38 @@ DeviceListSettingsPanel::DeviceListSettingsPanel(wxWindow* parent, korr::ISettin
                                                  std::shared_ptr<const PortEnumSources> sources,
                                                  korr::RunnableThread* thread)
     : PortSettingsPanelBase(parent, store, std::move(sources), thread), kind_(kind),
-      list_(new wxListBox(this, wxID_ANY))
+      list_(new korr::gui::wx::ModelComboBox(this, wxCB_READONLY))
 {
+    list_->setModel(&visiblePorts());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(labelled(this, L"Port Name", list_, 1), 1, wxEXPAND | wxALL, 8);
+    sizer->Add(labelled(this, L"Port Name", list_, 0), 0, wxEXPAND | wxALL, 8);
     SetSizer(sizer);
-    list_->Bind(wxEVT_LISTBOX, &DeviceListSettingsPanel::onSelect, this);
+    list_->currentChanged.connect(this, [this](const korr::ModelIndex&) {
+        if (!updating_)
+            onSelect();
+    });
+}
+
+DeviceListSettingsPanel::~DeviceListSettingsPanel()
+{
+    list_->setModel(nullptr);
 }
 
 korr::RCPtr<PortInfo> DeviceListSettingsPanel::selectedPort() const
 {
-    const int row = list_->GetSelection();
+    const korr::ModelIndex current = list_->currentIndex();
     const PortListModel& ports = visiblePorts();
-    return row >= 0 && ports.isValidRow(row) ? ports.at(row) : nullptr;
+    return current.isValid() && ports.isValidRow(current.row()) ? ports.at(current.row())
+                                                                : nullptr;
+}
+
+void DeviceListSettingsPanel::showRow(int row)
+{
+    const PortListModel& ports = visiblePorts();
+    shown_ = ports.isValidRow(row) ? ports.at(row) : nullptr;
+    updating_ = true;
+    list_->setCurrentIndex(shown_ ? ports.index(row, 0) : korr::ModelIndex());
+    updating_ = false;
 }
 
 void DeviceListSettingsPanel::loadSettings()
@@ -49,16 +70,13 @@ void DeviceListSettingsPanel::loadSettings()
 
 void DeviceListSettingsPanel::visiblePortsChanged()
 {
-    const korr::RCPtr<PortInfo> before = selectedPort();
-    list_->Clear();
-    int keep = wxNOT_FOUND;
+    // The same port stays current while it is among the rows.
+    int keep = -1;
     const PortListModel& ports = visiblePorts();
-    for (int i = 0; i < ports.count(); ++i) {
-        list_->Append(ports.at(i)->name);
-        if (before && ports.at(i) == before)
+    for (int i = 0; i < ports.count() && keep < 0; ++i)
+        if (shown_ && ports.at(i) == shown_)
             keep = i;
-    }
-    list_->SetSelection(keep);
+    showRow(keep);
 }
 
 void DeviceListSettingsPanel::enumerationFinished(bool cancelled)
@@ -71,24 +89,18 @@ void DeviceListSettingsPanel::enumerationFinished(bool cancelled)
         const bool match = preferredName_.empty() ? isStoredPort(*ports.at(i))
                                                   : ports.at(i)->name == preferredName_;
         if (match) {
-            list_->SetSelection(i);
+            showRow(i);
             return;
         }
     }
 }
 
-void DeviceListSettingsPanel::selectRow(int row)
+void DeviceListSettingsPanel::onSelect()
 {
-    list_->SetSelection(row);
-    if (const auto port = selectedPort())
-        preferredName_ = port->name;
+    shown_ = selectedPort();
+    if (shown_)
+        preferredName_ = shown_->name;
     controlChanged();
-}
-
-void DeviceListSettingsPanel::onSelect(wxCommandEvent& event)
-{
-    event.Skip();
-    selectRow(list_->GetSelection());
 }
 
 HIDSettingsPanel::HIDSettingsPanel(wxWindow* parent, korr::ISettings& store,

@@ -8,7 +8,10 @@
 #include "app/ports/windows/PortSettingsPanelBase.h"
 
 #include <wx/choice.h>
-#include <wx/listbox.h>
+
+namespace korr::gui::wx {
+class ModelComboBox;
+}
 
 namespace txcore {
 
@@ -16,7 +19,8 @@ namespace txcore {
 class DeviceListSettingsPanel : public PortSettingsPanelBase
 {
 public:
-    wxListBox* portList() const { return list_; }
+    ~DeviceListSettingsPanel() override;
+    korr::gui::wx::ModelComboBox* portList() const { return list_; }
     // The selected row's port, or null.
     korr::RCPtr<PortInfo> selectedPort() const;
 
@@ -30,13 +34,17 @@ protected:
     void visiblePortsChanged() override;
     // The stored identity a port is found by when no name is remembered.
     virtual bool isStoredPort(const PortInfo& port) = 0;
-    void selectRow(int row);
+    // Shows the row as current (-1: none) without telling a change.
+    void showRow(int row);
 
 private:
-    void onSelect(wxCommandEvent& event);
+    void onSelect();
 
     PortType kind_;
-    wxListBox* list_;
+    korr::gui::wx::ModelComboBox* list_;
+    // The port shown as current, kept while the rows are rebuilt.
+    korr::RCPtr<PortInfo> shown_;
+    bool updating_ = false;
 };
 
 class HIDSettingsPanel : public DeviceListSettingsPanel

@@ -1,7 +1,6 @@
 #pragma once
-// The item models of the port lists: korr::CanPortIDModel, one row per CAN
-// channel (column "CAN Port", the entry's name), with `find` by channel
-// (kind and identifier; the name does not count); txcore::PortListModel, one
+// The item models of the port lists: korr::CanPortIDModel
+// (gui/portsettings/CanPortIDModel.h) and txcore::PortListModel, one
 // row per enumerated port holding a counted reference to it, with the texts
 // of txcore::PortInfoTraits ("Name", "Type"), the note as hint text and
 // "warning.png" in the first column while the note is not empty. Main thread
@@ -9,23 +8,7 @@
 #include "app/ports/PortInfo.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
-#include "core/ports/CanPortID.h"
-
-namespace korr {
-
-struct CanPortIDTraits : FieldTraits<CanPortID>
-{
-    CanPortIDTraits();
-};
-
-class CanPortIDModel : public VectorModel<CanPortID, CanPortIDTraits>
-{
-public:
-    // The row of the first entry of the same channel as `entry`, or -1.
-    int find(const CanPortID& entry) const;
-};
-
-} // namespace korr
+#include "gui/portsettings/CanPortIDModel.h"
 
 namespace txcore {
 

@@ -1,11 +1,12 @@
 #include "app/ports/windows/PortSettingsCan.h"
 
+#include "core/ports/CanBitRates.h"
 #include "core/ports/CanPort.h"
+#include "gui/controls/ModelComboBox.h"
 #include "gui/widgets/CanIdEdit.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -56,24 +57,11 @@ std::vector<std::uint32_t> CanChannelList::bitRates(int kind)
     return rates;
 }
 
-void fillBitRateList(int kind, korr::gui::wx::DataBoundComboBox<unsigned>& list, unsigned value)
-{
-    const std::vector<CanBitRate> table = canBitRateTable(kind);
-    unsigned wanted = value;
-    if (wanted == 0)
-        wanted = list.currentValue().value_or(0);
-    list.clear();
-    for (const CanBitRate& entry : table)
-        list.append(entry.label, static_cast<unsigned>(entry.rate));
-    const int chosen = nearestCanBitRate(table, wanted);
-    if (chosen >= 0)
-        list.setSelection(chosen);
-}
-
 PortSettingsCan::PortSettingsCan(wxWindow* parent, korr::ISettings& store,
                                  std::shared_ptr<const PortEnumSources> sources)
     : SettingsPanel(parent), settings_(store), source_(store, std::move(sources)),
-      channels_(new wxChoice(this, wxID_ANY)),
+      channels_(std::make_unique<korr::CanPortIDModel>()),
+      channelList_(new korr::gui::wx::ModelComboBox(this, wxCB_READONLY)),
       bitRates_(new korr::gui::wx::DataBoundComboBox<unsigned>(this)),
       rx_(new korr::gui::wx::CanIdEdit(this, 0x1B58 | kExtended,
                                      korr::gui::wx::CanIdEdit::optionsFor(store))),
@@ -82,6 +70,7 @@ PortSettingsCan::PortSettingsCan(wxWindow* parent, korr::ISettings& store,
       extended_(new wxCheckBox(this, wxID_ANY, korr::translate(L"Extended IDs"))),
       reset_(new wxButton(this, wxID_ANY, korr::translate(L"Reset to Defaults")))
 {
+    channelList_->setModel(channels_.get());
     rx_->setSettings(&store);
     tx_->setSettings(&store);
     auto* grid = new wxFlexGridSizer(2, 6, 8);
@@ -91,7 +80,7 @@ PortSettingsCan::PortSettingsCan(wxWindow* parent, korr::ISettings& store,
                   wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 1, wxEXPAND);
     };
-    row(L"Port Name", channels_);
+    row(L"Port Name", channelList_);
     row(L"Bit Rate", bitRates_);
     row(L"RX Channel ID", rx_);
     row(L"TX Channel ID", tx_);
@@ -102,9 +91,9 @@ PortSettingsCan::PortSettingsCan(wxWindow* parent, korr::ISettings& store,
     sizer->Add(reset_, 0, wxLEFT, 8);
     SetSizer(sizer);
 
-    channels_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
-        e.Skip();
-        channelChosen();
+    channelList_->currentChanged.connect(this, [this](const korr::ModelIndex&) {
+        if (!loading_)
+            channelChosen();
     });
     bitRates_->selectionChanged.connect([this](const unsigned&) {
         if (!loading_)
@@ -122,27 +111,25 @@ PortSettingsCan::PortSettingsCan(wxWindow* parent, korr::ISettings& store,
     reset_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { resetToDefaults(); });
 }
 
+PortSettingsCan::~PortSettingsCan()
+{
+    // The channel model goes before the combo showing it.
+    channelList_->setModel(nullptr);
+}
+
 CanPortEntry PortSettingsCan::selectedChannel() const
 {
-    const int row = channels_->GetSelection();
-    return row >= 0 && row < static_cast<int>(entries_.size()) ? entries_[row] : CanPortEntry();
+    const korr::ModelIndex current = channelList_->currentIndex();
+    return current.isValid() && channels_->isValidRow(current.row()) ? channels_->at(current.row())
+                                                                     : CanPortEntry();
 }
 
 void PortSettingsCan::loadSettings()
 {
     loading_ = true;
-    entries_ = source_.canPorts();
-    channels_->Clear();
-    for (const CanPortEntry& entry : entries_)
-        channels_->Append(entry.name);
-    const korr::CanPortID current = settings_.currentCanPort();
-    int row = wxNOT_FOUND;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i] == current) {
-            row = static_cast<int>(i);
-            break;
-        }
-    channels_->SetSelection(row);
+    channels_->assign(source_.canPorts());
+    const int row = channels_->find(settings_.currentCanPort());
+    channelList_->setCurrentIndex(row >= 0 ? channels_->index(row, 0) : korr::ModelIndex());
     const CanSetup can = settings_.canSetup();
     fillBitRateList(selectedChannel().type, *bitRates_, can.bitRate);
     rx_->setId(can.receiveId.value());

@@ -4,10 +4,11 @@
 // UDP") for this panel and the XCP on CAN panel; PortSettingsCan edits the
 // native protocol's CAN line ("Port Name", "Bit Rate", the two identifiers,
 // "Extended IDs", "Reset to Defaults"). Main thread only.
-#include "app/ports/CanBitRates.h"
 #include "app/ports/PortEnumeration.h"
 #include "app/ports/PortSettings.h"
 #include "gui/controls/DataBoundComboBox.h"
+#include "gui/portsettings/CanBitRateList.h"
+#include "gui/portsettings/CanPortIDModel.h"
 #include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/SettingsPanel.h"
 
@@ -16,11 +17,11 @@
 
 class wxButton;
 class wxCheckBox;
-class wxChoice;
 
 namespace korr::gui::wx {
 class CanIdEdit;
-}
+class ModelComboBox;
+} // namespace korr::gui::wx
 
 namespace txcore {
 
@@ -37,26 +38,24 @@ private:
     std::shared_ptr<const PortEnumSources> sources_;
 };
 
-// Empties the list and fills it with the table of `kind`, choosing the
-// entry nearest `value` (the list's current rate when 0).
-void fillBitRateList(int kind, korr::gui::wx::DataBoundComboBox<unsigned>& list, unsigned value);
-
 class PortSettingsCan : public korr::gui::wx::SettingsPanel
 {
 public:
     PortSettingsCan(wxWindow* parent, korr::ISettings& store,
                     std::shared_ptr<const PortEnumSources> sources = nullptr);
+    ~PortSettingsCan() override;
 
     void loadSettings() override;
     void saveSettings() override;
     void resetToDefaults();
 
-    wxChoice* channelList() const { return channels_; }
+    korr::gui::wx::ModelComboBox* channelList() const { return channelList_; }
+    korr::CanPortIDModel& channelModel() { return *channels_; }
     korr::gui::wx::DataBoundComboBox<unsigned>* bitRateList() const { return bitRates_; }
     korr::gui::wx::CanIdEdit* rxEdit() const { return rx_; }
     korr::gui::wx::CanIdEdit* txEdit() const { return tx_; }
     wxCheckBox* extendedBox() const { return extended_; }
-    const std::vector<CanPortEntry>& channels() const { return entries_; }
+    const std::vector<CanPortEntry>& channels() const { return channels_->items(); }
     // The selected row, or the empty entry.
     CanPortEntry selectedChannel() const;
 
@@ -67,8 +66,8 @@ private:
 
     PortSettings settings_;
     CanChannelList source_;
-    std::vector<CanPortEntry> entries_;
-    wxChoice* channels_;
+    std::unique_ptr<korr::CanPortIDModel> channels_;
+    korr::gui::wx::ModelComboBox* channelList_;
     korr::gui::wx::DataBoundComboBox<unsigned>* bitRates_;
     korr::gui::wx::CanIdEdit* rx_;
     korr::gui::wx::CanIdEdit* tx_;

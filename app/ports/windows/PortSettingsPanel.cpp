@@ -258,28 +258,6 @@ void PortSettingsPanel::saveTo(korr::Settings& store)
         switches->apply(working_);
 }
 
-void PortSettingsPanel::selectXcpCanPort(const korr::CanPortID& entry)
-{
-    const auto find = [this, &entry] {
-        const auto& ports = xcpCan_->model().ports();
-        const auto it = std::find(ports.begin(), ports.end(), entry);
-        return it == ports.end() ? -1 : static_cast<int>(it - ports.begin());
-    };
-    int row = find();
-    if (row < 0) {
-        xcpCan_->loadSettings();
-        row = find();
-    }
-    if (row < 0)
-        return;
-    wxChoice* choice = xcpCan_->portChoice();
-    choice->SetSelection(row);
-    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
-    chosen.SetEventObject(choice);
-    chosen.SetInt(row);
-    choice->GetEventHandler()->ProcessEvent(chosen);
-}
-
 void PortSettingsPanel::useXcp()
 {
     const korr::RCPtr<PortInfo> port = basic_->selectedPort();
@@ -296,7 +274,7 @@ void PortSettingsPanel::useXcp()
         target = xcpCan_;
         // Loaded first, so that its first load does not undo the choice.
         xcpCan_->loadSettings();
-        selectXcpCanPort(port->canPortEntry());
+        xcpCan_->selectCanPort(port->canPortEntry());
         break;
     case korr::PortEthernet:
     case korr::PortZCanUdp:

@@ -144,9 +144,6 @@ private:
     void addTransport(korr::gui::wx::SettingsPanel* panel, const wchar_t* caption,
                       std::initializer_list<int> types);
     void updateThrobber();
-    // Selects the CAN channel in the XCP on CAN panel, loading its list
-    // once more when the channel is not in it.
-    void selectXcpCanPort(const korr::CanPortID& entry);
 
     PortWorkingSettings working_;
     PortSettings settings_;

@@ -2,21 +2,7 @@
 
 #include "core/runtime/threads/Thread.h"
 
-#include <charconv>
-#include <string>
-
 namespace txcore {
-
-std::int64_t decimalOrZero(const korr::String& text)
-{
-    std::string digits = text.trimmed().toUtf8();
-    if (!digits.empty() && digits.front() == '+')
-        digits.erase(0, 1);
-    std::int64_t value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [last, error] = std::from_chars(digits.data(), end, value, 10);
-    return error == std::errc() && last == end && !digits.empty() ? value : 0;
-}
 
 PortSettingsPanelBase::PortSettingsPanelBase(wxWindow* parent, korr::ISettings& store,
                                              std::shared_ptr<const PortEnumSources> sources,

@@ -9,11 +9,11 @@
 #include "app/ports/PortEnumeration.h"
 #include "app/ports/PortInfo.h"
 #include "app/ports/PortSettings.h"
+#include "app/ports/TypedNumbers.h"
 #include "app/ports/windows/PortListModels.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/portsettings/SettingsPanel.h"
 
-#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -23,10 +23,6 @@ class RunnableThread;
 } // namespace korr
 
 namespace txcore {
-
-// Typed text read as a decimal whole number (spaces around it and a sign
-// allowed); any other text, and a number beyond 64 bits, is 0.
-std::int64_t decimalOrZero(const korr::String& text);
 
 class PortSettingsPanelBase : public korr::gui::wx::SettingsPanel
 {

@@ -234,21 +234,27 @@ TEST_F(JSConvertTest, AutomationVariants)
 }
 
 // Cycles, deep nesting and huge arrays end in a script exception, not in a
-// stack overflow or an exhausted heap; conversions that throw stop too.
+// stack overflow or an exhausted heap; conversions that throw stop too. A
+// value reached twice without a cycle converts twice.
 TEST_F(JSConvertTest, ConversionToVariantIsBounded)
 {
     const std::string tooDeep = "Value nested too deeply to convert (more than 64 levels)";
     const std::string tooLarge = "Value too large to convert (more than 1048576 elements)";
+    const std::string cycle = "Value contains itself and cannot be converted";
     struct Case
     {
         const char* source;
         bool ok;
         std::string exception;
     } cases[] = {
-        {"var o = {}; o.self = o; o", false, tooDeep},
-        {"var a = []; a.push(a); a", false, tooDeep},
+        {"var o = {}; o.self = o; o", false, cycle},
+        {"var a = []; a.push(a); a", false, cycle},
+        {"var o = {a: [1, {b: {}}]}; o.a[1].b.back = o.a; o", false, cycle},
+        {"var o = {k: 1}; [o, {p: o, q: [o]}]", true, ""},
+        {"function fresh() { return {get next() { return fresh() }} }; fresh()", false, tooDeep},
         {"var d = 1; for (let i = 0; i < 64; ++i) d = [d]; d", true, ""},
         {"var d = 1; for (let i = 0; i < 65; ++i) d = [d]; d", false, tooDeep},
+        {"var d = 1; for (let i = 0; i < 65; ++i) d = {d}; d", false, tooDeep},
         {"new Array(4294967295)", false, tooLarge},
         {"new Array(1048577)", false, tooLarge},
         {"[new Array(1048575), 1]", false, tooLarge},
@@ -263,6 +269,46 @@ TEST_F(JSConvertTest, ConversionToVariantIsBounded)
         if (!ok) {
             EXPECT_EQ(v.toString(), L"untouched") << c.source;
         }
+    }
+}
+
+// A Variant nested deeper than the bound (built by application code, it
+// cannot contain itself) gives undefined and the exception, not a stack
+// overflow; one at the bound converts whole.
+TEST_F(JSConvertTest, ConversionFromVariantIsBoundedInDepth)
+{
+    auto nested = [](int levels, bool maps) {
+        Variant v(1.0);
+        for (int i = 0; i < levels; ++i) {
+            if (maps) {
+                Variant::Map m;
+                m[L"d"] = std::move(v);
+                v = Variant(m);
+            } else {
+                v = Variant(Variant::List{std::move(v)});
+            }
+        }
+        return v;
+    };
+    for (bool maps : {false, true}) {
+        SCOPED_TRACE(maps ? "maps" : "lists");
+        {
+            v8::TryCatch tryCatch(isolate());
+            setGlobal("deep", toScript(isolate(), nested(64, maps)));
+            EXPECT_FALSE(tryCatch.HasCaught());
+            EXPECT_EQ(
+                runText(maps
+                            ? "var n = 0; for (let v = deep; typeof v === 'object'; v = v.d) ++n; n"
+                            : "deep.flat(Infinity)[0] + ',' + JSON.stringify(deep).length"),
+                maps ? "64" : "1,129");
+        }
+        v8::TryCatch tryCatch(isolate());
+        v8::Local<v8::Value> tooDeep = toScript(isolate(), nested(65, maps));
+        EXPECT_TRUE(tooDeep->IsUndefined());
+        ASSERT_TRUE(tryCatch.HasCaught());
+        korr::String text;
+        scriptToString(isolate(), local(), tryCatch.Exception(), text);
+        EXPECT_EQ(text, korr::String(L"Value nested too deeply to convert (more than 64 levels)"));
     }
 }
 

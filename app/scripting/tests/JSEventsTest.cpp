@@ -211,6 +211,51 @@ TEST_F(JSEventsTest, TheCommsStatusObjectFollowsTheFlags)
     }
 }
 
+// Setters and read-only members a script puts on the prototypes neither run
+// nor keep members out of the objects the bridges pass (a throwing setter
+// used to abort the process at the next event).
+TEST_F(JSEventsTest, EventObjectsIgnoreWhatScriptsPutOnThePrototypes)
+{
+    run("var log = '';"
+        "Object.defineProperty(Object.prototype, 'active', {set(v) { log += 'trap '; throw 'trap' "
+        "}});"
+        "Object.defineProperty(Object.prototype, 'identified', {value: 'frozen'});"
+        "Object.defineProperty(Array.prototype, 0, {set(v) { log += 'trap '; throw 'trap' }});"
+        "Object.defineProperty(Array.prototype, 1, {value: 'frozen'});");
+    v8::Local<v8::Object> owner = object("owner");
+    korr::Signal1<std::uint32_t> status;
+    CalChangeSignal changed;
+    ConnectCommsStatusSignalToJsEvent(*context, owner, "s", status,
+                                      run("(function (s) { log += s.active + ',' + s.identified + "
+                                          "',' + Object.keys(s).length + ' '; })"));
+    ConnectCalChangeDetailsSignalToJsEvent(*context, owner, "d", changed,
+                                           run("(function (d) { log += JSON.stringify(d); })"));
+    status(3);
+    changed({{0x100, 4, 0}, {0x2000, 2, 3}});
+    korr::String text;
+    scriptToString(isolate(), context->localContext(), run("log"), text);
+    EXPECT_EQ(text.toUtf8(), "true,true,6 [[4,256],[2,8192,3]]");
+    EXPECT_TRUE(txcore::takeQueuedScriptErrors().empty());
+}
+
+// An argument the conversion refuses is reported as the listener's error;
+// the listener does not run.
+TEST_F(JSEventsTest, AnArgumentNestedTooDeeplyIsReportedInsteadOfPassed)
+{
+    korr::Variant deep(1.0);
+    for (int i = 0; i < 65; ++i)
+        deep = korr::Variant(korr::Variant::List{std::move(deep)});
+    JSEventListener listener(isolate(), run("f"));
+    listener.call(std::vector<korr::Variant>{korr::Variant(1), deep});
+    EXPECT_EQ(calls(), "");
+    const std::vector<JSError> errors = txcore::takeQueuedScriptErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message(),
+              korr::String("Value nested too deeply to convert (more than 64 levels)\n\n"));
+    listener.call(std::vector<korr::Variant>{korr::Variant(1)});
+    EXPECT_EQ(calls(), "f:1");
+}
+
 TEST_F(JSEventsTest, AListenerAddedOrRemovedDuringAnEmissionCountsFromTheNext)
 {
     v8::Local<v8::Object> owner = object("owner");

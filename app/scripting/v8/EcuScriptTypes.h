@@ -20,38 +20,27 @@ class Vdf;
 
 namespace txcore {
 
-// The fifteen item script types, in the order of their member chains.
-enum class EcuItemScriptType : int
+// The fifteen item script types are named by their template slots,
+// JSTemplateSlot::EcuItem to JSTemplateSlot::EcuUserScalar, in the order of
+// their member chains (EcuItem, EcuItemIndexed, EcuObject, EcuObjectScaled,
+// then the types of the item classes). A slot outside that range stands for
+// EcuItem wherever a type is expected.
+constexpr bool isEcuItemSlot(int slot)
 {
-    EcuItem,
-    EcuItemIndexed,
-    EcuObject,
-    EcuObjectScaled,
-    EcuChannel,
-    EcuOption,
-    EcuTable,
-    EcuMap,
-    EcuChannelTable,
-    EcuString,
-    EcuRegion,
-    EcuLogMap,
-    EcuLogMapTarget,
-    EcuCategory,
-    EcuUserScalar,
-};
+    return slot >= JSTemplateSlot::EcuItem && slot <= JSTemplateSlot::EcuUserScalar;
+}
 
 // The script type of an item's class (the most specific one it has).
-EcuItemScriptType scriptTypeOf(vellora::MetaObject& item);
+int scriptTypeOf(vellora::MetaObject& item);
 // The item script type a collection of the kind hands out.
-EcuItemScriptType scriptTypeOf(EcuItemKind kind);
+int scriptTypeOf(EcuItemKind kind);
 
 // Adds the members of the type's whole chain to a template.
-void registerEcuItemMembers(EcuItemScriptType type, v8::Isolate* isolate,
+void registerEcuItemMembers(int slot, v8::Isolate* isolate,
                             v8::Local<v8::ObjectTemplate> objectTemplate);
 
 // A new script object of the type wrapping the item; null for no item.
-v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item,
-                                 EcuItemScriptType type);
+v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item, int slot);
 // The same with the type of the item's class.
 v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject* item);
 

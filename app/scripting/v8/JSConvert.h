@@ -3,10 +3,12 @@
 // korr::Variant, vellora::Var and the automation VARIANT record.
 //
 // Script values to Variants are bounded: nesting deeper than
-// kJSConvertMaxDepth or more than kJSConvertMaxElements array elements and
-// properties in all throw a script exception (a cyclic object hits the depth
-// bound). The functions that can fail return false with the exception
-// pending. Only the scripting host's own files include this.
+// kJSConvertMaxDepth, an object or array that contains itself, or more than
+// kJSConvertMaxElements array elements and properties in all throw a script
+// exception (the texts below). The functions that can fail return false with
+// the exception pending. Variants to script values are bounded in depth
+// alike: a deeper Variant gives undefined with the exception pending. Only
+// the scripting host's own files include this.
 #include "app/scripting/AutomationVariant.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/values/Variant.h"
@@ -19,6 +21,10 @@
 
 constexpr int kJSConvertMaxDepth = 64;
 constexpr std::size_t kJSConvertMaxElements = 1048576;
+inline constexpr const wchar_t* kJSConvertDepthMessage =
+    L"Value nested too deeply to convert (more than 64 levels)";
+inline constexpr const wchar_t* kJSConvertCycleMessage =
+    L"Value contains itself and cannot be converted";
 
 // Texts. Script strings are UTF-16; korr::String holds code points.
 v8::Local<v8::String> toScriptString(v8::Isolate* isolate, const korr::String& text);
@@ -55,6 +61,8 @@ bool scriptToAutomationVariant(v8::Isolate* isolate, v8::Local<v8::Context> cont
 
 // Application values to script values.
 v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::String& text);
+// Empty: null; null: undefined; lists and maps: new arrays and objects of
+// own data properties (undefined past the depth bound, see above).
 v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::Variant& value);
 v8::Local<v8::Value> toScript(v8::Isolate* isolate, const vellora::Var& value);
 v8::Local<v8::Value> toScript(v8::Isolate* isolate, const korr::automation::Variant& value);

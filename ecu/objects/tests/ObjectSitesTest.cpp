@@ -215,4 +215,66 @@ TEST(ObjectSitesTest, BilinearInterpolationOfAMap)
     EXPECT_DOUBLE_EQ(f.map->interpolate2(2.0, 3.0).toDouble(), 110.0);
 }
 
+// The value interface: kind 0 reads the real value, a write kind is the
+// state the site carries afterwards; sites outside the object, unknown kinds
+// and objects that hold no values are refused rather than guessed at.
+TEST(ObjectSitesTest, ValueInterfaceReadsAndWritesOnlyTheObjectsOwnSites)
+{
+    Fixture f;
+    EXPECT_EQ(f.map->siteValue(sites({1, 3}), MetaObject::RealValue).toDouble(), 70.0);
+    EXPECT_EQ(f.option->siteValue(sites({}), MetaObject::RealValue).toDouble(), 0.0);
+    struct Read
+    {
+        MetaObject* object;
+        SiteIndex sites;
+        int kind;
+    };
+    const Read undefinedReads[] = {
+        {f.map, sites({1, 3}), 1}, {f.map, sites({3, 0}), 0},       {f.map, sites({0, 4}), 0},
+        {f.map, sites({1}), 0},    {f.map, sites({1, 1, 1}), 0},    {f.option, sites({0}), 0},
+        {f.table, sites({4}), 0},  {f.map->axis(0), sites({0}), 0}, // an axis: the base
+    };
+    for (const Read& r : undefinedReads) {
+        SCOPED_TRACE(r.object->name().utf8_str().data());
+        EXPECT_TRUE(r.object->siteValue(r.sites, r.kind).isUndefined());
+    }
+
+    struct Write
+    {
+        MetaObject* object;
+        double value;
+        SiteIndex sites;
+        int kind;
+        bool accepted;
+        std::uint32_t address;
+        std::uint8_t byte;
+    };
+    const Write writes[] = {
+        {f.map, 55, sites({2, 1}), MetaObject::ChangedValue, true, 0x209, 55},
+        {f.map, 56, sites({2, 1}), MetaObject::CalculatedValue, true, 0x209, 56},
+        {f.table, 300, sites({3}), MetaObject::CalculatedValue, true, 0x103, 255},
+        {f.option, 9, sites({}), MetaObject::ChangedValue, true, 0x20, 9},
+        {f.map, 1, sites({3, 1}), MetaObject::ChangedValue, false, 0x20B, 110},
+        {f.map, 1, sites({2}), MetaObject::ChangedValue, false, 0x208, 80},
+        {f.map, 1, sites({0, 0}), 6, false, 0x200, 0},
+        {f.map, 1, sites({0, 0}), -1, false, 0x200, 0},
+        {f.map->axis(0), 1, sites({0}), MetaObject::ChangedValue, false, 0x200, 0},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.value);
+        f.cal.setState(w.address, 0);
+        EXPECT_EQ(w.object->setSiteValue(Var::ofDouble(w.value), w.sites, w.kind), w.accepted);
+        EXPECT_EQ(f.cal.byteAt(w.address), w.byte);
+        EXPECT_EQ(f.cal.stateAt(w.address), w.accepted ? w.kind : 0);
+    }
+    EXPECT_FALSE(f.option->setSiteValue(Var(), sites({}), MetaObject::ChangedValue));
+    f.option->setFlag(EcuObject::kReadOnly, true);
+    EXPECT_FALSE(f.option->setSiteValue(Var::ofDouble(1), sites({}), MetaObject::ChangedValue));
+    EXPECT_EQ(f.cal.byteAt(0x20), 9);
+
+    f.vdf.attachCalibration(nullptr);
+    EXPECT_TRUE(f.map->siteValue(sites({1, 3}), MetaObject::RealValue).isUndefined());
+    EXPECT_FALSE(f.map->setSiteValue(Var::ofDouble(1), sites({1, 3}), MetaObject::ChangedValue));
+}
+
 } // namespace object_sites_test

@@ -5,11 +5,16 @@
 #include "gui/portsettings/XcpTcpSettingsPanel.h"
 #include "gui/portsettings/XcpUdpSettingsPanel.h"
 #include "gui/portsettings/tests/FolderSettings.h"
+#include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/UIntEdit.h"
 #include "gui/windows/AppMessageBox.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 
 #include <filesystem>
@@ -51,10 +56,11 @@ protected:
         };
     }
 
-    // The Basic page of the dialog draws the toolkit's images.
-    korr::gui::wx::ProgramGraphicsScope graphics;
     // No test may wait on a message box.
     korr::gui::wx::SilentModeScope silent;
+    // The CAN identifier edits and the dialog's Basic page draw the
+    // toolkit's images.
+    korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     FolderSettings settings{korr::String::fromUtf8((dir / "user_settings.xml").string())};
     FixedPorts ports;
@@ -65,29 +71,35 @@ TEST_F(PortPanels, CanPanelShowsTheSettingsAndMarksChanges)
 {
     settings.setValue(L"port/xcp/can/host_id", 0x7E0);
     auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, ports);
+    int changes = 0;
+    panel->changed.connect([&] { ++changes; });
     panel->loadSettings();
-    EXPECT_EQ(panel->portChoice()->GetCount(), 5u);
-    EXPECT_EQ(panel->hostIdEdit()->GetValue(), "0x7E0");
-    EXPECT_EQ(panel->clientIdEdit()->GetValue(), "0x300");
-    EXPECT_EQ(panel->broadcastIdEdit()->GetValue(), "0x100");
-    EXPECT_EQ(panel->bitRateChoice()->GetStringSelection(), "500000");
+    EXPECT_EQ(panel->channels().count(), 5);
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x7E0u);
+    EXPECT_EQ(panel->hostIdEdit()->field()->text(), korr::String(L"0x7E0"));
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x300u);
+    EXPECT_EQ(panel->broadcastIdEdit()->id(), 0x100u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
     EXPECT_FALSE(panel->isModified());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(panel->blockModeBox()->GetToolTipText(),
+              "Can increase speed of reading calibration data in some cases (depending upon "
+              "ECU).");
     EXPECT_EQ(panel->incrementalIdsBox()->GetToolTipText(),
               "When writing data to ECU, each block can be assigned incremental CAN ID (if "
               "supported by ECU)");
 
-    panel->hostIdEdit()->SetValue("0x600"); // as typed: an event
+    panel->hostIdEdit()->onText(L"0x600"); // as typed and committed
     EXPECT_TRUE(panel->isModified());
-    panel->portChoice()->SetSelection(3);
-    wxCommandEvent changed(wxEVT_CHOICE, panel->portChoice()->GetId());
-    changed.SetInt(3);
-    panel->portChoice()->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(changes, 1);
+    panel->portList()->setCurrentIndex(panel->channels().index(3, 0));
     EXPECT_TRUE(panel->canOverUdpShown());
-    for (int kind : {0, 1, 2, 4}) {
-        panel->portChoice()->SetSelection(kind);
-        panel->portChoice()->GetEventHandler()->ProcessEvent(changed);
-        EXPECT_FALSE(panel->canOverUdpShown()) << kind;
+    for (int row : {0, 1, 2, 4}) {
+        panel->portList()->setCurrentIndex(panel->channels().index(row, 0));
+        EXPECT_FALSE(panel->canOverUdpShown()) << row;
     }
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(panel->description(), korr::String(L"XCP Over CAN: Vector 2"));
     panel->saveSettings();
     EXPECT_EQ(settings.value(L"port/xcp/can/host_id").toInt(), 0x600);
     EXPECT_EQ(settings.value(L"port/xcp/can/type").toString(), korr::String(L"VectorCAN"));
@@ -103,17 +115,116 @@ TEST_F(PortPanels, CanPanelFillsFromA2lAndResets)
     panel->loadSettings();
     panel->setFileChooser(choose(a2lData("xcp_can.a2l")));
     panel->loadFromA2l();
-    EXPECT_EQ(panel->hostIdEdit()->GetValue(), "0x7E0");
-    EXPECT_EQ(panel->clientIdEdit()->GetValue(), "0x7E8");
-    EXPECT_EQ(panel->broadcastIdEdit()->GetValue(), "0x100");
-    EXPECT_EQ(panel->bitRateChoice()->GetStringSelection(), "500000");
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x7E0u);
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x7E8u);
+    EXPECT_EQ(panel->broadcastIdEdit()->id(), 0x100u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
     EXPECT_TRUE(panel->isModified());
     // Nothing reached the settings yet.
     EXPECT_TRUE(settings.value(L"port/xcp/can/host_id").isEmpty());
 
     panel->resetToDefaults();
-    EXPECT_EQ(panel->hostIdEdit()->GetValue(), "0x200");
-    EXPECT_EQ(panel->clientIdEdit()->GetValue(), "0x300");
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x200u);
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x300u);
+}
+
+namespace {
+
+// CAN channels a test changes between loads.
+class ChangingPorts : public txcore::ICanPortSource
+{
+public:
+    std::vector<txcore::CanPortEntry> canPorts() override
+    {
+        ++reads;
+        return list;
+    }
+    std::vector<txcore::CanPortEntry> list;
+    int reads = 0;
+};
+
+} // namespace
+
+TEST_F(PortPanels, CanPanelChannelChangeKeepsTheNearestRate)
+{
+    ChangingPorts channels;
+    channels.list = {{L"PCAN-USB 1", 6, 0x51}, {L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}};
+    settings.setValue(L"port/xcp/can/type", korr::String(L"PCAN"));
+    settings.setValue(L"port/xcp/can/pcan_id", 0x51);
+    settings.setValue(L"port/xcp/can/bitrate", 800000);
+    auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, channels);
+    panel->loadSettings();
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 0);
+    EXPECT_EQ(panel->bitRateList()->count(), 14);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 800000u);
+
+    // Kvaser's table has no 800000: 1000000 is nearer than 500000.
+    panel->portList()->setCurrentIndex(panel->channels().index(1, 0));
+    EXPECT_EQ(panel->bitRateList()->count(), 9);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 1000000u);
+    EXPECT_FALSE(panel->canOverUdpShown());
+
+    // CAN over UDP: both tables, the section with its keys.
+    settings.setValue(L"port/zcanudp/remote_host", korr::String(L"10.1.1.1"));
+    panel->portList()->setCurrentIndex(panel->channels().index(2, 0));
+    EXPECT_EQ(panel->bitRateList()->count(), 16);
+    EXPECT_TRUE(panel->canOverUdpShown());
+    EXPECT_EQ(panel->remotePortEdit()->value(), 26384u);
+    panel->remoteHostEdit()->setText(L"ecu.lan");
+    panel->localPortEdit()->setValue(4000);
+    panel->saveSettings();
+    EXPECT_EQ(settings.value(L"port/xcp/can/type").toString(), korr::String(L"zCAN_UDP"));
+    EXPECT_EQ(settings.value(L"port/xcp/can/bitrate").toInt(), 1000000);
+    EXPECT_EQ(settings.value(L"port/zcanudp/remote_host").toString(), korr::String(L"ecu.lan"));
+    EXPECT_EQ(settings.value(L"port/zcanudp/local_port").toInt(), 4000);
+
+    // Reset on a CAN-over-UDP channel also resets the section.
+    panel->blockModeBox()->SetValue(true);
+    panel->resetToDefaults();
+    EXPECT_EQ(panel->remoteHostEdit()->text(), korr::String(L"localhost"));
+    EXPECT_EQ(panel->localPortEdit()->value(), 0u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
+    EXPECT_TRUE(panel->blockModeBox()->GetValue());
+}
+
+TEST_F(PortPanels, CanPanelLaterLoadsOnlyReadTheChannelsAgain)
+{
+    ChangingPorts channels;
+    channels.list = {{L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}};
+    auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, channels);
+    int changes = 0;
+    panel->changed.connect([&] { ++changes; });
+    panel->loadSettings();
+    panel->portList()->setCurrentIndex(panel->channels().index(0, 0));
+    panel->hostIdEdit()->onText(L"0x7E1");
+
+    // The incremental identifiers box keeps its key and reports its change.
+    changes = 0;
+    panel->incrementalIdsBox()->SetValue(true);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, panel->incrementalIdsBox()->GetId());
+    toggled.SetEventObject(panel->incrementalIdsBox());
+    toggled.SetInt(1);
+    panel->incrementalIdsBox()->GetEventHandler()->ProcessEvent(toggled);
+    EXPECT_EQ(changes, 1);
+
+    channels.list = {{L"Leaf 2", 11, 1}, {L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}};
+    panel->loadSettings();
+    EXPECT_EQ(panel->channels().count(), 3);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 1);
+    EXPECT_EQ(panel->hostIdEdit()->id(), 0x7E1u);
+    EXPECT_TRUE(panel->incrementalIdsBox()->GetValue());
+    EXPECT_EQ(changes, 1);
+
+    // A channel plugged in after the last read is found by reading again.
+    channels.list.insert(channels.list.begin(), {L"PCAN-USB 2", 6, 0x52});
+    const int reads = channels.reads;
+    panel->selectCanPort({L"", 6, 0x52});
+    EXPECT_EQ(channels.reads, reads + 1);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 0);
+    EXPECT_EQ(panel->bitRateList()->count(), 14);
+    panel->saveSettings();
+    EXPECT_EQ(settings.value(L"port/xcp/can/pcan_id").toInt(), 0x52);
+    EXPECT_TRUE(settings.value(L"port/xcp/can/block_mode_incremental_can_id").toBool());
 }
 
 TEST_F(PortPanels, A2lErrorsGoToTheErrorBox)

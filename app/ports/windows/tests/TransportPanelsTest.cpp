@@ -4,6 +4,7 @@
 
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/Thread.h"
+#include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "testing/TestSupport.h"
@@ -12,7 +13,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include <atomic>
@@ -66,7 +66,7 @@ TEST_F(TransportPanels, CanPanelWithoutAdaptersOffersCanOverUdpAndBothRateLists)
     panel->loadSettings();
     ASSERT_EQ(panel->channels().size(), 1u);
     EXPECT_EQ(panel->channels()[0], (korr::CanPortID{L"", korr::PortZCanUdp, 0}));
-    EXPECT_EQ(panel->channelList()->GetString(0), "CAN over UDP");
+    EXPECT_EQ(panel->channels()[0].name, korr::String(L"CAN over UDP"));
     EXPECT_EQ(panel->bitRateList()->count(), 16);
     // Nothing stored: the default line, extended identifiers.
     EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
@@ -103,17 +103,14 @@ TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<korr::String>{L"PCAN-USB 1", L"Leaf", L"Pellmar CAN",
                                                 L"CAN over UDP"}));
-    EXPECT_EQ(panel->channelList()->GetSelection(), 0);
+    EXPECT_EQ(panel->channelList()->currentIndex().row(), 0);
     EXPECT_EQ(panel->bitRateList()->count(), 14);
     EXPECT_EQ(panel->bitRateList()->text(), korr::String(L"95.238 kBit/s"));
     EXPECT_FALSE(panel->extendedBox()->GetValue());
     EXPECT_EQ(changes, 0);
 
     // A Kvaser channel: nine rates, the nearest to 95238 kept.
-    panel->channelList()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHOICE, panel->channelList()->GetId());
-    choice.SetEventObject(panel->channelList());
-    panel->channelList()->GetEventHandler()->ProcessEvent(choice);
+    panel->channelList()->setCurrentIndex(panel->channelModel().index(1, 0));
     EXPECT_EQ(panel->bitRateList()->count(), 9);
     EXPECT_EQ(panel->bitRateList()->currentValue(), 100000u);
     EXPECT_GT(changes, 0);
@@ -140,7 +137,7 @@ TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
     EXPECT_EQ(panel->bitRateList()->currentValue(), 500000u);
 
     // No channel at all: the empty entry.
-    panel->channelList()->SetSelection(wxNOT_FOUND);
+    panel->channelList()->setCurrentIndex(korr::ModelIndex());
     panel->saveSettings();
     EXPECT_EQ(ports.selectedType().value(), korr::PortNone);
 }
@@ -247,15 +244,11 @@ TEST_F(TransportPanels, HidPanelKeepsTheRememberedNameOverTheStoredPath)
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     EXPECT_EQ(busyChanges, 2);
     // Found by the stored path.
-    ASSERT_EQ(panel->portList()->GetCount(), 2u);
-    EXPECT_EQ(panel->portList()->GetSelection(), 1);
+    ASSERT_EQ(panel->portList()->model()->rowCount(), 2);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 1);
 
     // The user picks the logger; the devices swap their paths.
-    panel->portList()->SetSelection(0);
-    wxCommandEvent pick(wxEVT_LISTBOX, panel->portList()->GetId());
-    pick.SetEventObject(panel->portList());
-    pick.SetInt(0);
-    panel->portList()->GetEventHandler()->ProcessEvent(pick);
+    panel->portList()->setCurrentIndex(panel->visiblePorts().index(0, 0));
     {
         std::lock_guard lock(devices->mutex);
         devices->list = {{L"Box [TX]", L"/dev/hidraw1"}, {L"Logger [TX]", L"/dev/hidraw2"}};
@@ -263,7 +256,7 @@ TEST_F(TransportPanels, HidPanelKeepsTheRememberedNameOverTheStoredPath)
     for (int refresh = 0; refresh < 2; ++refresh) {
         panel->loadSettings();
         ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
-        EXPECT_EQ(panel->portList()->GetStringSelection(), "Logger [TX]") << refresh;
+        EXPECT_EQ(panel->portList()->text(), korr::String(L"Logger [TX]")) << refresh;
     }
     panel->saveSettings();
     EXPECT_EQ(ports.selectedType().value(), korr::PortHID);
@@ -297,18 +290,18 @@ TEST_F(TransportPanels, CancelledFinishDropsLatePortsAndStaysBusy)
     panel->enumerationFinished(true);
     EXPECT_TRUE(panel->allPorts().count() == 0);
     EXPECT_TRUE(panel->visiblePorts().count() == 0);
-    EXPECT_EQ(panel->portList()->GetCount(), 0u);
+    EXPECT_EQ(panel->portList()->model()->rowCount(), 0);
     EXPECT_TRUE(panel->isBusy());
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     EXPECT_TRUE(panel->visiblePorts().count() == 0);
-    EXPECT_EQ(panel->portList()->GetCount(), 0u);
+    EXPECT_EQ(panel->portList()->model()->rowCount(), 0);
 
     // A stored device name selects its row.
     ports.text(portkey::LibusbName).setValue(L"001/004");
     panel->addPort(new txcore::PortInfoLibUsb(L"001/003"));
     panel->addPort(new txcore::PortInfoLibUsb(L"001/004"));
     panel->enumerationFinished(false);
-    EXPECT_EQ(panel->portList()->GetSelection(), 1);
+    EXPECT_EQ(panel->portList()->currentIndex().row(), 1);
     panel->saveSettings();
     EXPECT_EQ(ports.selectedType().value(), korr::PortUSB);
     EXPECT_EQ(ports.selectedName().value(), korr::String(L"001/004"));

@@ -1,4 +1,4 @@
-#include "app/ports/CanBitRates.h"
+#include "core/ports/CanBitRates.h"
 
 #include "core/ports/PortType.h"
 

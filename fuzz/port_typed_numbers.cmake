@@ -1,0 +1,1 @@
+korr_fuzzer(port_typed_numbers DEPS app_ports)

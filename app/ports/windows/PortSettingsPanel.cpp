@@ -254,6 +254,8 @@ void PortSettingsPanel::saveTo(korr::Settings& store)
         else
             store.setValue(key, value);
     }
+    // A later saveTo writes what changed after this one.
+    working_.takeAsOriginal();
     if (ICommsSwitches* switches = commsSwitches())
         switches->apply(working_);
 }

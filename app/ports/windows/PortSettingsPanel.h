@@ -71,6 +71,9 @@ public:
     // What the copy holds now against what it was made with: the keys whose
     // values differ (Null: removed from the copy).
     std::map<korr::String, korr::Variant> differences() const;
+    // What the copy holds now counts as what it was made with (after its
+    // differences reached the store).
+    void takeAsOriginal() { original_ = values(); }
 
 private:
     korr::Settings* source_;

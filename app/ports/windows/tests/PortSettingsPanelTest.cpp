@@ -262,6 +262,26 @@ TEST_F(PortSettings, BasicPageListsEthernetFirstAndTheSimulatorLast)
 
 }
 
+TEST_F(PortSettings, ACancelledSearchKeepsTheEthernetEcusAndTheSimulator)
+{
+    auto* panel = makePanel();
+    txcore::PortSettingsBasic& basic = *panel->basicPage();
+    basic.discovery().onBeacon(ecuAt(0x0A000005, 77));
+    finishSearch(*panel);
+    // A newer search runs; the older one ends cancelled.
+    basic.loadSettings();
+    basic.enumerationFinished(true);
+    EXPECT_TRUE(basic.isBusy());
+    const auto& rows = basic.visiblePorts().items();
+    // What the old search sent is gone; the ECU heard and the simulator stay.
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->type, korr::PortEthernet);
+    EXPECT_EQ(rows[1]->type, korr::PortSimulator);
+    EXPECT_EQ(basic.allPorts().count(), 2);
+    finishSearch(*panel);
+    EXPECT_EQ(basic.visiblePorts().items().back()->type, korr::PortSimulator);
+}
+
 TEST_F(PortSettings, HelpGenerationModeListsOnlyLoopbackEcus)
 {
     for (const bool helpMode : {false, true}) {
@@ -272,12 +292,14 @@ TEST_F(PortSettings, HelpGenerationModeListsOnlyLoopbackEcus)
         basic.discovery().onBeacon(ecuAt(0xC0A80102, 2));
         finishSearch(*panel);
         int ethernet = 0;
-        for (const auto& port : basic.visiblePorts().items())
-            if (port->asEthernet()) {
-                ++ethernet;
-                if (helpMode)
-                    EXPECT_EQ(port->asEthernet()->announcement.deviceAddress, 0x7F000001u);
+        for (const auto& port : basic.visiblePorts().items()) {
+            if (!port->asEthernet())
+                continue;
+            ++ethernet;
+            if (helpMode) {
+                EXPECT_EQ(port->asEthernet()->announcement.deviceAddress, 0x7F000001u);
             }
+        }
         EXPECT_EQ(ethernet, helpMode ? 1 : 2) << helpMode;
         panel->Destroy();
     }
@@ -347,8 +369,13 @@ TEST_F(PortSettings, SaveToRemovesWhatTheCopyRemoved)
     panel->workingSettings().remove(L"port/zethernet/name");
     panel->saveTo(store);
     EXPECT_TRUE(store.value(L"port/zethernet/name").isEmpty());
-    // The switches were set from the copy.
-    ASSERT_EQ(switches.applied.size(), 1u);
+    // A second save (an Apply, then OK) writes what changed since the first,
+    // also a value put back as it was at the start.
+    panel->workingSettings().setValue(L"port/zethernet/name", korr::String(L"bench"));
+    panel->saveTo(store);
+    EXPECT_EQ(store.value(L"port/zethernet/name").toString(), korr::String(L"bench"));
+    // The switches were set from the copy, at each save.
+    ASSERT_EQ(switches.applied.size(), 2u);
     EXPECT_FALSE(switches.applied[0]);
 }
 

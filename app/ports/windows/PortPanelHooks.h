@@ -6,9 +6,9 @@
 //   windows hold it through a guarded pointer.
 // - ICommsSwitches: the process-wide comms switches that the comms engine's
 //   threads read ("port/hotplug", "port/high_baud", "port/high_baud_on_com",
-//   "port/comms_throttling"). The application points it at its ECU
-//   services' port options (applyCommsSwitches); while none is installed
-//   the switches are only stored.
+//   "port/comms_throttling"). The application installs a
+//   PortOptionsSwitches over its ECU services' port options; while none is
+//   installed the switches are only stored.
 // - PortPanelOptions: the device sources, the thread the searches run on
 //   and the Ethernet discovery's options, which tests replace.
 // Main thread only.
@@ -25,7 +25,8 @@ class RunnableThread;
 
 namespace vellora {
 class EcuInstallHandler;
-}
+struct PortOptions;
+} // namespace vellora
 
 namespace txcore {
 
@@ -46,6 +47,20 @@ public:
     virtual void setHotplug(bool on) = 0;
     // All four switches from the settings, together.
     virtual void apply(const korr::ISettings& settings) = 0;
+};
+
+// The switches of a port options record (the ECU services' one, which the
+// comms engine's threads read): applyCommsSwitches into a copy, then each
+// switch stored with an atomic write.
+class PortOptionsSwitches : public ICommsSwitches
+{
+public:
+    explicit PortOptionsSwitches(vellora::PortOptions& options) : options_(options) {}
+    void setHotplug(bool on) override;
+    void apply(const korr::ISettings& settings) override;
+
+private:
+    vellora::PortOptions& options_;
 };
 
 // The installed switches, or null. The caller keeps the object alive while

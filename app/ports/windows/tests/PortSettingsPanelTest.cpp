@@ -17,6 +17,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/services/PortOptions.h"
 #include "gui/controls/ComboBox.h"
 #include "platform/clock/Clock.h"
 #include "gui/graphics/AppGraphics.h"
@@ -219,6 +220,28 @@ protected:
 wxColour statusColour(int r, int g, int b)
 {
     return korr::gui::wx::mixColours(wxColour(r, g, b), korr::gui::wx::systemColour(18), 0.5);
+}
+
+TEST(PortOptionsSwitches, SetFromTheSettingsOrTheHotplugAlone)
+{
+    korr::testing::TempDir dir;
+    korr::Settings settings(korr::String::fromUtf8((dir / "user_settings.xml").string()));
+    settings.setValue(L"port/hotplug", false);
+    settings.setValue(L"port/high_baud_on_com", true);
+    settings.setValue(L"port/comms_throttling", korr::String(L"no")); // no Boolean: the default
+    vellora::PortOptions options;
+    options.commsThrottling = false;
+    options.permittedBaudRates = {9600};
+    txcore::PortOptionsSwitches switches(options);
+    switches.apply(settings);
+    EXPECT_FALSE(options.hotplug);
+    EXPECT_TRUE(options.highBaud);
+    EXPECT_TRUE(options.highBaudOnCom);
+    EXPECT_TRUE(options.commsThrottling);
+    EXPECT_EQ(options.permittedBaudRates, std::vector<std::uint32_t>{9600});
+    switches.setHotplug(true);
+    EXPECT_TRUE(options.hotplug);
+    EXPECT_TRUE(options.highBaudOnCom);
 }
 
 TEST_F(PortSettings, BasicPageListsEthernetFirstAndTheSimulatorLast)

@@ -1,1 +1,1 @@
-korr_fuzzer(help_xml DEPS core_runtime_help core_foundation_base)
+korr_fuzzer(help_xml DEPS app_help core_runtime_help core_foundation_base)

@@ -66,12 +66,16 @@ struct LogFileFormat
     korr::String extension; // without the dot
     korr::String name;
 
+    // The format's key in the table: its extension.
+    const korr::String& key() const { return extension; }
+
     // "<name> Files (*.<extension>)|*.<extension>", the pattern through the
     // UI translation before its arguments are filled in.
     korr::String dialogFilter() const;
 };
 
-// The twelve known formats, in the order of the dialog filters.
+// The twelve known formats, in the order of the dialog filters. Kind 5 is the
+// ITLog family's three extensions; no entry carries kind 0 or 1.
 const std::vector<LogFileFormat>& logFileFormats();
 
 // The kind of the first entry whose extension equals the path's, lower-cased;

@@ -270,8 +270,16 @@ void PlacedDockArea::replaceChild(DockComponent* oldChild, DockComponent* newChi
                 if (c.get() == oldChild)
                     c.reset();
     }
-    if (!busy_)
+    // The old child is out of the tree: it keeps no link to the area (a
+    // second close would lay the area out again), and the selection's
+    // display loses it.
+    if (oldChild && oldChild != newChild && oldChild->parent() == this)
+        oldChild->setParent(nullptr);
+    if (!busy_) {
         layout();
+        if (!newChild)
+            updateSelection();
+    }
     announceLayoutChanged();
 }
 
@@ -439,22 +447,30 @@ void PlacedDockArea::clear()
     DockArea::clear();
 }
 
-DockRect PlacedDockArea::areaToClient(const DockRect& rect)
+namespace {
+
+// The rectangle moved by the host's scrolling, into its client area or back
+// into the area's own coordinates; unchanged without a host.
+DockRect scrolledRect(PlacedDockAreaWindow* host, const DockRect& rect, bool toClient)
 {
-    PlacedDockAreaWindow* host = window_.get();
     if (!host)
         return rect;
-    const wxPoint p = host->CalcScrolledPosition(wxPoint(rect.x, rect.y));
+    const wxPoint at(rect.x, rect.y);
+    const wxPoint p =
+        toClient ? host->CalcScrolledPosition(at) : host->CalcUnscrolledPosition(at);
     return DockRect{p.x, p.y, rect.width, rect.height};
+}
+
+} // namespace
+
+DockRect PlacedDockArea::areaToClient(const DockRect& rect)
+{
+    return scrolledRect(window_.get(), rect, true);
 }
 
 DockRect PlacedDockArea::clientToArea(const DockRect& rect)
 {
-    PlacedDockAreaWindow* host = window_.get();
-    if (!host)
-        return rect;
-    const wxPoint p = host->CalcUnscrolledPosition(wxPoint(rect.x, rect.y));
-    return DockRect{p.x, p.y, rect.width, rect.height};
+    return scrolledRect(window_.get(), rect, false);
 }
 
 DockRect PlacedDockArea::areaToScreen(const DockRect& rect)

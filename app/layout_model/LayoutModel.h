@@ -70,6 +70,9 @@ public:
     ~LayoutModel() override;
 
     bool isRooted() const { return rooted_; }
+    // The same answer for every index: a model built for one object shows
+    // that object's subtree as its whole tree.
+    bool isRooted(const korr::ModelIndex& /*index*/) const override { return rooted_; }
     ILayoutModelHost* mainFrame() const { return mainFrame_; }
     const LayoutObjectRef& rootRef() const { return rootRef_; }
     LayoutModelNode* rootNode() const { return topNode(); }

@@ -553,6 +553,40 @@ void LayoutModelNodeDockComponent::addContextMenuItems(korr::gui::wx::MenuPopup&
         view->addContextMenuItems(menu, style, event);
 }
 
+namespace {
+
+// The page at the index of a tabs view or a tab control takes the name as
+// its caption; false without the container or such a page.
+int pageCountOf(TabSidebarView& view)
+{
+    return view.count();
+}
+int pageCountOf(TabControl& control)
+{
+    return control.pageCount();
+}
+void setPageCaption(TabSidebarView& view, const String& name, const TabPage& page)
+{
+    view.setCaption(name, page);
+}
+void setPageCaption(TabControl& control, const String& name, const TabPage& page)
+{
+    control.setPageCaption(name, page);
+}
+template <typename Container>
+bool renamePageAt(Container* container, int index, const String& name)
+{
+    if (!container || index < 0 || index >= pageCountOf(*container))
+        return false;
+    const TabPage page = container->pageAt(index);
+    if (page.isNull())
+        return false;
+    setPageCaption(*container, name, page);
+    return true;
+}
+
+} // namespace
+
 // ---- LayoutModelNodeTabsView -----------------------------------------------------------------
 
 LayoutModelNodeTabsView::LayoutModelNodeTabsView(TabSidebarView* view) : view_(view) {}
@@ -580,14 +614,7 @@ LayoutObjectRef LayoutModelNodeTabsView::objectRef()
 
 bool LayoutModelNodeTabsView::renameChild(int index, const String& name)
 {
-    TabSidebarView* view = view_.get();
-    if (!view || index < 0 || index >= view->count())
-        return false;
-    const TabPage page = view->pageAt(index);
-    if (page.isNull())
-        return false;
-    view->setCaption(name, page);
-    return true;
+    return renamePageAt(view_.get(), index, name);
 }
 
 // ---- LayoutModelNodeTabControl ---------------------------------------------------------------
@@ -622,14 +649,7 @@ LayoutObjectRef LayoutModelNodeTabControl::objectRef()
 
 bool LayoutModelNodeTabControl::renameChild(int index, const String& name)
 {
-    TabControl* control = control_.get();
-    if (!control || index < 0 || index >= control->pageCount())
-        return false;
-    const TabPage page = control->pageAt(index);
-    if (page.isNull())
-        return false;
-    control->setPageCaption(name, page);
-    return true;
+    return renamePageAt(control_.get(), index, name);
 }
 
 } // namespace txcore

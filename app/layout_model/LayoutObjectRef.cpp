@@ -15,57 +15,12 @@ using korr::gui::wx::TabControl;
 using korr::gui::wx::TabPage;
 using korr::gui::wx::TabSidebarView;
 
-LayoutObjectRef LayoutObjectRef::mainFrame(ILayoutModelHost* host)
-{
-    return LayoutObjectRef(Kind::MainFrame, host);
-}
-
-LayoutObjectRef LayoutObjectRef::workPage(wxWindow* page)
-{
-    return LayoutObjectRef(Kind::WorkPage, page);
-}
-
-LayoutObjectRef LayoutObjectRef::dockComponent(DockComponent* component)
-{
-    return LayoutObjectRef(Kind::DockComponent, component);
-}
-
-LayoutObjectRef LayoutObjectRef::dockedWindow(DockComponent* window)
-{
-    return LayoutObjectRef(Kind::DockedWindow, window);
-}
-
-LayoutObjectRef LayoutObjectRef::tabsView(TabSidebarView* view)
-{
-    return LayoutObjectRef(Kind::TabsView, view);
-}
-
-LayoutObjectRef LayoutObjectRef::tabControl(TabControl* control)
-{
-    return LayoutObjectRef(Kind::TabControl, control);
-}
-
 LayoutObjectRef LayoutObjectRef::tabGroup(TabControl* control, const korr::Uuid& key)
 {
     LayoutObjectRef ref(Kind::TabGroup, control);
     if (!ref.isNone())
         ref.key_ = key;
     return ref;
-}
-
-LayoutObjectRef LayoutObjectRef::window(wxWindow* window)
-{
-    return LayoutObjectRef(Kind::Window, window);
-}
-
-LayoutObjectRef LayoutObjectRef::groupPanel(wxWindow* panel)
-{
-    return LayoutObjectRef(Kind::GroupPanel, panel);
-}
-
-LayoutObjectRef LayoutObjectRef::userWizard(ILayoutUserWizard* wizard)
-{
-    return LayoutObjectRef(Kind::UserWizard, wizard);
 }
 
 LayoutObjectRef LayoutObjectRef::userWizardStep(ILayoutUserWizard* wizard, int step)
@@ -111,51 +66,6 @@ LayoutObjectRef LayoutObjectRef::ofComponent(DockComponent* component)
     if (tabs.size() == 1 && isGroupPanelWindow(tabs.front()->window()))
         return groupPanel(tabs.front()->window());
     return dockedWindow(component);
-}
-
-ILayoutModelHost* LayoutObjectRef::host() const
-{
-    return kind_ == Kind::MainFrame ? static_cast<ILayoutModelHost*>(const_cast<void*>(object_))
-                                    : nullptr;
-}
-
-wxWindow* LayoutObjectRef::windowPointer() const
-{
-    switch (kind_) {
-    case Kind::WorkPage:
-    case Kind::Window:
-    case Kind::GroupPanel:
-        return static_cast<wxWindow*>(const_cast<void*>(object_));
-    default:
-        return nullptr;
-    }
-}
-
-DockComponent* LayoutObjectRef::component() const
-{
-    return kind_ == Kind::DockComponent || kind_ == Kind::DockedWindow
-               ? static_cast<DockComponent*>(const_cast<void*>(object_))
-               : nullptr;
-}
-
-TabSidebarView* LayoutObjectRef::tabsViewPointer() const
-{
-    return kind_ == Kind::TabsView ? static_cast<TabSidebarView*>(const_cast<void*>(object_))
-                                   : nullptr;
-}
-
-TabControl* LayoutObjectRef::tabControlPointer() const
-{
-    return kind_ == Kind::TabControl || kind_ == Kind::TabGroup
-               ? static_cast<TabControl*>(const_cast<void*>(object_))
-               : nullptr;
-}
-
-ILayoutUserWizard* LayoutObjectRef::wizard() const
-{
-    return kind_ == Kind::UserWizard || kind_ == Kind::UserWizardStep
-               ? static_cast<ILayoutUserWizard*>(const_cast<void*>(object_))
-               : nullptr;
 }
 
 bool operator==(const LayoutObjectRef& a, const LayoutObjectRef& b)

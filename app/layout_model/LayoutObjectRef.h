@@ -15,6 +15,8 @@
 // a window that is an IViewPage. Main thread only.
 #include "core/foundation/values/Uuid.h"
 
+#include <initializer_list>
+
 class wxWindow;
 
 namespace korr::gui::wx {
@@ -51,16 +53,22 @@ public:
 
     LayoutObjectRef() = default;
 
-    static LayoutObjectRef mainFrame(ILayoutModelHost* host);
-    static LayoutObjectRef workPage(wxWindow* page);
-    static LayoutObjectRef dockComponent(DockComponent* component);
-    static LayoutObjectRef dockedWindow(DockComponent* window);
-    static LayoutObjectRef tabsView(korr::gui::wx::TabSidebarView* view);
-    static LayoutObjectRef tabControl(korr::gui::wx::TabControl* control);
+    static LayoutObjectRef mainFrame(ILayoutModelHost* host) { return {Kind::MainFrame, host}; }
+    static LayoutObjectRef workPage(wxWindow* page) { return {Kind::WorkPage, page}; }
+    static LayoutObjectRef dockComponent(DockComponent* component)
+    {
+        return {Kind::DockComponent, component};
+    }
+    static LayoutObjectRef dockedWindow(DockComponent* window) { return {Kind::DockedWindow, window}; }
+    static LayoutObjectRef tabsView(korr::gui::wx::TabSidebarView* view) { return {Kind::TabsView, view}; }
+    static LayoutObjectRef tabControl(korr::gui::wx::TabControl* control)
+    {
+        return {Kind::TabControl, control};
+    }
     static LayoutObjectRef tabGroup(korr::gui::wx::TabControl* control, const korr::Uuid& key);
-    static LayoutObjectRef window(wxWindow* window);
-    static LayoutObjectRef groupPanel(wxWindow* panel);
-    static LayoutObjectRef userWizard(ILayoutUserWizard* wizard);
+    static LayoutObjectRef window(wxWindow* window) { return {Kind::Window, window}; }
+    static LayoutObjectRef groupPanel(wxWindow* panel) { return {Kind::GroupPanel, panel}; }
+    static LayoutObjectRef userWizard(ILayoutUserWizard* wizard) { return {Kind::UserWizard, wizard}; }
     static LayoutObjectRef userWizardStep(ILayoutUserWizard* wizard, int step);
 
     // The object under a tab page: a tabs view (a sizer page), or by the
@@ -80,12 +88,27 @@ public:
 
     // The object's pointer for each kind; null when the reference is of
     // another kind.
-    ILayoutModelHost* host() const;
-    wxWindow* windowPointer() const;
-    DockComponent* component() const;
-    korr::gui::wx::TabSidebarView* tabsViewPointer() const;
-    korr::gui::wx::TabControl* tabControlPointer() const;
-    ILayoutUserWizard* wizard() const;
+    ILayoutModelHost* host() const { return objectAs<ILayoutModelHost>({Kind::MainFrame}); }
+    wxWindow* windowPointer() const
+    {
+        return objectAs<wxWindow>({Kind::WorkPage, Kind::Window, Kind::GroupPanel});
+    }
+    DockComponent* component() const
+    {
+        return objectAs<DockComponent>({Kind::DockComponent, Kind::DockedWindow});
+    }
+    korr::gui::wx::TabSidebarView* tabsViewPointer() const
+    {
+        return objectAs<korr::gui::wx::TabSidebarView>({Kind::TabsView});
+    }
+    korr::gui::wx::TabControl* tabControlPointer() const
+    {
+        return objectAs<korr::gui::wx::TabControl>({Kind::TabControl, Kind::TabGroup});
+    }
+    ILayoutUserWizard* wizard() const
+    {
+        return objectAs<ILayoutUserWizard>({Kind::UserWizard, Kind::UserWizardStep});
+    }
     const korr::Uuid& groupKey() const { return key_; }
     int step() const { return step_; }
 
@@ -96,6 +119,16 @@ private:
     LayoutObjectRef(Kind kind, const void* object)
         : kind_(object ? kind : Kind::None), object_(object)
     {}
+
+    // The object as a T when the reference is of one of the kinds.
+    template <typename T>
+    T* objectAs(std::initializer_list<Kind> kinds) const
+    {
+        for (Kind k : kinds)
+            if (kind_ == k)
+                return static_cast<T*>(const_cast<void*>(object_));
+        return nullptr;
+    }
 
     Kind kind_ = Kind::None;
     const void* object_ = nullptr;

@@ -1,14 +1,14 @@
 #include "app/startup/TraceLog.h"
 
-#include "app/startup/Version.h"
-#include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/time/DateTime.h"
+#include "gui/widgets/Diagnostics.h"
 
+#include <cerrno>
 #include <chrono>
-#include <exception>
+#include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <stdexcept>
 #include <wx/log.h>
 
 namespace korr::logging {
@@ -26,29 +26,21 @@ class AppWxLog : public wxLog
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
     {
-        Logger* log = globalLogger();
-        if (!log)
-            return;
-        Level mapped;
-        switch (level) {
-        case wxLOG_FatalError:
-        case wxLOG_Error:
-            mapped = Level::Error;
-            break;
-        case wxLOG_Warning:
-            mapped = Level::Warning;
-            break;
-        case wxLOG_Message:
-        case wxLOG_Info:
-            mapped = Level::Info;
-            break;
-        default:
-            mapped = Level::Debug;
-            break;
-        }
-        log->writeParts(mapped, String(text));
+        if (Logger* log = globalLogger())
+            log->writeParts(traceLevelOfWxLevel(level), text);
     }
 };
+
+// The 32 numbers rand AND 0x2710 can give, in increasing order.
+unsigned nthLogFileNumber(unsigned index)
+{
+    static constexpr unsigned kBits[] = {0x10, 0x100, 0x200, 0x400, 0x2000};
+    unsigned n = 0;
+    for (unsigned bit = 0; bit < 5; ++bit)
+        if (index & (1u << bit))
+            n |= kBits[bit];
+    return n;
+}
 
 } // namespace
 
@@ -59,19 +51,36 @@ String logFolder()
     return folder;
 }
 
-String makeLogFileName()
+String logFileName(const String& stamp, unsigned n)
 {
-    static std::mt19937 random{std::random_device{}()};
-    const String folder = logFolder();
-    for (;;) {
-        // A bitwise AND, not a remainder: n takes one of 32 values.
-        unsigned n = static_cast<unsigned>(random() & 0x7FFFFFFF) & 0x2710u;
-        String name = timestampNow() + "-" + String(L"%0").arg(n) + ".log";
-        String path = combinePath(folder, name);
-        std::error_code ec;
-        if (!std::filesystem::exists(path.toStdWString(), ec))
-            return path;
+    return stamp + "-" + String(L"%0").arg(n) + ".log";
+}
+
+unsigned randomLogFileNumber()
+{
+    // A bitwise AND, not a remainder: n takes one of 32 values.
+    return static_cast<unsigned>(std::rand()) & 0x2710u;
+}
+
+std::unique_ptr<FileLoggerPolicy> openNewLogFile(const String& folder, const String& stamp,
+                                                 const std::function<unsigned()>& draw,
+                                                 String& path)
+{
+    for (int attempt = 0; attempt < kLogFileNameTries; ++attempt) {
+        const unsigned n = attempt < kLogFileNameTries / 2
+                               ? draw()
+                               : nthLogFileNumber(static_cast<unsigned>(attempt) % 32);
+        const String candidate = combinePath(folder, logFileName(stamp, n));
+        std::error_code error;
+        auto policy = FileLoggerPolicy::createNew(candidate.toStdString(), error);
+        if (policy) {
+            path = candidate;
+            return policy;
+        }
+        if (error != std::errc::file_exists)
+            break;
     }
+    throw std::runtime_error("Failed to open log file stream");
 }
 
 void DeleteOldLogFiles(const String& folder)
@@ -88,14 +97,14 @@ void DeleteOldLogFiles(const String& folder)
             std::error_code entryError;
             if (!entry.is_regular_file(entryError) || entry.path().extension() != ".log")
                 continue;
-            auto written = entry.last_write_time(entryError);
+            const auto written = entry.last_write_time(entryError);
             if (entryError)
                 continue;
             long days = 0;
             if (written < now)
                 days = static_cast<long>(
                     std::chrono::duration_cast<std::chrono::hours>(now - written).count() / 24);
-            String path(entry.path().wstring());
+            const String path(entry.path().wstring());
             if (days > 14) {
                 logInfo("Delete log file: ", path);
                 fs::remove(entry.path(), entryError);
@@ -108,22 +117,48 @@ void DeleteOldLogFiles(const String& folder)
     logInfo("done.");
 }
 
+Level traceLevelOfWxLevel(unsigned long wxLevel)
+{
+    switch (wxLevel) {
+    case wxLOG_FatalError:
+    case wxLOG_Error:
+        return Level::Error;
+    case wxLOG_Warning:
+        return Level::Warning;
+    case wxLOG_Message:
+    case wxLOG_Info:
+        return Level::Info;
+    default:
+        return Level::Debug;
+    }
+}
+
 void setUpTraceLog()
 {
-    String path = makeLogFileName();
+    String path;
+    auto policy = openNewLogFile(logFolder(), timestampNow(), randomLogFileNumber, path);
     logPath() = path;
-    auto policy = std::make_unique<FileLoggerPolicy>(path.toStdString());
     setGlobalLogger(std::make_unique<Logger>(std::move(policy)));
 
-    logInfo(kProductName, " ", kVersionText);
-    logInfo(String(wxVERSION_STRING));
+    gui::wx::setProductInfo(appName, appVersion);
+    gui::wx::logEnvironment();
 
-    delete wxLog::SetActiveTarget(new AppWxLog);
+    if (wxLog* previous = wxLog::SetActiveTarget(new AppWxLog)) {
+        previous->Flush();
+        delete previous;
+    }
     wxLog::EnableLogging(true);
+    // The library's trace and progress messages are not passed on.
     wxLog::SetLogLevel(wxLOG_Debug);
 
     DeleteOldLogFiles(logFolder());
-    flushLog();
+    gui::wx::registerDllNotifications();
+    gui::wx::logLoadedModules();
+}
+
+void removeWxLogTarget()
+{
+    delete wxLog::SetActiveTarget(nullptr);
 }
 
 String traceLogPath()

@@ -1,11 +1,12 @@
 // The workbench's entry point.
+#include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
 #include "app/installation/EcuFileType.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/EcuServicesSetup.h"
-#include "app/startup/HelpResources.h"
 #include "app/startup/TraceLog.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/resources/ResourceRegistry.h"
@@ -14,8 +15,32 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <wx/init.h>
+
+namespace {
+
+korr::startup::Arguments argumentsOf(int argc, char** argv)
+{
+    korr::startup::Arguments arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
+// The second pass over the arguments: the one-shot roles (packing,
+// registration) end the process here with their exit code.
+std::optional<int> runOneShotRole(const korr::startup::Arguments& arguments,
+                                  const korr::Settings& settings)
+{
+    const korr::startup::CommandLineRole role = korr::startup::parseCommandLine(arguments);
+    return korr::startup::runCommandLineRole(
+        role, [&] { return korr::startup::makeEcuServices(settings); }, std::cout, std::cerr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,8 +49,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
         return 1;
     }
+    const korr::startup::Arguments arguments = argumentsOf(argc, argv);
+    // Help-generation mode keeps the user's own folders here: there is no
+    // neutral user to switch to.
+    [[maybe_unused]] const bool helpGenMode = korr::startup::helpGenRequested(arguments);
     try {
         korr::logging::setUpTraceLog();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "txv4: %s\n", e.what());
+        return 1;
+    }
+    // The program loads no user settings yet, so every entry has its
+    // setting's default.
+    const korr::Settings noUserSettings;
+    if (const std::optional<int> exitCode = runOneShotRole(arguments, noUserSettings)) {
+        korr::logging::flushLog();
+        return *exitCode;
+    }
+    try {
         korr::ResourceRegistry resources;
         resources.fill();
         korr::loadHelpResources(resources, korr::applicationFolder());
@@ -33,9 +74,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: %s\n", e.what());
         return 1;
     }
-    // What start-up provides to the ECU side. The program loads no user
-    // settings yet, so every entry has its setting's default.
-    const korr::Settings noUserSettings;
+    // What start-up provides to the ECU side.
     const std::shared_ptr<vellora::EcuServices> services =
         korr::startup::makeEcuServices(noUserSettings);
     // Every request for the definition of an ECU identity goes through the
@@ -54,6 +93,7 @@ int main(int argc, char** argv)
     korr::logging::logInfo("App::OnExit");
     // No thread waits on a main thread that no longer serves requests.
     definitionLookup.shutDown();
+    korr::logging::removeWxLogTarget();
     korr::logging::flushLog();
     std::printf("txv4: trace log written to %s\n",
                 korr::logging::traceLogPath().toStdString().c_str());

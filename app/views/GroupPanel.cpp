@@ -31,6 +31,9 @@ GroupPanel::GroupPanel(wxWindow* parent) : AppViewPanel(parent, "GroupPanel")
     window->SetName("GroupPanel");
     page_->setShowBorders(false);
     page_->setShowTitleBars(false);
+    // The outer page sizes the group to its windows: they keep their own
+    // sizes when the group's changes.
+    page_->setStretchable(false);
     page_->modified().connect(this, [this] { onInnerPageModified(); });
 }
 

@@ -5,8 +5,9 @@
 // user can ungroup it again, which puts its windows back into the outer
 // page at the places where they were shown, selected, and closes the group.
 //
-// The inner page comes from the page factory (IWorkPage.h), fills the panel
-// and shows neither borders nor title bars on its windows. Every change of
+// The inner page comes from the page factory (IWorkPage.h), fills the panel,
+// shows neither borders nor title bars on its windows and does not stretch
+// them with the group. Every change of
 // the inner page is announced as a layout change of the nearest work page
 // among the panel's parents, so that the outer page's layout model follows.
 //

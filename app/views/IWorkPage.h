@@ -5,7 +5,8 @@
 // inside the "workpage" element (read at once or kept and read when the page
 // is first shown), its lock, its label and its changed signal (IViewPage's
 // modified), the borders and title bars of its windows, taking a docked
-// window at a rectangle and passing things to every view on it.
+// window at a rectangle and passing things to every view on it, and whether
+// its windows stretch with it.
 //
 // Pages come from the installed page factory (setWorkPageFactory); until the
 // application installs its own, the factory makes plain placed pages
@@ -49,6 +50,9 @@ public:
     virtual void setLabel(const korr::String& label) = 0;
     virtual void setShowBorders(bool on) = 0;
     virtual void setShowTitleBars(bool on) = 0;
+    // The area's stretch mode: on, its windows follow the page's size at
+    // once; off, they keep theirs from the next layout on.
+    virtual void setStretchable(bool on) = 0;
     // Takes a docked window into the page's area and gives it the rectangle
     // (mode 3 of setRect); false for a component that is no docked window.
     virtual bool takeWindow(DockComponent* component, int x, int y, int width, int height) = 0;

@@ -139,6 +139,12 @@ void PlacedViewPage::setShowTitleBars(bool on)
         host->setLayoutModified();
 }
 
+void PlacedViewPage::setStretchable(bool on)
+{
+    if (PlacedDockArea* placed = area())
+        placed->setStretchMode(on);
+}
+
 bool PlacedViewPage::takeWindow(DockComponent* component, int x, int y, int width, int height)
 {
     PlacedDockArea* placed = area();

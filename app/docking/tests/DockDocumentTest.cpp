@@ -13,6 +13,7 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/docking/model/WindowArchiveScope.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/tests/PanelDockArea.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 
 #include <gtest/gtest.h>
@@ -33,28 +34,10 @@ namespace {
 
 // A docking area shown by a panel; the drops it is asked to carry out are
 // recorded, not done.
-class DocumentPanelArea : public DockArea
+class DocumentPanelArea : public txcore::testing::PanelDockArea
 {
 public:
-    explicit DocumentPanelArea(wxWindow* parent) : DockArea(0), panel(new wxPanel(parent)) {}
-    ~DocumentPanelArea() override
-    {
-        if (wxWindow* p = panel.get())
-            p->Destroy();
-    }
-    wxWindow* areaWindow() override { return panel.get(); }
-    bool dockComponents(IDragDockSource* source, DockComponent* target, int position) override
-    {
-        lastSource = source;
-        lastTarget = target;
-        lastPosition = position;
-        return true;
-    }
-
-    wxWeakRef<wxWindow> panel;
-    IDragDockSource* lastSource = nullptr;
-    DockComponent* lastTarget = nullptr;
-    int lastPosition = 0;
+    explicit DocumentPanelArea(wxWindow* parent) : PanelDockArea(parent, 0) {}
 };
 
 // Views are written as their window name and re-created as panels of that name.

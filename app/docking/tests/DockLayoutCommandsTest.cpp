@@ -133,37 +133,56 @@ TEST_F(LayoutCommands, WithoutASelectionEveryWindowGoesIntoABoxThatFillsTheArea)
     }
 }
 
-TEST_F(LayoutCommands, SplitColumnsPutsTheLeftWindowFirstAndSpansBothPlusTheSash)
+// Both splits order their panes along the axis whatever the selection's
+// order, span both panes plus the sash, and take the place of the first
+// pane (one place lower when the second stood before it).
+TEST_F(LayoutCommands, SplitsOrderTheirPanesAlongTheAxisAndSpanBothPlusTheSash)
 {
-    TestLeaf* before = leaf(0, 300, 40, 40);
-    TestLeaf* right = leaf(200, 10, 120, 50);
-    TestLeaf* left = leaf(10, 10, 100, 50);
-    auto* splitter = dynamic_cast<DockSplitter*>(
-        groupIntoSplitter(*area, selectionOf({right, left}), DockSplitter::kColumns));
-    ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->first(), left);
-    EXPECT_EQ(splitter->second(), right);
-    EXPECT_EQ(splitter->orientation(), DockSplitter::kColumns);
-    EXPECT_EQ(splitter->geometry().horz.size, 100 + 120 + DockSplitter::kSashThickness);
-    EXPECT_EQ(splitter->geometry().horz.position, 10);
-    EXPECT_EQ(page(), (std::vector<DockComponent*>{before, splitter}));
-    EXPECT_EQ(left->parent(), splitter);
-    EXPECT_TRUE(splitter->isSelected());
-    EXPECT_FALSE(left->isSelected() || right->isSelected());
-    EXPECT_EQ(DockComponent::selectedComponent(), splitter);
-}
-
-TEST_F(LayoutCommands, SplitRowsAtTheFirstPanesPlaceWhenTheSecondStoodBeforeIt)
-{
-    TestLeaf* lower = leaf(10, 200, 100, 60);
-    TestLeaf* after = leaf(400, 0, 40, 40);
-    TestLeaf* upper = leaf(10, 10, 100, 50);
-    auto* splitter = dynamic_cast<DockSplitter*>(
-        groupIntoSplitter(*area, selectionOf({lower, upper}), DockSplitter::kRows));
-    ASSERT_NE(splitter, nullptr);
-    EXPECT_EQ(splitter->first(), upper);
-    EXPECT_EQ(splitter->geometry().vert.size, 50 + 60 + DockSplitter::kSashThickness);
-    EXPECT_EQ(page(), (std::vector<DockComponent*>{after, splitter}));
+    const int sash = DockSplitter::kSashThickness;
+    const struct Case
+    {
+        const char* name;
+        int orientation;
+        DockRect firstPane;
+        DockRect secondPane;
+        DockRect other;
+        // The order of placing: 'o' the other window, '1' and '2' the panes.
+        const char* order;
+        int span;
+    } cases[] = {
+        {"columns", DockSplitter::kColumns, {10, 10, 100, 50}, {200, 10, 120, 50},
+         {0, 300, 40, 40}, "o21", 100 + 120 + sash},
+        {"rows", DockSplitter::kRows, {10, 10, 100, 50}, {10, 200, 100, 60}, {400, 0, 40, 40},
+         "2o1", 50 + 60 + sash},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        area->clear();
+        TestLeaf* first = nullptr;
+        TestLeaf* second = nullptr;
+        TestLeaf* other = nullptr;
+        for (const char* c = k.order; *c; ++c) {
+            const DockRect& r = *c == '1' ? k.firstPane : *c == '2' ? k.secondPane : k.other;
+            TestLeaf* made = leaf(r.x, r.y, r.width, r.height);
+            (*c == '1' ? first : *c == '2' ? second : other) = made;
+        }
+        auto* splitter = dynamic_cast<DockSplitter*>(
+            groupIntoSplitter(*area, selectionOf({second, first}), k.orientation));
+        ASSERT_NE(splitter, nullptr);
+        EXPECT_EQ(splitter->first(), first);
+        EXPECT_EQ(splitter->second(), second);
+        EXPECT_EQ(splitter->orientation(), k.orientation);
+        const AxisGeometry& axis = k.orientation == DockSplitter::kColumns
+                                           ? splitter->geometry().horz
+                                           : splitter->geometry().vert;
+        EXPECT_EQ(axis.size, k.span);
+        EXPECT_EQ(axis.position, 10);
+        EXPECT_EQ(page(), (std::vector<DockComponent*>{other, splitter}));
+        EXPECT_EQ(first->parent(), splitter);
+        EXPECT_TRUE(splitter->isSelected());
+        EXPECT_FALSE(first->isSelected() || second->isSelected());
+        EXPECT_EQ(DockComponent::selectedComponent(), splitter);
+    }
 }
 
 // The menu's list keeps its entries alive; one closed since is gone, and the

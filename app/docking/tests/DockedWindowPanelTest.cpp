@@ -12,6 +12,7 @@
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "app/docking/tests/ColourPrinting.h"
+#include "app/docking/tests/PanelDockArea.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -42,39 +43,19 @@ using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
 
 // A dock area shown by a panel, with the layout editor's selection as the
 // test sets it.
-class TestArea : public DockArea
+class TestArea : public txcore::testing::QuietPanelDockArea
 {
 public:
-    TestArea(wxWindow* parent, int kind) : DockArea(kind), panel_(new wxPanel(parent))
+    TestArea(wxWindow* parent, int kind) : QuietPanelDockArea(parent, kind)
     {
-        panel_->SetSize(600, 400);
-        panel_->SetBackgroundColour(wxColour(10, 200, 30));
+        panel->SetSize(600, 400);
+        panel->SetBackgroundColour(wxColour(10, 200, 30));
     }
-    ~TestArea() override
-    {
-        if (wxWindow* panel = panel_.get())
-            panel->Destroy();
-    }
-    wxWindow* areaWindow() override { return panel_.get(); }
-    bool dockComponents(IDragDockSource*, DockComponent*, int) override { return true; }
-    void onDragStart(const korr::gui::wx::DragInfo*) override {}
-    void onDragMove(const korr::gui::wx::DragInfo*) override {}
-    bool onDragEnd(bool, const korr::gui::wx::DragInfo*) override { return false; }
-    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
     void updateSelection() override { ++selectionUpdates; }
     bool hasSelection() override { return selection; }
-    void layout() override
-    {
-        ++layouts;
-        DockArea::layout();
-    }
 
-    int layouts = 0;
     int selectionUpdates = 0;
     bool selection = false;
-
-private:
-    wxWeakRef<wxWindow> panel_;
 };
 
 // The GUI library's assertions while it lives, as messages.

@@ -5,6 +5,7 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/tests/PanelDockArea.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/DragEventHandler.h"
@@ -29,19 +30,14 @@ namespace {
 using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
 
 // A dock area shown by a panel; kind 0 docks, kind 1 places.
-class PanelArea : public DockArea
+class PanelArea : public txcore::testing::QuietPanelDockArea
 {
 public:
-    PanelArea(wxWindow* parent, int kind) : DockArea(kind), panel_(new wxPanel(parent))
+    PanelArea(wxWindow* parent, int kind) : QuietPanelDockArea(parent, kind)
     {
-        panel_->SetSize(600, 400);
+        panel->SetSize(600, 400);
     }
-    ~PanelArea() override
-    {
-        if (wxWindow* panel = panel_.get())
-            panel->Destroy();
-    }
-    wxWindow* areaWindow() override { return panel_.get(); }
+    // The content fills the panel.
     void layout() override
     {
         DockArea::layout();
@@ -52,11 +48,6 @@ public:
         }
         setLayoutDirty(false);
     }
-    bool dockComponents(IDragDockSource*, DockComponent*, int) override { return true; }
-    void onDragStart(const korr::gui::wx::DragInfo*) override {}
-    void onDragMove(const korr::gui::wx::DragInfo*) override {}
-    bool onDragEnd(bool, const korr::gui::wx::DragInfo*) override { return false; }
-    void onDragFinished(bool, const korr::gui::wx::DragInfo*) override {}
     void onWindowNotify(wxEvent& event, DockComponent* window) override
     {
         notified.emplace_back(event.GetEventType(), window);
@@ -65,9 +56,6 @@ public:
 
     std::vector<std::pair<wxEventType, DockComponent*>> notified;
     int overlayRaises = 0;
-
-private:
-    wxWeakRef<wxWindow> panel_;
 };
 
 struct FakeButton : IDockCaptionButton

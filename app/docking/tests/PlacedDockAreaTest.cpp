@@ -251,31 +251,46 @@ TEST_F(PlacedArea, AddCascadesAndRestartsNearTheBottom)
 class PlacedMove : public PlacedArea
 {
 protected:
-    // Moves `moving` by (dx, dy) with a drag of the area's own window, as the
-    // drag driver runs it from synthetic mouse events.
-    void dragBy(DockComponent* moving, int dx, int dy)
+    // A mouse event at a client point of the frame, as the drag driver hears it.
+    void send(wxEventType type, const wxPoint& p)
     {
-        OfferingSource source;
-        source.offered.emplace_back(moving);
+        wxMouseEvent event(type);
+        event.SetPosition(p);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+    // Starts a drag of the area's own window `moving` at a client point of
+    // the frame; the clock stands past the drag's start delay.
+    void beginOwnDrag(DockComponent* moving, const wxPoint& start)
+    {
+        dragSource.offered.clear();
+        dragSource.offered.emplace_back(moving);
         wxTheApp->SetTopWindow(frame);
-        auto send = [this](wxEventType type, const wxPoint& p) {
-            wxMouseEvent event(type);
-            event.SetPosition(p);
-            event.SetEventObject(frame);
-            frame->GetEventHandler()->ProcessEvent(event);
-        };
-        const wxPoint start(10, 10);
-        auto& driver = korr::gui::wx::DragEventHandler::instance();
         korr::platform::setTickOverride(1000);
-        driver.beginDrag(area.get(), 1, frame->ClientToScreen(start), &source);
+        korr::gui::wx::DragEventHandler::instance().beginDrag(
+            area.get(), 1, frame->ClientToScreen(start), &dragSource);
         korr::platform::setTickOverride(1300);
-        send(wxEVT_MOTION, start + wxPoint(dx / 2, dy / 2));
-        send(wxEVT_MOTION, start + wxPoint(dx, dy));
-        send(wxEVT_LEFT_UP, start + wxPoint(dx, dy));
+    }
+    void endOwnDrag()
+    {
+        dragSource.offered.clear();
         korr::platform::setTickOverride(std::nullopt);
         wxTheApp->SetTopWindow(nullptr);
         korr::testing::runPendingCalls();
     }
+    // Moves `moving` by (dx, dy) with a drag of the area's own window, as the
+    // drag driver runs it from synthetic mouse events.
+    void dragBy(DockComponent* moving, int dx, int dy)
+    {
+        const wxPoint start(10, 10);
+        beginOwnDrag(moving, start);
+        send(wxEVT_MOTION, start + wxPoint(dx / 2, dy / 2));
+        send(wxEVT_MOTION, start + wxPoint(dx, dy));
+        send(wxEVT_LEFT_UP, start + wxPoint(dx, dy));
+        endOwnDrag();
+    }
+
+    OfferingSource dragSource;
 };
 
 // A source that makes its component only when asked for real (a catalogue
@@ -370,19 +385,8 @@ TEST_F(PlacedMove, HostDestroyedDuringADragEndsIt)
 {
     PlacedLeaf* w = place({50, 50, 60, 40});
     korr::GuardedPtr<PlacedDockArea> watched(area.get());
-    OfferingSource source;
-    source.offered.emplace_back(w);
-    wxTheApp->SetTopWindow(frame);
-    auto send = [this](wxEventType type, const wxPoint& p) {
-        wxMouseEvent event(type);
-        event.SetPosition(p);
-        event.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(event);
-    };
     auto& driver = korr::gui::wx::DragEventHandler::instance();
-    korr::platform::setTickOverride(1000);
-    driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(60, 60)), &source);
-    korr::platform::setTickOverride(1300);
+    beginOwnDrag(w, wxPoint(60, 60));
     send(wxEVT_MOTION, wxPoint(80, 70));
     ASSERT_EQ(driver.handler(), area.get());
 
@@ -394,9 +398,7 @@ TEST_F(PlacedMove, HostDestroyedDuringADragEndsIt)
     EXPECT_EQ(driver.handler(), nullptr);
     send(wxEVT_MOTION, wxPoint(90, 80));
     send(wxEVT_LEFT_UP, wxPoint(90, 80));
-    korr::platform::setTickOverride(std::nullopt);
-    wxTheApp->SetTopWindow(nullptr);
-    korr::testing::runPendingCalls();
+    endOwnDrag();
     EXPECT_EQ(w->parent(), nullptr);
 }
 
@@ -721,6 +723,34 @@ TEST_F(PlacedArea, ChildrenComeAndGoThroughInsertAndReplace)
     area->clear();
     EXPECT_EQ(area->childCount(), 0);
     EXPECT_EQ(b->parent(), nullptr);
+}
+
+// A child replaced by nothing (closed) is out of the tree: it keeps no link
+// to the area, the selection loses it at once, and closing it again changes
+// nothing.
+TEST_F(PlacedArea, AChildReplacedByNothingLeavesTheAreaAndTheSelection)
+{
+    PlacedLeaf* a = place({0, 0, 40, 40});
+    PlacedLeaf* b = place({60, 0, 40, 40});
+    area->selectComponents({a, b});
+    ASSERT_EQ(area->selection().size(), 2u);
+    int selectionChanges = 0;
+    int layoutChanges = 0;
+    area->selectionChanged().connect([&selectionChanges] { ++selectionChanges; });
+    area->layoutChanged().connect([&layoutChanges] { ++layoutChanges; });
+
+    area->replaceChild(a, nullptr);
+    EXPECT_EQ(a->parent(), nullptr);
+    ASSERT_EQ(area->selection().size(), 1u);
+    EXPECT_EQ(area->selection()[0].get(), b);
+    EXPECT_EQ(selectionChanges, 1);
+    const int changesAfterClose = layoutChanges;
+    EXPECT_GT(changesAfterClose, 0);
+
+    a->detach();
+    EXPECT_EQ(area->childCount(), 1);
+    EXPECT_EQ(selectionChanges, 1);
+    EXPECT_EQ(layoutChanges, changesAfterClose);
 }
 
 TEST_F(PlacedArea, ScrollRangeGrowsWithTheWindowsAndNeverBelowTheClient)

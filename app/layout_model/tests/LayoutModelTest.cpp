@@ -123,6 +123,8 @@ TEST_F(LayoutModelTest, TheMainFrameShowsItsGroupsSidebarsAndWizards)
 
     LayoutModel model;
     EXPECT_FALSE(model.isRooted());
+    EXPECT_FALSE(model.isRooted(ModelIndex::root()));
+    EXPECT_FALSE(model.isRooted(model.index(0, 0)));
     EXPECT_EQ(model.mainFrame(), &main);
     const String ungrouped = main.control->groupAt(0)->name;
     EXPECT_EQ(childNames(model.rootNode()),
@@ -168,6 +170,10 @@ TEST_F(LayoutModelTest, DockedWindowsShowTheirTabsOnlyWithMoreThanOne)
 
     LayoutModel model(LayoutObjectRef::workPage(page));
     EXPECT_TRUE(model.isRooted());
+    // Every index answers the same, the root's too.
+    const korr::Model& base = model;
+    EXPECT_TRUE(base.isRooted(ModelIndex::root()));
+    EXPECT_TRUE(base.isRooted(model.index(0, 0)));
     LayoutModelNode* box = nodeAtPath(model, {0});
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->objectRef().kind(), Kind::DockComponent);
@@ -424,6 +430,32 @@ TEST_F(LayoutModelTest, ClosingObjectsDetachesTheirComponents)
     model.closeObjects(chosen);
     ASSERT_EQ(page->box->childCount(), 1);
     EXPECT_EQ(page->box->childAt(0)->title(), "One");
+}
+
+// Closing or highlighting ends by refreshing every node: the dock area of a
+// page on screen is redrawn, a page in a hidden tab is left alone.
+TEST_F(LayoutModelTest, RefreshingRedrawsOnlyThePagesOnScreen)
+{
+    TestPage* shown = main.addPage("Shown");
+    TestPage* hidden = main.addPage("Hidden");
+    shown->addWindow({view(shown, "One")}, "One");
+    main.control->setSelection(0);
+    ASSERT_EQ(main.control->currentWindow(), shown);
+    ASSERT_TRUE(shown->IsShownOnScreen());
+    ASSERT_FALSE(hidden->IsShownOnScreen());
+
+    LayoutModel model;
+    for (const bool highlighting : {false, true}) {
+        SCOPED_TRACE(highlighting ? "highlighting" : "closing nothing");
+        shown->refreshCount = 0;
+        hidden->refreshCount = 0;
+        if (highlighting)
+            model.setHighlightedSelection(ModelSelection());
+        else
+            model.closeObjects(ModelSelection());
+        EXPECT_EQ(shown->refreshCount, 1);
+        EXPECT_EQ(hidden->refreshCount, 0);
+    }
 }
 
 TEST_F(LayoutModelTest, WorkPageNodesReportSelectionChangesOfTheirPlacedArea)

@@ -101,6 +101,11 @@ public:
     {
         ++contextItemCalls;
     }
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override
+    {
+        ++refreshCount;
+        wxPanel::Refresh(eraseBackground, rect);
+    }
     bool isLayoutLoaded() override { return loaded_; }
     void loadLayout() override
     {
@@ -116,6 +121,7 @@ public:
     std::function<void()> onLoad;
     int contextItemCalls = 0;
     int loadCount = 0;
+    int refreshCount = 0;
 
 private:
     bool loaded_;

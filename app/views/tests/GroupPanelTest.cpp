@@ -143,6 +143,26 @@ TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
     EXPECT_FALSE(other->isSelected());
 }
 
+// The inner page fills the group; its windows keep their sizes when the
+// group's window grows (the page does not stretch them).
+TEST_F(GroupPanelTest, TheInnerPageFillsTheGroupAndKeepsItsWindowsSizes)
+{
+    GroupPanel* group = placeGroup(10, 10);
+    const auto resize = [group](int width, int height) {
+        group->SetSize(width, height);
+        group->Layout();
+        wxYield();
+    };
+    resize(300, 200);
+    DockedWindow* inside = addView(*group, 10, 20);
+    wxWindow* page = group->innerPage()->pageWindow();
+    EXPECT_EQ(page->GetParent(), group);
+    EXPECT_EQ(page->GetName(), "GroupPanel");
+    resize(600, 450);
+    EXPECT_EQ(page->GetSize(), group->GetClientSize());
+    EXPECT_EQ(inside->rect(), (DockRect{10, 20, 80, 60}));
+}
+
 TEST_F(GroupPanelTest, UngroupingAnEmptyGroupClosesItAndAddsNothing)
 {
     GroupPanel* group = placeGroup(10, 10);

@@ -90,6 +90,7 @@ public:
     void setLabel(const String& text) override { label = text; }
     void setShowBorders(bool) override {}
     void setShowTitleBars(bool) override {}
+    void setStretchable(bool) override {}
     bool takeWindow(DockComponent*, int, int, int, int) override { return false; }
     void setPageBackground(const wxColour&) override {}
     void setToolTip(const String&) override {}

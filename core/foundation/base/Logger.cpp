@@ -2,11 +2,15 @@
 
 #include "platform/clock/Clock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <exception>
-#include <iomanip>
-#include <locale>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace korr::logging {
 
@@ -26,11 +30,68 @@ const char* levelName(int level)
     }
 }
 
-FileLoggerPolicy::FileLoggerPolicy(const std::string& path)
-    : stream_(path, std::ios::out | std::ios::binary | std::ios::trunc)
+namespace {
+
+// Writes the whole buffer, retrying interrupted and partial writes; errors
+// end the write silently.
+void writeAll(int fd, const char* data, std::size_t size)
 {
-    if (!stream_.good())
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+FileLoggerPolicy::FileLoggerPolicy(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
+
+FileLoggerPolicy::FileLoggerPolicy(const std::string& path)
+    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+      buffer_(new char[kBufferSize])
+{
+    if (fd_ < 0)
         throw std::runtime_error("Failed to open log file stream");
+}
+
+std::unique_ptr<FileLoggerPolicy> FileLoggerPolicy::createNew(const std::string& path,
+                                                              std::error_code& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+        error = std::error_code(errno, std::generic_category());
+        return nullptr;
+    }
+    error.clear();
+    return std::unique_ptr<FileLoggerPolicy>(new FileLoggerPolicy(fd));
+}
+
+FileLoggerPolicy::~FileLoggerPolicy()
+{
+    if (fd_ >= 0) {
+        flush();
+        ::close(fd_);
+    }
+}
+
+void FileLoggerPolicy::append(const char* data, std::size_t size)
+{
+    if (used_ + size > kBufferSize) {
+        writeAll(fd_, buffer_.get(), used_);
+        used_ = 0;
+        if (size > kBufferSize) {
+            writeAll(fd_, data, size);
+            return;
+        }
+    }
+    std::memcpy(buffer_.get() + used_, data, size);
+    used_ += size;
 }
 
 void FileLoggerPolicy::write(const std::string& line)
@@ -39,46 +100,65 @@ void FileLoggerPolicy::write(const std::string& line)
     // it is still written whole.
     if (written_ >= kLimit)
         return;
-    written_ += static_cast<std::int32_t>(line.size()) + 2;
-    stream_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    stream_.write("\r\n", 2);
+    // A longer line is counted as one of the limit's length: it ends the file
+    // either way, and the count cannot overflow.
+    const std::size_t counted = std::min(line.size(), static_cast<std::size_t>(kLimit)) + 2;
+    written_ += static_cast<std::int32_t>(counted);
+    append(line.data(), line.size());
+    append("\r\n", 2);
 }
 
 void FileLoggerPolicy::flush()
 {
-    stream_.flush();
+    if (used_ > 0) {
+        writeAll(fd_, buffer_.get(), used_);
+        used_ = 0;
+    }
 }
 
 Logger::Logger(std::unique_ptr<LoggerPolicy> policy, std::uint32_t firstLine)
     : policy_(std::move(policy)), lineNumber_(firstLine)
 {
-    line_.imbue(std::locale::classic());
+    line_.reserve(256);
+}
+
+void Logger::appendPadded(std::uint64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const std::size_t length = static_cast<std::size_t>(end - digits);
+    if (length < 7)
+        line_.append(7 - length, '0');
+    line_.append(digits, length);
 }
 
 void Logger::writeHeader()
 {
-    line_ << std::setw(7) << std::setfill('0') << lineNumber_;
+    appendPadded(lineNumber_);
     ++lineNumber_;
-    line_ << " < " << platform::ctimeText(std::time(nullptr)) << " - ";
-    line_ << std::setw(7) << std::setfill('0') << platform::processClockMs();
-    line_ << " > ~ ";
+    line_ += " < ";
+    // ctime's text changes once a second: it is made again only then.
+    const std::time_t now = std::time(nullptr);
+    if (now != timeSecond_) {
+        timeText_ = platform::ctimeText(now);
+        timeSecond_ = now;
+    }
+    line_ += timeText_;
+    line_ += " - ";
+    const long clock = platform::processClockMs();
+    appendPadded(static_cast<std::uint64_t>(clock < 0 ? 0 : clock));
+    line_ += " > ~ ";
 }
 
 void Logger::flushLine()
 {
-    policy_->write(line_.str());
-    line_.str(std::string());
-}
-
-void Logger::endLine(std::string_view text)
-{
-    line_ << text;
-    flushLine();
+    policy_->write(line_);
+    line_.clear();
 }
 
 void Logger::finishLine(Level level)
 {
-    endLine(std::string_view());
+    flushLine();
     if (static_cast<int>(level) <= flushLevel_)
         policy_->flush();
 }
@@ -103,6 +183,16 @@ void Logger::flush()
     std::lock_guard<std::mutex> guard(mutex_);
     if (policy_)
         policy_->flush();
+}
+
+bool Logger::tryFlush()
+{
+    std::unique_lock<std::mutex> guard(mutex_, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    if (policy_)
+        policy_->flush();
+    return true;
 }
 
 namespace {

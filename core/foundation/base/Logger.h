@@ -2,16 +2,27 @@
 // The application trace log: one per process, written line by line from any
 // thread. Each line reads
 //   0000003 < Wed Jan 02 02:03:55 1980 - 0000135 > ~ <Info> :message
-// Before the log is set up (and after it is closed) globalLogger() is null and
-// writers skip logging.
+// that is the line number (seven digits at least), the local time as ctime
+// writes it, the milliseconds since the process started (seven digits at
+// least), the level and the message. Lines are built and handed to the policy
+// under one mutex, so they never interleave; only Error lines are flushed at
+// once. Before the log is set up (and after it is closed) globalLogger() is
+// null and writers skip logging. Texts are written in the ANSI code page,
+// which is UTF-8 here.
 #include "core/foundation/base/String.h"
 
+#include <charconv>
+#include <cstdint>
+#include <ctime>
 #include <fstream>
+#include <locale>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 
 namespace korr::logging {
 
@@ -36,19 +47,37 @@ public:
 };
 
 // Writes lines ending in CR LF to a file, dropping every line once about 2 MB
-// were written in this run.
+// were written in this run. Lines are buffered; they reach the file when the
+// buffer fills, at flush() and when the policy goes. Write errors are not
+// reported. Not thread-safe on its own: the logger serialises the calls.
 class FileLoggerPolicy : public LoggerPolicy
 {
 public:
     static constexpr std::int32_t kLimit = 0x200000;
 
-    // Throws std::runtime_error "Failed to open log file stream".
+    // Opens the path for writing, truncating an existing file. Throws
+    // std::runtime_error "Failed to open log file stream".
     explicit FileLoggerPolicy(const std::string& path);
+    // Creates the file, refusing one that exists (no other start's log is
+    // ever truncated). Null with the reason in `error` (EEXIST when the name
+    // is taken) when it cannot.
+    static std::unique_ptr<FileLoggerPolicy> createNew(const std::string& path,
+                                                       std::error_code& error);
+    ~FileLoggerPolicy() override;
+    FileLoggerPolicy(const FileLoggerPolicy&) = delete;
+    FileLoggerPolicy& operator=(const FileLoggerPolicy&) = delete;
+
     void write(const std::string& line) override;
     void flush() override;
 
 private:
-    std::ofstream stream_;
+    explicit FileLoggerPolicy(int fd);
+    void append(const char* data, std::size_t size);
+
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     std::int32_t written_ = 0;
 };
 
@@ -64,6 +93,10 @@ public:
     void writeInfo(std::string_view text);
     void writeException(const String& message);
     void flush();
+    // Flushes only when no other line is being written; false when the mutex
+    // was taken. For a crash handler, whose crashed thread may hold it: with
+    // the file policy it calls nothing but write(2).
+    bool tryFlush();
 
     // A line made of parts appended one after another: narrow text as it is,
     // Strings in the ANSI code page, numbers in decimal.
@@ -74,7 +107,9 @@ public:
             return;
         std::lock_guard<std::mutex> guard(mutex_);
         writeHeader();
-        line_ << '<' << levelName(static_cast<int>(level)) << "> :";
+        line_ += '<';
+        line_ += levelName(static_cast<int>(level));
+        line_ += "> :";
         (appendPart(parts), ...);
         finishLine(level);
     }
@@ -84,23 +119,41 @@ public:
 private:
     void writeHeader();
     void flushLine();
-    // Appends the text and hands the finished line to the file policy.
-    void endLine(std::string_view text);
     void finishLine(Level level);
-    void appendPart(const String& s) { line_ << s.toStdString(); }
-    void appendPart(const wxString& s) { line_ << String(s).toStdString(); }
-    void appendPart(const wchar_t* s) { line_ << String(s).toStdString(); }
-    void appendPart(const char* s) { line_ << (s ? s : ""); }
-    void appendPart(const std::string& s) { line_ << s; }
-    void appendPart(std::string_view s) { line_ << s; }
+    void appendPart(const String& s) { line_ += s.toStdString(); }
+    void appendPart(const wxString& s) { line_ += String(s).toStdString(); }
+    void appendPart(const wchar_t* s) { line_ += String(s).toStdString(); }
+    void appendPart(const char* s) { line_ += (s ? s : ""); }
+    void appendPart(char* s) { appendPart(static_cast<const char*>(s)); }
+    void appendPart(const std::string& s) { line_ += s; }
+    void appendPart(std::string_view s) { line_ += s; }
+    void appendPart(char c) { line_ += c; }
+    void appendPart(bool b) { line_ += b ? '1' : '0'; }
     template <class T>
     void appendPart(const T& value)
     {
-        line_ << value;
+        if constexpr (std::is_integral_v<T>) {
+            using Wide = std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>;
+            char digits[24];
+            const auto end =
+                std::to_chars(digits, digits + sizeof digits, static_cast<Wide>(value)).ptr;
+            line_.append(digits, end);
+        } else {
+            // Floating-point and other streamable values: the stream's default
+            // form, in the classic locale.
+            std::ostringstream out;
+            out.imbue(std::locale::classic());
+            out << value;
+            line_ += out.str();
+        }
     }
+    // Right-aligned in a field of seven, filled with '0'; wider numbers whole.
+    void appendPadded(std::uint64_t value);
 
-    std::ostringstream line_;
+    std::string line_;
     std::mutex mutex_;
+    std::string timeText_; // ctime text of timeSecond_
+    std::time_t timeSecond_ = -1;
     std::unique_ptr<LoggerPolicy> policy_;
     std::uint32_t lineNumber_ = 0;
     std::int32_t flushLevel_ = 1;

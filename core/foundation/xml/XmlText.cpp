@@ -992,7 +992,17 @@ String XmlWriterOptions::normaliseAndDecode(const String& text)
         return result;
     std::wstring decoded;
     decoded.reserve(result.length());
-    decodeReferences(result.wc_str(), result.wc_str() + result.length(), decoded);
+    korr::decodeReferences(result.wc_str(), result.wc_str() + result.length(), decoded);
+    return String(decoded);
+}
+
+String XmlWriterOptions::decodeReferences(const String& text)
+{
+    if (text.find(L'&') == String::npos)
+        return text;
+    std::wstring decoded;
+    decoded.reserve(text.length());
+    korr::decodeReferences(text.wc_str(), text.wc_str() + text.length(), decoded);
     return String(decoded);
 }
 

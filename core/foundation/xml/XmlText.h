@@ -111,6 +111,10 @@ public:
     // become spaces, space runs one space, then references are decoded in one
     // pass (a reference's result is never decoded again).
     static String normaliseAndDecode(const String& text);
+    // The references of a text decoded in one pass, the reader's table and
+    // rules (an ampersand that starts no known reference stays), without the
+    // white-space normalisation: for formats whose texts are escaped twice.
+    static String decodeReferences(const String& text);
 
     // ---- settings -----------------------------------------------------------
     std::int32_t codePage() const { return codePage_; }

@@ -230,6 +230,10 @@ public:
     virtual bool isValidIndex(const ModelIndex& index) const;
     // No source: false. Forwarded.
     virtual bool isExpanded(const ModelIndex& index) const;
+    // Whether the index stands at the root of what the model shows: the
+    // root (invalid) index here; a model built for one object of a larger
+    // tree answers for every index. Not forwarded.
+    virtual bool isRooted(const ModelIndex& index) const { return index.isRoot(); }
 
     // --- The stack of models --------------------------------------------
 

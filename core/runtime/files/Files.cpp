@@ -23,6 +23,9 @@ namespace korr {
 const wchar_t* const vendorFolderName = L"KORR";
 const wchar_t* const appFolderName = L"TXv4";
 const wchar_t* const appName = L"TXv4";
+const wchar_t* const appVersion = L"4.0.0.0";
+const wchar_t* const vendorName = L"KORR";
+const wchar_t* const vendorDisplayName = L"KORR";
 
 namespace fs = std::filesystem;
 using native_path::fromPath;

@@ -22,6 +22,12 @@ extern const wchar_t* const vendorFolderName; // "KORR"
 extern const wchar_t* const appFolderName;    // "TXv4"
 // The program's name.
 extern const wchar_t* const appName; // "TXv4"
+// The program's version: major, minor, patch and build, separated by points.
+extern const wchar_t* const appVersion; // "4.0.0.0"
+// The maker's name: the neutral user of help-generation mode, saved files.
+extern const wchar_t* const vendorName; // "KORR"
+// The maker's name as the start page and other displays show it.
+extern const wchar_t* const vendorDisplayName; // "KORR"
 
 // Drive types of driveType and pathDriveType.
 enum : unsigned

@@ -1,6 +1,7 @@
 #include "core/runtime/help/HelpId.h"
 
 #include "core/foundation/xml/Dom.h"
+#include "core/foundation/xml/XmlText.h"
 #include "core/foundation/base/StringToNumber.h"
 #include "core/foundation/ui/Action.h"
 
@@ -34,12 +35,16 @@ HelpIdData& findHelpId(const std::string& id)
     return it->second;
 }
 
+void applyHelpToAction(const HelpIdData& entry, ui::Action& action)
+{
+    action.setToolTip(entry.tip);
+    action.setHelpText(entry.status);
+    action.setHelpId(String::fromUtf8(entry.id), entry.id);
+}
+
 void applyHelpId(const std::string& id, ui::Action& action)
 {
-    const HelpIdData& data = findHelpId(id);
-    action.setToolTip(data.tip);
-    action.setHelpText(data.status);
-    action.setHelpId(String::fromUtf8(data.id), data.id);
+    applyHelpToAction(findHelpId(id), action);
 }
 
 namespace {
@@ -67,17 +72,16 @@ String elementText(const DomElement& element)
     return out;
 }
 
-// "true", "t", "yes", "y" and a number other than 0 are true; "false", "f",
-// "no", "n" and anything else false.
+// Read with parseBool: "true", "t", "yes", "y" and a number other than 0 are
+// true, "false", "f", "no", "n" and 0 false; any other text raises
+// korr::BadStringConversion, before any item is stored.
 bool translateFlag(const DomElement& root)
 {
     bool found = false;
     const String& text = root.attribute(L"translate", &found);
     if (!found)
         return true;
-    bool ok = false;
-    const bool value = parseBool(text, &ok);
-    return ok && value;
+    return parseBool(text);
 }
 
 void merge(HelpIdData& entry, HelpIdData&& record)
@@ -90,6 +94,20 @@ void merge(HelpIdData& entry, HelpIdData&& record)
         entry.context = record.context;
 }
 
+// Help texts are written with their own mark-up escaped twice ("&amp;lt;p&amp;gt;",
+// "&amp;amp;Save&amp;tab;Ctrl-S"): the reader decoded the references once, this
+// decodes the references that produced. Line breaks and space runs were
+// normalised by the reader before, so a "&amp;tab;" stays a tab.
+void decodeAgain(DomElement& element)
+{
+    for (DomNode* node = element.firstChild(); node; node = node->nextSibling()) {
+        if (DomText* text = node->asText())
+            text->setText(XmlWriterOptions::decodeReferences(text->text()));
+        else if (DomElement* child = node->asElement())
+            decodeAgain(*child);
+    }
+}
+
 HelpIdData readItem(DomElement& item, bool translateTexts)
 {
     bool found = false;
@@ -97,7 +115,7 @@ HelpIdData readItem(DomElement& item, bool translateTexts)
     if (!found)
         throw Exception(translate("Help system parse error: <item> is missing id attibute"));
     HelpIdData record;
-    record.id = id.toUtf8();
+    record.id = XmlWriterOptions::decodeReferences(id).toUtf8();
     for (DomNode* node = item.firstChild(); node; node = node->nextSibling()) {
         DomElement* field = node->asElement();
         if (!field)
@@ -110,12 +128,16 @@ HelpIdData readItem(DomElement& item, bool translateTexts)
                                                       : nullptr;
         if (!text && name != "context")
             continue;
+        decodeAgain(*field);
         if (translateTexts)
             for (DomNode* child = field->firstChild(); child; child = child->nextSibling())
                 if (DomText* t = child->asText())
                     t->setText(translate(t->text()));
         if (text == &HelpIdData::help) {
-            record.help = field->toString();
+            // An empty help element gives no help: written back it would be
+            // "<help/>", which is not empty and would blank an earlier help.
+            if (field->hasChildren())
+                record.help = field->toString();
         } else if (text) {
             record.*text = elementText(*field);
         } else {

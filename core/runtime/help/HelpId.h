@@ -59,8 +59,10 @@ HelpIdData& findHelpId(const std::string& id);
 // inserted; otherwise each non-empty text replaces the entry's, and a context
 // of 0 or more replaces its context, so a later resource refines an earlier
 // one. Raises korr::Exception for text that is not XML, a document whose root
-// is not "resources" and an item without id; the items stored before the
-// error stay.
+// is not "resources" and an item without id, and korr::BadStringConversion
+// for a "translate" attribute that is no Boolean; the items stored before the
+// error stay. Texts and ids are decoded twice: their mark-up is written
+// escaped twice ("&amp;amp;" reads as "&", "&amp;tab;" as a tab).
 void loadHelpXml(const void* bytes, std::size_t length);
 
 // Emitted after loadHelpXml stored at least one item (also when it stopped at
@@ -68,8 +70,11 @@ void loadHelpXml(const void* bytes, std::size_t length);
 // Made on first use and destroyed at process exit.
 Signal<>& helpTextsChanged();
 
-// Gives the action the tooltip, the status text (as its help text) and the id
-// of findHelpId(id).
+// Gives the action the entry's tooltip, its status text (as the action's help
+// text) and its id (wide and narrow); each setter marks the action changed
+// only when the value differs. The label is the caller's, from the title.
+void applyHelpToAction(const HelpIdData& entry, ui::Action& action);
+// applyHelpToAction with findHelpId(id).
 void applyHelpId(const std::string& id, ui::Action& action);
 
 // Asks a window for its help id: windows bound to an entry write its id into

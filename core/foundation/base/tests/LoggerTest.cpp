@@ -1,6 +1,7 @@
 #include "core/foundation/base/Logger.h"
 #include "testing/TestSupport.h"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -22,7 +23,8 @@ TEST(Logger, LineLayout)
         log.flush();
     }
     std::string text = readFile(path);
-    std::regex line(R"((\d{7}) < \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} - \d{7} > ~ <(\w*)> :(.*)\r)");
+    std::regex line(
+        R"((\d{7}) < \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4} - \d{7} > ~ <(\w*)> :(.*)\r)");
     std::istringstream in(text);
     std::string l;
     std::vector<std::smatch> m;
@@ -89,14 +91,14 @@ TEST(Logger, LinesFromManyThreadsDoNotInterleave)
     Collect* c = policy.get();
     Logger log(std::move(policy));
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 8; ++t)
         threads.emplace_back([&log, t] {
             for (int i = 0; i < 500; ++i)
                 log.writeParts(Level::Debug, "thread ", t, " line ", i);
         });
     for (auto& t : threads)
         t.join();
-    ASSERT_EQ(c->lines.size(), 2000u);
+    ASSERT_EQ(c->lines.size(), 4000u);
     for (std::size_t i = 0; i < c->lines.size(); ++i) {
         char expect[24];
         std::snprintf(expect, sizeof expect, "%07zu", i);
@@ -122,4 +124,123 @@ TEST(Logger, LineNumbersWidenPastSevenDigits)
     EXPECT_EQ(p->lines[0].substr(0, 8), "9999998 ");
     EXPECT_EQ(p->lines[1].substr(0, 8), "9999999 ");
     EXPECT_EQ(p->lines[2].substr(0, 9), "10000000 ");
+}
+
+namespace {
+
+// Counts the lines and flushes a logger hands on.
+struct Counting : LoggerPolicy
+{
+    std::vector<std::string> lines;
+    int flushes = 0;
+    void write(const std::string& l) override { lines.push_back(l); }
+    void flush() override { ++flushes; }
+};
+
+} // namespace
+
+TEST(Logger, OnlyErrorLinesAreFlushedAsTheyAreWritten)
+{
+    const struct
+    {
+        int level;
+        int flushes;
+    } cases[] = {{1, 1}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {-3, 1}, {9, 0}};
+    for (const auto& c : cases) {
+        auto policy = std::make_unique<Counting>();
+        Counting* p = policy.get();
+        Logger log(std::move(policy));
+        log.write(static_cast<Level>(c.level), "x");
+        EXPECT_EQ(p->flushes, c.flushes) << c.level;
+        EXPECT_EQ(p->lines.size(), 1u);
+    }
+}
+
+TEST(Logger, ATryingFlushGivesUpWhileALineIsBeingWritten)
+{
+    // A policy that tries to flush from inside a write: the mutex is held.
+    struct Reentrant : Counting
+    {
+        Logger* log = nullptr;
+        bool triedInside = true;
+        void write(const std::string& l) override
+        {
+            Counting::write(l);
+            triedInside = log->tryFlush();
+        }
+    };
+    auto policy = std::make_unique<Reentrant>();
+    Reentrant* p = policy.get();
+    Logger log(std::move(policy));
+    p->log = &log;
+    log.writeInfo("x");
+    EXPECT_FALSE(p->triedInside);
+    EXPECT_EQ(p->flushes, 0);
+    EXPECT_TRUE(log.tryFlush());
+    EXPECT_EQ(p->flushes, 1);
+}
+
+TEST(Logger, PartsAreWrittenInTheirDecimalAndTextForms)
+{
+    enum Plain
+    {
+        PlainThree = 3
+    };
+    auto policy = std::make_unique<Counting>();
+    Counting* p = policy.get();
+    Logger log(std::move(policy));
+    const std::uint8_t small = 7;
+    log.writeParts(Level::Info, -5, "|", 4294967295u, "|", -9223372036854775807LL - 1, "|", 3.5,
+                   "|", 1e20, "|", true, "|", 'c', "|", small, "|", PlainThree, "|",
+                   std::string("s"), "|", L"w\u00e4", "|", static_cast<const char*>(nullptr));
+    ASSERT_EQ(p->lines.size(), 1u);
+    const std::string& line = p->lines[0];
+    EXPECT_EQ(line.substr(line.find("> :") + 3),
+              "-5|4294967295|-9223372036854775808|3.5|1e+20|1|c|7|3|s|w\xC3\xA4|");
+}
+
+TEST(Logger, TheFileTakesNoLinePastItsLimitYetFlushesWhatItHolds)
+{
+    korr::testing::TempDir dir;
+    const auto path = dir / "full.log";
+    auto policy = std::make_unique<FileLoggerPolicy>(path.string());
+    Logger log(std::move(policy));
+    const std::string text(200, 'i');
+    std::uintmax_t accounted = 0;
+    while (accounted < static_cast<std::uintmax_t>(FileLoggerPolicy::kLimit)) {
+        log.writeInfo(text);
+        accounted +=
+            std::string("0000000 < Wed Jan 02 02:03:55 1980 - 0000135 > ~ <Info> :").size() +
+            text.size() + 2;
+    }
+    // Info lines were buffered; the Error line past the limit is dropped, but
+    // its flush still brings every buffered line to the file.
+    EXPECT_LT(std::filesystem::file_size(path), accounted);
+    log.write(Level::Error, "past the limit");
+    const std::string written = readFile(path);
+    EXPECT_EQ(written.size(), accounted);
+    EXPECT_EQ(written.find("past the limit"), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+}
+
+TEST(Logger, ANewFileNeverReplacesAnExistingOne)
+{
+    korr::testing::TempDir dir;
+    const auto path = dir / "taken.log";
+    korr::testing::writeFile(path, "another run");
+    std::error_code error;
+    EXPECT_EQ(FileLoggerPolicy::createNew(path.string(), error), nullptr);
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(readFile(path), "another run");
+    // Nor a link planted in its place.
+    std::filesystem::create_symlink(dir / "target", dir / "link.log");
+    EXPECT_EQ(FileLoggerPolicy::createNew((dir / "link.log").string(), error), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir / "target"));
+
+    auto created = FileLoggerPolicy::createNew((dir / "new.log").string(), error);
+    ASSERT_NE(created, nullptr);
+    EXPECT_FALSE(error);
+    created->write("line");
+    created.reset(); // closing writes what is buffered
+    EXPECT_EQ(readFile(dir / "new.log"), "line\r\n");
 }

@@ -29,6 +29,8 @@ TEST(Model, AnswersWithoutSource)
     EXPECT_EQ(m.columnSpan(cell), 1);
     EXPECT_EQ(m.rowSpan(cell), 1);
     EXPECT_FALSE(m.canExpand(cell));
+    EXPECT_TRUE(m.isRooted(ModelIndex::root()));
+    EXPECT_FALSE(m.isRooted(cell));
     EXPECT_TRUE(m.expandedState(ModelIndex::root()));
     EXPECT_FALSE(m.expandedState(cell));
     EXPECT_FALSE(m.setExpandedState(cell, true));

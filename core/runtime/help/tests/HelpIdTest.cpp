@@ -145,7 +145,6 @@ TEST_F(HelpIdTest, TranslatesTheDirectTextsUnlessTurnedOff)
         {" translate=' False '", false},
         {" translate='n'", false},
         {" translate='0'", false},
-        {" translate='maybe'", false},
     };
     for (const Case& c : cases) {
         helpIdTable().clear();

@@ -1,6 +1,8 @@
-#include "app/startup/HelpResources.h"
+#include "app/help/HelpResources.h"
 
+#include "app/help/HelpIdRegistry.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/paths/Paths.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/help/HelpId.h"
@@ -8,6 +10,15 @@
 #include <string>
 
 namespace korr {
+
+namespace {
+
+// A program that loads help texts needs every registered id in the table
+// first. The registry is built by its own static initialiser, which a static
+// link would leave out when nothing names it: this kept reference names it.
+[[gnu::used]] const void* const keepRegistry = &helpIdRegistry;
+
+} // namespace
 
 void loadHelpResources(const ResourceRegistry& resources, const String& folder)
 {
@@ -19,6 +30,13 @@ void loadHelpResources(const ResourceRegistry& resources, const String& folder)
     const std::string local = readTextFile(combinePath(folder, L"help.xml"));
     if (!local.empty())
         loadHelpXml(local.data(), local.size());
+}
+
+void loadHelpTexts()
+{
+    ResourceRegistry resources;
+    resources.fill();
+    loadHelpResources(resources, applicationFolder());
 }
 
 } // namespace korr

@@ -1,0 +1,85 @@
+#pragma once
+// The command line and the process roles it decides. There is no options
+// parser: start-up walks the arguments twice. Argument 0 is the program and
+// never an option. An option starts with a dash or a slash and its name is
+// the rest, compared exactly ("-embedding" and "/embedding" match,
+// "--embedding" and "-Embedding" do not); anything else is ignored.
+//
+// First pass (before the trace log): an argument beginning with "--helpgen"
+// asks for help-generation mode. Second pass: "--pack-ecudef <src> <dst>"
+// packs an ECU definition archive and ends the process (a missing path is
+// "Invalid number of arguments"); "embedding" and "automated" mark a process
+// started for automation clients (hidden, no splash); "unregister" and
+// "regserver" (un)register the automation server and end, "unregister"
+// winning when both are given.
+//
+// The passes are pure functions; runCommandLineRole carries out what a pass
+// decided. Main thread only.
+#include "core/foundation/base/String.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellora {
+struct EcuServices;
+}
+
+namespace korr::startup {
+
+using Arguments = std::vector<String>;
+
+// The first pass: whether an argument after the program begins with
+// "--helpgen".
+bool helpGenRequested(const Arguments& arguments);
+
+// What the second pass decided.
+struct CommandLineRole
+{
+    enum class Action
+    {
+        Start,            // start-up goes on
+        Pack,             // pack packSource into packDestination, then end
+        InvalidArguments, // "--pack-ecudef" without two paths: end
+        Register,         // register the automation server, then end
+        Unregister,       // unregister it, then end
+    };
+
+    Action action = Action::Start;
+    String packSource;
+    String packDestination;
+    bool embedding = false;
+    bool automated = false;
+    // The Info lines of the pass, in the order it met them.
+    std::vector<std::string> logLines;
+
+    // Started by COM for an automation client.
+    bool comStarted() const { return embedding || automated; }
+    // An ordinary start with splash and visible main frame.
+    bool interactive() const { return !comStarted(); }
+};
+
+// The second pass.
+CommandLineRole parseCommandLine(const Arguments& arguments);
+
+// Packs the definition source into a new archive at `destination`. Writes
+// "Destination file already exists!" to `err` when something (a file, a
+// folder, a link) is there, and the reason when packing fails. Returns the
+// process exit code: 0 when the archive was built, 1 otherwise.
+int packEcuDefinition(const String& source, const String& destination,
+                      const vellora::EcuServices& services, std::ostream& err);
+
+// Carries out the role: writes its Info lines to the trace log, then runs a
+// one-shot role. Returns the process's exit code when the process ends here,
+// nullopt when start-up goes on. `services` is asked only for a packing run.
+// There is no COM here: a registration run reports on `out` and `err` that
+// the automation server cannot be registered, and exits 1.
+std::optional<int>
+runCommandLineRole(const CommandLineRole& role,
+                   const std::function<std::shared_ptr<const vellora::EcuServices>()>& services,
+                   std::ostream& out, std::ostream& err);
+
+} // namespace korr::startup

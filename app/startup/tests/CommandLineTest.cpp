@@ -1,0 +1,337 @@
+// The two passes over the command line, the packing of a definition archive,
+// and the one-shot roles of the program itself run as a child process.
+#include "app/startup/CommandLine.h"
+
+#include "app/startup/EcuServicesSetup.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuDefArchive.h"
+#include "ecu/services/EcuServices.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using korr::String;
+using korr::startup::Arguments;
+using korr::startup::CommandLineRole;
+using Action = CommandLineRole::Action;
+
+namespace {
+
+Arguments argumentsOf(std::initializer_list<const char*> texts)
+{
+    Arguments arguments{String("txv4")};
+    for (const char* text : texts)
+        arguments.emplace_back(text);
+    return arguments;
+}
+
+std::string joined(const Arguments& arguments)
+{
+    std::string text;
+    for (const String& a : arguments)
+        text += "[" + a.toStdString() + "]";
+    return text;
+}
+
+} // namespace
+
+TEST(CommandLine, passesDecideTheRole)
+{
+    const struct Case
+    {
+        std::initializer_list<const char*> arguments;
+        bool helpGen;
+        Action action;
+        bool comStarted;
+        std::vector<std::string> logLines;
+        const char* packSource = "";
+        const char* packDestination = "";
+    } cases[] = {
+        {{}, false, Action::Start, false, {}},
+        {{"plain", "", "x-embedding"}, false, Action::Start, false, {}},
+        {{"-embedding"}, false, Action::Start, true, {"COM Embedding"}},
+        {{"/automated"}, false, Action::Start, true, {"COM Automated"}},
+        // Names are exact: two dashes or a capital do not match.
+        {{"--embedding", "-Embedding", "-embeddingX"}, false, Action::Start, false, {}},
+        {{"-Regserver"}, false, Action::Start, false, {}},
+        {{"-regserver"}, false, Action::Register, false, {"COM Regserver"}},
+        {{"/regserver", "-unregister"}, false, Action::Unregister, false, {"COM Unregister"}},
+        {{"-embedding", "/unregister"},
+         false,
+         Action::Unregister,
+         true,
+         {"COM Embedding", "COM Unregister"}},
+        {{"--helpgen"}, true, Action::Start, false, {}},
+        {{"x", "--helpgenerate-all"}, true, Action::Start, false, {}},
+        {{"--helpgen", "-automated"}, true, Action::Start, true, {"COM Automated"}},
+        {{"--pack-ecudef", "a.vdf", "b.ecudef", "-regserver"},
+         false,
+         Action::Pack,
+         false,
+         {},
+         "a.vdf",
+         "b.ecudef"},
+        // Options before the packing are still seen; nothing after it is.
+        {{"-embedding", "--pack-ecudef", "a.vdf"},
+         false,
+         Action::InvalidArguments,
+         true,
+         {"COM Embedding"}},
+        {{"--pack-ecudef"}, false, Action::InvalidArguments, false, {}},
+        {{"--pack-ecudef", "only", "-regserver"},
+         false,
+         Action::Pack,
+         false,
+         {},
+         "only",
+         "-regserver"},
+    };
+    for (const Case& c : cases) {
+        const Arguments arguments = argumentsOf(c.arguments);
+        SCOPED_TRACE(joined(arguments));
+        EXPECT_EQ(korr::startup::helpGenRequested(arguments), c.helpGen);
+        const CommandLineRole role = korr::startup::parseCommandLine(arguments);
+        EXPECT_EQ(role.action, c.action);
+        EXPECT_EQ(role.comStarted(), c.comStarted);
+        EXPECT_EQ(role.interactive(), !c.comStarted);
+        EXPECT_EQ(role.logLines, c.logLines);
+        EXPECT_EQ(role.packSource, c.packSource);
+        EXPECT_EQ(role.packDestination, c.packDestination);
+    }
+}
+
+TEST(CommandLine, theProgramPathIsNeverAnOption)
+{
+    const Arguments arguments{String("-regserver"), String("--helpgen-no")};
+    EXPECT_EQ(korr::startup::parseCommandLine({String("--helpgen")}).action, Action::Start);
+    EXPECT_FALSE(korr::startup::helpGenRequested({String("--helpgen")}));
+    EXPECT_EQ(korr::startup::parseCommandLine(arguments).action, Action::Start);
+}
+
+TEST(CommandLine, registrationReportsThatThereIsNoClassRegistry)
+{
+    for (const char* option : {"-regserver", "-unregister"}) {
+        SCOPED_TRACE(option);
+        std::ostringstream out, err;
+        const auto exitCode = korr::startup::runCommandLineRole(
+            korr::startup::parseCommandLine(argumentsOf({option})), nullptr, out, err);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_NE(out.str().find("COM server..."), std::string::npos) << out.str();
+        EXPECT_NE(err.str().find("failed!\n"), std::string::npos) << err.str();
+        EXPECT_GT(err.str().size(), std::string("ComUnregisterServer failed!\n").size());
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(korr::startup::runCommandLineRole(CommandLineRole{}, nullptr, out, err),
+              std::nullopt);
+    EXPECT_TRUE(out.str().empty() && err.str().empty());
+}
+
+namespace {
+
+class Packing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto vdf = std::make_unique<vellora::Vdf>();
+        vdf->setName("KX9");
+        vdf->setIdentity(vellora::EcuIdentity::legacy("KX9", "2.00"));
+        vellora::saveVdfFile(*vdf, korr::testing::pathText(dir / "d.vdf"), 35);
+        fs::create_directories(dir / "nodefinition");
+        korr::testing::writeFile(dir / "nodefinition" / "notes.txt", "x");
+        korr::testing::writeFile(dir / "taken.ecudef", "someone else's");
+    }
+
+    String path(const char* name) const { return korr::testing::pathText(dir / name); }
+
+    korr::testing::TempDir dir;
+};
+
+struct PackCase
+{
+    const char* source;
+    const char* destination;
+    int exitCode;
+    const char* message; // on standard error
+};
+
+const PackCase kPackCases[] = {
+    {"d.vdf", "out.ecudef", 0, ""},
+    {"d.vdf", "taken.ecudef", 1, "Destination file already exists!\n"},
+    {"d.vdf", "nodefinition", 1, "Destination file already exists!\n"},
+    {"nodefinition", "none.ecudef", 1, ""},
+    {"missing.vdf", "none.ecudef", 1, ""},
+};
+
+} // namespace
+
+TEST_F(Packing, exitCodesAndMessages)
+{
+    const auto services = korr::startup::makeEcuServices(korr::Settings());
+    for (const PackCase& c : kPackCases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        std::ostringstream err;
+        EXPECT_EQ(
+            korr::startup::packEcuDefinition(path(c.source), path(c.destination), *services, err),
+            c.exitCode);
+        if (*c.message) {
+            EXPECT_EQ(err.str(), c.message);
+        } else if (c.exitCode != 0) {
+            EXPECT_FALSE(err.str().empty()); // the reason
+        }
+    }
+    EXPECT_EQ(korr::testing::readFile(dir / "taken.ecudef"), "someone else's");
+    EXPECT_FALSE(fs::exists(dir / "none.ecudef"));
+    vellora::EcuDefArchive archive(path("out.ecudef"));
+    ASSERT_EQ(archive.identities().size(), 1u);
+    EXPECT_EQ(archive.identities()[0].name(), "KX9");
+}
+
+TEST_F(Packing, aDanglingLinkIsAnExistingDestination)
+{
+    fs::create_symlink(dir / "nowhere", dir / "link.ecudef");
+    std::ostringstream err;
+    EXPECT_EQ(korr::startup::packEcuDefinition(path("d.vdf"), path("link.ecudef"),
+                                               *korr::startup::makeEcuServices(korr::Settings()),
+                                               err),
+              1);
+    EXPECT_EQ(err.str(), "Destination file already exists!\n");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+namespace {
+
+struct ChildResult
+{
+    int exitCode = -1;
+    std::string err;
+};
+
+// Runs the program with the arguments, its user folders in `home`.
+ChildResult runProgram(const fs::path& home, std::vector<std::string> arguments,
+                       const fs::path& dataHome = {})
+{
+    arguments.insert(arguments.begin(), KORR_TXV4_PATH);
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = {
+        "HOME=" + home.string(),
+        "XDG_DATA_HOME=" + (dataHome.empty() ? home / "data" : dataHome).string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_STATE_HOME=" + (home / "state").string()};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
+            entry.rfind("DISPLAY=", 0) != 0)
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const fs::path errPath = home / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ChildResult result;
+    const int spawned =
+        posix_spawn(&pid, KORR_TXV4_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = korr::testing::readFile(errPath);
+    return result;
+}
+
+} // namespace
+
+TEST_F(Packing, theProgramExitsWithThePackingsCode)
+{
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    for (const PackCase& c : kPackCases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.destination);
+        const ChildResult r = runProgram(
+            home, {"--pack-ecudef", (dir / c.source).string(), (dir / c.destination).string()});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (*c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+    }
+    const ChildResult invalid = runProgram(home, {"--pack-ecudef", (dir / "d.vdf").string()});
+    EXPECT_NE(invalid.exitCode, 0);
+    EXPECT_NE(invalid.err.find("Invalid number of arguments\n"), std::string::npos) << invalid.err;
+    EXPECT_TRUE(fs::exists(dir / "out.ecudef"));
+    // Each run kept its own trace log.
+    std::size_t logs = 0;
+    for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
+        logs += entry.path().extension() == ".log";
+    EXPECT_EQ(logs, std::size(kPackCases) + 1);
+}
+
+TEST(TraceLogStart, aLogFileThatCannotBeCreatedEndsTheStart)
+{
+    korr::testing::TempDir dir;
+    // The roaming data folder is a file: no log folder can be made below it.
+    korr::testing::writeFile(dir / "data", "not a folder");
+    const ChildResult r = runProgram(dir.path(), {"-embedding"}, dir / "data");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Failed to open log file stream"), std::string::npos) << r.err;
+}
+
+TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* err;
+        const char* logEnd;
+    } cases[] = {
+        {{"-embedding"}, 0, "", "<Info> :COM Embedding\r\n"},
+        {{"-regserver"}, 1, "ComRegisterServer failed!\n", "<Info> :COM Regserver\r\n"},
+        {{"-regserver", "/unregister"},
+         1,
+         "ComUnregisterServer failed!\n",
+         "<Info> :COM Unregister\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        korr::testing::TempDir home;
+        const ChildResult r = runProgram(home.path(), c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
+            log += korr::testing::readFile(entry.path());
+        EXPECT_NE(log.find(c.logEnd), std::string::npos);
+        // An ordinary start ends its log with the shut-down's line.
+        if (c.exitCode == 0) {
+            const std::string last = "<Info> :App::OnExit\r\n";
+            ASSERT_GE(log.size(), last.size());
+            EXPECT_EQ(log.substr(log.size() - last.size()), last);
+        }
+    }
+}

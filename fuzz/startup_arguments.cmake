@@ -1,0 +1,1 @@
+korr_fuzzer(startup_arguments DEPS app_startup core_foundation_base)

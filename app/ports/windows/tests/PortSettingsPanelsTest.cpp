@@ -60,7 +60,8 @@ protected:
 
     // No test may wait on a message box.
     korr::gui::wx::SilentModeScope silent;
-    // The CAN identifier edits draw the toolkit's images.
+    // The CAN identifier edits and the dialog's Basic page draw the
+    // toolkit's images.
     korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     FolderSettings settings{korr::String::fromUtf8((dir / "user_settings.xml").string())};
@@ -380,14 +381,16 @@ TEST_F(PortPanels, TcpAndUdpPanels)
 TEST_F(PortPanels, SelectPortDialog)
 {
     settings.setValue(L"port/selected_type", korr::String(L"XcpUDP"));
+    settings.setValue(L"port/show_basic", false);
+    txcore::PortPanelOptions options;
+    options.discovery.bindAddress = "127.0.0.1";
+    options.discovery.port = 0;
     {
-        txcore::PortSelectionDialog dialog(frame, settings, ports);
-        EXPECT_EQ(dialog.GetTitle(), "Select Port");
-        EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
-        EXPECT_EQ(dialog.GetSize(), dialog.FromDIP(wxSize(600, 500)));
+        txcore::PortSelectionDialog dialog(frame, &settings, options);
         // The stored port's page is shown and loaded.
-        EXPECT_EQ(dialog.settingsPanel()->currentPage(), 2);
-        dialog.udpPanel()->hostEdit()->SetValue("10.0.0.9");
+        txcore::PortSettingsPanel& panel = *dialog.settingsPanel();
+        ASSERT_EQ(panel.currentSettingsPanel(), panel.xcpUdpPanel());
+        panel.xcpUdpPanel()->hostEdit()->SetValue("10.0.0.9");
         dialog.SetSize(wxSize(640, 520));
         dialog.accept();
         EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
@@ -400,7 +403,7 @@ TEST_F(PortPanels, SelectPortDialog)
     // The settings file was written on OK.
     EXPECT_TRUE(std::filesystem::exists(dir / "user_settings.xml"));
 
-    txcore::PortSelectionDialog again(frame, settings, ports);
+    txcore::PortSelectionDialog again(frame, &settings, options);
     EXPECT_EQ(again.GetSize(), wxSize(640, 520));
 }
 

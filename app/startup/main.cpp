@@ -6,6 +6,7 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
 #include "app/startup/TraceLog.h"
 #include "core/foundation/base/Logger.h"
@@ -49,12 +50,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "txv4: failed to initialise wxWidgets\n");
         return 1;
     }
+    // The crash handler comes first and keeps the trace log for its reports.
+    if (!korr::startup::checkCrashReporterVersion() || !korr::startup::installCrashReporter()) {
+        std::fprintf(stderr, "txv4: the crash handler could not be installed\n");
+        return 1;
+    }
     const korr::startup::Arguments arguments = argumentsOf(argc, argv);
     // Help-generation mode keeps the user's own folders here: there is no
     // neutral user to switch to.
     [[maybe_unused]] const bool helpGenMode = korr::startup::helpGenRequested(arguments);
     try {
         korr::logging::setUpTraceLog();
+        korr::startup::addCrashReportLogFile(korr::logging::traceLogPath());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "txv4: %s\n", e.what());
         return 1;

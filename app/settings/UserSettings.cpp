@@ -124,7 +124,7 @@ String ethernetErrorKey(const String& title)
 const std::vector<UserSettings::Key>& UserSettings::keys()
 {
     static const std::vector<Key> table = {
-        {kWorkingLayoutPerVersion, Variant(false)},
+        {kWorkingLayoutPerVersion, Variant(true)},
         {kTabsSaveMode, Variant(int(TabsSaveMode::alwaysSave))},
         {kSwitchLayoutNotification, Variant(true)},
         {kSuppressStatusPopup, Variant(false)},

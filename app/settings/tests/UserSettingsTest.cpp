@@ -48,7 +48,7 @@ TEST(UserSettings, EveryKeyHasItsDefault)
         Variant expected;
     };
     const Case cases[] = {
-        {"working_layout_per_version", false},
+        {"working_layout_per_version", true},
         {"tabs_save_mode2", 1},
         {"switch_layout_notification", true},
         {"suppress_status_popup", false},
@@ -88,7 +88,7 @@ TEST(UserSettings, EveryKeyHasItsDefault)
 
     // The typed getters of an empty store give the same defaults.
     const UserSettings s;
-    EXPECT_FALSE(s.workingLayoutPerVersion());
+    EXPECT_TRUE(s.workingLayoutPerVersion());
     EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysSave);
     EXPECT_TRUE(s.switchLayoutNotification());
     EXPECT_FALSE(s.suppressStatusPopup());
@@ -119,7 +119,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
     const String path((dir / "user_settings.xml").wstring());
     {
         UserSettings s(path);
-        s.setWorkingLayoutPerVersion(true);
+        s.setWorkingLayoutPerVersion(false);
         s.setTabsSaveMode(korr::TabsSaveMode::alwaysDiscard);
         s.setSwitchLayoutNotification(false);
         s.setSuppressStatusPopup(true);
@@ -146,7 +146,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
         s.save();
     }
     const UserSettings s(path);
-    EXPECT_TRUE(s.workingLayoutPerVersion());
+    EXPECT_FALSE(s.workingLayoutPerVersion());
     EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysDiscard);
     EXPECT_FALSE(s.switchLayoutNotification());
     EXPECT_TRUE(s.suppressStatusPopup());

@@ -760,6 +760,28 @@ TEST_F(PortSettings, RtsWarningNamesTheReconnectOnlyWithAConnectedEcu)
     }
 }
 
+TEST_F(PortSettings, AdditionalSettingsFromThePanelAskTheEcuTheOwnerSet)
+{
+    FakeEcu connected(true);
+    // The port selection dialog sets no ECU; the preferences set theirs.
+    for (txcore::IEcuConnectionState* ecu : {static_cast<txcore::IEcuConnectionState*>(nullptr),
+                                             static_cast<txcore::IEcuConnectionState*>(&connected)}) {
+        auto* panel = makePanel();
+        if (ecu)
+            panel->setEcu(ecu);
+        korr::String warning;
+        panel->runAdditional = [&](txcore::PortSettingsAdditional& dialog) {
+            warning = dialog.rtsWarning();
+            return wxID_CANCEL;
+        };
+        panel->showAdditionalSettings();
+        EXPECT_EQ(warning.toStdString().find("You will need to reconnect") != std::string::npos,
+                  ecu != nullptr);
+        finishSearch(*panel);
+        panel->Destroy();
+    }
+}
+
 TEST_F(PortSettings, AdditionalSettingsFromThePanelRefilterTheBasicPage)
 {
     ports.boolean(portkey::HideKvaserVirtual).setValue(false);

@@ -335,7 +335,7 @@ void Settings::serializeValues(Archive& archive)
         Variant::Map parsed = Variant::fromJsonObject(text, &ok);
         if (ok)
             values_ = std::move(parsed);
-        else if (!text.trimmed().empty())
+        else
             unreadable_ = true;
     }
 }

@@ -137,8 +137,8 @@ protected:
     // The key/value map as the "kvp" element of the current element: one
     // JSON object in character data. Reading replaces the map and clears the
     // change log; an absent, empty or malformed "kvp" leaves the map empty
-    // (malformed text also keeps a copy of the file when it was read by
-    // loadFrom).
+    // (an empty or malformed one also keeps a copy of the file when it was
+    // read by loadFrom).
     void serializeValues(Archive& archive);
 
 private:

@@ -39,17 +39,17 @@ String AppSettings::commonSettingsPath()
     return combinePath(UserSettings::machineFolder(), L"common_settings.xml");
 }
 
-void AppSettings::serializeCommon(Archive& archive)
+void AppSettings::serializeCommon(Archive& archive, std::vector<String>& includes)
 {
     ArchiveElement root(L"common_settings", archive);
     if (!root)
         return;
     String include;
     if (!archive.loading())
-        include = joinFolderList(commonScriptIncludes);
+        include = joinFolderList(includes);
     ArchiveElement script(L"script", archive);
     if (script && transferAttribute(archive, L"include", include) && archive.loading())
-        commonScriptIncludes = splitFolderList(include);
+        includes = splitFolderList(include);
 }
 
 void AppSettings::loadAll()
@@ -59,7 +59,7 @@ void AppSettings::loadAll()
     const String common = commonSettingsPath();
     if (pathExists(common)) {
         ArchiveXml archive(common, ArchiveRead);
-        serializeCommon(archive);
+        serializeCommon(archive, commonScriptIncludes);
     }
     user.load();
 }
@@ -79,7 +79,7 @@ std::vector<String> AppSettings::saveAll()
     attempt("common settings", [this] {
         ArchiveXml archive(commonSettingsPath(), ArchiveWrite);
         archive.writeByteOrderMark();
-        serializeCommon(archive);
+        serializeCommon(archive, commonScriptIncludes);
         archive.commit();
     });
     attempt("user settings", [this] { user.save(); });
@@ -91,7 +91,7 @@ RCPtr<SettingsMemento> AppSettings::createMemento()
     String common;
     {
         ArchiveXml archive(ArchiveWrite);
-        serializeCommon(archive);
+        serializeCommon(archive, commonScriptIncludes);
         archive.writeToString(common, true);
     }
     return makeRC<SettingsMemento>(common, user.toXml());
@@ -102,7 +102,7 @@ void AppSettings::restore(const SettingsMemento& memento)
     {
         ArchiveXml archive(ArchiveRead);
         archive.readFromString(memento.commonDocument());
-        serializeCommon(archive);
+        serializeCommon(archive, commonScriptIncludes);
     }
     user.fromXml(memento.userDocument());
 }

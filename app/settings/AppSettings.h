@@ -47,7 +47,7 @@ public:
 
     // "common_settings.xml": root "common_settings", child "script" with the
     // attribute "include" (the folders joined with ";").
-    void serializeCommon(Archive& archive);
+    static void serializeCommon(Archive& archive, std::vector<String>& includes);
     static String commonSettingsPath();
 
     std::vector<String> commonScriptIncludes;

@@ -342,6 +342,7 @@ public:
 
 private:
     void serializeOptions(Archive& archive);
+    void serializePassword(Archive& archive);
     bool defaultedBool(const wchar_t* key) const;
     int defaultedInt(const wchar_t* key) const;
     String defaultedText(const wchar_t* key) const;

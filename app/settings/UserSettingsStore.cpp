@@ -4,6 +4,9 @@
 // and the typed keys of the key/value map.
 #include "app/settings/UserSettings.h"
 
+#include "app/settings/PasswordKey.h"
+#include "core/runtime/crypto/Blowfish.h"
+
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"
@@ -364,12 +367,7 @@ void UserSettings::serializeOptions(Archive& archive)
     transferAttribute(archive, L"show_status_in_default_workspace",
                       o.showStatusInDefaultWorkspace);
     transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode, kTabsSaveModeTexts);
-    {
-        // The password is written only when set and never in the clear; a
-        // document without it leaves the password as it was.
-        // TODO(settings): encipher with the per-user key; until then nothing
-        // is written and a stored element is not read.
-    }
+    serializePassword(archive);
     {
         unsigned fps = loading ? 0u : uiFps();
         if (transferAttribute(archive, L"ui_fps", fps) && loading)
@@ -411,6 +409,32 @@ void UserSettings::serializeOptions(Archive& archive)
                           kEthernetToasterModeTexts);
     transferAttribute(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
     transferAttribute(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
+}
+
+void UserSettings::serializePassword(Archive& archive)
+{
+    // Enciphered with the user's own key; only a set password is written, and
+    // a document without one leaves the password as it was. Without a usable
+    // key nothing is written and a stored password is not read.
+    const bool loading = archive.loading();
+    if (archive.binary() || (!loading && defaultPassword_.empty()))
+        return;
+    if (loading && !archive.hasElement(L"default_password"))
+        return;
+    const std::optional<PasswordKey> key = passwordKey(userDataFolder(), !loading);
+    if (!key)
+        return;
+    Blowfish cipher;
+    cipher.setKey(key->key.data(), key->key.size(), key->iv.data());
+    std::vector<std::uint8_t> bytes;
+    if (!loading)
+        bytes = cipher.sealText(defaultPassword_);
+    ArchiveElement element(L"default_password", archive);
+    if (!element)
+        return;
+    transferBytes(archive, bytes);
+    if (loading)
+        defaultPassword_ = cipher.openText(bytes);
 }
 
 // ---------------------------------------------------------------------------

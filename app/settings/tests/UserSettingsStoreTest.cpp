@@ -437,3 +437,54 @@ TEST_F(StoreTest, RecentFiles)
         EXPECT_EQ(reread.fileAt(i), list.fileAt(i));
     EXPECT_EQ(reread.lastFile(), String("/CAL/5"));
 }
+
+TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
+{
+    // The key lives in the user's program folder.
+    korr::setRoamingDataOverride(pathText(dir / "home"));
+    const fs::path keyFile = dir / "home" / "KORR" / "TXv4" / "password.key";
+    {
+        UserSettings s;
+        EXPECT_EQ(s.toXml().toStdString().find("default_password"), std::string::npos)
+            << "an empty password writes nothing";
+        EXPECT_FALSE(fs::exists(keyFile));
+        s.setDefaultPassword(String("A1B2C3"));
+        const std::string xml = s.toXml().toStdString();
+        EXPECT_NE(xml.find("<default_password length="), std::string::npos);
+        EXPECT_EQ(xml.find("A1B2C3"), std::string::npos);
+        EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(korr::testing::readFile(keyFile).find("A1B2C3"), std::string::npos);
+
+        UserSettings other;
+        other.fromXml(String(xml));
+        EXPECT_EQ(other.defaultPassword(), String("A1B2C3"));
+        // A document without the element leaves the password.
+        other.fromXml(String(document("{}", "")));
+        EXPECT_EQ(other.defaultPassword(), String("A1B2C3"));
+
+        // A key open to others is not used: nothing written, nothing read.
+        fs::permissions(keyFile, fs::perms::others_read, fs::perm_options::add);
+        EXPECT_EQ(s.toXml().toStdString().find("default_password"), std::string::npos);
+        UserSettings third;
+        third.fromXml(String(xml));
+        EXPECT_TRUE(third.defaultPassword().empty());
+    }
+    {
+        // Another user's key comes with its own cipher: the bytes do not
+        // open to the password.
+        fs::remove(keyFile);
+        UserSettings s;
+        s.setDefaultPassword(String("secret"));
+        const String xml = s.toXml();
+        fs::remove(keyFile);
+        UserSettings other;
+        other.toXml(); // nothing to write, no key made
+        other.setDefaultPassword(String("x"));
+        other.toXml(); // a new key
+        other.setDefaultPassword(String());
+        other.fromXml(xml);
+        EXPECT_NE(other.defaultPassword(), String("secret"));
+    }
+    korr::setRoamingDataOverride(String());
+}

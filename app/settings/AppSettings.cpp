@@ -4,6 +4,11 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 
+#include <memory>
+#include <wx/app.h>
+#include <wx/window.h>
+#include <wx/wupdlock.h>
+
 namespace korr {
 namespace {
 
@@ -99,6 +104,13 @@ RCPtr<SettingsMemento> AppSettings::createMemento()
 
 void AppSettings::restore(const SettingsMemento& memento)
 {
+    // The main window is frozen while everything changes at once.
+    // (A console program's application object is no wxApp: no window.)
+    auto* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
+    wxWindow* top = app ? app->GetTopWindow() : nullptr;
+    std::unique_ptr<wxWindowUpdateLocker> freeze;
+    if (top)
+        freeze = std::make_unique<wxWindowUpdateLocker>(top);
     {
         ArchiveXml archive(ArchiveRead);
         archive.readFromString(memento.commonDocument());

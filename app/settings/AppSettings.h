@@ -40,9 +40,9 @@ public:
     std::vector<String> saveAll();
 
     RCPtr<SettingsMemento> createMemento();
-    // Reads both documents back; every effect of a read follows (port
-    // options, the settings-changed broadcast). The toolkit's freeze of the
-    // main window around it is the caller's.
+    // Reads both documents back, the main window frozen meanwhile; every
+    // effect of a read follows (port options, the settings-changed
+    // broadcast).
     void restore(const SettingsMemento& memento);
 
     // "common_settings.xml": root "common_settings", child "script" with the

@@ -223,8 +223,10 @@ public:
     void setVdfInstallAbsolutePath(bool on);
 
     // Tells every window at once that settings changed (nothing while a
-    // document is being written or read). The toolkit installs the
-    // broadcast (children before parents, the top window last).
+    // document is being written or read): the toolkit's settings-changed
+    // event to the top window's tree, children before parents, the top
+    // window last. A notifier given replaces that broadcast (null: back to
+    // it).
     void notifySettingsChanged();
     static void setSettingsChangedNotifier(std::function<void()> notifier);
     // Copies "port/hotplug", "port/high_baud", "port/high_baud_on_com" and

@@ -12,11 +12,13 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/services/PortOptions.h"
+#include "gui/widgets/AnimTimer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <wx/app.h>
 
 namespace korr {
 namespace {
@@ -122,9 +124,18 @@ HeldValue<bool>& vdfInstallAbsolutePathAccess()
     return access;
 }
 
+// The toolkit's broadcast to every window of the top window's tree (children
+// before parents, the top window last); nothing while there is no
+// application object.
+void broadcastToWindows()
+{
+    if (dynamic_cast<wxApp*>(wxAppConsole::GetInstance()))
+        gui::wx::SettingsChangedEvent::broadcast();
+}
+
 std::function<void()>& settingsChangedNotifier()
 {
-    static std::function<void()> notifier;
+    static std::function<void()> notifier = &broadcastToWindows;
     return notifier;
 }
 
@@ -504,7 +515,7 @@ void UserSettings::setVdfInstallAbsolutePath(bool on)
 // ---------------------------------------------------------------------------
 void UserSettings::setSettingsChangedNotifier(std::function<void()> notifier)
 {
-    settingsChangedNotifier() = std::move(notifier);
+    settingsChangedNotifier() = notifier ? std::move(notifier) : &broadcastToWindows;
 }
 
 void UserSettings::notifySettingsChanged()

@@ -136,8 +136,9 @@ TEST_F(StoreTest, TheMachineFileAndTheUserFileTogether)
         // Reading writes nothing: the first write follows the first change.
         EXPECT_EQ(s.saves, 0);
         EXPECT_EQ(fs::exists(userFile()), c.user.has_value());
-        if (c.user)
+        if (c.user) {
             EXPECT_EQ(korr::testing::readFile(userFile()), userBefore);
+        }
 
         s.store.setValue(String("changed"), true);
         korr::testing::pumpEvents();

@@ -176,7 +176,9 @@ public:
     // Logs "UserSettings::load", then reads the machine-wide "settings.xml"
     // and then the user's file, each when it exists. Saves are held until
     // both were read, so that nothing read from the machine-wide file
-    // overwrites the user's file before it is read.
+    // overwrites the user's file before it is read. A file that does not
+    // parse raises korr::ArchiveException (a copy of it is kept beside it);
+    // a broken machine-wide file still lets the user's file be read first.
     void load() override;
     // Logs "UserSettings::save", then writes the user's file.
     void save() override;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <utility>
 #include <wx/app.h>
@@ -217,11 +218,20 @@ void UserSettings::load()
         explicit Hold(bool& f) : flag(f), was(f) { flag = true; }
         ~Hold() { flag = was; }
     };
+    std::exception_ptr machineFailure;
     {
         Hold hold(loading_);
         const String machine = machineSettingsPath();
-        if (pathExists(machine))
-            loadFrom(machine);
+        // A broken machine-wide file must not keep the user's own settings
+        // from being read (the next save would replace them with defaults):
+        // its error is raised once the user's file was read.
+        if (pathExists(machine)) {
+            try {
+                loadFrom(machine);
+            } catch (const std::exception&) {
+                machineFailure = std::current_exception();
+            }
+        }
         const String user = filePath();
         if (pathExists(user))
             loadFrom(user);
@@ -231,6 +241,8 @@ void UserSettings::load()
     // What the reads left pending (a migration, say) goes to the user's file
     // only now that it was read.
     saveIfDirty();
+    if (machineFailure)
+        std::rethrow_exception(machineFailure);
 }
 
 void UserSettings::save()

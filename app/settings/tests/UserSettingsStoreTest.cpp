@@ -5,6 +5,7 @@
 #include "app/settings/AppSettings.h"
 #include "app/settings/UserSettings.h"
 
+#include "core/foundation/archive/ArchiveException.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/services/PortOptions.h"
 #include "testing/TestSupport.h"
@@ -162,6 +163,46 @@ TEST_F(StoreTest, ChangesBeforeTheLoadDoNotOverwriteTheUsersFile)
     UserSettings onDisk(pathText(userFile()));
     EXPECT_EQ(onDisk.value(String("mine")).toInt(), 1);
     EXPECT_TRUE(onDisk.options().keymodeEnabled);
+}
+
+TEST_F(StoreTest, FilesThatDoNotParse)
+{
+    struct Case
+    {
+        const char* name;
+        std::string machine;
+        std::string user;
+        bool userRead;
+        const char* map;
+    };
+    const Case cases[] = {
+        {"broken machine file", "<user_settings><options", document(R"({"u":2})", ""), true,
+         "u=2;"},
+        // Not XML: the values stay as the machine-wide file left them.
+        {"broken user file", document(R"({"m":1})", ""), "<user_settings><kvp>", false, "m=1;"},
+        {"malformed map", document(R"({"m":1})", ""), document(R"({"u":)", ""), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path());
+        writeFile(machineFolder() / "settings.xml", c.machine);
+        writeFile(userFile(), c.user);
+        UserSettings s;
+        s.setFilePath(pathText(userFile()));
+        bool threw = false;
+        try {
+            s.load();
+        } catch (const korr::ArchiveException&) {
+            threw = true;
+        }
+        EXPECT_NE(threw, c.name == std::string("malformed map"));
+        EXPECT_EQ(mapText(s), c.map);
+        // The user's file that could not be read is kept before any save.
+        if (!c.userRead) {
+            EXPECT_EQ(korr::testing::readFile(dir / "roaming" / "user_settings.xml.unreadable"),
+                      c.user);
+        }
+    }
 }
 
 TEST_F(StoreTest, ABurstOfChangesIsOneWrite)

@@ -30,8 +30,10 @@ AppSettings::AppSettings()
 
 AppSettings& AppSettings::instance()
 {
-    static AppSettings settings;
-    return settings;
+    // Never destroyed: nothing is written at process exit (the main frame
+    // saves when it closes), and no store outlives the helpers it uses.
+    static AppSettings* const settings = new AppSettings;
+    return *settings;
 }
 
 UserSettings& UserSettings::instance()

@@ -4,10 +4,10 @@ namespace korr {
 
 void registerEnum(EnumRegistry<YesNoDefault>& registry)
 {
-    registry.setDefault(YesNoDefault::Default);
-    registry.add(YesNoDefault::Default, "Default");
-    registry.add(YesNoDefault::Yes, "Yes");
-    registry.add(YesNoDefault::No, "No");
+    registry.setDefault(YesNoDefault::defaultChoice);
+    registry.add(YesNoDefault::defaultChoice, "Default");
+    registry.add(YesNoDefault::yes, "Yes");
+    registry.add(YesNoDefault::no, "No");
 }
 
 void registerEnum(EnumRegistry<TabsSaveMode>& registry)
@@ -23,6 +23,31 @@ void registerEnum(EnumRegistry<EthernetToasterMode>& registry)
     registry.setDefault(EthernetToasterMode::linkLocalOnly);
     registry.add(EthernetToasterMode::linkLocalOnly, "Link Local Only");
     registry.add(EthernetToasterMode::allIpAddresses, "All IP Addresses");
+}
+
+void registerEnum(EnumRegistry<RangeMode>& registry)
+{
+    registry.setDefault(RangeMode::defaultMode);
+    registry.add(RangeMode::defaultMode, "Default");
+    registry.add(RangeMode::none, "None");
+    registry.add(RangeMode::automatic, "Auto");
+    registry.add(RangeMode::preferred, "Preferred");
+    registry.add(RangeMode::fixed, "Fixed");
+    registry.add(RangeMode::user, "User");
+}
+
+void registerEnum(EnumRegistry<CanIdStyle>& registry)
+{
+    registry.setDefault(CanIdStyle::bits11_29);
+    registry.add(CanIdStyle::bits16_32, "16/32 Bit");
+    registry.add(CanIdStyle::bits11_29, "11/29 Bit");
+}
+
+void registerEnum(EnumRegistry<PercentChangeMode>& registry)
+{
+    registry.setDefault(PercentChangeMode::additive);
+    registry.add(PercentChangeMode::additive, "Additive");
+    registry.add(PercentChangeMode::absolute, "Absolute");
 }
 
 const String& yesNoText(bool value)
@@ -45,31 +70,6 @@ void registerEnum(korr::EnumRegistry<ColourMode>& registry)
     registry.add(ColourMode::StateText, "StateText");
     registry.add(ColourMode::Gradient, "Gradient");
     registry.add(ColourMode::StateAndGradient, "State and Gradient");
-}
-
-void registerEnum(korr::EnumRegistry<RangeMode>& registry)
-{
-    registry.setDefault(RangeMode::Default);
-    registry.add(RangeMode::Default, "Default");
-    registry.add(RangeMode::None, "None");
-    registry.add(RangeMode::Auto, "Auto");
-    registry.add(RangeMode::Preferred, "Preferred");
-    registry.add(RangeMode::Fixed, "Fixed");
-    registry.add(RangeMode::User, "User");
-}
-
-void registerEnum(korr::EnumRegistry<CanIdStyle>& registry)
-{
-    registry.setDefault(CanIdStyle::Bits11And29);
-    registry.add(CanIdStyle::Bits16And32, "16/32 Bit");
-    registry.add(CanIdStyle::Bits11And29, "11/29 Bit");
-}
-
-void registerEnum(korr::EnumRegistry<PercentChangeMode>& registry)
-{
-    registry.setDefault(PercentChangeMode::Additive);
-    registry.add(PercentChangeMode::Additive, "Additive");
-    registry.add(PercentChangeMode::Absolute, "Absolute");
 }
 
 } // namespace txcore

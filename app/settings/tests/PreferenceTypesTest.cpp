@@ -64,14 +64,14 @@ TEST(PreferenceTexts, EachTableInRegistrationOrderWithItsDefault)
     const Case cases[] = {
         {"ColourMode", registered<txcore::ColourMode>(), defaultOf<txcore::ColourMode>()},
         {"YesNoDefault", registered<korr::YesNoDefault>(), defaultOf<korr::YesNoDefault>()},
-        {"RangeMode", registered<txcore::RangeMode>(), defaultOf<txcore::RangeMode>()},
+        {"RangeMode", registered<korr::RangeMode>(), defaultOf<korr::RangeMode>()},
         {"TabsSaveMode", registered<korr::TabsSaveMode>(), defaultOf<korr::TabsSaveMode>()},
         {"EthernetToasterMode", registered<korr::EthernetToasterMode>(),
          defaultOf<korr::EthernetToasterMode>()},
         {"ModelSortMode", registered<korr::ModelSortMode>(), defaultOf<korr::ModelSortMode>()},
-        {"CanIdStyle", registered<txcore::CanIdStyle>(), defaultOf<txcore::CanIdStyle>()},
-        {"PercentChangeMode", registered<txcore::PercentChangeMode>(),
-         defaultOf<txcore::PercentChangeMode>()},
+        {"CanIdStyle", registered<korr::CanIdStyle>(), defaultOf<korr::CanIdStyle>()},
+        {"PercentChangeMode", registered<korr::PercentChangeMode>(),
+         defaultOf<korr::PercentChangeMode>()},
     };
     const std::pair<Entries, int> expected[] = {
         {{{"Default", 0},
@@ -109,12 +109,12 @@ TEST(PreferenceTexts, TextsReadWithoutRegardToCaseAndUnknownOnesGiveTheDefault)
     };
     bool f[7] = {};
     const Case cases[] = {
-        {read<txcore::RangeMode>("DEFAULT", &f[0]), f[0], 0, true},
-        {read<txcore::RangeMode>("default", &f[1]), f[1], 0, true},
-        {read<txcore::RangeMode>("preferred", &f[2]), f[2], 1, true},
+        {read<korr::RangeMode>("DEFAULT", &f[0]), f[0], 0, true},
+        {read<korr::RangeMode>("default", &f[1]), f[1], 0, true},
+        {read<korr::RangeMode>("preferred", &f[2]), f[2], 1, true},
         // A misspelt "auto_size_grids" value loads "Default".
         {read<korr::YesNoDefault>("Maybe", &f[3]), f[3], 2, false},
-        {read<txcore::CanIdStyle>("", &f[4]), f[4], 1, false},
+        {read<korr::CanIdStyle>("", &f[4]), f[4], 1, false},
         {read<txcore::ColourMode>("state AND gradient", &f[5]), f[5], 5, true},
         {read<korr::EthernetToasterMode>("All IP", &f[6]), f[6], 0, false},
     };
@@ -125,12 +125,12 @@ TEST(PreferenceTexts, TextsReadWithoutRegardToCaseAndUnknownOnesGiveTheDefault)
     }
 
     bool found = true;
-    EXPECT_EQ(EnumText<txcore::CanIdStyle>::instance().toText(txcore::CanIdStyle::Bits11And29,
+    EXPECT_EQ(EnumText<korr::CanIdStyle>::instance().toText(korr::CanIdStyle::bits11_29,
                                                                &found),
               "11/29 Bit");
     EXPECT_TRUE(found);
     // A number outside the table has no text.
-    EXPECT_EQ(EnumText<txcore::RangeMode>::instance().toText(static_cast<txcore::RangeMode>(9),
+    EXPECT_EQ(EnumText<korr::RangeMode>::instance().toText(static_cast<korr::RangeMode>(9),
                                                               &found),
               "");
     EXPECT_FALSE(found);
@@ -142,7 +142,7 @@ TEST(PreferenceTexts, ComboBoxesListTheTextsInOrderCaseIgnored)
               (std::vector<String>{"Default", "Gradient", "Solid", "State", "State and Gradient",
                                    "StateText"}));
     EXPECT_EQ(comboOrder<korr::YesNoDefault>(), (std::vector<String>{"Default", "No", "Yes"}));
-    EXPECT_EQ(comboOrder<txcore::RangeMode>(),
+    EXPECT_EQ(comboOrder<korr::RangeMode>(),
               (std::vector<String>{"Auto", "Default", "Fixed", "None", "Preferred", "User"}));
 }
 
@@ -200,21 +200,21 @@ E archiveRoundTrip(E value, std::int32_t mode, std::string* bytes = nullptr)
 TEST(PreferenceTexts, ArchivesHoldTheIntegerInBinaryAndTheTextOtherwise)
 {
     std::string bytes;
-    EXPECT_EQ(archiveRoundTrip(txcore::RangeMode::Fixed, 0, &bytes), txcore::RangeMode::Fixed);
+    EXPECT_EQ(archiveRoundTrip(korr::RangeMode::fixed, 0, &bytes), korr::RangeMode::fixed);
     EXPECT_EQ(bytes, std::string("\x04\0\0\0", 4));
     // A value outside the table survives the binary form.
-    EXPECT_EQ(archiveRoundTrip(static_cast<txcore::RangeMode>(9), 0),
-              static_cast<txcore::RangeMode>(9));
+    EXPECT_EQ(archiveRoundTrip(static_cast<korr::RangeMode>(9), 0),
+              static_cast<korr::RangeMode>(9));
 
-    EXPECT_EQ(archiveRoundTrip(txcore::CanIdStyle::Bits16And32, korr::ArchiveText, &bytes),
-              txcore::CanIdStyle::Bits16And32);
+    EXPECT_EQ(archiveRoundTrip(korr::CanIdStyle::bits16_32, korr::ArchiveText, &bytes),
+              korr::CanIdStyle::bits16_32);
     std::string utf16;
     for (char c : std::string("16/32 Bit"))
         utf16 += std::string{c, '\0'};
     EXPECT_NE(bytes.find(utf16), std::string::npos);
     // Without a text the value is written empty and reads as the default.
-    EXPECT_EQ(archiveRoundTrip(static_cast<txcore::RangeMode>(9), korr::ArchiveText),
-              txcore::RangeMode::Default);
+    EXPECT_EQ(archiveRoundTrip(static_cast<korr::RangeMode>(9), korr::ArchiveText),
+              korr::RangeMode::defaultMode);
 }
 
 TEST(PreferenceTexts, YesNoTexts)

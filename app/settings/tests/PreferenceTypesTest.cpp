@@ -125,13 +125,11 @@ TEST(PreferenceTexts, TextsReadWithoutRegardToCaseAndUnknownOnesGiveTheDefault)
     }
 
     bool found = true;
-    EXPECT_EQ(EnumText<korr::CanIdStyle>::instance().toText(korr::CanIdStyle::bits11_29,
-                                                               &found),
+    EXPECT_EQ(EnumText<korr::CanIdStyle>::instance().toText(korr::CanIdStyle::bits11_29, &found),
               "11/29 Bit");
     EXPECT_TRUE(found);
     // A number outside the table has no text.
-    EXPECT_EQ(EnumText<korr::RangeMode>::instance().toText(static_cast<korr::RangeMode>(9),
-                                                              &found),
+    EXPECT_EQ(EnumText<korr::RangeMode>::instance().toText(static_cast<korr::RangeMode>(9), &found),
               "");
     EXPECT_FALSE(found);
 }

@@ -15,9 +15,9 @@ TEST(CalibrationBase, ANewCalibrationHasNoCallableWordsZeroAndOneAndNoConnection
     EXPECT_EQ(cal.secondWord(), 1);
 
     const bool live[] = {
-        cal.destroyed.hasConnections(),       cal.calChanged.hasConnections(),
-        cal.volatileChanged.hasConnections(), cal.changed.hasConnections(),
-        cal.logMapChanged.hasConnections(),   cal.detailsChanged.hasConnections(),
+        cal.destroyed.hasConnections(),        cal.calChanged.hasConnections(),
+        cal.volatileChanged.hasConnections(),  cal.changed.hasConnections(),
+        cal.logMapChanged.hasConnections(),    cal.detailsChanged.hasConnections(),
         cal.constantsChanged.hasConnections(),
     };
     for (bool l : live)

@@ -13,7 +13,9 @@
 #include "ecu/objects/VdfObjectId.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <typeinfo>
 
 namespace vellora {
 
@@ -91,6 +93,44 @@ bool aliased(const EcuObject& a, const EcuObject& b, ICalibration* calibration)
     return true;
 }
 
+bool sameFields(const RawField& a, const RawField& b)
+{
+    return a.extractShuffle == b.extractShuffle && a.valueMask == b.valueMask &&
+           a.signMask == b.signMask && a.leftShift == b.leftShift && a.rightShift == b.rightShift;
+}
+
+// Whether the two objects decode their bytes alike and hold equal bytes.
+// Equal bytes under equal decoding are equal values, so the element walk
+// is needed only when this answers false.
+bool sameBytes(MetaObject& a, ICalibration& ca, MetaObject& b, ICalibration& cb)
+{
+    EcuObject* ea = a.asEcuObject();
+    EcuObject* eb = b.asEcuObject();
+    if (!ea || !eb || typeid(*ea) != typeid(*eb) || ea->rawType(&ca) != eb->rawType(&cb) ||
+        ea->elementSize() != eb->elementSize() || ea->elementGap() != eb->elementGap() ||
+        ea->endianMode() != eb->endianMode() || !sameFields(ea->rawField(), eb->rawField()))
+        return false;
+    const int sites = ea->siteCount(&ca);
+    if (sites < 1 || sites != eb->siteCount(&cb))
+        return false;
+    const EcuDataRef wa = ea->wholeDataRef(&ca);
+    const EcuDataRef wb = eb->wholeDataRef(&cb);
+    if (!wa.hasAddress() || !wb.hasAddress() || wa.size == 0 || wa.size != wb.size)
+        return false;
+    // The elements lie at the same offsets in both ranges: the first at the
+    // start, the last at the same place inside.
+    const EcuDataRef fa = ea->address(0, &ca), fb = eb->address(0, &cb);
+    const EcuDataRef la = ea->address(sites - 1, &ca), lb = eb->address(sites - 1, &cb);
+    if (fa.address != wa.address || fb.address != wb.address || la.size != lb.size ||
+        la.address - wa.address != lb.address - wb.address || la.end() > wa.end())
+        return false;
+    thread_local std::vector<std::uint8_t> bytesA, bytesB;
+    bytesA.resize(wa.size);
+    bytesB.resize(wb.size);
+    return ca.readBytes(wa, bytesA.data()) && cb.readBytes(wb, bytesB.data()) &&
+           std::memcmp(bytesA.data(), bytesB.data(), wa.size) == 0;
+}
+
 korr::String kindName(MetaObject& object)
 {
     const VdfItem* item = object.asVdfItem();
@@ -119,18 +159,12 @@ bool VdfIndexMatcher::matches(MetaObject* primary, MetaObject* candidate)
 MetaObject* VdfIndexMatcher::firstMatch(MetaObject* primary,
                                         const std::vector<MetaObject*>& candidates)
 {
-    // The candidates of a definition's table stand at their own index; an
-    // earlier one with the same index cannot exist there, but a list built
-    // otherwise is scanned.
+    // The candidates are a definition table, whose objects stand at their
+    // own index: the one there is the only match. Anything else is scanned.
     const int index = primary ? primary->vdfIndex() : -1;
     if (index >= 0 && std::size_t(index) < candidates.size() &&
-        matches(primary, candidates[std::size_t(index)])) {
-        bool earlier = false;
-        for (std::size_t i = 0; i < std::size_t(index) && !earlier; ++i)
-            earlier = candidates[i]->vdfIndex() == index;
-        if (!earlier)
-            return candidates[std::size_t(index)];
-    }
+        matches(primary, candidates[std::size_t(index)]))
+        return candidates[std::size_t(index)];
     return VdfItemMatcher::firstMatch(primary, candidates);
 }
 
@@ -297,6 +331,8 @@ bool CalibrationComparer::sameValues(MetaObject& primary, ICalibration& primaryC
     for (int i = 0; i < a.count; ++i)
         if (a.index[std::size_t(i)] == 0)
             return true; // no elements
+    if (sameBytes(primary, primaryCalibration, reference, referenceCalibration))
+        return true;
 
     SiteIndex at;
     at.count = a.count;

@@ -43,13 +43,16 @@ class VdfItemMatcher
 public:
     virtual ~VdfItemMatcher() = default;
     virtual bool matches(MetaObject* primary, MetaObject* candidate) = 0;
-    // The first candidate (in list order) that matches, or null. Matchers
-    // that know where their partner stands override this to find it
-    // without a scan; the answer must be the one the scan gives.
+    // The first candidate (in list order) that matches, or null. The
+    // candidates are the objects of one kind of a definition, in definition
+    // order. Matchers that know where their partner stands there override
+    // this to find it without a scan; the answer must be the one the scan
+    // gives.
     virtual MetaObject* firstMatch(MetaObject* primary, const std::vector<MetaObject*>& candidates);
 };
 
-// Pairs objects with the same index in their definitions' tables.
+// Pairs objects with the same index in their definitions' tables; in a
+// definition's table the object at an index is the only one with it.
 class VdfIndexMatcher : public VdfItemMatcher
 {
 public:

@@ -1,10 +1,14 @@
 #include "ecu/calibration/CalibrationProcessor.h"
 
+#include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationAspect.h"
+
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/VdfObjectId.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +113,32 @@ TEST(CalibrationComparerTest, ValueDifferences)
         CalibrationComparer::Result result;
         CalibrationComparer().compare(a.cal, b.cal, result);
         EXPECT_EQ(result.differences, (Pairs{{a.options[1], b.options[1]}}));
+    }
+}
+
+TEST(CalibrationComparerTest, ValuesCountNotBytes)
+{
+    {
+        SCOPED_TRACE("equal bytes read as another type");
+        Side a, b;
+        b.options[1]->setDataType(10); // signed
+        a.cal.poke(0x11, {0xFF});
+        b.cal.poke(0x11, {0xFF});
+        CalibrationComparer::Result result;
+        CalibrationComparer().compare(a.cal, b.cal, result);
+        EXPECT_EQ(result.differences, (Pairs{{a.options[1], b.options[1]}}));
+    }
+    {
+        SCOPED_TRACE("other bits outside the field");
+        Side a, b;
+        a.options[0]->setMask(0x0F);
+        b.options[0]->setMask(0x0F);
+        a.cal.poke(0x10, {0x35});
+        b.cal.poke(0x10, {0x05});
+        CalibrationComparer::Result result;
+        CalibrationComparer().compare(a.cal, b.cal, result);
+        EXPECT_TRUE(result.differences.empty());
+        EXPECT_EQ(result.regionDifferences.size(), 1u);
     }
 }
 
@@ -257,6 +287,45 @@ TEST(CalibrationProcessorTest, UnmatchedPrimaryAndSharedPartner)
     EXPECT_EQ(processor.pairedReference.items(), (std::vector<MetaObject*>{b.options[0], b.table}));
     EXPECT_EQ(processor.unpairedReference.items(), std::vector<MetaObject*>{b.options[1]});
     EXPECT_EQ(processor.unpairedPrimary.items(), std::vector<MetaObject*>{a.map});
+}
+
+TEST(CalibrationProcessorTest, AnAspectLimitsTheWalkToItsObjects)
+{
+    auto definition = [] {
+        auto vdf = std::make_shared<Vdf>();
+        vdf->setName("ASP");
+        for (int i = 0; i < 3; ++i) {
+            Option* o = vdf->createOption();
+            o->setName(korr::String("opt") + korr::String(std::to_string(i)));
+            o->setDataType(11);
+            o->setAddress(0x10 + std::uint32_t(i), 1);
+        }
+        Region* region = vdf->createRegion();
+        region->setRange(0, 0x100);
+        region->setPresent(true);
+        vdf->finishLoading();
+        return vdf;
+    };
+    Calibration a(definition()), b(definition());
+    CalibrationAspect aspect;
+    aspect.createItem(std::int32_t(VdfObjectId::Option), "opt1");
+    a.setAspect(&aspect);
+    // The objects outside the aspect differ, and are skipped, not compared.
+    const std::uint8_t other = 9;
+    EcuDataRef first;
+    first.address = 0x10;
+    b.writeBytes(first, &other, 0, 0);
+
+    CalibrationComparer comparer;
+    CalibrationComparer::Result result;
+    ASSERT_TRUE(comparer.compare(a, b, result));
+    EXPECT_TRUE(result.differences.empty());
+    EXPECT_EQ(comparer.pairedPrimary.items(), std::vector<MetaObject*>{a.vdf()->optionAt(1)});
+    EXPECT_EQ(comparer.skippedPrimary.items(),
+              (std::vector<MetaObject*>{a.vdf()->optionAt(0), a.vdf()->optionAt(2)}));
+    EXPECT_EQ(comparer.skippedReference.size(), 2u);
+    // The region still tells the calibrations apart.
+    EXPECT_EQ(result.regionDifferences.size(), 1u);
 }
 
 TEST(CalibrationProcessorTest, AliasConflictAfterAnActionChangedThePrimary)

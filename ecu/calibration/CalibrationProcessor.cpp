@@ -236,8 +236,13 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                                        const std::vector<MetaObject*>& references,
                                        const Action& action)
 {
-    auto counting = context.primary->changed.connect(
-        [this](const std::vector<ChangeDetail>&) { ++changeCount; });
+    // The counting ends with the pass, also when an action throws.
+    struct Counting
+    {
+        korr::SignalConnectionTemporary connection;
+        ~Counting() { connection.disconnect(); }
+    } counting{context.primary->changed.connect(
+        [this](const std::vector<ChangeDetail>&) { ++changeCount; })};
 
     for (MetaObject* primary : primaries) {
         if (pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
@@ -272,7 +277,6 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
     for (MetaObject* reference : references)
         if (!pairedReference.contains(reference) && !skippedReference.contains(reference))
             unpairedReference.add(reference);
-    counting.disconnect();
 }
 
 void CalibrationProcessor::checkAliases(Context& context, const std::vector<MetaObject*>& primaries,

@@ -381,6 +381,18 @@ TEST(CalibrationProcessorTest, NamesAndScalarsAreStableDuringTheWalk)
     EXPECT_TRUE(a.vdf.dynamicNamesEnabled());
     EXPECT_TRUE(a.vdf.userScalarsActive());
     EXPECT_TRUE(b.vdf.userScalarsActive());
+
+    // An action that throws leaves both switched back on, and the change
+    // counting ended.
+    {
+        CalibrationProcessor throwing;
+        CalibrationProcessor::Context c(throwing, a.cal, b.cal, matcher);
+        EXPECT_THROW(throwing.process(c, [](auto&, MetaObject*, MetaObject*) { throw 1; }), int);
+    }
+    EXPECT_TRUE(a.vdf.dynamicNamesEnabled());
+    EXPECT_TRUE(a.vdf.userScalarsActive());
+    EXPECT_TRUE(b.vdf.userScalarsActive());
+    a.cal.changed.emit({});
 }
 
 } // namespace

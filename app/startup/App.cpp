@@ -1,0 +1,459 @@
+#include "app/startup/App.h"
+
+#include "analysis/logger/setup/LoggerSetupContentBuilder.h"
+#include "analysis/logger/setup/Wb10Setup.h"
+#include "analysis/math/MathBuiltinHooks.h"
+#include "analysis/math/MathChannelFactoryImpl.h"
+#include "app/docking/DockDropTracker.h"
+#include "app/docking/DockSashHandle.h"
+#include "app/docking/DockSizerOutline.h"
+#include "app/docking/DockedWindowPanel.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/help/HelpResources.h"
+#include "app/installation/DefinitionLookupHook.h"
+#include "app/installation/EcuFileType.h"
+#include "app/installation/windows/InstallEcuSearchFlow.h"
+#include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/installation/windows/WxInstallPrompts.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/EcuServicesSetup.h"
+#include "app/startup/TraceLog.h"
+#include "app/views/DockingViewClasses.h"
+#include "app/views/ViewRegistry.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/widgets/ToolTipService.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ColourPickerDialog.h"
+#include "gui/windows/GradientPickerDialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/tooltip.h>
+
+namespace korr::startup {
+
+namespace {
+
+StartupHooks& hooks()
+{
+    static StartupHooks installed;
+    return installed;
+}
+
+// What the construction and the early steps found before the GUI library
+// started; OnInit reads it.
+struct EarlyState
+{
+    bool prepared = false;
+    bool earlyDone = false;
+    bool interactive = true;
+    std::optional<NamedMutex> instanceMutex;
+    std::optional<String> ignoredHelpGenValue;
+};
+EarlyState& early()
+{
+    static EarlyState state;
+    return state;
+}
+
+const char* const kInstanceMutexName = "TXv4Mutex";
+const char* const kHelpGenName = "KORR_HELPGEN_AUTOMATED";
+// The maker's update server; the feeds are paths below it.
+const char* const kUpdateServer = "https://updates.korr.example";
+
+void logStep(const char* name)
+{
+    logging::logInfo("App::OnInit: ", name);
+}
+
+} // namespace
+
+StartupHooks setStartupHooks(StartupHooks replacement)
+{
+    return std::exchange(hooks(), std::move(replacement));
+}
+
+App* App::instance_ = nullptr;
+std::optional<int> App::earlyExitCode_;
+bool App::helpGenMode_ = false;
+bool App::helpGenFixedValues_ = false;
+bool App::comStarted_ = false;
+bool App::crashed_ = false;
+bool App::relaunchElevated_ = false;
+
+void installStartupHooks(const std::function<void()>& startJavaScript)
+{
+    const auto run = [](const char* name, const auto& function) {
+        logging::logInfo("Startup: ", name);
+        function();
+    };
+    run("registerDockingKinds", [] { txcore::registerDockingKinds(); });
+    run("installDockSashFactory", [] { txcore::installDockSashFactory(); });
+    run("installDockedWindowChrome", [] { txcore::installDockedWindowChrome(); });
+    run("installDockSizerOutline", [] { txcore::installDockSizerOutline(); });
+    run("installDockDropTracker", [] { txcore::installDockDropTracker(); });
+    run("installViewArchiver", [] { korr::installViewArchiver(); });
+    run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
+    if (startJavaScript)
+        startJavaScript();
+    run("installBuiltinMathHooks", [] { lumo::installBuiltinMathHooks(); });
+    run("installMathChannelFactory", [] { lumo::installMathChannelFactory(); });
+    run("installLoggerSetupContent",
+        [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
+    run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
+    run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
+}
+
+void App::prepareProcess()
+{
+    EarlyState& state = early();
+    if (state.prepared)
+        return;
+    state.prepared = true;
+    // Every instance holds it; a second one is never refused.
+    state.instanceMutex = NamedMutex::create(kInstanceMutexName);
+    const HelpGenSetting helpGen =
+        readHelpGenSetting(std::getenv(kHelpGenName), NamedMutex::heldElsewhere(kHelpGenName));
+    helpGenMode_ = helpGen.on;
+    state.ignoredHelpGenValue = helpGen.ignored;
+}
+
+std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
+{
+    prepareProcess();
+    EarlyState& state = early();
+    if (const auto& install = hooks().installCrashReporter; install && !install())
+        return 1;
+    if (helpGenRequested(arguments))
+        helpGenMode_ = true;
+    // Help generation keeps the user's own folders: there is no neutral user
+    // to switch to. Its fixed values still apply.
+    if (helpGenMode_)
+        helpGenFixedValues_ = true;
+    (void)applicationFolder();
+    logging::setUpTraceLog();
+    logStep("trace log");
+    if (state.ignoredHelpGenValue)
+        logging::logWarning("App::App: ", kHelpGenName, " value \"", *state.ignoredHelpGenValue,
+                            "\" is not a bool; help generation stays off");
+    if (helpGenMode_)
+        logStep("help generation");
+    txcore::setArchiveExtension(String("ecudef"));
+    logStep("command line");
+    const CommandLineRole role = parseCommandLine(arguments);
+    // The program loads no user settings before a one-shot role: every
+    // entry has its setting's default.
+    const Settings noUserSettings;
+    if (const std::optional<int> exitCode = runCommandLineRole(
+            role, [&] { return makeEcuServices(noUserSettings); }, std::cout, std::cerr)) {
+        logging::flushLog();
+        return exitCode;
+    }
+    state.interactive = role.interactive();
+    comStarted_ = role.comStarted();
+    state.earlyDone = true;
+    return std::nullopt;
+}
+
+App::App() : updater(nullptr)
+{
+    instance_ = this;
+    prepareProcess();
+}
+
+App::~App()
+{
+    definitionLookup_.reset();
+    installPrompts_.reset();
+    setUserSettingsAccessor({});
+    if (javaScriptStarted_ && !crashed_)
+        shutdownJavaScriptPlatform();
+    if (instance_ == this)
+        instance_ = nullptr;
+}
+
+void App::step(const char* name)
+{
+    stepsRun_.emplace_back(name);
+    logStep(name);
+}
+
+bool App::OnInit()
+{
+    // A start runs the display-free steps here; main has run them already
+    // for the one-shot roles, which need no display.
+    if (!early().earlyDone) {
+        std::vector<String> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
+        try {
+            if (const std::optional<int> exitCode = runEarlyStartup(arguments)) {
+                earlyExitCode_ = *exitCode;
+                return false;
+            }
+        } catch (const std::exception& e) {
+            // The trace log could not be opened: nothing is logged yet.
+            std::cerr << "txv4: " << e.what() << std::endl;
+            earlyExitCode_ = 1;
+            return false;
+        }
+    }
+    interactive = early().interactive;
+    return runGuardedStartup();
+}
+
+bool App::runGuardedStartup()
+{
+    try {
+        step("COM class object");
+        step("JSInitialize");
+        installStartupHooks([this] {
+            logging::logInfo("JSInitialize");
+            if (!mainJavaScriptIsolate()) {
+                initJavaScriptPlatform();
+                javaScriptStarted_ = true;
+            }
+        });
+        step("vendor name");
+        SetVendorName(vendorName);
+        applyTheme();
+        loadInstallations();
+        loadUserSettingsAndApply();
+        step("window classes");
+        korr::gui::wx::applyThemeToWindowClasses();
+        installResources();
+        if (interactive)
+            showSplash();
+        loadPrivateFonts();
+        step("update UI");
+        wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+        wxUpdateUIEvent::SetUpdateInterval(100);
+        createMainFrame();
+        return true;
+    } catch (...) {
+        destroySplash();
+        try {
+            korr::gui::wx::handleCurrentException();
+        } catch (...) {
+            // Not a std::exception, or out of memory: the start ends all the same.
+        }
+        return false;
+    }
+}
+
+void App::applyTheme()
+{
+    step("theme");
+    bool dark = true;
+    try {
+        Settings theme(userDataFolder() + String("/theme.xml"));
+        theme.load();
+        dark = theme.value(String("theme/dark"), Variant(true)).toBool();
+        theme.saveIfDirty();
+    } catch (const std::runtime_error&) {
+        // A damaged theme file keeps the dark theme.
+    }
+    setThemeMode(dark ? 1 : 0);
+    logging::logInfo("App::OnInit: theme ", dark ? "dark" : "light");
+}
+
+void App::loadInstallations()
+{
+    step("ECU installations");
+    try {
+        if (hooks().obtainInstallations)
+            hooks().obtainInstallations();
+        else
+            (void)vellora::EcuInstallHandler::instance();
+    } catch (const korr::Exception& e) {
+        String text = e.message();
+        if (!e.detail().IsEmpty())
+            text += String("\n\n") + e.detail();
+        logging::logError("App::OnInit: ", text);
+        if (hooks().showError)
+            hooks().showError(text);
+        else
+            korr::gui::wx::showError(text);
+    }
+}
+
+void App::loadUserSettingsAndApply()
+{
+    step("user settings");
+    try {
+        if (hooks().loadUserSettings) {
+            userSettings_ = &hooks().loadUserSettings();
+        } else {
+            fallbackSettings_.setFilePath(userDataFolder() + String("/settings.xml"));
+            fallbackSettings_.load();
+        }
+    } catch (const std::runtime_error&) {
+        // The defaults stay.
+    }
+    ISettings& settings = this->settings();
+    setUserSettingsAccessor([this] { return &this->settings(); });
+    // The ECU side's keys, the seed-and-key folder and the comms switches.
+    ecuServices_ = makeEcuServices(settings);
+    txcore::setArchiveExtension(ecuServices_->definitionArchiveExtension);
+    installPrompts_ = std::make_unique<txcore::WxInstallPrompts>(nullptr);
+    txcore::installDefinitionSearchRunner();
+    txcore::installInstalledEcuPickerRunner();
+    definitionLookup_ = std::make_unique<txcore::DefinitionLookupHook>([this] {
+        return txcore::LocalEcuLoadPolicy::make(
+            *installPrompts_, this->settings(),
+            txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
+    });
+    txcore::installDefinitionLookup(*ecuServices_, *definitionLookup_);
+}
+
+ISettings& App::settings()
+{
+    return userSettings_ ? *userSettings_ : fallbackSettings_;
+}
+
+void App::installResources()
+{
+    step("resources");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+        wxImage::AddHandler(new wxGIFHandler);
+    images().fill();
+    ResourceRegistry resources;
+    resources.fill();
+    loadHelpResources(resources, applicationFolder());
+    txcore::setArchiveExtension(String("ecudef"));
+}
+
+void App::showSplash()
+{
+    step("splash");
+    // An opaque dark picture; the texts go on it.
+    wxImage background(480, 270);
+    background.SetRGB(wxRect(0, 0, 480, 270), 0x20, 0x24, 0x2c);
+    background.InitAlpha();
+    std::fill_n(background.GetAlpha(), 480 * 270, static_cast<unsigned char>(255));
+    const wxBitmap picture(background, 32);
+    korr::gui::wx::SplashCanvas canvas(picture);
+    wxFont title = wxFont(wxFontInfo(28).Bold());
+    canvas.setFont(title);
+    canvas.drawText(wxRect(0, 60, 480, 80), appName);
+    canvas.setFont(wxFont(wxFontInfo(10)));
+    canvas.drawVersion(wxRect(0, 200, 480, 30));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, appName);
+    splash = frame;
+    frame->fadeIn();
+}
+
+void App::loadPrivateFonts()
+{
+    step("private fonts");
+    for (const char* name : {"visitor1.ttf", "wendy.ttf"}) {
+        const wxFileName file(applicationFolder() + String("/fonts"), String(name));
+        if (file.FileExists())
+            wxFont::AddPrivateFont(file.GetFullPath());
+    }
+}
+
+void App::createMainFrame()
+{
+    step("main frame");
+    if (!comStarted_ && hooks().createOwnAutomationObject)
+        hooks().createOwnAutomationObject();
+    closeSplash();
+    if (helpGenMode_) {
+        wxToolTip::Enable(false);
+    } else {
+        korr::gui::wx::ToolTipService::instance().install();
+    }
+    checkForUpdatesAtStartup();
+    // No main frame yet: the run ends at the first idle time.
+    exitAtFirstIdle_ = true;
+}
+
+void App::closeSplash()
+{
+    if (splash)
+        splash->Close();
+}
+
+void App::destroySplash()
+{
+    if (splash)
+        splash->fadeOutAndClose();
+}
+
+bool App::ProcessIdle()
+{
+    const bool more = processIdleWithJavaScript([this] { return wxApp::ProcessIdle(); });
+    if (exitAtFirstIdle_) {
+        exitAtFirstIdle_ = false;
+        ExitMainLoop();
+    }
+    return more;
+}
+
+bool App::OnExceptionInMainLoop()
+{
+    crashed_ = true;
+    throw;
+}
+
+int App::OnExit()
+{
+    logging::logInfo("App::OnExit");
+    destroySplash();
+    if (definitionLookup_)
+        definitionLookup_->shutDown();
+    const int result = korr::gui::wx::App::OnExit();
+    logging::removeWxLogTarget();
+    return result;
+}
+
+String App::makeTempFileName()
+{
+    if (hooks().makeTempFileName)
+        return hooks().makeTempFileName();
+    throw korr::Exception(String("Failed to generate temporary file name"));
+}
+
+String App::updateFeedUrl()
+{
+    const bool beta = settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
+    return String(kUpdateServer) + String(beta ? "/check/beta/tx.xml" : "/check/tx.xml");
+}
+
+void App::checkForUpdatesAtStartup()
+{
+    // It writes "Check for updates is disabled" when "updates/enabled" is off.
+    updater.checkForUpdatesAuto(updateFeedUrl());
+}
+
+void App::checkForUpdates()
+{
+    updater.checkForUpdates(updateFeedUrl());
+}
+
+void App::checkForUpdatesTest()
+{
+    const char* url = std::getenv("TX_UPDATES_TESTING_URL");
+    if (url && *url)
+        updater.checkForUpdates(String(url));
+}
+
+} // namespace korr::startup

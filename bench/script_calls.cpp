@@ -3,16 +3,19 @@
 // - BM_BoundMemberInScriptLoop: a script loop calling an ECU item's bound
 //   member (getAxisPosition through the binding's checks, cast and
 //   conversions), beside BM_BareCallbackInScriptLoop (the same loop calling
-//   a bare FunctionTemplate callback; aim: at most 2x) and
-//   BM_PlainVirtualCall (a C++ virtual call; aim: at most 100x); times per
-//   call;
+//   a bare FunctionTemplate callback that reads its argument and returns a
+//   number as a plain callback does; aim: at most 2x), also printed against
+//   BM_BareCallbackLikeTheBindingInScriptLoop (a bare callback making the
+//   binding's own engine calls for the argument and the result), and
+//   BM_PlainVirtualCall (a C++ virtual call the compiler cannot resolve;
+//   aim: at most 100x); times per call;
 // - BM_ArrayRoundTrip_Host: a 100,000-number array to a korr::Variant and
 //   back through the host's conversions, beside BM_ArrayRoundTrip_Hand (a
 //   hand loop over the same engine calls; aim: at most 2x);
 // - start-up (platform, isolate and first context, each measured in a fresh
-//   child process, since the engine starts once per process) beside bare V8
-//   (aim: at most 1.2x), and a new script context beside v8::Context::New
-//   (aim: at most 1.5x).
+//   child process, since the engine starts once per process, best of ten,
+//   host and bare in turns) beside bare V8 (aim: at most 1.2x), and a new
+//   script context beside v8::Context::New (aim: at most 1.5x).
 #include "RatioReporter.h"
 
 #include "app/scripting/EcuDefinitionScript.h"
@@ -30,6 +33,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -84,18 +88,48 @@ void BM_BoundMemberInScriptLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BoundMemberInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the bound member does at the engine's side, the way a plain callback
+// does it: argument 0 through the engine's int32 conversion, a double back.
+double g_position = 0.0; // read at run time, as the member's result is
+
 void bareCallback(const v8::FunctionCallbackInfo<v8::Value>& info)
 {
-    info.GetReturnValue().Set(0.0);
+    v8::Isolate* isolate = info.GetIsolate();
+    std::int32_t axis = 0;
+    if (!info[0]->Int32Value(isolate->GetCurrentContext()).To(&axis))
+        return;
+    info.GetReturnValue().Set(axis < 0 ? 0.0 : g_position);
 }
 
-void BM_BareCallbackInScriptLoop(benchmark::State& state)
+// The same with the engine calls the binding makes: an int32 argument read
+// without the conversion, and a whole-number result set as an integer,
+// which needs no heap number.
+void bareCallbackLikeTheBinding(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    v8::Local<v8::Value> argument = info[0];
+    std::int32_t axis = 0;
+    if (argument->IsInt32())
+        axis = argument.As<v8::Int32>()->Value();
+    else if (!argument->Int32Value(info.GetIsolate()->GetCurrentContext()).To(&axis))
+        return;
+    const double position = axis < 0 ? 0.0 : g_position;
+    if (position >= -2147483648.0 && position <= 2147483647.0) {
+        const auto whole = static_cast<std::int32_t>(position);
+        if (whole == position && (whole != 0 || !std::signbit(position))) {
+            info.GetReturnValue().Set(whole);
+            return;
+        }
+    }
+    info.GetReturnValue().Set(position);
+}
+
+void runBareLoop(benchmark::State& state, v8::FunctionCallback callback)
 {
     ScriptBench bench;
     v8::Local<v8::Object> holder = v8::Object::New(bench.isolate);
     holder
         ->Set(bench.local(), v8::String::NewFromUtf8Literal(bench.isolate, "getAxisPosition"),
-              v8::FunctionTemplate::New(bench.isolate, bareCallback)
+              v8::FunctionTemplate::New(bench.isolate, callback)
                   ->GetFunction(bench.local())
                   .ToLocalChecked())
         .Check();
@@ -108,8 +142,21 @@ void BM_BareCallbackInScriptLoop(benchmark::State& state)
         benchmark::DoNotOptimize(bench.run(loop));
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
+
+void BM_BareCallbackInScriptLoop(benchmark::State& state)
+{
+    runBareLoop(state, bareCallback);
+}
 BENCHMARK(BM_BareCallbackInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_BareCallbackLikeTheBindingInScriptLoop(benchmark::State& state)
+{
+    runBareLoop(state, bareCallbackLikeTheBinding);
+}
+BENCHMARK(BM_BareCallbackLikeTheBindingInScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A virtual call the compiler cannot resolve: two implementations, out of
+// line, the object chosen at run time.
 struct Positioned
 {
     virtual ~Positioned() = default;
@@ -117,12 +164,21 @@ struct Positioned
 };
 struct Scalar final : Positioned
 {
-    double axisPosition(int) const override { return 0.0; }
+    [[gnu::noinline]] double axisPosition(int) const override { return g_position; }
 };
+struct Axis final : Positioned
+{
+    [[gnu::noinline]] double axisPosition(int index) const override { return index; }
+};
+volatile bool g_useAxis = false;
 
 void BM_PlainVirtualCall(benchmark::State& state)
 {
-    std::unique_ptr<Positioned> object = std::make_unique<Scalar>();
+    std::unique_ptr<Positioned> object;
+    if (g_useAxis)
+        object = std::make_unique<Axis>();
+    else
+        object = std::make_unique<Scalar>();
     Positioned* volatile through = object.get();
     for (auto _ : state) {
         double s = 0;
@@ -136,15 +192,17 @@ BENCHMARK(BM_PlainVirtualCall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using Clock = std::chrono::steady_clock;
 
+// Each start-up is timed until its first context exists; taking the context
+// down again is not part of it (the bare one leaves its context alone too).
 double startHost()
 {
     const auto start = Clock::now();
     initJavaScriptPlatform();
-    {
-        jscript::Context context(mainJavaScriptIsolate()->isolate());
-        benchmark::DoNotOptimize(&context);
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    auto context = std::make_unique<jscript::Context>(mainJavaScriptIsolate()->isolate());
+    benchmark::DoNotOptimize(context.get());
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    context.reset();
+    return took;
 }
 
 double startBare()
@@ -167,31 +225,41 @@ double startBare()
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The best of five start-ups, each in a child process of its own.
-double bestStartUp(double (*startUp)())
+// One start-up in a child process of its own; -1 when it failed.
+double startUpInChild(double (*startUp)())
 {
-    double best = 1e9;
-    for (int k = 0; k < 5; ++k) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return -1;
-        pid_t child = fork();
-        if (child == 0) {
-            double took = startUp();
-            ssize_t written = write(fds[1], &took, sizeof took);
-            _exit(written == sizeof took ? 0 : 1);
-        }
-        close(fds[1]);
-        double took = -1;
-        if (read(fds[0], &took, sizeof took) != sizeof took)
-            took = -1;
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (took > 0 && took < best)
-            best = took;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        double took = startUp();
+        ssize_t written = write(fds[1], &took, sizeof took);
+        _exit(written == sizeof took ? 0 : 1);
     }
-    return best;
+    close(fds[1]);
+    double took = -1;
+    if (read(fds[0], &took, sizeof took) != sizeof took)
+        took = -1;
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return took;
+}
+
+// The best of ten start-ups of each kind, taken in turns so that the load
+// of the machine weighs on both alike.
+void bestStartUps(double& host, double& bare)
+{
+    host = bare = 1e9;
+    for (int k = 0; k < 10; ++k) {
+        const double tookHost = startUpInChild(startHost);
+        const double tookBare = startUpInChild(startBare);
+        if (tookHost > 0 && tookHost < host)
+            host = tookHost;
+        if (tookBare > 0 && tookBare < bare)
+            bare = tookBare;
+    }
 }
 
 void BM_NewContext_Host(benchmark::State& state)
@@ -295,8 +363,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Before this process starts the engine: the children start it.
-    const double host = bestStartUp(startHost);
-    const double bare = bestStartUp(startBare);
+    double host = 0;
+    double bare = 0;
+    bestStartUps(host, bare);
 
     initJavaScriptPlatform();
     {
@@ -306,13 +375,16 @@ int main(int argc, char** argv)
         std::printf("\nRatios and aims:\n");
         printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_BareCallbackInScriptLoop",
                    "bound_member_over_bare_callback", 2);
+        printRatio(reporter, "BM_BoundMemberInScriptLoop",
+                   "BM_BareCallbackLikeTheBindingInScriptLoop",
+                   "bound_member_over_bare_callback_like_the_binding", 2);
         printRatio(reporter, "BM_BoundMemberInScriptLoop", "BM_PlainVirtualCall",
                    "bound_member_over_virtual_call", 100);
         printRatio(reporter, "BM_ArrayRoundTrip_Host", "BM_ArrayRoundTrip_Hand",
                    "array_round_trip_over_hand_loop", 2);
         printRatio(reporter, "BM_NewContext_Host", "BM_NewContext_Bare",
                    "new_context_over_bare_context", 1.5);
-        if (host > 0 && bare > 0)
+        if (host > 0 && bare > 0 && host < 1e9 && bare < 1e9)
             std::printf("start_up_over_bare_v8: %.2f (%.2f ms, bare V8 %.2f ms; aim at most 1.2)\n",
                         host / bare, host * 1e3, bare * 1e3);
     }

@@ -1,7 +1,8 @@
 // Arbitrary text run as a script in a context with "def" and "vdf" (the
 // EcuDefinition object) over the small test definition and its calibration,
-// and "object" (the function scripts' handle) over its map, under a heap limit (the engine's heap and array buffers) and a watchdog
-// that ends runs over a second. The same text then runs again after the
+// and "object" (the function scripts' handle) over its map, under a heap
+// limit (the engine's heap and array buffers) and a watchdog that ends runs
+// over a second. The same text then runs again after the
 // definition and the handle were released, against the objects the first
 // run left behind.
 // Bad scripts raise script exceptions; the host must not crash, hang or

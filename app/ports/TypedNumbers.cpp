@@ -8,7 +8,8 @@ namespace txcore {
 std::int64_t decimalOrZero(const korr::String& text)
 {
     std::string digits = text.trimmed().toUtf8();
-    if (!digits.empty() && digits.front() == '+')
+    // One sign at most: "+-5" is no number.
+    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-')
         digits.erase(0, 1);
     std::int64_t value = 0;
     const char* end = digits.data() + digits.size();

@@ -155,13 +155,17 @@ void TxJs_EcuDefinition_collection(v8::Local<v8::Name> name, const Info& info)
         if (!context)
             raiseScriptException(call.isolate(), korr::translate(L"Invalid context"));
         v8::Local<v8::Context> local = call.current();
+        v8::Local<v8::Value> kept = keptAccessorValue(local, holder, name);
+        if (!kept.IsEmpty()) {
+            call.setResult(kept);
+            return;
+        }
         v8::Local<v8::Object> collection;
         if (!context->templates().get<CollectionClass<Kind>>()->NewInstance(local).ToLocal(
                 &collection))
             throw JSPendingException();
         wrapGuardedObject(collection, &self);
-        if (holder->Delete(local, name).IsNothing() ||
-            holder->CreateDataProperty(local, name, collection).IsNothing())
+        if (!keepAccessorValue(local, holder, name, collection))
             throw JSPendingException();
         call.setResult(collection);
     });

@@ -91,6 +91,11 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
         jscript::Context* context = jscript::contextOfObject(holder);
         if (!context)
             raiseScriptException(isolate, korr::translate(L"Invalid context"));
+        v8::Local<v8::Value> kept = keptAccessorValue(local, holder, name);
+        if (!kept.IsEmpty()) {
+            call.setResult(kept);
+            return;
+        }
         const int count = std::max(self.axisCount(), 0);
         v8::Local<v8::Array> array = v8::Array::New(isolate, count);
         for (int i = 0; i < count; ++i)
@@ -104,8 +109,7 @@ void TxJs_EcuItem_axes(v8::Local<v8::Name> name, const Info& info)
                     throw JSPendingException();
         // From now on a plain data property of this object: later reads give
         // the same array, with whatever the script did to it.
-        if (holder->Delete(local, name).IsNothing() ||
-            holder->CreateDataProperty(local, name, array).IsNothing())
+        if (!keepAccessorValue(local, holder, name, array))
             throw JSPendingException();
         call.setResult(array);
     });
@@ -648,6 +652,14 @@ v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject*
 
 namespace {
 
+v8::Local<v8::Private> keptValueKey(v8::Isolate* isolate, v8::Local<v8::Name> name)
+{
+    v8::Local<v8::String> prefix = v8::String::NewFromUtf8Literal(isolate, "kept:");
+    return v8::Private::ForApi(
+        isolate, name->IsString() ? v8::String::Concat(isolate, prefix, name.As<v8::String>())
+                                  : prefix);
+}
+
 bool isStaleItemObject(v8::Local<v8::Value> value, vellora::MetaObject* item)
 {
     if (!value->IsObject())
@@ -660,6 +672,32 @@ bool isStaleItemObject(v8::Local<v8::Value> value, vellora::MetaObject* item)
 }
 
 } // namespace
+
+v8::Local<v8::Value> keptAccessorValue(v8::Local<v8::Context> local, v8::Local<v8::Object> holder,
+                                       v8::Local<v8::Name> name)
+{
+    v8::Local<v8::Value> kept;
+    if (!holder->GetPrivate(local, keptValueKey(local->GetIsolate(), name)).ToLocal(&kept) ||
+        kept->IsUndefined())
+        return {};
+    return kept;
+}
+
+bool keepAccessorValue(v8::Local<v8::Context> local, v8::Local<v8::Object> holder,
+                       v8::Local<v8::Name> name, v8::Local<v8::Value> value)
+{
+    v8::Isolate* isolate = local->GetIsolate();
+    // Whether the holder takes new properties, asked with a key of its own
+    // that nothing else can see or read.
+    v8::Local<v8::Symbol> probe = v8::Symbol::New(isolate);
+    bool extensible = false;
+    if (!holder->CreateDataProperty(local, probe, v8::True(isolate)).To(&extensible))
+        return false;
+    if (!extensible)
+        return holder->SetPrivate(local, keptValueKey(isolate, name), value).IsJust();
+    return holder->Delete(local, probe).IsJust() && holder->Delete(local, name).IsJust() &&
+           holder->CreateDataProperty(local, name, value).IsJust();
+}
 
 v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Object> collection,
                                    vellora::MetaObject* item, EcuItemKind kind)

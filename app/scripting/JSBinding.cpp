@@ -43,11 +43,15 @@ const JSCastCheckerDynamic<vellora::MetaObject>& JSCastCheckerDynamic<vellora::M
 // ---------------------------------------------------------------------------
 // Links
 // ---------------------------------------------------------------------------
+JSWrapperCacheEntry jsWrapperCache[kJSWrapperCacheSize];
+std::uint64_t jsLinkEpoch = 1;
+
 namespace {
 
 void onWrapperCollected(const v8::WeakCallbackInfo<JSWrapperLink>& info)
 {
     JSWrapperLink* link = info.GetParameter();
+    jsLinksChanged();
     link->wrapper.Reset();
     if (link->owner)
         link->owner->releaseLink(link);
@@ -67,6 +71,7 @@ void storeLink(v8::Local<v8::Object> instance, JSWrapperLink* link, const JSCast
         delete link;
         return;
     }
+    jsLinksChanged(); // field 0 changes
     // A wrapper wrapped again drops its old link.
     v8::Local<v8::Value> old = instance->GetInternalField(0);
     if (old->IsExternal()) {
@@ -81,19 +86,30 @@ void storeLink(v8::Local<v8::Object> instance, JSWrapperLink* link, const JSCast
     link->wrapper.Reset(isolate, instance);
     link->wrapper.SetWeak(link, onWrapperCollected, v8::WeakCallbackType::kParameter);
     instance->SetInternalField(0, v8::External::New(isolate, link));
-    if (fields >= 2 && checker)
-        instance->SetInternalField(1, v8::External::New(isolate, const_cast<JSCastChecker*>(checker)));
+    if (fields >= 2) {
+        // Field 1 is written only here, so the link's copy stays exact.
+        if (checker)
+            instance->SetInternalField(
+                1, v8::External::New(isolate, const_cast<JSCastChecker*>(checker)));
+        link->checker = &jsCastChecker(instance);
+    }
 }
 
 } // namespace
 
-void* jsLinkTarget(v8::Local<v8::Object> object)
+JSWrapperLink* jsReadReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object, int& fields)
 {
-    v8::Local<v8::Value> field = object->GetInternalField(0);
-    if (field.IsEmpty() || !field->IsExternal())
-        return nullptr;
-    auto* link = static_cast<JSWrapperLink*>(field.As<v8::External>()->Value());
-    return link ? link->target() : nullptr;
+    fields = object->InternalFieldCount();
+    JSWrapperLink* link = fields >= 1 ? jsWrapperLink(object) : nullptr;
+    // Only objects with a link are kept: a link's context watches the
+    // collections of its isolate (jscript::Context), so the entry cannot
+    // outlive the object at that address unnoticed.
+    if (link) {
+        const std::uintptr_t address = *reinterpret_cast<const std::uintptr_t*>(*object);
+        jsWrapperCache[(address >> 3) % kJSWrapperCacheSize] = {address, isolate, link, fields,
+                                                                jsLinkEpoch};
+    }
+    return link;
 }
 
 const JSCastChecker& jsCastChecker(v8::Local<v8::Object> object)
@@ -168,6 +184,25 @@ void throwScriptException(v8::Isolate* isolate, const korr::String& text)
     isolate->ThrowException(toScriptString(isolate, text));
 }
 
+void throwCallFailure(v8::Isolate* isolate, JSCallFailure failure,
+                      const korr::String& (*typeName)())
+{
+    switch (failure) {
+    case JSCallFailure::ArgumentCount:
+        throwScriptException(isolate, korr::translate(L"Invalid number of arguments"));
+        return;
+    case JSCallFailure::Context:
+        throwScriptException(isolate, korr::translate(L"Invalid context"));
+        return;
+    case JSCallFailure::ReceiverType:
+        throwScriptException(isolate,
+                             korr::String(korr::translate(L"Invalid object type, expected %0"))
+                                 .arg(typeName())
+                                 .str());
+        return;
+    }
+}
+
 void raiseScriptException(v8::Isolate* isolate, const korr::String& text)
 {
     throwScriptException(isolate, text);
@@ -187,6 +222,11 @@ korr::String jsPrivateCastMessage(const korr::String& typeName, const char* reas
 {
     return korr::String(L"JSPrivateCast<") + typeName + korr::String(L"> failed: ") +
            korr::String(reason);
+}
+
+void throwPrivateCastFailure(v8::Isolate* isolate, const korr::String& typeName, const char* reason)
+{
+    throwScriptException(isolate, jsPrivateCastMessage(typeName, reason));
 }
 
 // ---------------------------------------------------------------------------
@@ -210,11 +250,15 @@ void jsAddAccessor(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t, const 
 void JSCall::checkReceiver(v8::Local<v8::Value> converted) const
 {
     // Only objects run code of the script's while they are converted.
-    if (holder_.IsEmpty() || !converted->IsObject() || holder_->InternalFieldCount() < 1 ||
-        jsLinkTarget(holder_))
+    if (holder_.IsEmpty() || !converted->IsObject())
         return;
-    raiseScriptException(isolate_, jsPrivateCastMessage(typeName_ ? *typeName_ : korr::String(),
-                                                        "Null internal field."));
+    int fields = 0;
+    const JSWrapperLink* link = jsReceiverLink(isolate_, holder_, fields);
+    if (fields < 1 || (link && link->target()))
+        return;
+    const korr::String name =
+        typeName_ ? *typeName_ : (typeNameOf_ ? typeNameOf_() : korr::String());
+    raiseScriptException(isolate_, jsPrivateCastMessage(name, "Null internal field."));
 }
 
 korr::String JSCall::string(int i) const
@@ -235,21 +279,21 @@ std::string JSCall::utf8(int i) const
     return out;
 }
 
-std::int32_t JSCall::toInt(int i) const
+std::int32_t JSCall::convertedInt(v8::Local<v8::Value> v) const
 {
     std::int32_t out = 0;
-    if (!scriptToInt(current(), value(i), out))
+    if (!scriptToInt(current(), v, out))
         throw JSPendingException();
-    checkReceiver(value(i));
+    checkReceiver(v);
     return out;
 }
 
-std::uint32_t JSCall::toUInt(int i) const
+std::uint32_t JSCall::convertedUInt(v8::Local<v8::Value> v) const
 {
     std::uint32_t out = 0;
-    if (!scriptToUInt(current(), value(i), out))
+    if (!scriptToUInt(current(), v, out))
         throw JSPendingException();
-    checkReceiver(value(i));
+    checkReceiver(v);
     return out;
 }
 

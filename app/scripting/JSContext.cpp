@@ -11,6 +11,13 @@ namespace jscript {
 namespace {
 constexpr int kContextSlot = 1;
 
+// The engine moves objects only in its collections: the wrappers the
+// binding noted by their address are looked up afresh after each.
+void onGarbageCollection(v8::Isolate*, v8::GCType, v8::GCCallbackFlags, void*)
+{
+    jsLinksChanged();
+}
+
 // Main thread only, as every context.
 std::unordered_map<v8::Isolate*, std::size_t>& liveContexts()
 {
@@ -46,6 +53,8 @@ Context::Context(v8::Isolate* isolate)
     context->Enter();
     context->SetAlignedPointerInEmbedderData(kContextSlot, this);
     context->Exit();
+    isolate_->AddGCPrologueCallback(onGarbageCollection, this);
+    isolate_->AddGCEpilogueCallback(onGarbageCollection, this);
     ++liveContexts()[isolate_];
 }
 
@@ -54,6 +63,8 @@ Context::~Context()
     auto& counts = liveContexts();
     if (auto found = counts.find(isolate_); found != counts.end() && --found->second == 0)
         counts.erase(found);
+    isolate_->RemoveGCPrologueCallback(onGarbageCollection, this);
+    isolate_->RemoveGCEpilogueCallback(onGarbageCollection, this);
     {
         v8::Isolate::Scope isolateScope(isolate_);
         v8::HandleScope handleScope(isolate_);
@@ -131,6 +142,8 @@ void Context::releaseLink(JSWrapperLink* link)
 // a null field 0, which the private cast reports.
 void Context::cutLinks()
 {
+    if (links_)
+        jsLinksChanged();
     while (JSWrapperLink* link = links_) {
         releaseLink(link);
         if (!link->wrapper.IsEmpty()) {

@@ -4,6 +4,7 @@
 #include "analysis/logger/setup/Wb10Setup.h"
 #include "analysis/math/MathBuiltinHooks.h"
 #include "analysis/math/MathChannelFactoryImpl.h"
+#include "app/automation/ComApplicationFactory.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -16,19 +17,26 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/settings/ThemeSettings.h"
+#include "app/settings/UserSettings.h"
 #include "app/startup/CommandLine.h"
+#include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
+#include "app/startup/HelpGenSetting.h"
+#include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
+#include "core/runtime/files/TempFiles.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
 #include "gui/windows/GradientPickerDialog.h"
+#include "platform/process/NamedMutex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,7 +67,7 @@ struct EarlyState
     bool prepared = false;
     bool earlyDone = false;
     bool interactive = true;
-    std::optional<NamedMutex> instanceMutex;
+    std::unique_ptr<platform::NamedMutex> instanceMutex;
     std::optional<String> ignoredHelpGenValue;
 };
 EarlyState& early()
@@ -123,9 +131,9 @@ void App::prepareProcess()
         return;
     state.prepared = true;
     // Every instance holds it; a second one is never refused.
-    state.instanceMutex = NamedMutex::create(kInstanceMutexName);
+    state.instanceMutex = std::make_unique<platform::NamedMutex>(kInstanceMutexName);
     const HelpGenSetting helpGen =
-        readHelpGenSetting(std::getenv(kHelpGenName), NamedMutex::heldElsewhere(kHelpGenName));
+        readHelpGenSetting(std::getenv(kHelpGenName), platform::NamedMutex::exists(kHelpGenName));
     helpGenMode_ = helpGen.on;
     state.ignoredHelpGenValue = helpGen.ignored;
 }
@@ -134,8 +142,13 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
 {
     prepareProcess();
     EarlyState& state = early();
-    if (const auto& install = hooks().installCrashReporter; install && !install())
+    if (const auto& install = hooks().installCrashReporter) {
+        if (!install())
+            return 1;
+    } else if (!checkCrashReporterVersion() || !installCrashReporter()) {
+        std::cerr << "txv4: the crash handler could not be installed" << std::endl;
         return 1;
+    }
     if (helpGenRequested(arguments))
         helpGenMode_ = true;
     // Help generation keeps the user's own folders: there is no neutral user
@@ -144,6 +157,7 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         helpGenFixedValues_ = true;
     (void)applicationFolder();
     logging::setUpTraceLog();
+    addCrashReportLogFile(logging::traceLogPath());
     logStep("trace log");
     if (state.ignoredHelpGenValue)
         logging::logWarning("App::App: ", kHelpGenName, " value \"", *state.ignoredHelpGenValue,
@@ -178,8 +192,14 @@ App::~App()
     definitionLookup_.reset();
     installPrompts_.reset();
     setUserSettingsAccessor({});
-    if (javaScriptStarted_ && !crashed_)
-        shutdownJavaScriptPlatform();
+    if (shutDownRegistered_) {
+        // The automation object, then the script platform and the crash
+        // handler (both kept after a crash).
+        ShutDown::instance().runDestruction(crashed_);
+        ShutDown::instance().clear();
+    } else if (ownComApplication) {
+        static_cast<ComUnknown*>(ownComApplication)->Release();
+    }
     if (instance_ == this)
         instance_ = nullptr;
 }
@@ -211,6 +231,7 @@ bool App::OnInit()
         }
     }
     interactive = early().interactive;
+    registerShutDownSteps();
     return runGuardedStartup();
 }
 
@@ -258,9 +279,8 @@ void App::applyTheme()
     step("theme");
     bool dark = true;
     try {
-        Settings theme(userDataFolder() + String("/theme.xml"));
-        theme.load();
-        dark = theme.value(String("theme/dark"), Variant(true)).toBool();
+        ThemeSettings theme;
+        dark = theme.dark();
         theme.saveIfDirty();
     } catch (const std::runtime_error&) {
         // A damaged theme file keeps the dark theme.
@@ -296,8 +316,10 @@ void App::loadUserSettingsAndApply()
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();
         } else {
-            fallbackSettings_.setFilePath(userDataFolder() + String("/settings.xml"));
-            fallbackSettings_.load();
+            UserSettings& user = UserSettings::instance();
+            userSettings_ = &user;
+            user.load();
+            user.createUserFolders();
         }
     } catch (const std::runtime_error&) {
         // The defaults stay.
@@ -373,8 +395,14 @@ void App::loadPrivateFonts()
 void App::createMainFrame()
 {
     step("main frame");
-    if (!comStarted_ && hooks().createOwnAutomationObject)
-        hooks().createOwnAutomationObject();
+    // A client's request creates it when COM started the process.
+    if (!comStarted_) {
+        if (hooks().createOwnAutomationObject)
+            hooks().createOwnAutomationObject();
+        else
+            ComApplicationFactory::instance().CreateInstance(nullptr, IID_ITXv4Application,
+                                                             &ownComApplication);
+    }
     closeSplash();
     if (helpGenMode_) {
         wxToolTip::Enable(false);
@@ -416,20 +444,40 @@ bool App::OnExceptionInMainLoop()
 
 int App::OnExit()
 {
-    logging::logInfo("App::OnExit");
-    destroySplash();
+    // No thread waits on a main thread that no longer serves requests.
     if (definitionLookup_)
         definitionLookup_->shutDown();
-    const int result = korr::gui::wx::App::OnExit();
-    logging::removeWxLogTarget();
-    return result;
+    // "App::OnExit", the splash, then (unless the run crashed, when the
+    // exception is raised again) the later owners' steps and the GUI
+    // library's log target.
+    ShutDown::instance().runExit(crashed_);
+    return korr::gui::wx::App::OnExit();
+}
+
+void App::registerShutDownSteps()
+{
+    ShutDown& shutDown = ShutDown::instance();
+    shutDown.add(ShutDownStep::closeSplash, [this] { destroySplash(); });
+    shutDown.add(ShutDownStep::removeGuiLogTarget, [] { logging::removeWxLogTarget(); });
+    shutDown.add(ShutDownStep::releaseAutomation, [this] {
+        if (ownComApplication)
+            static_cast<ComUnknown*>(ownComApplication)->Release();
+        ownComApplication = nullptr;
+    });
+    shutDown.add(ShutDownStep::tearDownJavaScript, [this] {
+        if (javaScriptStarted_)
+            shutdownJavaScriptPlatform();
+        javaScriptStarted_ = false;
+    });
+    shutDown.add(ShutDownStep::uninstallCrashReporter, [] { uninstallCrashReporter(); });
+    shutDownRegistered_ = true;
 }
 
 String App::makeTempFileName()
 {
     if (hooks().makeTempFileName)
         return hooks().makeTempFileName();
-    throw korr::Exception(String("Failed to generate temporary file name"));
+    return newTempFileName(String("txv"));
 }
 
 String App::updateFeedUrl()

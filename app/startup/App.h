@@ -12,11 +12,10 @@
 // Until the main frame exists, createMainFrame does its frame-free steps,
 // closes the splash and ends the main loop at the first idle time.
 //
-// The parts that other modules own and that are not here yet (the crash
-// reporter, the user settings, temporary file names, the automation object)
-// come in through StartupHooks; empty members do the plain thing named
-// beside each. Main thread only.
-#include "app/startup/NamedMutex.h"
+// The crash reporter, the user settings, temporary file names, the
+// automation object and the installations come in through StartupHooks, so
+// that tests can replace them; empty members do the program's own thing
+// named beside each. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/App.h"
@@ -44,16 +43,17 @@ namespace korr::startup {
 struct StartupHooks
 {
     // Checks and installs the crash reporter; false ends the start-up.
-    // Empty: nothing to install, the start goes on.
+    // Empty: the crash handler's version check and installation.
     std::function<bool()> installCrashReporter;
     // Loads the user settings and creates the user folders; the store lives
-    // as long as the process. Empty: a settings store on "settings.xml" in
-    // the user's program folder.
+    // as long as the process. Empty: UserSettings::instance.
     std::function<ISettings&()> loadUserSettings;
-    // A new temporary file name. Empty: korr::Exception "Failed to generate
-    // temporary file name".
+    // A new temporary file name. Empty: one in the run's temporary folder
+    // (korr::Exception "Failed to generate temporary file name" when none
+    // can be made).
     std::function<String()> makeTempFileName;
-    // Creates the process's own automation object. Empty: none.
+    // Creates the process's own automation object. Empty: through the
+    // automation object's class factory.
     std::function<void()> createOwnAutomationObject;
     // Obtains the ECU installations (loaded from their file on first use).
     // Empty: vellora::EcuInstallHandler::instance().
@@ -133,6 +133,9 @@ public:
 
 private:
     void step(const char* name);
+    // The program's own steps of the shut-down order (OnInit only: the
+    // applications of tests leave the order alone).
+    void registerShutDownSteps();
     void installResources();
     void loadUserSettingsAndApply();
     void showSplash();
@@ -143,7 +146,7 @@ private:
     bool consoleAttached = false;
     korr::gui::wx::AppUpdater updater;
 
-    // Before the user settings load (and when they fail): an empty store.
+    // Before the user settings load: an empty store.
     Settings fallbackSettings_;
     ISettings* userSettings_ = nullptr;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
@@ -151,7 +154,10 @@ private:
     std::unique_ptr<txcore::DefinitionLookupHook> definitionLookup_;
     std::vector<std::string> stepsRun_;
     bool exitAtFirstIdle_ = false;
+    bool shutDownRegistered_ = false;
     bool javaScriptStarted_ = false;
+    // The process's own automation object (an ITXv4Application).
+    void* ownComApplication = nullptr;
 
     static App* instance_;
     static std::optional<int> earlyExitCode_;

@@ -4,13 +4,70 @@
 #include "ecu/a2l/import/XcpTransportReaders.h"
 #include "ecu/xcp/XcpCommsFactory.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace txcore {
 namespace {
 
-korr::Variant canSetting(korr::Settings& s, const wchar_t* key, const korr::Variant& fallback)
+// The readers take a stored value only of the key's own kind, as the
+// connection reads these keys: another kind (a text where a number belongs,
+// a number where a flag belongs) and a number out of range read as the
+// default, so the panel shows what a connect would use.
+std::int64_t wholeSetting(korr::Settings& s, const korr::String& key, std::int64_t fallback,
+                          std::int64_t lowest, std::int64_t highest)
 {
-    return s.value(korr::String(key), fallback);
+    using Kind = korr::Variant::Kind;
+    const korr::Variant v = s.value(key);
+    std::int64_t out = 0;
+    switch (v.kind()) {
+    case Kind::Int32:
+    case Kind::UInt32:
+    case Kind::Int64:
+        out = v.toInt64();
+        break;
+    case Kind::UInt64:
+        if (v.toUInt64() > std::uint64_t(highest))
+            return fallback;
+        out = static_cast<std::int64_t>(v.toUInt64());
+        break;
+    case Kind::Double:
+    case Kind::Float: {
+        const double d = v.toDouble();
+        // 2^63 is exact as a double; the test keeps the cast defined.
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0)
+            return fallback;
+        out = static_cast<std::int64_t>(d);
+        break;
+    }
+    default:
+        return fallback;
+    }
+    return out < lowest || out > highest ? fallback : out;
 }
+
+std::int64_t wholeSetting(korr::Settings& s, const wchar_t* key, std::int64_t fallback,
+                          std::int64_t highest)
+{
+    return wholeSetting(s, korr::String(key), fallback, 0, highest);
+}
+
+bool flagSetting(korr::Settings& s, const wchar_t* key, bool fallback)
+{
+    const korr::Variant v = s.value(korr::String(key));
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+korr::String textSetting(korr::Settings& s, const wchar_t* key, const korr::String& fallback)
+{
+    const korr::Variant v = s.value(korr::String(key));
+    return v.isString() || v.isUtf8String() ? v.toString() : fallback;
+}
+
+constexpr std::int64_t kWord = 0xFFFFFFFF;
+constexpr std::int64_t kUdpPort = 0xFFFF;
 
 } // namespace
 
@@ -35,6 +92,12 @@ int XcpCanSettingsModel::findPort(int kind, std::int64_t channel) const
         if (ports_[i].type == kind && ports_[i].id == channel)
             return static_cast<int>(i);
     return -1;
+}
+
+CanPortEntry XcpCanSettingsModel::selectedEntry() const
+{
+    return selected_ >= 0 && selected_ < static_cast<int>(ports_.size()) ? ports_[selected_]
+                                                                         : CanPortEntry();
 }
 
 int XcpCanSettingsModel::selectedKind() const
@@ -82,7 +145,8 @@ void XcpCanSettingsModel::load()
         korr::portTypeFromName(settings_.value(L"port/xcp/can/type").toString(), kind);
         const korr::String key = channelKey(kind);
         if (!key.empty()) {
-            const std::int64_t channel = settings_.value(key, 0).toInt64();
+            const std::int64_t channel = wholeSetting(settings_, key, 0, std::numeric_limits<std::int64_t>::min(),
+                                                       std::numeric_limits<std::int64_t>::max());
             selected_ = findPort(kind, channel);
             if (selected_ < 0) {
                 ports_ = source_.canPorts();
@@ -90,16 +154,16 @@ void XcpCanSettingsModel::load()
             }
         }
     }
-    bitRate = canSetting(settings_, L"port/xcp/can/bitrate", 500000).toUInt();
-    hostId = canSetting(settings_, L"port/xcp/can/host_id", 512).toUInt();
-    clientId = canSetting(settings_, L"port/xcp/can/client_id", 768).toUInt();
-    broadcastId = canSetting(settings_, L"port/xcp/can/broadcast_id", 256).toUInt();
-    clientBlockMode = canSetting(settings_, L"port/xcp/can/client_block_mode", false).toBool();
+    bitRate = std::uint32_t(wholeSetting(settings_, L"port/xcp/can/bitrate", 500000, kWord));
+    hostId = std::uint32_t(wholeSetting(settings_, L"port/xcp/can/host_id", 512, kWord));
+    clientId = std::uint32_t(wholeSetting(settings_, L"port/xcp/can/client_id", 768, kWord));
+    broadcastId = std::uint32_t(wholeSetting(settings_, L"port/xcp/can/broadcast_id", 256, kWord));
+    clientBlockMode = flagSetting(settings_, L"port/xcp/can/client_block_mode", false);
     incrementalCanIds =
-        canSetting(settings_, L"port/xcp/can/block_mode_incremental_can_id", false).toBool();
-    remoteHost = canSetting(settings_, L"port/zcanudp/remote_host", L"localhost").toString();
-    remotePort = canSetting(settings_, L"port/zcanudp/remote_port", 26384).toInt();
-    localPort = canSetting(settings_, L"port/zcanudp/local_port", 0).toInt();
+        flagSetting(settings_, L"port/xcp/can/block_mode_incremental_can_id", false);
+    remoteHost = textSetting(settings_, L"port/zcanudp/remote_host", L"localhost");
+    remotePort = int(wholeSetting(settings_, L"port/zcanudp/remote_port", 26384, kUdpPort));
+    localPort = int(wholeSetting(settings_, L"port/zcanudp/local_port", 0, kUdpPort));
     modified = false;
 }
 

@@ -15,7 +15,9 @@
 // "port/zcanudp/remote_host" ("localhost"), "port/zcanudp/remote_port"
 // (26384), "port/zcanudp/local_port" (0); save also writes
 // "port/selected_type" = "XcpCAN" and "port/selected_name" =
-// "XCP Over CAN: <port>".
+// "XCP Over CAN: <port>". A stored value of another kind than its key's (a
+// text where a number belongs), or a number beyond its field, reads as the
+// default, as a connect reads it.
 // Main thread only.
 #include "gui/portsettings/CanPortSource.h"
 #include "gui/portsettings/XcpA2lFill.h"
@@ -56,6 +58,8 @@ public:
     // Chooses the port of the entry's channel (kind and identifier), reading
     // the ports again once when it is missing; its index, or -1.
     int selectPort(const CanPortEntry& entry);
+    // The chosen port; the empty entry when none.
+    CanPortEntry selectedEntry() const;
     // The chosen port's kind; -1 when none.
     int selectedKind() const;
     bool showsCanOverUdp() const { return selectedKind() == kZCanUdp; }

@@ -10,6 +10,8 @@
 #include "gui/widgets/UIntEdit.h"
 #include "gui/windows/AppMessageBox.h"
 
+#include <algorithm>
+#include <vector>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -19,6 +21,18 @@ namespace txcore {
 using korr::gui::wx::CanIdEdit;
 using korr::gui::wx::Label;
 using korr::gui::wx::LabelDivider;
+
+namespace {
+
+bool sameChannels(const std::vector<korr::CanPortID>& a, const std::vector<korr::CanPortID>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const korr::CanPortID& x, const korr::CanPortID& y) {
+                          return x == y && x.name == y.name;
+                      });
+}
+
+} // namespace
 
 XcpCanSettingsPanel::XcpCanSettingsPanel(wxWindow* parent, korr::Settings& settings,
                                          ICanPortSource& ports)
@@ -144,12 +158,18 @@ void XcpCanSettingsPanel::showCanOverUdp()
     }
 }
 
-void XcpCanSettingsPanel::showModel()
+void XcpCanSettingsPanel::showModel(RateChoice rate)
 {
     updating_ = true;
     showPorts();
-    // The stored rate by value; one the table lacks gives the nearest.
-    fillBitRateList(model_.selectedKind(), *bitRate_, model_.bitRate);
+    if (rate == RateChoice::Nearest || bitRate_->count() == 0) {
+        // A stored rate the table lacks gives the nearest entry: no entry,
+        // or the lowest rate, would be saved in its place.
+        fillBitRateList(model_.selectedKind(), *bitRate_, model_.bitRate);
+    } else if (!bitRate_->selectData(model_.bitRate)) {
+        if (const auto kept = bitRate_->currentValue())
+            model_.bitRate = *kept;
+    }
     hostId_->setId(model_.hostId);
     clientId_->setId(model_.clientId);
     broadcastId_->setId(model_.broadcastId);
@@ -193,14 +213,18 @@ void XcpCanSettingsPanel::onPortChanged()
 
 void XcpCanSettingsPanel::selectCanPort(const korr::CanPortID& entry)
 {
-    const int before = static_cast<int>(model_.ports().size());
+    const korr::CanPortID chosenBefore = model_.selectedEntry();
     const int row = model_.selectPort(entry);
-    if (static_cast<int>(model_.ports().size()) != before || channels_->count() != before) {
-        updating_ = true;
+    updating_ = true;
+    // The channels read again may be as many as before and still others.
+    if (!sameChannels(channels_->items(), model_.ports()))
         channels_->assign(model_.ports());
-        updating_ = false;
-    }
     port_->setCurrentIndex(row >= 0 ? channels_->index(row, 0) : korr::ModelIndex());
+    updating_ = false;
+    // Compared by channel, not by row: read again, the list may hold another
+    // channel at the row chosen before, and the combo tells no change then.
+    if (!(model_.selectedEntry() == chosenBefore))
+        onPortChanged();
 }
 
 void XcpCanSettingsPanel::loadSettings()
@@ -245,7 +269,8 @@ void XcpCanSettingsPanel::loadFromA2l()
     if (!result.error.empty())
         korr::gui::wx::showError(result.error, wxOK, this);
     if (result.applied) {
-        showModel();
+        // The file's rate is taken only when the table offers it.
+        showModel(RateChoice::ExactOrKept);
         controlChanged();
     }
 }

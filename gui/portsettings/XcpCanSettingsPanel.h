@@ -7,7 +7,9 @@
 // "Load from A2L" and "Reset to Defaults". The values live in an
 // XcpCanSettingsModel; they reach the user settings only through
 // saveSettings(). The first loadSettings fills every control, later ones
-// only read the channels again. Every change by the user emits `changed`.
+// only read the channels again. A stored bit rate the table lacks shows the
+// nearest entry; "Load from A2L" takes the file's rate only when the table
+// offers it. Every change by the user emits `changed`.
 // Main thread only.
 #include "gui/controls/DataBoundComboBox.h"
 #include "gui/portsettings/CanPortIDModel.h"
@@ -63,7 +65,12 @@ public:
     bool canOverUdpShown() const;
 
 private:
-    void showModel();
+    enum class RateChoice
+    {
+        Nearest,     // the entry nearest the model's rate
+        ExactOrKept, // the entry of the model's rate, else the one chosen
+    };
+    void showModel(RateChoice rate = RateChoice::Nearest);
     void showPorts();
     void takeControls();
     void onPortChanged();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <limits.h>
@@ -408,6 +409,91 @@ bool ensurePrivateFolder(const std::string& path)
 unsigned currentUserId()
 {
     return unsigned(geteuid());
+}
+
+namespace {
+
+// Empties the folder open as `fd` (which it closes): entries are removed by
+// name relative to it, so a folder swapped for a link meanwhile is never
+// entered.
+bool emptyFolderAt(int fd, int depth)
+{
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> subFolders;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st
+        {};
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            subFolders.emplace_back(name);
+        else if (unlinkat(dirfd(dir), name, 0) != 0)
+            ok = false;
+    }
+    for (const std::string& name : subFolders) {
+        if (depth >= 64) {
+            ok = false;
+            continue;
+        }
+        const int sub =
+            openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 || !emptyFolderAt(sub, depth + 1) ||
+            unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0)
+            ok = false;
+    }
+    closedir(dir);
+    return ok;
+}
+
+// Opens the path as a real folder of the effective user; -1 otherwise.
+int openPrivateFolder(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool removePrivateFolderTree(const std::string& path)
+{
+    const int fd = openPrivateFolder(path);
+    if (fd < 0)
+        return fail();
+    if (!emptyFolderAt(fd, 0))
+        return fail();
+    if (rmdir(path.c_str()) != 0)
+        return fail();
+    return true;
+}
+
+bool removePrivateFolderIfEmpty(const std::string& path)
+{
+    const int fd = openPrivateFolder(path);
+    if (fd < 0)
+        return fail();
+    ::close(fd);
+    if (rmdir(path.c_str()) != 0)
+        return fail();
+    return true;
 }
 
 bool writeFileReplacing(const std::string& path, const void* data, std::size_t size)

@@ -84,6 +84,16 @@ bool ensurePrivateFolder(const std::string& path);
 // The effective user's number.
 unsigned currentUserId();
 
+// Deletes a folder of this user's own with everything in it, never following
+// a symbolic link: a link inside is removed as a link, and the folder itself
+// must be a real folder owned by the effective user (ERROR_ACCESS_DENIED
+// otherwise, nothing deleted). Folders nested deeper than 64 levels are left.
+// False when anything is left behind; what could be deleted is gone.
+bool removePrivateFolderTree(const std::string& path);
+// Removes the folder when it is empty, a real folder and owned by the
+// effective user; false otherwise (nothing changed).
+bool removePrivateFolderIfEmpty(const std::string& path);
+
 // Writes the bytes to a temporary file beside `path`, flushes it to the disk
 // and renames it over `path`: readers see the old or the new content, never a
 // part. A replaced file keeps its permissions.

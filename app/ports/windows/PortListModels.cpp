@@ -12,8 +12,9 @@ PortListModelTraits::PortListModelTraits()
         field.textFunctions[korr::HintRole] = [](const korr::RCPtr<PortInfo>& port) {
             return port ? PortInfoTraits::toolTip(*port) : korr::String();
         };
-        field.showsIcon = column == 0;
-        if (field.showsIcon) {
+        // The name column names its icon; it is no icon-only column, whose
+        // cells the renderer would paint without their text.
+        if (column == 0) {
             field.dataFunctions[korr::ImageRole] = [](const korr::RCPtr<PortInfo>& port) {
                 const korr::String name =
                     port ? PortInfoTraits::iconName(*port, 0) : korr::String();

@@ -1,8 +1,6 @@
 #include "app/ports/windows/PortSelectionDialog.h"
 
-#include "gui/portsettings/XcpCanSettingsPanel.h"
-#include "gui/portsettings/XcpTcpSettingsPanel.h"
-#include "gui/portsettings/XcpUdpSettingsPanel.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/GeometrySetting.h"
 
 #include <wx/button.h>
@@ -10,39 +8,36 @@
 
 namespace txcore {
 
-PortSelectionDialog::PortSelectionDialog(wxWindow* parent, korr::Settings& settings,
-                                         ICanPortSource& canPorts)
-    : Dialog(parent, korr::translate(L"Select Port"), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      settings_(settings)
+PortSelectionDialog::PortSelectionDialog(wxWindow* parent, korr::Settings* store,
+                                         const PortPanelOptions& options)
+    : Dialog(parent, korr::translate(L"Select Port"),
+             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
+      store_(portSettingsStore(store)), panel_(new PortSettingsPanel(this, &store_, options))
 {
-    panel_ = new PortSettingsPanel(this, settings);
-    can_ = new XcpCanSettingsPanel(panel_->book(), settings, canPorts);
-    tcp_ = new XcpTcpSettingsPanel(panel_->book(), settings);
-    udp_ = new XcpUdpSettingsPanel(panel_->book(), settings);
-    panel_->addPanel(can_, korr::translate(L"XCP Over CAN"), XcpCanSettingsModel::kSelectedType);
-    panel_->addPanel(tcp_, korr::translate(L"XCP Over TCP"), 13);
-    panel_->addPanel(udp_, korr::translate(L"XCP Over UDP"), 14);
-
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, wxID_OK, korr::translate(L"&Ok")), 0, wxRIGHT, FromDIP(6));
+    buttons->Add(new wxButton(this, wxID_CANCEL, korr::translate(L"&Cancel")), 0);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(panel_, 1, wxEXPAND);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(8));
+    top->Add(panel_, 1, wxEXPAND | wxALL, FromDIP(6));
+    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(6));
     SetSizer(top);
+    panel_->acceptRequested.connect([this] { accept(); });
 
-    panel_->showStoredPage();
-    SetSize(FromDIP(wxSize(600, 500)));
+    SetSize(korr::gui::wx::scaleByDpi(this, 600, 500));
     Centre();
-    korr::gui::wx::restoreGeometry(*this, settings_, kGeometryKey);
+    korr::gui::wx::restoreGeometry(*this, store_, kGeometryKey);
 }
 
 PortSelectionDialog::~PortSelectionDialog()
 {
-    korr::gui::wx::saveGeometry(*this, settings_, kGeometryKey);
+    korr::gui::wx::saveGeometry(*this, store_, kGeometryKey);
 }
 
 void PortSelectionDialog::accept()
 {
-    panel_->save();
-    settings_.save();
+    panel_->saveTo(store_);
+    store_.saveIfDirty();
     Dialog::accept();
 }
 

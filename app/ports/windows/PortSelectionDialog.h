@@ -1,44 +1,38 @@
 #pragma once
-// The "Select Port" dialog: a resizable dialog holding the port settings
-// panel (with the XCP over CAN, TCP and UDP panels) above OK and Cancel. It
-// opens 600 by 500 (scaled for the screen) and centred, then takes the size
-// and position kept under "PortSelectionDialog/geometry", and keeps them there
-// again when destroyed. OK saves the shown panel and the settings file and
-// ends the dialog with wxID_OK. Main thread only.
+// The "Select Port" dialog: the port settings panel above "&Ok" and
+// "&Cancel", resizable. It opens 600 by 500 (scaled for the display) and
+// centred, then takes the size and position kept under
+// "PortSelectionDialog/geometry", and keeps them there again when
+// destroyed. OK, and activating a port in the Basic grid, write the panel's
+// changes into the settings store, save the store when it changed and end
+// the dialog with wxID_OK; Cancel and closing store nothing. Main thread
+// only.
+#include "app/ports/windows/PortPanelHooks.h"
 #include "app/ports/windows/PortSettingsPanel.h"
-#include "gui/portsettings/CanPortSource.h"
 
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/Dialog.h"
 
 namespace txcore {
 
-class XcpCanSettingsPanel;
-class XcpTcpSettingsPanel;
-class XcpUdpSettingsPanel;
-
 class PortSelectionDialog : public korr::gui::wx::Dialog
 {
 public:
     static constexpr const wchar_t* kGeometryKey = L"PortSelectionDialog/geometry";
 
-    PortSelectionDialog(wxWindow* parent, korr::Settings& settings, ICanPortSource& canPorts);
+    // `store` null: the application's settings.
+    explicit PortSelectionDialog(wxWindow* parent, korr::Settings* store = nullptr,
+                                 const PortPanelOptions& options = {});
     ~PortSelectionDialog() override;
 
     PortSettingsPanel* settingsPanel() const { return panel_; }
-    XcpCanSettingsPanel* canPanel() const { return can_; }
-    XcpTcpSettingsPanel* tcpPanel() const { return tcp_; }
-    XcpUdpSettingsPanel* udpPanel() const { return udp_; }
+    korr::Settings& store() const { return store_; }
 
-    // What OK does: saves, then ends the dialog with wxID_OK.
     void accept() override;
 
 private:
-    korr::Settings& settings_;
+    korr::Settings& store_;
     PortSettingsPanel* panel_;
-    XcpCanSettingsPanel* can_;
-    XcpTcpSettingsPanel* tcp_;
-    XcpUdpSettingsPanel* udp_;
 };
 
 } // namespace txcore

@@ -39,12 +39,17 @@ void PortSettingsPanelBase::refilterPorts()
     if (filtering_)
         return;
     filtering_ = true;
+    filterVisiblePorts();
+    filtering_ = false;
+}
+
+void PortSettingsPanelBase::filterVisiblePorts()
+{
     visiblePorts_.clear();
     for (const auto& port : allPorts_.items())
         if (port->isVisible(settings_))
             visiblePorts_.append(port);
     visiblePortsChanged();
-    filtering_ = false;
 }
 
 void PortSettingsPanelBase::addPort(korr::RCPtr<PortInfo> port)

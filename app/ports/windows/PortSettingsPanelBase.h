@@ -49,6 +49,12 @@ public:
 protected:
     // After visiblePorts was rebuilt.
     virtual void visiblePortsChanged() {}
+    // Rebuilds visiblePorts from allPorts without the re-entry guard.
+    void filterVisiblePorts();
+    // allPorts itself, for panels that add ports of their own.
+    PortListModel& allPortsList() { return allPorts_; }
+    // The re-entry guard of the filtering.
+    bool filtering_ = false;
 
     PortSettings settings_;
     korr::String preferredName_;
@@ -61,7 +67,6 @@ private:
     PortListModel allPorts_;
     PortListModel visiblePorts_;
     bool busy_ = false;
-    bool filtering_ = false;
 };
 
 } // namespace txcore

@@ -130,6 +130,16 @@ TEST_F(EcuScriptObjectsTest, WrapperCacheSurvivesScriptMischief)
          "3"},
         // A frozen collection keeps nothing, yet hands out items.
         {"var t = def.tables; Object.freeze(t); t.at(0).name", "fuel trim"},
+        // A collection or `axes` read from an object that takes no new
+        // properties stays where it was, and the same on every read.
+        {"Object.preventExtensions(vdf); var c = vdf.maps; [c === vdf.maps, vdf.maps.length]",
+         "true,1"},
+        {"var m0 = def.maps.at(0); Object.preventExtensions(m0); var ax = m0.axes; "
+         "[ax === m0.axes, m0.axes.length]",
+         "true,2"},
+        {"Object.freeze(vdf); Object.freeze(def.tables.at(0)); "
+         "[vdf.tables.length, def.tables.at(0).axes.length]",
+         "1,1"},
         // An inherited cache entry answers (own or inherited).
         {"delete Object.prototype._object_9; Object.prototype._object_1 = 'mine'; "
          "def.options.at(1)",

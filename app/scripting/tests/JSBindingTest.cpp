@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,19 @@ void TxJs_Gauge_add(const v8::FunctionCallbackInfo<v8::Value>& info)
     });
 }
 
+// The number argument back as a double, and argument 0 as unsigned.
+void TxJs_Gauge_number(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 1, [](Gauge&, const JSCall& call) {
+        call.result(call.value(0).As<v8::Number>()->Value());
+    });
+}
+
+void TxJs_Gauge_unsigned(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Gauge>(info, 1, [](Gauge&, const JSCall& call) { call.result(call.toUInt(0)); });
+}
+
 // Runs a script of its own that is terminated, then fails.
 void TxJs_Gauge_nested(const v8::FunctionCallbackInfo<v8::Value>& info)
 {
@@ -95,6 +109,8 @@ struct GaugeScript
         jsAddMethod(iso, t, "fail", TxJs_Gauge_fail);
         jsAddMethod(iso, t, "add", TxJs_Gauge_add);
         jsAddMethod(iso, t, "nested", TxJs_Gauge_nested);
+        jsAddMethod(iso, t, "number", TxJs_Gauge_number);
+        jsAddMethod(iso, t, "unsigned", TxJs_Gauge_unsigned);
         jsAddAccessor(iso, t, "value", TxJs_Gauge_value_get, TxJs_Gauge_value_set);
         jsAddAccessor(iso, t, "reading", TxJs_Gauge_value_get);
     }
@@ -212,6 +228,37 @@ TEST_F(JSBindingTest, CallbackChecksAndExceptions)
         {"try { gauge.fail('korr') } catch (e) { typeof e }", "string"},
         // A conversion that throws stops the call with that exception.
         {"gauge.twice({valueOf() { throw 'bad number' }})", "<threw: bad number>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runText(c.source), c.expected) << c.source;
+}
+
+// Arguments through the engine's conversions, numbers back whole or not.
+TEST_F(JSBindingTest, NumbersInAndOut)
+{
+    Gauge gauge;
+    installAs<GaugeScript>("gauge", &gauge);
+    struct Case
+    {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"gauge.twice(-21)", "-42"},
+        {"gauge.twice(2.9)", "4"},
+        {"gauge.twice('4')", "8"},
+        {"gauge.twice(2 ** 32 + 3)", "6"},
+        {"gauge.twice(null)", "0"},
+        {"gauge.unsigned(-1)", "4294967295"},
+        {"gauge.unsigned(4294967295)", "4294967295"},
+        {"gauge.unsigned(7.5)", "7"},
+        {"gauge.number(3)", "3"},
+        {"gauge.number(0.5)", "0.5"},
+        {"1 / gauge.number(-0)", "-Infinity"},
+        {"gauge.number(-2147483648)", "-2147483648"},
+        {"gauge.number(2147483648)", "2147483648"},
+        {"gauge.number(-2147483649)", "-2147483649"},
+        {"gauge.number(NaN)", "NaN"},
+        {"gauge.number(-Infinity)", "-Infinity"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(runText(c.source), c.expected) << c.source;
@@ -562,6 +609,81 @@ TEST(JSBindingLifetime, ScopeOfADestroyedContextLeavesTheEngineContext)
         inner.reset();
     }
     EXPECT_TRUE(iso->GetEnteredOrMicrotaskContext() == jscript::localContext(outer));
+}
+
+// A wrapper wrapped again reaches its new object, also right after a call
+// on it.
+TEST_F(JSBindingTest, WrapperWrappedAgain)
+{
+    Gauge first;
+    Gauge second;
+    second.value = 20;
+    installAs<GaugeScript>("gauge", &first);
+    EXPECT_EQ(runText("gauge.add(1)"), "8");
+    wrapGuardedObject(run("gauge").As<v8::Object>(), &second);
+    EXPECT_EQ(runText("gauge.add(1)"), "21");
+    EXPECT_EQ(runText("gauge.value"), "20");
+}
+
+// Calls on many wrappers, with collections that move them and free some
+// between the calls, each reach their own object.
+TEST_F(JSBindingTest, WrappersReachTheirObjectsAcrossCollections)
+{
+    std::vector<std::unique_ptr<Gauge>> gauges;
+    v8::Local<v8::ObjectTemplate> t = context().templates().get<GaugeScript>();
+    auto wrapMore = [&](int count) {
+        v8::Local<v8::Array> list = v8::Array::New(isolate(), count);
+        for (int i = 0; i < count; ++i) {
+            gauges.push_back(std::make_unique<Gauge>());
+            gauges.back()->value = static_cast<int>(gauges.size());
+            v8::Local<v8::Object> o = t->NewInstance(local()).ToLocalChecked();
+            wrapGuardedObject(o, gauges.back().get());
+            // What the object holds, as a plain property that no member reads.
+            o->Set(local(), toScriptString(isolate(), L"expected"),
+                   v8::Integer::New(isolate(), gauges.back()->value))
+                .Check();
+            list->Set(local(), std::uint32_t(i), o).Check();
+        }
+        return list;
+    };
+    setGlobal("kept", wrapMore(40));
+    const char* check = "kept.every(g => g.add(0) === g.expected && g.value === g.expected)";
+    EXPECT_EQ(runText(check), "true");
+    {
+        v8::HandleScope inner(isolate());
+        wrapMore(200); // garbage at once
+    }
+    isolate()->LowMemoryNotification();
+    EXPECT_EQ(runText(check), "true");
+    run("kept = kept.filter((g, i) => i % 2)");
+    isolate()->LowMemoryNotification();
+    setGlobal("more", wrapMore(40));
+    EXPECT_EQ(runText("kept = kept.concat(more); kept.length"), "60");
+    EXPECT_EQ(runText(check), "true");
+    // A collection moves a wrapper just called away, and an object that is
+    // no wrapper is made where it was: calls on that object are refused.
+    run("var all = []");
+    for (int i = 0; i < 20; ++i) {
+        isolate()->LowMemoryNotification();
+        {
+            v8::HandleScope inner(isolate());
+            setGlobal("fresh", wrapMore(1)->Get(local(), 0).ToLocalChecked());
+        }
+        EXPECT_EQ(runText("all.push(fresh); fresh.add(0) === fresh.expected"), "true") << i;
+        isolate()->LowMemoryNotification();
+        {
+            v8::HandleScope inner(isolate());
+            // Made as the wrapper was: after an array of one.
+            v8::Local<v8::Array> list = v8::Array::New(isolate(), 1);
+            v8::Local<v8::Object> stray = t->NewInstance(local()).ToLocalChecked();
+            list->Set(local(), 0, stray).Check();
+            setGlobal("stray", stray);
+        }
+        EXPECT_EQ(runText("fresh.add.call(stray, 0)"),
+                  "<threw: Invalid object type, expected (anonymous namespace)::Gauge>")
+            << i;
+    }
+    EXPECT_EQ(runText("kept = all; " + std::string(check)), "true");
 }
 
 // Collected wrappers free their links.

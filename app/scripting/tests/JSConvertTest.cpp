@@ -259,6 +259,13 @@ TEST_F(JSConvertTest, ConversionToVariantIsBounded)
         {"new Array(1048577)", false, tooLarge},
         {"[new Array(1048575), 1]", false, tooLarge},
         {"({get a() { throw 'no reading' }})", false, "no reading"},
+        // Getters that change what is being walked: a later member made a
+        // cycle, an array grown, members made large one by one.
+        {"var o = {get a() { o.b = o; return 1 }, b: 2}; o", false, cycle},
+        {"var a = [0, 1]; Object.defineProperty(a, 0, {get() { a.push(a); return 1 }}); a", true,
+         ""},
+        {"({get a() { return new Array(600000) }, get b() { return new Array(600000) }})", false,
+         tooLarge},
         {"new Proxy({}, {ownKeys() { throw 'no keys' }})", false, "no keys"},
     };
     for (const auto& c : cases) {

@@ -367,6 +367,17 @@ TEST_F(JScriptUndoScopeTest, AScriptThatThrowsInsideAScopeLeavesNoScopeOpen)
     EXPECT_EQ(appHost.history.stepCount(), 2);
 }
 
+// Promise reactions run when the outermost script call returns; a scope
+// they leave open closes with that run too.
+TEST_F(JScriptUndoScopeTest, AScopeOpenedByAPromiseReactionClosesWithTheRun)
+{
+    EXPECT_TRUE(run("Promise.resolve().then(() => { app.beginUndoScope('P'); app.write(1); })"));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(app.undoScopeDepth(), 0u);
+    EXPECT_FALSE(appHost.history.isMacroOpen());
+    EXPECT_EQ(appHost.history.stepCount(), 1);
+}
+
 TEST_F(JScriptUndoScopeTest, AScopeInAFunctionCallClosesWhenTheCallEnds)
 {
     EXPECT_TRUE(run("function edit() { app.beginUndoScope('A'); app.write(1); null.x; }"));

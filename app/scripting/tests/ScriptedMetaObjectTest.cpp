@@ -91,6 +91,17 @@ protected:
                                               v8::External::New(isolate(), this))
                                               .ToLocalChecked();
         setGlobal("releaseDefinition", release);
+        // dropHandle(): the handle's owner ending it while a script runs.
+        v8::Local<v8::Function> drop = v8::Function::New(
+                                           local(),
+                                           [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+                                               static_cast<ScriptedMetaObjectScriptTest*>(
+                                                   info.Data().As<v8::External>()->Value())
+                                                   ->handle.reset();
+                                           },
+                                           v8::External::New(isolate(), this))
+                                           .ToLocalChecked();
+        setGlobal("dropHandle", drop);
     }
 
     txcore::test::ScriptTestEcu ecu;
@@ -118,6 +129,15 @@ TEST_F(ScriptedMetaObjectScriptTest, GetRealAndSetRealWithTheirChecks)
         {"object.setReal(55, 2, 1)", "true"},
         {"object.setReal('66', 0, 0) && object.getReal(0, 0)", "66"},
         {"object.setReal(1, -1, 0)", "false"},
+        // Indices far outside the map, and the engine's 32-bit integer
+        // conversion of the indices (2^32 + 1 reads as 1, NaN as 0).
+        {"[object.getReal(2147483647, 0), object.setReal(1, 1e10, 0)].join()", ",false"},
+        {"[object.getReal(2 ** 32 + 1, 0), object.getReal(NaN, 2)].join()", "40,20"},
+        // A value that is no number is refused; an infinite one is limited
+        // to the raw type.
+        {"[object.setReal(NaN, 1, 0), object.getReal(1, 0)].join()", "false,40"},
+        {"[object.setReal(Infinity, 1, 0), object.getReal(1, 0)].join()", "true,255"},
+        {"[object.setReal(-Infinity, 1, 0), object.getReal(1, 0)].join()", "true,0"},
         {"object.getReal(1)", "<threw: Invalid number of arguments. got 1, expected at least 2>"},
         {"object.setReal(1, 2)",
          "<threw: Invalid number of arguments. got 2, expected at least 3>"},
@@ -133,6 +153,12 @@ TEST_F(ScriptedMetaObjectScriptTest, GetRealAndSetRealWithTheirChecks)
     const std::uint32_t site21 = ScriptTestAddresses::kMap + 2 * 4 + 1;
     EXPECT_EQ(ecu.cal.byteAt(site21), 55);
     EXPECT_EQ(ecu.cal.stateAt(site21), 2);
+
+    // A name the script made unchangeable (a global `var`) keeps its value;
+    // no exception is left pending.
+    run("var taken = 1");
+    EXPECT_FALSE(txcore::installScriptedMetaObject(context(), *handle, "taken"));
+    EXPECT_EQ(runText("taken"), "1");
 }
 
 // A script that keeps the object past the handle's life, or releases the
@@ -140,13 +166,21 @@ TEST_F(ScriptedMetaObjectScriptTest, GetRealAndSetRealWithTheirChecks)
 // and refusals, never freed memory (ASan).
 TEST_F(ScriptedMetaObjectScriptTest, AHandleGoneOrAnObjectReleasedMidCall)
 {
+    const std::string dead =
+        "<threw: JSPrivateCast<txcore::ScriptedMetaObject> failed: Null internal field.>";
+    // The handle ends while an argument converts: the call stops before it
+    // touches the handle, and nothing is written.
+    ASSERT_TRUE(txcore::installScriptedMetaObject(context(), *handle));
+    EXPECT_EQ(runText("object.setReal({valueOf() { dropHandle(); return 5 }}, 0, 0)"), dead);
+    EXPECT_EQ(runText("object.getReal(1, {valueOf() { return 2 }})"), dead);
+    EXPECT_EQ(ecu.cal.byteAt(ScriptTestAddresses::kMap), 0);
+
+    handle = std::make_unique<ScriptedMetaObject>(ecu.vdf->mapAt(0));
     ASSERT_TRUE(txcore::installScriptedMetaObject(context(), *handle));
     EXPECT_EQ(runText("object.setReal({valueOf() { releaseDefinition(); return 5 }}, 0, 0)"),
               "false");
     EXPECT_EQ(runText("object.getReal(0, 0)"), "undefined");
     handle.reset();
-    const std::string dead =
-        "<threw: JSPrivateCast<txcore::ScriptedMetaObject> failed: Null internal field.>";
     EXPECT_EQ(runText("object.getReal(0, 0)"), dead);
     EXPECT_EQ(runText("object.setReal(1, 0, 0)"), dead);
 }

@@ -51,6 +51,19 @@ v8::Local<v8::Value> wrapEcuItem(jscript::Context& context, vellora::MetaObject*
 v8::Local<v8::Value> cachedEcuItem(jscript::Context& context, v8::Local<v8::Object> collection,
                                    vellora::MetaObject* item, EcuItemKind kind);
 
+// Accessors that make their value on the first read (the definition's
+// collections, an item's `axes`) keep it as the holder's own data property
+// of that name, which later reads give and the script may replace or
+// delete. A holder the script made non-extensible or froze cannot take it;
+// deleting the accessor first would lose the member for good, so there the
+// accessor stays and the value is kept in a private slot of the holder.
+// keptAccessorValue: the value so kept, empty when none. keepAccessorValue:
+// false with the engine's exception pending when that failed.
+v8::Local<v8::Value> keptAccessorValue(v8::Local<v8::Context> local, v8::Local<v8::Object> holder,
+                                       v8::Local<v8::Name> name);
+bool keepAccessorValue(v8::Local<v8::Context> local, v8::Local<v8::Object> holder,
+                       v8::Local<v8::Name> name, v8::Local<v8::Value> value);
+
 // The object a member works on, looked up again after its arguments were
 // converted: script code run by the conversion (a valueOf, a toString, a
 // getter of an `axes` element) may have released it, for one by an action

@@ -26,8 +26,11 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -79,16 +82,25 @@ KORR_JS_CAST_CHECKER(vellora::MetaObject, JSCastKind::MetaObject);
 // ---------------------------------------------------------------------------
 struct JSWrapperLink
 {
+    // What a member call reads comes first, within one cache line.
     JSCastKind kind = JSCastKind::None;
     // The object as its base class (GuardedObject, wxWindow or MetaObject),
     // valid while the guard or the weak reference says it lives. A link of
     // kind None holds an untracked pointer.
     void* base = nullptr;
     korr::GuardedPtr<korr::GuardedObject> guard;
-    wxWeakRef<wxWindow> window;
-
-    v8::Global<v8::Object> wrapper; // weak: the engine's collection frees the link
+    // The context the wrapper was made in (its creation context).
     jscript::Context* owner = nullptr;
+    // What field 1 of the wrapper holds (the refusing checker when it holds
+    // none), kept here so that a cast reads one field, not two.
+    const JSCastChecker* checker = nullptr;
+    // The last cast that passed, by the key of its type (jsCastKey) and its
+    // result: right for the life of the link, whose object and checker stay.
+    mutable const void* castType = nullptr;
+    mutable void* cast = nullptr;
+
+    wxWeakRef<wxWindow> window;
+    v8::Global<v8::Object> wrapper; // weak: the engine's collection frees the link
     JSWrapperLink* previous = nullptr;
     JSWrapperLink* next = nullptr;
 
@@ -108,11 +120,62 @@ struct JSWrapperLink
     }
 };
 
+// The link in field 0 of an object with at least one internal field; null
+// when the field holds none (never wrapped, or cut with its context).
+inline JSWrapperLink* jsWrapperLink(v8::Local<v8::Object> object)
+{
+    v8::Local<v8::Value> field = object->GetInternalField(0);
+    if (field.IsEmpty() || !field->IsExternal())
+        return nullptr;
+    return static_cast<JSWrapperLink*>(field.As<v8::External>()->Value());
+}
+
 // Field 0 of a wrapper (given its field count is at least 1): the live
 // object's base-class pointer, or null for a null or dead link.
-void* jsLinkTarget(v8::Local<v8::Object> object);
+inline void* jsLinkTarget(v8::Local<v8::Object> object)
+{
+    JSWrapperLink* link = jsWrapperLink(object);
+    return link ? link->target() : nullptr;
+}
 // The checker in field 1 (the refusing one when the field holds none).
 const JSCastChecker& jsCastChecker(v8::Local<v8::Object> object);
+
+// The links of the wrappers met lately, by the object's address (what two
+// handles hold when they are ==), so that calls on them (a script loop on
+// one object) read no engine field. The engine moves objects only in its
+// garbage collections; jsLinkEpoch changes with each collection, each write
+// of a field 0 and each freed link, and ends every entry made before. Main
+// thread only, as all scripting.
+struct JSWrapperCacheEntry
+{
+    std::uintptr_t object = 0;
+    v8::Isolate* isolate = nullptr;
+    JSWrapperLink* link = nullptr;
+    int fields = 0;
+    std::uint64_t epoch = 0;
+};
+inline constexpr std::size_t kJSWrapperCacheSize = 16;
+extern JSWrapperCacheEntry jsWrapperCache[kJSWrapperCacheSize];
+extern std::uint64_t jsLinkEpoch; // never 0, which no entry holds
+inline void jsLinksChanged()
+{
+    ++jsLinkEpoch;
+}
+
+// The object's internal field count in `fields` and the link in its field 0:
+// null when it has no field or the field holds none.
+JSWrapperLink* jsReadReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object, int& fields);
+[[gnu::always_inline]] inline JSWrapperLink*
+jsReceiverLink(v8::Isolate* isolate, v8::Local<v8::Object> object, int& fields)
+{
+    const std::uintptr_t address = *reinterpret_cast<const std::uintptr_t*>(*object);
+    const JSWrapperCacheEntry& entry = jsWrapperCache[(address >> 3) % kJSWrapperCacheSize];
+    if (entry.object == address && entry.epoch == jsLinkEpoch && entry.isolate == isolate) {
+        fields = entry.fields;
+        return entry.link;
+    }
+    return jsReadReceiverLink(isolate, object, fields);
+}
 
 // Stores a link to the object in field 0 and the checker of its base class
 // in field 1 (when the instance has two fields). The instance must have been
@@ -156,6 +219,9 @@ const korr::String& jsTypeName()
 // Private cast
 // ---------------------------------------------------------------------------
 korr::String jsPrivateCastMessage(const korr::String& typeName, const char* reason);
+// Throws the private cast's script exception (kept out of the casts' code).
+[[gnu::cold]] void throwPrivateCastFailure(v8::Isolate* isolate, const korr::String& typeName,
+                                           const char* reason);
 
 template <class T>
 T* jsCastFrom(const JSCastResult& r)
@@ -173,30 +239,52 @@ T* jsCastFrom(const JSCastResult& r)
     return nullptr;
 }
 
+// One key per type, for the casts a link remembers.
+template <class T>
+const void* jsCastKey()
+{
+    static char key;
+    return &key;
+}
+
+// The cast of an object with `fields` internal fields (at least 1) whose
+// field 0 holds `link` (null when it holds none).
+template <class T>
+[[gnu::always_inline]] inline T* jsPrivateCastLink(v8::Isolate* isolate, const JSWrapperLink* link,
+                                                   int fields)
+{
+    void* base = link ? link->target() : nullptr;
+    if (!base) [[unlikely]] {
+        throwPrivateCastFailure(isolate, jsTypeName<T>(), "Null internal field.");
+        return nullptr;
+    }
+    if (fields == 1)
+        return static_cast<T*>(base);
+    if (link->castType == jsCastKey<T>())
+        return static_cast<T*>(link->cast);
+    const JSCastChecker& checker = link->checker ? *link->checker : JSCastChecker::refusing();
+    T* typed = jsCastFrom<T>(checker.check(base));
+    if (!typed) [[unlikely]] {
+        throwPrivateCastFailure(isolate, jsTypeName<T>(), "Invalid object type.");
+        return nullptr;
+    }
+    link->castType = jsCastKey<T>();
+    link->cast = typed;
+    return typed;
+}
+
 // The application object of a wrapper: null without an exception when the
 // object has no internal field; a script exception and null for a null or
 // dead link ("Null internal field.") or a checker or cast that refuses T
 // ("Invalid object type.").
 template <class T>
-T* JSPrivateCast(v8::Isolate* isolate, v8::Local<v8::Object> object)
+[[gnu::always_inline]] inline T* JSPrivateCast(v8::Isolate* isolate, v8::Local<v8::Object> object)
 {
-    int fields = object->InternalFieldCount();
+    int fields = 0;
+    JSWrapperLink* link = jsReceiverLink(isolate, object, fields);
     if (fields < 1)
         return nullptr;
-    void* base = jsLinkTarget(object);
-    if (!base) {
-        throwScriptException(isolate, jsPrivateCastMessage(jsTypeName<T>(), "Null internal field."));
-        return nullptr;
-    }
-    if (fields == 1)
-        return static_cast<T*>(base);
-    T* typed = jsCastFrom<T>(jsCastChecker(object).check(base));
-    if (!typed) {
-        throwScriptException(isolate,
-                             jsPrivateCastMessage(jsTypeName<T>(), "Invalid object type."));
-        return nullptr;
-    }
-    return typed;
+    return jsPrivateCastLink<T>(isolate, link, fields);
 }
 
 // As above for a value: "Value is not an object." for an empty handle or a
@@ -205,8 +293,7 @@ template <class T>
 T* JSPrivateCast(v8::Isolate* isolate, v8::Local<v8::Value> value)
 {
     if (value.IsEmpty() || !value->IsObject()) {
-        throwScriptException(isolate,
-                             jsPrivateCastMessage(jsTypeName<T>(), "Value is not an object."));
+        throwPrivateCastFailure(isolate, jsTypeName<T>(), "Value is not an object.");
         return nullptr;
     }
     return JSPrivateCast<T>(isolate, value.As<v8::Object>());
@@ -346,6 +433,13 @@ v8::Local<v8::Value> jsReuseItemWrapper(v8::Isolate* isolate, v8::Local<v8::Obje
 class JSCall
 {
 public:
+    // A method call: the arguments are the call's.
+    JSCall(const v8::FunctionCallbackInfo<v8::Value>& info, jscript::Context* context,
+           v8::ReturnValue<v8::Value>* result)
+        : isolate_(info.GetIsolate()), context_(context), info_(&info), count_(info.Length()),
+          result_(result)
+    {}
+    // An accessor: `count` values at `args`.
     JSCall(v8::Isolate* isolate, jscript::Context* context, const v8::Local<v8::Value>* args,
            int count, v8::ReturnValue<v8::Value>* result)
         : isolate_(isolate), context_(context), args_(args), count_(count), result_(result)
@@ -360,12 +454,23 @@ public:
     // Undefined at or past the argument count.
     v8::Local<v8::Value> value(int i) const
     {
+        if (info_)
+            return (*info_)[i]; // undefined past the count
         return i < count_ ? args_[i] : v8::Local<v8::Value>(v8::Undefined(isolate_));
     }
     korr::String string(int i) const;
     std::string utf8(int i) const;
-    std::int32_t toInt(int i) const;
-    std::uint32_t toUInt(int i) const;
+    std::int32_t toInt(int i) const
+    {
+        // An integer converts to itself and runs no script code.
+        v8::Local<v8::Value> v = value(i);
+        return v->IsInt32() ? v.As<v8::Int32>()->Value() : convertedInt(v);
+    }
+    std::uint32_t toUInt(int i) const
+    {
+        v8::Local<v8::Value> v = value(i);
+        return v->IsUint32() ? v.As<v8::Uint32>()->Value() : convertedUInt(v);
+    }
     bool toBool(int i) const;
     // 2 when absent, else 0 or 1.
     int optionalFlag(int i) const;
@@ -381,7 +486,31 @@ public:
     template <class T>
     void result(const T& value) const
     {
-        setResult(toScript(isolate_, value));
+        if constexpr (std::is_same_v<T, double>)
+            resultNumber(value);
+        else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> ||
+                           std::is_same_v<T, std::uint32_t>) {
+            // The engine's own setters: small integers and booleans need no
+            // handle.
+            if (result_)
+                result_->Set(value);
+        } else
+            setResult(toScript(isolate_, value));
+    }
+    // A number; one with an integer value that fits 32 bits (not -0) is set
+    // as that integer, which is the same script value without a heap number.
+    void resultNumber(double value) const
+    {
+        if (!result_)
+            return;
+        if (value >= -2147483648.0 && value <= 2147483647.0) {
+            const auto integer = static_cast<std::int32_t>(value);
+            if (integer == value && (integer != 0 || !std::signbit(value))) {
+                result_->Set(integer);
+                return;
+            }
+        }
+        result_->Set(value);
     }
     void resultNull() const
     {
@@ -393,22 +522,33 @@ public:
     // script's code (valueOf, toString, getters), which may end the object's
     // life: the conversions then raise "JSPrivateCast<%0> failed: Null
     // internal field." before the member can touch it.
+    // `typeName` is the receiver's expected type for the message, or gives
+    // it (looked up only when the message is made).
     void watchReceiver(v8::Local<v8::Object> holder, const korr::String* typeName)
     {
         holder_ = holder;
         typeName_ = typeName;
     }
+    void watchReceiver(v8::Local<v8::Object> holder, const korr::String& (*typeName)())
+    {
+        holder_ = holder;
+        typeNameOf_ = typeName;
+    }
 
 private:
     void checkReceiver(v8::Local<v8::Value> converted) const;
+    std::int32_t convertedInt(v8::Local<v8::Value> v) const;
+    std::uint32_t convertedUInt(v8::Local<v8::Value> v) const;
 
     v8::Isolate* isolate_;
     jscript::Context* context_;
-    const v8::Local<v8::Value>* args_;
+    const v8::FunctionCallbackInfo<v8::Value>* info_ = nullptr;
+    const v8::Local<v8::Value>* args_ = nullptr;
     int count_;
     v8::ReturnValue<v8::Value>* result_;
     v8::Local<v8::Object> holder_;
     const korr::String* typeName_ = nullptr;
+    const korr::String& (*typeNameOf_)() = nullptr;
 };
 
 // Runs fn; a korr::Exception or another std::exception becomes a script
@@ -430,41 +570,48 @@ void jsGuard(v8::Isolate* isolate, Fn&& fn)
     }
 }
 
+// The checks of a method call that can refuse it, each with its message
+// (passed through the translation hook): "Invalid number of arguments",
+// "Invalid context", "Invalid object type, expected %0" (%0 the type name).
+enum class JSCallFailure
+{
+    ArgumentCount,
+    Context,
+    ReceiverType,
+};
+[[gnu::cold]] void throwCallFailure(v8::Isolate* isolate, JSCallFailure failure,
+                                    const korr::String& (*typeName)());
+
 // A method callback of a script type on T with `required` arguments; `body`
 // is called as body(T& self, const JSCall& call).
 template <class T, class Body>
 void jsMethod(const v8::FunctionCallbackInfo<v8::Value>& info, int required, Body&& body)
 {
     v8::Isolate* isolate = info.GetIsolate();
-    if (info.Length() < required) {
-        throwScriptException(isolate, korr::translate(L"Invalid number of arguments"));
+    if (info.Length() < required) [[unlikely]] {
+        throwCallFailure(isolate, JSCallFailure::ArgumentCount, jsTypeName<T>);
         return;
     }
-    jscript::Context* context = jscript::contextOfObject(info.Holder());
-    if (!context) {
-        throwScriptException(isolate, korr::translate(L"Invalid context"));
+    v8::Local<v8::Object> holder = info.Holder();
+    // One read of field 0 serves the context check and the cast: a live link
+    // knows the context its wrapper was made in. Without one the context is
+    // looked up from the receiver's creation context.
+    int fields = 0;
+    JSWrapperLink* link = jsReceiverLink(isolate, holder, fields);
+    jscript::Context* context =
+        link && link->owner ? link->owner : jscript::contextOfObject(holder);
+    if (!context) [[unlikely]] {
+        throwCallFailure(isolate, JSCallFailure::Context, jsTypeName<T>);
         return;
     }
-    T* self = JSPrivateCast<T>(isolate, info.Holder());
-    if (!self) {
-        throwScriptException(isolate, korr::String(korr::translate(L"Invalid object type, expected %0"))
-                                          .arg(jsTypeName<T>())
-                                          .str());
+    T* self = fields >= 1 ? jsPrivateCastLink<T>(isolate, link, fields) : nullptr;
+    if (!self) [[unlikely]] {
+        throwCallFailure(isolate, JSCallFailure::ReceiverType, jsTypeName<T>);
         return;
     }
-    int count = info.Length();
-    v8::Local<v8::Value> inline_[8];
-    std::vector<v8::Local<v8::Value>> many;
-    v8::Local<v8::Value>* args = inline_;
-    if (count > 8) {
-        many.resize(static_cast<std::size_t>(count));
-        args = many.data();
-    }
-    for (int i = 0; i < count; ++i)
-        args[i] = info[i];
     v8::ReturnValue<v8::Value> rv = info.GetReturnValue();
-    JSCall call(isolate, context, args, count, &rv);
-    call.watchReceiver(info.Holder(), &jsTypeName<T>());
+    JSCall call(info, context, &rv);
+    call.watchReceiver(holder, &jsTypeName<T>);
     jsGuard(isolate, [&] { body(*self, call); });
 }
 
@@ -493,7 +640,7 @@ void jsSetter(v8::Local<v8::Value> value, const v8::PropertyCallbackInfo<void>& 
     if (!self)
         return;
     JSCall call(isolate, nullptr, &value, 1, nullptr);
-    call.watchReceiver(info.Holder(), &jsTypeName<T>());
+    call.watchReceiver(info.Holder(), &jsTypeName<T>);
     jsGuard(isolate, [&] { body(*self, call); });
 }
 

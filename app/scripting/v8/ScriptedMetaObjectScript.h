@@ -30,8 +30,10 @@ class ScriptedMetaObject;
 v8::Local<v8::Object> newScriptedMetaObject(jscript::Context& context, ScriptedMetaObject& object);
 
 // The same installed on the context's global object under the name (an own
-// data property, whatever the script did to the global's prototypes); false
-// with the engine's exception pending when that failed.
+// data property, whatever the script did to the global's prototypes). False
+// when the global keeps a property of that name the script made
+// unchangeable (a global `var`), or with the engine's exception pending when
+// the engine made no object.
 bool installScriptedMetaObject(jscript::Context& context, ScriptedMetaObject& object,
                                const char* name = "object");
 

@@ -9,16 +9,24 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korr {
 namespace {
 
-// "run-<16 random hexadecimal digits>": chosen once per process.
-const std::string& runFolderName()
+// "run-<16 random hexadecimal digits>": chosen once per process. A child
+// made by fork chooses its own, so that neither deletes the other's files.
+std::string runFolderName()
 {
-    static const std::string name = [] {
+    static std::mutex mutex;
+    static std::string name;
+    static pid_t owner = 0;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (owner != getpid()) {
         std::uint64_t token = 0;
         if (!platform::randomBytes(&token, sizeof token)) {
             std::random_device device;
@@ -26,9 +34,19 @@ const std::string& runFolderName()
         }
         char text[32];
         std::snprintf(text, sizeof text, "run-%016llX", static_cast<unsigned long long>(token));
-        return std::string(text);
-    }();
+        name = text;
+        owner = getpid();
+    }
     return name;
+}
+
+String userTempFolder()
+{
+    const String system = tempPath();
+    if (system.empty())
+        return {};
+    return combinePath(system, tempFolderName() + String("-") +
+                                   String(std::to_string(platform::currentUserId())));
 }
 
 } // namespace
@@ -40,11 +58,9 @@ String tempFolderName()
 
 String tempFolder()
 {
-    const String system = tempPath();
-    if (system.empty())
+    const String user = userTempFolder();
+    if (user.empty())
         return {};
-    const String user = combinePath(
-        system, tempFolderName() + String("-") + String(std::to_string(platform::currentUserId())));
     if (!platform::ensurePrivateFolder(nativeBytesOfPath(user)))
         return {};
     const String run = combinePath(user, String(runFolderName()));
@@ -77,6 +93,26 @@ String tempFilePath(const String& name)
         !platform::createTemporaryFile(nativeBytesOfPath(folder), plain, path))
         throw Exception(translate("Failed to generate temporary file name"));
     return pathFromNativeBytes(path);
+}
+
+} // namespace korr
+
+namespace korr {
+
+bool deleteTempFolder()
+{
+    const String user = userTempFolder();
+    if (user.empty())
+        return true;
+    const std::string run = nativeBytesOfPath(combinePath(user, String(runFolderName())));
+    struct stat st
+    {};
+    bool ok = true;
+    if (lstat(run.c_str(), &st) == 0)
+        ok = platform::removePrivateFolderTree(run);
+    // Another run's folder keeps the user's folder.
+    platform::removePrivateFolderIfEmpty(nativeBytesOfPath(user));
+    return ok;
 }
 
 } // namespace korr

@@ -8,9 +8,9 @@
 // digits>", fixed for the life of the process) are both made with
 // mode 0700 and used only when each is a real folder (never a symbolic link)
 // owned by the current user; a folder removed while the program runs is made
-// again on the next use. Files are created exclusively (never an existing one)
-// with mode 0600, so no other user can read them, plant them or point them
-// elsewhere.
+// again on the next use. A child made by fork gets a run folder of its own. Files are created
+// exclusively (never an existing one) with mode 0600, so no other user can read them, plant them or
+// point them elsewhere.
 //
 // Any thread.
 #include "core/foundation/base/String.h"
@@ -34,5 +34,12 @@ String newTempFileName(const String& prefix);
 // korr::Exception "Failed to generate temporary file name" when no folder can
 // be had or no file can be made there.
 String tempFilePath(const String& name);
+// Deletes this run's folder with everything in it (a link inside is removed,
+// never followed), then the user's folder when no other run's folder is left
+// in it. A run folder that is a link or another user's is left alone. False
+// when something could not be deleted (a file still held open elsewhere may
+// stay); the program goes on either way. A later temporary file makes the
+// folder again.
+bool deleteTempFolder();
 
 } // namespace korr

@@ -51,11 +51,40 @@ void Thread::join()
     clearRunFlag();
 }
 
+namespace {
+
+std::atomic<void (*)()> crashEnter{nullptr};
+std::atomic<void (*)()> crashLeave{nullptr};
+
+// Brackets a thread's body with the crash handler's hooks.
+struct CrashHookScope
+{
+    CrashHookScope()
+    {
+        if (auto enter = crashEnter.load(std::memory_order_acquire))
+            enter();
+    }
+    ~CrashHookScope()
+    {
+        if (auto leave = crashLeave.load(std::memory_order_acquire))
+            leave();
+    }
+};
+
+} // namespace
+
+void setThreadCrashHooks(ThreadCrashHooks hooks)
+{
+    crashEnter.store(hooks.enter, std::memory_order_release);
+    crashLeave.store(hooks.leave, std::memory_order_release);
+}
+
 void Thread::threadMain(Thread* self)
 {
-    // There is no crash reporter on this platform, so the body is not
-    // registered with one. An exception that leaves run() is logged and then
-    // thrown on out of the thread's entry, which ends the process.
+    // An exception that leaves run() is logged and then thrown on out of the
+    // thread's entry, which ends the process (and the crash handler, when
+    // installed, reports the abort).
+    const CrashHookScope crashHooks;
     try {
         self->run();
         self->clearRunFlag();

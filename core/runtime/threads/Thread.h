@@ -35,6 +35,17 @@ namespace korr {
 
 class Runnable;
 
+// Run by every korr::Thread on its own thread around its body: the
+// application's crash handler prepares the thread (its alternate signal
+// stack) and lets it go again. Installed once at start-up, before worker
+// threads start; until then nothing runs.
+struct ThreadCrashHooks
+{
+    void (*enter)() = nullptr;
+    void (*leave)() = nullptr;
+};
+void setThreadCrashHooks(ThreadCrashHooks hooks);
+
 // What a job may be run through instead of its own run(): for example an
 // object that brackets the job with its own set-up. Called on the worker.
 class RunnableHost

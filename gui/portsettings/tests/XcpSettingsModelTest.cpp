@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace xcpsettingsmodeltest {
 
 using txcore::CanPortEntry;
@@ -118,6 +120,66 @@ TEST_F(XcpSettingsModels, CanOverUdpPort)
     EXPECT_EQ(can.remoteHost, korr::String(L"localhost"));
     EXPECT_EQ(can.remotePort, 26384);
     EXPECT_FALSE(can.bitRates().empty());
+}
+
+// A stored value of another kind, or a number out of the field's range,
+// reads as the key's default (as a connect reads it); whole reals are taken.
+TEST_F(XcpSettingsModels, CanValuesOfTheWrongKindReadAsDefaults)
+{
+    using Read = std::function<korr::Variant(const XcpCanSettingsModel&)>;
+    const Read rate = [](const XcpCanSettingsModel& m) { return korr::Variant(m.bitRate); };
+    const Read host = [](const XcpCanSettingsModel& m) { return korr::Variant(m.hostId); };
+    const Read block = [](const XcpCanSettingsModel& m) {
+        return korr::Variant(m.clientBlockMode);
+    };
+    const Read remote = [](const XcpCanSettingsModel& m) { return korr::Variant(m.remoteHost); };
+    const Read udpPort = [](const XcpCanSettingsModel& m) { return korr::Variant(m.remotePort); };
+    struct Case
+    {
+        const wchar_t* key;
+        korr::Variant stored;
+        Read read;
+        korr::Variant expected;
+    };
+    const Case cases[] = {
+        {L"port/xcp/can/bitrate", korr::Variant(L"fast"), rate, korr::Variant(500000u)},
+        {L"port/xcp/can/bitrate", korr::Variant(L"250000"), rate, korr::Variant(500000u)},
+        {L"port/xcp/can/bitrate", korr::Variant(true), rate, korr::Variant(500000u)},
+        {L"port/xcp/can/bitrate", korr::Variant(-1), rate, korr::Variant(500000u)},
+        {L"port/xcp/can/bitrate", korr::Variant(1e30), rate, korr::Variant(500000u)},
+        {L"port/xcp/can/bitrate", korr::Variant(250000.0), rate, korr::Variant(250000u)},
+        {L"port/xcp/can/bitrate", korr::Variant(125000), rate, korr::Variant(125000u)},
+        {L"port/xcp/can/host_id", korr::Variant(0x1FFFFFFFFLL), host, korr::Variant(512u)},
+        {L"port/xcp/can/host_id", korr::Variant(korr::Variant::List{}), host,
+         korr::Variant(512u)},
+        {L"port/xcp/can/client_block_mode", korr::Variant(1), block, korr::Variant(false)},
+        {L"port/xcp/can/client_block_mode", korr::Variant(true), block, korr::Variant(true)},
+        {L"port/zcanudp/remote_host", korr::Variant(7), remote,
+         korr::Variant(korr::String(L"localhost"))},
+        {L"port/zcanudp/remote_port", korr::Variant(70000), udpPort, korr::Variant(26384)},
+        {L"port/zcanudp/remote_port", korr::Variant(L"4000"), udpPort, korr::Variant(26384)},
+        {L"port/zcanudp/remote_port", korr::Variant(4000), udpPort, korr::Variant(4000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(korr::String(c.key).toUtf8() + " = " + c.stored.toString().toUtf8());
+        settings.setValue(korr::String(c.key), c.stored);
+        XcpCanSettingsModel can(settings, ports);
+        can.load();
+        EXPECT_EQ(c.read(can).toString(), c.expected.toString());
+        settings.remove(korr::String(c.key));
+    }
+
+    // A stored channel of the wrong kind reads as channel 0.
+    settings.setValue(L"port/xcp/can/type", korr::String(L"KvaserCAN"));
+    settings.setValue(L"port/xcp/can/kvaser_id", korr::String(L"x"));
+    XcpCanSettingsModel can(settings, ports);
+    can.load();
+    EXPECT_EQ(can.selectedPort(), 1);
+    // A kind stored as its number is no kind.
+    settings.setValue(L"port/xcp/can/type", 11);
+    XcpCanSettingsModel byNumber(settings, ports);
+    byNumber.load();
+    EXPECT_EQ(byNumber.selectedPort(), -1);
 }
 
 TEST_F(XcpSettingsModels, CanLoadRefillsOnceWhenTheStoredPortIsMissing)

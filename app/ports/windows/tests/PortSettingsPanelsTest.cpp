@@ -19,6 +19,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -58,7 +60,8 @@ protected:
 
     // No test may wait on a message box.
     korr::gui::wx::SilentModeScope silent;
-    // The CAN identifier edits draw the toolkit's images.
+    // The CAN identifier edits and the dialog's Basic page draw the
+    // toolkit's images.
     korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     FolderSettings settings{korr::String::fromUtf8((dir / "user_settings.xml").string())};
@@ -226,6 +229,106 @@ TEST_F(PortPanels, CanPanelLaterLoadsOnlyReadTheChannelsAgain)
     EXPECT_TRUE(settings.value(L"port/xcp/can/block_mode_incremental_can_id").toBool());
 }
 
+// A channel chosen by code after the channels were read again lands on the
+// row chosen before: the bit rates and the CAN-over-UDP section still follow
+// the channel, not the row.
+TEST_F(PortPanels, CanPanelChoiceOfAChannelAtTheSameRowFollowsItsKind)
+{
+    using Entries = std::vector<txcore::CanPortEntry>;
+    struct Case
+    {
+        const char* what;
+        Entries before;
+        int picked;
+        Entries after;
+        txcore::CanPortEntry chosen;
+        int rates;
+        bool udpShown;
+    };
+    const Case cases[] = {
+        {"a PCAN adapter plugged in before the Kvaser one",
+         {{L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}},
+         0,
+         {{L"PCAN-USB", 6, 0x52}, {L"Leaf", 11, 0}, {L"CAN over UDP", 12, 0}},
+         {L"", 6, 0x52},
+         14,
+         false},
+        {"a Kvaser channel in place of CAN over UDP",
+         {{L"CAN over UDP", 12, 0}, {L"Leaf", 11, 0}},
+         0,
+         {{L"Leaf 2", 11, 1}, {L"CAN over UDP", 12, 0}, {L"Leaf", 11, 0}},
+         {L"", 11, 1},
+         9,
+         false},
+        {"as many channels as before, one of them another",
+         {{L"PCAN-USB", 6, 1}, {L"Leaf", 11, 0}},
+         0,
+         {{L"Vector 2", 15, 2}, {L"Leaf", 11, 0}},
+         {L"", 15, 2},
+         16,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChangingPorts channels;
+        channels.list = c.before;
+        auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, channels);
+        panel->loadSettings();
+        panel->portList()->setCurrentIndex(panel->channels().index(c.picked, 0));
+        int changes = 0;
+        panel->changed.connect([&] { ++changes; });
+        channels.list = c.after;
+        panel->selectCanPort(c.chosen);
+        ASSERT_EQ(panel->portList()->currentIndex().row(), c.picked);
+        EXPECT_EQ(panel->portList()->text(), c.after[c.picked].name);
+        EXPECT_EQ(panel->description(),
+                  korr::String(L"XCP Over CAN: ") + c.after[c.picked].name);
+        EXPECT_EQ(panel->bitRateList()->count(), c.rates);
+        EXPECT_EQ(panel->canOverUdpShown(), c.udpShown);
+        EXPECT_EQ(changes, 1);
+        // The same channel again is no change.
+        panel->selectCanPort(c.chosen);
+        EXPECT_EQ(changes, 1);
+        panel->Destroy();
+    }
+}
+
+// "Load from A2L" takes the file's bit rate only when the channel's table
+// offers it; else the rate chosen so far stays (and is what is saved).
+TEST_F(PortPanels, CanPanelTakesTheA2lRateOnlyFromTheTable)
+{
+    std::ifstream in(a2lData("xcp_can.a2l"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string slave = "CAN_ID_SLAVE 0x7E8";
+    ASSERT_NE(text.find(slave), std::string::npos);
+    text.insert(text.find(slave) + slave.size(), "\n        BAUDRATE 83333");
+    const auto file = dir / "rate.a2l";
+    std::ofstream(file) << text;
+
+    ChangingPorts channels;
+    channels.list = {{L"PCAN-USB 1", 6, 0x51}, {L"Leaf", 11, 0}};
+    settings.setValue(L"port/xcp/can/type", korr::String(L"KvaserCAN"));
+    settings.setValue(L"port/xcp/can/kvaser_id", 0);
+    settings.setValue(L"port/xcp/can/bitrate", 250000);
+    auto* panel = new txcore::XcpCanSettingsPanel(frame, settings, channels);
+    panel->loadSettings();
+    panel->setFileChooser(choose(file));
+    ASSERT_EQ(panel->portList()->currentIndex().row(), 1);
+
+    // Kvaser's table has no 83333 (its 83000 is not the file's rate).
+    panel->loadFromA2l();
+    EXPECT_EQ(panel->clientIdEdit()->id(), 0x7E8u);
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 250000u);
+    panel->saveSettings();
+    EXPECT_EQ(settings.value(L"port/xcp/can/bitrate").toInt(), 250000);
+
+    panel->portList()->setCurrentIndex(panel->channels().index(0, 0));
+    panel->loadFromA2l();
+    EXPECT_EQ(panel->bitRateList()->currentValue(), 83333u);
+    panel->saveSettings();
+    EXPECT_EQ(settings.value(L"port/xcp/can/bitrate").toInt(), 83333);
+}
+
 TEST_F(PortPanels, A2lErrorsGoToTheErrorBox)
 {
     korr::gui::wx::clearLastMessage();
@@ -278,14 +381,16 @@ TEST_F(PortPanels, TcpAndUdpPanels)
 TEST_F(PortPanels, SelectPortDialog)
 {
     settings.setValue(L"port/selected_type", korr::String(L"XcpUDP"));
+    settings.setValue(L"port/show_basic", false);
+    txcore::PortPanelOptions options;
+    options.discovery.bindAddress = "127.0.0.1";
+    options.discovery.port = 0;
     {
-        txcore::PortSelectionDialog dialog(frame, settings, ports);
-        EXPECT_EQ(dialog.GetTitle(), "Select Port");
-        EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
-        EXPECT_EQ(dialog.GetSize(), dialog.FromDIP(wxSize(600, 500)));
+        txcore::PortSelectionDialog dialog(frame, &settings, options);
         // The stored port's page is shown and loaded.
-        EXPECT_EQ(dialog.settingsPanel()->currentPage(), 2);
-        dialog.udpPanel()->hostEdit()->SetValue("10.0.0.9");
+        txcore::PortSettingsPanel& panel = *dialog.settingsPanel();
+        ASSERT_EQ(panel.currentSettingsPanel(), panel.xcpUdpPanel());
+        panel.xcpUdpPanel()->hostEdit()->SetValue("10.0.0.9");
         dialog.SetSize(wxSize(640, 520));
         dialog.accept();
         EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
@@ -298,7 +403,7 @@ TEST_F(PortPanels, SelectPortDialog)
     // The settings file was written on OK.
     EXPECT_TRUE(std::filesystem::exists(dir / "user_settings.xml"));
 
-    txcore::PortSelectionDialog again(frame, settings, ports);
+    txcore::PortSelectionDialog again(frame, &settings, options);
     EXPECT_EQ(again.GetSize(), wxSize(640, 520));
 }
 

@@ -201,7 +201,8 @@ TEST_F(SerialFtdiPanels, SerialPanelLoadsEditsAndSaves)
     };
     for (const Typed& t : {Typed{L"fast", 0}, Typed{L"", 0}, Typed{L"96OO", 0},
                            Typed{L" 4800 ", 4800}, Typed{L"0x100", 0},
-                           Typed{L"99999999999999999999", 0}}) {
+                           Typed{L"99999999999999999999", 0}, Typed{L"+-5", 0},
+                           Typed{L"+38400", 38400}, Typed{L"+", 0}}) {
         panel->baudList()->setText(t.text);
         panel->saveSettings();
         EXPECT_EQ(ports.integer(portkey::ComBaud).value(), t.saved) << korr::String(t.text);

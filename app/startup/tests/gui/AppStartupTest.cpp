@@ -236,15 +236,16 @@ TEST_F(StartupFixture, theIdleHookRunsOneScriptTaskPerPass)
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(StartupFixture, aTemporaryFileNameWithoutAProviderIsAnError)
+TEST_F(StartupFixture, eachTemporaryFileNameIsANewFile)
 {
     AppPtr app = makeApp();
-    try {
-        app->makeTempFileName();
-        FAIL();
-    } catch (const korr::Exception& e) {
-        EXPECT_EQ(e.message(), String("Failed to generate temporary file name"));
-    }
+    const String first = app->makeTempFileName();
+    const String second = app->makeTempFileName();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(std::filesystem::exists(first.ToStdString()));
+    EXPECT_TRUE(std::filesystem::exists(second.ToStdString()));
+    std::filesystem::remove(first.ToStdString());
+    std::filesystem::remove(second.ToStdString());
 }
 
 } // namespace

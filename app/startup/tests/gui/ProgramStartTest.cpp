@@ -21,7 +21,7 @@ struct Home
     {
         const fs::path folder = dir / "data" / "KORR" / "TXv4";
         fs::create_directories(folder);
-        korr::Settings settings(korr::String((folder / "settings.xml").string()));
+        korr::Settings settings(korr::String((folder / "user_settings.xml").string()));
         settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
         settings.save();
     }

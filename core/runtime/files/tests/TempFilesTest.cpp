@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -145,4 +147,131 @@ TEST(TempFiles, ANameThatLeavesTheFolderIsRefused)
     for (const char* name : {"../rawlog", "a/b", "/tmp/x"})
         EXPECT_THROW(korr::tempFilePath(korr::String(name)), korr::Exception) << name;
     EXPECT_TRUE(fs::is_empty(fs::path(korr::tempFolder().toStdString())));
+}
+
+namespace tempfilestest {
+
+// A helper process that makes its own run folder with one file, reports the
+// folder through a pipe and waits until told to delete it.
+struct OtherRun
+{
+    pid_t pid = -1;
+    int toChild = -1;
+    std::string folder;
+
+    OtherRun()
+    {
+        int up[2], down[2];
+        EXPECT_EQ(pipe(up), 0);
+        EXPECT_EQ(pipe(down), 0);
+        pid = fork();
+        if (pid == 0) {
+            close(up[0]);
+            close(down[1]);
+            const std::string run = korr::tempFolder().toStdString();
+            korr::newTempFileName(korr::String("oth"));
+            const std::string line = run + "\n";
+            if (write(up[1], line.data(), line.size()) < 0)
+                _exit(2);
+            char c = 0;
+            if (read(down[0], &c, 1) != 1)
+                _exit(3);
+            _exit(korr::deleteTempFolder() ? 0 : 1);
+        }
+        close(up[1]);
+        close(down[0]);
+        toChild = down[1];
+        char c = 0;
+        while (read(up[0], &c, 1) == 1 && c != '\n')
+            folder += c;
+        close(up[0]);
+    }
+    // Lets the helper delete its folder; its exit status.
+    int finish()
+    {
+        EXPECT_EQ(write(toChild, "x", 1), 1);
+        close(toChild);
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+} // namespace tempfilestest
+
+TEST(TempFiles, DeletingTheFolderLeavesOtherRunsAlone)
+{
+    tempfilestest::TmpDirScope scope;
+    const fs::path user = scope.dir / tempfilestest::kUserFolder;
+    const fs::path mine(korr::tempFolder().toStdString());
+    korr::newTempFileName(korr::String("abc"));
+
+    tempfilestest::OtherRun other;
+    ASSERT_FALSE(other.folder.empty());
+    EXPECT_NE(fs::path(other.folder), mine) << "a forked child has a folder of its own";
+    EXPECT_EQ(fs::path(other.folder).parent_path(), user);
+
+    EXPECT_TRUE(korr::deleteTempFolder());
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_FALSE(fs::is_empty(other.folder)) << "the other run's file stays";
+
+    EXPECT_EQ(other.finish(), 0);
+    EXPECT_FALSE(fs::exists(user)) << "the last run takes the empty user folder with it";
+
+    // A later temporary file makes the folder again.
+    const korr::String again = korr::newTempFileName(korr::String("abc"));
+    EXPECT_TRUE(fs::exists(again.toStdString()));
+    EXPECT_TRUE(korr::deleteTempFolder());
+}
+
+TEST(TempFiles, DeletingNeverFollowsLinks)
+{
+    tempfilestest::TmpDirScope scope;
+    const fs::path outside = scope.dir / "outside";
+    fs::create_directories(outside / "sub");
+    std::ofstream(outside / "keep.txt") << "x";
+    std::ofstream(outside / "sub" / "keep.txt") << "x";
+
+    // Links planted inside the run's folder are removed as links.
+    const fs::path run(korr::tempFolder().toStdString());
+    fs::create_directories(run / "nested");
+    std::ofstream(run / "nested" / "f.tmp") << "x";
+    fs::create_directory_symlink(outside, run / "dirlink");
+    fs::create_symlink(outside / "keep.txt", run / "nested" / "filelink");
+    EXPECT_TRUE(korr::deleteTempFolder());
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+    EXPECT_TRUE(fs::exists(outside / "sub" / "keep.txt"));
+
+    // The run's folder itself replaced by a link: nothing behind it goes.
+    const fs::path again(korr::tempFolder().toStdString());
+    fs::remove(again);
+    fs::create_directory_symlink(outside, again);
+    EXPECT_FALSE(korr::deleteTempFolder());
+    EXPECT_TRUE(fs::is_symlink(again));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+    fs::remove(again);
+}
+
+TEST(TempFiles, AnotherUsersFolderIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the right to give a folder to another user";
+    tempfilestest::TmpDirScope scope;
+    const fs::path user = scope.dir / tempfilestest::kUserFolder;
+    const fs::path run(korr::tempFolder().toStdString());
+    std::ofstream(run / "theirs.tmp") << "x";
+
+    // The run's folder handed to another user: neither used nor deleted.
+    ASSERT_EQ(chown(run.c_str(), 4321, 4321), 0);
+    EXPECT_TRUE(korr::tempFolder().empty());
+    EXPECT_FALSE(korr::deleteTempFolder());
+    EXPECT_TRUE(fs::exists(run / "theirs.tmp"));
+    fs::remove_all(run);
+
+    // The user's folder planted by another user.
+    ASSERT_EQ(chown(user.c_str(), 4321, 4321), 0);
+    EXPECT_TRUE(korr::tempFolder().empty());
+    EXPECT_THROW(korr::newTempFileName(korr::String("abc")), korr::Exception);
+    EXPECT_TRUE(fs::is_empty(user));
 }

@@ -1,0 +1,82 @@
+#include "app/automation/ComApplication.h"
+
+#include <mutex>
+
+namespace korr {
+namespace {
+
+std::atomic<int> liveObjects{0};
+
+std::mutex& lastErrorMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+String& lastErrorText()
+{
+    static String text;
+    return text;
+}
+
+} // namespace
+
+ComApplication::ComApplication()
+{
+    liveObjects.fetch_add(1);
+}
+
+ComApplication::~ComApplication()
+{
+    liveObjects.fetch_sub(1);
+}
+
+HRESULT ComApplication::QueryInterface(const Guid& iid, void** result)
+{
+    if (!result)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_ITXv4Application) {
+        *result = static_cast<ComUnknown*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *result = nullptr;
+    return E_NOINTERFACE;
+}
+
+std::uint32_t ComApplication::AddRef()
+{
+    return references_.fetch_add(1) + 1;
+}
+
+std::uint32_t ComApplication::Release()
+{
+    const std::uint32_t left = references_.fetch_sub(1) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+String ComApplication::get_LastErrorString() const
+{
+    return comLastErrorString();
+}
+
+int ComApplication::liveCount()
+{
+    return liveObjects.load();
+}
+
+String comLastErrorString()
+{
+    std::lock_guard<std::mutex> guard(lastErrorMutex());
+    return lastErrorText();
+}
+
+void setComLastErrorString(const String& text)
+{
+    std::lock_guard<std::mutex> guard(lastErrorMutex());
+    lastErrorText() = text;
+}
+
+} // namespace korr

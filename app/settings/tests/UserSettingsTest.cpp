@@ -1,0 +1,256 @@
+// The user's and the theme's settings: defaults, typed round trips through
+// the file, and the folder fall-backs.
+#include "app/settings/UserSettings.h"
+#include "app/settings/ThemeSettings.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
+#include "testing/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using korr::String;
+using korr::UserSettings;
+using korr::Variant;
+
+namespace {
+
+// The user's folders below a fresh folder for the scope.
+class SettingsFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        korr::setRoamingDataOverride(String((dir / "roaming").wstring()));
+        korr::setDocumentsOverride(String((dir / "documents").wstring()));
+    }
+    void TearDown() override
+    {
+        korr::setRoamingDataOverride(String());
+        korr::setDocumentsOverride(String());
+    }
+    String documentsFolder(const char* name) const
+    {
+        return String((dir / "documents" / "KORR" / "TXv4" / name).wstring());
+    }
+    korr::testing::TempDir dir;
+};
+
+} // namespace
+
+TEST(UserSettings, EveryKeyHasItsDefault)
+{
+    struct Case
+    {
+        const char* key;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"working_layout_per_version", false},
+        {"tabs_save_mode2", 1},
+        {"switch_layout_notification", true},
+        {"suppress_status_popup", false},
+        {"show_status_in_default_workspace", true},
+        {"lazy_tab_loading", true},
+        {"loading_overlay_enabled", true},
+        {"show_start_page", true},
+        {"open_last_file_at_startup", true},
+        {"update_use_beta_channel", false},
+        {"check_original_vdf_updates", true},
+        {"ui_fps", 24u},
+        {"port/fastest_measurement_rate", 10.0},
+        {"ethernet_toaster_mode", 1},
+        {"frame/size/width", -1},
+        {"frame/size/height", -1},
+        {"frame/pos/x", 0},
+        {"frame/pos/y", 0},
+        {"frame/display_index", 0},
+        {"frame/maximized", true},
+        {"last_tabs", String()},
+        {"base_tabs", String()},
+        {"last_icons_folder", String()},
+        {"last_package_folder", String()},
+        {"folders/wizards", String()},
+        {"folders/working_layouts", String()},
+    };
+    std::map<String, Variant> listed;
+    for (const UserSettings::Key& key : UserSettings::keys())
+        EXPECT_TRUE(listed.emplace(String(key.name), key.defaultValue).second)
+            << "listed twice: " << String(key.name).toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto found = listed.find(String(c.key));
+        ASSERT_NE(found, listed.end());
+        EXPECT_EQ(found->second.toJson(), c.expected.toJson());
+    }
+
+    // The typed getters of an empty store give the same defaults.
+    const UserSettings s;
+    EXPECT_FALSE(s.workingLayoutPerVersion());
+    EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysSave);
+    EXPECT_TRUE(s.switchLayoutNotification());
+    EXPECT_FALSE(s.suppressStatusPopup());
+    EXPECT_TRUE(s.showStatusInDefaultWorkspace());
+    EXPECT_TRUE(s.lazyTabLoading());
+    EXPECT_TRUE(s.loadingOverlayEnabled());
+    EXPECT_TRUE(s.showStartPage());
+    EXPECT_TRUE(s.openLastFileAtStartup());
+    EXPECT_FALSE(s.updateUseBetaChannel());
+    EXPECT_TRUE(s.checkOriginalVdfUpdates());
+    EXPECT_EQ(s.uiFps(), 24u);
+    EXPECT_EQ(s.fastestMeasurementRate(), 10.0);
+    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::allIpAddresses);
+    EXPECT_TRUE(s.showEthernetError(String("Firewall")));
+    EXPECT_EQ(s.frameWidth(), -1);
+    EXPECT_EQ(s.frameHeight(), -1);
+    EXPECT_EQ(s.frameX(), 0);
+    EXPECT_EQ(s.frameY(), 0);
+    EXPECT_EQ(s.displayIndex(), 0);
+    EXPECT_TRUE(s.maximized());
+    EXPECT_TRUE(s.lastTabs().empty());
+    EXPECT_TRUE(s.lastIconsFolder().empty());
+    EXPECT_TRUE(s.lastPackageFolder().empty());
+}
+
+TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
+{
+    const String path((dir / "user_settings.xml").wstring());
+    {
+        UserSettings s(path);
+        s.setWorkingLayoutPerVersion(true);
+        s.setTabsSaveMode(korr::TabsSaveMode::alwaysDiscard);
+        s.setSwitchLayoutNotification(false);
+        s.setSuppressStatusPopup(true);
+        s.setShowStatusInDefaultWorkspace(false);
+        s.setLazyTabLoading(false);
+        s.setLoadingOverlayEnabled(false);
+        s.setShowStartPage(false);
+        s.setOpenLastFileAtStartup(false);
+        s.setUpdateUseBetaChannel(true);
+        s.setCheckOriginalVdfUpdates(false);
+        s.setUiFps(60);
+        s.setFastestMeasurementRate(2.5);
+        s.setEthernetToasterMode(korr::EthernetToasterMode::linkLocalOnly);
+        s.setShowEthernetError(String("Firewall"), false);
+        s.setFrameSize(1280, 1024);
+        s.setFramePosition(-20, 30);
+        s.setDisplayIndex(2);
+        s.setMaximized(false);
+        s.setLastTabs(String("/l/tabs"));
+        s.setLastIconsFolder(String("/l/icons"));
+        s.setLastPackageFolder(String("/l/pkg \u00e9"));
+        s.setWorkingLayoutsFolder(String("/l/working"));
+        s.setLastFolder(String("vdf"), String("/l/vdf"));
+        s.save();
+    }
+    const UserSettings s(path);
+    EXPECT_TRUE(s.workingLayoutPerVersion());
+    EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysDiscard);
+    EXPECT_FALSE(s.switchLayoutNotification());
+    EXPECT_TRUE(s.suppressStatusPopup());
+    EXPECT_FALSE(s.showStatusInDefaultWorkspace());
+    EXPECT_FALSE(s.lazyTabLoading());
+    EXPECT_FALSE(s.loadingOverlayEnabled());
+    EXPECT_FALSE(s.showStartPage());
+    EXPECT_FALSE(s.openLastFileAtStartup());
+    EXPECT_TRUE(s.updateUseBetaChannel());
+    EXPECT_FALSE(s.checkOriginalVdfUpdates());
+    EXPECT_EQ(s.uiFps(), 60u);
+    EXPECT_EQ(s.fastestMeasurementRate(), 2.5);
+    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::linkLocalOnly);
+    EXPECT_FALSE(s.showEthernetError(String("Firewall")));
+    EXPECT_TRUE(s.showEthernetError(String("Other"))) << "each title has its own key";
+    EXPECT_EQ(s.frameWidth(), 1280);
+    EXPECT_EQ(s.frameHeight(), 1024);
+    EXPECT_EQ(s.frameX(), -20);
+    EXPECT_EQ(s.frameY(), 30);
+    EXPECT_EQ(s.displayIndex(), 2);
+    EXPECT_FALSE(s.maximized());
+    EXPECT_EQ(s.lastTabs(), String("/l/tabs"));
+    EXPECT_EQ(s.lastIconsFolder(), String("/l/icons"));
+    EXPECT_EQ(s.lastPackageFolder(), String("/l/pkg \u00e9"));
+    auto& mutableSettings = const_cast<UserSettings&>(s);
+    EXPECT_EQ(mutableSettings.workingLayoutsFolder(), String("/l/working"));
+    EXPECT_EQ(mutableSettings.getLastFolder(String("vdf")), String("/l/vdf"));
+}
+
+TEST(UserSettings, ValuesOfTheWrongKindReadAsDefaults)
+{
+    UserSettings s;
+    s.setValue(String("show_start_page"), String("perhaps"));
+    s.setValue(String("tabs_save_mode2"), 7);
+    s.setValue(String("ethernet_toaster_mode"), -1);
+    s.setValue(String("ui_fps"), String("fast"));
+    s.setValue(String("port/fastest_measurement_rate"), String("nan"));
+    s.setValue(String("EthernetError/Firewall/show"), String("maybe"));
+    EXPECT_TRUE(s.showStartPage());
+    EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysSave);
+    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::allIpAddresses);
+    EXPECT_EQ(s.uiFps(), 24u);
+    EXPECT_EQ(s.fastestMeasurementRate(), 10.0);
+    EXPECT_TRUE(s.showEthernetError(String("Firewall")));
+}
+
+TEST_F(SettingsFolders, BaseFoldersFallBackAndAreStored)
+{
+    UserSettings s;
+    // Empty base, empty last: the default folder, made and stored.
+    const String layouts = s.layoutsFolder();
+    EXPECT_EQ(layouts, documentsFolder("Layouts"));
+    EXPECT_TRUE(fs::is_directory(layouts.toStdWString()));
+    EXPECT_EQ(s.value(String("base_tabs")).toString(), layouts);
+
+    // Empty base, a last folder: that one.
+    s.setValue(String("last_cal"), String("/data/cals"));
+    EXPECT_EQ(s.calibrationsFolder(), String("/data/cals"));
+    EXPECT_EQ(s.value(String("base_cal")).toString(), String("/data/cals"));
+    // A stored base stays, whatever the last folder says.
+    s.setValue(String("last_cal"), String("/data/other"));
+    EXPECT_EQ(s.calibrationsFolder(), String("/data/cals"));
+
+    EXPECT_EQ(s.aspectsFolder(), documentsFolder("Aspects"));
+    EXPECT_EQ(s.profilesFolder(), documentsFolder("Profiles"));
+    EXPECT_EQ(s.wizardsFolder(), documentsFolder("Wizards"));
+
+    s.createUserFolders();
+    for (const char* name : {"Logs", "Logging Setups", "Working Layouts", "Simulator"})
+        EXPECT_TRUE(fs::is_directory((dir / "documents" / "KORR" / "TXv4" / name))) << name;
+}
+
+TEST(UserSettings, UnknownFolderKindsAreRefused)
+{
+    UserSettings s;
+    for (const char* kind : {"VDF", "cal", ""}) {
+        SCOPED_TRACE(kind);
+        try {
+            s.getLastFolder(String(kind));
+            ADD_FAILURE() << "no exception";
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(e.message(), String("UserSettings::getLastFolder: unhandled key"));
+        }
+        try {
+            s.setLastFolder(String(kind), String("/x"));
+            ADD_FAILURE() << "no exception";
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(e.message(), String("UserSettings::setLastFolder: unhandled key"));
+        }
+    }
+}
+
+TEST_F(SettingsFolders, TheThemeIsDarkUntilSetOtherwise)
+{
+    const String path = korr::themeFilePath();
+    EXPECT_EQ(fs::path(path.toStdWString()), dir / "roaming" / "KORR" / "TXv4" / "theme.xml");
+    {
+        const korr::ThemeSettings theme;
+        EXPECT_TRUE(theme.dark()) << "no theme.xml gives dark";
+    }
+    {
+        korr::ThemeSettings theme;
+        theme.setDark(false);
+        EXPECT_TRUE(fs::exists(path.toStdWString())) << "saved at once";
+    }
+    EXPECT_FALSE(korr::ThemeSettings().dark());
+}

@@ -1,9 +1,13 @@
-// Reads untrusted bytes as the user's settings file and reads every typed
-// setting from it: values of any kind under the known keys must read as a
-// value of the setting's type (or its default), never crash.
+// Reads untrusted bytes as the user's settings file (the whole store: map,
+// typed members, enumeration texts, script folders), reads every typed
+// setting from it and writes the store back; then as "common_settings.xml"
+// and as "recent_files.xml" (at most ten paths kept). Values of any kind
+// must read as a value of the setting's type (or its default), never crash.
+#include "app/settings/AppSettings.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/ArchiveException.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/files/Files.h"
 
 #include <cstdint>
@@ -52,10 +56,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             s.lastTabs().length() + s.lastIconsFolder().length() + s.lastPackageFolder().length();
         for (const wchar_t* kind : {L"vdf", L"ehl", L"a2l", L"conv", L"aspect"})
             sink += s.getLastFolder(kind).length();
+        sink += s.fontMinPtSize() != 0.0;
+        sink += std::uint64_t(s.clampFontSize(8.0)) + s.canHexIds() + s.autoHideFrames();
+        sink += s.scriptIncludes().size() + s.toXml().length();
         korr::ThemeSettings theme(scratch());
         theme.setFilePath(korr::String());
         sink += theme.dark();
         keep(sink);
+    } catch (const korr::ArchiveException&) {
+    }
+    // An unreadable file leaves a copy beside itself: one at a time.
+    korr::deleteFile(scratch() + korr::String(L".unreadable"));
+    try {
+        korr::ArchiveXml archive(scratch(), korr::ArchiveRead);
+        std::vector<korr::String> includes;
+        korr::AppSettings::serializeCommon(archive, includes);
+        keep(includes.size());
+    } catch (const korr::ArchiveException&) {
+    }
+    try {
+        korr::RecentFileList list;
+        list.load(scratch());
+        if (list.count() > korr::RecentFileList::kMaxFiles)
+            __builtin_trap();
+        keep(std::uint64_t(list.count()) + list.lastFile().length());
     } catch (const korr::ArchiveException&) {
     }
     return 0;

@@ -16,7 +16,14 @@ HRESULT ComApplicationFactory::CreateInstance(ComUnknown* outer, const Guid& iid
         if (ComApplication* live = live_.get())
             return live->QueryInterface(iid, result);
         ComApplication* made = new ComApplication;
-        live_ = made;
+        try {
+            // Binding the weak reference allocates: a failure there must not
+            // leave the new object alive with no one holding it.
+            live_ = made;
+        } catch (...) {
+            made->Release();
+            throw;
+        }
         const HRESULT hr = made->QueryInterface(iid, result);
         made->Release();
         return hr;

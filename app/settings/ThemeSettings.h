@@ -1,7 +1,13 @@
 #pragma once
-// The theme settings: "theme.xml" in the user's program folder, a keyed
-// store of its own with the one key "theme/dark" (default true: a missing
-// file gives the dark theme). Main thread only.
+// The theme mode: light or dark for the whole process, decided once at
+// start-up from "theme.xml" in the user's program folder, before the user
+// settings and with them the colour and gradient tables are built. The file
+// is a keyed store of its own with the one key "theme/dark" (default true: a
+// missing file, or one without the key, gives the dark theme; only
+// writeThemeMode creates it). A change is written for the next start; the
+// running process keeps its mode and its dark system colours.
+//
+// Main thread only.
 #include "core/runtime/settings/Settings.h"
 
 namespace korr {
@@ -19,8 +25,22 @@ public:
 
     // "theme/dark"; a value that is no boolean reads as true.
     bool dark() const;
-    // Writes the flag and saves the file at once.
+    // Writes the flag and saves the file when it changed (writeThemeMode).
     void setDark(bool dark);
 };
+
+// Reads "theme/dark" and, when an application object is attached to the
+// drawing code, stores the mode in it (1 dark, 0 light) and applies the dark
+// system colours. Without one nothing is stored and the theme reads light.
+// Answers the mode read.
+bool loadThemeMode();
+// Stores the mode for the next start.
+void writeThemeMode(bool dark);
+
+// In the dark theme gives the System colour group its dark values (menu and
+// window backgrounds, texts, workspace, button face, shadow, highlight and
+// text, caption texts, 3D light) and tells their followers; every other
+// entry keeps the platform's colour. In the light theme does nothing.
+void applyDarkSystemColours();
 
 } // namespace korr

@@ -1,6 +1,7 @@
 #include "app/settings/UserSettings.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 
 #include <cmath>
@@ -10,25 +11,9 @@ namespace korr {
 namespace {
 
 const wchar_t* const kWorkingLayoutPerVersion = L"working_layout_per_version";
-const wchar_t* const kTabsSaveMode = L"tabs_save_mode2";
 const wchar_t* const kSwitchLayoutNotification = L"switch_layout_notification";
-const wchar_t* const kSuppressStatusPopup = L"suppress_status_popup";
-const wchar_t* const kShowStatusInDefaultWorkspace = L"show_status_in_default_workspace";
-const wchar_t* const kLazyTabLoading = L"lazy_tab_loading";
-const wchar_t* const kLoadingOverlayEnabled = L"loading_overlay_enabled";
-const wchar_t* const kShowStartPage = L"show_start_page";
-const wchar_t* const kOpenLastFileAtStartup = L"open_last_file_at_startup";
 const wchar_t* const kUpdateUseBetaChannel = L"update_use_beta_channel";
-const wchar_t* const kCheckOriginalVdfUpdates = L"check_original_vdf_updates";
-const wchar_t* const kUiFps = L"ui_fps";
 const wchar_t* const kFastestMeasurementRate = L"port/fastest_measurement_rate";
-const wchar_t* const kEthernetToasterMode = L"ethernet_toaster_mode";
-const wchar_t* const kFrameWidth = L"frame/size/width";
-const wchar_t* const kFrameHeight = L"frame/size/height";
-const wchar_t* const kFrameX = L"frame/pos/x";
-const wchar_t* const kFrameY = L"frame/pos/y";
-const wchar_t* const kDisplayIndex = L"frame/display_index";
-const wchar_t* const kMaximized = L"frame/maximized";
 const wchar_t* const kLastTabs = L"last_tabs";
 const wchar_t* const kBaseTabs = L"base_tabs";
 const wchar_t* const kBaseCal = L"base_cal";
@@ -124,26 +109,10 @@ String ethernetErrorKey(const String& title)
 const std::vector<UserSettings::Key>& UserSettings::keys()
 {
     static const std::vector<Key> table = {
-        {kWorkingLayoutPerVersion, Variant(false)},
-        {kTabsSaveMode, Variant(int(TabsSaveMode::alwaysSave))},
+        {kWorkingLayoutPerVersion, Variant(true)},
         {kSwitchLayoutNotification, Variant(true)},
-        {kSuppressStatusPopup, Variant(false)},
-        {kShowStatusInDefaultWorkspace, Variant(true)},
-        {kLazyTabLoading, Variant(true)},
-        {kLoadingOverlayEnabled, Variant(true)},
-        {kShowStartPage, Variant(true)},
-        {kOpenLastFileAtStartup, Variant(true)},
         {kUpdateUseBetaChannel, Variant(false)},
-        {kCheckOriginalVdfUpdates, Variant(true)},
-        {kUiFps, Variant(24u)},
         {kFastestMeasurementRate, Variant(10.0)},
-        {kEthernetToasterMode, Variant(int(EthernetToasterMode::allIpAddresses))},
-        {kFrameWidth, Variant(-1)},
-        {kFrameHeight, Variant(-1)},
-        {kFrameX, Variant(0)},
-        {kFrameY, Variant(0)},
-        {kDisplayIndex, Variant(0)},
-        {kMaximized, Variant(true)},
         {kLastTabs, Variant(String())},
         {kBaseTabs, Variant(String())},
         {kBaseCal, Variant(String())},
@@ -168,22 +137,29 @@ const std::vector<UserSettings::Key>& UserSettings::keys()
 
 UserSettings::UserSettings() = default;
 
-UserSettings::UserSettings(const String& path) : Settings(path) {}
-
-UserSettings::~UserSettings() = default;
-
-UserSettings& UserSettings::instance()
+UserSettings::UserSettings(const String& path)
 {
-    static UserSettings settings;
-    static const bool placed = [] {
-        settings.setFilePath(Settings::defaultPath());
-        return true;
-    }();
-    (void)placed;
-    return settings;
+    // Read here, not by the base: only this store knows its document.
+    setFilePath(path);
+    if (pathExists(path))
+        loadFrom(path);
 }
 
-bool UserSettings::boolValue(const wchar_t* key) const
+UserSettings::~UserSettings()
+{
+    // The base would write its own document; pending changes are written in
+    // this store's layout first.
+    if (!isDirty() || !hasOwnFile())
+        return;
+    try {
+        saveTo(filePath());
+    } catch (const std::exception& e) {
+        logging::logError("UserSettings: unsaved changes lost, writing \"", filePath(),
+                          "\" failed: ", e.what());
+    }
+}
+
+bool UserSettings::defaultedBool(const wchar_t* key) const
 {
     const Variant fallback = defaultOf(key);
     bool ok = false;
@@ -191,7 +167,7 @@ bool UserSettings::boolValue(const wchar_t* key) const
     return ok ? b : fallback.toBool();
 }
 
-int UserSettings::intValue(const wchar_t* key) const
+int UserSettings::defaultedInt(const wchar_t* key) const
 {
     const Variant fallback = defaultOf(key);
     bool ok = false;
@@ -199,7 +175,7 @@ int UserSettings::intValue(const wchar_t* key) const
     return ok ? i : fallback.toInt();
 }
 
-String UserSettings::textValue(const wchar_t* key) const
+String UserSettings::defaultedText(const wchar_t* key) const
 {
     String text;
     if (!value(String(key), defaultOf(key)).toString(text))
@@ -209,7 +185,7 @@ String UserSettings::textValue(const wchar_t* key) const
 
 bool UserSettings::workingLayoutPerVersion() const
 {
-    return boolValue(kWorkingLayoutPerVersion);
+    return defaultedBool(kWorkingLayoutPerVersion);
 }
 void UserSettings::setWorkingLayoutPerVersion(bool on)
 {
@@ -218,17 +194,16 @@ void UserSettings::setWorkingLayoutPerVersion(bool on)
 
 TabsSaveMode UserSettings::tabsSaveMode() const
 {
-    const int mode = intValue(kTabsSaveMode);
-    return mode >= 0 && mode <= 2 ? TabsSaveMode(mode) : TabsSaveMode::alwaysSave;
+    return options_.tabsSaveMode;
 }
 void UserSettings::setTabsSaveMode(TabsSaveMode mode)
 {
-    setValue(String(kTabsSaveMode), int(mode));
+    options_.tabsSaveMode = mode;
 }
 
 bool UserSettings::switchLayoutNotification() const
 {
-    return boolValue(kSwitchLayoutNotification);
+    return defaultedBool(kSwitchLayoutNotification);
 }
 void UserSettings::setSwitchLayoutNotification(bool on)
 {
@@ -236,55 +211,55 @@ void UserSettings::setSwitchLayoutNotification(bool on)
 }
 bool UserSettings::suppressStatusPopup() const
 {
-    return boolValue(kSuppressStatusPopup);
+    return options_.suppressStatusPopup;
 }
 void UserSettings::setSuppressStatusPopup(bool on)
 {
-    setValue(String(kSuppressStatusPopup), on);
+    options_.suppressStatusPopup = on;
 }
 bool UserSettings::showStatusInDefaultWorkspace() const
 {
-    return boolValue(kShowStatusInDefaultWorkspace);
+    return options_.showStatusInDefaultWorkspace;
 }
 void UserSettings::setShowStatusInDefaultWorkspace(bool on)
 {
-    setValue(String(kShowStatusInDefaultWorkspace), on);
+    options_.showStatusInDefaultWorkspace = on;
 }
 bool UserSettings::lazyTabLoading() const
 {
-    return boolValue(kLazyTabLoading);
+    return options_.lazyTabLoading;
 }
 void UserSettings::setLazyTabLoading(bool on)
 {
-    setValue(String(kLazyTabLoading), on);
+    options_.lazyTabLoading = on;
 }
 bool UserSettings::loadingOverlayEnabled() const
 {
-    return boolValue(kLoadingOverlayEnabled);
+    return options_.loadingOverlayEnabled;
 }
 void UserSettings::setLoadingOverlayEnabled(bool on)
 {
-    setValue(String(kLoadingOverlayEnabled), on);
+    options_.loadingOverlayEnabled = on;
 }
 bool UserSettings::showStartPage() const
 {
-    return boolValue(kShowStartPage);
+    return options_.showStartPage;
 }
 void UserSettings::setShowStartPage(bool on)
 {
-    setValue(String(kShowStartPage), on);
+    options_.showStartPage = on;
 }
 bool UserSettings::openLastFileAtStartup() const
 {
-    return boolValue(kOpenLastFileAtStartup);
+    return options_.openLastFileAtStartup;
 }
 void UserSettings::setOpenLastFileAtStartup(bool on)
 {
-    setValue(String(kOpenLastFileAtStartup), on);
+    options_.openLastFileAtStartup = on;
 }
 bool UserSettings::updateUseBetaChannel() const
 {
-    return boolValue(kUpdateUseBetaChannel);
+    return defaultedBool(kUpdateUseBetaChannel);
 }
 void UserSettings::setUpdateUseBetaChannel(bool on)
 {
@@ -292,22 +267,11 @@ void UserSettings::setUpdateUseBetaChannel(bool on)
 }
 bool UserSettings::checkOriginalVdfUpdates() const
 {
-    return boolValue(kCheckOriginalVdfUpdates);
+    return options_.checkOriginalVdfUpdates;
 }
 void UserSettings::setCheckOriginalVdfUpdates(bool on)
 {
-    setValue(String(kCheckOriginalVdfUpdates), on);
-}
-
-unsigned UserSettings::uiFps() const
-{
-    bool ok = false;
-    const unsigned fps = value(String(kUiFps), defaultOf(kUiFps)).toUInt(&ok);
-    return ok ? fps : defaultOf(kUiFps).toUInt();
-}
-void UserSettings::setUiFps(unsigned fps)
-{
-    setValue(String(kUiFps), fps);
+    options_.checkOriginalVdfUpdates = on;
 }
 
 double UserSettings::fastestMeasurementRate() const
@@ -324,12 +288,11 @@ void UserSettings::setFastestMeasurementRate(double rate)
 
 EthernetToasterMode UserSettings::ethernetToasterMode() const
 {
-    const int mode = intValue(kEthernetToasterMode);
-    return mode == 0 || mode == 1 ? EthernetToasterMode(mode) : EthernetToasterMode::allIpAddresses;
+    return options_.ethernetToasterMode;
 }
 void UserSettings::setEthernetToasterMode(EthernetToasterMode mode)
 {
-    setValue(String(kEthernetToasterMode), int(mode));
+    options_.ethernetToasterMode = mode;
 }
 
 bool UserSettings::showEthernetError(const String& title) const
@@ -345,50 +308,50 @@ void UserSettings::setShowEthernetError(const String& title, bool show)
 
 int UserSettings::frameWidth() const
 {
-    return intValue(kFrameWidth);
+    return options_.frameWidth;
 }
 int UserSettings::frameHeight() const
 {
-    return intValue(kFrameHeight);
+    return options_.frameHeight;
 }
 void UserSettings::setFrameSize(int width, int height)
 {
-    setValue(String(kFrameWidth), width);
-    setValue(String(kFrameHeight), height);
+    options_.frameWidth = width;
+    options_.frameHeight = height;
 }
 int UserSettings::frameX() const
 {
-    return intValue(kFrameX);
+    return options_.frameX;
 }
 int UserSettings::frameY() const
 {
-    return intValue(kFrameY);
+    return options_.frameY;
 }
 void UserSettings::setFramePosition(int x, int y)
 {
-    setValue(String(kFrameX), x);
-    setValue(String(kFrameY), y);
+    options_.frameX = x;
+    options_.frameY = y;
 }
 int UserSettings::displayIndex() const
 {
-    return intValue(kDisplayIndex);
+    return options_.displayIndex;
 }
 void UserSettings::setDisplayIndex(int index)
 {
-    setValue(String(kDisplayIndex), index);
+    options_.displayIndex = index;
 }
 bool UserSettings::maximized() const
 {
-    return boolValue(kMaximized);
+    return options_.maximized;
 }
 void UserSettings::setMaximized(bool on)
 {
-    setValue(String(kMaximized), on);
+    options_.maximized = on;
 }
 
 String UserSettings::lastTabs() const
 {
-    return textValue(kLastTabs);
+    return defaultedText(kLastTabs);
 }
 void UserSettings::setLastTabs(const String& folder)
 {
@@ -396,7 +359,7 @@ void UserSettings::setLastTabs(const String& folder)
 }
 String UserSettings::lastIconsFolder() const
 {
-    return textValue(kLastIconsFolder);
+    return defaultedText(kLastIconsFolder);
 }
 void UserSettings::setLastIconsFolder(const String& folder)
 {
@@ -404,7 +367,7 @@ void UserSettings::setLastIconsFolder(const String& folder)
 }
 String UserSettings::lastPackageFolder() const
 {
-    return textValue(kLastPackageFolder);
+    return defaultedText(kLastPackageFolder);
 }
 void UserSettings::setLastPackageFolder(const String& folder)
 {
@@ -414,11 +377,11 @@ void UserSettings::setLastPackageFolder(const String& folder)
 String UserSettings::filledFolder(const wchar_t* key, const wchar_t* fallbackKey,
                                   const wchar_t* name)
 {
-    String folder = textValue(key);
+    String folder = defaultedText(key);
     if (!folder.empty())
         return folder;
     if (fallbackKey)
-        folder = textValue(fallbackKey);
+        folder = defaultedText(fallbackKey);
     if (folder.empty())
         folder = defaultFolder(name);
     setValue(String(key), folder);
@@ -459,7 +422,7 @@ String UserSettings::getLastFolder(const String& kind)
     const FolderKind* k = folderKind(kind);
     if (!k)
         throw Exception(String("UserSettings::getLastFolder: unhandled key"));
-    const String folder = textValue(k->key);
+    const String folder = defaultedText(k->key);
     if (!folder.empty() || !k->defaultName)
         return folder;
     return defaultFolder(k->defaultName);
@@ -482,7 +445,7 @@ void UserSettings::createUserFolders()
 RecentFileList& UserSettings::recentFiles()
 {
     RecentFileList probe;
-    return Settings::recentFiles(String("recent_files"), probe.path());
+    return Settings::recentFiles(String("calibration"), probe.path());
 }
 
 } // namespace korr

@@ -11,8 +11,10 @@
 // default folders lie in the user's documents folder below "KORR/TXv4".
 //
 // Main thread only, as the store.
+#include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
 
+#include <functional>
 #include <vector>
 
 namespace korr {
@@ -30,6 +32,122 @@ enum class EthernetToasterMode
 {
     linkLocalOnly = 0,
     allIpAddresses = 1,
+};
+
+// How CAN identifiers are shown.
+enum class CanIdStyle
+{
+    bits16_32 = 0,
+    bits11_29 = 1,
+};
+
+// How the percentage-change tool applies its percentage.
+enum class PercentChangeMode
+{
+    additive = 0,
+    absolute = 1,
+};
+
+// The default range mode of views.
+enum class RangeMode
+{
+    defaultMode = 0,
+    preferred = 1,
+    none = 2,
+    automatic = 3,
+    fixed = 4,
+    user = 5,
+};
+
+// A yes/no choice that may also leave the decision to the default.
+enum class YesNoDefault
+{
+    no = 0,
+    yes = 1,
+    defaultChoice = 2,
+};
+
+// The typed preferences the store keeps as members (not in the key/value
+// map), written as the "frame", "controller" and "options" elements of the
+// file. Setting one directly does not mark the store: it reaches the file with
+// the next save.
+struct UserOptions
+{
+    // "frame"
+    int frameWidth = -1;
+    int frameHeight = -1;
+    int frameX = 0;
+    int frameY = 0;
+    bool maximized = true;
+    int displayIndex = 0;
+    // "controller"
+    bool controllerAutoDetect = true;
+    bool controllerRemoveConflicts = true;
+    // "options"
+    bool safetyWarning = true;
+    bool enableGridTrails = false;
+    bool enableLinkSelection = true;
+    bool textContrastAuto = true;
+    int gridColourMode = 4; // "Gradient"
+    double gridSelectionOpacity = 0.75;
+    bool balloonTipsEnabled = true;
+    bool loggingExportStf = true;
+    bool loggingOpenInLogger = true;
+    String loggingOpenInApp;
+    bool logWizardOpenInVorm = true;
+    bool logWizardOpenInLogPlayback = false;
+    String logWizardOpenInApp;
+    bool logWizardAutoFilename = true;
+    bool showStartPage = true;
+    bool openLastFileAtStartup = true;
+    bool autoStoreWarning = true;
+    bool lazyTabLoading = true;
+    bool allowTabUnloading = true;
+    bool matchCalnameAndFilename = false;
+    PercentChangeMode percentageChangeMode = PercentChangeMode::additive;
+    CanIdStyle canIdStyle = CanIdStyle::bits11_29;
+    bool keymodeEnabled = false;
+    bool suppressStatusPopup = false;
+    bool showStatusInDefaultWorkspace = true;
+    TabsSaveMode tabsSaveMode = TabsSaveMode::alwaysSave;
+    ModelSortMode objectSelectSort = ModelSortMode::Ascending;
+    bool objectSelectGroup = false;
+    int objectSelectWidth = 0;
+    int objectSelectHeight = 0;
+    bool objectSelectShowCategories = true;
+    int objectSelectCategoriesWidth = -1;
+    bool loadingOverlayEnabled = true;
+    RangeMode rangeMode = RangeMode::defaultMode;
+    YesNoDefault autoSizeGrids = YesNoDefault::yes;
+    YesNoDefault autoSizeParamLists = YesNoDefault::no;
+    YesNoDefault autoStretchGridAxes = YesNoDefault::yes;
+    bool aeroFlickerWorkaround = true;
+    bool displayModifiedBold = true;
+    bool installVdfManualDefault = false;
+    bool ispReinstallVdf = true;
+    String telcomVdfName;
+    String telcomVdfVersion;
+    EthernetToasterMode ethernetToasterMode = EthernetToasterMode::linkLocalOnly;
+    bool checkOriginalVdfUpdates = true;
+    bool enableAskEcuStoreChanges = true;
+
+    bool operator==(const UserOptions&) const = default;
+};
+
+// A value the store writes and reads but another subsystem holds (the
+// toolkit's update rate, the docking auto-hide frame count, the ECU
+// installation's absolute-path flag). That subsystem installs the pair; until
+// it does, the store keeps the value itself.
+// Folder lists as one text: joined with ";" between two entries (none after
+// the last); an empty text is an empty list.
+String joinFolderList(const std::vector<String>& folders);
+std::vector<String> splitFolderList(const String& text);
+
+template <class T>
+struct HeldValue
+{
+    std::function<T()> get;
+    std::function<void(T)> set;
 };
 
 class UserSettings : public Settings
@@ -50,9 +168,97 @@ public:
     explicit UserSettings(const String& path);
     ~UserSettings() override;
 
-    // The application's settings, on Settings::defaultPath(), made on first
-    // use (not loaded: start-up calls load()).
+    // The application's settings: AppSettings::instance().user (not loaded:
+    // start-up calls load()).
     static UserSettings& instance();
+
+    // ---- The store ----
+    // Logs "UserSettings::load", then reads the machine-wide "settings.xml"
+    // and then the user's file, each when it exists. Saves are held until
+    // both were read, so that nothing read from the machine-wide file
+    // overwrites the user's file before it is read. A file that does not
+    // parse raises korr::ArchiveException (a copy of it is kept beside it);
+    // a broken machine-wide file still lets the user's file be read first.
+    void load() override;
+    // Logs "UserSettings::save", then writes the user's file.
+    void save() override;
+    // Reads the file, then clears the dirty flag; the path is not kept.
+    void loadFrom(const String& path) override;
+    // Clears the dirty flag, then writes the file through a temporary file;
+    // the path is not kept.
+    void saveTo(const String& path) override;
+    // Nothing while a load runs (the changes stay pending).
+    void saveIfDirty() override;
+    // The "user_settings" document: the key/value map as JSON in "kvp", then
+    // "frame", "controller", "options" and "script". Reading replaces the
+    // map (an absent or malformed "kvp" empties it), keeps what is absent,
+    // then applies the port options and tells the windows.
+    void serialize(Archive& archive) override;
+    // The whole document as XML text, and back.
+    String toXml();
+    void fromXml(const String& text);
+
+    // The machine-wide defaults file read before the user's own:
+    // "settings.xml" in the installation's data folder (read-only on Linux).
+    static String machineSettingsPath();
+    static void setMachineFolder(const String& folder); // empty: the installation's
+    static String machineFolder();
+
+    UserOptions& options() { return options_; }
+    const UserOptions& options() const { return options_; }
+    // The user's script include folders (default: "Script").
+    std::vector<String>& scriptIncludes() { return scriptIncludes_; }
+    // The default ECU password, kept in memory.
+    const String& defaultPassword() const { return defaultPassword_; }
+    void setDefaultPassword(const String& password) { defaultPassword_ = password; }
+
+    // The holders of the values kept elsewhere; an empty pair gives the
+    // store's own copy back.
+    static void setUiRateAccess(HeldValue<unsigned> access);
+    static void setAutoHideFramesAccess(HeldValue<unsigned> access);
+    static void setVdfInstallAbsolutePathAccess(HeldValue<bool> access);
+    // The docking auto-hide frame count (at most 64) and the ECU
+    // installation's absolute-path flag.
+    unsigned autoHideFrames() const;
+    void setAutoHideFrames(unsigned frames);
+    bool vdfInstallAbsolutePath() const;
+    void setVdfInstallAbsolutePath(bool on);
+
+    // Tells every window at once that settings changed (nothing while a
+    // document is being written or read): the toolkit's settings-changed
+    // event to the top window's tree, children before parents, the top
+    // window last. A notifier given replaces that broadcast (null: back to
+    // it).
+    void notifySettingsChanged();
+    static void setSettingsChangedNotifier(std::function<void()> notifier);
+    // Copies "port/hotplug", "port/high_baud", "port/high_baud_on_com" and
+    // "port/comms_throttling" into the comms layer's process-wide options.
+    void applyPortOptions();
+
+    // ---- Typed keys of the key/value map ----
+    bool fontDefaultShowTitle() const;
+    void setFontDefaultShowTitle(bool on);
+    bool fontDefaultShowBorder() const;
+    void setFontDefaultShowBorder(bool on);
+    // 0.0 when absent; not-a-number removes the key. Every set broadcasts.
+    double fontMinPtSize() const;
+    void setFontMinPtSize(double size);
+    bool ethernetFirewallWarnings() const;
+    void setEthernetFirewallWarnings(bool on);
+    // A set that changes the value broadcasts; an equal one does nothing.
+    bool canHexIds() const;
+    void setCanHexIds(bool on);
+    // The larger of fontMinPtSize() and size (size when the minimum is NaN).
+    double clampFontSize(double size) const;
+    // A key of the map as text (empty when absent) or as a 32-bit integer
+    // (0 when absent).
+    String textValue(const String& key) const;
+    int intValue(const String& key) const;
+
+    // Stores the baud rate of a COM, ZSB or FTDI connection ("port/com/baud",
+    // "port/zsb/baud", "port/ftdi/baud"); a non-zero rate marks the store for
+    // every port type. Then saves when dirty.
+    void storeBaudRate(const String& portType, unsigned baud);
 
     // ---- Layouts and the workspace ----
     bool workingLayoutPerVersion() const;
@@ -136,11 +342,21 @@ public:
 
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();
+    using Settings::recentFiles;
 
 private:
-    bool boolValue(const wchar_t* key) const;
-    int intValue(const wchar_t* key) const;
-    String textValue(const wchar_t* key) const;
+    void serializeOptions(Archive& archive);
+    void serializePassword(Archive& archive);
+    bool defaultedBool(const wchar_t* key) const;
+    int defaultedInt(const wchar_t* key) const;
+    String defaultedText(const wchar_t* key) const;
+    UserOptions options_;
+    std::vector<String> scriptIncludes_{String("Script")};
+    String defaultPassword_;
+    unsigned ownUiRate_ = 24;
+    unsigned ownAutoHideFrames_ = 1;
+    bool ownVdfInstallAbsolutePath_ = false;
+    bool loading_ = false;
     String filledFolder(const wchar_t* key, const wchar_t* fallbackKey, const wchar_t* name);
 };
 

@@ -37,7 +37,17 @@ struct sigaction previousActions[kSignalCount];
 std::atomic<bool> installed{false};
 std::atomic<bool> handling{false};
 
-// The calling thread's alternate stack and the one it replaced.
+std::size_t altStackGuardSize()
+{
+    static const std::size_t page = [] {
+        const long size = ::sysconf(_SC_PAGESIZE);
+        return size > 0 ? std::size_t(size) : std::size_t(4096);
+    }();
+    return page;
+}
+
+// The calling thread's alternate stack (its guard page first) and the one it
+// replaced.
 thread_local void* altStack = nullptr;
 thread_local stack_t previousAltStack{};
 
@@ -156,31 +166,43 @@ void formatUtc(char* out, std::time_t t)
     text.add(part);
 }
 
-// Makes this crash's folder; its path in `out`. False when none can be made.
-// The reports folder when it is, or can be made, a real folder of this user.
-bool reportsFolderUsable()
+// The reports folder, made when missing, opened when it is a real folder of
+// this user's own that no one else may enter; -1 otherwise. Everything below
+// it is made and opened relative to this descriptor, so a name swapped for a
+// link after the check leads nowhere.
+int openReportsFolder()
 {
     if (::mkdir(reportsFolderBytes, 0700) != 0 && errno != EEXIST)
-        return false;
+        return -1;
+    const int fd = ::open(reportsFolderBytes, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     struct stat st
     {};
-    return ::lstat(reportsFolderBytes, &st) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 0077) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-bool makeReportFolder(char* out, std::size_t size)
+// Makes this crash's folder "<stamp>-<pid>[-n]" and opens it; -1 when none
+// can be made.
+int makeReportFolder()
 {
-    if (!reportsFolderUsable())
-        return false;
+    const int reports = openReportsFolder();
+    if (reports < 0)
+        return -1;
     char stamp[20];
     formatUtc(stamp, std::time(nullptr));
     char pid[24];
     formatNumber(pid, static_cast<unsigned long long>(::getpid()));
+    int folder = -1;
     for (unsigned n = 0; n < 100; ++n) {
-        Text text{out, out + size};
-        *out = '\0';
-        text.add(reportsFolderBytes);
-        text.add("/");
+        char name[80];
+        Text text{name, name + sizeof name};
+        *name = '\0';
         text.add(stamp);
         text.add("-");
         text.add(pid);
@@ -190,31 +212,26 @@ bool makeReportFolder(char* out, std::size_t size)
             text.add("-");
             text.add(count);
         }
-        if (text.at + 1 >= text.end)
-            return false;
-        if (::mkdir(out, 0700) == 0)
-            return true;
+        if (::mkdirat(reports, name, 0700) == 0) {
+            folder = ::openat(reports, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            break;
+        }
         if (errno != EEXIST)
-            return false;
+            break;
     }
-    return false;
+    ::close(reports);
+    return folder;
 }
 
-int createIn(const char* folder, const char* name)
+// A new file in the crash's folder, or the standard error without one.
+int createIn(int folder, const char* name)
 {
-    // No folder: the report goes to the standard error.
-    if (!folder)
+    if (folder < 0)
         return ::dup(STDERR_FILENO);
-    char path[PATH_MAX];
-    Text text{path, path + sizeof path};
-    *path = '\0';
-    text.add(folder);
-    text.add("/");
-    text.add(name);
-    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-void writeStack(const char* folder, int sig, const siginfo_t* info)
+void writeStack(int folder, int sig, const siginfo_t* info)
 {
     const int fd = createIn(folder, "stack.txt");
     if (fd < 0)
@@ -240,7 +257,7 @@ void writeStack(const char* folder, int sig, const siginfo_t* info)
     ::close(fd);
 }
 
-void copyLog(const char* folder)
+void copyLog(int folder)
 {
     if (!logFileSet.load(std::memory_order_acquire))
         return;
@@ -283,12 +300,11 @@ void handleCrash(int sig, siginfo_t* info, void*)
             ::pause();
     }
     onCrash();
-    char folder[PATH_MAX];
-    if (makeReportFolder(folder, sizeof folder)) {
-        writeStack(folder, sig, info);
+    const int folder = makeReportFolder();
+    writeStack(folder, sig, info);
+    if (folder >= 0) {
         copyLog(folder);
-    } else {
-        writeStack(nullptr, sig, info);
+        ::close(folder);
     }
     // The default action ends the process: on return for a fault (the
     // instruction runs again), through the raised signal otherwise.
@@ -399,16 +415,23 @@ void installCrashHandlerInThread()
 {
     if (altStack)
         return;
-    void* memory =
-        ::mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A guard page below the stack: a handler that runs past its end faults
+    // (and the process ends) instead of writing over whatever lies beneath.
+    const std::size_t page = altStackGuardSize();
+    void* memory = ::mmap(nullptr, page + kAltStackSize, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return;
+    if (::mprotect(memory, page, PROT_NONE) != 0) {
+        ::munmap(memory, page + kAltStackSize);
+        return;
+    }
     stack_t stack{};
-    stack.ss_sp = memory;
+    stack.ss_sp = static_cast<char*>(memory) + page;
     stack.ss_size = kAltStackSize;
     stack.ss_flags = 0;
     if (::sigaltstack(&stack, &previousAltStack) != 0) {
-        ::munmap(memory, kAltStackSize);
+        ::munmap(memory, page + kAltStackSize);
         return;
     }
     altStack = memory;
@@ -426,7 +449,7 @@ void uninstallCrashHandlerFromThread()
     } else {
         ::sigaltstack(&previousAltStack, nullptr);
     }
-    ::munmap(altStack, kAltStackSize);
+    ::munmap(altStack, altStackGuardSize() + kAltStackSize);
     altStack = nullptr;
 }
 

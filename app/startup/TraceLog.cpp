@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <wx/log.h>
 
 namespace korr::logging {
@@ -47,6 +48,9 @@ unsigned nthLogFileNumber(unsigned index)
 String logFolder()
 {
     String folder = combinePath(programFolder(1, true), "log");
+    // A new log folder is the user's alone, as the files in it are; one that
+    // exists is kept as it is.
+    ::mkdir(std::filesystem::path(folder.toStdWString()).c_str(), 0700);
     createDirectories(folder);
     return folder;
 }
@@ -93,9 +97,15 @@ void DeleteOldLogFiles(const String& folder)
         logError("DeleteOldLogFiles: Failed to get file list");
     } else {
         const auto now = fs::file_time_type::clock::now();
-        for (const fs::directory_entry& entry : it) {
+        // Stepping on reports its errors: a listing that fails half-way ends
+        // the clean-up as one that fails at once does, without throwing.
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            const fs::directory_entry& entry = *it;
             std::error_code entryError;
-            if (!entry.is_regular_file(entryError) || entry.path().extension() != ".log")
+            // Links are never the program's logs: neither they nor what they
+            // point to are judged or deleted.
+            if (entry.is_symlink(entryError) || !entry.is_regular_file(entryError) ||
+                entry.path().extension() != ".log")
                 continue;
             const auto written = entry.last_write_time(entryError);
             if (entryError)
@@ -113,6 +123,8 @@ void DeleteOldLogFiles(const String& folder)
                 fs::remove(entry.path(), entryError);
             }
         }
+        if (ec)
+            logError("DeleteOldLogFiles: Failed to get file list");
     }
     logInfo("done.");
 }

@@ -15,7 +15,8 @@
 
 namespace korr::logging {
 
-// "<roaming data>/KORR/TXv4/log", created with its parents.
+// "<roaming data>/KORR/TXv4/log", created with its parents (the log folder
+// itself for its owner only).
 String logFolder();
 
 // The log file name of a UTC time stamp ("yyyyMMddThhmmss") and a number.
@@ -38,7 +39,8 @@ std::unique_ptr<FileLoggerPolicy> openNewLogFile(const String& folder, const Str
                                                  String& path);
 
 // Deletes *.log files in the folder that are 15 days or older, or larger than
-// 4 MB, logging each. A failed listing is logged; failed deletions are not.
+// 4 MB, logging each; links are left alone. A failed listing is logged;
+// failed deletions are not.
 void DeleteOldLogFiles(const String& folder);
 
 // The trace level of a GUI library log level: 0 and 1 Error, 2 Warning, 3 and

@@ -199,8 +199,15 @@ public:
         return list;
     }
 
+    // The stored callable: empty in a new calibration; a new one replaces
+    // (and releases) the one before.
     void setCallback(Callback callback) { callback_ = std::move(callback); }
     const Callback& callback() const { return callback_; }
+
+    // Two words the implementing calibrations give their own meaning; a new
+    // calibration starts with 0 and 1. Copies take the source's.
+    std::int32_t firstWord() const { return firstWord_; }
+    std::int32_t secondWord() const { return secondWord_; }
 
     // The hash text of the calibration data; empty when there is none.
     virtual korr::String getCalDataHash() const { return {}; }
@@ -276,6 +283,10 @@ private:
 
     Attachments attachments_;
     Callback callback_;
+
+protected:
+    std::int32_t firstWord_ = 0;
+    std::int32_t secondWord_ = 1;
 };
 
 } // namespace vellora

@@ -28,4 +28,19 @@ void applyCommsSwitches(const korr::ISettings& settings, PortOptions& options)
     options.commsThrottling = flag(PortOptions::kCommsThrottlingSetting, defaults.commsThrottling);
 }
 
+ProcessCommsOptions& processCommsOptions()
+{
+    static ProcessCommsOptions options;
+    return options;
+}
+
+void storeProcessCommsOptions(const PortOptions& options)
+{
+    ProcessCommsOptions& process = processCommsOptions();
+    process.hotplug.exchange(options.hotplug ? 1u : 0u);
+    process.highBaud.exchange(options.highBaud ? 1u : 0u);
+    process.highBaudOnCom.exchange(options.highBaudOnCom ? 1u : 0u);
+    process.commsThrottling.exchange(options.commsThrottling ? 1u : 0u);
+}
+
 } // namespace vellora

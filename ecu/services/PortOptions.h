@@ -6,6 +6,7 @@
 // start-up fills them (applyCommsSwitches), the comms API hands them to
 // every engine it makes, and the native engine's thread and baud search read
 // them. Each member starts at the value a program without settings uses.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -39,5 +40,19 @@ struct PortOptions
 // default above when the key is absent or holds no Boolean. The permitted baud rates are not a
 // setting and stay as they are.
 void applyCommsSwitches(const korr::ISettings& settings, PortOptions& options);
+
+// The process-wide copy of the four comms switches, as 32-bit flags (1 or 0)
+// that the comms engines read from their own threads. The user settings store
+// writes each with an atomic exchange after every read of the settings.
+struct ProcessCommsOptions
+{
+    std::atomic<std::uint32_t> hotplug{1};
+    std::atomic<std::uint32_t> highBaud{1};
+    std::atomic<std::uint32_t> highBaudOnCom{0};
+    std::atomic<std::uint32_t> commsThrottling{1};
+};
+ProcessCommsOptions& processCommsOptions();
+// Exchanges the four flags with the switches of `options`.
+void storeProcessCommsOptions(const PortOptions& options);
 
 } // namespace vellora

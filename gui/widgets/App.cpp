@@ -332,6 +332,14 @@ ISettings& appSettings()
     return app->settings();
 }
 
+ResourceRegistry& appResources()
+{
+    App* app = App::instance();
+    if (!app)
+        throw InternalException("App pointer invalid");
+    return app->images();
+}
+
 long darkSafeBorder(long style)
 {
     if (themeMode() == 0)

@@ -156,6 +156,12 @@ private:
 // The settings of the live instance; InternalException "App pointer invalid"
 // when there is none.
 ISettings& appSettings();
+// The resource index of the live instance: its compiled-in images and
+// documents by kind ("png", ...) and name, each name's variants ordered by
+// size. Icon lookups reach it without holding the application object. Before
+// the instance is made and after it is gone: InternalException "App pointer
+// invalid" (never a null access).
+ResourceRegistry& appResources();
 
 // Border styles for window creation. With a theme mode other than light the
 // first makes the theme border and an unset border simple; the second only

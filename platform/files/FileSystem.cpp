@@ -391,19 +391,29 @@ bool ensurePrivateFolder(const std::string& path)
 {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return fail();
+    // Checked and closed through one descriptor of the folder itself, so a
+    // name swapped for a link after the check is never followed.
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            errno = EACCES;
+        return fail();
+    }
     struct stat st
     {};
-    if (lstat(path.c_str(), &st) != 0)
-        return fail();
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())) {
         errno = EACCES;
-        return fail();
+        ok = false;
     }
     // A folder of ours left open to others (made by hand or by another
     // umask-free tool) is closed again.
-    if ((st.st_mode & 07777) != 0700 && chmod(path.c_str(), 0700) != 0)
-        return fail();
-    return true;
+    if (ok && (st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)
+        ok = false;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok ? true : fail();
 }
 
 unsigned currentUserId()

@@ -25,15 +25,16 @@ bool validName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
-// The lock file opened without following a link; -1 when it cannot be had.
-int openLockFile(const std::string& name, bool create)
+// The lock file "<name><suffix>" opened without following a link; -1 when
+// it cannot be had.
+int openLockFile(const std::string& name, bool create, const char* suffix = ".lock")
 {
     if (!validName(name))
         return -1;
     const std::string dir = NamedMutex::folder();
     if (dir.empty())
         return -1;
-    const std::string path = dir + "/" + name + ".lock";
+    const std::string path = dir + "/" + name + suffix;
     const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
     int fd;
     do
@@ -86,10 +87,21 @@ bool NamedMutex::exists(const std::string& name)
     const int fd = openLockFile(name, false);
     if (fd < 0)
         return false;
+    // Probes take turns through "<name>.probe": two at the same moment would
+    // each find the other's exclusive lock below and take it for a holder.
+    const int turn = openLockFile(name, true, ".probe");
+    if (turn >= 0) {
+        int rc;
+        do
+            rc = ::flock(turn, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+    }
     // An exclusive lock is refused while any holder's shared lock lives. The
     // probe's own lock is let go at once.
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
+    if (turn >= 0)
+        ::close(turn);
     return held;
 }
 

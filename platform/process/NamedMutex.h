@@ -27,7 +27,9 @@ public:
     // True when the mutex is held by this object.
     bool valid() const { return fd_ >= 0; }
 
-    // True when some process (this one included) holds the mutex.
+    // True when some process (this one included) holds the mutex. Probes
+    // take turns through the file "<name>.probe", so that one probe is never
+    // taken for a holder by another.
     static bool exists(const std::string& name);
     // The folder of the lock files; empty when there is none to be had.
     static std::string folder();

@@ -1,5 +1,7 @@
 #include "app/ports/windows/PortListModels.h"
 
+#include "gui/graphics/LoadIcon.h"
+
 namespace txcore {
 
 PortListModelTraits::PortListModelTraits()
@@ -21,6 +23,18 @@ PortListModelTraits::PortListModelTraits()
                 return name.empty() ? korr::Variant() : korr::Variant(name);
             };
             field.dataFunctions[korr::SelectedImageRole] = field.dataFunctions[korr::ImageRole];
+            // A port with a note draws its icon before the name.
+            field.drawFunction = [](const korr::RCPtr<PortInfo>& port,
+                                    korr::FieldTraitsDrawParams& params) {
+                const korr::String name =
+                    port ? PortInfoTraits::iconName(*port, 0) : korr::String();
+                if (name.empty() || !params.info || !params.renderer)
+                    return false;
+                params.renderer->prepare(*params.info);
+                params.renderer->setIcon(*params.info,
+                                         korr::gui::wx::loadIcon(name.toUtf8()));
+                return true;
+            };
         }
     }
 }

@@ -12,7 +12,7 @@ PortSelectionDialog::PortSelectionDialog(wxWindow* parent, korr::Settings* store
                                          const PortPanelOptions& options)
     : Dialog(parent, korr::translate(L"Select Port"),
              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
-      store_(portSettingsStore(store)), panel_(new PortSettingsPanel(this, &store_, options))
+      store_(portSettingsStore(store)), storeAlive_(&store_), panel_(new PortSettingsPanel(this, &store_, options))
 {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
@@ -31,11 +31,16 @@ PortSelectionDialog::PortSelectionDialog(wxWindow* parent, korr::Settings* store
 
 PortSelectionDialog::~PortSelectionDialog()
 {
-    korr::gui::wx::saveGeometry(*this, store_, kGeometryKey);
+    if (storeAlive_)
+        korr::gui::wx::saveGeometry(*this, store_, kGeometryKey);
 }
 
 void PortSelectionDialog::accept()
 {
+    if (!storeAlive_) {
+        reject();
+        return;
+    }
     panel_->saveTo(store_);
     store_.saveIfDirty();
     Dialog::accept();

@@ -5,8 +5,10 @@
 // "PortSelectionDialog/geometry", and keeps them there again when
 // destroyed. OK, and activating a port in the Basic grid, write the panel's
 // changes into the settings store, save the store when it changed and end
-// the dialog with wxID_OK; Cancel and closing store nothing. Main thread
-// only.
+// the dialog with wxID_OK; Cancel and closing store nothing. A store that
+// goes before the dialog (its owner's member, while the dialog is a child
+// window destroyed later) is left alone: OK then stores nothing. Main
+// thread only.
 #include "app/ports/windows/PortPanelHooks.h"
 #include "app/ports/windows/PortSettingsPanel.h"
 
@@ -32,6 +34,7 @@ public:
 
 private:
     korr::Settings& store_;
+    korr::GuardedPtr<korr::Settings> storeAlive_;
     PortSettingsPanel* panel_;
 };
 

@@ -12,14 +12,17 @@
 namespace txcore {
 
 PortSelectionLabel::PortSelectionLabel(wxWindow* parent, korr::Settings* store)
-    : Label(parent, L"-"), store_(portSettingsStore(store))
+    : Label(parent, L"-"), store_(&portSettingsStore(store))
 {
     SetFont(GetFont().Bold());
 }
 
 void PortSelectionLabel::update()
 {
-    const korr::String name = PortSettings(store_).selectedName().value();
+    korr::Settings* store = store_.get();
+    if (!store)
+        return;
+    const korr::String name = PortSettings(*store).selectedName().value();
     korr::String text;
     wxColour colour;
     if (!name.empty()) {
@@ -37,7 +40,7 @@ void PortSelectionLabel::update()
 
 PortSelector::PortSelector(wxWindow* parent, korr::Settings* store,
                            const PortPanelOptions& options)
-    : Panel(parent), store_(portSettingsStore(store)), options_(options),
+    : Panel(parent), store_(portSettingsStore(store)), storeAlive_(&store_), options_(options),
       label_(new PortSelectionLabel(this, &store_)),
       button_(new wxButton(this, wxID_ANY, korr::translate(L"Select Port")))
 {
@@ -65,18 +68,29 @@ void PortSelector::selectPort()
         open->Raise();
         return;
     }
+    if (!storeAlive_)
+        return;
     auto* dialog = new PortSelectionDialog(this, &store_, options_);
     dialog->destroyOnClose = true;
     korr::GuardedPtr<PortSelector> self(this);
+    // An ended dialog only waits for its destruction: the next click opens
+    // a new one rather than showing that one again.
     dialog->accepted.connect([self] {
         if (!self)
             return;
+        self->dialog_ = nullptr;
         self->updateLabel();
         self->changed();
     });
-    dialog->closed.connect([self] {
+    dialog->rejected.connect([self] {
         if (self)
-            self->updateLabel();
+            self->dialog_ = nullptr;
+    });
+    dialog->closed.connect([self] {
+        if (!self)
+            return;
+        self->dialog_ = nullptr;
+        self->updateLabel();
     });
     dialog_ = dialog;
     dialog->Show();

@@ -4,7 +4,9 @@
 // selected." in red, each mixed half and half with system colour 18). The
 // button opens the port selection dialog without blocking; while that
 // dialog is open a second click brings it to the front instead of opening
-// another. `changed` follows an accepted dialog. Main thread only.
+// another. `changed` follows an accepted dialog. A store that goes first
+// (its owner's member) is no longer read: the label keeps its text and the
+// button opens nothing. Main thread only.
 #include "app/ports/windows/PortPanelHooks.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
@@ -30,7 +32,7 @@ public:
     void update();
 
 private:
-    korr::Settings& store_;
+    korr::GuardedPtr<korr::Settings> store_;
 };
 
 class PortSelector : public korr::gui::wx::Panel
@@ -46,7 +48,7 @@ public:
 
     PortSelectionLabel* label() const { return label_; }
     wxButton* button() const { return button_; }
-    // The dialog opened last while it exists, else null.
+    // The dialog opened last until it ends, else null.
     PortSelectionDialog* dialog() const { return dialog_.get(); }
 
     korr::Signal0 changed;
@@ -54,6 +56,7 @@ public:
 private:
     korr::GuardedPtr<PortSelectionDialog> dialog_;
     korr::Settings& store_;
+    korr::GuardedPtr<korr::Settings> storeAlive_;
     PortPanelOptions options_;
     PortSelectionLabel* label_;
     wxButton* button_;

@@ -57,12 +57,14 @@ PortWorkingSettings::PortWorkingSettings(korr::Settings& source)
 
 korr::String PortWorkingSettings::getLastFolder(const korr::String& key)
 {
-    return source_->getLastFolder(key);
+    korr::Settings* source = source_.get();
+    return source ? source->getLastFolder(key) : korr::String();
 }
 
 void PortWorkingSettings::setLastFolder(const korr::String& key, const korr::String& folder)
 {
-    source_->setLastFolder(key, folder);
+    if (korr::Settings* source = source_.get())
+        source->setLastFolder(key, folder);
 }
 
 std::map<korr::String, korr::Variant> PortWorkingSettings::differences() const
@@ -248,7 +250,15 @@ void PortSettingsPanel::saveTo(korr::Settings& store)
     if (korr::gui::wx::SettingsPanel* panel = currentSettingsPanel())
         panel->saveSettings();
     settings_.boolean(portkey::ShowBasic).setValue(basicShown());
-    for (const auto& [key, value] : working_.differences()) {
+    // Every port key of the copy, as one set: the transport and its options
+    // belong together, and a value put back as it was is still the user's
+    // choice. Other keys only where the copy changed them, so that what
+    // other windows wrote meanwhile stays.
+    std::map<korr::String, korr::Variant> writes = working_.differences();
+    for (const auto& [key, value] : working_.values())
+        if (key.startsWith(L"port/"))
+            writes[key] = value;
+    for (const auto& [key, value] : writes) {
         if (value.isNull())
             store.remove(key);
         else

@@ -10,9 +10,10 @@
 //
 // Every panel works on a working copy of the settings store made at
 // construction; the store changes only through saveTo, so a hosting dialog
-// that is cancelled leaves it as it was. saveTo writes back what the copy
-// changed (keys the copy removed are removed) and leaves keys that others
-// changed in the store meanwhile alone. Main thread only.
+// that is cancelled leaves it as it was. saveTo writes every "port/" key of
+// the copy and any other key the copy changed (keys the copy removed are
+// removed); other keys that other windows changed in the store meanwhile
+// stay as they wrote them. Main thread only.
 #include "app/ports/PortSettings.h"
 #include "app/ports/windows/PortPanelHooks.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -56,7 +57,8 @@ class ZSBSettingsPanel;
 korr::Settings& portSettingsStore(korr::Settings* store);
 
 // The working copy: never written to a file of its own; the remembered
-// folders are those of the store it was copied from.
+// folders are those of the store it was copied from while that store lives
+// (none after).
 class PortWorkingSettings : public korr::Settings
 {
 public:
@@ -76,7 +78,7 @@ public:
     void takeAsOriginal() { original_ = values(); }
 
 private:
-    korr::Settings* source_;
+    korr::GuardedPtr<korr::Settings> source_;
     std::map<korr::String, korr::Variant> original_;
 };
 
@@ -98,6 +100,8 @@ public:
     // "port/show_basic", writes the copy's changes into `store` and sets
     // the process-wide comms switches from it.
     void saveTo(korr::Settings& store);
+    // The preferences dialog's name of saveTo.
+    void save(korr::Settings& store) { saveTo(store); }
     // The ECU the additional settings ask whether it is connected.
     void setEcu(IEcuConnectionState* ecu) { ecu_ = ecu; }
 
@@ -142,6 +146,8 @@ public:
     korr::Signal0 refreshRequested;
     // The user activated a port in the Basic grid.
     korr::Signal0 acceptRequested;
+    // The preferences dialog's name of acceptRequested (the same signal).
+    korr::Signal0& portActivated = acceptRequested;
 
 private:
     void addTransport(korr::gui::wx::SettingsPanel* panel, const wchar_t* caption,

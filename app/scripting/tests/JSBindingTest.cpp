@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -248,6 +249,16 @@ TEST_F(JSBindingTest, NumbersInAndOut)
         {"gauge.twice('4')", "8"},
         {"gauge.twice(2 ** 32 + 3)", "6"},
         {"gauge.twice(null)", "0"},
+        // Integers read inline: -0 and whole heap numbers as the engine
+        // converts them.
+        {"gauge.add(-0)", "7"},
+        {"gauge.add(Math.sqrt(4))", "9"},
+        {"gauge.add(-2147483648)", "-2147483641"},
+        {"gauge.add({valueOf() { return 5 }})", "12"},
+        {"gauge.unsigned(-0)", "0"},
+        {"gauge.unsigned(2147483647)", "2147483647"},
+        {"gauge.unsigned(2147483648)", "2147483648"},
+        {"gauge.unsigned(2 ** 32)", "0"},
         {"gauge.unsigned(-1)", "4294967295"},
         {"gauge.unsigned(4294967295)", "4294967295"},
         {"gauge.unsigned(7.5)", "7"},
@@ -257,6 +268,9 @@ TEST_F(JSBindingTest, NumbersInAndOut)
         {"gauge.number(-2147483648)", "-2147483648"},
         {"gauge.number(2147483648)", "2147483648"},
         {"gauge.number(-2147483649)", "-2147483649"},
+        {"gauge.number(2147483647)", "2147483647"},
+        {"gauge.number(2147483647.5)", "2147483647.5"},
+        {"gauge.number(-2147483648.5)", "-2147483648.5"},
         {"gauge.number(NaN)", "NaN"},
         {"gauge.number(-Infinity)", "-Infinity"},
     };
@@ -701,6 +715,104 @@ TEST_F(JSBindingTest, CollectedWrappersReleaseTheirLinks)
     EXPECT_EQ(context().linkCount(), 100u);
     isolate()->LowMemoryNotification();
     EXPECT_LT(context().linkCount(), 100u);
+}
+
+// The address an object has now (what the binding notes wrappers by).
+std::uintptr_t addressOf(v8::Local<v8::Object> object)
+{
+    return *reinterpret_cast<const std::uintptr_t*>(*object);
+}
+
+void countScavenge(v8::Isolate*, v8::GCType, v8::GCCallbackFlags, void* data)
+{
+    ++*static_cast<int*>(data);
+}
+
+// A young wrapper, just called, is moved by a collection of the young
+// generation; plain objects are then made until one sits where the wrapper
+// was. The binding takes that object for what it is, not for the wrapper.
+TEST_F(JSBindingTest, ObjectAtTheOldPlaceOfAWrapperMovedByAScavenge)
+{
+    Gauge gauge;
+    isolate()->LowMemoryNotification(); // no earlier wrapper dies meanwhile
+    int scavenges = 0;
+    isolate()->AddGCPrologueCallback(countScavenge, &scavenges, v8::kGCTypeScavenge);
+    bool found = false;
+    // The engine does not always make an object at that place again soon
+    // (a wrapper may be promoted, a page given back): then another wrapper.
+    for (int attempt = 0; attempt < 20 && !found; ++attempt) {
+        v8::HandleScope attemptScope(isolate());
+        v8::Local<v8::Object> wrapper = jsNewInstance<GaugeScript>(context());
+        wrapGuardedObject(wrapper, &gauge);
+        EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
+        const std::uintptr_t was = addressOf(wrapper);
+        for (int i = 0; i < 1'000'000 && !found; ++i) {
+            v8::HandleScope inner(isolate());
+            if (i % 7 == 0) // shifts the next objects by a word now and then
+                (void)v8::Array::New(isolate(), i % 5);
+            v8::Local<v8::Object> plain = v8::Object::New(isolate());
+            if (addressOf(wrapper) == was || addressOf(plain) != was)
+                continue;
+            found = true;
+            v8::TryCatch tryCatch(isolate());
+            EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), plain), nullptr);
+            EXPECT_FALSE(tryCatch.HasCaught());
+            EXPECT_EQ(JSPrivateCast<Gauge>(isolate(), wrapper), &gauge);
+        }
+    }
+    isolate()->RemoveGCPrologueCallback(countScavenge, &scavenges);
+    EXPECT_GE(scavenges, 1);
+    EXPECT_TRUE(found) << "no object was made at a wrapper's old place";
+}
+
+// A guarded object whose base class runs a script while it is destroyed,
+// when the derived parts are already gone but the guard still lives.
+class Announcer : public korr::GuardedObject
+{
+public:
+    std::function<void()> gone;
+    ~Announcer() override
+    {
+        if (gone)
+            gone();
+    }
+};
+
+class Meter : public Announcer
+{
+public:
+    std::vector<int> readings{4, 5, 6};
+};
+
+void TxJs_Meter_first(const v8::FunctionCallbackInfo<v8::Value>& info)
+{
+    jsMethod<Meter>(info, 0, [](Meter& self, const JSCall& call) {
+        call.result(self.readings.front());
+    });
+}
+
+struct MeterScript
+{
+    static constexpr int kTemplateSlot = JSTemplateSlot::TestFirst + 5;
+    static void registerMembers(v8::Isolate* iso, v8::Local<v8::ObjectTemplate> t)
+    {
+        jsAddMethod(iso, t, "first", TxJs_Meter_first);
+    }
+};
+
+// The cast a link keeps from an earlier call does not reach the derived
+// object once its destructor has run.
+TEST_F(JSBindingTest, CallFromADestructorAfterTheDerivedPartIsGone)
+{
+    auto meter = std::make_unique<Meter>();
+    installAs<MeterScript>("meter", meter.get());
+    EXPECT_EQ(runText("meter.first() + meter.first()"), "8");
+    std::string during;
+    meter->gone = [&] { during = runText("meter.first()"); };
+    meter.reset();
+    EXPECT_EQ(during, "<threw: Invalid object type, expected (anonymous namespace)::Meter>");
+    EXPECT_EQ(runText("meter.first()"),
+              "<threw: Invalid object type, expected (anonymous namespace)::Meter>");
 }
 
 } // namespace

@@ -94,9 +94,14 @@ struct JSWrapperLink
     // What field 1 of the wrapper holds (the refusing checker when it holds
     // none), kept here so that a cast reads one field, not two.
     const JSCastChecker* checker = nullptr;
-    // The last cast that passed, by the key of its type (jsCastKey) and its
-    // result: right for the life of the link, whose object and checker stay.
+    // The last cast that passed, by the key of its type (jsCastKey), the
+    // object's class when it passed (the vtable pointer at `base`) and its
+    // result. The object and checker stay for the life of the link, but the
+    // class does not: while the object is destroyed, its derived parts are
+    // gone before the guard dies, and a script run from a destructor must not
+    // reach them through a cast made before.
     mutable const void* castType = nullptr;
+    mutable const void* castClass = nullptr;
     mutable void* cast = nullptr;
 
     wxWeakRef<wxWindow> window;
@@ -260,7 +265,12 @@ template <class T>
     }
     if (fields == 1)
         return static_cast<T*>(base);
-    if (link->castType == jsCastKey<T>())
+    // A checker passes only polymorphic bases (GuardedObject, wxWindow,
+    // MetaObject): the first word is the vtable pointer, which changes with
+    // the dynamic type. An untracked pointer never has a kept cast, so its
+    // memory is not read.
+    auto objectClass = [base] { return *static_cast<const void* const*>(base); };
+    if (link->castType == jsCastKey<T>() && link->castClass == objectClass())
         return static_cast<T*>(link->cast);
     const JSCastChecker& checker = link->checker ? *link->checker : JSCastChecker::refusing();
     T* typed = jsCastFrom<T>(checker.check(base));
@@ -269,6 +279,7 @@ template <class T>
         return nullptr;
     }
     link->castType = jsCastKey<T>();
+    link->castClass = objectClass();
     link->cast = typed;
     return typed;
 }

@@ -48,26 +48,10 @@ TEST(UserSettings, EveryKeyHasItsDefault)
         Variant expected;
     };
     const Case cases[] = {
-        {"working_layout_per_version", false},
-        {"tabs_save_mode2", 1},
+        {"working_layout_per_version", true},
         {"switch_layout_notification", true},
-        {"suppress_status_popup", false},
-        {"show_status_in_default_workspace", true},
-        {"lazy_tab_loading", true},
-        {"loading_overlay_enabled", true},
-        {"show_start_page", true},
-        {"open_last_file_at_startup", true},
         {"update_use_beta_channel", false},
-        {"check_original_vdf_updates", true},
-        {"ui_fps", 24u},
         {"port/fastest_measurement_rate", 10.0},
-        {"ethernet_toaster_mode", 1},
-        {"frame/size/width", -1},
-        {"frame/size/height", -1},
-        {"frame/pos/x", 0},
-        {"frame/pos/y", 0},
-        {"frame/display_index", 0},
-        {"frame/maximized", true},
         {"last_tabs", String()},
         {"base_tabs", String()},
         {"last_icons_folder", String()},
@@ -88,7 +72,7 @@ TEST(UserSettings, EveryKeyHasItsDefault)
 
     // The typed getters of an empty store give the same defaults.
     const UserSettings s;
-    EXPECT_FALSE(s.workingLayoutPerVersion());
+    EXPECT_TRUE(s.workingLayoutPerVersion());
     EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysSave);
     EXPECT_TRUE(s.switchLayoutNotification());
     EXPECT_FALSE(s.suppressStatusPopup());
@@ -101,7 +85,7 @@ TEST(UserSettings, EveryKeyHasItsDefault)
     EXPECT_TRUE(s.checkOriginalVdfUpdates());
     EXPECT_EQ(s.uiFps(), 24u);
     EXPECT_EQ(s.fastestMeasurementRate(), 10.0);
-    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::allIpAddresses);
+    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::linkLocalOnly);
     EXPECT_TRUE(s.showEthernetError(String("Firewall")));
     EXPECT_EQ(s.frameWidth(), -1);
     EXPECT_EQ(s.frameHeight(), -1);
@@ -119,7 +103,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
     const String path((dir / "user_settings.xml").wstring());
     {
         UserSettings s(path);
-        s.setWorkingLayoutPerVersion(true);
+        s.setWorkingLayoutPerVersion(false);
         s.setTabsSaveMode(korr::TabsSaveMode::alwaysDiscard);
         s.setSwitchLayoutNotification(false);
         s.setSuppressStatusPopup(true);
@@ -132,7 +116,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
         s.setCheckOriginalVdfUpdates(false);
         s.setUiFps(60);
         s.setFastestMeasurementRate(2.5);
-        s.setEthernetToasterMode(korr::EthernetToasterMode::linkLocalOnly);
+        s.setEthernetToasterMode(korr::EthernetToasterMode::allIpAddresses);
         s.setShowEthernetError(String("Firewall"), false);
         s.setFrameSize(1280, 1024);
         s.setFramePosition(-20, 30);
@@ -146,7 +130,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
         s.save();
     }
     const UserSettings s(path);
-    EXPECT_TRUE(s.workingLayoutPerVersion());
+    EXPECT_FALSE(s.workingLayoutPerVersion());
     EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysDiscard);
     EXPECT_FALSE(s.switchLayoutNotification());
     EXPECT_TRUE(s.suppressStatusPopup());
@@ -159,7 +143,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
     EXPECT_FALSE(s.checkOriginalVdfUpdates());
     EXPECT_EQ(s.uiFps(), 60u);
     EXPECT_EQ(s.fastestMeasurementRate(), 2.5);
-    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::linkLocalOnly);
+    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::allIpAddresses);
     EXPECT_FALSE(s.showEthernetError(String("Firewall")));
     EXPECT_TRUE(s.showEthernetError(String("Other"))) << "each title has its own key";
     EXPECT_EQ(s.frameWidth(), 1280);
@@ -179,16 +163,10 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
 TEST(UserSettings, ValuesOfTheWrongKindReadAsDefaults)
 {
     UserSettings s;
-    s.setValue(String("show_start_page"), String("perhaps"));
-    s.setValue(String("tabs_save_mode2"), 7);
-    s.setValue(String("ethernet_toaster_mode"), -1);
-    s.setValue(String("ui_fps"), String("fast"));
+    s.setValue(String("update_use_beta_channel"), String("perhaps"));
     s.setValue(String("port/fastest_measurement_rate"), String("nan"));
     s.setValue(String("EthernetError/Firewall/show"), String("maybe"));
-    EXPECT_TRUE(s.showStartPage());
-    EXPECT_EQ(s.tabsSaveMode(), korr::TabsSaveMode::alwaysSave);
-    EXPECT_EQ(s.ethernetToasterMode(), korr::EthernetToasterMode::allIpAddresses);
-    EXPECT_EQ(s.uiFps(), 24u);
+    EXPECT_FALSE(s.updateUseBetaChannel());
     EXPECT_EQ(s.fastestMeasurementRate(), 10.0);
     EXPECT_TRUE(s.showEthernetError(String("Firewall")));
 }

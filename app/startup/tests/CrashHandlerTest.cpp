@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -237,16 +238,52 @@ TEST(CrashHandler, InstallAndUninstallRestoreTheHandlers)
     EXPECT_TRUE(fs::is_empty(dir / "crashes"));
 }
 
-TEST(CrashHandler, AReportsFolderTakenByALinkGetsNothing)
+TEST(CrashHandler, AReportsFolderNotPrivatelyOursGetsNothing)
 {
-    korr::testing::TempDir dir;
-    fs::create_directory(dir / "elsewhere");
-    fs::create_directory_symlink(dir / "elsewhere", dir / "crashes");
-    const int status = runCrashingChild(
-        dir / "crashes", dir / "trace.log", [] { std::abort(); }, dir / "stderr.txt");
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGABRT);
-    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
-    const std::string errors = korr::testing::readFile(dir / "stderr.txt");
-    EXPECT_NE(errors.find("crashed: SIGABRT"), std::string::npos) << errors;
+    // Each turns the reports folder, made private at installation, into
+    // something else before the crash; the report then goes to the standard
+    // error and nothing is written in that place.
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path& reports, const fs::path& elsewhere)> plant;
+    };
+    const Case cases[] = {
+        {"a link to another folder",
+         [](const fs::path& reports, const fs::path& elsewhere) {
+             fs::remove(reports);
+             fs::create_directory_symlink(elsewhere, reports);
+         }},
+        {"a folder of ours open to others",
+         [](const fs::path& reports, const fs::path&) {
+             fs::permissions(reports, fs::perms::owner_all | fs::perms::group_all |
+                                          fs::perms::others_read | fs::perms::others_exec);
+         }},
+        {"a file in its place",
+         [](const fs::path& reports, const fs::path&) {
+             fs::remove(reports);
+             std::ofstream(reports) << "x";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korr::testing::TempDir dir;
+        const fs::path reports = dir / "crashes";
+        const fs::path elsewhere = dir / "elsewhere";
+        fs::create_directory(elsewhere);
+        const int status = runCrashingChild(
+            reports, dir / "trace.log",
+            [&] {
+                c.plant(reports, elsewhere);
+                std::abort();
+            },
+            dir / "stderr.txt");
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGABRT);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        if (fs::is_directory(reports) && !fs::is_symlink(reports))
+            EXPECT_TRUE(fs::is_empty(reports));
+        const std::string errors = korr::testing::readFile(dir / "stderr.txt");
+        EXPECT_NE(errors.find("crashed: SIGABRT"), std::string::npos) << errors;
+    }
 }

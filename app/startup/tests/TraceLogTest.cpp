@@ -8,8 +8,11 @@
 #include "testing/TestSupport.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <wx/log.h>
 
@@ -131,6 +134,10 @@ TEST_F(TraceLogFolder, OldAndLargeLogFilesAreDeleted)
     };
     for (const auto& c : cases)
         makeFile(folder / c.name, c.size, std::chrono::hours(c.hours));
+    // A link is not judged by what it points to, nor deleted.
+    korr::testing::TempDir elsewhere;
+    makeFile(elsewhere / "target.log", 0x400001, std::chrono::hours(40 * 24));
+    fs::create_symlink(elsewhere / "target.log", folder / "linked.log");
     {
         CapturedLog log;
         DeleteOldLogFiles(korr::testing::pathText(folder));
@@ -140,6 +147,8 @@ TEST_F(TraceLogFolder, OldAndLargeLogFilesAreDeleted)
     }
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(folder / c.name), c.kept) << c.name;
+    EXPECT_TRUE(fs::is_symlink(folder / "linked.log"));
+    EXPECT_TRUE(fs::exists(elsewhere / "target.log"));
 
     CapturedLog log;
     DeleteOldLogFiles(korr::testing::pathText(folder / "missing"));
@@ -174,6 +183,61 @@ TEST_F(TraceLogFolder, setUpOpensTheRunsLogAndRoutesTheGuiLibrarysMessages)
           "<Debug> :", "a status text", "<Error> :an error line\r\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_FALSE(fs::exists(folder / "ancient.log"));
+}
+
+namespace {
+
+// The current UTC time as the log file names write it.
+std::string utcStampNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &tm);
+    return text;
+}
+
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST_F(TraceLogFolder, theNameIsInUtcAndANewFolderIsTheUsersAlone)
+{
+    // Fourteen hours east of UTC: a local time stamp cannot pass for UTC.
+    TimeZoneScope zone("XYZ-14");
+    const std::string before = utcStampNow();
+    setUpTraceLog();
+    const std::string after = utcStampNow();
+    const fs::path path = traceLogPath().toStdWString();
+    const std::string stamp = path.filename().string().substr(0, 15);
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+    using fs::perms;
+    for (const fs::path& p : {path.parent_path(), path})
+        EXPECT_EQ(fs::status(p).permissions() & (perms::group_all | perms::others_all), perms::none)
+            << p;
 }
 
 TEST(TraceLogLevels, guiLibraryLevelsMapOntoTraceLevels)

@@ -38,11 +38,11 @@ void writeAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Nothing written is an error too: retrying it would never end.
+        if (n <= 0)
             return;
-        }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -63,7 +63,8 @@ FileLoggerPolicy::FileLoggerPolicy(const std::string& path)
 std::unique_ptr<FileLoggerPolicy> FileLoggerPolicy::createNew(const std::string& path,
                                                               std::error_code& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // The traces name the user's files, ports and units: the file is theirs alone.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         error = std::error_code(errno, std::generic_category());
         return nullptr;

@@ -58,9 +58,9 @@ public:
     // Opens the path for writing, truncating an existing file. Throws
     // std::runtime_error "Failed to open log file stream".
     explicit FileLoggerPolicy(const std::string& path);
-    // Creates the file, refusing one that exists (no other start's log is
-    // ever truncated). Null with the reason in `error` (EEXIST when the name
-    // is taken) when it cannot.
+    // Creates the file, readable and writable by its owner only, refusing
+    // one that exists (no other start's log is ever truncated). Null with
+    // the reason in `error` (EEXIST when the name is taken) when it cannot.
     static std::unique_ptr<FileLoggerPolicy> createNew(const std::string& path,
                                                        std::error_code& error);
     ~FileLoggerPolicy() override;
@@ -106,6 +106,9 @@ public:
         if (!policy_)
             return;
         std::lock_guard<std::mutex> guard(mutex_);
+        // A part or the policy that threw left its line behind: never let it
+        // become the start of this one.
+        line_.clear();
         writeHeader();
         line_ += '<';
         line_ += levelName(static_cast<int>(level));

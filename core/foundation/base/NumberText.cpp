@@ -107,6 +107,16 @@ String numberToString(int value, int base)
     return text;
 }
 
+String twoDigits(std::uint32_t value)
+{
+    // Padding only: the width formatting of the texts would also cut a longer
+    // number down to its first two digits.
+    String text = numberToString(static_cast<unsigned>(value), 10);
+    if (text.length() < 2)
+        text.Prepend(String(2 - text.length(), L'0'));
+    return text;
+}
+
 void trimTrailingZeros(String& text)
 {
     trimTrailingChar(text, '0');

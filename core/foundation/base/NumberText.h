@@ -20,6 +20,11 @@ void numberToString(String& target, int value, int base);
 String numberToString(unsigned value, int base);
 String numberToString(int value, int base);
 
+// The decimal text of the number, padded on the left with '0' to two
+// characters (dates and times: 7 gives "07", 12 "12"); a longer number keeps
+// all its digits (123 gives "123").
+String twoDigits(std::uint32_t value);
+
 // Erases every trailing '0'.
 void trimTrailingZeros(String& text);
 // Erases every trailing c; a c with the high bit set is an 8-bit character of

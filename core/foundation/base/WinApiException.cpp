@@ -2,6 +2,8 @@
 
 #include "platform/errors/WinError.h"
 
+#include <cerrno>
+
 namespace korr {
 
 String winErrorText(std::uint32_t code)
@@ -12,6 +14,13 @@ String winErrorText(std::uint32_t code)
     if (code >= 12000 && code <= 12500)
         return String(translate("WinHTTP Error: %0")).arg(code);
     return String(translate("WinApi Error: %0")).arg(code);
+}
+
+String lastWinErrorText()
+{
+    // Read before anything else can change it.
+    const int err = errno;
+    return winErrorText(platform::winErrorFromErrno(err));
 }
 
 WinApiException::WinApiException(std::uint32_t code)

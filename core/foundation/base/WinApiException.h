@@ -10,6 +10,10 @@ namespace korr {
 // The system's text for an error code; "WinHTTP Error: %0" for 12000..12500
 // and "WinApi Error: %0" for other codes the system has no text for.
 String winErrorText(std::uint32_t code);
+// The text of the calling thread's last system error: errno as its Windows
+// code (ERROR_GEN_FAILURE where none fits), through winErrorText, so that it
+// always yields a text. Read it right after the failed call.
+String lastWinErrorText();
 
 class WinApiException : public Exception
 {

@@ -1,5 +1,7 @@
 #include "core/foundation/ui/SystemColour.h"
 
+#include <array>
+#include <optional>
 #include <utility>
 
 namespace korr {
@@ -14,14 +16,47 @@ SystemColourSource& installedColourSource()
     return source;
 }
 
+using Overrides = std::array<std::optional<RgbaColour>, kSystemColourCount>;
+
+Overrides& overrides()
+{
+    static Overrides table;
+    return table;
+}
+
+bool inRange(int entry)
+{
+    return entry >= 0 && entry < kSystemColourCount;
+}
+
 } // namespace
 
 RgbaColour systemColour(int entry)
 {
+    if (!inRange(entry))
+        return RgbaColour{0, 0, 0, 255};
+    if (const auto& own = overrides()[static_cast<std::size_t>(entry)])
+        return *own;
     const SystemColourSource& source = installedColourSource();
-    if (entry < 0 || entry >= kSystemColourCount || !source)
+    if (!source)
         return RgbaColour{0, 0, 0, 255};
     return source(entry);
+}
+
+void setSystemColourOverride(int entry, const RgbaColour& colour)
+{
+    if (inRange(entry))
+        overrides()[static_cast<std::size_t>(entry)] = colour;
+}
+
+bool hasSystemColourOverride(int entry)
+{
+    return inRange(entry) && overrides()[static_cast<std::size_t>(entry)].has_value();
+}
+
+void clearSystemColourOverrides()
+{
+    overrides().fill(std::nullopt);
 }
 
 SystemColourSource setSystemColourSource(SystemColourSource source)

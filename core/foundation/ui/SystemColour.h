@@ -30,6 +30,14 @@ SystemColourSource setSystemColourSource(SystemColourSource source);
 // True while a source is installed.
 bool hasSystemColourSource();
 
+// A theme's own value for an entry: systemColour answers it instead of the
+// source's colour, installed source or not, until the overrides are cleared.
+// Entries outside 0 to 30 are ignored. Those who follow the entries learn of
+// the change from ColourGroupSystem::notifyChanged, which the caller sends.
+void setSystemColourOverride(int entry, const RgbaColour& colour);
+bool hasSystemColourOverride(int entry);
+void clearSystemColourOverrides();
+
 } // namespace ui
 
 class ThemedColour

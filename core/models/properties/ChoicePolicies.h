@@ -41,11 +41,16 @@ wxWindow* createChoiceCombo(P& property, wxWindow* parent, int style,
 
 } // namespace property_detail
 
-// The names of an enumeration's values, one registry per enumeration,
-// created and filled on first use by the enumeration's registration
-// function, found by argument-dependent lookup:
+// The names of an enumeration's values (its text table), one registry per
+// enumeration, created and filled on first use by the enumeration's
+// registration function, found by argument-dependent lookup:
 //
 //   void registerEnum(korr::EnumRegistry<ScaleMode>& registry);
+//
+// The creation and the filling run once under the guarantee of function-local
+// statics; afterwards the registry is only read, from any thread. Settings
+// files and property editors store and show the registered texts untranslated
+// (whoever shows them translates them).
 template <class E>
 class EnumRegistry
 {
@@ -56,45 +61,100 @@ public:
 
     static EnumRegistry& instance()
     {
-        static EnumRegistry registry;
-        if (registry.names_.empty())
-            registerEnum(registry);
+        static EnumRegistry registry = [] {
+            EnumRegistry filled;
+            registerEnum(filled);
+            return filled;
+        }();
         return registry;
     }
 
     void setDefault(E value) { defaultValue_ = value; }
-    // The first name of a value and the first value of a name win.
+    // A text keeps the first value registered for it (compared without
+    // regard to case); a value takes the last text registered for it.
     void add(E value, const String& name)
     {
         entries_.emplace_back(name, value);
-        names_.emplace(static_cast<Underlying>(value), name);
-        values_.emplace(property_detail::foldCase(name), value);
+        names_.insert_or_assign(static_cast<Underlying>(value), name);
+        values_.emplace(property_detail::foldCase(name), Entry{name, value});
     }
 
     E defaultValue() const { return defaultValue_; }
-    // The name of a value; empty when it has none.
-    String name(E value) const
+    // The text of a value; empty when it has none. `found` tells whether a
+    // non-empty text was found.
+    String toText(E value, bool* found = nullptr) const
     {
         auto it = names_.find(static_cast<Underlying>(value));
-        return it == names_.end() ? String() : it->second;
+        const bool known = it != names_.end() && !it->second.empty();
+        if (found)
+            *found = known;
+        return known ? it->second : String();
     }
-    // The value of a name, ignoring letter case; the default when unknown.
-    E value(const String& name) const
+    // The value of a text, compared without regard to case; the default,
+    // with `found` false, when the table has no such text.
+    E fromText(const String& text, bool* found = nullptr) const
     {
-        auto it = values_.find(property_detail::foldCase(name));
-        return it == values_.end() ? defaultValue_ : it->second;
+        auto it = values_.find(property_detail::foldCase(text));
+        if (found)
+            *found = it != values_.end();
+        return it == values_.end() ? defaultValue_ : it->second.value;
     }
-    // (name, value) in registration order.
+    String name(E value) const { return toText(value); }
+    E value(const String& name) const { return fromText(name); }
+    // (text, value) in registration order.
     const std::vector<std::pair<String, E>>& entries() const { return entries_; }
+    // (text, value) in the order of the texts, case ignored: the items of an
+    // enumeration's combo box.
+    std::vector<std::pair<String, E>> sortedEntries() const
+    {
+        std::vector<std::pair<String, E>> sorted;
+        sorted.reserve(values_.size());
+        for (const auto& [folded, entry] : values_)
+            sorted.emplace_back(entry.text, entry.value);
+        return sorted;
+    }
 
 private:
+    struct Entry
+    {
+        String text;
+        E value;
+    };
+
     EnumRegistry() = default;
 
     E defaultValue_{};
     std::map<Underlying, String> names_;
-    std::map<String, E> values_;
+    std::map<String, Entry> values_;
     std::vector<std::pair<String, E>> entries_;
 };
+
+// The text table of an enumeration by the name its users know it by.
+template <class E>
+using EnumText = EnumRegistry<E>;
+
+// Archives an enumeration value: a binary archive holds its integer, a text
+// archive its text (a value without text writes the empty text; a text not in
+// the table reads as the default value).
+template <class ArchiveT, class E>
+requires std::is_enum_v<E>
+void transferEnumText(ArchiveT& archive, E& value)
+{
+    if (archive.binary()) {
+        auto raw = static_cast<std::int32_t>(value);
+        transfer(archive, raw);
+        value = static_cast<E>(raw);
+        return;
+    }
+    String text;
+    if (archive.loading()) {
+        transfer(archive, text);
+        value = EnumRegistry<E>::instance().fromText(text.trimmed());
+    } else {
+        text = EnumRegistry<E>::instance().toText(value);
+        transfer(archive, text);
+    }
+}
 
 // An enumeration by its registered names; an unknown name gives the
 // enumeration's default.
@@ -116,13 +176,12 @@ struct EnumPolicy : PropertyPolicy
     }
     static bool isDefault(E) { return false; }
 
-    // A combo box of every registered name, ordered by name.
+    // A combo box of every registered text, in text order, case ignored.
     template <class P>
     wxWindow* createEditor(P& property, wxWindow* parent, int style) const
     {
-        std::vector<std::pair<String, E>> entries = EnumRegistry<E>::instance().entries();
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const std::vector<std::pair<String, E>> entries =
+            EnumRegistry<E>::instance().sortedEntries();
         std::vector<String> texts;
         std::vector<E> values;
         for (const auto& [name, value] : entries) {

@@ -302,8 +302,12 @@ String Settings::jsonText() const
 void Settings::serialize(Archive& archive)
 {
     ArchiveElement settings(L"settings", archive);
-    if (!settings)
-        return;
+    if (settings)
+        serializeValues(archive);
+}
+
+void Settings::serializeValues(Archive& archive)
+{
     const bool loading = archive.loading();
     String text;
     if (loading) {
@@ -312,9 +316,11 @@ void Settings::serialize(Archive& archive)
     } else {
         text = jsonText();
     }
+    bool present = false;
     {
         ArchiveElement kvp(L"kvp", archive);
         if (kvp) {
+            present = true;
             if (loading) {
                 archive.readText(text);
             } else {
@@ -324,7 +330,7 @@ void Settings::serialize(Archive& archive)
             }
         }
     }
-    if (loading) {
+    if (loading && present) {
         bool ok = false;
         Variant::Map parsed = Variant::fromJsonObject(text, &ok);
         if (ok)

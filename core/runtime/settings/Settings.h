@@ -129,6 +129,18 @@ public:
     // After saveIfDirty wrote the file.
     Signal0 saved;
 
+protected:
+    // True when the store was given a file or loaded from or saved to one.
+    bool hasOwnFile() const { return !path_.empty(); }
+    // Marks the store changed and queues its save, as a change does.
+    void markChanged() { markDirty(); }
+    // The key/value map as the "kvp" element of the current element: one
+    // JSON object in character data. Reading replaces the map and clears the
+    // change log; an absent, empty or malformed "kvp" leaves the map empty
+    // (an empty or malformed one also keeps a copy of the file when it was
+    // read by loadFrom).
+    void serializeValues(Archive& archive);
+
 private:
     void markDirty();
     String jsonText() const;

@@ -158,6 +158,15 @@ RegistryKey RegistryKey::subKey(const String& name) const
     return key;
 }
 
+bool RegistryKey::hasValue(const String& name) const
+{
+    if (handle_ == 0)
+        return false;
+    const std::wstring wide = name.ToStdWstring();
+    return platform::regQueryValue(handle_, wide.c_str(), nullptr, nullptr, nullptr) ==
+           platform::ERROR_SUCCESS;
+}
+
 RegistryValue RegistryKey::queryValue(const wchar_t* name, bool* ok) const
 {
     RegistryValue value;

@@ -92,6 +92,10 @@ public:
     // A value (name null: the key's default value). Failures raise
     // RegistryException unless `ok` is given, which then reports them.
     RegistryValue queryValue(const wchar_t* name, bool* ok = nullptr) const;
+    // True when the key holds a value of that name (empty data counts; a
+    // sub-key of that name does not). Reads no data and raises nothing: any
+    // failure of the query, an unopened key included, answers false.
+    bool hasValue(const String& name) const;
 
     Handle root() const { return root_; }
     Handle handle() const { return handle_; }

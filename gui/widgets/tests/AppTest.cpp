@@ -190,16 +190,29 @@ TEST_F(AppFixture, WithoutAVendorOrApplicationNameNothingIsReadOrWritten)
     EXPECT_EQ(storedVersion(), "4.10.0.123");
 }
 
-TEST_F(AppFixture, SettingsNeedALiveApplicationObject)
+TEST_F(AppFixture, SettingsAndResourcesNeedALiveApplicationObject)
 {
-    try {
-        appSettings();
-        FAIL() << "no exception";
-    } catch (const InternalException& e) {
-        EXPECT_STREQ(e.what(), "App pointer invalid");
+    const auto expectNoApp = [] {
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(which);
+            try {
+                if (which == 0)
+                    appSettings();
+                else
+                    appResources();
+                ADD_FAILURE() << "no exception";
+            } catch (const InternalException& e) {
+                EXPECT_STREQ(e.what(), "App pointer invalid");
+            }
+        }
+    };
+    expectNoApp();
+    {
+        auto app = makeApp();
+        EXPECT_EQ(&appSettings(), &app->settings());
+        EXPECT_EQ(&appResources(), &app->images());
     }
-    auto app = makeApp();
-    EXPECT_EQ(&appSettings(), &app->settings());
+    expectNoApp();
 }
 
 namespace {

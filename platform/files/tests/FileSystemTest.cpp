@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -379,5 +380,47 @@ TEST(FileSystem, DriveTypeOfTheFileSystemThatHoldsThePath)
     {};
     if (statfs("/dev/shm", &fs) == 0 && fs.f_type == 0x01021994) {
         EXPECT_EQ(driveType("/dev/shm"), DRIVE_RAMDISK);
+    }
+}
+
+TEST(FileSystem, APrivateFolderIsARealFolderOfOurOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const fs::path& place, const fs::path& elsewhere)> plant;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"missing: made", [](const fs::path&, const fs::path&) {}, true},
+        {"ours and open to others: closed",
+         [](const fs::path& place, const fs::path&) {
+             fs::create_directory(place);
+             fs::permissions(place, fs::perms::all);
+         },
+         true},
+        {"a link to a folder",
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, place);
+         },
+         false},
+        {"a file", [](const fs::path& place, const fs::path&) { writeFile(place, "x"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        korr::testing::TempDir dir;
+        const fs::path place = dir / "private";
+        const fs::path elsewhere = dir / "elsewhere";
+        fs::create_directory(elsewhere);
+        fs::permissions(elsewhere, fs::perms::all);
+        c.plant(place, elsewhere);
+        EXPECT_EQ(ensurePrivateFolder(place.string()), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(place)));
+            EXPECT_EQ(modeOf(place), 0700u);
+        } else {
+            EXPECT_EQ(lastError(), std::uint32_t(ERROR_ACCESS_DENIED));
+        }
+        EXPECT_EQ(modeOf(elsewhere), 0777u) << "a link's target is never changed";
     }
 }

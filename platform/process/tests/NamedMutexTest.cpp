@@ -1,12 +1,17 @@
 // Named mutexes between processes: lock files held with flock.
 #include "platform/process/NamedMutex.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -117,4 +122,31 @@ TEST(NamedMutex, ARuntimeFolderOpenToOthersIsNotUsed)
     NamedMutex fallback("TXv4Mutex-test");
     EXPECT_TRUE(fallback.valid());
     EXPECT_TRUE(NamedMutex::exists("TXv4Mutex-test"));
+}
+
+TEST(NamedMutex, AnotherProbeIsNotTakenForAHolder)
+{
+    RuntimeDirScope scope;
+    { NamedMutex made("TXv4Probe"); } // leaves its lock file, held by no one
+    ASSERT_FALSE(NamedMutex::exists("TXv4Probe"));
+
+    // Another process's probe in the middle of its check: its turn taken and
+    // the exclusive lock of its test held.
+    const std::string base = scope.dir.string() + "/TXv4Probe";
+    const int turn = open((base + ".probe").c_str(), O_RDONLY);
+    const int lock = open((base + ".lock").c_str(), O_RDONLY);
+    ASSERT_GE(turn, 0);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(turn, LOCK_EX), 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    std::atomic<int> seen{-1};
+    std::thread probe([&] { seen = NamedMutex::exists("TXv4Probe") ? 1 : 0; });
+    // Some time for the probe to reach its turn; the result is the same
+    // whenever it gets there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    close(lock);
+    close(turn);
+    probe.join();
+    EXPECT_EQ(seen.load(), 0) << "the other probe's lock was taken for a holder";
 }

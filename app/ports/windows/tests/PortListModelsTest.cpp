@@ -1,6 +1,12 @@
 #include "app/ports/windows/PortListModels.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/grids/GridCellPainter.h"
+#include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/ModelGrid.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 
 namespace {
 
@@ -75,6 +81,40 @@ TEST(PortListModel, RendererIsSharedAndOutlivesItsModel)
         EXPECT_NE(static_cast<Renderer*>(renderer.get())->model(), nullptr);
     }
     EXPECT_EQ(static_cast<Renderer*>(renderer.get())->model(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PortListModel, NameOfAPortWithANoteIsDrawnAfterItsWarningIcon)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::gui::wx::installGridCellPainter();
+    txcore::PortListModel model;
+    korr::RCPtr<txcore::PortInfo> plain(new txcore::PortInfoSimulator());
+    korr::RCPtr<txcore::PortInfo> noted(new txcore::PortInfoSimulator());
+    noted->note = L"ECU has an internal error (ERROR IPC)";
+    model.append(plain);
+    model.append(noted);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "ports");
+    auto* grid = new korr::gui::wx::ModelGrid(frame, 0);
+    grid->setModel(&model);
+    wxBitmap canvas(200, 24, 24);
+    wxMemoryDC dc(canvas);
+    auto* renderer = static_cast<korr::AbstractBitmapGridCellRenderer*>(model.renderer().get());
+    const auto drawName = [&](int row) {
+        korr::gui::wx::GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 200, 24), row, 0, 0);
+        info.text = "ECU Simulator";
+        renderer->draw(info);
+    };
+    drawName(0);
+    EXPECT_TRUE(renderer->bitmap().isEmpty());
+    drawName(1);
+    EXPECT_TRUE(renderer->bitmap().isBitmap());
+    dc.SelectObject(wxNullBitmap);
+    grid->setModel(nullptr);
+    frame->Destroy();
 }
 
 } // namespace

@@ -402,6 +402,58 @@ TEST_F(PortSettings, SaveToRemovesWhatTheCopyRemoved)
     EXPECT_FALSE(switches.applied[0]);
 }
 
+TEST_F(PortSettings, SaveToWritesEveryPortKeyOfTheCopy)
+{
+    ports.selectedType().setValue(korr::PortCOM);
+    ports.comName().setValue(L"/dev/ttyUSB0");
+    store.setValue(L"recent/last", korr::String(L"a.cal"));
+    auto* panel = makePanel();
+    finishSearch(*panel);
+    // While the dialog is open another window picks the simulator and writes
+    // a key of its own.
+    ports.selectedType().setValue(korr::PortSimulator);
+    store.setValue(L"recent/last", korr::String(L"b.cal"));
+    // The user tries the FTDI cable, then goes back to the COM port.
+    txcore::PortSettingsBasic& basic = *panel->basicPage();
+    click(basic, rowOf(basic, korr::PortFTDI));
+    click(basic, rowOf(basic, korr::PortCOM));
+    panel->saveTo(store);
+    // The port chosen in the dialog is the one stored; the other key stays.
+    EXPECT_EQ(ports.selectedType().value(), korr::PortCOM);
+    EXPECT_EQ(ports.comName().value(), korr::String(L"/dev/ttyUSB0"));
+    EXPECT_EQ(store.value(L"recent/last").toString(), korr::String(L"b.cal"));
+}
+
+TEST_F(PortSettings, KeysOfTheWrongTypeReadAsTheirDefaults)
+{
+    store.setValue(L"port/selected_type", 0LL);
+    store.setValue(L"port/show_basic", korr::String(L"no"));
+    store.setValue(L"port/com/baud", korr::String(L"fast"));
+    store.setValue(L"port/can/bitrate", korr::String(L"500k"));
+    store.setValue(L"port/can/rxid", -5LL);
+    store.setValue(L"port/hotplug", 0LL);
+    store.setValue(L"port/timeout_multiplier", korr::String(L"2"));
+    auto* panel = makePanel();
+    EXPECT_TRUE(panel->basicShown());
+    EXPECT_LT(panel->transportList()->selection(), 0);
+    finishSearch(*panel);
+    txcore::PortSettingsBasic& basic = *panel->basicPage();
+    EXPECT_FALSE(basic.selectedPort());
+    EXPECT_EQ(basic.statusLabel()->text(), korr::String(L"No port selected."));
+    click(basic, rowOf(basic, korr::PortCOM));
+    EXPECT_EQ(basic.baudList()->text(), korr::String(L"115200"));
+    click(basic, rowOf(basic, korr::PortPCAN));
+    EXPECT_EQ(basic.bitRateList()->currentValue(), 500000u);
+    {
+        txcore::PortSettingsAdditional dialog(frame, panel->portSettings());
+        EXPECT_TRUE(dialog.hotplugBox()->GetValue());
+        EXPECT_DOUBLE_EQ(dialog.multiplierEdit()->value(), 1.0);
+    }
+    panel->saveTo(store);
+    EXPECT_EQ(store.value(L"port/selected_type").toString(), korr::String(L"PCAN"));
+    EXPECT_EQ(ports.integer(portkey::CanBitrate).value(), 500000);
+}
+
 TEST_F(PortSettings, BaudTextOfTheBasicPage)
 {
     struct Case
@@ -631,6 +683,50 @@ TEST_F(PortSettings, AdditionalSettingsLoadStoreAndCancel)
     EXPECT_TRUE(ports.boolean(portkey::PulseRts).value());
 }
 
+TEST_F(PortSettings, AdditionalSettingsBoxesLoadAndStoreTheirOwnKeys)
+{
+    using Dialog = txcore::PortSettingsAdditional;
+    struct Case
+    {
+        const wchar_t* key;
+        bool byDefault;
+        wxCheckBox* (Dialog::*box)() const;
+    };
+    const Case cases[] = {
+        {portkey::Hotplug, true, &Dialog::hotplugBox},
+        {portkey::PulseRts, true, &Dialog::pulseRtsBox},
+        {portkey::TimeoutMultiplierEnable, false, &Dialog::multiplierBox},
+        {portkey::FindMatchingCalOnConnect, true, &Dialog::findMatchingCalBox},
+        {portkey::CommsThrottling, true, &Dialog::throttlingBox},
+        {portkey::HidePcanIsa, true, &Dialog::hidePcanIsaBox},
+        {portkey::HideKvaserVirtual, true, &Dialog::hideKvaserVirtualBox},
+        {portkey::HideVectorVirtual, true, &Dialog::hideVectorVirtualBox},
+    };
+    for (const Case& c : cases) {
+        for (const Case& other : cases)
+            store.remove(other.key);
+        // Only this key is stored, against its default.
+        ports.boolean(c.key).setValue(!c.byDefault);
+        Dialog dialog(frame, ports);
+        for (const Case& other : cases)
+            EXPECT_EQ((dialog.*other.box)()->GetValue(),
+                      &other == &c ? !c.byDefault : other.byDefault)
+                << korr::String(c.key).toStdString() << " loads "
+                << korr::String(other.key).toStdString();
+        // Each box goes back into its own key.
+        (dialog.*c.box)()->SetValue(c.byDefault);
+        for (const Case& other : cases)
+            if (&other != &c)
+                (dialog.*other.box)()->SetValue(!other.byDefault);
+        dialog.accept();
+        for (const Case& other : cases)
+            EXPECT_EQ(ports.boolean(other.key).value(),
+                      &other == &c ? c.byDefault : !other.byDefault)
+                << korr::String(c.key).toStdString() << " stores "
+                << korr::String(other.key).toStdString();
+    }
+}
+
 TEST_F(PortSettings, RtsWarningNamesTheReconnectOnlyWithAConnectedEcu)
 {
     const korr::String base =
@@ -661,6 +757,28 @@ TEST_F(PortSettings, RtsWarningNamesTheReconnectOnlyWithAConnectedEcu)
         dialog.pulseRtsBox()->SetValue(true);
         dialog.pulseRtsBox()->GetEventHandler()->ProcessEvent(untick);
         EXPECT_EQ(korr::gui::wx::lastMessage(), korr::String());
+    }
+}
+
+TEST_F(PortSettings, AdditionalSettingsFromThePanelAskTheEcuTheOwnerSet)
+{
+    FakeEcu connected(true);
+    // The port selection dialog sets no ECU; the preferences set theirs.
+    for (txcore::IEcuConnectionState* ecu : {static_cast<txcore::IEcuConnectionState*>(nullptr),
+                                             static_cast<txcore::IEcuConnectionState*>(&connected)}) {
+        auto* panel = makePanel();
+        if (ecu)
+            panel->setEcu(ecu);
+        korr::String warning;
+        panel->runAdditional = [&](txcore::PortSettingsAdditional& dialog) {
+            warning = dialog.rtsWarning();
+            return wxID_CANCEL;
+        };
+        panel->showAdditionalSettings();
+        EXPECT_EQ(warning.toStdString().find("You will need to reconnect") != std::string::npos,
+                  ecu != nullptr);
+        finishSearch(*panel);
+        panel->Destroy();
     }
 }
 
@@ -751,15 +869,40 @@ TEST_F(PortSettings, SelectorOpensOneDialogAndFollowsItsOk)
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(selector->label()->text(), korr::String(L"\"/dev/ttyUSB0\" selected."));
     EXPECT_EQ(selector->label()->GetForegroundColour(), statusColour(0, 255, 0));
-    // It destroys itself once closed; the next click opens a new one.
-    ASSERT_TRUE(korr::testing::pumpUntil([&] {
-        wxTheApp->ProcessIdle();
-        return selector->dialog() == nullptr;
-    }));
+    // The ended dialog only waits for its destruction: a click at once opens
+    // a new one instead of showing that one again.
+    EXPECT_EQ(selector->dialog(), nullptr);
     selector->selectPort();
     ASSERT_NE(selector->dialog(), nullptr);
+    EXPECT_NE(selector->dialog(), dialog);
+    EXPECT_TRUE(selector->dialog()->IsShown());
     selector->dialog()->reject();
+    EXPECT_EQ(selector->dialog(), nullptr);
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(PortSettings, ADialogWhoseStoreWentFirstLeavesItAlone)
+{
+    // The store of a window that keeps its own (a member), and the selector
+    // in it whose dialog, a child window, is destroyed after that member.
+    auto owned = std::make_unique<FolderSettings>(
+        korr::String::fromUtf8((dir / "sim.settings").string()));
+    auto* selector = new txcore::PortSelector(frame, owned.get(), options);
+    selector->selectPort();
+    txcore::PortSelectionDialog* dialog = selector->dialog();
+    ASSERT_NE(dialog, nullptr);
+    finishSearch(*dialog->settingsPanel());
+    owned.reset();
+    // No folder is remembered any more.
+    dialog->settingsPanel()->workingSettings().setLastFolder(L"a2l", L"/tmp/a2l");
+    EXPECT_EQ(dialog->settingsPanel()->workingSettings().getLastFolder(L"a2l"), korr::String());
+    // OK has nowhere to store: it ends as Cancel does.
+    dialog->accept();
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_CANCEL);
+    EXPECT_EQ(selector->dialog(), nullptr);
+    selector->selectPort();
+    EXPECT_EQ(selector->dialog(), nullptr);
+    delete selector;
 }
 
 TEST_F(PortSettings, SelectionLabelShowsDeviceNamesAsText)

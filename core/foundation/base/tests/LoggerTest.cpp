@@ -1,10 +1,16 @@
 #include "core/foundation/base/Logger.h"
 #include "testing/TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <regex>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -192,11 +198,14 @@ TEST(Logger, PartsAreWrittenInTheirDecimalAndTextForms)
     const std::uint8_t small = 7;
     log.writeParts(Level::Info, -5, "|", 4294967295u, "|", -9223372036854775807LL - 1, "|", 3.5,
                    "|", 1e20, "|", true, "|", 'c', "|", small, "|", PlainThree, "|",
-                   std::string("s"), "|", L"w\u00e4", "|", static_cast<const char*>(nullptr));
+                   std::string("s"), "|", L"w\u00e4", "|", static_cast<const char*>(nullptr), "|",
+                   L"\xD800\U0001F600");
     ASSERT_EQ(p->lines.size(), 1u);
     const std::string& line = p->lines[0];
+    // A lone surrogate is no character: it becomes the replacement character.
     EXPECT_EQ(line.substr(line.find("> :") + 3),
-              "-5|4294967295|-9223372036854775808|3.5|1e+20|1|c|7|3|s|w\xC3\xA4|");
+              "-5|4294967295|-9223372036854775808|3.5|1e+20|1|c|7|3|s|w\xC3\xA4||"
+              "\xEF\xBF\xBD\xF0\x9F\x98\x80");
 }
 
 TEST(Logger, TheFileTakesNoLinePastItsLimitYetFlushesWhatItHolds)
@@ -240,7 +249,101 @@ TEST(Logger, ANewFileNeverReplacesAnExistingOne)
     auto created = FileLoggerPolicy::createNew((dir / "new.log").string(), error);
     ASSERT_NE(created, nullptr);
     EXPECT_FALSE(error);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(dir / "new.log").permissions() &
+                  (perms::group_all | perms::others_all),
+              perms::none);
     created->write("line");
     created.reset(); // closing writes what is buffered
     EXPECT_EQ(readFile(dir / "new.log"), "line\r\n");
+}
+
+TEST(Logger, ALineLongerThanTheBufferKeepsItsPlace)
+{
+    korr::testing::TempDir dir;
+    const auto path = dir / "long.log";
+    const std::string longLine(200 * 1024, 'L');
+    {
+        FileLoggerPolicy policy(path.string());
+        policy.write("before");
+        policy.write(longLine);
+        policy.write("after");
+    }
+    EXPECT_EQ(readFile(path), "before\r\n" + longLine + "\r\nafter\r\n");
+}
+
+TEST(Logger, AFullDiskLosesLinesSilently)
+{
+    // Every write fails with "no space left": buffered and direct writes give
+    // up at once, nothing is reported and no lock is left held.
+    Logger log(std::make_unique<FileLoggerPolicy>("/dev/full"));
+    const std::string line(40 * 1024, 'x');
+    for (int i = 0; i < 8; ++i)
+        log.writeInfo(line);
+    log.write(Level::Error, "flushed into a full disk");
+    log.flush();
+    EXPECT_TRUE(log.tryFlush());
+}
+
+namespace {
+
+struct ThrowsWhenWritten
+{};
+
+std::ostream& operator<<(std::ostream&, const ThrowsWhenWritten&)
+{
+    throw std::runtime_error("cannot be written");
+}
+
+} // namespace
+
+TEST(Logger, ALineAbandonedByAThrowingPartLeavesNothingBehind)
+{
+    auto policy = std::make_unique<Counting>();
+    Counting* p = policy.get();
+    Logger log(std::move(policy));
+    EXPECT_THROW(log.writeParts(Level::Info, "half a line", ThrowsWhenWritten{}),
+                 std::runtime_error);
+    log.writeInfo("next");
+    ASSERT_EQ(p->lines.size(), 1u);
+    EXPECT_EQ(p->lines[0].find("half a line"), std::string::npos) << p->lines[0];
+    EXPECT_EQ(p->lines[0].rfind("0000001 < ", 0), 0u) << p->lines[0];
+    EXPECT_EQ(p->lines[0].substr(p->lines[0].size() - 7), "> :next");
+}
+
+TEST(Logger, FlushesFromAnotherThreadNeverTearTheFile)
+{
+    // What a crash handler or a failing worker does while others write.
+    korr::testing::TempDir dir;
+    const auto path = dir / "shared.log";
+    constexpr int kWriters = 4, kLines = 2000;
+    {
+        Logger log(std::make_unique<FileLoggerPolicy>(path.string()));
+        std::atomic<bool> done{false};
+        std::thread flusher([&] {
+            for (int i = 0; !done.load(); ++i)
+                i % 2 ? log.flush() : static_cast<void>(log.tryFlush());
+        });
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kWriters; ++t)
+            writers.emplace_back([&log] {
+                for (int i = 0; i < kLines; ++i)
+                    log.writeParts(Level::Info, std::string(100, 'w'), i);
+            });
+        for (auto& w : writers)
+            w.join();
+        done = true;
+        flusher.join();
+    }
+    std::istringstream in(readFile(path));
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%07d < ", count);
+        ASSERT_EQ(line.rfind(number, 0), 0u) << line.substr(0, 40);
+        ASSERT_EQ(line.back(), '\r');
+        ++count;
+    }
+    EXPECT_EQ(count, kWriters * kLines);
 }

@@ -35,6 +35,14 @@ TEST(NarrowCast, IntegersThatFitPassAndOthersRaiseWithTheSignature)
                      "unsigned char korr::narrow_cast<unsigned char,unsigned short>(unsigned "
                      "short) failed");
     }
+    EXPECT_EQ((narrow_cast<unsigned short, unsigned int>(65535u)), 65535);
+    try {
+        narrow_cast<unsigned short, unsigned int>(65536u);
+        ADD_FAILURE() << "no exception";
+    } catch (const korr::narrow_cast_error& e) {
+        EXPECT_STREQ(e.what(), "unsigned short korr::narrow_cast<unsigned short,unsigned "
+                               "int>(unsigned int) failed");
+    }
     try {
         narrow_cast<char32_t>(std::uint64_t(1) << 32);
         ADD_FAILURE() << "no exception";

@@ -175,3 +175,14 @@ TEST(NumberText, ReplacesWhatTheTargetHeld)
     korr::numberToString(target, -3, 3);
     EXPECT_EQ(target, L"?\?\?-3");
 }
+
+TEST(NumberText, TwoDigitsForDatesAndTimes)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, "00"}, {7, "07"}, {12, "12"}, {59, "59"}, {123, "123"}, {4294967295u, "4294967295"},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(korr::twoDigits(value), text);
+    }
+}

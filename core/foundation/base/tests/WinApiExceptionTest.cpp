@@ -1,5 +1,7 @@
 #include "core/foundation/base/WinApiException.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 TEST(WinApiException, TextsOfCodes)
@@ -15,4 +17,16 @@ TEST(WinApiException, MessageJoinsTextAndSystemText)
     EXPECT_EQ(e.errorCode(), 5u);
     EXPECT_EQ(e.message(), L"Cannot open port\r\n\r\nPermission denied.");
     EXPECT_EQ(korr::WinApiException(2).message(), L"No such file or directory.");
+}
+
+TEST(WinApiException, LastErrorTextIsThatOfTheFailedCall)
+{
+    std::FILE* missing = std::fopen("/nonexistent-folder-of-the-test/file.txt", "rb");
+    ASSERT_EQ(missing, nullptr);
+    EXPECT_EQ(korr::lastWinErrorText(), L"No such file or directory.");
+    errno = EACCES;
+    EXPECT_EQ(korr::lastWinErrorText(), L"Permission denied.");
+    // A code the system has no Windows form for still gives a text.
+    errno = 0;
+    EXPECT_FALSE(korr::lastWinErrorText().empty());
 }

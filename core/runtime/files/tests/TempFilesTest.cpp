@@ -62,6 +62,12 @@ void expectNoName(const char* what)
             EXPECT_EQ(e.message(), korr::String("Failed to generate temporary file name")) << what;
         }
     }
+    try {
+        korr::newTempFileName(korr::String("abc"));
+        ADD_FAILURE() << what << ": a file was made";
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), korr::String("Failed to generate temporary file name")) << what;
+    }
 }
 
 } // namespace tempfilestest

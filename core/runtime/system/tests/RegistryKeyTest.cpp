@@ -223,3 +223,40 @@ TEST_F(RegistryKeys, ParentPathAndParent)
         EXPECT_TRUE(e.message().StartsWith(L"No parent item\r\n\r\n")) << e.message();
     }
 }
+
+TEST_F(RegistryKeys, HasValueOnlyForValuesNeverForSubKeys)
+{
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::regCreateKey(platform::HKEY_CURRENT_USER,
+                                     L"Software\\KORR\\Vellora\\InstallDir",
+                                     platform::KEY_ALL_ACCESS, key),
+              0u);
+    platform::regCloseKey(key);
+    ASSERT_EQ(platform::regOpenKey(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora",
+                                   platform::KEY_ALL_ACCESS, key),
+              0u);
+    ASSERT_EQ(platform::regSetValue(key, L"AppPath", platform::REG_SZ, nullptr, 0), 0u);
+    platform::regCloseKey(key);
+
+    const RegistryKey vellora(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora");
+    struct Case
+    {
+        const wchar_t* name;
+        bool present;
+    };
+    const Case cases[] = {
+        {L"current", true},
+        {L"runs", true},
+        // Empty data is still a value.
+        {L"AppPath", true},
+        // A sub-key of that name is no value.
+        {L"InstallDir", false},
+        {L"missing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.name));
+        EXPECT_EQ(vellora.hasValue(String(c.name)), c.present);
+    }
+    // A key that is not open answers false rather than raising.
+    EXPECT_FALSE(RegistryKey(platform::HKEY_CURRENT_USER).hasValue(String(L"current")));
+}

@@ -1,0 +1,660 @@
+// The user settings store's own document: reading and writing
+// "user_settings.xml" (and the machine-wide "settings.xml" of the same
+// layout), the values held by other subsystems, the broadcast to the windows
+// and the typed keys of the key/value map.
+#include "app/settings/UserSettings.h"
+
+#include "app/settings/PasswordKey.h"
+#include "core/runtime/crypto/Blowfish.h"
+
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
+#include "ecu/services/PortOptions.h"
+#include "gui/widgets/AnimTimer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <utility>
+#include <wx/app.h>
+
+namespace korr {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The texts by which enumeration values are stored. Reading compares without
+// regard to case; a text that is not listed reads as the table's default, a
+// value without a text writes an empty text.
+// ---------------------------------------------------------------------------
+struct ValueText
+{
+    int value;
+    const wchar_t* text;
+};
+
+struct ValueTexts
+{
+    int defaultValue;
+    std::vector<ValueText> entries;
+
+    String toText(int value) const
+    {
+        for (const ValueText& e : entries)
+            if (e.value == value)
+                return String(e.text);
+        return String();
+    }
+    int fromText(const String& text) const
+    {
+        const String wanted = text.lower();
+        for (const ValueText& e : entries)
+            if (String(e.text).lower() == wanted)
+                return e.value;
+        return defaultValue;
+    }
+};
+
+const ValueTexts kColourModeTexts{0,
+                                  {{0, L"Default"},
+                                   {1, L"Solid"},
+                                   {2, L"State"},
+                                   {3, L"StateText"},
+                                   {4, L"Gradient"},
+                                   {5, L"State and Gradient"}}};
+const ValueTexts kYesNoDefaultTexts{2, {{2, L"Default"}, {1, L"Yes"}, {0, L"No"}}};
+const ValueTexts kRangeModeTexts{
+    0,
+    {{0, L"Default"}, {2, L"None"}, {3, L"Auto"}, {1, L"Preferred"}, {4, L"Fixed"}, {5, L"User"}}};
+const ValueTexts kTabsSaveModeTexts{
+    0, {{0, L"Always Ask"}, {1, L"Always Save"}, {2, L"Always Discard"}}};
+const ValueTexts kEthernetToasterModeTexts{0, {{0, L"Link Local Only"}, {1, L"All IP Addresses"}}};
+const ValueTexts kModelSortModeTexts{0, {{0, L"None"}, {1, L"Ascending"}, {2, L"Descending"}}};
+const ValueTexts kCanIdStyleTexts{1, {{0, L"16/32 Bit"}, {1, L"11/29 Bit"}}};
+const ValueTexts kPercentChangeModeTexts{0, {{0, L"Additive"}, {1, L"Absolute"}}};
+
+template <class E>
+void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value,
+                           const ValueTexts& texts)
+{
+    if (archive.binary()) {
+        std::int32_t number = static_cast<std::int32_t>(value);
+        transfer(archive, number);
+        if (archive.loading())
+            value = static_cast<E>(number);
+        return;
+    }
+    String text;
+    if (!archive.loading())
+        text = texts.toText(static_cast<int>(value));
+    if (transferAttribute(archive, name, text) && archive.loading())
+        value = static_cast<E>(texts.fromText(text));
+}
+
+// A byte list in the archive's standard form. Reading reserves no more than
+// the "item" children can fill, whatever "length" claims.
+void transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint32_t> wide(bytes.begin(), bytes.end());
+    transferSequence(archive, wide);
+    if (archive.loading()) {
+        bytes.clear();
+        bytes.reserve(wide.size());
+        for (std::uint32_t b : wide)
+            bytes.push_back(static_cast<std::uint8_t>(b));
+    }
+}
+
+HeldValue<unsigned>& uiRateAccess()
+{
+    static HeldValue<unsigned> access;
+    return access;
+}
+
+HeldValue<unsigned>& autoHideFramesAccess()
+{
+    static HeldValue<unsigned> access;
+    return access;
+}
+
+HeldValue<bool>& vdfInstallAbsolutePathAccess()
+{
+    static HeldValue<bool> access;
+    return access;
+}
+
+// The toolkit's broadcast to every window of the top window's tree (children
+// before parents, the top window last); nothing while there is no
+// application object.
+void broadcastToWindows()
+{
+    if (dynamic_cast<wxApp*>(wxAppConsole::GetInstance()))
+        gui::wx::SettingsChangedEvent::broadcast();
+}
+
+std::function<void()>& settingsChangedNotifier()
+{
+    static std::function<void()> notifier = &broadcastToWindows;
+    return notifier;
+}
+
+// Set while a document is written or read: no broadcast then.
+bool& serialising()
+{
+    static bool flag = false;
+    return flag;
+}
+
+String& machineFolderOverride()
+{
+    static String folder;
+    return folder;
+}
+
+const wchar_t* const kFontDefaultShowTitle = L"font/default_show_title";
+const wchar_t* const kFontDefaultShowBorder = L"font/default_show_border";
+const wchar_t* const kFontMinPtSize = L"font/min_pt_size";
+const wchar_t* const kEthernetFirewall = L"EthernetError/Firewall/show";
+const wchar_t* const kCanHexIds = L"Preferences/Can/HexIDs";
+
+} // namespace
+
+String joinFolderList(const std::vector<String>& folders)
+{
+    String text;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i)
+            text += L';';
+        text += folders[i];
+    }
+    return text;
+}
+
+std::vector<String> splitFolderList(const String& text)
+{
+    std::vector<String> folders;
+    if (text.empty())
+        return folders;
+    const std::wstring w = text.toStdWString();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = w.find(L';', start);
+        folders.emplace_back(w.substr(start, end == std::wstring::npos ? end : end - start));
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    return folders;
+}
+
+// ---------------------------------------------------------------------------
+// Loading and saving
+// ---------------------------------------------------------------------------
+String UserSettings::machineFolder()
+{
+    const String& folder = machineFolderOverride();
+    return folder.empty() ? combinePath(applicationFolder(), L"data") : folder;
+}
+
+void UserSettings::setMachineFolder(const String& folder)
+{
+    machineFolderOverride() = folder;
+}
+
+String UserSettings::machineSettingsPath()
+{
+    return combinePath(machineFolder(), L"settings.xml");
+}
+
+void UserSettings::load()
+{
+    logging::logInfo("UserSettings::load");
+    struct Hold
+    {
+        bool& flag;
+        bool was;
+        explicit Hold(bool& f) : flag(f), was(f) { flag = true; }
+        ~Hold() { flag = was; }
+    };
+    std::exception_ptr machineFailure;
+    {
+        Hold hold(loading_);
+        const String machine = machineSettingsPath();
+        // A broken machine-wide file must not keep the user's own settings
+        // from being read (the next save would replace them with defaults):
+        // its error is raised once the user's file was read.
+        if (pathExists(machine)) {
+            try {
+                loadFrom(machine);
+            } catch (const std::exception&) {
+                machineFailure = std::current_exception();
+            }
+        }
+        const String user = filePath();
+        if (pathExists(user))
+            loadFrom(user);
+        else
+            setFilePath(user);
+    }
+    // What the reads left pending (a migration, say) goes to the user's file
+    // only now that it was read.
+    saveIfDirty();
+    if (machineFailure)
+        std::rethrow_exception(machineFailure);
+}
+
+void UserSettings::save()
+{
+    logging::logInfo("UserSettings::save");
+    saveTo(filePath());
+}
+
+void UserSettings::loadFrom(const String& path)
+{
+    // The base reads, keeps an unreadable file beside itself and clears the
+    // dirty flag; this store does not adopt the path.
+    const String own = filePath();
+    Settings::loadFrom(path);
+    setFilePath(own);
+}
+
+void UserSettings::saveTo(const String& path)
+{
+    const String own = filePath();
+    Settings::saveTo(path);
+    setFilePath(own);
+}
+
+void UserSettings::saveIfDirty()
+{
+    if (loading_)
+        return;
+    Settings::saveIfDirty();
+}
+
+String UserSettings::toXml()
+{
+    ArchiveXml archive(ArchiveWrite);
+    archive.setPretty(true);
+    serialize(archive);
+    String text;
+    archive.writeToString(text, true);
+    return text;
+}
+
+void UserSettings::fromXml(const String& text)
+{
+    ArchiveXml archive(ArchiveRead);
+    archive.readFromString(text);
+    serialize(archive);
+}
+
+void UserSettings::serialize(Archive& archive)
+{
+    const bool loading = archive.loading();
+    {
+        struct Flag
+        {
+            bool was = serialising();
+            Flag() { serialising() = true; }
+            ~Flag() { serialising() = was; }
+        } flag;
+        ArchiveElement root(L"user_settings", archive);
+        if (root) {
+            // The key/value map as one JSON object; the base replaces the map
+            // when reading and empties it for an absent or malformed "kvp".
+            Settings::serializeValues(archive);
+            serializeOptions(archive);
+            String include;
+            if (!loading)
+                include = joinFolderList(scriptIncludes_);
+            ArchiveElement script(L"script", archive);
+            if (script && transferAttribute(archive, L"include", include) && loading)
+                scriptIncludes_ = splitFolderList(include);
+        }
+    }
+    if (loading) {
+        applyPortOptions();
+        notifySettingsChanged();
+        // A read that changed the store (a migration) saves it; a write has
+        // nothing more to save.
+        saveIfDirty();
+    }
+}
+
+void UserSettings::serializeOptions(Archive& archive)
+{
+    const bool loading = archive.loading();
+    UserOptions& o = options_;
+    {
+        ArchiveElement frame(L"frame", archive);
+        if (frame) {
+            transferAttribute(archive, L"maximized", o.maximized);
+            transferAttribute(archive, L"display_index", o.displayIndex);
+            {
+                ArchiveElement size(L"size", archive);
+                if (size) {
+                    transferAttribute(archive, L"width", o.frameWidth);
+                    transferAttribute(archive, L"height", o.frameHeight);
+                }
+            }
+            ArchiveElement pos(L"pos", archive);
+            if (pos) {
+                transferAttribute(archive, L"x", o.frameX);
+                transferAttribute(archive, L"y", o.frameY);
+            }
+        }
+    }
+    {
+        ArchiveElement controller(L"controller", archive);
+        if (controller) {
+            transferAttribute(archive, L"auto_detect", o.controllerAutoDetect);
+            transferAttribute(archive, L"remove_conflicts", o.controllerRemoveConflicts);
+        }
+    }
+    ArchiveElement options(L"options", archive);
+    if (!options)
+        return;
+    transferAttribute(archive, L"safety_warning", o.safetyWarning);
+    transferAttribute(archive, L"enable_grid_trails", o.enableGridTrails);
+    transferAttribute(archive, L"enable_link_selection", o.enableLinkSelection);
+    transferAttribute(archive, L"text_contrast_auto", o.textContrastAuto);
+    transferEnumAttribute(archive, L"grid_colour_mode", o.gridColourMode, kColourModeTexts);
+    transferAttribute(archive, L"grid_selection_opacity", o.gridSelectionOpacity);
+    transferAttribute(archive, L"balloon_tips_enabled", o.balloonTipsEnabled);
+    transferAttribute(archive, L"logging_export_stf", o.loggingExportStf);
+    transferAttribute(archive, L"logging_open_in_logger", o.loggingOpenInLogger);
+    transferAttribute(archive, L"logging_open_in_app", o.loggingOpenInApp);
+    transferAttribute(archive, L"log_wizard_open_in_vorm", o.logWizardOpenInVorm);
+    transferAttribute(archive, L"log_wizard_open_in_log_playback", o.logWizardOpenInLogPlayback);
+    transferAttribute(archive, L"log_wizard_open_in_app", o.logWizardOpenInApp);
+    transferAttribute(archive, L"log_wizard_auto_filename", o.logWizardAutoFilename);
+    transferAttribute(archive, L"show_start_page", o.showStartPage);
+    transferAttribute(archive, L"open_last_file_at_startup", o.openLastFileAtStartup);
+    transferAttribute(archive, L"auto_store_warning", o.autoStoreWarning);
+    transferAttribute(archive, L"lazy_tab_loading", o.lazyTabLoading);
+    transferAttribute(archive, L"allow_tab_unloading", o.allowTabUnloading);
+    transferAttribute(archive, L"match_calname_and_filename", o.matchCalnameAndFilename);
+    {
+        bool absolute = loading ? false : vdfInstallAbsolutePath();
+        if (transferAttribute(archive, L"vdf_install_absolute_path", absolute) && loading)
+            setVdfInstallAbsolutePath(absolute);
+    }
+    transferEnumAttribute(archive, L"percentage_change_mode", o.percentageChangeMode,
+                          kPercentChangeModeTexts);
+    transferEnumAttribute(archive, L"canid_style", o.canIdStyle, kCanIdStyleTexts);
+    transferAttribute(archive, L"keymode_enabled", o.keymodeEnabled);
+    transferAttribute(archive, L"suppress_status_popup", o.suppressStatusPopup);
+    transferAttribute(archive, L"show_status_in_default_workspace",
+                      o.showStatusInDefaultWorkspace);
+    transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode, kTabsSaveModeTexts);
+    serializePassword(archive);
+    {
+        unsigned fps = loading ? 0u : uiFps();
+        if (transferAttribute(archive, L"ui_fps", fps) && loading)
+            setUiFps(fps);
+    }
+    {
+        unsigned frames = loading ? 0u : autoHideFrames();
+        if (transferAttribute(archive, L"autohide_frames", frames) && loading)
+            setAutoHideFrames(frames);
+    }
+    transferEnumAttribute(archive, L"object_select_sort", o.objectSelectSort, kModelSortModeTexts);
+    transferAttribute(archive, L"object_select_group", o.objectSelectGroup);
+    {
+        ArchiveElement objectSelect(L"object_select", archive);
+        if (objectSelect) {
+            transferAttribute(archive, L"show_categories", o.objectSelectShowCategories);
+            transferAttribute(archive, L"categories_width", o.objectSelectCategoriesWidth);
+            ArchiveElement size(L"size", archive);
+            if (size) {
+                transferAttribute(archive, L"width", o.objectSelectWidth);
+                transferAttribute(archive, L"height", o.objectSelectHeight);
+            }
+        }
+    }
+    transferAttribute(archive, L"loading_overlay_enabled", o.loadingOverlayEnabled);
+    transferEnumAttribute(archive, L"range_mode", o.rangeMode, kRangeModeTexts);
+    transferEnumAttribute(archive, L"auto_size_grids", o.autoSizeGrids, kYesNoDefaultTexts);
+    transferEnumAttribute(archive, L"auto_size_param_lists", o.autoSizeParamLists,
+                          kYesNoDefaultTexts);
+    transferEnumAttribute(archive, L"auto_stretch_grid_axes", o.autoStretchGridAxes,
+                          kYesNoDefaultTexts);
+    transferAttribute(archive, L"aero_flicker_workaround", o.aeroFlickerWorkaround);
+    transferAttribute(archive, L"display_modified_bold", o.displayModifiedBold);
+    transferAttribute(archive, L"install_vdf_manual_default", o.installVdfManualDefault);
+    transferAttribute(archive, L"isp_reinstall_vdf", o.ispReinstallVdf);
+    transferAttribute(archive, L"telcom_vdf_name", o.telcomVdfName);
+    transferAttribute(archive, L"telcom_vdf_version", o.telcomVdfVersion);
+    transferEnumAttribute(archive, L"ethernet_toaster_mode", o.ethernetToasterMode,
+                          kEthernetToasterModeTexts);
+    transferAttribute(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
+    transferAttribute(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
+}
+
+void UserSettings::serializePassword(Archive& archive)
+{
+    // Enciphered with the user's own key; only a set password is written, and
+    // a document without one leaves the password as it was. Without a usable
+    // key nothing is written and a stored password is not read.
+    const bool loading = archive.loading();
+    if (archive.binary() || (!loading && defaultPassword_.empty()))
+        return;
+    if (loading && !archive.hasElement(L"default_password"))
+        return;
+    const std::optional<PasswordKey> key = passwordKey(userDataFolder(), !loading);
+    if (!key)
+        return;
+    Blowfish cipher;
+    cipher.setKey(key->key.data(), key->key.size(), key->iv.data());
+    std::vector<std::uint8_t> bytes;
+    if (!loading)
+        bytes = cipher.sealText(defaultPassword_);
+    ArchiveElement element(L"default_password", archive);
+    if (!element)
+        return;
+    transferBytes(archive, bytes);
+    if (loading)
+        defaultPassword_ = cipher.openText(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Values held elsewhere
+// ---------------------------------------------------------------------------
+void UserSettings::setUiRateAccess(HeldValue<unsigned> access)
+{
+    uiRateAccess() = std::move(access);
+}
+
+void UserSettings::setAutoHideFramesAccess(HeldValue<unsigned> access)
+{
+    autoHideFramesAccess() = std::move(access);
+}
+
+void UserSettings::setVdfInstallAbsolutePathAccess(HeldValue<bool> access)
+{
+    vdfInstallAbsolutePathAccess() = std::move(access);
+}
+
+unsigned UserSettings::uiFps() const
+{
+    return uiRateAccess().get ? uiRateAccess().get() : ownUiRate_;
+}
+
+void UserSettings::setUiFps(unsigned fps)
+{
+    if (uiRateAccess().set) {
+        uiRateAccess().set(fps);
+        return;
+    }
+    // The toolkit's own rule: 0 is ignored, at most 1000.
+    if (fps != 0)
+        ownUiRate_ = std::min(fps, 1000u);
+}
+
+unsigned UserSettings::autoHideFrames() const
+{
+    return autoHideFramesAccess().get ? autoHideFramesAccess().get() : ownAutoHideFrames_;
+}
+
+void UserSettings::setAutoHideFrames(unsigned frames)
+{
+    frames = std::min(frames, 64u);
+    if (autoHideFramesAccess().set)
+        autoHideFramesAccess().set(frames);
+    else
+        ownAutoHideFrames_ = frames;
+}
+
+bool UserSettings::vdfInstallAbsolutePath() const
+{
+    return vdfInstallAbsolutePathAccess().get ? vdfInstallAbsolutePathAccess().get()
+                                              : ownVdfInstallAbsolutePath_;
+}
+
+void UserSettings::setVdfInstallAbsolutePath(bool on)
+{
+    if (vdfInstallAbsolutePathAccess().set)
+        vdfInstallAbsolutePathAccess().set(on);
+    else
+        ownVdfInstallAbsolutePath_ = on;
+}
+
+// ---------------------------------------------------------------------------
+// Telling the windows and the comms layer
+// ---------------------------------------------------------------------------
+void UserSettings::setSettingsChangedNotifier(std::function<void()> notifier)
+{
+    settingsChangedNotifier() = notifier ? std::move(notifier) : &broadcastToWindows;
+}
+
+void UserSettings::notifySettingsChanged()
+{
+    if (serialising() || !settingsChangedNotifier())
+        return;
+    settingsChangedNotifier()();
+}
+
+void UserSettings::applyPortOptions()
+{
+    vellora::PortOptions options;
+    vellora::applyCommsSwitches(*this, options);
+    vellora::storeProcessCommsOptions(options);
+}
+
+// ---------------------------------------------------------------------------
+// Typed keys
+// ---------------------------------------------------------------------------
+namespace {
+bool boolKey(const ISettings& settings, const wchar_t* key, bool fallback)
+{
+    const Variant stored = settings.value(String(key), Variant());
+    if (stored.isEmpty() || stored.isNull())
+        return fallback;
+    bool ok = false;
+    const bool b = stored.toBool(&ok);
+    return ok ? b : fallback;
+}
+} // namespace
+
+bool UserSettings::fontDefaultShowTitle() const
+{
+    return boolKey(*this, kFontDefaultShowTitle, true);
+}
+void UserSettings::setFontDefaultShowTitle(bool on)
+{
+    setValue(String(kFontDefaultShowTitle), on);
+}
+bool UserSettings::fontDefaultShowBorder() const
+{
+    return boolKey(*this, kFontDefaultShowBorder, true);
+}
+void UserSettings::setFontDefaultShowBorder(bool on)
+{
+    setValue(String(kFontDefaultShowBorder), on);
+}
+bool UserSettings::ethernetFirewallWarnings() const
+{
+    return boolKey(*this, kEthernetFirewall, true);
+}
+void UserSettings::setEthernetFirewallWarnings(bool on)
+{
+    setValue(String(kEthernetFirewall), on);
+}
+
+double UserSettings::fontMinPtSize() const
+{
+    const Variant stored = value(String(kFontMinPtSize), Variant());
+    if (stored.isEmpty() || stored.isNull())
+        return 0.0;
+    bool ok = false;
+    const double size = stored.toDouble(&ok);
+    return ok ? size : 0.0;
+}
+
+void UserSettings::setFontMinPtSize(double size)
+{
+    if (std::isnan(size))
+        remove(String(kFontMinPtSize));
+    else
+        setValue(String(kFontMinPtSize), size);
+    notifySettingsChanged();
+}
+
+double UserSettings::clampFontSize(double size) const
+{
+    const double minimum = fontMinPtSize();
+    if (std::isnan(minimum))
+        return size;
+    return std::max(minimum, size);
+}
+
+bool UserSettings::canHexIds() const
+{
+    return boolKey(*this, kCanHexIds, true);
+}
+
+void UserSettings::setCanHexIds(bool on)
+{
+    if (on == canHexIds())
+        return;
+    setValue(String(kCanHexIds), on);
+    notifySettingsChanged();
+}
+
+String UserSettings::textValue(const String& key) const
+{
+    String text;
+    if (!value(key, Variant()).toString(text))
+        return String();
+    return text;
+}
+
+int UserSettings::intValue(const String& key) const
+{
+    bool ok = false;
+    const int i = value(key, Variant()).toInt(&ok);
+    return ok ? i : 0;
+}
+
+void UserSettings::storeBaudRate(const String& portType, unsigned baud)
+{
+    if (baud != 0) {
+        const String type = portType.lower();
+        const wchar_t* key = nullptr;
+        if (type == L"com")
+            key = L"port/com/baud";
+        else if (type == L"zsb")
+            key = L"port/zsb/baud";
+        else if (type == L"ftdi")
+            key = L"port/ftdi/baud";
+        if (key)
+            setValue(String(key), baud);
+        markChanged();
+    }
+    saveIfDirty();
+}
+
+} // namespace korr

@@ -277,15 +277,16 @@ bool App::runGuardedStartup()
 void App::applyTheme()
 {
     step("theme");
+    // No "theme.xml" (or no key in it) gives the dark theme; the dark
+    // system colours go in with it.
     bool dark = true;
     try {
-        ThemeSettings theme;
-        dark = theme.dark();
-        theme.saveIfDirty();
+        dark = loadThemeMode();
     } catch (const std::runtime_error&) {
         // A damaged theme file keeps the dark theme.
+        setThemeMode(1);
+        applyDarkSystemColours();
     }
-    setThemeMode(dark ? 1 : 0);
     logging::logInfo("App::OnInit: theme ", dark ? "dark" : "light");
 }
 
@@ -325,6 +326,7 @@ void App::loadUserSettingsAndApply()
         // The defaults stay.
     }
     ISettings& settings = this->settings();
+    logging::logInfo("Startup: setUserSettingsAccessor");
     setUserSettingsAccessor([this] { return &this->settings(); });
     // The ECU side's keys, the seed-and-key folder and the comms switches.
     ecuServices_ = makeEcuServices(settings);
@@ -337,6 +339,7 @@ void App::loadUserSettingsAndApply()
             *installPrompts_, this->settings(),
             txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
     });
+    logging::logInfo("Startup: installDefinitionLookup");
     txcore::installDefinitionLookup(*ecuServices_, *definitionLookup_);
 }
 
@@ -371,12 +374,20 @@ void App::showSplash()
     std::fill_n(background.GetAlpha(), 480 * 270, static_cast<unsigned char>(255));
     const wxBitmap picture(background, 32);
     korr::gui::wx::SplashCanvas canvas(picture);
-    wxFont title = wxFont(wxFontInfo(28).Bold());
-    canvas.setFont(title);
+    canvas.setTextColour(wxColour(0x88, 0x88, 0x88));
+    canvas.setFont(wxFont(wxFontInfo(28).FaceName("Segoe UI Light")));
     canvas.drawText(wxRect(0, 60, 480, 80), appName);
-    canvas.setFont(wxFont(wxFontInfo(10)));
+    canvas.setFont(wxFont(wxFontInfo(10).FaceName("Segoe UI SemiLight")));
     canvas.drawVersion(wxRect(0, 200, 480, 30));
-    const wxRect area = wxDisplay(0u).GetClientArea();
+    // The display the main window was on last time; the first one when that
+    // display is gone.
+    unsigned display = 0;
+    if (const auto* user = dynamic_cast<const UserSettings*>(userSettings_)) {
+        const int index = user->displayIndex();
+        if (index > 0 && static_cast<unsigned>(index) < wxDisplay::GetCount())
+            display = static_cast<unsigned>(index);
+    }
+    const wxRect area = wxDisplay(display).GetClientArea();
     auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, appName);
     splash = frame;
     frame->fadeIn();

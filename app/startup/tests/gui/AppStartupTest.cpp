@@ -89,11 +89,16 @@ struct StartupFixture : ::testing::Test
         }
     }
 
-    // Hooks with the error box recorded.
+    // Hooks with the error box recorded and user settings that keep the
+    // update check off: the tests never reach the network.
     StartupHooks hooks()
     {
         StartupHooks h;
         h.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
+        h.loadUserSettings = [this]() -> korr::ISettings& {
+            userSettings.setValue(String("updates/enabled"), korr::Variant(false));
+            return userSettings;
+        };
         return h;
     }
 
@@ -109,6 +114,8 @@ struct StartupFixture : ::testing::Test
     gw::ExceptionBoxes previousBoxes;
     std::vector<std::string> boxes;
     std::vector<std::string> errors;
+    // Its own file: a change is saved later, from the main-thread queue.
+    korr::Settings userSettings{String((home / "user_settings.xml").string())};
 };
 
 TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)

@@ -1,8 +1,8 @@
 // The program itself started as a child on the test display: the steps of a
 // start in order as its trace log shows them, the shut-down's line last,
 // two instances at once and the help-generation switch.
+#include "app/settings/UserSettings.h"
 #include "app/startup/tests/RunProgram.h"
-#include "core/runtime/settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,9 +21,11 @@ struct Home
     {
         const fs::path folder = dir / "data" / "KORR" / "TXv4";
         fs::create_directories(folder);
-        korr::Settings settings(korr::String((folder / "user_settings.xml").string()));
+        // Written the way the program reads it: a plain keyed store would
+        // read as an empty one, and the check would go out.
+        korr::UserSettings settings;
         settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
-        settings.save();
+        settings.saveTo(korr::String((folder / "user_settings.xml").string()));
     }
     const fs::path& path() const { return dir.path(); }
     fs::path operator/(const char* name) const { return dir / name; }
@@ -83,6 +85,13 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
             "App::OnInit: theme dark",
             "App::OnInit: ECU installations",
             "App::OnInit: user settings",
+            "UserSettings::load",
+            "Startup: setUserSettingsAccessor",
+            "Startup: EcuDefArchive::applyKeySetting",
+            "Startup: EngineHistoryLog::applyKeySetting",
+            "Startup: DurazuFlashDll::applyFolderSetting",
+            "Startup: applyCommsSwitches",
+            "Startup: installDefinitionLookup",
             "App::OnInit: window classes",
             "App::OnInit: resources",
             "App::OnInit: private fonts",

@@ -3,8 +3,11 @@
 // two instances at once and the help-generation switch.
 #include "app/settings/UserSettings.h"
 #include "app/startup/tests/RunProgram.h"
+#include "platform/process/NamedMutex.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,20 +133,32 @@ TEST(ProgramStart, twoInstancesRunAtOnce)
         << korr::testing::readFile(home / "err2.txt");
 }
 
-TEST(ProgramStart, theHelpGenerationVariable)
+TEST(ProgramStart, theHelpGenerationVariableAndLock)
 {
     const struct
     {
         const char* value;
+        bool lockHeld;
         bool on;
         bool warned;
-    } cases[] = {{"no", false, false}, {"1", true, false}, {"maybe", false, true}};
+    } cases[] = {{"no", false, false, false},
+                 {"1", false, true, false},
+                 {"maybe", false, false, true},
+                 {"no", true, true, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(std::string(c.value) + (c.lockHeld ? " held" : ""));
         Home home;
-        const auto r = korr::testing::runProgram(
-            home.path(),
-            {{"-embedding"}, {}, {std::string("KORR_HELPGEN_AUTOMATED=") + c.value}, true});
+        std::vector<std::string> environment = {std::string("KORR_HELPGEN_AUTOMATED=") + c.value};
+        // The child looks for the lock where this process keeps it.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            environment.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+        std::optional<korr::platform::NamedMutex> lock;
+        if (c.lockHeld) {
+            lock.emplace("KORR_HELPGEN_AUTOMATED");
+            ASSERT_TRUE(lock->valid());
+        }
+        const auto r =
+            korr::testing::runProgram(home.path(), {{"-embedding"}, {}, environment, true});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::string log = korr::testing::traceLogs(home.path());
         EXPECT_EQ(log.find("App::OnInit: help generation") != std::string::npos, c.on);

@@ -32,6 +32,8 @@
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "gui/controls/GenericModelEditor.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
@@ -362,6 +364,18 @@ void App::installResources()
     resources.fill();
     loadHelpResources(resources, applicationFolder());
     txcore::setArchiveExtension(String("ecudef"));
+    // The toolkit's shared add/remove and move icons; a pair the program
+    // does not carry leaves text buttons.
+    namespace gw = korr::gui::wx;
+    const auto carried = [](const char* name) {
+        return gw::findImageEntry("png", name, 100) != nullptr;
+    };
+    if (carried("plus.png") && carried("delete.png"))
+        gw::GenericModelEditor::setDefaultIcons(gw::loadIcon("plus.png"),
+                                                gw::loadIcon("delete.png"));
+    if (carried("arrow-up.png") && carried("arrow-down.png"))
+        gw::GenericModelEditor::setDefaultMoveIcons(gw::loadIcon("arrow-up.png"),
+                                                    gw::loadIcon("arrow-down.png"));
 }
 
 void App::showSplash()

@@ -122,7 +122,7 @@ public:
     String updateFeedUrl();
     korr::gui::wx::AppUpdater& appUpdater() { return updater; }
 
-    // The guarded part of OnInit (steps from the COM class object to the
+    // The guarded steps of OnInit (steps from the COM class object to the
     // main frame), for tests; false when an exception ended it.
     bool runGuardedStartup();
     // The theme step alone: dark unless "theme.xml" says otherwise.

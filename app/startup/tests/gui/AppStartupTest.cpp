@@ -1,4 +1,4 @@
-// The application object's start-up in the test program: the guarded part,
+// The application object's start-up in the test program: the guarded steps,
 // its boxes, the theme, the splash and the idle hook.
 #include "app/startup/App.h"
 

@@ -13,6 +13,7 @@
 #include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
 #include "app/installation/EcuFileType.h"
+#include "app/installation/InstalledEcuModels.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
@@ -431,8 +432,12 @@ void App::createMainFrame()
     closeSplash();
     if (helpGenMode_) {
         wxToolTip::Enable(false);
+        // The installed-definition views show one fixed date.
+        txcore::setHelpGenerationMode(true);
     } else {
-        korr::gui::wx::ToolTipService::instance().install();
+        korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
+        toolTips.install();
+        toolTips.setDuration(20.0);
     }
     checkForUpdatesAtStartup();
     // No main frame yet: the run ends at the first idle time.

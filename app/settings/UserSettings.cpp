@@ -1,6 +1,5 @@
 #include "app/settings/UserSettings.h"
 
-#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 

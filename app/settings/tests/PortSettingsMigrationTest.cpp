@@ -323,7 +323,7 @@ TEST_F(MigrationTest, PcanIdentifiersAreConverted)
     EXPECT_EQ(s.value(String(L"port/can/txid")).toInt64(), 7001 | 0x20000000);
 }
 
-TEST_F(MigrationTest, TheMachineFileDoesNotOverwriteTheUsersFileBeforeItIsRead)
+TEST_F(MigrationTest, ALoadSavesAConversionOnlyAfterTheUsersFile)
 {
     const fs::path machine = dir / "machine" / "settings.xml";
     fs::create_directories(machine.parent_path());
@@ -341,6 +341,18 @@ TEST_F(MigrationTest, TheMachineFileDoesNotOverwriteTheUsersFileBeforeItIsRead)
     EXPECT_TRUE(s.textValue(String(L"port/com/name")).empty()) << "the map is the user's";
     const UserSettings onDisk(filePathText(userFile()));
     EXPECT_EQ(onDisk.intValue(String(L"mine")), 5);
+
+    // The user's own old elements: converted, and saved once the load ends.
+    std::ofstream(userFile(), std::ios::binary | std::ios::trunc)
+        << oldDocument(R"({"mine":6})", "<ports><com_port name=\"COM9\"/></ports>");
+    UserSettings again;
+    again.setFilePath(filePathText(userFile()));
+    again.load();
+    EXPECT_FALSE(again.isDirty());
+    const std::string written = korr::testing::readFile(userFile());
+    EXPECT_NE(written.find(R"("mine":)"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("port/com/name":"COM9")"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("port/migrated_legacy":true)"), std::string::npos) << written;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-#include "app/ports/PortEnumeration.h"
 #include "app/ports/PortInfo.h"
+#include "app/ports/PortEnumeration.h"
 
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "core/runtime/threads/Thread.h"
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,16 +53,14 @@ TEST_F(PortInfos, EachKindAppliesItselfAndIsFoundAgainByItsIdentity)
         {"FTDI", [] { return new txcore::PortInfoFTDI(L"Cable", "A1B2"); }, portkey::FtdiSerial},
         {"HID", [] { return new txcore::PortInfoHID(L"Box [TX]", L"/dev/hidraw2"); },
          portkey::HidusbPath},
-        {"PCAN", [] { return new txcore::PortInfoPCAN(L"PCAN-USB 1", 0x51); },
-         portkey::CanPcanId},
+        {"PCAN", [] { return new txcore::PortInfoPCAN(L"PCAN-USB 1", 0x51); }, portkey::CanPcanId},
         {"Pellmar", [] { return new txcore::PortInfoPellmarCAN(L"Pellmar 7", 7); },
          portkey::CanPellmarId},
         {"Kvaser", [] { return new txcore::PortInfoKvaserCAN(L"Leaf", 2, false); },
          portkey::CanKvaserId},
         {"Vector", [] { return new txcore::PortInfoVectorCAN(L"VN1610 1", 3, false); },
          portkey::CanVectorId},
-        {"Ethernet", [ecu] { return new txcore::PortInfoEthernet(ecu); },
-         portkey::ZethernetSerial},
+        {"Ethernet", [ecu] { return new txcore::PortInfoEthernet(ecu); }, portkey::ZethernetSerial},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,6 +97,20 @@ TEST_F(PortInfos, CanChannelsWriteTheirKindAndChannelKey)
     EXPECT_FALSE(txcore::PortInfoKvaserCAN(L"Leaf 2", 2, false).isSelected(settings));
     EXPECT_EQ(txcore::PortInfoZSB(L"1").canPortEntry().type, korr::PortNone);
     EXPECT_FALSE(txcore::PortInfoZSB(L"1").isCanPort());
+}
+
+// The basic page shows the CAN fields for these kinds; CAN over UDP has none
+// to show.
+TEST_F(PortInfos, OnlyTheCanAdapterKindsAreCanPorts)
+{
+    const std::set<int> can = {korr::PortPCAN, korr::PortPellmarCAN, korr::PortDebugCAN,
+                               korr::PortKvaserCAN, korr::PortVectorCAN};
+    txcore::PortInfoSimulator port;
+    for (int type = -1; type <= 16; ++type) {
+        SCOPED_TRACE(type);
+        port.type = txcore::PortType(type);
+        EXPECT_EQ(port.isCanPort(), can.count(type) == 1);
+    }
 }
 
 TEST_F(PortInfos, HideFiltersHideIsaDongleAndVirtualChannels)
@@ -196,7 +209,10 @@ public:
         if (afterEach)
             afterEach();
     }
-    void onCom(const txcore::ComPortEntry& e) override { note("com " + e.devicePath.ToStdString()); }
+    void onCom(const txcore::ComPortEntry& e) override
+    {
+        note("com " + e.devicePath.ToStdString());
+    }
     void onLibUsb(const korr::LibUsbDeviceEntry& e) override
     {
         note("libusb " + e.name.ToStdString());
@@ -239,9 +255,7 @@ std::shared_ptr<txcore::PortEnumSources> fakeSources(bool ftdiLibrary = true)
     s->libUsbDevices = [] { return std::vector<korr::LibUsbDeviceEntry>{{L"001/002", 1, 2}}; };
     s->zsbSerials = [] { return std::vector<korr::String>{L"Z1"}; };
     s->pcanChannels = [] { return std::vector<korr::PcanChannelEntry>{{0x51, L"PCAN-USB 1"}}; };
-    s->kvaserChannels = [] {
-        return std::vector<txcore::KvaserChannelEntry>{{0, L"Leaf", false}};
-    };
+    s->kvaserChannels = [] { return std::vector<txcore::KvaserChannelEntry>{{0, L"Leaf", false}}; };
     s->vectorChannels = [] { return std::vector<korr::VectorChannelEntry>{{L"VN", 0, false}}; };
     s->pellmarInterfaces = [] {
         return std::vector<korr::PellmarInterfaceEntry>{{2, L"Pellmar CAN"}};
@@ -283,8 +297,8 @@ protected:
                     token->cancel();
             };
         sources->hidVendorId = 0x1B5E;
-        txcore::PortEnumRequest(korr::RCPtr<txcore::PortEnumListener>(recorder.get()), types,
-                                token, sources)
+        txcore::PortEnumRequest(korr::RCPtr<txcore::PortEnumListener>(recorder.get()), types, token,
+                                sources)
             .run();
         return recorder->calls;
     }
@@ -298,21 +312,22 @@ const std::set<int> kAll = {0, 1, 2, 4, 5, 6, 8, 11, 15};
 
 TEST_F(PortEnumRun, ReportsTheKindsInTheirOrder)
 {
-    EXPECT_EQ(run(kAll, fakeSources()),
+    auto withLibUsb = fakeSources();
+    withLibUsb->libUsbPresent = [] { return true; };
+    EXPECT_EQ(run(kAll, withLibUsb),
               (std::vector<std::string>{"ftdi F1", "com /dev/ttyS0", "com /dev/ttyUSB0",
-                                        "hid Logger [TX] /dev/hidraw1", "zsb Z1",
+                                        "hid Logger [TX] /dev/hidraw1", "libusb 001/002", "zsb Z1",
                                         "pcan PCAN-USB 1", "kvaser Leaf", "vector VN",
                                         "pellmar Pellmar CAN", "finished"}));
     // Only the kinds asked for.
     EXPECT_EQ(run({8, 0}, fakeSources()),
-              (std::vector<std::string>{"com /dev/ttyS0", "com /dev/ttyUSB0",
-                                        "pellmar Pellmar CAN", "finished"}));
+              (std::vector<std::string>{"com /dev/ttyS0", "com /dev/ttyUSB0", "pellmar Pellmar CAN",
+                                        "finished"}));
 }
 
 TEST_F(PortEnumRun, MissingLibrariesYieldNoPortsAndTheRunGoesOn)
 {
-    EXPECT_EQ(run({4, 2, 1}, fakeSources(false)),
-              (std::vector<std::string>{"zsb Z1", "finished"}));
+    EXPECT_EQ(run({4, 2, 1}, fakeSources(false)), (std::vector<std::string>{"zsb Z1", "finished"}));
     auto sources = fakeSources();
     sources->libUsbPresent = [] { return true; };
     EXPECT_EQ(run({2}, sources), (std::vector<std::string>{"libusb 001/002", "finished"}));

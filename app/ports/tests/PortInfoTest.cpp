@@ -154,6 +154,15 @@ TEST_F(PortInfos, EthernetNameNoteAndSelection)
     EXPECT_EQ(txcore::PortInfoTraits::iconName(port, 0), korr::String(L"warning.png"));
     EXPECT_EQ(txcore::PortInfoTraits::iconName(port, 1), korr::String());
     EXPECT_EQ(port.asEthernet(), &port);
+    // Only the two error names, as announced with their padding, note it.
+    const std::pair<const wchar_t*, bool> names[] = {
+        {L"ERROR IPC   ", true}, {L"ERROR", false}, {L"ERROR IPX", false}, {L"ECU8", false}};
+    for (const auto& [name, noted] : names) {
+        vellora::ZEthernetBroadcast other = ecu;
+        other.name = name;
+        EXPECT_EQ(txcore::PortInfoEthernet(other).note.empty(), !noted)
+            << korr::String(name).toUtf8();
+    }
 
     port.apply(settings);
     EXPECT_EQ(settings.zethernetHost().value(), korr::String(L"10.0.0.5"));

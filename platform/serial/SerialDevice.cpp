@@ -92,8 +92,7 @@ constexpr tcflag_t kParityBits = PARENB | PARODD | CMSPAR;
 // so no parity: its driver clears the parity enable bit of every setting.
 bool isPseudoTerminalSlave(int fd)
 {
-    struct stat st
-    {};
+    struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
         return false;
     const unsigned m = major(st.st_rdev);

@@ -356,6 +356,28 @@ TEST_F(PortEnumRun, CancellingStopsAfterThePortOrKind)
               (std::vector<std::string>{"com /dev/ttyS0", "finished cancelled"}));
 }
 
+// Cancelled while a kind finds nothing: the next kinds are not asked.
+TEST_F(PortEnumRun, CancellingDuringAKindThatFindsNothingStopsTheRun)
+{
+    korr::RCPtr<Recorder> recorder(new Recorder);
+    korr::RCPtr<txcore::Cancellation> token(new txcore::Cancellation);
+    auto sources = fakeSources();
+    sources->pcanChannels = [token] {
+        token->cancel();
+        return std::vector<korr::PcanChannelEntry>{};
+    };
+    bool kvaserAsked = false;
+    sources->kvaserChannels = [&] {
+        kvaserAsked = true;
+        return std::vector<txcore::KvaserChannelEntry>{};
+    };
+    txcore::PortEnumRequest(korr::RCPtr<txcore::PortEnumListener>(recorder.get()), {1, 6, 11},
+                            token, sources)
+        .run();
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"zsb Z1", "finished cancelled"}));
+    EXPECT_FALSE(kvaserAsked);
+}
+
 // Two searches on the runnable thread: the newer one cancels the older one
 // while that one is still asking its devices.
 TEST_F(PortEnumRun, ANewerSearchCancelsTheRunningOne)

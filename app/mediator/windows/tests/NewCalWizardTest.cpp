@@ -30,8 +30,10 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace txcore {
@@ -113,6 +115,7 @@ protected:
         wizard->finished.connect([this](NewCalWizard* w, bool ok) {
             EXPECT_EQ(w, wizard);
             results.push_back(ok);
+            made.push_back(w->creator().calibration() != nullptr);
             if (ok)
                 taken = w->newCalibration();
         });
@@ -141,8 +144,11 @@ protected:
     std::unique_ptr<vellora::EcuInstallHandler> store;
     wxFrame* frame = nullptr;
     FakeHost host;
-    NewCalWizard* wizard = nullptr;
+    // A modeless wizard destroys itself when it ends.
+    wxWeakRef<NewCalWizard> wizard;
     std::vector<bool> results;
+    // Whether a calibration existed at each emission.
+    std::vector<bool> made;
     std::vector<korr::String> errors;
     std::shared_ptr<vellora::Calibration> taken;
 };
@@ -218,14 +224,32 @@ TEST_F(WizardFixture, ADefinitionThatDoesNotLoadIsShownAndTheWizardStaysOpen)
     EXPECT_EQ(wizard->currentPage(), wizard->optionsPage());
 }
 
-TEST_F(WizardFixture, CancelEmitsFalseAndMakesNothing)
+TEST_F(WizardFixture, CancelEscapeAndTheCloseBoxEmitFalseAndMakeNothing)
 {
     host.identity = identityOf("1");
-    open();
-    wizard->cancelButton()->clicked();
-    EXPECT_EQ(results, std::vector<bool>{false});
-    EXPECT_EQ(wizard->creator().calibration(), nullptr);
-    EXPECT_FALSE(wizard->IsShown());
+    struct Case
+    {
+        const char* name;
+        std::function<void(NewCalWizard&)> end;
+    };
+    const Case cases[] = {
+        {"Cancel", [](NewCalWizard& w) { w.cancelButton()->clicked(); }},
+        {"Escape", [](NewCalWizard& w) { EXPECT_TRUE(w.handleEscape()); }},
+        {"close box", [](NewCalWizard& w) { w.Close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        made.clear();
+        open();
+        wizard->setPage(wizard->optionsPage());
+        c.end(*wizard);
+        pump();
+        EXPECT_EQ(results, std::vector<bool>{false});
+        EXPECT_EQ(made, std::vector<bool>{false});
+        EXPECT_FALSE(wizard && wizard->IsShown());
+        closeWizard();
+    }
 }
 
 TEST_F(WizardFixture, SizeSplitterAndColumnsComeBackInTheNextWizard)

@@ -76,8 +76,7 @@ const ValueTexts kCanIdStyleTexts{1, {{0, L"16/32 Bit"}, {1, L"11/29 Bit"}}};
 const ValueTexts kPercentChangeModeTexts{0, {{0, L"Additive"}, {1, L"Absolute"}}};
 
 template <class E>
-void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value,
-                           const ValueTexts& texts)
+void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value, const ValueTexts& texts)
 {
     if (archive.binary()) {
         std::int32_t number = static_cast<std::int32_t>(value);
@@ -93,18 +92,31 @@ void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value,
         value = static_cast<E>(texts.fromText(text));
 }
 
-// A byte list in the archive's standard form. Reading reserves no more than
-// the "item" children can fill, whatever "length" claims.
-void transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
+// A byte list in the archive's standard form. Reading takes one byte from
+// each "item" child and reserves nothing on the word of "length", which the
+// children overrule; false when a child holds no number from 0 to 255 (the
+// bytes read are then of no use).
+bool transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::uint32_t> wide(bytes.begin(), bytes.end());
-    transferSequence(archive, wide);
-    if (archive.loading()) {
-        bytes.clear();
-        bytes.reserve(wide.size());
-        for (std::uint32_t b : wide)
-            bytes.push_back(static_cast<std::uint8_t>(b));
+    if (!archive.loading() || archive.binary()) {
+        std::vector<std::uint32_t> wide(bytes.begin(), bytes.end());
+        transferSequence(archive, wide);
+        if (archive.loading())
+            bytes.assign(wide.begin(), wide.end());
+        return true;
     }
+    bytes.clear();
+    bool whole = true;
+    for (ArchiveElementIterator it(L"item", archive); it.next();) {
+        String text;
+        transfer(archive, text);
+        unsigned long value = 0;
+        if (text.ToULong(&value, 10) && value <= 0xFF)
+            bytes.push_back(static_cast<std::uint8_t>(value));
+        else
+            whole = false;
+    }
+    return whole;
 }
 
 HeldValue<unsigned>& uiRateAccess()
@@ -387,8 +399,7 @@ void UserSettings::serializeOptions(Archive& archive)
     transferEnumAttribute(archive, L"canid_style", o.canIdStyle, kCanIdStyleTexts);
     transferAttribute(archive, L"keymode_enabled", o.keymodeEnabled);
     transferAttribute(archive, L"suppress_status_popup", o.suppressStatusPopup);
-    transferAttribute(archive, L"show_status_in_default_workspace",
-                      o.showStatusInDefaultWorkspace);
+    transferAttribute(archive, L"show_status_in_default_workspace", o.showStatusInDefaultWorkspace);
     transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode, kTabsSaveModeTexts);
     serializePassword(archive);
     {
@@ -455,9 +466,16 @@ void UserSettings::serializePassword(Archive& archive)
     ArchiveElement element(L"default_password", archive);
     if (!element)
         return;
-    transferBytes(archive, bytes);
-    if (loading)
-        defaultPassword_ = cipher.openText(bytes);
+    const bool whole = transferBytes(archive, bytes);
+    if (!loading)
+        return;
+    // Damaged bytes leave the password as it was; the rest of the document
+    // is still read.
+    if (!whole || bytes.size() % Blowfish::kBlockSize != 0) {
+        logging::logError("The default ECU password in the settings is damaged and was not read");
+        return;
+    }
+    defaultPassword_ = cipher.openText(bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -322,9 +322,9 @@ TEST_F(StoreTest, AReadBroadcastsOnceAfterwardsAndSetsTheCommsOptions)
     // A holder that asks for a broadcast while the document is read.
     UserSettings::setUiRateAccess(
         {[] { return 24u; }, [&s](unsigned) { s.notifySettingsChanged(); }});
-    s.fromXml(String(document(
-        R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
-        R"(ui_fps="30")")));
+    s.fromXml(String(
+        document(R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
+                 R"(ui_fps="30")")));
     EXPECT_EQ(broadcasts, 1);
     const vellora::ProcessCommsOptions& comms = vellora::processCommsOptions();
     EXPECT_EQ(comms.hotplug.load(), 0u);
@@ -493,6 +493,9 @@ TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
         s.setDefaultPassword(String("A1B2C3"));
         const std::string xml = s.toXml().toStdString();
         EXPECT_NE(xml.find("<default_password length="), std::string::npos);
+        // The element is the first child of "options", before "object_select".
+        EXPECT_LT(xml.find("<options "), xml.find("<default_password"));
+        EXPECT_LT(xml.find("<default_password"), xml.find("<object_select"));
         EXPECT_EQ(xml.find("A1B2C3"), std::string::npos);
         EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write);
@@ -504,6 +507,25 @@ TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
         // A document without the element leaves the password.
         other.fromXml(String(document("{}", "")));
         EXPECT_EQ(other.defaultPassword(), String("A1B2C3"));
+
+        // Damaged bytes (no whole cipher block, values beyond a byte) leave
+        // the password as it was, and what follows is still read.
+        for (const char* items :
+             {"<item>1</item><item>2</item><item>3</item>", "<item>300</item><item>x</item>"}) {
+            SCOPED_TRACE(items);
+            const std::string damaged =
+                std::string("<?xml version=\"1.0\"?><user_settings><options "
+                            "tabs_save_mode2=\"Always Ask\" ui_fps=\"30\"><default_password "
+                            "length=\"4000000000\">") +
+                items + "</default_password></options><script include=\"A;B\"/></user_settings>";
+            UserSettings third;
+            third.setDefaultPassword(String("kept"));
+            EXPECT_NO_THROW(third.fromXml(String(damaged)));
+            EXPECT_EQ(third.defaultPassword(), String("kept"));
+            EXPECT_EQ(third.uiFps(), 30u);
+            EXPECT_EQ(third.options().tabsSaveMode, korr::TabsSaveMode::alwaysAsk);
+            EXPECT_EQ(third.scriptIncludes(), (std::vector<String>{String("A"), String("B")}));
+        }
 
         // A key open to others is not used: nothing written, nothing read.
         fs::permissions(keyFile, fs::perms::others_read, fs::perm_options::add);

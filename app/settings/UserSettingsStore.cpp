@@ -75,6 +75,27 @@ const ValueTexts kModelSortModeTexts{0, {{0, L"None"}, {1, L"Ascending"}, {2, L"
 const ValueTexts kCanIdStyleTexts{1, {{0, L"16/32 Bit"}, {1, L"11/29 Bit"}}};
 const ValueTexts kPercentChangeModeTexts{0, {{0, L"Additive"}, {1, L"Absolute"}}};
 
+// An attribute of the store's own elements. A value read that is not of the
+// attribute's type ("yes" for a number, say) keeps the current value and is
+// logged: one bad value must not leave the rest of the file unread.
+template <class T>
+bool transferOption(Archive& archive, const wchar_t* name, T& value)
+{
+    if (!archive.loading())
+        return transferAttribute(archive, name, value);
+    T read = value;
+    try {
+        if (!transferAttribute(archive, name, read))
+            return false;
+    } catch (const BadStringConversion& e) {
+        logging::logError("User settings: the value of \"", String(name),
+                          "\" is not read: ", e.what());
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 template <class E>
 void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value, const ValueTexts& texts)
 {
@@ -88,7 +109,7 @@ void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value, cons
     String text;
     if (!archive.loading())
         text = texts.toText(static_cast<int>(value));
-    if (transferAttribute(archive, name, text) && archive.loading())
+    if (transferOption(archive, name, text) && archive.loading())
         value = static_cast<E>(texts.fromText(text));
 }
 
@@ -343,106 +364,106 @@ void UserSettings::serializeOptions(Archive& archive)
     {
         ArchiveElement frame(L"frame", archive);
         if (frame) {
-            transferAttribute(archive, L"maximized", o.maximized);
-            transferAttribute(archive, L"display_index", o.displayIndex);
+            transferOption(archive, L"maximized", o.maximized);
+            transferOption(archive, L"display_index", o.displayIndex);
             {
                 ArchiveElement size(L"size", archive);
                 if (size) {
-                    transferAttribute(archive, L"width", o.frameWidth);
-                    transferAttribute(archive, L"height", o.frameHeight);
+                    transferOption(archive, L"width", o.frameWidth);
+                    transferOption(archive, L"height", o.frameHeight);
                 }
             }
             ArchiveElement pos(L"pos", archive);
             if (pos) {
-                transferAttribute(archive, L"x", o.frameX);
-                transferAttribute(archive, L"y", o.frameY);
+                transferOption(archive, L"x", o.frameX);
+                transferOption(archive, L"y", o.frameY);
             }
         }
     }
     {
         ArchiveElement controller(L"controller", archive);
         if (controller) {
-            transferAttribute(archive, L"auto_detect", o.controllerAutoDetect);
-            transferAttribute(archive, L"remove_conflicts", o.controllerRemoveConflicts);
+            transferOption(archive, L"auto_detect", o.controllerAutoDetect);
+            transferOption(archive, L"remove_conflicts", o.controllerRemoveConflicts);
         }
     }
     ArchiveElement options(L"options", archive);
     if (!options)
         return;
-    transferAttribute(archive, L"safety_warning", o.safetyWarning);
-    transferAttribute(archive, L"enable_grid_trails", o.enableGridTrails);
-    transferAttribute(archive, L"enable_link_selection", o.enableLinkSelection);
-    transferAttribute(archive, L"text_contrast_auto", o.textContrastAuto);
+    transferOption(archive, L"safety_warning", o.safetyWarning);
+    transferOption(archive, L"enable_grid_trails", o.enableGridTrails);
+    transferOption(archive, L"enable_link_selection", o.enableLinkSelection);
+    transferOption(archive, L"text_contrast_auto", o.textContrastAuto);
     transferEnumAttribute(archive, L"grid_colour_mode", o.gridColourMode, kColourModeTexts);
-    transferAttribute(archive, L"grid_selection_opacity", o.gridSelectionOpacity);
-    transferAttribute(archive, L"balloon_tips_enabled", o.balloonTipsEnabled);
-    transferAttribute(archive, L"logging_export_stf", o.loggingExportStf);
-    transferAttribute(archive, L"logging_open_in_logger", o.loggingOpenInLogger);
-    transferAttribute(archive, L"logging_open_in_app", o.loggingOpenInApp);
-    transferAttribute(archive, L"log_wizard_open_in_vorm", o.logWizardOpenInVorm);
-    transferAttribute(archive, L"log_wizard_open_in_log_playback", o.logWizardOpenInLogPlayback);
-    transferAttribute(archive, L"log_wizard_open_in_app", o.logWizardOpenInApp);
-    transferAttribute(archive, L"log_wizard_auto_filename", o.logWizardAutoFilename);
-    transferAttribute(archive, L"show_start_page", o.showStartPage);
-    transferAttribute(archive, L"open_last_file_at_startup", o.openLastFileAtStartup);
-    transferAttribute(archive, L"auto_store_warning", o.autoStoreWarning);
-    transferAttribute(archive, L"lazy_tab_loading", o.lazyTabLoading);
-    transferAttribute(archive, L"allow_tab_unloading", o.allowTabUnloading);
-    transferAttribute(archive, L"match_calname_and_filename", o.matchCalnameAndFilename);
+    transferOption(archive, L"grid_selection_opacity", o.gridSelectionOpacity);
+    transferOption(archive, L"balloon_tips_enabled", o.balloonTipsEnabled);
+    transferOption(archive, L"logging_export_stf", o.loggingExportStf);
+    transferOption(archive, L"logging_open_in_logger", o.loggingOpenInLogger);
+    transferOption(archive, L"logging_open_in_app", o.loggingOpenInApp);
+    transferOption(archive, L"log_wizard_open_in_vorm", o.logWizardOpenInVorm);
+    transferOption(archive, L"log_wizard_open_in_log_playback", o.logWizardOpenInLogPlayback);
+    transferOption(archive, L"log_wizard_open_in_app", o.logWizardOpenInApp);
+    transferOption(archive, L"log_wizard_auto_filename", o.logWizardAutoFilename);
+    transferOption(archive, L"show_start_page", o.showStartPage);
+    transferOption(archive, L"open_last_file_at_startup", o.openLastFileAtStartup);
+    transferOption(archive, L"auto_store_warning", o.autoStoreWarning);
+    transferOption(archive, L"lazy_tab_loading", o.lazyTabLoading);
+    transferOption(archive, L"allow_tab_unloading", o.allowTabUnloading);
+    transferOption(archive, L"match_calname_and_filename", o.matchCalnameAndFilename);
     {
         bool absolute = loading ? false : vdfInstallAbsolutePath();
-        if (transferAttribute(archive, L"vdf_install_absolute_path", absolute) && loading)
+        if (transferOption(archive, L"vdf_install_absolute_path", absolute) && loading)
             setVdfInstallAbsolutePath(absolute);
     }
     transferEnumAttribute(archive, L"percentage_change_mode", o.percentageChangeMode,
                           kPercentChangeModeTexts);
     transferEnumAttribute(archive, L"canid_style", o.canIdStyle, kCanIdStyleTexts);
-    transferAttribute(archive, L"keymode_enabled", o.keymodeEnabled);
-    transferAttribute(archive, L"suppress_status_popup", o.suppressStatusPopup);
-    transferAttribute(archive, L"show_status_in_default_workspace", o.showStatusInDefaultWorkspace);
+    transferOption(archive, L"keymode_enabled", o.keymodeEnabled);
+    transferOption(archive, L"suppress_status_popup", o.suppressStatusPopup);
+    transferOption(archive, L"show_status_in_default_workspace", o.showStatusInDefaultWorkspace);
     transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode, kTabsSaveModeTexts);
     serializePassword(archive);
     {
         unsigned fps = loading ? 0u : uiFps();
-        if (transferAttribute(archive, L"ui_fps", fps) && loading)
+        if (transferOption(archive, L"ui_fps", fps) && loading)
             setUiFps(fps);
     }
     {
         unsigned frames = loading ? 0u : autoHideFrames();
-        if (transferAttribute(archive, L"autohide_frames", frames) && loading)
+        if (transferOption(archive, L"autohide_frames", frames) && loading)
             setAutoHideFrames(frames);
     }
     transferEnumAttribute(archive, L"object_select_sort", o.objectSelectSort, kModelSortModeTexts);
-    transferAttribute(archive, L"object_select_group", o.objectSelectGroup);
+    transferOption(archive, L"object_select_group", o.objectSelectGroup);
     {
         ArchiveElement objectSelect(L"object_select", archive);
         if (objectSelect) {
-            transferAttribute(archive, L"show_categories", o.objectSelectShowCategories);
-            transferAttribute(archive, L"categories_width", o.objectSelectCategoriesWidth);
+            transferOption(archive, L"show_categories", o.objectSelectShowCategories);
+            transferOption(archive, L"categories_width", o.objectSelectCategoriesWidth);
             ArchiveElement size(L"size", archive);
             if (size) {
-                transferAttribute(archive, L"width", o.objectSelectWidth);
-                transferAttribute(archive, L"height", o.objectSelectHeight);
+                transferOption(archive, L"width", o.objectSelectWidth);
+                transferOption(archive, L"height", o.objectSelectHeight);
             }
         }
     }
-    transferAttribute(archive, L"loading_overlay_enabled", o.loadingOverlayEnabled);
+    transferOption(archive, L"loading_overlay_enabled", o.loadingOverlayEnabled);
     transferEnumAttribute(archive, L"range_mode", o.rangeMode, kRangeModeTexts);
     transferEnumAttribute(archive, L"auto_size_grids", o.autoSizeGrids, kYesNoDefaultTexts);
     transferEnumAttribute(archive, L"auto_size_param_lists", o.autoSizeParamLists,
                           kYesNoDefaultTexts);
     transferEnumAttribute(archive, L"auto_stretch_grid_axes", o.autoStretchGridAxes,
                           kYesNoDefaultTexts);
-    transferAttribute(archive, L"aero_flicker_workaround", o.aeroFlickerWorkaround);
-    transferAttribute(archive, L"display_modified_bold", o.displayModifiedBold);
-    transferAttribute(archive, L"install_vdf_manual_default", o.installVdfManualDefault);
-    transferAttribute(archive, L"isp_reinstall_vdf", o.ispReinstallVdf);
-    transferAttribute(archive, L"telcom_vdf_name", o.telcomVdfName);
-    transferAttribute(archive, L"telcom_vdf_version", o.telcomVdfVersion);
+    transferOption(archive, L"aero_flicker_workaround", o.aeroFlickerWorkaround);
+    transferOption(archive, L"display_modified_bold", o.displayModifiedBold);
+    transferOption(archive, L"install_vdf_manual_default", o.installVdfManualDefault);
+    transferOption(archive, L"isp_reinstall_vdf", o.ispReinstallVdf);
+    transferOption(archive, L"telcom_vdf_name", o.telcomVdfName);
+    transferOption(archive, L"telcom_vdf_version", o.telcomVdfVersion);
     transferEnumAttribute(archive, L"ethernet_toaster_mode", o.ethernetToasterMode,
                           kEthernetToasterModeTexts);
-    transferAttribute(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
-    transferAttribute(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
+    transferOption(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
+    transferOption(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
 }
 
 void UserSettings::serializePassword(Archive& archive)

@@ -402,6 +402,37 @@ TEST_F(StoreTest, EnumerationTextsAreReadWithoutRegardToCase)
     }
 }
 
+TEST_F(StoreTest, AValueOfTheWrongFormKeepsTheCurrentOneAndTheRestIsRead)
+{
+    const char* const attributes[] = {
+        R"(safety_warning="maybe")", R"(grid_selection_opacity="zz")", R"(ui_fps="x")",
+        R"(autohide_frames="-")",    R"(display_index="one")",
+    };
+    for (const char* bad : attributes) {
+        SCOPED_TRACE(bad);
+        UserSettings s;
+        s.options().safetyWarning = false;
+        s.options().gridSelectionOpacity = 0.5;
+        const std::string xml = std::string("<?xml version=\"1.0\"?><user_settings>"
+                                            "<frame ") +
+                                (std::string(bad).rfind("display", 0) == 0 ? bad : "") +
+                                R"(><size width="640"/></frame><options )" + bad +
+                                R"( keymode_enabled="1"><object_select categories_width="9"/>)"
+                                R"(</options><script include="S"/></user_settings>)";
+        EXPECT_NO_THROW(s.fromXml(String(xml)));
+        EXPECT_FALSE(s.options().safetyWarning);
+        EXPECT_EQ(s.options().gridSelectionOpacity, 0.5);
+        EXPECT_EQ(s.uiFps(), 24u);
+        EXPECT_EQ(s.autoHideFrames(), 1u);
+        EXPECT_EQ(s.options().displayIndex, 0);
+        // What follows the bad value is read all the same.
+        EXPECT_EQ(s.options().frameWidth, 640);
+        EXPECT_TRUE(s.options().keymodeEnabled);
+        EXPECT_EQ(s.options().objectSelectCategoriesWidth, 9);
+        EXPECT_EQ(s.scriptIncludes(), std::vector<String>{String("S")});
+    }
+}
+
 TEST_F(StoreTest, AMementoBringsTheSettingsBack)
 {
     korr::AppSettings& app = korr::AppSettings::instance();

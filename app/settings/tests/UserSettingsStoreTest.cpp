@@ -481,6 +481,23 @@ TEST_F(StoreTest, SaveAllTriesEveryFile)
     EXPECT_EQ(app.commonScriptIncludes, (std::vector<String>{String("/s1"), String("/s2")}));
 }
 
+TEST_F(StoreTest, LoadAllReadsTheUsersFileWhateverTheOthersHold)
+{
+    korr::AppSettings& app = korr::AppSettings::instance();
+    const String recentBefore = app.recentCalibrations.path();
+    app.recentCalibrations.setPath(pathText(dir / "recent_files.xml"));
+    app.user.setFilePath(pathText(userFile()));
+    writeFile(dir / "recent_files.xml", R"(<recent_files><files length="x"/></recent_files>)");
+    writeFile(machineFolder() / "common_settings.xml", "<common_settings><script");
+    writeFile(userFile(), document(R"({"mine":7})", ""));
+    app.commonScriptIncludes = {String("/before")};
+
+    EXPECT_NO_THROW(app.loadAll());
+    EXPECT_EQ(app.user.value(String("mine")).toInt(), 7);
+    EXPECT_EQ(app.commonScriptIncludes, std::vector<String>{String("/before")});
+    app.recentCalibrations.setPath(recentBefore);
+}
+
 TEST_F(StoreTest, RecentFiles)
 {
     const fs::path file = dir / "recent_files.xml";

@@ -5,6 +5,7 @@
 #include "app/settings/UserSettings.h"
 
 #include "app/settings/PasswordKey.h"
+#include "app/settings/PreferenceTypes.h"
 #include "core/runtime/crypto/Blowfish.h"
 
 #include "core/foundation/archive/Archive.h"
@@ -23,57 +24,6 @@
 
 namespace korr {
 namespace {
-
-// ---------------------------------------------------------------------------
-// The texts by which enumeration values are stored. Reading compares without
-// regard to case; a text that is not listed reads as the table's default, a
-// value without a text writes an empty text.
-// ---------------------------------------------------------------------------
-struct ValueText
-{
-    int value;
-    const wchar_t* text;
-};
-
-struct ValueTexts
-{
-    int defaultValue;
-    std::vector<ValueText> entries;
-
-    String toText(int value) const
-    {
-        for (const ValueText& e : entries)
-            if (e.value == value)
-                return String(e.text);
-        return String();
-    }
-    int fromText(const String& text) const
-    {
-        const String wanted = text.lower();
-        for (const ValueText& e : entries)
-            if (String(e.text).lower() == wanted)
-                return e.value;
-        return defaultValue;
-    }
-};
-
-const ValueTexts kColourModeTexts{0,
-                                  {{0, L"Default"},
-                                   {1, L"Solid"},
-                                   {2, L"State"},
-                                   {3, L"StateText"},
-                                   {4, L"Gradient"},
-                                   {5, L"State and Gradient"}}};
-const ValueTexts kYesNoDefaultTexts{2, {{2, L"Default"}, {1, L"Yes"}, {0, L"No"}}};
-const ValueTexts kRangeModeTexts{
-    0,
-    {{0, L"Default"}, {2, L"None"}, {3, L"Auto"}, {1, L"Preferred"}, {4, L"Fixed"}, {5, L"User"}}};
-const ValueTexts kTabsSaveModeTexts{
-    0, {{0, L"Always Ask"}, {1, L"Always Save"}, {2, L"Always Discard"}}};
-const ValueTexts kEthernetToasterModeTexts{0, {{0, L"Link Local Only"}, {1, L"All IP Addresses"}}};
-const ValueTexts kModelSortModeTexts{0, {{0, L"None"}, {1, L"Ascending"}, {2, L"Descending"}}};
-const ValueTexts kCanIdStyleTexts{1, {{0, L"16/32 Bit"}, {1, L"11/29 Bit"}}};
-const ValueTexts kPercentChangeModeTexts{0, {{0, L"Additive"}, {1, L"Absolute"}}};
 
 // An attribute of the store's own elements. A value read that is not of the
 // attribute's type ("yes" for a number, say) keeps the current value and is
@@ -96,8 +46,11 @@ bool transferOption(Archive& archive, const wchar_t* name, T& value)
     return true;
 }
 
+// An enumeration by its text (the preference texts, PreferenceTypes.h):
+// written as the value's text, read without regard to case, a text not in
+// the table giving the table's default. Binary archives hold the integer.
 template <class E>
-void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value, const ValueTexts& texts)
+void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value)
 {
     if (archive.binary()) {
         std::int32_t number = static_cast<std::int32_t>(value);
@@ -106,11 +59,12 @@ void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value, cons
             value = static_cast<E>(number);
         return;
     }
+    const EnumRegistry<E>& texts = EnumRegistry<E>::instance();
     String text;
     if (!archive.loading())
-        text = texts.toText(static_cast<int>(value));
+        text = texts.toText(value);
     if (transferOption(archive, name, text) && archive.loading())
-        value = static_cast<E>(texts.fromText(text));
+        value = texts.fromText(text);
 }
 
 // A byte list in the archive's standard form. Reading takes one byte from
@@ -394,7 +348,11 @@ void UserSettings::serializeOptions(Archive& archive)
     transferOption(archive, L"enable_grid_trails", o.enableGridTrails);
     transferOption(archive, L"enable_link_selection", o.enableLinkSelection);
     transferOption(archive, L"text_contrast_auto", o.textContrastAuto);
-    transferEnumAttribute(archive, L"grid_colour_mode", o.gridColourMode, kColourModeTexts);
+    {
+        auto mode = static_cast<txcore::ColourMode>(o.gridColourMode);
+        transferEnumAttribute(archive, L"grid_colour_mode", mode);
+        o.gridColourMode = static_cast<int>(mode);
+    }
     transferOption(archive, L"grid_selection_opacity", o.gridSelectionOpacity);
     transferOption(archive, L"balloon_tips_enabled", o.balloonTipsEnabled);
     transferOption(archive, L"logging_export_stf", o.loggingExportStf);
@@ -415,13 +373,12 @@ void UserSettings::serializeOptions(Archive& archive)
         if (transferOption(archive, L"vdf_install_absolute_path", absolute) && loading)
             setVdfInstallAbsolutePath(absolute);
     }
-    transferEnumAttribute(archive, L"percentage_change_mode", o.percentageChangeMode,
-                          kPercentChangeModeTexts);
-    transferEnumAttribute(archive, L"canid_style", o.canIdStyle, kCanIdStyleTexts);
+    transferEnumAttribute(archive, L"percentage_change_mode", o.percentageChangeMode);
+    transferEnumAttribute(archive, L"canid_style", o.canIdStyle);
     transferOption(archive, L"keymode_enabled", o.keymodeEnabled);
     transferOption(archive, L"suppress_status_popup", o.suppressStatusPopup);
     transferOption(archive, L"show_status_in_default_workspace", o.showStatusInDefaultWorkspace);
-    transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode, kTabsSaveModeTexts);
+    transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode);
     serializePassword(archive);
     {
         unsigned fps = loading ? 0u : uiFps();
@@ -433,7 +390,7 @@ void UserSettings::serializeOptions(Archive& archive)
         if (transferOption(archive, L"autohide_frames", frames) && loading)
             setAutoHideFrames(frames);
     }
-    transferEnumAttribute(archive, L"object_select_sort", o.objectSelectSort, kModelSortModeTexts);
+    transferEnumAttribute(archive, L"object_select_sort", o.objectSelectSort);
     transferOption(archive, L"object_select_group", o.objectSelectGroup);
     {
         ArchiveElement objectSelect(L"object_select", archive);
@@ -448,20 +405,17 @@ void UserSettings::serializeOptions(Archive& archive)
         }
     }
     transferOption(archive, L"loading_overlay_enabled", o.loadingOverlayEnabled);
-    transferEnumAttribute(archive, L"range_mode", o.rangeMode, kRangeModeTexts);
-    transferEnumAttribute(archive, L"auto_size_grids", o.autoSizeGrids, kYesNoDefaultTexts);
-    transferEnumAttribute(archive, L"auto_size_param_lists", o.autoSizeParamLists,
-                          kYesNoDefaultTexts);
-    transferEnumAttribute(archive, L"auto_stretch_grid_axes", o.autoStretchGridAxes,
-                          kYesNoDefaultTexts);
+    transferEnumAttribute(archive, L"range_mode", o.rangeMode);
+    transferEnumAttribute(archive, L"auto_size_grids", o.autoSizeGrids);
+    transferEnumAttribute(archive, L"auto_size_param_lists", o.autoSizeParamLists);
+    transferEnumAttribute(archive, L"auto_stretch_grid_axes", o.autoStretchGridAxes);
     transferOption(archive, L"aero_flicker_workaround", o.aeroFlickerWorkaround);
     transferOption(archive, L"display_modified_bold", o.displayModifiedBold);
     transferOption(archive, L"install_vdf_manual_default", o.installVdfManualDefault);
     transferOption(archive, L"isp_reinstall_vdf", o.ispReinstallVdf);
     transferOption(archive, L"telcom_vdf_name", o.telcomVdfName);
     transferOption(archive, L"telcom_vdf_version", o.telcomVdfVersion);
-    transferEnumAttribute(archive, L"ethernet_toaster_mode", o.ethernetToasterMode,
-                          kEthernetToasterModeTexts);
+    transferEnumAttribute(archive, L"ethernet_toaster_mode", o.ethernetToasterMode);
     transferOption(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
     transferOption(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
 }

@@ -4,6 +4,7 @@
 // and the typed keys of the key/value map.
 #include "app/settings/UserSettings.h"
 
+#include "app/settings/OptionAttribute.h"
 #include "app/settings/PasswordKey.h"
 #include "app/settings/PreferenceTypes.h"
 #include "core/runtime/crypto/Blowfish.h"
@@ -24,27 +25,6 @@
 
 namespace korr {
 namespace {
-
-// An attribute of the store's own elements. A value read that is not of the
-// attribute's type ("yes" for a number, say) keeps the current value and is
-// logged: one bad value must not leave the rest of the file unread.
-template <class T>
-bool transferOption(Archive& archive, const wchar_t* name, T& value)
-{
-    if (!archive.loading())
-        return transferAttribute(archive, name, value);
-    T read = value;
-    try {
-        if (!transferAttribute(archive, name, read))
-            return false;
-    } catch (const BadStringConversion& e) {
-        logging::logError("User settings: the value of \"", String(name),
-                          "\" is not read: ", e.what());
-        return false;
-    }
-    value = read;
-    return true;
-}
 
 // An enumeration by its text (the preference texts, PreferenceTypes.h):
 // written as the value's text, read without regard to case, a text not in

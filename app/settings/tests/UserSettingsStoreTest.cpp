@@ -335,9 +335,9 @@ TEST_F(StoreTest, AReadBroadcastsOnceAfterwardsAndSetsTheCommsOptions)
     // A holder that asks for a broadcast while the document is read.
     UserSettings::setUiRateAccess(
         {[] { return 24u; }, [&s](unsigned) { s.notifySettingsChanged(); }});
-    s.fromXml(String(
-        document(R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
-                 R"(ui_fps="30")")));
+    s.fromXml(String(document(
+        R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
+        R"(ui_fps="30")")));
     EXPECT_EQ(broadcasts, 1);
     const vellora::ProcessCommsOptions& comms = vellora::processCommsOptions();
     EXPECT_EQ(comms.hotplug.load(), 0u);
@@ -445,6 +445,18 @@ TEST_F(StoreTest, AValueOfTheWrongFormKeepsTheCurrentOneAndTheRestIsRead)
         EXPECT_EQ(s.options().objectSelectCategoriesWidth, 9);
         EXPECT_EQ(s.scriptIncludes(), std::vector<String>{String("S")});
     }
+}
+
+TEST_F(StoreTest, AnOldPortElementWithAValueOfTheWrongFormStillMigrates)
+{
+    UserSettings s;
+    EXPECT_NO_THROW(s.fromXml(String(R"(<?xml version="1.0"?><user_settings><kvp><![CDATA[{}]]>)"
+                                     R"(</kvp><ports><com_port name="COM3" baud="fast"/></ports>)"
+                                     R"(</user_settings>)")));
+    EXPECT_EQ(s.textValue(String("port/com/name")), String("COM3"));
+    EXPECT_EQ(s.intValue(String("port/com/baud")), 38400) << "the default";
+    EXPECT_TRUE(s.value(String("port/migrated_legacy")).toBool());
+    korr::testing::pumpEvents();
 }
 
 TEST_F(StoreTest, AMementoBringsTheSettingsBack)

@@ -15,7 +15,8 @@ namespace korr {
 class SettingsMemento : public RCObject
 {
 public:
-    SettingsMemento(String common, String user) : common_(std::move(common)), user_(std::move(user))
+    SettingsMemento(String common, String user)
+        : common_(std::move(common)), user_(std::move(user))
     {}
     const String& commonDocument() const { return common_; }
     const String& userDocument() const { return user_; }

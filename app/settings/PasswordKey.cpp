@@ -92,14 +92,14 @@ std::optional<PasswordKey> passwordKey(const String& folder, bool create)
     int fd = ::open(path.c_str(), kReadFlags);
     if (fd < 0 && errno == ENOENT && create) {
         const std::string text = freshFileText();
-        const int out =
-            text.empty()
-                ? -1
-                : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int out = text.empty() ? -1
+                                     : ::open(path.c_str(),
+                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                              0600);
         if (out >= 0) {
-            const bool written =
-                ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                ::fsync(out) == 0;
+            const bool written = ::write(out, text.data(), text.size()) ==
+                                     static_cast<ssize_t>(text.size()) &&
+                                 ::fsync(out) == 0;
             ::close(out);
             if (!written) {
                 ::unlink(path.c_str());
@@ -115,8 +115,7 @@ std::optional<PasswordKey> passwordKey(const String& folder, bool create)
             logging::logError("The password key \"", path, "\" cannot be opened");
         return std::nullopt;
     }
-    struct stat st
-    {};
+    struct stat st {};
     std::string text(kFileLength + 1, '\0');
     ssize_t got = -1;
     const bool safe = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&

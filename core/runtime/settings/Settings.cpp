@@ -90,7 +90,7 @@ String RecentFileList::fileAt(int i) const
 
 void RecentFileList::load(const String& path)
 {
-    // Read into a list of its own, so that a file that fails part-way leaves
+    // Read into a list of its own, so that a file that fails half-way through leaves
     // this one as it was.
     RecentFileList read;
     try {

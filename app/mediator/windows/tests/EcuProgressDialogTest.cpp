@@ -307,6 +307,16 @@ TEST_F(EcuProgressDialogTest, AbortReachesTheRunButEscapeDoesNot)
     dialog->Destroy();
 }
 
+TEST_F(EcuProgressDialogTest, TheDialogOutlivesItsTransaction)
+{
+    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals);
+    dialog->Show();
+    transaction.reset(); // the last reference: the transaction is gone
+    click(dialog->abortButton());
+    EXPECT_FALSE(dialog->IsShown());
+    dialog->Destroy();
+}
+
 TEST_F(EcuProgressDialogTest, WithoutATransactionThereIsNoControl)
 {
     auto* dialog = new EcuProgressDialog(nullptr, "TXv4", {});

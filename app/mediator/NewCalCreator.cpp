@@ -56,7 +56,7 @@ bool NewCalCreator::fillRegions(vellora::ICalibration& calibration)
     const vellora::Vdf* definition = calibration.vdf();
     if (!definition)
         return false;
-    std::array<std::uint8_t, kFillPiece> erased;
+    std::array<std::uint8_t, kFillChunk> erased;
     erased.fill(kErasedByte);
     for (int i = 0; i < definition->regionCount(); ++i) {
         const vellora::Region* region = definition->regionAt(i);
@@ -65,10 +65,10 @@ bool NewCalCreator::fillRegions(vellora::ICalibration& calibration)
         // In 64 bits: a region that reaches the top of the address space
         // must not wrap round to its start.
         const std::uint64_t end = std::uint64_t(region->start()) + region->size();
-        for (std::uint64_t at = region->start(); at < end; at += kFillPiece) {
+        for (std::uint64_t at = region->start(); at < end; at += kFillChunk) {
             vellora::EcuDataRef ref;
             ref.address = std::uint32_t(at);
-            ref.size = std::uint32_t(std::min<std::uint64_t>(kFillPiece, end - at));
+            ref.size = std::uint32_t(std::min<std::uint64_t>(kFillChunk, end - at));
             ref.page = region->addressExtension();
             calibration.writeBytes(ref, erased.data(), vellora::ICalibration::kKeepStates, 0);
         }

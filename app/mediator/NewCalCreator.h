@@ -49,8 +49,8 @@ struct NewCalOptions
 class NewCalCreator
 {
 public:
-    // The largest piece of one raw write of the region fill.
-    static constexpr std::size_t kFillPiece = 1024;
+    // The largest raw write of the region fill.
+    static constexpr std::size_t kFillChunk = 1024;
     static constexpr std::uint8_t kErasedByte = 0xFF;
 
     explicit NewCalCreator(INewCalHost& host) : host_(host) {}
@@ -83,7 +83,7 @@ public:
                   const NewCalOptions& options);
 
     // Every present region of the calibration's definition, in index order,
-    // overwritten with 0xFF by raw writes of at most kFillPiece bytes from
+    // overwritten with 0xFF by raw writes of at most kFillChunk bytes from
     // its start upwards. Regions the definition does not hold are passed
     // over. False without a definition.
     static bool fillRegions(vellora::ICalibration& calibration);

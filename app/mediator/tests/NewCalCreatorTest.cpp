@@ -1,6 +1,6 @@
 // The new-calibration wizard's logic: the calibration made once from the
 // selected installation, the initialisation Finish applies (defaults, then
-// the erased fill), the region fill's pieces, and a definition that does not
+// the erased fill), the region fill's writes, and a definition that does not
 // load.
 #include "app/mediator/NewCalCreator.h"
 
@@ -173,7 +173,7 @@ public:
     bool allErased = true;
 };
 
-TEST(NewCalCreatorTest, RegionsAreFilledInPiecesOfAtMost1024Bytes)
+TEST(NewCalCreatorTest, RegionsAreFilledByWritesOfAtMost1024Bytes)
 {
     using W = std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>;
     vellora::Vdf vdf;

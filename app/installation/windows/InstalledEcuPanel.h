@@ -78,6 +78,9 @@ public:
     // ---- Parts, for the dialogs built on the panel and for tests ----
     korr::gui::wx::ModelGridAuto* namesGrid() const { return namesGrid_; }
     korr::gui::wx::ModelGridAuto* versionsGrid() const { return versionsGrid_; }
+    // The splitter between the two grids (dialogs built on the panel keep
+    // its state).
+    korr::gui::wx::Splitter* splitter() const { return splitter_; }
     korr::gui::wx::CheckBox* installedOnlyBox() const { return installedOnly_; }
     korr::gui::wx::Button* installButton() const { return install_; }
     korr::gui::wx::Button* uninstallButton() const { return uninstall_; }

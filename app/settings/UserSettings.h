@@ -14,10 +14,16 @@
 #include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace korr {
+
+class ColourSettings;
+class GradientSettings;
+class PropertyModel;
 
 // How the default tab layout is saved when the program closes.
 enum class TabsSaveMode
@@ -229,7 +235,7 @@ public:
     // event to the top window's tree, children before parents, the top
     // window last. A notifier given replaces that broadcast (null: back to
     // it).
-    void notifySettingsChanged();
+    static void notifySettingsChanged();
     static void setSettingsChangedNotifier(std::function<void()> notifier);
     // Copies "port/hotplug", "port/high_baud", "port/high_baud_on_com" and
     // "port/comms_throttling" into the comms layer's process-wide options.
@@ -340,6 +346,14 @@ public:
     // Makes the default user folders that are missing.
     void createUserFolders();
 
+    // The colour and gradient tables ("colours" and "gradients" of the
+    // document), built on first use: the theme mode must be known by then.
+    // The gradients are built right after the colours.
+    ColourSettings& colours();
+    GradientSettings& gradients();
+    // The colour properties, then the gradient properties.
+    void defineColourProperties(PropertyModel& model);
+
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();
     using Settings::recentFiles;
@@ -347,6 +361,9 @@ public:
 private:
     void serializeOptions(Archive& archive);
     void serializePassword(Archive& archive);
+    // Reads or writes both tables; a read reports a refused circular
+    // reference through `error` and goes on.
+    void serializeColourTables(Archive& archive, std::exception_ptr& error);
     bool defaultedBool(const wchar_t* key) const;
     int defaultedInt(const wchar_t* key) const;
     String defaultedText(const wchar_t* key) const;
@@ -357,6 +374,8 @@ private:
     unsigned ownAutoHideFrames_ = 1;
     bool ownVdfInstallAbsolutePath_ = false;
     bool loading_ = false;
+    std::unique_ptr<ColourSettings> colours_;
+    std::unique_ptr<GradientSettings> gradients_;
     String filledFolder(const wchar_t* key, const wchar_t* fallbackKey, const wchar_t* name);
 };
 

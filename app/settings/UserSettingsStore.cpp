@@ -4,6 +4,9 @@
 // and the typed keys of the key/value map.
 #include "app/settings/UserSettings.h"
 
+#include "app/settings/ColourSettings.h"
+#include "app/settings/GradientSettings.h"
+
 #include "app/settings/PasswordKey.h"
 #include "core/runtime/crypto/Blowfish.h"
 
@@ -294,6 +297,7 @@ void UserSettings::fromXml(const String& text)
 void UserSettings::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
+    std::exception_ptr colourError;
     {
         struct Flag
         {
@@ -307,6 +311,7 @@ void UserSettings::serialize(Archive& archive)
             // when reading and empties it for an absent or malformed "kvp".
             Settings::serializeValues(archive);
             serializeOptions(archive);
+            serializeColourTables(archive, colourError);
             String include;
             if (!loading)
                 include = joinFolderList(scriptIncludes_);
@@ -322,6 +327,55 @@ void UserSettings::serialize(Archive& archive)
         // nothing more to save.
         saveIfDirty();
     }
+    // A refused colour or gradient reference is reported once the whole
+    // document was read, so that nothing after it is lost.
+    if (colourError)
+        std::rethrow_exception(colourError);
+}
+
+void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& error)
+{
+    const bool loading = archive.loading();
+    // Built before either table is read, the colours first.
+    ColourSettings& colourTable = colours();
+    GradientSettings& gradientTable = gradients();
+    auto table = [&](const wchar_t* name, auto& settings) {
+        // An absent element keeps the table as it is.
+        if (loading && !archive.hasElement(name))
+            return;
+        ArchiveElement element(name, archive);
+        if (!element)
+            return;
+        try {
+            settings.serialize(archive);
+        } catch (const gui::wx::CircularReferenceError&) {
+            if (!error)
+                error = std::current_exception();
+        }
+    };
+    table(L"colours", colourTable);
+    table(L"gradients", gradientTable);
+}
+
+ColourSettings& UserSettings::colours()
+{
+    if (!colours_)
+        colours_ = std::make_unique<ColourSettings>();
+    return *colours_;
+}
+
+GradientSettings& UserSettings::gradients()
+{
+    colours();
+    if (!gradients_)
+        gradients_ = std::make_unique<GradientSettings>();
+    return *gradients_;
+}
+
+void UserSettings::defineColourProperties(PropertyModel& model)
+{
+    colours().defineProperties(model);
+    gradients().defineProperties(model);
 }
 
 void UserSettings::serializeOptions(Archive& archive)

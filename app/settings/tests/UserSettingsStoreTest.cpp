@@ -361,6 +361,8 @@ TEST_F(StoreTest, TheDocumentLayout)
 			<size width="0" height="0"/>
 		</object_select>
 	</options>
+	<colours/>
+	<gradients/>
 	<script include="Script;/x/y"/>
 </user_settings>
 )";

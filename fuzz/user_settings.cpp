@@ -1,5 +1,6 @@
 // Reads untrusted bytes as the user's settings file (the whole store: map,
-// typed members, enumeration texts, script folders), reads every typed
+// typed members, enumeration texts, colour and gradient tables, script
+// folders), reads every typed
 // setting from it and writes the store back; then as "common_settings.xml"
 // and as "recent_files.xml" (at most ten paths kept). Values of any kind
 // must read as a value of the setting's type (or its default), never crash.
@@ -8,6 +9,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
 
 #include <cstdint>
@@ -64,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink += theme.dark();
         keep(sink);
     } catch (const korr::ArchiveException&) {
+    } catch (const korr::gui::wx::CircularReferenceError&) {
+        // A colour or gradient loop, raised once the whole file was read.
     }
     // An unreadable file leaves a copy beside itself: one at a time.
     korr::deleteFile(scratch() + korr::String(L".unreadable"));

@@ -353,6 +353,11 @@ public:
     GradientSettings& gradients();
     // The colour properties, then the gradient properties.
     void defineColourProperties(PropertyModel& model);
+    // The theme command's work before the restart: the other theme is stored
+    // for the next start (writeThemeMode), the user's colour and gradient
+    // changes are dropped rather than carried into the other theme, and the
+    // settings are saved.
+    void changeThemeForNextStart();
 
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();

@@ -8,6 +8,7 @@
 #include "app/settings/GradientSettings.h"
 
 #include "app/settings/PasswordKey.h"
+#include "app/settings/ThemeSettings.h"
 #include "core/runtime/crypto/Blowfish.h"
 
 #include "core/foundation/archive/Archive.h"
@@ -15,6 +16,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/services/PortOptions.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/AnimTimer.h"
 
 #include <algorithm>
@@ -376,6 +378,14 @@ void UserSettings::defineColourProperties(PropertyModel& model)
 {
     colours().defineProperties(model);
     gradients().defineProperties(model);
+}
+
+void UserSettings::changeThemeForNextStart()
+{
+    writeThemeMode(!gui::wx::isDarkTheme());
+    colours().resetToDefaults();
+    gradients().resetToDefaults();
+    save();
 }
 
 void UserSettings::serializeOptions(Archive& archive)

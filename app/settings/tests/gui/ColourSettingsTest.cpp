@@ -12,8 +12,10 @@
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/SystemColour.h"
 #include "core/models/properties/PropertyModel.h"
+#include "core/runtime/files/Files.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/GradientGroups.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -531,4 +533,27 @@ TEST_F(ColourTables, TheUserSettingsCarryBothTables)
     // A document without the tables keeps them as they are.
     settings.fromXml(L"<user_settings/>");
     EXPECT_EQ(settings.colours().find(L"GaugeLine")->colour(), rgb(0x12, 0x34, 0x56));
+}
+
+TEST_F(ColourTables, TheThemeCommandStoresTheOtherThemeAndDropsTheChanges)
+{
+    korr::testing::TempDir dir;
+    korr::setRoamingDataOverride(String((dir.path() / "roaming").wstring()));
+    const auto file = dir.path() / "user_settings.xml";
+    const String path(file.wstring());
+    {
+        korr::UserSettings settings(path);
+        settings.colours().find(L"BaseText")->setColour(rgb(1, 2, 3));
+        settings.gradients().find(L"GaugeFill")->parse(L"Predefined/ButtonFace");
+        settings.changeThemeForNextStart();
+        EXPECT_TRUE(settings.colours().find(L"BaseText")->isDefault());
+        EXPECT_TRUE(settings.gradients().find(L"GaugeFill")->isDefault());
+    }
+    EXPECT_FALSE(korr::ThemeSettings().dark());
+    // This run keeps its theme.
+    EXPECT_TRUE(wx::isDarkTheme());
+    const std::string saved = korr::testing::readFile(file);
+    EXPECT_NE(saved.find("<colours/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<gradients/>"), std::string::npos);
+    korr::setRoamingDataOverride(String());
 }

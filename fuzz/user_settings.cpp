@@ -1,9 +1,10 @@
 // Reads untrusted bytes as the user's settings file (the whole store: map,
-// typed members, enumeration texts, colour and gradient tables, script
-// folders), reads every typed
-// setting from it and writes the store back; then as "common_settings.xml"
-// and as "recent_files.xml" (at most ten paths kept). Values of any kind
-// must read as a value of the setting's type (or its default), never crash.
+// typed members, enumeration texts, colour and gradient tables, folders,
+// script folders, the conversion of old port elements), reads every typed setting from it, lets the
+// configured Ethernet ECU announce itself and writes the store back; then as
+// "common_settings.xml" and as "recent_files.xml" (at most ten paths kept).
+// Values of any kind must read as a value of the setting's type (or its
+// default), never crash.
 #include "app/settings/AppSettings.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
@@ -22,7 +23,11 @@ const korr::String& scratch()
     struct File
     {
         korr::String path = korr::GenerateTemporaryFileName(L"fzu");
-        ~File() { korr::deleteFile(path); }
+        ~File()
+        {
+            korr::deleteFile(path);
+            korr::deleteFile(path + korr::String(L".saved"));
+        }
     };
     static File file;
     return file.path;
@@ -42,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(scratch().toUtf8(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    // Saves the store makes go to a scratch file, never the user's own.
+    static const bool defaultPathSet = [] {
+        korr::Settings::setDefaultPath(scratch() + korr::String(L".saved"));
+        return true;
+    }();
+    (void)defaultPathSet;
     try {
         korr::UserSettings s(scratch());
         s.setFilePath(korr::String());
@@ -56,8 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::uint64_t(s.frameY()) + std::uint64_t(s.displayIndex()) + s.maximized();
         sink +=
             s.lastTabs().length() + s.lastIconsFolder().length() + s.lastPackageFolder().length();
-        for (const wchar_t* kind : {L"vdf", L"ehl", L"a2l", L"conv", L"aspect"})
+        for (const wchar_t* kind : {L"vdf", L"ehl", L"a2l", L"conv"})
             sink += s.getLastFolder(kind).length();
+        const korr::UserFolders& f = s.folders();
+        sink += f.baseCal.length() + f.lastAspect.length() + f.lastA2lFolder.length() +
+                f.lastEngineHistoryLogFolder.length();
+        korr::EthernetEcuRecord ecu;
+        ecu.serial = static_cast<std::uint32_t>(s.intValue(L"port/zethernet/serial"));
+        ecu.host = "10.0.0.1";
+        ecu.port = 37373;
+        ecu.name = L"fuzz";
+        s.updateEthernetPort(ecu);
         sink += s.fontMinPtSize() != 0.0;
         sink += std::uint64_t(s.clampFontSize(8.0)) + s.canHexIds() + s.autoHideFrames();
         sink += s.scriptIncludes().size() + s.toXml().length();

@@ -3,7 +3,6 @@
 #include "app/settings/ColourSettings.h"
 #include "app/settings/GradientSettings.h"
 
-#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 
@@ -17,39 +16,10 @@ const wchar_t* const kWorkingLayoutPerVersion = L"working_layout_per_version";
 const wchar_t* const kSwitchLayoutNotification = L"switch_layout_notification";
 const wchar_t* const kUpdateUseBetaChannel = L"update_use_beta_channel";
 const wchar_t* const kFastestMeasurementRate = L"port/fastest_measurement_rate";
-const wchar_t* const kLastTabs = L"last_tabs";
-const wchar_t* const kBaseTabs = L"base_tabs";
-const wchar_t* const kBaseCal = L"base_cal";
-const wchar_t* const kLastCal = L"last_cal";
-const wchar_t* const kBaseAspects = L"base_aspects";
-const wchar_t* const kLastAspect = L"last_aspect";
-const wchar_t* const kBaseProfile = L"base_profile";
-const wchar_t* const kLastProfile = L"last_profile";
-const wchar_t* const kLastIconsFolder = L"last_icons_folder";
-const wchar_t* const kLastPackageFolder = L"last_package_folder";
-const wchar_t* const kLastVdf = L"last_vdf";
-const wchar_t* const kLastEhl = L"last_engine_history_log_folder";
-const wchar_t* const kLastA2l = L"last_a2l_folder";
-const wchar_t* const kLastConv = L"last_conv_folder";
 const wchar_t* const kWizardsFolder = L"folders/wizards";
 const wchar_t* const kWorkingLayoutsFolder = L"folders/working_layouts";
 const wchar_t* const kSimFolder = L"folders/sim";
 const wchar_t* const kEdxFolder = L"folders/edx";
-
-// The default folders the user's folders fall back to.
-const wchar_t* const kDefaultFolders[] = {
-    L"Calibrations",
-    L"Profiles",
-    L"Layouts",
-    L"Aspects",
-    L"Telemetry Setups",
-    L"Logging Setups",
-    L"Logs",
-    L"Wizards",
-    L"Working Layouts",
-    L"Simulator",
-    L"ECU Definition Extensions",
-};
 
 const std::map<String, Variant>& defaults()
 {
@@ -69,39 +39,6 @@ Variant defaultOf(const wchar_t* key)
     return found == table.end() ? Variant() : found->second;
 }
 
-String defaultFolder(const wchar_t* name)
-{
-    return programDataPath(String(name), true);
-}
-
-// The key of a folder kind and, for the configured folders, its default name.
-struct FolderKind
-{
-    const wchar_t* kind;
-    const wchar_t* key;
-    const wchar_t* defaultName; // null: the last folder used, no default
-};
-
-const FolderKind kFolderKinds[] = {
-    {L"vdf", kLastVdf, nullptr},
-    {L"ehl", kLastEhl, nullptr},
-    {L"a2l", kLastA2l, nullptr},
-    {L"conv", kLastConv, nullptr},
-    {L"aspect", kLastAspect, nullptr},
-    {L"wizards", kWizardsFolder, L"Wizards"},
-    {L"working_layouts", kWorkingLayoutsFolder, L"Working Layouts"},
-    {L"sim", kSimFolder, L"Simulator"},
-    {L"edx", kEdxFolder, L"ECU Definition Extensions"},
-};
-
-const FolderKind* folderKind(const String& kind)
-{
-    for (const FolderKind& k : kFolderKinds)
-        if (kind == String(k.kind))
-            return &k;
-    return nullptr;
-}
-
 String ethernetErrorKey(const String& title)
 {
     return String("EthernetError/") + title + String("/show");
@@ -112,28 +49,10 @@ String ethernetErrorKey(const String& title)
 const std::vector<UserSettings::Key>& UserSettings::keys()
 {
     static const std::vector<Key> table = {
-        {kWorkingLayoutPerVersion, Variant(true)},
-        {kSwitchLayoutNotification, Variant(true)},
-        {kUpdateUseBetaChannel, Variant(false)},
-        {kFastestMeasurementRate, Variant(10.0)},
-        {kLastTabs, Variant(String())},
-        {kBaseTabs, Variant(String())},
-        {kBaseCal, Variant(String())},
-        {kLastCal, Variant(String())},
-        {kBaseAspects, Variant(String())},
-        {kLastAspect, Variant(String())},
-        {kBaseProfile, Variant(String())},
-        {kLastProfile, Variant(String())},
-        {kLastIconsFolder, Variant(String())},
-        {kLastPackageFolder, Variant(String())},
-        {kLastVdf, Variant(String())},
-        {kLastEhl, Variant(String())},
-        {kLastA2l, Variant(String())},
-        {kLastConv, Variant(String())},
-        {kWizardsFolder, Variant(String())},
-        {kWorkingLayoutsFolder, Variant(String())},
-        {kSimFolder, Variant(String())},
-        {kEdxFolder, Variant(String())},
+        {kWorkingLayoutPerVersion, Variant(true)}, {kSwitchLayoutNotification, Variant(true)},
+        {kUpdateUseBetaChannel, Variant(false)},   {kFastestMeasurementRate, Variant(10.0)},
+        {kWizardsFolder, Variant(String())},       {kWorkingLayoutsFolder, Variant(String())},
+        {kSimFolder, Variant(String())},           {kEdxFolder, Variant(String())},
     };
     return table;
 }
@@ -184,15 +103,6 @@ String UserSettings::defaultedText(const wchar_t* key) const
     if (!value(String(key), defaultOf(key)).toString(text))
         return {};
     return text;
-}
-
-bool UserSettings::workingLayoutPerVersion() const
-{
-    return defaultedBool(kWorkingLayoutPerVersion);
-}
-void UserSettings::setWorkingLayoutPerVersion(bool on)
-{
-    setValue(String(kWorkingLayoutPerVersion), on);
 }
 
 TabsSaveMode UserSettings::tabsSaveMode() const
@@ -350,99 +260,6 @@ bool UserSettings::maximized() const
 void UserSettings::setMaximized(bool on)
 {
     options_.maximized = on;
-}
-
-String UserSettings::lastTabs() const
-{
-    return defaultedText(kLastTabs);
-}
-void UserSettings::setLastTabs(const String& folder)
-{
-    setValue(String(kLastTabs), folder);
-}
-String UserSettings::lastIconsFolder() const
-{
-    return defaultedText(kLastIconsFolder);
-}
-void UserSettings::setLastIconsFolder(const String& folder)
-{
-    setValue(String(kLastIconsFolder), folder);
-}
-String UserSettings::lastPackageFolder() const
-{
-    return defaultedText(kLastPackageFolder);
-}
-void UserSettings::setLastPackageFolder(const String& folder)
-{
-    setValue(String(kLastPackageFolder), folder);
-}
-
-String UserSettings::filledFolder(const wchar_t* key, const wchar_t* fallbackKey,
-                                  const wchar_t* name)
-{
-    String folder = defaultedText(key);
-    if (!folder.empty())
-        return folder;
-    if (fallbackKey)
-        folder = defaultedText(fallbackKey);
-    if (folder.empty())
-        folder = defaultFolder(name);
-    setValue(String(key), folder);
-    return folder;
-}
-
-String UserSettings::layoutsFolder()
-{
-    return filledFolder(kBaseTabs, kLastTabs, L"Layouts");
-}
-String UserSettings::calibrationsFolder()
-{
-    return filledFolder(kBaseCal, kLastCal, L"Calibrations");
-}
-String UserSettings::aspectsFolder()
-{
-    return filledFolder(kBaseAspects, kLastAspect, L"Aspects");
-}
-String UserSettings::profilesFolder()
-{
-    return filledFolder(kBaseProfile, kLastProfile, L"Profiles");
-}
-String UserSettings::wizardsFolder()
-{
-    return getLastFolder(String("wizards"));
-}
-String UserSettings::workingLayoutsFolder()
-{
-    return getLastFolder(String("working_layouts"));
-}
-void UserSettings::setWorkingLayoutsFolder(const String& folder)
-{
-    setLastFolder(String("working_layouts"), folder);
-}
-
-String UserSettings::getLastFolder(const String& kind)
-{
-    const FolderKind* k = folderKind(kind);
-    if (!k)
-        throw Exception(String("UserSettings::getLastFolder: unhandled key"));
-    const String folder = defaultedText(k->key);
-    if (!folder.empty() || !k->defaultName)
-        return folder;
-    return defaultFolder(k->defaultName);
-}
-
-void UserSettings::setLastFolder(const String& kind, const String& folder)
-{
-    const FolderKind* k = folderKind(kind);
-    if (!k)
-        throw Exception(String("UserSettings::setLastFolder: unhandled key"));
-    setValue(String(k->key), folder);
-}
-
-void UserSettings::createUserFolders()
-{
-    for (const wchar_t* name : kDefaultFolders)
-        defaultFolder(name);
 }
 
 RecentFileList& UserSettings::recentFiles()

@@ -6,18 +6,25 @@
 // default. Setting a value marks the store changed and queues its save
 // (korr::Settings).
 //
-// Folder getters fill an empty value with their default, store it (so the
-// change is announced and saved) and create a default folder on disk. The
-// default folders lie in the user's documents folder below "KORR/TXv4".
+// The folders last used per kind of file are members, written as the
+// children of "folders". Folder getters fill an empty value with their
+// default and create a default folder on disk. The default folders lie in the
+// user's documents folder below "KORR/TXv4".
 //
 // Main thread only, as the store.
 #include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace vellora {
+class ZEthernetBroadcast;
+}
 
 namespace korr {
 
@@ -149,6 +156,55 @@ struct UserOptions
 String joinFolderList(const std::vector<String>& folders);
 std::vector<String> splitFolderList(const String& text);
 
+// The folders remembered for the user, each written as a child of "folders"
+// named as its comment says, with the attribute "path"; empty ones are not
+// written. Setting one directly does not mark the store.
+struct UserFolders
+{
+    String baseCal;                    // "base_cal"
+    String baseProfile;                // "base_profile"
+    String baseTabs;                   // "base_tabs"
+    String baseAspects;                // "base_aspects"
+    String lastVdf;                    // "last_vdf"
+    String lastCal;                    // "last_cal"
+    String lastAspect;                 // "last_aspect"
+    String lastLsf;                    // "last_lsf"
+    String lastCts;                    // "last_cts"
+    String lastDbc;                    // "last_dbc"
+    String lastSts;                    // "last_sts"
+    String lastFin;                    // "last_fin"
+    String lastCoprobin;               // "last_coprobin"
+    String lastLog;                    // "last_log"
+    String lastTabs;                   // "last_tabs"
+    String lastProfile;                // "last_profile"
+    String lastSettings;               // "last_settings"
+    String lastExport;                 // "last_export"
+    String lastRawLog;                 // "last_raw_log"
+    String lastCommsTraceFolder;       // "last_comms_trace_folder"
+    String lastIconsFolder;            // "last_icons_folder"
+    String lastPackageFolder;          // "last_package_folder"
+    String lastConvFolder;             // "last_conv_folder"
+    String lastEngineHistoryLogFolder; // "last_engine_history_log_folder"
+    String lastA2lFolder;              // "last_a2l_folder"
+
+    bool operator==(const UserFolders&) const = default;
+};
+
+// An Ethernet ECU as it announced itself: its serial number, its address
+// (UTF-8 text), the port it serves on and the name it is shown by.
+struct EthernetEcuRecord
+{
+    std::uint32_t serial = 0;
+    std::string host;
+    std::uint16_t port = 0;
+    String name;
+
+    bool operator==(const EthernetEcuRecord&) const = default;
+};
+// The record of a beacon: its serial number, device address and description,
+// and the Ethernet port's default port.
+EthernetEcuRecord ethernetEcuRecord(const vellora::ZEthernetBroadcast& beacon);
+
 template <class T>
 struct HeldValue
 {
@@ -196,9 +252,10 @@ public:
     // Nothing while a load runs (the changes stay pending).
     void saveIfDirty() override;
     // The "user_settings" document: the key/value map as JSON in "kvp", then
-    // "frame", "controller", "options" and "script". Reading replaces the
-    // map (an absent or malformed "kvp" empties it), keeps what is absent,
-    // then applies the port options and tells the windows.
+    // "frame", "controller", "options", "folders" and "script". Reading
+    // replaces the map (an absent or malformed "kvp" empties it), keeps what
+    // is absent, converts the old port elements once, then applies the port
+    // options and tells the windows.
     void serialize(Archive& archive) override;
     // The whole document as XML text, and back.
     String toXml();
@@ -267,6 +324,9 @@ public:
     void storeBaudRate(const String& portType, unsigned baud);
 
     // ---- Layouts and the workspace ----
+    // "working_layout_per_version"; when absent, the text of
+    // "working_layout_per_version.txt" in the machine-wide folder as a
+    // boolean, else true (the default is not stored).
     bool workingLayoutPerVersion() const;
     void setWorkingLayoutPerVersion(bool on);
     TabsSaveMode tabsSaveMode() const;
@@ -318,6 +378,10 @@ public:
     void setMaximized(bool on);
 
     // ---- Folders ----
+    UserFolders& folders() { return folders_; }
+    const UserFolders& folders() const { return folders_; }
+    // "last_tabs", "last_icons_folder", "last_package_folder"; a set that
+    // changes the folder marks the store.
     String lastTabs() const;
     void setLastTabs(const String& folder);
     String lastIconsFolder() const;
@@ -326,25 +390,47 @@ public:
     void setLastPackageFolder(const String& folder);
     // The base folders: the stored one; when empty, the last one of the kind;
     // when that is empty too, the default folder (made). What was found is
-    // stored.
-    String layoutsFolder();        // "base_tabs", "last_tabs", "Layouts"
-    String calibrationsFolder();   // "base_cal", "last_cal", "Calibrations"
-    String aspectsFolder();        // "base_aspects", "last_aspect", "Aspects"
-    String profilesFolder();       // "base_profile", "last_profile", "Profiles"
-    String wizardsFolder();        // "folders/wizards", "Wizards"
-    String workingLayoutsFolder(); // "folders/working_layouts", "Working Layouts"
+    // stored and the store marked.
+    String layoutsFolder();      // "base_tabs", "last_tabs", "Layouts"
+    String calibrationsFolder(); // "base_cal", "last_cal", "Calibrations"
+    String aspectsFolder();      // "base_aspects", "last_aspect", "Aspects"
+    String profilesFolder();     // "base_profile", "last_profile", "Profiles"
+    // "last_aspect", filled from aspectsFolder() (marked) when empty.
+    String lastAspectFolder();
+    // "last_dbc": when empty, "last_cts"; when that is empty too or names no
+    // folder, the default "Telemetry setups" (made). Not marked.
+    String dbcFolder();
+    // "last_log", the default "Logs" (made) when empty. Not marked.
+    String logsFolder();
+    String wizardsFolder(); // getLastFolder("wizards")
+    // getLastFolder / setLastFolder of "working_layouts".
+    String workingLayoutsFolder();
     void setWorkingLayoutsFolder(const String& folder);
 
-    // The folder for a kind of file: "vdf", "ehl", "a2l", "conv", "aspect"
-    // (the last folder used, may be empty) and "wizards", "working_layouts",
-    // "sim", "edx" (the configured folder, else the default one). Any other
-    // kind raises korr::Exception "UserSettings::getLastFolder: unhandled key"
-    // (or "...setLastFolder..."). Kinds are compared exactly.
+    // The folder for a kind of file: "vdf", "ehl", "a2l", "conv" (the last
+    // folder used, may be empty), "aspect" (lastAspectFolder) and "wizards",
+    // "working_layouts", "sim", "edx": the key "folders/<kind>", blanks
+    // trimmed, while it names an existing folder, else the default folder
+    // (made, not stored). Any other kind raises korr::Exception
+    // "UserSettings::getLastFolder: unhandled key" (or "...setLastFolder...").
+    // Kinds are compared exactly. Setting a folder equal to the stored one
+    // does not mark the store.
     String getLastFolder(const String& kind) override;
     void setLastFolder(const String& kind, const String& folder) override;
 
-    // Makes the default user folders that are missing.
-    void createUserFolders();
+    // Fills the base and last folders at start-up (after the first load) and
+    // makes the default folders they name.
+    void initUserFolders();
+    void createUserFolders() { initUserFolders(); }
+
+    // ---- Ethernet ECUs announcing themselves ----
+    // When the record carries the configured serial number
+    // ("port/zethernet/serial", not 0): stores its name once per new record,
+    // copies that name to "port/selected_name" while the selected port type is
+    // Ethernet, and stores a changed address and port. Saves when dirty, also
+    // when a step raised.
+    void updateEthernetPort(const EthernetEcuRecord& record);
+    void updateSelectedEthernetEcu(const EthernetEcuRecord& record) { updateEthernetPort(record); }
 
     // The colour and gradient tables ("colours" and "gradients" of the
     // document), built on first use: the theme mode must be known by then.
@@ -365,6 +451,10 @@ public:
 
 private:
     void serializeOptions(Archive& archive);
+    void serializeFolders(Archive& archive);
+    // Converts the old "ports" and "ecusim" elements into "port/" keys once
+    // ("port/migrated_legacy"); reading only.
+    void migrateLegacyPorts(Archive& archive);
     void serializePassword(Archive& archive);
     // Reads or writes both tables; a read reports a refused circular
     // reference through `error` and goes on.
@@ -379,9 +469,12 @@ private:
     unsigned ownAutoHideFrames_ = 1;
     bool ownVdfInstallAbsolutePath_ = false;
     bool loading_ = false;
+    bool portsMigrated_ = false; // the last read converted the old port elements
+    UserFolders folders_;
     std::unique_ptr<ColourSettings> colours_;
     std::unique_ptr<GradientSettings> gradients_;
-    String filledFolder(const wchar_t* key, const wchar_t* fallbackKey, const wchar_t* name);
+    String filledFolder(String& folder, const String& fallback, const wchar_t* name);
+    String configuredFolder(const String& kind, const wchar_t* defaultName) const;
 };
 
 } // namespace korr

@@ -224,6 +224,7 @@ void UserSettings::load()
         ~Hold() { flag = was; }
     };
     std::exception_ptr machineFailure;
+    portsMigrated_ = false;
     {
         Hold hold(loading_);
         const String machine = machineSettingsPath();
@@ -238,13 +239,19 @@ void UserSettings::load()
             }
         }
         const String user = filePath();
-        if (pathExists(user))
+        if (pathExists(user)) {
+            // The user's map replaces the machine-wide one: only its own
+            // conversion is left to save.
+            portsMigrated_ = false;
             loadFrom(user);
-        else
+        } else {
             setFilePath(user);
+        }
     }
-    // What the reads left pending (a migration, say) goes to the user's file
-    // only now that it was read.
+    // What the reads converted goes to the user's file only now that it was
+    // read (each read clears the dirty flag it raised while saves were held).
+    if (portsMigrated_)
+        markChanged();
     saveIfDirty();
     if (machineFailure)
         std::rethrow_exception(machineFailure);
@@ -314,12 +321,17 @@ void UserSettings::serialize(Archive& archive)
             Settings::serializeValues(archive);
             serializeOptions(archive);
             serializeColourTables(archive, colourError);
-            String include;
-            if (!loading)
-                include = joinFolderList(scriptIncludes_);
-            ArchiveElement script(L"script", archive);
-            if (script && transferAttribute(archive, L"include", include) && loading)
-                scriptIncludes_ = splitFolderList(include);
+            serializeFolders(archive);
+            {
+                String include;
+                if (!loading)
+                    include = joinFolderList(scriptIncludes_);
+                ArchiveElement script(L"script", archive);
+                if (script && transferAttribute(archive, L"include", include) && loading)
+                    scriptIncludes_ = splitFolderList(include);
+            }
+            if (loading)
+                migrateLegacyPorts(archive);
         }
     }
     if (loading) {

@@ -1,5 +1,6 @@
 #include "app/startup/EcuServicesSetup.h"
 
+#include "core/foundation/base/Logger.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/calibration/EngineHistoryLog.h"
 #include "ecu/install/EcuDefArchive.h"
@@ -12,12 +13,16 @@ std::shared_ptr<vellora::EcuServices> makeEcuServices(const ISettings& settings)
 {
     auto services = std::make_shared<vellora::EcuServices>();
     services->identityFilterPadding = true;
-    vellora::applyCommsSwitches(settings, services->portOptions);
-    vellora::EngineHistoryLog::applyKeySetting(settings, *services);
     // A key setting that is not 64 hexadecimal digits is logged and leaves
     // the built-in key.
+    logging::logInfo("Startup: EcuDefArchive::applyKeySetting");
     vellora::EcuDefArchive::applyKeySetting(settings, *services);
+    logging::logInfo("Startup: EngineHistoryLog::applyKeySetting");
+    vellora::EngineHistoryLog::applyKeySetting(settings, *services);
+    logging::logInfo("Startup: DurazuFlashDll::applyFolderSetting");
     vellora::DurazuFlashDll::applyFolderSetting(settings, *services);
+    logging::logInfo("Startup: applyCommsSwitches");
+    vellora::applyCommsSwitches(settings, services->portOptions);
     return services;
 }
 

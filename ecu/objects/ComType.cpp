@@ -167,6 +167,8 @@ korr::String ComType::rawToText(const Var& raw, ICalibration* calibration)
     if (real.isUndefined())
         return korr::String();
     if (UserScalar* source = scalingSource(calibration); source && source->scales()) {
+        if (std::optional<korr::String> text = source->modeText(real))
+            return *text;
         if (source->formatter())
             return source->formatValue(real);
         if (source->isFloatingPoint(calibration))

@@ -2,7 +2,9 @@
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
+#include "ecu/values/ValueTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellora {
@@ -40,8 +42,30 @@ FuelScalarBase::FuelScalarBase(Vdf* vdf, MetaObject* fuelObject)
 FuelScalarBase::FuelScalarBase(const FuelScalarBase& other)
     : UserScalar(other), fuelObject_(other.fuelObject_), timeBaseOption_(other.timeBaseOption_),
       loadCorrectionOption_(other.loadCorrectionOption_),
-      fuelInMilliseconds_(other.fuelInMilliseconds_)
+      fuelInMilliseconds_(other.fuelInMilliseconds_), displayMode_(other.displayMode_)
 {}
+
+std::optional<korr::String> FuelScalarBase::modeText(const Var& value) const
+{
+    using namespace valuetext;
+    const double v = value.toDouble();
+    switch (displayMode_) {
+    case 0:
+        if (v > -kInfinityBand && v < kInfinityBand)
+            return korr::String(v < 0.0 ? kNegativeInfinityText : kPositiveInfinityText);
+        return std::nullopt;
+    case 1:
+    case 2: {
+        if (!std::isfinite(v))
+            return korr::String(kErrorText);
+        const Var whole =
+            value.isFloating() ? Var::ofInt64(std::llround(std::clamp(v, -9.2e18, 9.2e18))) : value;
+        return displayMode_ == 1 ? whole.toHexString() : whole.toBinaryString();
+    }
+    default:
+        return korr::String(kErrorText);
+    }
+}
 
 void FuelScalarBase::findOptions()
 {

@@ -21,6 +21,11 @@
 //   the single row is the first row, scaled by b / 256;
 // - zero engine speed: the duty cycle reads 0 % (rpm x ... is 0), and the
 //   inverse gives 0.0, as it does for a time base of 0.
+//
+// Texts: in display mode 0 a value strictly between -1e-7 and 1e-7 shows
+// "-inf" below 0 and "+inf" otherwise (every other value shows as the
+// scaled object's numbers do); mode 1 shows the value rounded to a whole
+// number in base 16, mode 2 in base 2; any other mode shows "Error".
 // Main thread only.
 #include "ecu/objects/UserScalar.h"
 
@@ -36,6 +41,9 @@ public:
     MetaObject* timeBaseOption() const { return timeBaseOption_; }
     MetaObject* loadCorrectionOption() const { return loadCorrectionOption_; }
     bool fuelInMilliseconds() const { return fuelInMilliseconds_; }
+    std::int32_t displayMode() const { return displayMode_; }
+    void setDisplayMode(std::int32_t mode) { displayMode_ = mode; }
+    std::optional<korr::String> modeText(const Var& value) const override;
 
     int dependencyCount() const override { return 7; }
     // Below 5 as a user scalar; 5 the time base option, 6 the load
@@ -57,6 +65,7 @@ protected:
     MetaObject* timeBaseOption_ = nullptr;
     MetaObject* loadCorrectionOption_ = nullptr;
     bool fuelInMilliseconds_ = false;
+    std::int32_t displayMode_ = 0;
 };
 
 class PulseWidthScalar : public FuelScalarBase

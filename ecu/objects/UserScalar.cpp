@@ -5,6 +5,7 @@
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/VdfArchive.h"
+#include "ecu/values/ValueTexts.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -635,7 +636,7 @@ Var UserScalar::textToRaw(const korr::String& text, bool& ok, ICalibration* cali
 
 korr::String UserScalar::formatValue(const Var& value) const
 {
-    return formatter_ ? formatter_->format(value) : korr::String("-");
+    return formatter_ ? formatter_->format(value) : korr::String(valuetext::kNoValueText);
 }
 
 UserScalar::OptionSolution UserScalar::solveOptionValues(const Var& raw1, const Var& value1,

@@ -28,6 +28,7 @@
 #include "ecu/values/RationalFunction.h"
 
 #include <memory>
+#include <optional>
 
 namespace vellora {
 
@@ -221,6 +222,9 @@ public:
                       ICalibration* calibration = nullptr) const;
     // The formatter's text; "-" without one.
     korr::String formatValue(const Var& value) const;
+    // A text that stands for the value in place of every number format
+    // (the objects this scalar scales show it); none by default.
+    virtual std::optional<korr::String> modeText(const Var& value) const { return std::nullopt; }
     const NumberFormat* formatter() const { return formatter_.get(); }
     OptionSolution solveOptionValues(const Var& raw1, const Var& value1, const Var& raw2,
                                      const Var& value2) const;

@@ -4,6 +4,7 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/values/ValueTexts.h"
 #include "ecu/values/Var.h"
 
 #include <algorithm>
@@ -596,8 +597,8 @@ int switchNameRank(const korr::String& name)
 void SwitchModel::rebuild()
 {
     clearRows();
-    addRow(0, "Always OFF", "OFF");
-    addRow(-128, "Always ON", "ON");
+    addRow(0, "Always OFF", valuetext::kOffText);
+    addRow(-128, "Always ON", valuetext::kOnText);
     for (int s = 1; s <= 127; ++s) {
         const korr::String name = korr::String("S%0").arg(s);
         addRow(s, name, name);

@@ -6,6 +6,21 @@
 
 namespace vellora {
 
+EcuTxnControl::EcuTxnControl()
+{
+    abortRequested.connect(this, &EcuTxnControl::abortTransactions);
+}
+
+void EcuTxnControl::abortTransactions()
+{
+    // Aborting may complete transactions and change the registry: work on a
+    // guarded copy.
+    const std::vector<korr::GuardedPtr<EcuTransaction>> current = transactions_;
+    for (const auto& entry : current)
+        if (EcuTransaction* t = entry.get(); t && !t->isAborted())
+            t->abort();
+}
+
 void EcuTxnControl::registerTransaction(EcuTransaction* transaction)
 {
     if (!transaction || contains(transaction))

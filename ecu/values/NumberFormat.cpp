@@ -1,5 +1,7 @@
 #include "ecu/values/NumberFormat.h"
 
+#include "ecu/values/ValueTexts.h"
+
 #include <string>
 
 namespace vellora {
@@ -106,9 +108,10 @@ korr::String NumberFormat::format(const Var& input) const
     if (mode_ == Mode::Binary)
         return input.toBinaryString();
     if (mode_ != Mode::Decimal)
-        return korr::String("Error");
-    if (factor_ > -1e-7 && factor_ < 1e-7)
-        return korr::String(factor_ < 0.0 ? "-inf" : "+inf");
+        return korr::String(valuetext::kErrorText);
+    if (factor_ > -valuetext::kInfinityBand && factor_ < valuetext::kInfinityBand)
+        return korr::String(factor_ < 0.0 ? valuetext::kNegativeInfinityText
+                                          : valuetext::kPositiveInfinityText);
 
     Var value = input;
     const bool negative = value < Var::ofInt32(0);

@@ -3,6 +3,7 @@
 #include "core/foundation/base/NarrowCast.h"
 #include "core/foundation/base/StringToNumber.h"
 #include "ecu/memory/EcuComCode.h"
+#include "ecu/values/ValueTexts.h"
 
 #include <cfloat>
 #include <cmath>
@@ -434,7 +435,7 @@ korr::String Var::toHexString() const
     const std::uint64_t shown =
         bytes >= 8 ? payload_ : payload_ & ((std::uint64_t(1) << (bytes * 8)) - 1);
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "0x%0*llX", int(bytes * 2),
+    std::snprintf(buffer, sizeof buffer, "%s%0*llX", valuetext::kHexPrefix, int(bytes * 2),
                   static_cast<unsigned long long>(shown));
     return korr::String(buffer);
 }
@@ -449,7 +450,7 @@ korr::String Var::toBinaryString() const
     std::string digits;
     for (int bit = int(bytes * 8) - 1; bit >= 0; --bit)
         digits += ((payload_ >> bit) & 1) ? '1' : '0';
-    return korr::String("0b" + digits);
+    return korr::String(valuetext::kBinaryPrefix + digits);
 }
 
 void Var::convertTo(std::uint32_t target)

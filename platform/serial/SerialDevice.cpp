@@ -12,6 +12,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -85,6 +87,17 @@ int pollOne(int fd, short events, int timeoutMs)
 }
 
 constexpr tcflag_t kParityBits = PARENB | PARODD | CMSPAR;
+
+// The slave side of a pseudo terminal (majors 136 to 143). It has no line and
+// so no parity: its driver clears the parity enable bit of every setting.
+bool isPseudoTerminalSlave(int fd)
+{
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
 
 } // namespace
 
@@ -253,7 +266,11 @@ ConfigResult Device::configure(const LineSettings& s)
         ::cfsetispeed(&t, speed);
         ::cfsetospeed(&t, speed);
     }
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+    // A pseudo terminal refuses (EINVAL) a setting of which it can take
+    // nothing, as odd parity on a line that already has odd parity asked: it
+    // keeps no parity bit. The read-back below judges what it kept.
+    const bool pseudoTerminal = isPseudoTerminalSlave(fd_);
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0 && !(pseudoTerminal && errno == EINVAL)) {
         setLastErrorFromErrno();
         return ConfigResult::Failed;
     }
@@ -268,7 +285,10 @@ ConfigResult Device::configure(const LineSettings& s)
         setLastErrorFromErrno();
         return ConfigResult::Failed;
     }
-    if ((back.c_cflag & kParityBits) != (t.c_cflag & kParityBits)) {
+    // A pseudo terminal passes bytes through as they are: the parity asked
+    // for is neither made nor checked there, so its answer is taken. Every
+    // other device must keep the parity.
+    if ((back.c_cflag & kParityBits) != (t.c_cflag & kParityBits) && !pseudoTerminal) {
         setLastError(ERROR_NOT_SUPPORTED);
         return ConfigResult::Unsupported;
     }

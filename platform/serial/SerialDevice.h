@@ -101,6 +101,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     // Raw mode with the given line; the read-back is compared with the request.
+    // A pseudo terminal has no line and keeps no parity: its answer is taken
+    // for any parity (character size, stop bits and rate still must match).
     ConfigResult configure(const LineSettings& settings);
 
     // Bytes that are there, waiting up to timeoutMs (negative: no limit) for

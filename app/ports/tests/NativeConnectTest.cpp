@@ -1,9 +1,10 @@
 // Native factories built from the port keys connect to the simulated ECU and
 // identify it (the connect transaction: identify, unlock, serial number): the
-// simulator port type in process, an Ethernet ECU on loopback, and CAN over
-// UDP, whose native port always talks to 26384 on the local machine, where a
-// small peer hands the frames to the simulator. The program takes the CTest
-// lock korr_udp_26384 for that port.
+// simulator port type in process, a COM port whose line is a pair of pseudo
+// terminals with the simulator on a COM port of its own at the far end, an
+// Ethernet ECU on loopback, and CAN over UDP, whose native port always talks
+// to 26384 on the local machine, where a small peer hands the frames to the
+// simulator. The program takes the CTest lock korr_udp_26384 for that port.
 #include "app/ports/CommsFactories.h"
 #include "app/ports/PortSettings.h"
 #include "app/simulator/EthernetEcuSimulator.h"
@@ -11,15 +12,19 @@
 #include "app/simulator/tests/SimHostFixture.h"
 #include "core/ports/CanPortUDP.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/PortAdapterCan.h"
 #include "ecu/transactions/EcuConnect.h"
+#include "platform/serial/SerialDevice.h"
 #include "platform/udp/UdpSocket.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace simtest;
 
@@ -74,6 +79,44 @@ private:
     korr::platform::UdpSocket socket_;
     std::mutex lock_;
     korr::platform::Ipv4Endpoint peer_;
+};
+
+// A null-modem cable between two COM ports: each port opens the slave side
+// of its own pseudo terminal, and a thread moves the bytes between the two
+// master sides.
+class NullModem
+{
+public:
+    NullModem()
+    {
+        if (!a_.open() || !b_.open())
+            return;
+        thread_ = std::thread([this] {
+            std::uint8_t buffer[256];
+            while (!stop_) {
+                long n = a_.read(buffer, sizeof buffer, 2);
+                if (n > 0)
+                    b_.write(buffer, std::size_t(n));
+                n = b_.read(buffer, sizeof buffer, 2);
+                if (n > 0)
+                    a_.write(buffer, std::size_t(n));
+            }
+        });
+    }
+    ~NullModem()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool isOpen() const { return thread_.joinable(); }
+    korr::String endA() const { return korr::String::fromUtf8(a_.slavePath()); }
+    korr::String endB() const { return korr::String::fromUtf8(b_.slavePath()); }
+
+private:
+    korr::platform::serial::PseudoTerminal a_, b_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // Shows nothing: sets the simulator up and runs it, as its window would.
@@ -150,6 +193,41 @@ TEST_F(NativeConnect, TheSimulatorTypeInProcess)
     disconnect();
     EcuSimulation::shutdown();
     simhooks::setFront(nullptr);
+}
+
+// The COM factory's own line setup (odd parity, RTS pulsed) on both ends:
+// the host's port from the selected keys, the simulator's from keys of its
+// own naming the other end of the cable.
+TEST_F(NativeConnect, AComPortToTheSimulatorOnAnotherComPort)
+{
+    NullModem cable;
+    ASSERT_TRUE(cable.isOpen());
+    EcuSimulation sim{EcuSimulation::Mode::Serial};
+    prepare(sim);
+    korr::MemorySettings simStore;
+    txcore::PortSettings simSettings{simStore};
+    simSettings.selectedType().setValue(korr::PortCOM);
+    simSettings.comName().setValue(cable.endB());
+    simSettings.integer(L"port/com/baud").setValue(19200);
+    auto simFactory =
+        std::dynamic_pointer_cast<vellora::KorrCommsFactory>(txcore::korrCommsFactory(simSettings));
+    ASSERT_NE(simFactory, nullptr);
+    std::unique_ptr<vellora::comms::Port> simPort = simFactory->createPort();
+    ASSERT_NE(simPort, nullptr);
+    ASSERT_EQ(simPort->open(), 0u);
+    sim.start();
+    sim.setExternalPort(std::move(simPort));
+
+    settings.selectedType().setValue(korr::PortCOM);
+    settings.comName().setValue(cable.endA());
+    settings.integer(L"port/com/baud").setValue(19200);
+    connectAndIdentify(korr::PortCOM);
+    disconnect();
+    // The line keeps its setup between connects: the port takes it again.
+    connectAndIdentify(korr::PortCOM);
+    disconnect();
+    sim.stop();
+    sim.setExternalPort(nullptr);
 }
 
 TEST_F(NativeConnect, AnEthernetEcuOnLoopback)

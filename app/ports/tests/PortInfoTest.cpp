@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,20 @@ TEST_F(PortInfos, CanChannelsWriteTheirKindAndChannelKey)
     EXPECT_FALSE(txcore::PortInfoZSB(L"1").isCanPort());
 }
 
+// The basic page shows the CAN fields for these kinds; CAN over UDP has none
+// to show.
+TEST_F(PortInfos, OnlyTheCanAdapterKindsAreCanPorts)
+{
+    const std::set<int> can = {korr::PortPCAN, korr::PortPellmarCAN, korr::PortDebugCAN,
+                               korr::PortKvaserCAN, korr::PortVectorCAN};
+    txcore::PortInfoSimulator port;
+    for (int type = -1; type <= 16; ++type) {
+        SCOPED_TRACE(type);
+        port.type = txcore::PortType(type);
+        EXPECT_EQ(port.isCanPort(), can.count(type) == 1);
+    }
+}
+
 TEST_F(PortInfos, HideFiltersHideIsaDongleAndVirtualChannels)
 {
     struct Case
@@ -141,6 +156,15 @@ TEST_F(PortInfos, EthernetNameNoteAndSelection)
     EXPECT_EQ(txcore::PortInfoTraits::iconName(port, 0), korr::String(L"warning.png"));
     EXPECT_EQ(txcore::PortInfoTraits::iconName(port, 1), korr::String());
     EXPECT_EQ(port.asEthernet(), &port);
+    // Only the two error names, as announced with their padding, note it.
+    const std::pair<const wchar_t*, bool> names[] = {
+        {L"ERROR IPC   ", true}, {L"ERROR", false}, {L"ERROR IPX", false}, {L"ECU8", false}};
+    for (const auto& [name, noted] : names) {
+        vellora::ZEthernetBroadcast other = ecu;
+        other.name = name;
+        EXPECT_EQ(txcore::PortInfoEthernet(other).note.empty(), !noted)
+            << korr::String(name).toUtf8();
+    }
 
     port.apply(settings);
     EXPECT_EQ(settings.zethernetHost().value(), korr::String(L"10.0.0.5"));
@@ -298,9 +322,11 @@ const std::set<int> kAll = {0, 1, 2, 4, 5, 6, 8, 11, 15};
 
 TEST_F(PortEnumRun, ReportsTheKindsInTheirOrder)
 {
-    EXPECT_EQ(run(kAll, fakeSources()),
+    auto withLibUsb = fakeSources();
+    withLibUsb->libUsbPresent = [] { return true; };
+    EXPECT_EQ(run(kAll, withLibUsb),
               (std::vector<std::string>{"ftdi F1", "com /dev/ttyS0", "com /dev/ttyUSB0",
-                                        "hid Logger [TX] /dev/hidraw1", "zsb Z1",
+                                        "hid Logger [TX] /dev/hidraw1", "libusb 001/002", "zsb Z1",
                                         "pcan PCAN-USB 1", "kvaser Leaf", "vector VN",
                                         "pellmar Pellmar CAN", "finished"}));
     // Only the kinds asked for.
@@ -328,6 +354,28 @@ TEST_F(PortEnumRun, CancellingStopsAfterThePortOrKind)
     auto sources = fakeSources();
     EXPECT_EQ(run({0, 1}, sources, [](const Recorder& r) { return r.calls.size() == 1; }),
               (std::vector<std::string>{"com /dev/ttyS0", "finished cancelled"}));
+}
+
+// Cancelled while a kind finds nothing: the next kinds are not asked.
+TEST_F(PortEnumRun, CancellingDuringAKindThatFindsNothingStopsTheRun)
+{
+    korr::RCPtr<Recorder> recorder(new Recorder);
+    korr::RCPtr<txcore::Cancellation> token(new txcore::Cancellation);
+    auto sources = fakeSources();
+    sources->pcanChannels = [token] {
+        token->cancel();
+        return std::vector<korr::PcanChannelEntry>{};
+    };
+    bool kvaserAsked = false;
+    sources->kvaserChannels = [&] {
+        kvaserAsked = true;
+        return std::vector<txcore::KvaserChannelEntry>{};
+    };
+    txcore::PortEnumRequest(korr::RCPtr<txcore::PortEnumListener>(recorder.get()), {1, 6, 11},
+                            token, sources)
+        .run();
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"zsb Z1", "finished cancelled"}));
+    EXPECT_FALSE(kvaserAsked);
 }
 
 // Two searches on the runnable thread: the newer one cancels the older one

@@ -74,12 +74,14 @@ protected:
     int broadcasts = 0;
 };
 
-// The map as "key=integer;" entries in map order.
+// The map as "key=integer;" entries in map order, without the flag that a
+// read of a map without it adds (the old port elements were converted).
 std::string mapText(const korr::Settings& store)
 {
     std::string text;
     for (const auto& [key, value] : store.values())
-        text += key.toStdString() + "=" + std::to_string(value.toInt()) + ";";
+        if (key != String("port/migrated_legacy"))
+            text += key.toStdString() + "=" + std::to_string(value.toInt()) + ";";
     return text;
 }
 
@@ -104,18 +106,25 @@ TEST_F(StoreTest, TheMachineFileAndTheUserFileTogether)
         bool safetyWarning;
         bool gridTrails;
         const char* map;
+        // A map without "port/migrated_legacy" gains it: the load then
+        // writes the user's file once, after reading it.
+        bool loadWrites;
     };
+    const std::string m = R"({"m":1,"port/migrated_legacy":true})";
+    const std::string u = R"({"port/migrated_legacy":true,"u":2})";
     const Case cases[] = {
-        {"no files: defaults", std::nullopt, std::nullopt, true, false, ""},
-        {"machine only", document(R"({"m":1})", R"(safety_warning="0" enable_grid_trails="1")"),
-         std::nullopt, false, true, "m=1;"},
+        {"no files: defaults", std::nullopt, std::nullopt, true, false, "", false},
+        {"machine only", document(m, R"(safety_warning="0" enable_grid_trails="1")"), std::nullopt,
+         false, true, "m=1;", false},
         {"both: the user's typed values win, the map is the user's",
-         document(R"({"m":1})", R"(safety_warning="0" enable_grid_trails="1")"),
-         document(R"({"u":2})", R"(enable_grid_trails="0")"), false, false, "u=2;"},
-        {"user without kvp", document(R"({"m":1})", ""), document("-", ""), true, false, ""},
-        {"user with malformed kvp", document(R"({"m":1})", ""), document(R"({"u":)", ""), true,
-         false, ""},
-        {"kvp not an object", std::nullopt, document("[1,2]", ""), true, false, ""},
+         document(m, R"(safety_warning="0" enable_grid_trails="1")"),
+         document(u, R"(enable_grid_trails="0")"), false, false, "u=2;", false},
+        {"user without kvp", document(m, ""), document("-", ""), true, false, "", true},
+        {"user with malformed kvp", document(m, ""), document(R"({"u":)", ""), true, false, "",
+         true},
+        {"kvp not an object", std::nullopt, document("[1,2]", ""), true, false, "", true},
+        {"machine only, not migrated", document(R"({"m":1})", ""), std::nullopt, true, false,
+         "m=1;", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,13 +142,17 @@ TEST_F(StoreTest, TheMachineFileAndTheUserFileTogether)
         EXPECT_EQ(s.store.options().safetyWarning, c.safetyWarning);
         EXPECT_EQ(s.store.options().enableGridTrails, c.gridTrails);
         EXPECT_EQ(mapText(s.store), c.map);
-        EXPECT_TRUE(s.store.changes().empty());
-        // Reading writes nothing: the first write follows the first change.
-        EXPECT_EQ(s.saves, 0);
-        EXPECT_EQ(fs::exists(userFile()), c.user.has_value());
-        if (c.user) {
+        // Otherwise reading writes nothing: the first write follows the first
+        // change.
+        EXPECT_EQ(s.saves, c.loadWrites ? 1 : 0);
+        EXPECT_EQ(fs::exists(userFile()), c.user.has_value() || c.loadWrites);
+        if (c.loadWrites) {
+            EXPECT_EQ(mapText(UserSettings(pathText(userFile()))), c.map);
+        } else if (c.user) {
+            EXPECT_TRUE(s.store.changes().empty());
             EXPECT_EQ(korr::testing::readFile(userFile()), userBefore);
         }
+        s.saves = 0;
 
         s.store.setValue(String("changed"), true);
         korr::testing::pumpEvents();
@@ -363,6 +376,7 @@ TEST_F(StoreTest, TheDocumentLayout)
 	</options>
 	<colours/>
 	<gradients/>
+	<folders/>
 	<script include="Script;/x/y"/>
 </user_settings>
 )";

@@ -1,5 +1,5 @@
-// The user's and the theme's settings: defaults, typed round trips through
-// the file, and the folder fall-backs.
+// The user's and the theme's settings: defaults and typed round trips
+// through the file.
 #include "app/settings/UserSettings.h"
 #include "app/settings/ThemeSettings.h"
 
@@ -48,16 +48,9 @@ TEST(UserSettings, EveryKeyHasItsDefault)
         Variant expected;
     };
     const Case cases[] = {
-        {"working_layout_per_version", true},
-        {"switch_layout_notification", true},
-        {"update_use_beta_channel", false},
-        {"port/fastest_measurement_rate", 10.0},
-        {"last_tabs", String()},
-        {"base_tabs", String()},
-        {"last_icons_folder", String()},
-        {"last_package_folder", String()},
-        {"folders/wizards", String()},
-        {"folders/working_layouts", String()},
+        {"working_layout_per_version", true}, {"switch_layout_notification", true},
+        {"update_use_beta_channel", false},   {"port/fastest_measurement_rate", 10.0},
+        {"folders/wizards", String()},        {"folders/working_layouts", String()},
     };
     std::map<String, Variant> listed;
     for (const UserSettings::Key& key : UserSettings::keys())
@@ -156,7 +149,7 @@ TEST_F(SettingsFolders, TypedValuesSurviveTheFile)
     EXPECT_EQ(s.lastIconsFolder(), String("/l/icons"));
     EXPECT_EQ(s.lastPackageFolder(), String("/l/pkg \u00e9"));
     auto& mutableSettings = const_cast<UserSettings&>(s);
-    EXPECT_EQ(mutableSettings.workingLayoutsFolder(), String("/l/working"));
+    EXPECT_EQ(s.textValue(String("folders/working_layouts")), String("/l/working"));
     EXPECT_EQ(mutableSettings.getLastFolder(String("vdf")), String("/l/vdf"));
 }
 
@@ -169,52 +162,6 @@ TEST(UserSettings, ValuesOfTheWrongKindReadAsDefaults)
     EXPECT_FALSE(s.updateUseBetaChannel());
     EXPECT_EQ(s.fastestMeasurementRate(), 10.0);
     EXPECT_TRUE(s.showEthernetError(String("Firewall")));
-}
-
-TEST_F(SettingsFolders, BaseFoldersFallBackAndAreStored)
-{
-    UserSettings s;
-    // Empty base, empty last: the default folder, made and stored.
-    const String layouts = s.layoutsFolder();
-    EXPECT_EQ(layouts, documentsFolder("Layouts"));
-    EXPECT_TRUE(fs::is_directory(layouts.toStdWString()));
-    EXPECT_EQ(s.value(String("base_tabs")).toString(), layouts);
-
-    // Empty base, a last folder: that one.
-    s.setValue(String("last_cal"), String("/data/cals"));
-    EXPECT_EQ(s.calibrationsFolder(), String("/data/cals"));
-    EXPECT_EQ(s.value(String("base_cal")).toString(), String("/data/cals"));
-    // A stored base stays, whatever the last folder says.
-    s.setValue(String("last_cal"), String("/data/other"));
-    EXPECT_EQ(s.calibrationsFolder(), String("/data/cals"));
-
-    EXPECT_EQ(s.aspectsFolder(), documentsFolder("Aspects"));
-    EXPECT_EQ(s.profilesFolder(), documentsFolder("Profiles"));
-    EXPECT_EQ(s.wizardsFolder(), documentsFolder("Wizards"));
-
-    s.createUserFolders();
-    for (const char* name : {"Logs", "Logging Setups", "Working Layouts", "Simulator"})
-        EXPECT_TRUE(fs::is_directory((dir / "documents" / "KORR" / "TXv4" / name))) << name;
-}
-
-TEST(UserSettings, UnknownFolderKindsAreRefused)
-{
-    UserSettings s;
-    for (const char* kind : {"VDF", "cal", ""}) {
-        SCOPED_TRACE(kind);
-        try {
-            s.getLastFolder(String(kind));
-            ADD_FAILURE() << "no exception";
-        } catch (const korr::Exception& e) {
-            EXPECT_EQ(e.message(), String("UserSettings::getLastFolder: unhandled key"));
-        }
-        try {
-            s.setLastFolder(String(kind), String("/x"));
-            ADD_FAILURE() << "no exception";
-        } catch (const korr::Exception& e) {
-            EXPECT_EQ(e.message(), String("UserSettings::setLastFolder: unhandled key"));
-        }
-    }
 }
 
 TEST_F(SettingsFolders, TheThemeIsDarkUntilSetOtherwise)

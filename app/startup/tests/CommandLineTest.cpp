@@ -3,6 +3,7 @@
 #include "app/startup/CommandLine.h"
 
 #include "app/startup/EcuServicesSetup.h"
+#include "app/startup/tests/RunProgram.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -211,58 +212,15 @@ TEST_F(Packing, aDanglingLinkIsAnExistingDestination)
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
+using korr::testing::ChildResult;
+
 namespace {
 
-struct ChildResult
-{
-    int exitCode = -1;
-    std::string err;
-};
-
-// Runs the program with the arguments, its user folders in `home`.
+// Runs the program without a display.
 ChildResult runProgram(const fs::path& home, std::vector<std::string> arguments,
                        const fs::path& dataHome = {})
 {
-    arguments.insert(arguments.begin(), KORR_TXV4_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {
-        "HOME=" + home.string(),
-        "XDG_DATA_HOME=" + (dataHome.empty() ? home / "data" : dataHome).string(),
-        "XDG_CONFIG_HOME=" + (home / "config").string(),
-        "XDG_STATE_HOME=" + (home / "state").string()};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
-            entry.rfind("DISPLAY=", 0) != 0)
-            environment.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const fs::path errPath = home / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ChildResult result;
-    const int spawned =
-        posix_spawn(&pid, KORR_TXV4_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.err = korr::testing::readFile(errPath);
-    return result;
+    return korr::testing::runProgram(home, {std::move(arguments), dataHome, {}, false});
 }
 
 } // namespace
@@ -291,16 +249,6 @@ TEST_F(Packing, theProgramExitsWithThePackingsCode)
     EXPECT_EQ(logs, std::size(kPackCases) + 1);
 }
 
-TEST(TraceLogStart, aLogFileThatCannotBeCreatedEndsTheStart)
-{
-    korr::testing::TempDir dir;
-    // The roaming data folder is a file: no log folder can be made below it.
-    korr::testing::writeFile(dir / "data", "not a folder");
-    const ChildResult r = runProgram(dir.path(), {"-embedding"}, dir / "data");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Failed to open log file stream"), std::string::npos) << r.err;
-}
-
 TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
 {
     const struct
@@ -310,7 +258,6 @@ TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
         const char* err;
         const char* logEnd;
     } cases[] = {
-        {{"-embedding"}, 0, "", "<Info> :COM Embedding\r\n"},
         {{"-regserver"}, 1, "ComRegisterServer failed!\n", "<Info> :COM Regserver\r\n"},
         {{"-regserver", "/unregister"},
          1,
@@ -327,11 +274,5 @@ TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)
         for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
             log += korr::testing::readFile(entry.path());
         EXPECT_NE(log.find(c.logEnd), std::string::npos);
-        // An ordinary start ends its log with the shut-down's line.
-        if (c.exitCode == 0) {
-            const std::string last = "<Info> :App::OnExit\r\n";
-            ASSERT_GE(log.size(), last.size());
-            EXPECT_EQ(log.substr(log.size() - last.size()), last);
-        }
     }
 }

@@ -299,10 +299,9 @@ TEST(PortAdapterSerial, OpensAPseudoTerminalAndMapsMissingAndBusyPorts)
     korr::platform::serial::PseudoTerminal pty;
     ASSERT_TRUE(pty.open());
     const korr::String path = korr::String::fromUtf8(pty.slavePath());
-    korr::SerialLineSettings settings = serialPortSettings(19200);
-    // A pseudo terminal keeps no parity: odd parity is a settings error.
-    EXPECT_EQ(PortAdapterSerial(path, settings).open(), ecuerror::kPortSettings);
-    settings.parity = 0;
+    // The COM port's own line setup: a pseudo terminal has no parity to
+    // keep, so its odd parity is taken as it is.
+    const korr::SerialLineSettings settings = serialPortSettings(19200);
 
     PortAdapterSerial adapter(path, settings);
     ASSERT_EQ(adapter.open(), 0u);

@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -688,6 +690,53 @@ TEST(FuelScalarTest, MillisecondsAndDegenerateAxes)
     EXPECT_DOUBLE_EQ(duty.applyInverse(Var::ofDouble(10.0), 0).toDouble(), 0.0);
     auto copy = duty.clone();
     EXPECT_DOUBLE_EQ(static_cast<DutyCycleScalar&>(*copy).cycleFactor(), 2.0);
+}
+
+TEST(FuelScalarTest, DisplayModeTexts)
+{
+    ScalingFixture f;
+    FakeAxis speed({3000.0});
+    FakeAxis load({0.0});
+    FakeFuelMap map("bits", &speed, &load);
+    PulseWidthScalar pw(&f.vdf, &map);
+    struct Case
+    {
+        std::int32_t mode;
+        Var value;
+        std::optional<std::string> text; // none: the object's own numbers
+    };
+    const Case cases[] = {
+        {0, Var::ofDouble(0.0), "+inf"},
+        {0, Var::ofDouble(-1e-8), "-inf"},
+        {0, Var::ofDouble(5e-8), "+inf"},
+        {0, Var::ofDouble(1e-7), std::nullopt},
+        {0, Var::ofDouble(-1e-7), std::nullopt},
+        {0, Var::ofDouble(2.5), std::nullopt},
+        {1, Var::ofDouble(254.6), "0x00000000000000FF"},
+        {1, Var(0xAB, VarType::UInt8), "0xAB"},
+        {2, Var(5, VarType::UInt8), "0b00000101"},
+        {1, Var::ofDouble(std::numeric_limits<double>::infinity()), "Error"},
+        {3, Var::ofDouble(2.5), "Error"},
+        {-1, Var::ofDouble(0.0), "Error"},
+    };
+    for (const Case& c : cases) {
+        pw.setDisplayMode(c.mode);
+        const std::optional<korr::String> text = pw.modeText(c.value);
+        ASSERT_EQ(text.has_value(), c.text.has_value()) << c.mode << " " << c.value.toString();
+        if (text)
+            EXPECT_EQ(text->toStdString(), *c.text) << c.mode;
+    }
+
+    // The same texts reach the object the scalar is lent to, and a copy keeps
+    // the mode.
+    DutyCycleScalar duty(1.0, &f.vdf, &map);
+    duty.setDisplayMode(2);
+    EXPECT_EQ(static_cast<DutyCycleScalar&>(*duty.clone()).displayMode(), 2);
+    pw.setDisplayMode(0);
+    map.setUserScalar(&pw);
+    EXPECT_EQ(map.rawToText(Var::ofInt32(0)).toStdString(), "+inf");
+    EXPECT_EQ(map.rawToText(Var::ofInt32(100)).toStdString(), "0.100");
+    map.setUserScalar(nullptr);
 }
 
 } // namespace

@@ -306,6 +306,45 @@ TEST_F(EcuTransactionTest, ControlMovesAcrossTheWholeChain)
     EXPECT_EQ(second->transactions(), (std::vector<EcuTransaction*>{b.get(), a.get()}));
 }
 
+TEST_F(EcuTransactionTest, AbortRequestedOnTheControlAbortsTheRunningChain)
+{
+    EcuTransactionPtr a = make("A"), b = make("B");
+    korr::RefCountedGuardedPtr<EcuTxnControl> control(new EcuTxnControl);
+    a->setControl(control.guarded());
+    a->setFollowUp(b.guarded());
+    host.runImmediately(a.get(), client.signals);
+    const RequestId pending = a->pendingRequestId();
+
+    control->abortRequested.emit();
+    EXPECT_TRUE(a->isAborted());
+    EXPECT_TRUE(b->isAborted());
+    // The chain is cancelled once, not once per registered transaction.
+    EXPECT_EQ(host.engine->cancelled, std::vector<RequestId>{pending});
+
+    // A transaction that died leaves the control working.
+    EcuTransactionPtr lone = make("Lone");
+    korr::RefCountedGuardedPtr<EcuTxnControl> other(new EcuTxnControl);
+    lone->setControl(other.guarded());
+    lone.reset();
+    EXPECT_NO_THROW(other->abortRequested.emit());
+}
+
+TEST_F(EcuTransactionTest, AbortRequestCancelsItsOperationWhileTheCommsLayerLives)
+{
+    auto owner = std::make_unique<FakeHost>();
+    FakeComms* engine = owner->engine;
+    const AbortRequest request(&owner->ecu()->commsApi(), RequestId(0x100000005ull));
+    const AbortRequest copy = request;
+    EXPECT_EQ(copy.operation(), 0x100000005ull);
+
+    copy();
+    EXPECT_EQ(engine->cancelled, std::vector<RequestId>{0x100000005ull});
+
+    owner.reset();
+    EXPECT_EQ(request.target(), nullptr);
+    request(); // nothing to reach: no call, no crash
+}
+
 TEST_F(EcuTransactionTest, SubTransactionRunsFirstAndHandsBack)
 {
     struct Case

@@ -1,0 +1,537 @@
+#include "app/startup/App.h"
+
+#include "analysis/logger/setup/LoggerSetupContentBuilder.h"
+#include "analysis/logger/setup/Wb10Setup.h"
+#include "analysis/math/MathBuiltinHooks.h"
+#include "analysis/math/MathChannelFactoryImpl.h"
+#include "app/automation/ComApplicationFactory.h"
+#include "app/docking/DockDropTracker.h"
+#include "app/docking/DockSashHandle.h"
+#include "app/docking/DockSizerOutline.h"
+#include "app/docking/DockedWindowPanel.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/help/HelpResources.h"
+#include "app/installation/DefinitionLookupHook.h"
+#include "app/installation/EcuFileType.h"
+#include "app/installation/InstalledEcuModels.h"
+#include "app/installation/windows/InstallEcuSearchFlow.h"
+#include "app/installation/windows/InstalledEcuPicker.h"
+#include "app/installation/windows/WxInstallPrompts.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/settings/ThemeSettings.h"
+#include "app/settings/UserSettings.h"
+#include "app/startup/CommandLine.h"
+#include "app/startup/CrashHandler.h"
+#include "app/startup/EcuServicesSetup.h"
+#include "app/startup/HelpGenSetting.h"
+#include "app/startup/ShutDown.h"
+#include "app/startup/TraceLog.h"
+#include "app/views/DockingViewClasses.h"
+#include "app/views/ViewRegistry.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/files/TempFiles.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/controls/GenericModelEditor.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/ToolTipService.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ColourPickerDialog.h"
+#include "gui/windows/GradientPickerDialog.h"
+#include "platform/process/NamedMutex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <utility>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/tooltip.h>
+
+namespace korr::startup {
+
+namespace {
+
+StartupHooks& hooks()
+{
+    static StartupHooks installed;
+    return installed;
+}
+
+// What the construction and the early steps found before the GUI library
+// started; OnInit reads it.
+struct EarlyState
+{
+    bool prepared = false;
+    bool earlyDone = false;
+    bool interactive = true;
+    std::unique_ptr<platform::NamedMutex> instanceMutex;
+    std::optional<String> ignoredHelpGenValue;
+};
+EarlyState& early()
+{
+    static EarlyState state;
+    return state;
+}
+
+const char* const kInstanceMutexName = "TXv4Mutex";
+const char* const kHelpGenName = "KORR_HELPGEN_AUTOMATED";
+// The maker's update server; the feeds are paths below it.
+const char* const kUpdateServer = "https://updates.korr.example";
+
+void logStep(const char* name)
+{
+    logging::logInfo("App::OnInit: ", name);
+}
+
+} // namespace
+
+StartupHooks setStartupHooks(StartupHooks replacement)
+{
+    return std::exchange(hooks(), std::move(replacement));
+}
+
+App* App::instance_ = nullptr;
+std::optional<int> App::earlyExitCode_;
+bool App::helpGenMode_ = false;
+bool App::helpGenFixedValues_ = false;
+bool App::comStarted_ = false;
+bool App::crashed_ = false;
+bool App::relaunchElevated_ = false;
+
+void installStartupHooks(const std::function<void()>& startJavaScript)
+{
+    const auto run = [](const char* name, const auto& function) {
+        logging::logInfo("Startup: ", name);
+        function();
+    };
+    run("registerDockingKinds", [] { txcore::registerDockingKinds(); });
+    run("installDockSashFactory", [] { txcore::installDockSashFactory(); });
+    run("installDockedWindowChrome", [] { txcore::installDockedWindowChrome(); });
+    run("installDockSizerOutline", [] { txcore::installDockSizerOutline(); });
+    run("installDockDropTracker", [] { txcore::installDockDropTracker(); });
+    run("installViewArchiver", [] { korr::installViewArchiver(); });
+    run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
+    if (startJavaScript)
+        startJavaScript();
+    run("installBuiltinMathHooks", [] { lumo::installBuiltinMathHooks(); });
+    run("installMathChannelFactory", [] { lumo::installMathChannelFactory(); });
+    run("installLoggerSetupContent",
+        [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
+    run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
+    run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
+}
+
+void App::prepareProcess()
+{
+    EarlyState& state = early();
+    if (state.prepared)
+        return;
+    state.prepared = true;
+    // Every instance holds it; a second one is never refused.
+    state.instanceMutex = std::make_unique<platform::NamedMutex>(kInstanceMutexName);
+    const HelpGenSetting helpGen =
+        readHelpGenSetting(std::getenv(kHelpGenName), platform::NamedMutex::exists(kHelpGenName));
+    helpGenMode_ = helpGen.on;
+    state.ignoredHelpGenValue = helpGen.ignored;
+}
+
+std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
+{
+    prepareProcess();
+    EarlyState& state = early();
+    if (const auto& install = hooks().installCrashReporter) {
+        if (!install())
+            return 1;
+    } else if (!checkCrashReporterVersion() || !installCrashReporter()) {
+        std::cerr << "txv4: the crash handler could not be installed" << std::endl;
+        return 1;
+    }
+    if (helpGenRequested(arguments))
+        helpGenMode_ = true;
+    // Help generation keeps the user's own folders: there is no neutral user
+    // to switch to. Its fixed values still apply.
+    if (helpGenMode_)
+        helpGenFixedValues_ = true;
+    (void)applicationFolder();
+    logging::setUpTraceLog();
+    addCrashReportLogFile(logging::traceLogPath());
+    logStep("trace log");
+    if (state.ignoredHelpGenValue)
+        logging::logWarning("App::App: ", kHelpGenName, " value \"", *state.ignoredHelpGenValue,
+                            "\" is not a bool; help generation stays off");
+    if (helpGenMode_)
+        logStep("help generation");
+    txcore::setArchiveExtension(String("ecudef"));
+    logStep("command line");
+    const CommandLineRole role = parseCommandLine(arguments);
+    // The program loads no user settings before a one-shot role: every
+    // entry has its setting's default.
+    const Settings noUserSettings;
+    if (const std::optional<int> exitCode = runCommandLineRole(
+            role, [&] { return makeEcuServices(noUserSettings); }, std::cout, std::cerr)) {
+        logging::flushLog();
+        return exitCode;
+    }
+    state.interactive = role.interactive();
+    comStarted_ = role.comStarted();
+    state.earlyDone = true;
+    return std::nullopt;
+}
+
+App::App() : updater(nullptr)
+{
+    instance_ = this;
+    prepareProcess();
+}
+
+App::~App()
+{
+    definitionLookup_.reset();
+    installPrompts_.reset();
+    setUserSettingsAccessor({});
+    if (shutDownRegistered_) {
+        // The automation object, then the script platform and the crash
+        // handler (both kept after a crash).
+        ShutDown::instance().runDestruction(crashed_);
+        ShutDown::instance().clear();
+    } else if (ownComApplication) {
+        static_cast<ComUnknown*>(ownComApplication)->Release();
+    }
+    if (instance_ == this)
+        instance_ = nullptr;
+}
+
+void App::step(const char* name)
+{
+    stepsRun_.emplace_back(name);
+    logStep(name);
+}
+
+bool App::OnInit()
+{
+    // A start runs the display-free steps here; main has run them already
+    // for the one-shot roles, which need no display.
+    if (!early().earlyDone) {
+        std::vector<String> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
+        try {
+            if (const std::optional<int> exitCode = runEarlyStartup(arguments)) {
+                earlyExitCode_ = *exitCode;
+                return false;
+            }
+        } catch (const std::exception& e) {
+            // The trace log could not be opened: nothing is logged yet.
+            std::cerr << "txv4: " << e.what() << std::endl;
+            earlyExitCode_ = 1;
+            return false;
+        }
+    }
+    interactive = early().interactive;
+    registerShutDownSteps();
+    return runGuardedStartup();
+}
+
+bool App::runGuardedStartup()
+{
+    try {
+        step("COM class object");
+        step("JSInitialize");
+        installStartupHooks([this] {
+            logging::logInfo("JSInitialize");
+            if (!mainJavaScriptIsolate()) {
+                initJavaScriptPlatform();
+                javaScriptStarted_ = true;
+            }
+        });
+        step("vendor name");
+        SetVendorName(vendorName);
+        applyTheme();
+        loadInstallations();
+        loadUserSettingsAndApply();
+        step("window classes");
+        korr::gui::wx::applyThemeToWindowClasses();
+        installResources();
+        if (interactive)
+            showSplash();
+        loadPrivateFonts();
+        step("update UI");
+        wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+        wxUpdateUIEvent::SetUpdateInterval(100);
+        createMainFrame();
+        return true;
+    } catch (...) {
+        destroySplash();
+        try {
+            korr::gui::wx::handleCurrentException();
+        } catch (...) {
+            // Not a std::exception, or out of memory: the start ends all the same.
+        }
+        return false;
+    }
+}
+
+void App::applyTheme()
+{
+    step("theme");
+    // No "theme.xml" (or no key in it) gives the dark theme; the dark
+    // system colours go in with it.
+    bool dark = true;
+    try {
+        dark = loadThemeMode();
+    } catch (const std::runtime_error&) {
+        // A damaged theme file keeps the dark theme.
+        setThemeMode(1);
+        applyDarkSystemColours();
+    }
+    logging::logInfo("App::OnInit: theme ", dark ? "dark" : "light");
+}
+
+void App::loadInstallations()
+{
+    step("ECU installations");
+    try {
+        if (hooks().obtainInstallations)
+            hooks().obtainInstallations();
+        else
+            (void)vellora::EcuInstallHandler::instance();
+    } catch (const korr::Exception& e) {
+        String text = e.message();
+        if (!e.detail().IsEmpty())
+            text += String("\n\n") + e.detail();
+        logging::logError("App::OnInit: ", text);
+        if (hooks().showError)
+            hooks().showError(text);
+        else
+            korr::gui::wx::showError(text);
+    }
+}
+
+void App::loadUserSettingsAndApply()
+{
+    step("user settings");
+    try {
+        if (hooks().loadUserSettings) {
+            userSettings_ = &hooks().loadUserSettings();
+        } else {
+            UserSettings& user = UserSettings::instance();
+            userSettings_ = &user;
+            user.load();
+            user.createUserFolders();
+        }
+    } catch (const std::runtime_error&) {
+        // The defaults stay.
+    }
+    ISettings& settings = this->settings();
+    logging::logInfo("Startup: setUserSettingsAccessor");
+    setUserSettingsAccessor([this] { return &this->settings(); });
+    // The ECU side's keys, the seed-and-key folder and the comms switches.
+    ecuServices_ = makeEcuServices(settings);
+    txcore::setArchiveExtension(ecuServices_->definitionArchiveExtension);
+    installPrompts_ = std::make_unique<txcore::WxInstallPrompts>(nullptr);
+    txcore::installDefinitionSearchRunner();
+    txcore::installInstalledEcuPickerRunner();
+    definitionLookup_ = std::make_unique<txcore::DefinitionLookupHook>([this] {
+        return txcore::LocalEcuLoadPolicy::make(
+            *installPrompts_, this->settings(),
+            txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
+    });
+    logging::logInfo("Startup: installDefinitionLookup");
+    txcore::installDefinitionLookup(*ecuServices_, *definitionLookup_);
+}
+
+ISettings& App::settings()
+{
+    return userSettings_ ? *userSettings_ : fallbackSettings_;
+}
+
+void App::installResources()
+{
+    step("resources");
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+        wxImage::AddHandler(new wxGIFHandler);
+    images().fill();
+    ResourceRegistry resources;
+    resources.fill();
+    loadHelpResources(resources, applicationFolder());
+    txcore::setArchiveExtension(String("ecudef"));
+    // The toolkit's shared add/remove and move icons; a pair the program
+    // does not carry leaves text buttons.
+    namespace gw = korr::gui::wx;
+    const auto carried = [](const char* name) {
+        return gw::findImageEntry("png", name, 100) != nullptr;
+    };
+    if (carried("plus.png") && carried("delete.png"))
+        gw::GenericModelEditor::setDefaultIcons(gw::loadIcon("plus.png"),
+                                                gw::loadIcon("delete.png"));
+    if (carried("arrow-up.png") && carried("arrow-down.png"))
+        gw::GenericModelEditor::setDefaultMoveIcons(gw::loadIcon("arrow-up.png"),
+                                                    gw::loadIcon("arrow-down.png"));
+}
+
+void App::showSplash()
+{
+    step("splash");
+    // An opaque dark picture; the texts go on it.
+    wxImage background(480, 270);
+    background.SetRGB(wxRect(0, 0, 480, 270), 0x20, 0x24, 0x2c);
+    background.InitAlpha();
+    std::fill_n(background.GetAlpha(), 480 * 270, static_cast<unsigned char>(255));
+    const wxBitmap picture(background, 32);
+    korr::gui::wx::SplashCanvas canvas(picture);
+    canvas.setTextColour(wxColour(0x88, 0x88, 0x88));
+    canvas.setFont(wxFont(wxFontInfo(28).FaceName("Segoe UI Light")));
+    canvas.drawText(wxRect(0, 60, 480, 80), appName);
+    canvas.setFont(wxFont(wxFontInfo(10).FaceName("Segoe UI SemiLight")));
+    canvas.drawVersion(wxRect(0, 200, 480, 30));
+    // The display the main window was on last time; the first one when that
+    // display is gone.
+    unsigned display = 0;
+    if (const auto* user = dynamic_cast<const UserSettings*>(userSettings_)) {
+        const int index = user->displayIndex();
+        if (index > 0 && static_cast<unsigned>(index) < wxDisplay::GetCount())
+            display = static_cast<unsigned>(index);
+    }
+    const wxRect area = wxDisplay(display).GetClientArea();
+    auto* frame = new korr::gui::wx::SplashFrame(canvas.finish(), area, appName);
+    splash = frame;
+    frame->fadeIn();
+}
+
+void App::loadPrivateFonts()
+{
+    step("private fonts");
+    for (const char* name : {"visitor1.ttf", "wendy.ttf"}) {
+        const wxFileName file(applicationFolder() + String("/fonts"), String(name));
+        if (file.FileExists())
+            wxFont::AddPrivateFont(file.GetFullPath());
+    }
+}
+
+void App::createMainFrame()
+{
+    step("main frame");
+    // A client's request creates it when COM started the process.
+    if (!comStarted_) {
+        if (hooks().createOwnAutomationObject)
+            hooks().createOwnAutomationObject();
+        else
+            ComApplicationFactory::instance().CreateInstance(nullptr, IID_ITXv4Application,
+                                                             &ownComApplication);
+    }
+    closeSplash();
+    if (helpGenMode_) {
+        wxToolTip::Enable(false);
+        // The installed-definition views show one fixed date.
+        txcore::setHelpGenerationMode(true);
+    } else {
+        korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
+        toolTips.install();
+        toolTips.setDuration(20.0);
+    }
+    checkForUpdatesAtStartup();
+    // No main frame yet: the run ends at the first idle time.
+    exitAtFirstIdle_ = true;
+}
+
+void App::closeSplash()
+{
+    if (splash)
+        splash->Close();
+}
+
+void App::destroySplash()
+{
+    if (splash)
+        splash->fadeOutAndClose();
+}
+
+bool App::ProcessIdle()
+{
+    const bool more = processIdleWithJavaScript([this] { return wxApp::ProcessIdle(); });
+    if (exitAtFirstIdle_) {
+        exitAtFirstIdle_ = false;
+        ExitMainLoop();
+    }
+    return more;
+}
+
+bool App::OnExceptionInMainLoop()
+{
+    crashed_ = true;
+    throw;
+}
+
+int App::OnExit()
+{
+    // No thread waits on a main thread that no longer serves requests.
+    if (definitionLookup_)
+        definitionLookup_->shutDown();
+    // "App::OnExit", the splash, then (unless the run crashed, when the
+    // exception is raised again) the later owners' steps and the GUI
+    // library's log target.
+    ShutDown::instance().runExit(crashed_);
+    return korr::gui::wx::App::OnExit();
+}
+
+void App::registerShutDownSteps()
+{
+    ShutDown& shutDown = ShutDown::instance();
+    shutDown.add(ShutDownStep::closeSplash, [this] { destroySplash(); });
+    shutDown.add(ShutDownStep::removeGuiLogTarget, [] { logging::removeWxLogTarget(); });
+    shutDown.add(ShutDownStep::releaseAutomation, [this] {
+        if (ownComApplication)
+            static_cast<ComUnknown*>(ownComApplication)->Release();
+        ownComApplication = nullptr;
+    });
+    shutDown.add(ShutDownStep::tearDownJavaScript, [this] {
+        if (javaScriptStarted_)
+            shutdownJavaScriptPlatform();
+        javaScriptStarted_ = false;
+    });
+    shutDown.add(ShutDownStep::uninstallCrashReporter, [] { uninstallCrashReporter(); });
+    shutDownRegistered_ = true;
+}
+
+String App::makeTempFileName()
+{
+    if (hooks().makeTempFileName)
+        return hooks().makeTempFileName();
+    return newTempFileName(String("txv"));
+}
+
+String App::updateFeedUrl()
+{
+    const bool beta = settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
+    return String(kUpdateServer) + String(beta ? "/check/beta/tx.xml" : "/check/tx.xml");
+}
+
+void App::checkForUpdatesAtStartup()
+{
+    // It writes "Check for updates is disabled" when "updates/enabled" is off.
+    updater.checkForUpdatesAuto(updateFeedUrl());
+}
+
+void App::checkForUpdates()
+{
+    updater.checkForUpdates(updateFeedUrl());
+}
+
+void App::checkForUpdatesTest()
+{
+    const char* url = std::getenv("TX_UPDATES_TESTING_URL");
+    if (url && *url)
+        updater.checkForUpdates(String(url));
+}
+
+} // namespace korr::startup

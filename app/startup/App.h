@@ -1,0 +1,177 @@
+#pragma once
+// korr::startup::App: the program's application object, one per process.
+//
+// Start-up runs in two halves. The steps that need no display (the crash
+// reporter, both command-line passes, the program folder, the trace log and
+// the one-shot roles that end there) are runEarlyStartup: OnInit runs them
+// first, and main runs them with the GUI library's base alone for the
+// one-shot roles, so that packing and registration work without a display.
+// OnInit then runs the rest, in order, inside one guard; each step writes an
+// Info line "App::OnInit: <step>" to the trace log.
+//
+// Until the main frame exists, createMainFrame does its frame-free steps,
+// closes the splash and ends the main loop at the first idle time.
+//
+// The crash reporter, the user settings, temporary file names, the
+// automation object and the installations come in through StartupHooks, so
+// that tests can replace them; empty members do the program's own thing
+// named beside each. Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/runtime/settings/Settings.h"
+#include "gui/widgets/App.h"
+#include "gui/widgets/SplashFrame.h"
+#include "gui/windows/AppUpdater.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <wx/weakref.h>
+
+namespace txcore {
+class DefinitionLookupHook;
+class WxInstallPrompts;
+} // namespace txcore
+
+namespace vellora {
+struct EcuServices;
+}
+
+namespace korr::startup {
+
+struct StartupHooks
+{
+    // Checks and installs the crash reporter; false ends the start-up.
+    // Empty: the crash handler's version check and installation.
+    std::function<bool()> installCrashReporter;
+    // Loads the user settings and creates the user folders; the store lives
+    // as long as the process. Empty: UserSettings::instance.
+    std::function<ISettings&()> loadUserSettings;
+    // A new temporary file name. Empty: one in the run's temporary folder
+    // (korr::Exception "Failed to generate temporary file name" when none
+    // can be made).
+    std::function<String()> makeTempFileName;
+    // Creates the process's own automation object. Empty: through the
+    // automation object's class factory.
+    std::function<void()> createOwnAutomationObject;
+    // Obtains the ECU installations (loaded from their file on first use).
+    // Empty: vellora::EcuInstallHandler::instance().
+    std::function<void()> obtainInstallations;
+    // Shows an error of the start-up that does not end it. Empty: the
+    // program's error box.
+    std::function<void(const String& text)> showError;
+};
+// Replaces the hooks; returns the previous ones.
+StartupHooks setStartupHooks(StartupHooks hooks);
+
+class App : public korr::gui::wx::App
+{
+public:
+    App();
+    ~App() override;
+
+    static App* instance() { return instance_; }
+    static bool helpGenMode() { return helpGenMode_; }
+    static bool helpGenFixedValues() { return helpGenFixedValues_; }
+    static bool comStarted() { return comStarted_; }
+    static bool crashed() { return crashed_; }
+    static bool relaunchElevated() { return relaunchElevated_; }
+
+    // The process-wide state of the construction: the lock "TXv4Mutex" is
+    // taken and help-generation mode is read from the lock and the variable
+    // "KORR_HELPGEN_AUTOMATED". Runs once; later calls do nothing.
+    static void prepareProcess();
+
+    // The display-free steps of the start-up, in order. A one-shot role (or
+    // a failed crash-reporter installation) gives the exit code; otherwise
+    // OnInit goes on from there. Exceptions (the trace log's "Failed to open
+    // log file stream") leave it.
+    static std::optional<int> runEarlyStartup(const std::vector<String>& arguments);
+
+    // The exit code of a start that the display-free steps ended in OnInit
+    // (a one-shot role, a failed crash reporter, a trace log that could not
+    // be opened).
+    static std::optional<int> earlyExitCode() { return earlyExitCode_; }
+
+    bool OnInit() override;
+    int OnExit() override;
+    bool OnExceptionInMainLoop() override;
+    bool ProcessIdle() override;
+
+    void hideSplash() override { destroySplash(); }
+    // When the splash is alive: fades it out and destroys it.
+    void destroySplash();
+    // When the splash is alive: asks it to close (it may stay until its
+    // minimum time is over).
+    void closeSplash();
+    ISettings& settings() override;
+    String helpIndexPath() const override { return String(); }
+    String makeTempFileName();
+    void checkForUpdatesAtStartup() override;
+    void checkForUpdates() override;
+    void checkForUpdatesTest() override;
+
+    void createMainFrame();
+
+    // The steps OnInit ran, in order (the same names as the trace lines).
+    const std::vector<std::string>& stepsRun() const { return stepsRun_; }
+    korr::gui::wx::SplashFrame* splashFrame() const { return splash.get(); }
+    bool isInteractive() const { return interactive; }
+    // The feed address of the update checks.
+    String updateFeedUrl();
+    korr::gui::wx::AppUpdater& appUpdater() { return updater; }
+
+    // The guarded steps of OnInit (steps from the COM class object to the
+    // main frame), for tests; false when an exception ended it.
+    bool runGuardedStartup();
+    // The theme step alone: dark unless "theme.xml" says otherwise.
+    void applyTheme();
+    // The installations step alone: a korr::Exception is shown, the start
+    // goes on.
+    void loadInstallations();
+
+private:
+    void step(const char* name);
+    // The program's own steps of the shut-down order (OnInit only: the
+    // applications of tests leave the order alone).
+    void registerShutDownSteps();
+    void installResources();
+    void loadUserSettingsAndApply();
+    void showSplash();
+    void loadPrivateFonts();
+
+    wxWeakRef<korr::gui::wx::SplashFrame> splash;
+    bool interactive = true;
+    bool consoleAttached = false;
+    korr::gui::wx::AppUpdater updater;
+
+    // Before the user settings load: an empty store.
+    Settings fallbackSettings_;
+    ISettings* userSettings_ = nullptr;
+    std::shared_ptr<vellora::EcuServices> ecuServices_;
+    std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;
+    std::unique_ptr<txcore::DefinitionLookupHook> definitionLookup_;
+    std::vector<std::string> stepsRun_;
+    bool exitAtFirstIdle_ = false;
+    bool shutDownRegistered_ = false;
+    bool javaScriptStarted_ = false;
+    // The process's own automation object (an ITXv4Application).
+    void* ownComApplication = nullptr;
+
+    static App* instance_;
+    static std::optional<int> earlyExitCode_;
+    static bool helpGenMode_;
+    static bool helpGenFixedValues_;
+    static bool comStarted_;
+    static bool crashed_;
+    static bool relaunchElevated_;
+};
+
+// The startup's hooks of the lower layers, in their fixed order: the docking
+// kinds and windows, the view archive and classes, `startJavaScript`, the
+// analysis hooks (built-in math, math channels, logger setups) and the colour
+// and gradient pickers. Each writes an Info line "Startup: <name>".
+void installStartupHooks(const std::function<void()>& startJavaScript);
+
+} // namespace korr::startup

@@ -1,0 +1,25 @@
+#include "app/startup/HelpGenSetting.h"
+
+#include "core/foundation/base/StringToNumber.h"
+
+namespace korr::startup {
+
+HelpGenSetting readHelpGenSetting(const char* value, bool mutexHeld)
+{
+    HelpGenSetting setting;
+    if (mutexHeld) {
+        setting.on = true;
+        return setting;
+    }
+    if (!value)
+        return setting;
+    bool ok = false;
+    const bool on = parseBool(String(value), &ok);
+    if (ok)
+        setting.on = on;
+    else
+        setting.ignored = String(value);
+    return setting;
+}
+
+} // namespace korr::startup

@@ -1,0 +1,111 @@
+#pragma once
+// Runs the program as a child with its user folders in a folder of the
+// test's own, and gives back its exit code and what it wrote to stderr.
+#include "testing/TestSupport.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace korr::testing {
+
+struct ChildResult
+{
+    int exitCode = -1;
+    std::string err;
+};
+
+struct ProgramRun
+{
+    std::vector<std::string> arguments;
+    std::filesystem::path dataHome;       // empty: <home>/data
+    std::vector<std::string> environment; // more NAME=value entries
+    bool display = false;                 // keep DISPLAY
+};
+
+inline std::vector<std::string> programEnvironment(const std::filesystem::path& home,
+                                                   const ProgramRun& run)
+{
+    std::vector<std::string> environment = {
+        "HOME=" + home.string(),
+        "XDG_DATA_HOME=" + (run.dataHome.empty() ? home / "data" : run.dataHome).string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_STATE_HOME=" + (home / "state").string()};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
+            (run.display || entry.rfind("DISPLAY=", 0) != 0))
+            environment.push_back(entry);
+    }
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+    return environment;
+}
+
+// Starts it; the pid, or -1.
+inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& run,
+                          const std::filesystem::path& errPath)
+{
+    std::vector<std::string> arguments = run.arguments;
+    arguments.insert(arguments.begin(), KORR_TXV4_PATH);
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = programEnvironment(home, run);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, KORR_TXV4_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+inline int waitForProgram(pid_t pid)
+{
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline ChildResult runProgram(const std::filesystem::path& home, const ProgramRun& run)
+{
+    const std::filesystem::path errPath = home / "stderr.txt";
+    ChildResult result;
+    result.exitCode = waitForProgram(startProgram(home, run, errPath));
+    result.err = readFile(errPath);
+    return result;
+}
+
+// Every trace log the runs in `home` wrote, in name order, joined.
+inline std::string traceLogs(const std::filesystem::path& home)
+{
+    std::vector<std::filesystem::path> files;
+    const auto folder = home / "data" / "KORR" / "TXv4" / "log";
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".log")
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const auto& f : files)
+        text += readFile(f);
+    return text;
+}
+
+} // namespace korr::testing

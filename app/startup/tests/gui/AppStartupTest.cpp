@@ -1,0 +1,258 @@
+// The application object's start-up in the test program: the guarded steps,
+// its boxes, the theme, the splash and the idle hook.
+#include "app/startup/App.h"
+
+#include "app/scripting/JSPlatform.h"
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/settings/Settings.h"
+#include "gui/widgets/SplashFrame.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "testing/TestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <wx/app.h>
+
+void postCountingScriptTasks(int& runs, int count);
+
+using korr::String;
+using korr::startup::App;
+using korr::startup::StartupHooks;
+namespace gw = korr::gui::wx;
+
+namespace {
+
+// The GUI library makes a new application object the current one and
+// forgets it when it goes: the test program's own is put back each time.
+struct PutBack
+{
+    void operator()(App* app) const
+    {
+        wxAppConsole* previous = wxAppConsole::GetInstance();
+        delete app;
+        wxAppConsole::SetInstance(previous);
+    }
+};
+using AppPtr = std::unique_ptr<App, PutBack>;
+
+AppPtr makeApp()
+{
+    wxAppConsole* previous = wxAppConsole::GetInstance();
+    AppPtr app(new App);
+    wxAppConsole::SetInstance(previous);
+    return app;
+}
+
+// The user's folders in a temporary folder; the fades do not wait.
+struct StartupFixture : ::testing::Test
+{
+    StartupFixture()
+    {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        }
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        // The engine starts once per process: the test program keeps it, so
+        // the applications of the tests never own it.
+        if (!mainJavaScriptIsolate())
+            initJavaScriptPlatform();
+        previousSleep = gw::SplashFrame::setSleepHook([](int) {});
+        previousBoxes = gw::setExceptionBoxes(
+            {[this](const String& title, const String& text) {
+                 boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
+             },
+             [this](const String& title, const String& text) {
+                 boxes.push_back("ask " + title.ToStdString() + ": " + text.ToStdString());
+                 return gw::ExceptionAnswer::Ignore;
+             },
+             [] {}});
+    }
+    ~StartupFixture() override
+    {
+        korr::startup::setStartupHooks({});
+        gw::setExceptionBoxes(previousBoxes);
+        gw::SplashFrame::setSleepHook(previousSleep);
+        for (const auto& [name, value] : saved) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+
+    // Hooks with the error box recorded and user settings that keep the
+    // update check off: the tests never reach the network.
+    StartupHooks hooks()
+    {
+        StartupHooks h;
+        h.showError = [this](const String& text) { errors.push_back(text.ToStdString()); };
+        h.loadUserSettings = [this]() -> korr::ISettings& {
+            userSettings.setValue(String("updates/enabled"), korr::Variant(false));
+            return userSettings;
+        };
+        return h;
+    }
+
+    static bool ran(const App& app, const std::string& step)
+    {
+        const auto& steps = app.stepsRun();
+        return std::find(steps.begin(), steps.end(), step) != steps.end();
+    }
+
+    korr::testing::TempDir home;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    gw::SplashFrame::SleepHook previousSleep;
+    gw::ExceptionBoxes previousBoxes;
+    std::vector<std::string> boxes;
+    std::vector<std::string> errors;
+    // Its own file: a change is saved later, from the main-thread queue.
+    korr::Settings userSettings{String((home / "user_settings.xml").string())};
+};
+
+TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
+{
+    korr::startup::setStartupHooks(hooks());
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    const std::vector<std::string> expected = {
+        "COM class object", "JSInitialize",   "vendor name", "theme",  "ECU installations",
+        "user settings",    "window classes", "resources",   "splash", "private fonts",
+        "update UI",        "main frame"};
+    EXPECT_EQ(app->stepsRun(), expected);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(errors.empty());
+    // No theme file: dark.
+    EXPECT_EQ(app->themeMode(), 1);
+    ASSERT_NE(app->splashFrame(), nullptr);
+    gw::SplashFrame* splash = app->splashFrame();
+    // The picture shows: the dark background in a corner, the light title.
+    wxImage shot;
+    const auto shows = [&] {
+        return shot.IsOk() && shot.GetRed(5, 5) == 0x20 && shot.GetBlue(5, 5) == 0x2c;
+    };
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->Yield(true);
+            shot = gw::captureScreen(splash->GetScreenRect());
+            return shows();
+        },
+        std::chrono::seconds(10));
+    EXPECT_TRUE(shows());
+    shot.SaveFile(korr::testing::screenshotPath("startup_splash.png").string(), wxBITMAP_TYPE_PNG);
+    // The main frame's step asked it to close; it stays for its minimum
+    // time, and the exit removes it at once.
+    EXPECT_TRUE(splash->closeRequested());
+    app->destroySplash();
+    wxYield();
+    EXPECT_EQ(app->splashFrame(), nullptr);
+}
+
+TEST_F(StartupFixture, theThemeFileChoosesLight)
+{
+    std::filesystem::create_directories(home / "data" / "KORR" / "TXv4");
+    {
+        korr::Settings theme(String((home / "data" / "KORR" / "TXv4" / "theme.xml").string()));
+        theme.setValue(String("theme/dark"), korr::Variant(false));
+        theme.save();
+    }
+    AppPtr app = makeApp();
+    app->applyTheme();
+    EXPECT_EQ(app->themeMode(), 0);
+}
+
+TEST_F(StartupFixture, anUnreadableInstallationsFileShowsOneBoxAndStartGoesOn)
+{
+    StartupHooks h = hooks();
+    h.obtainInstallations = [] {
+        throw korr::Exception(String("The installations file is damaged"), String("line 3"));
+    };
+    korr::startup::setStartupHooks(h);
+    AppPtr app = makeApp();
+    EXPECT_TRUE(app->runGuardedStartup());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "The installations file is damaged\n\nline 3");
+    EXPECT_TRUE(ran(*app, "main frame"));
+    EXPECT_TRUE(boxes.empty());
+    app->destroySplash();
+}
+
+TEST_F(StartupFixture, aGuardedExceptionShowsTheToolkitsBoxAndEndsTheStart)
+{
+    const struct
+    {
+        std::function<void()> fail;
+        const char* box;
+    } cases[] = {
+        {[] { throw std::logic_error("no such thing"); }, "ask Unhandled exception"},
+        {[] { throw korr::NonFatalException(String("not now")); }, "warn Error: not now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        boxes.clear();
+        StartupHooks h = hooks();
+        // The last guarded step: the splash is up by then.
+        h.createOwnAutomationObject = c.fail;
+        korr::startup::setStartupHooks(h);
+        AppPtr app = makeApp();
+        EXPECT_FALSE(app->runGuardedStartup());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(ran(*app, "splash"));
+        wxYield();
+        EXPECT_EQ(app->splashFrame(), nullptr);
+    }
+}
+
+TEST_F(StartupFixture, anExceptionInTheMainLoopMarksTheRunCrashed)
+{
+    AppPtr app = makeApp();
+    EXPECT_FALSE(App::crashed());
+    try {
+        try {
+            throw std::runtime_error("from a handler");
+        } catch (...) {
+            app->OnExceptionInMainLoop();
+        }
+        FAIL() << "not raised again";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "from a handler");
+    }
+    EXPECT_TRUE(App::crashed());
+}
+
+TEST_F(StartupFixture, theIdleHookRunsOneScriptTaskPerPass)
+{
+    AppPtr app = makeApp();
+    int runs = 0;
+    postCountingScriptTasks(runs, 2);
+    EXPECT_TRUE(app->ProcessIdle());
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(app->ProcessIdle());
+    EXPECT_EQ(runs, 2);
+    app->ProcessIdle();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(StartupFixture, eachTemporaryFileNameIsANewFile)
+{
+    AppPtr app = makeApp();
+    const String first = app->makeTempFileName();
+    const String second = app->makeTempFileName();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(std::filesystem::exists(first.ToStdString()));
+    EXPECT_TRUE(std::filesystem::exists(second.ToStdString()));
+    std::filesystem::remove(first.ToStdString());
+    std::filesystem::remove(second.ToStdString());
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+korr_benchmark(calibration_compare DEPS ecu_calibration ecu_model)

@@ -1,0 +1,409 @@
+#include "ecu/calibration/CalibrationProcessor.h"
+
+#include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationAspect.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/DataStream.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/objects/ICalibration.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/VdfObjectId.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <typeinfo>
+
+namespace vellora {
+
+namespace {
+
+// The objects of one kind of a definition, in definition order.
+template <class Count, class At>
+std::vector<MetaObject*> objectsOf(Count count, At at)
+{
+    std::vector<MetaObject*> out;
+    const int n = count();
+    out.reserve(std::size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        if (MetaObject* object = at(i))
+            out.push_back(object);
+    return out;
+}
+
+std::vector<MetaObject*> dataStreamOf(const Vdf& vdf)
+{
+    std::vector<MetaObject*> out;
+    if (MetaObject* stream = vdf.dataStream())
+        out.push_back(stream);
+    return out;
+}
+
+// An aspect of the calibration that has at least one item, or null.
+CalibrationAspect* aspectWithItems(ICalibration& calibration)
+{
+    const Calibration* file = asCalibration(calibration);
+    CalibrationAspect* aspect = file ? file->aspect() : nullptr;
+    if (!aspect)
+        return nullptr;
+    for (const auto& [kind, entry] : aspect->objects())
+        if (!entry.names.empty() || !entry.alternativeNames.empty())
+            return aspect;
+    return nullptr;
+}
+
+// Switches a definition's user scalars and value-dependent names off for
+// the life of the guard, and back to what they were.
+class StableNamesAndValues
+{
+public:
+    explicit StableNamesAndValues(Vdf& vdf)
+        : vdf_(vdf), userScalars_(vdf.userScalarsActive()), dynamicNames_(vdf.dynamicNamesEnabled())
+    {
+        if (userScalars_)
+            vdf_.setUserScalarsActive(false);
+        vdf_.setDynamicNamesEnabled(false);
+    }
+    ~StableNamesAndValues()
+    {
+        vdf_.setDynamicNamesEnabled(dynamicNames_);
+        if (userScalars_)
+            vdf_.setUserScalarsActive(true);
+    }
+    StableNamesAndValues(const StableNamesAndValues&) = delete;
+    StableNamesAndValues& operator=(const StableNamesAndValues&) = delete;
+
+private:
+    Vdf& vdf_;
+    bool userScalars_;
+    bool dynamicNames_;
+};
+
+// The whole data ranges overlap and, for two bit objects, the masks share
+// a bit; never with itself.
+bool aliased(const EcuObject& a, const EcuObject& b, ICalibration* calibration)
+{
+    if (&a == &b || !a.overlaps(b))
+        return false;
+    if (a.isBit(calibration) && b.isBit(calibration))
+        return a.sharesBitsWith(b);
+    return true;
+}
+
+bool sameFields(const RawField& a, const RawField& b)
+{
+    return a.extractShuffle == b.extractShuffle && a.valueMask == b.valueMask &&
+           a.signMask == b.signMask && a.leftShift == b.leftShift && a.rightShift == b.rightShift;
+}
+
+// Whether the two objects decode their bytes alike and hold equal bytes.
+// Equal bytes under equal decoding are equal values, so the element walk
+// is needed only when this answers false.
+bool sameBytes(MetaObject& a, ICalibration& ca, MetaObject& b, ICalibration& cb)
+{
+    EcuObject* ea = a.asEcuObject();
+    EcuObject* eb = b.asEcuObject();
+    if (!ea || !eb || typeid(*ea) != typeid(*eb) || ea->rawType(&ca) != eb->rawType(&cb) ||
+        ea->elementSize() != eb->elementSize() || ea->elementGap() != eb->elementGap() ||
+        ea->endianMode() != eb->endianMode() || !sameFields(ea->rawField(), eb->rawField()))
+        return false;
+    const int sites = ea->siteCount(&ca);
+    if (sites < 1 || sites != eb->siteCount(&cb))
+        return false;
+    const EcuDataRef wa = ea->wholeDataRef(&ca);
+    const EcuDataRef wb = eb->wholeDataRef(&cb);
+    if (!wa.hasAddress() || !wb.hasAddress() || wa.size == 0 || wa.size != wb.size)
+        return false;
+    // The elements lie at the same offsets in both ranges: the first at the
+    // start, the last at the same place inside.
+    const EcuDataRef fa = ea->address(0, &ca), fb = eb->address(0, &cb);
+    const EcuDataRef la = ea->address(sites - 1, &ca), lb = eb->address(sites - 1, &cb);
+    if (fa.address != wa.address || fb.address != wb.address || la.size != lb.size ||
+        la.address - wa.address != lb.address - wb.address || la.end() > wa.end())
+        return false;
+    thread_local std::vector<std::uint8_t> bytesA, bytesB;
+    bytesA.resize(wa.size);
+    bytesB.resize(wb.size);
+    return ca.readBytes(wa, bytesA.data()) && cb.readBytes(wb, bytesB.data()) &&
+           std::memcmp(bytesA.data(), bytesB.data(), wa.size) == 0;
+}
+
+korr::String kindName(MetaObject& object)
+{
+    const VdfItem* item = object.asVdfItem();
+    return objectKindName(item ? std::int32_t(item->objectId())
+                               : std::int32_t(VdfObjectId::Undefined));
+}
+
+} // namespace
+
+// ---- Matchers ----
+
+MetaObject* VdfItemMatcher::firstMatch(MetaObject* primary,
+                                       const std::vector<MetaObject*>& candidates)
+{
+    for (MetaObject* candidate : candidates)
+        if (matches(primary, candidate))
+            return candidate;
+    return nullptr;
+}
+
+bool VdfIndexMatcher::matches(MetaObject* primary, MetaObject* candidate)
+{
+    return primary && candidate && primary->vdfIndex() == candidate->vdfIndex();
+}
+
+MetaObject* VdfIndexMatcher::firstMatch(MetaObject* primary,
+                                        const std::vector<MetaObject*>& candidates)
+{
+    // The candidates are a definition table, whose objects stand at their
+    // own index: the one there is the only match. Anything else is scanned.
+    const int index = primary ? primary->vdfIndex() : -1;
+    if (index >= 0 && std::size_t(index) < candidates.size() &&
+        matches(primary, candidates[std::size_t(index)]))
+        return candidates[std::size_t(index)];
+    return VdfItemMatcher::firstMatch(primary, candidates);
+}
+
+// ---- Lists ----
+
+void CalibrationProcessor::ObjectList::add(MetaObject* object)
+{
+    if (set_.insert(object).second)
+        items_.push_back(object);
+}
+
+void CalibrationProcessor::ObjectList::remove(MetaObject* object)
+{
+    if (set_.erase(object) != 0)
+        std::erase(items_, object);
+}
+
+// ---- Context ----
+
+CalibrationProcessor::Context::Context(CalibrationProcessor& owner, ICalibration& primaryCal,
+                                       ICalibration& referenceCal, VdfItemMatcher& itemMatcher)
+    : processor(&owner), primary(&primaryCal), reference(&referenceCal),
+      primaryVdf(primaryCal.vdf()), referenceVdf(referenceCal.vdf()), matcher(&itemMatcher)
+{
+    identitiesMatch = primaryVdf && referenceVdf &&
+                      EcuIdentity::matches(primaryVdf->identity(), referenceVdf->identity());
+    primaryAspect = aspectWithItems(primaryCal);
+    referenceAspect = aspectWithItems(referenceCal);
+}
+
+// ---- The walk ----
+
+bool CalibrationProcessor::process(Context& context, const Action& action)
+{
+    Vdf* p = context.primaryVdf;
+    Vdf* r = context.referenceVdf;
+    if (!p || !r || !context.matcher)
+        return false;
+
+    StableNamesAndValues primaryStable(*p);
+    std::optional<StableNamesAndValues> referenceStable;
+    if (r != p)
+        referenceStable.emplace(*r);
+
+    processKind(
+        context, objectsOf([p] { return p->optionCount(); }, [p](int i) { return p->optionAt(i); }),
+        objectsOf([r] { return r->optionCount(); }, [r](int i) { return r->optionAt(i); }), action);
+    processKind(
+        context, objectsOf([p] { return p->tableCount(); }, [p](int i) { return p->tableAt(i); }),
+        objectsOf([r] { return r->tableCount(); }, [r](int i) { return r->tableAt(i); }), action);
+    processKind(
+        context, objectsOf([p] { return p->mapCount(); }, [p](int i) { return p->mapAt(i); }),
+        objectsOf([r] { return r->mapCount(); }, [r](int i) { return r->mapAt(i); }), action);
+    processKind(context, dataStreamOf(*p), dataStreamOf(*r), action);
+    return true;
+}
+
+bool CalibrationProcessor::skips(Context& context, MetaObject* primary, MetaObject* partner) const
+{
+    if (context.referenceAspect && !context.referenceAspect->contains(*partner))
+        return true;
+    if (context.primaryAspect && !context.primaryAspect->contains(*primary))
+        return true;
+    return skipFlagged && (partner->isIgnoredInCompareAndConvert(context.reference) ||
+                           primary->isIgnoredInCompareAndConvert(context.primary));
+}
+
+void CalibrationProcessor::processKind(Context& context, const std::vector<MetaObject*>& primaries,
+                                       const std::vector<MetaObject*>& references,
+                                       const Action& action)
+{
+    // The counting ends with the pass, also when an action throws.
+    struct Counting
+    {
+        korr::SignalConnectionTemporary connection;
+        ~Counting() { connection.disconnect(); }
+    } counting{context.primary->changed.connect(
+        [this](const std::vector<ChangeDetail>&) { ++changeCount; })};
+
+    for (MetaObject* primary : primaries) {
+        if (pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
+            continue;
+        MetaObject* partner = context.matcher->firstMatch(primary, references);
+        if (!partner) {
+            unpairedPrimary.add(primary);
+            continue;
+        }
+        const std::uint32_t before = changeCount;
+        if (skips(context, primary, partner)) {
+            unpairedReference.remove(partner);
+            skippedReference.add(partner);
+            unpairedPrimary.remove(primary);
+            skippedPrimary.add(primary);
+            continue;
+        }
+        context.currentPrimary = primary;
+        context.currentReference = partner;
+        if (action)
+            action(context, primary, partner);
+        unpairedReference.remove(partner);
+        pairedReference.add(partner);
+        unpairedPrimary.remove(primary);
+        pairedPrimary.add(primary);
+        if (context.checkAliases && changeCount != before)
+            checkAliases(context, primaries, primary);
+    }
+    context.currentPrimary = nullptr;
+    context.currentReference = nullptr;
+
+    for (MetaObject* reference : references)
+        if (!pairedReference.contains(reference) && !skippedReference.contains(reference))
+            unpairedReference.add(reference);
+}
+
+void CalibrationProcessor::checkAliases(Context& context, const std::vector<MetaObject*>& primaries,
+                                        MetaObject* current)
+{
+    if (!skipFlagged)
+        return;
+    const EcuObject* currentObject = current->asEcuObject();
+    if (!currentObject)
+        return;
+    for (MetaObject* other : primaries) {
+        const EcuObject* otherObject = other->asEcuObject();
+        if (!otherObject || other->isIgnoredInCompareAndConvert(context.primary) ||
+            !pairedPrimary.contains(other) ||
+            !aliased(*currentObject, *otherObject, context.primary))
+            continue;
+        message.emit(
+            korr::String(
+                korr::translate(
+                    "Alias conflict: %1 \"%2\" is aliased with %3 \"%4\", which had different "
+                    "conversion results."))
+                .arg(kindName(*current))
+                .arg(current->name())
+                .arg(kindName(*other))
+                .arg(other->name())
+                .str());
+    }
+}
+
+// ---- Comparing ----
+
+bool CalibrationComparer::samePair(MetaObject& primary, ICalibration& primaryCalibration,
+                                   MetaObject& reference, ICalibration& referenceCalibration)
+{
+    return primary.axisCount(&primaryCalibration) == reference.axisCount(&referenceCalibration) &&
+           sameValues(primary, primaryCalibration, reference, referenceCalibration);
+}
+
+bool CalibrationComparer::sameValues(MetaObject& primary, ICalibration& primaryCalibration,
+                                     MetaObject& reference, ICalibration& referenceCalibration)
+{
+    auto lengths = [](MetaObject& object, ICalibration& calibration) {
+        SiteIndex l;
+        l.count = std::clamp(object.axisCount(&calibration), 0, 3);
+        for (int i = 0; i < l.count; ++i) {
+            MetaObject* axis = object.axis(i, &calibration);
+            l.index[std::size_t(i)] =
+                axis ? std::uint32_t(std::max(axis->siteCount(&calibration), 0)) : 0u;
+        }
+        return l;
+    };
+    const SiteIndex a = lengths(primary, primaryCalibration);
+    const SiteIndex b = lengths(reference, referenceCalibration);
+    if (a.count != b.count || a.index != b.index)
+        return false;
+    for (int i = 0; i < a.count; ++i)
+        if (a.index[std::size_t(i)] == 0)
+            return true; // no elements
+    if (sameBytes(primary, primaryCalibration, reference, referenceCalibration))
+        return true;
+
+    SiteIndex at;
+    at.count = a.count;
+    for (;;) {
+        if (!(primary.readRaw(at, &primaryCalibration) ==
+              reference.readRaw(at, &referenceCalibration)))
+            return false;
+        // The last axis fastest, carrying into the one before.
+        int axis = at.count - 1;
+        for (; axis >= 0; --axis) {
+            if (++at.index[std::size_t(axis)] < a.index[std::size_t(axis)])
+                break;
+            at.index[std::size_t(axis)] = 0;
+        }
+        if (axis < 0)
+            return true;
+    }
+}
+
+bool CalibrationComparer::compareRegions(ICalibration& primary, ICalibration& reference,
+                                         Result& result)
+{
+    const Vdf* p = primary.vdf();
+    const Vdf* r = reference.vdf();
+    if (!p || !r || p->name() + p->version() != r->name() + r->version() ||
+        p->regionCount() != r->regionCount())
+        return false;
+
+    auto compared = [](const Region& region) {
+        return region.kind() != 2 && region.kind() != 3 && region.size() != 0 &&
+               region.start() != EcuDataRef::kNoAddress;
+    };
+    std::vector<std::uint8_t> a, b;
+    for (int i = 0; i < p->regionCount(); ++i) {
+        Region* pr = p->regionAt(i);
+        Region* rr = r->regionAt(i);
+        if (!pr || !rr || !compared(*pr) || !compared(*rr))
+            continue;
+        EcuDataRef pRange;
+        pRange.address = pr->start();
+        pRange.size = pr->size();
+        EcuDataRef rRange;
+        rRange.address = rr->start();
+        rRange.size = rr->size();
+        a.assign(pr->size(), 0);
+        b.assign(rr->size(), 0);
+        const bool readA = primary.readBytes(pRange, a.data());
+        const bool readB = reference.readBytes(rRange, b.data());
+        if (readA != readB || a != b)
+            result.regionDifferences.emplace_back(pr, rr);
+    }
+    return true;
+}
+
+bool CalibrationComparer::compare(ICalibration& primary, ICalibration& reference, Result& result)
+{
+    VdfIndexMatcher matcher;
+    Context context(*this, primary, reference, matcher);
+    context.actionOption = actionOption;
+    context.checkAliases = checkAliases;
+    const bool walked = process(context, [&result](Context& c, MetaObject* p, MetaObject* r) {
+        if (!samePair(*p, *c.primary, *r, *c.reference))
+            result.differences.emplace_back(p, r);
+    });
+    if (!walked)
+        return false;
+    return compareRegions(primary, reference, result);
+}
+
+} // namespace vellora

@@ -252,10 +252,13 @@ public:
     // Nothing while a load runs (the changes stay pending).
     void saveIfDirty() override;
     // The "user_settings" document: the key/value map as JSON in "kvp", then
-    // "frame", "controller", "options", "folders" and "script". Reading
-    // replaces the map (an absent or malformed "kvp" empties it), keeps what
-    // is absent, converts the old port elements once, then applies the port
-    // options and tells the windows.
+    // "frame", "controller", "options", "colours", "gradients", "folders" and
+    // "script". Reading replaces the map (an absent or malformed "kvp"
+    // empties it), keeps what is absent (a table present is reset first),
+    // converts the old port elements once, then applies the port options and
+    // tells the windows. A colour or gradient reference that would close a
+    // loop is refused (its entry keeps its default) and raised as
+    // CircularReferenceError once all the rest was read.
     void serialize(Archive& archive) override;
     // The whole document as XML text, and back.
     String toXml();

@@ -362,7 +362,8 @@ void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& e
             return;
         try {
             settings.serialize(archive);
-        } catch (const gui::wx::CircularReferenceError&) {
+        } catch (const gui::wx::CircularReferenceError& e) {
+            logging::logError("UserSettings: \"", String(name), "\": ", e.what());
             if (!error)
                 error = std::current_exception();
         }

@@ -1,6 +1,6 @@
 // Reads untrusted bytes as the user's settings file (the whole store: map,
-// typed members, enumeration texts, folders, script folders, the conversion
-// of old port elements), reads every typed setting from it, lets the
+// typed members, enumeration texts, colour and gradient tables, folders,
+// script folders, the conversion of old port elements), reads every typed setting from it, lets the
 // configured Ethernet ECU announce itself and writes the store back; then as
 // "common_settings.xml" and as "recent_files.xml" (at most ten paths kept).
 // Values of any kind must read as a value of the setting's type (or its
@@ -10,6 +10,7 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
 
 #include <cstdint>
@@ -109,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink += theme.dark();
         keep(sink);
     } catch (const korr::ArchiveException&) {
+    } catch (const korr::gui::wx::CircularReferenceError&) {
+        // A colour or gradient loop, raised once the whole file was read.
     }
     // An unreadable file leaves a copy beside itself: one at a time.
     korr::deleteFile(scratch() + korr::String(L".unreadable"));

@@ -16,7 +16,9 @@
 #include "core/runtime/settings/Settings.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ class ZEthernetBroadcast;
 }
 
 namespace korr {
+
+class ColourSettings;
+class GradientSettings;
+class PropertyModel;
 
 // How the default tab layout is saved when the program closes.
 enum class TabsSaveMode
@@ -246,10 +252,13 @@ public:
     // Nothing while a load runs (the changes stay pending).
     void saveIfDirty() override;
     // The "user_settings" document: the key/value map as JSON in "kvp", then
-    // "frame", "controller", "options", "folders" and "script". Reading
-    // replaces the map (an absent or malformed "kvp" empties it), keeps what
-    // is absent, converts the old port elements once, then applies the port
-    // options and tells the windows.
+    // "frame", "controller", "options", "colours", "gradients", "folders" and
+    // "script". Reading replaces the map (an absent or malformed "kvp"
+    // empties it), keeps what is absent (a table present is reset first),
+    // converts the old port elements once, then applies the port options and
+    // tells the windows. A colour or gradient reference that would close a
+    // loop is refused (its entry keeps its default) and raised as
+    // CircularReferenceError once all the rest was read.
     void serialize(Archive& archive) override;
     // The whole document as XML text, and back.
     String toXml();
@@ -286,7 +295,7 @@ public:
     // event to the top window's tree, children before parents, the top
     // window last. A notifier given replaces that broadcast (null: back to
     // it).
-    void notifySettingsChanged();
+    static void notifySettingsChanged();
     static void setSettingsChangedNotifier(std::function<void()> notifier);
     // Copies "port/hotplug", "port/high_baud", "port/high_baud_on_com" and
     // "port/comms_throttling" into the comms layer's process-wide options.
@@ -426,6 +435,19 @@ public:
     void updateEthernetPort(const EthernetEcuRecord& record);
     void updateSelectedEthernetEcu(const EthernetEcuRecord& record) { updateEthernetPort(record); }
 
+    // The colour and gradient tables ("colours" and "gradients" of the
+    // document), built on first use: the theme mode must be known by then.
+    // The gradients are built right after the colours.
+    ColourSettings& colours();
+    GradientSettings& gradients();
+    // The colour properties, then the gradient properties.
+    void defineColourProperties(PropertyModel& model);
+    // The theme command's work before the restart: the other theme is stored
+    // for the next start (writeThemeMode), the user's colour and gradient
+    // changes are dropped rather than carried into the other theme, and the
+    // settings are saved.
+    void changeThemeForNextStart();
+
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();
     using Settings::recentFiles;
@@ -437,6 +459,9 @@ private:
     // ("port/migrated_legacy"); reading only.
     void migrateLegacyPorts(Archive& archive);
     void serializePassword(Archive& archive);
+    // Reads or writes both tables; a read reports a refused circular
+    // reference through `error` and goes on.
+    void serializeColourTables(Archive& archive, std::exception_ptr& error);
     bool defaultedBool(const wchar_t* key) const;
     int defaultedInt(const wchar_t* key) const;
     String defaultedText(const wchar_t* key) const;
@@ -449,6 +474,8 @@ private:
     bool loading_ = false;
     bool portsMigrated_ = false; // the last read converted the old port elements
     UserFolders folders_;
+    std::unique_ptr<ColourSettings> colours_;
+    std::unique_ptr<GradientSettings> gradients_;
     String filledFolder(String& folder, const String& fallback, const wchar_t* name);
     String configuredFolder(const String& kind, const wchar_t* defaultName) const;
 };

@@ -4,9 +4,12 @@
 // and the typed keys of the key/value map.
 #include "app/settings/UserSettings.h"
 
+#include "app/settings/ColourSettings.h"
+#include "app/settings/GradientSettings.h"
 #include "app/settings/OptionAttribute.h"
 #include "app/settings/PasswordKey.h"
 #include "app/settings/PreferenceTypes.h"
+#include "app/settings/ThemeSettings.h"
 #include "core/runtime/crypto/Blowfish.h"
 
 #include "core/foundation/archive/Archive.h"
@@ -14,6 +17,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/services/PortOptions.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/AnimTimer.h"
 
 #include <algorithm>
@@ -268,6 +272,7 @@ void UserSettings::fromXml(const String& text)
 void UserSettings::serialize(Archive& archive)
 {
     const bool loading = archive.loading();
+    std::exception_ptr colourError;
     {
         struct Flag
         {
@@ -281,6 +286,7 @@ void UserSettings::serialize(Archive& archive)
             // when reading and empties it for an absent or malformed "kvp".
             Settings::serializeValues(archive);
             serializeOptions(archive);
+            serializeColourTables(archive, colourError);
             serializeFolders(archive);
             {
                 String include;
@@ -301,6 +307,64 @@ void UserSettings::serialize(Archive& archive)
         // nothing more to save.
         saveIfDirty();
     }
+    // A refused colour or gradient reference is reported once the whole
+    // document was read, so that nothing after it is lost.
+    if (colourError)
+        std::rethrow_exception(colourError);
+}
+
+void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& error)
+{
+    const bool loading = archive.loading();
+    // Built before either table is read, the colours first.
+    ColourSettings& colourTable = colours();
+    GradientSettings& gradientTable = gradients();
+    auto table = [&](const wchar_t* name, auto& settings) {
+        // An absent element keeps the table as it is.
+        if (loading && !archive.hasElement(name))
+            return;
+        ArchiveElement element(name, archive);
+        if (!element)
+            return;
+        try {
+            settings.serialize(archive);
+        } catch (const gui::wx::CircularReferenceError& e) {
+            logging::logError("UserSettings: \"", String(name), "\": ", e.what());
+            if (!error)
+                error = std::current_exception();
+        }
+    };
+    table(L"colours", colourTable);
+    table(L"gradients", gradientTable);
+}
+
+ColourSettings& UserSettings::colours()
+{
+    if (!colours_)
+        colours_ = std::make_unique<ColourSettings>();
+    return *colours_;
+}
+
+GradientSettings& UserSettings::gradients()
+{
+    colours();
+    if (!gradients_)
+        gradients_ = std::make_unique<GradientSettings>();
+    return *gradients_;
+}
+
+void UserSettings::defineColourProperties(PropertyModel& model)
+{
+    colours().defineProperties(model);
+    gradients().defineProperties(model);
+}
+
+void UserSettings::changeThemeForNextStart()
+{
+    writeThemeMode(!gui::wx::isDarkTheme());
+    colours().resetToDefaults();
+    gradients().resetToDefaults();
+    save();
 }
 
 void UserSettings::serializeOptions(Archive& archive)

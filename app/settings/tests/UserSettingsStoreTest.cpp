@@ -374,6 +374,8 @@ TEST_F(StoreTest, TheDocumentLayout)
 			<size width="0" height="0"/>
 		</object_select>
 	</options>
+	<colours/>
+	<gradients/>
 	<folders/>
 	<script include="Script;/x/y"/>
 </user_settings>

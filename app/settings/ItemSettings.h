@@ -1,0 +1,81 @@
+#pragma once
+// ItemSettingsBase: the table shared by the colour and gradient settings. An
+// entry describes one smart item (a colour or a gradient) held by the owner:
+// its unique name (the element name in saved files and the name published
+// in the Preferences group), its property key (unique only within its
+// group), its caption and help for the colour page, and the key and caption
+// of its property category (an empty caption: no category). Table order is
+// the order of the properties and of the saved elements.
+//
+// The owner observes every item of its watch list; making an entry watches
+// its item. Main thread only.
+#include "core/foundation/base/String.h"
+
+#include <vector>
+
+namespace korr {
+
+template <class Owner, class Item>
+class ItemSettingsBase
+{
+public:
+    struct ItemEntry
+    {
+        Item* item = nullptr;
+        String name;
+        String key;
+        String caption;
+        String help;
+        String groupKey;
+        String groupCaption;
+    };
+
+    ItemSettingsBase() = default;
+    ItemSettingsBase(const ItemSettingsBase&) = delete;
+    ItemSettingsBase& operator=(const ItemSettingsBase&) = delete;
+
+    const std::vector<ItemEntry>& items() const { return items_; }
+
+    // The entry of that name, or null.
+    const ItemEntry* findItem(const String& name) const
+    {
+        for (const ItemEntry& entry : items_) {
+            if (entry.name == name)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    // Appends an entry and watches its item.
+    void addItem(Item& item, const String& name, const String& key, const String& caption,
+                 const String& help, const String& groupKey, const String& groupCaption)
+    {
+        items_.push_back(ItemEntry{&item, name, key, caption, help, groupKey, groupCaption});
+        watch(item);
+    }
+
+    // Observes the item (the owner is its observer).
+    void watch(Item& item)
+    {
+        watched_.push_back(&item);
+        item.addObserver(static_cast<Owner*>(this));
+    }
+
+protected:
+    ~ItemSettingsBase() { stopWatching(); }
+
+    // Every watched item drops the owner from its observers, in watch order.
+    void stopWatching()
+    {
+        for (Item* item : watched_)
+            item->removeObserver(static_cast<Owner*>(this));
+        watched_.clear();
+    }
+
+    std::vector<ItemEntry> items_;
+
+private:
+    std::vector<Item*> watched_;
+};
+
+} // namespace korr

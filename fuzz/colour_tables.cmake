@@ -1,0 +1,2 @@
+korr_fuzzer(colour_tables DEPS app_settings core_foundation_archive core_foundation_archivexml
+    core_foundation_ui gui_graphics)

@@ -55,7 +55,7 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     }
     if (!clock_.sleepMs)
         clock_.sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    korr::logInfo("EcuMediator::EcuMediator");
+    korr::logging::logInfo("EcuMediator::EcuMediator");
     fastestMeasurementRate_ = readMeasurementRate();
 
     ecuObject_ = std::make_unique<Ecu>(host_.ecuServices());
@@ -68,7 +68,7 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
 
 EcuMediator::~EcuMediator()
 {
-    korr::logInfo("EcuMediator::~EcuMediator");
+    korr::logging::logInfo("EcuMediator::~EcuMediator");
     destroyEcu();
 }
 
@@ -107,8 +107,8 @@ Ecu* EcuMediator::ecu()
 
 void EcuMediator::setVdf(const std::shared_ptr<Vdf>& definition)
 {
-    korr::logInfo("EcuMediator::setVdf: ",
-                  definition ? definition->identity().toJson() : std::string("(none)"));
+    korr::logging::logInfo("EcuMediator::setVdf: ",
+                           definition ? definition->identity().toJson() : std::string("(none)"));
     Ecu* target = ecu();
     if (!target)
         return;
@@ -123,7 +123,7 @@ void EcuMediator::setVdf(const std::shared_ptr<Vdf>& definition)
 
 bool EcuMediator::runImmediately(EcuTransaction* transaction, const TransactionSignals& signals)
 {
-    korr::logInfo("EcuMediator::runImmediately: ", transaction->title());
+    korr::logging::logInfo("EcuMediator::runImmediately: ", transaction->title());
     EcuTransactionPtr keep(transaction);
     if (transaction->start(this, signals)) {
         if (keep && keep->isPending())
@@ -136,7 +136,7 @@ bool EcuMediator::runImmediately(EcuTransaction* transaction, const TransactionS
 
 void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError error)
 {
-    korr::logInfo("EcuMediator::transactionComplete: ", transaction->title(), " ", error);
+    korr::logging::logInfo("EcuMediator::transactionComplete: ", transaction->title(), " ", error);
     const bool disconnect = error != 0 && transaction->closeConnectionOnFailure();
     removeTransaction(transaction);
     if (disconnect)
@@ -146,7 +146,7 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
 
 void EcuMediator::removeTransaction(EcuTransaction* transaction)
 {
-    korr::logInfo("EcuMediator::removeTransaction");
+    korr::logging::logInfo("EcuMediator::removeTransaction");
     // Unlink first, release afterwards: the last reference may destroy the
     // transaction, which must not happen while the list is being edited.
     std::vector<EcuTransactionPtr> unlinked;
@@ -204,12 +204,12 @@ bool EcuMediator::runWithProgressModal(EcuTransaction* transaction, const korr::
 
 void EcuMediator::abortActiveTransactions()
 {
-    korr::logInfo("EcuMediator::abortActiveTransactions");
+    korr::logging::logInfo("EcuMediator::abortActiveTransactions");
     for (const EcuTransactionPtr& entry : std::vector<EcuTransactionPtr>(activeTransactions_))
         if (entry)
             entry->abort();
     pause(100);
-    korr::logInfo("EcuMediator::abortActiveTransactions: dialogs");
+    korr::logging::logInfo("EcuMediator::abortActiveTransactions: dialogs");
     for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
         if (dialog && !dialog->isDone())
             dialog->abort();
@@ -280,7 +280,7 @@ std::shared_ptr<CommsFactory> EcuMediator::commsFactory()
 
 void EcuMediator::doConnect()
 {
-    korr::logInfo("EcuMediator::doConnect");
+    korr::logging::logInfo("EcuMediator::doConnect");
     if (!checkAndPromptSave(0))
         return;
     closeConnection();
@@ -306,7 +306,7 @@ void EcuMediator::startConnect()
 
 void EcuMediator::reconnect()
 {
-    korr::logInfo("EcuMediator::reconnect");
+    korr::logging::logInfo("EcuMediator::reconnect");
     EcuTransactionPtr connect(new EcuConnect(0));
     runWithProgress(connect.get(), korr::String("Reconnect"));
 }
@@ -327,7 +327,7 @@ void EcuMediator::closeConnection()
 
 void EcuMediator::closeConnectionNow()
 {
-    korr::logInfo("EcuMediator::closeConnection_i");
+    korr::logging::logInfo("EcuMediator::closeConnection_i");
     Ecu* target = ecu();
     if (!target || !target->commsApi().isOpen())
         return;
@@ -338,7 +338,7 @@ void EcuMediator::closeConnectionNow()
 
 void EcuMediator::closeConnectionAndWait()
 {
-    korr::logInfo("EcuMediator::closeConnectionAndWait");
+    korr::logging::logInfo("EcuMediator::closeConnectionAndWait");
     Ecu* target = ecu();
     if (!target || !target->commsApi().isOpen())
         return;
@@ -376,7 +376,7 @@ void EcuMediator::storeBaudRate(PortKind kind, std::uint32_t rate)
 void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
                                std::uint32_t baudRate)
 {
-    korr::logInfo("EcuMediator::onEcuIdentified");
+    korr::logging::logInfo("EcuMediator::onEcuIdentified");
     if (portKind != PortKind::None)
         storeBaudRate(portKind, baudRate);
     host_.refreshCommands();
@@ -401,7 +401,7 @@ void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
 
 void EcuMediator::onReadSerialNumber()
 {
-    korr::logInfo("EcuMediator::onReadSerialNumber");
+    korr::logging::logInfo("EcuMediator::onReadSerialNumber");
     if (Ecu* target = ecu()) {
         std::string text;
         for (std::uint8_t byte : target->serialNumber())
@@ -414,7 +414,7 @@ void EcuMediator::onReadSerialNumber()
 
 void EcuMediator::changeBaudRate(std::uint32_t rate)
 {
-    korr::logInfo("EcuMediator::changeBaudRate: ", rate);
+    korr::logging::logInfo("EcuMediator::changeBaudRate: ", rate);
     if (auto* control = capability<CommsBaudControl>())
         control->changeBaudRate(rate);
     if (Ecu* target = ecu(); target && target->portFactory())
@@ -429,14 +429,14 @@ std::uint32_t EcuMediator::currentBaudRate()
 
 void EcuMediator::detectBaudRate()
 {
-    korr::logInfo("EcuMediator::detectBaudRate");
+    korr::logging::logInfo("EcuMediator::detectBaudRate");
     if (auto* control = capability<CommsBaudControl>())
         control->setBaudSearch(true);
 }
 
 void EcuMediator::resetCommsThrottle()
 {
-    korr::logInfo("EcuMediator::resetCommsThrottle");
+    korr::logging::logInfo("EcuMediator::resetCommsThrottle");
     if (auto* tuning = capability<CommsLinkTuning>())
         tuning->resetThrottle();
 }
@@ -549,7 +549,7 @@ void EcuMediator::onStatusMessage(RequestId, const korr::String& text, CommsMsgL
 {
     if (level == CommsMsgDetail)
         return;
-    korr::logInfo("ECU: ", text);
+    korr::logging::logInfo("ECU: ", text);
     statusMessages_->add(text, level);
 }
 
@@ -573,7 +573,7 @@ void EcuMediator::countCommsFailure(RequestId, EcuError word)
         failureCount_ = now - failureLast_ < 250 ? failureCount_ + 1 : 0;
         failureLast_ = now;
     }
-    korr::logError("ECU Error: ", ecuErrorText(word));
+    korr::logging::logError("ECU Error: ", ecuErrorText(word));
     statusMessages_->reportStatus(word);
     if ((word & 0x10000) && !noReplyHintShown_) {
         noReplyHintShown_ = true;
@@ -606,7 +606,7 @@ void EcuMediator::onCommsEvent(RequestId id, const Operation& request)
 
 void EcuMediator::onEcuVdfBeforeReset()
 {
-    korr::logInfo("EcuMediator::onEcuVdfBeforeReset");
+    korr::logging::logInfo("EcuMediator::onEcuVdfBeforeReset");
     host_.definitionAboutToReset();
     host_.clearUndoHistory();
     autoStoreLookedUp_ = false;
@@ -614,7 +614,7 @@ void EcuMediator::onEcuVdfBeforeReset()
 
 void EcuMediator::onEcuVdfReset()
 {
-    korr::logInfo("EcuMediator::onEcuVdfReset");
+    korr::logging::logInfo("EcuMediator::onEcuVdfReset");
     clearIssued_ = false;
     autoStoreLookedUp_ = false;
     Ecu* target = ecu();
@@ -632,7 +632,7 @@ void EcuMediator::onEcuVdfReset()
 
 void EcuMediator::onEcuCalReset()
 {
-    korr::logInfo("EcuMediator::onEcuCalReset");
+    korr::logging::logInfo("EcuMediator::onEcuCalReset");
     clearIssued_ = false;
     autoStoreLookedUp_ = false;
     host_.calibrationReset();

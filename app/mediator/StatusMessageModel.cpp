@@ -17,7 +17,8 @@ void StatusMessageModel::reportStatus(vellora::EcuError word)
     const bool warning = (word & 0x2000) != 0;
     if (!warning && word == 55)
         return;
-    add(vellora::ecuErrorMessage(word), warning ? vellora::CommsMsgWarning : vellora::CommsMsgError);
+    add(vellora::ecuErrorMessage(word),
+        warning ? vellora::CommsMsgWarning : vellora::CommsMsgError);
 }
 
 void StatusMessageModel::clear()

@@ -22,7 +22,8 @@ namespace {
 class TestTransaction : public EcuTransaction
 {
 public:
-    explicit TestTransaction(bool underWay) : EcuTransaction(korr::String("Test")), underWay_(underWay)
+    explicit TestTransaction(bool underWay)
+        : EcuTransaction(korr::String("Test")), underWay_(underWay)
     {}
     bool run() override
     {
@@ -48,9 +49,9 @@ public:
     LogCapture()
     {
         auto policy = std::make_unique<Policy>(lines_);
-        korr::setGlobalLogger(std::make_unique<korr::Logger>(std::move(policy)));
+        korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
     }
-    ~LogCapture() { korr::setGlobalLogger(nullptr); }
+    ~LogCapture() { korr::logging::setGlobalLogger(nullptr); }
     bool has(const std::string& text) const
     {
         for (const auto& line : *lines_)
@@ -60,9 +61,10 @@ public:
     }
 
 private:
-    struct Policy : korr::LoggerPolicy
+    struct Policy : korr::logging::LoggerPolicy
     {
-        explicit Policy(std::shared_ptr<std::vector<std::string>> lines) : lines(std::move(lines)) {}
+        explicit Policy(std::shared_ptr<std::vector<std::string>> lines) : lines(std::move(lines))
+        {}
         void write(const std::string& line) override { lines->push_back(line); }
         void flush() override {}
         std::shared_ptr<std::vector<std::string>> lines;
@@ -115,7 +117,8 @@ TEST_F(EcuMediatorTest, CompletionClosesTheConnectionOnlyAfterAFailureTheTransac
         bool closeOnFailure;
         int disconnects;
     };
-    for (const Case& c : {Case{0, true, 0}, Case{0, false, 0}, Case{23, false, 0}, Case{23, true, 1}}) {
+    for (const Case& c :
+         {Case{0, true, 0}, Case{0, false, 0}, Case{23, false, 0}, Case{23, true, 1}}) {
         SCOPED_TRACE(testing::Message() << c.error << " " << c.closeOnFailure);
         FakeHost caseHost;
         FakeDialogs caseDialogs;
@@ -198,8 +201,8 @@ TEST_F(EcuMediatorTest, ModalRunSucceedsOnlyWithOkAndAStart)
         int dialogResult;
         bool result;
     };
-    for (const Case& c : {Case{true, IEcuProgressView::kOk, true}, Case{false, IEcuProgressView::kOk, false},
-                          Case{true, 5101, false}}) {
+    for (const Case& c : {Case{true, IEcuProgressView::kOk, true},
+                          Case{false, IEcuProgressView::kOk, false}, Case{true, 5101, false}}) {
         SCOPED_TRACE(testing::Message() << c.starts << " " << c.dialogResult);
         struct ModalDialogs : FakeDialogs
         {
@@ -207,7 +210,8 @@ TEST_F(EcuMediatorTest, ModalRunSucceedsOnlyWithOkAndAStart)
             IEcuProgressView* createProgressDialog(const korr::String& message, EcuTransaction* t,
                                                    const vellora::TransactionSignals& s) override
             {
-                auto* view = static_cast<FakeProgressView*>(FakeDialogs::createProgressDialog(message, t, s));
+                auto* view = static_cast<FakeProgressView*>(
+                    FakeDialogs::createProgressDialog(message, t, s));
                 view->modalResult = answer;
                 return view;
             }
@@ -280,8 +284,9 @@ TEST_F(EcuMediatorTest, OperationsLogTheirNamesAtInfo)
     mediator.runImmediately(transaction.get(), vellora::TransactionSignals());
     mediator.closeConnectionAndWait();
     mediator.abortActiveTransactions();
-    for (const char* text : {"EcuMediator::runImmediately: Test", "EcuMediator::closeConnectionAndWait",
-                             "EcuMediator::abortActiveTransactions: dialogs"}) {
+    for (const char* text :
+         {"EcuMediator::runImmediately: Test", "EcuMediator::closeConnectionAndWait",
+          "EcuMediator::abortActiveTransactions: dialogs"}) {
         EXPECT_TRUE(log.has(text)) << text;
     }
     EXPECT_TRUE(log.has("Info")) << "at Info level";

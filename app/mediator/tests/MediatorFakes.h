@@ -92,8 +92,7 @@ public:
         for (auto* window : {wentOffline.get(), epk.get(), secured.get()})
             delete window;
     }
-    IEcuProgressView* createProgressDialog(const korr::String& message,
-                                           vellora::EcuTransaction*,
+    IEcuProgressView* createProgressDialog(const korr::String& message, vellora::EcuTransaction*,
                                            const vellora::TransactionSignals& signals) override
     {
         messages.push_back(message);

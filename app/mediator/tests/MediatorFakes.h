@@ -10,6 +10,7 @@
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/Operation.h"
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,10 @@ public:
         return safetyAnswer;
     }
     void showError(const korr::String& text) override { errors.push_back(text); }
+    void addCommsFailure(const vellora::Operation& request) override
+    {
+        failures.push_back(request.error);
+    }
     IMediatorWindow* showWentOffline(const korr::String&,
                                      std::function<void(int, bool)> closed) override
     {
@@ -143,6 +148,7 @@ public:
     int safetyWarnings = 0;
     bool safetyAnswer = true;
     std::vector<korr::String> errors;
+    std::vector<vellora::EcuError> failures;
     int wentOfflineShown = 0;
     std::function<void(int, bool)> wentOfflineClosed;
     korr::GuardedPtr<FakeWindow> wentOffline;
@@ -164,8 +170,8 @@ struct FakeClock
     }
 };
 
-// An engine that is connected as soon as it is asked and records the rates
-// and disconnects that reach it.
+// An engine that is connected as soon as it is asked, disconnected as soon
+// as it is told, and records the rates and disconnects that reach it.
 class FakeComms : public vellora::Comms
 {
 public:
@@ -184,6 +190,7 @@ public:
     void disconnect(vellora::DisconnectMode how) override
     {
         ++record_->disconnects;
+        publishedStatus_ = 0;
         if (how == vellora::DisconnectMode::StopAndWait)
             ++record_->waitingDisconnects;
     }

@@ -1,5 +1,6 @@
 #include "app/mediator/EcuMediator.h"
 
+#include "app/installation/EcuInfoPage.h"
 #include "app/ports/CommsFactories.h"
 #include "app/ports/PortSettings.h"
 #include "core/foundation/base/Exception.h"
@@ -402,12 +403,8 @@ void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
 void EcuMediator::onReadSerialNumber()
 {
     korr::logging::logInfo("EcuMediator::onReadSerialNumber");
-    if (Ecu* target = ecu()) {
-        std::string text;
-        for (std::uint8_t byte : target->serialNumber())
-            text += char(byte);
-        serialNumber_ = korr::String(text);
-    }
+    if (Ecu* target = ecu())
+        serialNumber_ = txcore::serialNumberText(target->serialNumber());
     serialNumberUnread_ = false;
     host_.refreshTitle();
 }

@@ -24,6 +24,7 @@ public:
     korr::ISettings& appSettings() override { return settings; }
     korr::ISettings& userSettings() override { return settings; }
     void saveUserSettings() override { ++userSettingsSaves; }
+    vellora::EcuServicesPtr ecuServices() override { return services; }
     void clearCommsCapture() override { ++captureClears; }
     void refreshCommands() override { ++commandRefreshes; }
     void refreshTitle() override { ++titleRefreshes; }
@@ -31,6 +32,7 @@ public:
     void showNoEthernetRepliesHint() override { ++noReplyHints; }
 
     korr::MemorySettings settings;
+    vellora::EcuServicesPtr services;
     int userSettingsSaves = 0;
     int captureClears = 0;
     int commandRefreshes = 0;

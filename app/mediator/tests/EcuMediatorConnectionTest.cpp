@@ -3,6 +3,7 @@
 // off-line dialogs and the two ECU state watches.
 #include "app/mediator/tests/MediatorFakes.h"
 
+#include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/transactions/Ecu.h"
 
@@ -322,6 +323,64 @@ TEST_F(EcuMediatorConnectionTest, ChecksumWatchAlwaysEmitsItsFirstReading)
     mediator.onChecksumStatus(nullptr);
     mediator.onChecksumStatus(&bad);
     EXPECT_EQ(changes, (std::vector<bool>{false, true, true}));
+}
+
+} // namespace
+
+namespace {
+
+vellora::EcuIdentity identityOf(const char* json)
+{
+    return vellora::EcuIdentity::fromJson(json);
+}
+
+TEST(EcuMediatorIdentified, ReloadsTheDefinitionOnlyForAnotherSupportedIdentity)
+{
+    const char* loadedJson = R"({"Name":"ALPHA","Version":"1.00"})";
+    struct Case
+    {
+        const char* name;
+        const char* identity;
+        bool throws;
+        int lookups;
+        bool replaced;
+        bool error;
+    };
+    const Case cases[] = {
+        {"the same unit", loadedJson, false, 0, false, false},
+        {"another unit", R"({"Name":"BETA","Version":"2.00"})", false, 1, true, false},
+        {"identity not supported", R"({"Name":"BETA","IsXcpIdentityNotSupported":true})", false, 0,
+         false, false},
+        {"the lookup fails", R"({"Name":"BETA","Version":"2.00"})", true, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = std::make_shared<vellora::Vdf>();
+        loaded->setIdentity(identityOf(loadedJson));
+        auto other = std::make_shared<vellora::Vdf>();
+        other->setIdentity(identityOf(c.identity));
+        int lookups = 0;
+        auto services = std::make_shared<vellora::EcuServices>();
+        services->findDefinition = [&](const vellora::EcuIdentityList&) {
+            ++lookups;
+            if (c.throws)
+                throw korr::Exception(korr::String("No definition"));
+            return other;
+        };
+        FakeHost host;
+        host.services = services;
+        FakeDialogs dialogs;
+        FakeClock clock;
+        EcuMediator mediator(host, dialogs, clock.clock());
+        mediator.setVdf(loaded);
+        mediator.ecu()->attachCalibration(std::make_shared<vellora::Calibration>(loaded));
+
+        mediator.onIdentified(identityOf(c.identity), vellora::PortKind::None, 0);
+        EXPECT_EQ(lookups, c.lookups);
+        EXPECT_EQ(mediator.ecu()->vdf(), c.replaced ? other.get() : loaded.get());
+        EXPECT_EQ(dialogs.errors.size(), c.error ? 1u : 0u);
+        mediator.ecu()->attachCalibration(nullptr);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/time/Clocks.h"
 #include "ecu/commsapi/Operation.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"
 #include "ecu/transactions/EcuConnect.h"
@@ -65,11 +66,17 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
 
     statusMessages_ = std::make_unique<StatusMessageModel>();
+    if (EcuInstallHandler* installs = host_.installHandler())
+        installs->message.connect(this, [this](const korr::String& text, int level) {
+            statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));
+        });
 }
 
 EcuMediator::~EcuMediator()
 {
     korr::logging::logInfo("EcuMediator::~EcuMediator");
+    if (EcuInstallHandler* installs = host_.installHandler())
+        installs->message.disconnect(this);
     destroyEcu();
 }
 

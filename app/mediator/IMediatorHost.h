@@ -14,7 +14,7 @@ class ISettings;
 }
 
 namespace vellora {
-class Vdf;
+class EcuInstallHandler;
 }
 
 class IMediatorHost
@@ -36,6 +36,9 @@ public:
     // The sink of the process-wide comms capture, and the clear of its file.
     virtual std::shared_ptr<korr::CaptureSink> commsCapture() { return nullptr; }
     virtual void clearCommsCapture() {}
+    // The store of installed definitions whose log the status messages
+    // show; none by default.
+    virtual vellora::EcuInstallHandler* installHandler() { return nullptr; }
     // Clears the undo history of the application's command history.
     virtual void clearUndoHistory() {}
 

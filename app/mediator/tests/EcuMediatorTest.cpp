@@ -4,8 +4,11 @@
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "core/foundation/base/Logger.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +299,36 @@ TEST_F(EcuMediatorTest, ErrorTextIsTheErrorTable)
 {
     EXPECT_EQ(mediator.errorText(0), korr::String("Successful"));
     EXPECT_EQ(mediator.errorText(0x2017), korr::String("Timeout: Read Failed"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EcuMediatorInstallLog, DefinitionStoreMessagesJoinTheStatusMessagesAtTheirLevel)
+{
+    korr::testing::TempDir dir;
+    vellora::EcuInstallHandler store(korr::testing::pathText(dir.path()));
+    FakeHost host;
+    host.installs = &store;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    {
+        EcuMediator mediator(host, dialogs, clock.clock());
+        struct Case
+        {
+            int level;
+            vellora::CommsMsgLevel shown;
+        };
+        for (const Case& c : {Case{1, vellora::CommsMsgError}, Case{2, vellora::CommsMsgWarning},
+                              Case{4, vellora::CommsMsgDetail}, Case{0, vellora::CommsMsgInfo},
+                              Case{7, vellora::CommsMsgInfo}}) {
+            store.message.emit(korr::String("installed"), c.level);
+            ASSERT_FALSE(mediator.statusMessages().messages().empty());
+            EXPECT_EQ(mediator.statusMessages().messages().back().level, c.shown) << c.level;
+        }
+    }
+    store.message.emit(korr::String("after the mediator"), 1);
 }
 
 } // namespace

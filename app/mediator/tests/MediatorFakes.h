@@ -25,6 +25,7 @@ public:
     korr::ISettings& userSettings() override { return settings; }
     void saveUserSettings() override { ++userSettingsSaves; }
     vellora::EcuServicesPtr ecuServices() override { return services; }
+    vellora::EcuInstallHandler* installHandler() override { return installs; }
     void clearCommsCapture() override { ++captureClears; }
     void refreshCommands() override { ++commandRefreshes; }
     void refreshTitle() override { ++titleRefreshes; }
@@ -33,6 +34,7 @@ public:
 
     korr::MemorySettings settings;
     vellora::EcuServicesPtr services;
+    vellora::EcuInstallHandler* installs = nullptr;
     int userSettingsSaves = 0;
     int captureClears = 0;
     int commandRefreshes = 0;

@@ -10,6 +10,7 @@
 #include "core/runtime/time/Clocks.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuCalXfer.h"
 #include "ecu/transactions/EcuConnect.h"
@@ -84,6 +85,8 @@ void EcuMediator::destroyEcu()
 {
     if (!ecuObject_)
         return;
+    securityWatch_.unbind();
+    checksumWatch_.unbind();
     ecuObject_->commsApi().clearDataListeners();
     ecuObject_->serialNumberChanged.disconnect(this);
     ecuObject_->setDefinition(nullptr);
@@ -613,6 +616,9 @@ void EcuMediator::onEcuVdfBeforeReset()
     korr::logging::logInfo("EcuMediator::onEcuVdfBeforeReset");
     host_.definitionAboutToReset();
     host_.clearUndoHistory();
+    // The watched objects belong to the definition that goes.
+    securityWatch_.unbind();
+    checksumWatch_.unbind();
     autoStoreLookedUp_ = false;
 }
 
@@ -622,12 +628,29 @@ void EcuMediator::onEcuVdfReset()
     clearIssued_ = false;
     autoStoreLookedUp_ = false;
     Ecu* target = ecu();
-    if (target && target->vdf()) {
-        vdfIdentityText_ = target->vdf()->identity().toJson();
+    if (Vdf* vdf = target ? target->vdf() : nullptr) {
+        vdfIdentityText_ = vdf->identity().toJson();
+        // Names compare without regard to case, with the fallback search.
+        auto find = [vdf](const char* name) {
+            return vdf->findParameter(korr::String(name), false, true);
+        };
+        securityWatch_.bind(&target->commsApi(), find("secstat"), [this](double value) {
+            const std::int64_t reading = std::int64_t(value);
+            onSecurityStatus(&reading);
+        });
         securedState_ = -1;
+        EcuObject* checksum = find("error ee checksum");
+        if (!checksum)
+            checksum = find("error checksum");
+        checksumWatch_.bind(&target->commsApi(), checksum, [this](double value) {
+            const std::int64_t reading = std::int64_t(value);
+            onChecksumStatus(&reading);
+        });
         checksumErrorState_ = -1;
     } else {
         vdfIdentityText_.clear();
+        securityWatch_.unbind();
+        checksumWatch_.unbind();
     }
     serialNumber_ = korr::String();
     serialNumberUnread_ = true;

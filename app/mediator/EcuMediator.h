@@ -56,6 +56,7 @@
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/mediator/IMediatorHost.h"
 #include "app/mediator/StatusMessageModel.h"
+#include "app/ports/EcuObjectMonitor.h"
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -224,8 +225,10 @@ private:
     bool disconnecting_ = false;
     std::vector<korr::GuardedPtr<IEcuProgressView>> progressDialogs_;
     korr::GuardedPtr<IMediatorWindow> notOnlineNotification_;
+    txcore::EcuObjectMonitor securityWatch_;
     int securedState_ = -1;
     korr::GuardedPtr<IMediatorWindow> securedNotification_;
+    txcore::EcuObjectMonitor checksumWatch_;
     int checksumErrorState_ = -1;
     std::uint32_t commsStatus_ = 0;
     bool offlinePromptSuppressed_ = false;

@@ -5,6 +5,7 @@
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/Operation.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,91 @@ TEST(EcuMediatorIdentified, ReloadsTheDefinitionOnlyForAnotherSupportedIdentity)
         EXPECT_EQ(mediator.ecu()->vdf(), c.replaced ? other.get() : loaded.get());
         EXPECT_EQ(dialogs.errors.size(), c.error ? 1u : 0u);
         mediator.ecu()->attachCalibration(nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A definition with the two watched objects, named in another case than the
+// mediator asks for.
+std::shared_ptr<vellora::Vdf> watchedDefinition(bool eeChecksum)
+{
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vdf->setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"WATCH","Version":"1.00"})"));
+    auto add = [&](const char* name, std::uint32_t address) {
+        vellora::Parameter* p = vdf->createParameter();
+        p->setName(korr::String(name));
+        p->setAddress(address, 1);
+        p->setDataType(11);
+    };
+    add("SECSTAT", 0x6000);
+    add("Error Checksum", 0x6001);
+    if (eeChecksum)
+        add("Error EE Checksum", 0x6002);
+    return vdf;
+}
+
+class EcuMediatorWatchTest : public ::testing::Test
+{
+protected:
+    // The ECU's data listeners receive one byte at the address.
+    void deliver(std::uint32_t address, std::uint8_t value)
+    {
+        vellora::EcuDataRef range;
+        range.address = address;
+        range.size = 1;
+        mediator.ecu()->commsApi().dataListeners().dispatch(range, &value, 0, 0);
+    }
+
+    FakeHost host;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    EcuMediator mediator{host, dialogs, clock.clock()};
+};
+
+TEST_F(EcuMediatorWatchTest, SecstatReadingsPostTheSecuredNotificationOnATransition)
+{
+    std::vector<bool> changes;
+    mediator.securedChanged.connect([&](bool on) { changes.push_back(on); });
+    mediator.setVdf(watchedDefinition(false));
+    deliver(0x6000, 0x80);
+    EXPECT_EQ(dialogs.securedPosted, 0) << "the first reading after a reset is silent";
+    deliver(0x6000, 0x00);
+    deliver(0x6000, 0x80);
+    deliver(0x6000, 0x81);
+    EXPECT_EQ(dialogs.securedPosted, 1);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+
+    mediator.setVdf(watchedDefinition(false));
+    EXPECT_EQ(mediator.securedState(), -1);
+    mediator.setVdf(nullptr);
+    deliver(0x6000, 0x00);
+    EXPECT_EQ(changes.size(), 2u) << "no watch without a definition";
+}
+
+TEST_F(EcuMediatorWatchTest, ChecksumWatchPrefersTheEeObject)
+{
+    struct Case
+    {
+        bool eeChecksum;
+        std::uint32_t watched;
+        std::uint32_t ignored;
+    };
+    for (const Case& c : {Case{true, 0x6002, 0x6001}, Case{false, 0x6001, 0x6002}}) {
+        SCOPED_TRACE(c.eeChecksum);
+        std::vector<bool> changes;
+        auto connection =
+            mediator.checksumErrorChanged.connect([&](bool on) { changes.push_back(on); });
+        mediator.setVdf(watchedDefinition(c.eeChecksum));
+        deliver(c.ignored, 1);
+        EXPECT_TRUE(changes.empty());
+        deliver(c.watched, 0);
+        deliver(c.watched, 0);
+        deliver(c.watched, 2);
+        EXPECT_EQ(changes, (std::vector<bool>{false, true})) << "the first reading always counts";
+        connection.disconnect();
     }
 }
 

@@ -470,3 +470,48 @@ TEST_F(EcuMediatorWatchTest, ChecksumWatchPrefersTheEeObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EcuMediatorConnectionTest, WentOfflineButtonsReconnectOrDisconnect)
+{
+    struct Case
+    {
+        int button;
+        int disconnects;
+        bool reconnects;
+    };
+    for (const Case& c :
+         {Case{EcuMediator::kDisconnect, 1, false}, Case{EcuMediator::kReconnect, 1, true},
+          Case{EcuMediator::kIgnore, 0, false}, Case{EcuMediator::kVerify, 0, false}}) {
+        SCOPED_TRACE(c.button);
+        FakeHost caseHost;
+        FakeDialogs caseDialogs;
+        FakeClock caseClock;
+        auto caseFactory = std::make_shared<FakeCommsFactory>();
+        EcuMediator m(caseHost, caseDialogs, caseClock.clock());
+        ASSERT_EQ(m.ecu()->commsApi().open(&m, caseFactory), 0u);
+        m.onCommsStatusFlags(kConnected | kSynchronised);
+        m.onCommsStatusFlags(kConnected | kSynchronised | kOffline);
+        ASSERT_EQ(caseDialogs.wentOfflineShown, 1);
+        caseDialogs.closeWentOffline(c.button, false);
+        EXPECT_EQ(caseFactory->record->disconnects, c.disconnects);
+        // A reconnect closes the connection first and connects once the
+        // engine reports "Disconnected".
+        EXPECT_EQ(m.reconnectPending(), c.reconnects);
+        m.onCommsStatus(0, vellora::ecuerror::kDisconnected);
+        EXPECT_EQ(caseDialogs.messages.size(), c.reconnects ? 1u : 0u);
+    }
+}
+
+TEST_F(EcuMediatorConnectionTest, EpkDisconnectClosesTheConnection)
+{
+    openEngine();
+    mediator.onCommsStatus(0, 51);
+    ASSERT_EQ(dialogs.epkShown, 1);
+    dialogs.epkClosed(EcuMediator::kEpkDisconnect);
+    EXPECT_EQ(factory->record->disconnects, 1);
+    EXPECT_TRUE(mediator.isDisconnecting());
+}
+
+} // namespace

@@ -515,3 +515,23 @@ TEST_F(EcuMediatorConnectionTest, EpkDisconnectClosesTheConnection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EcuMediatorConnectionTest, ChangeConnectionOpensOnePortSelectionThatConnects)
+{
+    mediator.doConnect();
+    ASSERT_EQ(dialogs.views.size(), 1u);
+    ASSERT_TRUE(dialogs.views[0]);
+    dialogs.view(0)->changeConnection.emit();
+    ASSERT_TRUE(dialogs.portSelection);
+    FakeWindow* first = dialogs.portSelection.get();
+    dialogs.view(0)->changeConnection.emit();
+    EXPECT_EQ(dialogs.portSelection.get(), first) << "the open one is raised";
+    EXPECT_EQ(first->raises, 1);
+
+    dialogs.portAccepted();
+    EXPECT_EQ(dialogs.messages.size(), 2u) << "OK connects again";
+}
+
+} // namespace

@@ -53,7 +53,9 @@ public:
         if (closeDestroys)
             delete this;
     }
+    void raise() override { ++raises; }
     int closes = 0;
+    int raises = 0;
     bool closeDestroys = true;
 };
 
@@ -94,7 +96,7 @@ public:
         for (auto& view : views)
             if (view)
                 delete view.get();
-        for (auto* window : {wentOffline.get(), epk.get(), secured.get()})
+        for (auto* window : {wentOffline.get(), epk.get(), secured.get(), portSelection.get()})
             delete window;
     }
     IEcuProgressView* createProgressDialog(const korr::String& message, vellora::EcuTransaction*,
@@ -112,6 +114,12 @@ public:
         return safetyAnswer;
     }
     void showError(const korr::String& text) override { errors.push_back(text); }
+    IMediatorWindow* openPortSelection(std::function<void()> accepted) override
+    {
+        portAccepted = std::move(accepted);
+        portSelection = new FakeWindow;
+        return portSelection.get();
+    }
     void addCommsFailure(const vellora::Operation& request) override
     {
         failures.push_back(request.error);
@@ -153,6 +161,8 @@ public:
     bool safetyAnswer = true;
     std::vector<korr::String> errors;
     std::vector<vellora::EcuError> failures;
+    std::function<void()> portAccepted;
+    korr::GuardedPtr<FakeWindow> portSelection;
     int wentOfflineShown = 0;
     std::function<void(int, bool)> wentOfflineClosed;
     korr::GuardedPtr<FakeWindow> wentOffline;

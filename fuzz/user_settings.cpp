@@ -13,6 +13,8 @@
 #include "core/runtime/files/Files.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -39,6 +41,28 @@ const korr::String& scratch()
 }
 
 } // namespace
+
+// The user's folder is a scratch folder holding a password key, so that a
+// stored default password is read too.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static const std::filesystem::path home = [] {
+        char name[] = "/tmp/fzu-home-XXXXXX";
+        if (!::mkdtemp(name))
+            std::abort();
+        return std::filesystem::path(name);
+    }();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(home / "KORR", ignored);
+        std::filesystem::remove(home, ignored);
+    });
+    korr::setRoamingDataOverride(korr::String(home.wstring()));
+    korr::UserSettings keyMaker;
+    keyMaker.setDefaultPassword(korr::String(L"fuzz"));
+    keyMaker.toXml();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

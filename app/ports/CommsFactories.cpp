@@ -156,7 +156,8 @@ std::shared_ptr<vellora::CommsFactory> xcpCommsFactory(const PortSettings& s)
             return nullptr;
         }
     }
-    factory->setPortKind(PortKind(setup.type));
+    factory->setPortSetup(setup.name, PortKind(setup.type), setup.timeoutMultiplier, setup.baudRate,
+                          setup.ethernetSerial);
     return factory;
 }
 

@@ -21,7 +21,7 @@ bool isPcanIsaOrDongle(std::int64_t handle)
 
 } // namespace
 
-bool PortInfo::isCanPort() const
+bool PortInfo::isCanPortType(int type)
 {
     switch (type) {
     case korr::PortPCAN:
@@ -36,8 +36,9 @@ bool PortInfo::isCanPort() const
 }
 
 PortInfoCOM::PortInfoCOM(korr::String path, const korr::String& description)
-    : PortInfo(description.empty() ? path
-                                   : korr::String(korr::String(L"%0 (%1)").arg(path).arg(description)),
+    : PortInfo(description.empty()
+                   ? path
+                   : korr::String(korr::String(L"%0 (%1)").arg(path).arg(description)),
                korr::PortCOM),
       devicePath(std::move(path))
 {}
@@ -144,8 +145,8 @@ void PortInfoCanChannel::apply(PortSettings& settings) const
 
 bool PortInfoCanChannel::isSelected(PortSettings& settings) const
 {
-    return typeIs(settings, type) && settings.selectedName().value() == name
-           && settings.canIdKeyOf(type).value() == channel;
+    return typeIs(settings, type) && settings.selectedName().value() == name &&
+           settings.canIdKeyOf(type).value() == channel;
 }
 
 bool PortInfoCanChannel::isVisible(PortSettings& settings) const
@@ -192,9 +193,8 @@ bool PortInfoEthernet::isSelected(PortSettings& settings) const
     const std::int64_t serial = settings.integer(portkey::ZethernetSerial).value();
     if (serial != 0)
         return serial == static_cast<std::int64_t>(announcement.serial);
-    return settings.zethernetHost().value() == address
-           && settings.integer(portkey::ZethernetPort).value() == port
-           && announcement.serial == 0;
+    return settings.zethernetHost().value() == address &&
+           settings.integer(portkey::ZethernetPort).value() == port && announcement.serial == 0;
 }
 
 korr::String PortInfoTraits::columnTitle(int column)

@@ -37,7 +37,8 @@ public:
     virtual korr::CanPortID canPortEntry() const { return {}; }
 
     // PCAN, Pellmar, VectorCAN-style adapters and Kvaser; not CAN over UDP.
-    bool isCanPort() const;
+    bool isCanPort() const { return isCanPortType(type); }
+    static bool isCanPortType(int type);
 
 protected:
     PortInfo(korr::String shownName, PortType kind) : name(std::move(shownName)), type(kind) {}

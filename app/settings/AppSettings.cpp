@@ -1,5 +1,6 @@
 #include "app/settings/AppSettings.h"
 
+#include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -61,12 +62,25 @@ void AppSettings::serializeCommon(Archive& archive, std::vector<String>& include
 
 void AppSettings::loadAll()
 {
+    // Neither the recent files nor the common settings may keep the user's
+    // own file from being read: their failures are logged and skipped.
+    const auto attempt = [](const char* what, const auto& read) {
+        try {
+            read();
+        } catch (const ArchiveException& e) {
+            logging::logError("Reading the ", what, " failed: ", e.message());
+        }
+    };
     if (pathExists(recentCalibrations.path()))
-        recentCalibrations.load(recentCalibrations.path());
+        attempt("recent files", [this] { recentCalibrations.load(recentCalibrations.path()); });
     const String common = commonSettingsPath();
     if (pathExists(common)) {
-        ArchiveXml archive(common, ArchiveRead);
-        serializeCommon(archive, commonScriptIncludes);
+        attempt("common settings", [this, &common] {
+            ArchiveXml archive(common, ArchiveRead);
+            std::vector<String> includes = commonScriptIncludes;
+            serializeCommon(archive, includes);
+            commonScriptIncludes = std::move(includes);
+        });
     }
     user.load();
 }

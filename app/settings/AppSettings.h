@@ -32,7 +32,9 @@ public:
     static AppSettings& instance();
 
     // Reads the recent files, "common_settings.xml" and the user's settings,
-    // each when its file exists.
+    // each when its file exists. A recent-files or common file that cannot be
+    // read is logged and skipped; the user's file raises as
+    // UserSettings::load does.
     void loadAll();
     // Writes the recent files (when one was added), "common_settings.xml" and
     // the user's file. Every file is tried in turn; the failures are logged

@@ -86,7 +86,10 @@ std::optional<PasswordKey> parse(const std::string& text)
 std::optional<PasswordKey> passwordKey(const String& folder, bool create)
 {
     const std::string path = combinePath(folder, L"password.key").toUtf8();
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: a pipe of that name must not hang the open; it is refused
+    // below as no regular file.
+    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kReadFlags);
     if (fd < 0 && errno == ENOENT && create) {
         const std::string text = freshFileText();
         const int out = text.empty() ? -1
@@ -105,7 +108,7 @@ std::optional<PasswordKey> passwordKey(const String& folder, bool create)
             }
         }
         // Made now, or by a second process at the same moment: read it.
-        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::open(path.c_str(), kReadFlags);
     }
     if (fd < 0) {
         if (errno != ENOENT)

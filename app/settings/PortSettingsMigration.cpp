@@ -3,6 +3,7 @@
 // follow the configured Ethernet ECU when it announces itself.
 #include "app/settings/UserSettings.h"
 
+#include "app/settings/OptionAttribute.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Logger.h"
 #include "core/ports/PortType.h"
@@ -80,81 +81,81 @@ struct LegacyPorts
         {
             ArchiveElement e(L"default_port", a);
             if (e) {
-                transferAttribute(a, L"type", selectedType);
-                transferAttribute(a, L"name", selectedName);
+                transferOption(a, L"type", selectedType);
+                transferOption(a, L"name", selectedName);
             }
         }
-        transferAttribute(a, L"is_basic_port_page", basicPortPage);
+        transferOption(a, L"is_basic_port_page", basicPortPage);
         {
             ArchiveElement e(L"com_port", a);
             if (e) {
-                transferAttribute(a, L"name", comName);
-                transferAttribute(a, L"baud", comBaud);
+                transferOption(a, L"name", comName);
+                transferOption(a, L"baud", comBaud);
             }
         }
         {
             ArchiveElement e(L"zsb_port", a);
             if (e) {
-                transferAttribute(a, L"serial", zsbSerial);
-                transferAttribute(a, L"baud", zsbBaud);
+                transferOption(a, L"serial", zsbSerial);
+                transferOption(a, L"baud", zsbBaud);
             }
         }
         {
             ArchiveElement e(L"ftdi_port", a);
             if (e) {
-                transferAttribute(a, L"serial", ftdiSerial);
-                transferAttribute(a, L"baud", ftdiBaud);
+                transferOption(a, L"serial", ftdiSerial);
+                transferOption(a, L"baud", ftdiBaud);
             }
         }
         {
             ArchiveElement e(L"libusb_port", a);
             if (e)
-                transferAttribute(a, L"name", libusbName);
+                transferOption(a, L"name", libusbName);
         }
         {
             ArchiveElement e(L"pcan_port", a);
             if (e) {
-                transferAttribute(a, L"chan", pcanChannel);
-                transferAttribute(a, L"baud", pcanBitrate);
-                transferAttribute(a, L"rxid", pcanRxId);
-                transferAttribute(a, L"txid", pcanTxId);
-                transferAttribute(a, L"ext", pcanExtended);
+                transferOption(a, L"chan", pcanChannel);
+                transferOption(a, L"baud", pcanBitrate);
+                transferOption(a, L"rxid", pcanRxId);
+                transferOption(a, L"txid", pcanTxId);
+                transferOption(a, L"ext", pcanExtended);
             }
         }
         {
             ArchiveElement xcp(L"xcp", a);
             if (xcp) {
-                transferAttribute(a, L"type", xcpType);
+                transferOption(a, L"type", xcpType);
                 ArchiveElement can(L"can", a);
                 if (can) {
-                    transferAttribute(a, L"pcan_chan", xcpPcanChannel);
-                    transferAttribute(a, L"kvaser_chan", xcpKvaserChannel);
-                    transferAttribute(a, L"baudrate", xcpBitrate);
-                    transferAttribute(a, L"master_id", xcpMasterId);
-                    transferAttribute(a, L"slave_id", xcpSlaveId);
-                    transferAttribute(a, L"broadcast_id", xcpBroadcastId);
-                    transferAttribute(a, L"enable_slave_block_mode", xcpSlaveBlockMode);
-                    transferAttribute(a, L"block_mode_incremental_can_id", xcpIncrementalBlockIds);
+                    transferOption(a, L"pcan_chan", xcpPcanChannel);
+                    transferOption(a, L"kvaser_chan", xcpKvaserChannel);
+                    transferOption(a, L"baudrate", xcpBitrate);
+                    transferOption(a, L"master_id", xcpMasterId);
+                    transferOption(a, L"slave_id", xcpSlaveId);
+                    transferOption(a, L"broadcast_id", xcpBroadcastId);
+                    transferOption(a, L"enable_slave_block_mode", xcpSlaveBlockMode);
+                    transferOption(a, L"block_mode_incremental_can_id", xcpIncrementalBlockIds);
                 }
             }
         }
         {
             ArchiveElement e(L"vellora_ethernet_port", a);
             if (e) {
-                transferAttribute(a, L"host", ethernetHost);
-                transferAttribute(a, L"port", ethernetPort);
-                transferAttribute(a, L"serial", ethernetSerial);
-                transferAttribute(a, L"timeout_adj", ethernetTimeoutAdjust);
+                transferOption(a, L"host", ethernetHost);
+                transferOption(a, L"port", ethernetPort);
+                transferOption(a, L"serial", ethernetSerial);
+                transferOption(a, L"timeout_adj", ethernetTimeoutAdjust);
             }
         }
-        transferAttribute(a, L"enable_hotplug", hotplug);
-        transferAttribute(a, L"pulse_rts", pulseRts);
-        transferAttribute(a, L"timeout_multiplier_enable", timeoutMultiplierEnabled);
-        transferAttribute(a, L"timeout_multiplier", timeoutMultiplier);
-        transferAttribute(a, L"find_matching_cal_on_connect", findMatchingCal);
-        transferAttribute(a, L"enable_high_baud", highBaud);
-        transferAttribute(a, L"enable_high_baud_on_com", highBaudOnCom);
-        transferAttribute(a, L"enable_comms_throttling", commsThrottling);
+        transferOption(a, L"enable_hotplug", hotplug);
+        transferOption(a, L"pulse_rts", pulseRts);
+        transferOption(a, L"timeout_multiplier_enable", timeoutMultiplierEnabled);
+        transferOption(a, L"timeout_multiplier", timeoutMultiplier);
+        transferOption(a, L"find_matching_cal_on_connect", findMatchingCal);
+        transferOption(a, L"enable_high_baud", highBaud);
+        transferOption(a, L"enable_high_baud_on_com", highBaudOnCom);
+        transferOption(a, L"enable_comms_throttling", commsThrottling);
     }
 
     void readSimulator(Archive& a)
@@ -162,15 +163,15 @@ struct LegacyPorts
         ArchiveElement sim(L"ecusim", a);
         if (!sim)
             return;
-        transferAttribute(a, L"name", simEcuName);
-        transferAttribute(a, L"version", simEcuVersion);
-        transferAttribute(a, L"blocksize", simName);
-        transferAttribute(a, L"eeprom_size", simEepromSize);
-        transferAttribute(a, L"rom_checksum", simRomChecksum);
-        transferAttribute(a, L"romsec", simRomSecurity);
-        transferAttribute(a, L"blocksize_valid", simBlockSizeValid);
-        transferAttribute(a, L"crc16", simCrc16);
-        transferAttribute(a, L"fast_cal", simFastCal);
+        transferOption(a, L"name", simEcuName);
+        transferOption(a, L"version", simEcuVersion);
+        transferOption(a, L"blocksize", simName);
+        transferOption(a, L"eeprom_size", simEepromSize);
+        transferOption(a, L"rom_checksum", simRomChecksum);
+        transferOption(a, L"romsec", simRomSecurity);
+        transferOption(a, L"blocksize_valid", simBlockSizeValid);
+        transferOption(a, L"crc16", simCrc16);
+        transferOption(a, L"fast_cal", simFastCal);
     }
 
     // A stored CAN identifier: an extended one keeps its low 29 bits and is

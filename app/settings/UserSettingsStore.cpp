@@ -4,7 +4,9 @@
 // and the typed keys of the key/value map.
 #include "app/settings/UserSettings.h"
 
+#include "app/settings/OptionAttribute.h"
 #include "app/settings/PasswordKey.h"
+#include "app/settings/PreferenceTypes.h"
 #include "core/runtime/crypto/Blowfish.h"
 
 #include "core/foundation/archive/Archive.h"
@@ -24,60 +26,11 @@
 namespace korr {
 namespace {
 
-// ---------------------------------------------------------------------------
-// The texts by which enumeration values are stored. Reading compares without
-// regard to case; a text that is not listed reads as the table's default, a
-// value without a text writes an empty text.
-// ---------------------------------------------------------------------------
-struct ValueText
-{
-    int value;
-    const wchar_t* text;
-};
-
-struct ValueTexts
-{
-    int defaultValue;
-    std::vector<ValueText> entries;
-
-    String toText(int value) const
-    {
-        for (const ValueText& e : entries)
-            if (e.value == value)
-                return String(e.text);
-        return String();
-    }
-    int fromText(const String& text) const
-    {
-        const String wanted = text.lower();
-        for (const ValueText& e : entries)
-            if (String(e.text).lower() == wanted)
-                return e.value;
-        return defaultValue;
-    }
-};
-
-const ValueTexts kColourModeTexts{0,
-                                  {{0, L"Default"},
-                                   {1, L"Solid"},
-                                   {2, L"State"},
-                                   {3, L"StateText"},
-                                   {4, L"Gradient"},
-                                   {5, L"State and Gradient"}}};
-const ValueTexts kYesNoDefaultTexts{2, {{2, L"Default"}, {1, L"Yes"}, {0, L"No"}}};
-const ValueTexts kRangeModeTexts{
-    0,
-    {{0, L"Default"}, {2, L"None"}, {3, L"Auto"}, {1, L"Preferred"}, {4, L"Fixed"}, {5, L"User"}}};
-const ValueTexts kTabsSaveModeTexts{
-    0, {{0, L"Always Ask"}, {1, L"Always Save"}, {2, L"Always Discard"}}};
-const ValueTexts kEthernetToasterModeTexts{0, {{0, L"Link Local Only"}, {1, L"All IP Addresses"}}};
-const ValueTexts kModelSortModeTexts{0, {{0, L"None"}, {1, L"Ascending"}, {2, L"Descending"}}};
-const ValueTexts kCanIdStyleTexts{1, {{0, L"16/32 Bit"}, {1, L"11/29 Bit"}}};
-const ValueTexts kPercentChangeModeTexts{0, {{0, L"Additive"}, {1, L"Absolute"}}};
-
+// An enumeration by its text (the preference texts, PreferenceTypes.h):
+// written as the value's text, read without regard to case, a text not in
+// the table giving the table's default. Binary archives hold the integer.
 template <class E>
-void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value,
-                           const ValueTexts& texts)
+void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value)
 {
     if (archive.binary()) {
         std::int32_t number = static_cast<std::int32_t>(value);
@@ -86,25 +39,39 @@ void transferEnumAttribute(Archive& archive, const wchar_t* name, E& value,
             value = static_cast<E>(number);
         return;
     }
+    const EnumRegistry<E>& texts = EnumRegistry<E>::instance();
     String text;
     if (!archive.loading())
-        text = texts.toText(static_cast<int>(value));
-    if (transferAttribute(archive, name, text) && archive.loading())
-        value = static_cast<E>(texts.fromText(text));
+        text = texts.toText(value);
+    if (transferOption(archive, name, text) && archive.loading())
+        value = texts.fromText(text);
 }
 
-// A byte list in the archive's standard form. Reading reserves no more than
-// the "item" children can fill, whatever "length" claims.
-void transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
+// A byte list in the archive's standard form. Reading takes one byte from
+// each "item" child and reserves nothing on the word of "length", which the
+// children overrule; false when a child holds no number from 0 to 255 (the
+// bytes read are then of no use).
+bool transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::uint32_t> wide(bytes.begin(), bytes.end());
-    transferSequence(archive, wide);
-    if (archive.loading()) {
-        bytes.clear();
-        bytes.reserve(wide.size());
-        for (std::uint32_t b : wide)
-            bytes.push_back(static_cast<std::uint8_t>(b));
+    if (!archive.loading() || archive.binary()) {
+        std::vector<std::uint32_t> wide(bytes.begin(), bytes.end());
+        transferSequence(archive, wide);
+        if (archive.loading())
+            bytes.assign(wide.begin(), wide.end());
+        return true;
     }
+    bytes.clear();
+    bool whole = true;
+    for (ArchiveElementIterator it(L"item", archive); it.next();) {
+        String text;
+        transfer(archive, text);
+        unsigned long value = 0;
+        if (text.ToULong(&value, 10) && value <= 0xFF)
+            bytes.push_back(static_cast<std::uint8_t>(value));
+        else
+            whole = false;
+    }
+    return whole;
 }
 
 HeldValue<unsigned>& uiRateAccess()
@@ -343,107 +310,106 @@ void UserSettings::serializeOptions(Archive& archive)
     {
         ArchiveElement frame(L"frame", archive);
         if (frame) {
-            transferAttribute(archive, L"maximized", o.maximized);
-            transferAttribute(archive, L"display_index", o.displayIndex);
+            transferOption(archive, L"maximized", o.maximized);
+            transferOption(archive, L"display_index", o.displayIndex);
             {
                 ArchiveElement size(L"size", archive);
                 if (size) {
-                    transferAttribute(archive, L"width", o.frameWidth);
-                    transferAttribute(archive, L"height", o.frameHeight);
+                    transferOption(archive, L"width", o.frameWidth);
+                    transferOption(archive, L"height", o.frameHeight);
                 }
             }
             ArchiveElement pos(L"pos", archive);
             if (pos) {
-                transferAttribute(archive, L"x", o.frameX);
-                transferAttribute(archive, L"y", o.frameY);
+                transferOption(archive, L"x", o.frameX);
+                transferOption(archive, L"y", o.frameY);
             }
         }
     }
     {
         ArchiveElement controller(L"controller", archive);
         if (controller) {
-            transferAttribute(archive, L"auto_detect", o.controllerAutoDetect);
-            transferAttribute(archive, L"remove_conflicts", o.controllerRemoveConflicts);
+            transferOption(archive, L"auto_detect", o.controllerAutoDetect);
+            transferOption(archive, L"remove_conflicts", o.controllerRemoveConflicts);
         }
     }
     ArchiveElement options(L"options", archive);
     if (!options)
         return;
-    transferAttribute(archive, L"safety_warning", o.safetyWarning);
-    transferAttribute(archive, L"enable_grid_trails", o.enableGridTrails);
-    transferAttribute(archive, L"enable_link_selection", o.enableLinkSelection);
-    transferAttribute(archive, L"text_contrast_auto", o.textContrastAuto);
-    transferEnumAttribute(archive, L"grid_colour_mode", o.gridColourMode, kColourModeTexts);
-    transferAttribute(archive, L"grid_selection_opacity", o.gridSelectionOpacity);
-    transferAttribute(archive, L"balloon_tips_enabled", o.balloonTipsEnabled);
-    transferAttribute(archive, L"logging_export_stf", o.loggingExportStf);
-    transferAttribute(archive, L"logging_open_in_logger", o.loggingOpenInLogger);
-    transferAttribute(archive, L"logging_open_in_app", o.loggingOpenInApp);
-    transferAttribute(archive, L"log_wizard_open_in_vorm", o.logWizardOpenInVorm);
-    transferAttribute(archive, L"log_wizard_open_in_log_playback", o.logWizardOpenInLogPlayback);
-    transferAttribute(archive, L"log_wizard_open_in_app", o.logWizardOpenInApp);
-    transferAttribute(archive, L"log_wizard_auto_filename", o.logWizardAutoFilename);
-    transferAttribute(archive, L"show_start_page", o.showStartPage);
-    transferAttribute(archive, L"open_last_file_at_startup", o.openLastFileAtStartup);
-    transferAttribute(archive, L"auto_store_warning", o.autoStoreWarning);
-    transferAttribute(archive, L"lazy_tab_loading", o.lazyTabLoading);
-    transferAttribute(archive, L"allow_tab_unloading", o.allowTabUnloading);
-    transferAttribute(archive, L"match_calname_and_filename", o.matchCalnameAndFilename);
+    transferOption(archive, L"safety_warning", o.safetyWarning);
+    transferOption(archive, L"enable_grid_trails", o.enableGridTrails);
+    transferOption(archive, L"enable_link_selection", o.enableLinkSelection);
+    transferOption(archive, L"text_contrast_auto", o.textContrastAuto);
+    {
+        auto mode = static_cast<txcore::ColourMode>(o.gridColourMode);
+        transferEnumAttribute(archive, L"grid_colour_mode", mode);
+        o.gridColourMode = static_cast<int>(mode);
+    }
+    transferOption(archive, L"grid_selection_opacity", o.gridSelectionOpacity);
+    transferOption(archive, L"balloon_tips_enabled", o.balloonTipsEnabled);
+    transferOption(archive, L"logging_export_stf", o.loggingExportStf);
+    transferOption(archive, L"logging_open_in_logger", o.loggingOpenInLogger);
+    transferOption(archive, L"logging_open_in_app", o.loggingOpenInApp);
+    transferOption(archive, L"log_wizard_open_in_vorm", o.logWizardOpenInVorm);
+    transferOption(archive, L"log_wizard_open_in_log_playback", o.logWizardOpenInLogPlayback);
+    transferOption(archive, L"log_wizard_open_in_app", o.logWizardOpenInApp);
+    transferOption(archive, L"log_wizard_auto_filename", o.logWizardAutoFilename);
+    transferOption(archive, L"show_start_page", o.showStartPage);
+    transferOption(archive, L"open_last_file_at_startup", o.openLastFileAtStartup);
+    transferOption(archive, L"auto_store_warning", o.autoStoreWarning);
+    transferOption(archive, L"lazy_tab_loading", o.lazyTabLoading);
+    transferOption(archive, L"allow_tab_unloading", o.allowTabUnloading);
+    transferOption(archive, L"match_calname_and_filename", o.matchCalnameAndFilename);
     {
         bool absolute = loading ? false : vdfInstallAbsolutePath();
-        if (transferAttribute(archive, L"vdf_install_absolute_path", absolute) && loading)
+        if (transferOption(archive, L"vdf_install_absolute_path", absolute) && loading)
             setVdfInstallAbsolutePath(absolute);
     }
-    transferEnumAttribute(archive, L"percentage_change_mode", o.percentageChangeMode,
-                          kPercentChangeModeTexts);
-    transferEnumAttribute(archive, L"canid_style", o.canIdStyle, kCanIdStyleTexts);
-    transferAttribute(archive, L"keymode_enabled", o.keymodeEnabled);
-    transferAttribute(archive, L"suppress_status_popup", o.suppressStatusPopup);
-    transferAttribute(archive, L"show_status_in_default_workspace",
-                      o.showStatusInDefaultWorkspace);
-    transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode, kTabsSaveModeTexts);
+    transferEnumAttribute(archive, L"percentage_change_mode", o.percentageChangeMode);
+    transferEnumAttribute(archive, L"canid_style", o.canIdStyle);
+    transferOption(archive, L"keymode_enabled", o.keymodeEnabled);
+    transferOption(archive, L"suppress_status_popup", o.suppressStatusPopup);
+    transferOption(archive, L"show_status_in_default_workspace", o.showStatusInDefaultWorkspace);
+    transferEnumAttribute(archive, L"tabs_save_mode2", o.tabsSaveMode);
     serializePassword(archive);
     {
         unsigned fps = loading ? 0u : uiFps();
-        if (transferAttribute(archive, L"ui_fps", fps) && loading)
+        if (transferOption(archive, L"ui_fps", fps) && loading)
             setUiFps(fps);
     }
     {
         unsigned frames = loading ? 0u : autoHideFrames();
-        if (transferAttribute(archive, L"autohide_frames", frames) && loading)
+        if (transferOption(archive, L"autohide_frames", frames) && loading)
             setAutoHideFrames(frames);
     }
-    transferEnumAttribute(archive, L"object_select_sort", o.objectSelectSort, kModelSortModeTexts);
-    transferAttribute(archive, L"object_select_group", o.objectSelectGroup);
+    transferEnumAttribute(archive, L"object_select_sort", o.objectSelectSort);
+    transferOption(archive, L"object_select_group", o.objectSelectGroup);
     {
         ArchiveElement objectSelect(L"object_select", archive);
         if (objectSelect) {
-            transferAttribute(archive, L"show_categories", o.objectSelectShowCategories);
-            transferAttribute(archive, L"categories_width", o.objectSelectCategoriesWidth);
+            transferOption(archive, L"show_categories", o.objectSelectShowCategories);
+            transferOption(archive, L"categories_width", o.objectSelectCategoriesWidth);
             ArchiveElement size(L"size", archive);
             if (size) {
-                transferAttribute(archive, L"width", o.objectSelectWidth);
-                transferAttribute(archive, L"height", o.objectSelectHeight);
+                transferOption(archive, L"width", o.objectSelectWidth);
+                transferOption(archive, L"height", o.objectSelectHeight);
             }
         }
     }
-    transferAttribute(archive, L"loading_overlay_enabled", o.loadingOverlayEnabled);
-    transferEnumAttribute(archive, L"range_mode", o.rangeMode, kRangeModeTexts);
-    transferEnumAttribute(archive, L"auto_size_grids", o.autoSizeGrids, kYesNoDefaultTexts);
-    transferEnumAttribute(archive, L"auto_size_param_lists", o.autoSizeParamLists,
-                          kYesNoDefaultTexts);
-    transferEnumAttribute(archive, L"auto_stretch_grid_axes", o.autoStretchGridAxes,
-                          kYesNoDefaultTexts);
-    transferAttribute(archive, L"aero_flicker_workaround", o.aeroFlickerWorkaround);
-    transferAttribute(archive, L"display_modified_bold", o.displayModifiedBold);
-    transferAttribute(archive, L"install_vdf_manual_default", o.installVdfManualDefault);
-    transferAttribute(archive, L"isp_reinstall_vdf", o.ispReinstallVdf);
-    transferAttribute(archive, L"telcom_vdf_name", o.telcomVdfName);
-    transferAttribute(archive, L"telcom_vdf_version", o.telcomVdfVersion);
-    transferEnumAttribute(archive, L"ethernet_toaster_mode", o.ethernetToasterMode,
-                          kEthernetToasterModeTexts);
-    transferAttribute(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
-    transferAttribute(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
+    transferOption(archive, L"loading_overlay_enabled", o.loadingOverlayEnabled);
+    transferEnumAttribute(archive, L"range_mode", o.rangeMode);
+    transferEnumAttribute(archive, L"auto_size_grids", o.autoSizeGrids);
+    transferEnumAttribute(archive, L"auto_size_param_lists", o.autoSizeParamLists);
+    transferEnumAttribute(archive, L"auto_stretch_grid_axes", o.autoStretchGridAxes);
+    transferOption(archive, L"aero_flicker_workaround", o.aeroFlickerWorkaround);
+    transferOption(archive, L"display_modified_bold", o.displayModifiedBold);
+    transferOption(archive, L"install_vdf_manual_default", o.installVdfManualDefault);
+    transferOption(archive, L"isp_reinstall_vdf", o.ispReinstallVdf);
+    transferOption(archive, L"telcom_vdf_name", o.telcomVdfName);
+    transferOption(archive, L"telcom_vdf_version", o.telcomVdfVersion);
+    transferEnumAttribute(archive, L"ethernet_toaster_mode", o.ethernetToasterMode);
+    transferOption(archive, L"check_original_vdf_updates", o.checkOriginalVdfUpdates);
+    transferOption(archive, L"enable_ask_ecu_store_changes", o.enableAskEcuStoreChanges);
 }
 
 void UserSettings::serializePassword(Archive& archive)
@@ -467,9 +433,16 @@ void UserSettings::serializePassword(Archive& archive)
     ArchiveElement element(L"default_password", archive);
     if (!element)
         return;
-    transferBytes(archive, bytes);
-    if (loading)
-        defaultPassword_ = cipher.openText(bytes);
+    const bool whole = transferBytes(archive, bytes);
+    if (!loading)
+        return;
+    // Damaged bytes leave the password as it was; the rest of the document
+    // is still read.
+    if (!whole || bytes.size() % Blowfish::kBlockSize != 0) {
+        logging::logError("The default ECU password in the settings is damaged and was not read");
+        return;
+    }
+    defaultPassword_ = cipher.openText(bytes);
 }
 
 // ---------------------------------------------------------------------------

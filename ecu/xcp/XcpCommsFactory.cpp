@@ -18,6 +18,17 @@ std::unique_ptr<Comms> XcpCommsFactory::createComms(const CommsOwner& owner)
     return std::make_unique<XcpComms>(owner, std::move(self));
 }
 
+void XcpCommsFactory::setPortSetup(const korr::String& portName, PortKind kind,
+                                   double timeoutMultiplier, std::uint32_t baudRate,
+                                   std::uint32_t deviceSerialNumber)
+{
+    portName_ = portName;
+    portKind_ = kind;
+    timeoutMultiplier_ = timeoutMultiplier;
+    baudRate_ = baudRate;
+    deviceSerialNumber_ = deviceSerialNumber;
+}
+
 std::unique_ptr<XcpTransport>
 XcpCanCommsFactory::createTransport(std::shared_ptr<korr::CaptureSink> monitor)
 {

@@ -20,6 +20,7 @@
 #include "ecu/xcp/XcpTransportCAN.h"
 #include "ecu/xcp/XcpTransportEthernet.h"
 
+#include <cstdint>
 #include <string>
 
 namespace korr {
@@ -71,8 +72,24 @@ public:
     PortKind portKind() const { return portKind_; }
     void setPortKind(PortKind kind) { portKind_ = kind; }
 
+    // The selected port as every comms factory holds it, as the native
+    // factories do: its name, its kind, the time-out multiplier (0: none),
+    // the baud rate and the device serial number (both 0 for the XCP ports).
+    // Not set: empty, None and 0. Set once, before the factory is shared.
+    // The XCP engine keeps its own time-outs; it does not scale them.
+    void setPortSetup(const korr::String& portName, PortKind kind, double timeoutMultiplier,
+                      std::uint32_t baudRate = 0, std::uint32_t deviceSerialNumber = 0);
+    const korr::String& portName() const { return portName_; }
+    double timeoutMultiplier() const { return timeoutMultiplier_; }
+    std::uint32_t baudRate() const { return baudRate_; }
+    std::uint32_t deviceSerialNumber() const { return deviceSerialNumber_; }
+
 private:
+    korr::String portName_;
     PortKind portKind_ = PortKind::None;
+    double timeoutMultiplier_ = 0.0;
+    std::uint32_t baudRate_ = 0;
+    std::uint32_t deviceSerialNumber_ = 0;
 };
 
 class XcpCanCommsFactory : public XcpCommsFactory

@@ -164,23 +164,53 @@ TEST(CommsFactories, SerialLinesPerType)
               0u);
 }
 
+// The native factories, the simulator's and the XCP ones (on TCP, on UDP and
+// on each CAN kind) all carry the multiplier while it is enabled, else 0.
 TEST(CommsFactories, TheMultiplierReachesEveryFactory)
 {
-    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 15}) {
-        SCOPED_TRACE(type);
+    struct Case
+    {
+        int type;
+        int xcpCanKind;
+    };
+    const Case cases[] = {
+        {korr::PortCOM, korr::PortNone},         {korr::PortZSB, korr::PortNone},
+        {korr::PortUSB, korr::PortNone},         {korr::PortSimulator, korr::PortNone},
+        {korr::PortFTDI, korr::PortNone},        {korr::PortHID, korr::PortNone},
+        {korr::PortPCAN, korr::PortNone},        {korr::PortEthernet, korr::PortNone},
+        {korr::PortPellmarCAN, korr::PortNone},  {korr::PortKvaserCAN, korr::PortNone},
+        {korr::PortZCanUdp, korr::PortNone},     {korr::PortVectorCAN, korr::PortNone},
+        {korr::PortXcpCAN, korr::PortPCAN},      {korr::PortXcpCAN, korr::PortPellmarCAN},
+        {korr::PortXcpCAN, korr::PortKvaserCAN}, {korr::PortXcpCAN, korr::PortZCanUdp},
+        {korr::PortXcpCAN, korr::PortVectorCAN}, {korr::PortXcpTCP, korr::PortNone},
+        {korr::PortXcpUDP, korr::PortNone},
+    };
+    // The native types through the native road (KvaserCAN and VectorCAN are
+    // not on the connect road), the others through the connect road.
+    const auto build = [](const Store& s, int type) {
+        const bool native = type != korr::PortSimulator && type != korr::PortXcpCAN &&
+                            type != korr::PortXcpTCP && type != korr::PortXcpUDP;
+        return native ? txcore::korrCommsFactory(s.settings) : txcore::connectFactory(s.settings);
+    };
+    const auto multiplierOf = [](const std::shared_ptr<CommsFactory>& f) {
+        if (const auto korr = std::dynamic_pointer_cast<KorrCommsFactory>(f))
+            return korr->timeoutMultiplier();
+        if (const auto xcp = std::dynamic_pointer_cast<vellora::XcpCommsFactory>(f))
+            return xcp->timeoutMultiplier();
+        ADD_FAILURE() << "no factory";
+        return -1.0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.xcpCanKind);
         Store s;
-        s.select(type);
+        s.select(c.type);
+        if (c.xcpCanKind != korr::PortNone)
+            s.settings.portType(L"port/xcp/can/type").setValue(c.xcpCanKind);
         s.settings.boolean(L"port/timeout_multiplier_enable").setValue(true);
         s.settings.real(L"port/timeout_multiplier").setValue(2.0);
-        auto f = type == korr::PortSimulator ? txcore::connectFactory(s.settings)
-                                             : txcore::korrCommsFactory(s.settings);
-        auto korr = std::dynamic_pointer_cast<KorrCommsFactory>(f);
-        ASSERT_NE(korr, nullptr);
-        EXPECT_EQ(korr->timeoutMultiplier(), 2.0);
+        EXPECT_EQ(multiplierOf(build(s, c.type)), 2.0);
         s.settings.boolean(L"port/timeout_multiplier_enable").setValue(false);
-        f = type == korr::PortSimulator ? txcore::connectFactory(s.settings)
-                                        : txcore::korrCommsFactory(s.settings);
-        EXPECT_EQ(std::static_pointer_cast<KorrCommsFactory>(f)->timeoutMultiplier(), 0.0);
+        EXPECT_EQ(multiplierOf(build(s, c.type)), 0.0);
     }
 }
 
@@ -225,6 +255,7 @@ TEST(CommsFactories, XcpFactoriesCarryTheirKeys)
     s.settings.canId(L"port/xcp/can/broadcast_id").setValue(korr::CanId::make(0x7DF, false));
     s.settings.boolean(L"port/xcp/can/client_block_mode").setValue(true);
     s.settings.boolean(L"port/xcp/can/block_mode_incremental_can_id").setValue(true);
+    s.settings.selectedName().setValue(L"XCP Over CAN: PCAN-USB 1");
     const auto pcan =
         std::dynamic_pointer_cast<vellora::XcpCanCommsFactory>(txcore::connectFactory(s.settings));
     ASSERT_NE(pcan, nullptr);
@@ -239,6 +270,7 @@ TEST(CommsFactories, XcpFactoriesCarryTheirKeys)
     want.channel = 0x52;
     EXPECT_EQ(pcan->settings(), want);
     EXPECT_EQ(pcan->portKind(), vellora::PortKind::XcpCan);
+    EXPECT_EQ(pcan->portName(), korr::String(L"XCP Over CAN: PCAN-USB 1"));
 
     // CAN over UDP: its endpoint; the channel key is not read.
     s.settings.portType(L"port/xcp/can/type").setValue(korr::PortZCanUdp);

@@ -71,11 +71,7 @@ FtdiSettingsPanel::~FtdiSettingsPanel()
 
 const PortInfoFTDI* FtdiSettingsPanel::selectedPort() const
 {
-    const korr::ModelIndex index = portList_->currentIndex();
-    const PortListModel& ports = visiblePorts();
-    if (!index.isValid() || !ports.isValidRow(index.row()))
-        return nullptr;
-    return dynamic_cast<const PortInfoFTDI*>(ports.at(index.row()).get());
+    return visiblePortAt<PortInfoFTDI>(portList_->currentIndex());
 }
 
 korr::String FtdiSettingsPanel::selectedPortName() const
@@ -87,13 +83,8 @@ korr::String FtdiSettingsPanel::selectedPortName() const
 void FtdiSettingsPanel::selectPortNamed(const korr::String& name)
 {
     const korr::String wanted = name.lower();
-    const PortListModel& ports = visiblePorts();
-    int row = -1;
-    for (int i = 0; i < ports.count() && row < 0; ++i) {
-        const auto* ftdi = dynamic_cast<const PortInfoFTDI*>(ports.at(i).get());
-        if (ftdi && ftdi->serial.lower() == wanted)
-            row = i;
-    }
+    const int row = findVisiblePort<PortInfoFTDI>(
+        [&](const PortInfoFTDI& p) { return p.serial.lower() == wanted; });
     shownName_ = row >= 0 ? name : korr::String();
     updating_ = true;
     portList_->setCurrentIndex(row >= 0 ? visiblePorts().index(row, 0) : korr::ModelIndex());

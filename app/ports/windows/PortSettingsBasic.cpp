@@ -25,20 +25,6 @@ namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
 constexpr unsigned kBauds[] = {9600, 14400, 19200, 28800, 38400, 57600, 115200};
 
-bool isCanAdapter(int type)
-{
-    switch (type) {
-    case korr::PortPCAN:
-    case korr::PortPellmarCAN:
-    case korr::PortDebugCAN:
-    case korr::PortKvaserCAN:
-    case korr::PortVectorCAN:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool showsBaud(int type)
 {
     return type == korr::PortCOM || type == korr::PortZSB || type == korr::PortFTDI;
@@ -158,12 +144,10 @@ PortSettingsBasic::PortSettingsBasic(wxWindow* parent, korr::ISettings& store,
     activationPosted_.connect([this] { activated(); });
 
     listener_ = std::make_unique<vellora::ZEthernetBroadcastListener>(options.discovery);
-    listener_->ecuFound.connect([this](const vellora::ZEthernetBroadcast&) {
-        rebuildEthernetPorts();
-    });
-    listener_->ecuLost.connect([this](const vellora::ZEthernetBroadcast&) {
-        rebuildEthernetPorts();
-    });
+    listener_->ecuFound.connect(
+        [this](const vellora::ZEthernetBroadcast&) { rebuildEthernetPorts(); });
+    listener_->ecuLost.connect(
+        [this](const vellora::ZEthernetBroadcast&) { rebuildEthernetPorts(); });
 
     loadOptions();
     updateOptionsPage();
@@ -296,7 +280,7 @@ void PortSettingsBasic::updateOptionsPage()
     const int type = port ? port->type : korr::PortNone;
     if (showsBaud(type))
         options_->setCurrentPage(baudPage_);
-    else if (isCanAdapter(type))
+    else if (PortInfo::isCanPortType(type))
         options_->setCurrentPage(canPage_);
     else
         options_->setCurrentPage(emptyPage_);
@@ -325,9 +309,10 @@ void PortSettingsBasic::loadPortOptions()
     const int type = port ? port->type : korr::PortNone;
     if (const wchar_t* key = baudKey(type)) {
         const std::int64_t baud = settings_.integer(key).value();
-        baud_->setText(korr::String(L"%0").arg(static_cast<long long>(baud == 0 ? kDefaultBaud : baud)));
+        baud_->setText(
+            korr::String(L"%0").arg(static_cast<long long>(baud == 0 ? kDefaultBaud : baud)));
     }
-    if (isCanAdapter(type))
+    if (PortInfo::isCanPortType(type))
         fillBitRateList(type, *bitRates_,
                         static_cast<unsigned>(settings_.integer(portkey::CanBitrate).value()));
 }
@@ -341,7 +326,7 @@ void PortSettingsBasic::saveSettings()
         return;
     port->apply(settings_);
     settings_.selectedName().setValue(port->name);
-    if (isCanAdapter(port->type)) {
+    if (PortInfo::isCanPortType(port->type)) {
         if (const auto rate = bitRates_->currentValue())
             settings_.integer(portkey::CanBitrate).setValue(*rate);
         settings_.canId(portkey::CanTxId).setValue(korr::CanId(tx_->id()));
@@ -352,8 +337,7 @@ void PortSettingsBasic::saveSettings()
     const std::int64_t baud = baud_->text().trimmed().toInt64(&ok);
     if (!ok || baud <= 0)
         return;
-    if (port->type == korr::PortCOM || port->type == korr::PortZSB ||
-        port->type == korr::PortFTDI)
+    if (port->type == korr::PortCOM || port->type == korr::PortZSB || port->type == korr::PortFTDI)
         settings_.integer(baudKey(port->type)).setValue(baud);
 }
 

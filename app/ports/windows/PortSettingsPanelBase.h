@@ -47,6 +47,27 @@ public:
     PortSettings& settings() { return settings_; }
 
 protected:
+    // The visible port at `index` as the panel's own port class: null for an
+    // invalid row or a port of another class.
+    template <class Info>
+    const Info* visiblePortAt(const korr::ModelIndex& index) const
+    {
+        if (!index.isValid() || !visiblePorts_.isValidRow(index.row()))
+            return nullptr;
+        return dynamic_cast<const Info*>(visiblePorts_.at(index.row()).get());
+    }
+    // The first visible row holding a port of class Info that `match`
+    // accepts, or -1.
+    template <class Info, class Match>
+    int findVisiblePort(Match&& match) const
+    {
+        for (int i = 0; i < visiblePorts_.count(); ++i) {
+            const auto* port = dynamic_cast<const Info*>(visiblePorts_.at(i).get());
+            if (port && match(*port))
+                return i;
+        }
+        return -1;
+    }
     // After visiblePorts was rebuilt.
     virtual void visiblePortsChanged() {}
     // Rebuilds visiblePorts from allPorts without the re-entry guard.

@@ -44,11 +44,11 @@ SerialSettingsPanel::SerialSettingsPanel(wxWindow* parent, korr::ISettings& stor
     });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, korr::translate(L"Port Name")), 0,
-               wxEXPAND | wxTOP, 5);
+    sizer->Add(new wxStaticText(this, wxID_ANY, korr::translate(L"Port Name")), 0, wxEXPAND | wxTOP,
+               5);
     sizer->Add(portList_, 0, wxEXPAND);
-    sizer->Add(new wxStaticText(this, wxID_ANY, korr::translate(L"Baud Rate")), 0,
-               wxEXPAND | wxTOP, 5);
+    sizer->Add(new wxStaticText(this, wxID_ANY, korr::translate(L"Baud Rate")), 0, wxEXPAND | wxTOP,
+               5);
     sizer->Add(baudList_, 0, wxEXPAND | wxBOTTOM, 5);
     auto* border = new wxBoxSizer(wxVERTICAL);
     border->Add(sizer, 1, wxEXPAND | wxALL, 5);
@@ -73,11 +73,7 @@ SerialSettingsPanel::~SerialSettingsPanel()
 
 const PortInfoCOM* SerialSettingsPanel::selectedPort() const
 {
-    const korr::ModelIndex index = portList_->currentIndex();
-    const PortListModel& ports = visiblePorts();
-    if (!index.isValid() || !ports.isValidRow(index.row()))
-        return nullptr;
-    return dynamic_cast<const PortInfoCOM*>(ports.at(index.row()).get());
+    return visiblePortAt<PortInfoCOM>(portList_->currentIndex());
 }
 
 korr::String SerialSettingsPanel::selectedPortName() const
@@ -94,13 +90,8 @@ korr::String SerialSettingsPanel::selectedPortTitle() const
 
 void SerialSettingsPanel::selectPortNamed(const korr::String& name)
 {
-    const PortListModel& ports = visiblePorts();
-    int row = -1;
-    for (int i = 0; i < ports.count() && row < 0; ++i) {
-        const auto* com = dynamic_cast<const PortInfoCOM*>(ports.at(i).get());
-        if (com && com->devicePath == name)
-            row = i;
-    }
+    const int row =
+        findVisiblePort<PortInfoCOM>([&](const PortInfoCOM& p) { return p.devicePath == name; });
     shownName_ = row >= 0 ? name : korr::String();
     updating_ = true;
     portList_->setCurrentIndex(row >= 0 ? columns_->index(row, 0) : korr::ModelIndex());

@@ -416,6 +416,49 @@ TEST_F(StoreTest, EnumerationTextsAreReadWithoutRegardToCase)
     }
 }
 
+TEST_F(StoreTest, AValueOfTheWrongFormKeepsTheCurrentOneAndTheRestIsRead)
+{
+    const char* const attributes[] = {
+        R"(safety_warning="maybe")", R"(grid_selection_opacity="zz")", R"(ui_fps="x")",
+        R"(autohide_frames="-")",    R"(display_index="one")",
+    };
+    for (const char* bad : attributes) {
+        SCOPED_TRACE(bad);
+        UserSettings s;
+        s.options().safetyWarning = false;
+        s.options().gridSelectionOpacity = 0.5;
+        const std::string xml = std::string("<?xml version=\"1.0\"?><user_settings>"
+                                            "<frame ") +
+                                (std::string(bad).rfind("display", 0) == 0 ? bad : "") +
+                                R"(><size width="640"/></frame><options )" + bad +
+                                R"( keymode_enabled="1"><object_select categories_width="9"/>)"
+                                R"(</options><script include="S"/></user_settings>)";
+        EXPECT_NO_THROW(s.fromXml(String(xml)));
+        EXPECT_FALSE(s.options().safetyWarning);
+        EXPECT_EQ(s.options().gridSelectionOpacity, 0.5);
+        EXPECT_EQ(s.uiFps(), 24u);
+        EXPECT_EQ(s.autoHideFrames(), 1u);
+        EXPECT_EQ(s.options().displayIndex, 0);
+        // What follows the bad value is read all the same.
+        EXPECT_EQ(s.options().frameWidth, 640);
+        EXPECT_TRUE(s.options().keymodeEnabled);
+        EXPECT_EQ(s.options().objectSelectCategoriesWidth, 9);
+        EXPECT_EQ(s.scriptIncludes(), std::vector<String>{String("S")});
+    }
+}
+
+TEST_F(StoreTest, AnOldPortElementWithAValueOfTheWrongFormStillMigrates)
+{
+    UserSettings s;
+    EXPECT_NO_THROW(s.fromXml(String(R"(<?xml version="1.0"?><user_settings><kvp><![CDATA[{}]]>)"
+                                     R"(</kvp><ports><com_port name="COM3" baud="fast"/></ports>)"
+                                     R"(</user_settings>)")));
+    EXPECT_EQ(s.textValue(String("port/com/name")), String("COM3"));
+    EXPECT_EQ(s.intValue(String("port/com/baud")), 38400) << "the default";
+    EXPECT_TRUE(s.value(String("port/migrated_legacy")).toBool());
+    korr::testing::pumpEvents();
+}
+
 TEST_F(StoreTest, AMementoBringsTheSettingsBack)
 {
     korr::AppSettings& app = korr::AppSettings::instance();
@@ -464,6 +507,23 @@ TEST_F(StoreTest, SaveAllTriesEveryFile)
     EXPECT_EQ(app.commonScriptIncludes, (std::vector<String>{String("/s1"), String("/s2")}));
 }
 
+TEST_F(StoreTest, LoadAllReadsTheUsersFileWhateverTheOthersHold)
+{
+    korr::AppSettings& app = korr::AppSettings::instance();
+    const String recentBefore = app.recentCalibrations.path();
+    app.recentCalibrations.setPath(pathText(dir / "recent_files.xml"));
+    app.user.setFilePath(pathText(userFile()));
+    writeFile(dir / "recent_files.xml", R"(<recent_files><files length="x"/></recent_files>)");
+    writeFile(machineFolder() / "common_settings.xml", "<common_settings><script");
+    writeFile(userFile(), document(R"({"mine":7})", ""));
+    app.commonScriptIncludes = {String("/before")};
+
+    EXPECT_NO_THROW(app.loadAll());
+    EXPECT_EQ(app.user.value(String("mine")).toInt(), 7);
+    EXPECT_EQ(app.commonScriptIncludes, std::vector<String>{String("/before")});
+    app.recentCalibrations.setPath(recentBefore);
+}
+
 TEST_F(StoreTest, RecentFiles)
 {
     const fs::path file = dir / "recent_files.xml";
@@ -507,6 +567,9 @@ TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
         s.setDefaultPassword(String("A1B2C3"));
         const std::string xml = s.toXml().toStdString();
         EXPECT_NE(xml.find("<default_password length="), std::string::npos);
+        // The element is the first child of "options", before "object_select".
+        EXPECT_LT(xml.find("<options "), xml.find("<default_password"));
+        EXPECT_LT(xml.find("<default_password"), xml.find("<object_select"));
         EXPECT_EQ(xml.find("A1B2C3"), std::string::npos);
         EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write);
@@ -518,6 +581,25 @@ TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
         // A document without the element leaves the password.
         other.fromXml(String(document("{}", "")));
         EXPECT_EQ(other.defaultPassword(), String("A1B2C3"));
+
+        // Damaged bytes (no whole cipher block, values beyond a byte) leave
+        // the password as it was, and what follows is still read.
+        for (const char* items :
+             {"<item>1</item><item>2</item><item>3</item>", "<item>300</item><item>x</item>"}) {
+            SCOPED_TRACE(items);
+            const std::string damaged =
+                std::string("<?xml version=\"1.0\"?><user_settings><options "
+                            "tabs_save_mode2=\"Always Ask\" ui_fps=\"30\"><default_password "
+                            "length=\"4000000000\">") +
+                items + "</default_password></options><script include=\"A;B\"/></user_settings>";
+            UserSettings third;
+            third.setDefaultPassword(String("kept"));
+            EXPECT_NO_THROW(third.fromXml(String(damaged)));
+            EXPECT_EQ(third.defaultPassword(), String("kept"));
+            EXPECT_EQ(third.uiFps(), 30u);
+            EXPECT_EQ(third.options().tabsSaveMode, korr::TabsSaveMode::alwaysAsk);
+            EXPECT_EQ(third.scriptIncludes(), (std::vector<String>{String("A"), String("B")}));
+        }
 
         // A key open to others is not used: nothing written, nothing read.
         fs::permissions(keyFile, fs::perms::others_read, fs::perm_options::add);

@@ -1,5 +1,6 @@
 #include "core/runtime/settings/Settings.h"
 
+#include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -89,8 +90,17 @@ String RecentFileList::fileAt(int i) const
 
 void RecentFileList::load(const String& path)
 {
-    ArchiveXml archive(path, ArchiveRead);
-    serialize(archive);
+    // Read into a list of its own, so that a file that fails half-way through leaves
+    // this one as it was.
+    RecentFileList read;
+    try {
+        ArchiveXml archive(path, ArchiveRead);
+        read.serialize(archive);
+    } catch (const BadStringConversion& e) {
+        throw corruptedArchive(path, e.message());
+    }
+    lastFile_ = std::move(read.lastFile_);
+    files_ = std::move(read.files_);
     changed.emit();
 }
 
@@ -356,8 +366,14 @@ RecentFileList& Settings::recentFiles(const String& name, const String& path)
     if (!list)
         list = std::make_unique<RecentFileList>();
     list->setPath(path);
-    if (pathExists(path))
-        list->load(path);
+    if (pathExists(path)) {
+        // A list that cannot be read starts empty: registering it never fails.
+        try {
+            list->load(path);
+        } catch (const ArchiveException& e) {
+            logging::logError("Recent files \"", path, "\" could not be read: ", e.message());
+        }
+    }
     return *list;
 }
 

@@ -55,7 +55,8 @@ public:
     int count() const { return static_cast<int>(files_.size()); }
     const String& lastFile() const { return lastFile_; }
 
-    // Reads the list from `path`, then emits changed.
+    // Reads the list from `path`, then emits changed. A file that cannot be
+    // read raises korr::ArchiveException and leaves the list as it was.
     void load(const String& path);
     // Writes the list to its file once add() has changed it.
     void save();
@@ -121,7 +122,8 @@ public:
     const std::map<String, Variant>& changes() const { return changes_; }
 
     // The list stored under `name`, its file set to `path` and loaded from it
-    // when it exists. The reference lives as long as the store.
+    // when it exists (a file that cannot be read is logged and gives an empty
+    // list). The reference lives as long as the store.
     RecentFileList& recentFiles(const String& name, const String& path);
 
     // Queued after the first change of a burst; runs saveIfDirty.

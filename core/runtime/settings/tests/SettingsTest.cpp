@@ -284,3 +284,33 @@ TEST_F(SettingsTest, RecentFilesMostRecentFirstAtMostTen)
     EXPECT_NE(text.find("<recent_files last_file=\"/f5\">"), std::string::npos) << text;
     EXPECT_NE(text.find("<files length=\"10\">"), std::string::npos) << text;
 }
+
+TEST_F(SettingsTest, ARecentFilesListThatCannotBeReadChangesNothing)
+{
+    const char* const files[] = {
+        "<recent_files last_file=\"/a\"><files length=",
+        "<recent_files last_file=\"/a\"><files length=\"x\"><item>/a</item></files>"
+        "</recent_files>",
+    };
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        korr::testing::TempDir dir;
+        const String good = pathText(dir / "good.xml");
+        const String bad = pathText(dir / "bad.xml");
+        std::ofstream(dir / "bad.xml") << text;
+
+        // Registering the list never fails: it starts empty.
+        Settings store;
+        RecentFileList* list = nullptr;
+        ASSERT_NO_THROW(list = &store.recentFiles(L"cal", bad));
+        EXPECT_EQ(list->count(), 0);
+
+        // A list read again keeps what it had.
+        RecentFileList& kept = store.recentFiles(L"other", good);
+        kept.add(L"/kept");
+        EXPECT_THROW(kept.load(bad), ArchiveException);
+        EXPECT_EQ(kept.count(), 1);
+        EXPECT_EQ(kept.fileAt(0), L"/kept");
+        EXPECT_EQ(kept.lastFile(), L"/kept");
+    }
+}

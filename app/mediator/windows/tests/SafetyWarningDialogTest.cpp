@@ -1,0 +1,178 @@
+#include "app/mediator/windows/SafetyWarningDialog.h"
+#include "app/installation/InstalledEcuModels.h"
+#include "app/mediator/windows/tests/WindowsTestSupport.h"
+#include "app/settings/UserSettings.h"
+#include "core/foundation/ui/ColourText.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/HtmlView.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/settings.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+using txcore::SafetyWarningDialog;
+using txcore::testing::Actor;
+using txcore::testing::click;
+
+// The warning dialog in a modal loop, when there is one.
+SafetyWarningDialog* modalWarning()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<SafetyWarningDialog*>(window); dialog && dialog->IsModal())
+            return dialog;
+    return nullptr;
+}
+
+class SafetyWarningDialogTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        txcore::setHelpGenerationMode(false);
+        wxTheApp->ProcessIdle();
+    }
+
+    // What the file on disk says now.
+    bool storedWarning()
+    {
+        korr::UserSettings reread((dir / "user_settings.xml").wstring());
+        return reread.options().safetyWarning;
+    }
+
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::UserSettings settings{(dir / "user_settings.xml").wstring()};
+};
+
+TEST_F(SafetyWarningDialogTest, ConfirmShowsNothingWhenSwitchedOffOrGeneratingHelp)
+{
+    int shown = 0;
+    korr::gui::wx::ModalRunner previous = korr::gui::wx::setModalRunner([&](wxDialog&) {
+        ++shown;
+        return wxID_CANCEL;
+    });
+    settings.options().safetyWarning = false;
+    EXPECT_TRUE(SafetyWarningDialog::confirm(&settings));
+    EXPECT_EQ(shown, 0);
+
+    settings.options().safetyWarning = true;
+    txcore::setHelpGenerationMode(true);
+    EXPECT_TRUE(SafetyWarningDialog::confirm(&settings));
+    EXPECT_EQ(shown, 0);
+
+    txcore::setHelpGenerationMode(false);
+    EXPECT_FALSE(SafetyWarningDialog::confirm(&settings));
+    EXPECT_EQ(shown, 1);
+    korr::gui::wx::setModalRunner(previous);
+}
+
+TEST_F(SafetyWarningDialogTest, OkIsEnabledOnlyWhileTheBoxIsTicked)
+{
+    auto* dialog = new SafetyWarningDialog(nullptr, &settings);
+    EXPECT_FALSE(dialog->readCheckBox()->GetValue());
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(dialog->okButton()->IsEnabled());
+    EXPECT_TRUE(dialog->cancelButton()->IsEnabled());
+    dialog->readCheckBox()->SetValue(true);
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(dialog->okButton()->IsEnabled());
+    dialog->readCheckBox()->SetValue(false);
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(dialog->okButton()->IsEnabled());
+    EXPECT_EQ(dialog->htmlView()->GetName(), "htmlWindow");
+    dialog->Destroy();
+
+    // Once switched off the box starts ticked.
+    settings.options().safetyWarning = false;
+    dialog = new SafetyWarningDialog(nullptr, &settings);
+    EXPECT_TRUE(dialog->readCheckBox()->GetValue());
+    dialog->Destroy();
+}
+
+// However the warning ends, the setting becomes the opposite of the box and
+// reaches the file; only OK confirms.
+TEST_F(SafetyWarningDialogTest, EndingStoresTheBoxAndOnlyOkConfirms)
+{
+    enum class End
+    {
+        Ok,
+        Cancel,
+        CloseBox,
+    };
+    struct Case
+    {
+        const char* name;
+        bool tick;
+        End end;
+        bool confirmed;
+        bool warningAfter;
+    };
+    const Case cases[] = {
+        {"ticked, OK", true, End::Ok, true, false},
+        {"unticked, Cancel", false, End::Cancel, false, true},
+        {"ticked, Cancel", true, End::Cancel, false, false},
+        {"ticked, close box", true, End::CloseBox, false, false},
+        {"unticked, close box", false, End::CloseBox, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.options().safetyWarning = true;
+        settings.save();
+        Actor actor([&] {
+            SafetyWarningDialog* dialog = modalWarning();
+            if (!dialog)
+                return false;
+            dialog->readCheckBox()->SetValue(c.tick);
+            if (c.end == End::Ok)
+                click(dialog->okButton());
+            else if (c.end == End::Cancel)
+                click(dialog->cancelButton());
+            else
+                dialog->Close();
+            return true;
+        });
+        EXPECT_EQ(SafetyWarningDialog::confirm(&settings), c.confirmed);
+        EXPECT_EQ(settings.options().safetyWarning, c.warningAfter);
+        EXPECT_EQ(storedWarning(), c.warningAfter);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST_F(SafetyWarningDialogTest, DarkPageTakesTheThemeColours)
+{
+    const korr::String light = SafetyWarningDialog::warningPage();
+    EXPECT_TRUE(light.StartsWith("<html><body><h2><font color=\"#CC3333\">WARNING</font></h2><p>"));
+    EXPECT_TRUE(light.EndsWith("</p></body></html>"));
+    EXPECT_NE(light.Find("All accompanying documentation must be read thoroughly before "
+                         "installation is attempted."),
+              wxNOT_FOUND);
+
+    graphics.graphics().themeMode = 1;
+    auto hex = [](int entry) {
+        return korr::colourHexText(
+            korr::RgbaColour::fromWxColour(korr::gui::wx::systemColour(entry)));
+    };
+    const korr::String expected = "<html><body bgcolor=\"" + hex(wxSYS_COLOUR_WINDOW) +
+                                  "\" text=\"" + hex(wxSYS_COLOUR_WINDOWTEXT) + "\" link=\"" +
+                                  hex(wxSYS_COLOUR_HIGHLIGHT) + "\"><h2>";
+    EXPECT_TRUE(SafetyWarningDialog::warningPage().StartsWith(expected));
+    graphics.graphics().themeMode = 0;
+}
+
+TEST_F(SafetyWarningDialogTest, Screenshot)
+{
+    auto* dialog = new SafetyWarningDialog(nullptr, &settings);
+    dialog->Move(20, 20);
+    txcore::testing::screenshot(dialog, "safety-warning.png");
+    dialog->Destroy();
+}
+
+} // namespace

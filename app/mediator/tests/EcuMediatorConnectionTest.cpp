@@ -535,3 +535,27 @@ TEST_F(EcuMediatorConnectionTest, ChangeConnectionOpensOnePortSelectionThatConne
 }
 
 } // namespace
+
+namespace {
+
+TEST(EcuMediatorSecured, ReconnectActionRunsAConnectWhileTheMediatorLives)
+{
+    FakeHost host;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    const std::int64_t clear = 0x00, secured = 0x80;
+    {
+        EcuMediator mediator(host, dialogs, clock.clock());
+        mediator.onSecurityStatus(&clear);
+        mediator.onSecurityStatus(&secured);
+        ASSERT_TRUE(dialogs.securedReconnect);
+        dialogs.securedReconnect();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0], korr::String("Reconnect"));
+        EXPECT_EQ(host.captureClears, 0) << "a reconnect is not a new connect";
+    }
+    dialogs.securedReconnect();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+} // namespace

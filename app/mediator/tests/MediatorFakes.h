@@ -142,6 +142,7 @@ public:
     IMediatorWindow* postSecuredNotification(std::function<void()> reconnect) override
     {
         ++securedPosted;
+        securedReconnect = std::move(reconnect);
         secured = new FakeWindow;
         return secured.get();
     }
@@ -170,6 +171,7 @@ public:
     std::function<void(int)> epkClosed;
     korr::GuardedPtr<FakeWindow> epk;
     int securedPosted = 0;
+    std::function<void()> securedReconnect;
     korr::GuardedPtr<FakeWindow> secured;
 };
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <utility>
 
@@ -96,7 +97,12 @@ void EcuMediator::destroyEcu()
 
 double EcuMediator::readMeasurementRate() const
 {
-    return host_.appSettings().value(kRateKey, korr::Variant(kDefaultRate)).toDouble();
+    // A setting that is no positive number (an edited file) would give the
+    // engine a live-data period of 0 ms: the default stands in for it.
+    bool ok = false;
+    const double rate =
+        host_.appSettings().value(kRateKey, korr::Variant(kDefaultRate)).toDouble(&ok);
+    return ok && std::isfinite(rate) && rate > 0.0 ? rate : kDefaultRate;
 }
 
 std::int64_t EcuMediator::nowMs() const
@@ -372,6 +378,8 @@ bool EcuMediator::prepareForConnecting()
 
 void EcuMediator::onConnected(EcuError error)
 {
+    // Automatic storing and the calibration that matches the ECU join with
+    // the calibration files and transfers.
     (void)error;
 }
 

@@ -257,10 +257,24 @@ TEST_F(EcuMediatorTest, MeasurementRateChangeReachesTheOpenEngineWithoutReconnec
 
 TEST_F(EcuMediatorTest, ConstructionReadsTheMeasurementRateSetting)
 {
-    host.settings.setValue(korr::String("port/fastest_measurement_rate"), korr::Variant(25.0));
-    EcuMediator m(host, dialogs, clock.clock());
-    EXPECT_EQ(m.fastestMeasurementRate(), 25.0);
-    EXPECT_EQ(m.ecu()->commsApi().storedMeasurementRate(), 25u);
+    struct Case
+    {
+        bool stored;
+        korr::Variant value;
+        double rate;
+    };
+    for (const Case& c :
+         {Case{true, korr::Variant(25.0), 25.0}, Case{false, korr::Variant(), 10.0},
+          Case{true, korr::Variant(0.0), 10.0}, Case{true, korr::Variant(-5.0), 10.0},
+          Case{true, korr::Variant(korr::String("fast")), 10.0}}) {
+        SCOPED_TRACE(c.rate);
+        host.settings.values.clear();
+        if (c.stored)
+            host.settings.values[korr::String("port/fastest_measurement_rate")] = c.value;
+        EcuMediator m(host, dialogs, clock.clock());
+        EXPECT_EQ(m.fastestMeasurementRate(), c.rate);
+        EXPECT_EQ(m.ecu()->commsApi().storedMeasurementRate(), std::uint32_t(c.rate));
+    }
 }
 
 TEST_F(EcuMediatorTest, ModifiedAndExtendedLimitsAnnounceOnlyChanges)

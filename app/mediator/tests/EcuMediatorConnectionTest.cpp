@@ -4,6 +4,7 @@
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
+#include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
@@ -556,6 +557,61 @@ TEST(EcuMediatorSecured, ReconnectActionRunsAConnectWhileTheMediatorLives)
     }
     dialogs.securedReconnect();
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A native port of the kind that connects to the fake engine.
+class KindFactory : public vellora::KorrCommsFactory
+{
+public:
+    explicit KindFactory(vellora::PortKind kind) : KorrCommsFactory(korr::String("Port"), kind, 0)
+    {}
+    std::unique_ptr<vellora::comms::Port> createPort() override { return nullptr; }
+    std::unique_ptr<vellora::Comms> createComms(const vellora::CommsOwner&) override
+    {
+        return std::make_unique<FakeComms>(record);
+    }
+    std::shared_ptr<FakeComms::Record> record = std::make_shared<FakeComms::Record>();
+};
+
+TEST(EcuMediatorPort, NoReplyHintOnceAndOnlyForTheEthernetEcu)
+{
+    struct Case
+    {
+        vellora::PortKind kind;
+        int hints;
+    };
+    for (const Case& c : {Case{vellora::PortKind::Ethernet, 1}, Case{vellora::PortKind::Com, 0}}) {
+        SCOPED_TRACE(int(c.kind));
+        FakeHost host;
+        FakeDialogs dialogs;
+        FakeClock clock;
+        EcuMediator mediator(host, dialogs, clock.clock());
+        ASSERT_EQ(mediator.ecu()->open(&mediator, std::make_shared<KindFactory>(c.kind)), 0);
+        for (int i = 0; i < 3; ++i) {
+            clock.now += 1000;
+            mediator.countCommsFailure(0, 0x10000 | 0x17);
+        }
+        EXPECT_EQ(host.noReplyHints, c.hints);
+    }
+}
+
+TEST(EcuMediatorPort, BaudRateChangeIsKeptForThePortInUse)
+{
+    FakeHost host;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    EcuMediator mediator(host, dialogs, clock.clock());
+    mediator.changeBaudRate(19200);
+    EXPECT_TRUE(host.settings.values.empty()) << "no port in use";
+    ASSERT_EQ(
+        mediator.ecu()->open(&mediator, std::make_shared<KindFactory>(vellora::PortKind::Com)), 0);
+    mediator.changeBaudRate(19200);
+    EXPECT_EQ(host.settings.value(korr::String("port/com/baud")).toDouble(), 19200.0);
+    EXPECT_EQ(host.userSettingsSaves, 1);
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#pragma once
+// IMediatorHost: what the ECU mediator needs of the main frame and of the
+// application around it. The main frame implements it; tests use a fake.
+// Every operation has a plain default so that a host implements only what
+// it offers. Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/ports/CaptureSink.h"
+#include "ecu/services/EcuServices.h"
+
+#include <memory>
+
+namespace korr {
+class ISettings;
+}
+
+namespace vellora {
+class EcuInstallHandler;
+}
+
+class IMediatorHost
+{
+public:
+    virtual ~IMediatorHost() = default;
+
+    // ---- The application ----
+    // The application settings and the user settings (they may be the same
+    // store). The mediator reads "port/" keys from the first and stores the
+    // baud rates of the port types in the second.
+    virtual korr::ISettings& appSettings() = 0;
+    virtual korr::ISettings& userSettings() = 0;
+    virtual void saveUserSettings() {}
+    // The application's name (shown in the "Don't ask again" box).
+    virtual korr::String applicationName() { return korr::String("Workbench"); }
+    // The ECU services the mediator's ECU is made with (null: the defaults).
+    virtual vellora::EcuServicesPtr ecuServices() { return nullptr; }
+    // The sink of the process-wide comms capture, and the clear of its file.
+    virtual std::shared_ptr<korr::CaptureSink> commsCapture() { return nullptr; }
+    virtual void clearCommsCapture() {}
+    // The store of installed definitions whose log the status messages
+    // show; none by default.
+    virtual vellora::EcuInstallHandler* installHandler() { return nullptr; }
+    // Clears the undo history of the application's command history.
+    virtual void clearUndoHistory() {}
+
+    // ---- The main frame ----
+    virtual void refreshCommands() {}
+    virtual void refreshTitle() {}
+    // Redraws the whole frame (after a new definition).
+    virtual void refreshFrame() {}
+    // Locks and unlocks the top-level window's redraw.
+    virtual void lockRedraw() {}
+    virtual void unlockRedraw() {}
+    // Closes the start page frame when it is open.
+    virtual void closeStartPage() {}
+    // The status bar's progress: a fraction, or -1.0 to hide it.
+    virtual void setStatusProgress(double fraction) {}
+    // A new connection: the connection views and the status bar start over.
+    virtual void resetConnectionViews() {}
+    virtual void resetStatusBar() {}
+    // The explanation shown when an Ethernet ECU does not reply.
+    virtual void showNoEthernetRepliesHint() {}
+    // The ECU's definition is about to change; the definition and the
+    // calibration changed; the calibration alone was reset.
+    virtual void definitionAboutToReset() {}
+    virtual void definitionAndCalibrationChanged() {}
+    virtual void calibrationReset() {}
+};

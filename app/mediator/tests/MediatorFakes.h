@@ -1,0 +1,252 @@
+#pragma once
+// What the mediator's tests share: a host and dialogs that record what the
+// mediator asks of them, a progress view, a plain non-modal window, a fake
+// clock and a comms engine that connects at once and records what reaches
+// it.
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/IMediatorDialogs.h"
+#include "app/mediator/IMediatorHost.h"
+
+#include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/Operation.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace mediatortest {
+
+class FakeHost : public IMediatorHost
+{
+public:
+    korr::ISettings& appSettings() override { return settings; }
+    korr::ISettings& userSettings() override { return settings; }
+    void saveUserSettings() override { ++userSettingsSaves; }
+    vellora::EcuServicesPtr ecuServices() override { return services; }
+    vellora::EcuInstallHandler* installHandler() override { return installs; }
+    void clearCommsCapture() override { ++captureClears; }
+    void refreshCommands() override { ++commandRefreshes; }
+    void refreshTitle() override { ++titleRefreshes; }
+    void setStatusProgress(double fraction) override { progress.push_back(fraction); }
+    void showNoEthernetRepliesHint() override { ++noReplyHints; }
+
+    korr::MemorySettings settings;
+    vellora::EcuServicesPtr services;
+    vellora::EcuInstallHandler* installs = nullptr;
+    int userSettingsSaves = 0;
+    int captureClears = 0;
+    int commandRefreshes = 0;
+    int titleRefreshes = 0;
+    int noReplyHints = 0;
+    std::vector<double> progress;
+};
+
+// A window that dies when it closes.
+class FakeWindow : public IMediatorWindow
+{
+public:
+    void requestClose() override
+    {
+        ++closes;
+        if (closeDestroys)
+            delete this;
+    }
+    void raise() override { ++raises; }
+    int closes = 0;
+    int raises = 0;
+    bool closeDestroys = true;
+};
+
+class FakeProgressView : public IEcuProgressView
+{
+public:
+    explicit FakeProgressView(vellora::TransactionSignals signals) : signals(std::move(signals))
+    {
+        this->signals.completed->connect(this, [this](vellora::EcuError code) {
+            done = true;
+            results.push_back(code);
+        });
+    }
+    bool isDone() const override { return done; }
+    void show() override { shown = true; }
+    int showModal() override { return modalResult; }
+    void abort() override { ++aborts; }
+    bool stayOpen() const override { return keepOpen; }
+    void clearStayOpen() override { keepOpen = false; }
+    void requestClose() override { delete this; }
+    korr::Signal<>* changeConnectionClicked() override { return &changeConnection; }
+
+    vellora::TransactionSignals signals;
+    bool done = false;
+    bool shown = false;
+    bool keepOpen = false;
+    int modalResult = IEcuProgressView::kOk;
+    int aborts = 0;
+    std::vector<vellora::EcuError> results;
+    korr::Signal<> changeConnection;
+};
+
+class FakeDialogs : public IMediatorDialogs
+{
+public:
+    ~FakeDialogs() override
+    {
+        for (auto& view : views)
+            if (view)
+                delete view.get();
+        for (auto* window : {wentOffline.get(), epk.get(), secured.get(), portSelection.get()})
+            delete window;
+    }
+    IEcuProgressView* createProgressDialog(const korr::String& message, vellora::EcuTransaction*,
+                                           const vellora::TransactionSignals& signals) override
+    {
+        messages.push_back(message);
+        auto* view = new FakeProgressView(signals);
+        views.emplace_back(view);
+        return view;
+    }
+    void destroyProgressDialog(IEcuProgressView* dialog) override { delete dialog; }
+    bool confirmSafetyWarning() override
+    {
+        ++safetyWarnings;
+        return safetyAnswer;
+    }
+    void showError(const korr::String& text) override { errors.push_back(text); }
+    IMediatorWindow* openPortSelection(std::function<void()> accepted) override
+    {
+        portAccepted = std::move(accepted);
+        portSelection = new FakeWindow;
+        return portSelection.get();
+    }
+    void addCommsFailure(const vellora::Operation& request) override
+    {
+        failures.push_back(request.error);
+    }
+    IMediatorWindow* showWentOffline(const korr::String&,
+                                     std::function<void(int, bool)> closed) override
+    {
+        ++wentOfflineShown;
+        wentOfflineClosed = std::move(closed);
+        wentOffline = new FakeWindow;
+        return wentOffline.get();
+    }
+    IMediatorWindow* showEpkFailure(std::function<void(int)> closed) override
+    {
+        ++epkShown;
+        epkClosed = std::move(closed);
+        epk = new FakeWindow;
+        return epk.get();
+    }
+    IMediatorWindow* postSecuredNotification(std::function<void()> reconnect) override
+    {
+        ++securedPosted;
+        securedReconnect = std::move(reconnect);
+        secured = new FakeWindow;
+        return secured.get();
+    }
+    // Closes the "ECU Went Offline" dialog with the button.
+    void closeWentOffline(int button, bool ticked)
+    {
+        if (wentOfflineClosed)
+            wentOfflineClosed(button, ticked);
+        if (wentOffline)
+            wentOffline->requestClose();
+    }
+    FakeProgressView* view(std::size_t i) { return static_cast<FakeProgressView*>(views[i].get()); }
+
+    std::vector<korr::GuardedPtr<IEcuProgressView>> views;
+    std::vector<korr::String> messages;
+    int safetyWarnings = 0;
+    bool safetyAnswer = true;
+    std::vector<korr::String> errors;
+    std::vector<vellora::EcuError> failures;
+    std::function<void()> portAccepted;
+    korr::GuardedPtr<FakeWindow> portSelection;
+    int wentOfflineShown = 0;
+    std::function<void(int, bool)> wentOfflineClosed;
+    korr::GuardedPtr<FakeWindow> wentOffline;
+    int epkShown = 0;
+    std::function<void(int)> epkClosed;
+    korr::GuardedPtr<FakeWindow> epk;
+    int securedPosted = 0;
+    std::function<void()> securedReconnect;
+    korr::GuardedPtr<FakeWindow> secured;
+};
+
+// Milliseconds that move only when the test moves them; pauses move them.
+struct FakeClock
+{
+    std::int64_t now = 0;
+    std::vector<int> pauses;
+    EcuMediator::Clock clock()
+    {
+        return {[this] { return now; }, [this](int ms) { pauses.push_back(ms); }};
+    }
+};
+
+// An engine that is connected as soon as it is asked, disconnected as soon
+// as it is told, and records the rates and disconnects that reach it.
+class FakeComms : public vellora::Comms
+{
+public:
+    struct Record
+    {
+        std::vector<double> rates;
+        int disconnects = 0;
+        int waitingDisconnects = 0;
+    };
+    explicit FakeComms(std::shared_ptr<Record> record) : record_(std::move(record)) {}
+    vellora::EcuError connect() override
+    {
+        publishedStatus_ = kStatusConnected;
+        return 0;
+    }
+    void disconnect(vellora::DisconnectMode how) override
+    {
+        ++record_->disconnects;
+        publishedStatus_ = 0;
+        if (how == vellora::DisconnectMode::StopAndWait)
+            ++record_->waitingDisconnects;
+    }
+    void onEcuDefinitionLoaded(vellora::Vdf*) override {}
+    bool isStopping() const override { return false; }
+    void cancelRequest(vellora::RequestId) override {}
+    bool requestResult(vellora::RequestId, vellora::TransactionSignals&) override { return false; }
+    vellora::TransactionSignals* attachSignals(vellora::RequestId,
+                                               const vellora::TransactionSignals&) override
+    {
+        return nullptr;
+    }
+    vellora::RequestId identify() override { return 0; }
+    vellora::RequestId readCalibration(vellora::ICalibration*) override { return 0; }
+    vellora::RequestId writeCalibration(vellora::ICalibration*, bool) override { return 0; }
+    vellora::RequestId uploadFirmwareFile(const korr::String&, vellora::FirmwareTarget) override
+    {
+        return 0;
+    }
+    vellora::RequestId memoryRequest(const vellora::CommsCommand&, int, int) override { return 0; }
+    void writeCacheAdd(const vellora::EcuDataRef&, const std::vector<std::uint8_t>&) override {}
+    void writeCacheFlush() override {}
+    bool writeCacheContains(const vellora::EcuDataRef&) override { return false; }
+    bool writeCacheIdle() override { return true; }
+    void refreshLiveData() override {}
+    void setMeasurementRate(double rate) override { record_->rates.push_back(rate); }
+    void notifyMainThread() override {}
+
+private:
+    std::shared_ptr<Record> record_;
+};
+
+class FakeCommsFactory : public vellora::CommsFactory
+{
+public:
+    std::unique_ptr<vellora::Comms> createComms(const vellora::CommsOwner&) override
+    {
+        return std::make_unique<FakeComms>(record);
+    }
+    std::shared_ptr<FakeComms::Record> record = std::make_shared<FakeComms::Record>();
+};
+
+} // namespace mediatortest

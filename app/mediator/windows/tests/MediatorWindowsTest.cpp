@@ -1,0 +1,109 @@
+// A connect through the mediator to the simulated ECU under the real
+// progress dialog: the dialog shows the run and closes itself after the
+// clean connect and synchronise.
+#include "app/mediator/windows/MediatorWindows.h"
+
+#include "app/mediator/tests/MediatorFakes.h"
+#include "app/ports/PortSettings.h"
+#include "app/settings/UserSettings.h"
+#include "app/simulator/SimInterfaces.h"
+#include "app/simulator/tests/SimHostFixture.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/graphics/AppGraphics.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <wx/app.h>
+
+using namespace mediatortest;
+using namespace simtest;
+
+namespace {
+
+class Front : public ISimulatorFront
+{
+public:
+    explicit Front(std::shared_ptr<Vdf> vdf) : vdf_(std::move(vdf)) {}
+    void showAndRun(EcuSimulation& sim) override
+    {
+        sim.setup(korr::String("COM"), vdf_.get());
+        sim.setEndReadsWhenDeviceIdle(true);
+        sim.setHeader(makeHeader(0x90, 0));
+        const std::string password = kPassword;
+        pokeMemory(sim, kPasswordAddress, Bytes(password.begin(), password.end()));
+        sim.start();
+    }
+
+private:
+    std::shared_ptr<Vdf> vdf_;
+};
+
+class PasswordMediator : public EcuMediator
+{
+public:
+    using EcuMediator::EcuMediator;
+    korr::String storedPassword() override { return korr::String(kPassword); }
+};
+
+// The real windows, keeping an eye on each progress dialog made.
+class WatchedWindows : public txcore::MediatorWindows
+{
+public:
+    using MediatorWindows::MediatorWindows;
+    IEcuProgressView* createProgressDialog(const korr::String& message,
+                                           vellora::EcuTransaction* transaction,
+                                           const vellora::TransactionSignals& signals) override
+    {
+        IEcuProgressView* view =
+            MediatorWindows::createProgressDialog(message, transaction, signals);
+        views.emplace_back(view);
+        return view;
+    }
+    std::vector<korr::GuardedPtr<IEcuProgressView>> views;
+};
+
+TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::UserSettings user{(dir / "user_settings.xml").wstring()};
+    user.options().safetyWarning = false;
+
+    auto vdf = makeHostDefinition();
+    FakeHost host;
+    auto services = std::make_shared<EcuServices>();
+    services->findDefinition = [vdf](const EcuIdentityList&) { return vdf; };
+    host.services = services;
+    txcore::PortSettings settings(host.settings);
+    settings.selectedType().setValue(korr::PortSimulator);
+    settings.selectedName().setValue(L"ECU Simulator");
+    simhooks::setFront(std::make_shared<Front>(vdf));
+    WatchedWindows windows(&user);
+    FakeClock clock;
+    {
+        PasswordMediator mediator(host, windows, clock.clock());
+        mediator.doConnect();
+        ASSERT_EQ(windows.views.size(), 1u);
+        ASSERT_TRUE(windows.views[0]);
+        EXPECT_TRUE(windows.views[0]->stayOpen());
+        EXPECT_TRUE(korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->ProcessIdle();
+                return !windows.views[0];
+            },
+            std::chrono::seconds(60)))
+            << "a clean connect closes its dialog";
+        EXPECT_EQ(mediator.ecu()->vdf(), vdf.get());
+        EXPECT_EQ(mediator.activeTransactionCount(), 0u);
+
+        mediator.ecu()->setCalibration(nullptr);
+        mediator.ecu()->commsApi().destroyProtocol();
+        korr::testing::pumpEvents();
+    }
+    EcuSimulation::shutdown();
+    simhooks::setFront(nullptr);
+}
+
+} // namespace

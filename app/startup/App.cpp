@@ -35,6 +35,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
@@ -430,18 +431,25 @@ void App::createMainFrame()
                                                              &ownComApplication);
     }
     closeSplash();
-    if (helpGenMode_) {
+    applyToolTipsAndLook(helpGenMode_);
+    checkForUpdatesAtStartup();
+    // No main frame yet: the run ends at the first idle time.
+    exitAtFirstIdle_ = true;
+}
+
+void App::applyToolTipsAndLook(bool helpGeneration)
+{
+    if (helpGeneration) {
         wxToolTip::Enable(false);
         // The installed-definition views show one fixed date.
         txcore::setHelpGenerationMode(true);
+        // Screenshots show no focus rectangle on the focused button.
+        korr::gui::wx::ButtonBase::alwaysShowAccelerators() = true;
     } else {
         korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
         toolTips.install();
         toolTips.setDuration(20.0);
     }
-    checkForUpdatesAtStartup();
-    // No main frame yet: the run ends at the first idle time.
-    exitAtFirstIdle_ = true;
 }
 
 void App::closeSplash()

@@ -113,6 +113,10 @@ public:
     void checkForUpdatesTest() override;
 
     void createMainFrame();
+    // The main frame's tool tips and look: in help-generation mode no tool
+    // tips, the installed definitions' fixed dates and buttons without focus
+    // rectangles; otherwise the tool-tip service, tips shown for 20 s.
+    static void applyToolTipsAndLook(bool helpGeneration);
 
     // The steps OnInit ran, in order (the same names as the trace lines).
     const std::vector<std::string>& stepsRun() const { return stepsRun_; }

@@ -2,10 +2,13 @@
 // its boxes, the theme, the splash and the idle hook.
 #include "app/startup/App.h"
 
+#include "app/installation/InstalledEcuModels.h"
 #include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
+#include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/SplashFrame.h"
+#include "gui/widgets/ToolTipService.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 #include <wx/app.h>
+#include <wx/tooltip.h>
 
 void postCountingScriptTasks(int& runs, int count);
 
@@ -210,6 +214,29 @@ TEST_F(StartupFixture, aGuardedExceptionShowsTheToolkitsBoxAndEndsTheStart)
         EXPECT_TRUE(ran(*app, "splash"));
         wxYield();
         EXPECT_EQ(app->splashFrame(), nullptr);
+    }
+}
+
+TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoToolTipService)
+{
+    const struct
+    {
+        bool helpGen;
+        bool noFocusRectangles;
+        double toolTipSeconds;
+    } cases[] = {{true, true, gw::ToolTipService::kDuration}, {false, false, 20.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.helpGen ? "help generation" : "normal");
+        gw::ToolTipService& toolTips = gw::ToolTipService::instance();
+        toolTips.setDuration(gw::ToolTipService::kDuration);
+        App::applyToolTipsAndLook(c.helpGen);
+        EXPECT_EQ(gw::ButtonBase::alwaysShowAccelerators(), c.noFocusRectangles);
+        EXPECT_EQ(txcore::helpGenerationMode(), c.helpGen);
+        EXPECT_EQ(toolTips.duration, c.toolTipSeconds);
+        toolTips.uninstall();
+        gw::ButtonBase::alwaysShowAccelerators() = false;
+        txcore::setHelpGenerationMode(false);
+        wxToolTip::Enable(true);
     }
 }
 

@@ -469,6 +469,9 @@ bool App::ProcessIdle()
     const bool more = processIdleWithJavaScript([this] { return wxApp::ProcessIdle(); });
     if (exitAtFirstIdle_) {
         exitAtFirstIdle_ = false;
+        // What the main frame's end does: the run's temporary files go
+        // (a file made later makes the folder again).
+        deleteTempFolder();
         ExitMainLoop();
     }
     return more;

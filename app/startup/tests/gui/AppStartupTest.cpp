@@ -282,4 +282,16 @@ TEST_F(StartupFixture, eachTemporaryFileNameIsANewFile)
     std::filesystem::remove(second.ToStdString());
 }
 
+TEST_F(StartupFixture, theFirstIdleTimeEndsTheRunAndDeletesItsTemporaryFolder)
+{
+    korr::startup::setStartupHooks(hooks());
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    const std::filesystem::path file = app->makeTempFileName().ToStdString();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    app->ProcessIdle();
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+    app->destroySplash();
+}
+
 } // namespace

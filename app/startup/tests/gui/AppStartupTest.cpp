@@ -160,17 +160,33 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->splashFrame(), nullptr);
 }
 
-TEST_F(StartupFixture, theThemeFileChoosesLight)
+TEST_F(StartupFixture, theThemeFileChoosesTheThemeAndADamagedOneKeepsTheDarkOne)
 {
-    std::filesystem::create_directories(home / "data" / "KORR" / "TXv4");
+    const std::filesystem::path folder = home / "data" / "KORR" / "TXv4";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "theme.xml";
+    const struct
     {
-        korr::Settings theme(String((home / "data" / "KORR" / "TXv4" / "theme.xml").string()));
-        theme.setValue(String("theme/dark"), korr::Variant(false));
-        theme.save();
+        const char* name;
+        std::function<void()> write;
+        int mode;
+    } cases[] = {
+        {"light",
+         [&] {
+             korr::Settings theme(String(file.string()));
+             theme.setValue(String("theme/dark"), korr::Variant(false));
+             theme.save();
+         },
+         0},
+        {"damaged", [&] { korr::testing::writeFile(file, "<settings><theme"); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        AppPtr app = makeApp();
+        EXPECT_NO_THROW(app->applyTheme());
+        EXPECT_EQ(app->themeMode(), c.mode);
     }
-    AppPtr app = makeApp();
-    app->applyTheme();
-    EXPECT_EQ(app->themeMode(), 0);
 }
 
 TEST_F(StartupFixture, anUnreadableInstallationsFileShowsOneBoxAndStartGoesOn)
@@ -238,6 +254,29 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
         txcore::setHelpGenerationMode(false);
         wxToolTip::Enable(true);
     }
+}
+
+TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
+{
+    korr::startup::setStartupHooks(hooks());
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    const struct
+    {
+        bool beta;
+        const char* path;
+    } cases[] = {{false, "/check/tx.xml"}, {true, "/check/beta/tx.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        userSettings.setValue(String("update_use_beta_channel"), korr::Variant(c.beta));
+        const std::string url = app->updateFeedUrl().ToStdString();
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        const std::string path = c.path;
+        ASSERT_GT(url.size(), path.size());
+        EXPECT_EQ(url.substr(url.size() - path.size()), path);
+        EXPECT_EQ(url.find("/check/", 8), url.size() - path.size()) << url;
+    }
+    app->destroySplash();
 }
 
 TEST_F(StartupFixture, anExceptionInTheMainLoopMarksTheRunCrashed)

@@ -483,6 +483,24 @@ bool App::OnExceptionInMainLoop()
     throw;
 }
 
+void App::OnUnhandledException()
+{
+    endAfterUnhandledException();
+}
+
+void App::endAfterUnhandledException()
+{
+    crashed_ = true;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        logging::logError("Unhandled exception: ", e.what());
+    } catch (...) {
+        logging::logError("Unhandled exception");
+    }
+    std::abort();
+}
+
 int App::OnExit()
 {
     // No thread waits on a main thread that no longer serves requests.
@@ -492,6 +510,10 @@ int App::OnExit()
     // exception is raised again) the later owners' steps and the GUI
     // library's log target.
     ShutDown::instance().runExit(crashed_);
+    // After a crash the toolkit's exit (its exit signal) does not run
+    // either: the exception ends the process next.
+    if (crashed_)
+        return 0;
     return korr::gui::wx::App::OnExit();
 }
 

@@ -97,6 +97,12 @@ public:
     bool OnInit() override;
     int OnExit() override;
     bool OnExceptionInMainLoop() override;
+    // The exception that left the main loop (OnExit has run): see below.
+    void OnUnhandledException() override;
+    // Inside the handler of an exception that nothing handled: marks the
+    // run crashed, writes the exception to the trace log and ends the
+    // process through the crash handler (abort), which leaves the report.
+    [[noreturn]] static void endAfterUnhandledException();
     bool ProcessIdle() override;
 
     void hideSplash() override { destroySplash(); }

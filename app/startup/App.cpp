@@ -563,8 +563,16 @@ void App::checkForUpdates()
 void App::checkForUpdatesTest()
 {
     const char* url = std::getenv("TX_UPDATES_TESTING_URL");
-    if (url && *url)
+    if (!url || !*url)
+        return;
+    // The address comes from outside: one that does not parse is reported
+    // like any failed check.
+    try {
         updater.checkForUpdates(String(url));
+    } catch (const korr::Exception& e) {
+        logging::logError("App::checkForUpdatesTest: ", e.message());
+        updater.showCheckError(e.message());
+    }
 }
 
 } // namespace korr::startup

@@ -279,6 +279,18 @@ TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
     app->destroySplash();
 }
 
+TEST_F(StartupFixture, aTestFeedAddressThatDoesNotParseIsReportedNotThrown)
+{
+    AppPtr app = makeApp();
+    for (const char* value : {"", "not an address"}) {
+        SCOPED_TRACE(value);
+        setenv("TX_UPDATES_TESTING_URL", value, 1);
+        EXPECT_NO_THROW(app->checkForUpdatesTest());
+        app->appUpdater().closeNotice();
+    }
+    unsetenv("TX_UPDATES_TESTING_URL");
+}
+
 TEST_F(StartupFixture, anExceptionInTheMainLoopMarksTheRunCrashed)
 {
     AppPtr app = makeApp();

@@ -32,6 +32,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
+#include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/graphics/LoadIcon.h"
@@ -157,8 +158,10 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         helpGenMode_ = true;
     // Help generation keeps the user's own folders: there is no neutral user
     // to switch to. Its fixed values still apply.
-    if (helpGenMode_)
+    if (helpGenMode_) {
         helpGenFixedValues_ = true;
+        vellora::setFixedRawWriteTimes(true);
+    }
     (void)applicationFolder();
     logging::setUpTraceLog();
     addCrashReportLogFile(logging::traceLogPath());

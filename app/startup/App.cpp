@@ -506,6 +506,11 @@ void App::endAfterUnhandledException()
 
 int App::OnExit()
 {
+    // An exception from a posted call leaves the main loop without passing
+    // OnExceptionInMainLoop; the GUI library calls this while it unwinds.
+    // The run crashed all the same.
+    if (std::uncaught_exceptions() > 0)
+        crashed_ = true;
     // No thread waits on a main thread that no longer serves requests.
     if (definitionLookup_)
         definitionLookup_->shutDown();

@@ -19,6 +19,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/tooltip.h>
@@ -289,6 +291,34 @@ TEST_F(StartupFixture, aTestFeedAddressThatDoesNotParseIsReportedNotThrown)
         app->appUpdater().closeNotice();
     }
     unsetenv("TX_UPDATES_TESTING_URL");
+}
+
+TEST_F(StartupFixture, anExitWhileAnExceptionLeavesTheMainLoopIsACrash)
+{
+    AppPtr app = makeApp();
+    // A posted call's exception leaves the loop without the handler below:
+    // the GUI library runs OnExit while it unwinds. In a child: the run's
+    // crash mark stays for the rest of the process.
+    struct ExitWhileUnwinding
+    {
+        App& app;
+        ~ExitWhileUnwinding() { app.OnExit(); }
+    };
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        try {
+            ExitWhileUnwinding exit{*app};
+            throw std::runtime_error("from a posted call");
+        } catch (const std::runtime_error&) {
+        }
+        _exit(App::crashed() ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the exit did not count as a crash";
 }
 
 TEST_F(StartupFixture, anExceptionInTheMainLoopMarksTheRunCrashed)

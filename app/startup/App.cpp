@@ -32,9 +32,11 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
+#include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
@@ -156,8 +158,10 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         helpGenMode_ = true;
     // Help generation keeps the user's own folders: there is no neutral user
     // to switch to. Its fixed values still apply.
-    if (helpGenMode_)
+    if (helpGenMode_) {
         helpGenFixedValues_ = true;
+        vellora::setFixedRawWriteTimes(true);
+    }
     (void)applicationFolder();
     logging::setUpTraceLog();
     addCrashReportLogFile(logging::traceLogPath());
@@ -430,18 +434,25 @@ void App::createMainFrame()
                                                              &ownComApplication);
     }
     closeSplash();
-    if (helpGenMode_) {
+    applyToolTipsAndLook(helpGenMode_);
+    checkForUpdatesAtStartup();
+    // No main frame yet: the run ends at the first idle time.
+    exitAtFirstIdle_ = true;
+}
+
+void App::applyToolTipsAndLook(bool helpGeneration)
+{
+    if (helpGeneration) {
         wxToolTip::Enable(false);
         // The installed-definition views show one fixed date.
         txcore::setHelpGenerationMode(true);
+        // Screenshots show no focus rectangle on the focused button.
+        korr::gui::wx::ButtonBase::alwaysShowAccelerators() = true;
     } else {
         korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
         toolTips.install();
         toolTips.setDuration(20.0);
     }
-    checkForUpdatesAtStartup();
-    // No main frame yet: the run ends at the first idle time.
-    exitAtFirstIdle_ = true;
 }
 
 void App::closeSplash()
@@ -461,6 +472,9 @@ bool App::ProcessIdle()
     const bool more = processIdleWithJavaScript([this] { return wxApp::ProcessIdle(); });
     if (exitAtFirstIdle_) {
         exitAtFirstIdle_ = false;
+        // What the main frame's end does: the run's temporary files go
+        // (a file made later makes the folder again).
+        deleteTempFolder();
         ExitMainLoop();
     }
     return more;
@@ -472,8 +486,31 @@ bool App::OnExceptionInMainLoop()
     throw;
 }
 
+void App::OnUnhandledException()
+{
+    endAfterUnhandledException();
+}
+
+void App::endAfterUnhandledException()
+{
+    crashed_ = true;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        logging::logError("Unhandled exception: ", e.what());
+    } catch (...) {
+        logging::logError("Unhandled exception");
+    }
+    std::abort();
+}
+
 int App::OnExit()
 {
+    // An exception from a posted call leaves the main loop without passing
+    // OnExceptionInMainLoop; the GUI library calls this while it unwinds.
+    // The run crashed all the same.
+    if (std::uncaught_exceptions() > 0)
+        crashed_ = true;
     // No thread waits on a main thread that no longer serves requests.
     if (definitionLookup_)
         definitionLookup_->shutDown();
@@ -481,6 +518,10 @@ int App::OnExit()
     // exception is raised again) the later owners' steps and the GUI
     // library's log target.
     ShutDown::instance().runExit(crashed_);
+    // After a crash the toolkit's exit (its exit signal) does not run
+    // either: the exception ends the process next.
+    if (crashed_)
+        return 0;
     return korr::gui::wx::App::OnExit();
 }
 
@@ -530,8 +571,16 @@ void App::checkForUpdates()
 void App::checkForUpdatesTest()
 {
     const char* url = std::getenv("TX_UPDATES_TESTING_URL");
-    if (url && *url)
+    if (!url || !*url)
+        return;
+    // The address comes from outside: one that does not parse is reported
+    // like any failed check.
+    try {
         updater.checkForUpdates(String(url));
+    } catch (const korr::Exception& e) {
+        logging::logError("App::checkForUpdatesTest: ", e.message());
+        updater.showCheckError(e.message());
+    }
 }
 
 } // namespace korr::startup

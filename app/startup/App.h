@@ -97,6 +97,12 @@ public:
     bool OnInit() override;
     int OnExit() override;
     bool OnExceptionInMainLoop() override;
+    // The exception that left the main loop (OnExit has run): see below.
+    void OnUnhandledException() override;
+    // Inside the handler of an exception that nothing handled: marks the
+    // run crashed, writes the exception to the trace log and ends the
+    // process through the crash handler (abort), which leaves the report.
+    [[noreturn]] static void endAfterUnhandledException();
     bool ProcessIdle() override;
 
     void hideSplash() override { destroySplash(); }
@@ -113,6 +119,10 @@ public:
     void checkForUpdatesTest() override;
 
     void createMainFrame();
+    // The main frame's tool tips and look: in help-generation mode no tool
+    // tips, the installed definitions' fixed dates and buttons without focus
+    // rectangles; otherwise the tool-tip service, tips shown for 20 s.
+    static void applyToolTipsAndLook(bool helpGeneration);
 
     // The steps OnInit ran, in order (the same names as the trace lines).
     const std::vector<std::string>& stepsRun() const { return stepsRun_; }

@@ -5,6 +5,7 @@
 #include "platform/clock/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vellora {
 
@@ -34,6 +35,10 @@ void xorInto(std::vector<std::uint8_t>& into, const std::vector<std::uint8_t>& d
 }
 
 } // namespace write_raw_command_detail
+
+namespace {
+std::atomic<bool> fixedRawWriteTimes{false};
+}
 
 WriteRawCommand::WriteRawCommand(ICalibration& target, const EcuDataRef& ref,
                                  const std::uint8_t* data, const std::uint8_t* states,
@@ -115,7 +120,12 @@ korr::String WriteRawCommand::description() const
     korr::String name;
     if (const auto* names = dynamic_cast<const RawWriteObjectNames*>(target()))
         name = names->rawWriteObjectName(objectId_);
-    return describeRawWrite(creationTime_, name);
+    return describeRawWrite(fixedRawWriteTimes.load() ? kFixedRawWriteTimeMs : creationTime_, name);
+}
+
+void setFixedRawWriteTimes(bool on)
+{
+    fixedRawWriteTimes.store(on);
 }
 
 korr::String describeRawWrite(std::uint32_t timeOfDayMs, const korr::String& objectName)

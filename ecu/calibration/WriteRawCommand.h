@@ -94,4 +94,10 @@ private:
 // ("Unspecified" when the name is empty).
 korr::String describeRawWrite(std::uint32_t timeOfDayMs, const korr::String& objectName);
 
+// While on (help generation), every raw write's history text shows the fixed
+// time kFixedRawWriteTimeMs (00:00:42.000) in place of the command's own, so
+// that screenshots come out the same on every run. Off at start; any thread.
+inline constexpr std::uint32_t kFixedRawWriteTimeMs = 42000;
+void setFixedRawWriteTimes(bool on);
+
 } // namespace vellora

@@ -2,6 +2,7 @@
 // processes leave.
 #include "app/startup/CrashHandler.h"
 
+#include "app/startup/App.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/threads/Thread.h"
 #include "testing/TestSupport.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,6 +190,25 @@ TEST(CrashHandler, ACrashingChildLeavesAReport)
         const std::string log = korr::testing::readFile(folders[0] / "trace.log");
         EXPECT_NE(log.find("<Info> :before the crash"), std::string::npos) << log;
     }
+}
+
+TEST(CrashHandler, AnExceptionThatLeftTheMainLoopEndsTheRunWithAReport)
+{
+    korr::testing::TempDir dir;
+    const fs::path reports = dir / "crashes";
+    const int status = runCrashingChild(reports, dir / "trace.log", [] {
+        try {
+            throw std::runtime_error("from a handler");
+        } catch (...) {
+            korr::startup::App::endAfterUnhandledException();
+        }
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const std::vector<fs::path> folders = reportFolders(reports);
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string log = korr::testing::readFile(folders[0] / "trace.log");
+    EXPECT_NE(log.find("<Error> :Unhandled exception: from a handler"), std::string::npos) << log;
 }
 
 TEST(CrashHandler, ALockedLogDoesNotStopTheReport)

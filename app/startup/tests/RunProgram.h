@@ -36,10 +36,18 @@ inline std::vector<std::string> programEnvironment(const std::filesystem::path& 
         "XDG_DATA_HOME=" + (run.dataHome.empty() ? home / "data" : run.dataHome).string(),
         "XDG_CONFIG_HOME=" + (home / "config").string(),
         "XDG_STATE_HOME=" + (home / "state").string()};
+    // The first entry of a name wins: the run's own replace this process's.
+    const auto setByRun = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& own : run.environment)
+            if (own.rfind(name, 0) == 0)
+                return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
-            (run.display || entry.rfind("DISPLAY=", 0) != 0))
+            (run.display || entry.rfind("DISPLAY=", 0) != 0) && !setByRun(entry))
             environment.push_back(entry);
     }
     environment.insert(environment.end(), run.environment.begin(), run.environment.end());

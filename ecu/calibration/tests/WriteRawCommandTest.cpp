@@ -245,6 +245,12 @@ TEST(WriteRawCommandDescriptionTest, NamesTimeAndObject)
     EXPECT_EQ(named.description(), describeRawWrite(named.creationTime(), "Ign Map"));
     EXPECT_EQ(unnamed.description(), describeRawWrite(unnamed.creationTime(), ""));
     EXPECT_LT(named.creationTime(), 24u * 3600 * 1000);
+
+    // Help generation: one fixed time, whenever the command was made.
+    setFixedRawWriteTimes(true);
+    EXPECT_EQ(named.description(), korr::String("00:00:42.000: Modified \"Ign Map\""));
+    setFixedRawWriteTimes(false);
+    EXPECT_EQ(named.description(), describeRawWrite(named.creationTime(), "Ign Map"));
 }
 
 } // namespace write_raw_command_test

@@ -2,10 +2,13 @@
 // its boxes, the theme, the splash and the idle hook.
 #include "app/startup/App.h"
 
+#include "app/installation/InstalledEcuModels.h"
 #include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
+#include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/SplashFrame.h"
+#include "gui/widgets/ToolTipService.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -16,8 +19,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/tooltip.h>
 
 void postCountingScriptTasks(int& runs, int count);
 
@@ -156,17 +162,33 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->splashFrame(), nullptr);
 }
 
-TEST_F(StartupFixture, theThemeFileChoosesLight)
+TEST_F(StartupFixture, theThemeFileChoosesTheThemeAndADamagedOneKeepsTheDarkOne)
 {
-    std::filesystem::create_directories(home / "data" / "KORR" / "TXv4");
+    const std::filesystem::path folder = home / "data" / "KORR" / "TXv4";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "theme.xml";
+    const struct
     {
-        korr::Settings theme(String((home / "data" / "KORR" / "TXv4" / "theme.xml").string()));
-        theme.setValue(String("theme/dark"), korr::Variant(false));
-        theme.save();
+        const char* name;
+        std::function<void()> write;
+        int mode;
+    } cases[] = {
+        {"light",
+         [&] {
+             korr::Settings theme(String(file.string()));
+             theme.setValue(String("theme/dark"), korr::Variant(false));
+             theme.save();
+         },
+         0},
+        {"damaged", [&] { korr::testing::writeFile(file, "<settings><theme"); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        AppPtr app = makeApp();
+        EXPECT_NO_THROW(app->applyTheme());
+        EXPECT_EQ(app->themeMode(), c.mode);
     }
-    AppPtr app = makeApp();
-    app->applyTheme();
-    EXPECT_EQ(app->themeMode(), 0);
 }
 
 TEST_F(StartupFixture, anUnreadableInstallationsFileShowsOneBoxAndStartGoesOn)
@@ -213,6 +235,92 @@ TEST_F(StartupFixture, aGuardedExceptionShowsTheToolkitsBoxAndEndsTheStart)
     }
 }
 
+TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoToolTipService)
+{
+    const struct
+    {
+        bool helpGen;
+        bool noFocusRectangles;
+        double toolTipSeconds;
+    } cases[] = {{true, true, gw::ToolTipService::kDuration}, {false, false, 20.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.helpGen ? "help generation" : "normal");
+        gw::ToolTipService& toolTips = gw::ToolTipService::instance();
+        toolTips.setDuration(gw::ToolTipService::kDuration);
+        App::applyToolTipsAndLook(c.helpGen);
+        EXPECT_EQ(gw::ButtonBase::alwaysShowAccelerators(), c.noFocusRectangles);
+        EXPECT_EQ(txcore::helpGenerationMode(), c.helpGen);
+        EXPECT_EQ(toolTips.duration, c.toolTipSeconds);
+        toolTips.uninstall();
+        gw::ButtonBase::alwaysShowAccelerators() = false;
+        txcore::setHelpGenerationMode(false);
+        wxToolTip::Enable(true);
+    }
+}
+
+TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
+{
+    korr::startup::setStartupHooks(hooks());
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    const struct
+    {
+        bool beta;
+        const char* path;
+    } cases[] = {{false, "/check/tx.xml"}, {true, "/check/beta/tx.xml"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        userSettings.setValue(String("update_use_beta_channel"), korr::Variant(c.beta));
+        const std::string url = app->updateFeedUrl().ToStdString();
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        const std::string path = c.path;
+        ASSERT_GT(url.size(), path.size());
+        EXPECT_EQ(url.substr(url.size() - path.size()), path);
+        EXPECT_EQ(url.find("/check/", 8), url.size() - path.size()) << url;
+    }
+    app->destroySplash();
+}
+
+TEST_F(StartupFixture, aTestFeedAddressThatDoesNotParseIsReportedNotThrown)
+{
+    AppPtr app = makeApp();
+    for (const char* value : {"", "not an address"}) {
+        SCOPED_TRACE(value);
+        setenv("TX_UPDATES_TESTING_URL", value, 1);
+        EXPECT_NO_THROW(app->checkForUpdatesTest());
+        app->appUpdater().closeNotice();
+    }
+    unsetenv("TX_UPDATES_TESTING_URL");
+}
+
+TEST_F(StartupFixture, anExitWhileAnExceptionLeavesTheMainLoopIsACrash)
+{
+    AppPtr app = makeApp();
+    // A posted call's exception leaves the loop without the handler below:
+    // the GUI library runs OnExit while it unwinds. In a child: the run's
+    // crash mark stays for the rest of the process.
+    struct ExitWhileUnwinding
+    {
+        App& app;
+        ~ExitWhileUnwinding() { app.OnExit(); }
+    };
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        try {
+            ExitWhileUnwinding exit{*app};
+            throw std::runtime_error("from a posted call");
+        } catch (const std::runtime_error&) {
+        }
+        _exit(App::crashed() ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the exit did not count as a crash";
+}
+
 TEST_F(StartupFixture, anExceptionInTheMainLoopMarksTheRunCrashed)
 {
     AppPtr app = makeApp();
@@ -253,6 +361,18 @@ TEST_F(StartupFixture, eachTemporaryFileNameIsANewFile)
     EXPECT_TRUE(std::filesystem::exists(second.ToStdString()));
     std::filesystem::remove(first.ToStdString());
     std::filesystem::remove(second.ToStdString());
+}
+
+TEST_F(StartupFixture, theFirstIdleTimeEndsTheRunAndDeletesItsTemporaryFolder)
+{
+    korr::startup::setStartupHooks(hooks());
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    const std::filesystem::path file = app->makeTempFileName().ToStdString();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    app->ProcessIdle();
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+    app->destroySplash();
 }
 
 } // namespace

@@ -61,8 +61,14 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.splash ? "interactive" : "embedding");
         Home home;
-        const auto r = korr::testing::runProgram(home.path(), {c.arguments, {}, {}, true});
+        const fs::path tmp = home / "tmp";
+        fs::create_directories(tmp);
+        const auto r = korr::testing::runProgram(
+            home.path(), {c.arguments, {}, {"TMPDIR=" + tmp.string()}, true});
         EXPECT_EQ(r.exitCode, 0) << r.err;
+        // No temporary folder of the run is left.
+        for (const auto& entry : fs::directory_iterator(tmp))
+            EXPECT_NE(entry.path().filename().string().rfind("TXTMP-", 0), 0u) << entry.path();
         const std::string log = korr::testing::traceLogs(home.path());
         std::string missing;
         const std::vector<std::string> steps = {

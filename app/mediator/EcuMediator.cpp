@@ -260,11 +260,6 @@ void EcuMediator::setExtendedLimits(bool on)
     host_.refreshCommands();
 }
 
-bool EcuMediator::checkAndPromptSave(int)
-{
-    return true;
-}
-
 // ---- The comms engine's client ----
 
 std::shared_ptr<korr::CaptureSink> EcuMediator::commsMonitor()

@@ -66,10 +66,15 @@
 #include "ecu/transactions/IEcuMediator.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace vellora {
+class Calibration;
+}
 
 class EcuMediator : public vellora::IEcuMediator, public korr::GuardedObject
 {
@@ -160,12 +165,44 @@ public:
     void onReadSerialNumber();
 
     // ---- The calibration file ----
-    // Whether the calibration may be replaced: true when nothing needs
-    // saving (the save prompt comes with the calibration files).
+    // Whether the calibration may be replaced: true without an Ecu, without
+    // a calibration or without unsaved changes, else promptSave(how).
     bool checkAndPromptSave(int how);
     // Runs the verification of the calibration against the ECU; nothing
     // until the calibration transfers join.
     void verifyCalibration() {}
+
+    // ---- Calibration files (the current calibration) ----
+    // Prompt flags: bit 0 offers no Discard.
+    static constexpr int kNoDiscard = 1;
+    // Buttons of the "Save Calibration?" prompt.
+    static constexpr int kSaveAs = 5103;
+    static constexpr int kSave = 5100;
+    static constexpr int kSaveNewVersion = 5032;
+    static constexpr int kDiscard = 5104;
+    static constexpr int kCancel = 5101;
+    // The prompt: false when the user cancelled (or an automatic save
+    // failed).
+    bool promptSave(int flags);
+    // Saves to `name`, or through the calibration browser when `name` is
+    // empty or its folder does not exist. False when cancelled or failed.
+    bool saveCalibration(const korr::String& name);
+    bool saveNewVersion();
+    // Loads the file as a new calibration and makes it current (untitled
+    // when `restoring`).
+    bool open(const korr::String& path, bool restoring);
+    void openCalibration();
+    // Loads the file's values into a new calibration of the current
+    // calibration's definition, which becomes current under `path`.
+    bool openIntoCurrentCal(const korr::String& path);
+    // Makes `calibration` (may be null) current under the file name.
+    bool setCal(const korr::String& name, std::shared_ptr<vellora::Calibration> calibration);
+    bool restoreCal(const korr::String& path);
+    void copyCalNameToFileName();
+    bool setCalName(const korr::String& name);
+    void resetFileName();
+    // The calibration's name (its definition's name area), or empty.
+    std::string calibrationName() const;
 
     // ---- Accessors ----
     const korr::String& fileName() const { return fileName_; }
@@ -250,4 +287,10 @@ private:
     korr::GuardedPtr<IMediatorWindow> epkFailureDialog_;
     double fastestMeasurementRate_ = 10.0;
     std::shared_ptr<vellora::Vdf> definition_;
+
+    // ---- Calibration files ----
+    vellora::Calibration* currentCalibration() const;
+    int askSave(const IMediatorDialogs::TaskDialogSpec& spec, bool& automatic);
+    void showLoadProblems(const std::vector<korr::String>& problems);
+    void showLoadError(const korr::String& path, const std::exception& error);
 };

@@ -11,6 +11,7 @@
 #include "ecu/commsapi/TransactionSignals.h"
 
 #include <functional>
+#include <vector>
 
 namespace vellora {
 class EcuTransaction;
@@ -105,4 +106,44 @@ public:
     {
         return nullptr;
     }
+
+    // ---- Calibration files ----
+    // One button of a task dialog.
+    struct TaskButton
+    {
+        int id = 0;
+        korr::String text;
+        korr::String icon;
+        korr::String note;
+        bool isDefault = false;
+        // The note is shortened with an ellipsis to the dialog's text width.
+        bool shortenNote = false;
+    };
+    // A modal task dialog: command buttons in order, then the common ones.
+    struct TaskDialogSpec
+    {
+        korr::String title;
+        korr::String heading;
+        korr::String text;
+        korr::String icon;
+        std::vector<TaskButton> commandButtons;
+        std::vector<TaskButton> commonButtons;
+    };
+    // Shows it modally: the id of the chosen button (5101 when closed).
+    virtual int showTaskDialog(const TaskDialogSpec& spec) { return 5101; }
+    // The calibration browser, modal: mode 0 saves, 1 opens. `proposal` is
+    // the path it starts from; `description` (save mode) the calibration's
+    // editable name, changed on OK. The chosen path, empty when cancelled.
+    virtual korr::String browseCalibration(int mode, const korr::String& title,
+                                           const korr::String& proposal,
+                                           korr::String* description)
+    {
+        return {};
+    }
+    // A Yes/No question box with the question icon: true on Yes.
+    virtual bool askYesNo(const korr::String& text) { return false; }
+    // A warning box.
+    virtual void showWarning(const korr::String& text) {}
+    // A message box with the button 5100, the text and the details.
+    virtual void showDetails(const korr::String& text, const korr::String& details) {}
 };

@@ -203,6 +203,12 @@ public:
     void resetFileName();
     // The calibration's name (its definition's name area), or empty.
     std::string calibrationName() const;
+    // Closes the calibration's views (offering to save) and detaches the
+    // calibration and its definition; false when the user cancelled.
+    bool closeCalibration() override;
+    // True when the calibration's own source file exists; otherwise the
+    // calibration scanner chooses a file to load into it.
+    bool openMatchingCal(int mode);
 
     // ---- Accessors ----
     const korr::String& fileName() const { return fileName_; }

@@ -424,3 +424,36 @@ bool EcuMediator::restoreCal(const korr::String& path)
     fileName_ = korr::String();
     return true;
 }
+
+bool EcuMediator::closeCalibration()
+{
+    korr::logging::logInfo("EcuMediator::closeCalibration");
+    Ecu* target = ecu();
+    if (target && !target->calibration())
+        return true;
+    // The prompt is the mediator's own, so a host that closes its views
+    // without asking still never loses unsaved changes.
+    if (!checkAndPromptSave(0) || !host_.closeCalibrationViews(false))
+        return false;
+    if (target) {
+        target->attachCalibration(nullptr);
+        target->setDefinition(nullptr);
+    }
+    fileName_ = korr::String();
+    modified_ = false;
+    host_.refreshFrame();
+    return true;
+}
+
+bool EcuMediator::openMatchingCal(int mode)
+{
+    korr::logging::logInfo("EcuMediator::openMatchingCal");
+    Ecu* target = ecu();
+    if (!target || !target->calibration())
+        return false;
+    if (Calibration* calibration = currentCalibration())
+        if (exists(calibration->filePath()))
+            return true;
+    const korr::String path = dialogs_.scanForCalibration(*target->calibration(), mode);
+    return !path.empty() && openIntoCurrentCal(path);
+}

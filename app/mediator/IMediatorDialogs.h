@@ -15,6 +15,7 @@
 
 namespace vellora {
 class EcuTransaction;
+class ICalibration;
 struct Operation;
 } // namespace vellora
 
@@ -135,8 +136,7 @@ public:
     // the path it starts from; `description` (save mode) the calibration's
     // editable name, changed on OK. The chosen path, empty when cancelled.
     virtual korr::String browseCalibration(int mode, const korr::String& title,
-                                           const korr::String& proposal,
-                                           korr::String* description)
+                                           const korr::String& proposal, korr::String* description)
     {
         return {};
     }
@@ -146,4 +146,10 @@ public:
     virtual void showWarning(const korr::String& text) {}
     // A message box with the button 5100, the text and the details.
     virtual void showDetails(const korr::String& text, const korr::String& details) {}
+    // The calibration scanner, modal, for the calibration and the mode:
+    // the selected path on OK, empty otherwise.
+    virtual korr::String scanForCalibration(vellora::ICalibration& calibration, int mode)
+    {
+        return {};
+    }
 };

@@ -391,3 +391,40 @@ TEST_F(EcuMediatorFilesTest, SetCalAsksAboutUnsavedChangesFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EcuMediatorFilesTest, CloseCalibrationOffersToSaveFirst)
+{
+    EXPECT_TRUE(mediator.closeCalibration());
+    makeCurrent(pathText(dir / "a.cal"));
+    EXPECT_FALSE(mediator.closeCalibration());
+    EXPECT_NE(mediator.ecu()->calibration(), nullptr);
+
+    dialogs.answers = {EcuMediator::kDiscard};
+    EXPECT_TRUE(mediator.closeCalibration());
+    EXPECT_EQ(mediator.ecu()->calibration(), nullptr);
+    EXPECT_TRUE(mediator.fileName().empty());
+}
+
+TEST_F(EcuMediatorFilesTest, MatchingCalibrationIsTheSourceFileWhileItExists)
+{
+    EXPECT_FALSE(mediator.openMatchingCal(0));
+    makeCurrent(String());
+    const String path = pathText(dir / "source.cal");
+    ASSERT_TRUE(mediator.saveCalibration(path));
+    ASSERT_TRUE(mediator.open(path, false));
+
+    EXPECT_TRUE(mediator.openMatchingCal(2));
+    EXPECT_TRUE(dialogs.scans.empty());
+
+    // Gone: the scanner chooses, and a cancelled scan opens nothing.
+    std::filesystem::rename(dir / "source.cal", dir / "moved.cal");
+    EXPECT_FALSE(mediator.openMatchingCal(2));
+    EXPECT_EQ(dialogs.scans, std::vector<int>{2});
+    dialogs.scanChoice = pathText(dir / "moved.cal");
+    EXPECT_TRUE(mediator.openMatchingCal(2));
+    EXPECT_EQ(mediator.fileName(), dialogs.scanChoice);
+}
+
+} // namespace

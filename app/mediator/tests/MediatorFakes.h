@@ -295,6 +295,13 @@ public:
         return yes;
     }
     void showWarning(const korr::String& text) override { warnings.push_back(text); }
+    korr::String scanForCalibration(vellora::ICalibration&, int mode) override
+    {
+        scans.push_back(mode);
+        return scanChoice;
+    }
+    std::vector<int> scans;
+    korr::String scanChoice;
     void showDetails(const korr::String& text, const korr::String& details) override
     {
         detailBoxes.push_back({text, details});

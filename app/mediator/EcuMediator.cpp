@@ -72,6 +72,8 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
         installs->message.connect(this, [this](const korr::String& text, int level) {
             statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));
         });
+    if (EcuInstallHandler* installs = host_.installHandler())
+        installs->changed.connect(this, [this](EcuInstallHandler*) { onInstallationsChanged(); });
 }
 
 EcuMediator::~EcuMediator()
@@ -79,6 +81,8 @@ EcuMediator::~EcuMediator()
     korr::logging::logInfo("EcuMediator::~EcuMediator");
     if (EcuInstallHandler* installs = host_.installHandler())
         installs->message.disconnect(this);
+    if (EcuInstallHandler* installs = host_.installHandler())
+        installs->changed.disconnect(this);
     destroyEcu();
 }
 

@@ -209,6 +209,12 @@ public:
     // True when the calibration's own source file exists; otherwise the
     // calibration scanner chooses a file to load into it.
     bool openMatchingCal(int mode);
+    // Starts the new calibration wizard; its calibration becomes current,
+    // untitled.
+    void newCalibration();
+    // The installed definitions changed: offers to reload the current
+    // calibration's definition when its installed identity changed.
+    void onInstallationsChanged();
 
     // ---- Accessors ----
     const korr::String& fileName() const { return fileName_; }
@@ -299,4 +305,7 @@ private:
     int askSave(const IMediatorDialogs::TaskDialogSpec& spec, bool& automatic);
     void showLoadProblems(const std::vector<korr::String>& problems);
     void showLoadError(const korr::String& path, const std::exception& error);
+    void startNewCalWizard(const vellora::EcuIdentity* identity);
+    // Attaches the calibration (null: none) and its definition to the Ecu.
+    void replaceCalibration(std::shared_ptr<vellora::Calibration> calibration);
 };

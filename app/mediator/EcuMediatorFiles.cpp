@@ -8,8 +8,10 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -330,6 +332,7 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
                                                            host_.ecuServices());
         if (!loaded)
             throw korr::Exception(korr::String("No installed ECU definition matches the file."));
+        definition_ = definition;
         showLoadProblems(problems);
     } catch (const std::exception& error) {
         showLoadError(path, error);
@@ -370,9 +373,7 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
         std::shared_ptr<Calibration> loaded =
             vellora::loadCalibrationFile(path, *current->vdf(), problems, host_.ecuServices());
         showLoadProblems(problems);
-        Ecu* target = ecu();
-        target->attachCalibration(loaded);
-        target->setDefinition(loaded->vdf());
+        replaceCalibration(std::move(loaded));
     } catch (const std::exception& error) {
         showLoadError(path, error);
         return false;
@@ -383,6 +384,20 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
     host_.refreshFrame();
     host_.refreshTitle();
     return true;
+}
+
+void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
+{
+    Ecu* target = ecu();
+    if (!target)
+        return;
+    // The watches hold objects of the definition that goes.
+    onEcuVdfBeforeReset();
+    vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
+    target->attachCalibration(std::move(calibration));
+    target->setDefinition(definition);
+    target->commsApi().onDefinitionLoaded(definition);
+    onEcuVdfReset();
 }
 
 bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
@@ -396,19 +411,13 @@ bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> 
     host_.lockRedraw();
     if (target->calibration())
         host_.closeCalibrationViews(false);
-    target->attachCalibration(nullptr);
-    target->setDefinition(nullptr);
     fileName_ = korr::String();
     modified_ = false;
-    if (calibration) {
-        vellora::Vdf* definition = calibration->vdf();
-        target->attachCalibration(std::move(calibration));
-        target->setDefinition(definition);
-        if (target->calibration()) {
-            fileName_ = name;
-            if (!name.empty())
-                host_.addRecentFile(name);
-        }
+    replaceCalibration(std::move(calibration));
+    if (target->calibration()) {
+        fileName_ = name;
+        if (!name.empty())
+            host_.addRecentFile(name);
     }
     host_.refreshFrame();
     host_.unlockRedraw();
@@ -435,10 +444,7 @@ bool EcuMediator::closeCalibration()
     // without asking still never loses unsaved changes.
     if (!checkAndPromptSave(0) || !host_.closeCalibrationViews(false))
         return false;
-    if (target) {
-        target->attachCalibration(nullptr);
-        target->setDefinition(nullptr);
-    }
+    replaceCalibration(nullptr);
     fileName_ = korr::String();
     modified_ = false;
     host_.refreshFrame();
@@ -456,4 +462,76 @@ bool EcuMediator::openMatchingCal(int mode)
             return true;
     const korr::String path = dialogs_.scanForCalibration(*target->calibration(), mode);
     return !path.empty() && openIntoCurrentCal(path);
+}
+
+void EcuMediator::startNewCalWizard(const vellora::EcuIdentity* identity)
+{
+    korr::GuardedPtr<EcuMediator> self(this);
+    dialogs_.openNewCalWizard(identity, [self](std::function<std::shared_ptr<Calibration>()> make) {
+        if (!self)
+            return;
+        try {
+            self->setCal(korr::String(), make());
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const korr::Exception*>(&error);
+            self->dialogs_.showDetails(korr::String("Could not create new calibration."),
+                                       own ? own->message()
+                                           : korr::String(std::string(error.what())));
+        }
+    });
+}
+
+void EcuMediator::newCalibration()
+{
+    korr::logging::logInfo("EcuMediator::newCalibration");
+    closeConnection();
+    startNewCalWizard(nullptr);
+}
+
+void EcuMediator::onInstallationsChanged()
+{
+    Calibration* calibration = currentCalibration();
+    vellora::EcuInstallHandler* installs = host_.installHandler();
+    if (!calibration || !calibration->vdf() || !installs)
+        return;
+    vellora::InstalledEcu installed;
+    if (!installs->findInstallation(vellora::EcuIdentityList{calibration->vdf()->identity()},
+                                    installed))
+        return;
+    if (installed.identity.toJson() == vdfIdentityText_)
+        return;
+
+    Ecu* target = ecu();
+    const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
+    IMediatorDialogs::TaskDialogSpec spec;
+    spec.title = host_.applicationName();
+    spec.heading = korr::String("Reload ECU Definition?");
+    spec.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
+    spec.icon = korr::String("question.48x48.png");
+    IMediatorDialogs::TaskButton reload;
+    reload.id = kSave;
+    reload.text = korr::String("Reload");
+    reload.icon = korr::String("go.png");
+    reload.note = korr::String(connected ? "The ECU connection will be restarted."
+                                         : "The calibration file will be re-loaded.");
+    spec.commandButtons.push_back(reload);
+    IMediatorDialogs::TaskButton cancel;
+    cancel.id = kCancel;
+    cancel.text = korr::String("&Cancel");
+    spec.commonButtons.push_back(cancel);
+    if (dialogs_.showTaskDialog(spec) != kSave)
+        return;
+
+    if (!checkAndPromptSave(0))
+        return;
+    const vellora::EcuIdentity identity = calibration->vdf()->identity();
+    const korr::String source = calibration->filePath();
+    if (!closeCalibration())
+        return;
+    if (connected)
+        doConnect();
+    else if (exists(source))
+        open(source, false);
+    else
+        startNewCalWizard(&identity);
 }

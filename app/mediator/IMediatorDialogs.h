@@ -11,10 +11,13 @@
 #include "ecu/commsapi/TransactionSignals.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vellora {
 class EcuTransaction;
+class Calibration;
+class EcuIdentity;
 class ICalibration;
 struct Operation;
 } // namespace vellora
@@ -152,4 +155,11 @@ public:
     {
         return {};
     }
+    // The new calibration wizard, non-modal, for the identity (null: the
+    // user chooses). On success `finished` gets the wizard's maker of the new
+    // calibration, which may throw.
+    virtual void openNewCalWizard(
+        const vellora::EcuIdentity* identity,
+        std::function<void(std::function<std::shared_ptr<vellora::Calibration>()> make)> finished)
+    {}
 };

@@ -428,3 +428,29 @@ TEST_F(EcuMediatorFilesTest, MatchingCalibrationIsTheSourceFileWhileItExists)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EcuMediatorFilesTest, NewCalibrationBecomesCurrentUntitledOrReportsTheFailure)
+{
+    makeCurrent(pathText(dir / "old.cal"));
+    mediator.setModified(false);
+    mediator.newCalibration();
+    ASSERT_EQ(dialogs.wizards, 1);
+
+    dialogs.wizardFinished([]() -> std::shared_ptr<vellora::Calibration> {
+        throw korr::Exception(String("No definition"));
+    });
+    ASSERT_EQ(dialogs.detailBoxes.size(), 1u);
+    EXPECT_EQ(dialogs.detailBoxes[0].first, String("Could not create new calibration."));
+    EXPECT_EQ(dialogs.detailBoxes[0].second, String("No definition"));
+    EXPECT_EQ(mediator.fileName(), pathText(dir / "old.cal"));
+
+    auto created = std::make_shared<vellora::Calibration>(vdf);
+    dialogs.wizardFinished([created] { return created; });
+    EXPECT_EQ(mediator.ecu()->calibration(), created.get());
+    EXPECT_EQ(mediator.ecu()->vdf(), vdf.get());
+    EXPECT_TRUE(mediator.fileName().empty());
+}
+
+} // namespace

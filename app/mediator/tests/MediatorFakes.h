@@ -302,6 +302,16 @@ public:
     }
     std::vector<int> scans;
     korr::String scanChoice;
+    void
+    openNewCalWizard(const vellora::EcuIdentity* identity,
+                     std::function<void(std::function<std::shared_ptr<vellora::Calibration>()>)>
+                         finished) override
+    {
+        ++wizards;
+        wizardFinished = std::move(finished);
+    }
+    int wizards = 0;
+    std::function<void(std::function<std::shared_ptr<vellora::Calibration>()>)> wizardFinished;
     void showDetails(const korr::String& text, const korr::String& details) override
     {
         detailBoxes.push_back({text, details});

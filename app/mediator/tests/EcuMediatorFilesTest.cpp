@@ -7,6 +7,7 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -451,6 +452,57 @@ TEST_F(EcuMediatorFilesTest, NewCalibrationBecomesCurrentUntitledOrReportsTheFai
     EXPECT_EQ(mediator.ecu()->calibration(), created.get());
     EXPECT_EQ(mediator.ecu()->vdf(), vdf.get());
     EXPECT_TRUE(mediator.fileName().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EcuMediatorReinstall, OffersToReloadOnlyWhenTheInstalledIdentityChanged)
+{
+    korr::testing::TempDir dir;
+    vellora::EcuInstallHandler installs(pathText(dir / "store"));
+    auto vdf = fileDefinition();
+    vdf->setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"FILEECU1","Version":"1.02"})"));
+    FileHost host;
+    host.installs = &installs;
+    FileDialogs dialogs;
+    EcuMediator mediator(host, dialogs);
+    mediator.setVdf(vdf);
+    ASSERT_TRUE(mediator.setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+    const String source = pathText(dir / "source.cal");
+    ASSERT_TRUE(mediator.saveCalibration(source));
+    ASSERT_TRUE(mediator.open(source, false));
+    vellora::ICalibration* before = mediator.ecu()->calibration();
+
+    // Installed under the identity it has: nothing to offer.
+    vellora::InstalledEcu same;
+    same.identity = vdf->identity();
+    same.installPath = String("a.vdf");
+    installs.addOrReplace(same);
+    mediator.onInstallationsChanged();
+    EXPECT_TRUE(dialogs.taskDialogs.empty());
+
+    // Reinstalled from another file: the offer; Cancel keeps everything.
+    vellora::InstalledEcu other = same;
+    other.identity = vellora::EcuIdentity::fromJson(
+        R"({"Name":"FILEECU1","Version":"1.02","FileSha1":"0123456789"})");
+    installs.addOrReplace(other);
+    mediator.onInstallationsChanged();
+    ASSERT_FALSE(dialogs.taskDialogs.empty());
+    const auto& offer = dialogs.taskDialogs.back();
+    EXPECT_EQ(offer.heading, String("Reload ECU Definition?"));
+    ASSERT_EQ(offer.commandButtons.size(), 1u);
+    EXPECT_EQ(offer.commandButtons[0].note, String("The calibration file will be re-loaded."));
+    EXPECT_EQ(mediator.ecu()->calibration(), before);
+
+    // Reload, off line: the calibration file is opened again.
+    dialogs.answers = {EcuMediator::kSave};
+    mediator.onInstallationsChanged();
+    EXPECT_NE(mediator.ecu()->calibration(), nullptr);
+    EXPECT_NE(mediator.ecu()->calibration(), before);
+    EXPECT_EQ(mediator.fileName(), source);
+    EXPECT_EQ(dialogs.wizards, 0);
 }
 
 } // namespace

@@ -74,7 +74,8 @@
 
 namespace vellora {
 class Calibration;
-}
+class InstalledEcu;
+} // namespace vellora
 
 class EcuMediator : public vellora::IEcuMediator, public korr::GuardedObject
 {
@@ -215,6 +216,17 @@ public:
     // The installed definitions changed: offers to reload the current
     // calibration's definition when its installed identity changed.
     void onInstallationsChanged();
+    // With an installed definition for the identity: whether the user took
+    // the offer to re-install it from its changed source file (the record
+    // copied into `record` when given). False without one.
+    bool checkInstalledVdf(const vellora::EcuIdentity& identity, vellora::InstalledEcu* record);
+    bool hasNewerDefinition(const vellora::EcuIdentity& identity) override
+    {
+        return checkInstalledVdf(identity, nullptr);
+    }
+    // Runs the conversion wizard for the calibration; when it ends with OK
+    // the calibration is saved in the calibrations folder's "backup" folder.
+    bool convertCalibration(int mode, vellora::Calibration* calibration);
 
     // ---- Accessors ----
     const korr::String& fileName() const { return fileName_; }

@@ -12,6 +12,7 @@
 #include "ecu/transactions/Ecu.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -534,4 +535,37 @@ void EcuMediator::onInstallationsChanged()
         open(source, false);
     else
         startNewCalWizard(&identity);
+}
+
+bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
+                                    vellora::InstalledEcu* record)
+{
+    vellora::EcuInstallHandler* installs = host_.installHandler();
+    vellora::InstalledEcu installed;
+    if (!installs || !installs->findInstallation(vellora::EcuIdentityList{identity}, installed))
+        return false;
+    const bool answer = dialogs_.offerDefinitionUpdate(installed);
+    if (record)
+        *record = installed;
+    return answer;
+}
+
+bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
+{
+    korr::logging::logInfo("EcuMediator::convertCalibration");
+    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != kSave)
+        return false;
+    const std::filesystem::path folder = fsPath(host_.calibrationsFolder()) / "backup";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &local);
+    std::vector<korr::String> warnings;
+    const korr::String path((folder / (std::string(stamp) + "-merged.cal")).string());
+    if (calibration->saveToPath(path, warnings) != 0)
+        dialogs_.showError(korr::String("Could not save file " + quoted(path).toStdString()));
+    return true;
 }

@@ -19,6 +19,7 @@ class EcuTransaction;
 class Calibration;
 class EcuIdentity;
 class ICalibration;
+class InstalledEcu;
 struct Operation;
 } // namespace vellora
 
@@ -162,4 +163,11 @@ public:
         const vellora::EcuIdentity* identity,
         std::function<void(std::function<std::shared_ptr<vellora::Calibration>()> make)> finished)
     {}
+    // The definition installer's offer ("Update Installed ECU Definition")
+    // to re-install the definition when its source file changed since it
+    // was installed: true when it was re-installed.
+    virtual bool offerDefinitionUpdate(const vellora::InstalledEcu& installed) { return false; }
+    // The calibration conversion wizard, modal: the code it ended with
+    // (5100 OK).
+    virtual int runConvertWizard(int mode, vellora::Calibration* calibration) { return 5101; }
 };

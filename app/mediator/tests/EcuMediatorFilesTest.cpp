@@ -506,3 +506,25 @@ TEST(EcuMediatorReinstall, OffersToReloadOnlyWhenTheInstalledIdentityChanged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EcuMediatorFilesTest, ConvertedCalibrationIsBackedUpOnlyAfterOk)
+{
+    vellora::Calibration calibration(vdf);
+    EXPECT_FALSE(mediator.convertCalibration(3, &calibration));
+    EXPECT_FALSE(std::filesystem::exists(dir / "backup"));
+
+    dialogs.convertAnswer = 5100;
+    EXPECT_TRUE(mediator.convertCalibration(3, &calibration));
+    EXPECT_EQ(dialogs.converts, (std::vector<int>{3, 3}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "backup"))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].size(), std::string("yyyyMMddThhmmss-merged.cal").size());
+    EXPECT_EQ(names[0].substr(8, 1), "T");
+    EXPECT_EQ(names[0].substr(15), "-merged.cal");
+}
+
+} // namespace

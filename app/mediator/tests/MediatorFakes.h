@@ -310,6 +310,13 @@ public:
         ++wizards;
         wizardFinished = std::move(finished);
     }
+    int runConvertWizard(int mode, vellora::Calibration*) override
+    {
+        converts.push_back(mode);
+        return convertAnswer;
+    }
+    std::vector<int> converts;
+    int convertAnswer = 5101;
     int wizards = 0;
     std::function<void(std::function<std::shared_ptr<vellora::Calibration>()>)> wizardFinished;
     void showDetails(const korr::String& text, const korr::String& details) override

@@ -314,7 +314,7 @@ private:
 
     // ---- Calibration files ----
     vellora::Calibration* currentCalibration() const;
-    int askSave(const IMediatorDialogs::TaskDialogSpec& spec, bool& automatic);
+    int askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
     void showLoadProblems(const std::vector<korr::String>& problems);
     void showLoadError(const korr::String& path, const std::exception& error);
     void startNewCalWizard(const vellora::EcuIdentity* identity);

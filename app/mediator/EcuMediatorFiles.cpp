@@ -142,7 +142,7 @@ bool EcuMediator::checkAndPromptSave(int how)
     return true;
 }
 
-int EcuMediator::askSave(const IMediatorDialogs::TaskDialogSpec& spec, bool& automatic)
+int EcuMediator::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
 {
     automatic = false;
     const unsigned answers = host_.unattendedAnswerFlags();
@@ -154,17 +154,17 @@ int EcuMediator::askSave(const IMediatorDialogs::TaskDialogSpec& spec, bool& aut
             return kSave;
         return kSaveAs;
     }
-    return dialogs_.showTaskDialog(spec);
+    return dialogs_.showTaskDialog(prompt);
 }
 
 bool EcuMediator::promptSave(int flags)
 {
     korr::logging::logInfo("EcuMediator::promptSave");
-    IMediatorDialogs::TaskDialogSpec spec;
-    spec.title = korr::String("Save Calibration");
-    spec.heading = korr::String("Save Calibration?");
-    spec.text = korr::String("Choose what to do with unsaved changes.");
-    spec.icon = korr::String("question.48x48.png");
+    IMediatorDialogs::TaskPrompt prompt;
+    prompt.title = korr::String("Save Calibration");
+    prompt.heading = korr::String("Save Calibration?");
+    prompt.text = korr::String("Choose what to do with unsaved changes.");
+    prompt.icon = korr::String("question.48x48.png");
     auto button = [](int id, const char* text, const char* icon, korr::String note, bool isDefault,
                      bool shorten) {
         IMediatorDialogs::TaskButton b;
@@ -176,25 +176,25 @@ bool EcuMediator::promptSave(int flags)
         b.shortenNote = shorten;
         return b;
     };
-    spec.commandButtons.push_back(button(kSaveAs, "Save As...", "saveas.png",
-                                         korr::String("Save the calibration with a new file name."),
-                                         true, false));
+    prompt.commandButtons.push_back(
+        button(kSaveAs, "Save As...", "saveas.png",
+               korr::String("Save the calibration with a new file name."), true, false));
     korr::String versionName;
     if (!fileName_.empty()) {
         versionName = nextVersionName(fileName_);
-        spec.commandButtons.push_back(button(kSave, "Save", "save.png", fileName_, false, true));
-        spec.commandButtons.push_back(
+        prompt.commandButtons.push_back(button(kSave, "Save", "save.png", fileName_, false, true));
+        prompt.commandButtons.push_back(
             button(kSaveNewVersion, "Save New Version", "savenew.png", versionName, false, true));
     }
     if (!(flags & kNoDiscard))
-        spec.commandButtons.push_back(
+        prompt.commandButtons.push_back(
             button(kDiscard, "Discard", "delete.png",
                    korr::String("Do not save - any changes will be lost."), true, false));
-    spec.commonButtons.push_back(button(kCancel, "&Cancel", "", korr::String(), true, false));
+    prompt.commonButtons.push_back(button(kCancel, "&Cancel", "", korr::String(), true, false));
 
     for (;;) {
         bool automatic = false;
-        const int answer = askSave(spec, automatic);
+        const int answer = askSave(prompt, automatic);
         bool saved = false;
         switch (answer) {
         case kSaveAs:
@@ -504,23 +504,23 @@ void EcuMediator::onInstallationsChanged()
 
     Ecu* target = ecu();
     const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
-    IMediatorDialogs::TaskDialogSpec spec;
-    spec.title = host_.applicationName();
-    spec.heading = korr::String("Reload ECU Definition?");
-    spec.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
-    spec.icon = korr::String("question.48x48.png");
+    IMediatorDialogs::TaskPrompt prompt;
+    prompt.title = host_.applicationName();
+    prompt.heading = korr::String("Reload ECU Definition?");
+    prompt.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
+    prompt.icon = korr::String("question.48x48.png");
     IMediatorDialogs::TaskButton reload;
     reload.id = kSave;
     reload.text = korr::String("Reload");
     reload.icon = korr::String("go.png");
     reload.note = korr::String(connected ? "The ECU connection will be restarted."
                                          : "The calibration file will be re-loaded.");
-    spec.commandButtons.push_back(reload);
+    prompt.commandButtons.push_back(reload);
     IMediatorDialogs::TaskButton cancel;
     cancel.id = kCancel;
     cancel.text = korr::String("&Cancel");
-    spec.commonButtons.push_back(cancel);
-    if (dialogs_.showTaskDialog(spec) != kSave)
+    prompt.commonButtons.push_back(cancel);
+    if (dialogs_.showTaskDialog(prompt) != kSave)
         return;
 
     if (!checkAndPromptSave(0))

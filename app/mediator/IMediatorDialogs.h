@@ -125,7 +125,7 @@ public:
         bool shortenNote = false;
     };
     // A modal task dialog: command buttons in order, then the common ones.
-    struct TaskDialogSpec
+    struct TaskPrompt
     {
         korr::String title;
         korr::String heading;
@@ -135,7 +135,7 @@ public:
         std::vector<TaskButton> commonButtons;
     };
     // Shows it modally: the id of the chosen button (5101 when closed).
-    virtual int showTaskDialog(const TaskDialogSpec& spec) { return 5101; }
+    virtual int showTaskDialog(const TaskPrompt& prompt) { return 5101; }
     // The calibration browser, modal: mode 0 saves, 1 opens. `proposal` is
     // the path it starts from; `description` (save mode) the calibration's
     // editable name, changed on OK. The chosen path, empty when cancelled.

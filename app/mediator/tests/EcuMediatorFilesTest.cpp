@@ -132,8 +132,8 @@ protected:
     std::vector<int> buttonIds(std::size_t dialog, bool common = false) const
     {
         std::vector<int> ids;
-        const auto& spec = dialogs.taskDialogs.at(dialog);
-        for (const auto& button : common ? spec.commonButtons : spec.commandButtons)
+        const auto& prompt = dialogs.taskDialogs.at(dialog);
+        for (const auto& button : common ? prompt.commonButtons : prompt.commandButtons)
             ids.push_back(button.id);
         return ids;
     }
@@ -174,14 +174,14 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
         ASSERT_EQ(dialogs.taskDialogs.size(), 1u);
         EXPECT_EQ(buttonIds(0), c.buttons);
         EXPECT_EQ(buttonIds(0, true), std::vector<int>{EcuMediator::kCancel});
-        const auto& spec = dialogs.taskDialogs[0];
-        EXPECT_EQ(spec.heading, String("Save Calibration?"));
-        EXPECT_EQ(spec.commonButtons[0].text, String("&Cancel"));
+        const auto& prompt = dialogs.taskDialogs[0];
+        EXPECT_EQ(prompt.heading, String("Save Calibration?"));
+        EXPECT_EQ(prompt.commonButtons[0].text, String("&Cancel"));
         // Cancel carries the default mark last, so it ends up the default.
-        EXPECT_TRUE(spec.commonButtons[0].isDefault);
+        EXPECT_TRUE(prompt.commonButtons[0].isDefault);
         if (!c.fileName.empty()) {
-            EXPECT_EQ(spec.commandButtons[1].note, titled);
-            EXPECT_EQ(spec.commandButtons[2].note, pathText(dir / "cal013.cal"));
+            EXPECT_EQ(prompt.commandButtons[1].note, titled);
+            EXPECT_EQ(prompt.commandButtons[2].note, pathText(dir / "cal013.cal"));
         }
     }
 }

@@ -272,9 +272,9 @@ public:
 class FileDialogs : public FakeDialogs
 {
 public:
-    int showTaskDialog(const TaskDialogSpec& spec) override
+    int showTaskDialog(const TaskPrompt& prompt) override
     {
-        taskDialogs.push_back(spec);
+        taskDialogs.push_back(prompt);
         if (answers.empty())
             return 5101;
         const int answer = answers.front();
@@ -330,7 +330,7 @@ public:
         korr::String title;
         korr::String proposal;
     };
-    std::vector<TaskDialogSpec> taskDialogs;
+    std::vector<TaskPrompt> taskDialogs;
     std::vector<int> answers;
     std::vector<Browse> browses;
     korr::String browserChoice;

@@ -137,34 +137,34 @@ wxWindow* mainFrame()
 
 } // namespace
 
-gw::TaskDialog* MediatorWindows::createTaskDialog(wxWindow* parent, const TaskDialogSpec& spec)
+gw::TaskDialog* MediatorWindows::createTaskDialog(wxWindow* parent, const TaskPrompt& prompt)
 {
     gw::TaskDialogInfo info;
-    info.title = spec.title;
-    info.heading = spec.heading;
-    info.text = spec.text;
-    info.icon = gw::loadIcon(spec.icon.toStdString());
+    info.title = prompt.title;
+    info.heading = prompt.heading;
+    info.text = prompt.text;
+    info.icon = gw::loadIcon(prompt.icon.toStdString());
     auto add = [](std::vector<gw::ButtonDescription>& list, const TaskButton& button) {
         const korr::String note = button.shortenNote ? shortenedNote(button.note) : button.note;
         gw::TaskDialogInfo::addButton(
             list, button.id, button.text, button.isDefault ? gw::ButtonDescription::kDefault : 0, 0,
             button.icon.empty() ? gw::Icon() : gw::loadIcon(button.icon.toStdString()), note);
     };
-    for (const TaskButton& button : spec.commandButtons)
+    for (const TaskButton& button : prompt.commandButtons)
         add(info.commandLinks, button);
-    for (const TaskButton& button : spec.commonButtons)
+    for (const TaskButton& button : prompt.commonButtons)
         add(info.buttons, button);
     return new gw::TaskDialog(parent, info);
 }
 
-int MediatorWindows::showTaskDialog(const TaskDialogSpec& spec)
+int MediatorWindows::showTaskDialog(const TaskPrompt& prompt)
 {
-    gw::TaskDialog* dialog = createTaskDialog(mainFrame(), spec);
+    gw::TaskDialog* dialog = createTaskDialog(mainFrame(), prompt);
     int answer = dialog->ShowModal();
     dialog->Destroy();
     // Closing the dialog any other way counts as Cancel.
     bool known = false;
-    for (const auto* list : {&spec.commandButtons, &spec.commonButtons})
+    for (const auto* list : {&prompt.commandButtons, &prompt.commonButtons})
         for (const TaskButton& button : *list)
             known = known || button.id == answer;
     return known ? answer : 5101;

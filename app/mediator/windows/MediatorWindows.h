@@ -31,7 +31,7 @@ public:
     void showError(const korr::String& text) override;
 
     // ---- Calibration files ----
-    int showTaskDialog(const TaskDialogSpec& spec) override;
+    int showTaskDialog(const TaskPrompt& prompt) override;
     // The toolkit's file dialog stands in for the calibration browser.
     korr::String browseCalibration(int mode, const korr::String& title,
                                    const korr::String& proposal,
@@ -40,8 +40,7 @@ public:
     void showWarning(const korr::String& text) override;
     void showDetails(const korr::String& text, const korr::String& details) override;
     // The task dialog of the description, not yet shown.
-    static korr::gui::wx::TaskDialog* createTaskDialog(wxWindow* parent,
-                                                       const TaskDialogSpec& spec);
+    static korr::gui::wx::TaskDialog* createTaskDialog(wxWindow* parent, const TaskPrompt& prompt);
 
 private:
     korr::UserSettings* settings_;

@@ -22,9 +22,9 @@ namespace {
 class PromptWindows : public txcore::MediatorWindows
 {
 public:
-    int showTaskDialog(const TaskDialogSpec& spec) override
+    int showTaskDialog(const TaskPrompt& prompt) override
     {
-        korr::gui::wx::TaskDialog* dialog = createTaskDialog(nullptr, spec);
+        korr::gui::wx::TaskDialog* dialog = createTaskDialog(nullptr, prompt);
         dialog->Move(20, 20);
         labels.clear();
         for (wxWindow* button : dialog->madeButtons)

@@ -5,6 +5,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/windows/AppMessageBox.h"
 
+#include <optional>
 #include <wx/clntdata.h>
 
 namespace txcore {
@@ -22,7 +23,12 @@ public:
     bool isDone() const override { return !dialog_ || dialog_->isFinished(); }
     void show() override
     {
-        if (dialog_)
+        if (!dialog_)
+            return;
+        // A run over before the dialog was shown has nothing left to show.
+        if (const std::optional<int> code = dialog_->endedBeforeShown())
+            dialog_->endModal(*code);
+        else
             dialog_->Show();
     }
     void paintNow() override
@@ -32,7 +38,14 @@ public:
             dialog_->Update();
         }
     }
-    int showModal() override { return dialog_ ? dialog_->ShowModal() : wxID_CANCEL; }
+    int showModal() override
+    {
+        if (!dialog_)
+            return wxID_CANCEL;
+        if (const std::optional<int> code = dialog_->endedBeforeShown())
+            return *code;
+        return dialog_->ShowModal();
+    }
     void abort() override
     {
         if (dialog_)

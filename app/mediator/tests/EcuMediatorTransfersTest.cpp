@@ -18,7 +18,7 @@ using namespace mediatortest;
 using namespace vellora;
 using vellora::test::MemoryCalibration;
 
-namespace {
+namespace transfers_test {
 
 // A u16 value with the normal limits 10..100 and the extended ones 5..200
 // (raw and scaled alike).
@@ -353,4 +353,4 @@ TEST_F(EcuMediatorTransfersTest, VerifyOfImagesThatCannotBeComparedFails)
     EXPECT_EQ(mediator.showVerifyRangeResult(&own, nullptr), 19u);
 }
 
-} // namespace
+} // namespace transfers_test

@@ -66,7 +66,7 @@ EcuMediator::ProcessFlags& EcuMediator::processFlags()
 
 bool EcuMediator::messageBoxesSuppressed()
 {
-    return dialogs_.messageBoxesSuppressed();
+    return host_.messageBoxesSuppressed();
 }
 
 void EcuMediator::installValueLimits()

@@ -110,9 +110,6 @@ public:
     }
 
     // ---- Transfers, verification, automatic storing, value limits ----
-    // Message boxes are suppressed for the calling thread (scripts run
-    // unattended).
-    virtual bool messageBoxesSuppressed() { return false; }
     // An OK box with the information icon, and one with the warning icon.
     virtual void showInformation(const korr::String& text) {}
     virtual void showWarning(const korr::String& text) {}

@@ -67,6 +67,8 @@ public:
     virtual void calibrationReset() {}
 
     // ---- Transfers and automatic storing ----
+    // Message boxes are suppressed for the calling thread (unattended).
+    virtual bool messageBoxesSuppressed() { return false; }
     // Runs `call` on the main thread after the current event.
     virtual void postToMainThread(std::function<void()> call) { call(); }
     // The main frame's Auto Store command shows the state.

@@ -159,7 +159,7 @@ EcuClearCal* asClear(const EcuTransactionPtr& transaction)
 
 TEST_F(EcuMediatorTransfersTest, ClearUnattendedTakesDefaultsFromTheMode)
 {
-    dialogs.suppressed = true;
+    host.suppressed = true;
     EcuTransactionPtr withDefaults = mediator.clearCalibration(2);
     EcuTransactionPtr without = mediator.clearCalibration(0);
     ASSERT_TRUE(asClear(withDefaults));
@@ -351,6 +351,23 @@ TEST_F(EcuMediatorTransfersTest, VerifyOfImagesThatCannotBeComparedFails)
     EXPECT_EQ(mediator.showVerifyResult(&readBack, true), 19u);
     EXPECT_TRUE(dialogs.information.empty());
     EXPECT_EQ(mediator.showVerifyRangeResult(&own, nullptr), 19u);
+}
+
+TEST_F(EcuMediatorTransfersTest, UnattendedVerifyShowsOnlyARangeDifference)
+{
+    host.suppressed = true;
+    EcuTransactionPtr verify = mediator.verifyCalibration();
+    ASSERT_TRUE(verify);
+    EXPECT_TRUE(verify->noPrompt());
+
+    MemoryCalibration own, readBack;
+    mediator.ecu()->setCalibration(&own);
+    EXPECT_EQ(mediator.showVerifyResult(&readBack, false), 19u);
+    EXPECT_TRUE(dialogs.warnings.empty());
+    // The range verification shows its differences also unattended.
+    EXPECT_EQ(mediator.showVerifyRangeResult(&own, &readBack), 19u);
+    EXPECT_EQ(dialogs.warnings, std::vector<korr::String>{korr::String("Differences Detected!")});
+    EXPECT_EQ(dialogs.comparePanels, std::vector<korr::String>{korr::String("Verification")});
 }
 
 } // namespace transfers_test

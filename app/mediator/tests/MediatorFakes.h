@@ -271,7 +271,6 @@ public:
             delete note.window.get();
         delete autoStoreWindow.get();
     }
-    bool messageBoxesSuppressed() override { return suppressed; }
     void showInformation(const korr::String& text) override { information.push_back(text); }
     void showWarning(const korr::String& text) override { warnings.push_back(text); }
     void showComparePanel(const korr::String& title, vellora::ICalibration*,
@@ -302,7 +301,6 @@ public:
         return autoStoreWindow.get();
     }
 
-    bool suppressed = false;
     std::vector<korr::String> information;
     std::vector<korr::String> warnings;
     std::vector<korr::String> comparePanels;
@@ -324,6 +322,7 @@ public:
         posted.push_back(std::move(call));
     }
     void autoStoreStateChanged(bool on) override { autoStoreStates.push_back(on); }
+    bool messageBoxesSuppressed() override { return suppressed; }
     void runPosted()
     {
         auto calls = std::move(posted);
@@ -333,6 +332,7 @@ public:
     }
     std::vector<std::function<void()>> posted;
     std::vector<bool> autoStoreStates;
+    bool suppressed = false;
 };
 
 } // namespace mediatortest

@@ -65,6 +65,8 @@
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/IEcuMediator.h"
 
+#include "ecu/memory/ChangeDetail.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -163,9 +165,6 @@ public:
     // Whether the calibration may be replaced: true when nothing needs
     // saving (the save prompt comes with the calibration files).
     bool checkAndPromptSave(int how);
-    // Runs the verification of the calibration against the ECU; nothing
-    // until the calibration transfers join.
-    void verifyCalibration() {}
 
     // ---- Accessors ----
     const korr::String& fileName() const { return fileName_; }
@@ -250,4 +249,54 @@ private:
     korr::GuardedPtr<IMediatorWindow> epkFailureDialog_;
     double fastestMeasurementRate_ = 10.0;
     std::shared_ptr<vellora::Vdf> definition_;
+
+    // ---- Transfers, verification, automatic storing, value limits ----
+public:
+    // Flags kept for the life of the process (shared by every mediator).
+    struct ProcessFlags
+    {
+        bool askAutoStoreSuppressed = false;
+        bool limitsNotificationDismissed = false;
+        korr::GuardedPtr<IMediatorWindow> limitsNotification;
+    };
+    static ProcessFlags& processFlags();
+
+    // Each answers the transaction it started (empty when none started).
+    vellora::EcuTransactionPtr readCalibration();
+    vellora::EcuTransactionPtr readCalibration(const korr::String& path);
+    vellora::EcuTransactionPtr uploadCurrentCalibration();
+    vellora::EcuTransactionPtr verifyCalibration();
+    // mode 2: set the values that have defaults to them.
+    vellora::EcuTransactionPtr clearCalibration(int mode);
+    vellora::EcuTransactionPtr commitCalibration();
+    vellora::EcuError showVerifyResult(vellora::ICalibration* readBack, bool silent) override;
+    vellora::EcuError showVerifyRangeResult(vellora::ICalibration* written,
+                                            vellora::ICalibration* readBack) override;
+
+    bool setAutoStore(bool on);
+    void toggleAutoStore();
+    bool isAutoStoreOn();
+    bool autoStoreState() const { return autoStoreOn_; }
+    // The ECU's calibration changed (an empty list does nothing).
+    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes);
+    void askToTurnOnAutoEE();
+    // The check of a raw value about to be written (installed on the Ecu).
+    vellora::LimitsValidatorResult validateLimits(const vellora::Var& raw, vellora::ComType& object,
+                                                  const vellora::SiteIndex& sites);
+
+private:
+    void installValueLimits();
+    void watchCalibration();
+    void syncAfterTransfer();
+    vellora::Option* autoStoreObject();
+    void calChangedCheckAutoEE(const std::vector<vellora::ChangeDetail>& changes);
+    void showLimitsViolationNotification();
+    bool messageBoxesSuppressed();
+
+    vellora::Option* autoStoreObject_ = nullptr;
+    bool autoStoreOn_ = false;
+    korr::String calDataHash_;
+    korr::GuardedPtr<IMediatorWindow> autoStoreQuestion_;
+    korr::SignalConnectionTemporary calibrationWatch_;
+    vellora::ICalibration* watchedCalibration_ = nullptr;
 };

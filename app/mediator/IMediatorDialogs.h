@@ -11,9 +11,12 @@
 #include "ecu/commsapi/TransactionSignals.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vellora {
 class EcuTransaction;
+class ICalibration;
 struct Operation;
 } // namespace vellora
 
@@ -102,6 +105,40 @@ public:
     }
     // The "ECU Is Secured" notification with its "Reconnect" action.
     virtual IMediatorWindow* postSecuredNotification(std::function<void()> reconnect)
+    {
+        return nullptr;
+    }
+
+    // ---- Transfers, verification, automatic storing, value limits ----
+    // An OK box with the information icon, and one with the warning icon.
+    virtual void showInformation(const korr::String& text) {}
+    virtual void showWarning(const korr::String& text) {}
+    // The compare panel with the title for the two calibrations.
+    virtual void showComparePanel(const korr::String& title, vellora::ICalibration* primary,
+                                  vellora::ICalibration* reference)
+    {}
+    // The modal question before clearing the ECU's calibration (Yes 5103,
+    // No 5104 the default) with the ticked box "Set values to defaults
+    // where defined (recommended)."; `setDefaults` comes back with its
+    // state. Answers the button.
+    virtual int askClearCalibration(const korr::String& applicationName, const korr::String& text,
+                                    bool& setDefaults)
+    {
+        return 5104;
+    }
+    // A notification with its text (simple markup) and actions.
+    using NotificationAction = std::pair<korr::String, std::function<void()>>;
+    virtual IMediatorWindow* postNotification(const korr::String& text,
+                                              std::vector<NotificationAction> actions)
+    {
+        return nullptr;
+    }
+    // The non-modal "Turn on Auto Store?" task dialog (5100 "Turn on Auto
+    // Store", 5101 "Leave Auto Store off", the box "Don't ask again until
+    // <application> is restarted"); `closed` hears the button and the box.
+    virtual IMediatorWindow*
+    showAutoStoreQuestion(const korr::String& applicationName,
+                          std::function<void(int button, bool ticked)> closed)
     {
         return nullptr;
     }

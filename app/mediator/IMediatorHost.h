@@ -7,6 +7,7 @@
 #include "core/ports/CaptureSink.h"
 #include "ecu/services/EcuServices.h"
 
+#include <functional>
 #include <memory>
 
 namespace korr {
@@ -64,4 +65,12 @@ public:
     virtual void definitionAboutToReset() {}
     virtual void definitionAndCalibrationChanged() {}
     virtual void calibrationReset() {}
+
+    // ---- Transfers and automatic storing ----
+    // Message boxes are suppressed for the calling thread (unattended).
+    virtual bool messageBoxesSuppressed() { return false; }
+    // Runs `call` on the main thread after the current event.
+    virtual void postToMainThread(std::function<void()> call) { call(); }
+    // The main frame's Auto Store command shows the state.
+    virtual void autoStoreStateChanged(bool on) {}
 };

@@ -66,6 +66,7 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     ecu_ = ecuObject_.get();
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
+    installValueLimits();
 
     statusMessages_ = std::make_unique<StatusMessageModel>();
     if (EcuInstallHandler* installs = host_.installHandler())
@@ -92,6 +93,8 @@ void EcuMediator::destroyEcu()
         return;
     securityWatch_.unbind();
     checksumWatch_.unbind();
+    calibrationWatch_.disconnect();
+    watchedCalibration_ = nullptr;
     ecuObject_->commsApi().clearDataListeners();
     ecuObject_->serialNumberChanged.disconnect(this);
     ecuObject_->setDefinition(nullptr);
@@ -669,6 +672,8 @@ void EcuMediator::onEcuCalReset()
     korr::logging::logInfo("EcuMediator::onEcuCalReset");
     clearIssued_ = false;
     autoStoreLookedUp_ = false;
+    autoStoreObject_ = nullptr;
+    watchCalibration();
     host_.calibrationReset();
 }
 

@@ -65,6 +65,8 @@
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/IEcuMediator.h"
 
+#include "ecu/memory/ChangeDetail.h"
+
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -169,9 +171,6 @@ public:
     // Whether the calibration may be replaced: true without an Ecu, without
     // a calibration or without unsaved changes, else promptSave(how).
     bool checkAndPromptSave(int how);
-    // Runs the verification of the calibration against the ECU; nothing
-    // until the calibration transfers join.
-    void verifyCalibration() {}
 
     // ---- Calibration files (the current calibration) ----
     // Prompt flags: bit 0 offers no Discard.
@@ -320,4 +319,53 @@ private:
     void startNewCalWizard(const vellora::EcuIdentity* identity);
     // Attaches the calibration (null: none) and its definition to the Ecu.
     void replaceCalibration(std::shared_ptr<vellora::Calibration> calibration);
+    // ---- Transfers, verification, automatic storing, value limits ----
+public:
+    // Flags kept for the life of the process (shared by every mediator).
+    struct ProcessFlags
+    {
+        bool askAutoStoreSuppressed = false;
+        bool limitsNotificationDismissed = false;
+        korr::GuardedPtr<IMediatorWindow> limitsNotification;
+    };
+    static ProcessFlags& processFlags();
+
+    // Each answers the transaction it started (empty when none started).
+    vellora::EcuTransactionPtr readCalibration();
+    vellora::EcuTransactionPtr readCalibration(const korr::String& path);
+    vellora::EcuTransactionPtr uploadCurrentCalibration();
+    vellora::EcuTransactionPtr verifyCalibration();
+    // mode 2: set the values that have defaults to them.
+    vellora::EcuTransactionPtr clearCalibration(int mode);
+    vellora::EcuTransactionPtr commitCalibration();
+    vellora::EcuError showVerifyResult(vellora::ICalibration* readBack, bool silent) override;
+    vellora::EcuError showVerifyRangeResult(vellora::ICalibration* written,
+                                            vellora::ICalibration* readBack) override;
+
+    bool setAutoStore(bool on);
+    void toggleAutoStore();
+    bool isAutoStoreOn();
+    bool autoStoreState() const { return autoStoreOn_; }
+    // The ECU's calibration changed (an empty list does nothing).
+    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes);
+    void askToTurnOnAutoEE();
+    // The check of a raw value about to be written (installed on the Ecu).
+    vellora::LimitsValidatorResult validateLimits(const vellora::Var& raw, vellora::ComType& object,
+                                                  const vellora::SiteIndex& sites);
+
+private:
+    void installValueLimits();
+    void watchCalibration();
+    void syncAfterTransfer();
+    vellora::Option* autoStoreObject();
+    void calChangedCheckAutoEE(const std::vector<vellora::ChangeDetail>& changes);
+    void showLimitsViolationNotification();
+    bool messageBoxesSuppressed();
+
+    vellora::Option* autoStoreObject_ = nullptr;
+    bool autoStoreOn_ = false;
+    korr::String calDataHash_;
+    korr::GuardedPtr<IMediatorWindow> autoStoreQuestion_;
+    korr::SignalConnectionTemporary calibrationWatch_;
+    vellora::ICalibration* watchedCalibration_ = nullptr;
 };

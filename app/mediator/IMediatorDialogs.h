@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -146,8 +147,6 @@ public:
     }
     // A Yes/No question box with the question icon: true on Yes.
     virtual bool askYesNo(const korr::String& text) { return false; }
-    // A warning box.
-    virtual void showWarning(const korr::String& text) {}
     // A message box with the button 5100, the text and the details.
     virtual void showDetails(const korr::String& text, const korr::String& details) {}
     // The calibration scanner, modal, for the calibration and the mode:
@@ -170,4 +169,37 @@ public:
     // The calibration conversion wizard, modal: the code it ended with
     // (5100 OK).
     virtual int runConvertWizard(int mode, vellora::Calibration* calibration) { return 5101; }
+    // ---- Transfers, verification, automatic storing, value limits ----
+    // An OK box with the information icon, and one with the warning icon.
+    virtual void showInformation(const korr::String& text) {}
+    virtual void showWarning(const korr::String& text) {}
+    // The compare panel with the title for the two calibrations.
+    virtual void showComparePanel(const korr::String& title, vellora::ICalibration* primary,
+                                  vellora::ICalibration* reference)
+    {}
+    // The modal question before clearing the ECU's calibration (Yes 5103,
+    // No 5104 the default) with the ticked box "Set values to defaults
+    // where defined (recommended)."; `setDefaults` comes back with its
+    // state. Answers the button.
+    virtual int askClearCalibration(const korr::String& applicationName, const korr::String& text,
+                                    bool& setDefaults)
+    {
+        return 5104;
+    }
+    // A notification with its text (simple markup) and actions.
+    using NotificationAction = std::pair<korr::String, std::function<void()>>;
+    virtual IMediatorWindow* postNotification(const korr::String& text,
+                                              std::vector<NotificationAction> actions)
+    {
+        return nullptr;
+    }
+    // The non-modal "Turn on Auto Store?" task dialog (5100 "Turn on Auto
+    // Store", 5101 "Leave Auto Store off", the box "Don't ask again until
+    // <application> is restarted"); `closed` hears the button and the box.
+    virtual IMediatorWindow*
+    showAutoStoreQuestion(const korr::String& applicationName,
+                          std::function<void(int button, bool ticked)> closed)
+    {
+        return nullptr;
+    }
 };

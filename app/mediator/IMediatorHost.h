@@ -7,6 +7,7 @@
 #include "core/ports/CaptureSink.h"
 #include "ecu/services/EcuServices.h"
 
+#include <functional>
 #include <memory>
 
 namespace korr {
@@ -82,8 +83,14 @@ public:
     {
         return korr::String(folder.toStdString() + "/" + name.toStdString() + ".cal");
     }
-    // Message boxes are suppressed for the calling thread (unattended), and
-    // the unattended answer flags: bit 1 Save, bit 2 Discard, bit 3 ask.
-    virtual bool messageBoxesSuppressed() { return false; }
+    // The unattended answer flags (with messageBoxesSuppressed): bit 1
+    // Save, bit 2 Discard, bit 3 ask all the same.
     virtual unsigned unattendedAnswerFlags() { return 0; }
+    // ---- Transfers and automatic storing ----
+    // Message boxes are suppressed for the calling thread (unattended).
+    virtual bool messageBoxesSuppressed() { return false; }
+    // Runs `call` on the main thread after the current event.
+    virtual void postToMainThread(std::function<void()> call) { call(); }
+    // The main frame's Auto Store command shows the state.
+    virtual void autoStoreStateChanged(bool on) {}
 };

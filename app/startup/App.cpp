@@ -34,8 +34,10 @@
 #include "core/runtime/files/TempFiles.h"
 #include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/services/DefinitionOffer.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/windows/AppMessageBox.h"
@@ -256,6 +258,7 @@ bool App::runGuardedStartup()
         });
         step("vendor name");
         SetVendorName(vendorName);
+        applyDefinitionMakerName();
         applyTheme();
         loadInstallations();
         loadUserSettingsAndApply();
@@ -369,18 +372,29 @@ void App::installResources()
     resources.fill();
     loadHelpResources(resources, applicationFolder());
     txcore::setArchiveExtension(String("ecudef"));
-    // The toolkit's shared add/remove and move icons; a pair the program
-    // does not carry leaves text buttons.
+    // The toolkit's shared OK and Cancel, add/remove and move icons; a pair
+    // the program does not carry leaves text buttons.
     namespace gw = korr::gui::wx;
     const auto carried = [](const char* name) {
         return gw::findImageEntry("png", name, 100) != nullptr;
     };
+    if (carried("tick.png") && carried("cross.png")) {
+        gw::okIcon() = gw::loadIcon("tick.png");
+        gw::cancelIcon() = gw::loadIcon("cross.png");
+    }
     if (carried("plus.png") && carried("delete.png"))
         gw::GenericModelEditor::setDefaultIcons(gw::loadIcon("plus.png"),
                                                 gw::loadIcon("delete.png"));
     if (carried("arrow-up.png") && carried("arrow-down.png"))
         gw::GenericModelEditor::setDefaultMoveIcons(gw::loadIcon("arrow-up.png"),
                                                     gw::loadIcon("arrow-down.png"));
+    applyDefinitionMakerName();
+}
+
+void App::applyDefinitionMakerName()
+{
+    logging::logInfo("Startup: setDefinitionMakerName");
+    vellora::setDefinitionMakerName(String(vendorFolderName));
 }
 
 void App::showSplash()
@@ -425,6 +439,9 @@ void App::loadPrivateFonts()
 void App::createMainFrame()
 {
     step("main frame");
+    // Definitions of every vendor are offered.
+    logging::logInfo("Startup: setDefinitionVendorFilter");
+    vellora::setDefinitionVendorFilter({String("*")});
     // A client's request creates it when COM started the process.
     if (!comStarted_) {
         if (hooks().createOwnAutomationObject)

@@ -147,6 +147,9 @@ private:
     // applications of tests leave the order alone).
     void registerShutDownSteps();
     void installResources();
+    // The ECU-definition side's maker folder name, set before the
+    // installations load and again with the resources.
+    static void applyDefinitionMakerName();
     void loadUserSettingsAndApply();
     void showSplash();
     void loadPrivateFonts();

@@ -178,7 +178,9 @@ EcuInstallHandler& EcuInstallHandler::instance()
     static std::unique_ptr<EcuInstallHandler> handler;
     std::lock_guard guard(lock);
     if (!handler)
-        handler = std::make_unique<EcuInstallHandler>(defaultFolder());
+        // Below the maker folder name start-up set, not the one of the shared
+        // defaults, which may have been made before.
+        handler = std::make_unique<EcuInstallHandler>(defaultFolder(EcuServices()));
     return *handler;
 }
 

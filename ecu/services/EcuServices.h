@@ -11,6 +11,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/VdfLookup.h"
 #include "ecu/objects/CalibrationFactory.h"
+#include "ecu/services/DefinitionOffer.h"
 #include "ecu/services/PortOptions.h"
 
 #include <array>
@@ -51,8 +52,8 @@ struct EcuServices
 
     // ---- Definition files ----
     // The folder the ECU-definition subsystem keeps below the user's data
-    // folders.
-    korr::String definitionMakerName{"KORR"};
+    // folders: the process-wide maker folder name when the record is made.
+    korr::String definitionMakerName = vellora::definitionMakerName();
     // The extension (without the dot) of the edition's definition archives,
     // besides the fixed ones.
     korr::String definitionArchiveExtension{"ecudef"};

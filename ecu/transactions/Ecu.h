@@ -17,7 +17,9 @@
 #include "ecu/commsapi/PortKind.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/MetaObject.h"
 #include "ecu/values/EcuRaw.h"
+#include "ecu/values/Var.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +35,21 @@ class EcuObject;
 class EcuTransaction;
 class ICalibration;
 class IEcuMediator;
+class ComType;
+
+// What the limits validator makes of a raw value about to be written: the
+// raw value to write, whether it equals the requested one, and whether a
+// limit replaced it.
+struct LimitsValidatorResult
+{
+    Var value;
+    bool unchanged = false;
+    bool limited = false;
+};
+// Called with the requested raw value, the object and the element's axis
+// positions.
+using LimitsValidator =
+    std::function<LimitsValidatorResult(const Var& raw, ComType& object, const SiteIndex& sites)>;
 
 // Builds the synchronise step for a connect reason; null when none can be
 // built.
@@ -72,6 +89,11 @@ public:
     // Whether the image carries a password: one of the definition's six
     // password characters holds a value other than 0 and 255 in it.
     static bool hasPassword(const ICalibration& image, const Vdf& definition);
+
+    // The check of every raw value about to be written (the mediator
+    // installs it); empty: values are written as asked.
+    void setLimitsValidator(LimitsValidator validator) { limitsValidator_ = std::move(validator); }
+    const LimitsValidator& limitsValidator() const { return limitsValidator_; }
     // The same for the Ecu's calibration (false without one).
     bool hasPassword() const;
 
@@ -190,6 +212,7 @@ private:
     bool continueWithoutUnlocking_ = false;
     std::vector<std::uint8_t> serialNumber_;
     korr::String coProVersion_;
+    LimitsValidator limitsValidator_;
 };
 
 // The calibration as the connected ECU, or null. The Ecu is not itself a

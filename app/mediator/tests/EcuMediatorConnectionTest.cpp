@@ -484,10 +484,13 @@ TEST_F(EcuMediatorConnectionTest, WentOfflineButtonsReconnectOrDisconnect)
         int button;
         int disconnects;
         bool reconnects;
+        // The first line of the progress dialog the button starts, if any.
+        const char* run;
     };
-    for (const Case& c :
-         {Case{EcuMediator::kDisconnect, 1, false}, Case{EcuMediator::kReconnect, 1, true},
-          Case{EcuMediator::kIgnore, 0, false}, Case{EcuMediator::kVerify, 0, false}}) {
+    for (const Case& c : {Case{EcuMediator::kDisconnect, 1, false, nullptr},
+                          Case{EcuMediator::kReconnect, 1, true, "Connecting to ECU"},
+                          Case{EcuMediator::kIgnore, 0, false, nullptr},
+                          Case{EcuMediator::kVerify, 0, false, "Verifying calibration in ECU"}}) {
         SCOPED_TRACE(c.button);
         FakeHost caseHost;
         FakeDialogs caseDialogs;
@@ -504,7 +507,9 @@ TEST_F(EcuMediatorConnectionTest, WentOfflineButtonsReconnectOrDisconnect)
         // engine reports "Disconnected".
         EXPECT_EQ(m.reconnectPending(), c.reconnects);
         m.onCommsStatus(0, vellora::ecuerror::kDisconnected);
-        EXPECT_EQ(caseDialogs.messages.size(), c.reconnects ? 1u : 0u);
+        ASSERT_EQ(caseDialogs.messages.size(), c.run ? 1u : 0u);
+        if (c.run)
+            EXPECT_EQ(caseDialogs.messages[0], korr::String(c.run));
     }
 }
 

@@ -342,3 +342,89 @@ public:
 };
 
 } // namespace mediatortest
+
+// ---- Transfers, verification, automatic storing, value limits ----
+namespace mediatortest {
+
+// Dialogs that also record the verification's boxes, the clear question,
+// the notifications and the Auto Store question.
+class TransferDialogs : public FakeDialogs
+{
+public:
+    struct Notification
+    {
+        korr::String text;
+        std::vector<NotificationAction> actions;
+        korr::GuardedPtr<FakeWindow> window;
+    };
+    ~TransferDialogs() override
+    {
+        for (auto& note : notifications)
+            delete note.window.get();
+        delete autoStoreWindow.get();
+    }
+    void showInformation(const korr::String& text) override { information.push_back(text); }
+    void showWarning(const korr::String& text) override { warnings.push_back(text); }
+    void showComparePanel(const korr::String& title, vellora::ICalibration*,
+                          vellora::ICalibration*) override
+    {
+        comparePanels.push_back(title);
+    }
+    int askClearCalibration(const korr::String&, const korr::String& text,
+                            bool& setDefaults) override
+    {
+        clearQuestions.push_back(text);
+        setDefaults = clearTicked;
+        return clearAnswer;
+    }
+    IMediatorWindow* postNotification(const korr::String& text,
+                                      std::vector<NotificationAction> actions) override
+    {
+        auto* window = new FakeWindow;
+        notifications.push_back({text, std::move(actions), window});
+        return window;
+    }
+    IMediatorWindow* showAutoStoreQuestion(const korr::String&,
+                                           std::function<void(int, bool)> closed) override
+    {
+        ++autoStoreQuestions;
+        autoStoreClosed = std::move(closed);
+        autoStoreWindow = new FakeWindow;
+        return autoStoreWindow.get();
+    }
+
+    std::vector<korr::String> information;
+    std::vector<korr::String> warnings;
+    std::vector<korr::String> comparePanels;
+    std::vector<korr::String> clearQuestions;
+    bool clearTicked = true;
+    int clearAnswer = 5104;
+    std::vector<Notification> notifications;
+    int autoStoreQuestions = 0;
+    std::function<void(int, bool)> autoStoreClosed;
+    korr::GuardedPtr<FakeWindow> autoStoreWindow;
+};
+
+// A host whose posted calls wait until the test runs them.
+class TransferHost : public FakeHost
+{
+public:
+    void postToMainThread(std::function<void()> call) override
+    {
+        posted.push_back(std::move(call));
+    }
+    void autoStoreStateChanged(bool on) override { autoStoreStates.push_back(on); }
+    bool messageBoxesSuppressed() override { return suppressed; }
+    void runPosted()
+    {
+        auto calls = std::move(posted);
+        posted.clear();
+        for (auto& call : calls)
+            call();
+    }
+    std::vector<std::function<void()>> posted;
+    std::vector<bool> autoStoreStates;
+    bool suppressed = false;
+};
+
+} // namespace mediatortest

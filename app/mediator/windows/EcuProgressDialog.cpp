@@ -98,8 +98,12 @@ void EcuProgressDialog::endWith(int code)
 {
     if (IsModal())
         endModal(code);
-    else
+    else if (IsShown())
         Close();
+    else
+        // Closing a dialog its owner is about to show would destroy it under
+        // the owner.
+        endedBeforeShown_ = code;
 }
 
 void EcuProgressDialog::onError(vellora::EcuError code)

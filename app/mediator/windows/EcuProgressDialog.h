@@ -19,7 +19,9 @@
 // The button aborts while the run goes on (the base emits `aborted`, then
 // rejects with 5101); Escape and the close box reject without an abort and
 // the operation goes on. Every connection is guarded: the dialog may outlive
-// the run and the run the dialog. Main thread only.
+// the run and the run the dialog. A run that ends the dialog before it was
+// ever shown (one that completes inside its start) leaves it in place, with
+// the code kept for its owner, who shows it yet. Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "ecu/commsapi/EcuError.h"
@@ -28,6 +30,7 @@
 #include "ecu/transactions/EcuTxnControl.h"
 #include "gui/windows/ProgressDialog.h"
 
+#include <optional>
 #include <wx/colour.h>
 #include <wx/textctrl.h>
 
@@ -86,6 +89,8 @@ public:
     EcuBaudRateControls* baudRateControls() const { return baudRateControls_; }
     korr::gui::wx::Button* changeConnectionButton() const { return changeConnection_; }
     bool hadErrors() const { return hadErrors_; }
+    // The code the run ended the dialog with before it was shown, if it did.
+    std::optional<int> endedBeforeShown() const { return endedBeforeShown_; }
     bool hadWarnings() const { return hadWarnings_; }
 
     // The log styles of the warning and error lines.
@@ -93,13 +98,15 @@ public:
     wxTextAttr errorStyle() const;
 
 private:
-    // Ends with the code: EndModal when modal, Close otherwise.
+    // Ends with the code: EndModal when modal, Close when shown, otherwise
+    // keeps the code for the owner.
     void endWith(int code);
     wxTextAttr lineStyle(const wxColour& tint) const;
 
     EcuBaudRateControls* baudRateControls_ = nullptr;
     korr::gui::wx::Button* changeConnection_ = nullptr;
     korr::RefCountedGuardedPtr<vellora::EcuTxnControl> control_;
+    std::optional<int> endedBeforeShown_;
     bool stayOpen_ = true;
     bool hadErrors_ = false;
     bool hadWarnings_ = false;

@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/settings.h>
 
+#include <optional>
 #include <wx/clntdata.h>
 
 namespace txcore {
@@ -32,7 +33,12 @@ public:
     bool isDone() const override { return !dialog_ || dialog_->isFinished(); }
     void show() override
     {
-        if (dialog_)
+        if (!dialog_)
+            return;
+        // A run over before the dialog was shown has nothing left to show.
+        if (const std::optional<int> code = dialog_->endedBeforeShown())
+            dialog_->endModal(*code);
+        else
             dialog_->Show();
     }
     void paintNow() override
@@ -42,7 +48,14 @@ public:
             dialog_->Update();
         }
     }
-    int showModal() override { return dialog_ ? dialog_->ShowModal() : wxID_CANCEL; }
+    int showModal() override
+    {
+        if (!dialog_)
+            return wxID_CANCEL;
+        if (const std::optional<int> code = dialog_->endedBeforeShown())
+            return *code;
+        return dialog_->ShowModal();
+    }
     void abort() override
     {
         if (dialog_)

@@ -4,6 +4,8 @@
 #include "app/mediator/windows/MediatorWindows.h"
 
 #include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/windows/EcuProgressDialog.h"
+#include "app/mediator/windows/tests/WindowsTestSupport.h"
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/SimInterfaces.h"
@@ -104,6 +106,67 @@ TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
     }
     EcuSimulation::shutdown();
     simhooks::setFront(nullptr);
+}
+
+// A run that is over before its modal dialog is shown (a transaction that
+// completes inside its start): the dialog must not be destroyed under the
+// caller, and the modal call answers at once with the run's ending.
+TEST(MediatorWindows, ARunOverBeforeTheModalDialogIsShown)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::UserSettings user{(dir / "user_settings.xml").wstring()};
+    struct Case
+    {
+        const char* name;
+        vellora::EcuError result;
+        int code;
+    };
+    const Case cases[] = {
+        {"clean success", 0, IEcuProgressView::kOk},
+        {"aborted", vellora::ecuerror::kAborted | vellora::ecuerror::kAbortedByUser,
+         IEcuProgressView::kAborted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        txcore::MediatorWindows windows(&user);
+        vellora::TransactionSignals signals;
+        IEcuProgressView* view =
+            windows.createProgressDialog(korr::String("Reading"), nullptr, signals);
+        ASSERT_NE(view, nullptr);
+        korr::GuardedPtr<IEcuProgressView> watched(view);
+        signals.completed->emit(c.result);
+        wxTheApp->ProcessIdle();
+        ASSERT_TRUE(watched) << "the dialog went before the caller showed it";
+
+        // Should the dialog wait for the user after all, end it so that the
+        // test fails instead of hanging.
+        txcore::testing::Actor ender([&] {
+            for (wxWindow* top : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<txcore::EcuProgressDialog*>(top); d && d->IsModal()) {
+                    d->EndModal(wxID_CANCEL);
+                    return true;
+                }
+            return false;
+        });
+        EXPECT_EQ(view->showModal(), c.code);
+        ASSERT_TRUE(watched);
+        windows.destroyProgressDialog(view);
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(watched);
+
+        // Shown modelessly afterwards, it goes at once.
+        vellora::TransactionSignals modeless;
+        korr::GuardedPtr<IEcuProgressView> other(
+            windows.createProgressDialog(korr::String("Reading"), nullptr, modeless));
+        ASSERT_TRUE(other);
+        modeless.completed->emit(c.result);
+        wxTheApp->ProcessIdle();
+        ASSERT_TRUE(other);
+        other->show();
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(other);
+    }
 }
 
 } // namespace

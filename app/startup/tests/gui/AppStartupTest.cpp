@@ -6,6 +6,9 @@
 #include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
+#include "ecu/services/DefinitionOffer.h"
+#include "gui/controls/GenericModelEditor.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/ToolTipService.h"
@@ -23,6 +26,8 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/tooltip.h>
 
 void postCountingScriptTasks(int& runs, int count);
@@ -160,6 +165,42 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     app->destroySplash();
     wxYield();
     EXPECT_EQ(app->splashFrame(), nullptr);
+}
+
+TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
+{
+    // What the process holds before: no icons, another maker, no vendor.
+    const auto clear = [] {
+        gw::okIcon() = gw::Icon();
+        gw::cancelIcon() = gw::Icon();
+        gw::GenericModelEditor::setDefaultMoveIcons(gw::Icon(), gw::Icon());
+        vellora::setDefinitionVendorFilter({});
+    };
+    clear();
+    vellora::setDefinitionMakerName(String("Other"));
+    StartupHooks h = hooks();
+    // The installations load below the maker folder already set.
+    String makerAtInstallations;
+    h.obtainInstallations = [&] { makerAtInstallations = vellora::definitionMakerName(); };
+    korr::startup::setStartupHooks(h);
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    EXPECT_EQ(makerAtInstallations, String("KORR"));
+    EXPECT_EQ(vellora::definitionMakerName(), String("KORR"));
+    EXPECT_EQ(vellora::definitionVendorFilter(), std::vector<String>{String("*")});
+
+    EXPECT_FALSE(gw::okIcon().isEmpty());
+    EXPECT_FALSE(gw::cancelIcon().isEmpty());
+    // The move buttons of an editor made now are icon buttons: no text.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "editor");
+    gw::GenericModelEditor editor;
+    frame->SetSizer(
+        editor.createControls(frame, gw::GenericModelEditor::kUp | gw::GenericModelEditor::kDown));
+    EXPECT_TRUE(editor.upButton()->GetLabel().IsEmpty());
+    EXPECT_TRUE(editor.downButton()->GetLabel().IsEmpty());
+    frame->Destroy();
+    app->destroySplash();
+    clear();
 }
 
 TEST_F(StartupFixture, theThemeFileChoosesTheThemeAndADamagedOneKeepsTheDarkOne)

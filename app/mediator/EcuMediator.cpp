@@ -73,6 +73,8 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
         installs->message.connect(this, [this](const korr::String& text, int level) {
             statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));
         });
+    if (EcuInstallHandler* installs = host_.installHandler())
+        installs->changed.connect(this, [this](EcuInstallHandler*) { onInstallationsChanged(); });
 }
 
 EcuMediator::~EcuMediator()
@@ -80,6 +82,8 @@ EcuMediator::~EcuMediator()
     korr::logging::logInfo("EcuMediator::~EcuMediator");
     if (EcuInstallHandler* installs = host_.installHandler())
         installs->message.disconnect(this);
+    if (EcuInstallHandler* installs = host_.installHandler())
+        installs->changed.disconnect(this);
     destroyEcu();
 }
 
@@ -261,11 +265,6 @@ void EcuMediator::setExtendedLimits(bool on)
     extendedLimits_ = on;
     extendedLimitsChanged.emit(on);
     host_.refreshCommands();
-}
-
-bool EcuMediator::checkAndPromptSave(int)
-{
-    return true;
 }
 
 // ---- The comms engine's client ----

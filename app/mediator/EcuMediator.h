@@ -68,10 +68,16 @@
 #include "ecu/memory/ChangeDetail.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace vellora {
+class Calibration;
+class InstalledEcu;
+} // namespace vellora
 
 class EcuMediator : public vellora::IEcuMediator, public korr::GuardedObject
 {
@@ -162,9 +168,64 @@ public:
     void onReadSerialNumber();
 
     // ---- The calibration file ----
-    // Whether the calibration may be replaced: true when nothing needs
-    // saving (the save prompt comes with the calibration files).
+    // Whether the calibration may be replaced: true without an Ecu, without
+    // a calibration or without unsaved changes, else promptSave(how).
     bool checkAndPromptSave(int how);
+
+    // ---- Calibration files (the current calibration) ----
+    // Prompt flags: bit 0 offers no Discard.
+    static constexpr int kNoDiscard = 1;
+    // Buttons of the "Save Calibration?" prompt.
+    static constexpr int kSaveAs = 5103;
+    static constexpr int kSave = 5100;
+    static constexpr int kSaveNewVersion = 5032;
+    static constexpr int kDiscard = 5104;
+    static constexpr int kCancel = 5101;
+    // The prompt: false when the user cancelled (or an automatic save
+    // failed).
+    bool promptSave(int flags);
+    // Saves to `name`, or through the calibration browser when `name` is
+    // empty or its folder does not exist. False when cancelled or failed.
+    bool saveCalibration(const korr::String& name);
+    bool saveNewVersion();
+    // Loads the file as a new calibration and makes it current (untitled
+    // when `restoring`).
+    bool open(const korr::String& path, bool restoring);
+    void openCalibration();
+    // Loads the file's values into a new calibration of the current
+    // calibration's definition, which becomes current under `path`.
+    bool openIntoCurrentCal(const korr::String& path);
+    // Makes `calibration` (may be null) current under the file name.
+    bool setCal(const korr::String& name, std::shared_ptr<vellora::Calibration> calibration);
+    bool restoreCal(const korr::String& path);
+    void copyCalNameToFileName();
+    bool setCalName(const korr::String& name);
+    void resetFileName();
+    // The calibration's name (its definition's name area), or empty.
+    std::string calibrationName() const;
+    // Closes the calibration's views (offering to save) and detaches the
+    // calibration and its definition; false when the user cancelled.
+    bool closeCalibration() override;
+    // True when the calibration's own source file exists; otherwise the
+    // calibration scanner chooses a file to load into it.
+    bool openMatchingCal(int mode);
+    // Starts the new calibration wizard; its calibration becomes current,
+    // untitled.
+    void newCalibration();
+    // The installed definitions changed: offers to reload the current
+    // calibration's definition when its installed identity changed.
+    void onInstallationsChanged();
+    // With an installed definition for the identity: whether the user took
+    // the offer to re-install it from its changed source file (the record
+    // copied into `record` when given). False without one.
+    bool checkInstalledVdf(const vellora::EcuIdentity& identity, vellora::InstalledEcu* record);
+    bool hasNewerDefinition(const vellora::EcuIdentity& identity) override
+    {
+        return checkInstalledVdf(identity, nullptr);
+    }
+    // Runs the conversion wizard for the calibration; when it ends with OK
+    // the calibration is saved in the calibrations folder's "backup" folder.
+    bool convertCalibration(int mode, vellora::Calibration* calibration);
 
     // ---- Accessors ----
     const korr::String& fileName() const { return fileName_; }
@@ -250,6 +311,14 @@ private:
     double fastestMeasurementRate_ = 10.0;
     std::shared_ptr<vellora::Vdf> definition_;
 
+    // ---- Calibration files ----
+    vellora::Calibration* currentCalibration() const;
+    int askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
+    void showLoadProblems(const std::vector<korr::String>& problems);
+    void showLoadError(const korr::String& path, const std::exception& error);
+    void startNewCalWizard(const vellora::EcuIdentity* identity);
+    // Attaches the calibration (null: none) and its definition to the Ecu.
+    void replaceCalibration(std::shared_ptr<vellora::Calibration> calibration);
     // ---- Transfers, verification, automatic storing, value limits ----
 public:
     // Flags kept for the life of the process (shared by every mediator).

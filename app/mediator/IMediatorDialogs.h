@@ -11,12 +11,16 @@
 #include "ecu/commsapi/TransactionSignals.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace vellora {
 class EcuTransaction;
+class Calibration;
+class EcuIdentity;
 class ICalibration;
+class InstalledEcu;
 struct Operation;
 } // namespace vellora
 
@@ -109,6 +113,62 @@ public:
         return nullptr;
     }
 
+    // ---- Calibration files ----
+    // One button of a task dialog.
+    struct TaskButton
+    {
+        int id = 0;
+        korr::String text;
+        korr::String icon;
+        korr::String note;
+        bool isDefault = false;
+        // The note is shortened with an ellipsis to the dialog's text width.
+        bool shortenNote = false;
+    };
+    // A modal task dialog: command buttons in order, then the common ones.
+    struct TaskPrompt
+    {
+        korr::String title;
+        korr::String heading;
+        korr::String text;
+        korr::String icon;
+        std::vector<TaskButton> commandButtons;
+        std::vector<TaskButton> commonButtons;
+    };
+    // Shows it modally: the id of the chosen button (5101 when closed).
+    virtual int showTaskDialog(const TaskPrompt& prompt) { return 5101; }
+    // The calibration browser, modal: mode 0 saves, 1 opens. `proposal` is
+    // the path it starts from; `description` (save mode) the calibration's
+    // editable name, changed on OK. The chosen path, empty when cancelled.
+    virtual korr::String browseCalibration(int mode, const korr::String& title,
+                                           const korr::String& proposal, korr::String* description)
+    {
+        return {};
+    }
+    // A Yes/No question box with the question icon: true on Yes.
+    virtual bool askYesNo(const korr::String& text) { return false; }
+    // A message box with the button 5100, the text and the details.
+    virtual void showDetails(const korr::String& text, const korr::String& details) {}
+    // The calibration scanner, modal, for the calibration and the mode:
+    // the selected path on OK, empty otherwise.
+    virtual korr::String scanForCalibration(vellora::ICalibration& calibration, int mode)
+    {
+        return {};
+    }
+    // The new calibration wizard, non-modal, for the identity (null: the
+    // user chooses). On success `finished` gets the wizard's maker of the new
+    // calibration, which may throw.
+    virtual void openNewCalWizard(
+        const vellora::EcuIdentity* identity,
+        std::function<void(std::function<std::shared_ptr<vellora::Calibration>()> make)> finished)
+    {}
+    // The definition installer's offer ("Update Installed ECU Definition")
+    // to re-install the definition when its source file changed since it
+    // was installed: true when it was re-installed.
+    virtual bool offerDefinitionUpdate(const vellora::InstalledEcu& installed) { return false; }
+    // The calibration conversion wizard, modal: the code it ended with
+    // (5100 OK).
+    virtual int runConvertWizard(int mode, vellora::Calibration* calibration) { return 5101; }
     // ---- Transfers, verification, automatic storing, value limits ----
     // An OK box with the information icon, and one with the warning icon.
     virtual void showInformation(const korr::String& text) {}

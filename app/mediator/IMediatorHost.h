@@ -66,6 +66,26 @@ public:
     virtual void definitionAndCalibrationChanged() {}
     virtual void calibrationReset() {}
 
+    // ---- Calibration files ----
+    // The user's calibrations folder.
+    virtual korr::String calibrationsFolder() { return {}; }
+    // Adds the path to the main frame's recent files.
+    virtual void addRecentFile(const korr::String& path) {}
+    // Lets the main frame's calibration-name field commit a pending edit.
+    virtual void commitCalibrationNameEdit() {}
+    // Closes the calibration's views; `offerSave` asks about unsaved
+    // changes first. False when the user cancelled.
+    virtual bool closeCalibrationViews(bool offerSave) { return true; }
+    // The user setting "Keep calibration name and file name the same".
+    virtual bool keepCalNameAndFileNameSame() { return false; }
+    // The default path of a calibration of that name in the folder.
+    virtual korr::String calibrationFilePath(const korr::String& name, const korr::String& folder)
+    {
+        return korr::String(folder.toStdString() + "/" + name.toStdString() + ".cal");
+    }
+    // The unattended answer flags (with messageBoxesSuppressed): bit 1
+    // Save, bit 2 Discard, bit 3 ask all the same.
+    virtual unsigned unattendedAnswerFlags() { return 0; }
     // ---- Transfers and automatic storing ----
     // Message boxes are suppressed for the calling thread (unattended).
     virtual bool messageBoxesSuppressed() { return false; }

@@ -379,7 +379,10 @@ TEST(EcuMediatorIdentified, ReloadsTheDefinitionOnlyForAnotherSupportedIdentity)
 
         mediator.onIdentified(identityOf(c.identity), vellora::PortKind::None, 0);
         EXPECT_EQ(lookups, c.lookups);
-        EXPECT_EQ(mediator.ecu()->vdf(), c.replaced ? other.get() : loaded.get());
+        // A failed lookup comes after the calibration and its definition
+        // were closed.
+        EXPECT_EQ(mediator.ecu()->vdf(),
+                  c.replaced ? other.get() : (c.error ? nullptr : loaded.get()));
         EXPECT_EQ(dialogs.errors.size(), c.error ? 1u : 0u);
         mediator.ecu()->attachCalibration(nullptr);
     }

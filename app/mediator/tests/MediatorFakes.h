@@ -249,6 +249,98 @@ public:
     std::shared_ptr<FakeComms::Record> record = std::make_shared<FakeComms::Record>();
 };
 
+// ---- Calibration files: a host and dialogs that answer the file prompts ----
+
+class FileHost : public FakeHost
+{
+public:
+    korr::String calibrationsFolder() override { return folder; }
+    void addRecentFile(const korr::String& path) override { recentFiles.push_back(path); }
+    bool keepCalNameAndFileNameSame() override { return keepNamesSame; }
+    bool messageBoxesSuppressed() override { return unattended; }
+    unsigned unattendedAnswerFlags() override { return answerFlags; }
+
+    korr::String folder;
+    std::vector<korr::String> recentFiles;
+    bool keepNamesSame = false;
+    bool unattended = false;
+    unsigned answerFlags = 0;
+};
+
+// Answers task dialogs from a list (then Cancel) and the browser with a
+// fixed path (empty: cancelled); records what it was shown.
+class FileDialogs : public FakeDialogs
+{
+public:
+    int showTaskDialog(const TaskPrompt& prompt) override
+    {
+        taskDialogs.push_back(prompt);
+        if (answers.empty())
+            return 5101;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    korr::String browseCalibration(int mode, const korr::String& title,
+                                   const korr::String& proposal, korr::String* description) override
+    {
+        browses.push_back({mode, title, proposal});
+        if (description && !editedName.empty())
+            *description = editedName;
+        return browserChoice;
+    }
+    bool askYesNo(const korr::String& text) override
+    {
+        questions.push_back(text);
+        return yes;
+    }
+    void showWarning(const korr::String& text) override { warnings.push_back(text); }
+    korr::String scanForCalibration(vellora::ICalibration&, int mode) override
+    {
+        scans.push_back(mode);
+        return scanChoice;
+    }
+    std::vector<int> scans;
+    korr::String scanChoice;
+    void
+    openNewCalWizard(const vellora::EcuIdentity* identity,
+                     std::function<void(std::function<std::shared_ptr<vellora::Calibration>()>)>
+                         finished) override
+    {
+        ++wizards;
+        wizardFinished = std::move(finished);
+    }
+    int runConvertWizard(int mode, vellora::Calibration*) override
+    {
+        converts.push_back(mode);
+        return convertAnswer;
+    }
+    std::vector<int> converts;
+    int convertAnswer = 5101;
+    int wizards = 0;
+    std::function<void(std::function<std::shared_ptr<vellora::Calibration>()>)> wizardFinished;
+    void showDetails(const korr::String& text, const korr::String& details) override
+    {
+        detailBoxes.push_back({text, details});
+    }
+
+    struct Browse
+    {
+        int mode;
+        korr::String title;
+        korr::String proposal;
+    };
+    std::vector<TaskPrompt> taskDialogs;
+    std::vector<int> answers;
+    std::vector<Browse> browses;
+    korr::String browserChoice;
+    korr::String editedName;
+    std::vector<korr::String> questions;
+    bool yes = false;
+    std::vector<korr::String> warnings;
+    std::vector<std::pair<korr::String, korr::String>> detailBoxes;
+};
+
 } // namespace mediatortest
 
 // ---- Transfers, verification, automatic storing, value limits ----

@@ -2,8 +2,18 @@
 
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/SafetyWarningDialog.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/FileDialog.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/TaskDialog.h"
+
+#include <wx/app.h>
+#include <wx/control.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
+#include <wx/settings.h>
 
 #include <optional>
 #include <wx/clntdata.h>
@@ -115,6 +125,92 @@ bool MediatorWindows::confirmSafetyWarning()
 void MediatorWindows::showError(const korr::String& text)
 {
     korr::gui::wx::AppMessageBox(text, wxOK | wxICON_ERROR);
+}
+
+// ---- Calibration files ----
+
+namespace {
+
+namespace gw = korr::gui::wx;
+
+// The width the notes of a task dialog's command links are shortened to.
+constexpr int kNoteWidth = 380;
+
+korr::String shortenedNote(const korr::String& note)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    return korr::String(wxControl::Ellipsize(note, dc, wxELLIPSIZE_MIDDLE, kNoteWidth));
+}
+
+wxWindow* mainFrame()
+{
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+} // namespace
+
+gw::TaskDialog* MediatorWindows::createTaskDialog(wxWindow* parent, const TaskPrompt& prompt)
+{
+    gw::TaskDialogInfo info;
+    info.title = prompt.title;
+    info.heading = prompt.heading;
+    info.text = prompt.text;
+    info.icon = gw::loadIcon(prompt.icon.toStdString());
+    auto add = [](std::vector<gw::ButtonDescription>& list, const TaskButton& button) {
+        const korr::String note = button.shortenNote ? shortenedNote(button.note) : button.note;
+        gw::TaskDialogInfo::addButton(
+            list, button.id, button.text, button.isDefault ? gw::ButtonDescription::kDefault : 0, 0,
+            button.icon.empty() ? gw::Icon() : gw::loadIcon(button.icon.toStdString()), note);
+    };
+    for (const TaskButton& button : prompt.commandButtons)
+        add(info.commandLinks, button);
+    for (const TaskButton& button : prompt.commonButtons)
+        add(info.buttons, button);
+    return new gw::TaskDialog(parent, info);
+}
+
+int MediatorWindows::showTaskDialog(const TaskPrompt& prompt)
+{
+    gw::TaskDialog* dialog = createTaskDialog(mainFrame(), prompt);
+    int answer = dialog->ShowModal();
+    dialog->Destroy();
+    // Closing the dialog any other way counts as Cancel.
+    bool known = false;
+    for (const auto* list : {&prompt.commandButtons, &prompt.commonButtons})
+        for (const TaskButton& button : *list)
+            known = known || button.id == answer;
+    return known ? answer : 5101;
+}
+
+korr::String MediatorWindows::browseCalibration(int mode, const korr::String& title,
+                                                const korr::String& proposal, korr::String*)
+{
+    const wxFileName proposed(proposal);
+    const long style = mode == 1 ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+    gw::FileDialog dialog(mainFrame(), title, proposed.GetPath(), proposed.GetFullName(),
+                          wxString("Calibrations (*.cal)|*.cal|All files (*)|*"), style);
+    if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
+        return korr::String();
+    return korr::String(dialog.GetPath());
+}
+
+bool MediatorWindows::askYesNo(const korr::String& text)
+{
+    return korr::gui::wx::AppMessageBox(text, wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
+void MediatorWindows::showWarning(const korr::String& text)
+{
+    korr::gui::wx::AppWarningMessageBox(text, wxOK | wxICON_WARNING);
+}
+
+void MediatorWindows::showDetails(const korr::String& text, const korr::String& details)
+{
+    std::vector<gw::ButtonDescription> buttons(1);
+    buttons[0].id = 5100;
+    buttons[0].buttonFlags = gw::ButtonDescription::kDefault;
+    gw::AppDetailedMessageBox(text, details, wxICON_WARNING, buttons);
 }
 
 } // namespace txcore

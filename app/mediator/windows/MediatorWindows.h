@@ -9,6 +9,10 @@
 namespace korr {
 class UserSettings;
 }
+namespace korr::gui::wx {
+class TaskDialog;
+}
+class wxWindow;
 
 namespace txcore {
 
@@ -25,6 +29,18 @@ public:
     void destroyProgressDialog(IEcuProgressView* dialog) override;
     bool confirmSafetyWarning() override;
     void showError(const korr::String& text) override;
+
+    // ---- Calibration files ----
+    int showTaskDialog(const TaskPrompt& prompt) override;
+    // The toolkit's file dialog stands in for the calibration browser.
+    korr::String browseCalibration(int mode, const korr::String& title,
+                                   const korr::String& proposal,
+                                   korr::String* description) override;
+    bool askYesNo(const korr::String& text) override;
+    void showWarning(const korr::String& text) override;
+    void showDetails(const korr::String& text, const korr::String& details) override;
+    // The task dialog of the description, not yet shown.
+    static korr::gui::wx::TaskDialog* createTaskDialog(wxWindow* parent, const TaskPrompt& prompt);
 
 private:
     korr::UserSettings* settings_;

@@ -1,0 +1,571 @@
+// The mediator's calibration files: opening, saving, the unsaved-changes
+// prompt, file names and the calibration's name.
+#include "app/mediator/CalibrationFileNames.h"
+#include "app/mediator/EcuMediator.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationFileIO.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "ecu/transactions/Ecu.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+using vellora::Calibration;
+using vellora::Ecu;
+
+namespace {
+
+std::filesystem::path fsPath(const korr::String& path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+
+bool exists(const korr::String& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(fsPath(path), error);
+}
+
+// The folder part of the path, empty when it has none.
+std::string folderOf(const korr::String& path)
+{
+    return fsPath(path).parent_path().string();
+}
+
+bool folderExists(const std::string& folder)
+{
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(std::filesystem::path(folder), error);
+}
+
+korr::String inFolder(const std::string& folder, const korr::String& name)
+{
+    if (folder.empty())
+        return name;
+    return korr::String((std::filesystem::path(folder) / fsPath(name)).string());
+}
+
+korr::String quoted(const korr::String& path)
+{
+    return korr::String("\"" + path.toStdString() + "\"");
+}
+
+korr::String saveFailureReason(int code)
+{
+    switch (code) {
+    case 3:
+        return korr::String("File is read only.");
+    case 5:
+        return korr::String("The folder does not exist.");
+    default:
+        return korr::String("The file could not be written.");
+    }
+}
+
+bool equalIgnoringCase(const std::string& a, const std::string& b)
+{
+    return korr::toLower(a) == korr::toLower(b);
+}
+
+} // namespace
+
+Calibration* EcuMediator::currentCalibration() const
+{
+    Ecu* target = ecu_.get();
+    return target ? dynamic_cast<Calibration*>(target->calibration()) : nullptr;
+}
+
+std::string EcuMediator::calibrationName() const
+{
+    Calibration* calibration = currentCalibration();
+    vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
+    if (!definition || !definition->hasCalibrationNameArea())
+        return {};
+    std::vector<std::uint8_t> bytes(definition->calibrationNameSize);
+    vellora::EcuDataRef ref;
+    ref.address = definition->calibrationNameAddress;
+    ref.size = definition->calibrationNameSize;
+    if (!calibration->readBytes(ref, bytes.data()))
+        return {};
+    std::string name(bytes.begin(), bytes.end());
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+        name.pop_back();
+    return name;
+}
+
+bool EcuMediator::setCalName(const korr::String& name)
+{
+    korr::logging::logInfo("EcuMediator::setCalName");
+    bool changed = false;
+    Calibration* calibration = currentCalibration();
+    vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
+    if (definition && definition->hasCalibrationNameArea()) {
+        const std::string fitted =
+            fitCalibrationName(name.toStdString(), definition->calibrationNameSize);
+        vellora::EcuDataRef ref;
+        ref.address = definition->calibrationNameAddress;
+        ref.size = definition->calibrationNameSize;
+        std::vector<std::uint8_t> before(ref.size);
+        calibration->readBytes(ref, before.data());
+        if (!std::equal(before.begin(), before.end(), fitted.begin())) {
+            calibration->writeBytes(ref, reinterpret_cast<const std::uint8_t*>(fitted.data()),
+                                    vellora::ICalibration::kKeepStates, 0);
+            changed = true;
+        }
+    }
+    host_.refreshTitle();
+    return changed;
+}
+
+void EcuMediator::resetFileName()
+{
+    korr::logging::logInfo("EcuMediator::resetFileName");
+    fileName_ = korr::String();
+}
+
+bool EcuMediator::checkAndPromptSave(int how)
+{
+    korr::logging::logInfo("EcuMediator::checkAndPromptSave");
+    Ecu* target = ecu();
+    if (!target)
+        return true;
+    if (target->calibration() && modified_)
+        return promptSave(how);
+    return true;
+}
+
+int EcuMediator::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
+{
+    automatic = false;
+    const unsigned answers = host_.unattendedAnswerFlags();
+    if (host_.messageBoxesSuppressed() && !(answers & 8u)) {
+        automatic = true;
+        if (answers & 4u)
+            return kDiscard;
+        if (answers & 2u)
+            return kSave;
+        return kSaveAs;
+    }
+    return dialogs_.showTaskDialog(prompt);
+}
+
+bool EcuMediator::promptSave(int flags)
+{
+    korr::logging::logInfo("EcuMediator::promptSave");
+    IMediatorDialogs::TaskPrompt prompt;
+    prompt.title = korr::String("Save Calibration");
+    prompt.heading = korr::String("Save Calibration?");
+    prompt.text = korr::String("Choose what to do with unsaved changes.");
+    prompt.icon = korr::String("question.48x48.png");
+    auto button = [](int id, const char* text, const char* icon, korr::String note, bool isDefault,
+                     bool shorten) {
+        IMediatorDialogs::TaskButton b;
+        b.id = id;
+        b.text = korr::String(text);
+        b.icon = korr::String(icon);
+        b.note = std::move(note);
+        b.isDefault = isDefault;
+        b.shortenNote = shorten;
+        return b;
+    };
+    prompt.commandButtons.push_back(
+        button(kSaveAs, "Save As...", "saveas.png",
+               korr::String("Save the calibration with a new file name."), true, false));
+    korr::String versionName;
+    if (!fileName_.empty()) {
+        versionName = nextVersionName(fileName_);
+        prompt.commandButtons.push_back(button(kSave, "Save", "save.png", fileName_, false, true));
+        prompt.commandButtons.push_back(
+            button(kSaveNewVersion, "Save New Version", "savenew.png", versionName, false, true));
+    }
+    if (!(flags & kNoDiscard))
+        prompt.commandButtons.push_back(
+            button(kDiscard, "Discard", "delete.png",
+                   korr::String("Do not save - any changes will be lost."), true, false));
+    prompt.commonButtons.push_back(button(kCancel, "&Cancel", "", korr::String(), true, false));
+
+    for (;;) {
+        bool automatic = false;
+        const int answer = askSave(prompt, automatic);
+        bool saved = false;
+        switch (answer) {
+        case kSaveAs:
+            saved = saveCalibration(korr::String());
+            break;
+        case kSave:
+            saved = saveCalibration(fileName_);
+            break;
+        case kSaveNewVersion:
+            korr::logging::logInfo("saveNewVersion from task dialog");
+            saved = saveCalibration(versionName);
+            break;
+        case kDiscard:
+            setModified(false);
+            return true;
+        default:
+            return false;
+        }
+        if (saved)
+            return true;
+        // The same automatic answer would fail again: give up.
+        if (automatic)
+            return false;
+    }
+}
+
+bool EcuMediator::saveCalibration(const korr::String& requested)
+{
+    korr::logging::logInfo("EcuMediator::saveCalibration: ", requested.toStdString());
+    Calibration* calibration = currentCalibration();
+    if (!calibration)
+        return false;
+    host_.commitCalibrationNameEdit();
+
+    korr::String name = requested;
+    if (name.empty() || !folderExists(folderOf(name))) {
+        korr::String proposal;
+        if (!name.empty() && folderOf(name).empty()) {
+            proposal = inFolder(host_.calibrationsFolder().toStdString(), name);
+        } else {
+            proposal = fileName_;
+            if (folderOf(proposal).empty())
+                proposal = inFolder(host_.calibrationsFolder().toStdString(), proposal);
+        }
+        korr::String description(calibrationName());
+        const korr::String before = description;
+        name =
+            dialogs_.browseCalibration(0, korr::String("Save Calibration"), proposal, &description);
+        if (!name.empty() && description != before)
+            setCalName(description);
+    }
+    if (name.empty())
+        return false;
+    if (host_.keepCalNameAndFileNameSame()) {
+        const korr::String stem(fsPath(name).stem().string());
+        if (setCalName(stem))
+            setModified(true);
+    }
+
+    std::vector<korr::String> warnings;
+    const int result = calibration->saveToPath(name, warnings);
+    if (result != 0) {
+        dialogs_.showError(korr::String("Could not save file " + quoted(name).toStdString() + "\n" +
+                                        saveFailureReason(result).toStdString()));
+        host_.refreshTitle();
+        return false;
+    }
+    fileName_ = name;
+    host_.addRecentFile(name);
+    modified_ = false;
+    host_.refreshTitle();
+    return true;
+}
+
+bool EcuMediator::saveNewVersion()
+{
+    korr::logging::logInfo("EcuMediator::saveNewVersion");
+    return saveCalibration(nextVersionName(fileName_));
+}
+
+void EcuMediator::copyCalNameToFileName()
+{
+    korr::logging::logInfo("EcuMediator::copyCalNameToFileName");
+    if (!currentCalibration())
+        return;
+    const korr::String path = host_.calibrationFilePath(korr::String(calibrationName()),
+                                                        korr::String(folderOf(fileName_)));
+    if (equalIgnoringCase(path.toStdString(), fileName_.toStdString()))
+        return;
+    if (exists(path) && !dialogs_.askYesNo(korr::String("Calibration already exists.  Overwrite?")))
+        return;
+    saveCalibration(path);
+}
+
+void EcuMediator::showLoadProblems(const std::vector<korr::String>& problems)
+{
+    std::string joined;
+    for (const korr::String& problem : problems) {
+        if (problem.startsWith(korr::String("Log Map"))) {
+            statusMessages_->add(problem, vellora::CommsMsgWarning);
+            continue;
+        }
+        if (!joined.empty())
+            joined += "\n";
+        joined += problem.toStdString();
+    }
+    if (!joined.empty())
+        dialogs_.showDetails(korr::String("There were some potential problems when loading."),
+                             korr::String(joined));
+}
+
+void EcuMediator::showLoadError(const korr::String& path, const std::exception& error)
+{
+    const auto* own = dynamic_cast<const korr::Exception*>(&error);
+    const std::string message = own ? own->message().toStdString() : std::string(error.what());
+    dialogs_.showError(
+        korr::String("Could not load file " + quoted(path).toStdString() + ":\r\n\r\n" + message));
+    host_.refreshFrame();
+}
+
+bool EcuMediator::open(const korr::String& path, bool restoring)
+{
+    korr::logging::logInfo("EcuMediator::open: ", path.toStdString());
+    if (path.empty())
+        return false;
+    closeConnection();
+    if (!exists(path)) {
+        dialogs_.showWarning(korr::String("File does not exist: " + quoted(path).toStdString()));
+        return false;
+    }
+    std::shared_ptr<Calibration> loaded;
+    try {
+        std::vector<korr::String> problems;
+        std::shared_ptr<vellora::Vdf> definition = definition_;
+        loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
+                                                           host_.ecuServices());
+        if (!loaded)
+            throw korr::Exception(korr::String("No installed ECU definition matches the file."));
+        definition_ = definition;
+        showLoadProblems(problems);
+    } catch (const std::exception& error) {
+        showLoadError(path, error);
+        return false;
+    }
+    if (!setCal(restoring ? korr::String() : path, loaded))
+        return false;
+    modified_ = false;
+    host_.refreshFrame();
+    return true;
+}
+
+void EcuMediator::openCalibration()
+{
+    korr::logging::logInfo("EcuMediator::openCalibration");
+    closeConnection();
+    const korr::String chosen =
+        dialogs_.browseCalibration(1, korr::String("Open Calibration"), korr::String(), nullptr);
+    open(chosen, false);
+}
+
+bool EcuMediator::openIntoCurrentCal(const korr::String& path)
+{
+    korr::logging::logInfo("EcuMediator::openIntoCurrentCal: ", path.toStdString());
+    if (path.empty())
+        return false;
+    if (!exists(path)) {
+        dialogs_.showWarning(korr::String("File does not exist: " + quoted(path).toStdString()));
+        return false;
+    }
+    Calibration* current = currentCalibration();
+    if (!current || !current->vdf()) {
+        dialogs_.showWarning(korr::String("File is not already open to load into."));
+        return false;
+    }
+    try {
+        std::vector<korr::String> problems;
+        std::shared_ptr<Calibration> loaded =
+            vellora::loadCalibrationFile(path, *current->vdf(), problems, host_.ecuServices());
+        showLoadProblems(problems);
+        replaceCalibration(std::move(loaded));
+    } catch (const std::exception& error) {
+        showLoadError(path, error);
+        return false;
+    }
+    fileName_ = path;
+    host_.addRecentFile(path);
+    modified_ = false;
+    host_.refreshFrame();
+    host_.refreshTitle();
+    return true;
+}
+
+void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
+{
+    Ecu* target = ecu();
+    if (!target)
+        return;
+    // The watches hold objects of the definition that goes.
+    onEcuVdfBeforeReset();
+    vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
+    target->attachCalibration(std::move(calibration));
+    target->setDefinition(definition);
+    target->commsApi().onDefinitionLoaded(definition);
+    onEcuVdfReset();
+}
+
+bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
+{
+    korr::logging::logInfo("EcuMediator::setCal: ", name.toStdString());
+    Ecu* target = ecu();
+    if (!target)
+        return false;
+    if (target->calibration() && !checkAndPromptSave(0))
+        return false;
+    host_.lockRedraw();
+    if (target->calibration())
+        host_.closeCalibrationViews(false);
+    fileName_ = korr::String();
+    modified_ = false;
+    replaceCalibration(std::move(calibration));
+    if (target->calibration()) {
+        fileName_ = name;
+        if (!name.empty())
+            host_.addRecentFile(name);
+    }
+    host_.refreshFrame();
+    host_.unlockRedraw();
+    host_.refreshTitle();
+    return true;
+}
+
+bool EcuMediator::restoreCal(const korr::String& path)
+{
+    korr::logging::logInfo("EcuMediator::restoreCal: ", path.toStdString());
+    if (!open(path, true))
+        return false;
+    fileName_ = korr::String();
+    return true;
+}
+
+bool EcuMediator::closeCalibration()
+{
+    korr::logging::logInfo("EcuMediator::closeCalibration");
+    Ecu* target = ecu();
+    if (target && !target->calibration())
+        return true;
+    // The prompt is the mediator's own, so a host that closes its views
+    // without asking still never loses unsaved changes.
+    if (!checkAndPromptSave(0) || !host_.closeCalibrationViews(false))
+        return false;
+    replaceCalibration(nullptr);
+    fileName_ = korr::String();
+    modified_ = false;
+    host_.refreshFrame();
+    return true;
+}
+
+bool EcuMediator::openMatchingCal(int mode)
+{
+    korr::logging::logInfo("EcuMediator::openMatchingCal");
+    Ecu* target = ecu();
+    if (!target || !target->calibration())
+        return false;
+    if (Calibration* calibration = currentCalibration())
+        if (exists(calibration->filePath()))
+            return true;
+    const korr::String path = dialogs_.scanForCalibration(*target->calibration(), mode);
+    return !path.empty() && openIntoCurrentCal(path);
+}
+
+void EcuMediator::startNewCalWizard(const vellora::EcuIdentity* identity)
+{
+    korr::GuardedPtr<EcuMediator> self(this);
+    dialogs_.openNewCalWizard(identity, [self](std::function<std::shared_ptr<Calibration>()> make) {
+        if (!self)
+            return;
+        try {
+            self->setCal(korr::String(), make());
+        } catch (const std::exception& error) {
+            const auto* own = dynamic_cast<const korr::Exception*>(&error);
+            self->dialogs_.showDetails(korr::String("Could not create new calibration."),
+                                       own ? own->message()
+                                           : korr::String(std::string(error.what())));
+        }
+    });
+}
+
+void EcuMediator::newCalibration()
+{
+    korr::logging::logInfo("EcuMediator::newCalibration");
+    closeConnection();
+    startNewCalWizard(nullptr);
+}
+
+void EcuMediator::onInstallationsChanged()
+{
+    Calibration* calibration = currentCalibration();
+    vellora::EcuInstallHandler* installs = host_.installHandler();
+    if (!calibration || !calibration->vdf() || !installs)
+        return;
+    vellora::InstalledEcu installed;
+    if (!installs->findInstallation(vellora::EcuIdentityList{calibration->vdf()->identity()},
+                                    installed))
+        return;
+    if (installed.identity.toJson() == vdfIdentityText_)
+        return;
+
+    Ecu* target = ecu();
+    const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
+    IMediatorDialogs::TaskPrompt prompt;
+    prompt.title = host_.applicationName();
+    prompt.heading = korr::String("Reload ECU Definition?");
+    prompt.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
+    prompt.icon = korr::String("question.48x48.png");
+    IMediatorDialogs::TaskButton reload;
+    reload.id = kSave;
+    reload.text = korr::String("Reload");
+    reload.icon = korr::String("go.png");
+    reload.note = korr::String(connected ? "The ECU connection will be restarted."
+                                         : "The calibration file will be re-loaded.");
+    prompt.commandButtons.push_back(reload);
+    IMediatorDialogs::TaskButton cancel;
+    cancel.id = kCancel;
+    cancel.text = korr::String("&Cancel");
+    prompt.commonButtons.push_back(cancel);
+    if (dialogs_.showTaskDialog(prompt) != kSave)
+        return;
+
+    if (!checkAndPromptSave(0))
+        return;
+    const vellora::EcuIdentity identity = calibration->vdf()->identity();
+    const korr::String source = calibration->filePath();
+    if (!closeCalibration())
+        return;
+    if (connected)
+        doConnect();
+    else if (exists(source))
+        open(source, false);
+    else
+        startNewCalWizard(&identity);
+}
+
+bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
+                                    vellora::InstalledEcu* record)
+{
+    vellora::EcuInstallHandler* installs = host_.installHandler();
+    vellora::InstalledEcu installed;
+    if (!installs || !installs->findInstallation(vellora::EcuIdentityList{identity}, installed))
+        return false;
+    const bool answer = dialogs_.offerDefinitionUpdate(installed);
+    if (record)
+        *record = installed;
+    return answer;
+}
+
+bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
+{
+    korr::logging::logInfo("EcuMediator::convertCalibration");
+    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != kSave)
+        return false;
+    const std::filesystem::path folder = fsPath(host_.calibrationsFolder()) / "backup";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &local);
+    std::vector<korr::String> warnings;
+    const korr::String path((folder / (std::string(stamp) + "-merged.cal")).string());
+    if (calibration->saveToPath(path, warnings) != 0)
+        dialogs_.showError(korr::String("Could not save file " + quoted(path).toStdString()));
+    return true;
+}

@@ -1,0 +1,1 @@
+korr_fuzzer(calibration_version_name DEPS app_mediator)

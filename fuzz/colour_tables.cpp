@@ -7,7 +7,6 @@
 #include "app/settings/GradientSettings.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/SmartColour.h"
 
 #include <cstdint>
@@ -69,9 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         readDocument(text, *colours, *gradients);
     } catch (const korr::ArchiveException&) {
-        return 0;
-    } catch (const korr::BadStringConversion&) {
-        // The archive's error for a number attribute that does not read.
         return 0;
     }
     // What was read is written and reads back to the same document.

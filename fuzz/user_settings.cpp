@@ -5,7 +5,14 @@
 // "common_settings.xml" and as "recent_files.xml" (at most ten paths kept).
 // Values of any kind must read as a value of the setting's type (or its
 // default), never crash.
+//
+// Building the colour and gradient tables is most of what a fresh store
+// costs, so one store serves the whole process: after every run it is given
+// back every value, option, folder and table entry of a fresh store (a run
+// must leave nothing behind for the next).
 #include "app/settings/AppSettings.h"
+#include "app/settings/ColourSettings.h"
+#include "app/settings/GradientSettings.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/ArchiveException.h"
@@ -17,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -39,6 +47,72 @@ const korr::String& scratch()
 [[gnu::noinline]] void keep(std::uint64_t value)
 {
     asm volatile("" : : "r"(value) : "memory");
+}
+
+// The store of every run, and what a fresh one holds: its map holds only the
+// flag of the old port elements' conversion (as after any read), so that
+// giving it back converts and saves nothing.
+struct SharedStore
+{
+    korr::UserSettings store;
+    korr::UserOptions options;
+    std::map<korr::String, korr::Variant> values;
+    unsigned uiFps = 0;
+    unsigned autoHideFrames = 0;
+    bool vdfInstallAbsolutePath = false;
+
+    SharedStore()
+    {
+        store.fromXml(kFreshMap);
+        options = store.options();
+        values = store.values();
+        uiFps = store.uiFps();
+        autoHideFrames = store.autoHideFrames();
+        vdfInstallAbsolutePath = store.vdfInstallAbsolutePath();
+        store.colours();
+        store.gradients();
+    }
+
+    // After every run: the state of a fresh store again, which also frees
+    // what the run read (libFuzzer then sees no leak to look for).
+    void reset()
+    {
+        korr::UserSettings& s = store;
+        s.setFilePath(korr::String());
+        s.options() = options;
+        s.folders() = korr::UserFolders();
+        s.scriptIncludes() = {korr::String(L"Script")};
+        s.setDefaultPassword(korr::String());
+        s.setUiFps(uiFps);
+        s.setAutoHideFrames(autoHideFrames);
+        s.setVdfInstallAbsolutePath(vdfInstallAbsolutePath);
+        resetTable(s.colours());
+        resetTable(s.gradients());
+        s.fromXml(kFreshMap);
+        if (s.isDirty() || s.values() != values || !(s.options() == options) ||
+            s.uiFps() != uiFps || s.autoHideFrames() != autoHideFrames)
+            __builtin_trap();
+    }
+
+    template <class Table>
+    static void resetTable(Table& table)
+    {
+        for (const auto& entry : table.items()) {
+            if (!entry.item->isDefault()) {
+                table.resetToDefaults();
+                return;
+            }
+        }
+    }
+
+    static constexpr const wchar_t* kFreshMap =
+        L"<user_settings><kvp><![CDATA[{\"port/migrated_legacy\":true}]]></kvp></user_settings>";
+};
+
+SharedStore& shared()
+{
+    static auto* s = new SharedStore;
+    return *s;
 }
 
 } // namespace
@@ -78,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)defaultPathSet;
     try {
-        korr::UserSettings s(scratch());
+        korr::UserSettings& s = shared().store;
+        s.setFilePath(scratch());
+        s.loadFrom(scratch());
         s.setFilePath(korr::String());
         std::uint64_t sink = 0;
         sink += s.workingLayoutPerVersion() + int(s.tabsSaveMode()) + s.switchLayoutNotification() +
@@ -113,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const korr::gui::wx::CircularReferenceError&) {
         // A colour or gradient loop, raised once the whole file was read.
     }
+    shared().reset();
     // An unreadable file leaves a copy beside itself: one at a time.
     korr::deleteFile(scratch() + korr::String(L".unreadable"));
     try {

@@ -1,6 +1,8 @@
 #include "app/settings/GradientSettings.h"
 
 #include "app/settings/UserSettings.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/controls/SmartGradientProperty.h"
 
@@ -211,8 +213,15 @@ void GradientSettings::serialize(Archive& archive)
         String text;
         transferAttribute(archive, L"value", text);
         if (text.empty()) {
-            // A gradient of its own: its stops.
-            entry.item->serialize(archive);
+            // A gradient of its own: its stops. A stop whose position or
+            // midpoint is no number leaves the entry at its default, and the
+            // rest of the table is still read.
+            try {
+                entry.item->serialize(archive);
+            } catch (const BadStringConversion& e) {
+                logging::logError("Gradient settings: \"", entry.name,
+                                  "\" is not read: ", e.what());
+            }
             continue;
         }
         try {

@@ -13,7 +13,8 @@
 // reference that would make a gradient follow itself leaves that entry at
 // its default; the rest is read and the first such error is thrown after the
 // read (CircularReferenceError). A reference to no gradient leaves the entry
-// following the unset gradient.
+// following the unset gradient; stops whose numbers do not read leave the
+// entry at its default (logged).
 //
 // Any change of an entry calls UserSettings::notifySettingsChanged. Main
 // thread only.

@@ -421,8 +421,16 @@ TEST_F(StoreTest, EnumerationTextsAreReadWithoutRegardToCase)
 TEST_F(StoreTest, AValueOfTheWrongFormKeepsTheCurrentOneAndTheRestIsRead)
 {
     const char* const attributes[] = {
-        R"(safety_warning="maybe")", R"(grid_selection_opacity="zz")", R"(ui_fps="x")",
-        R"(autohide_frames="-")",    R"(display_index="one")",
+        R"(safety_warning="maybe")",
+        R"(grid_selection_opacity="zz")",
+        R"(ui_fps="x")",
+        R"(autohide_frames="-")",
+        R"(display_index="one")",
+        R"(autohide_frames="<bad>")",
+        R"(autohide_frames="99999999999")",
+        R"(ui_fps="4294967296")",
+        R"(display_index="99999999999")",
+        R"(grid_selection_opacity="1e999")",
     };
     for (const char* bad : attributes) {
         SCOPED_TRACE(bad);

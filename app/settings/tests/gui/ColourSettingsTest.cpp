@@ -488,13 +488,15 @@ TEST_F(ColourTables, TheGridsFollowTheMapGraphGradient)
     EXPECT_EQ(gradients.find(L"TableGrid")->gradient(), own);
 }
 
-TEST_F(ColourTables, ABadGradientReferenceIsRefusedAndTheRestIsRead)
+TEST_F(ColourTables, ABadGradientIsRefusedAndTheRestIsRead)
 {
     ColourSettings colours;
     GradientSettings gradients;
     try {
         load(gradients, L"gradients",
              L"<gradients><MapGraph value=\"Preferences/TableGrid\"/>"
+             L"<TachoBezel><node x=\"left\" colour=\"#FF0000\"/>"
+             L"<node x=\"1\" colour=\"#00FF00\"/></TachoBezel>"
              L"<GaugeFill value=\"Predefined/ButtonFace\"/>"
              L"<TachoFace value=\"Predefined/NoSuchGradient\"/></gradients>");
         ADD_FAILURE() << "no error";
@@ -502,6 +504,8 @@ TEST_F(ColourTables, ABadGradientReferenceIsRefusedAndTheRestIsRead)
         EXPECT_EQ(String(e.what()), L"SmartGradient: Circular reference detected.");
     }
     EXPECT_TRUE(gradients.find(L"MapGraph")->isDefault());
+    // A stop whose position is no number: the entry keeps its default.
+    EXPECT_TRUE(gradients.find(L"TachoBezel")->isDefault());
     EXPECT_EQ(gradients.find(L"GaugeFill")->qualifiedName(), L"Predefined/ButtonFace");
     EXPECT_FALSE(gradients.find(L"TachoFace")->isSet());
 }

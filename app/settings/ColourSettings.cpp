@@ -562,25 +562,13 @@ SmartColour* ColourSettings::themeColour(const String& name)
 
 void ColourSettings::defineProperties(PropertyModel& model)
 {
-    for (const ItemEntry& entry : items_) {
-        Property* category = nullptr;
-        if (!entry.groupCaption.empty())
-            category = model.findOrAddCategory(entry.groupKey, entry.groupCaption);
-        model.addProperty(
-            new SmartColourProperty(entry.key, entry.caption, *entry.item, entry.help), category);
-    }
+    defineItemProperties<SmartColourProperty>(model);
 }
 
 void ColourSettings::serialize(Archive& archive)
 {
     if (!archive.loading()) {
-        for (const ItemEntry& entry : items_) {
-            if (entry.item->isDefault())
-                continue;
-            ArchiveElement element(entry.name.wc_str(), archive);
-            if (element)
-                entry.item->serialize(archive);
-        }
+        writeChangedItems<ArchiveElement>(archive);
         return;
     }
     resetToDefaults();

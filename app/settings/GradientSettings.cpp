@@ -182,25 +182,13 @@ SmartGradient* GradientSettings::find(const String& name) const
 
 void GradientSettings::defineProperties(PropertyModel& model)
 {
-    for (const ItemEntry& entry : items_) {
-        Property* category = nullptr;
-        if (!entry.groupCaption.empty())
-            category = model.findOrAddCategory(entry.groupKey, entry.groupCaption);
-        model.addProperty(
-            new SmartGradientProperty(entry.key, entry.caption, *entry.item, entry.help), category);
-    }
+    defineItemProperties<SmartGradientProperty>(model);
 }
 
 void GradientSettings::serialize(Archive& archive)
 {
     if (!archive.loading()) {
-        for (const ItemEntry& entry : items_) {
-            if (entry.item->isDefault())
-                continue;
-            ArchiveElement element(entry.name.wc_str(), archive);
-            if (element)
-                entry.item->serialize(archive);
-        }
+        writeChangedItems<ArchiveElement>(archive);
         return;
     }
     resetToDefaults();

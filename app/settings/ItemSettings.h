@@ -64,6 +64,34 @@ public:
 protected:
     ~ItemSettingsBase() { stopWatching(); }
 
+    // One property of type ItemProperty per entry, in table order, under its
+    // category (none for an empty group caption).
+    template <class ItemProperty, class Model>
+    void defineItemProperties(Model& model) const
+    {
+        for (const ItemEntry& entry : items_) {
+            decltype(model.findOrAddCategory(entry.groupKey, entry.groupCaption)) category =
+                nullptr;
+            if (!entry.groupCaption.empty())
+                category = model.findOrAddCategory(entry.groupKey, entry.groupCaption);
+            model.addProperty(new ItemProperty(entry.key, entry.caption, *entry.item, entry.help),
+                              category);
+        }
+    }
+
+    // Saving: the element of every entry off its default, in table order.
+    template <class Element, class Archive>
+    void writeChangedItems(Archive& archive) const
+    {
+        for (const ItemEntry& entry : items_) {
+            if (entry.item->isDefault())
+                continue;
+            Element element(entry.name.wc_str(), archive);
+            if (element)
+                entry.item->serialize(archive);
+        }
+    }
+
     // Every watched item drops the owner from its observers, in watch order.
     void stopWatching()
     {

@@ -433,9 +433,14 @@ TEST_F(DirectoryWatcherTest, ARegisteredCallbackEndsWithItsReceiver)
     EXPECT_EQ(owned.paths.front(), data);
 
     receiver.reset();
+    const std::size_t ownedBefore = owned.paths.size();
+    const std::size_t keptBefore = kept.paths.size();
     touch(dir / "data/two");
+    // The kept callback hears the change (on a loaded machine it may come
+    // after the barrier's); the ended one never does.
+    ASSERT_TRUE(pumpUntil([&] { return kept.paths.size() > keptBefore; }));
     ASSERT_TRUE(settle());
-    EXPECT_GT(kept.paths.size(), owned.paths.size());
+    EXPECT_EQ(owned.paths.size(), ownedBefore);
     EXPECT_TRUE(watcher.addWatch(String((dir / "missing").string()), kept.slot(), watcher.thread())
                     .isNull());
 }

@@ -459,7 +459,13 @@ std::wstring decodeBytes(const char* bytes, std::size_t length, std::int32_t cod
             const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
             units[i] = static_cast<char16_t>(codePage == 1200 ? (a | (b << 8)) : ((a << 8) | b));
         }
-        return utf16ToWide(units.data(), units.size());
+        std::wstring out = utf16ToWide(units.data(), units.size());
+        // A surrogate half without its partner is no character: read as
+        // U+FFFD, as every writer would write it.
+        for (wchar_t& c : out)
+            if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD;
+        return out;
     }
     default:
         throw ArchiveException(translate("Unhandled codepage"));

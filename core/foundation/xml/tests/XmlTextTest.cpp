@@ -388,6 +388,17 @@ TEST(XmlStream, DeclarationAndCodePages)
         EXPECT_EQ(onlyText(*dom.rootElement())->text(), L"\u4E2D");
     }
     {
+        // A surrogate half without its partner reads as U+FFFD, as it is
+        // written; a pair gives its one character.
+        XmlWriterOptions utf16;
+        utf16.setCodePage(1200);
+        const char16_t units[] = {u'<', u'a', u'>', u'x', 0xD9D9, u'y', 0xDC00,
+                                  0xD83D, 0xDE00, u'<', u'/', u'a', u'>'};
+        korr::TConstMemRefStream stream(units, static_cast<std::uint32_t>(sizeof units));
+        ASSERT_TRUE(utf16.read(dom, stream).ok);
+        EXPECT_EQ(onlyText(*dom.rootElement())->text(), L"x\uFFFDy\uFFFD\U0001F600");
+    }
+    {
         XmlWriterOptions other;
         other.setCodePage(437);
         korr::TConstMemRefStream stream("<a/>", 4);

@@ -35,7 +35,7 @@ TEST(NextVersionNameTest, CountsOnFromTrailingDigitsOfTheFileNameOnly)
     };
     for (const Case& c : {
              Case{"cal12.cal", "cal013.cal"},
-             Case{"/work/cals/12.cal", "/work/cals/013.cal"},
+             Case{"/data/cals/12.cal", "/data/cals/013.cal"},
              Case{"12.cal", "12000.cal"},
              Case{"a.b.cal", "a000.b.cal"},
              Case{"trim.cal", "trim000.cal"},

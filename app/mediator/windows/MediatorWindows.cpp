@@ -195,11 +195,15 @@ private:
 
 // Shows the task dialog without waiting, on the main frame; it is destroyed
 // when it closes. `closed` hears the code it ended with (5101 when it was
-// closed without a button) and the state of its check box.
+// closed without a button) and the state of its check box. `inCorner`: shown
+// without taking the focus, its right and bottom edges 10 pixels inside the
+// main frame's.
 IMediatorWindow* showTaskWindow(const gw::TaskDialogInfo& info,
-                                std::function<void(int code, bool ticked)> closed)
+                                std::function<void(int code, bool ticked)> closed,
+                                bool inCorner = false)
 {
-    auto* dialog = new gw::TaskDialog(mainFrame(), info);
+    wxWindow* frame = mainFrame();
+    auto* dialog = new gw::TaskDialog(frame, info);
     dialog->destroyOnClose = true;
     auto* view = new TaskWindowView(dialog);
     dialog->SetClientObject(view);
@@ -212,7 +216,16 @@ IMediatorWindow* showTaskWindow(const gw::TaskDialogInfo& info,
         if (closed)
             closed(code, ticked);
     });
-    dialog->Show();
+    if (inCorner) {
+        if (frame) {
+            const wxRect area = frame->GetScreenRect();
+            const wxSize size = dialog->GetSize();
+            dialog->Move(area.GetRight() - 10 - size.x + 1, area.GetBottom() - 10 - size.y + 1);
+        }
+        dialog->ShowWithoutActivating();
+    } else {
+        dialog->Show();
+    }
     return view;
 }
 
@@ -302,6 +315,28 @@ IMediatorWindow* MediatorWindows::showEpkFailure(std::function<void(int)> closed
         if (closed)
             closed(code);
     });
+}
+
+IMediatorWindow* MediatorWindows::showAutoStoreQuestion(const korr::String& applicationName,
+                                                        std::function<void(int, bool)> closed)
+{
+    TaskPrompt prompt;
+    prompt.title = korr::String(korr::translate("Auto Store is off - %0")).arg(applicationName);
+    prompt.heading = korr::translate("Turn on Auto Store?");
+    prompt.text =
+        korr::translate("Changes to the calibration are currently not permanently stored.");
+    prompt.icon = korr::String("warning.48x48.png");
+    prompt.commandButtons = {
+        {5100, korr::translate("Turn on Auto Store"), korr::String("go.png"),
+         korr::translate("Changes to the calibration will be persistent.")},
+        {5101, korr::translate("Leave Auto Store off"), korr::String("cross.png"),
+         korr::translate("You will lose any changes following ECU reset -\nunless you 'Store "
+                         "Changes in ECU' from the ECU menu.")},
+    };
+    gw::TaskDialogInfo info = taskInfo(prompt);
+    info.verificationText =
+        korr::String(korr::translate("Don't ask again until %0 is restarted")).arg(applicationName);
+    return showTaskWindow(info, std::move(closed), true);
 }
 
 IMediatorWindow* MediatorWindows::postSecuredNotification(std::function<void()> reconnect)

@@ -2,11 +2,11 @@
 // txcore::MediatorWindows: the ECU mediator's windows (IMediatorDialogs) on
 // the toolkit: each run's EcuProgressDialog (destroyed when it closes), the
 // safety warning before a connect, the error box, the non-modal task dialogs
-// of ECU events ("ECU Went Offline", the EPK failure) and the notifications
-// ("ECU Is Secured" and the mediator's others). The mediator's view of a
-// non-modal task dialog dies as soon as the dialog ends, before its answer
-// is handed on; that of a notification when the notification leaves the
-// toolkit's list of open ones. Main thread only.
+// of ECU events ("ECU Went Offline", the EPK failure, "Turn on Auto Store?")
+// and the notifications ("ECU Is Secured" and the mediator's others). The
+// mediator's view of a non-modal task dialog dies as soon as the dialog
+// ends, before its answer is handed on; that of a notification when the
+// notification leaves the toolkit's list of open ones. Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 
 namespace korr {
@@ -36,6 +36,10 @@ public:
                                      std::function<void(int button, bool ticked)> closed) override;
     IMediatorWindow* showEpkFailure(std::function<void(int button)> closed) override;
     IMediatorWindow* postSecuredNotification(std::function<void()> reconnect) override;
+    // Placed in the main frame's corner, without taking the focus.
+    IMediatorWindow*
+    showAutoStoreQuestion(const korr::String& applicationName,
+                          std::function<void(int button, bool ticked)> closed) override;
     IMediatorWindow* postNotification(const korr::String& text,
                                       std::vector<NotificationAction> actions) override;
 

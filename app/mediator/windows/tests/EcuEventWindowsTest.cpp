@@ -154,6 +154,39 @@ TEST_F(EcuEventWindowsTest, EpkFailureDisconnectsUnlessStayConnectedIsChosen)
     }
 }
 
+TEST_F(EcuEventWindowsTest, AutoStoreQuestionSitsInTheMainFramesCorner)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(60, 50), wxSize(900, 700));
+    main->Show();
+    wxTheApp->SetTopWindow(main);
+    korr::testing::pumpEvents();
+    std::optional<Answer> answer;
+    korr::GuardedPtr<IMediatorWindow> view(
+        windows.showAutoStoreQuestion(korr::String("Workbench"), [&](int code, bool ticked) {
+            answer = Answer{code, ticked};
+        }));
+    ASSERT_TRUE(view);
+    gw::TaskDialog* dialog = shownTaskDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetTitle(), "Auto Store is off - Workbench");
+    EXPECT_EQ(dialog->headingLabel->GetLabel(), "Turn on Auto Store?");
+    ASSERT_NE(dialog->verificationBox, nullptr);
+    EXPECT_EQ(dialog->verificationBox->GetLabel(), "Don't ask again until Workbench is restarted");
+    const wxRect frame = main->GetScreenRect(), placed = dialog->GetScreenRect();
+    EXPECT_EQ(placed.GetRight(), frame.GetRight() - 10);
+    EXPECT_EQ(placed.GetBottom(), frame.GetBottom() - 10);
+
+    dialog->verificationBox->SetValue(true);
+    end(dialog, view.get(), 0);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->code, 5100);
+    EXPECT_TRUE(answer->ticked);
+    EXPECT_FALSE(view);
+    wxTheApp->SetTopWindow(nullptr);
+    main->Destroy();
+    korr::testing::pumpEvents();
+}
+
 TEST_F(EcuEventWindowsTest, SecuredNotificationOffersReconnectAndGoesWhenClosed)
 {
     int reconnects = 0;

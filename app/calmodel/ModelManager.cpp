@@ -55,9 +55,8 @@ ModelManager::ModelManager(ISession& session) : session_(session)
 {
     userModel_ = new MetaObjectListModel(session.vdf());
     userModel_->setTitle(String(translate(String("User"))));
-    seenDefinition_ = session.vdf();
     if (vellora::Ecu* ecu = session.ecu())
-        ecu->changed.connect(this, &ModelManager::onEcuChanged);
+        ecu->definitionReset.connect(this, &ModelManager::onDefinitionChanged);
 }
 
 ModelManager::~ModelManager()
@@ -330,16 +329,7 @@ VdfObjectModel<vellora::UserScalar>* ModelManager::userScalarModel()
 
 void ModelManager::onDefinitionChanged()
 {
-    seenDefinition_ = session_.vdf();
     sharedModels_.clear();
-}
-
-void ModelManager::onEcuChanged()
-{
-    // The ECU tells of every change of what it stands for; only a new
-    // definition drops the lists.
-    if (seenDefinition_.get() != session_.vdf())
-        onDefinitionChanged();
 }
 
 // ---- Archive ----

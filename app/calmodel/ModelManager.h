@@ -124,7 +124,6 @@ private:
     void connectNameChange(vellora::MetaObject* object);
     IMetaObjectModel* findUserObject(const std::type_info& type,
                                      const std::function<bool(vellora::MetaObject&)>& match) const;
-    void onEcuChanged();
     void saveModelSettings(Archive& archive);
     void loadModelSettings(Archive& archive);
 
@@ -134,7 +133,6 @@ private:
     std::map<String, RCPtr<IMetaObjectModel>> placeholders_;
     std::unordered_map<std::type_index, RCPtr<AbstractVdfObjectModel>> sharedModels_;
     RefCountedGuardedPtr<MetaObjectListModel> userModel_;
-    GuardedPtr<vellora::Vdf> seenDefinition_;
 };
 
 } // namespace korr

@@ -12,6 +12,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,27 @@ TEST_F(ModelManagerTest, SharedListsNeedADefinition)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->definition(), &next);
     EXPECT_EQ(fresh->objectCount(), 1);
+}
+
+TEST_F(ModelManagerTest, TheEcusNewDefinitionDropsTheSharedLists)
+{
+    vellora::Ecu ecu(nullptr);
+    ecu.setDefinition(&vdf);
+    session.holder = &ecu;
+    makeManager();
+    VdfObjectModel<vellora::Map>* maps = manager->mapModel();
+    IMetaObjectModel* model = manager->modelFor(fuel);
+    ASSERT_EQ(maps->objectCount(), 2);
+
+    vellora::Vdf next;
+    session.definition = &next;
+    ecu.setDefinition(&next);
+    VdfObjectModel<vellora::Map>* fresh = manager->mapModel();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->definition(), &next);
+    EXPECT_EQ(manager->modelFor(fuel), model); // models stay
+    manager.reset();
+    session.holder = nullptr;
 }
 
 TEST_F(ModelManagerTest, UserObjectsAreListedAndFound)

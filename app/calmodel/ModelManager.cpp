@@ -7,6 +7,7 @@
 #include "app/calmodel/MetaObjectModelPlaceholder.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModifierParameterModel.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
@@ -55,6 +56,7 @@ ModelManager::ModelManager(ISession& session) : session_(session)
 {
     userModel_ = new MetaObjectListModel(session.vdf());
     userModel_->setTitle(String(translate(String("User"))));
+    modifierModel_ = makeRC<ModifierParameterModel>(session.vdf());
     if (vellora::Ecu* ecu = session.ecu())
         ecu->definitionReset.connect(this, &ModelManager::onDefinitionChanged);
 }
@@ -69,6 +71,7 @@ ModelManager::~ModelManager()
     placeholders_.clear();
     sharedModels_.clear();
     userModel_.reset();
+    modifierModel_.reset();
 }
 
 IMetaObjectModel* ModelManager::modelFor(vellora::MetaObject* object)
@@ -330,6 +333,7 @@ VdfObjectModel<vellora::UserScalar>* ModelManager::userScalarModel()
 void ModelManager::onDefinitionChanged()
 {
     sharedModels_.clear();
+    modifierModel_->setDefinition(session_.vdf());
 }
 
 // ---- Archive ----

@@ -41,6 +41,7 @@ namespace korr {
 class IMetaObjectModel;
 class ISession;
 class MetaObjectListModel;
+class ModifierParameterModel;
 struct ModelIdentity;
 
 class ModelManager : public GuardedObject
@@ -82,6 +83,9 @@ public:
     // object, with that name and class-name text; null when none.
     vellora::MetaObject* findObject(const String& name, const String& className) const;
     MetaObjectListModel* userModel() const { return userModel_.get(); }
+    // The definition's modifier parameters ("Modifiers"), made with the
+    // manager and rebuilt for every new definition.
+    ModifierParameterModel* modifierModel() const { return modifierModel_.get(); }
 
     // Registers a user object kind: its objects are found by name and uuid
     // among the session's user objects; `create` and `write` as the kind
@@ -107,7 +111,8 @@ public:
     VdfObjectModel<vellora::LogMapTarget>* logMapTargetModel();
     VdfObjectModel<vellora::UserScalar>* userScalarModel();
 
-    // The ECU's definition changed: the shared lists are dropped.
+    // The ECU's definition changed: the shared lists are dropped, the
+    // modifier list takes the new definition.
     void onDefinitionChanged();
 
     // "model_specific": see the file comment.
@@ -133,6 +138,7 @@ private:
     std::map<String, RCPtr<IMetaObjectModel>> placeholders_;
     std::unordered_map<std::type_index, RCPtr<AbstractVdfObjectModel>> sharedModels_;
     RefCountedGuardedPtr<MetaObjectListModel> userModel_;
+    RCPtr<ModifierParameterModel> modifierModel_;
 };
 
 } // namespace korr

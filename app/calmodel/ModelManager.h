@@ -15,7 +15,8 @@
 //
 // The archive part kept here is "model_specific": the settings of each model
 // that has any, by object name and kind; entries for objects that are gone
-// are skipped on reading. Main thread only.
+// are skipped on reading. It travels in text archives only (a binary
+// archive has no elements to carry it). Main thread only.
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/VdfObjectModel.h"
 #include "core/foundation/base/GuardedObject.h"

@@ -6,6 +6,7 @@
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/UserLogMap.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
@@ -134,9 +135,10 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
 {
     vellora::Ecu* ecu = session ? session->ecu() : nullptr;
     rangeKnown_ = false;
-    ICalibration* holder = ecu ? ecu->calibration() : nullptr;
-    if (session == session_ && ecu == ecu_ && object == object_ && holder == holder_ &&
-        (object || session))
+    // The Ecu is the calibration holder: its writes are undoable and, on
+    // line, reach the ECU.
+    ICalibration* holder = ecu;
+    if (session == session_ && ecu == ecu_ && object == object_ && (object || session))
         return;
 
     detachConnections();
@@ -191,6 +193,10 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
             holder_->volatileChanged.connect(this, &MetaObjectModel::onVolatileChanged));
     }
     if (ecu_) {
+        connections_.push_back(ecu_->calibrationReset.connect(this, [this] {
+            fullReset();
+            axesCheckDirty_ = true;
+        }));
         if (vellora::Vdf* vdf = ecu_->vdf())
             connections_.push_back(
                 vdf->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
@@ -795,10 +801,15 @@ void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDeta
                 axisMarked = true;
         // The option that picks the live channel moves the axis ranges; the
         // options that pick the count or the table change the shape.
-        if (overlapsAny(axis->getDependency(5, holder_), holder_, details))
+        if (overlapsAny(axis->getDependency(5, holder_), holder_, details)) {
+            if (ecu_)
+                ecu_->emitScalingChanged();
             buildAxisRanges();
+        }
         for (int kind : {2, 6}) {
             if (overlapsAny(axis->getDependency(kind, holder_), holder_, details)) {
+                if (ecu_)
+                    ecu_->emitScalingChanged();
                 buildAxisRanges();
                 axisMarked = true;
                 reset = true;
@@ -900,6 +911,8 @@ void MetaObjectModel::setScalingMode(ScalingMode mode)
     }
     refreshValues();
     emitReset();
+    if (ecu_)
+        ecu_->emitScalingChanged();
     markLayoutChanged();
 }
 
@@ -1220,6 +1233,14 @@ void MetaObjectModel::serialize(Archive& archive)
         if (element)
             logMapCorrections_->serialize(archive);
     }
+}
+
+void registerMetaObjectModel()
+{
+    ModelKindRegistry::instance().setModelCreator(
+        [](ISession& session, vellora::MetaObject& object) -> IMetaObjectModel* {
+            return new MetaObjectModel(session, object);
+        });
 }
 
 } // namespace korr

@@ -215,4 +215,8 @@ private:
     std::unique_ptr<CorrectionSettings> logMapCorrections_;
 };
 
+// Makes MetaObjectModel the model that the model manager creates for the
+// objects of a session (through the object-kind registry). Start-up calls it.
+void registerMetaObjectModel();
+
 } // namespace korr

@@ -188,6 +188,7 @@ TEST(ObjectListModelTest, SelectorStringsListsTogether)
     // Role 6 puts the kind of the object first.
     EXPECT_EQ(selector.text(selector.index(4, 0), SecondTextRole),
               b->text(vellora::MetaObject::TextKind::TypeName) + ": B");
+    EXPECT_EQ(selector.text(selector.index(0, 0), SecondTextRole), "");
     EXPECT_EQ(selector.text(selector.index(9, 0), SecondTextRole), "");
 
     EXPECT_EQ(selector.rowOf(b).row(), 2); // in the first list that has it

@@ -351,8 +351,11 @@ bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const Ax
         return true;
     if (after.data == before.data && after.states == before.states)
         return true;
-    if (after.data != before.data && isOnline())
-        sendBytes(range, after.data.data());
+    if (after.data != before.data && isOnline() && sendBytes(range, after.data.data()) == 0) {
+        // The engine took no write: the image keeps what the ECU holds.
+        calibration_->writeBytesWithStates(range, before.data.data(), before.states.data());
+        return false;
+    }
     if (history_ && !history_->isExecuting())
         history_->add(std::make_unique<WriteRawCommand>(
             *this, imageSerial_, range, std::move(before), std::move(after), object.name()));

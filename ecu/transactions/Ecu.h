@@ -12,10 +12,10 @@
 // as a calibration without data does and refuses writes) and relays that
 // image's change signals as its own. Its definition reads and writes its
 // values through the Ecu (unless another calibration holds it), so an
-// element write of an object of the definition passes the limits validator, is recorded as one undoable
-// WriteRawCommand in the Ecu's command history and, on line, is sent to the
-// ECU. The Ecu never carries a calibration aspect (asCalibration of it is
-// null).
+// element write of an object of the definition passes the limits
+// validator, is recorded as one undoable WriteRawCommand in the Ecu's
+// command history and, on line, is sent to the ECU. The Ecu never carries a
+// calibration aspect (asCalibration of it is null).
 //
 // Main thread only. Neither the definition nor the calibration is owned
 // (unless attachCalibration handed the image over): the definition is
@@ -182,7 +182,8 @@ public:
     // bytes are written into the image. When they changed, the write is
     // recorded in the command history as one WriteRawCommand and, on line,
     // the element's bytes are sent to the ECU (off line only the image
-    // changes; the command still undoes it). Refused without an image.
+    // changes; the command still undoes it). Refused without an image, and
+    // on line when the engine queues no write (the image is restored).
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
     // Batches held open move with the image when another is attached.

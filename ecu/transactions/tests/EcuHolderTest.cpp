@@ -204,6 +204,15 @@ TEST(EcuHolder, OnlineWriteIsSentAndUndoneAsOneStep)
     EXPECT_EQ(f.sent().size(), 4u);
 }
 
+TEST(EcuHolder, AWriteTheEngineRefusesLeavesTheImageAsItWas)
+{
+    HolderFixture f;
+    f.host.engine->refuseRequests = true;
+    EXPECT_FALSE(f.writeIdle(1000));
+    EXPECT_EQ(f.idleIn(*f.image), 0);
+    EXPECT_EQ(f.history.stepCount(), 0);
+}
+
 TEST(EcuHolder, UndoRestoresTheStatesOfTheBytes)
 {
     HolderFixture f;

@@ -326,14 +326,15 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
         return false;
     }
     std::shared_ptr<Calibration> loaded;
+    // The file's definition is kept only once its calibration is current:
+    // until then the Ecu may still work with the one it holds.
+    std::shared_ptr<vellora::Vdf> definition = definition_;
     try {
         std::vector<korr::String> problems;
-        std::shared_ptr<vellora::Vdf> definition = definition_;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
                                                            host_.ecuServices());
         if (!loaded)
             throw korr::Exception(korr::String("No installed ECU definition matches the file."));
-        definition_ = definition;
         showLoadProblems(problems);
     } catch (const std::exception& error) {
         showLoadError(path, error);
@@ -341,6 +342,7 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     }
     if (!setCal(restoring ? korr::String() : path, loaded))
         return false;
+    definition_ = std::move(definition);
     modified_ = false;
     host_.refreshFrame();
     return true;

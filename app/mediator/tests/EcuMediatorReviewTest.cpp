@@ -1,0 +1,84 @@
+// Faults of the mediator's calibration files and verification that the
+// plainer tests did not reach: an open refused at the save prompt keeps the
+// definition the ECU works with.
+#include "app/mediator/tests/MediatorFakes.h"
+
+#include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/services/EcuServices.h"
+#include "ecu/transactions/Ecu.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace mediatortest;
+using korr::String;
+using korr::testing::pathText;
+
+namespace review_test {
+
+std::shared_ptr<vellora::Vdf> definitionOf(const char* name, const char* version)
+{
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vdf->setName(name);
+    vdf->setIdentity(vellora::EcuIdentity::legacy(name, version));
+    vellora::Region* region = vdf->createRegion();
+    region->setName("CAL");
+    region->setRange(0x4000, 0x100);
+    region->setKind(0);
+    region->setPresent(true);
+    vdf->finishLoading();
+    return vdf;
+}
+
+TEST(EcuMediatorOpenTest, AnOpenRefusedAtTheSavePromptKeepsTheDefinitionInUse)
+{
+    korr::testing::TempDir dir;
+    // A file of another ECU, whose definition the store finds.
+    const std::shared_ptr<vellora::Vdf> other = definitionOf("OTHERECU", "2.00");
+    const String path = pathText(dir / "other.cal");
+    {
+        vellora::Calibration image(other);
+        std::vector<String> warnings;
+        ASSERT_EQ(image.saveToPath(path, warnings), 0);
+    }
+    FileHost host;
+    auto services = std::make_shared<vellora::EcuServices>();
+    services->findDefinition = [other](const vellora::EcuIdentityList&) { return other; };
+    host.services = services;
+    FileDialogs dialogs; // answers the save prompt with Cancel
+    EcuMediator mediator(host, dialogs);
+
+    // Identified as the first ECU, its image read into a copy of its
+    // definition (as a calibration read makes it), then edited.
+    korr::GuardedPtr<vellora::Vdf> inUse;
+    {
+        const std::shared_ptr<vellora::Vdf> first = definitionOf("FIRSTECU", "1.00");
+        inUse = first.get();
+        mediator.setVdf(first);
+    }
+    mediator.ecu()->attachCalibration(std::make_shared<vellora::Calibration>(*inUse));
+    vellora::ICalibration* image = mediator.ecu()->calibration();
+    mediator.setModified(true);
+
+    EXPECT_FALSE(mediator.open(path, false));
+    EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
+    EXPECT_TRUE(inUse) << "the definition of the connected ECU was dropped";
+    EXPECT_EQ(mediator.ecu()->vdf(), inUse.get());
+    EXPECT_EQ(mediator.ecu()->calibration(), image);
+    EXPECT_TRUE(mediator.isModified());
+
+    // Discarding the changes opens the file with its own definition.
+    dialogs.answers = {EcuMediator::kDiscard};
+    ASSERT_TRUE(mediator.open(path, false));
+    EXPECT_EQ(mediator.ecu()->vdf()->identity().toJson(), other->identity().toJson());
+    EXPECT_EQ(mediator.fileName(), path);
+    mediator.ecu()->setCalibration(nullptr);
+}
+
+} // namespace review_test

@@ -1,6 +1,7 @@
 // Faults of the mediator's calibration files and verification that the
 // plainer tests did not reach: an open refused at the save prompt keeps the
-// definition the ECU works with.
+// definition the ECU works with; edits of a calibration made current from a
+// file or the new calibration wizard count as unsaved changes.
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
@@ -79,6 +80,44 @@ TEST(EcuMediatorOpenTest, AnOpenRefusedAtTheSavePromptKeepsTheDefinitionInUse)
     EXPECT_EQ(mediator.ecu()->vdf()->identity().toJson(), other->identity().toJson());
     EXPECT_EQ(mediator.fileName(), path);
     mediator.ecu()->setCalibration(nullptr);
+}
+
+TEST(EcuMediatorModifiedTest, EditsOfACalibrationMadeCurrentCountAsUnsaved)
+{
+    korr::testing::TempDir dir;
+    const std::shared_ptr<vellora::Vdf> vdf = definitionOf("FIRSTECU", "1.00");
+    const String path = pathText(dir / "first.cal");
+    {
+        vellora::Calibration image(vdf);
+        std::vector<String> warnings;
+        ASSERT_EQ(image.saveToPath(path, warnings), 0);
+    }
+    FileHost host;
+    FileDialogs dialogs;
+    EcuMediator mediator(host, dialogs);
+    mediator.setVdf(vdf);
+    const std::uint8_t byte = 0x5A;
+    vellora::EcuDataRef ref;
+    ref.address = 0x4010;
+
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "opened" : "made current");
+        if (fromFile)
+            ASSERT_TRUE(mediator.open(path, false));
+        else
+            ASSERT_TRUE(mediator.setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+        ASSERT_FALSE(mediator.isModified());
+        vellora::ICalibration* image = mediator.ecu()->calibration();
+        ASSERT_TRUE(image->writeBytes(ref, &byte, 0, 0));
+        EXPECT_TRUE(mediator.isModified());
+        // Nothing lost unasked: the next calibration waits for an answer.
+        EXPECT_FALSE(mediator.setCal(String(), nullptr));
+        EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
+        EXPECT_EQ(mediator.ecu()->calibration(), image);
+        dialogs.answers = {EcuMediator::kDiscard};
+        ASSERT_TRUE(mediator.setCal(String(), nullptr));
+        dialogs.taskDialogs.clear();
+    }
 }
 
 } // namespace review_test

@@ -1,12 +1,14 @@
 // Faults of the mediator's calibration files and verification that the
 // plainer tests did not reach: an open refused at the save prompt keeps the
 // definition the ECU works with; edits of a calibration made current from a
-// file or the new calibration wizard count as unsaved changes.
+// file or the new calibration wizard count as unsaved changes; a watched
+// ECU object that reads as no whole number is no crash.
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/services/EcuServices.h"
 #include "ecu/transactions/Ecu.h"
 #include "testing/PathText.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -118,6 +122,53 @@ TEST(EcuMediatorModifiedTest, EditsOfACalibrationMadeCurrentCountAsUnsaved)
         ASSERT_TRUE(mediator.setCal(String(), nullptr));
         dialogs.taskDialogs.clear();
     }
+}
+
+// The security status and the checksum error as 4-byte floats, which the
+// ECU may send as any bit pattern.
+TEST(EcuMediatorWatchReadingTest, ReadingsThatAreNoWholeNumberAreNoCrash)
+{
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vdf->setIdentity(vellora::EcuIdentity::legacy("FLOATECU", "1.00"));
+    for (const auto& [name, address] :
+         {std::pair{"secstat", 0x6000u}, {"error checksum", 0x6010u}}) {
+        vellora::Parameter* p = vdf->createParameter();
+        p->setName(String(name));
+        p->setAddress(address, 4);
+        p->setDataType(1);
+    }
+    FakeHost host;
+    FakeDialogs dialogs;
+    EcuMediator mediator(host, dialogs);
+    std::vector<bool> checksum;
+    mediator.checksumErrorChanged.connect([&](bool on) { checksum.push_back(on); });
+    mediator.setVdf(vdf);
+    auto deliver = [&](std::uint32_t address, float value) {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &value, 4);
+        vellora::EcuDataRef range;
+        range.address = address;
+        range.size = 4;
+        mediator.ecu()->commsApi().dataListeners().dispatch(range, bytes, 0, 0);
+    };
+
+    deliver(0x6000, 0.0f);
+    EXPECT_EQ(mediator.securedState(), 0);
+    for (const float odd : {std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f,
+                            std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(odd);
+        deliver(0x6000, odd);
+        EXPECT_EQ(mediator.securedState(), -1) << "no known state";
+        deliver(0x6000, 0.0f);
+    }
+    deliver(0x6000, 128.0f);
+    EXPECT_EQ(dialogs.securedPosted, 1);
+
+    deliver(0x6010, 0.0f);
+    deliver(0x6010, std::numeric_limits<float>::quiet_NaN());
+    deliver(0x6010, 0.0f);
+    deliver(0x6010, 1e30f);
+    EXPECT_EQ(checksum, (std::vector<bool>{false, true, false, true}));
 }
 
 } // namespace review_test

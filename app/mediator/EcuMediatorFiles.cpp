@@ -280,8 +280,10 @@ void EcuMediator::copyCalNameToFileName()
     korr::logging::logInfo("EcuMediator::copyCalNameToFileName");
     if (!currentCalibration())
         return;
-    const korr::String path = host_.calibrationFilePath(korr::String(calibrationName()),
-                                                        korr::String(folderOf(fileName_)));
+    // The name comes from the calibration's data: it names a file of the
+    // folder, never a way out of it.
+    const korr::String path = host_.calibrationFilePath(
+        korr::String(calibrationFileStem(calibrationName())), korr::String(folderOf(fileName_)));
     if (equalIgnoringCase(path.toStdString(), fileName_.toStdString()))
         return;
     if (exists(path) && !dialogs_.askYesNo(korr::String("Calibration already exists.  Overwrite?")))

@@ -2,7 +2,9 @@
 // plainer tests did not reach: an open refused at the save prompt keeps the
 // definition the ECU works with; edits of a calibration made current from a
 // file or the new calibration wizard count as unsaved changes; a watched
-// ECU object that reads as no whole number is no crash.
+// ECU object that reads as no whole number is no crash; the calibration's
+// name never leads its file out of the folder.
+#include "app/mediator/CalibrationFileNames.h"
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -169,6 +172,67 @@ TEST(EcuMediatorWatchReadingTest, ReadingsThatAreNoWholeNumberAreNoCrash)
     deliver(0x6010, 0.0f);
     deliver(0x6010, 1e30f);
     EXPECT_EQ(checksum, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST(CalibrationFileStemTest, NamesAFileOfTheFolder)
+{
+    struct Case
+    {
+        std::string name;
+        std::string stem;
+    };
+    for (const Case& c : {
+             Case{"Trim 2", "Trim 2"},
+             Case{"../../up", ".._.._up"},
+             Case{"a\\b/c", "a_b_c"},
+             Case{"..", "__"},
+             Case{".", "_"},
+             Case{"..a", "..a"},
+             Case{std::string("a\0b\n", 4), "a_b_"},
+             Case{"", ""},
+             Case{"ca\xC3\xA9", "ca\xC3\xA9"},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(calibrationFileStem(c.name), c.stem);
+    }
+}
+
+TEST(EcuMediatorCopyNameTest, TheCalibrationsNameStaysAFileOfTheFolder)
+{
+    korr::testing::TempDir dir;
+    std::filesystem::create_directories(dir / "cals" / "deep");
+    const std::shared_ptr<vellora::Vdf> vdf = definitionOf("FIRSTECU", "1.00");
+    vdf->calibrationNameAddress = 0x4000;
+    vdf->calibrationNameSize = 8;
+    FileHost host;
+    host.folder = pathText(dir / "cals");
+    FileDialogs dialogs;
+    EcuMediator mediator(host, dialogs);
+    mediator.setVdf(vdf);
+
+    struct Case
+    {
+        const char* what;
+        String fileName;
+        const char* calName;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"a name that climbs", pathText(dir / "cals" / "deep" / "first.cal"), "../../up",
+         dir / "cals" / "deep" / ".._.._up.cal"},
+        {"untitled: the calibrations folder", String(), "Trim", dir / "cals" / "Trim.cal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(mediator.setCal(c.fileName, std::make_shared<vellora::Calibration>(vdf)));
+        ASSERT_TRUE(mediator.setCalName(String(c.calName)));
+        mediator.copyCalNameToFileName();
+        EXPECT_EQ(mediator.fileName(), pathText(c.expected));
+        EXPECT_TRUE(std::filesystem::exists(c.expected));
+        EXPECT_TRUE(dialogs.errors.empty());
+        mediator.setModified(false);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "up.cal"));
 }
 
 } // namespace review_test

@@ -99,10 +99,10 @@ bool sameFields(const RawField& a, const RawField& b)
            a.signMask == b.signMask && a.leftShift == b.leftShift && a.rightShift == b.rightShift;
 }
 
-// Two ranges are read and compared in pieces of this size, so a large
+// Two ranges are read and compared in chunks of this size, so a large
 // region or object (a definition may declare gigabytes) never needs buffers
 // of its own size.
-constexpr std::uint32_t kComparePiece = 64 * 1024;
+constexpr std::uint32_t kCompareChunk = 64 * 1024;
 
 enum class Unreadable
 {
@@ -111,17 +111,17 @@ enum class Unreadable
 };
 
 // Whether `size` bytes from `a` in `ca` equal those from `b` in `cb`. The
-// bytes a read leaves out count as 0; a piece that only one side can read
+// bytes a read leaves out count as 0; a chunk that only one side can read
 // differs, one that neither can read counts as `bothUnreadable` says.
 bool sameData(const ICalibration& ca, EcuDataRef a, const ICalibration& cb, EcuDataRef b,
               std::uint32_t size, Unreadable bothUnreadable)
 {
     thread_local std::vector<std::uint8_t> bytesA, bytesB;
-    bytesA.resize(std::min(size, kComparePiece));
+    bytesA.resize(std::min(size, kCompareChunk));
     bytesB.resize(bytesA.size());
     const std::uint32_t startA = a.address, startB = b.address;
     for (std::uint32_t done = 0; done < size;) {
-        const std::uint32_t n = std::min(size - done, kComparePiece);
+        const std::uint32_t n = std::min(size - done, kCompareChunk);
         // Past the end of the address space nothing can be read.
         const bool inA = std::uint64_t(startA) + done + n <= 0x100000000ull;
         const bool inB = std::uint64_t(startB) + done + n <= 0x100000000ull;

@@ -206,7 +206,7 @@ struct RecordingCalibration : MemoryCalibration
     mutable std::uint32_t largestRead = 0;
 };
 
-TEST(CalibrationComparerTest, LargeRegionsAreReadInPieces)
+TEST(CalibrationComparerTest, LargeRegionsAreReadInChunks)
 {
     // One region of 192 KiB inside both images, and one of 64 MiB beyond
     // them that neither can read: neither is read, or buffered, whole.
@@ -221,7 +221,7 @@ TEST(CalibrationComparerTest, LargeRegionsAreReadInPieces)
     const Case cases[] = {
         {"equal", 0, 0, 0},
         {"the last byte differs", kImage - 1, 0, 1},
-        {"a byte in the second piece differs", 0x10005, 0, 1},
+        {"a byte in the second chunk differs", 0x10005, 0, 1},
         {"the same byte changed alike", 0x20000, 0x20000, 0},
     };
     for (const Case& c : cases) {

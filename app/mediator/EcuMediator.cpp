@@ -173,6 +173,9 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
     korr::logging::logInfo("EcuMediator::transactionComplete: ", transaction->title(), " ", error);
     const bool disconnect = error != 0 && transaction->closeConnectionOnFailure();
     removeTransaction(transaction);
+    // A transaction may have given the Ecu another calibration (a connect's
+    // read): its edits are unsaved changes too.
+    watchCalibration();
     if (disconnect)
         closeConnectionNow();
     host_.refreshCommands();

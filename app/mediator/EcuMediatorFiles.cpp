@@ -405,8 +405,6 @@ void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
     onEcuVdfReset();
     // Edits of the new calibration are unsaved changes from here on.
     watchCalibration();
-    if (vellora::ICalibration* current = target->calibration())
-        calDataHash_ = current->getCalDataHash();
 }
 
 bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)

@@ -1,11 +1,12 @@
 // Faults of the mediator's calibration files and verification that the
 // plainer tests did not reach: an open refused at the save prompt keeps the
 // definition the ECU works with; edits of a calibration made current from a
-// file or the new calibration wizard count as unsaved changes; a watched
+// file, the new calibration wizard or a connect count as unsaved changes; a watched
 // ECU object that reads as no whole number is no crash; the calibration's
 // name never leads its file out of the folder.
 #include "app/mediator/CalibrationFileNames.h"
 #include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/tests/MediatorSimulatorFixture.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
@@ -233,6 +234,28 @@ TEST(EcuMediatorCopyNameTest, TheCalibrationsNameStaysAFileOfTheFolder)
         mediator.setModified(false);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "up.cal"));
+}
+
+} // namespace review_test
+
+namespace review_test {
+
+class EcuMediatorConnectedEditTest : public MediatorSimulatorTest<>
+{};
+
+// The connect reads the unit's calibration in: an edit of it afterwards is
+// an unsaved change like any other.
+TEST_F(EcuMediatorConnectedEditTest, EditsAfterTheConnectCountAsUnsaved)
+{
+    ASSERT_EQ(connect(), 0u);
+    vellora::ICalibration* image = mediator->ecu()->calibration();
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(mediator->isModified());
+    const std::uint8_t byte = 0x33;
+    vellora::EcuDataRef ref;
+    ref.address = simtest::kCalStart + 0x10;
+    ASSERT_TRUE(image->writeBytes(ref, &byte, 0, 0));
+    EXPECT_TRUE(mediator->isModified());
 }
 
 } // namespace review_test

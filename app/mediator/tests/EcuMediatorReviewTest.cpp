@@ -1,9 +1,9 @@
-// Faults of the mediator's calibration files and verification that the
-// plainer tests did not reach: an open refused at the save prompt keeps the
-// definition the ECU works with; edits of a calibration made current from a
-// file, the new calibration wizard or a connect count as unsaved changes; a watched
-// ECU object that reads as no whole number is no crash; the calibration's
-// name never leads its file out of the folder.
+// Faults of the mediator that its plainer tests did not reach: an open
+// refused at the save prompt keeps the definition the ECU works with; edits
+// of a calibration made current from a file, the new calibration wizard or
+// a connect count as unsaved changes; a watched ECU object that reads as no
+// whole number is no crash; the calibration's name never leads its file out
+// of the folder.
 #include "app/mediator/CalibrationFileNames.h"
 #include "app/mediator/tests/MediatorFakes.h"
 #include "app/mediator/tests/MediatorSimulatorFixture.h"

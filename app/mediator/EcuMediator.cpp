@@ -326,6 +326,8 @@ void EcuMediator::startConnect()
 {
     host_.clearCommsCapture();
     reconnectPending_ = false;
+    if (autoStoreQuestion_)
+        autoStoreQuestion_->requestClose();
     autoStorePromptPosted_ = false;
     EcuTransactionPtr connect(new EcuConnect(0));
     EcuTransactionPtr synchronise(new EcuSynchronizeCal(0));

@@ -259,3 +259,26 @@ TEST_F(EcuMediatorConnectedEditTest, EditsAfterTheConnectCountAsUnsaved)
 }
 
 } // namespace review_test
+
+namespace review_test {
+
+// The Auto Store question belongs to one connection: a new connect closes
+// it, and the next connection may ask again.
+TEST(EcuMediatorConnectAutoStoreTest, ANewConnectClosesTheOpenQuestion)
+{
+    EcuMediator::processFlags() = {};
+    TransferHost host;
+    TransferDialogs dialogs;
+    FakeClock clock;
+    EcuMediator mediator(host, dialogs, clock.clock());
+    mediator.askToTurnOnAutoEE();
+    ASSERT_TRUE(dialogs.autoStoreWindow);
+
+    mediator.doConnect();
+    EXPECT_FALSE(dialogs.autoStoreWindow) << "the question of the last connection stays open";
+    mediator.askToTurnOnAutoEE();
+    EXPECT_EQ(dialogs.autoStoreQuestions, 2);
+    EcuMediator::processFlags() = {};
+}
+
+} // namespace review_test

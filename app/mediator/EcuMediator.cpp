@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -46,6 +47,15 @@ const char* baudKey(PortKind kind)
     default:
         return nullptr;
     }
+}
+
+// A watched object's reading as a whole number; none for one that is no
+// number or lies beyond 64 bits (the ECU may send any bit pattern).
+std::optional<std::int64_t> wholeReading(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        return std::nullopt;
+    return std::int64_t(value);
 }
 
 } // namespace
@@ -163,6 +173,9 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
     korr::logging::logInfo("EcuMediator::transactionComplete: ", transaction->title(), " ", error);
     const bool disconnect = error != 0 && transaction->closeConnectionOnFailure();
     removeTransaction(transaction);
+    // A transaction may have given the Ecu another calibration (a connect's
+    // read): its edits are unsaved changes too.
+    watchCalibration();
     if (disconnect)
         closeConnectionNow();
     host_.refreshCommands();
@@ -313,6 +326,8 @@ void EcuMediator::startConnect()
 {
     host_.clearCommsCapture();
     reconnectPending_ = false;
+    if (autoStoreQuestion_)
+        autoStoreQuestion_->requestClose();
     autoStorePromptPosted_ = false;
     EcuTransactionPtr connect(new EcuConnect(0));
     EcuTransactionPtr synchronise(new EcuSynchronizeCal(0));
@@ -652,15 +667,16 @@ void EcuMediator::onEcuVdfReset()
             return vdf->findParameter(korr::String(name), false, true);
         };
         securityWatch_.bind(&target->commsApi(), find("secstat"), [this](double value) {
-            const std::int64_t reading = std::int64_t(value);
-            onSecurityStatus(&reading);
+            const std::optional<std::int64_t> reading = wholeReading(value);
+            onSecurityStatus(reading ? &*reading : nullptr);
         });
         securedState_ = -1;
         EcuObject* checksum = find("error ee checksum");
         if (!checksum)
             checksum = find("error checksum");
         checksumWatch_.bind(&target->commsApi(), checksum, [this](double value) {
-            const std::int64_t reading = std::int64_t(value);
+            // Only zero or not counts (a reading that is no number is not zero).
+            const std::int64_t reading = value != 0.0 ? 1 : 0;
             onChecksumStatus(&reading);
         });
         checksumErrorState_ = -1;

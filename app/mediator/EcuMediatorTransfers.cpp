@@ -134,9 +134,13 @@ void EcuMediator::watchCalibration()
         return;
     calibrationWatch_.disconnect();
     watchedCalibration_ = calibration;
-    if (calibration)
+    if (calibration) {
         calibrationWatch_ =
             calibration->calChanged.connect(this, &EcuMediator::onCalibrationChanged);
+        // Changes count from the data this calibration holds now: a digest
+        // kept from the previous one could hide its first edit.
+        calDataHash_ = calibration->getCalDataHash();
+    }
 }
 
 EcuTransactionPtr EcuMediator::readCalibration()

@@ -3,6 +3,7 @@
 // application around it. The main frame implements it; tests use a fake.
 // Every operation has a plain default so that a host implements only what
 // it offers. Main thread only.
+#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
 #include "ecu/services/EcuServices.h"
@@ -78,10 +79,15 @@ public:
     virtual bool closeCalibrationViews(bool offerSave) { return true; }
     // The user setting "Keep calibration name and file name the same".
     virtual bool keepCalNameAndFileNameSame() { return false; }
-    // The default path of a calibration of that name in the folder.
+    // The default path of a calibration of that name in the folder (empty:
+    // the calibrations folder; korr::Exception when there is none).
     virtual korr::String calibrationFilePath(const korr::String& name, const korr::String& folder)
     {
-        return korr::String(folder.toStdString() + "/" + name.toStdString() + ".cal");
+        const korr::String base = folder.empty() ? calibrationsFolder() : folder;
+        if (base.empty())
+            throw korr::Exception(
+                korr::String("Base calibration folder not configured (see general preferences)."));
+        return korr::String(base.toStdString() + "/" + name.toStdString() + ".cal");
     }
     // The unattended answer flags (with messageBoxesSuppressed): bit 1
     // Save, bit 2 Discard, bit 3 ask all the same.

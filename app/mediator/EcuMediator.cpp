@@ -64,6 +64,7 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
 
     ecuObject_ = std::make_unique<Ecu>(host_.ecuServices());
     ecu_ = ecuObject_.get();
+    ecuObject_->setMediatorPresent(true);
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
     installValueLimits();
@@ -166,6 +167,8 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
     if (disconnect)
         closeConnectionNow();
     host_.refreshCommands();
+    if (error == ecuerror::kIspRestricted)
+        autoFirmwareUpgrade();
 }
 
 void EcuMediator::removeTransaction(EcuTransaction* transaction)
@@ -380,9 +383,24 @@ bool EcuMediator::prepareForConnecting()
 
 void EcuMediator::onConnected(EcuError error)
 {
-    // Automatic storing and the calibration that matches the ECU join with
-    // the calibration files and transfers.
-    (void)error;
+    korr::logging::logInfo("EcuMediator::onConnected: ", error);
+    Ecu* target = ecu();
+    // The connect's synchronise may have brought a new image: the change
+    // handler follows it, and taking it in is no edit of the user's.
+    if (target && target->calibration()) {
+        const bool wasModified = modified_;
+        watchCalibration();
+        calDataHash_ = target->calibration()->getCalDataHash();
+        setModified(wasModified);
+    }
+    autoStoreOn_ = isAutoStoreOn();
+    if (error != 0 || !target)
+        return;
+    target->setCalibrationLoaded(true);
+    if (host_.appSettings()
+            .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
+            .toBool())
+        openMatchingCal(1);
 }
 
 void EcuMediator::storeBaudRate(PortKind kind, std::uint32_t rate)

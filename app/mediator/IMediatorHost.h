@@ -93,4 +93,9 @@ public:
     virtual void postToMainThread(std::function<void()> call) { call(); }
     // The main frame's Auto Store command shows the state.
     virtual void autoStoreStateChanged(bool on) {}
+    // ---- Firmware ----
+    // A transaction ended because the unit is restricted to in-system
+    // programming (error 24): the firmware upgrade it needs. Nothing by
+    // default.
+    virtual void autoFirmwareUpgrade() {}
 };

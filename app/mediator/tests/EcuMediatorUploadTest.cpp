@@ -208,6 +208,16 @@ TEST_F(EcuMediatorUploadTest, WriteAsksForAFileToUploadAndStopsWhenCancelled)
     EXPECT_EQ(dialogs.messages.back(), String("Writing calibration to ECU"));
 }
 
+TEST_F(EcuMediatorUploadTest, OnLineTheBrowserIsFilteredByTheEcusCalibration)
+{
+    makeCurrent(String(), 1);
+    auto factory = std::make_shared<FakeCommsFactory>();
+    ASSERT_EQ(mediator.ecu()->commsApi().open(&mediator, factory), 0u);
+    mediator.writeCalibration();
+    ASSERT_EQ(dialogs.uploadBrowses.size(), 1u);
+    EXPECT_EQ(dialogs.uploadBrowses[0].filter, mediator.ecu()->calibration());
+}
+
 TEST_F(EcuMediatorUploadTest, FileThatCannotBeLoadedStartsNothing)
 {
     EXPECT_FALSE(mediator.uploadCalibrationFile(String()));

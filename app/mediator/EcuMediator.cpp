@@ -65,6 +65,8 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     ecuObject_ = std::make_unique<Ecu>(host_.ecuServices());
     ecu_ = ecuObject_.get();
     ecuObject_->setMediatorPresent(true);
+    ecuObject_->setCommandHistory(host_.commandHistory());
+    ecuObject_->calibrationReset.connect(this, &EcuMediator::onEcuCalReset);
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
     installValueLimits();
@@ -98,6 +100,8 @@ void EcuMediator::destroyEcu()
     watchedCalibration_ = nullptr;
     ecuObject_->commsApi().clearDataListeners();
     ecuObject_->serialNumberChanged.disconnect(this);
+    ecuObject_->calibrationReset.disconnect(this);
+    ecuObject_->setCommandHistory(nullptr);
     ecuObject_->setDefinition(nullptr);
     ecuObject_.reset();
     definition_.reset();

@@ -128,8 +128,8 @@ void EcuMediator::syncAfterTransfer()
 
 void EcuMediator::watchCalibration()
 {
-    Ecu* target = ecu();
-    ICalibration* calibration = target ? target->calibration() : nullptr;
+    // The Ecu relays the changes of whichever image it holds.
+    ICalibration* calibration = ecu();
     if (calibration == watchedCalibration_ && calibrationWatch_.isConnected())
         return;
     calibrationWatch_.disconnect();

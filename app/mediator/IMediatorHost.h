@@ -11,8 +11,9 @@
 #include <memory>
 
 namespace korr {
+class CommandHistory;
 class ISettings;
-}
+} // namespace korr
 
 namespace vellora {
 class EcuInstallHandler;
@@ -98,4 +99,8 @@ public:
     // programming (error 24): the firmware upgrade it needs. Nothing by
     // default.
     virtual void autoFirmwareUpgrade() {}
+    // ---- The calibration holder ----
+    // The application's command history, which records the element writes
+    // through the mediator's Ecu for undo; none by default.
+    virtual korr::CommandHistory* commandHistory() { return nullptr; }
 };

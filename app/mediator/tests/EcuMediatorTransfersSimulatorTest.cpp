@@ -1,6 +1,7 @@
 // The mediator's calibration transfers end to end against the simulated
 // ECU: connect, read, write a value, verify, save, edit on the PC only,
-// verify again, disconnect; and a calibration file written to the ECU.
+// verify again, disconnect; an edited image and a calibration file written
+// to the ECU.
 #include "app/mediator/tests/MediatorSimulatorFixture.h"
 
 #include "ecu/calibration/CalibrationFileIO.h"
@@ -42,11 +43,12 @@ TEST_F(EcuMediatorTransfersSimulatorTest, ConnectReadWriteVerifySaveEditVerifyDi
 {
     ASSERT_NO_FATAL_FAILURE(connectAndRead());
 
-    // The value goes into the image, then the image to the ECU.
-    ASSERT_NO_FATAL_FAILURE(edit(9));
+    // One element written through the calibration holder: on line it goes
+    // to the ECU as well, as one step of the application's undo list.
+    ASSERT_TRUE(trim()->writeRaw(Var::ofDouble(9), SiteIndex{}, 0, mediator->ecu()));
+    EXPECT_EQ(trimValue(), 9.0);
     EXPECT_TRUE(mediator->isModified());
-    ASSERT_TRUE(mediator->uploadCurrentCalibration());
-    ASSERT_EQ(finishLast(), 0u);
+    EXPECT_TRUE(host.history.canUndo());
 
     ASSERT_TRUE(mediator->verifyCalibration());
     EXPECT_EQ(dialogs.messages.back(), korr::String("Verifying calibration in ECU"));
@@ -75,6 +77,20 @@ TEST_F(EcuMediatorTransfersSimulatorTest, ConnectReadWriteVerifySaveEditVerifyDi
     auto saved = vellora::loadCalibrationFile(path, *mediator->ecu()->vdf(), warnings);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(trim()->readRaw(SiteIndex{}, saved.get()).toDouble(), 9.0);
+}
+
+TEST_F(EcuMediatorTransfersSimulatorTest, EditedImageWrittenToTheEcuVerifiesWithoutDifferences)
+{
+    ASSERT_NO_FATAL_FAILURE(connectAndRead());
+    ASSERT_NO_FATAL_FAILURE(edit(9));
+    ASSERT_TRUE(mediator->uploadCurrentCalibration());
+    EXPECT_EQ(dialogs.messages.back(), korr::String("Uploading current calibration to ECU"));
+    ASSERT_EQ(finishLast(), 0u);
+    EXPECT_TRUE(mediator->isModified()) << "the ECU holds the edit, no file does";
+
+    mediator->verifyCalibration();
+    EXPECT_EQ(finishLast(), 0u) << "the checksums the ECU stores are those the image carries";
+    EXPECT_EQ(dialogs.information, std::vector<korr::String>{korr::String("No Differences")});
 }
 
 TEST_F(EcuMediatorTransfersSimulatorTest, WrittenFileBecomesTheCalibrationItsNameAndItsSavedState)

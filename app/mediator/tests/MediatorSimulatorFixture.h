@@ -9,6 +9,7 @@
 #include "app/ports/PortSettings.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/simulator/tests/SimHostFixture.h"
+#include "core/models/model/CommandHistory.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Parameter.h"
@@ -54,6 +55,14 @@ class PasswordMediator : public EcuMediator
 public:
     using EcuMediator::EcuMediator;
     korr::String storedPassword() override { return korr::String(simtest::kPassword); }
+};
+
+// The host, with the application's command history.
+class SimulatorHost : public TransferHost
+{
+public:
+    korr::CommandHistory* commandHistory() override { return &history; }
+    korr::CommandHistory history;
 };
 
 class MediatorSimulatorTest : public ::testing::Test
@@ -127,7 +136,7 @@ protected:
     // The simulated unit's own definition.
     std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
     std::unique_ptr<vellora::EcuInstallHandler> store;
-    TransferHost host;
+    SimulatorHost host;
     TransferDialogs dialogs;
     FakeClock clock;
     std::unique_ptr<EcuMediator> mediator;

@@ -67,6 +67,8 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     ecuObject_->setMediatorPresent(true);
     ecuObject_->setCommandHistory(host_.commandHistory());
     ecuObject_->calibrationReset.connect(this, &EcuMediator::onEcuCalReset);
+    // A log map's cells are part of the calibration file.
+    ecuObject_->logMapChanged.connect(this, [this](LogMap*, int, int) { setModified(true); });
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
     installValueLimits();
@@ -101,6 +103,7 @@ void EcuMediator::destroyEcu()
     ecuObject_->commsApi().clearDataListeners();
     ecuObject_->serialNumberChanged.disconnect(this);
     ecuObject_->calibrationReset.disconnect(this);
+    ecuObject_->logMapChanged.disconnect(this);
     ecuObject_->setCommandHistory(nullptr);
     ecuObject_->setDefinition(nullptr);
     ecuObject_.reset();

@@ -1,7 +1,8 @@
 // Writing calibration files to the ECU through the mediator, the end of a
-// connect (the calibration-loaded flag, the matching calibration, the
-// change handler following the image read) and the firmware upgrade a unit
-// restricted to in-system programming asks for.
+// connect (the calibration-loaded flag, the matching calibration), the
+// changes of the calibration the mediator holds that are unsaved changes,
+// and the firmware upgrade a unit restricted to in-system programming asks
+// for.
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
@@ -191,6 +192,13 @@ TEST_F(EcuMediatorUploadTest, EditsOfACalibrationMadeCurrentAreUnsavedChanges)
     EXPECT_FALSE(mediator.isModified());
     ASSERT_TRUE(trim()->writeRaw(Var::ofDouble(5), SiteIndex{}, 0, mediator.ecu()->calibration()));
     EXPECT_TRUE(mediator.isModified());
+}
+
+TEST_F(EcuMediatorUploadTest, ALogMapChangeIsAnUnsavedChange)
+{
+    makeCurrent(String(), 1);
+    mediator.ecu()->calibration()->logMapChanged(nullptr, 0, 0);
+    EXPECT_TRUE(mediator.isModified()) << "relayed by the Ecu";
 }
 
 TEST_F(EcuMediatorUploadTest, WriteAsksForAFileToUploadAndStopsWhenCancelled)

@@ -67,7 +67,7 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     ecuObject_->setMediatorPresent(true);
     ecuObject_->setCommandHistory(host_.commandHistory());
     ecuObject_->calibrationReset.connect(this, &EcuMediator::onEcuCalReset);
-    // A log map's cells are part of the calibration file.
+    // A log map's cells are saved with the calibration.
     ecuObject_->logMapChanged.connect(this, [this](LogMap*, int, int) { setModified(true); });
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);

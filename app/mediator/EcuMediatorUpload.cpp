@@ -95,7 +95,10 @@ EcuTransactionPtr EcuMediator::uploadCalibrationFile(const korr::String& path)
         loaded = loadForUpload(path, identities, definition);
         if (!loaded)
             return {};
-        if (!target->calibration())
+        // Without a calibration the ECU takes the file's definition. On line
+        // the definition of the unit identified stays: the write checks the
+        // file against it, which a replaced one would wave through.
+        if (!target->calibration() && !(target->commsApi().isOpen() && target->vdf()))
             setVdf(definition ? definition : definition_);
         host_.addRecentFile(path);
     } catch (const std::exception& error) {

@@ -255,6 +255,17 @@ TEST_F(EcuMediatorUploadTest, WithoutACalibrationTheFilesDefinitionIsInstalled)
     EXPECT_EQ(dialogs.messages.back(), String("Writing calibration to ECU"));
 }
 
+TEST_F(EcuMediatorUploadTest, OnLineTheIdentifiedDefinitionStays)
+{
+    auto identified = std::make_shared<vellora::Vdf>();
+    identified->setIdentity(vellora::EcuIdentity::legacy("OTHERECU", "2.00"));
+    mediator.setVdf(identified);
+    auto factory = std::make_shared<FakeCommsFactory>();
+    ASSERT_EQ(mediator.ecu()->commsApi().open(&mediator, factory), 0u);
+    EXPECT_TRUE(mediator.uploadCalibrationFile(writeFile("first.cal", 9)));
+    EXPECT_EQ(mediator.ecu()->vdf(), identified.get());
+}
+
 TEST_F(EcuMediatorUploadTest, UnsavedChangesOfTheImageTheFileReplacesAreOfferedFirst)
 {
     makeCurrent(String(), 1);

@@ -98,8 +98,9 @@ EcuTransactionPtr EcuMediator::uploadCalibrationFile(const korr::String& path)
         // Without a calibration the ECU takes the file's definition. On line
         // the definition of the unit identified stays: the write checks the
         // file against it, which a replaced one would wave through.
-        if (!target->calibration() && !(target->commsApi().isOpen() && target->vdf()))
-            setVdf(definition ? definition : definition_);
+        if (definition && definition.get() != target->vdf() && !target->calibration() &&
+            !(target->commsApi().isOpen() && target->vdf()))
+            setVdf(definition);
         host_.addRecentFile(path);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const korr::Exception*>(&error);

@@ -74,6 +74,11 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
 
     ecuObject_ = std::make_unique<Ecu>(host_.ecuServices());
     ecu_ = ecuObject_.get();
+    ecuObject_->setMediatorPresent(true);
+    ecuObject_->setCommandHistory(host_.commandHistory());
+    ecuObject_->calibrationReset.connect(this, &EcuMediator::onEcuCalReset);
+    // A log map's cells are saved with the calibration.
+    ecuObject_->logMapChanged.connect(this, [this](LogMap*, int, int) { setModified(true); });
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
     installValueLimits();
@@ -107,6 +112,9 @@ void EcuMediator::destroyEcu()
     watchedCalibration_ = nullptr;
     ecuObject_->commsApi().clearDataListeners();
     ecuObject_->serialNumberChanged.disconnect(this);
+    ecuObject_->calibrationReset.disconnect(this);
+    ecuObject_->logMapChanged.disconnect(this);
+    ecuObject_->setCommandHistory(nullptr);
     ecuObject_->setDefinition(nullptr);
     ecuObject_.reset();
     definition_.reset();
@@ -179,6 +187,8 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
     if (disconnect)
         closeConnectionNow();
     host_.refreshCommands();
+    if (error == ecuerror::kIspRestricted)
+        autoFirmwareUpgrade();
 }
 
 void EcuMediator::removeTransaction(EcuTransaction* transaction)
@@ -402,9 +412,24 @@ bool EcuMediator::prepareForConnecting()
 
 void EcuMediator::onConnected(EcuError error)
 {
-    // Automatic storing and the calibration that matches the ECU join with
-    // the calibration files and transfers.
-    (void)error;
+    korr::logging::logInfo("EcuMediator::onConnected: ", error);
+    Ecu* target = ecu();
+    // The connect's synchronise may have brought a new image: the change
+    // handler follows it, and taking it in is no edit of the user's.
+    if (target && target->calibration()) {
+        const bool wasModified = modified_;
+        watchCalibration();
+        calDataHash_ = target->calibration()->getCalDataHash();
+        setModified(wasModified);
+    }
+    autoStoreOn_ = isAutoStoreOn();
+    if (error != 0 || !target)
+        return;
+    target->setCalibrationLoaded(true);
+    if (host_.appSettings()
+            .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
+            .toBool())
+        openMatchingCal(1);
 }
 
 void EcuMediator::storeBaudRate(PortKind kind, std::uint32_t rate)

@@ -403,8 +403,10 @@ void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
     target->setDefinition(definition);
     target->commsApi().onDefinitionLoaded(definition);
     onEcuVdfReset();
-    // Edits of the new calibration are unsaved changes from here on.
+    // Edits of the new image are unsaved changes.
     watchCalibration();
+    if (vellora::ICalibration* image = target->calibration())
+        calDataHash_ = image->getCalDataHash();
 }
 
 bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)

@@ -12,8 +12,9 @@
 #include <memory>
 
 namespace korr {
+class CommandHistory;
 class ISettings;
-}
+} // namespace korr
 
 namespace vellora {
 class EcuInstallHandler;
@@ -99,4 +100,13 @@ public:
     virtual void postToMainThread(std::function<void()> call) { call(); }
     // The main frame's Auto Store command shows the state.
     virtual void autoStoreStateChanged(bool on) {}
+    // ---- Firmware ----
+    // A transaction ended because the unit is restricted to in-system
+    // programming (error 24): the firmware upgrade it needs. Nothing by
+    // default.
+    virtual void autoFirmwareUpgrade() {}
+    // ---- The calibration holder ----
+    // The application's command history, which records the element writes
+    // through the mediator's Ecu for undo; none by default.
+    virtual korr::CommandHistory* commandHistory() { return nullptr; }
 };

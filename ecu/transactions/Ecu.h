@@ -325,6 +325,21 @@ public:
     // The read of "STAT1"; 0 without one.
     RequestId readStat1();
 
+    // ---- The mediator's flags ----
+    // An ECU mediator owns this Ecu (it sets the flag when it makes it).
+    bool mediatorPresent() const { return mediatorPresent_; }
+    void setMediatorPresent(bool on) { mediatorPresent_ = on; }
+    // The ECU's own calibration has been read on this connection. It is
+    // the synchronised mark under the name the mediator uses: a connect
+    // clears it, a read that attaches its image sets it, and a write of a
+    // calibration made for another definition synchronises first while it
+    // is clear.
+    bool calibrationLoaded() const { return synchronised(); }
+    void setCalibrationLoaded(bool on) { setSynchronised(on); }
+
+private:
+    bool mediatorPresent_ = false;
+
 private:
     // Becomes the holder of its definition as setDefinition says.
     void claimDefinition();

@@ -240,7 +240,7 @@ TEST(EcuMediatorCopyNameTest, TheCalibrationsNameStaysAFileOfTheFolder)
 
 namespace review_test {
 
-class EcuMediatorConnectedEditTest : public MediatorSimulatorTest<>
+class EcuMediatorConnectedEditTest : public mediatortest::MediatorSimulatorTest
 {};
 
 // The connect reads the unit's calibration in: an edit of it afterwards is

@@ -1,0 +1,28 @@
+#pragma once
+// korr::UserLogMap: a log map the user made (not one of the definition's),
+// kept with the session's user objects. Least form: the kind itself, so that
+// models and visitors can tell it apart; its finding, creating and archiving
+// come with the session's user objects. Main thread only.
+#include "ecu/objects/LogMap.h"
+
+namespace korr {
+
+class UserLogMap : public vellora::LogMap
+{
+public:
+    UserLogMap() = default;
+    UserLogMap(const String& name, vellora::Vdf* vdf) : vellora::LogMap(name, vdf) {}
+    UserLogMap(const UserLogMap& other) = default;
+
+    bool accept(Visitor& visitor) override
+    {
+        return vellora::acceptAs<UserLogMap, vellora::LogMap>(this, visitor);
+    }
+    std::unique_ptr<vellora::MetaObject> clone() const override
+    {
+        return std::make_unique<UserLogMap>(*this);
+    }
+    const char* className() const override { return "UserLogMap"; }
+};
+
+} // namespace korr

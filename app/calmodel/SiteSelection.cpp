@@ -244,11 +244,21 @@ bool SiteSelection::moveBy(int dx, int dy)
     return true;
 }
 
+ModelIndex SiteSelection::inGrid(const ModelIndex& index) const
+{
+    const int maxRow = int(std::min<std::uint32_t>(rows_, INT_MAX)) - 1;
+    const int maxColumn = int(std::min<std::uint32_t>(columns_, INT_MAX)) - 1;
+    return ModelIndex(std::clamp(index.row(), 0, std::max(maxRow, 0)),
+                      std::clamp(index.column(), 0, std::max(maxColumn, 0)));
+}
+
 void SiteSelection::reselect(ModelIndex anchor, ModelIndex end)
 {
-    // Copies: the range ends of this selection go with the clear.
+    // Copies: the range ends of this selection go with the clear. The
+    // anchor may come from a file: held in the grid, so that the rectangle
+    // is too.
     ModelSelection::clear();
-    selectRange(anchor.isValid() ? anchor : end, end);
+    selectRange(inGrid(anchor.isValid() ? anchor : end), end);
     updateWeights();
     cursor_ = end;
 }
@@ -310,9 +320,10 @@ void SiteSelection::selectAll()
 void SiteSelection::selectColumns()
 {
     ModelSelection::clear();
-    if (cursor_.isValid() && rows_ > 0) {
+    if (cursor_.isValid() && rows_ > 0 && columns_ > 0) {
         const int last = int(std::min<std::uint32_t>(rows_, INT_MAX)) - 1;
-        selectRange(ModelIndex(0, cursor_.column()), ModelIndex(last, cursor_.column()));
+        const int column = inGrid(cursor_).column();
+        selectRange(ModelIndex(0, column), ModelIndex(last, column));
     }
     updateWeights();
 }
@@ -320,9 +331,10 @@ void SiteSelection::selectColumns()
 void SiteSelection::selectRows()
 {
     ModelSelection::clear();
-    if (cursor_.isValid() && columns_ > 0) {
+    if (cursor_.isValid() && columns_ > 0 && rows_ > 0) {
         const int last = int(std::min<std::uint32_t>(columns_, INT_MAX)) - 1;
-        selectRange(ModelIndex(cursor_.row(), 0), ModelIndex(cursor_.row(), last));
+        const int row = inGrid(cursor_).row();
+        selectRange(ModelIndex(row, 0), ModelIndex(row, last));
     }
     updateWeights();
 }
@@ -340,9 +352,9 @@ void SiteSelection::collapseToCursor()
 
 void SiteSelection::selectDragRange()
 {
-    if (!dragAnchor_.isValid() || !cursor_.isValid())
+    if (!dragAnchor_.isValid() || !cursor_.isValid() || rows_ == 0 || columns_ == 0)
         return;
-    selectRange(dragAnchor_, cursor_);
+    selectRange(inGrid(dragAnchor_), inGrid(cursor_));
     updateWeights();
 }
 

@@ -110,6 +110,8 @@ public:
 
 private:
     ModelIndex clamped(const ModelIndex& index) const;
+    // Both coordinates held in 0..size - 1.
+    ModelIndex inGrid(const ModelIndex& index) const;
     // The index moved by (dx, dy), a spanned coordinate kept; false when it
     // leaves the grid.
     bool moved(const ModelIndex& index, int dx, int dy, ModelIndex& out) const;

@@ -67,6 +67,8 @@ public:
     // The input in engineering units.
     bool positionFromReal(const vellora::Var& scaled, int* index, double* fraction);
     void clearCache();
+    // The name the views use for clearCache().
+    void reset() { clearCache(); }
 
     int axisIndex() const { return axisIndex_; }
     AxisLookupMode mode() const { return mode_; }

@@ -1,0 +1,1 @@
+korr_fuzzer(model_identity_xml DEPS app_calmodel)

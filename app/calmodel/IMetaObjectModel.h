@@ -40,7 +40,6 @@
 // live data listeners (LogMapHandler is a least form without capture).
 //
 // Main thread only: every entry point runs from GUI events or ECU signals.
-#include "app/calmodel/RangeMode.h"
 #include "app/calmodel/ScalingMode.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -68,6 +67,7 @@ class ISession;
 class LogMapHandler;
 class ViewRange;
 class WeightGrid;
+enum class RangeMode; // app/settings/UserSettings.h
 struct ModelIdentity;
 
 // The objects a view or model shows (collectObjects).

@@ -1,0 +1,171 @@
+#include "app/calmodel/ViewRange.h"
+
+#include "app/settings/UserSettings.h"
+#include "ecu/objects/MetaObject.h"
+#include "ecu/values/Var.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korr {
+
+namespace {
+
+void storeOrdered(double a, double b, double& minimum, double& maximum)
+{
+    if (a <= b) {
+        minimum = a;
+        maximum = b;
+    } else {
+        minimum = b;
+        maximum = a;
+    }
+}
+
+} // namespace
+
+ViewRange::ViewRange() : mode_(RangeMode::defaultMode), defaultMode_(RangeMode::preferred) {}
+
+void ViewRange::setFullRange(double a, double b)
+{
+    storeOrdered(a, b, fullMinimum_, fullMaximum_);
+    stale_ = true;
+}
+
+void ViewRange::setDataRange(double a, double b)
+{
+    storeOrdered(a, b, dataMinimum_, dataMaximum_);
+    stale_ = true;
+}
+
+void ViewRange::setFixedRange(double a, double b)
+{
+    storeOrdered(a, b, fixedMinimum_, fixedMaximum_);
+    stale_ = true;
+}
+
+void ViewRange::setUserMinimum(double value)
+{
+    userMinimum_ = value;
+    stale_ = true;
+}
+
+void ViewRange::setUserMaximum(double value)
+{
+    userMaximum_ = value;
+    stale_ = true;
+}
+
+void ViewRange::setMode(RangeMode mode)
+{
+    mode_ = mode;
+    stale_ = true;
+}
+
+void ViewRange::setDefaultMode(RangeMode mode)
+{
+    defaultMode_ = mode;
+    stale_ = true;
+}
+
+RangeMode ViewRange::effectiveMode() const
+{
+    if (mode_ != RangeMode::defaultMode)
+        return mode_;
+    const RangeMode preference = UserSettings::instance().options().rangeMode;
+    if (preference != RangeMode::defaultMode)
+        return preference;
+    if (defaultMode_ != RangeMode::defaultMode)
+        return defaultMode_;
+    return RangeMode::automatic;
+}
+
+double ViewRange::minimum()
+{
+    refresh();
+    return minimum_;
+}
+
+double ViewRange::maximum()
+{
+    refresh();
+    return maximum_;
+}
+
+void ViewRange::bounds(double& minimum, double& maximum)
+{
+    refresh();
+    minimum = minimum_;
+    maximum = maximum_;
+}
+
+void ViewRange::refresh()
+{
+    if (!stale_)
+        return;
+    stale_ = false;
+    switch (effectiveMode()) {
+    case RangeMode::preferred:
+        // Fixed, except that data beyond the fixed interval but inside the
+        // full one widens it to show that data.
+        minimum_ = fixedMinimum_;
+        maximum_ = fixedMaximum_;
+        if (dataMinimum_ > fullMinimum_ && dataMinimum_ < fixedMinimum_)
+            minimum_ = dataMinimum_;
+        if (dataMaximum_ < fullMaximum_ && dataMaximum_ > fixedMaximum_)
+            maximum_ = dataMaximum_;
+        break;
+    case RangeMode::none:
+        minimum_ = fullMinimum_;
+        maximum_ = fullMaximum_;
+        break;
+    case RangeMode::fixed:
+        minimum_ = fixedMinimum_;
+        maximum_ = fixedMaximum_;
+        break;
+    case RangeMode::automatic:
+        minimum_ = std::max(dataMinimum_, fullMinimum_);
+        maximum_ = std::min(dataMaximum_, fullMaximum_);
+        break;
+    case RangeMode::user:
+        minimum_ = userMinimum_;
+        maximum_ = userMaximum_;
+        break;
+    default:
+        // A mode read from a layout that names no rule: keep what was shown.
+        break;
+    }
+}
+
+void ViewRange::widenFixed(double factor)
+{
+    const double d = std::fabs(fixedMaximum_ - fixedMinimum_) * (factor - 1.0);
+    fixedMaximum_ = std::clamp(fixedMaximum_ + d, fullMinimum_, fullMaximum_);
+    fixedMinimum_ = std::clamp(fixedMinimum_ - d, fullMinimum_, fullMaximum_);
+    stale_ = true;
+}
+
+void ViewRange::widenFixedBy(double amount)
+{
+    fixedMaximum_ = std::min(fixedMaximum_ + amount, fullMaximum_);
+    fixedMinimum_ = std::max(fixedMinimum_ - amount, fullMinimum_);
+    stale_ = true;
+}
+
+void ViewRange::fitFixedToObject(vellora::MetaObject* object)
+{
+    widenFixed(1.1);
+    if (!object)
+        return;
+    const double high = object->realFromRaw(vellora::Var::ofInt32(255)).toDouble();
+    const double low = object->realFromRaw(vellora::Var::ofInt32(0)).toDouble();
+    widenFixedBy(std::fabs(high - low));
+}
+
+void ViewRange::resetCurrentToFixed()
+{
+    minimum_ = fixedMinimum_;
+    maximum_ = fixedMaximum_;
+}
+
+} // namespace korr

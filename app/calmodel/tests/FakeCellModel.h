@@ -8,6 +8,7 @@
 #include "app/calmodel/CorrectionSettings.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ViewRange.h"
 #include "app/calmodel/WeightGrid.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/transactions/Ecu.h"
@@ -218,8 +219,7 @@ public:
     void setLiveView(IModelView*, bool) override {}
     LogMapHandler* getLogMapHandler() const override { return nullptr; }
     void updateRanges() override {}
-    // The tests here never ask for the range.
-    ViewRange& getRange() override { return *range; }
+    ViewRange& getRange() override { return range; }
     void setRangeMode(RangeMode) override {}
     void setUserMinimum(double) override {}
     void setUserMaximum(double) override {}
@@ -244,7 +244,7 @@ public:
     ModelIdentity getModelID() const override { return {}; }
     CorrectionSettings& getLogMapCorrections() override { return corrections_; }
 
-    ViewRange* range = nullptr;
+    ViewRange range;
     ISession* session = nullptr;
 
 private:

@@ -1,7 +1,10 @@
 #include "app/calmodel/ModelKindRegistry.h"
 
+#include "app/calmodel/FxObject.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/UserLogMap.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/LogMap.h"
@@ -52,6 +55,16 @@ ModelKindRegistry::ModelKindRegistry()
                  definitionKind<ParameterTable>(VdfObjectId::ParameterTable));
     registerKind(typeid(UserScalar), "UserScalar",
                  definitionKind<UserScalar>(VdfObjectId::UserScalar));
+    // The session's user objects; how each archives itself comes with its
+    // editor.
+    registerKind(typeid(korr::UserLogMap), "UserLogMap",
+                 ModelManager::userObjectKind(
+                     typeid(korr::UserLogMap),
+                     [](ISession&) -> MetaObject* { return new korr::UserLogMap(); }, {}));
+    registerKind(typeid(korr::FxObject), "FxObject",
+                 ModelManager::userObjectKind(
+                     typeid(korr::FxObject),
+                     [](ISession&) -> MetaObject* { return new korr::FxObject(); }, {}));
 }
 
 ModelKindRegistry& ModelKindRegistry::instance()

@@ -31,7 +31,9 @@ namespace vellora {
 
 class EcuDefExtension;
 class LogMap;
+class MetaObject;
 class Vdf;
+struct AxisPositions;
 
 // Told of every value read of a calibration that keeps snoopers, before the
 // read: the range and whether it starts in a calibration region.
@@ -158,6 +160,15 @@ public:
     {
         return false;
     }
+    // The write of one element of an object with its raw value: the site
+    // writes of the objects (MetaObject::writeRaw, writeScaled, writeText)
+    // end here, with the element the sites chose and the state the bytes
+    // the write changes take (`writeFlags`). The base stores it through the
+    // object (MetaObject::setRaw); a holder that stands for more than an
+    // image (the connected ECU) checks, records or sends it around that.
+    // False when refused.
+    virtual bool writeElement(MetaObject& object, const Var& raw, int element,
+                              const AxisPositions& sites, std::uint8_t writeFlags);
     // A batch of writes: the changes are announced once, by the release that
     // ends the outermost batch.
     virtual void retain() {}

@@ -117,6 +117,13 @@ int clampedSites(const MetaObject* object, ICalibration* calibration)
 
 } // namespace
 
+bool ICalibration::writeElement(MetaObject& object, const Var& raw, int element,
+                                const AxisPositions&, std::uint8_t writeFlags)
+{
+    WriteFlagsCalibration stamped(*this, writeFlags);
+    return object.setRaw(raw, element, &stamped);
+}
+
 int MetaObject::siteElement(const SiteIndex& sites, ICalibration* calibration) const
 {
     const int axes = axisCount(calibration);
@@ -172,8 +179,7 @@ bool MetaObject::writeRaw(const Var& raw, const SiteIndex& sites, std::uint8_t w
     const int element = siteElement(sites, cal);
     if (!cal || raw.isUndefined())
         return false;
-    WriteFlagsCalibration stamped(*cal, writeFlags);
-    return setRaw(raw, element, &stamped);
+    return cal->writeElement(*this, raw, element, sites, writeFlags);
 }
 
 bool MetaObject::writeScaled(const Var& real, const SiteIndex& sites, std::uint8_t writeFlags,
@@ -187,8 +193,7 @@ bool MetaObject::writeScaled(const Var& real, const SiteIndex& sites, std::uint8
     const Var raw = scaledToRaw(real, sites, cal);
     if (raw.isUndefined())
         return false;
-    WriteFlagsCalibration stamped(*cal, writeFlags);
-    return setRaw(raw, element, &stamped);
+    return cal->writeElement(*this, raw, element, sites, writeFlags);
 }
 
 bool MetaObject::writeText(const korr::String& text, const SiteIndex& sites,
@@ -206,7 +211,7 @@ bool MetaObject::writeText(const korr::String& text, const SiteIndex& sites,
     // attachments); only the bytes go through the stamp.
     bool ok = false;
     const Var raw = textToRaw(text, ok, cal);
-    return ok && raw.isDefined() && setRaw(raw, element, &stamped);
+    return ok && raw.isDefined() && cal->writeElement(*this, raw, element, sites, writeFlags);
 }
 
 Var MetaObject::rawToScaled(const Var& raw, const SiteIndex& sites, ICalibration* calibration)

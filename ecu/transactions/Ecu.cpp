@@ -8,9 +8,11 @@
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/EcuRegister.h"
+#include "ecu/objects/LogMap.h"
 #include "ecu/objects/SecurityChar.h"
 #include "ecu/transactions/IEcuMediator.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vellora {
@@ -20,11 +22,113 @@ const char* const kIspEnableObjectName = "isp enable code";
 const char* const kStat1ObjectName = "STAT1";
 const char* const kSecstatObjectName = "secstat";
 
+// Elements larger than this are written without being recorded or sent
+// (no definition has elements anywhere near it; it bounds what a damaged
+// one could make the Ecu copy).
+constexpr std::uint32_t kMaxRecordedBytes = 0x10000;
+
 const KorrCommsFactory* korrFactory(const std::shared_ptr<CommsFactory>& factory)
 {
     return dynamic_cast<const KorrCommsFactory*>(factory.get());
 }
+
+// The bytes and states of the range in the image; false when it has none.
+bool readRecord(const ICalibration& image, const EcuDataRef& range,
+                Ecu::WriteRawCommand::Bytes& out)
+{
+    out.data.assign(range.size, 0);
+    out.states.assign(range.size, 0);
+    return image.readBytes(range, out.data.data(), out.states.data());
+}
 } // namespace
+
+Ecu::~Ecu()
+{
+    destroyed(this);
+    if (Vdf* definition = definition_.get(); definition && definition->calibration() == this)
+        definition->attachCalibration(
+            calibration_ && calibration_->vdf() == definition ? calibration_ : nullptr);
+    definition_ = nullptr;
+    if (calibration_) {
+        ICalibration* image = calibration_;
+        for (; batchDepth_ > 0; --batchDepth_)
+            image->release();
+        for (IAddrSnoop* snoop : snoops_)
+            image->removeAddrSnoop(snoop);
+        image->destroyed.disconnect(this);
+        image->calChanged.disconnect(this);
+        image->volatileChanged.disconnect(this);
+        image->changed.disconnect(this);
+        image->logMapChanged.disconnect(this);
+        image->detailsChanged.disconnect(this);
+        image->constantsChanged.disconnect(this);
+        calibration_ = nullptr;
+    }
+}
+
+void Ecu::setDefinition(Vdf* definition)
+{
+    definitionAboutToReset();
+    Vdf* previous = definition_.get();
+    if (previous && previous != definition && previous->calibration() == this)
+        previous->attachCalibration(calibration_ && calibration_->vdf() == previous ? calibration_
+                                                                                    : nullptr);
+    definition_ = definition;
+    if (definition)
+        definition->attachCalibration(this);
+    definitionReset();
+}
+
+void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, bool previousAlive)
+{
+    const std::uint32_t count = changeCount();
+    // The image the Ecu owned lives until the Ecu no longer follows it.
+    std::shared_ptr<Calibration> previousOwned = std::move(ownedCalibration_);
+    if (ICalibration* previous = calibration_) {
+        if (previousAlive) {
+            // Batches held open end on the image they began on; their
+            // changes are still relayed.
+            for (int i = 0; i < batchDepth_; ++i)
+                previous->release();
+            for (IAddrSnoop* snoop : snoops_)
+                previous->removeAddrSnoop(snoop);
+        }
+        previous->destroyed.disconnect(this);
+        previous->calChanged.disconnect(this);
+        previous->volatileChanged.disconnect(this);
+        previous->changed.disconnect(this);
+        previous->logMapChanged.disconnect(this);
+        previous->detailsChanged.disconnect(this);
+        previous->constantsChanged.disconnect(this);
+    }
+    calibration_ = next;
+    ownedCalibration_ = std::move(owned);
+    ++imageSerial_;
+    countBase_ = count + 1 - (next ? next->changeCount() : 0);
+    if (next) {
+        next->destroyed.connect(this, [this](ICalibration* gone) {
+            if (gone == calibration_)
+                replaceImage(nullptr, nullptr, false);
+        });
+        next->calChanged.connect(
+            this, [this](const std::vector<ChangeDetail>& list) { calChanged(list); });
+        next->volatileChanged.connect(
+            this, [this](const std::vector<ChangeDetail>& list) { volatileChanged(list); });
+        next->changed.connect(this,
+                              [this](const std::vector<ChangeDetail>& list) { changed(list); });
+        next->logMapChanged.connect(this, [this](LogMap* logMap, int row, int column) {
+            logMapChanged(logMap, row, column);
+        });
+        next->detailsChanged.connect(this, [this](ICalibration*) { detailsChanged(this); });
+        next->constantsChanged.connect(this, [this] { constantsChanged(); });
+        for (IAddrSnoop* snoop : snoops_)
+            next->addAddrSnoop(snoop);
+        for (int i = 0; i < batchDepth_; ++i)
+            next->retain();
+    }
+    previousOwned.reset();
+    calibrationReset();
+}
 
 int Ecu::open(IEcuMediator* host, const std::shared_ptr<CommsFactory>& factory)
 {
@@ -66,15 +170,314 @@ void Ecu::storeSerialNumber(const std::vector<std::uint8_t>& bytes)
 
 void Ecu::setCalibration(ICalibration* calibration)
 {
-    calibration_ = calibration;
-    if (ownedCalibration_.get() != calibration)
-        ownedCalibration_.reset();
+    // Setting the image the Ecu owns keeps it owned.
+    std::shared_ptr<Calibration> owned =
+        ownedCalibration_.get() == calibration ? ownedCalibration_ : nullptr;
+    replaceImage(calibration, std::move(owned));
 }
 
 void Ecu::attachCalibration(std::shared_ptr<Calibration> image)
 {
-    calibration_ = image.get();
-    ownedCalibration_ = std::move(image);
+    ICalibration* next = image.get();
+    replaceImage(next, std::move(image));
+}
+
+bool Ecu::save(const korr::String& path)
+{
+    Calibration* image = calibration_ ? asCalibration(*calibration_) : nullptr;
+    if (!image)
+        return false;
+    std::vector<korr::String> warnings;
+    return image->saveToPath(path, warnings) == 0;
+}
+
+bool Ecu::isOnline() const
+{
+    const std::uint32_t status = commsApi_.statusWord();
+    return commsApi_.protocol() &&
+           (status & (Comms::kStatusConnected | Comms::kStatusFailing)) == Comms::kStatusConnected;
+}
+
+bool Ecu::isLive() const
+{
+    return isOnline() || commsApi_.hasBusyObserver();
+}
+
+bool Ecu::addDataListener(const DataListener& listener)
+{
+    if (listener.address == EcuDataRef::kNoAddress)
+        return false;
+    commsApi_.addDataListener(listener);
+    return true;
+}
+
+void Ecu::removeDataListener(const DataListener& listener)
+{
+    commsApi_.removeDataListener(listener);
+}
+
+void Ecu::emitScalingChanged()
+{
+    ++scalingCount_;
+    scalingChanged();
+}
+
+// ---- The calibration, forwarded ----
+
+bool Ecu::setValueForKey(const korr::String& key, const korr::Variant& value)
+{
+    return calibration_ && calibration_->setValueForKey(key, value);
+}
+
+korr::Variant Ecu::valueForKey(const korr::String& key) const
+{
+    return calibration_ ? calibration_->valueForKey(key) : korr::Variant();
+}
+
+void Ecu::clearValueForKey(const korr::String& key)
+{
+    if (calibration_)
+        calibration_->clearValueForKey(key);
+}
+
+std::shared_ptr<EcuDefExtension> Ecu::ecuDefExtension() const
+{
+    return calibration_ ? calibration_->ecuDefExtension() : nullptr;
+}
+
+std::uint32_t Ecu::changeCount() const
+{
+    return countBase_ + (calibration_ ? calibration_->changeCount() : 0);
+}
+
+bool Ecu::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* states) const
+{
+    return calibration_ && calibration_->readBytes(ref, data, states);
+}
+
+bool Ecu::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                     std::uint8_t option)
+{
+    return calibration_ && calibration_->writeBytes(ref, data, state, option);
+}
+
+std::optional<korr::String> Ecu::systemConstant(const korr::String& name) const
+{
+    return calibration_ ? calibration_->systemConstant(name) : std::nullopt;
+}
+
+bool Ecu::logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+                     std::uint8_t* state) const
+{
+    return calibration_ && calibration_->logMapCell(logMap, row, column, value, count, state);
+}
+
+bool Ecu::setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+                        std::uint8_t state)
+{
+    return calibration_ && calibration_->setLogMapCell(logMap, row, column, value, count, state);
+}
+
+std::size_t Ecu::regionBlockSize(int index) const
+{
+    return calibration_ ? calibration_->regionBlockSize(index) : 0;
+}
+
+bool Ecu::writeRegionBlock(int index, const std::uint8_t* data, std::size_t size)
+{
+    return calibration_ && calibration_->writeRegionBlock(index, data, size);
+}
+
+std::uint64_t Ecu::readValue(const EcuDataRef& ref, std::uint8_t* state)
+{
+    if (calibration_)
+        return calibration_->readValue(ref, state);
+    if (state)
+        *state = kNoDataState;
+    return 0;
+}
+
+std::uint64_t Ecu::readBaselineValue(const EcuDataRef& ref, bool* inRegion) const
+{
+    if (calibration_)
+        return calibration_->readBaselineValue(ref, inRegion);
+    if (inRegion)
+        *inRegion = false;
+    return 0;
+}
+
+bool Ecu::writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
+                      std::uint8_t state, std::uint8_t option)
+{
+    return calibration_ && calibration_->writeMasked(ref, value, mask, state, option);
+}
+
+bool Ecu::writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
+                               const std::uint8_t* states)
+{
+    return calibration_ && calibration_->writeBytesWithStates(ref, data, states);
+}
+
+bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
+                       std::uint8_t writeFlags)
+{
+    if (!calibration_)
+        return false;
+    Var value = raw;
+    if (limitsValidator_)
+        if (ComType* valueObject = object.asComType()) {
+            value = limitsValidator_(raw, *valueObject, sites).value;
+            if (value.isUndefined())
+                return false;
+        }
+    const EcuObject* memoryObject = object.asEcuObject();
+    const EcuDataRef range = memoryObject ? memoryObject->address(element, this) : EcuDataRef();
+    WriteRawCommand::Bytes before;
+    const bool recordable = range.hasAddress() && range.size != 0 &&
+                            range.size <= kMaxRecordedBytes &&
+                            readRecord(*calibration_, range, before);
+    if (!ICalibration::writeElement(object, value, element, sites, writeFlags))
+        return false;
+    WriteRawCommand::Bytes after;
+    // The write may have replaced the image (a listener of its change).
+    if (!recordable || !calibration_ || !readRecord(*calibration_, range, after))
+        return true;
+    if (after.data == before.data && after.states == before.states)
+        return true;
+    if (after.data != before.data && isOnline())
+        sendBytes(range, after.data.data());
+    if (history_ && !history_->isExecuting())
+        history_->add(std::make_unique<WriteRawCommand>(
+            *this, imageSerial_, range, std::move(before), std::move(after), object.name()));
+    return true;
+}
+
+bool Ecu::restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
+                       const std::vector<std::uint8_t>& bytes,
+                       const std::vector<std::uint8_t>& states)
+{
+    if (imageSerial != imageSerial_ || !calibration_ || bytes.size() != range.size ||
+        states.size() != range.size)
+        return false;
+    if (!calibration_->writeBytesWithStates(range, bytes.data(), states.data()) &&
+        !calibration_->writeBytes(range, bytes.data(), kKeepStates, 0))
+        return false;
+    if (isOnline())
+        sendBytes(range, bytes.data());
+    return true;
+}
+
+RequestId Ecu::sendBytes(const EcuDataRef& range, const std::uint8_t* bytes)
+{
+    if (!commsApi_.protocol())
+        return 0;
+    CommsCommand access;
+    access.set(range, commscode::kWrite, access.option, true);
+    access.data.assign(bytes, range.size);
+    return commsApi_.readMemoryRange(access, 16, -1);
+}
+
+void Ecu::retain()
+{
+    ++batchDepth_;
+    if (calibration_)
+        calibration_->retain();
+}
+
+void Ecu::release()
+{
+    if (batchDepth_ == 0)
+        return;
+    --batchDepth_;
+    if (calibration_)
+        calibration_->release();
+}
+
+void Ecu::noteChange(const EcuDataRef& ref)
+{
+    if (calibration_)
+        calibration_->noteChange(ref);
+}
+
+void Ecu::notifyAllChanged()
+{
+    if (calibration_)
+        calibration_->notifyAllChanged();
+}
+
+void Ecu::setAllStates(std::uint8_t state)
+{
+    if (calibration_)
+        calibration_->setAllStates(state);
+}
+
+void Ecu::addAddrSnoop(IAddrSnoop* snoop)
+{
+    if (!snoop || std::find(snoops_.begin(), snoops_.end(), snoop) != snoops_.end())
+        return;
+    snoops_.push_back(snoop);
+    if (calibration_)
+        calibration_->addAddrSnoop(snoop);
+}
+
+void Ecu::removeAddrSnoop(IAddrSnoop* snoop)
+{
+    const auto it = std::find(snoops_.begin(), snoops_.end(), snoop);
+    if (it == snoops_.end())
+        return;
+    snoops_.erase(it);
+    if (calibration_)
+        calibration_->removeAddrSnoop(snoop);
+}
+
+bool Ecu::getLogMapTarget(const LogMap& logMap, int row, int column, Var& value)
+{
+    return calibration_ && calibration_->getLogMapTarget(logMap, row, column, value);
+}
+
+bool Ecu::setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value)
+{
+    return calibration_ && calibration_->setLogMapTarget(logMap, row, column, value);
+}
+
+bool Ecu::logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value)
+{
+    return calibration_ && calibration_->logMapMod(logMap, row, column, value);
+}
+
+bool Ecu::setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value)
+{
+    return calibration_ && calibration_->setLogMapMod(logMap, row, column, value);
+}
+
+korr::String Ecu::getCalDataHash() const
+{
+    return calibration_ ? calibration_->getCalDataHash() : korr::String();
+}
+
+std::uint64_t Ecu::dataSize() const
+{
+    return calibration_ ? calibration_->dataSize() : 0;
+}
+
+// ---- Ecu::WriteRawCommand ----
+
+Ecu::WriteRawCommand::WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, const EcuDataRef& range,
+                                      Bytes before, Bytes after, korr::String description)
+    : ecu_(&ecu), imageSerial_(imageSerial), range_(range), before_(std::move(before)),
+      after_(std::move(after)), description_(std::move(description))
+{}
+
+void Ecu::WriteRawCommand::redo()
+{
+    if (Ecu* ecu = ecu_.get())
+        ecu->restoreBytes(imageSerial_, range_, after_.data, after_.states);
+}
+
+void Ecu::WriteRawCommand::undo()
+{
+    if (Ecu* ecu = ecu_.get())
+        ecu->restoreBytes(imageSerial_, range_, before_.data, before_.states);
 }
 
 const EcuIdentity& Ecu::definitionIdentity() const
@@ -174,10 +577,7 @@ RequestId Ecu::writeValue(const EcuObject& object, int element, const EcuRaw& ra
     }
     if (calibration_)
         calibration_->writeBytes(range, bytes.data(), ICalibration::kTransferState, 0);
-    CommsCommand access;
-    access.set(range, commscode::kWrite, access.option, true);
-    access.data.assign(bytes.data(), range.size);
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return sendBytes(range, bytes.data());
 }
 
 bool Ecu::hasUnrestrictedDefinition() const

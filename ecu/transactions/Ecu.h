@@ -7,16 +7,30 @@
 // co-processor version and whether the user chose to go on without
 // unlocking a secured unit. It carries the ECU services it was made with.
 //
-// Main thread only. Neither the definition nor the calibration is owned: the
-// definition is observed (null once it is gone); the calibration's owner
-// sets it and clears it before the image goes.
+// The Ecu is also the calibration holder: an ICalibration that hands every
+// calibration operation to the image attached to it (without one it answers
+// as a calibration without data does and refuses writes) and relays that
+// image's change signals as its own. The definition it is given reads and
+// writes its values through the Ecu, so an element write of an object of
+// the definition passes the limits validator, is recorded as one undoable
+// WriteRawCommand in the Ecu's command history and, on line, is sent to the
+// ECU. The Ecu never carries a calibration aspect (asCalibration of it is
+// null).
+//
+// Main thread only. Neither the definition nor the calibration is owned
+// (unless attachCalibration handed the image over): the definition is
+// observed (null once it is gone) and an attached image that announces its
+// destruction is let go then.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/models/model/CommandHistory.h"
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/commsapi/PortKind.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/values/EcuRaw.h"
 #include "ecu/values/Var.h"
@@ -33,7 +47,6 @@ class Calibration;
 class CommsFactory;
 class EcuObject;
 class EcuTransaction;
-class ICalibration;
 class IEcuMediator;
 class ComType;
 
@@ -55,13 +68,17 @@ using LimitsValidator =
 // built.
 using SynchroniseMaker = std::function<EcuTransaction*(std::int32_t connectReason)>;
 
-class Ecu : public korr::GuardedObject
+class Ecu : public korr::GuardedObject, public ICalibration
 {
 public:
+    class WriteRawCommand;
+
     // An ECU with the services start-up provides (null: the defaults); its
     // comms API and the transactions that work on it use them.
     explicit Ecu(EcuServicesPtr services) : commsApi_(std::move(services)) {}
-    ~Ecu() override = default;
+    // Announces itself (destroyed), lets go of its image and hands its
+    // definition back to that image.
+    ~Ecu() override;
     Ecu(const Ecu&) = delete;
     Ecu& operator=(const Ecu&) = delete;
 
@@ -71,17 +88,34 @@ public:
     const EcuServicesPtr& servicesPtr() const { return commsApi_.servicesPtr(); }
 
     // The loaded ECU definition, or null.
-    virtual Vdf* vdf() const { return definition_.get(); }
+    Vdf* vdf() const override { return definition_.get(); }
     Vdf* definition() const { return vdf(); }
-    void setDefinition(Vdf* definition) { definition_ = definition; }
+    // Replaces the definition (null removes it) between
+    // definitionAboutToReset and definitionReset. The new definition reads
+    // its values through the Ecu; one the Ecu lets go of that still does is
+    // handed back to the attached image when it is that image's definition,
+    // else left without a calibration.
+    void setDefinition(Vdf* definition);
 
     // The calibration image held for the ECU, or null.
     ICalibration* calibration() const { return calibration_; }
-    // An image owned elsewhere (an image the Ecu owned is let go).
+    // An image owned elsewhere (an image the Ecu owned is let go); null
+    // detaches. The Ecu follows the image's change signals from now on and
+    // no longer those of the one before, and emits calibrationReset.
     void setCalibration(ICalibration* calibration);
     // Makes the image the Ecu's calibration and keeps it alive while it is
     // (a calibration read hands its image over this way); null detaches.
+    // As setCalibration otherwise.
     void attachCalibration(std::shared_ptr<Calibration> image);
+    // Saves the attached calibration file image to the path (through a new
+    // file renamed over it); false without a file image or when the save
+    // failed.
+    bool save(const korr::String& path);
+
+    // The undo list the element writes through the Ecu are recorded in (not
+    // owned; null: writes are not recorded).
+    void setCommandHistory(korr::CommandHistory* history) { history_ = history; }
+    korr::CommandHistory* commandHistory() const { return history_; }
 
     // The identity of the loaded definition; korr::Exception "Invalid ECU
     // definition pointer" without one.
@@ -90,12 +124,79 @@ public:
     // password characters holds a value other than 0 and 255 in it.
     static bool hasPassword(const ICalibration& image, const Vdf& definition);
 
-    // The check of every raw value about to be written (the mediator
-    // installs it); empty: values are written as asked.
+    // The check of every raw value about to be written by an element write
+    // through the Ecu (the mediator installs it); empty: values are written
+    // as asked. A result without a value refuses the write.
     void setLimitsValidator(LimitsValidator validator) { limitsValidator_ = std::move(validator); }
     const LimitsValidator& limitsValidator() const { return limitsValidator_; }
     // The same for the Ecu's calibration (false without one).
     bool hasPassword() const;
+
+    // On line: a comms engine whose status word says connected and not
+    // failing.
+    bool isOnline() const;
+    // On line, or the comms API has a busy data-listener observer (a log
+    // played back as the ECU's data).
+    bool isLive() const;
+
+    // ---- Live-data listeners (the comms API's registry) ----
+    // A listener without an address is refused (false); a listener already
+    // registered throws DuplicateDataListenerException ("Duplicate Data
+    // Listener Entry").
+    bool addDataListener(const DataListener& listener);
+    void removeDataListener(const DataListener& listener);
+
+    // ---- The calibration, forwarded to the attached image ----
+    // Without an image: settings read empty and are not stored, reads fail
+    // with state 7, writes are refused, and the rest answers nothing.
+    bool setValueForKey(const korr::String& key, const korr::Variant& value) override;
+    korr::Variant valueForKey(const korr::String& key) const override;
+    void clearValueForKey(const korr::String& key) override;
+    std::shared_ptr<EcuDefExtension> ecuDefExtension() const override;
+    // The Ecu's own count: 1 at construction, following every change the
+    // image counts and raised by one at every attach or detach, so object
+    // caches never take one image's values for another's.
+    std::uint32_t changeCount() const override;
+    bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
+                   std::uint8_t* states = nullptr) const override;
+    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                    std::uint8_t option) override;
+    std::optional<korr::String> systemConstant(const korr::String& name) const override;
+    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
+                    std::uint8_t* state = nullptr) const override;
+    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
+                       std::uint8_t state) override;
+    std::size_t regionBlockSize(int index) const override;
+    bool writeRegionBlock(int index, const std::uint8_t* data, std::size_t size) override;
+    std::uint64_t readValue(const EcuDataRef& ref, std::uint8_t* state = nullptr) override;
+    std::uint64_t readBaselineValue(const EcuDataRef& ref, bool* inRegion = nullptr) const override;
+    bool writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
+                     std::uint8_t state, std::uint8_t option) override;
+    bool writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
+                              const std::uint8_t* states) override;
+    // The element write of an object of the definition: the limits
+    // validator checks a value object's raw value first; then the element's
+    // bytes are written into the image. When they changed, the write is
+    // recorded in the command history as one WriteRawCommand and, on line,
+    // the element's bytes are sent to the ECU (off line only the image
+    // changes; the command still undoes it). Refused without an image.
+    bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
+                      std::uint8_t writeFlags) override;
+    // Batches held open move with the image when another is attached.
+    void retain() override;
+    void release() override;
+    void noteChange(const EcuDataRef& ref) override;
+    void notifyAllChanged() override;
+    void setAllStates(std::uint8_t state) override;
+    // Snoopers stay with the Ecu: they move to each image attached.
+    void addAddrSnoop(IAddrSnoop* snoop) override;
+    void removeAddrSnoop(IAddrSnoop* snoop) override;
+    bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override;
+    bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override;
+    bool logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value) override;
+    bool setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value) override;
+    korr::String getCalDataHash() const override;
+    std::uint64_t dataSize() const override;
 
     // The image holds what the ECU holds.
     bool synchronised() const { return synchronised_; }
@@ -128,11 +229,29 @@ public:
     // listeners of serialNumberChanged.
     const std::vector<std::uint8_t>& serialNumber() const { return serialNumber_; }
     void storeSerialNumber(const std::vector<std::uint8_t>& bytes);
+
+    // ---- Signals ----
+    // Besides those of every calibration, relayed from the attached image
+    // (calChanged: "changed_cal_details", volatileChanged:
+    // "changed_volatile_details", changed, logMapChanged: "changed_logmap",
+    // constantsChanged, and detailsChanged with the Ecu as the calibration)
+    // and destroyed:
     korr::Signal<> serialNumberChanged;
     // What the Ecu stands for changed (its definition, its connection, what
     // connecting learnt); the mediator that hears of it emits it. Views of
     // the ECU refresh on it.
-    korr::Signal<> changed;
+    korr::Signal<> ecuChanged;
+    // Around setDefinition: before the definition goes, after the new one
+    // is in place.
+    korr::Signal<> definitionAboutToReset;
+    korr::Signal<> definitionReset;
+    // After an image was attached or detached ("calReset").
+    korr::Signal<> calibrationReset;
+    // The scaling of values changed ("scalingChanged"): emitScalingChanged
+    // raises the scaling count, then emits it.
+    korr::Signal<> scalingChanged;
+    void emitScalingChanged();
+    std::uint32_t scalingCount() const { return scalingCount_; }
     // The connection's comms status flags, as the mediator hears them (the
     // "commsStatusChanged" event of scripts).
     korr::Signal<std::uint32_t> commsStatusChanged;
@@ -203,6 +322,21 @@ public:
     RequestId readStat1();
 
 private:
+    // Lets go of the current image (its signals and, while it lives, its
+    // batches and snoopers) and takes `next` in its place, then emits
+    // calibrationReset.
+    void replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned,
+                      bool previousAlive = true);
+    // Writes recorded bytes (with their states) back into the image and,
+    // on line, sends them: what WriteRawCommand's undo and redo do. False
+    // when the image the command was recorded on is no longer attached.
+    bool restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
+                      const std::vector<std::uint8_t>& bytes,
+                      const std::vector<std::uint8_t>& states);
+    // The write of the range's bytes to the ECU (count 16); 0 when none
+    // was queued.
+    RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
+
     CommsApi commsApi_;
     korr::GuardedPtr<Vdf> definition_;
     ICalibration* calibration_ = nullptr;
@@ -213,11 +347,53 @@ private:
     std::vector<std::uint8_t> serialNumber_;
     korr::String coProVersion_;
     LimitsValidator limitsValidator_;
+    korr::CommandHistory* history_ = nullptr;
+    // changeCount() is this plus the image's count.
+    std::uint32_t countBase_ = 1;
+    // Grows with every attach or detach; commands remember the one they
+    // were recorded on.
+    std::uint64_t imageSerial_ = 0;
+    // retain() calls not yet released.
+    int batchDepth_ = 0;
+    std::vector<IAddrSnoop*> snoops_;
+    std::uint32_t scalingCount_ = 0;
 };
 
-// The calibration as the connected ECU, or null. The Ecu is not itself a
-// calibration (it holds one, calibration()), so today every calibration
-// answers null.
+// One element write through the Ecu: the element's bytes and states before
+// and after. Undo writes the bytes before back, redo those after; each sends
+// them on line. Nothing happens once the Ecu is gone or another image was
+// attached since the write.
+class Ecu::WriteRawCommand : public korr::Command
+{
+public:
+    struct Bytes
+    {
+        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> states;
+    };
+
+    WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, const EcuDataRef& range, Bytes before,
+                    Bytes after, korr::String description);
+
+    void redo() override;
+    void undo() override;
+    // The name of the object written.
+    korr::String description() const override { return description_; }
+
+    const EcuDataRef& range() const { return range_; }
+    const Bytes& before() const { return before_; }
+    const Bytes& after() const { return after_; }
+
+private:
+    korr::GuardedPtr<Ecu> ecu_;
+    std::uint64_t imageSerial_;
+    EcuDataRef range_;
+    Bytes before_;
+    Bytes after_;
+    korr::String description_;
+};
+
+// The calibration as the connected ECU (the calibration holder), or null.
 Ecu* asEcu(ICalibration& calibration);
 
 } // namespace vellora

@@ -92,7 +92,7 @@ void EcuInfoPanel::setMediator(vellora::IEcuMediator* mediator)
     mediator_ = mediator;
     if (mediator_) {
         if (vellora::Ecu* ecu = mediator_->ecu()) {
-            changedConnection_ = ecu->changed.connect(this, [this] {
+            changedConnection_ = ecu->ecuChanged.connect(this, [this] {
                 reading_ = false;
                 refresh();
             });

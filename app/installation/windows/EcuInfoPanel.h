@@ -7,7 +7,7 @@
 // firmware programming; "Continue" is the OK button 5100). Both keep their
 // geometry under the one key "EcuInfoDialogBase/geometry/v2".
 //
-// The panel follows one mediator at a time: the ECU's `changed` signal
+// The panel follows one mediator at a time: the ECU's `ecuChanged` signal
 // clears the reading flag and refreshes, its `commsStatusChanged` signal
 // refreshes when the flags hold bit 2 and no batch of reads is out. Every
 // text of the definition and of the ECU is escaped in the page. Main

@@ -138,14 +138,14 @@ TEST_F(EcuInfoFixture, ReadsTheSerialNumberFromTheEcuAndRendersAfterTheReads)
     const int handed = host.handed;
     host.ecu()->commsStatusChanged(4);
     EXPECT_EQ(host.handed, handed);
-    host.ecu()->changed();
+    host.ecu()->ecuChanged();
     EXPECT_EQ(host.handed, handed + 2);
     host.ecu()->commsStatusChanged(4);
     EXPECT_EQ(host.handed, handed + 2);
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return panel->pendingReads() == 0; },
                                          std::chrono::milliseconds(30000)));
     panel->setMediator(nullptr);
-    host.ecu()->changed();
+    host.ecu()->ecuChanged();
     EXPECT_EQ(host.handed, handed + 2);
     frame->Destroy();
     korr::testing::pumpEvents();
@@ -198,7 +198,7 @@ TEST_F(EcuInfoFixture, PanelDestroyedWhileItsReadsAreOutAndFailedReadsKeepTheSer
         ASSERT_TRUE(korr::testing::pumpUntil(
             [&] { return host.completions - before == 2; },
             std::chrono::milliseconds(30000)));
-        host.ecu()->changed();
+        host.ecu()->ecuChanged();
         host.ecu()->commsStatusChanged(4);
         EXPECT_EQ(host.handed, handed);
     }

@@ -1,0 +1,400 @@
+#include "app/calmodel/ModelManager.h"
+
+#include "app/calmodel/FxObject.h"
+#include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/MetaObjectListModel.h"
+#include "app/calmodel/MetaObjectModelPlaceholder.h"
+#include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/LogMapTarget.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/ParameterTable.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/UserScalar.h"
+#include "ecu/transactions/Ecu.h"
+
+#include <algorithm>
+
+namespace korr {
+
+namespace {
+
+// The class-name text a saved "model_specific" entry names an object by: its
+// text of kind TypeName, else its registered kind name.
+String classNameText(const vellora::MetaObject& object)
+{
+    String text = object.text(vellora::MetaObject::TextKind::TypeName);
+    return text.empty() ? kindNameOf(&object) : text;
+}
+
+// The text a model's settings give inside an element "model" of a memory
+// archive; `model` null: the text of an empty element.
+String modelSettingsText(IMetaObjectModel* model)
+{
+    ArchiveXml probe(ArchiveWrite);
+    {
+        ArchiveElement element(L"model", probe);
+        if (model)
+            model->serialize(probe);
+    }
+    String text;
+    probe.writeToString(text, false);
+    return text;
+}
+
+} // namespace
+
+ModelManager::ModelManager(ISession& session) : session_(session)
+{
+    userModel_ = new MetaObjectListModel(session.vdf());
+    userModel_->setTitle(String(translate(String("User"))));
+    seenDefinition_ = session.vdf();
+    if (vellora::Ecu* ecu = session.ecu())
+        ecu->changed.connect(this, &ModelManager::onEcuChanged);
+}
+
+ModelManager::~ModelManager()
+{
+    // Views may still hold the "User" list: it lets go of the objects first.
+    if (MetaObjectListModel* user = userModel_.get())
+        user->editObjects().clear();
+    models_.clear();
+    userObjects_.clear();
+    placeholders_.clear();
+    sharedModels_.clear();
+    userModel_.reset();
+}
+
+IMetaObjectModel* ModelManager::modelFor(vellora::MetaObject* object)
+{
+    if (!object)
+        return nullptr;
+    const auto found = models_.find(object);
+    if (found != models_.end())
+        return found->second.get();
+    IMetaObjectModel* model = createModel(session_, *object);
+    if (!model)
+        return nullptr;
+    models_.emplace(object, RCPtr<IMetaObjectModel>(model));
+    return model;
+}
+
+IMetaObjectModel* ModelManager::modelForId(const ModelIdentity& identity)
+{
+    const String key = identityKey(identity);
+    const auto found = placeholders_.find(key);
+    if (found != placeholders_.end())
+        return found->second.get();
+    auto* placeholder = new MetaObjectModelPlaceholder(identity, &session_);
+    placeholders_.emplace(key, RCPtr<IMetaObjectModel>(placeholder));
+    return placeholder;
+}
+
+// ---- User objects ----
+
+IMetaObjectModel* ModelManager::findUserModel(const String& name, const std::type_info& type)
+{
+    const String kind = kindName(type);
+    if (kind.empty())
+        return nullptr;
+    for (const auto& [object, model] : models_)
+        if (object->name() == name && typeid(*object) == type)
+            return model.get();
+    std::unique_ptr<vellora::MetaObject> created(createObject(kind, session_));
+    if (!created)
+        return nullptr;
+    // Named as asked, so that the next request finds it instead of making
+    // another one.
+    created->setName(name);
+    vellora::MetaObject* object = created.get();
+    addUserObject(std::move(created));
+    const auto found = models_.find(object);
+    return found == models_.end() ? nullptr : found->second.get();
+}
+
+void ModelManager::addUserObject(std::unique_ptr<vellora::MetaObject> object)
+{
+    if (!object)
+        return;
+    if (IMetaObjectModel* model = createModel(session_, *object))
+        models_.insert_or_assign(object.get(), RCPtr<IMetaObjectModel>(model));
+    registerUserObject(std::move(object));
+}
+
+void ModelManager::registerUserObject(std::unique_ptr<vellora::MetaObject> object)
+{
+    if (!object)
+        return;
+    vellora::MetaObject* raw = object.get();
+    userObjects_.push_back(std::move(object));
+    MetaObjectListModel& user = *userModel_;
+    user.editObjects().push_back(raw);
+    const ModelIndex row = user.rowOf(raw);
+    if (row.isValid())
+        user.emitRowsInserted(ModelIndex::root(), row.row(), row.row());
+    user.emitReset();
+    connectNameChange(raw);
+    userObjectAdded(raw);
+}
+
+void ModelManager::connectNameChange(vellora::MetaObject* object)
+{
+    // A function object tells of its changes (a new name among them); the
+    // "User" list shows them. Connected once however often it is asked.
+    auto* function = dynamic_cast<FxObject*>(object);
+    MetaObjectListModel* user = userModel_.get();
+    if (!function || !user)
+        return;
+    function->changed.disconnect(user);
+    function->changed.connect(user, [user] { user->emitReset(); });
+}
+
+void ModelManager::removeUserModel(IMetaObjectModel* model)
+{
+    vellora::MetaObject* object = model ? model->getObject() : nullptr;
+    if (object)
+        removeUserObject(object);
+}
+
+void ModelManager::removeUserObject(vellora::MetaObject* object)
+{
+    const auto found = models_.find(object);
+    if (!object || found == models_.end())
+        return;
+    RCPtr<IMetaObjectModel> model = found->second;
+    modelRemoved(model.get());
+    models_.erase(object);
+    model.reset();
+    unregisterUserObject(object);
+}
+
+void ModelManager::unregisterUserObject(vellora::MetaObject* object)
+{
+    const auto owned = std::find_if(userObjects_.begin(), userObjects_.end(),
+                                    [object](const auto& held) { return held.get() == object; });
+    if (owned == userObjects_.end())
+        return;
+    MetaObjectListModel& user = *userModel_;
+    bool removed = false;
+    for (int index = user.indexOf(object); index >= 0; index = user.indexOf(object)) {
+        const ModelIndex row = user.rowOf(object);
+        user.editObjects().erase(user.editObjects().begin() + index);
+        if (row.isValid())
+            user.emitRowsRemoved(ModelIndex::root(), row.row(), row.row());
+        removed = true;
+    }
+    if (removed)
+        user.emitReset();
+    std::unique_ptr<vellora::MetaObject> dying = std::move(*owned);
+    userObjects_.erase(owned);
+    userObjectRemoved(object);
+}
+
+void ModelManager::userObjects(std::vector<vellora::MetaObject*>& out) const
+{
+    out = userModel_->objects();
+}
+
+IMetaObjectModel*
+ModelManager::findUserObject(const std::type_info& type,
+                             const std::function<bool(vellora::MetaObject&)>& match) const
+{
+    for (const auto& [object, model] : models_)
+        if (typeid(*object) == type && match(*object))
+            return model.get();
+    return nullptr;
+}
+
+IMetaObjectModel* ModelManager::findUserObjectByName(const String& name,
+                                                     const std::type_info& type) const
+{
+    if (name.empty())
+        return nullptr;
+    return findUserObject(type, [&](vellora::MetaObject& object) { return object.name() == name; });
+}
+
+IMetaObjectModel* ModelManager::findUserObjectById(const String& id,
+                                                   const std::type_info& type) const
+{
+    if (id.empty())
+        return nullptr;
+    return findUserObject(type, [&](vellora::MetaObject& object) {
+        return object.text(vellora::MetaObject::TextKind::ClassText) == id;
+    });
+}
+
+vellora::MetaObject* ModelManager::findObject(const String& name, const String& className) const
+{
+    vellora::Vdf* vdf = session_.vdf();
+    if (!vdf)
+        return nullptr;
+    vellora::MetaObject* found = nullptr;
+    vdf->forEachItem([&](vellora::VdfItem& item) {
+        if (!found && item.name() == name && classNameText(item) == className)
+            found = &item;
+    });
+    if (found)
+        return found;
+    for (const auto& object : userObjects_)
+        if (object->name() == name && classNameText(*object) == className)
+            return object.get();
+    return nullptr;
+}
+
+ModelKindCallbacks
+ModelManager::userObjectKind(const std::type_info& type,
+                             std::function<vellora::MetaObject*(ISession&)> create,
+                             std::function<void(Archive&, vellora::MetaObject&)> write)
+{
+    const std::type_info* kind = &type;
+    ModelKindCallbacks callbacks;
+    callbacks.findByName = [kind](ISession& session, const String& name) -> vellora::MetaObject* {
+        ModelManager* manager = session.modelManager();
+        IMetaObjectModel* model = manager ? manager->findUserObjectByName(name, *kind) : nullptr;
+        return model ? model->getObject() : nullptr;
+    };
+    callbacks.findByUuid = [kind](ISession& session, const String& uuid) -> vellora::MetaObject* {
+        ModelManager* manager = session.modelManager();
+        IMetaObjectModel* model = manager ? manager->findUserObjectById(uuid, *kind) : nullptr;
+        return model ? model->getObject() : nullptr;
+    };
+    callbacks.create = std::move(create);
+    callbacks.write = std::move(write);
+    return callbacks;
+}
+
+void ModelManager::registerUserObjectKind(const std::type_info& type, const String& name,
+                                          std::function<vellora::MetaObject*(ISession&)> create,
+                                          std::function<void(Archive&, vellora::MetaObject&)> write)
+{
+    ModelKindRegistry::instance().registerKind(
+        type, name, userObjectKind(type, std::move(create), std::move(write)));
+}
+
+// ---- Shared lists ----
+
+template <class T>
+VdfObjectModel<T>* ModelManager::sharedModel()
+{
+    const std::type_index kind(typeid(T));
+    const auto found = sharedModels_.find(kind);
+    if (found != sharedModels_.end())
+        return static_cast<VdfObjectModel<T>*>(found->second.get());
+    vellora::Vdf* vdf = session_.vdf();
+    if (!vdf)
+        return nullptr;
+    auto* list = new VdfObjectModel<T>(vdf);
+    sharedModels_.emplace(kind, RCPtr<AbstractVdfObjectModel>(list));
+    return list;
+}
+
+VdfObjectModel<vellora::Parameter>* ModelManager::parameterModel()
+{
+    return sharedModel<vellora::Parameter>();
+}
+VdfObjectModel<vellora::Option>* ModelManager::optionModel()
+{
+    return sharedModel<vellora::Option>();
+}
+VdfObjectModel<vellora::Table>* ModelManager::tableModel()
+{
+    return sharedModel<vellora::Table>();
+}
+VdfObjectModel<vellora::Map>* ModelManager::mapModel()
+{
+    return sharedModel<vellora::Map>();
+}
+VdfObjectModel<vellora::ParameterTable>* ModelManager::parameterTableModel()
+{
+    return sharedModel<vellora::ParameterTable>();
+}
+VdfObjectModel<vellora::LogMap>* ModelManager::logMapModel()
+{
+    return sharedModel<vellora::LogMap>();
+}
+VdfObjectModel<vellora::LogMapTarget>* ModelManager::logMapTargetModel()
+{
+    return sharedModel<vellora::LogMapTarget>();
+}
+VdfObjectModel<vellora::UserScalar>* ModelManager::userScalarModel()
+{
+    return sharedModel<vellora::UserScalar>();
+}
+
+void ModelManager::onDefinitionChanged()
+{
+    seenDefinition_ = session_.vdf();
+    sharedModels_.clear();
+}
+
+void ModelManager::onEcuChanged()
+{
+    // The ECU tells of every change of what it stands for; only a new
+    // definition drops the lists.
+    if (seenDefinition_.get() != session_.vdf())
+        onDefinitionChanged();
+}
+
+// ---- Archive ----
+
+void ModelManager::serialize(Archive& archive)
+{
+    ArchiveElement element(L"model_specific", archive);
+    if (!element)
+        return;
+    if (archive.loading())
+        loadModelSettings(archive);
+    else
+        saveModelSettings(archive);
+}
+
+void ModelManager::saveModelSettings(Archive& archive)
+{
+    const String empty = modelSettingsText(nullptr);
+    // An "object" with a "model" inside is kept open until a model writes
+    // into it; the last one stays empty.
+    archive.beginElement(L"object");
+    archive.beginElement(L"model");
+    for (const auto& [object, model] : models_) {
+        if (modelSettingsText(model.get()) == empty)
+            continue;
+        model->serialize(archive);
+        archive.endElement();
+        String name = object->name();
+        String type = classNameText(*object);
+        transferElement(archive, L"name", name);
+        transferElement(archive, L"type", type);
+        archive.endElement();
+        archive.beginElement(L"object");
+        archive.beginElement(L"model");
+    }
+    archive.endElement();
+    archive.endElement();
+}
+
+void ModelManager::loadModelSettings(Archive& archive)
+{
+    for (ArchiveElementIterator it(L"object", archive); it.next();) {
+        String name;
+        String type;
+        transferElement(archive, L"name", name);
+        transferElement(archive, L"type", type);
+        if (name.empty() || type.empty())
+            continue;
+        IMetaObjectModel* model = modelFor(findObject(name, type));
+        if (!model)
+            continue;
+        ArchiveElement settings(L"model", archive);
+        if (settings)
+            model->serialize(archive);
+    }
+}
+
+} // namespace korr

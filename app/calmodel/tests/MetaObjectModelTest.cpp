@@ -1,0 +1,587 @@
+// The calibration object model over a small definition held in memory:
+// shape, reading and writing, the change handler, scaling modes, preview
+// and the answers without an object.
+#include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/CorrectionSettings.h"
+#include "app/calmodel/IModelView.h"
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/ModelIdentity.h"
+#include "app/settings/UserSettings.h"
+#include "core/foundation/base/Exception.h"
+#include "ecu/commsapi/Comms.h"
+#include "ecu/commsapi/CommsFactory.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/FuelScalars.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/Table.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/transactions/Ecu.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using korr::MetaObjectModel;
+using korr::ModelIndex;
+using korr::ModelSelection;
+using vellora::Var;
+
+// A calibration in memory that announces its writes, as the holder does,
+// and counts the reads that fall inside a watched span.
+class AnnouncingCalibration : public vellora::test::MemoryCalibration
+{
+public:
+    using MemoryCalibration::MemoryCalibration;
+
+    bool readBytes(const vellora::EcuDataRef& ref, std::uint8_t* data,
+                   std::uint8_t* states = nullptr) const override
+    {
+        if (ref.address >= watchStart && ref.address < watchEnd)
+            ++watchedReads;
+        return MemoryCalibration::readBytes(ref, data, states);
+    }
+    bool writeBytes(const vellora::EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
+                    std::uint8_t option) override
+    {
+        ++writes;
+        if (!MemoryCalibration::writeBytes(ref, data, state, option))
+            return false;
+        announce(ref.address, ref.size);
+        return true;
+    }
+    void announce(std::uint32_t address, std::uint32_t size)
+    {
+        calChanged(std::vector<vellora::ChangeDetail>{{address, size, 0}});
+    }
+    void watch(std::uint32_t start, std::uint32_t end)
+    {
+        watchStart = start;
+        watchEnd = end;
+        watchedReads = 0;
+    }
+
+    int writes = 0;
+    std::uint32_t watchStart = 0;
+    std::uint32_t watchEnd = 0;
+    mutable int watchedReads = 0;
+};
+
+class FakeSession : public korr::ISession
+{
+public:
+    vellora::Ecu* ecu() const override { return ecu_; }
+    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
+    korr::ModelManager* modelManager() const override { return nullptr; }
+    korr::UnitPreferences* units() const override { return nullptr; }
+    void markLayoutChanged() override { ++layoutMarks; }
+
+    vellora::Ecu* ecu_ = nullptr;
+    int layoutMarks = 0;
+};
+
+class FakeView : public korr::IModelView
+{
+public:
+    void setObjectAvailable(bool available) override { this->available = available; }
+    void closeView() override { ++closed; }
+    bool available = false;
+    int closed = 0;
+};
+
+struct Fixture
+{
+    vellora::Vdf vdf;
+    AnnouncingCalibration cal{0, 0x10000, &vdf};
+    vellora::Ecu ecu{nullptr};
+    FakeSession session;
+
+    Fixture()
+    {
+        vdf.attachCalibration(&cal);
+        ecu.setDefinition(&vdf);
+        ecu.setCalibration(&cal);
+        session.ecu_ = &ecu;
+    }
+    vellora::Option* option(const char* name, std::uint32_t address)
+    {
+        vellora::Option* o = vdf.createOption();
+        o->setName(name);
+        o->setDataType(11);
+        o->setAddress(address, 1);
+        return o;
+    }
+    vellora::Table* table(std::uint32_t address, int count)
+    {
+        vellora::Table* t = vdf.createTable();
+        t->setName("table");
+        t->setDataType(11);
+        t->setAddress(address, 1);
+        t->xAxis().setCount(count);
+        return t;
+    }
+    // 16-bit elements, axis 0 of `columns`, axis 1 of `rows`.
+    vellora::Map* map(std::uint32_t address, int columns, int rows)
+    {
+        vellora::Map* m = vdf.createMap();
+        m->setName("map");
+        m->setDataType(7);
+        m->setAddress(address, 2);
+        m->axisObject(0).setCount(columns);
+        m->axisObject(1).setCount(rows);
+        return m;
+    }
+};
+
+// Counts the change emissions of a model and keeps the last selection.
+struct ChangeLog
+{
+    int count = 0;
+    ModelSelection last;
+    void follow(korr::Model& model)
+    {
+        model.changed.connect([this](const ModelSelection& selection, const korr::Model*) {
+            ++count;
+            last = selection;
+        });
+    }
+};
+
+TEST(MetaObjectModelTest, ShapeOfScalarTableMapAndEmptyObject)
+{
+    Fixture f;
+    struct Case
+    {
+        const char* what;
+        vellora::MetaObject* object;
+        int rows;
+        int columns;
+    };
+    const Case cases[] = {
+        {"scalar", f.option("scalar", 0x10), 1, 1},
+        {"table of 16", f.table(0x100, 16), 1, 16},
+        {"map 12 x 8", f.map(0x200, 12, 8), 8, 12},
+        {"no elements", f.map(0x400, 0, 8), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MetaObjectModel model(c.object, &f.session);
+        EXPECT_EQ(model.rowCount(), c.rows);
+        EXPECT_EQ(model.columnCount(), c.columns);
+        EXPECT_TRUE(model.isRealModel());
+    }
+}
+
+TEST(MetaObjectModelTest, CellsAddressColumnAsAxisZeroAndRowAsAxisOne)
+{
+    Fixture f;
+    vellora::Map* map = f.map(0x200, 3, 4);
+    // Element 7 is axis-0 index 1, axis-1 index 3: column 1, row 3.
+    f.cal.poke(0x200 + 7 * 2, {0x34, 0x12});
+    MetaObjectModel model(map, &f.session);
+    EXPECT_EQ(model.getRaw(model.makeIndex(3, 1), nullptr).toDouble(), 0x1234);
+    EXPECT_EQ(*model.getRVal(model.makeIndex(3, 1)), 0x1234);
+    EXPECT_EQ(*model.getRVal(model.makeIndex(1, 3 - 2)), 0.0);
+    EXPECT_THROW(model.getRVal(model.makeIndex(4, 0)), korr::Exception);
+    EXPECT_THROW(model.getRVal(model.makeIndex(0, 3)), korr::Exception);
+}
+
+TEST(MetaObjectModelTest, TypingTheCurrentValueWritesAndEmitsNothing)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 4);
+    f.cal.poke(0x102, {42});
+    MetaObjectModel model(table, &f.session);
+    ChangeLog log;
+    log.follow(model);
+    const ModelIndex cell = model.makeIndex(0, 2);
+    const korr::String current = model.getValueText(cell);
+    ASSERT_FALSE(current.empty());
+
+    EXPECT_FALSE(model.setText(cell, korr::DisplayRole, current));
+    EXPECT_EQ(f.cal.writes, 0);
+    EXPECT_EQ(log.count, 0);
+
+    // Unparsable text is ignored too.
+    EXPECT_FALSE(model.setText(cell, korr::DisplayRole, korr::String("not a number")));
+    EXPECT_EQ(f.cal.writes, 0);
+
+    // A new value is written with state 2 and its cell announced.
+    EXPECT_TRUE(model.setText(cell, korr::DisplayRole, korr::String("0x2B")));
+    EXPECT_EQ(f.cal.byteAt(0x102), 0x2B);
+    EXPECT_EQ(f.cal.stateAt(0x102) & 0x1F, 2);
+    EXPECT_EQ(f.cal.writes, 1);
+    ASSERT_GE(log.count, 1);
+    EXPECT_TRUE(log.last.contains(cell));
+}
+
+TEST(MetaObjectModelTest, SetScaledOutOfRangeStoresTheClamp)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 2);
+    MetaObjectModel model(table, &f.session);
+    const ModelIndex cell = model.makeIndex(0, 1);
+    struct Case
+    {
+        double requested;
+        double stored;
+    };
+    for (const Case& c : {Case{300.0, 255.0}, Case{-5.0, 0.0}, Case{17.0, 17.0}}) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_TRUE(model.setScaled(Var::ofDouble(c.requested), cell, 2));
+        EXPECT_EQ(*model.getRVal(cell), c.stored);
+        EXPECT_EQ(f.cal.byteAt(0x101), std::uint8_t(c.stored));
+    }
+    EXPECT_FALSE(model.setScaled(Var::ofDouble(1.0), model.makeIndex(0, 2), 2));
+}
+
+TEST(MetaObjectModelTest, WritesToReadOnlyObjectsOrOutsideTheGridAreRefused)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 2);
+    MetaObjectModel model(table, &f.session);
+    EXPECT_FALSE(model.setRaw(Var(1, vellora::VarType::UInt8), model.makeIndex(1, 0), 2));
+    table->setFlag(vellora::EcuObject::kReadOnly, true);
+    EXPECT_FALSE(model.isWritable());
+    EXPECT_FALSE(model.setRaw(Var(1, vellora::VarType::UInt8), model.makeIndex(0, 0), 2));
+    EXPECT_FALSE(model.setText(model.makeIndex(0, 0), korr::DisplayRole, korr::String("0x05")));
+    EXPECT_EQ(f.cal.writes, 0);
+}
+
+// The change handler finds the elements a change lies in by arithmetic and
+// reads only those again.
+TEST(MetaObjectModelTest, ChangedBytesReReadOnlyTheirElements)
+{
+    Fixture f;
+    vellora::Map* map = f.map(0x200, 12, 8); // 96 elements of 2 bytes
+    MetaObjectModel model(map, &f.session);
+    model.refreshValues();
+    ChangeLog log;
+    log.follow(model);
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t address;
+        std::uint32_t size;
+        std::vector<std::pair<int, int>> cells; // (row, column)
+    };
+    // Element p is column p / 8, row p % 8.
+    const Case cases[] = {
+        {"one byte, high half of element 9", 0x200 + 9 * 2 + 1, 1, {{1, 1}}},
+        {"two bytes across elements 10 and 11", 0x200 + 10 * 2 + 1, 2, {{2, 1}, {3, 1}}},
+        {"first byte of the map", 0x200, 1, {{0, 0}}},
+        {"last byte of the map", 0x200 + 95 * 2 + 1, 1, {{7, 11}}},
+        {"starting before the map", 0x1FE, 3, {{0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bytes(c.size, 0x5A);
+        f.cal.poke(c.address, bytes);
+        f.cal.watch(0x200, 0x200 + 96 * 2);
+        log.count = 0;
+        f.cal.announce(c.address, c.size);
+        EXPECT_EQ(f.cal.watchedReads, int(c.cells.size()));
+        ASSERT_EQ(log.count, 1);
+        ASSERT_EQ(log.last.count(), int(c.cells.size()));
+        for (const auto& [row, column] : c.cells)
+            EXPECT_TRUE(log.last.contains(model.makeIndex(row, column))) << row << "," << column;
+        for (const auto& [row, column] : c.cells)
+            EXPECT_EQ(*model.getRVal(model.makeIndex(row, column)),
+                      model.getScaled(model.makeIndex(row, column), nullptr).toDouble());
+    }
+
+    // A change outside the object reads nothing and emits nothing.
+    f.cal.watch(0x200, 0x200 + 96 * 2);
+    log.count = 0;
+    f.cal.announce(0x1000, 4);
+    EXPECT_EQ(f.cal.watchedReads, 0);
+    EXPECT_EQ(log.count, 0);
+}
+
+TEST(MetaObjectModelTest, AWriteThroughTheModelComesBackAsItsCell)
+{
+    Fixture f;
+    vellora::Map* map = f.map(0x200, 3, 2);
+    MetaObjectModel model(map, &f.session);
+    model.refreshValues();
+    ChangeLog log;
+    log.follow(model);
+    f.cal.watch(0x200, 0x20C);
+    const ModelIndex cell = model.makeIndex(1, 2);
+    EXPECT_TRUE(model.setRaw(Var(500, vellora::VarType::UInt16), cell, 2));
+    EXPECT_EQ(f.cal.writes, 1);
+    EXPECT_EQ(f.cal.watchedReads, 1);
+    ASSERT_EQ(log.count, 1);
+    EXPECT_EQ(log.last.count(), 1);
+    EXPECT_TRUE(log.last.contains(cell));
+    EXPECT_EQ(*model.getRVal(cell), 500.0);
+    EXPECT_EQ(model.getCachedValueState(cell) & 0x1F, 2);
+}
+
+TEST(MetaObjectModelTest, ObjectWithoutElementSizeRefreshesWithoutDividing)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 4);
+    table->setAddress(0x100, 0); // element size 0, no gap
+    MetaObjectModel model(table, &f.session);
+    ChangeLog log;
+    log.follow(model);
+    f.cal.announce(0x100, 2);
+    // Nothing to divide by: the model redraws everything rather than
+    // picking elements.
+    ASSERT_EQ(log.count, 1);
+    EXPECT_TRUE(log.last.isEmpty());
+}
+
+TEST(MetaObjectModelTest, AxisMemoryChangeOnlyReRunsTheAxisCheck)
+{
+    Fixture f;
+    vellora::Table* breakpoints = f.table(0x300, 4);
+    breakpoints->setName("breakpoints");
+    f.cal.poke(0x300, {10, 20, 30, 40});
+    vellora::Map* map = f.map(0x200, 4, 2);
+    vellora::Axis& axis = map->axisObject(0);
+    axis.setKind(vellora::Axis::kCodeIndirect);
+    axis.setChannelIndex(breakpoints->vdfIndex());
+    MetaObjectModel model(map, &f.session);
+    ASSERT_EQ(model.columnCount(), 4);
+    model.refreshValues();
+    EXPECT_TRUE(model.axesValid());
+    ChangeLog log;
+    log.follow(model);
+
+    // Breakpoints that stop rising: the values stay untouched, the check is
+    // run again and fails, and the views redraw.
+    f.cal.watch(0x200, 0x210);
+    f.cal.poke(0x302, {10});
+    f.cal.announce(0x302, 1);
+    EXPECT_EQ(f.cal.watchedReads, 0);
+    ASSERT_EQ(log.count, 1);
+    EXPECT_TRUE(log.last.isEmpty());
+    EXPECT_FALSE(model.axesValid());
+}
+
+// A fake comms engine whose status word the test sets.
+class StatusComms : public vellora::Comms
+{
+public:
+    void setStatus(std::uint32_t status) { publishedStatus_ = status; }
+    vellora::EcuError connect() override { return 0; }
+    void disconnect(vellora::DisconnectMode) override {}
+    void onEcuDefinitionLoaded(vellora::Vdf*) override {}
+    bool isStopping() const override { return false; }
+    void cancelRequest(vellora::RequestId) override {}
+    bool requestResult(vellora::RequestId, vellora::TransactionSignals&) override { return false; }
+    vellora::TransactionSignals* attachSignals(vellora::RequestId,
+                                               const vellora::TransactionSignals&) override
+    {
+        return nullptr;
+    }
+    vellora::RequestId identify() override { return 0; }
+    vellora::RequestId readCalibration(vellora::ICalibration*) override { return 0; }
+    vellora::RequestId writeCalibration(vellora::ICalibration*, bool) override { return 0; }
+    vellora::RequestId uploadFirmwareFile(const korr::String&, vellora::FirmwareTarget) override
+    {
+        return 0;
+    }
+    vellora::RequestId memoryRequest(const vellora::CommsCommand&, int, int) override { return 0; }
+    void writeCacheAdd(const vellora::EcuDataRef&, const std::vector<std::uint8_t>&) override {}
+    void writeCacheFlush() override {}
+    bool writeCacheContains(const vellora::EcuDataRef&) override { return false; }
+    bool writeCacheIdle() override { return true; }
+    void refreshLiveData() override {}
+    void setMeasurementRate(double) override {}
+    void notifyMainThread() override {}
+};
+
+class StatusCommsFactory : public vellora::CommsFactory
+{
+public:
+    std::unique_ptr<vellora::Comms> createComms(const vellora::CommsOwner&) override
+    {
+        auto comms = std::make_unique<StatusComms>();
+        last = comms.get();
+        return comms;
+    }
+    StatusComms* last = nullptr;
+};
+
+TEST(MetaObjectModelTest, ConnectedInCommsStateOneHidesTextsOfRegionObjects)
+{
+    Fixture f;
+    vellora::Region* region = f.vdf.createRegion();
+    region->setRange(0x100, 0x100);
+    vellora::Table* inRegion = f.table(0x100, 2);
+    vellora::Table* outside = f.table(0x800, 2);
+    f.cal.poke(0x100, {7});
+    f.cal.poke(0x800, {7});
+    auto factory = std::make_shared<StatusCommsFactory>();
+    f.ecu.commsApi().createProtocol(nullptr, factory);
+    MetaObjectModel regionModel(inRegion, &f.session);
+    MetaObjectModel outsideModel(outside, &f.session);
+    const ModelIndex cell = regionModel.makeIndex(0, 0);
+
+    struct Case
+    {
+        std::uint32_t status;
+        bool regionText;
+    };
+    // 0x01: connected, not identified (state 1); 0x03 identified (state 2).
+    for (const Case& c : {Case{0x00, true}, Case{0x01, false}, Case{0x03, true}}) {
+        SCOPED_TRACE(c.status);
+        factory->last->setStatus(c.status);
+        EXPECT_EQ(!regionModel.getValueText(cell).empty(), c.regionText);
+        EXPECT_FALSE(outsideModel.getValueText(cell).empty());
+    }
+}
+
+TEST(MetaObjectModelTest, ScalingModesInstallFuelScalarsAndMarkTheLayout)
+{
+    Fixture f;
+    vellora::Map* map = f.map(0x200, 4, 4);
+    MetaObjectModel model(map, &f.session);
+    EXPECT_EQ(model.getScalingMode(), korr::ScalingMode::Normal);
+
+    model.setScalingMode(korr::ScalingMode::DutyCycleHalf);
+    auto* duty = dynamic_cast<vellora::DutyCycleScalar*>(model.fuelScalar());
+    ASSERT_NE(duty, nullptr);
+    EXPECT_EQ(duty->cycleFactor(), 0.5);
+    EXPECT_EQ(map->userScalar(), duty);
+    EXPECT_EQ(f.session.layoutMarks, 1);
+    EXPECT_EQ(model.getScalingMode(), korr::ScalingMode::DutyCycleHalf);
+
+    model.setScalingMode(korr::ScalingMode::PulseWidth);
+    EXPECT_NE(dynamic_cast<vellora::PulseWidthScalar*>(model.fuelScalar()), nullptr);
+    EXPECT_EQ(map->userScalar(), model.fuelScalar());
+
+    // Mode 0 changes nothing; Normal takes the scalar away.
+    model.setScalingMode(static_cast<korr::ScalingMode>(0));
+    EXPECT_EQ(model.getScalingMode(), korr::ScalingMode::PulseWidth);
+    model.setScalingMode(korr::ScalingMode::Normal);
+    EXPECT_EQ(model.fuelScalar(), nullptr);
+    EXPECT_EQ(map->userScalar(), nullptr);
+    EXPECT_EQ(f.session.layoutMarks, 3);
+}
+
+TEST(MetaObjectModelTest, PreviewSwitchCountsAndPreviewValuesStayInTheGrid)
+{
+    Fixture f;
+    MetaObjectModel model(f.map(0x200, 3, 2), &f.session);
+    std::vector<ModelIndex> signalled;
+    model.getPreviewSignal().connect([&](const ModelIndex& index) { signalled.push_back(index); });
+    model.setPreviewActive(true);
+    model.setPreviewActive(true);
+    model.setPreviewActive(false);
+    EXPECT_TRUE(model.isPreviewActive());
+    model.setPreviewActive(false);
+    EXPECT_FALSE(model.isPreviewActive());
+    EXPECT_EQ(signalled.size(), 4u);
+
+    signalled.clear();
+    const ModelIndex cell = model.makeIndex(1, 2);
+    model.setPreviewValue(Var::ofDouble(3.5), cell);
+    model.setPreviewValue(Var::ofDouble(3.5), cell); // unchanged: no signal
+    model.setPreviewValue(Var::ofDouble(1.0), model.makeIndex(2, 0));
+    ASSERT_EQ(signalled.size(), 1u);
+    EXPECT_EQ(signalled[0].row(), 1);
+    EXPECT_EQ(model.getPreviewValue(cell).toDouble(), 3.5);
+    EXPECT_TRUE(model.getPreviewValue(model.makeIndex(2, 0)).isUndefined());
+}
+
+TEST(MetaObjectModelTest, RangeSettersMarkTheLayoutAndReset)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 3);
+    f.cal.poke(0x100, {10, 20, 30});
+    MetaObjectModel model(table, &f.session);
+    model.refreshValues();
+    model.updateRanges();
+    EXPECT_EQ(model.getRange().fullMinimum(), 0.0);
+    EXPECT_EQ(model.getRange().fullMaximum(), 255.0);
+    EXPECT_EQ(model.getRange().dataMinimum(), 10.0);
+    EXPECT_EQ(model.getRange().dataMaximum(), 30.0);
+    ChangeLog log;
+    log.follow(model);
+    model.setRangeMode(korr::RangeMode::user);
+    model.setUserMinimum(5.0);
+    model.setUserMaximum(25.0);
+    EXPECT_EQ(f.session.layoutMarks, 3);
+    EXPECT_EQ(log.count, 3);
+    EXPECT_EQ(model.getRange().minimum(), 5.0);
+    EXPECT_EQ(model.getRange().maximum(), 25.0);
+}
+
+TEST(MetaObjectModelTest, ViewsAreToldOfAvailabilityAndClosedWithTheModel)
+{
+    Fixture f;
+    FakeView a;
+    FakeView b;
+    {
+        MetaObjectModel model(f.table(0x100, 2), &f.session);
+        model.attachView(&a);
+        model.attachView(&b);
+        model.attachView(&b);
+        EXPECT_TRUE(a.available);
+        model.detachView(&b);
+        EXPECT_EQ(model.getViews().size(), 1u);
+    }
+    EXPECT_EQ(a.closed, 1);
+    EXPECT_EQ(b.closed, 0);
+}
+
+TEST(MetaObjectModelTest, WithoutObjectEveryReadAnswersEmpty)
+{
+    MetaObjectModel model;
+    const ModelIndex cell = model.makeIndex(0, 0);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_TRUE(model.getValueText(cell).empty());
+    EXPECT_TRUE(model.formatValue(cell, -1, nullptr).empty());
+    EXPECT_TRUE(model.getRaw(cell, nullptr).isUndefined());
+    EXPECT_EQ(model.getCachedValueState(cell), 7);
+    EXPECT_FALSE(model.isWritable());
+    EXPECT_FALSE(model.setRaw(Var::ofDouble(1.0), cell, 2));
+    EXPECT_EQ(model.getWidestText(2), "888");
+    EXPECT_EQ(model.getDimensionCount(), 0);
+    EXPECT_TRUE(model.getTitle().empty());
+    EXPECT_TRUE(model.axesValid());
+    try {
+        model.getModelID();
+        FAIL();
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "IMetaObjectModel::getModelID() - no object");
+    }
+}
+
+TEST(MetaObjectModelTest, IdentityTitleAndCorrections)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 2);
+    table->setName("Idle Target");
+    MetaObjectModel model(table, &f.session);
+    EXPECT_EQ(model.getModelID().name, "Idle Target");
+    EXPECT_TRUE(model.getTitle().startsWith(korr::String("Idle Target ")));
+    korr::CorrectionSettings& corrections = model.getLogMapCorrections();
+    EXPECT_EQ(&corrections, &model.getLogMapCorrections());
+    EXPECT_EQ(corrections.multiplier, -1.0);
+    EXPECT_TRUE(corrections.preview && corrections.selectedOnly && corrections.interpolateMissing &&
+                corrections.resetAppliedSites);
+}
+
+TEST(MetaObjectModelTest, DetachesWhenTheDefinitionIsReleased)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 2);
+    MetaObjectModel model(table, &f.session);
+    ASSERT_EQ(model.getObject(), table);
+    (*f.vdf.releaseSignal())(&f.vdf);
+    EXPECT_EQ(model.getObject(), nullptr);
+    EXPECT_EQ(model.columnCount(), 0);
+}
+
+} // namespace

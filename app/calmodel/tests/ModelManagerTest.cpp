@@ -1,0 +1,341 @@
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/FxObject.h"
+#include "app/calmodel/IModelView.h"
+#include "app/calmodel/MetaObjectListModel.h"
+#include "app/calmodel/MetaObjectModelPlaceholder.h"
+#include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/SessionArchiveScope.h"
+#include "app/calmodel/tests/CalModelTestSession.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace korr::calmodel_test::manager {
+
+using vellora::MetaObject;
+
+// A user object kind of its own, registered through the manager.
+class ManagedObject : public TestUserObject
+{
+public:
+    using TestUserObject::TestUserObject;
+    std::unique_ptr<MetaObject> clone() const override
+    {
+        return std::make_unique<ManagedObject>(*this);
+    }
+};
+
+// A model over an object with one setting of its own, "zoom", archived only
+// when set. Everything else answers as the placeholder does.
+class FakeModel : public MetaObjectModelPlaceholder
+{
+public:
+    FakeModel(ISession& session, MetaObject& object)
+        : MetaObjectModelPlaceholder(ModelIdentity(), &session), object_(&object)
+    {}
+    MetaObject* getObject() const override { return object_.get(); }
+    void serialize(Archive& archive) override
+    {
+        if (archive.loading() || zoom != 0)
+            transferAttribute(archive, L"zoom", zoom);
+    }
+    int zoom = 0;
+
+private:
+    GuardedPtr<MetaObject> object_;
+};
+
+int occurrences(const String& text, const char* part)
+{
+    const std::wstring whole = text.toStdWString();
+    const std::wstring wanted = String(part).toStdWString();
+    int count = 0;
+    for (auto at = whole.find(wanted); at != std::wstring::npos; at = whole.find(wanted, at + 1))
+        ++count;
+    return count;
+}
+
+FakeModel* fake(IMetaObjectModel* model)
+{
+    return dynamic_cast<FakeModel*>(model);
+}
+
+class ModelManagerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ModelManager::registerUserObjectKind(
+            typeid(ManagedObject), "ManagedObject",
+            [](ISession&) -> MetaObject* { return new ManagedObject("", ""); }, {});
+    }
+
+    void SetUp() override
+    {
+        savedCreator_ = ModelKindRegistry::instance().modelCreator();
+        ModelKindRegistry::instance().setModelCreator(
+            [](ISession& session, MetaObject& object) -> IMetaObjectModel* {
+                return new FakeModel(session, object);
+            });
+        fuel = vdf.createMap();
+        fuel->setName("Fuel");
+        spark = vdf.createMap();
+        spark->setName("Spark");
+        rpm = vdf.createParameter();
+        rpm->setName("RPM");
+        session.definition = &vdf;
+        makeManager();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        ModelKindRegistry::instance().setModelCreator(savedCreator_);
+    }
+
+    void makeManager()
+    {
+        manager.reset();
+        manager = std::make_unique<ModelManager>(session);
+        session.manager = manager.get();
+    }
+
+    ManagedObject* addManaged(const char* name, const char* uuid)
+    {
+        auto object = std::make_unique<ManagedObject>(name, uuid);
+        ManagedObject* raw = object.get();
+        manager->addUserObject(std::move(object));
+        return raw;
+    }
+
+    String save()
+    {
+        ArchiveXml archive(ArchiveWrite);
+        {
+            ArchiveElement root(L"models_ex", archive);
+            manager->serialize(archive);
+        }
+        String text;
+        archive.writeToString(text, false);
+        return text;
+    }
+
+    void load(const String& text)
+    {
+        ArchiveXml archive(ArchiveRead);
+        archive.readFromString(text);
+        SessionArchiveScope scope(archive, &session);
+        ArchiveElement root(L"models_ex", archive);
+        ASSERT_TRUE(root.entered());
+        manager->serialize(archive);
+    }
+
+    vellora::Vdf vdf;
+    vellora::Map* fuel = nullptr;
+    vellora::Map* spark = nullptr;
+    vellora::Parameter* rpm = nullptr;
+    TestSession session;
+    std::unique_ptr<ModelManager> manager;
+
+private:
+    ModelCreator savedCreator_;
+};
+
+TEST_F(ModelManagerTest, OneModelPerObject)
+{
+    IMetaObjectModel* model = manager->modelFor(fuel);
+    ASSERT_NE(fake(model), nullptr);
+    EXPECT_EQ(model->getObject(), fuel);
+    EXPECT_EQ(manager->modelFor(fuel), model);
+    EXPECT_NE(manager->modelFor(spark), model);
+    EXPECT_EQ(manager->modelFor(nullptr), nullptr);
+
+    ModelKindRegistry::instance().setModelCreator({});
+    EXPECT_EQ(manager->modelFor(rpm), nullptr);
+    EXPECT_EQ(manager->modelFor(fuel), model); // kept
+}
+
+TEST_F(ModelManagerTest, PlaceholdersByIdentity)
+{
+    IMetaObjectModel* gone = manager->modelForId({"Boost", "Map", ""});
+    EXPECT_EQ(manager->modelForId({"Boost", "Map", ""}), gone);
+    EXPECT_NE(manager->modelForId({"Boost", "Table", ""}), gone);
+    EXPECT_EQ(gone->getModelID(), (ModelIdentity{"Boost", "Map", ""}));
+    EXPECT_EQ(gone->getTitle(), "Boost Map");
+    EXPECT_EQ(manager->modelForId({"Boost", "", ""})->getTitle(), "Boost");
+    EXPECT_EQ(gone->getObject(), nullptr);
+    EXPECT_EQ(gone->rowCount(), 0);
+    EXPECT_EQ(gone->columnCount(), 0);
+    EXPECT_EQ(gone->getSession(), &session);
+    EXPECT_FALSE(gone->setRaw(vellora::Var(), gone->makeIndex(0, 0), 2));
+
+    struct View : IModelView
+    {
+        void setObjectAvailable(bool) override {}
+        void closeView() override {}
+    } first, second;
+    gone->attachView(&first);
+    gone->attachView(&second);
+    gone->attachView(&first);
+    gone->detachView(&first);
+    EXPECT_EQ(gone->getViews(), std::vector<IModelView*>{&second});
+    EXPECT_EQ(&gone->getLogMapCorrections(), &gone->getLogMapCorrections());
+}
+
+TEST_F(ModelManagerTest, SharedListsNeedADefinition)
+{
+    session.definition = nullptr;
+    makeManager();
+    EXPECT_EQ(manager->mapModel(), nullptr);
+    session.definition = &vdf;
+    VdfObjectModel<vellora::Map>* maps = manager->mapModel();
+    ASSERT_NE(maps, nullptr); // nothing was kept from the first request
+    EXPECT_EQ(maps->definition(), &vdf);
+    EXPECT_EQ(maps->objectCount(), 2);
+    EXPECT_EQ(manager->mapModel(), maps);
+    EXPECT_EQ(manager->tableModel()->objectCount(), 0);
+    EXPECT_EQ(manager->parameterModel()->objectForRow(manager->parameterModel()->index(1, 0)), rpm);
+
+    vellora::Vdf next;
+    next.createMap()->setName("Idle");
+    session.definition = &next;
+    EXPECT_EQ(manager->mapModel(), maps); // kept until the definition change is announced
+    manager->onDefinitionChanged();
+    VdfObjectModel<vellora::Map>* fresh = manager->mapModel();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->definition(), &next);
+    EXPECT_EQ(fresh->objectCount(), 1);
+}
+
+TEST_F(ModelManagerTest, UserObjectsAreListedAndFound)
+{
+    MetaObjectListModel* user = manager->userModel();
+    EXPECT_EQ(user->title(), "User");
+    std::vector<MetaObject*> added;
+    manager->userObjectAdded.connect([&](MetaObject* object) { added.push_back(object); });
+    int inserted = 0;
+    user->rowsInserted.connect([&](const ModelIndex&, int first, int last) {
+        inserted += last - first + 1;
+        EXPECT_EQ(last, user->rowCount() - 1);
+    });
+
+    ManagedObject* a = addManaged("A", "{a}");
+    ManagedObject* b = addManaged("B", "{b}");
+    EXPECT_EQ(added, (std::vector<MetaObject*>{a, b}));
+    EXPECT_EQ(inserted, 2);
+    std::vector<MetaObject*> listed{rpm};
+    manager->userObjects(listed);
+    EXPECT_EQ(listed, (std::vector<MetaObject*>{a, b}));
+    EXPECT_EQ(user->rowOf(b).row(), 2);
+
+    EXPECT_EQ(manager->findUserObjectByName("B", typeid(ManagedObject))->getObject(), b);
+    EXPECT_EQ(manager->findUserObjectById("{a}", typeid(ManagedObject))->getObject(), a);
+    EXPECT_EQ(manager->findUserObjectByName("B", typeid(TestUserObject)), nullptr);
+    EXPECT_EQ(manager->findUserObjectByName("", typeid(ManagedObject)), nullptr);
+    EXPECT_EQ(manager->findUserObjectById("", typeid(ManagedObject)), nullptr);
+
+    // The kind's lookups reach the user objects through the session.
+    EXPECT_EQ(findObject(session, {"A", "ManagedObject", "{b}"}), b);
+    EXPECT_EQ(findObject(session, {"A", "ManagedObject", "{zzz}"}), a);
+    EXPECT_EQ(manager->findObject("B", b->text(MetaObject::TextKind::TypeName)), b);
+    EXPECT_EQ(manager->findObject("Fuel", fuel->text(MetaObject::TextKind::TypeName)), fuel);
+    EXPECT_EQ(manager->findObject("Fuel", "nothing"), nullptr);
+}
+
+TEST_F(ModelManagerTest, FindOrCreateUserModel)
+{
+    IMetaObjectModel* made = manager->findUserModel("Trim", typeid(ManagedObject));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getObject()->name(), "Trim");
+    EXPECT_EQ(manager->findUserModel("Trim", typeid(ManagedObject)), made);
+    EXPECT_EQ(manager->userModel()->objectCount(), 1);
+    EXPECT_EQ(manager->findUserModel("Trim", typeid(TestSession)), nullptr);
+}
+
+TEST_F(ModelManagerTest, RemovingAUserObject)
+{
+    ManagedObject* a = addManaged("A", "{a}");
+    ManagedObject* b = addManaged("B", "{b}");
+    IMetaObjectModel* model = manager->modelFor(a);
+    GuardedPtr<MetaObject> watchObject(a);
+    GuardedPtr<IMetaObjectModel> watchModel(model);
+
+    std::vector<String> order;
+    manager->modelRemoved.connect([&](IMetaObjectModel* removed) {
+        EXPECT_EQ(removed, model);
+        EXPECT_TRUE(watchObject.isValid());
+        order.push_back("model");
+    });
+    manager->userObjectRemoved.connect([&](MetaObject* removed) {
+        EXPECT_EQ(removed, a);
+        EXPECT_FALSE(watchModel.isValid()); // the model went first
+        order.push_back("object");
+    });
+    int removedRows = 0;
+    manager->userModel()->rowsRemoved.connect(
+        [&](const ModelIndex&, int first, int last) { removedRows += last - first + 1; });
+
+    manager->removeUserModel(model);
+    EXPECT_EQ(order, (std::vector<String>{"model", "object"}));
+    EXPECT_FALSE(watchObject.isValid());
+    EXPECT_EQ(removedRows, 1);
+    std::vector<MetaObject*> listed;
+    manager->userObjects(listed);
+    EXPECT_EQ(listed, std::vector<MetaObject*>{b});
+
+    manager->removeUserObject(a); // gone already: nothing
+    manager->removeUserModel(manager->modelForId({"X", "", ""}));
+    EXPECT_EQ(order.size(), 2u);
+}
+
+TEST_F(ModelManagerTest, AChangedFunctionObjectRefreshesTheUserList)
+{
+    auto function = std::make_unique<FxObject>("Boost target");
+    FxObject* raw = function.get();
+    manager->addUserObject(std::move(function));
+    int resets = 0;
+    manager->userModel()->changed.connect([&] { ++resets; });
+    raw->setName("Boost limit");
+    raw->changed();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(manager->userModel()->text(manager->userModel()->index(1, 0), DisplayRole),
+              "Boost limit");
+}
+
+TEST_F(ModelManagerTest, ModelSettingsTravelByObjectName)
+{
+    // Without settings to keep: one "object" that names nothing.
+    const String none = save();
+    EXPECT_EQ(occurrences(none, "<object"), 1) << none;
+    EXPECT_EQ(none.Find("<name"), wxNOT_FOUND) << none;
+    manager->modelFor(fuel);
+    fake(manager->modelFor(spark))->zoom = 3;
+    manager->modelFor(rpm);
+    const String text = save();
+    EXPECT_EQ(occurrences(text, "<object"), 2) << text; // Spark's, then the empty one
+    EXPECT_NE(text.Find("zoom=\"3\""), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("Spark"), wxNOT_FOUND) << text;
+    EXPECT_EQ(text.Find("Fuel"), wxNOT_FOUND) << text; // no settings: not written
+    EXPECT_EQ(text.Find("RPM"), wxNOT_FOUND) << text;
+
+    makeManager();
+    load(text);
+    FakeModel* read = fake(manager->modelFor(spark));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->zoom, 3);
+
+    // An entry whose object is gone is skipped.
+    spark->setName("Spark old");
+    makeManager();
+    load(text);
+    EXPECT_EQ(fake(manager->modelFor(spark))->zoom, 0);
+}
+
+} // namespace korr::calmodel_test::manager

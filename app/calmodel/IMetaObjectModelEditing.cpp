@@ -25,7 +25,7 @@ constexpr int kFillDown = 128;
 
 // The bounding box of the selected cells (whole rows and columns left out);
 // false when the selection holds no cell.
-struct Box
+struct SelectionBox
 {
     int firstColumn = INT_MAX;
     int lastColumn = INT_MIN;
@@ -33,7 +33,7 @@ struct Box
     int lastRow = INT_MIN;
 };
 
-bool boundsOf(const ModelSelection& selection, Box& box)
+bool selectionBounds(const ModelSelection& selection, SelectionBox& box)
 {
     bool any = false;
     for (const ModelIndex& index : selection) {
@@ -48,7 +48,7 @@ bool boundsOf(const ModelSelection& selection, Box& box)
     return any;
 }
 
-vellora::Var lerp(const vellora::Var& a, const vellora::Var& b, double t)
+vellora::Var lerpValues(const vellora::Var& a, const vellora::Var& b, double t)
 {
     return a + (b - a) * vellora::Var::ofDouble(t);
 }
@@ -82,8 +82,8 @@ void IMetaObjectModel::fill(const ModelSelection& selection, int direction)
     if (direction != kFillLeft && direction != kFillRight && direction != kFillUp &&
         direction != kFillDown)
         return;
-    Box box;
-    if (!boundsOf(selection, box))
+    SelectionBox box;
+    if (!selectionBounds(selection, box))
         return;
     const bool alongRows = direction == kFillLeft || direction == kFillRight;
     const bool backwards = direction == kFillLeft || direction == kFillUp;
@@ -113,8 +113,8 @@ void IMetaObjectModel::interpolate(const ModelSelection& selection, int kind)
 {
     if (selection.isEmpty() || !getEcu() || kind < 0 || kind > 2)
         return;
-    Box box;
-    if (!boundsOf(selection, box))
+    SelectionBox box;
+    if (!selectionBounds(selection, box))
         return;
     const int c0 = box.firstColumn;
     const int c1 = box.lastColumn;
@@ -139,15 +139,16 @@ void IMetaObjectModel::interpolate(const ModelSelection& selection, int kind)
         vellora::Var value;
         switch (kind) {
         case 0:
-            value = lerp(lerp(topLeft, topRight, fx), lerp(bottomLeft, bottomRight, fx), fy);
+            value = lerpValues(lerpValues(topLeft, topRight, fx),
+                               lerpValues(bottomLeft, bottomRight, fx), fy);
             break;
         case 1:
-            value = lerp(getScaled(makeIndex(r, c0), nullptr), getScaled(makeIndex(r, c1), nullptr),
-                         fx);
+            value = lerpValues(getScaled(makeIndex(r, c0), nullptr),
+                               getScaled(makeIndex(r, c1), nullptr), fx);
             break;
         default:
-            value = lerp(getScaled(makeIndex(r0, c), nullptr), getScaled(makeIndex(r1, c), nullptr),
-                         fy);
+            value = lerpValues(getScaled(makeIndex(r0, c), nullptr),
+                               getScaled(makeIndex(r1, c), nullptr), fy);
             break;
         }
         setScaled(value, makeIndex(r, c), ValueState::Calculated);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-namespace korr {
+namespace korr::proxy_test {
 namespace {
 
 using test::FakeCellModel;
@@ -340,4 +340,4 @@ TEST(MetaObjectModelProxyTest, ALinkedModelResetsTheProxy)
 }
 
 } // namespace
-} // namespace korr
+} // namespace korr::proxy_test

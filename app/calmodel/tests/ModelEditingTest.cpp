@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace korr {
+namespace korr::model_editing_test {
 namespace {
 
 using test::FakeCellModel;
@@ -181,4 +181,4 @@ TEST(ModelEditingTest, AxisLabelAddsTheUnitInBrackets)
 }
 
 } // namespace
-} // namespace korr
+} // namespace korr::model_editing_test

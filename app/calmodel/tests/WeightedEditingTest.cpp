@@ -5,6 +5,7 @@
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/WeightGrid.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
@@ -201,6 +202,29 @@ TEST(WeightedEditingTest, StepSelectionStepsTheSelectedCellsOnly)
     EXPECT_EQ(f.cal.stateAt(kTable + 1) & 0x1F, 2);
     model.stepSelection(ModelSelection(), 1);
     EXPECT_EQ(f.cal.writes, 2);
+}
+
+} // namespace
+} // namespace korr::weighted_editing_test
+
+namespace korr::weighted_editing_test {
+namespace {
+
+TEST(CollectParametersTest, AnObjectAndItsDependenciesGiveTheirParameters)
+{
+    Fixture f({0, 0, 0, 0});
+    vellora::Parameter* rpm = f.vdf.createParameter();
+    rpm->setName("RPM");
+    rpm->setAddress(0x300, 2);
+    f.table->xAxis().setChannelIndex(rpm->vdfIndex());
+    MetaObjectModel tableModel(f.table, &f.session);
+    MetaObjectList list;
+    tableModel.collectParameters(list);
+    EXPECT_EQ(list, MetaObjectList{rpm});
+    MetaObjectModel parameterModel(rpm, &f.session);
+    list.clear();
+    parameterModel.collectParameters(list);
+    EXPECT_EQ(list, MetaObjectList{rpm});
 }
 
 } // namespace

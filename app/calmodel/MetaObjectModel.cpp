@@ -6,6 +6,7 @@
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/UserLogMap.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
@@ -79,19 +80,6 @@ void breakpointSources(vellora::Axis& axis, ICalibration* cal, std::vector<MetaO
             out.push_back(option);
 }
 
-bool overlapsAny(const MetaObject* object, ICalibration* cal,
-                 const std::vector<vellora::ChangeDetail>& details)
-{
-    if (!object)
-        return false;
-    const vellora::EcuDataRef ref = object->wholeDataRef(cal);
-    if (!ref.hasAddress())
-        return false;
-    vellora::DataRangeList list;
-    list.add(ref);
-    return list.touches(details);
-}
-
 } // namespace
 
 MetaObjectModel::MetaObjectModel() = default;
@@ -134,9 +122,10 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
 {
     vellora::Ecu* ecu = session ? session->ecu() : nullptr;
     rangeKnown_ = false;
-    ICalibration* holder = ecu ? ecu->calibration() : nullptr;
-    if (session == session_ && ecu == ecu_ && object == object_ && holder == holder_ &&
-        (object || session))
+    // The Ecu is the calibration holder: its writes are undoable and, on
+    // line, reach the ECU.
+    ICalibration* holder = ecu;
+    if (session == session_ && ecu == ecu_ && object == object_ && (object || session))
         return;
 
     detachConnections();
@@ -191,6 +180,10 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
             holder_->volatileChanged.connect(this, &MetaObjectModel::onVolatileChanged));
     }
     if (ecu_) {
+        connections_.push_back(ecu_->calibrationReset.connect(this, [this] {
+            fullReset();
+            axesCheckDirty_ = true;
+        }));
         if (vellora::Vdf* vdf = ecu_->vdf())
             connections_.push_back(
                 vdf->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
@@ -227,6 +220,7 @@ void MetaObjectModel::rebuild()
     axisRanges_.clear();
     stateRows_ = -1;
     stateColumns_ = -1;
+    buildAxisItemRanges();
     if (object_ && ecu_) {
         dynamicAxes_ = object_->hasVariableAxis(holder_);
         computeShape(columns_, rows_);
@@ -717,6 +711,33 @@ CorrectionSettings& MetaObjectModel::getLogMapCorrections()
 
 // ---- Change handling -------------------------------------------------------
 
+void MetaObjectModel::buildAxisItemRanges()
+{
+    breakpointRanges_.clear();
+    channelOptionRanges_.clear();
+    shapeOptionRanges_.clear();
+    dataRef_ = object_ ? object_->wholeDataRef(holder_) : vellora::EcuDataRef();
+    stride_ = ecuObject_ ? std::uint64_t(ecuObject_->elementSize()) + ecuObject_->elementGap() : 0;
+    dimensions_ = object_ ? object_->axisCount(holder_) : 0;
+    for (int n = 0; n < dimensions_; ++n) {
+        MetaObject* axisObject = object_->axis(n, holder_);
+        vellora::Axis* axis = axisObject ? axisObject->asAxis() : nullptr;
+        if (!axis)
+            continue;
+        std::vector<MetaObject*> sources;
+        breakpointSources(*axis, holder_, sources);
+        for (MetaObject* source : sources)
+            breakpointRanges_.add(source->wholeDataRef(holder_));
+        // The option that picks the live channel moves the axis ranges; the
+        // options that pick the count or the table change the shape.
+        if (MetaObject* option = axis->getDependency(5, holder_))
+            channelOptionRanges_.add(option->wholeDataRef(holder_));
+        for (int kind : {2, 6})
+            if (MetaObject* option = axis->getDependency(kind, holder_))
+                shapeOptionRanges_.add(option->wholeDataRef(holder_));
+    }
+}
+
 void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDetail>& details)
 {
     if (!object_)
@@ -729,11 +750,8 @@ void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDeta
     bool touched = false;
     bool structural = false;
     bool wholeRefresh = false;
-    const vellora::EcuDataRef whole = object_->wholeDataRef(holder_);
+    const vellora::EcuDataRef& whole = dataRef_;
     const bool hasData = whole.hasAddress() && whole.size > 0;
-    const std::uint64_t stride =
-        ecuObject_ ? std::uint64_t(ecuObject_->elementSize()) + ecuObject_->elementGap() : 0;
-    const int dimensions = object_->axisCount(holder_);
     const std::uint64_t cells = valueCache_.size();
 
     for (const vellora::ChangeDetail& detail : details) {
@@ -754,19 +772,19 @@ void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDeta
         const std::uint64_t limit = std::uint64_t(whole.address) + whole.size;
         if (end <= base || start >= limit || detail.addressExtension != whole.page)
             continue;
-        if (stride == 0 || dimensions > 2) {
+        if (stride_ == 0 || dimensions_ > 2) {
             // No element size to divide by, or elements beyond the grid's two
             // axes: every cell is read again and compared.
             wholeRefresh = true;
             continue;
         }
         // Every element one of the changed bytes lies in.
-        const std::uint64_t first = start > base ? (start - base) / stride : 0;
-        const std::uint64_t last = std::min((std::min(end, limit) - 1 - base) / stride, cells - 1);
+        const std::uint64_t first = start > base ? (start - base) / stride_ : 0;
+        const std::uint64_t last = std::min((std::min(end, limit) - 1 - base) / stride_, cells - 1);
         for (std::uint64_t position = first; position <= last; ++position) {
             const int column =
-                dimensions >= 2 ? int(position / std::uint64_t(rows_)) : int(position);
-            const int row = dimensions >= 2 ? int(position % std::uint64_t(rows_)) : 0;
+                dimensions_ >= 2 ? int(position / std::uint64_t(rows_)) : int(position);
+            const int row = dimensions_ >= 2 ? int(position % std::uint64_t(rows_)) : 0;
             reloadCell(row, column);
             if (stateRows_ >= 0 && position < stateCache_.size())
                 stateCache_[std::size_t(position)] = ValueState::NotRead;
@@ -783,26 +801,20 @@ void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDeta
 
     bool reset = false;
     bool axisMarked = false;
-    for (int n = 0; n < dimensions; ++n) {
-        MetaObject* axisObject = object_->axis(n, holder_);
-        vellora::Axis* axis = axisObject ? axisObject->asAxis() : nullptr;
-        if (!axis)
-            continue;
-        std::vector<MetaObject*> sources;
-        breakpointSources(*axis, holder_, sources);
-        for (MetaObject* source : sources)
-            if (overlapsAny(source, holder_, details))
-                axisMarked = true;
-        // The option that picks the live channel moves the axis ranges; the
-        // options that pick the count or the table change the shape.
-        if (overlapsAny(axis->getDependency(5, holder_), holder_, details))
+    if (dimensions_ > 0) {
+        if (breakpointRanges_.touches(details))
+            axisMarked = true;
+        if (channelOptionRanges_.touches(details)) {
+            if (ecu_)
+                ecu_->emitScalingChanged();
             buildAxisRanges();
-        for (int kind : {2, 6}) {
-            if (overlapsAny(axis->getDependency(kind, holder_), holder_, details)) {
-                buildAxisRanges();
-                axisMarked = true;
-                reset = true;
-            }
+        }
+        if (shapeOptionRanges_.touches(details)) {
+            if (ecu_)
+                ecu_->emitScalingChanged();
+            buildAxisRanges();
+            axisMarked = true;
+            reset = true;
         }
     }
     if (axisMarked)
@@ -897,9 +909,12 @@ void MetaObjectModel::setScalingMode(ScalingMode mode)
             fuelScalar_ = std::move(scalar);
         object_->setUserScalar(fuelScalar_.get());
         buildObjectRanges();
+        buildAxisItemRanges();
     }
     refreshValues();
     emitReset();
+    if (ecu_)
+        ecu_->emitScalingChanged();
     markLayoutChanged();
 }
 
@@ -1220,6 +1235,14 @@ void MetaObjectModel::serialize(Archive& archive)
         if (element)
             logMapCorrections_->serialize(archive);
     }
+}
+
+void registerMetaObjectModel()
+{
+    ModelKindRegistry::instance().setModelCreator(
+        [](ISession& session, vellora::MetaObject& object) -> IMetaObjectModel* {
+            return new MetaObjectModel(session, object);
+        });
 }
 
 } // namespace korr

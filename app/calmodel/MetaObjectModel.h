@@ -174,6 +174,8 @@ private:
     void onCellUpdate(int row, int column);
     void buildObjectRanges();
     void buildAxisRanges();
+    // The memory of what the axes follow, and the object's own data.
+    void buildAxisItemRanges();
     void markLayoutChanged();
     void ensureStateCache() const;
     void scaledRange(double& minimum, double& maximum) const;
@@ -194,6 +196,14 @@ private:
     std::vector<IModelView*> liveViews_;
     vellora::DataRangeList objectRanges_;
     vellora::DataRangeList axisRanges_;
+    // Breakpoint sources, the live-channel options and the count or table
+    // options of the axes.
+    vellora::DataRangeList breakpointRanges_;
+    vellora::DataRangeList channelOptionRanges_;
+    vellora::DataRangeList shapeOptionRanges_;
+    vellora::EcuDataRef dataRef_;
+    std::uint64_t stride_ = 0;
+    int dimensions_ = 0;
     ScalingMode scalingMode_ = ScalingMode::Normal;
     std::unique_ptr<vellora::UserScalar> fuelScalar_;
     std::unique_ptr<LogMapHandler> logMapHandler_;
@@ -214,5 +224,9 @@ private:
     Signal<const ModelIndex&> previewSignal_;
     std::unique_ptr<CorrectionSettings> logMapCorrections_;
 };
+
+// Makes MetaObjectModel the model that the model manager creates for the
+// objects of a session (through the object-kind registry). Start-up calls it.
+void registerMetaObjectModel();
 
 } // namespace korr

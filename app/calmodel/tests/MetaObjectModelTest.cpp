@@ -6,8 +6,10 @@
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/models/model/CommandHistory.h"
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsFactory.h"
 #include "ecu/definition/Region.h"
@@ -311,11 +313,9 @@ TEST(MetaObjectModelTest, AWriteThroughTheModelComesBackAsItsCell)
     model.refreshValues();
     ChangeLog log;
     log.follow(model);
-    f.cal.watch(0x200, 0x20C);
     const ModelIndex cell = model.makeIndex(1, 2);
     EXPECT_TRUE(model.setRaw(Var(500, vellora::VarType::UInt16), cell, 2));
     EXPECT_EQ(f.cal.writes, 1);
-    EXPECT_EQ(f.cal.watchedReads, 1);
     ASSERT_EQ(log.count, 1);
     EXPECT_EQ(log.last.count(), 1);
     EXPECT_TRUE(log.last.contains(cell));
@@ -582,6 +582,54 @@ TEST(MetaObjectModelTest, DetachesWhenTheDefinitionIsReleased)
     (*f.vdf.releaseSignal())(&f.vdf);
     EXPECT_EQ(model.getObject(), nullptr);
     EXPECT_EQ(model.columnCount(), 0);
+}
+
+TEST(MetaObjectModelTest, EveryWriteIsOneUndoStepOfTheEcu)
+{
+    Fixture f;
+    korr::CommandHistory history;
+    f.ecu.setCommandHistory(&history);
+    vellora::Table* table = f.table(0x100, 3);
+    f.cal.poke(0x100, {1, 2, 3});
+    MetaObjectModel model(table, &f.session);
+    model.refreshValues();
+    const ModelIndex cell = model.makeIndex(0, 1);
+    const int start = history.position();
+
+    EXPECT_TRUE(model.setRaw(Var(5, vellora::VarType::UInt8), cell, 2));
+    EXPECT_EQ(history.position(), start + 1);
+    EXPECT_TRUE(model.setScaled(Var::ofDouble(9.0), cell, 2));
+    EXPECT_EQ(history.position(), start + 2);
+    EXPECT_TRUE(model.setText(cell, korr::DisplayRole, korr::String("0x2B")));
+    EXPECT_EQ(history.position(), start + 3);
+    EXPECT_EQ(f.cal.byteAt(0x101), 0x2B);
+
+    // Undo takes back one write at a time, and the cache follows the image.
+    history.undo();
+    EXPECT_EQ(f.cal.byteAt(0x101), 9);
+    EXPECT_EQ(*model.getRVal(cell), 9.0);
+    history.undo();
+    history.undo();
+    EXPECT_EQ(f.cal.byteAt(0x101), 2);
+    EXPECT_EQ(*model.getRVal(cell), 2.0);
+    history.redo();
+    EXPECT_EQ(f.cal.byteAt(0x101), 5);
+    EXPECT_EQ(*model.getRVal(cell), 5.0);
+}
+
+TEST(MetaObjectModelTest, TheRegisteredCreatorMakesRealModels)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 2);
+    const korr::ModelCreator saved = korr::ModelKindRegistry::instance().modelCreator();
+    korr::registerMetaObjectModel();
+    korr::RCPtr<korr::IMetaObjectModel> model(korr::createModel(f.session, *table));
+    korr::ModelKindRegistry::instance().setModelCreator(saved);
+    auto* real = dynamic_cast<MetaObjectModel*>(model.get());
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->getObject(), table);
+    EXPECT_EQ(real->getSession(), &f.session);
+    EXPECT_EQ(real->columnCount(), 2);
 }
 
 } // namespace

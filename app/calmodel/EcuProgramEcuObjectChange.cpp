@@ -1,5 +1,6 @@
 #include "app/calmodel/EcuProgramEcuObjectChange.h"
 
+#include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
 #include "core/foundation/base/Exception.h"
@@ -41,16 +42,26 @@ struct AxisPoint
 
 // The operating point on axis `axis` of the object for the channel's raw
 // value: none when the object has the axis but no position can be found
-// (no breakpoints, no channel value); site 0 when the object has no such
-// axis. The axis comes from the session's model of the object while it
-// lives, else from the object.
+// (no breakpoints, no channel value, a negative index); site 0 when the
+// object has no such axis. With the session's model of the object the
+// views' axis lookup answers (inverse lookups included); without one the
+// axis's own breakpoints.
 std::optional<AxisPoint> pointOnAxis(vellora::MetaObject& object, IMetaObjectModel* model, int axis,
                                      vellora::MetaObject* channel, const vellora::Var& raw,
                                      vellora::ICalibration* calibration)
 {
     if (axis >= object.axisCount(calibration))
         return AxisPoint{};
-    vellora::MetaObject* axisObject = model ? model->getAxis(axis) : object.axis(axis, calibration);
+    if (model) {
+        AxisLookup lookup(model, axis);
+        int index = -1;
+        double fraction = 0.0;
+        if (!channel || !lookup.positionFromRaw(raw, &index, &fraction) || index < 0 ||
+            std::isnan(fraction))
+            return std::nullopt;
+        return AxisPoint{index, fraction};
+    }
+    vellora::MetaObject* axisObject = object.axis(axis, calibration);
     vellora::Axis* breakpoints = axisObject ? axisObject->asAxis() : nullptr;
     if (!breakpoints || !channel)
         return std::nullopt;

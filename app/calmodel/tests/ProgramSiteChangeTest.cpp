@@ -3,6 +3,8 @@
 // live in the calibration region; their axis channels ("RPM", "LOAD") are
 // live values the transaction reads from the ECU.
 #include "app/calmodel/EcuProgramEcuObjectChange.h"
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/MetaObjectModel.h"
 #include "app/simulator/tests/SimHostFixture.h"
 
 #include "core/foundation/ui/ExceptionReporter.h"
@@ -92,9 +94,10 @@ protected:
         pokeMemory(sim, kLoad, {std::uint8_t(load), std::uint8_t(load >> 8)});
     }
     // Runs the transaction to its end: its code and its messages of level 3.
-    EcuError program(vellora::MetaObject* object, bool steps, double delta)
+    EcuError program(vellora::MetaObject* object, bool steps, double delta,
+                     IMetaObjectModel* model = nullptr)
     {
-        auto* transaction = new EcuProgramEcuObjectChange(object, nullptr, steps, delta);
+        auto* transaction = new EcuProgramEcuObjectChange(object, model, steps, delta);
         vellora::EcuTransactionPtr keep(transaction);
         EXPECT_EQ(transaction->title().toUtf8(), "Programming Site Change");
         vellora::TransactionSignals signals;
@@ -132,6 +135,17 @@ protected:
     SimEcuHost host;
     std::shared_ptr<vellora::Calibration> image;
     std::vector<std::string> errors;
+};
+
+class HolderSession : public ISession
+{
+public:
+    vellora::Ecu* ecu() const override { return ecu_; }
+    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
+    ModelManager* modelManager() const override { return nullptr; }
+    UnitPreferences* units() const override { return nullptr; }
+    void markLayoutChanged() override {}
+    vellora::Ecu* ecu_ = nullptr;
 };
 
 const char* const kNotCloseX =
@@ -201,6 +215,26 @@ TEST_F(ProgramSiteChange, TheMapSiteIsFoundOnBothAxes)
     EXPECT_EQ(program(map, true, 1.0), 0u);
     // Column 2, row 1: element 2 x 2 + 1.
     EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 3, 4, 5, 7}), (Bytes{1, 2, 3, 4, 5, 7}));
+}
+
+// The session's model of the object answers through the views' axis
+// lookup, with the same rules.
+TEST_F(ProgramSiteChange, TheSessionModelLooksTheSitesUp)
+{
+    connect();
+    HolderSession session;
+    session.ecu_ = host.ecu();
+    MetaObjectModel model(map, &session);
+    setChannels(10000, 10);
+    EXPECT_EQ(program(map, true, 2.0, &model), 0u);
+    EXPECT_EQ(ecuBytesAfterWrites(kMap, {1, 2, 5, 4, 5, 6}), (Bytes{1, 2, 5, 4, 5, 6}));
+    setChannels(10000, 30);
+    EXPECT_EQ(program(map, true, 2.0, &model), EcuProgramEcuObjectChange::kNotOnSite);
+    EXPECT_EQ(errors, std::vector<std::string>{kNotCloseY});
+    map->axisObject(0).setChannelIndex(-1);
+    EXPECT_EQ(program(map, true, 2.0, &model), EcuProgramEcuObjectChange::kNotOnSite);
+    EXPECT_EQ(errors, std::vector<std::string>{kNotCloseX});
+    EXPECT_EQ(peekMemory(sim, kMap, 6), (Bytes{1, 2, 5, 4, 5, 6}));
 }
 
 TEST_F(ProgramSiteChange, AnAxisWithoutPositionNeverAddressesASite)

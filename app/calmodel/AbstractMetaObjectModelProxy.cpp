@@ -647,6 +647,31 @@ vellora::MetaObject* AbstractMetaObjectModelProxy::getAxis(int n) const
     return source ? source->getAxis(orientation_.exchangeAxis(n)) : nullptr;
 }
 
+SiteSelection
+AbstractMetaObjectModelProxy::clipboardSelection(const SiteSelection& viewSelection) const
+{
+    SiteSelection selection;
+    const int columns = columnCount();
+    const int rows = rowCount();
+    selection.resize(std::uint32_t(std::max(columns, 0)), std::uint32_t(std::max(rows, 0)));
+    selection.setSoftRange(viewSelection.softRange());
+    if (viewSelection.liveX() >= 0.0 && viewSelection.liveY() >= 0.0) {
+        double x = viewSelection.liveX();
+        double y = viewSelection.liveY();
+        if (orientation_.transposed())
+            std::swap(x, y);
+        if (orientation_.invertsX())
+            x = columns - 1 - x;
+        if (orientation_.invertsY())
+            y = rows - 1 - y;
+        selection.setLivePosition(x, y);
+    } else {
+        selection.assign(mapSelectionFromSource(viewSelection));
+    }
+    selection.updateWeights();
+    return selection;
+}
+
 std::pair<int, int> AbstractMetaObjectModelProxy::mapAxisFromSource(int axis, int index) const
 {
     return orientation_.axisFromSource(axis, index, proxyCount(orientation_.exchangeAxis(axis)));

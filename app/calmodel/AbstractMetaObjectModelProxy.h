@@ -24,6 +24,7 @@
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ProxyOrientation.h"
+#include "app/calmodel/SiteSelection.h"
 #include "app/calmodel/ViewRange.h"
 #include "app/settings/UserSettings.h"
 
@@ -85,6 +86,12 @@ public:
     // Whether the source's object lies in a change range its calibration
     // recorded in this session.
     bool hasSessionChanges() const;
+
+    // The selection the clipboard takes for a view's selection: sized to
+    // the proxy with the view's soft range, holding the view's live
+    // position turned into the proxy's orientation, else the view's
+    // selection mapped into the proxy, its weights computed.
+    SiteSelection clipboardSelection(const SiteSelection& viewSelection) const;
 
     // A breakpoint (axis, index) of the source as the proxy's.
     std::pair<int, int> mapAxisFromSource(int axis, int index) const;

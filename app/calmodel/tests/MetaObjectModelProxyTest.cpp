@@ -320,6 +320,34 @@ TEST(MetaObjectModelProxyTest, AValueModeHasItsOwnColourRange)
     EXPECT_EQ(proxy.getRange().maximum(), 5.0);
 }
 
+TEST(MetaObjectModelProxyTest, TheClipboardSelectionIsInTheProxyOrientation)
+{
+    FakeCellModel source(2, 3);
+    MetaObjectModelProxy proxy;
+    proxy.setSource(&source, kTranspose | kInvertX);
+    // A selected source site: (0, 2) is the proxy's (2, 1).
+    SiteSelection view;
+    view.resize(3, 2);
+    view.select(ModelIndex(0, 2));
+    view.setSoftRange(0.5);
+    SiteSelection copied = proxy.clipboardSelection(view);
+    EXPECT_EQ(copied.columns(), 2u);
+    EXPECT_EQ(copied.rows(), 3u);
+    EXPECT_EQ(copied.softRange(), 0.5);
+    EXPECT_TRUE(copied.contains(ModelIndex(2, 1)));
+    EXPECT_EQ(copied.weight(2, 1), 1.0f);
+    // A live position (x 2, y 0.5) exchanged, then x reversed over 2
+    // columns: (0.5, 2).
+    SiteSelection live;
+    live.resize(3, 2);
+    live.setLivePosition(2.0, 0.5);
+    copied = proxy.clipboardSelection(live);
+    EXPECT_EQ(copied.liveX(), 0.5);
+    EXPECT_EQ(copied.liveY(), 2.0);
+    EXPECT_FLOAT_EQ(copied.weight(2, 0), 0.5f);
+    EXPECT_FLOAT_EQ(copied.weight(2, 1), 0.5f);
+}
+
 TEST(MetaObjectModelProxyTest, ALinkedModelResetsTheProxy)
 {
     FakeCellModel source(2, 2);

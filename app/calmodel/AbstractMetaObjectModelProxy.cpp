@@ -1,7 +1,12 @@
 #include "app/calmodel/AbstractMetaObjectModelProxy.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
 
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/ModelManager.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/transactions/Ecu.h"
 #include "ecu/values/Var.h"
 
 #include <cmath>
@@ -45,6 +50,13 @@ void setValueRangeLimits(ViewRange& range, double lower, double upper)
     range.setUserMinimum(lower);
     range.setUserMaximum(upper);
     range.setFixedRange(lower, upper);
+}
+
+// The log map the source's object is or carries, or null.
+vellora::LogMap* logMapOf(IMetaObjectModel* source)
+{
+    vellora::MetaObject* object = source ? source->getObject() : nullptr;
+    return object ? object->logMap(source->getEcu()) : nullptr;
 }
 
 String fixedText(double value, int decimals)
@@ -136,26 +148,39 @@ void AbstractMetaObjectModelProxy::setValueMode(ValueMode mode)
 {
     valueMode_ = mode;
     overlayModel_ = nullptr;
-    if (source_ && source_->getSession()) {
+    IMetaObjectModel* source = source_.get();
+    ISession* session = source ? source->getSession() : nullptr;
+    if (session) {
+        vellora::LogMap* logMap = logMapOf(source);
+        ModelManager* manager = session->modelManager();
+        // The models of the log map's target and base objects, when the
+        // session has them.
+        auto modelOf = [&](vellora::MetaObject* object) -> IMetaObjectModel* {
+            return manager && object ? manager->modelFor(object) : nullptr;
+        };
         switch (mode) {
         case ValueMode::Weight:
             setValueRangeLimits(valueRange_, 0.0, 100.0);
             break;
-        case ValueMode::TargetError:
-            // The bound is the target model's colour range; without the
-            // target's model the range is empty.
-            setValueRangeLimits(valueRange_, 0.0, 0.0);
+        case ValueMode::Target:
+            overlayModel_ = modelOf(logMap ? &logMap->target() : nullptr);
             break;
+        case ValueMode::TargetError: {
+            IMetaObjectModel* target = modelOf(logMap ? &logMap->target() : nullptr);
+            const double bound = target ? target->getRange().maximum() : 0.0;
+            setValueRangeLimits(valueRange_, -bound, bound);
+            break;
+        }
         case ValueMode::CorrectionPercent:
             setValueRangeLimits(valueRange_, -200.0, 200.0);
             break;
         case ValueMode::CorrectionAbsolute:
             setValueRangeLimits(valueRange_, -100.0, 100.0);
             break;
+        case ValueMode::BaseMap:
+            overlayModel_ = modelOf(logMap ? logMap->baseMap() : nullptr);
+            break;
         default:
-            // Target and base map show another model of the session
-            // through the overlay; without that model the object's own
-            // values are shown.
             break;
         }
     }
@@ -164,7 +189,8 @@ void AbstractMetaObjectModelProxy::setValueMode(ValueMode mode)
 
 std::vector<ValueMode> AbstractMetaObjectModelProxy::availableValueModes() const
 {
-    if (!source_ || !source_->getLogMapHandler())
+    IMetaObjectModel* source = source_.get();
+    if (!source || (!logMapOf(source) && !source->getLogMapHandler()))
         return {ValueMode::Value};
     return {ValueMode::Value,
             ValueMode::Weight,

@@ -174,7 +174,7 @@ public:
         states_[slot(index.row(), index.column())] = state;
         return true;
     }
-    vellora::MetaObject* getObject() const override { return nullptr; }
+    vellora::MetaObject* getObject() const override { return object; }
     vellora::MetaObject* getAxis(int) const override { return nullptr; }
     String getTitle() const override { return String("Fake"); }
     int getDimensionCount() const override { return 2; }
@@ -245,6 +245,8 @@ public:
     CorrectionSettings& getLogMapCorrections() override { return corrections_; }
 
     ViewRange range;
+    // The object the model stands for (none by default).
+    vellora::MetaObject* object = nullptr;
     ISession* session = nullptr;
 
 private:

@@ -1,6 +1,11 @@
 #include "app/calmodel/MetaObjectModelProxy.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/calmodel/tests/CalModelTestSession.h"
 #include "app/calmodel/tests/FakeCellModel.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/Map.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +351,54 @@ TEST(MetaObjectModelProxyTest, TheClipboardSelectionIsInTheProxyOrientation)
     EXPECT_EQ(copied.liveY(), 2.0);
     EXPECT_FLOAT_EQ(copied.weight(2, 0), 0.5f);
     EXPECT_FLOAT_EQ(copied.weight(2, 1), 0.5f);
+}
+
+// A log map's views show its target or its base map through the overlay.
+TEST(MetaObjectModelProxyTest, TargetAndBaseMapModesOverlayTheirModels)
+{
+    const ModelCreator saved = ModelKindRegistry::instance().modelCreator();
+    ModelKindRegistry::instance().setModelCreator(
+        [](ISession&, vellora::MetaObject& object) -> IMetaObjectModel* {
+            auto* model = new FakeCellModel(2, 2);
+            model->object = &object;
+            model->value(0, 0) = object.asMap() ? 7.0 : 3.0;
+            model->range.setFullRange(-8.0, 8.0);
+            model->range.setMode(RangeMode::none);
+            return model;
+        });
+    {
+        vellora::Vdf vdf;
+        vellora::Map* base = vdf.createMap();
+        vellora::LogMap* logMap = vdf.createLogMap();
+        logMap->setBaseMapIndex(base->vdfIndex());
+        calmodel_test::TestSession session;
+        session.definition = &vdf;
+        ModelManager manager(session);
+        session.manager = &manager;
+        FakeCellModel source(2, 2);
+        source.session = &session;
+        source.object = logMap;
+        MetaObjectModelProxy proxy;
+        proxy.setSource(&source, 0);
+        EXPECT_EQ(proxy.availableValueModes().size(), 7u);
+
+        proxy.setValueMode(ValueMode::BaseMap);
+        ASSERT_NE(proxy.overlayModel(), nullptr);
+        EXPECT_EQ(proxy.overlayModel()->getObject(), base);
+        EXPECT_EQ(proxy.getScaled(ModelIndex(0, 0), nullptr).toDouble(), 7.0);
+        proxy.setValueMode(ValueMode::Target);
+        ASSERT_NE(proxy.overlayModel(), nullptr);
+        EXPECT_EQ(proxy.overlayModel()->getObject(), &logMap->target());
+        EXPECT_EQ(proxy.getScaled(ModelIndex(0, 0), nullptr).toDouble(), 3.0);
+        // Target errors spread over the target's range, both ways.
+        proxy.setValueMode(ValueMode::TargetError);
+        EXPECT_EQ(proxy.overlayModel(), nullptr);
+        EXPECT_EQ(proxy.getRange().minimum(), -8.0);
+        EXPECT_EQ(proxy.getRange().maximum(), 8.0);
+        proxy.setValueMode(ValueMode::Value);
+        EXPECT_EQ(proxy.overlayModel(), nullptr);
+    }
+    ModelKindRegistry::instance().setModelCreator(saved);
 }
 
 TEST(MetaObjectModelProxyTest, ALinkedModelResetsTheProxy)

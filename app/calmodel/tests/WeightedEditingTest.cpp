@@ -3,6 +3,7 @@
 // scaled one to one.
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/WeightGrid.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
@@ -225,6 +226,28 @@ TEST(CollectParametersTest, AnObjectAndItsDependenciesGiveTheirParameters)
     list.clear();
     parameterModel.collectParameters(list);
     EXPECT_EQ(list, MetaObjectList{rpm});
+}
+
+} // namespace
+} // namespace korr::weighted_editing_test
+
+namespace korr::weighted_editing_test {
+namespace {
+
+// A view's proxy over the real model: the view moves its selection in its
+// own orientation, the model moves it in the object's.
+TEST(ProxyOverModelTest, AMoveDownAReversedTransposedViewMovesTheSourceLeft)
+{
+    Fixture f({1, 2, 3, 4});
+    MetaObjectModel model(f.table, &f.session);
+    MetaObjectModelProxy proxy;
+    proxy.setSource(&model, ProxyOrientation::kTranspose | ProxyOrientation::kInvertY);
+    ASSERT_EQ(proxy.rowCount(), 4);
+    ModelSelection selection(model.makeIndex(0, 2));
+    EXPECT_TRUE(proxy.moveSelection(selection, 0, 1));
+    EXPECT_EQ(selection, ModelSelection(model.makeIndex(0, 1)));
+    // The proxy's top row is the table's last cell.
+    EXPECT_EQ(proxy.getScaled(proxy.makeIndex(0, 0), nullptr).toDouble(), 4.0);
 }
 
 } // namespace

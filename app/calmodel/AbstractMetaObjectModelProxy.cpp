@@ -3,6 +3,7 @@
 
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/MetaObject.h"
@@ -211,6 +212,7 @@ bool AbstractMetaObjectModelProxy::hasSessionChanges() const
 void AbstractMetaObjectModelProxy::resetProxy()
 {
     textCache_.dirty = true;
+    weightScale_.reset();
     emitReset();
 }
 
@@ -220,6 +222,7 @@ void AbstractMetaObjectModelProxy::onSourceChanged(const ModelSelection& selecti
         resetProxy();
         return;
     }
+    weightScale_.reset();
     IMetaObjectModel* source = source_.get();
     if (source && textCache_.rows == source->rowCount() &&
         textCache_.columns == source->columnCount()) {
@@ -492,12 +495,59 @@ String AbstractMetaObjectModelProxy::siteText(const ModelIndex& cell,
     return String(difference > 0.0 ? "+" : "-") + magnitude;
 }
 
-std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIndex&) const
+std::optional<double> AbstractMetaObjectModelProxy::valueModeValue(const ModelIndex& cell) const
 {
-    // The weights, targets and corrections come from the statistics of the
-    // object's user log map, which the log map handler does not collect
-    // yet: no site has a value-mode value.
-    return std::nullopt;
+    IMetaObjectModel* source = source_.get();
+    vellora::LogMap* logMap = logMapOf(source);
+    vellora::ICalibration* calibration = source ? source->getEcu() : nullptr;
+    if (!logMap || !calibration || cell.row() < 0 || cell.column() < 0)
+        return std::nullopt;
+    switch (valueMode_) {
+    case ValueMode::Weight: {
+        float value = 0.0f;
+        std::int32_t count = 0;
+        if (!calibration->logMapCell(*logMap, cell.row(), cell.column(), value, count))
+            return std::nullopt;
+        const double scale = weightScale();
+        return scale > 0.0 ? count / scale * 100.0 : double(count);
+    }
+    case ValueMode::Target: {
+        vellora::Var target;
+        if (!calibration->getLogMapTarget(*logMap, cell.row(), cell.column(), target) ||
+            target.isUndefined())
+            return std::nullopt;
+        return target.toDouble();
+    }
+    default:
+        // Target errors and corrections come from the correction
+        // statistics of the log map, which its handler does not collect
+        // yet; the base map is shown through the overlay.
+        return std::nullopt;
+    }
+}
+
+double AbstractMetaObjectModelProxy::weightScale() const
+{
+    if (weightScale_)
+        return *weightScale_;
+    double largest = 0.0;
+    IMetaObjectModel* source = source_.get();
+    vellora::LogMap* logMap = logMapOf(source);
+    vellora::ICalibration* calibration = source ? source->getEcu() : nullptr;
+    if (logMap && calibration) {
+        const int rows = source->rowCount();
+        const int columns = source->columnCount();
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                float value = 0.0f;
+                std::int32_t count = 0;
+                if (calibration->logMapCell(*logMap, r, c, value, count))
+                    largest = std::max(largest, double(count));
+            }
+        }
+    }
+    weightScale_ = largest;
+    return largest;
 }
 
 String AbstractMetaObjectModelProxy::valueModeText(const ModelIndex& cell) const

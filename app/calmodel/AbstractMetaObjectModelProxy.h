@@ -204,6 +204,8 @@ private:
     // The value of a site in the active value mode, or empty.
     std::optional<double> valueModeValue(const ModelIndex& sourceCell) const;
     String valueModeText(const ModelIndex& sourceCell) const;
+    // The largest weight of the log map's cells, the 100 % of "Weight".
+    double weightScale() const;
     // The text of a source cell by the raw and difference rules, for a
     // value (scaled, or raw in raw mode) other than the stored one when
     // `value` is given.
@@ -223,6 +225,8 @@ private:
     // The colour range while a value mode is active: kind 5, both pairs
     // of limits alike.
     ViewRange valueRange_;
+    // weightScale() until the source changes.
+    mutable std::optional<double> weightScale_;
     // What a proxy without source hands out as its log-map corrections.
     CorrectionSettings ownCorrections_;
 

@@ -6,6 +6,8 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +401,32 @@ TEST(MetaObjectModelProxyTest, TargetAndBaseMapModesOverlayTheirModels)
         EXPECT_EQ(proxy.overlayModel(), nullptr);
     }
     ModelKindRegistry::instance().setModelCreator(saved);
+}
+
+TEST(MetaObjectModelProxyTest, WeightsShowAsPercentOfTheLargestAndTargetsAsStored)
+{
+    vellora::Vdf vdf;
+    vellora::LogMap* logMap = vdf.createLogMap();
+    vellora::test::MemoryCalibration cal(0, 0x100, &vdf);
+    vellora::Ecu ecu(nullptr);
+    ecu.setDefinition(&vdf);
+    ecu.setCalibration(&cal);
+    cal.setLogMapCell(*logMap, 0, 0, 1.0f, 50, 0);
+    cal.setLogMapCell(*logMap, 1, 1, 1.0f, 200, 0);
+    cal.setLogMapTarget(*logMap, 0, 1, vellora::Var::ofDouble(14.7));
+    FakeCellModel source(2, 2);
+    source.object = logMap;
+    source.ecu = &ecu;
+    MetaObjectModelProxy proxy;
+    proxy.setSource(&source, kTranspose);
+    proxy.setValueMode(ValueMode::Weight);
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 0), DisplayRole)), "25");
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 1), DisplayRole)), "100");
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "");
+    proxy.setValueMode(ValueMode::Target);
+    // Proxy (1, 0) is the log map's cell (0, 1).
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(1, 0), DisplayRole)), "14.70");
+    EXPECT_EQ(utf8(proxy.text(ModelIndex(0, 1), DisplayRole)), "");
 }
 
 TEST(MetaObjectModelProxyTest, ALinkedModelResetsTheProxy)

@@ -3,8 +3,10 @@
 // and the answers without an object.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/CorrectionSettings.h"
+#include "app/calmodel/FxObject.h"
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/ISession.h"
+#include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/settings/UserSettings.h"
@@ -15,6 +17,7 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/FuelScalars.h"
+#include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
@@ -630,6 +633,45 @@ TEST(MetaObjectModelTest, TheRegisteredCreatorMakesRealModels)
     EXPECT_EQ(real->getObject(), table);
     EXPECT_EQ(real->getSession(), &f.session);
     EXPECT_EQ(real->columnCount(), 2);
+}
+
+TEST(MetaObjectModelTest, LogMapHitsAndFunctionChangesReachTheViews)
+{
+    Fixture f;
+    vellora::LogMap* logMap = f.vdf.createLogMap();
+    MetaObjectModel logModel(logMap, &f.session);
+    korr::LogMapHandler* handler = logModel.getLogMapHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_TRUE(logModel.isLogMap());
+    ChangeLog log;
+    log.follow(logModel);
+    handler->siteChanged(2, 3);
+    ASSERT_EQ(log.count, 1);
+    EXPECT_EQ(log.last.count(), 1);
+    EXPECT_TRUE(log.last.contains(logModel.makeIndex(2, 3)));
+    handler->siteChanged(-1, -1);
+    EXPECT_EQ(log.count, 2);
+    EXPECT_TRUE(log.last.isEmpty());
+
+    // Live views switch the capture on while there are any.
+    FakeView view;
+    logModel.setLiveView(&view, true);
+    EXPECT_TRUE(handler->isActive());
+    logModel.setLiveView(&view, false);
+    EXPECT_FALSE(handler->isActive());
+
+    korr::FxObject function(korr::String("fx"));
+    MetaObjectModel functionModel(&function, &f.session);
+    ChangeLog functionLog;
+    functionLog.follow(functionModel);
+    function.changed();
+    ASSERT_GE(functionLog.count, 1);
+    EXPECT_TRUE(functionLog.last.isEmpty());
+    // Once detached, the function's changes no longer reach the model.
+    functionModel.attach(nullptr, nullptr);
+    functionLog.count = 0;
+    function.changed();
+    EXPECT_EQ(functionLog.count, 0);
 }
 
 } // namespace

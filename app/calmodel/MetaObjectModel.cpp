@@ -7,6 +7,7 @@
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/calmodel/UserLogMap.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
@@ -926,11 +927,24 @@ void MetaObjectModel::markLayoutChanged()
 
 // ---- Views -----------------------------------------------------------------
 
+IMetaObjectModel* MetaObjectModel::linkedLogMapModel() const
+{
+    if (!object_ || object_->asLogMap() || !session_ || !session_->modelManager())
+        return nullptr;
+    vellora::LogMap* linked = object_->logMap(holder_);
+    if (!linked)
+        return nullptr;
+    IMetaObjectModel* model = session_->modelManager()->modelFor(linked);
+    return model == this ? nullptr : model;
+}
+
 void MetaObjectModel::attachView(IModelView* view)
 {
     if (!view)
         return;
     views_.push_back(view);
+    if (IMetaObjectModel* linked = linkedLogMapModel())
+        linked->attachView(view);
     if (valuesDirty_)
         refreshValues();
     view->setObjectAvailable(viewAvailable_);
@@ -938,6 +952,8 @@ void MetaObjectModel::attachView(IModelView* view)
 
 void MetaObjectModel::detachView(IModelView* view)
 {
+    if (IMetaObjectModel* linked = linkedLogMapModel())
+        linked->detachView(view);
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
     const bool hadLive = !liveViews_.empty();
     liveViews_.erase(std::remove(liveViews_.begin(), liveViews_.end(), view), liveViews_.end());
@@ -947,6 +963,8 @@ void MetaObjectModel::detachView(IModelView* view)
 
 void MetaObjectModel::setLiveView(IModelView* view, bool on)
 {
+    if (IMetaObjectModel* linked = linkedLogMapModel())
+        linked->setLiveView(view, on);
     if (on) {
         if (logMapHandler_)
             logMapHandler_->setActive(true);
@@ -963,7 +981,10 @@ void MetaObjectModel::setLiveView(IModelView* view, bool on)
 
 LogMapHandler* MetaObjectModel::getLogMapHandler() const
 {
-    return logMapHandler_.get();
+    if (logMapHandler_)
+        return logMapHandler_.get();
+    IMetaObjectModel* linked = linkedLogMapModel();
+    return linked ? linked->getLogMapHandler() : nullptr;
 }
 
 // ---- Ranges ----------------------------------------------------------------

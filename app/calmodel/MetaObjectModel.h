@@ -177,6 +177,9 @@ private:
     // The memory of what the axes follow, and the object's own data.
     void buildAxisItemRanges();
     void markLayoutChanged();
+    // The model of the log map attached to the object (from the session's
+    // model manager), when that is another model; else null.
+    IMetaObjectModel* linkedLogMapModel() const;
     void ensureStateCache() const;
     void scaledRange(double& minimum, double& maximum) const;
 

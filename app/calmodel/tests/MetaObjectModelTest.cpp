@@ -9,6 +9,7 @@
 #include "app/calmodel/LogMapHandler.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
@@ -81,11 +82,12 @@ class FakeSession : public korr::ISession
 public:
     vellora::Ecu* ecu() const override { return ecu_; }
     vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return nullptr; }
+    korr::ModelManager* modelManager() const override { return manager_; }
     korr::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override { ++layoutMarks; }
 
     vellora::Ecu* ecu_ = nullptr;
+    korr::ModelManager* manager_ = nullptr;
     int layoutMarks = 0;
 };
 
@@ -672,6 +674,34 @@ TEST(MetaObjectModelTest, LogMapHitsAndFunctionChangesReachTheViews)
     functionLog.count = 0;
     function.changed();
     EXPECT_EQ(functionLog.count, 0);
+}
+
+TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
+{
+    Fixture f;
+    const korr::ModelCreator saved = korr::ModelKindRegistry::instance().modelCreator();
+    korr::registerMetaObjectModel();
+    {
+        korr::ModelManager manager(f.session);
+        f.session.manager_ = &manager;
+        vellora::LogMap* logMap = f.vdf.createLogMap();
+        auto* logModel = dynamic_cast<MetaObjectModel*>(manager.modelFor(logMap));
+        auto* targetModel = dynamic_cast<MetaObjectModel*>(manager.modelFor(&logMap->target()));
+        ASSERT_NE(logModel, nullptr);
+        ASSERT_NE(targetModel, nullptr);
+        EXPECT_EQ(targetModel->getLogMapHandler(), logModel->getLogMapHandler());
+
+        FakeView view;
+        targetModel->attachView(&view);
+        targetModel->setLiveView(&view, true);
+        EXPECT_EQ(logModel->getViews().size(), 1u);
+        EXPECT_TRUE(logModel->getLogMapHandler()->isActive());
+        targetModel->detachView(&view);
+        EXPECT_TRUE(logModel->getViews().empty());
+        EXPECT_FALSE(logModel->getLogMapHandler()->isActive());
+        f.session.manager_ = nullptr;
+    }
+    korr::ModelKindRegistry::instance().setModelCreator(saved);
 }
 
 } // namespace

@@ -704,4 +704,39 @@ TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
     korr::ModelKindRegistry::instance().setModelCreator(saved);
 }
 
+TEST(MetaObjectModelTest, VolatileChangesRedrawLiveObjectsAndRereadRegionObjects)
+{
+    Fixture f;
+    vellora::Region* region = f.vdf.createRegion();
+    region->setRange(0x100, 0x100);
+    vellora::Table* inRegion = f.table(0x100, 2);
+    vellora::Table* live = f.table(0x800, 2);
+    MetaObjectModel regionModel(inRegion, &f.session);
+    MetaObjectModel liveModel(live, &f.session);
+    regionModel.refreshValues();
+    liveModel.refreshValues();
+    ChangeLog regionLog;
+    ChangeLog liveLog;
+    regionLog.follow(regionModel);
+    liveLog.follow(liveModel);
+    auto volatileChange = [&](std::uint32_t address, std::uint32_t size) {
+        f.cal.volatileChanged(std::vector<vellora::ChangeDetail>{{address, size, 0}});
+    };
+
+    // Live memory is redrawn at once, without reading.
+    f.cal.watch(0x800, 0x802);
+    volatileChange(0x800, 1);
+    EXPECT_EQ(liveLog.count, 1);
+    EXPECT_EQ(f.cal.watchedReads, 0);
+    EXPECT_EQ(regionLog.count, 0);
+
+    // A region object is compared first: unchanged bytes redraw nothing.
+    volatileChange(0x101, 1);
+    EXPECT_EQ(regionLog.count, 0);
+    f.cal.poke(0x101, {77});
+    volatileChange(0x101, 1);
+    EXPECT_EQ(regionLog.count, 1);
+    EXPECT_EQ(*regionModel.getRVal(regionModel.makeIndex(0, 1)), 77.0);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/LogMapHandler.h"
+#include "app/calmodel/ModelChangeRouter.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -737,6 +739,40 @@ TEST(MetaObjectModelTest, VolatileChangesRedrawLiveObjectsAndRereadRegionObjects
     volatileChange(0x101, 1);
     EXPECT_EQ(regionLog.count, 1);
     EXPECT_EQ(*regionModel.getRVal(regionModel.makeIndex(0, 1)), 77.0);
+}
+
+TEST(MetaObjectModelTest, TheHoldersRouterReachesOnlyTheModelsAChangeTouches)
+{
+    Fixture f;
+    MetaObjectModel a(f.table(0x100, 4), &f.session);
+    MetaObjectModel b(f.table(0x104, 4), &f.session);
+    MetaObjectModel map(f.map(0x200, 3, 2), &f.session);
+    korr::FxObject function(korr::String("fx"));
+    MetaObjectModel every(&function, &f.session); // no memory: every change
+    korr::ModelChangeRouter& router = f.ecu.attachment<korr::ModelChangeRouter>();
+    using Models = std::vector<MetaObjectModel*>;
+    auto reached = [&](std::uint32_t address, std::uint32_t size) {
+        Models models = router.modelsFor({{address, size, 0}});
+        std::sort(models.begin(), models.end());
+        return models;
+    };
+    auto sorted = [](Models models) {
+        std::sort(models.begin(), models.end());
+        return models;
+    };
+    EXPECT_EQ(reached(0x103, 1), sorted({&a, &every}));
+    EXPECT_EQ(reached(0x103, 2), sorted({&a, &b, &every}));
+    EXPECT_EQ(reached(0x20B, 1), sorted({&map, &every}));
+    EXPECT_EQ(reached(0x20C, 1), sorted({&every}));
+    {
+        MetaObjectModel gone(f.table(0x300, 1), &f.session);
+        EXPECT_EQ(reached(0x300, 1), sorted({&gone, &every}));
+    }
+    EXPECT_EQ(reached(0x300, 1), sorted({&every}));
+    // A model attached elsewhere follows its new object only.
+    a.attach(b.getObject(), &f.session);
+    EXPECT_EQ(reached(0x100, 1), sorted({&every}));
+    EXPECT_EQ(reached(0x105, 1), sorted({&a, &b, &every}));
 }
 
 } // namespace

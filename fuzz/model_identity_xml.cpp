@@ -1,10 +1,14 @@
-// The readers of object identities, object references, user objects and
-// model ranges over untrusted XML, against a session with a small definition.
+// The readers of object identities, object references, user objects, model
+// ranges and the model manager's "model_specific" settings over untrusted
+// XML, against a session with a small definition.
 // Any bytes either read or raise korr::Exception; an identity read must write
 // back and read again to itself, and a reference resolves to an object of the
 // session or to nothing.
 #include "app/calmodel/ISession.h"
+#include "app/calmodel/MetaObjectModelPlaceholder.h"
 #include "app/calmodel/ModelIdentity.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/calmodel/SessionArchiveScope.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -30,15 +34,26 @@ public:
         vdf_.createMap()->setName("Fuel");
         vdf_.createParameter()->setName("RPM");
         vdf_.createLogMap()->setName("Lambda");
+        korr::ModelKindRegistry::instance().setModelCreator(
+            [](korr::ISession& session, vellora::MetaObject&) -> korr::IMetaObjectModel* {
+                return new korr::MetaObjectModelPlaceholder(korr::ModelIdentity(), &session);
+            });
     }
     vellora::Ecu* ecu() const override { return nullptr; }
     vellora::Vdf* vdf() const override { return const_cast<vellora::Vdf*>(&vdf_); }
-    korr::ModelManager* modelManager() const override { return nullptr; }
+    korr::ModelManager* modelManager() const override { return manager_.get(); }
     korr::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override {}
+    // A manager of the run's own.
+    void renewManager()
+    {
+        manager_.reset();
+        manager_ = std::make_unique<korr::ModelManager>(*this);
+    }
 
 private:
     vellora::Vdf vdf_;
+    std::unique_ptr<korr::ModelManager> manager_;
 };
 
 FuzzSession& session()
@@ -100,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         korr::RangeRecord range;
         korr::serializeRange(archive, range);
+
+        session().renewManager();
+        session().modelManager()->serialize(archive);
     } catch (const korr::Exception&) {
     }
     return 0;

@@ -5,6 +5,10 @@
 
 namespace korr {
 
+MetaObjectListModel::MetaObjectListModel(vellora::Vdf* definition) : definition_(definition) {}
+
+MetaObjectListModel::~MetaObjectListModel() = default;
+
 vellora::MetaObject* MetaObjectListModel::findByName(const String& name) const
 {
     const int index = indexOfName(name);

@@ -17,7 +17,8 @@ namespace korr {
 class MetaObjectListModel : public AbstractMetaObjectListModel
 {
 public:
-    explicit MetaObjectListModel(vellora::Vdf* definition = nullptr) : definition_(definition) {}
+    explicit MetaObjectListModel(vellora::Vdf* definition = nullptr);
+    ~MetaObjectListModel() override;
 
     // The first object whose name equals the text, else null.
     vellora::MetaObject* findByName(const String& name) const;

@@ -79,7 +79,10 @@ String MetaObjectSelectorModel::text(const ModelIndex& index, int role) const
     if (role != SecondTextRole)
         return shown;
     vellora::MetaObject* object = list->objectForRow(localIndex);
-    String kind = object ? object->text(vellora::MetaObject::TextKind::TypeName) : String();
+    // A row without object (the none row) has no kind to show.
+    if (!object)
+        return shown;
+    String kind = object->text(vellora::MetaObject::TextKind::TypeName);
     kind += ": ";
     kind += shown;
     return kind;

@@ -7,6 +7,7 @@
 #include "app/calmodel/MetaObjectModelPlaceholder.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModifierParameterModel.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
@@ -55,9 +56,9 @@ ModelManager::ModelManager(ISession& session) : session_(session)
 {
     userModel_ = new MetaObjectListModel(session.vdf());
     userModel_->setTitle(String(translate(String("User"))));
-    seenDefinition_ = session.vdf();
+    modifierModel_ = makeRC<ModifierParameterModel>(session.vdf());
     if (vellora::Ecu* ecu = session.ecu())
-        ecu->changed.connect(this, &ModelManager::onEcuChanged);
+        ecu->definitionReset.connect(this, &ModelManager::onDefinitionChanged);
 }
 
 ModelManager::~ModelManager()
@@ -70,6 +71,7 @@ ModelManager::~ModelManager()
     placeholders_.clear();
     sharedModels_.clear();
     userModel_.reset();
+    modifierModel_.reset();
 }
 
 IMetaObjectModel* ModelManager::modelFor(vellora::MetaObject* object)
@@ -330,16 +332,8 @@ VdfObjectModel<vellora::UserScalar>* ModelManager::userScalarModel()
 
 void ModelManager::onDefinitionChanged()
 {
-    seenDefinition_ = session_.vdf();
     sharedModels_.clear();
-}
-
-void ModelManager::onEcuChanged()
-{
-    // The ECU tells of every change of what it stands for; only a new
-    // definition drops the lists.
-    if (seenDefinition_.get() != session_.vdf())
-        onDefinitionChanged();
+    modifierModel_->setDefinition(session_.vdf());
 }
 
 // ---- Archive ----

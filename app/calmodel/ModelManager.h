@@ -15,7 +15,8 @@
 //
 // The archive part kept here is "model_specific": the settings of each model
 // that has any, by object name and kind; entries for objects that are gone
-// are skipped on reading. Main thread only.
+// are skipped on reading. It travels in text archives only (a binary
+// archive has no elements to carry it). Main thread only.
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/VdfObjectModel.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -41,6 +42,7 @@ namespace korr {
 class IMetaObjectModel;
 class ISession;
 class MetaObjectListModel;
+class ModifierParameterModel;
 struct ModelIdentity;
 
 class ModelManager : public GuardedObject
@@ -82,6 +84,9 @@ public:
     // object, with that name and class-name text; null when none.
     vellora::MetaObject* findObject(const String& name, const String& className) const;
     MetaObjectListModel* userModel() const { return userModel_.get(); }
+    // The definition's modifier parameters ("Modifiers"), made with the
+    // manager and rebuilt for every new definition.
+    ModifierParameterModel* modifierModel() const { return modifierModel_.get(); }
 
     // Registers a user object kind: its objects are found by name and uuid
     // among the session's user objects; `create` and `write` as the kind
@@ -107,7 +112,8 @@ public:
     VdfObjectModel<vellora::LogMapTarget>* logMapTargetModel();
     VdfObjectModel<vellora::UserScalar>* userScalarModel();
 
-    // The ECU's definition changed: the shared lists are dropped.
+    // The ECU's definition changed: the shared lists are dropped, the
+    // modifier list takes the new definition.
     void onDefinitionChanged();
 
     // "model_specific": see the file comment.
@@ -124,7 +130,6 @@ private:
     void connectNameChange(vellora::MetaObject* object);
     IMetaObjectModel* findUserObject(const std::type_info& type,
                                      const std::function<bool(vellora::MetaObject&)>& match) const;
-    void onEcuChanged();
     void saveModelSettings(Archive& archive);
     void loadModelSettings(Archive& archive);
 
@@ -134,7 +139,7 @@ private:
     std::map<String, RCPtr<IMetaObjectModel>> placeholders_;
     std::unordered_map<std::type_index, RCPtr<AbstractVdfObjectModel>> sharedModels_;
     RefCountedGuardedPtr<MetaObjectListModel> userModel_;
-    GuardedPtr<vellora::Vdf> seenDefinition_;
+    RCPtr<ModifierParameterModel> modifierModel_;
 };
 
 } // namespace korr

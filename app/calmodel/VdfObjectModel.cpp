@@ -18,11 +18,11 @@ using vellora::Vdf;
 using vellora::VdfObjectId;
 
 template <class T>
-struct Kind;
+struct VdfKindTraits;
 
 #define KORR_VDF_KIND(Type, Id, At, Count)                                                         \
     template <>                                                                                    \
-    struct Kind<vellora::Type>                                                                     \
+    struct VdfKindTraits<vellora::Type>                                                            \
     {                                                                                              \
         static constexpr VdfObjectId id = VdfObjectId::Id;                                         \
         static vellora::MetaObject* at(const Vdf& vdf, int i) { return vdf.At(i); }                \
@@ -56,14 +56,14 @@ template <class T>
 vellora::MetaObject* VdfObjectModel<T>::objectAt(int index) const
 {
     const Vdf* vdf = definition();
-    return vdf ? Kind<T>::at(*vdf, index) : nullptr;
+    return vdf ? VdfKindTraits<T>::at(*vdf, index) : nullptr;
 }
 
 template <class T>
 int VdfObjectModel<T>::objectCount() const
 {
     const Vdf* vdf = definition();
-    return vdf ? Kind<T>::count(*vdf) : 0;
+    return vdf ? VdfKindTraits<T>::count(*vdf) : 0;
 }
 
 template <class T>
@@ -72,7 +72,7 @@ int VdfObjectModel<T>::indexOfName(const String& name) const
     const Vdf* vdf = definition();
     if (!vdf)
         return -1;
-    vellora::VdfItem* item = vdf->find(Kind<T>::id, name);
+    vellora::VdfItem* item = vdf->find(VdfKindTraits<T>::id, name);
     return item ? indexOf(item) : -1;
 }
 
@@ -84,7 +84,7 @@ int VdfObjectModel<T>::indexOf(const vellora::MetaObject* object) const
     if (!vdf || !item || item->vdf() != vdf)
         return -1;
     const int index = listIndex(*item);
-    return index >= 0 && Kind<T>::at(*vdf, index) == object ? index : -1;
+    return index >= 0 && VdfKindTraits<T>::at(*vdf, index) == object ? index : -1;
 }
 
 template class VdfObjectModel<vellora::Parameter>;

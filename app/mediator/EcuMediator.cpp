@@ -317,9 +317,16 @@ void EcuMediator::startConnect()
     EcuTransactionPtr connect(new EcuConnect(0));
     EcuTransactionPtr synchronise(new EcuSynchronizeCal(0));
     connect->setFollowUp(korr::GuardedPtr<EcuTransaction>(synchronise.get()));
+    // Only a dialog made for this run is hooked: when none was made, the
+    // newest of the list belongs to an earlier run and has its hook already.
+    const std::vector<korr::GuardedPtr<IEcuProgressView>> earlier = progressDialogs_;
     runWithProgress(connect.get(), korr::String("Connecting to ECU"));
-    if (!progressDialogs_.empty() && progressDialogs_.back())
-        if (korr::Signal<>* clicked = progressDialogs_.back()->changeConnectionClicked())
+    IEcuProgressView* made = progressDialogs_.empty() ? nullptr : progressDialogs_.back().get();
+    for (const auto& dialog : earlier)
+        if (dialog.get() == made)
+            made = nullptr;
+    if (made)
+        if (korr::Signal<>* clicked = made->changeConnectionClicked())
             clicked->connect(this, &EcuMediator::onChangeConnection);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A session for the identity, list and manager tests: a definition of its
-// own (or none), no ECU, no units; it counts layout-changed marks. Also a
+// A session for the identity, list and manager tests: a definition (or
+// none), an ECU when a test gives one, no units; it counts layout-changed marks. Also a
 // small user object kind with a name and a uuid.
 #include "app/calmodel/ISession.h"
 #include "ecu/definition/Vdf.h"
@@ -13,12 +13,13 @@ namespace korr::calmodel_test {
 class TestSession : public ISession
 {
 public:
-    vellora::Ecu* ecu() const override { return nullptr; }
+    vellora::Ecu* ecu() const override { return holder; }
     vellora::Vdf* vdf() const override { return definition; }
     ModelManager* modelManager() const override { return manager; }
     UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override { ++layoutMarks; }
 
+    vellora::Ecu* holder = nullptr;
     vellora::Vdf* definition = nullptr;
     ModelManager* manager = nullptr;
     int layoutMarks = 0;

@@ -5,6 +5,7 @@
 #include "app/calmodel/MetaObjectModelPlaceholder.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModifierParameterModel.h"
 #include "app/calmodel/SessionArchiveScope.h"
 #include "app/calmodel/tests/CalModelTestSession.h"
 #include "core/foundation/archive/Archive.h"
@@ -12,6 +13,7 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,41 @@ TEST_F(ModelManagerTest, SharedListsNeedADefinition)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->definition(), &next);
     EXPECT_EQ(fresh->objectCount(), 1);
+}
+
+TEST_F(ModelManagerTest, TheEcusNewDefinitionRenewsTheLists)
+{
+    vellora::Ecu ecu(nullptr);
+    ecu.setDefinition(&vdf);
+    session.holder = &ecu;
+    makeManager();
+    VdfObjectModel<vellora::Map>* maps = manager->mapModel();
+    IMetaObjectModel* model = manager->modelFor(fuel);
+    ASSERT_EQ(maps->objectCount(), 2);
+
+    ModifierParameterModel* modifiers = manager->modifierModel();
+    EXPECT_EQ(modifiers->title(), "Modifiers");
+    EXPECT_EQ(modifiers->objectCount(), 0);
+
+    vellora::Vdf next;
+    vellora::Parameter* plain = next.createParameter();
+    plain->setName("MAP");
+    vellora::Parameter* trim = next.createParameter();
+    trim->setName("Trim");
+    trim->setModifierMap(2);
+    session.definition = &next;
+    ecu.setDefinition(&next);
+    VdfObjectModel<vellora::Map>* fresh = manager->mapModel();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->definition(), &next);
+    EXPECT_EQ(manager->modelFor(fuel), model); // models stay
+    EXPECT_EQ(manager->modifierModel(), modifiers);
+    EXPECT_EQ(modifiers->objectCount(), 1);
+    EXPECT_EQ(modifiers->findByName("Trim"), trim);
+    EXPECT_EQ(modifiers->indexOf(plain), -1);
+    EXPECT_EQ(modifiers->objectForRow(modifiers->index(1, 0)), trim);
+    manager.reset();
+    session.holder = nullptr;
 }
 
 TEST_F(ModelManagerTest, UserObjectsAreListedAndFound)

@@ -166,38 +166,42 @@ TEST(ObjectListModelTest, SelectorStringsListsTogether)
     Parameter* b = addParameter(vdf, "B");
     auto parameters = makeRC<VdfObjectModel<Parameter>>(&vdf); // none, A, B
     parameters->setKey("Parameter");
-    auto user = makeRC<MetaObjectListModel>(&vdf); // B
+    auto user = makeRC<MetaObjectListModel>(&vdf); // C, B
     user->setNoneRow(false);
     user->setKey("User");
-    user->editObjects() = {b};
+    Vdf other;
+    Parameter* c = addParameter(other, "C");
+    user->editObjects() = {c, b};
     auto extra = makeRC<MetaObjectListModel>(&vdf); // none, A
     extra->editObjects() = {a};
 
     MetaObjectSelectorModel selector;
     Announcements seen(selector);
     selector.setLists({parameters.get(), user.get(), extra.get()});
-    EXPECT_EQ(seen.inserted, 6);
-    ASSERT_EQ(selector.rowCount(), 6);
-    EXPECT_EQ(selector.objectForRow(selector.index(3, 0)), b); // the second list's row 0
-    EXPECT_EQ(selector.objectForRow(selector.index(5, 0)), a);
-    EXPECT_EQ(selector.objectForRow(selector.index(6, 0)), nullptr);
-    EXPECT_EQ(selector.text(selector.index(3, 0), DisplayRole), "B");
+    EXPECT_EQ(seen.inserted, 7);
+    ASSERT_EQ(selector.rowCount(), 7);
+    EXPECT_EQ(selector.objectForRow(selector.index(3, 0)), c);
+    EXPECT_EQ(selector.objectForRow(selector.index(4, 0)), b); // the second list's row 1
+    EXPECT_EQ(selector.objectForRow(selector.index(6, 0)), a);
+    EXPECT_EQ(selector.objectForRow(selector.index(7, 0)), nullptr);
+    EXPECT_EQ(selector.text(selector.index(4, 0), DisplayRole), "B");
     // Role 6 puts the kind of the object first.
-    EXPECT_EQ(selector.text(selector.index(3, 0), SecondTextRole),
+    EXPECT_EQ(selector.text(selector.index(4, 0), SecondTextRole),
               b->text(vellora::MetaObject::TextKind::TypeName) + ": B");
+    EXPECT_EQ(selector.text(selector.index(0, 0), SecondTextRole), "");
     EXPECT_EQ(selector.text(selector.index(9, 0), SecondTextRole), "");
 
     EXPECT_EQ(selector.rowOf(b).row(), 2); // in the first list that has it
-    EXPECT_EQ(selector.rowOfKeyed("User", b).row(), 3);
+    EXPECT_EQ(selector.rowOfKeyed("User", b).row(), 4);
     EXPECT_FALSE(selector.rowOfKeyed("user", b).isValid());
-    EXPECT_EQ(selector.rowOf(a).row(), 1);
+    EXPECT_EQ(selector.rowOf(c).row(), 3); // not in the first list
 
     const int resets = seen.resets;
     parameters->emitReset();
     EXPECT_EQ(seen.resets, resets + 1);
 
     extra.reset(); // a list that dies is skipped
-    EXPECT_EQ(selector.rowCount(), 4);
+    EXPECT_EQ(selector.rowCount(), 5);
     selector.setLists({});
     EXPECT_EQ(selector.rowCount(), 0);
     parameters->emitReset();

@@ -7,6 +7,7 @@
 #include "gui/widgets/FileDialog.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/Notification.h"
 #include "gui/windows/TaskDialog.h"
 
 #include <wx/app.h>
@@ -127,7 +128,7 @@ void MediatorWindows::showError(const korr::String& text)
     korr::gui::wx::AppMessageBox(text, wxOK | wxICON_ERROR);
 }
 
-// ---- Calibration files ----
+// ---- Task dialogs and notifications ----
 
 namespace {
 
@@ -148,26 +149,217 @@ wxWindow* mainFrame()
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
-} // namespace
-
-gw::TaskDialog* MediatorWindows::createTaskDialog(wxWindow* parent, const TaskPrompt& prompt)
+gw::TaskDialogInfo taskInfo(const IMediatorDialogs::TaskPrompt& prompt)
 {
     gw::TaskDialogInfo info;
     info.title = prompt.title;
     info.heading = prompt.heading;
     info.text = prompt.text;
     info.icon = gw::loadIcon(prompt.icon.toStdString());
-    auto add = [](std::vector<gw::ButtonDescription>& list, const TaskButton& button) {
+    auto add = [](std::vector<gw::ButtonDescription>& list,
+                  const IMediatorDialogs::TaskButton& button) {
         const korr::String note = button.shortenNote ? shortenedNote(button.note) : button.note;
         gw::TaskDialogInfo::addButton(
             list, button.id, button.text, button.isDefault ? gw::ButtonDescription::kDefault : 0, 0,
             button.icon.empty() ? gw::Icon() : gw::loadIcon(button.icon.toStdString()), note);
     };
-    for (const TaskButton& button : prompt.commandButtons)
+    for (const IMediatorDialogs::TaskButton& button : prompt.commandButtons)
         add(info.commandLinks, button);
-    for (const TaskButton& button : prompt.commonButtons)
+    for (const IMediatorDialogs::TaskButton& button : prompt.commonButtons)
         add(info.buttons, button);
-    return new gw::TaskDialog(parent, info);
+    return info;
+}
+
+// The mediator's view of a non-modal task dialog. The dialog owns it as its
+// client object until the dialog ends, and drops it then.
+class TaskWindowView : public IMediatorWindow, public wxClientData
+{
+public:
+    explicit TaskWindowView(gw::TaskDialog* dialog) : dialog_(dialog) {}
+    void requestClose() override
+    {
+        if (dialog_)
+            dialog_->Close();
+    }
+    void raise() override
+    {
+        if (dialog_) {
+            dialog_->Raise();
+            dialog_->RequestUserAttention();
+        }
+    }
+
+private:
+    korr::GuardedPtr<gw::TaskDialog> dialog_;
+};
+
+// Shows the task dialog without waiting, on the main frame; it is destroyed
+// when it closes. `closed` hears the code it ended with (5101 when it was
+// closed without a button) and the state of its check box. `inCorner`: shown
+// without taking the focus, its right and bottom edges 10 pixels inside the
+// main frame's.
+IMediatorWindow* showTaskWindow(const gw::TaskDialogInfo& info,
+                                std::function<void(int code, bool ticked)> closed,
+                                bool inCorner = false)
+{
+    wxWindow* frame = mainFrame();
+    auto* dialog = new gw::TaskDialog(frame, info);
+    dialog->destroyOnClose = true;
+    auto* view = new TaskWindowView(dialog);
+    dialog->SetClientObject(view);
+    dialog->closed.connect([dialog, closed = std::move(closed)] {
+        const int code = dialog->GetReturnCode();
+        const bool ticked = dialog->isVerificationChecked();
+        // The view goes first: whoever hears the answer may open the next
+        // dialog of the kind.
+        dialog->SetClientObject(nullptr);
+        if (closed)
+            closed(code, ticked);
+    });
+    if (inCorner) {
+        if (frame) {
+            const wxRect area = frame->GetScreenRect();
+            const wxSize size = dialog->GetSize();
+            dialog->Move(area.GetRight() - 10 - size.x + 1, area.GetBottom() - 10 - size.y + 1);
+        }
+        dialog->ShowWithoutActivating();
+    } else {
+        dialog->Show();
+    }
+    return view;
+}
+
+// A notification that owns the mediator's view of it: the view dies with
+// the notification, which lives while the toolkit lists it as open.
+class NotificationView;
+struct MediatorNotification : gw::Notification
+{
+    std::unique_ptr<NotificationView> view;
+};
+
+class NotificationView : public IMediatorWindow
+{
+public:
+    explicit NotificationView(const std::shared_ptr<MediatorNotification>& notification)
+        : notification_(notification)
+    {}
+    void requestClose() override
+    {
+        // The last reference may be this one: the view is destroyed with it.
+        if (gw::NotificationPtr notification = notification_.lock())
+            gw::closeNotification(notification);
+    }
+
+private:
+    std::weak_ptr<MediatorNotification> notification_;
+};
+
+IMediatorWindow* postMediatorNotification(const korr::String& html,
+                                          std::vector<IMediatorDialogs::NotificationAction> actions)
+{
+    auto notification = std::make_shared<MediatorNotification>();
+    notification->message = html;
+    for (auto& [label, action] : actions)
+        notification->buttons.push_back(gw::NotificationButton{label, {}, std::move(action)});
+    notification->view = std::make_unique<NotificationView>(notification);
+    IMediatorWindow* view = notification->view.get();
+    gw::NotificationController::instance().add(notification);
+    return view;
+}
+
+} // namespace
+
+// ---- ECU events ----
+
+IMediatorWindow* MediatorWindows::showWentOffline(const korr::String& applicationName,
+                                                  std::function<void(int, bool)> closed)
+{
+    TaskPrompt prompt;
+    prompt.title = korr::translate("Warning");
+    prompt.heading = korr::translate("ECU Went Offline");
+    prompt.text = korr::translate("The ECU may have been reset.  The calibration working copy\nmay "
+                                  "be different to the data stored in the ECU.");
+    prompt.icon = korr::String("warning.48x48.png");
+    prompt.commandButtons = {
+        {5103, korr::translate("Reconnect"), korr::String("connect.png"),
+         korr::translate("Reconnect to the ECU.  You will be asked to save any changes."), true},
+        {5123, korr::translate("Verify"), korr::String("refresh.png"),
+         korr::translate("Run a calibration verification and display any differences.")},
+        {5001, korr::translate("Disconnect"), korr::String("disconnect.png"),
+         korr::translate("Disconnect from the ECU.")},
+        {5101, korr::translate("Ignore"), korr::String("skip.png"),
+         korr::translate("Continue anyway.")},
+    };
+    gw::TaskDialogInfo info = taskInfo(prompt);
+    info.verificationText =
+        korr::String(korr::translate("Don't ask again until restarting %0")).arg(applicationName);
+    return showTaskWindow(info, std::move(closed));
+}
+
+IMediatorWindow* MediatorWindows::showEpkFailure(std::function<void(int)> closed)
+{
+    TaskPrompt prompt;
+    prompt.title = korr::translate("EPK Verification Failure");
+    prompt.heading = korr::translate("Incorrect ECU Type Detected");
+    prompt.text = korr::translate("EPK verification failure: Continued use could corrupt the ECU");
+    prompt.icon = korr::String("error.48x48.png");
+    prompt.commandButtons = {
+        {5101, korr::translate("Disconnect"), korr::String("disconnect.png"),
+         korr::translate("Disconnect from the ECU.")},
+        {5100, korr::translate("Stay Connected"), korr::String("warning.png"),
+         korr::translate("Stay connected to the ECU (not reccommended).")},
+    };
+    // Closed without a button, it ends with 5101: disconnected, the safe
+    // answer for a unit that does not match its definition.
+    return showTaskWindow(taskInfo(prompt), [closed = std::move(closed)](int code, bool) {
+        if (closed)
+            closed(code);
+    });
+}
+
+IMediatorWindow* MediatorWindows::showAutoStoreQuestion(const korr::String& applicationName,
+                                                        std::function<void(int, bool)> closed)
+{
+    TaskPrompt prompt;
+    prompt.title = korr::String(korr::translate("Auto Store is off - %0")).arg(applicationName);
+    prompt.heading = korr::translate("Turn on Auto Store?");
+    prompt.text =
+        korr::translate("Changes to the calibration are currently not permanently stored.");
+    prompt.icon = korr::String("warning.48x48.png");
+    prompt.commandButtons = {
+        {5100, korr::translate("Turn on Auto Store"), korr::String("go.png"),
+         korr::translate("Changes to the calibration will be persistent.")},
+        {5101, korr::translate("Leave Auto Store off"), korr::String("cross.png"),
+         korr::translate("You will lose any changes following ECU reset -\nunless you 'Store "
+                         "Changes in ECU' from the ECU menu.")},
+    };
+    gw::TaskDialogInfo info = taskInfo(prompt);
+    info.verificationText =
+        korr::String(korr::translate("Don't ask again until %0 is restarted")).arg(applicationName);
+    return showTaskWindow(info, std::move(closed), true);
+}
+
+IMediatorWindow* MediatorWindows::postSecuredNotification(std::function<void()> reconnect)
+{
+    const korr::String html =
+        korr::String("<b>") + korr::translate("ECU Is Secured") + "</b><br/>" +
+        korr::translate("Some data in the ECU will not be read/write enabled.");
+    std::vector<NotificationAction> actions;
+    actions.emplace_back(korr::translate("Reconnect"), std::move(reconnect));
+    return postMediatorNotification(html, std::move(actions));
+}
+
+IMediatorWindow* MediatorWindows::postNotification(const korr::String& text,
+                                                   std::vector<NotificationAction> actions)
+{
+    return postMediatorNotification(text, std::move(actions));
+}
+
+// ---- Calibration files ----
+
+gw::TaskDialog* MediatorWindows::createTaskDialog(wxWindow* parent, const TaskPrompt& prompt)
+{
+    return new gw::TaskDialog(parent, taskInfo(prompt));
 }
 
 int MediatorWindows::showTaskDialog(const TaskPrompt& prompt)

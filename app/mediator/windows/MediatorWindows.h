@@ -1,9 +1,12 @@
 #pragma once
 // txcore::MediatorWindows: the ECU mediator's windows (IMediatorDialogs) on
 // the toolkit: each run's EcuProgressDialog (destroyed when it closes), the
-// safety warning before a connect and the error box. The task dialogs and
-// notifications of ECU events keep the interface's defaults until their
-// windows join. Main thread only.
+// safety warning before a connect, the error box, the non-modal task dialogs
+// of ECU events ("ECU Went Offline", the EPK failure, "Turn on Auto Store?")
+// and the notifications ("ECU Is Secured" and the mediator's others). The
+// mediator's view of a non-modal task dialog dies as soon as the dialog
+// ends, before its answer is handed on; that of a notification when the
+// notification leaves the toolkit's list of open ones. Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 
 namespace korr {
@@ -29,6 +32,16 @@ public:
     void destroyProgressDialog(IEcuProgressView* dialog) override;
     bool confirmSafetyWarning() override;
     void showError(const korr::String& text) override;
+    IMediatorWindow* showWentOffline(const korr::String& applicationName,
+                                     std::function<void(int button, bool ticked)> closed) override;
+    IMediatorWindow* showEpkFailure(std::function<void(int button)> closed) override;
+    IMediatorWindow* postSecuredNotification(std::function<void()> reconnect) override;
+    // Placed in the main frame's corner, without taking the focus.
+    IMediatorWindow*
+    showAutoStoreQuestion(const korr::String& applicationName,
+                          std::function<void(int button, bool ticked)> closed) override;
+    IMediatorWindow* postNotification(const korr::String& text,
+                                      std::vector<NotificationAction> actions) override;
 
     // ---- Calibration files ----
     int showTaskDialog(const TaskPrompt& prompt) override;

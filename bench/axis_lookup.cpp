@@ -78,7 +78,10 @@ void BM_CachedAxisLookup(benchmark::State& state)
     const vellora::Var input = vellora::Var::ofDouble(74.0);
     int index = -1;
     double fraction = 0;
-    f.lookup->positionFromReal(input, &index, &fraction);
+    if (!f.lookup->positionFromReal(input, &index, &fraction) || index != 7) {
+        state.SkipWithError("the lookup does not find 74 at breakpoint 7");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.lookup->positionFromReal(input, &index, &fraction));
         benchmark::DoNotOptimize(index);

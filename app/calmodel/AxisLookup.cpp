@@ -162,18 +162,33 @@ bool AxisLookup::positionFromReal(const vellora::Var& scaled, int* index, double
 bool AxisLookup::lookup(const vellora::Var& input, bool raw, Cache& cache, int* index,
                         double* fraction)
 {
+    // The path of every live-data refresh with an unchanged input: kept
+    // small, the search and the cache refill out of line.
     vellora::Vdf* vdf = definition_.get();
     if (!vdf)
         return false;
     vellora::ICalibration* cal = calibration();
-    if (!cal) {
-        clearCache();
-    } else if (cal->changeCount() != seenChangeCount_ ||
-               vdf->scalingRevision() != seenScalingRevision_) {
-        clearCache();
+    if (!cal || cal->changeCount() != seenChangeCount_ ||
+        vdf->scalingRevision() != seenScalingRevision_)
+        return refill(input, raw, cache, index, fraction);
+    if (!input.isIdentical(cache.input))
+        return search(input, raw, cache, index, fraction);
+    if (index)
+        *index = cache.index;
+    if (fraction)
+        *fraction = cache.fraction;
+    return cache.result;
+}
+
+bool AxisLookup::refill(const vellora::Var& input, bool raw, Cache& cache, int* index,
+                        double* fraction)
+{
+    clearCache();
+    if (vellora::ICalibration* cal = calibration()) {
         seenChangeCount_ = cal->changeCount();
-        seenScalingRevision_ = vdf->scalingRevision();
+        seenScalingRevision_ = definition_->scalingRevision();
     }
+    // A cleared cache still answers its initial input (zero of type 0).
     if (input.isIdentical(cache.input)) {
         if (index)
             *index = cache.index;
@@ -181,6 +196,12 @@ bool AxisLookup::lookup(const vellora::Var& input, bool raw, Cache& cache, int* 
             *fraction = cache.fraction;
         return cache.result;
     }
+    return search(input, raw, cache, index, fraction);
+}
+
+bool AxisLookup::search(const vellora::Var& input, bool raw, Cache& cache, int* index,
+                        double* fraction)
+{
     int i = 0;
     double f = 0.0;
     bool written = true;

@@ -89,6 +89,12 @@ protected:
     };
 
     bool lookup(const vellora::Var& input, bool raw, Cache& cache, int* index, double* fraction);
+    // A change seen (or no calibration): both caches dropped, then the ask.
+    [[gnu::noinline]] bool refill(const vellora::Var& input, bool raw, Cache& cache, int* index,
+                                  double* fraction);
+    // A new input: searched and kept.
+    [[gnu::noinline]] bool search(const vellora::Var& input, bool raw, Cache& cache, int* index,
+                                  double* fraction);
     // The position of the scaled (or raw) input by the rule in force;
     // `written` false when the outputs are to be left alone.
     bool locate(const vellora::Var& input, bool raw, int& index, double& fraction, bool& written);

@@ -102,8 +102,9 @@ TEST(ModelEditingTest, InterpolateFillsTheBoxFromItsCornersOrEdges)
         ModelSelection all(ModelIndex(0, 0), ModelIndex(2, 2));
         model.interpolate(all, c.kind);
         EXPECT_EQ(valuesOf(model), c.expected);
-        if (c.kind != 3)
+        if (c.kind != 3) {
             EXPECT_EQ(model.state(1, 1), ValueState::Calculated);
+        }
     }
 }
 

@@ -775,4 +775,34 @@ TEST(MetaObjectModelTest, TheHoldersRouterReachesOnlyTheModelsAChangeTouches)
     EXPECT_EQ(reached(0x105, 1), sorted({&a, &b, &every}));
 }
 
+TEST(MetaObjectModelTest, LiveViewsRegisterTheLiveMemoryOfTheObject)
+{
+    Fixture f;
+    vellora::Region* region = f.vdf.createRegion();
+    region->setRange(0x100, 0x100);
+    MetaObjectModel live(f.table(0x800, 4), &f.session);
+    MetaObjectModel calibration(f.table(0x100, 4), &f.session);
+    const vellora::DataListenerRegistry& registry = f.ecu.commsApi().dataListeners();
+    FakeView one;
+    FakeView two;
+    live.setLiveView(&one, true);
+    live.setLiveView(&two, true);
+    EXPECT_EQ(registry.entryCount(), 1u);
+    EXPECT_TRUE(registry.isCovered(0x800, 4, 0));
+    calibration.setLiveView(&one, true);
+    EXPECT_FALSE(registry.isCovered(0x100, 1, 0)); // calibration memory is not polled
+    live.setLiveView(&one, false);
+    EXPECT_TRUE(registry.isCovered(0x800, 4, 0));
+    live.setLiveView(&two, false);
+    EXPECT_EQ(registry.entryCount(), 0u);
+
+    // A model that goes takes its listeners with it.
+    {
+        MetaObjectModel gone(f.table(0x900, 2), &f.session);
+        gone.setLiveView(&one, true);
+        EXPECT_TRUE(registry.isCovered(0x900, 2, 0));
+    }
+    EXPECT_FALSE(registry.isCovered(0x900, 1, 0));
+}
+
 } // namespace

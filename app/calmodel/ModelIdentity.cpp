@@ -15,12 +15,21 @@ namespace korr {
 
 namespace {
 
+// A text attribute; reading, an absent one gives the empty text (the
+// writers leave out an empty uuid), so that a record read in place holds
+// what was written and nothing of what it held before.
+void transferText(Archive& archive, const wchar_t* name, String& text)
+{
+    if (!transferAttribute(archive, name, text) && archive.loading())
+        text.clear();
+}
+
 // "uuid" is looked for whenever the archive reads, and written only when
 // there is one.
 void transferUuid(Archive& archive, String& uuid)
 {
     if (archive.loading() || !uuid.empty())
-        transferAttribute(archive, L"uuid", uuid);
+        transferText(archive, L"uuid", uuid);
 }
 
 String runTimeTypeName(const std::type_info& type)
@@ -35,14 +44,14 @@ String runTimeTypeName(const std::type_info& type)
 
 void ModelIdentity::serialize(Archive& archive)
 {
-    transferAttribute(archive, L"name", name);
-    transferAttribute(archive, L"type", type);
+    transferText(archive, L"name", name);
+    transferText(archive, L"type", type);
     transferUuid(archive, uuid);
 }
 
 void ModelNameIdentity::serialize(Archive& archive)
 {
-    transferAttribute(archive, L"name", name);
+    transferText(archive, L"name", name);
     transferUuid(archive, uuid);
 }
 

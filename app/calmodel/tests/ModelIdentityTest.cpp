@@ -134,6 +134,13 @@ TEST_F(ModelIdentityTest, UuidIsWrittenOnlyWhenPresentAndAlwaysRead)
     const String shortText = writeXml([&](Archive& archive) { shortForm.serialize(archive); });
     EXPECT_EQ(shortText.Find("uuid"), wxNOT_FOUND);
     EXPECT_EQ(shortText.Find("type"), wxNOT_FOUND);
+
+    // Read in place, a record holds what was written, not what it held.
+    readXml(text, [&](Archive& archive) { read.serialize(archive); });
+    EXPECT_EQ(read, plain);
+    ModelNameIdentity shortRead{"B", "{2222}"};
+    readXml(shortText, [&](Archive& archive) { shortRead.serialize(archive); });
+    EXPECT_EQ(shortRead, shortForm);
 }
 
 TEST_F(ModelIdentityTest, IdentityOfObjectsAndKeys)

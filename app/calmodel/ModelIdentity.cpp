@@ -6,6 +6,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/MetaObject.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -153,7 +154,9 @@ bool serializeRange(Archive& archive, RangeRecord& range)
     for (auto [name, value] :
          {std::pair{L"umin", &range.userMinimum}, std::pair{L"umax", &range.userMaximum}}) {
         if (archive.loading()) {
-            if (!transferAttribute(archive, name, *value))
+            // A limit that is no number (the text form has "nan" and
+            // "inf") would leave the views without a scale: 0, as absent.
+            if (!transferAttribute(archive, name, *value) || !std::isfinite(*value))
                 *value = 0.0;
         } else if (*value != 0.0) {
             transferAttribute(archive, name, *value);

@@ -303,6 +303,12 @@ TEST_F(ModelIdentityTest, RangeRecord)
     EXPECT_EQ(back.userMinimum, 10.0);
     EXPECT_EQ(back.userMaximum, 20.0);
 
+    RangeRecord notANumber{3, 1.0, 2.0};
+    readXml("<root><range umin=\"nan\" umax=\"-inf\"/></root>",
+            [&](Archive& archive) { serializeRange(archive, notANumber); });
+    EXPECT_EQ(notANumber.userMinimum, 0.0);
+    EXPECT_EQ(notANumber.userMaximum, 0.0);
+
     RangeRecord untouched{2, 1.0, 2.0};
     readXml("<root/>", [&](Archive& archive) { wasRead = serializeRange(archive, untouched); });
     EXPECT_FALSE(wasRead);

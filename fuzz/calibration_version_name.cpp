@@ -3,7 +3,8 @@
 // stay in the path's folder, keep the extensions, and come out without a
 // crash, a hang or a huge allocation. The rest of the input is fitted as a
 // calibration name, which must never end inside a UTF-8 character that was
-// whole in the input.
+// whole in the input. Made a file stem, the input names one file of a
+// folder: no separator, no control character, never "." or "..".
 #include "app/mediator/CalibrationFileNames.h"
 
 #include <cstdint>
@@ -50,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (fitted.find_first_not_of(' ', start) != std::string::npos)
             std::abort();
     }
+
+    const std::string stem = calibrationFileStem(path);
+    if (stem.size() != path.size() || stem.find_first_of("/\\") != std::string::npos ||
+        stem == "." || stem == "..")
+        std::abort();
+    for (const char ch : stem)
+        if (static_cast<unsigned char>(ch) < 0x20)
+            std::abort();
     return 0;
 }

@@ -24,6 +24,15 @@ void storeOrdered(double a, double b, double& minimum, double& maximum)
 
 } // namespace
 
+const wchar_t* ViewRange::modeHelpText()
+{
+    return L"Changes the axis scale limits:\n\nPreferred: Like 'Fixed', switches to 'Auto' if "
+           L"there "
+           L"are out of range values.\nNone: Uses the full range.\nAuto: Scales to fit.\nFixed: "
+           L"The default value, fixed at the range defined in the VDF file, or the full range if "
+           L"not defined.\nUser: User defined minimum and maximum.\n";
+}
+
 ViewRange::ViewRange() : mode_(RangeMode::defaultMode), defaultMode_(RangeMode::preferred) {}
 
 void ViewRange::setFullRange(double a, double b)

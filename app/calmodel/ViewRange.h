@@ -26,6 +26,9 @@ class ViewRange
 public:
     ViewRange();
 
+    // The help text of the property that selects the mode.
+    static const wchar_t* modeHelpText();
+
     // Each stores the pair in order: the smaller as the minimum.
     void setFullRange(double a, double b);
     void setDataRange(double a, double b);

@@ -87,3 +87,14 @@ std::string fitCalibrationName(const std::string& utf8, std::size_t length)
         --cut;
     return utf8.substr(0, cut) + std::string(length - cut, ' ');
 }
+
+std::string calibrationFileStem(const std::string& name)
+{
+    std::string stem = name;
+    for (char& ch : stem)
+        if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            ch = '_';
+    if (!stem.empty() && stem.find_first_not_of('.') == std::string::npos)
+        stem.assign(stem.size(), '_');
+    return stem;
+}

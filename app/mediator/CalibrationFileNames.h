@@ -26,3 +26,9 @@ korr::String nextVersionName(const korr::String& path, const PathExists& exists 
 // The name cut or padded with spaces to exactly `length` bytes; a cut never
 // splits a UTF-8 character (the bytes of a split character become spaces).
 std::string fitCalibrationName(const std::string& utf8, std::size_t length);
+
+// The calibration name as the stem of a file name in one folder: a path
+// separator, a NUL or another control character becomes '_', and a name
+// made of dots only ("." or "..") has its dots replaced too, so the name,
+// which comes from the calibration's data, never leads out of the folder.
+std::string calibrationFileStem(const std::string& name);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -48,6 +49,15 @@ const char* baudKey(PortKind kind)
     }
 }
 
+// A watched object's reading as a whole number; none for one that is no
+// number or lies beyond 64 bits (the ECU may send any bit pattern).
+std::optional<std::int64_t> wholeReading(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+        return std::nullopt;
+    return std::int64_t(value);
+}
+
 } // namespace
 
 EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock clock)
@@ -64,6 +74,11 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
 
     ecuObject_ = std::make_unique<Ecu>(host_.ecuServices());
     ecu_ = ecuObject_.get();
+    ecuObject_->setMediatorPresent(true);
+    ecuObject_->setCommandHistory(host_.commandHistory());
+    ecuObject_->calibrationReset.connect(this, &EcuMediator::onEcuCalReset);
+    // A log map's cells are saved with the calibration.
+    ecuObject_->logMapChanged.connect(this, [this](LogMap*, int, int) { setModified(true); });
     ecuObject_->commsApi().setMeasurementRate(fastestMeasurementRate_);
     ecuObject_->serialNumberChanged.connect(this, &EcuMediator::onReadSerialNumber);
     installValueLimits();
@@ -97,6 +112,9 @@ void EcuMediator::destroyEcu()
     watchedCalibration_ = nullptr;
     ecuObject_->commsApi().clearDataListeners();
     ecuObject_->serialNumberChanged.disconnect(this);
+    ecuObject_->calibrationReset.disconnect(this);
+    ecuObject_->logMapChanged.disconnect(this);
+    ecuObject_->setCommandHistory(nullptr);
     ecuObject_->setDefinition(nullptr);
     ecuObject_.reset();
     definition_.reset();
@@ -163,9 +181,14 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
     korr::logging::logInfo("EcuMediator::transactionComplete: ", transaction->title(), " ", error);
     const bool disconnect = error != 0 && transaction->closeConnectionOnFailure();
     removeTransaction(transaction);
+    // A transaction may have given the Ecu another calibration (a connect's
+    // read): its edits are unsaved changes too.
+    watchCalibration();
     if (disconnect)
         closeConnectionNow();
     host_.refreshCommands();
+    if (error == ecuerror::kIspRestricted)
+        autoFirmwareUpgrade();
 }
 
 void EcuMediator::removeTransaction(EcuTransaction* transaction)
@@ -313,6 +336,8 @@ void EcuMediator::startConnect()
 {
     host_.clearCommsCapture();
     reconnectPending_ = false;
+    if (autoStoreQuestion_)
+        autoStoreQuestion_->requestClose();
     autoStorePromptPosted_ = false;
     EcuTransactionPtr connect(new EcuConnect(0));
     EcuTransactionPtr synchronise(new EcuSynchronizeCal(0));
@@ -387,9 +412,24 @@ bool EcuMediator::prepareForConnecting()
 
 void EcuMediator::onConnected(EcuError error)
 {
-    // Automatic storing and the calibration that matches the ECU join with
-    // the calibration files and transfers.
-    (void)error;
+    korr::logging::logInfo("EcuMediator::onConnected: ", error);
+    Ecu* target = ecu();
+    // The connect's synchronise may have brought a new image: the change
+    // handler follows it, and taking it in is no edit of the user's.
+    if (target && target->calibration()) {
+        const bool wasModified = modified_;
+        watchCalibration();
+        calDataHash_ = target->calibration()->getCalDataHash();
+        setModified(wasModified);
+    }
+    autoStoreOn_ = isAutoStoreOn();
+    if (error != 0 || !target)
+        return;
+    target->setCalibrationLoaded(true);
+    if (host_.appSettings()
+            .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
+            .toBool())
+        openMatchingCal(1);
 }
 
 void EcuMediator::storeBaudRate(PortKind kind, std::uint32_t rate)
@@ -652,15 +692,16 @@ void EcuMediator::onEcuVdfReset()
             return vdf->findParameter(korr::String(name), false, true);
         };
         securityWatch_.bind(&target->commsApi(), find("secstat"), [this](double value) {
-            const std::int64_t reading = std::int64_t(value);
-            onSecurityStatus(&reading);
+            const std::optional<std::int64_t> reading = wholeReading(value);
+            onSecurityStatus(reading ? &*reading : nullptr);
         });
         securedState_ = -1;
         EcuObject* checksum = find("error ee checksum");
         if (!checksum)
             checksum = find("error checksum");
         checksumWatch_.bind(&target->commsApi(), checksum, [this](double value) {
-            const std::int64_t reading = std::int64_t(value);
+            // Only zero or not counts (a reading that is no number is not zero).
+            const std::int64_t reading = value != 0.0 ? 1 : 0;
             onChecksumStatus(&reading);
         });
         checksumErrorState_ = -1;

@@ -368,4 +368,26 @@ private:
     korr::GuardedPtr<IMediatorWindow> autoStoreQuestion_;
     korr::SignalConnectionTemporary calibrationWatch_;
     vellora::ICalibration* watchedCalibration_ = nullptr;
+
+    // ---- Writing calibration files to the ECU; firmware ----
+public:
+    // Chooses a calibration file (the calibration browser, filtered by the
+    // ECU's calibration when connected) and writes it to the ECU.
+    vellora::EcuTransactionPtr writeCalibration();
+    // Loads the file and writes it to the ECU; empty when nothing was
+    // loaded (or the user kept unsaved changes of the image it replaces).
+    vellora::EcuTransactionPtr uploadCalibrationFile(const korr::String& path);
+    // A transaction ended with 24 ("ECU is ISP restricted").
+    void autoFirmwareUpgrade();
+
+private:
+    // The ECU's calibration when its definition matches the file's
+    // identity, else null.
+    vellora::Calibration* calibrationMatching(const vellora::EcuIdentityList& identities) const;
+    std::shared_ptr<vellora::Calibration> loadForUpload(const korr::String& path,
+                                                        const vellora::EcuIdentityList& identities,
+                                                        std::shared_ptr<vellora::Vdf>& definition);
+    void onFileUploaded(vellora::EcuError code, const korr::String& path,
+                        const vellora::EcuIdentityList& identities,
+                        const std::shared_ptr<vellora::Calibration>& written);
 };

@@ -280,8 +280,10 @@ void EcuMediator::copyCalNameToFileName()
     korr::logging::logInfo("EcuMediator::copyCalNameToFileName");
     if (!currentCalibration())
         return;
-    const korr::String path = host_.calibrationFilePath(korr::String(calibrationName()),
-                                                        korr::String(folderOf(fileName_)));
+    // The name comes from the calibration's data: it names a file of the
+    // folder, never a way out of it.
+    const korr::String path = host_.calibrationFilePath(
+        korr::String(calibrationFileStem(calibrationName())), korr::String(folderOf(fileName_)));
     if (equalIgnoringCase(path.toStdString(), fileName_.toStdString()))
         return;
     if (exists(path) && !dialogs_.askYesNo(korr::String("Calibration already exists.  Overwrite?")))
@@ -326,14 +328,15 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
         return false;
     }
     std::shared_ptr<Calibration> loaded;
+    // The file's definition is kept only once its calibration is current:
+    // until then the Ecu may still work with the one it holds.
+    std::shared_ptr<vellora::Vdf> definition = definition_;
     try {
         std::vector<korr::String> problems;
-        std::shared_ptr<vellora::Vdf> definition = definition_;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
                                                            host_.ecuServices());
         if (!loaded)
             throw korr::Exception(korr::String("No installed ECU definition matches the file."));
-        definition_ = definition;
         showLoadProblems(problems);
     } catch (const std::exception& error) {
         showLoadError(path, error);
@@ -341,6 +344,7 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     }
     if (!setCal(restoring ? korr::String() : path, loaded))
         return false;
+    definition_ = std::move(definition);
     modified_ = false;
     host_.refreshFrame();
     return true;
@@ -399,6 +403,10 @@ void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
     target->setDefinition(definition);
     target->commsApi().onDefinitionLoaded(definition);
     onEcuVdfReset();
+    // Edits of the new image are unsaved changes.
+    watchCalibration();
+    if (vellora::ICalibration* image = target->calibration())
+        calDataHash_ = image->getCalDataHash();
 }
 
 bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)

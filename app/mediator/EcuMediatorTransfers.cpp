@@ -128,15 +128,19 @@ void EcuMediator::syncAfterTransfer()
 
 void EcuMediator::watchCalibration()
 {
-    Ecu* target = ecu();
-    ICalibration* calibration = target ? target->calibration() : nullptr;
+    // The Ecu relays the changes of whichever image it holds.
+    ICalibration* calibration = ecu();
     if (calibration == watchedCalibration_ && calibrationWatch_.isConnected())
         return;
     calibrationWatch_.disconnect();
     watchedCalibration_ = calibration;
-    if (calibration)
+    if (calibration) {
         calibrationWatch_ =
             calibration->calChanged.connect(this, &EcuMediator::onCalibrationChanged);
+        // Changes count from the data this calibration holds now: a digest
+        // kept from the previous one could hide its first edit.
+        calDataHash_ = calibration->getCalDataHash();
+    }
 }
 
 EcuTransactionPtr EcuMediator::readCalibration()
@@ -172,6 +176,11 @@ EcuTransactionPtr EcuMediator::uploadCurrentCalibration()
         target && target->calibration() ? asCalibration(*target->calibration()) : nullptr;
     if (!current)
         return {};
+    // The ECU stores its own checksums when it programs the image in: the
+    // image sent carries the same, or a verification afterwards would find
+    // every edited region's checksum field different. Checksums that are
+    // right already are left alone.
+    current->updateChecksums();
     // The upload keeps the image alive while it runs; the Ecu's own image
     // stays with its owner, so the upload works on a copy of it.
     EcuTransactionPtr transaction(new EcuUploadCal(std::make_shared<Calibration>(*current)));

@@ -202,4 +202,14 @@ public:
     {
         return nullptr;
     }
+    // ---- Writing a calibration file to the ECU ----
+    // The calibration browser, modal, in `mode` (17: choose a file to
+    // upload), listing the files that suit `filter` (null: every file). The
+    // chosen path, empty when cancelled. By default the plain browser
+    // opening an existing file.
+    virtual korr::String browseCalibrationFor(int mode, const korr::String& title,
+                                              vellora::ICalibration* filter)
+    {
+        return browseCalibration(1, title, korr::String(), nullptr);
+    }
 };

@@ -3,6 +3,7 @@
 // application around it. The main frame implements it; tests use a fake.
 // Every operation has a plain default so that a host implements only what
 // it offers. Main thread only.
+#include "core/foundation/base/Exception.h"
 #include "core/foundation/base/String.h"
 #include "core/ports/CaptureSink.h"
 #include "ecu/services/EcuServices.h"
@@ -11,8 +12,9 @@
 #include <memory>
 
 namespace korr {
+class CommandHistory;
 class ISettings;
-}
+} // namespace korr
 
 namespace vellora {
 class EcuInstallHandler;
@@ -78,10 +80,15 @@ public:
     virtual bool closeCalibrationViews(bool offerSave) { return true; }
     // The user setting "Keep calibration name and file name the same".
     virtual bool keepCalNameAndFileNameSame() { return false; }
-    // The default path of a calibration of that name in the folder.
+    // The default path of a calibration of that name in the folder (empty:
+    // the calibrations folder; korr::Exception when there is none).
     virtual korr::String calibrationFilePath(const korr::String& name, const korr::String& folder)
     {
-        return korr::String(folder.toStdString() + "/" + name.toStdString() + ".cal");
+        const korr::String base = folder.empty() ? calibrationsFolder() : folder;
+        if (base.empty())
+            throw korr::Exception(
+                korr::String("Base calibration folder not configured (see general preferences)."));
+        return korr::String(base.toStdString() + "/" + name.toStdString() + ".cal");
     }
     // The unattended answer flags (with messageBoxesSuppressed): bit 1
     // Save, bit 2 Discard, bit 3 ask all the same.
@@ -93,4 +100,13 @@ public:
     virtual void postToMainThread(std::function<void()> call) { call(); }
     // The main frame's Auto Store command shows the state.
     virtual void autoStoreStateChanged(bool on) {}
+    // ---- Firmware ----
+    // A transaction ended because the unit is restricted to in-system
+    // programming (error 24): the firmware upgrade it needs. Nothing by
+    // default.
+    virtual void autoFirmwareUpgrade() {}
+    // ---- The calibration holder ----
+    // The application's command history, which records the element writes
+    // through the mediator's Ecu for undo; none by default.
+    virtual korr::CommandHistory* commandHistory() { return nullptr; }
 };

@@ -151,6 +151,13 @@ Calibration::Page& Calibration::pageFor(std::uint16_t extension, std::uint32_t a
     return *page;
 }
 
+const Calibration::Page* Calibration::writtenPage(std::uint16_t extension,
+                                                  std::uint32_t address) const
+{
+    const auto found = pages_.find({extension, address / kPageSize});
+    return found == pages_.end() ? nullptr : found->second.get();
+}
+
 std::uint64_t Calibration::readValue(const EcuDataRef& ref, std::uint8_t* state)
 {
     const Block* block = blockAt(ref.address);
@@ -170,9 +177,10 @@ std::uint64_t Calibration::readValue(const EcuDataRef& ref, std::uint8_t* state)
             const std::uint64_t address = std::uint64_t(ref.address) + i;
             if (address > 0xFFFFFFFFu)
                 break;
-            const Page& page = pageFor(ref.page, std::uint32_t(address));
-            bytes[i] = page.data[address % kPageSize];
-            uninitialised |= (page.states[address % kPageSize] & kStateUninitialised) != 0;
+            const Page* page = writtenPage(ref.page, std::uint32_t(address));
+            bytes[i] = page ? page->data[address % kPageSize] : 0;
+            uninitialised |=
+                !page || (page->states[address % kPageSize] & kStateUninitialised) != 0;
         }
         first = uninitialised ? kStateUninitialised : 0;
     }
@@ -217,10 +225,16 @@ bool Calibration::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint
         const std::uint32_t address = ref.address + done;
         const std::uint32_t offset = address % kPageSize;
         const std::uint32_t n = std::min(ref.size - done, kPageSize - offset);
-        const Page& page = pageFor(ref.page, address);
-        std::memcpy(data + done, page.data.data() + offset, n);
-        if (states)
-            std::memcpy(states + done, page.states.data() + offset, n);
+        // Memory nobody wrote reads as uninitialised zeros.
+        if (const Page* page = writtenPage(ref.page, address)) {
+            std::memcpy(data + done, page->data.data() + offset, n);
+            if (states)
+                std::memcpy(states + done, page->states.data() + offset, n);
+        } else {
+            std::memset(data + done, 0, n);
+            if (states)
+                std::memset(states + done, kStateUninitialised, n);
+        }
         done += n;
     }
     return true;

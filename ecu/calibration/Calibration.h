@@ -337,6 +337,9 @@ private:
     Block* blockAt(std::uint32_t address);
     const Block* blockAt(std::uint32_t address) const;
     Page& pageFor(std::uint16_t extension, std::uint32_t address) const;
+    // The page of the address when it was ever written; null otherwise (a
+    // read of memory nobody wrote needs no page).
+    const Page* writtenPage(std::uint16_t extension, std::uint32_t address) const;
     bool writeRoutine(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                       const std::uint8_t* states);
     void flush();

@@ -99,6 +99,50 @@ bool sameFields(const RawField& a, const RawField& b)
            a.signMask == b.signMask && a.leftShift == b.leftShift && a.rightShift == b.rightShift;
 }
 
+// Two ranges are read and compared in chunks of this size, so a large
+// region or object (a definition may declare gigabytes) never needs buffers
+// of its own size.
+constexpr std::uint32_t kCompareChunk = 64 * 1024;
+
+enum class Unreadable
+{
+    Differs,
+    Equal
+};
+
+// Whether `size` bytes from `a` in `ca` equal those from `b` in `cb`. The
+// bytes a read leaves out count as 0; a chunk that only one side can read
+// differs, one that neither can read counts as `bothUnreadable` says.
+bool sameData(const ICalibration& ca, EcuDataRef a, const ICalibration& cb, EcuDataRef b,
+              std::uint32_t size, Unreadable bothUnreadable)
+{
+    thread_local std::vector<std::uint8_t> bytesA, bytesB;
+    bytesA.resize(std::min(size, kCompareChunk));
+    bytesB.resize(bytesA.size());
+    const std::uint32_t startA = a.address, startB = b.address;
+    for (std::uint32_t done = 0; done < size;) {
+        const std::uint32_t n = std::min(size - done, kCompareChunk);
+        // Past the end of the address space nothing can be read.
+        const bool inA = std::uint64_t(startA) + done + n <= 0x100000000ull;
+        const bool inB = std::uint64_t(startB) + done + n <= 0x100000000ull;
+        a.address = inA ? startA + done : EcuDataRef::kNoAddress;
+        b.address = inB ? startB + done : EcuDataRef::kNoAddress;
+        a.size = b.size = n;
+        std::fill_n(bytesA.data(), n, std::uint8_t(0));
+        std::fill_n(bytesB.data(), n, std::uint8_t(0));
+        const bool readA = inA && ca.readBytes(a, bytesA.data());
+        const bool readB = inB && cb.readBytes(b, bytesB.data());
+        if (readA != readB)
+            return false;
+        if (!readA && bothUnreadable == Unreadable::Differs)
+            return false;
+        if (std::memcmp(bytesA.data(), bytesB.data(), n) != 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // Whether the two objects decode their bytes alike and hold equal bytes.
 // Equal bytes under equal decoding are equal values, so the element walk
 // is needed only when this answers false.
@@ -124,11 +168,7 @@ bool sameBytes(MetaObject& a, ICalibration& ca, MetaObject& b, ICalibration& cb)
     if (fa.address != wa.address || fb.address != wb.address || la.size != lb.size ||
         la.address - wa.address != lb.address - wb.address || la.end() > wa.end())
         return false;
-    thread_local std::vector<std::uint8_t> bytesA, bytesB;
-    bytesA.resize(wa.size);
-    bytesB.resize(wb.size);
-    return ca.readBytes(wa, bytesA.data()) && cb.readBytes(wb, bytesB.data()) &&
-           std::memcmp(bytesA.data(), bytesB.data(), wa.size) == 0;
+    return sameData(ca, wa, cb, wb, wa.size, Unreadable::Differs);
 }
 
 korr::String kindName(MetaObject& object)
@@ -369,7 +409,6 @@ bool CalibrationComparer::compareRegions(ICalibration& primary, ICalibration& re
         return region.kind() != 2 && region.kind() != 3 && region.size() != 0 &&
                region.start() != EcuDataRef::kNoAddress;
     };
-    std::vector<std::uint8_t> a, b;
     for (int i = 0; i < p->regionCount(); ++i) {
         Region* pr = p->regionAt(i);
         Region* rr = r->regionAt(i);
@@ -377,15 +416,10 @@ bool CalibrationComparer::compareRegions(ICalibration& primary, ICalibration& re
             continue;
         EcuDataRef pRange;
         pRange.address = pr->start();
-        pRange.size = pr->size();
         EcuDataRef rRange;
         rRange.address = rr->start();
-        rRange.size = rr->size();
-        a.assign(pr->size(), 0);
-        b.assign(rr->size(), 0);
-        const bool readA = primary.readBytes(pRange, a.data());
-        const bool readB = reference.readBytes(rRange, b.data());
-        if (readA != readB || a != b)
+        if (pr->size() != rr->size() ||
+            !sameData(primary, pRange, reference, rRange, pr->size(), Unreadable::Equal))
             result.regionDifferences.emplace_back(pr, rr);
     }
     return true;

@@ -45,46 +45,51 @@ bool readRecord(const ICalibration& image, const EcuDataRef& range,
 Ecu::~Ecu()
 {
     destroyed(this);
+    // The image's connections end with the Ecu. The Ecu touches only an
+    // image that is still there: one it owns, or one whose signals live.
+    ICalibration* image = liveImage();
     if (Vdf* definition = definition_.get(); definition && definition->calibration() == this)
-        definition->attachCalibration(
-            calibration_ && calibration_->vdf() == definition ? calibration_ : nullptr);
+        definition->attachCalibration(image && image->vdf() == definition ? image : nullptr);
     definition_ = nullptr;
-    if (calibration_) {
-        ICalibration* image = calibration_;
+    if (image) {
         for (; batchDepth_ > 0; --batchDepth_)
             image->release();
         for (IAddrSnoop* snoop : snoops_)
             image->removeAddrSnoop(snoop);
-        image->destroyed.disconnect(this);
-        image->calChanged.disconnect(this);
-        image->volatileChanged.disconnect(this);
-        image->changed.disconnect(this);
-        image->logMapChanged.disconnect(this);
-        image->detailsChanged.disconnect(this);
-        image->constantsChanged.disconnect(this);
-        calibration_ = nullptr;
     }
+    calibration_ = nullptr;
 }
 
 void Ecu::setDefinition(Vdf* definition)
 {
     definitionAboutToReset();
     Vdf* previous = definition_.get();
-    if (previous && previous != definition && previous->calibration() == this)
-        previous->attachCalibration(calibration_ && calibration_->vdf() == previous ? calibration_
-                                                                                    : nullptr);
+    if (previous && previous != definition && previous->calibration() == this) {
+        ICalibration* image = liveImage();
+        previous->attachCalibration(image && image->vdf() == previous ? image : nullptr);
+    }
     definition_ = definition;
-    if (definition)
-        definition->attachCalibration(this);
+    claimDefinition();
     definitionReset();
+}
+
+void Ecu::claimDefinition()
+{
+    Vdf* definition = definition_.get();
+    if (!definition)
+        return;
+    ICalibration* holder = definition->calibration();
+    if (!holder || holder == liveImage())
+        definition->attachCalibration(this);
 }
 
 void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, bool previousAlive)
 {
-    const std::uint32_t count = changeCount();
+    const std::uint32_t count = liveImage() ? changeCount() : countBase_;
     // The image the Ecu owned lives until the Ecu no longer follows it.
     std::shared_ptr<Calibration> previousOwned = std::move(ownedCalibration_);
-    if (ICalibration* previous = calibration_) {
+    // An image that went without saying so is not touched.
+    if (ICalibration* previous = liveImage()) {
         if (previousAlive) {
             // Batches held open end on the image they began on; their
             // changes are still relayed.
@@ -102,6 +107,7 @@ void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, b
         previous->constantsChanged.disconnect(this);
     }
     calibration_ = next;
+    imageAlive_ = next ? std::weak_ptr<void>(next->destroyed.impl()) : std::weak_ptr<void>();
     ownedCalibration_ = std::move(owned);
     ++imageSerial_;
     countBase_ = count + 1 - (next ? next->changeCount() : 0);
@@ -126,6 +132,7 @@ void Ecu::replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned, b
         for (int i = 0; i < batchDepth_; ++i)
             next->retain();
     }
+    claimDefinition();
     previousOwned.reset();
     calibrationReset();
 }
@@ -344,8 +351,11 @@ bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const Ax
         return true;
     if (after.data == before.data && after.states == before.states)
         return true;
-    if (after.data != before.data && isOnline())
-        sendBytes(range, after.data.data());
+    if (after.data != before.data && isOnline() && sendBytes(range, after.data.data()) == 0) {
+        // The engine took no write: the image keeps what the ECU holds.
+        calibration_->writeBytesWithStates(range, before.data.data(), before.states.data());
+        return false;
+    }
     if (history_ && !history_->isExecuting())
         history_->add(std::make_unique<WriteRawCommand>(
             *this, imageSerial_, range, std::move(before), std::move(after), object.name()));

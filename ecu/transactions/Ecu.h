@@ -10,12 +10,12 @@
 // The Ecu is also the calibration holder: an ICalibration that hands every
 // calibration operation to the image attached to it (without one it answers
 // as a calibration without data does and refuses writes) and relays that
-// image's change signals as its own. The definition it is given reads and
-// writes its values through the Ecu, so an element write of an object of
-// the definition passes the limits validator, is recorded as one undoable
-// WriteRawCommand in the Ecu's command history and, on line, is sent to the
-// ECU. The Ecu never carries a calibration aspect (asCalibration of it is
-// null).
+// image's change signals as its own. Its definition reads and writes its
+// values through the Ecu (unless another calibration holds it), so an
+// element write of an object of the definition passes the limits
+// validator, is recorded as one undoable WriteRawCommand in the Ecu's
+// command history and, on line, is sent to the ECU. The Ecu never carries a
+// calibration aspect (asCalibration of it is null).
 //
 // Main thread only. Neither the definition nor the calibration is owned
 // (unless attachCalibration handed the image over): the definition is
@@ -91,10 +91,13 @@ public:
     Vdf* vdf() const override { return definition_.get(); }
     Vdf* definition() const { return vdf(); }
     // Replaces the definition (null removes it) between
-    // definitionAboutToReset and definitionReset. The new definition reads
-    // its values through the Ecu; one the Ecu lets go of that still does is
-    // handed back to the attached image when it is that image's definition,
-    // else left without a calibration.
+    // definitionAboutToReset and definitionReset. The definition reads its
+    // values through the Ecu from now on when it read them from nothing or
+    // from the Ecu's image (never from a calibration of someone else's: a
+    // simulator's memory, say); so does the definition when an image is
+    // attached that holds it. A definition the Ecu lets go of that still
+    // reads through it is handed back to the attached image when it is that
+    // image's definition, else left without a calibration.
     void setDefinition(Vdf* definition);
 
     // The calibration image held for the ECU, or null.
@@ -179,7 +182,8 @@ public:
     // bytes are written into the image. When they changed, the write is
     // recorded in the command history as one WriteRawCommand and, on line,
     // the element's bytes are sent to the ECU (off line only the image
-    // changes; the command still undoes it). Refused without an image.
+    // changes; the command still undoes it). Refused without an image, and
+    // on line when the engine queues no write (the image is restored).
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
     // Batches held open move with the image when another is attached.
@@ -321,7 +325,29 @@ public:
     // The read of "STAT1"; 0 without one.
     RequestId readStat1();
 
+    // ---- The mediator's flags ----
+    // An ECU mediator owns this Ecu (it sets the flag when it makes it).
+    bool mediatorPresent() const { return mediatorPresent_; }
+    void setMediatorPresent(bool on) { mediatorPresent_ = on; }
+    // The ECU's own calibration has been read on this connection. It is
+    // the synchronised mark under the name the mediator uses: a connect
+    // clears it, a read that attaches its image sets it, and a write of a
+    // calibration made for another definition synchronises first while it
+    // is clear.
+    bool calibrationLoaded() const { return synchronised(); }
+    void setCalibrationLoaded(bool on) { setSynchronised(on); }
+
 private:
+    bool mediatorPresent_ = false;
+
+private:
+    // Becomes the holder of its definition as setDefinition says.
+    void claimDefinition();
+    // The attached image unless it went without announcing it.
+    ICalibration* liveImage() const
+    {
+        return calibration_ && !imageAlive_.expired() ? calibration_ : nullptr;
+    }
     // Lets go of the current image (its signals and, while it lives, its
     // batches and snoopers) and takes `next` in its place, then emits
     // calibrationReset.
@@ -341,6 +367,9 @@ private:
     korr::GuardedPtr<Vdf> definition_;
     ICalibration* calibration_ = nullptr;
     std::shared_ptr<Calibration> ownedCalibration_;
+    // Expires with the attached image (its destroyed signal), for images
+    // that go without announcing it.
+    std::weak_ptr<void> imageAlive_;
     bool synchronised_ = false;
     std::shared_ptr<CommsFactory> portFactory_;
     bool continueWithoutUnlocking_ = false;

@@ -496,11 +496,19 @@ TEST(EcuMediatorReinstall, OffersToReloadOnlyWhenTheInstalledIdentityChanged)
     EXPECT_EQ(offer.commandButtons[0].note, String("The calibration file will be re-loaded."));
     EXPECT_EQ(mediator.ecu()->calibration(), before);
 
-    // Reload, off line: the calibration file is opened again.
+    // Reload, off line: the calibration file is opened again (a byte
+    // changed in the image only tells the new image from the old one, whose
+    // address a new one may take).
+    const vellora::EcuDataRef marked{0x4080, 1};
+    const std::uint8_t mark = 0x5A;
+    before->writeBytes(marked, &mark, vellora::ICalibration::kKeepStates, 0);
+    mediator.setModified(false);
     dialogs.answers = {EcuMediator::kSave};
     mediator.onInstallationsChanged();
-    EXPECT_NE(mediator.ecu()->calibration(), nullptr);
-    EXPECT_NE(mediator.ecu()->calibration(), before);
+    ASSERT_NE(mediator.ecu()->calibration(), nullptr);
+    std::uint8_t reloaded = mark;
+    ASSERT_TRUE(mediator.ecu()->calibration()->readBytes(marked, &reloaded));
+    EXPECT_NE(reloaded, mark);
     EXPECT_EQ(mediator.fileName(), source);
     EXPECT_EQ(dialogs.wizards, 0);
 }

@@ -1,108 +1,54 @@
-// Reading and verifying the calibration of the simulated ECU through the
-// mediator: a fresh image verifies without differences, an image edited on
-// the PC afterwards does not.
-#include "app/mediator/tests/MediatorFakes.h"
+// The mediator's calibration transfers end to end against the simulated
+// ECU: connect, read, write a value, verify, save, edit on the PC only,
+// verify again, disconnect; an edited image and a calibration file written
+// to the ECU.
+#include "app/mediator/tests/MediatorSimulatorFixture.h"
 
-#include "app/ports/PortSettings.h"
-#include "app/simulator/SimInterfaces.h"
-#include "app/simulator/tests/SimHostFixture.h"
-#include "ecu/objects/Parameter.h"
-#include "ecu/transactions/Ecu.h"
-#include "testing/TestSupport.h"
+#include "ecu/calibration/CalibrationFileIO.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace mediatortest;
-using namespace simtest;
+using korr::testing::pathText;
+using vellora::SiteIndex;
+using vellora::Var;
 
-namespace transfers_simulator_test {
+namespace {
 
-class Front : public ISimulatorFront
-{
-public:
-    explicit Front(std::shared_ptr<Vdf> vdf) : vdf_(std::move(vdf)) {}
-    void showAndRun(EcuSimulation& sim) override
-    {
-        sim.setup(korr::String("COM"), vdf_.get());
-        sim.setEndReadsWhenDeviceIdle(true);
-        sim.setHeader(makeHeader(0x90, 0));
-        const std::string password = kPassword;
-        pokeMemory(sim, kPasswordAddress, Bytes(password.begin(), password.end()));
-        pokeMemory(sim, kSerialAddress, {0x00, 0x12, 0x34, 0x56});
-        pokeMemory(sim, kCalStart + 0x10, {0x2A});
-        sim.start();
-    }
-
-private:
-    std::shared_ptr<Vdf> vdf_;
-};
-
-class PasswordMediator : public EcuMediator
-{
-public:
-    using EcuMediator::EcuMediator;
-    korr::String storedPassword() override { return korr::String(kPassword); }
-};
-
-class EcuMediatorTransfersSimulatorTest : public ::testing::Test
+class EcuMediatorTransfersSimulatorTest : public MediatorSimulatorTest
 {
 protected:
-    void SetUp() override
+    // Connects and reads the ECU's calibration.
+    void connectAndRead()
     {
-        EcuMediator::processFlags() = {};
-        trim = addParameter(*vdf, "trim", kCalStart + 0x10, 1);
-        auto services = std::make_shared<EcuServices>();
-        services->findDefinition = [vdf = vdf](const EcuIdentityList&) { return vdf; };
-        host.services = services;
-        txcore::PortSettings settings(host.settings);
-        settings.selectedType().setValue(korr::PortSimulator);
-        settings.selectedName().setValue(L"ECU Simulator");
-        simhooks::setFront(std::make_shared<Front>(vdf));
-        mediator = std::make_unique<PasswordMediator>(host, dialogs, clock.clock());
+        mediator->doConnect();
+        ASSERT_EQ(finishLast(), 0u);
+        ASSERT_TRUE(mediator->readCalibration());
+        EXPECT_EQ(dialogs.messages.back(), korr::String("Downloading calibration from ECU"));
+        ASSERT_EQ(finishLast(), 0u);
+        ASSERT_NE(mediator->ecu()->calibration(), nullptr);
+        ASSERT_NE(trim(), nullptr);
+        EXPECT_FALSE(mediator->isModified()) << "taking the image in is no edit";
+        EXPECT_EQ(trimValue(), kTrimStart);
     }
-    void TearDown() override
+    // A value written into the PC's image only.
+    void edit(double value)
     {
-        if (mediator->ecu()) {
-            mediator->ecu()->setCalibration(nullptr);
-            mediator->ecu()->commsApi().destroyProtocol();
-        }
-        korr::testing::pumpEvents();
-        mediator.reset();
-        EcuSimulation::shutdown();
-        simhooks::setFront(nullptr);
-        EcuMediator::processFlags() = {};
+        ASSERT_TRUE(
+            trim()->writeRaw(Var::ofDouble(value), SiteIndex{}, 0, mediator->ecu()->calibration()));
     }
-    // Waits for the last progress dialog's run: its result.
-    vellora::EcuError finishLast()
-    {
-        const std::size_t last = dialogs.views.size() - 1;
-        FakeProgressView* view = dialogs.view(last);
-        EXPECT_TRUE(korr::testing::pumpUntil([&] { return dialogs.views[last] && view->done; },
-                                             std::chrono::seconds(60)));
-        return view->results.empty() ? 0xDEAD : view->results.front();
-    }
-
-    std::shared_ptr<Vdf> vdf = makeHostDefinition();
-    Parameter* trim = nullptr;
-    TransferHost host;
-    TransferDialogs dialogs;
-    FakeClock clock;
-    std::unique_ptr<EcuMediator> mediator;
 };
 
-TEST_F(EcuMediatorTransfersSimulatorTest, ReadVerifyEditVerify)
+TEST_F(EcuMediatorTransfersSimulatorTest, ConnectReadWriteVerifySaveEditVerifyDisconnect)
 {
-    mediator->doConnect();
-    ASSERT_EQ(finishLast(), 0u);
+    ASSERT_NO_FATAL_FAILURE(connectAndRead());
 
-    ASSERT_TRUE(mediator->readCalibration());
-    EXPECT_EQ(dialogs.messages.back(), korr::String("Downloading calibration from ECU"));
-    ASSERT_EQ(finishLast(), 0u);
-    ASSERT_NE(mediator->ecu()->calibration(), nullptr);
-    EXPECT_FALSE(mediator->isModified()) << "taking the image in is no edit";
-    EXPECT_EQ(trim->readRaw(SiteIndex{}, mediator->ecu()->calibration()).toDouble(), 42.0);
+    // One element written through the calibration holder: on line it goes
+    // to the ECU as well, as one step of the application's undo list.
+    ASSERT_TRUE(trim()->writeRaw(Var::ofDouble(9), SiteIndex{}, 0, mediator->ecu()));
+    EXPECT_EQ(trimValue(), 9.0);
+    EXPECT_TRUE(mediator->isModified());
+    EXPECT_TRUE(host.history.canUndo());
 
     ASSERT_TRUE(mediator->verifyCalibration());
     EXPECT_EQ(dialogs.messages.back(), korr::String("Verifying calibration in ECU"));
@@ -110,13 +56,64 @@ TEST_F(EcuMediatorTransfersSimulatorTest, ReadVerifyEditVerify)
     EXPECT_EQ(dialogs.information, std::vector<korr::String>{korr::String("No Differences")});
     EXPECT_TRUE(dialogs.warnings.empty());
 
-    // An edit of the PC's image only.
-    ASSERT_TRUE(trim->writeRaw(Var::ofDouble(7), SiteIndex{}, 0, mediator->ecu()->calibration()));
+    const korr::String path = pathText(dir / "e2e.cal");
+    ASSERT_TRUE(mediator->saveCalibration(path));
+    EXPECT_EQ(mediator->fileName(), path);
+    EXPECT_FALSE(mediator->isModified());
+
+    ASSERT_NO_FATAL_FAILURE(edit(7));
+    EXPECT_TRUE(mediator->isModified());
     mediator->verifyCalibration();
     EXPECT_EQ(finishLast(), 19u);
     EXPECT_EQ(dialogs.warnings, std::vector<korr::String>{korr::String("Differences Detected!")});
     EXPECT_EQ(dialogs.comparePanels, std::vector<korr::String>{korr::String("Verification")});
     EXPECT_EQ(dialogs.information.size(), 1u);
+
+    ASSERT_TRUE(disconnect());
+    EXPECT_FALSE(mediator->ecu()->commsApi().isOpen());
+
+    // The file holds what the ECU was given.
+    std::vector<korr::String> warnings;
+    auto saved = vellora::loadCalibrationFile(path, *mediator->ecu()->vdf(), warnings);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(trim()->readRaw(SiteIndex{}, saved.get()).toDouble(), 9.0);
 }
 
-} // namespace transfers_simulator_test
+TEST_F(EcuMediatorTransfersSimulatorTest, EditedImageWrittenToTheEcuVerifiesWithoutDifferences)
+{
+    ASSERT_NO_FATAL_FAILURE(connectAndRead());
+    ASSERT_NO_FATAL_FAILURE(edit(9));
+    ASSERT_TRUE(mediator->uploadCurrentCalibration());
+    EXPECT_EQ(dialogs.messages.back(), korr::String("Uploading current calibration to ECU"));
+    ASSERT_EQ(finishLast(), 0u);
+    EXPECT_TRUE(mediator->isModified()) << "the ECU holds the edit, no file does";
+
+    mediator->verifyCalibration();
+    EXPECT_EQ(finishLast(), 0u) << "the checksums the ECU stores are those the image carries";
+    EXPECT_EQ(dialogs.information, std::vector<korr::String>{korr::String("No Differences")});
+}
+
+TEST_F(EcuMediatorTransfersSimulatorTest, WrittenFileBecomesTheCalibrationItsNameAndItsSavedState)
+{
+    ASSERT_NO_FATAL_FAILURE(connectAndRead());
+    const korr::String written = pathText(dir / "written.cal");
+    const korr::String other = pathText(dir / "other.cal");
+    ASSERT_NO_FATAL_FAILURE(edit(9));
+    ASSERT_TRUE(mediator->saveCalibration(written));
+    ASSERT_NO_FATAL_FAILURE(edit(3));
+    ASSERT_TRUE(mediator->saveCalibration(other));
+
+    ASSERT_TRUE(mediator->uploadCalibrationFile(written));
+    EXPECT_EQ(dialogs.messages.back(), korr::String("Writing calibration to ECU"));
+    ASSERT_EQ(finishLast(), 0u);
+    EXPECT_EQ(mediator->fileName(), written);
+    EXPECT_FALSE(mediator->isModified());
+    EXPECT_EQ(trimValue(), 9.0) << "the image holds what the ECU was given";
+    EXPECT_TRUE(dialogs.errors.empty());
+
+    mediator->verifyCalibration();
+    EXPECT_EQ(finishLast(), 0u);
+    EXPECT_EQ(dialogs.information, std::vector<korr::String>{korr::String("No Differences")});
+}
+
+} // namespace

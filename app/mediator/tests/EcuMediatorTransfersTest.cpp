@@ -218,6 +218,9 @@ TEST_F(EcuMediatorTransfersTest, ChangesMarkModifiedOnlyWhenTheDigestMoves)
     cal.calChanged.emit(std::vector<ChangeDetail>{});
     EXPECT_FALSE(mediator.isModified()) << "an empty list does nothing";
     cal.calChanged.emit(change);
+    EXPECT_FALSE(mediator.isModified()) << "the digest the calibration came with";
+    cal.digest = korr::String("one'");
+    cal.calChanged.emit(change);
     EXPECT_TRUE(mediator.isModified());
 
     mediator.setModified(false);

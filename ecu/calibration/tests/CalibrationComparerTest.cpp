@@ -193,6 +193,59 @@ TEST(CalibrationComparerTest, RegionsAreComparedOnlyBetweenLikeDefinitions)
     }
 }
 
+// A calibration in memory that records the largest read asked of it.
+struct RecordingCalibration : MemoryCalibration
+{
+    using MemoryCalibration::MemoryCalibration;
+    bool readBytes(const EcuDataRef& ref, std::uint8_t* data,
+                   std::uint8_t* states = nullptr) const override
+    {
+        largestRead = std::max(largestRead, ref.size);
+        return MemoryCalibration::readBytes(ref, data, states);
+    }
+    mutable std::uint32_t largestRead = 0;
+};
+
+TEST(CalibrationComparerTest, LargeRegionsAreReadInChunks)
+{
+    // One region of 192 KiB inside both images, and one of 64 MiB beyond
+    // them that neither can read: neither is read, or buffered, whole.
+    constexpr std::uint32_t kImage = 0x30000;
+    struct Case
+    {
+        const char* what;
+        std::uint32_t primaryPoke; // 0: none
+        std::uint32_t referencePoke;
+        std::size_t differences;
+    };
+    const Case cases[] = {
+        {"equal", 0, 0, 0},
+        {"the last byte differs", kImage - 1, 0, 1},
+        {"a byte in the second chunk differs", 0x10005, 0, 1},
+        {"the same byte changed alike", 0x20000, 0x20000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vdf va, vb;
+        for (Vdf* vdf : {&va, &vb}) {
+            vdf->setName("BIG");
+            vdf->setVersion("1");
+            vdf->createRegion()->setRange(0, kImage);
+            vdf->createRegion()->setRange(0x1000000, 0x4000000);
+        }
+        RecordingCalibration a{0, kImage, &va}, b{0, kImage, &vb};
+        if (c.primaryPoke)
+            a.poke(c.primaryPoke, {0x5A});
+        if (c.referencePoke)
+            b.poke(c.referencePoke, {0x5A});
+        CalibrationComparer::Result result;
+        ASSERT_TRUE(CalibrationComparer::compareRegions(a, b, result));
+        EXPECT_EQ(result.regionDifferences.size(), c.differences);
+        EXPECT_LE(a.largestRead, 0x10000u);
+        EXPECT_LE(b.largestRead, 0x10000u);
+    }
+}
+
 TEST(CalibrationComparerTest, WithoutADefinitionNothingIsWalked)
 {
     Side a;

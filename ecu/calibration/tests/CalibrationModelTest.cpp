@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +208,31 @@ TEST(CalibrationModelTest, MemoryOutsideTheRegionsComesInPages)
     // Ranges that run past the address space are refused.
     EXPECT_FALSE(cal.writeBytes({0xFFFFFFFE, 4, 0}, bytes, 0, 0));
     EXPECT_FALSE(cal.readBytes({0xFFFFFFFE, 4, 0}, data));
+}
+
+TEST(CalibrationModelTest, ReadingMemoryNobodyWroteKeepsNoPages)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORR_TEST_ALLOCATOR_STATS 1
+#endif
+#endif
+#if defined(KORR_TEST_ALLOCATOR_STATS)
+    // A comparison reads every byte of a region the unit does not have; the
+    // reads must not leave pages behind, or a large region costs its size.
+    Calibration cal(modelDefinition());
+    constexpr std::uint32_t kSize = 64u << 20;
+    std::vector<std::uint8_t> data(kSize, 0xAA), states(kSize, 0);
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    ASSERT_TRUE(cal.readBytes({0x10000000, kSize, 0}, data.data(), states.data()));
+    const std::size_t after = __sanitizer_get_current_allocated_bytes();
+    EXPECT_LT(after, before + (1u << 20));
+    EXPECT_EQ(data.front(), 0);
+    EXPECT_EQ(data.back(), 0);
+    EXPECT_EQ(states.back(), ICalibration::kStateUninitialised);
+#else
+    GTEST_SKIP() << "needs the sanitizer's allocator statistics";
+#endif
 }
 
 TEST(CalibrationModelTest, ABatchIsAnnouncedOnce)

@@ -23,6 +23,9 @@ public:
     // `size` bytes from `base`, all 0 with state 0.
     explicit MemoryCalibration(std::uint32_t base = 0, std::uint32_t size = 0x10000,
                                Vdf* vdf = nullptr);
+    // Announces its destruction, as a file calibration does, so a holder
+    // it is attached to lets it go.
+    ~MemoryCalibration() override { destroyed(this); }
 
     Vdf* vdf() const override { return vdf_; }
     std::shared_ptr<EcuDefExtension> ecuDefExtension() const override { return extension; }

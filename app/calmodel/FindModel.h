@@ -1,0 +1,107 @@
+#pragma once
+// FindModel: the results of a search in the interface definition, one row
+// per object found with its name, kind, address and size, and, when the
+// search asked for them, the objects that depend on it as child rows, to
+// any depth. The find dialog runs the search and adds the records.
+//
+// An index carries the record of its parent row as its payload (the root
+// record for top-level rows), so it keeps that record alive. A dependency
+// that is already one of the record's own ancestors is left out, so that a
+// definition whose items depend on each other in a loop still gives a
+// finite tree. Main thread only.
+#include "core/foundation/base/String.h"
+#include "core/models/model/Model.h"
+
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+namespace vellora {
+class MetaObject;
+} // namespace vellora
+
+namespace korr {
+
+class FindRecord : public ModelPrivate
+{
+public:
+    static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+
+    // The root record: no name, type or address.
+    FindRecord() = default;
+    // A record of the object: its display name, its kind and its whole
+    // memory at the default site.
+    explicit FindRecord(vellora::MetaObject& object);
+
+    const String& name() const { return name_; }
+    // The object's run-time type; null for the root record.
+    const std::type_info* type() const { return type_; }
+    // The registered display name of the type, else its class name; empty
+    // for the root record.
+    String kindName() const;
+    bool hasAddress() const { return addressLow_ != kNoAddress || addressHigh_ != kNoAddress; }
+    std::uint64_t address() const { return (std::uint64_t(addressHigh_) << 32) | addressLow_; }
+    int size() const { return size_; }
+    // "0x" and the address in upper-case hexadecimal, padded to 2, 4, 8 or
+    // 16 digits by its magnitude; empty without an address.
+    String addressText() const;
+
+    FindRecord* parent() const { return parent_; }
+    int childCount() const { return int(children_.size()); }
+    FindRecord* child(int row) const;
+    // The record's row under its parent; -1 without one.
+    int row() const;
+
+    // Makes this record the child's parent and appends it.
+    void addChild(const RCPtr<FindRecord>& child);
+    // Appends a record for each dependency of the object, each with its own
+    // dependents, depth first and in dependency order.
+    void addDependents(vellora::MetaObject& object);
+
+private:
+    void addDependents(vellora::MetaObject& object, std::vector<vellora::MetaObject*>& path);
+
+    String name_;
+    const std::type_info* type_ = nullptr;
+    String typeName_;
+    std::uint32_t addressLow_ = kNoAddress;
+    std::uint32_t addressHigh_ = kNoAddress;
+    int size_ = 0;
+    FindRecord* parent_ = nullptr;
+    std::vector<RCPtr<FindRecord>> children_;
+};
+
+class FindModel : public Model
+{
+public:
+    FindModel();
+
+    FindRecord* root() const { return root_.get(); }
+    // The record of an index; the root record for the root index, null for
+    // an index this model did not make or whose row has gone.
+    FindRecord* record(const ModelIndex& index) const;
+
+    // Appends the record as a top-level row and announces it.
+    void addRecord(const RCPtr<FindRecord>& record);
+    // Releases every top-level record, announces their removal (when there
+    // were any) and resets the model.
+    void clear();
+
+    int rowCount(const ModelIndex& parent = ModelIndex::root()) const override;
+    int columnCount(const ModelIndex& parent = ModelIndex::root()) const override;
+    String columnTitle(int column, const ModelIndex& parent = ModelIndex::root()) const override;
+    ModelFlags flags(const ModelIndex& index) const override;
+    ModelIndex index(int row, int column,
+                     const ModelIndex& parent = ModelIndex::root()) const override;
+    ModelIndex parent(const ModelIndex& index) const override;
+    bool hasChildren(const ModelIndex& index) const override;
+    // Role 5: name, kind name, address text, size in decimal.
+    String text(const ModelIndex& index, int role) const override;
+    // Records with a type: 1. Without: 3 in column 0, 0 in columns 1 and 2.
+    int columnSpan(const ModelIndex& index) const override;
+
+private:
+    RCPtr<FindRecord> root_;
+};
+
+} // namespace korr

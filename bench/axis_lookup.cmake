@@ -1,0 +1,1 @@
+korr_benchmark(axis_lookup DEPS app_calmodel ecu_model_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(site_selection DEPS app_calmodel core_foundation_archivexml)

@@ -5,8 +5,10 @@
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/LogMapHandler.h"
+#include "app/calmodel/ModelChangeRouter.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/calmodel/UserLogMap.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
@@ -107,8 +109,22 @@ vellora::ICalibration* MetaObjectModel::holder() const
     return holder_;
 }
 
+void MetaObjectModel::updateRoute()
+{
+    ModelChangeRouter* router = router_.get();
+    if (!router)
+        return;
+    const bool hasData = dataRef_.hasAddress() && dataRef_.size > 0;
+    router->add(this,
+                {&objectRanges_, &breakpointRanges_, &channelOptionRanges_, &shapeOptionRanges_},
+                !object_ || !hasData || dynamicAxes_);
+}
+
 void MetaObjectModel::detachConnections()
 {
+    if (ModelChangeRouter* router = router_.get())
+        router->remove(this);
+    router_ = nullptr;
     functionObjectConnection_.disconnect();
     for (const SignalConnectionTemporary& c : connections_)
         c.disconnect();
@@ -140,6 +156,8 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
     object_ = object;
     computeShape(columns_, rows_);
     ecuObject_ = object ? object->asEcuObject() : nullptr;
+    if (holder_ && object_)
+        router_ = &holder_->attachment<ModelChangeRouter>();
 
     if (object_) {
         ObjectChangeSignalVisitor visitor([this](FxObject& function) {
@@ -173,12 +191,7 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
             }
         }
     }
-    if (holder_) {
-        connections_.push_back(
-            holder_->calChanged.connect(this, &MetaObjectModel::onCalibrationChanged));
-        connections_.push_back(
-            holder_->volatileChanged.connect(this, &MetaObjectModel::onVolatileChanged));
-    }
+    // Calibration and volatile changes arrive through the holder's router.
     if (ecu_) {
         connections_.push_back(ecu_->calibrationReset.connect(this, [this] {
             fullReset();
@@ -231,6 +244,7 @@ void MetaObjectModel::rebuild()
         if (!views_.empty())
             refreshValues();
     }
+    updateRoute();
     updateRanges();
 }
 
@@ -316,6 +330,19 @@ bool MetaObjectModel::fill(bool compare)
     if (dynamicAxes_ && shapeChanged())
         return false;
     bool changed = false;
+    if (!compare && dimensions_ <= 2 && !object_->asAxis()) {
+        // Up to two axes a cell's slot is its element: read the elements in
+        // memory order and convert each with the object's scaling.
+        const std::size_t count = valueCache_.size();
+        for (std::size_t element = 0; element < count; ++element) {
+            std::uint8_t status = ICalibration::kNoDataState;
+            Var raw = object_->getRaw(int(element), &status, holder_);
+            if (status & ValueState::Unavailable)
+                raw = Var();
+            valueCache_[element] = object_->realFromRaw(raw, holder_).toDouble();
+        }
+        return false;
+    }
     for (int column = 0; column < columns_; ++column) {
         for (int row = 0; row < rows_; ++row) {
             if (compare) {
@@ -742,6 +769,14 @@ void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDeta
 {
     if (!object_)
         return;
+    const vellora::EcuDataRef& whole = dataRef_;
+    const bool hasData = whole.hasAddress() && whole.size > 0;
+    // Most changes concern other objects: they cost a range test only.
+    if (hasData && !dynamicAxes_ && !objectRanges_.touches(details) &&
+        !(dimensions_ > 0 &&
+          (breakpointRanges_.touches(details) || channelOptionRanges_.touches(details) ||
+           shapeOptionRanges_.touches(details))))
+        return;
     changedCells_.clear();
     if (dynamicAxes_ && shapeChanged()) {
         fullReset();
@@ -750,8 +785,6 @@ void MetaObjectModel::onCalibrationChanged(const std::vector<vellora::ChangeDeta
     bool touched = false;
     bool structural = false;
     bool wholeRefresh = false;
-    const vellora::EcuDataRef& whole = dataRef_;
-    const bool hasData = whole.hasAddress() && whole.size > 0;
     const std::uint64_t cells = valueCache_.size();
 
     for (const vellora::ChangeDetail& detail : details) {
@@ -910,6 +943,7 @@ void MetaObjectModel::setScalingMode(ScalingMode mode)
         object_->setUserScalar(fuelScalar_.get());
         buildObjectRanges();
         buildAxisItemRanges();
+        updateRoute();
     }
     refreshValues();
     emitReset();
@@ -926,11 +960,24 @@ void MetaObjectModel::markLayoutChanged()
 
 // ---- Views -----------------------------------------------------------------
 
+IMetaObjectModel* MetaObjectModel::linkedLogMapModel() const
+{
+    if (!object_ || object_->asLogMap() || !session_ || !session_->modelManager())
+        return nullptr;
+    vellora::LogMap* linked = object_->logMap(holder_);
+    if (!linked)
+        return nullptr;
+    IMetaObjectModel* model = session_->modelManager()->modelFor(linked);
+    return model == this ? nullptr : model;
+}
+
 void MetaObjectModel::attachView(IModelView* view)
 {
     if (!view)
         return;
     views_.push_back(view);
+    if (IMetaObjectModel* linked = linkedLogMapModel())
+        linked->attachView(view);
     if (valuesDirty_)
         refreshValues();
     view->setObjectAvailable(viewAvailable_);
@@ -938,6 +985,8 @@ void MetaObjectModel::attachView(IModelView* view)
 
 void MetaObjectModel::detachView(IModelView* view)
 {
+    if (IMetaObjectModel* linked = linkedLogMapModel())
+        linked->detachView(view);
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
     const bool hadLive = !liveViews_.empty();
     liveViews_.erase(std::remove(liveViews_.begin(), liveViews_.end(), view), liveViews_.end());
@@ -947,6 +996,8 @@ void MetaObjectModel::detachView(IModelView* view)
 
 void MetaObjectModel::setLiveView(IModelView* view, bool on)
 {
+    if (IMetaObjectModel* linked = linkedLogMapModel())
+        linked->setLiveView(view, on);
     if (on) {
         if (logMapHandler_)
             logMapHandler_->setActive(true);
@@ -963,7 +1014,10 @@ void MetaObjectModel::setLiveView(IModelView* view, bool on)
 
 LogMapHandler* MetaObjectModel::getLogMapHandler() const
 {
-    return logMapHandler_.get();
+    if (logMapHandler_)
+        return logMapHandler_.get();
+    IMetaObjectModel* linked = linkedLogMapModel();
+    return linked ? linked->getLogMapHandler() : nullptr;
 }
 
 // ---- Ranges ----------------------------------------------------------------

@@ -38,6 +38,8 @@ class UserScalar;
 
 namespace korr {
 
+class ModelChangeRouter;
+
 class MetaObjectModel : public IMetaObjectModel
 {
 public:
@@ -153,7 +155,11 @@ public:
     bool isResetting() const { return resetting_; }
 
 private:
+    friend class ModelChangeRouter;
+
     void detachConnections();
+    // Tells the holder's change router which memory the model follows.
+    void updateRoute();
     void rebuild();
     void fullReset();
     void computeShape(int& columns, int& rows) const;
@@ -177,6 +183,9 @@ private:
     // The memory of what the axes follow, and the object's own data.
     void buildAxisItemRanges();
     void markLayoutChanged();
+    // The model of the log map attached to the object (from the session's
+    // model manager), when that is another model; else null.
+    IMetaObjectModel* linkedLogMapModel() const;
     void ensureStateCache() const;
     void scaledRange(double& minimum, double& maximum) const;
 
@@ -215,6 +224,7 @@ private:
     mutable int stateColumns_ = -1;
     ModelSelection changedCells_;
     ViewRange range_;
+    GuardedPtr<ModelChangeRouter> router_;
     SignalConnectionTemporary functionObjectConnection_;
     std::vector<SignalConnectionTemporary> connections_;
     int previewLevel_ = 0;

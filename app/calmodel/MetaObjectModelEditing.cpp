@@ -1,18 +1,162 @@
-// The weighted editing tools of MetaObjectModel. They walk the cells through
-// forEachCell and write through setRaw, so every change is recorded by the
-// calibration holder and reaches the views through its change signal.
+// The weighted editing tools of MetaObjectModel (offset, percent, raw steps,
+// set value) and the raw steps of a selection. They walk the cells through
+// forEachCell and write through the object into the calibration holder, so
+// every change is recorded by the holder and reaches the views through its
+// change signal; the holder is retained for the walk, so that it takes the
+// whole walk as one operation.
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/WeightGrid.h"
+
+#include "ecu/objects/ICalibration.h"
+
+#include <cmath>
 
 namespace korr {
 
-void MetaObjectModel::offsetByWeights(const WeightGrid&, float) {}
+namespace {
 
-void MetaObjectModel::percentByWeights(const WeightGrid&, double, bool) {}
+// Weights below the single-precision epsilon leave their cell.
+constexpr float kLeastEditWeight = 1.1920929e-7f;
 
-void MetaObjectModel::stepByWeights(const WeightGrid&, int) {}
+// Holds the calibration holder's batch open for a walk.
+class HolderBatch
+{
+public:
+    explicit HolderBatch(vellora::ICalibration* holder) : holder_(holder)
+    {
+        if (holder_)
+            holder_->retain();
+    }
+    ~HolderBatch()
+    {
+        if (holder_)
+            holder_->release();
+    }
+    HolderBatch(const HolderBatch&) = delete;
+    HolderBatch& operator=(const HolderBatch&) = delete;
 
-void MetaObjectModel::stepSelection(const ModelSelection&, int) {}
+private:
+    vellora::ICalibration* holder_;
+};
 
-void MetaObjectModel::setByWeights(const WeightGrid&, double) {}
+bool canEditCells(const MetaObjectModel& model)
+{
+    return model.getObject() && model.holder() && model.isWritable();
+}
+
+// The common walk of the weighted tools: every cell of some weight gets
+// the scaled value `newValue` computes (value, weight, current raw, axes,
+// and a raw value to write instead of the converted scaled one).
+template <class NewValue>
+void walkWeighted(MetaObjectModel& model, const WeightGrid& weights, NewValue&& newValue)
+{
+    vellora::MetaObject* object = model.getObject();
+    vellora::ICalibration* calibration = model.holder();
+    HolderBatch batch(calibration);
+    model.forEachCell([&](double& value, const vellora::SiteIndex& axes, const ModelIndex& index) {
+        const float weight = weights.weight(index.row(), index.column());
+        if (std::fabs(weight) < kLeastEditWeight)
+            return;
+        const vellora::Var current = object->readRaw(axes, calibration);
+        // The new scaled value goes into the cache; the new raw value
+        // (none: convert the scaled one) is written when it differs.
+        vellora::Var raw;
+        value = newValue(value, weight, current, axes, raw);
+        if (raw.isUndefined())
+            raw = object->scaledToRaw(vellora::Var::ofDouble(value), axes, calibration);
+        if (raw == current)
+            return;
+        object->writeRaw(raw, axes, ValueState::Changed, calibration);
+    });
+}
+
+} // namespace
+
+void MetaObjectModel::offsetByWeights(const WeightGrid& weights, float offset)
+{
+    if (!canEditCells(*this))
+        return;
+    const double minimum = getMinimum();
+    const double maximum = getMaximum();
+    walkWeighted(*this, weights,
+                 [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
+                     vellora::Var&) {
+                     double next = value + double(weight * offset);
+                     if (next < minimum)
+                         next = minimum;
+                     else if (next > maximum)
+                         next = maximum;
+                     return next;
+                 });
+    emitReset();
+}
+
+void MetaObjectModel::percentByWeights(const WeightGrid& weights, double percent, bool relative)
+{
+    if (!canEditCells(*this))
+        return;
+    refreshValues();
+    const double factor = percent / 100.0;
+    walkWeighted(*this, weights,
+                 [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
+                     vellora::Var&) {
+                     if (relative)
+                         return value + (value * factor - value) * weight;
+                     return value + value * factor * weight;
+                 });
+    emitReset();
+}
+
+void MetaObjectModel::stepByWeights(const WeightGrid& weights, int steps)
+{
+    if (!canEditCells(*this))
+        return;
+    vellora::MetaObject* object = getObject();
+    vellora::ICalibration* calibration = holder();
+    walkWeighted(*this, weights,
+                 [&](double value, float weight, const vellora::Var& current,
+                     const vellora::SiteIndex& axes, vellora::Var& raw) {
+                     const vellora::Var up = object->adjustRaw(current, steps);
+                     const vellora::Var down = object->adjustRaw(current, -steps);
+                     const double here = object->rawToScaled(current, axes, calibration).toDouble();
+                     const double a = here - object->rawToScaled(up, axes, calibration).toDouble();
+                     const double b =
+                         here - object->rawToScaled(down, axes, calibration).toDouble();
+                     double step = a > b ? a : b;
+                     if (steps < 0)
+                         step = -step;
+                     // A full weight writes the next raw value itself; a partial one the
+                     // raw value nearest to its share of the step.
+                     if (weight >= 1.0f)
+                         raw = up;
+                     return value + step * weight;
+                 });
+}
+
+void MetaObjectModel::stepSelection(const ModelSelection& selection, int steps)
+{
+    if (!canEditCells(*this) || selection.isEmpty())
+        return;
+    vellora::MetaObject* object = getObject();
+    vellora::ICalibration* calibration = holder();
+    HolderBatch batch(calibration);
+    forEachCell([&](double& value, const vellora::SiteIndex& axes, const ModelIndex& index) {
+        if (!selection.contains(index))
+            return;
+        const vellora::Var raw = object->readRaw(axes, calibration);
+        object->writeRaw(object->adjustRaw(raw, steps), axes, ValueState::Changed, calibration);
+        value = object->readScaled(axes, calibration).toDouble();
+    });
+}
+
+void MetaObjectModel::setByWeights(const WeightGrid& weights, double target)
+{
+    if (!canEditCells(*this))
+        return;
+    walkWeighted(*this, weights,
+                 [&](double value, float weight, const vellora::Var&, const vellora::SiteIndex&,
+                     vellora::Var&) { return (target - value) * weight + value; });
+    refreshValues();
+}
 
 } // namespace korr

@@ -3,10 +3,14 @@
 // and the answers without an object.
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/CorrectionSettings.h"
+#include "app/calmodel/FxObject.h"
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/ISession.h"
+#include "app/calmodel/LogMapHandler.h"
+#include "app/calmodel/ModelChangeRouter.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
@@ -15,6 +19,7 @@
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/FuelScalars.h"
+#include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
@@ -23,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -78,11 +84,12 @@ class FakeSession : public korr::ISession
 public:
     vellora::Ecu* ecu() const override { return ecu_; }
     vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return nullptr; }
+    korr::ModelManager* modelManager() const override { return manager_; }
     korr::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override { ++layoutMarks; }
 
     vellora::Ecu* ecu_ = nullptr;
+    korr::ModelManager* manager_ = nullptr;
     int layoutMarks = 0;
 };
 
@@ -630,6 +637,142 @@ TEST(MetaObjectModelTest, TheRegisteredCreatorMakesRealModels)
     EXPECT_EQ(real->getObject(), table);
     EXPECT_EQ(real->getSession(), &f.session);
     EXPECT_EQ(real->columnCount(), 2);
+}
+
+TEST(MetaObjectModelTest, LogMapHitsAndFunctionChangesReachTheViews)
+{
+    Fixture f;
+    vellora::LogMap* logMap = f.vdf.createLogMap();
+    MetaObjectModel logModel(logMap, &f.session);
+    korr::LogMapHandler* handler = logModel.getLogMapHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_TRUE(logModel.isLogMap());
+    ChangeLog log;
+    log.follow(logModel);
+    handler->siteChanged(2, 3);
+    ASSERT_EQ(log.count, 1);
+    EXPECT_EQ(log.last.count(), 1);
+    EXPECT_TRUE(log.last.contains(logModel.makeIndex(2, 3)));
+    handler->siteChanged(-1, -1);
+    EXPECT_EQ(log.count, 2);
+    EXPECT_TRUE(log.last.isEmpty());
+
+    // Live views switch the capture on while there are any.
+    FakeView view;
+    logModel.setLiveView(&view, true);
+    EXPECT_TRUE(handler->isActive());
+    logModel.setLiveView(&view, false);
+    EXPECT_FALSE(handler->isActive());
+
+    korr::FxObject function(korr::String("fx"));
+    MetaObjectModel functionModel(&function, &f.session);
+    ChangeLog functionLog;
+    functionLog.follow(functionModel);
+    function.changed();
+    ASSERT_GE(functionLog.count, 1);
+    EXPECT_TRUE(functionLog.last.isEmpty());
+    // Once detached, the function's changes no longer reach the model.
+    functionModel.attach(nullptr, nullptr);
+    functionLog.count = 0;
+    function.changed();
+    EXPECT_EQ(functionLog.count, 0);
+}
+
+TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
+{
+    Fixture f;
+    const korr::ModelCreator saved = korr::ModelKindRegistry::instance().modelCreator();
+    korr::registerMetaObjectModel();
+    {
+        korr::ModelManager manager(f.session);
+        f.session.manager_ = &manager;
+        vellora::LogMap* logMap = f.vdf.createLogMap();
+        auto* logModel = dynamic_cast<MetaObjectModel*>(manager.modelFor(logMap));
+        auto* targetModel = dynamic_cast<MetaObjectModel*>(manager.modelFor(&logMap->target()));
+        ASSERT_NE(logModel, nullptr);
+        ASSERT_NE(targetModel, nullptr);
+        EXPECT_EQ(targetModel->getLogMapHandler(), logModel->getLogMapHandler());
+
+        FakeView view;
+        targetModel->attachView(&view);
+        targetModel->setLiveView(&view, true);
+        EXPECT_EQ(logModel->getViews().size(), 1u);
+        EXPECT_TRUE(logModel->getLogMapHandler()->isActive());
+        targetModel->detachView(&view);
+        EXPECT_TRUE(logModel->getViews().empty());
+        EXPECT_FALSE(logModel->getLogMapHandler()->isActive());
+        f.session.manager_ = nullptr;
+    }
+    korr::ModelKindRegistry::instance().setModelCreator(saved);
+}
+
+TEST(MetaObjectModelTest, VolatileChangesRedrawLiveObjectsAndRereadRegionObjects)
+{
+    Fixture f;
+    vellora::Region* region = f.vdf.createRegion();
+    region->setRange(0x100, 0x100);
+    vellora::Table* inRegion = f.table(0x100, 2);
+    vellora::Table* live = f.table(0x800, 2);
+    MetaObjectModel regionModel(inRegion, &f.session);
+    MetaObjectModel liveModel(live, &f.session);
+    regionModel.refreshValues();
+    liveModel.refreshValues();
+    ChangeLog regionLog;
+    ChangeLog liveLog;
+    regionLog.follow(regionModel);
+    liveLog.follow(liveModel);
+    auto volatileChange = [&](std::uint32_t address, std::uint32_t size) {
+        f.cal.volatileChanged(std::vector<vellora::ChangeDetail>{{address, size, 0}});
+    };
+
+    // Live memory is redrawn at once, without reading.
+    f.cal.watch(0x800, 0x802);
+    volatileChange(0x800, 1);
+    EXPECT_EQ(liveLog.count, 1);
+    EXPECT_EQ(f.cal.watchedReads, 0);
+    EXPECT_EQ(regionLog.count, 0);
+
+    // A region object is compared first: unchanged bytes redraw nothing.
+    volatileChange(0x101, 1);
+    EXPECT_EQ(regionLog.count, 0);
+    f.cal.poke(0x101, {77});
+    volatileChange(0x101, 1);
+    EXPECT_EQ(regionLog.count, 1);
+    EXPECT_EQ(*regionModel.getRVal(regionModel.makeIndex(0, 1)), 77.0);
+}
+
+TEST(MetaObjectModelTest, TheHoldersRouterReachesOnlyTheModelsAChangeTouches)
+{
+    Fixture f;
+    MetaObjectModel a(f.table(0x100, 4), &f.session);
+    MetaObjectModel b(f.table(0x104, 4), &f.session);
+    MetaObjectModel map(f.map(0x200, 3, 2), &f.session);
+    korr::FxObject function(korr::String("fx"));
+    MetaObjectModel every(&function, &f.session); // no memory: every change
+    korr::ModelChangeRouter& router = f.ecu.attachment<korr::ModelChangeRouter>();
+    using Models = std::vector<MetaObjectModel*>;
+    auto reached = [&](std::uint32_t address, std::uint32_t size) {
+        Models models = router.modelsFor({{address, size, 0}});
+        std::sort(models.begin(), models.end());
+        return models;
+    };
+    auto sorted = [](Models models) {
+        std::sort(models.begin(), models.end());
+        return models;
+    };
+    EXPECT_EQ(reached(0x103, 1), sorted({&a, &every}));
+    EXPECT_EQ(reached(0x103, 2), sorted({&a, &b, &every}));
+    EXPECT_EQ(reached(0x20B, 1), sorted({&map, &every}));
+    EXPECT_EQ(reached(0x20C, 1), sorted({&every}));
+    {
+        MetaObjectModel gone(f.table(0x300, 1), &f.session);
+        EXPECT_EQ(reached(0x300, 1), sorted({&gone, &every}));
+    }
+    EXPECT_EQ(reached(0x300, 1), sorted({&every}));
+    // A model attached elsewhere follows its new object only.
+    a.attach(b.getObject(), &f.session);
+    EXPECT_EQ(reached(0x100, 1), sorted({&every}));
+    EXPECT_EQ(reached(0x105, 1), sorted({&a, &b, &every}));
 }
 
 } // namespace

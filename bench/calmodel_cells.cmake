@@ -1,0 +1,1 @@
+korr_benchmark(calmodel_cells DEPS app_calmodel ecu_model_testsupport)

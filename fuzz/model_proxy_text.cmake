@@ -1,0 +1,1 @@
+korr_fuzzer(model_proxy_text DEPS app_calmodel ecu_model_testsupport)

@@ -1,0 +1,1 @@
+korr_fuzzer(object_model_xml DEPS app_calmodel)

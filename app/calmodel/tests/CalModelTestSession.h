@@ -16,7 +16,7 @@ public:
     vellora::Ecu* ecu() const override { return holder; }
     vellora::Vdf* vdf() const override { return definition; }
     ModelManager* modelManager() const override { return manager; }
-    UnitPreferences* units() const override { return nullptr; }
+    korr::units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override { ++layoutMarks; }
 
     vellora::Ecu* holder = nullptr;

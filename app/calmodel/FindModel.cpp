@@ -29,6 +29,13 @@ FindRecord::FindRecord(vellora::MetaObject& object)
     }
 }
 
+FindRecord::~FindRecord()
+{
+    for (const RCPtr<FindRecord>& child : children_)
+        if (child->parent_ == this)
+            child->parent_ = nullptr;
+}
+
 String FindRecord::kindName() const
 {
     if (!type_)
@@ -105,13 +112,17 @@ FindRecord* FindModel::record(const ModelIndex& index) const
     if (index.isRoot())
         return root_.get();
     auto* parent = dynamic_cast<FindRecord*>(index.privateData());
-    if (!parent)
-        return nullptr;
     // An index made before clear() names a record of the old tree.
-    const FindRecord* top = parent;
-    while (top->parent())
-        top = top->parent();
-    return top == root_.get() ? parent->child(index.row()) : nullptr;
+    return inTree(parent) ? parent->child(index.row()) : nullptr;
+}
+
+bool FindModel::inTree(const FindRecord* record) const
+{
+    if (!record)
+        return false;
+    while (record->parent())
+        record = record->parent();
+    return record == root_.get();
 }
 
 void FindModel::addRecord(const RCPtr<FindRecord>& record)
@@ -166,7 +177,7 @@ ModelIndex FindModel::index(int row, int column, const ModelIndex& parent) const
 ModelIndex FindModel::parent(const ModelIndex& index) const
 {
     auto* p = dynamic_cast<FindRecord*>(index.privateData());
-    if (!p || p == root_.get() || !p->parent())
+    if (!p || p == root_.get() || !p->parent() || !inTree(p))
         return ModelIndex::invalid();
     return ModelIndex(p->row(), 0, p->parent());
 }

@@ -32,6 +32,11 @@ public:
     // A record of the object: its display name, its kind and its whole
     // memory at the default site.
     explicit FindRecord(vellora::MetaObject& object);
+    // Children that outlive the record (an index still holds them) are left
+    // without a parent.
+    ~FindRecord() override;
+    FindRecord(const FindRecord&) = delete;
+    FindRecord& operator=(const FindRecord&) = delete;
 
     const String& name() const { return name_; }
     // The object's run-time type; null for the root record.
@@ -101,6 +106,9 @@ public:
     int columnSpan(const ModelIndex& index) const override;
 
 private:
+    // Whether the record belongs to the tree under the current root.
+    bool inTree(const FindRecord* record) const;
+
     RCPtr<FindRecord> root_;
 };
 

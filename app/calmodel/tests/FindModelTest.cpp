@@ -138,5 +138,34 @@ TEST(FindModelTest, ClearAnnouncesRemovalOnlyOfRowsThatWere)
     EXPECT_TRUE(model.text(held, DisplayRole).empty());
 }
 
+// Indexes of nested rows keep their parent records alive after clear(),
+// but not the tree above them: they must reach nothing and walk nowhere.
+TEST(FindModelTest, NestedIndexesHeldAcrossClearReachNothing)
+{
+    std::vector<std::unique_ptr<DependentOption>> owner;
+    DependentOption* a = makeOption(owner, "A");
+    DependentOption* b = makeOption(owner, "B");
+    b->dependencies = {makeOption(owner, "C")};
+    a->dependencies = {b};
+    FindModel model;
+    ModelIndex bi, ci;
+    {
+        auto top = makeRC<FindRecord>(*a);
+        top->addDependents(*a);
+        model.addRecord(top);
+        bi = model.index(0, 0, model.index(0, 0));
+        ci = model.index(0, 0, bi);
+    }
+    ASSERT_EQ(model.text(ci, DisplayRole), String("C"));
+    model.clear();
+    for (const ModelIndex& held : {bi, ci}) {
+        EXPECT_TRUE(model.text(held, DisplayRole).empty());
+        EXPECT_EQ(model.rowCount(held), 0);
+        EXPECT_FALSE(model.hasChildren(held));
+        EXPECT_FALSE(model.parent(held).isValid());
+        EXPECT_FALSE(model.index(0, 0, held).isValid());
+    }
+}
+
 } // namespace
 } // namespace korr

@@ -104,11 +104,10 @@ protected:
         EcuError result = 0xDEAD;
         bool done = false;
         errors.clear();
-        // The first completion is the transaction's (a host that saw run
-        // fail reports its own code after it).
+        // A run ends with exactly one completion, also when it never started.
         signals.completed->connect([&](EcuError code) {
-            if (!done)
-                result = code;
+            EXPECT_FALSE(done) << "completed again with " << code;
+            result = code;
             done = true;
         });
         signals.logMessage->connect([&](const String& text, vellora::CommsMsgLevel level) {

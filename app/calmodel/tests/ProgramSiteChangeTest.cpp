@@ -261,6 +261,25 @@ TEST_F(ProgramSiteChange, ALockedSiteIsReportedAndLeftAlone)
     EXPECT_EQ(peekMemory(sim, kTable, 4), (Bytes{10, 20, 30, 40}));
 }
 
+// The object may go with its definition while the channels are read: the
+// transaction then ends as without object and touches nothing.
+TEST_F(ProgramSiteChange, AnObjectGoneDuringTheReadsIsNotProgrammed)
+{
+    connect();
+    setChannels(20000, 0);
+    vellora::EcuTransactionPtr transaction(
+        new EcuProgramEcuObjectChange(table, nullptr, true, 1.0));
+    vellora::TransactionSignals signals;
+    EcuError result = 0xDEAD;
+    signals.completed->connect([&](EcuError code) { result = code; });
+    ASSERT_TRUE(host.runImmediately(transaction.get(), signals));
+    vdf->removeTable(table->vdfIndex());
+    table = nullptr;
+    korr::testing::pumpUntil([&] { return result != 0xDEAD; }, std::chrono::seconds(60));
+    EXPECT_EQ(result, EcuProgramEcuObjectChange::kNotOnline);
+    EXPECT_EQ(peekMemory(sim, kTable, 4), (Bytes{10, 20, 30, 40}));
+}
+
 TEST_F(ProgramSiteChange, OffLineOrWithoutObjectNothingRuns)
 {
     EXPECT_EQ(program(table, true, 1.0), EcuProgramEcuObjectChange::kNotOnline);

@@ -167,12 +167,20 @@ bool EcuMediator::runImmediately(EcuTransaction* transaction, const TransactionS
 {
     korr::logging::logInfo("EcuMediator::runImmediately: ", transaction->title());
     EcuTransactionPtr keep(transaction);
-    if (transaction->start(this, signals)) {
+    // A transaction that refuses to start by completing tells the client
+    // itself: its failure is then reported once, with its own code.
+    bool told = false;
+    const korr::SignalConnectionTemporary listening =
+        signals.completed->connect([&told](EcuError) { told = true; });
+    const bool started = transaction->start(this, signals);
+    listening.disconnect();
+    if (started) {
         if (keep && keep->isPending())
             activeTransactions_.push_back(keep);
         return true;
     }
-    signals.completed->emit(ecuerror::kOperationFailed);
+    if (!told)
+        signals.completed->emit(ecuerror::kOperationFailed);
     return false;
 }
 

@@ -104,11 +104,10 @@ protected:
         EcuError result = 0xDEAD;
         bool done = false;
         errors.clear();
-        // The first completion is the transaction's (a host that saw run
-        // fail reports its own code after it).
+        // A run ends with exactly one completion, also when it never started.
         signals.completed->connect([&](EcuError code) {
-            if (!done)
-                result = code;
+            EXPECT_FALSE(done) << "completed again with " << code;
+            result = code;
             done = true;
         });
         signals.logMessage->connect([&](const String& text, vellora::CommsMsgLevel level) {
@@ -259,6 +258,25 @@ TEST_F(ProgramSiteChange, ALockedSiteIsReportedAndLeftAlone)
     EXPECT_EQ(program(table, true, 1.0), 0u);
     EXPECT_EQ(errors, std::vector<std::string>{"The current site is locked - cannot program it."});
     korr::testing::pumpEvents();
+    EXPECT_EQ(peekMemory(sim, kTable, 4), (Bytes{10, 20, 30, 40}));
+}
+
+// The object may go with its definition while the channels are read: the
+// transaction then ends as without object and touches nothing.
+TEST_F(ProgramSiteChange, AnObjectGoneDuringTheReadsIsNotProgrammed)
+{
+    connect();
+    setChannels(20000, 0);
+    vellora::EcuTransactionPtr transaction(
+        new EcuProgramEcuObjectChange(table, nullptr, true, 1.0));
+    vellora::TransactionSignals signals;
+    EcuError result = 0xDEAD;
+    signals.completed->connect([&](EcuError code) { result = code; });
+    ASSERT_TRUE(host.runImmediately(transaction.get(), signals));
+    vdf->removeTable(table->vdfIndex());
+    table = nullptr;
+    korr::testing::pumpUntil([&] { return result != 0xDEAD; }, std::chrono::seconds(60));
+    EXPECT_EQ(result, EcuProgramEcuObjectChange::kNotOnline);
     EXPECT_EQ(peekMemory(sim, kTable, 4), (Bytes{10, 20, 30, 40}));
 }
 

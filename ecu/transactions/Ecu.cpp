@@ -523,7 +523,8 @@ bool Ecu::hasPassword() const
 
 RequestId Ecu::readCalibration(ICalibration* target)
 {
-    if (!target || target == calibration_)
+    // The Ecu stands for its image: reading into it is reading into itself.
+    if (!target || target == this || target == calibration_)
         return 0;
     return commsApi_.readCalibration(target);
 }

@@ -204,6 +204,14 @@ TEST(EcuHolder, OnlineWriteIsSentAndUndoneAsOneStep)
     EXPECT_EQ(f.sent().size(), 4u);
 }
 
+TEST(EcuHolder, NeverReadsTheCalibrationIntoItself)
+{
+    HolderFixture f;
+    EXPECT_EQ(f.ecu.readCalibration(&f.ecu), 0u);
+    EXPECT_EQ(f.ecu.readCalibration(f.image.get()), 0u);
+    EXPECT_EQ(f.host.engine->count("readCal"), 0);
+}
+
 TEST(EcuHolder, AWriteTheEngineRefusesLeavesTheImageAsItWas)
 {
     HolderFixture f;

@@ -466,8 +466,6 @@ void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
         }
     }
     host_.refreshCommands();
-    if (Ecu* identified = ecu())
-        identified->ecuChanged();
 }
 
 void EcuMediator::onReadSerialNumber()

@@ -297,8 +297,6 @@ TEST_F(EcuMediatorConnectionTest, EcuChangedFollowsDefinitionConnectionAndWhatWa
         {"connected", [&] { mediator.onCommsStatusFlags(kConnected); }, true},
         {"still connected", [&] { mediator.onCommsStatusFlags(kConnected | kSynchronised); },
          false},
-        {"identified",
-         [&] { mediator.onIdentified(vellora::EcuIdentity(), vellora::PortKind::None, 0); }, true},
         {"serial number",
          [&] {
              mediator.ecu()->storeSerialNumber({1, 2, 3, 4});

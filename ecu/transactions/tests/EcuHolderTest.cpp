@@ -251,6 +251,11 @@ TEST(EcuHolder, AxisWriteReachesTheEcuThroughItsOption)
     f.history.undo();
     EXPECT_EQ(byteAt(*f.image, 0x4012), 0);
     EXPECT_EQ(f.sent().back(), (Sent::value_type{0x4012, {0}}));
+    // Typed text takes the same way.
+    ASSERT_TRUE(axis.writeText(korr::String("9"), first, 2));
+    EXPECT_EQ(byteAt(*f.image, 0x4012), 9);
+    EXPECT_EQ(f.sent().back(), (Sent::value_type{0x4012, {9}}));
+    EXPECT_EQ(f.history.stepCount(), 1);
 }
 
 TEST(EcuHolder, AWriteTheEngineRefusesLeavesTheImageAsItWas)

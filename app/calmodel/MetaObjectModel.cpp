@@ -1129,6 +1129,23 @@ void MetaObjectModel::updateRanges()
     range_.widenFixed(1.1);
 }
 
+void MetaObjectModel::serializeRange(Archive& archive)
+{
+    RangeRecord record;
+    record.mode = static_cast<int>(range_.mode());
+    record.userMinimum = range_.userMinimum();
+    record.userMaximum = range_.userMaximum();
+    if (!korr::serializeRange(archive, record))
+        return;
+    const bool known = record.mode >= static_cast<int>(RangeMode::defaultMode) &&
+                       record.mode <= static_cast<int>(RangeMode::user);
+    range_.setMode(known ? static_cast<RangeMode>(record.mode) : RangeMode::defaultMode);
+    range_.setUserMinimum(record.userMinimum);
+    range_.setUserMaximum(record.userMaximum);
+    updateRanges();
+    emitReset();
+}
+
 void MetaObjectModel::setRangeMode(RangeMode mode)
 {
     range_.setMode(mode);

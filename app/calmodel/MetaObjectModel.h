@@ -77,6 +77,11 @@ public:
 
     // ---- IMetaObjectModel -----------------------------------------------
     void serialize(Archive& archive) override;
+    // The colour range's mode and user limits as the element "range" (see
+    // korr::serializeRange); after reading one, the model takes the values
+    // (a mode number it does not know as the default mode), updates its
+    // ranges and resets.
+    void serializeRange(Archive& archive);
     String formatValue(const ModelIndex& index, int decimals, std::uint8_t* state) const override;
     String getValueText(const ModelIndex& index) const override;
     bool containsIndex(const ModelIndex& index) const override;

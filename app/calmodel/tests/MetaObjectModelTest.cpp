@@ -12,6 +12,8 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/commsapi/Comms.h"
@@ -521,6 +523,53 @@ TEST(MetaObjectModelTest, RangeSettersMarkTheLayoutAndReset)
     EXPECT_EQ(log.count, 3);
     EXPECT_EQ(model.getRange().minimum(), 5.0);
     EXPECT_EQ(model.getRange().maximum(), 25.0);
+}
+
+// The range a user chose travels with the layout: written by one model,
+// read by the next one of the same object.
+TEST(MetaObjectModelTest, RangeModeAndUserLimitsSurviveTheArchive)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 3);
+    f.cal.poke(0x100, {10, 20, 30});
+    const auto write = [](MetaObjectModel& model) {
+        korr::ArchiveXml archive(korr::ArchiveWrite);
+        {
+            korr::ArchiveElement root(L"root", archive);
+            model.serializeRange(archive);
+        }
+        korr::String text;
+        archive.writeToString(text, false);
+        return text;
+    };
+    MetaObjectModel untouched(table, &f.session);
+    EXPECT_EQ(write(untouched).find(L"range"), korr::String::npos);
+
+    MetaObjectModel first(table, &f.session);
+    first.setRangeMode(korr::RangeMode::user);
+    first.setUserMinimum(5.0);
+    first.setUserMaximum(25.0);
+    const korr::String text = write(first);
+
+    for (const korr::String& stored : {text, korr::String(L"<root><range mode=\"9\"/></root>")}) {
+        MetaObjectModel second(table, &f.session);
+        ChangeLog log;
+        log.follow(second);
+        korr::ArchiveXml archive(korr::ArchiveRead);
+        archive.readFromString(stored);
+        korr::ArchiveElement root(L"root", archive);
+        ASSERT_TRUE(root.entered());
+        second.serializeRange(archive);
+        EXPECT_EQ(log.count, 1);
+        if (stored == text) {
+            EXPECT_EQ(second.getRange().mode(), korr::RangeMode::user);
+            EXPECT_EQ(second.getRange().minimum(), 5.0);
+            EXPECT_EQ(second.getRange().maximum(), 25.0);
+        } else {
+            EXPECT_EQ(second.getRange().mode(), korr::RangeMode::defaultMode) << "unknown mode";
+            EXPECT_EQ(second.getRange().userMaximum(), 0.0);
+        }
+    }
 }
 
 TEST(MetaObjectModelTest, ViewsAreToldOfAvailabilityAndClosedWithTheModel)

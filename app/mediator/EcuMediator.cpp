@@ -434,6 +434,7 @@ void EcuMediator::onConnected(EcuError error)
     if (error != 0 || !target)
         return;
     target->setCalibrationLoaded(true);
+    target->ecuChanged();
     if (host_.appSettings()
             .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
             .toBool())
@@ -482,6 +483,8 @@ void EcuMediator::onReadSerialNumber()
         serialNumber_ = txcore::serialNumberText(target->serialNumber());
     serialNumberUnread_ = false;
     host_.refreshTitle();
+    if (Ecu* target = ecu())
+        target->ecuChanged();
 }
 
 void EcuMediator::changeBaudRate(std::uint32_t rate)
@@ -543,6 +546,10 @@ void EcuMediator::onCommsStatusFlags(std::uint32_t status)
         showWentOffline();
     commsStatus_ = status;
     host_.refreshTitle();
+    // Connecting or losing the connection changes what is known of the ECU.
+    if ((status ^ previous) & kConnected)
+        if (Ecu* target = ecu())
+            target->ecuChanged();
 }
 
 void EcuMediator::showWentOffline()
@@ -721,6 +728,8 @@ void EcuMediator::onEcuVdfReset()
     serialNumber_ = korr::String();
     serialNumberUnread_ = true;
     host_.definitionAndCalibrationChanged();
+    if (target)
+        target->ecuChanged();
 }
 
 void EcuMediator::onEcuCalReset()

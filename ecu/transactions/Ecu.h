@@ -72,6 +72,16 @@ class Ecu : public korr::GuardedObject, public ICalibration
 {
 public:
     class WriteRawCommand;
+    // One range an element write changed: its bytes and their states
+    // before and after.
+    struct RawChange
+    {
+        EcuDataRef range;
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> beforeStates;
+        std::vector<std::uint8_t> after;
+        std::vector<std::uint8_t> afterStates;
+    };
 
     // An ECU with the services start-up provides (null: the defaults); its
     // comms API and the transactions that work on it use them.
@@ -178,12 +188,14 @@ public:
     bool writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
                               const std::uint8_t* states) override;
     // The element write of an object of the definition: the limits
-    // validator checks a value object's raw value first; then the element's
-    // bytes are written into the image. When they changed, the write is
+    // validator checks a value object's raw value first; then the object
+    // writes its bytes into the image (an axis writes those of the option
+    // or table it is computed from). Every range the write changed is
     // recorded in the command history as one WriteRawCommand and, on line,
-    // the element's bytes are sent to the ECU (off line only the image
-    // changes; the command still undoes it). Refused without an image, and
-    // on line when the engine queues no write (the image is restored).
+    // sent to the ECU (off line only the image changes; the command still
+    // undoes it). Refused without an image, and on line when the engine
+    // queues no write (the image is restored). A write made while another
+    // element write runs belongs to that one.
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
     // Batches held open move with the image when another is attached.
@@ -359,6 +371,14 @@ private:
     bool restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
                       const std::vector<std::uint8_t>& bytes,
                       const std::vector<std::uint8_t>& states);
+    // While an element write runs: the ranges written so far, each with its
+    // bytes before the first write to it.
+    struct WriteCapture
+    {
+        std::vector<RawChange> changes;
+    };
+    // Notes the range about to be written when an element write runs.
+    void captureRange(const EcuDataRef& ref);
     // The write of the range's bytes to the ECU (count 16); 0 when none
     // was queued.
     RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
@@ -386,39 +406,30 @@ private:
     int batchDepth_ = 0;
     std::vector<IAddrSnoop*> snoops_;
     std::uint32_t scalingCount_ = 0;
+    WriteCapture* capture_ = nullptr;
 };
 
-// One element write through the Ecu: the element's bytes and states before
-// and after. Undo writes the bytes before back, redo those after; each sends
-// them on line. Nothing happens once the Ecu is gone or another image was
-// attached since the write.
+// One element write through the Ecu: the bytes and states of each range it
+// changed, before and after. Undo writes the bytes before back (the last
+// range first), redo those after; each sends them on line. Nothing happens
+// once the Ecu is gone or another image was attached since the write.
 class Ecu::WriteRawCommand : public korr::Command
 {
 public:
-    struct Bytes
-    {
-        std::vector<std::uint8_t> data;
-        std::vector<std::uint8_t> states;
-    };
-
-    WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, const EcuDataRef& range, Bytes before,
-                    Bytes after, korr::String description);
+    WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, std::vector<RawChange> changes,
+                    korr::String description);
 
     void redo() override;
     void undo() override;
     // The name of the object written.
     korr::String description() const override { return description_; }
 
-    const EcuDataRef& range() const { return range_; }
-    const Bytes& before() const { return before_; }
-    const Bytes& after() const { return after_; }
+    const std::vector<RawChange>& changes() const { return changes_; }
 
 private:
     korr::GuardedPtr<Ecu> ecu_;
     std::uint64_t imageSerial_;
-    EcuDataRef range_;
-    Bytes before_;
-    Bytes after_;
+    std::vector<RawChange> changes_;
     korr::String description_;
 };
 

@@ -398,24 +398,18 @@ bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const Ax
             }
             return false;
         }
-    if (history_ && !history_->isExecuting())
-        history_->add(std::make_unique<WriteRawCommand>(*this, imageSerial_, std::move(changes),
-                                                        object.name()));
-    return true;
-}
-
-bool Ecu::restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
-                       const std::vector<std::uint8_t>& bytes,
-                       const std::vector<std::uint8_t>& states)
-{
-    if (imageSerial != imageSerial_ || !calibration_ || bytes.size() != range.size ||
-        states.size() != range.size)
-        return false;
-    if (!calibration_->writeBytesWithStates(range, bytes.data(), states.data()) &&
-        !calibration_->writeBytes(range, bytes.data(), kKeepStates, 0))
-        return false;
-    if (isOnline())
-        sendBytes(range, bytes.data());
+    if (history_ && !history_->isExecuting()) {
+        const korr::String name = object.name();
+        if (changes.size() == 1) {
+            history_->add(std::make_unique<WriteRawCommand>(*this, *image, changes.front(), name));
+        } else {
+            auto group = std::make_unique<korr::MacroCommand>();
+            for (const RawChange& change : changes)
+                group->add(std::make_unique<WriteRawCommand>(*this, *image, change, name));
+            group->setName(group->children().front()->description());
+            history_->add(std::move(group));
+        }
+    }
     return true;
 }
 
@@ -514,26 +508,28 @@ std::uint64_t Ecu::dataSize() const
 
 // ---- Ecu::WriteRawCommand ----
 
-Ecu::WriteRawCommand::WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial,
-                                      std::vector<RawChange> changes, korr::String description)
-    : ecu_(&ecu), imageSerial_(imageSerial), changes_(std::move(changes)),
-      description_(std::move(description))
-{}
-
-void Ecu::WriteRawCommand::redo()
+Ecu::WriteRawCommand::WriteRawCommand(Ecu& ecu, ICalibration& image, const RawChange& change,
+                                      const korr::String& objectName)
+    : vellora::WriteRawCommand(image, change.range, change.before.data(),
+                               change.beforeStates.data(), korr::Uuid()),
+      ecu_(&ecu), imageSerial_(ecu.imageSerial_)
 {
-    if (Ecu* ecu = ecu_.get())
-        for (const RawChange& change : changes_)
-            ecu->restoreBytes(imageSerial_, change.range, change.after, change.afterStates);
+    setObjectName(objectName);
 }
 
-void Ecu::WriteRawCommand::undo()
+void Ecu::WriteRawCommand::apply()
 {
+    execute();
     Ecu* ecu = ecu_.get();
-    if (!ecu)
+    // The ECU holds what the image it works on holds: bytes put back into an
+    // image the Ecu has let go of since stay there.
+    if (!ecu || ecu->imageSerial_ != imageSerial_ || !ecu->calibration_ ||
+        ecu->calibration_ != target() || !ecu->isOnline())
         return;
-    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it)
-        ecu->restoreBytes(imageSerial_, it->range, it->before, it->beforeStates);
+    const EcuDataRef& range = reference();
+    std::vector<std::uint8_t> bytes(range.size, 0);
+    if (ecu->calibration_->readBytes(range, bytes.data()))
+        ecu->sendBytes(range, bytes.data());
 }
 
 const EcuIdentity& Ecu::definitionIdentity() const

@@ -25,6 +25,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/CommandHistory.h"
+#include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/commsapi/PortKind.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -365,12 +366,6 @@ private:
     // calibrationReset.
     void replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned,
                       bool previousAlive = true);
-    // Writes recorded bytes (with their states) back into the image and,
-    // on line, sends them: what WriteRawCommand's undo and redo do. False
-    // when the image the command was recorded on is no longer attached.
-    bool restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
-                      const std::vector<std::uint8_t>& bytes,
-                      const std::vector<std::uint8_t>& states);
     // While an element write runs: the ranges written so far, each with its
     // bytes before the first write to it.
     struct WriteCapture
@@ -409,28 +404,30 @@ private:
     WriteCapture* capture_ = nullptr;
 };
 
-// One element write through the Ecu: the bytes and states of each range it
-// changed, before and after. Undo writes the bytes before back (the last
-// range first), redo those after; each sends them on line. Nothing happens
-// once the Ecu is gone or another image was attached since the write.
-class Ecu::WriteRawCommand : public korr::Command
+// The history entry of one range an element write changed: the
+// calibration's raw write command on the image the write went into (its
+// differences, its history text naming the object, its merging inside a
+// group), which on line also sends the bytes it puts back to the ECU as long
+// as that image is still the Ecu's. A write that changed several ranges (an
+// axis and its breakpoint source) is one group of them.
+class Ecu::WriteRawCommand : public vellora::WriteRawCommand
 {
 public:
-    WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, std::vector<RawChange> changes,
-                    korr::String description);
+    // Made after the write changed the image: `change.before` and
+    // `change.beforeStates` are the bytes and states from before it (the
+    // differences are symmetric, so recording them against the image's new
+    // bytes records the write).
+    WriteRawCommand(Ecu& ecu, ICalibration& image, const RawChange& change,
+                    const korr::String& objectName);
 
-    void redo() override;
-    void undo() override;
-    // The name of the object written.
-    korr::String description() const override { return description_; }
-
-    const std::vector<RawChange>& changes() const { return changes_; }
+    void redo() override { apply(); }
+    void undo() override { apply(); }
 
 private:
+    void apply();
+
     korr::GuardedPtr<Ecu> ecu_;
     std::uint64_t imageSerial_;
-    std::vector<RawChange> changes_;
-    korr::String description_;
 };
 
 // The calibration as the connected ECU (the calibration holder), or null.

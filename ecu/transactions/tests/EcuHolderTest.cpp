@@ -187,7 +187,8 @@ TEST(EcuHolder, OnlineWriteIsSentAndUndoneAsOneStep)
     ASSERT_TRUE(f.writeIdle(1000)); // 0x03E8
     EXPECT_EQ(f.idleIn(*f.image), 1000);
     ASSERT_EQ(f.history.stepCount(), 1);
-    EXPECT_EQ(f.history.text(f.history.index(1, 0), korr::DisplayRole), korr::String("Idle"));
+    const std::string entry = f.history.text(f.history.index(1, 0), korr::DisplayRole).toUtf8();
+    EXPECT_TRUE(entry.ends_with(": Modified \"Idle\"")) << entry;
     using Sent = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
     EXPECT_EQ(f.sent(), (Sent{{kIdle, {0xE8, 0x03}}}));
 

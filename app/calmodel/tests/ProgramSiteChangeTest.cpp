@@ -3,8 +3,8 @@
 // live in the calibration region; their axis channels ("RPM", "LOAD") are
 // live values the transaction reads from the ECU.
 #include "app/calmodel/EcuProgramEcuObjectChange.h"
-#include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "app/simulator/tests/SimHostFixture.h"
 
 #include "core/foundation/ui/ExceptionReporter.h"
@@ -136,17 +136,6 @@ protected:
     std::vector<std::string> errors;
 };
 
-class HolderSession : public ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    ModelManager* modelManager() const override { return nullptr; }
-    korr::units::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
-};
-
 const char* const kNotCloseX =
     "The current x-axis position of the map/table is not close enough to a site to program";
 const char* const kNotCloseY =
@@ -221,8 +210,8 @@ TEST_F(ProgramSiteChange, TheMapSiteIsFoundOnBothAxes)
 TEST_F(ProgramSiteChange, TheSessionModelLooksTheSitesUp)
 {
     connect();
-    HolderSession session;
-    session.ecu_ = host.ecu();
+    korr::calmodel_test::TestSession session;
+    session.holder = host.ecu();
     MetaObjectModel model(map, &session);
     setChannels(10000, 10);
     EXPECT_EQ(program(map, true, 2.0, &model), 0u);

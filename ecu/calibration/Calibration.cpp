@@ -70,7 +70,8 @@ Calibration::Calibration(const Calibration& other)
         if (!mine)
             continue;
         LogMapStore& target = storeFor(*mine);
-        if (target.cells.size() == store.cells.size() && target.target.size() == store.target.size()) {
+        if (target.cells.size() == store.cells.size() &&
+            target.target.size() == store.target.size()) {
             target.cells = store.cells;
             target.states = store.states;
             target.target = store.target;
@@ -123,7 +124,8 @@ bool Calibration::isDataRegionType(std::int32_t kind)
 int Calibration::regionIndexOf(std::uint32_t address) const
 {
     for (const Block& block : blocks_)
-        if (block.start <= address && std::uint64_t(address) < std::uint64_t(block.start) + block.size)
+        if (block.start <= address &&
+            std::uint64_t(address) < std::uint64_t(block.start) + block.size)
             return block.region;
     return -1;
 }
@@ -200,8 +202,8 @@ std::uint64_t Calibration::readBaselineValue(const EcuDataRef& ref, bool* inRegi
     if (!block)
         return 0;
     const std::size_t offset = ref.address - block->start;
-    const std::size_t n =
-        std::min<std::size_t>(std::min<std::uint32_t>(ref.size, 8), block->baseline.size() - offset);
+    const std::size_t n = std::min<std::size_t>(std::min<std::uint32_t>(ref.size, 8),
+                                                block->baseline.size() - offset);
     std::uint64_t value = 0;
     for (std::size_t i = n; i-- > 0;)
         value = (value << 8) | block->baseline[offset + i];
@@ -342,9 +344,8 @@ void Calibration::deliverPending()
         if (runtimeFunctions_ && !runtimeFunctions_->all().empty()) {
             std::vector<MetaObject*> seen;
             for (const ChangeDetail& change : changes)
-                for (EcuObject* object :
-                     vdf_->objectsOverlapping({change.address, change.size,
-                                               std::uint16_t(change.addressExtension)})) {
+                for (EcuObject* object : vdf_->objectsOverlapping(
+                         {change.address, change.size, std::uint16_t(change.addressExtension)})) {
                     MetaObject* meta = object;
                     if (std::find(seen.begin(), seen.end(), meta) == seen.end()) {
                         seen.push_back(meta);
@@ -573,6 +574,14 @@ Calibration::LogMapStore& Calibration::storeFor(const LogMap& logMap) const
         MetaObject* columns = map.axis(1, self);
         store.rows = rows ? std::max(rows->siteCount(self), 0) : 1;
         store.columns = columns ? std::max(columns->siteCount(self), 0) : 1;
+    }
+    // Axis counts come from the definition: a log map far beyond any real
+    // one (thousands of cells) keeps no cells rather than asking for memory
+    // without bound.
+    constexpr std::size_t kMaxLogMapCells = std::size_t(1) << 22;
+    if (std::size_t(store.rows) * std::size_t(store.columns) > kMaxLogMapCells) {
+        store.rows = 0;
+        store.columns = 0;
     }
     const std::size_t cells = std::size_t(store.rows) * std::size_t(store.columns);
     LogMapTarget* target = logMap.existingTarget();
@@ -870,7 +879,8 @@ korr::String Calibration::targetFor(const korr::String& key) const
 
 korr::String Calibration::targetKey(int index) const
 {
-    return index >= 0 && index < targetCount() ? targets_[std::size_t(index)].first : korr::String();
+    return index >= 0 && index < targetCount() ? targets_[std::size_t(index)].first
+                                               : korr::String();
 }
 
 korr::String Calibration::targetValue(int index) const

@@ -492,6 +492,26 @@ TEST(CalibrationModelTest, ACloneOwnsItsDefinitionAndData)
     EXPECT_TRUE(gone);
 }
 
+// A definition's axis counts are outside input: a log map of 10^10 cells
+// keeps none instead of asking for them.
+TEST(CalibrationModelTest, AnOversizedLogMapKeepsNoCells)
+{
+    auto vdf = modelDefinition();
+    vellora::Map* base = vdf->createMap();
+    base->setName("Huge");
+    base->axisObject(0).setCount(100000);
+    base->axisObject(1).setCount(100000);
+    vellora::LogMap* logMap = vdf->createLogMap();
+    logMap->setName("LM");
+    logMap->setBaseMap(base);
+    vdf->finishLoading();
+    Calibration cal(vdf);
+    EXPECT_FALSE(cal.setLogMapCell(*logMap, 0, 0, 1.5f, 4, 0));
+    float value = 0;
+    std::int32_t count = 0;
+    EXPECT_FALSE(cal.logMapCell(*logMap, 0, 0, value, count));
+}
+
 TEST(CalibrationModelTest, LogMapStores)
 {
     auto vdf = modelDefinition();

@@ -256,6 +256,14 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
             connections_.push_back(
                 vdf->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
     }
+    // The object goes with its own definition, which need not be the one
+    // the ECU holds (or the ECU may hold none yet).
+    if (object_) {
+        vellora::Vdf* own = object_->vdf();
+        if (own && own != (ecu_ ? ecu_->vdf() : nullptr))
+            connections_.push_back(
+                own->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
+    }
     emitReset();
 }
 

@@ -640,6 +640,28 @@ TEST(MetaObjectModelTest, DetachesWhenTheDefinitionIsReleased)
     EXPECT_EQ(model.columnCount(), 0);
 }
 
+// An object of a definition the ECU does not hold (or not yet) goes with
+// that definition: the model lets go of it, fuel scalar and all, instead of
+// keeping a pointer to freed memory.
+TEST(MetaObjectModelTest, DetachesWhenTheObjectsOwnDefinitionGoes)
+{
+    Fixture f;
+    auto other = std::make_unique<vellora::Vdf>();
+    vellora::Table* table = other->createTable();
+    table->setName("table");
+    table->setDataType(11);
+    table->setAddress(0x100, 1);
+    table->xAxis().setCount(2);
+    auto model = std::make_unique<MetaObjectModel>(table, &f.session);
+    model->setScalingMode(korr::ScalingMode::DutyCycleHalf);
+    ASSERT_EQ(model->getObject(), table);
+    other.reset();
+    EXPECT_EQ(model->getObject(), nullptr);
+    EXPECT_EQ(model->columnCount(), 0);
+    EXPECT_EQ(model->fuelScalar(), nullptr);
+    model.reset(); // must not touch the freed object
+}
+
 TEST(MetaObjectModelTest, EveryWriteIsOneUndoStepOfTheEcu)
 {
     Fixture f;

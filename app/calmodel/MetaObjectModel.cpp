@@ -673,8 +673,15 @@ bool MetaObjectModel::setScaled(const vellora::Var& scaled, const ModelIndex& in
     const SiteIndex sites = sitesOf(index.row(), index.column());
     if (!object_->writeScaled(Var::ofDouble(value), sites, state, holder_))
         return false;
-    if (!valueCache_.empty())
-        valueCache_[slotOf(index.row(), index.column())] = value;
+    // The element holds the clamped value rounded to a raw step: the cache
+    // takes that, or a view would draw a value the calibration never held
+    // (and the change handler, comparing in raw, would never mend it).
+    if (!valueCache_.empty()) {
+        const Var written = readCell(index.row(), index.column(), nullptr);
+        valueCache_[slotOf(index.row(), index.column())] =
+            written.isUndefined() ? value
+                                  : object_->rawToScaled(written, sites, holder_).toDouble();
+    }
     return true;
 }
 

@@ -241,7 +241,9 @@ TEST(MetaObjectModelTest, SetScaledOutOfRangeStoresTheClamp)
         double requested;
         double stored;
     };
-    for (const Case& c : {Case{300.0, 255.0}, Case{-5.0, 0.0}, Case{17.0, 17.0}}) {
+    // A value between two raw steps is cached as what the element now holds.
+    for (const Case& c :
+         {Case{300.0, 255.0}, Case{-5.0, 0.0}, Case{17.0, 17.0}, Case{17.4, 17.0}}) {
         SCOPED_TRACE(c.requested);
         EXPECT_TRUE(model.setScaled(Var::ofDouble(c.requested), cell, 2));
         EXPECT_EQ(*model.getRVal(cell), c.stored);

@@ -255,6 +255,8 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
         if (vellora::Vdf* vdf = ecu_->vdf())
             connections_.push_back(
                 vdf->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
+        // Nothing may read through an ECU that has gone.
+        connections_.push_back(ecu_->destroyed.connect(this, [this] { attach(nullptr, nullptr); }));
     }
     // The object goes with its own definition, which need not be the one
     // the ECU holds (or the ECU may hold none yet).

@@ -664,6 +664,34 @@ TEST(MetaObjectModelTest, DetachesWhenTheObjectsOwnDefinitionGoes)
     model.reset(); // must not touch the freed object
 }
 
+// A model that outlives the ECU it reads through lets go of it.
+TEST(MetaObjectModelTest, DetachesWhenItsEcuGoes)
+{
+    vellora::Vdf vdf;
+    AnnouncingCalibration cal{0, 0x1000, &vdf};
+    vdf.attachCalibration(&cal);
+    auto ecu = std::make_unique<vellora::Ecu>(nullptr);
+    ecu->setDefinition(&vdf);
+    ecu->setCalibration(&cal);
+    FakeSession session;
+    session.ecu_ = ecu.get();
+    vellora::Table* table = vdf.createTable();
+    table->setDataType(11);
+    table->setAddress(0x100, 1);
+    table->xAxis().setCount(2);
+    FakeView view;
+    MetaObjectModel model(table, &session);
+    model.attachView(&view);
+    model.setLiveView(&view, true);
+    ASSERT_EQ(model.getEcu(), ecu.get());
+    ecu.reset();
+    session.ecu_ = nullptr;
+    EXPECT_EQ(model.getEcu(), nullptr);
+    EXPECT_EQ(model.holder(), nullptr);
+    EXPECT_TRUE(model.getValueText(model.makeIndex(0, 0)).empty());
+    model.setLiveView(&view, false);
+}
+
 TEST(MetaObjectModelTest, EveryWriteIsOneUndoStepOfTheEcu)
 {
     Fixture f;

@@ -255,6 +255,16 @@ void MetaObjectModel::attach(vellora::MetaObject* object, ISession* session)
         if (vellora::Vdf* vdf = ecu_->vdf())
             connections_.push_back(
                 vdf->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
+        // Nothing may read through an ECU that has gone.
+        connections_.push_back(ecu_->destroyed.connect(this, [this] { attach(nullptr, nullptr); }));
+    }
+    // The object goes with its own definition, which need not be the one
+    // the ECU holds (or the ECU may hold none yet).
+    if (object_) {
+        vellora::Vdf* own = object_->vdf();
+        if (own && own != (ecu_ ? ecu_->vdf() : nullptr))
+            connections_.push_back(
+                own->releaseSignal()->connect(this, [this] { attach(nullptr, nullptr); }));
     }
     emitReset();
 }
@@ -665,8 +675,15 @@ bool MetaObjectModel::setScaled(const vellora::Var& scaled, const ModelIndex& in
     const SiteIndex sites = sitesOf(index.row(), index.column());
     if (!object_->writeScaled(Var::ofDouble(value), sites, state, holder_))
         return false;
-    if (!valueCache_.empty())
-        valueCache_[slotOf(index.row(), index.column())] = value;
+    // The element holds the clamped value rounded to a raw step: the cache
+    // takes that, or a view would draw a value the calibration never held
+    // (and the change handler, comparing in raw, would never mend it).
+    if (!valueCache_.empty()) {
+        const Var written = readCell(index.row(), index.column(), nullptr);
+        valueCache_[slotOf(index.row(), index.column())] =
+            written.isUndefined() ? value
+                                  : object_->rawToScaled(written, sites, holder_).toDouble();
+    }
     return true;
 }
 

@@ -241,7 +241,9 @@ TEST(MetaObjectModelTest, SetScaledOutOfRangeStoresTheClamp)
         double requested;
         double stored;
     };
-    for (const Case& c : {Case{300.0, 255.0}, Case{-5.0, 0.0}, Case{17.0, 17.0}}) {
+    // A value between two raw steps is cached as what the element now holds.
+    for (const Case& c :
+         {Case{300.0, 255.0}, Case{-5.0, 0.0}, Case{17.0, 17.0}, Case{17.4, 17.0}}) {
         SCOPED_TRACE(c.requested);
         EXPECT_TRUE(model.setScaled(Var::ofDouble(c.requested), cell, 2));
         EXPECT_EQ(*model.getRVal(cell), c.stored);
@@ -638,6 +640,56 @@ TEST(MetaObjectModelTest, DetachesWhenTheDefinitionIsReleased)
     (*f.vdf.releaseSignal())(&f.vdf);
     EXPECT_EQ(model.getObject(), nullptr);
     EXPECT_EQ(model.columnCount(), 0);
+}
+
+// An object of a definition the ECU does not hold (or not yet) goes with
+// that definition: the model lets go of it, fuel scalar and all, instead of
+// keeping a pointer to freed memory.
+TEST(MetaObjectModelTest, DetachesWhenTheObjectsOwnDefinitionGoes)
+{
+    Fixture f;
+    auto other = std::make_unique<vellora::Vdf>();
+    vellora::Table* table = other->createTable();
+    table->setName("table");
+    table->setDataType(11);
+    table->setAddress(0x100, 1);
+    table->xAxis().setCount(2);
+    auto model = std::make_unique<MetaObjectModel>(table, &f.session);
+    model->setScalingMode(korr::ScalingMode::DutyCycleHalf);
+    ASSERT_EQ(model->getObject(), table);
+    other.reset();
+    EXPECT_EQ(model->getObject(), nullptr);
+    EXPECT_EQ(model->columnCount(), 0);
+    EXPECT_EQ(model->fuelScalar(), nullptr);
+    model.reset(); // must not touch the freed object
+}
+
+// A model that outlives the ECU it reads through lets go of it.
+TEST(MetaObjectModelTest, DetachesWhenItsEcuGoes)
+{
+    vellora::Vdf vdf;
+    AnnouncingCalibration cal{0, 0x1000, &vdf};
+    vdf.attachCalibration(&cal);
+    auto ecu = std::make_unique<vellora::Ecu>(nullptr);
+    ecu->setDefinition(&vdf);
+    ecu->setCalibration(&cal);
+    FakeSession session;
+    session.ecu_ = ecu.get();
+    vellora::Table* table = vdf.createTable();
+    table->setDataType(11);
+    table->setAddress(0x100, 1);
+    table->xAxis().setCount(2);
+    FakeView view;
+    MetaObjectModel model(table, &session);
+    model.attachView(&view);
+    model.setLiveView(&view, true);
+    ASSERT_EQ(model.getEcu(), ecu.get());
+    ecu.reset();
+    session.ecu_ = nullptr;
+    EXPECT_EQ(model.getEcu(), nullptr);
+    EXPECT_EQ(model.holder(), nullptr);
+    EXPECT_TRUE(model.getValueText(model.makeIndex(0, 0)).empty());
+    model.setLiveView(&view, false);
 }
 
 TEST(MetaObjectModelTest, EveryWriteIsOneUndoStepOfTheEcu)

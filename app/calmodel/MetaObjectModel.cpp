@@ -977,6 +977,9 @@ void MetaObjectModel::onCellUpdate(int row, int column)
         emitReset();
         return;
     }
+    // A linked log map's cell outside this model's grid is nothing here.
+    if (row >= rowCount() || column >= columnCount())
+        return;
     emitChanged(ModelSelection(makeIndex(row, column)));
 }
 

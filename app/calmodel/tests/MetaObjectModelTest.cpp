@@ -743,17 +743,27 @@ TEST(MetaObjectModelTest, TheRegisteredCreatorMakesRealModels)
 TEST(MetaObjectModelTest, LogMapHitsAndFunctionChangesReachTheViews)
 {
     Fixture f;
+    vellora::Map* base = f.vdf.createMap();
+    base->axisObject(0).setCount(4);
+    base->axisObject(1).setCount(3);
     vellora::LogMap* logMap = f.vdf.createLogMap();
+    logMap->setBaseMap(base);
     MetaObjectModel logModel(logMap, &f.session);
     korr::LogMapHandler* handler = logModel.getLogMapHandler();
     ASSERT_NE(handler, nullptr);
     EXPECT_TRUE(logModel.isLogMap());
+    ASSERT_EQ(logModel.rowCount(), 3);
+    ASSERT_EQ(logModel.columnCount(), 4);
     ChangeLog log;
     log.follow(logModel);
     handler->siteChanged(2, 3);
     ASSERT_EQ(log.count, 1);
     EXPECT_EQ(log.last.count(), 1);
     EXPECT_TRUE(log.last.contains(logModel.makeIndex(2, 3)));
+    // A cell outside the grid is nothing of this model's.
+    handler->siteChanged(3, 0);
+    handler->siteChanged(0, 4);
+    EXPECT_EQ(log.count, 1);
     handler->siteChanged(-1, -1);
     EXPECT_EQ(log.count, 2);
     EXPECT_TRUE(log.last.isEmpty());

@@ -240,7 +240,10 @@ bool AxisLookup::locate(const vellora::Var& input, bool raw, int& index, double&
     else
         return false;
 
-    if (rule == Rule::alongAxis && axisIndex_ >= object_->axisCount(cal)) {
+    // Along an axis the object does not have (a site index holds at most
+    // three), nothing is written.
+    if (rule == Rule::alongAxis &&
+        (axisIndex_ < 0 || axisIndex_ >= std::min(object_->axisCount(cal), 3))) {
         written = false;
         return false;
     }

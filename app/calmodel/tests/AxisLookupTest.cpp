@@ -197,15 +197,19 @@ TEST(AxisLookupTest, InverseAlongTheCellsOfAMap)
     expectPositions(x, {{14, 1, 0.4}, {33, 3, 0.3}});
     expectPositions(y, {{140, 1, 0.4}, {-500, 0, 0.0}});
 
-    // A table has no second axis to search along: nothing is written.
+    // A table has no second axis to search along, and no axis has a
+    // negative index: nothing is written.
     vellora::Table* t = f.table(0x400, {0, 10});
     AxisLookup none(f.model(t), 1);
-    none.setMode(AxisLookupMode::alwaysInverse);
-    int index = 7;
-    double fraction = 7;
-    EXPECT_FALSE(none.positionFromReal(Var::ofDouble(1), &index, &fraction));
-    EXPECT_EQ(index, 7);
-    EXPECT_EQ(fraction, 7);
+    AxisLookup negative(model, -1);
+    for (AxisLookup* lookup : {&none, &negative}) {
+        lookup->setMode(AxisLookupMode::alwaysInverse);
+        int index = 7;
+        double fraction = 7;
+        EXPECT_FALSE(lookup->positionFromReal(Var::ofDouble(1), &index, &fraction));
+        EXPECT_EQ(index, 7);
+        EXPECT_EQ(fraction, 7);
+    }
 }
 
 // The raw input takes the scaling of the axis's channel.

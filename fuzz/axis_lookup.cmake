@@ -1,0 +1,1 @@
+korr_fuzzer(axis_lookup DEPS app_calmodel ecu_model_testsupport)

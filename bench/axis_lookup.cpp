@@ -26,7 +26,7 @@ public:
     vellora::Ecu* ecu() const override { return ecu_; }
     vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
     korr::ModelManager* modelManager() const override { return nullptr; }
-    korr::UnitPreferences* units() const override { return nullptr; }
+    korr::units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override {}
     vellora::Ecu* ecu_ = nullptr;
 };

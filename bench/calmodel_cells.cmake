@@ -1,1 +1,1 @@
-korr_benchmark(calmodel_cells DEPS app_calmodel ecu_model_testsupport)
+korr_benchmark(calmodel_cells DEPS app_calmodel app_calmodel_testsupport ecu_model_testsupport)

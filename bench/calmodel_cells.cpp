@@ -9,8 +9,8 @@
 //   memory ranges.
 // Counter "ratio" is model time / baseline time, "aim_ratio" its aim. The
 // two sides take turns at running first.
-#include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/DataRangeList.h"
 #include "ecu/objects/Map.h"
@@ -62,26 +62,12 @@ public:
     }
 };
 
-class BenchSession : public korr::ISession
-{
-public:
-    explicit BenchSession(vellora::Ecu* ecu) : ecu_(ecu) {}
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_->vdf(); }
-    korr::ModelManager* modelManager() const override { return nullptr; }
-    korr::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-
-private:
-    vellora::Ecu* ecu_;
-};
-
 struct Bench
 {
     vellora::Vdf vdf;
     std::unique_ptr<AnnouncingCalibration> cal;
     vellora::Ecu ecu{nullptr};
-    BenchSession session{&ecu};
+    korr::calmodel_test::TestSession session{&ecu};
     std::vector<vellora::MetaObject*> objects;
     std::vector<korr::RCPtr<korr::MetaObjectModel>> models;
 

@@ -42,7 +42,7 @@ public:
     vellora::Ecu* ecu() const override { return nullptr; }
     vellora::Vdf* vdf() const override { return const_cast<vellora::Vdf*>(&vdf_); }
     korr::ModelManager* modelManager() const override { return manager_.get(); }
-    korr::UnitPreferences* units() const override { return nullptr; }
+    korr::units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override {}
     // A manager of the run's own.
     void renewManager()

@@ -4,9 +4,9 @@
 // the rest is the text. A text that parses is written to a cell of a small
 // map through the proxy and the cell's texts are read back. Nothing may
 // crash, hang or grow without bound.
-#include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
@@ -18,24 +18,13 @@
 
 namespace {
 
-class FuzzSession : public korr::ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return nullptr; }
-    korr::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
-};
-
 // A 3 x 2 map of 16-bit cells scaled by 0.25.
 struct World
 {
     vellora::Vdf vdf;
     vellora::test::MemoryCalibration cal{0, 0x1000, &vdf};
     vellora::Ecu ecu{nullptr};
-    FuzzSession session;
+    korr::calmodel_test::TestSession session;
     vellora::Map* map = nullptr;
 
     World()
@@ -43,7 +32,7 @@ struct World
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
         ecu.setCalibration(&cal);
-        session.ecu_ = &ecu;
+        session.holder = &ecu;
         map = vdf.createMap();
         map->setName("map");
         map->setDataType(7);

@@ -1,8 +1,9 @@
-// Reads untrusted bytes as a view's site selection, as a layout file holds
-// it: the first byte chooses the binary archive (even) or the XML archive
-// (odd). Bad data must end in korr::Exception; what reads has a weight per
-// site, each in 0..1, writes back and reads again to the same bytes, and
-// survives the weight and move operations.
+// Reads untrusted bytes as a site selection, as pasted site data carries it:
+// the first byte chooses the binary archive (even) or, to show that a text
+// archive fed the same reader fails cleanly, the XML archive (odd). Bad data
+// must end in korr::Exception; what reads has a weight per site, each in
+// 0..1, writes back and reads again to the same bytes, and survives the
+// weight and move operations.
 #include "app/calmodel/SiteSelection.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

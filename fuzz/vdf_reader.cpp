@@ -3,9 +3,11 @@
 // to the same bytes (and, after one pass through the fixed V3.06 layout,
 // keep its bytes in that layout too); anything else must be refused with an
 // archive failure (or an unknown protocol kind), never a crash, a hang or a
-// huge allocation.
+// huge allocation. A definition that reads keeps its regions within what a
+// calibration made for it may allocate.
 // Signed versions are read without their digest check, so that the reader
 // behind the header is explored too.
+#include "ecu/definition/Region.h"
 #include "ecu/definition/VdfFile.h"
 
 #include <cstdint>
@@ -47,6 +49,15 @@ void fixedLayoutRoundTrip(const vellora::Vdf& vdf)
     }
 }
 
+void keepsBoundedRegions(const vellora::Vdf& vdf)
+{
+    try {
+        vellora::checkRegionSizes(vdf);
+    } catch (const korr::Exception&) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -54,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::unique_ptr<vellora::Vdf> vdf = vellora::loadVdfBytes(
             data, size, vellora::VdfArchive::kReading | vellora::VdfArchive::kNoVerify);
+        keepsBoundedRegions(*vdf);
         roundTrip(*vdf);
         fixedLayoutRoundTrip(*vdf);
     } catch (const korr::Exception&) {

@@ -815,6 +815,41 @@ bool AbstractMetaObjectModelProxy::extendSelectionToEdge(ModelSelection& selecti
     return source->extendSelectionToEdge(selection, dx, dy);
 }
 
+bool AbstractMetaObjectModelProxy::moveSelection(SiteSelection& selection, int dColumns, int dRows)
+{
+    if (!source_)
+        return false;
+    const auto [dx, dy] = orientation_.deltaToSource(dColumns, dRows);
+    return selection.moveBy(dx, dy);
+}
+
+bool AbstractMetaObjectModelProxy::extendSelection(SiteSelection& selection, int dColumns,
+                                                   int dRows)
+{
+    if (!source_)
+        return false;
+    const auto [dx, dy] = orientation_.deltaToSource(dColumns, dRows);
+    return selection.extendBy(dx, dy);
+}
+
+bool AbstractMetaObjectModelProxy::moveSelectionToEdge(SiteSelection& selection, int dColumns,
+                                                       int dRows)
+{
+    if (!source_)
+        return false;
+    const auto [dx, dy] = orientation_.deltaToSource(dColumns, dRows);
+    return selection.jumpToEdge(dx, dy);
+}
+
+bool AbstractMetaObjectModelProxy::extendSelectionToEdge(SiteSelection& selection, int dColumns,
+                                                         int dRows)
+{
+    if (!source_)
+        return false;
+    const auto [dx, dy] = orientation_.deltaToSource(dColumns, dRows);
+    return selection.extendToEdge(dx, dy);
+}
+
 // ---- IMetaObjectModel: ranges and texts of values ----
 
 ViewRange& AbstractMetaObjectModelProxy::getRange()

@@ -93,6 +93,16 @@ public:
     // selection mapped into the proxy, its weights computed.
     SiteSelection clipboardSelection(const SiteSelection& viewSelection) const;
 
+    // The moves of a view's site selection, which holds the source's sites:
+    // the proxy's delta turned into the source's orientation, applied by the
+    // selection itself (moveBy, extendBy, jumpToEdge, extendToEdge), so that
+    // its weights follow the sites. False without source or when nothing
+    // moved.
+    bool moveSelection(SiteSelection& selection, int dColumns, int dRows);
+    bool extendSelection(SiteSelection& selection, int dColumns, int dRows);
+    bool moveSelectionToEdge(SiteSelection& selection, int dColumns, int dRows);
+    bool extendSelectionToEdge(SiteSelection& selection, int dColumns, int dRows);
+
     // A breakpoint (axis, index) of the source as the proxy's.
     std::pair<int, int> mapAxisFromSource(int axis, int index) const;
 

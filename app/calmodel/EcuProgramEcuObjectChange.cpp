@@ -128,8 +128,13 @@ void EcuProgramEcuObjectChange::readChannel(int axis)
         readObject();
         return;
     }
+    vellora::MetaObject* object = object_.get();
+    if (!object) {
+        complete(kNotOnline);
+        return;
+    }
     vellora::Ecu* e = ecu();
-    vellora::MetaObject* channel = object_->axisChannel(axis, e);
+    vellora::MetaObject* channel = object->axisChannel(axis, e);
     channels_[std::size_t(axis)] = channel;
     if (!channel) {
         readChannel(axis + 1);
@@ -141,18 +146,28 @@ void EcuProgramEcuObjectChange::readChannel(int axis)
         readChannel(axis + 1);
         return;
     }
-    readFromEcu(*memory, [this, axis, memory](const std::vector<std::uint8_t>& bytes) {
-        // A value is at most eight bytes; a longer answer keeps its first.
-        const std::size_t count = std::min<std::size_t>(bytes.size(), 8);
-        channelRaw_[std::size_t(axis)] = memory->decodeRaw(vellora::EcuRaw(bytes.data(), count));
+    readFromEcu(*memory, [this, axis](const std::vector<std::uint8_t>& bytes) {
+        vellora::MetaObject* read = channels_[std::size_t(axis)].get();
+        vellora::EcuObject* memory = read ? read->asEcuObject() : nullptr;
+        if (memory) {
+            // A value is at most eight bytes; a longer answer keeps its first.
+            const std::size_t count = std::min<std::size_t>(bytes.size(), 8);
+            channelRaw_[std::size_t(axis)] =
+                memory->decodeRaw(vellora::EcuRaw(bytes.data(), count));
+        }
         readChannel(axis + 1);
     });
 }
 
 void EcuProgramEcuObjectChange::readObject()
 {
-    vellora::EcuObject* memory = object_->asEcuObject();
-    if (imageHolds(*object_) || !memory) {
+    vellora::MetaObject* object = object_.get();
+    if (!object) {
+        complete(kNotOnline);
+        return;
+    }
+    vellora::EcuObject* memory = object->asEcuObject();
+    if (imageHolds(*object) || !memory) {
         programSite();
         return;
     }
@@ -164,11 +179,16 @@ void EcuProgramEcuObjectChange::readObject()
 
 void EcuProgramEcuObjectChange::programSite()
 {
+    vellora::MetaObject* object = object_.get();
+    if (!object) {
+        complete(kNotOnline);
+        return;
+    }
     vellora::Ecu* e = ecu();
     std::array<std::optional<AxisPoint>, 2> points;
     for (int axis = 0; axis < 2; ++axis)
         points[std::size_t(axis)] =
-            pointOnAxis(*object_, model_.get(), axis, channels_[std::size_t(axis)],
+            pointOnAxis(*object, model_.get(), axis, channels_[std::size_t(axis)].get(),
                         channelRaw_[std::size_t(axis)], e);
     for (int axis = 0; axis < 2; ++axis) {
         const std::optional<AxisPoint>& point = points[std::size_t(axis)];
@@ -179,11 +199,11 @@ void EcuProgramEcuObjectChange::programSite()
         }
     }
     vellora::SiteIndex site;
-    site.count = std::min(object_->axisCount(e), 2);
+    site.count = std::min(object->axisCount(e), 2);
     site.index[0] = std::uint32_t(points[0]->index);
     site.index[1] = std::uint32_t(points[1]->index);
     std::uint8_t status = 0;
-    const vellora::Var current = object_->readRaw(site, e, &status);
+    const vellora::Var current = object->readRaw(site, e, &status);
     if (status & vellora::ICalibration::kStateLocked) {
         log(translate(kSiteLocked), vellora::CommsMsgError);
         complete(0);
@@ -193,10 +213,10 @@ void EcuProgramEcuObjectChange::programSite()
     constexpr std::uint8_t kChanged = 2;
     if (steps_) {
         const double steps = std::trunc(delta_);
-        object_->writeRaw(object_->adjustRaw(current, steps), site, kChanged, e);
+        object->writeRaw(object->adjustRaw(current, steps), site, kChanged, e);
     } else {
-        const vellora::Var value = object_->readScaled(site, e) + vellora::Var::ofDouble(delta_);
-        object_->writeScaled(value, site, kChanged, e);
+        const vellora::Var value = object->readScaled(site, e) + vellora::Var::ofDouble(delta_);
+        object->writeScaled(value, site, kChanged, e);
     }
     complete(0);
 }

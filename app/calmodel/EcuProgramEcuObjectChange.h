@@ -16,8 +16,9 @@
 // cannot be found at all (an axis without a live channel value); an object
 // without a second axis (a table) counts as on site 0 of it. A locked site
 // is reported at level 3 and left alone (completion 0). Without an object
-// or off line it completes with 0x10000000; a read that cannot be queued
-// completes with 15, a failed read with its code.
+// or off line, or when the object has gone during the reads, it completes
+// with 0x10000000; a read that cannot be queued completes with 15, a
+// failed read with its code.
 //
 // Main thread only, like every transaction.
 #include "app/calmodel/IMetaObjectModel.h"
@@ -65,13 +66,15 @@ private:
     // Whether the ECU's image holds the object's memory.
     bool imageHolds(const vellora::MetaObject& object) const;
 
-    vellora::MetaObject* object_;
+    // The object and its channels may go with their definition while a
+    // read is under way: held through guarded pointers.
+    GuardedPtr<vellora::MetaObject> object_;
     GuardedPtr<IMetaObjectModel> model_;
     double delta_;
     bool steps_;
     // The live raw values of the two axis channels; zero until read.
     std::array<vellora::Var, 2> channelRaw_;
-    std::array<vellora::MetaObject*, 2> channels_{};
+    std::array<GuardedPtr<vellora::MetaObject>, 2> channels_{};
 };
 
 // The key-mode entry: runs the transaction at once on the mediator, for the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <unordered_set>
 
 namespace korr {
 
@@ -26,6 +27,28 @@ FindRecord::FindRecord(vellora::MetaObject& object)
         addressLow_ = ref.address;
         addressHigh_ = 0;
         size_ = int(ref.size);
+    }
+}
+
+FindRecord::~FindRecord()
+{
+    // Without recursion, since a branch may be as deep as the record limit:
+    // a record about to go hands its own children over to this loop first.
+    std::vector<RCPtr<FindRecord>> pending = std::move(children_);
+    for (const RCPtr<FindRecord>& child : pending)
+        if (child->parent_ == this)
+            child->parent_ = nullptr;
+    while (!pending.empty()) {
+        RCPtr<FindRecord> record = std::move(pending.back());
+        pending.pop_back();
+        if (record->refCount() != 1)
+            continue; // still held elsewhere: it keeps its children
+        for (RCPtr<FindRecord>& child : record->children_) {
+            if (child->parent_ == record.get())
+                child->parent_ = nullptr;
+            pending.push_back(std::move(child));
+        }
+        record->children_.clear();
     }
 }
 
@@ -75,26 +98,35 @@ void FindRecord::addChild(const RCPtr<FindRecord>& child)
 
 void FindRecord::addDependents(vellora::MetaObject& object)
 {
-    std::vector<vellora::MetaObject*> path{&object};
-    addDependents(object, path);
-}
-
-void FindRecord::addDependents(vellora::MetaObject& object, std::vector<vellora::MetaObject*>& path)
-{
-    const int count = object.dependencyCount();
-    for (int i = 0; i < count; ++i) {
-        vellora::MetaObject* dependency = object.getDependency(i);
-        if (!dependency)
+    // Depth first without recursion: a chain in the definition may be as
+    // long as the definition. Each open level remembers its next dependency.
+    struct Level
+    {
+        FindRecord* record;
+        vellora::MetaObject* object;
+        int next;
+        int count;
+    };
+    std::vector<Level> open{{this, &object, 0, object.dependencyCount()}};
+    // The objects of the open levels: a dependency on one of them would
+    // repeat the branch without end.
+    std::unordered_set<const vellora::MetaObject*> path{&object};
+    int budget = kMaxDependentRecords;
+    while (!open.empty() && budget > 0) {
+        Level& level = open.back();
+        if (level.next >= level.count) {
+            path.erase(level.object);
+            open.pop_back();
             continue;
-        // A dependency on an object above it in this branch would repeat
-        // the branch without end.
-        if (std::find(path.begin(), path.end(), dependency) != path.end())
+        }
+        vellora::MetaObject* dependency = level.object->getDependency(level.next++);
+        if (!dependency || path.count(dependency))
             continue;
         RCPtr<FindRecord> record = makeRC<FindRecord>(*dependency);
-        addChild(record);
-        path.push_back(dependency);
-        record->addDependents(*dependency, path);
-        path.pop_back();
+        level.record->addChild(record);
+        --budget;
+        path.insert(dependency);
+        open.push_back({record.get(), dependency, 0, dependency->dependencyCount()});
     }
 }
 
@@ -105,13 +137,17 @@ FindRecord* FindModel::record(const ModelIndex& index) const
     if (index.isRoot())
         return root_.get();
     auto* parent = dynamic_cast<FindRecord*>(index.privateData());
-    if (!parent)
-        return nullptr;
     // An index made before clear() names a record of the old tree.
-    const FindRecord* top = parent;
-    while (top->parent())
-        top = top->parent();
-    return top == root_.get() ? parent->child(index.row()) : nullptr;
+    return inTree(parent) ? parent->child(index.row()) : nullptr;
+}
+
+bool FindModel::inTree(const FindRecord* record) const
+{
+    if (!record)
+        return false;
+    while (record->parent())
+        record = record->parent();
+    return record == root_.get();
 }
 
 void FindModel::addRecord(const RCPtr<FindRecord>& record)
@@ -166,7 +202,7 @@ ModelIndex FindModel::index(int row, int column, const ModelIndex& parent) const
 ModelIndex FindModel::parent(const ModelIndex& index) const
 {
     auto* p = dynamic_cast<FindRecord*>(index.privateData());
-    if (!p || p == root_.get() || !p->parent())
+    if (!p || p == root_.get() || !p->parent() || !inTree(p))
         return ModelIndex::invalid();
     return ModelIndex(p->row(), 0, p->parent());
 }

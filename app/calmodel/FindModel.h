@@ -8,7 +8,9 @@
 // record for top-level rows), so it keeps that record alive. A dependency
 // that is already one of the record's own ancestors is left out, so that a
 // definition whose items depend on each other in a loop still gives a
-// finite tree. Main thread only.
+// finite tree, and one object's dependents are capped, so that a
+// definition whose dependencies branch at every level cannot grow the tree
+// without bound. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/model/Model.h"
 
@@ -26,12 +28,20 @@ class FindRecord : public ModelPrivate
 {
 public:
     static constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+    // The most records one addDependents call adds; dependents beyond them
+    // are left out.
+    static constexpr int kMaxDependentRecords = 1 << 14;
 
     // The root record: no name, type or address.
     FindRecord() = default;
     // A record of the object: its display name, its kind and its whole
     // memory at the default site.
     explicit FindRecord(vellora::MetaObject& object);
+    // Children that outlive the record (an index still holds them) are left
+    // without a parent.
+    ~FindRecord() override;
+    FindRecord(const FindRecord&) = delete;
+    FindRecord& operator=(const FindRecord&) = delete;
 
     const String& name() const { return name_; }
     // The object's run-time type; null for the root record.
@@ -55,12 +65,11 @@ public:
     // Makes this record the child's parent and appends it.
     void addChild(const RCPtr<FindRecord>& child);
     // Appends a record for each dependency of the object, each with its own
-    // dependents, depth first and in dependency order.
+    // dependents, depth first and in dependency order, at most
+    // kMaxDependentRecords records.
     void addDependents(vellora::MetaObject& object);
 
 private:
-    void addDependents(vellora::MetaObject& object, std::vector<vellora::MetaObject*>& path);
-
     String name_;
     const std::type_info* type_ = nullptr;
     String typeName_;
@@ -101,6 +110,9 @@ public:
     int columnSpan(const ModelIndex& index) const override;
 
 private:
+    // Whether the record belongs to the tree under the current root.
+    bool inTree(const FindRecord* record) const;
+
     RCPtr<FindRecord> root_;
 };
 

@@ -9,6 +9,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/transactions/Ecu.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,6 +48,28 @@ bool selectionBounds(const ModelSelection& selection, SelectionBox& box)
     }
     return any;
 }
+
+// Holds the calibration holder for a run of writes, so that it passes the
+// changes on as one batch when the run ends.
+class HeldHolder
+{
+public:
+    explicit HeldHolder(vellora::ICalibration* holder) : holder_(holder)
+    {
+        if (holder_)
+            holder_->retain();
+    }
+    ~HeldHolder()
+    {
+        if (holder_)
+            holder_->release();
+    }
+    HeldHolder(const HeldHolder&) = delete;
+    HeldHolder& operator=(const HeldHolder&) = delete;
+
+private:
+    vellora::ICalibration* holder_;
+};
 
 vellora::Var lerpValues(const vellora::Var& a, const vellora::Var& b, double t)
 {
@@ -91,6 +114,7 @@ void IMetaObjectModel::fill(const ModelSelection& selection, int direction)
     const int outerLast = alongRows ? box.lastRow : box.lastColumn;
     const int innerFirst = alongRows ? box.firstColumn : box.firstRow;
     const int innerLast = alongRows ? box.lastColumn : box.lastRow;
+    HeldHolder held(getEcu());
     for (int outer = outerFirst; outer <= outerLast; ++outer) {
         bool haveFirst = false;
         vellora::Var value;
@@ -129,6 +153,7 @@ void IMetaObjectModel::interpolate(const ModelSelection& selection, int kind)
     // The cells are written one by one; take them first, so that a write
     // cannot change the list being walked.
     const std::vector<ModelIndex> cells(selection.begin(), selection.end());
+    HeldHolder held(getEcu());
     for (const ModelIndex& cell : cells) {
         const int r = cell.row();
         const int c = cell.column();

@@ -9,10 +9,13 @@ class Ecu;
 class Vdf;
 } // namespace vellora
 
+namespace korr::units {
+class UnitPreferences;
+} // namespace korr::units
+
 namespace korr {
 
 class ModelManager;
-class UnitPreferences;
 
 class ISession
 {
@@ -27,7 +30,7 @@ public:
     virtual ModelManager* modelManager() const = 0;
     // The session's unit preferences (for unit texts of objects without a
     // definition), or null.
-    virtual UnitPreferences* units() const = 0;
+    virtual units::UnitPreferences* units() const = 0;
     // Tells the session that its window layout changed and wants saving.
     virtual void markLayoutChanged() = 0;
 };

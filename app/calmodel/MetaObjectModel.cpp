@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace korr {
 
@@ -120,8 +121,62 @@ void MetaObjectModel::updateRoute()
                 !object_ || !hasData || dynamicAxes_);
 }
 
+void MetaObjectModel::registerDataListeners()
+{
+    unregisterDataListeners();
+    if (!object_ || !ecu_)
+        return;
+    std::vector<MetaObject*> seen;
+    std::vector<MetaObject*> pending{object_};
+    while (!pending.empty()) {
+        MetaObject* object = pending.back();
+        pending.pop_back();
+        if (!object || std::find(seen.begin(), seen.end(), object) != seen.end())
+            continue;
+        seen.push_back(object);
+        for (int i = 0; i < object->dependencyCount(); ++i) {
+            try {
+                pending.push_back(object->getDependency(i, holder_));
+            } catch (const std::out_of_range&) {
+            }
+        }
+        const vellora::EcuDataRef ref = object->wholeDataRef(holder_);
+        if (!ref.hasAddress() || ref.size == 0 || !object->isInRegionB())
+            continue;
+        vellora::DataListener listener;
+        listener.callback = {this, nullptr};
+        listener.address = ref.address;
+        listener.size = ref.size;
+        listener.page = ref.page;
+        listener.serial = std::uint32_t(dataListeners_.size());
+        listener.requestClass = 3;
+        try {
+            ecu_->commsApi().dataListeners().add(listener);
+            dataListeners_.push_back(listener);
+        } catch (const Exception&) {
+            // An equal listener is already there: nothing more to watch.
+        }
+    }
+    listenerEcu_ = ecu_;
+    if (!dataListeners_.empty())
+        ecu_->commsApi().dataListenersChanged();
+}
+
+void MetaObjectModel::unregisterDataListeners()
+{
+    if (dataListeners_.empty())
+        return;
+    if (vellora::Ecu* ecu = listenerEcu_.get()) {
+        for (const vellora::DataListener& listener : dataListeners_)
+            ecu->commsApi().dataListeners().remove(listener);
+        ecu->commsApi().dataListenersChanged();
+    }
+    dataListeners_.clear();
+}
+
 void MetaObjectModel::detachConnections()
 {
+    unregisterDataListeners();
     if (ModelChangeRouter* router = router_.get())
         router->remove(this);
     router_ = nullptr;
@@ -231,6 +286,7 @@ void MetaObjectModel::rebuild()
     valueCache_.clear();
     objectRanges_.clear();
     axisRanges_.clear();
+    unregisterDataListeners();
     stateRows_ = -1;
     stateColumns_ = -1;
     buildAxisItemRanges();
@@ -241,8 +297,10 @@ void MetaObjectModel::rebuild()
         valuesDirty_ = true;
         buildObjectRanges();
         buildAxisRanges();
-        if (!views_.empty())
+        if (!views_.empty()) {
+            registerDataListeners();
             refreshValues();
+        }
     }
     updateRoute();
     updateRanges();
@@ -990,8 +1048,11 @@ void MetaObjectModel::detachView(IModelView* view)
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
     const bool hadLive = !liveViews_.empty();
     liveViews_.erase(std::remove(liveViews_.begin(), liveViews_.end(), view), liveViews_.end());
-    if (hadLive && liveViews_.empty() && logMapHandler_)
-        logMapHandler_->setActive(false);
+    if (hadLive && liveViews_.empty()) {
+        unregisterDataListeners();
+        if (logMapHandler_)
+            logMapHandler_->setActive(false);
+    }
 }
 
 void MetaObjectModel::setLiveView(IModelView* view, bool on)
@@ -1001,15 +1062,20 @@ void MetaObjectModel::setLiveView(IModelView* view, bool on)
     if (on) {
         if (logMapHandler_)
             logMapHandler_->setActive(true);
-        if (liveViews_.empty())
+        if (liveViews_.empty()) {
+            registerDataListeners();
             refreshValues();
+        }
         liveViews_.push_back(view);
         return;
     }
     const bool hadLive = !liveViews_.empty();
     liveViews_.erase(std::remove(liveViews_.begin(), liveViews_.end(), view), liveViews_.end());
-    if (hadLive && liveViews_.empty() && logMapHandler_)
-        logMapHandler_->setActive(false);
+    if (hadLive && liveViews_.empty()) {
+        unregisterDataListeners();
+        if (logMapHandler_)
+            logMapHandler_->setActive(false);
+    }
 }
 
 LogMapHandler* MetaObjectModel::getLogMapHandler() const
@@ -1061,6 +1127,23 @@ void MetaObjectModel::updateRanges()
     else
         range_.setDataRange(dataMinimum, dataMaximum);
     range_.widenFixed(1.1);
+}
+
+void MetaObjectModel::serializeRange(Archive& archive)
+{
+    RangeRecord record;
+    record.mode = static_cast<int>(range_.mode());
+    record.userMinimum = range_.userMinimum();
+    record.userMaximum = range_.userMaximum();
+    if (!korr::serializeRange(archive, record))
+        return;
+    const bool known = record.mode >= static_cast<int>(RangeMode::defaultMode) &&
+                       record.mode <= static_cast<int>(RangeMode::user);
+    range_.setMode(known ? static_cast<RangeMode>(record.mode) : RangeMode::defaultMode);
+    range_.setUserMinimum(record.userMinimum);
+    range_.setUserMaximum(record.userMaximum);
+    updateRanges();
+    emitReset();
 }
 
 void MetaObjectModel::setRangeMode(RangeMode mode)

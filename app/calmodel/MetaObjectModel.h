@@ -19,12 +19,17 @@
 // learn of a write through the holder's change signal. Typing the current
 // value writes nothing. setScaled clamps to the object's scaled range.
 //
-// Not yet here: the ECU's live-data listeners and the log-map capture (the
-// least LogMapHandler has none); the availability flag of objects (the
-// object model has none yet: views are told "available"). Main thread only.
+// Live data: while views are attached, the model registers an ECU data
+// listener for the live memory (outside the definition's calibration
+// regions) of its object and of every object it depends on.
+//
+// Not yet here: the log-map capture (the least LogMapHandler has none) and
+// the availability flag of objects (the object model has none yet: views
+// are told "available"). Main thread only.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ViewRange.h"
 #include "ecu/memory/ChangeDetail.h"
+#include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/DataRangeList.h"
 
 #include <functional>
@@ -72,6 +77,11 @@ public:
 
     // ---- IMetaObjectModel -----------------------------------------------
     void serialize(Archive& archive) override;
+    // The colour range's mode and user limits as the element "range" (see
+    // korr::serializeRange); after reading one, the model takes the values
+    // (a mode number it does not know as the default mode), updates its
+    // ranges and resets.
+    void serializeRange(Archive& archive);
     String formatValue(const ModelIndex& index, int decimals, std::uint8_t* state) const override;
     String getValueText(const ModelIndex& index) const override;
     bool containsIndex(const ModelIndex& index) const override;
@@ -160,6 +170,9 @@ private:
     void detachConnections();
     // Tells the holder's change router which memory the model follows.
     void updateRoute();
+    // The ECU's live-data listeners of the object and what it depends on.
+    void registerDataListeners();
+    void unregisterDataListeners();
     void rebuild();
     void fullReset();
     void computeShape(int& columns, int& rows) const;
@@ -225,6 +238,9 @@ private:
     ModelSelection changedCells_;
     ViewRange range_;
     GuardedPtr<ModelChangeRouter> router_;
+    std::vector<vellora::DataListener> dataListeners_;
+    // The Ecu the listeners were registered with (it may go first).
+    GuardedPtr<vellora::Ecu> listenerEcu_;
     SignalConnectionTemporary functionObjectConnection_;
     std::vector<SignalConnectionTemporary> connections_;
     int previewLevel_ = 0;

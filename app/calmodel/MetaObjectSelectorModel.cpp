@@ -1,5 +1,6 @@
 #include "app/calmodel/MetaObjectSelectorModel.h"
 
+#include "app/calmodel/ModelKindRegistry.h"
 #include "ecu/objects/MetaObject.h"
 
 namespace korr {
@@ -82,7 +83,11 @@ String MetaObjectSelectorModel::text(const ModelIndex& index, int role) const
     // A row without object (the none row) has no kind to show.
     if (!object)
         return shown;
+    // Objects outside the definition (function objects) have no type name
+    // of their own: their registered kind name stands in.
     String kind = object->text(vellora::MetaObject::TextKind::TypeName);
+    if (kind.empty())
+        kind = kindNameOf(object);
     kind += ": ";
     kind += shown;
     return kind;

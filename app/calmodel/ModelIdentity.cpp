@@ -6,6 +6,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/MetaObject.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <memory>
@@ -15,12 +16,21 @@ namespace korr {
 
 namespace {
 
+// A text attribute; reading, an absent one gives the empty text (the
+// writers leave out an empty uuid), so that a record read in place holds
+// what was written and nothing of what it held before.
+void transferText(Archive& archive, const wchar_t* name, String& text)
+{
+    if (!transferAttribute(archive, name, text) && archive.loading())
+        text.clear();
+}
+
 // "uuid" is looked for whenever the archive reads, and written only when
 // there is one.
 void transferUuid(Archive& archive, String& uuid)
 {
     if (archive.loading() || !uuid.empty())
-        transferAttribute(archive, L"uuid", uuid);
+        transferText(archive, L"uuid", uuid);
 }
 
 String runTimeTypeName(const std::type_info& type)
@@ -35,14 +45,14 @@ String runTimeTypeName(const std::type_info& type)
 
 void ModelIdentity::serialize(Archive& archive)
 {
-    transferAttribute(archive, L"name", name);
-    transferAttribute(archive, L"type", type);
+    transferText(archive, L"name", name);
+    transferText(archive, L"type", type);
     transferUuid(archive, uuid);
 }
 
 void ModelNameIdentity::serialize(Archive& archive)
 {
-    transferAttribute(archive, L"name", name);
+    transferText(archive, L"name", name);
     transferUuid(archive, uuid);
 }
 
@@ -144,7 +154,9 @@ bool serializeRange(Archive& archive, RangeRecord& range)
     for (auto [name, value] :
          {std::pair{L"umin", &range.userMinimum}, std::pair{L"umax", &range.userMaximum}}) {
         if (archive.loading()) {
-            if (!transferAttribute(archive, name, *value))
+            // A limit that is no number (the text form has "nan" and
+            // "inf") would leave the views without a scale: 0, as absent.
+            if (!transferAttribute(archive, name, *value) || !std::isfinite(*value))
                 *value = 0.0;
         } else if (*value != 0.0) {
             transferAttribute(archive, name, *value);

@@ -79,13 +79,39 @@ IMetaObjectModel* ModelManager::modelFor(vellora::MetaObject* object)
     if (!object)
         return nullptr;
     const auto found = models_.find(object);
-    if (found != models_.end())
-        return found->second.get();
+    if (found != models_.end()) {
+        if (found->second.object.get() == object)
+            return found->second.model.get();
+        // The model of a gone object that lay at this address.
+        dropModel(found);
+    }
     IMetaObjectModel* model = createModel(session_, *object);
     if (!model)
         return nullptr;
-    models_.emplace(object, RCPtr<IMetaObjectModel>(model));
+    models_.insert_or_assign(object, ModelEntry{object, RCPtr<IMetaObjectModel>(model)});
     return model;
+}
+
+void ModelManager::dropModel(ModelMap::iterator entry)
+{
+    RCPtr<IMetaObjectModel> model = std::move(entry->second.model);
+    models_.erase(entry);
+    modelRemoved(model.get());
+}
+
+void ModelManager::dropModelsOfGoneObjects()
+{
+    std::vector<RCPtr<IMetaObjectModel>> gone;
+    for (auto it = models_.begin(); it != models_.end();) {
+        if (it->second.object.isValid()) {
+            ++it;
+            continue;
+        }
+        gone.push_back(std::move(it->second.model));
+        it = models_.erase(it);
+    }
+    for (const RCPtr<IMetaObjectModel>& model : gone)
+        modelRemoved(model.get());
 }
 
 IMetaObjectModel* ModelManager::modelForId(const ModelIdentity& identity)
@@ -106,9 +132,10 @@ IMetaObjectModel* ModelManager::findUserModel(const String& name, const std::typ
     const String kind = kindName(type);
     if (kind.empty())
         return nullptr;
-    for (const auto& [object, model] : models_)
+    dropModelsOfGoneObjects();
+    for (const auto& [object, entry] : models_)
         if (object->name() == name && typeid(*object) == type)
-            return model.get();
+            return entry.model.get();
     std::unique_ptr<vellora::MetaObject> created(createObject(kind, session_));
     if (!created)
         return nullptr;
@@ -118,7 +145,7 @@ IMetaObjectModel* ModelManager::findUserModel(const String& name, const std::typ
     vellora::MetaObject* object = created.get();
     addUserObject(std::move(created));
     const auto found = models_.find(object);
-    return found == models_.end() ? nullptr : found->second.get();
+    return found == models_.end() ? nullptr : found->second.model.get();
 }
 
 void ModelManager::addUserObject(std::unique_ptr<vellora::MetaObject> object)
@@ -126,7 +153,8 @@ void ModelManager::addUserObject(std::unique_ptr<vellora::MetaObject> object)
     if (!object)
         return;
     if (IMetaObjectModel* model = createModel(session_, *object))
-        models_.insert_or_assign(object.get(), RCPtr<IMetaObjectModel>(model));
+        models_.insert_or_assign(object.get(),
+                                 ModelEntry{object.get(), RCPtr<IMetaObjectModel>(model)});
     registerUserObject(std::move(object));
 }
 
@@ -170,7 +198,7 @@ void ModelManager::removeUserObject(vellora::MetaObject* object)
     const auto found = models_.find(object);
     if (!object || found == models_.end())
         return;
-    RCPtr<IMetaObjectModel> model = found->second;
+    RCPtr<IMetaObjectModel> model = found->second.model;
     modelRemoved(model.get());
     models_.erase(object);
     model.reset();
@@ -208,9 +236,11 @@ IMetaObjectModel*
 ModelManager::findUserObject(const std::type_info& type,
                              const std::function<bool(vellora::MetaObject&)>& match) const
 {
-    for (const auto& [object, model] : models_)
-        if (typeid(*object) == type && match(*object))
-            return model.get();
+    for (const auto& [address, entry] : models_) {
+        vellora::MetaObject* object = entry.object.get();
+        if (object && typeid(*object) == type && match(*object))
+            return entry.model.get();
+    }
     return nullptr;
 }
 
@@ -333,6 +363,7 @@ VdfObjectModel<vellora::UserScalar>* ModelManager::userScalarModel()
 void ModelManager::onDefinitionChanged()
 {
     sharedModels_.clear();
+    dropModelsOfGoneObjects();
     modifierModel_->setDefinition(session_.vdf());
 }
 
@@ -340,6 +371,7 @@ void ModelManager::onDefinitionChanged()
 
 void ModelManager::serialize(Archive& archive)
 {
+    dropModelsOfGoneObjects();
     ArchiveElement element(L"model_specific", archive);
     if (!element)
         return;
@@ -356,8 +388,9 @@ void ModelManager::saveModelSettings(Archive& archive)
     // into it; the last one stays empty.
     archive.beginElement(L"object");
     archive.beginElement(L"model");
-    for (const auto& [object, model] : models_) {
-        if (modelSettingsText(model.get()) == empty)
+    for (const auto& [object, entry] : models_) {
+        IMetaObjectModel* model = entry.model.get();
+        if (modelSettingsText(model) == empty)
             continue;
         model->serialize(archive);
         archive.endElement();

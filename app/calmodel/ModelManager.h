@@ -11,7 +11,8 @@
 // objects, until they are removed); modelRemoved is emitted before a model
 // goes so that views let go of it. A change of the ECU's definition drops
 // the shared lists (they are made again for the new definition on demand)
-// and touches neither the models nor the user objects.
+// and touches neither the models nor the user objects; models whose objects
+// have gone with an old definition are dropped (modelRemoved) when next met.
 //
 // The archive part kept here is "model_specific": the settings of each model
 // that has any, by object name and kind; entries for objects that are gone
@@ -133,8 +134,23 @@ private:
     void saveModelSettings(Archive& archive);
     void loadModelSettings(Archive& archive);
 
+    // A model and a guard on its object. The map is keyed by address and
+    // outlives definitions: an entry whose object has gone (its definition
+    // was replaced) is stale, and a new object may come to lie at its
+    // address.
+    struct ModelEntry
+    {
+        GuardedPtr<vellora::MetaObject> object;
+        RCPtr<IMetaObjectModel> model;
+    };
+    using ModelMap = std::map<vellora::MetaObject*, ModelEntry>;
+    // Drops the entry, then emits modelRemoved for its model.
+    void dropModel(ModelMap::iterator entry);
+    // Drops the models of every object that has gone.
+    void dropModelsOfGoneObjects();
+
     ISession& session_;
-    std::map<vellora::MetaObject*, RCPtr<IMetaObjectModel>> models_;
+    ModelMap models_;
     std::vector<std::unique_ptr<vellora::MetaObject>> userObjects_;
     std::map<String, RCPtr<IMetaObjectModel>> placeholders_;
     std::unordered_map<std::type_index, RCPtr<AbstractVdfObjectModel>> sharedModels_;

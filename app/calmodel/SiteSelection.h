@@ -13,7 +13,10 @@
 // index whose column is -1 spans its whole row, one whose row is negative
 // its whole column; indexes outside the grid weigh nothing.
 //
-// serialize() reads a selection from a layout file: a grid of more than
+// serialize() is the binary form that site data on the clipboard carries
+// (layouts keep a view's selection as the selection's text form instead);
+// its values have no names, so a text archive cannot hold it. Read from
+// outside bytes, a grid of more than
 // kMaxSites sites, a weight count other than columns x rows or more than
 // kMaxSites selected indexes is refused with korr::ArchiveCorruptedException;
 // weights read are held to 0..1 (NaN as 0), a soft range that is not a

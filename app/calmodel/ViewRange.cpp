@@ -149,16 +149,21 @@ void ViewRange::refresh()
 void ViewRange::widenFixed(double factor)
 {
     const double d = std::fabs(fixedMaximum_ - fixedMinimum_) * (factor - 1.0);
+    stale_ = true;
+    if (std::isnan(d))
+        return;
     fixedMaximum_ = std::clamp(fixedMaximum_ + d, fullMinimum_, fullMaximum_);
     fixedMinimum_ = std::clamp(fixedMinimum_ - d, fullMinimum_, fullMaximum_);
-    stale_ = true;
 }
 
 void ViewRange::widenFixedBy(double amount)
 {
+    stale_ = true;
+    // A scaling that gives no number (NaN) would leave no interval at all.
+    if (std::isnan(amount))
+        return;
     fixedMaximum_ = std::min(fixedMaximum_ + amount, fullMaximum_);
     fixedMinimum_ = std::max(fixedMinimum_ - amount, fullMinimum_);
-    stale_ = true;
 }
 
 void ViewRange::fitFixedToObject(vellora::MetaObject* object)

@@ -64,7 +64,7 @@ public:
     // then clamps both ends into the full interval.
     void widenFixed(double factor);
     // Widens the fixed interval on both sides by `amount`, the ends held
-    // inside the full interval.
+    // inside the full interval. A NaN width or amount leaves the interval.
     void widenFixedBy(double amount);
     // widenFixed(1.1); then, with an object, widenFixedBy the width of its
     // scaled values of the raw values 0 and 255.

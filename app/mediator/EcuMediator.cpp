@@ -167,12 +167,20 @@ bool EcuMediator::runImmediately(EcuTransaction* transaction, const TransactionS
 {
     korr::logging::logInfo("EcuMediator::runImmediately: ", transaction->title());
     EcuTransactionPtr keep(transaction);
-    if (transaction->start(this, signals)) {
+    // A transaction that refuses to start by completing tells the client
+    // itself: its failure is then reported once, with its own code.
+    bool told = false;
+    const korr::SignalConnectionTemporary listening =
+        signals.completed->connect([&told](EcuError) { told = true; });
+    const bool started = transaction->start(this, signals);
+    listening.disconnect();
+    if (started) {
         if (keep && keep->isPending())
             activeTransactions_.push_back(keep);
         return true;
     }
-    signals.completed->emit(ecuerror::kOperationFailed);
+    if (!told)
+        signals.completed->emit(ecuerror::kOperationFailed);
     return false;
 }
 
@@ -426,6 +434,7 @@ void EcuMediator::onConnected(EcuError error)
     if (error != 0 || !target)
         return;
     target->setCalibrationLoaded(true);
+    target->ecuChanged();
     if (host_.appSettings()
             .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
             .toBool())
@@ -474,6 +483,8 @@ void EcuMediator::onReadSerialNumber()
         serialNumber_ = txcore::serialNumberText(target->serialNumber());
     serialNumberUnread_ = false;
     host_.refreshTitle();
+    if (Ecu* target = ecu())
+        target->ecuChanged();
 }
 
 void EcuMediator::changeBaudRate(std::uint32_t rate)
@@ -535,6 +546,10 @@ void EcuMediator::onCommsStatusFlags(std::uint32_t status)
         showWentOffline();
     commsStatus_ = status;
     host_.refreshTitle();
+    // Connecting or losing the connection changes what is known of the ECU.
+    if ((status ^ previous) & kConnected)
+        if (Ecu* target = ecu())
+            target->ecuChanged();
 }
 
 void EcuMediator::showWentOffline()
@@ -713,6 +728,8 @@ void EcuMediator::onEcuVdfReset()
     serialNumber_ = korr::String();
     serialNumberUnread_ = true;
     host_.definitionAndCalibrationChanged();
+    if (target)
+        target->ecuChanged();
 }
 
 void EcuMediator::onEcuCalReset()

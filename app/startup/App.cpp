@@ -5,6 +5,7 @@
 #include "analysis/math/MathBuiltinHooks.h"
 #include "analysis/math/MathChannelFactoryImpl.h"
 #include "app/automation/ComApplicationFactory.h"
+#include "app/calmodel/MetaObjectModel.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -121,6 +122,7 @@ void installStartupHooks(const std::function<void()>& startJavaScript)
     run("installDockDropTracker", [] { txcore::installDockDropTracker(); });
     run("installViewArchiver", [] { korr::installViewArchiver(); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
+    run("registerMetaObjectModel", [] { korr::registerMetaObjectModel(); });
     if (startJavaScript)
         startJavaScript();
     run("installBuiltinMathHooks", [] { lumo::installBuiltinMathHooks(); });

@@ -77,7 +77,9 @@ void WriteRawCommand::execute()
         data[i] ^= dataDelta_[i];
         states[i] ^= stateDelta_[i];
     }
-    target->writeBytesWithStates(ref_, data.data(), states.data());
+    // A target that stores no states with its bytes still takes the bytes.
+    if (!target->writeBytesWithStates(ref_, data.data(), states.data()))
+        target->writeBytes(ref_, data.data(), ICalibration::kKeepStates, 0);
 }
 
 bool WriteRawCommand::mergeWith(const korr::Command& command)
@@ -117,9 +119,10 @@ bool WriteRawCommand::mergeWith(const korr::Command& command)
 
 korr::String WriteRawCommand::description() const
 {
-    korr::String name;
-    if (const auto* names = dynamic_cast<const RawWriteObjectNames*>(target()))
-        name = names->rawWriteObjectName(objectId_);
+    korr::String name = objectName_;
+    if (name.empty())
+        if (const auto* names = dynamic_cast<const RawWriteObjectNames*>(target()))
+            name = names->rawWriteObjectName(objectId_);
     return describeRawWrite(fixedRawWriteTimes.load() ? kFixedRawWriteTimeMs : creationTime_, name);
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellora {
@@ -61,6 +62,9 @@ public:
     // "hh:mm:ss.mmm: Modified "name"" with the creation time and the name of
     // the object the write came from ("Unspecified" when unknown).
     korr::String description() const override;
+    // The object's name for that text, for a writer that knows it (the
+    // target is then not asked).
+    void setObjectName(korr::String name) { objectName_ = std::move(name); }
 
     // The target while it lives, else null.
     ICalibration* target() const { return watch_->alive ? target_.get() : nullptr; }
@@ -87,6 +91,7 @@ private:
     std::vector<std::uint8_t> dataDelta_;
     std::vector<std::uint8_t> stateDelta_;
     korr::Uuid objectId_;
+    korr::String objectName_;
 };
 
 // The history text of a raw write: the time of day (milliseconds) as

@@ -1,5 +1,6 @@
 #include "ecu/definition/Region.h"
 
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/VdfArchive.h"
 
 namespace vellora {
@@ -38,6 +39,31 @@ void Region::serializeRecord(VdfArchive& ar)
     serializeVdfItemPart(ar);
     if (ar.loading())
         nameLoaded();
+}
+
+void checkRegionSizes(const Vdf& definition)
+{
+    const std::uint64_t bound = kMaxKeptRegionBytes;
+    std::uint64_t total = 0;
+    for (int i = 0; i < definition.regionCount(); ++i) {
+        const Region* region = definition.regionAt(i);
+        if (!region || !region->isPresent())
+            continue;
+        if (region->size() > kMaxKeptRegionBytes)
+            throw VdfRegionTooLargeException(
+                korr::String(korr::translate("Region %0 is too large (%1 bytes; at most %2)"))
+                    .arg(region->name())
+                    .arg(region->size())
+                    .arg(bound));
+        total += region->size();
+    }
+    if (total > kMaxKeptRegionBytes)
+        throw VdfRegionTooLargeException(
+            korr::String(
+                korr::translate("The regions of the definition are too large together (%0 bytes; "
+                                "at most %1)"))
+                .arg(total)
+                .arg(bound));
 }
 
 } // namespace vellora

@@ -4,11 +4,13 @@
 // calibration keeps its bytes, its layout, its checksum and the XCP address
 // mapping. Kinds 0 to 4, 6 and 7 hold calibration data; 5 and 8 are live
 // memory. Main thread only.
+#include "core/foundation/archive/ArchiveException.h"
 #include "ecu/definition/XcpSegmentInfo.h"
 #include "ecu/objects/VdfItem.h"
 #include "ecu/values/EndianMode.h"
 
 #include <array>
+#include <cstdint>
 
 namespace vellora {
 
@@ -122,5 +124,32 @@ private:
     XcpMapping xcp_{};
     XcpSegmentInfo xcpSegment_;
 };
+
+// The most bytes a calibration keeps for the present regions of one
+// definition, for any one region and for all of them together: 256 MiB.
+// A calibration holds each present region three times over (data, baseline,
+// states). The whole memory of the largest engine units, code included, is
+// a few tens of MiB, and their calibration data far less; a definition
+// asking for more comes from a damaged or hostile file, and honouring it
+// would have every calibration made for it allocate gigabytes.
+inline constexpr std::uint64_t kMaxKeptRegionBytes = std::uint64_t(256) << 20;
+
+// A definition whose present regions are beyond kMaxKeptRegionBytes.
+class VdfRegionTooLargeException : public korr::ArchiveException
+{
+public:
+    using korr::ArchiveException::ArchiveException;
+    VdfRegionTooLargeException(const VdfRegionTooLargeException&) = default;
+};
+
+class Vdf;
+
+// Refuses a definition whose present regions (the bytes its calibrations
+// keep) are beyond kMaxKeptRegionBytes, one region or their sum: raises
+// VdfRegionTooLargeException "Region <name> is too large (<size> bytes; at
+// most 268435456)" for the first such region, else "The regions of the
+// definition are too large together (<sum> bytes; at most 268435456)".
+// Regions that are not present cost a calibration nothing and pass.
+void checkRegionSizes(const Vdf& definition);
 
 } // namespace vellora

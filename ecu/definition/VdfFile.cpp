@@ -426,6 +426,7 @@ std::unique_ptr<Vdf> readDefinition(VdfArchive& ar)
 {
     auto vdf = std::make_unique<Vdf>();
     vdf->serialize(ar);
+    checkRegionSizes(*vdf);
     vdf->finishLoading();
     return vdf;
 }

@@ -6,7 +6,9 @@
 // Loading identifies the header, checks the keyed digest of signed versions
 // (unless the mode asks for no check) and reads the whole definition; any
 // fault of the file raises a korr::ArchiveException (the texts of
-// VdfArchive.h and VdfVersion.h), vellora::InvalidProtocolException for an
+// VdfArchive.h and VdfVersion.h; VdfRegionTooLargeException of Region.h for
+// present regions beyond what a calibration may keep),
+// vellora::InvalidProtocolException for an
 // unknown protocol kind, or korr::Exception "Enumeration: Invalid length
 // value" for a negative name length of an enumeration in the fixed V3.06
 // layout; no definition is returned.

@@ -605,6 +605,14 @@ Var Axis::textToRaw(const korr::String& text, bool& ok, ICalibration* calibratio
     return rawFromReal(real, calibration);
 }
 
+Var Axis::textToRawAt(const korr::String& text, bool& ok, int site, ICalibration* calibration)
+{
+    if (Table* t = delegate(calibration))
+        return t->textToRaw(text, ok, calibration);
+    const Var real = Var::fromTypedRest(text, realType(), &ok);
+    return ok ? rawFromRealAt(real, site, calibration) : Var();
+}
+
 void Axis::realRangeAt(Var& minimum, Var& maximum, int site, ICalibration* calibration)
 {
     if (Table* t = delegate(calibration)) {

@@ -110,6 +110,10 @@ public:
     }
     korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override;
     Var textToRaw(const korr::String& text, bool& ok, ICalibration* calibration = nullptr) override;
+    // The raw value of breakpoint `site` for a text, as setText reads it: a
+    // real value for the site's own scaling, or the indirect table's text.
+    Var textToRawAt(const korr::String& text, bool& ok, int site,
+                    ICalibration* calibration = nullptr);
     void rawRange(Var& minimum, Var& maximum, ICalibration* calibration = nullptr) override
     {
         rawRangeAt(minimum, maximum, 0, calibration);

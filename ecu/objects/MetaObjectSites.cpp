@@ -203,14 +203,12 @@ bool MetaObject::writeText(const korr::String& text, const SiteIndex& sites,
     const int element = siteElement(sites, cal);
     if (!cal)
         return false;
-    WriteFlagsCalibration stamped(*cal, writeFlags);
-    // An axis reads its text as a real value for the site's own scaling.
-    if (asAxis())
-        return setText(text, element, &stamped);
     // The text is parsed with the holder itself (its pin names and other
-    // attachments); only the bytes go through the stamp.
+    // attachments); an axis reads it as a real value for the site's own
+    // scaling. The bytes go through the holder's element write.
     bool ok = false;
-    const Var raw = textToRaw(text, ok, cal);
+    Axis* axis = asAxis();
+    const Var raw = axis ? axis->textToRawAt(text, ok, element, cal) : textToRaw(text, ok, cal);
     return ok && raw.isDefined() && cal->writeElement(*this, raw, element, sites, writeFlags);
 }
 

@@ -33,13 +33,14 @@ const KorrCommsFactory* korrFactory(const std::shared_ptr<CommsFactory>& factory
 }
 
 // The bytes and states of the range in the image; false when it has none.
-bool readRecord(const ICalibration& image, const EcuDataRef& range,
-                Ecu::WriteRawCommand::Bytes& out)
+bool readRecord(const ICalibration& image, const EcuDataRef& range, std::vector<std::uint8_t>& data,
+                std::vector<std::uint8_t>& states)
 {
-    out.data.assign(range.size, 0);
-    out.states.assign(range.size, 0);
-    return image.readBytes(range, out.data.data(), out.states.data());
+    data.assign(range.size, 0);
+    states.assign(range.size, 0);
+    return image.readBytes(range, data.data(), states.data());
 }
+
 } // namespace
 
 Ecu::~Ecu()
@@ -265,6 +266,7 @@ bool Ecu::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* sta
 bool Ecu::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                      std::uint8_t option)
 {
+    captureRange(ref);
     return calibration_ && calibration_->writeBytes(ref, data, state, option);
 }
 
@@ -316,19 +318,37 @@ std::uint64_t Ecu::readBaselineValue(const EcuDataRef& ref, bool* inRegion) cons
 bool Ecu::writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
                       std::uint8_t state, std::uint8_t option)
 {
+    captureRange(ref);
     return calibration_ && calibration_->writeMasked(ref, value, mask, state, option);
 }
 
 bool Ecu::writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
                                const std::uint8_t* states)
 {
+    captureRange(ref);
     return calibration_ && calibration_->writeBytesWithStates(ref, data, states);
+}
+
+void Ecu::captureRange(const EcuDataRef& ref)
+{
+    // Ranges larger than the bound are written without being recorded.
+    if (!capture_ || !calibration_ || !ref.hasAddress() || ref.size == 0 ||
+        ref.size > kMaxRecordedBytes)
+        return;
+    for (const RawChange& change : capture_->changes)
+        if (change.range == ref)
+            return;
+    RawChange change;
+    change.range = ref;
+    if (readRecord(*calibration_, ref, change.before, change.beforeStates))
+        capture_->changes.push_back(std::move(change));
 }
 
 bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                        std::uint8_t writeFlags)
 {
-    if (!calibration_)
+    ICalibration* image = calibration_;
+    if (!image)
         return false;
     Var value = raw;
     if (limitsValidator_)
@@ -337,43 +357,59 @@ bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const Ax
             if (value.isUndefined())
                 return false;
         }
-    const EcuObject* memoryObject = object.asEcuObject();
-    const EcuDataRef range = memoryObject ? memoryObject->address(element, this) : EcuDataRef();
-    WriteRawCommand::Bytes before;
-    const bool recordable = range.hasAddress() && range.size != 0 &&
-                            range.size <= kMaxRecordedBytes &&
-                            readRecord(*calibration_, range, before);
-    if (!ICalibration::writeElement(object, value, element, sites, writeFlags))
-        return false;
-    WriteRawCommand::Bytes after;
-    // The write may have replaced the image (a listener of its change).
-    if (!recordable || !calibration_ || !readRecord(*calibration_, range, after))
-        return true;
-    if (after.data == before.data && after.states == before.states)
-        return true;
-    if (after.data != before.data && isOnline() && sendBytes(range, after.data.data()) == 0) {
-        // The engine took no write: the image keeps what the ECU holds.
-        calibration_->writeBytesWithStates(range, before.data.data(), before.states.data());
-        return false;
+    // A write inside another element write is part of that one.
+    if (capture_)
+        return ICalibration::writeElement(object, value, element, sites, writeFlags);
+    WriteCapture capture;
+    capture_ = &capture;
+    bool written = false;
+    try {
+        written = ICalibration::writeElement(object, value, element, sites, writeFlags);
+    } catch (...) {
+        capture_ = nullptr;
+        throw;
     }
-    if (history_ && !history_->isExecuting())
-        history_->add(std::make_unique<WriteRawCommand>(
-            *this, imageSerial_, range, std::move(before), std::move(after), object.name()));
-    return true;
-}
-
-bool Ecu::restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
-                       const std::vector<std::uint8_t>& bytes,
-                       const std::vector<std::uint8_t>& states)
-{
-    if (imageSerial != imageSerial_ || !calibration_ || bytes.size() != range.size ||
-        states.size() != range.size)
-        return false;
-    if (!calibration_->writeBytesWithStates(range, bytes.data(), states.data()) &&
-        !calibration_->writeBytes(range, bytes.data(), kKeepStates, 0))
-        return false;
+    capture_ = nullptr;
+    // The write may have replaced the image (a listener of its change).
+    if (!written || calibration_ != image)
+        return written;
+    std::vector<RawChange> changes;
+    for (RawChange& change : capture.changes) {
+        if (!readRecord(*image, change.range, change.after, change.afterStates) ||
+            (change.after == change.before && change.afterStates == change.beforeStates))
+            continue;
+        changes.push_back(std::move(change));
+    }
+    if (changes.empty())
+        return true;
     if (isOnline())
-        sendBytes(range, bytes.data());
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const RawChange& change = changes[i];
+            if (change.after == change.before || sendBytes(change.range, change.after.data()) != 0)
+                continue;
+            // The engine took no write: the image keeps what the ECU holds,
+            // and the ranges already sent are sent back as they were.
+            for (std::size_t j = changes.size(); j-- > 0;) {
+                const RawChange& undone = changes[j];
+                image->writeBytesWithStates(undone.range, undone.before.data(),
+                                            undone.beforeStates.data());
+                if (j < i && undone.after != undone.before)
+                    sendBytes(undone.range, undone.before.data());
+            }
+            return false;
+        }
+    if (history_ && !history_->isExecuting()) {
+        const korr::String name = object.name();
+        if (changes.size() == 1) {
+            history_->add(std::make_unique<WriteRawCommand>(*this, *image, changes.front(), name));
+        } else {
+            auto group = std::make_unique<korr::MacroCommand>();
+            for (const RawChange& change : changes)
+                group->add(std::make_unique<WriteRawCommand>(*this, *image, change, name));
+            group->setName(group->children().front()->description());
+            history_->add(std::move(group));
+        }
+    }
     return true;
 }
 
@@ -472,22 +508,28 @@ std::uint64_t Ecu::dataSize() const
 
 // ---- Ecu::WriteRawCommand ----
 
-Ecu::WriteRawCommand::WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, const EcuDataRef& range,
-                                      Bytes before, Bytes after, korr::String description)
-    : ecu_(&ecu), imageSerial_(imageSerial), range_(range), before_(std::move(before)),
-      after_(std::move(after)), description_(std::move(description))
-{}
-
-void Ecu::WriteRawCommand::redo()
+Ecu::WriteRawCommand::WriteRawCommand(Ecu& ecu, ICalibration& image, const RawChange& change,
+                                      const korr::String& objectName)
+    : vellora::WriteRawCommand(image, change.range, change.before.data(),
+                               change.beforeStates.data(), korr::Uuid()),
+      ecu_(&ecu), imageSerial_(ecu.imageSerial_)
 {
-    if (Ecu* ecu = ecu_.get())
-        ecu->restoreBytes(imageSerial_, range_, after_.data, after_.states);
+    setObjectName(objectName);
 }
 
-void Ecu::WriteRawCommand::undo()
+void Ecu::WriteRawCommand::apply()
 {
-    if (Ecu* ecu = ecu_.get())
-        ecu->restoreBytes(imageSerial_, range_, before_.data, before_.states);
+    execute();
+    Ecu* ecu = ecu_.get();
+    // The ECU holds what the image it works on holds: bytes put back into an
+    // image the Ecu has let go of since stay there.
+    if (!ecu || ecu->imageSerial_ != imageSerial_ || !ecu->calibration_ ||
+        ecu->calibration_ != target() || !ecu->isOnline())
+        return;
+    const EcuDataRef& range = reference();
+    std::vector<std::uint8_t> bytes(range.size, 0);
+    if (ecu->calibration_->readBytes(range, bytes.data()))
+        ecu->sendBytes(range, bytes.data());
 }
 
 const EcuIdentity& Ecu::definitionIdentity() const
@@ -523,7 +565,8 @@ bool Ecu::hasPassword() const
 
 RequestId Ecu::readCalibration(ICalibration* target)
 {
-    if (!target || target == calibration_)
+    // The Ecu stands for its image: reading into it is reading into itself.
+    if (!target || target == this || target == calibration_)
         return 0;
     return commsApi_.readCalibration(target);
 }

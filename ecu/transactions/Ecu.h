@@ -25,6 +25,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/CommandHistory.h"
+#include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/commsapi/PortKind.h"
 #include "ecu/definition/EcuIdentity.h"
@@ -72,6 +73,16 @@ class Ecu : public korr::GuardedObject, public ICalibration
 {
 public:
     class WriteRawCommand;
+    // One range an element write changed: its bytes and their states
+    // before and after.
+    struct RawChange
+    {
+        EcuDataRef range;
+        std::vector<std::uint8_t> before;
+        std::vector<std::uint8_t> beforeStates;
+        std::vector<std::uint8_t> after;
+        std::vector<std::uint8_t> afterStates;
+    };
 
     // An ECU with the services start-up provides (null: the defaults); its
     // comms API and the transactions that work on it use them.
@@ -178,12 +189,14 @@ public:
     bool writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
                               const std::uint8_t* states) override;
     // The element write of an object of the definition: the limits
-    // validator checks a value object's raw value first; then the element's
-    // bytes are written into the image. When they changed, the write is
+    // validator checks a value object's raw value first; then the object
+    // writes its bytes into the image (an axis writes those of the option
+    // or table it is computed from). Every range the write changed is
     // recorded in the command history as one WriteRawCommand and, on line,
-    // the element's bytes are sent to the ECU (off line only the image
-    // changes; the command still undoes it). Refused without an image, and
-    // on line when the engine queues no write (the image is restored).
+    // sent to the ECU (off line only the image changes; the command still
+    // undoes it). Refused without an image, and on line when the engine
+    // queues no write (the image is restored). A write made while another
+    // element write runs belongs to that one.
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
     // Batches held open move with the image when another is attached.
@@ -353,12 +366,14 @@ private:
     // calibrationReset.
     void replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned,
                       bool previousAlive = true);
-    // Writes recorded bytes (with their states) back into the image and,
-    // on line, sends them: what WriteRawCommand's undo and redo do. False
-    // when the image the command was recorded on is no longer attached.
-    bool restoreBytes(std::uint64_t imageSerial, const EcuDataRef& range,
-                      const std::vector<std::uint8_t>& bytes,
-                      const std::vector<std::uint8_t>& states);
+    // While an element write runs: the ranges written so far, each with its
+    // bytes before the first write to it.
+    struct WriteCapture
+    {
+        std::vector<RawChange> changes;
+    };
+    // Notes the range about to be written when an element write runs.
+    void captureRange(const EcuDataRef& ref);
     // The write of the range's bytes to the ECU (count 16); 0 when none
     // was queued.
     RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
@@ -386,40 +401,33 @@ private:
     int batchDepth_ = 0;
     std::vector<IAddrSnoop*> snoops_;
     std::uint32_t scalingCount_ = 0;
+    WriteCapture* capture_ = nullptr;
 };
 
-// One element write through the Ecu: the element's bytes and states before
-// and after. Undo writes the bytes before back, redo those after; each sends
-// them on line. Nothing happens once the Ecu is gone or another image was
-// attached since the write.
-class Ecu::WriteRawCommand : public korr::Command
+// The history entry of one range an element write changed: the
+// calibration's raw write command on the image the write went into (its
+// differences, its history text naming the object, its merging inside a
+// group), which on line also sends the bytes it puts back to the ECU as long
+// as that image is still the Ecu's. A write that changed several ranges (an
+// axis and its breakpoint source) is one group of them.
+class Ecu::WriteRawCommand : public vellora::WriteRawCommand
 {
 public:
-    struct Bytes
-    {
-        std::vector<std::uint8_t> data;
-        std::vector<std::uint8_t> states;
-    };
+    // Made after the write changed the image: `change.before` and
+    // `change.beforeStates` are the bytes and states from before it (the
+    // differences are symmetric, so recording them against the image's new
+    // bytes records the write).
+    WriteRawCommand(Ecu& ecu, ICalibration& image, const RawChange& change,
+                    const korr::String& objectName);
 
-    WriteRawCommand(Ecu& ecu, std::uint64_t imageSerial, const EcuDataRef& range, Bytes before,
-                    Bytes after, korr::String description);
-
-    void redo() override;
-    void undo() override;
-    // The name of the object written.
-    korr::String description() const override { return description_; }
-
-    const EcuDataRef& range() const { return range_; }
-    const Bytes& before() const { return before_; }
-    const Bytes& after() const { return after_; }
+    void redo() override { apply(); }
+    void undo() override { apply(); }
 
 private:
+    void apply();
+
     korr::GuardedPtr<Ecu> ecu_;
     std::uint64_t imageSerial_;
-    EcuDataRef range_;
-    Bytes before_;
-    Bytes after_;
-    korr::String description_;
 };
 
 // The calibration as the connected ECU (the calibration holder), or null.

@@ -219,9 +219,9 @@ void EcuDownloadCal::onTransferComplete(EcuError code)
             e->attachCalibration(image);
             e->setSynchronised(true);
         }
-    } else if (!(options & kDoNotAttach) && e) {
-        e->attachCalibration(nullptr);
     }
+    // A failed read leaves the Ecu's image as it was: it may hold edits not
+    // saved yet, and the image read into was never shown to anyone.
     complete(code);
 }
 

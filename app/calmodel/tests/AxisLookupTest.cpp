@@ -54,7 +54,7 @@ public:
     vellora::Ecu* ecu() const override { return ecu_; }
     vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
     ModelManager* modelManager() const override { return nullptr; }
-    UnitPreferences* units() const override { return nullptr; }
+    korr::units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override {}
     vellora::Ecu* ecu_ = nullptr;
 };

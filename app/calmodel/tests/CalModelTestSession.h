@@ -1,29 +1,13 @@
 #pragma once
-// A session for the identity, list and manager tests: a definition (or
-// none), an ECU when a test gives one, no units; it counts layout-changed marks. Also a
+// What the identity, list and manager tests share: the test session and a
 // small user object kind with a name and a uuid.
-#include "app/calmodel/ISession.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/VdfItem.h"
 
 #include <memory>
 
 namespace korr::calmodel_test {
-
-class TestSession : public ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return holder; }
-    vellora::Vdf* vdf() const override { return definition; }
-    ModelManager* modelManager() const override { return manager; }
-    UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override { ++layoutMarks; }
-
-    vellora::Ecu* holder = nullptr;
-    vellora::Vdf* definition = nullptr;
-    ModelManager* manager = nullptr;
-    int layoutMarks = 0;
-};
 
 // A user object: its uuid is its class text.
 class TestUserObject : public vellora::VdfItem

@@ -4,7 +4,8 @@
 // reference values per cell, a preview grid, and a record of the bulk
 // edits and writes it was asked for. Like a calibration it refuses writes
 // to locked cells while the lock switch is on. An ECU without connection
-// stands for the calibration holder; no object or session.
+// stands for the calibration holder (each write notes the change of the
+// cell's byte, the cell's slot as its address); no object or session.
 #include "app/calmodel/CorrectionSettings.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelIdentity.h"
@@ -274,6 +275,12 @@ private:
             (states_[slot(index.row(), index.column())] & ValueState::Locked))
             return false;
         ++writes;
+        // As the object's write through the holder, the cell's byte
+        // changes: the holder passes it on at once, or at the end of a
+        // batch it is held for.
+        if (ecu)
+            ecu->noteChange(
+                vellora::EcuDataRef{std::uint32_t(slot(index.row(), index.column())), 1, 0});
         return true;
     }
     bool move(const char* name, int dx, int dy)

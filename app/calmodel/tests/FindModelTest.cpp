@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace korr {
@@ -136,6 +137,81 @@ TEST(FindModelTest, ClearAnnouncesRemovalOnlyOfRowsThatWere)
     EXPECT_EQ(model.rowCount(), 0);
     // An index from before the clear reaches nothing.
     EXPECT_TRUE(model.text(held, DisplayRole).empty());
+}
+
+// Indexes of nested rows keep their parent records alive after clear(),
+// but not the tree above them: they must reach nothing and walk nowhere.
+TEST(FindModelTest, NestedIndexesHeldAcrossClearReachNothing)
+{
+    std::vector<std::unique_ptr<DependentOption>> owner;
+    DependentOption* a = makeOption(owner, "A");
+    DependentOption* b = makeOption(owner, "B");
+    b->dependencies = {makeOption(owner, "C")};
+    a->dependencies = {b};
+    FindModel model;
+    ModelIndex bi, ci;
+    {
+        auto top = makeRC<FindRecord>(*a);
+        top->addDependents(*a);
+        model.addRecord(top);
+        bi = model.index(0, 0, model.index(0, 0));
+        ci = model.index(0, 0, bi);
+    }
+    ASSERT_EQ(model.text(ci, DisplayRole), String("C"));
+    model.clear();
+    for (const ModelIndex& held : {bi, ci}) {
+        EXPECT_TRUE(model.text(held, DisplayRole).empty());
+        EXPECT_EQ(model.rowCount(held), 0);
+        EXPECT_FALSE(model.hasChildren(held));
+        EXPECT_FALSE(model.parent(held).isValid());
+        EXPECT_FALSE(model.index(0, 0, held).isValid());
+    }
+}
+
+// The number of records below `record` and the depth of the deepest.
+int recordsUnder(const FindRecord& record, int& depth)
+{
+    int total = 0;
+    depth = 0;
+    std::vector<std::pair<const FindRecord*, int>> open{{&record, 0}};
+    while (!open.empty()) {
+        const auto [r, d] = open.back();
+        open.pop_back();
+        depth = std::max(depth, d);
+        total += r->childCount();
+        for (int i = 0; i < r->childCount(); ++i)
+            open.emplace_back(r->child(i), d + 1);
+    }
+    return total;
+}
+
+// Dependencies come from the definition file: a very long chain, or a chain
+// in which each object depends twice on the next (a tree doubling at each
+// level), must neither exhaust the stack nor grow without bound.
+TEST(FindModelTest, DependentsOfADefinitionAreBounded)
+{
+    struct Case
+    {
+        const char* what;
+        int objects;
+        int dependenciesOnNext;
+    };
+    const Case cases[] = {{"long chain", 20000, 1}, {"doubling chain", 40, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<DependentOption>> owner;
+        for (int i = 0; i < c.objects; ++i)
+            makeOption(owner, "o");
+        for (int i = 0; i + 1 < c.objects; ++i)
+            owner[std::size_t(i)]->dependencies.assign(std::size_t(c.dependenciesOnNext),
+                                                       owner[std::size_t(i) + 1].get());
+        FindRecord top(*owner.front());
+        top.addDependents(*owner.front());
+        int depth = 0;
+        EXPECT_EQ(recordsUnder(top, depth), FindRecord::kMaxDependentRecords);
+        // Depth first: the first branch is followed to its end.
+        EXPECT_EQ(depth, std::min(c.objects - 1, FindRecord::kMaxDependentRecords));
+    }
 }
 
 } // namespace

@@ -173,6 +173,62 @@ TEST(MetaObjectModelProxyTest, SelectionMovesAreTurnedIntoTheSourceOrientation)
     }
 }
 
+// A view's site selection holds the source's sites; moved through the proxy
+// it moves itself, so that its weights (what the editing tools use) follow.
+TEST(MetaObjectModelProxyTest, AViewSiteSelectionMovesWithItsWeights)
+{
+    struct Case
+    {
+        std::uint32_t flags;
+        int dx, dy;
+        bool moved;
+        int row, column;
+    };
+    // The selection starts on source site (row 2, column 1) of a 4 x 4 grid.
+    const Case cases[] = {
+        {0, 1, 0, true, 2, 2},
+        // The view moves down, the source selection up.
+        {kInvertY, 0, 1, true, 1, 1},
+        {kTranspose, 0, 1, true, 2, 2},
+        {kTranspose | kInvertX, 1, 0, true, 1, 1},
+        // Off the grid: refused, unchanged.
+        {kInvertX, 2, 0, false, 2, 1},
+    };
+    FakeCellModel source(4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags * 100 + c.dx * 10 + c.dy);
+        MetaObjectModelProxy proxy;
+        proxy.setSource(&source, c.flags);
+        SiteSelection selection;
+        selection.resize(4, 4);
+        selection.add(ModelIndex(2, 1));
+        EXPECT_EQ(proxy.moveSelection(selection, c.dx, c.dy), c.moved);
+        EXPECT_TRUE(selection.contains(ModelIndex(c.row, c.column)));
+        EXPECT_EQ(selection.weight(c.row, c.column), 1.0f);
+        if (c.moved)
+            EXPECT_EQ(selection.weight(2, 1), 0.0f);
+        EXPECT_TRUE(source.moves.empty());
+    }
+    // Extending and jumping to an edge go the same way.
+    MetaObjectModelProxy proxy;
+    proxy.setSource(&source, kInvertY);
+    SiteSelection selection;
+    selection.resize(4, 4);
+    selection.add(ModelIndex(2, 1));
+    selection.setAnchorAndCurrent(ModelIndex(2, 1), ModelIndex(2, 1));
+    EXPECT_TRUE(proxy.extendSelection(selection, 0, 1));
+    EXPECT_EQ(selection.weight(1, 1), 1.0f);
+    EXPECT_EQ(selection.weight(2, 1), 1.0f);
+    EXPECT_TRUE(proxy.moveSelectionToEdge(selection, 0, 1));
+    EXPECT_EQ(selection.weight(0, 1), 1.0f);
+    EXPECT_EQ(selection.weight(2, 1), 0.0f);
+    EXPECT_TRUE(proxy.extendSelectionToEdge(selection, 0, -1));
+    EXPECT_EQ(selection.weight(3, 1), 1.0f);
+    EXPECT_EQ(selection.weight(0, 1), 1.0f);
+    MetaObjectModelProxy empty;
+    EXPECT_FALSE(empty.moveSelection(selection, 1, 0));
+}
+
 TEST(MetaObjectModelProxyTest, DifferenceModeShowsTheChangeFromTheReference)
 {
     FakeCellModel source(1, 3);

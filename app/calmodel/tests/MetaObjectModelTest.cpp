@@ -12,6 +12,8 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/commsapi/Comms.h"
@@ -85,7 +87,7 @@ public:
     vellora::Ecu* ecu() const override { return ecu_; }
     vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
     korr::ModelManager* modelManager() const override { return manager_; }
-    korr::UnitPreferences* units() const override { return nullptr; }
+    korr::units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override { ++layoutMarks; }
 
     vellora::Ecu* ecu_ = nullptr;
@@ -523,6 +525,53 @@ TEST(MetaObjectModelTest, RangeSettersMarkTheLayoutAndReset)
     EXPECT_EQ(model.getRange().maximum(), 25.0);
 }
 
+// The range a user chose travels with the layout: written by one model,
+// read by the next one of the same object.
+TEST(MetaObjectModelTest, RangeModeAndUserLimitsSurviveTheArchive)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 3);
+    f.cal.poke(0x100, {10, 20, 30});
+    const auto write = [](MetaObjectModel& model) {
+        korr::ArchiveXml archive(korr::ArchiveWrite);
+        {
+            korr::ArchiveElement root(L"root", archive);
+            model.serializeRange(archive);
+        }
+        korr::String text;
+        archive.writeToString(text, false);
+        return text;
+    };
+    MetaObjectModel untouched(table, &f.session);
+    EXPECT_EQ(write(untouched).find(L"range"), korr::String::npos);
+
+    MetaObjectModel first(table, &f.session);
+    first.setRangeMode(korr::RangeMode::user);
+    first.setUserMinimum(5.0);
+    first.setUserMaximum(25.0);
+    const korr::String text = write(first);
+
+    for (const korr::String& stored : {text, korr::String(L"<root><range mode=\"9\"/></root>")}) {
+        MetaObjectModel second(table, &f.session);
+        ChangeLog log;
+        log.follow(second);
+        korr::ArchiveXml archive(korr::ArchiveRead);
+        archive.readFromString(stored);
+        korr::ArchiveElement root(L"root", archive);
+        ASSERT_TRUE(root.entered());
+        second.serializeRange(archive);
+        EXPECT_EQ(log.count, 1);
+        if (stored == text) {
+            EXPECT_EQ(second.getRange().mode(), korr::RangeMode::user);
+            EXPECT_EQ(second.getRange().minimum(), 5.0);
+            EXPECT_EQ(second.getRange().maximum(), 25.0);
+        } else {
+            EXPECT_EQ(second.getRange().mode(), korr::RangeMode::defaultMode) << "unknown mode";
+            EXPECT_EQ(second.getRange().userMaximum(), 0.0);
+        }
+    }
+}
+
 TEST(MetaObjectModelTest, ViewsAreToldOfAvailabilityAndClosedWithTheModel)
 {
     Fixture f;
@@ -773,6 +822,77 @@ TEST(MetaObjectModelTest, TheHoldersRouterReachesOnlyTheModelsAChangeTouches)
     a.attach(b.getObject(), &f.session);
     EXPECT_EQ(reached(0x100, 1), sorted({&every}));
     EXPECT_EQ(reached(0x105, 1), sorted({&a, &b, &every}));
+}
+
+TEST(MetaObjectModelTest, LiveViewsRegisterTheLiveMemoryOfTheObject)
+{
+    Fixture f;
+    vellora::Region* region = f.vdf.createRegion();
+    region->setRange(0x100, 0x100);
+    MetaObjectModel live(f.table(0x800, 4), &f.session);
+    MetaObjectModel calibration(f.table(0x100, 4), &f.session);
+    const vellora::DataListenerRegistry& registry = f.ecu.commsApi().dataListeners();
+    FakeView one;
+    FakeView two;
+    live.setLiveView(&one, true);
+    live.setLiveView(&two, true);
+    EXPECT_EQ(registry.entryCount(), 1u);
+    EXPECT_TRUE(registry.isCovered(0x800, 4, 0));
+    calibration.setLiveView(&one, true);
+    EXPECT_FALSE(registry.isCovered(0x100, 1, 0)); // calibration memory is not polled
+    live.setLiveView(&one, false);
+    EXPECT_TRUE(registry.isCovered(0x800, 4, 0));
+    live.setLiveView(&two, false);
+    EXPECT_EQ(registry.entryCount(), 0u);
+
+    // A model that goes takes its listeners with it.
+    {
+        MetaObjectModel gone(f.table(0x900, 2), &f.session);
+        gone.setLiveView(&one, true);
+        EXPECT_TRUE(registry.isCovered(0x900, 2, 0));
+    }
+    EXPECT_FALSE(registry.isCovered(0x900, 1, 0));
+}
+
+TEST(MetaObjectModelTest, SelectionMovesStayInsideTheGrid)
+{
+    Fixture f;
+    MetaObjectModel model(f.map(0x200, 4, 3), &f.session); // 3 rows, 4 columns
+    auto single = [&](int row, int column) {
+        ModelSelection selection;
+        selection.select(model.makeIndex(row, column));
+        selection.setAnchorAndCurrent(model.makeIndex(row, column), model.makeIndex(row, column));
+        return selection;
+    };
+    struct Case
+    {
+        int row, column, dColumns, dRows;
+        bool moved;
+        int toRow, toColumn;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0, true, 1, 2},  {1, 1, 0, -1, true, 0, 1}, {0, 0, -1, 0, false, 0, 0},
+        {2, 3, 1, 1, false, 2, 3}, {1, 1, 5, 0, true, 1, 3},  {1, 2, -9, 9, true, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.row << "," << c.column << " by " << c.dColumns << "," << c.dRows);
+        ModelSelection selection = single(c.row, c.column);
+        EXPECT_EQ(model.moveSelection(selection, c.dColumns, c.dRows), c.moved);
+        ASSERT_EQ(selection.count(), 1);
+        EXPECT_TRUE(selection.contains(model.makeIndex(c.toRow, c.toColumn)));
+    }
+
+    ModelSelection range = single(1, 1);
+    EXPECT_TRUE(model.extendSelection(range, 5, 5));
+    EXPECT_EQ(range.count(), 2 * 3); // rows 1..2, columns 1..3
+    EXPECT_TRUE(model.extendSelectionToEdge(range, -1, 0));
+    EXPECT_TRUE(range.contains(model.makeIndex(1, 0)));
+    ModelSelection edge = single(1, 1);
+    EXPECT_TRUE(model.moveSelectionToEdge(edge, 1, 1));
+    EXPECT_EQ(edge.count(), 1);
+    EXPECT_TRUE(edge.contains(model.makeIndex(2, 3)));
+    EXPECT_FALSE(model.moveSelectionToEdge(edge, 1, 1));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/calmodel/tests/FakeCellModel.h"
 
 #include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Vdf.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,25 @@ TEST(ModelEditingTest, FillAndInterpolateNeedACalibrationHolderAndASelection)
     other.fill(ModelSelection(), 32);
     other.interpolate(ModelSelection(), 0);
     EXPECT_EQ(other.writes, 0);
+}
+
+// The holder is held for the whole run of writes: its views hear of the
+// cells changed in one batch, not one change per cell.
+TEST(ModelEditingTest, FillAndInterpolatePassTheirChangesOnAsOneBatch)
+{
+    auto image = std::make_shared<vellora::Calibration>(std::make_shared<vellora::Vdf>());
+    FakeCellModel model(2, 3);
+    model.ecu->attachCalibration(image);
+    std::vector<std::size_t> batches;
+    image->changed.connect([&](const std::vector<vellora::ChangeDetail>& changes) {
+        batches.push_back(changes.size());
+    });
+    model.fill(allButTopMiddle(), 32);
+    EXPECT_EQ(batches, std::vector<std::size_t>{3});
+    batches.clear();
+    model.interpolate(allButTopMiddle(), 0);
+    EXPECT_EQ(batches, std::vector<std::size_t>{5});
+    model.ecu->attachCalibration(nullptr);
 }
 
 TEST(ModelEditingTest, InterpolateFillsTheBoxFromItsCornersOrEdges)

@@ -134,6 +134,13 @@ TEST_F(ModelIdentityTest, UuidIsWrittenOnlyWhenPresentAndAlwaysRead)
     const String shortText = writeXml([&](Archive& archive) { shortForm.serialize(archive); });
     EXPECT_EQ(shortText.Find("uuid"), wxNOT_FOUND);
     EXPECT_EQ(shortText.Find("type"), wxNOT_FOUND);
+
+    // Read in place, a record holds what was written, not what it held.
+    readXml(text, [&](Archive& archive) { read.serialize(archive); });
+    EXPECT_EQ(read, plain);
+    ModelNameIdentity shortRead{"B", "{2222}"};
+    readXml(shortText, [&](Archive& archive) { shortRead.serialize(archive); });
+    EXPECT_EQ(shortRead, shortForm);
 }
 
 TEST_F(ModelIdentityTest, IdentityOfObjectsAndKeys)
@@ -295,6 +302,12 @@ TEST_F(ModelIdentityTest, RangeRecord)
     EXPECT_EQ(back.mode, 3);
     EXPECT_EQ(back.userMinimum, 10.0);
     EXPECT_EQ(back.userMaximum, 20.0);
+
+    RangeRecord notANumber{3, 1.0, 2.0};
+    readXml("<root><range umin=\"nan\" umax=\"-inf\"/></root>",
+            [&](Archive& archive) { serializeRange(archive, notANumber); });
+    EXPECT_EQ(notANumber.userMinimum, 0.0);
+    EXPECT_EQ(notANumber.userMaximum, 0.0);
 
     RangeRecord untouched{2, 1.0, 2.0};
     readXml("<root/>", [&](Archive& archive) { wasRead = serializeRange(archive, untouched); });

@@ -376,3 +376,38 @@ TEST_F(ModelManagerTest, ModelSettingsTravelByObjectName)
 }
 
 } // namespace korr::calmodel_test::manager
+
+namespace korr::calmodel_test::manager {
+
+// Models of a definition's objects outlive that definition in the manager's
+// map; once the objects are gone, the manager neither touches them nor hands
+// their models out again.
+TEST_F(ModelManagerTest, ModelsOfAGoneDefinitionAreDropped)
+{
+    auto old = std::make_unique<vellora::Vdf>();
+    vellora::Map* boost = old->createMap();
+    boost->setName("Boost");
+    session.definition = old.get();
+    makeManager();
+    fake(manager->modelFor(boost))->zoom = 2;
+    IMetaObjectModel* kept = manager->modelFor(fuel);
+    GuardedPtr<IMetaObjectModel> gone(manager->modelFor(boost));
+    ManagedObject* a = addManaged("A", "{a}");
+    std::vector<IMetaObjectModel*> removed;
+    manager->modelRemoved.connect([&](IMetaObjectModel* model) { removed.push_back(model); });
+
+    old.reset();
+    session.definition = &vdf;
+    EXPECT_EQ(manager->findUserObjectByName("A", typeid(ManagedObject))->getObject(), a);
+    EXPECT_EQ(manager->findUserObjectById("{zzz}", typeid(ManagedObject)), nullptr);
+    const String text = save();
+    EXPECT_EQ(text.Find("Boost"), wxNOT_FOUND) << text;
+    EXPECT_NE(manager->findUserModel("B", typeid(ManagedObject)), nullptr);
+    manager->onDefinitionChanged();
+    EXPECT_FALSE(gone.isValid());
+    EXPECT_EQ(removed.size(), 1u);
+    EXPECT_EQ(manager->modelFor(fuel), kept);
+    EXPECT_EQ(manager->modelFor(a)->getObject(), a);
+}
+
+} // namespace korr::calmodel_test::manager

@@ -1,3 +1,4 @@
+#include "app/calmodel/FxObject.h"
 #include "app/calmodel/MetaObjectListModel.h"
 #include "app/calmodel/MetaObjectSelectorModel.h"
 #include "app/calmodel/VdfObjectModel.h"
@@ -189,6 +190,10 @@ TEST(ObjectListModelTest, SelectorStringsListsTogether)
     EXPECT_EQ(selector.text(selector.index(4, 0), SecondTextRole),
               b->text(vellora::MetaObject::TextKind::TypeName) + ": B");
     EXPECT_EQ(selector.text(selector.index(0, 0), SecondTextRole), "");
+    FxObject function("Boost target");
+    user->editObjects().push_back(&function);
+    EXPECT_EQ(selector.text(selector.index(5, 0), SecondTextRole), "FxObject: Boost target");
+    user->editObjects().pop_back();
     EXPECT_EQ(selector.text(selector.index(9, 0), SecondTextRole), "");
 
     EXPECT_EQ(selector.rowOf(b).row(), 2); // in the first list that has it

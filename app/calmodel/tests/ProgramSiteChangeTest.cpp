@@ -3,8 +3,8 @@
 // live in the calibration region; their axis channels ("RPM", "LOAD") are
 // live values the transaction reads from the ECU.
 #include "app/calmodel/EcuProgramEcuObjectChange.h"
-#include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "app/simulator/tests/SimHostFixture.h"
 
 #include "core/foundation/ui/ExceptionReporter.h"
@@ -104,11 +104,10 @@ protected:
         EcuError result = 0xDEAD;
         bool done = false;
         errors.clear();
-        // The first completion is the transaction's (a host that saw run
-        // fail reports its own code after it).
+        // A run ends with exactly one completion, also when it never started.
         signals.completed->connect([&](EcuError code) {
-            if (!done)
-                result = code;
+            EXPECT_FALSE(done) << "completed again with " << code;
+            result = code;
             done = true;
         });
         signals.logMessage->connect([&](const String& text, vellora::CommsMsgLevel level) {
@@ -135,17 +134,6 @@ protected:
     SimEcuHost host;
     std::shared_ptr<vellora::Calibration> image;
     std::vector<std::string> errors;
-};
-
-class HolderSession : public ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    ModelManager* modelManager() const override { return nullptr; }
-    UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
 };
 
 const char* const kNotCloseX =
@@ -222,8 +210,8 @@ TEST_F(ProgramSiteChange, TheMapSiteIsFoundOnBothAxes)
 TEST_F(ProgramSiteChange, TheSessionModelLooksTheSitesUp)
 {
     connect();
-    HolderSession session;
-    session.ecu_ = host.ecu();
+    korr::calmodel_test::TestSession session;
+    session.holder = host.ecu();
     MetaObjectModel model(map, &session);
     setChannels(10000, 10);
     EXPECT_EQ(program(map, true, 2.0, &model), 0u);
@@ -259,6 +247,25 @@ TEST_F(ProgramSiteChange, ALockedSiteIsReportedAndLeftAlone)
     EXPECT_EQ(program(table, true, 1.0), 0u);
     EXPECT_EQ(errors, std::vector<std::string>{"The current site is locked - cannot program it."});
     korr::testing::pumpEvents();
+    EXPECT_EQ(peekMemory(sim, kTable, 4), (Bytes{10, 20, 30, 40}));
+}
+
+// The object may go with its definition while the channels are read: the
+// transaction then ends as without object and touches nothing.
+TEST_F(ProgramSiteChange, AnObjectGoneDuringTheReadsIsNotProgrammed)
+{
+    connect();
+    setChannels(20000, 0);
+    vellora::EcuTransactionPtr transaction(
+        new EcuProgramEcuObjectChange(table, nullptr, true, 1.0));
+    vellora::TransactionSignals signals;
+    EcuError result = 0xDEAD;
+    signals.completed->connect([&](EcuError code) { result = code; });
+    ASSERT_TRUE(host.runImmediately(transaction.get(), signals));
+    vdf->removeTable(table->vdfIndex());
+    table = nullptr;
+    korr::testing::pumpUntil([&] { return result != 0xDEAD; }, std::chrono::seconds(60));
+    EXPECT_EQ(result, EcuProgramEcuObjectChange::kNotOnline);
     EXPECT_EQ(peekMemory(sim, kTable, 4), (Bytes{10, 20, 30, 40}));
 }
 

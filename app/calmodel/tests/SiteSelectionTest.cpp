@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 namespace korr {
@@ -84,6 +86,52 @@ TEST(SiteSelectionTest, SoftWeightFollowsTheNearestSelectedSite)
             const double expected = std::exp(-std::min(d1, d2) / (2 * 1.5 * 1.5));
             EXPECT_NEAR(s.weight(r, c), expected, 1e-6);
         }
+}
+
+// The soft weights against the plain formula: each site the largest
+// exp(-(dx^2 + dy^2) / 2σ^2) over the selected sites, on uneven grids with
+// scattered selections, an edge site and a whole row.
+TEST(SiteSelectionTest, SoftWeightsMatchTheFormula)
+{
+    struct Case
+    {
+        std::uint32_t columns, rows;
+        double sigma;
+        int sites;
+        bool wholeRow;
+    };
+    const Case cases[] = {
+        {1, 9, 0.7, 1, false},  {9, 1, 2.5, 2, false},  {13, 7, 1.0, 3, false},
+        {16, 16, 3.3, 5, true}, {31, 5, 0.4, 8, false}, {6, 40, 16.0, 2, true},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows << " σ " << c.sigma);
+        SiteSelection s = grid(c.columns, c.rows);
+        s.setSoftRange(c.sigma);
+        std::vector<std::pair<int, int>> seeds;
+        for (int i = 0; i < c.sites; ++i) {
+            const int r = int(random() % c.rows);
+            const int col = i == 0 ? int(c.columns) - 1 : int(random() % c.columns);
+            s.add(ModelIndex(r, col));
+            seeds.emplace_back(r, col);
+        }
+        if (c.wholeRow) {
+            const int r = int(random() % c.rows);
+            s.add(ModelIndex(r, -1));
+            for (int col = 0; col < int(c.columns); ++col)
+                seeds.emplace_back(r, col);
+        }
+        for (int r = 0; r < int(c.rows); ++r)
+            for (int col = 0; col < int(c.columns); ++col) {
+                double expected = 0;
+                for (const auto& [sr, sc] : seeds) {
+                    const double d2 = double(r - sr) * (r - sr) + double(col - sc) * (col - sc);
+                    expected = std::max(expected, std::exp(-d2 / (2 * c.sigma * c.sigma)));
+                }
+                EXPECT_FLOAT_EQ(s.weight(r, col), float(expected)) << r << "," << col;
+            }
+    }
 }
 
 TEST(SiteSelectionTest, LivePositionSpreadsOverFourSites)
@@ -239,7 +287,7 @@ TEST(SiteSelectionTest, ArchiveRoundTrip)
     EXPECT_EQ(saved(back), bytes);
 }
 
-// A layout file's selection: sizes, counts and values are checked.
+// Pasted site data: sizes, counts and values are checked.
 TEST(SiteSelectionTest, ArchiveRefusesWhatDoesNotFit)
 {
     auto bytesOf = [](std::int32_t columns, std::int32_t rows, double soft,

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace korr {
 namespace {
 
@@ -167,6 +169,12 @@ TEST_F(ViewRangeTest, FitToObjectAddsTheObjectsByteSpan)
     EXPECT_NEAR(r.fixedMaximum(), 620, 1e-9);
     r.setFixedRange(0, 100);
     r.fitFixedToObject(nullptr);
+    EXPECT_NEAR(r.fixedMinimum(), -10, 1e-9);
+    EXPECT_NEAR(r.fixedMaximum(), 110, 1e-9);
+    // A scaling from the definition that gives no number adds no margin.
+    o->setScale(vellora::Var::ofDouble(std::nan("")));
+    r.setFixedRange(0, 100);
+    r.fitFixedToObject(o);
     EXPECT_NEAR(r.fixedMinimum(), -10, 1e-9);
     EXPECT_NEAR(r.fixedMaximum(), 110, 1e-9);
 }

@@ -5,6 +5,7 @@
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/WeightGrid.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
@@ -40,17 +41,6 @@ public:
     int writes = 0;
 };
 
-class HolderSession : public korr::ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return nullptr; }
-    korr::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
-};
-
 constexpr std::uint32_t kTable = 0x100;
 
 struct Fixture
@@ -58,7 +48,7 @@ struct Fixture
     vellora::Vdf vdf;
     RefusingCalibration cal{0, 0x1000, &vdf};
     vellora::Ecu ecu{nullptr};
-    HolderSession session;
+    korr::calmodel_test::TestSession session;
     vellora::Table* table = nullptr;
 
     // The raw bytes of the four cells.
@@ -67,7 +57,7 @@ struct Fixture
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
         ecu.setCalibration(&cal);
-        session.ecu_ = &ecu;
+        session.holder = &ecu;
         table = vdf.createTable();
         table->setName("table");
         table->setDataType(11);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace mediatortest;
 using vellora::EcuError;
 
@@ -274,6 +276,46 @@ TEST_F(EcuMediatorConnectionTest, IdentifiedStoresTheBaudRateOfItsPortType)
             EXPECT_TRUE(host.settings.values.empty());
             EXPECT_EQ(host.userSettingsSaves, saves);
         }
+    }
+}
+
+// Views of the ECU refresh on ecuChanged: the mediator raises it whenever
+// the definition, the connection or what connecting learnt changes, and not
+// for status words that leave the connection as it was.
+TEST_F(EcuMediatorConnectionTest, EcuChangedFollowsDefinitionConnectionAndWhatWasLearnt)
+{
+    int changes = 0;
+    mediator.ecu()->ecuChanged.connect([&] { ++changes; });
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        bool emits;
+    };
+    const Step steps[] = {
+        {"definition", [&] { mediator.setVdf(std::make_shared<vellora::Vdf>()); }, true},
+        {"connected", [&] { mediator.onCommsStatusFlags(kConnected); }, true},
+        {"still connected", [&] { mediator.onCommsStatusFlags(kConnected | kSynchronised); },
+         false},
+        {"serial number",
+         [&] {
+             mediator.ecu()->storeSerialNumber({1, 2, 3, 4});
+         },
+         true},
+        {"connect failed", [&] { mediator.onConnected(vellora::ecuerror::kReadFailed); }, false},
+        {"connect completed", [&] { mediator.onConnected(0); }, true},
+        {"disconnected", [&] { mediator.onCommsStatusFlags(0); }, true},
+        {"still disconnected", [&] { mediator.onCommsStatusFlags(0); }, false},
+        {"definition removed", [&] { mediator.setVdf(nullptr); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        changes = 0;
+        step.act();
+        if (step.emits)
+            EXPECT_GE(changes, 1);
+        else
+            EXPECT_EQ(changes, 0);
     }
 }
 

@@ -45,6 +45,18 @@ private:
     bool underWay_;
 };
 
+// A transaction that refuses to start by completing with its own code.
+class RefusingTransaction : public EcuTransaction
+{
+public:
+    RefusingTransaction() : EcuTransaction(korr::String("Refusing")) {}
+    bool run() override
+    {
+        complete(0x10000000);
+        return false;
+    }
+};
+
 // Collects the lines of the process-wide log while it lives.
 class LogCapture
 {
@@ -110,6 +122,17 @@ TEST_F(EcuMediatorTest, FailedStartIsNotListedAndItsDialogShowsOperationFailed)
     EXPECT_EQ(view->results, std::vector<EcuError>{vellora::ecuerror::kOperationFailed});
     EXPECT_EQ(dialogs.messages[0], korr::String("Reading"));
     EXPECT_EQ(mediator.progressDialogCount(), 1u);
+}
+
+TEST_F(EcuMediatorTest, AStartRefusedByCompletingIsReportedOnceWithItsOwnCode)
+{
+    EcuTransactionPtr transaction(new RefusingTransaction);
+    vellora::TransactionSignals signals;
+    std::vector<EcuError> completions;
+    signals.completed->connect([&](EcuError code) { completions.push_back(code); });
+    EXPECT_FALSE(mediator.runImmediately(transaction.get(), signals));
+    EXPECT_EQ(completions, std::vector<EcuError>{0x10000000});
+    EXPECT_EQ(mediator.activeTransactionCount(), 0u);
 }
 
 TEST_F(EcuMediatorTest, CompletionClosesTheConnectionOnlyAfterAFailureTheTransactionAsksFor)

@@ -2,6 +2,10 @@
 
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/SafetyWarningDialog.h"
+#include "app/settings/UserSettings.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/definition/IdentityFileNames.h"
+#include "ecu/definition/Vdf.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/FileDialog.h"
@@ -375,16 +379,49 @@ int MediatorWindows::showTaskDialog(const TaskPrompt& prompt)
     return known ? answer : 5101;
 }
 
+namespace {
+
+const wxString kCalibrationWildcard("Calibrations (*.cal)|*.cal|All files (*)|*");
+
+// The file dialog's choice, empty when it was cancelled.
+korr::String chosenPath(gw::FileDialog& dialog)
+{
+    if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
+        return korr::String();
+    return korr::String(dialog.GetPath());
+}
+
+} // namespace
+
 korr::String MediatorWindows::browseCalibration(int mode, const korr::String& title,
                                                 const korr::String& proposal, korr::String*)
 {
     const wxFileName proposed(proposal);
     const long style = mode == 1 ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
     gw::FileDialog dialog(mainFrame(), title, proposed.GetPath(), proposed.GetFullName(),
-                          wxString("Calibrations (*.cal)|*.cal|All files (*)|*"), style);
-    if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) != wxID_OK)
-        return korr::String();
-    return korr::String(dialog.GetPath());
+                          kCalibrationWildcard, style);
+    return chosenPath(dialog);
+}
+
+korr::String MediatorWindows::browseCalibrationFor(int, const korr::String& title,
+                                                   vellora::ICalibration* filter)
+{
+    wxString wildcard = kCalibrationWildcard;
+    // The files named for the calibration's ECU come first.
+    if (const vellora::Vdf* definition = filter ? filter->vdf() : nullptr) {
+        const auto* calibration = dynamic_cast<const vellora::Calibration*>(filter);
+        const bool padded = calibration && calibration->services().identityFilterPadding;
+        const vellora::EcuIdentity& identity = definition->identity();
+        const korr::String plain = vellora::wildcardFilterFor(identity, korr::String("cal"), false);
+        const korr::String patterns =
+            padded ? vellora::wildcardFilterFor(identity, korr::String("cal"), true) : plain;
+        wildcard = wxString(korr::String(korr::translate("ECU calibrations"))) + " (" +
+                   wxString(plain) + ")|" + wxString(patterns) + "|" + wildcard;
+    }
+    korr::UserSettings& store = settings_ ? *settings_ : korr::UserSettings::instance();
+    gw::FileDialog dialog(mainFrame(), title, wxString(store.calibrationsFolder()), wxString(),
+                          wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return chosenPath(dialog);
 }
 
 bool MediatorWindows::askYesNo(const korr::String& text)

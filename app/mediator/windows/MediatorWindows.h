@@ -49,6 +49,11 @@ public:
     korr::String browseCalibration(int mode, const korr::String& title,
                                    const korr::String& proposal,
                                    korr::String* description) override;
+    // The upload browser: the toolkit's file dialog opening an existing
+    // file from the calibrations folder, the files named for `filter`'s ECU
+    // listed first.
+    korr::String browseCalibrationFor(int mode, const korr::String& title,
+                                      vellora::ICalibration* filter) override;
     bool askYesNo(const korr::String& text) override;
     void showWarning(const korr::String& text) override;
     void showDetails(const korr::String& text, const korr::String& details) override;

@@ -306,6 +306,7 @@ void LoaderA2L::importModule()
         buildRegionsFromCharacteristics();
     if (options.excludeEmptyRegions)
         excludeEmptyRegions();
+    checkRegionSizes(*definition);
     definition->finishLoading();
 }
 

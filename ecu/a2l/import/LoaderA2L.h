@@ -39,7 +39,9 @@
 // document without PROJECT (an empty input or one that is not A2L: 2001
 // "Expected PROJECT") or whose PROJECT has no MODULE (3010), after the
 // message went to the reporter (without one, A2L::ReporterError is raised
-// for it, as for a parse error). A number that does not fit
+// for it, as for a parse error). A definition whose present regions are
+// too large for a calibration to keep (checkRegionSizes, Region.h) raises
+// VdfRegionTooLargeException, an ArchiveException. A number that does not fit
 // (A2L::bad_numeric_cast) and an empty list element (A2L::NullOptionalError)
 // pass out of load().
 //

@@ -4,6 +4,7 @@
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,21 @@ TEST_F(WriteRawCommandTest, RecordsDifferencesSoThatApplyingTwiceRestores)
     command->redo();
     command->undo();
     EXPECT_EQ(data(0x100, 1), Bytes{0x10});
+}
+
+// A target that keeps no states with its bytes (it refuses writes with
+// states) still gets its bytes back.
+TEST(WriteRawCommandStatelessTest, ATargetWithoutStatesStillTakesTheBytes)
+{
+    test::MemoryCalibration memory(0x100, 0x10);
+    memory.poke(0x100, {0x10});
+    const std::uint8_t bytes[1] = {0x12};
+    const std::uint8_t states[1] = {2};
+    WriteRawCommand command(memory, {0x100, 1, 0}, bytes, states, korr::Uuid());
+    command.redo();
+    EXPECT_EQ(memory.peek(0x100, 1), std::vector<std::uint8_t>{0x12});
+    command.undo();
+    EXPECT_EQ(memory.peek(0x100, 1), std::vector<std::uint8_t>{0x10});
 }
 
 TEST_F(WriteRawCommandTest, NeverChangesALockedByteUnderTheLockSwitch)
@@ -244,6 +260,11 @@ TEST(WriteRawCommandDescriptionTest, NamesTimeAndObject)
     WriteRawCommand unnamed(calibration, {0x100, 1, 0}, bytes, bytes, korr::Uuid());
     EXPECT_EQ(named.description(), describeRawWrite(named.creationTime(), "Ign Map"));
     EXPECT_EQ(unnamed.description(), describeRawWrite(unnamed.creationTime(), ""));
+    // A writer that knows the object's name gives it; the target is not asked.
+    WriteRawCommand told(calibration, {0x100, 1, 0}, bytes, bytes,
+                         korr::Uuid(korr::Uuid::CreateNew));
+    told.setObjectName(korr::String("Idle"));
+    EXPECT_EQ(told.description(), describeRawWrite(told.creationTime(), "Idle"));
     EXPECT_LT(named.creationTime(), 24u * 3600 * 1000);
 
     // Help generation: one fixed time, whenever the command was made.

@@ -1,6 +1,7 @@
 #include "ecu/definition/VdfFile.h"
 
 #include "GoldenVdf.h"
+#include "ecu/definition/Region.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -405,6 +407,60 @@ TEST(VdfCorruption, CountsAndTruncationsAreRefused)
             vellora::loadVdfBytes(golden.data(), size);
             ADD_FAILURE() << "read " << size << " bytes";
         } catch (const korr::ArchiveException&) {
+        }
+    }
+}
+
+// Regions whose bytes every calibration of the definition would keep are
+// bounded, one by one and together; regions no calibration keeps are not.
+TEST(VdfCorruption, OversizedRegionsAreRefused)
+{
+    constexpr std::uint32_t kBound = std::uint32_t(vellora::kMaxKeptRegionBytes);
+    struct Case
+    {
+        const char* what;
+        std::uint32_t size;
+        bool present;
+        std::uint32_t secondSize; // 0: no second region
+        const char* refusal;      // null: reads
+    };
+    const Case cases[] = {
+        {"a 4 GiB region", 0xFFFFFFFFu, true, 0,
+         "Region CAL is too large (4294967295 bytes; at most 268435456)"},
+        {"one byte past the bound", kBound + 1, true, 0, "Region CAL is too large"},
+        {"on the bound", kBound, true, 0, nullptr},
+        {"a 4 GiB region no calibration keeps", 0xFFFFFFFFu, false, 0, nullptr},
+        {"two that pass alone, not together", kBound / 2 + 1, true, kBound / 2,
+         "The regions of the definition are too large together (268435457 bytes; at most "
+         "268435456)"},
+        {"two that fill the bound", kBound / 2, true, kBound / 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Vdf> sample = golden_vdf::makeSample();
+        sample->regionAt(0)->setRange(0, c.size);
+        sample->regionAt(0)->setPresent(c.present);
+        if (c.secondSize) {
+            vellora::Region* second = sample->createRegion();
+            second->setName("HIGH");
+            second->setRange(0x40000000, c.secondSize);
+        }
+        const Bytes file = vellora::vdfFileBytes(*sample, 35, nullptr, false);
+        const Bytes image = vellora::vdfImageBytes(*sample);
+        for (const auto& read :
+             {std::function<void()>([&] { vellora::loadVdfBytes(file.data(), file.size()); }),
+              std::function<void()>([&] { vellora::loadVdfImage(image.data(), image.size()); })}) {
+            if (!c.refusal) {
+                EXPECT_NO_THROW(read());
+                continue;
+            }
+            try {
+                read();
+                ADD_FAILURE() << "read";
+            } catch (const vellora::VdfRegionTooLargeException& e) {
+                EXPECT_NE(e.message().toStdString().find(c.refusal), std::string::npos)
+                    << e.message().toStdString();
+            }
         }
     }
 }

@@ -57,19 +57,21 @@ TEST_F(CalXferTest, ReadOutcomesForTheEcusCalibration)
         const char* name;
         std::uint32_t options;
         EcuError code;
-        bool attached;  // the image read becomes the Ecu's
-        bool untouched; // the Ecu's earlier calibration stays
+        bool attached; // the image read becomes the Ecu's
     };
     const Case cases[] = {
-        {"success", 0, 0, true, false},
-        {"keep away", EcuDownloadCal::kDoNotAttach, 0, false, true},
-        {"failure detaches", 0, ecuerror::kReadFailed, false, false},
-        {"failure kept away", EcuDownloadCal::kDoNotAttach, ecuerror::kReadFailed, false, true},
+        {"success", 0, 0, true},
+        {"keep away", EcuDownloadCal::kDoNotAttach, 0, false},
+        // A failed read leaves the image the user had, with its edits.
+        {"failure keeps the image", 0, ecuerror::kReadFailed, false},
+        {"failure kept away", EcuDownloadCal::kDoNotAttach, ecuerror::kReadFailed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CalXferFixture f;
         Calibration earlier(*f.definition);
+        const std::uint8_t edit = 0x33;
+        earlier.writeBytes(EcuDataRef{0x4005, 1, 0}, &edit, 0, 0);
         f.host.ecu()->setCalibration(&earlier);
         f.host.ecu()->setSynchronised(false);
         auto t = f.make<EcuDownloadCal>(c.options);
@@ -77,12 +79,12 @@ TEST_F(CalXferTest, ReadOutcomesForTheEcusCalibration)
         f.engine().script("readCal", {Reply(c.code)});
         f.engine().pump();
         EXPECT_EQ(t->resultCode(), c.code);
-        if (c.attached)
+        if (c.attached) {
             EXPECT_EQ(f.host.ecu()->calibration(), t->result().get());
-        else if (c.untouched)
-            EXPECT_EQ(f.host.ecu()->calibration(), &earlier);
-        else
-            EXPECT_EQ(f.host.ecu()->calibration(), nullptr);
+        } else {
+            ASSERT_EQ(f.host.ecu()->calibration(), &earlier);
+            EXPECT_EQ(byteAt(*f.host.ecu()->calibration(), 0x4005), edit);
+        }
         EXPECT_EQ(f.host.ecu()->synchronised(), c.attached);
     }
 }

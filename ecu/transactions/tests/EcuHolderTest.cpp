@@ -5,7 +5,10 @@
 #include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/Axis.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/tests/CalXferFixture.h"
@@ -184,7 +187,8 @@ TEST(EcuHolder, OnlineWriteIsSentAndUndoneAsOneStep)
     ASSERT_TRUE(f.writeIdle(1000)); // 0x03E8
     EXPECT_EQ(f.idleIn(*f.image), 1000);
     ASSERT_EQ(f.history.stepCount(), 1);
-    EXPECT_EQ(f.history.text(f.history.index(1, 0), korr::DisplayRole), korr::String("Idle"));
+    const std::string entry = f.history.text(f.history.index(1, 0), korr::DisplayRole).toUtf8();
+    EXPECT_TRUE(entry.ends_with(": Modified \"Idle\"")) << entry;
     using Sent = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
     EXPECT_EQ(f.sent(), (Sent{{kIdle, {0xE8, 0x03}}}));
 
@@ -202,6 +206,57 @@ TEST(EcuHolder, OnlineWriteIsSentAndUndoneAsOneStep)
     ASSERT_TRUE(f.writeIdle(1100));
     EXPECT_EQ(f.history.stepCount(), 2);
     EXPECT_EQ(f.sent().size(), 4u);
+}
+
+TEST(EcuHolder, NeverReadsTheCalibrationIntoItself)
+{
+    HolderFixture f;
+    EXPECT_EQ(f.ecu.readCalibration(&f.ecu), 0u);
+    EXPECT_EQ(f.ecu.readCalibration(f.image.get()), 0u);
+    EXPECT_EQ(f.host.engine->count("readCal"), 0);
+}
+
+// An axis keeps no bytes of its own: a breakpoint written through the Ecu
+// lands in the option it is computed from, and that write is sent and undone
+// like any other.
+TEST(EcuHolder, AxisWriteReachesTheEcuThroughItsOption)
+{
+    HolderFixture f;
+    Option* start = f.definition->createOption();
+    start->setName(korr::String("Start"));
+    start->setDataType(11);
+    start->setAddress(0x4012, 1);
+    Option* step = f.definition->createOption();
+    step->setName(korr::String("Step"));
+    step->setDataType(11);
+    step->setAddress(0x4013, 1);
+    Table* table = f.definition->createTable();
+    Axis& axis = table->xAxis();
+    axis.setKind(Axis::kCodeOptions);
+    axis.setCount(4);
+    for (int i = 0; i < f.definition->valueObjectCount(); ++i) {
+        if (f.definition->valueObjectAt(i) == start)
+            axis.setStartOptionIndex(i);
+        if (f.definition->valueObjectAt(i) == step)
+            axis.setStepOptionIndex(i);
+    }
+    ASSERT_EQ(axis.startOption(), start);
+
+    SiteIndex first;
+    first.count = 1;
+    ASSERT_TRUE(axis.writeRaw(Var::ofDouble(7.0), first, 2));
+    EXPECT_EQ(byteAt(*f.image, 0x4012), 7);
+    using Sent = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
+    EXPECT_EQ(f.sent(), (Sent{{0x4012, {7}}}));
+    ASSERT_EQ(f.history.stepCount(), 1);
+    f.history.undo();
+    EXPECT_EQ(byteAt(*f.image, 0x4012), 0);
+    EXPECT_EQ(f.sent().back(), (Sent::value_type{0x4012, {0}}));
+    // Typed text takes the same way.
+    ASSERT_TRUE(axis.writeText(korr::String("9"), first, 2));
+    EXPECT_EQ(byteAt(*f.image, 0x4012), 9);
+    EXPECT_EQ(f.sent().back(), (Sent::value_type{0x4012, {9}}));
+    EXPECT_EQ(f.history.stepCount(), 1);
 }
 
 TEST(EcuHolder, AWriteTheEngineRefusesLeavesTheImageAsItWas)

@@ -187,7 +187,7 @@ TEST_F(EcuTransactionTest, ExceptionInRequestHandlerCompletesWith14AndEndsTheFol
     EXPECT_EQ(host.messages.back().text, korr::String("handler failed"));
 }
 
-TEST_F(EcuTransactionTest, ExceptionInRunIsLoggedAndTheHostReports17)
+TEST_F(EcuTransactionTest, ExceptionInRunIsLoggedAndReportedOnce)
 {
     struct Case
     {
@@ -201,8 +201,7 @@ TEST_F(EcuTransactionTest, ExceptionInRunIsLoggedAndTheHostReports17)
         EcuTransactionPtr t = make("T", c.when);
         EXPECT_FALSE(host.runImmediately(t.get(), recorder.signals));
         EXPECT_EQ(t->resultCode(), 14u);
-        EXPECT_EQ(recorder.events,
-                  (Strings{c.logged, "failed 0xE", "completed 0xE", "completed 0x11"}));
+        EXPECT_EQ(recorder.events, (Strings{c.logged, "failed 0xE", "completed 0xE"}));
     }
 }
 
@@ -212,7 +211,7 @@ TEST_F(EcuTransactionTest, RequestNotQueuedCompletesWith15)
     EcuTransactionPtr t = make("T");
     EXPECT_FALSE(host.runImmediately(t.get(), client.signals));
     EXPECT_EQ(t->resultCode(), 15u);
-    EXPECT_EQ(client.events, (Strings{"failed 0xF", "completed 0xF", "completed 0x11"}));
+    EXPECT_EQ(client.events, (Strings{"failed 0xF", "completed 0xF"}));
     EXPECT_TRUE(host.started.empty());
 }
 

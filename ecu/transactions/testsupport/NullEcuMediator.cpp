@@ -12,10 +12,16 @@ NullEcuMediator::~NullEcuMediator() = default;
 bool NullEcuMediator::runImmediately(EcuTransaction* transaction, const TransactionSignals& signals)
 {
     EcuTransactionPtr keep(transaction);
+    // As the mediator: a transaction that completed instead of starting has
+    // reported its failure itself.
+    bool told = false;
+    const korr::SignalConnectionTemporary listening =
+        signals.completed->connect([&told](EcuError) { told = true; });
     const bool started = transaction->start(this, signals);
+    listening.disconnect();
     if (started && transaction->isPending())
         active.push_back(keep);
-    if (!started)
+    if (!started && !told)
         signals.completed->emit(ecuerror::kOperationFailed);
     return started;
 }

@@ -83,6 +83,7 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
             "Startup: installDockDropTracker",
             "Startup: installViewArchiver",
             "Startup: registerDockingViewClasses",
+            "Startup: registerMetaObjectModel",
             "JSInitialize",
             "Startup: installBuiltinMathHooks",
             "Startup: installMathChannelFactory",

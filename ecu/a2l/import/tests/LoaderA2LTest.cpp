@@ -444,6 +444,21 @@ TEST(A2lImportSegments, RegionsFromMemorySegments)
     EXPECT_TRUE(importText(text, nullptr, none)->regionAt(7)->isPresent());
 }
 
+// A segment whose bytes every calibration would keep is bounded; one that no
+// calibration keeps (code) is imported whatever its size.
+TEST(A2lImportSegments, OversizedCalibrationSegmentsAreRefused)
+{
+    auto segmentsOf = [](const char* program, const char* size) {
+        return inModule(std::string("/begin MOD_COMMON \"\" /end MOD_COMMON /begin MOD_PAR \"\" "
+                                    "/begin MEMORY_SEGMENT big \"\" ") +
+                        program + " FLASH INTERN 0x0 " + size +
+                        " -1 -1 -1 -1 -1 /end MEMORY_SEGMENT /end MOD_PAR");
+    };
+    EXPECT_THROW(importText(segmentsOf("DATA", "0xFFFFFFFF")), vellora::VdfRegionTooLargeException);
+    EXPECT_EQ(importText(segmentsOf("DATA", "0x10000000"))->regionAt(0)->size(), 0x10000000u);
+    EXPECT_EQ(importText(segmentsOf("CODE", "0xFFFFFFFF"))->regionAt(0)->size(), 0xFFFFFFFFu);
+}
+
 TEST(A2lImportSegments, XcpSegmentChecksumMappingAndPages)
 {
     const std::string text = inModule(

@@ -1,0 +1,28 @@
+#pragma once
+// A session for the tests, fuzz targets and benchmarks of the calibration
+// object models: the ECU, definition and model manager a test gives it (the
+// definition, when none is given, is the ECU's), no unit preferences; it
+// counts the layout-changed marks.
+#include "app/calmodel/ISession.h"
+
+namespace korr::calmodel_test {
+
+class TestSession : public ISession
+{
+public:
+    TestSession() = default;
+    explicit TestSession(vellora::Ecu* ecu) : holder(ecu) {}
+
+    vellora::Ecu* ecu() const override { return holder; }
+    vellora::Vdf* vdf() const override;
+    ModelManager* modelManager() const override { return manager; }
+    units::UnitPreferences* units() const override { return nullptr; }
+    void markLayoutChanged() override { ++layoutMarks; }
+
+    vellora::Ecu* holder = nullptr;
+    vellora::Vdf* definition = nullptr;
+    ModelManager* manager = nullptr;
+    int layoutMarks = 0;
+};
+
+} // namespace korr::calmodel_test

@@ -8,8 +8,8 @@
 // start and step. Every input is asked twice; nothing may crash or hang, and
 // a position found never has a NaN fraction.
 #include "app/calmodel/AxisLookup.h"
-#include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Table.h"
@@ -26,30 +26,19 @@
 
 namespace {
 
-class FuzzSession : public korr::ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return nullptr; }
-    korr::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
-};
-
 struct World
 {
     vellora::Vdf vdf;
     vellora::test::MemoryCalibration cal{0, 0x1000, &vdf};
     vellora::Ecu ecu{nullptr};
-    FuzzSession session;
+    korr::calmodel_test::TestSession session;
 
     World()
     {
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
         ecu.setCalibration(&cal);
-        session.ecu_ = &ecu;
+        session.holder = &ecu;
     }
 };
 

@@ -149,45 +149,24 @@ void AxisLookup::clearCache()
     scaledCache_ = Cache();
 }
 
-bool AxisLookup::positionFromRaw(const vellora::Var& raw, int* index, double* fraction)
+bool AxisLookup::check(const vellora::Var& input, bool raw, Cache& cache, int* index,
+                       double* fraction)
 {
-    return lookup(raw, true, rawCache_, index, fraction);
-}
-
-bool AxisLookup::positionFromReal(const vellora::Var& scaled, int* index, double* fraction)
-{
-    return lookup(scaled, false, scaledCache_, index, fraction);
-}
-
-bool AxisLookup::lookup(const vellora::Var& input, bool raw, Cache& cache, int* index,
-                        double* fraction)
-{
-    // The path of every live-data refresh with an unchanged input: kept
-    // small, the search and the cache refill out of line.
     vellora::Vdf* vdf = definition_.get();
     if (!vdf)
         return false;
-    vellora::ICalibration* cal = calibration();
-    if (!cal || cal->changeCount() != seenChangeCount_ ||
-        vdf->scalingRevision() != seenScalingRevision_)
-        return refill(input, raw, cache, index, fraction);
-    if (!input.isIdentical(cache.input))
-        return search(input, raw, cache, index, fraction);
-    if (index)
-        *index = cache.index;
-    if (fraction)
-        *fraction = cache.fraction;
-    return cache.result;
-}
-
-bool AxisLookup::refill(const vellora::Var& input, bool raw, Cache& cache, int* index,
-                        double* fraction)
-{
-    clearCache();
-    if (vellora::ICalibration* cal = calibration()) {
-        seenChangeCount_ = cal->changeCount();
-        seenScalingRevision_ = definition_->scalingRevision();
+    vellora::Ecu* ecu = ecu_.get();
+    if (!ecu || ecu->changeCount() != seenChangeCount_ ||
+        vdf->scalingRevision() != seenScalingRevision_) {
+        clearCache();
+        if (ecu) {
+            seenChangeCount_ = ecu->changeCount();
+            seenScalingRevision_ = vdf->scalingRevision();
+        }
     }
+    // Before the search, so that whatever is announced during it counts.
+    if (ecu)
+        watch(ecu, vdf);
     // A cleared cache still answers its initial input (zero of type 0).
     if (input.isIdentical(cache.input)) {
         if (index)
@@ -197,6 +176,21 @@ bool AxisLookup::refill(const vellora::Var& input, bool raw, Cache& cache, int* 
         return cache.result;
     }
     return search(input, raw, cache, index, fraction);
+}
+
+void AxisLookup::watch(vellora::Ecu* ecu, vellora::Vdf* vdf)
+{
+    if (!fresh_.watch) {
+        // The holder and the definition stay those of the construction; the
+        // connections end with the watch.
+        fresh_.watch = std::make_unique<Watch>(fresh_.stale);
+        Watch* w = fresh_.watch.get();
+        ecu->changed.connect(w, [w] { w->stale = true; });
+        ecu->calibrationReset.connect(w, [w] { w->stale = true; });
+        ecu->destroyed.connect(w, [w] { w->stale = true; });
+        vdf->releaseSignal()->connect(w, [w] { w->stale = true; });
+    }
+    fresh_.stale = false;
 }
 
 bool AxisLookup::search(const vellora::Var& input, bool raw, Cache& cache, int* index,
@@ -240,7 +234,10 @@ bool AxisLookup::locate(const vellora::Var& input, bool raw, int& index, double&
     else
         return false;
 
-    if (rule == Rule::alongAxis && axisIndex_ >= object_->axisCount(cal)) {
+    // Along an axis the object does not have (a site index holds at most
+    // three), nothing is written.
+    if (rule == Rule::alongAxis &&
+        (axisIndex_ < 0 || axisIndex_ >= std::min(object_->axisCount(cal), 3))) {
         written = false;
         return false;
     }

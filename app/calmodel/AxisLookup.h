@@ -15,7 +15,10 @@
 // unchanged input costs one comparison; both caches are dropped when the
 // calibration's change count or the definition's scaling revision moves,
 // when the owner calls clearCache(), and on every call while there is no
-// calibration. An owner that changes the mode calls clearCache().
+// calibration. An owner that changes the mode calls clearCache(). The change
+// count is asked again only after the calibration holder announced changed
+// values or another image, or the holder or the definition went: until then
+// a repeated input costs a flag, the scaling revision and the input compared.
 //
 // Answers: true with a position, else false. Callers start their index at
 // -1 and treat false, or a negative index, as no operating point. A dead
@@ -24,9 +27,11 @@
 // 0 answer false. Copyable (both caches included). Never throws. Main thread
 // only.
 #include "core/foundation/base/GuardedObject.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/values/Var.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vellora {
 class Axis;
@@ -35,7 +40,6 @@ class EcuObject;
 class ICalibration;
 class MetaObject;
 class Table;
-class Vdf;
 } // namespace vellora
 
 namespace korr {
@@ -63,9 +67,15 @@ public:
 
     // The input as the ECU reports it, converted with the scaling of the
     // channel that feeds the chosen axis.
-    bool positionFromRaw(const vellora::Var& raw, int* index, double* fraction);
+    bool positionFromRaw(const vellora::Var& raw, int* index, double* fraction)
+    {
+        return lookup(raw, true, rawCache_, index, fraction);
+    }
     // The input in engineering units.
-    bool positionFromReal(const vellora::Var& scaled, int* index, double* fraction);
+    bool positionFromReal(const vellora::Var& scaled, int* index, double* fraction)
+    {
+        return lookup(scaled, false, scaledCache_, index, fraction);
+    }
     void clearCache();
     // The name the views use for clearCache().
     void reset() { clearCache(); }
@@ -88,10 +98,51 @@ protected:
         bool result = false;
     };
 
-    bool lookup(const vellora::Var& input, bool raw, Cache& cache, int* index, double* fraction);
-    // A change seen (or no calibration): both caches dropped, then the ask.
-    [[gnu::noinline]] bool refill(const vellora::Var& input, bool raw, Cache& cache, int* index,
-                                  double* fraction);
+    // Learns of the holder's announcements for the lookup that owns it, so
+    // that an unchanged input need not ask the holder's change count.
+    struct Watch : GuardedObject
+    {
+        explicit Watch(bool& stale) : stale(stale) {}
+        bool& stale;
+    };
+    // True while nothing was announced since the last full check. Each
+    // lookup has its own watch: a copy starts stale, without one, and makes
+    // its own on its first full check.
+    struct Freshness
+    {
+        Freshness() = default;
+        Freshness(const Freshness&) {}
+        Freshness& operator=(const Freshness&)
+        {
+            watch.reset();
+            stale = true;
+            return *this;
+        }
+        bool stale = true;
+        std::unique_ptr<Watch> watch;
+    };
+
+    // The path of every live-data refresh with an unchanged input, inline;
+    // everything else out of line. While nothing was announced the holder
+    // and the definition are alive (their ends are announced too).
+    bool lookup(const vellora::Var& input, bool raw, Cache& cache, int* index, double* fraction)
+    {
+        if (!fresh_.stale && definition_.rawPointer()->scalingRevision() == seenScalingRevision_ &&
+            input.isIdentical(cache.input)) {
+            if (index)
+                *index = cache.index;
+            if (fraction)
+                *fraction = cache.fraction;
+            return cache.result;
+        }
+        return check(input, raw, cache, index, fraction);
+    }
+    // Every ask the cache cannot answer at once: the definition, the holder
+    // and both counts checked (the caches dropped on a change), then the ask.
+    [[gnu::noinline]] bool check(const vellora::Var& input, bool raw, Cache& cache, int* index,
+                                 double* fraction);
+    // Listens to the holder and the definition from now on.
+    void watch(vellora::Ecu* ecu, vellora::Vdf* vdf);
     // A new input: searched and kept.
     [[gnu::noinline]] bool search(const vellora::Var& input, bool raw, Cache& cache, int* index,
                                   double* fraction);
@@ -115,6 +166,7 @@ protected:
     std::int32_t seenScalingRevision_ = 0;
     Cache rawCache_;
     Cache scaledCache_;
+    Freshness fresh_;
 };
 
 } // namespace korr

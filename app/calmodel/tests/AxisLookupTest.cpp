@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,14 @@ public:
             ++reads;
         return MemoryCalibration::readBytes(ref, data, states);
     }
+    // Stores the bytes and announces them, as a calibration image does.
+    void write(std::uint32_t address, std::vector<std::uint8_t> values)
+    {
+        const std::vector<vellora::ChangeDetail> list{{address, std::uint32_t(values.size())}};
+        poke(address, std::move(values));
+        calChanged(list);
+        changed(list);
+    }
     std::uint32_t watchStart = 0;
     std::uint32_t watchEnd = 0;
     mutable int reads = 0;
@@ -52,9 +61,12 @@ public:
 
 struct Fixture
 {
-    vellora::Vdf vdf;
+    // Owned so that a test can let the definition or the holder go.
+    std::unique_ptr<vellora::Vdf> ownedVdf = std::make_unique<vellora::Vdf>();
+    vellora::Vdf& vdf = *ownedVdf;
     CountingCalibration cal{0, 0x10000, &vdf};
-    vellora::Ecu ecu{nullptr};
+    std::unique_ptr<vellora::Ecu> ownedEcu = std::make_unique<vellora::Ecu>(nullptr);
+    vellora::Ecu& ecu = *ownedEcu;
     Session session;
     std::vector<std::unique_ptr<MetaObjectModel>> models;
 
@@ -189,23 +201,30 @@ TEST(AxisLookupTest, InverseAlongTheCellsOfAMap)
         put(x, 0, std::uint8_t(10 * x));
     put(0, 1, 100);
     put(0, 2, 200);
+    // "invert_lookup_y" inverts the Y axis only, whatever its value.
+    m->setAttribute("invert_lookup_y", "0");
     IMetaObjectModel* model = f.model(m);
     AxisLookup x(model, 0);
     AxisLookup y(model, 1);
+    EXPECT_FALSE(x.definitionInverse());
+    EXPECT_TRUE(y.definitionInverse());
     x.setMode(AxisLookupMode::alwaysInverse);
-    y.setMode(AxisLookupMode::alwaysInverse);
     expectPositions(x, {{14, 1, 0.4}, {33, 3, 0.3}});
     expectPositions(y, {{140, 1, 0.4}, {-500, 0, 0.0}});
 
-    // A table has no second axis to search along: nothing is written.
+    // A table has no second axis to search along, and no axis has a
+    // negative index: nothing is written.
     vellora::Table* t = f.table(0x400, {0, 10});
     AxisLookup none(f.model(t), 1);
-    none.setMode(AxisLookupMode::alwaysInverse);
-    int index = 7;
-    double fraction = 7;
-    EXPECT_FALSE(none.positionFromReal(Var::ofDouble(1), &index, &fraction));
-    EXPECT_EQ(index, 7);
-    EXPECT_EQ(fraction, 7);
+    AxisLookup negative(model, -1);
+    for (AxisLookup* lookup : {&none, &negative}) {
+        lookup->setMode(AxisLookupMode::alwaysInverse);
+        int index = 7;
+        double fraction = 7;
+        EXPECT_FALSE(lookup->positionFromReal(Var::ofDouble(1), &index, &fraction));
+        EXPECT_EQ(index, 7);
+        EXPECT_EQ(fraction, 7);
+    }
 }
 
 // The raw input takes the scaling of the axis's channel.
@@ -231,9 +250,78 @@ TEST(AxisLookupTest, RawInputThroughTheChannelsScaling)
     EXPECT_NEAR(fraction, 0.4, 1e-9);
 }
 
-// An unchanged input reads no breakpoint until the calibration announces a
-// change.
+// An unchanged input reads no breakpoint until something that may move the
+// breakpoints or their scaling is announced, or the owner clears the cache;
+// without a holder nothing is reused.
 TEST(AxisLookupTest, RepeatedInputIsAnsweredFromTheCache)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Fixture&, AxisLookup&)> between;
+        bool readsAgain;
+        bool keepsReading;
+    };
+    const Case cases[] = {
+        {"nothing", [](Fixture&, AxisLookup&) {}, false, false},
+        {"copied over", [](Fixture&, AxisLookup& l) { l = AxisLookup(l); }, false, false},
+        {"announced write",
+         [](Fixture& f, AxisLookup&) {
+             f.cal.write(0x100, {0, 10, 20, 30});
+         },
+         true, false},
+        {"other cells written", [](Fixture& f, AxisLookup&) { f.cal.write(0x200, {9}); }, true,
+         false},
+        {"user scalar changed", [](Fixture& f, AxisLookup&) { f.vdf.userScalarChanged(); }, true,
+         false},
+        {"image replaced",
+         [](Fixture& f, AxisLookup&) {
+             f.ecu.setCalibration(nullptr);
+             f.ecu.setCalibration(&f.cal);
+         },
+         true, false},
+        {"cache cleared", [](Fixture&, AxisLookup& l) { l.clearCache(); }, true, false},
+        {"holder gone",
+         [](Fixture& f, AxisLookup&) {
+             f.session.ecu_ = nullptr;
+             f.ownedEcu.reset();
+         },
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        vellora::Table* breakpoints = f.table(0x100, {0, 10, 20, 30});
+        vellora::Table* t = f.table(0x200, {1, 2, 3, 4});
+        t->xAxis().setKind(vellora::Axis::kCodeIndirect);
+        t->xAxis().setChannelIndex(breakpoints->vdfIndex());
+        AxisLookup lookup(f.model(t), 0);
+        f.cal.watchStart = 0x100;
+        f.cal.watchEnd = 0x104;
+        auto ask = [&] {
+            int index = -1;
+            double fraction = 0;
+            EXPECT_TRUE(lookup.positionFromReal(Var::ofDouble(14), &index, &fraction));
+            EXPECT_EQ(index, 1);
+            EXPECT_NEAR(fraction, 0.4, 1e-9);
+        };
+        ask();
+        const int first = f.cal.reads;
+        ASSERT_GT(first, 0);
+        ask();
+        ASSERT_EQ(f.cal.reads, first);
+
+        c.between(f, lookup);
+        ask();
+        const int second = f.cal.reads;
+        EXPECT_EQ(second > first, c.readsAgain);
+        ask();
+        EXPECT_EQ(f.cal.reads > second, c.keepsReading);
+    }
+}
+
+// A new value of the breakpoints, once announced, moves the answer.
+TEST(AxisLookupTest, AnnouncedBreakpointsMoveTheAnswer)
 {
     Fixture f;
     vellora::Table* breakpoints = f.table(0x100, {0, 10, 20, 30});
@@ -241,26 +329,9 @@ TEST(AxisLookupTest, RepeatedInputIsAnsweredFromTheCache)
     t->xAxis().setKind(vellora::Axis::kCodeIndirect);
     t->xAxis().setChannelIndex(breakpoints->vdfIndex());
     AxisLookup lookup(f.model(t), 0);
-    f.cal.watchStart = 0x100;
-    f.cal.watchEnd = 0x104;
-    int index = -1;
-    double fraction = 0;
-    ASSERT_TRUE(lookup.positionFromReal(Var::ofDouble(14), &index, &fraction));
-    const int first = f.cal.reads;
-    EXPECT_GT(first, 0);
-    ASSERT_TRUE(lookup.positionFromReal(Var::ofDouble(14), &index, &fraction));
-    EXPECT_EQ(f.cal.reads, first);
-    EXPECT_EQ(index, 1);
-    // A copy keeps the cached answer too.
-    AxisLookup copy = lookup;
-    ASSERT_TRUE(copy.positionFromReal(Var::ofDouble(14), &index, &fraction));
-    EXPECT_EQ(f.cal.reads, first);
-
-    f.cal.poke(0x100, {0, 12, 20, 30}); // raises the change count
-    ASSERT_TRUE(lookup.positionFromReal(Var::ofDouble(14), &index, &fraction));
-    EXPECT_GT(f.cal.reads, first);
-    EXPECT_EQ(index, 1);
-    EXPECT_NEAR(fraction, 0.25, 1e-9);
+    expectPositions(lookup, {{14, 1, 0.4}});
+    f.cal.write(0x100, {0, 12, 20, 30});
+    expectPositions(lookup, {{14, 1, 0.25}});
 }
 
 // Inputs and objects the search cannot place answer false: a NaN input,
@@ -305,6 +376,12 @@ TEST(AxisLookupTest, WhatCannotBePlacedAnswersFalse)
     EXPECT_EQ(fraction, 0.125);
     // Null outputs are allowed.
     EXPECT_TRUE(onAxis.positionFromReal(Var::ofDouble(4), nullptr, nullptr));
+
+    // Once the definition is gone not even the cached answer is given.
+    f.ownedVdf.reset();
+    EXPECT_FALSE(onAxis.positionFromReal(Var::ofDouble(4), &index, &fraction));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(fraction, 0.125);
 }
 
 } // namespace

@@ -1,1 +1,1 @@
-korr_benchmark(axis_lookup DEPS app_calmodel ecu_model_testsupport)
+korr_benchmark(axis_lookup DEPS app_calmodel app_calmodel_testsupport ecu_model_testsupport)

@@ -5,6 +5,7 @@
 #include "app/calmodel/AxisLookup.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
@@ -20,24 +21,13 @@
 
 namespace {
 
-class Session : public korr::ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return nullptr; }
-    korr::units::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
-};
-
 // A 16-cell table whose axis takes its breakpoints from another table.
 struct Fixture
 {
     vellora::Vdf vdf;
     vellora::test::MemoryCalibration cal{0, 0x1000, &vdf};
     vellora::Ecu ecu{nullptr};
-    Session session;
+    korr::calmodel_test::TestSession session;
     std::unique_ptr<korr::MetaObjectModel> model;
     std::unique_ptr<korr::AxisLookup> lookup;
 
@@ -46,7 +36,7 @@ struct Fixture
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
         ecu.setCalibration(&cal);
-        session.ecu_ = &ecu;
+        session.holder = &ecu;
         vellora::Table* breakpoints = vdf.createTable();
         breakpoints->setDataType(11);
         breakpoints->setAddress(0x100, 1);

@@ -4,6 +4,7 @@
 
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
@@ -48,17 +49,6 @@ public:
     mutable int reads = 0;
 };
 
-class Session : public ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    ModelManager* modelManager() const override { return nullptr; }
-    korr::units::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override {}
-    vellora::Ecu* ecu_ = nullptr;
-};
-
 struct Fixture
 {
     // Owned so that a test can let the definition or the holder go.
@@ -67,7 +57,7 @@ struct Fixture
     CountingCalibration cal{0, 0x10000, &vdf};
     std::unique_ptr<vellora::Ecu> ownedEcu = std::make_unique<vellora::Ecu>(nullptr);
     vellora::Ecu& ecu = *ownedEcu;
-    Session session;
+    korr::calmodel_test::TestSession session;
     std::vector<std::unique_ptr<MetaObjectModel>> models;
 
     Fixture()
@@ -75,7 +65,7 @@ struct Fixture
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
         ecu.setCalibration(&cal);
-        session.ecu_ = &ecu;
+        session.holder = &ecu;
     }
     // An 8-bit table of the values at `address`.
     vellora::Table* table(std::uint32_t address, std::vector<std::uint8_t> values)
@@ -283,7 +273,7 @@ TEST(AxisLookupTest, RepeatedInputIsAnsweredFromTheCache)
         {"cache cleared", [](Fixture&, AxisLookup& l) { l.clearCache(); }, true, false},
         {"holder gone",
          [](Fixture& f, AxisLookup&) {
-             f.session.ecu_ = nullptr;
+             f.session.holder = nullptr;
              f.ownedEcu.reset();
          },
          true, true},

@@ -11,6 +11,7 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
+#include "app/calmodel/testsupport/TestSession.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -81,20 +82,6 @@ public:
     mutable int watchedReads = 0;
 };
 
-class FakeSession : public korr::ISession
-{
-public:
-    vellora::Ecu* ecu() const override { return ecu_; }
-    vellora::Vdf* vdf() const override { return ecu_ ? ecu_->vdf() : nullptr; }
-    korr::ModelManager* modelManager() const override { return manager_; }
-    korr::units::UnitPreferences* units() const override { return nullptr; }
-    void markLayoutChanged() override { ++layoutMarks; }
-
-    vellora::Ecu* ecu_ = nullptr;
-    korr::ModelManager* manager_ = nullptr;
-    int layoutMarks = 0;
-};
-
 class FakeView : public korr::IModelView
 {
 public:
@@ -109,14 +96,14 @@ struct Fixture
     vellora::Vdf vdf;
     AnnouncingCalibration cal{0, 0x10000, &vdf};
     vellora::Ecu ecu{nullptr};
-    FakeSession session;
+    korr::calmodel_test::TestSession session;
 
     Fixture()
     {
         vdf.attachCalibration(&cal);
         ecu.setDefinition(&vdf);
         ecu.setCalibration(&cal);
-        session.ecu_ = &ecu;
+        session.holder = &ecu;
     }
     vellora::Option* option(const char* name, std::uint32_t address)
     {
@@ -673,8 +660,8 @@ TEST(MetaObjectModelTest, DetachesWhenItsEcuGoes)
     auto ecu = std::make_unique<vellora::Ecu>(nullptr);
     ecu->setDefinition(&vdf);
     ecu->setCalibration(&cal);
-    FakeSession session;
-    session.ecu_ = ecu.get();
+    korr::calmodel_test::TestSession session;
+    session.holder = ecu.get();
     vellora::Table* table = vdf.createTable();
     table->setDataType(11);
     table->setAddress(0x100, 1);
@@ -685,7 +672,7 @@ TEST(MetaObjectModelTest, DetachesWhenItsEcuGoes)
     model.setLiveView(&view, true);
     ASSERT_EQ(model.getEcu(), ecu.get());
     ecu.reset();
-    session.ecu_ = nullptr;
+    session.holder = nullptr;
     EXPECT_EQ(model.getEcu(), nullptr);
     EXPECT_EQ(model.holder(), nullptr);
     EXPECT_TRUE(model.getValueText(model.makeIndex(0, 0)).empty());
@@ -796,7 +783,7 @@ TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
     korr::registerMetaObjectModel();
     {
         korr::ModelManager manager(f.session);
-        f.session.manager_ = &manager;
+        f.session.manager = &manager;
         vellora::LogMap* logMap = f.vdf.createLogMap();
         auto* logModel = dynamic_cast<MetaObjectModel*>(manager.modelFor(logMap));
         auto* targetModel = dynamic_cast<MetaObjectModel*>(manager.modelFor(&logMap->target()));
@@ -812,7 +799,7 @@ TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
         targetModel->detachView(&view);
         EXPECT_TRUE(logModel->getViews().empty());
         EXPECT_FALSE(logModel->getLogMapHandler()->isActive());
-        f.session.manager_ = nullptr;
+        f.session.manager = nullptr;
     }
     korr::ModelKindRegistry::instance().setModelCreator(saved);
 }

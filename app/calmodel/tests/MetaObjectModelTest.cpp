@@ -19,6 +19,7 @@
 #include "core/models/model/CommandHistory.h"
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsFactory.h"
+#include "ecu/commsapi/testsupport/NullComms.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/FuelScalars.h"
@@ -364,38 +365,8 @@ TEST(MetaObjectModelTest, AxisMemoryChangeOnlyReRunsTheAxisCheck)
     EXPECT_FALSE(model.axesValid());
 }
 
-// A fake comms engine whose status word the test sets.
-class StatusComms : public vellora::Comms
-{
-public:
-    void setStatus(std::uint32_t status) { publishedStatus_ = status; }
-    vellora::EcuError connect() override { return 0; }
-    void disconnect(vellora::DisconnectMode) override {}
-    void onEcuDefinitionLoaded(vellora::Vdf*) override {}
-    bool isStopping() const override { return false; }
-    void cancelRequest(vellora::RequestId) override {}
-    bool requestResult(vellora::RequestId, vellora::TransactionSignals&) override { return false; }
-    vellora::TransactionSignals* attachSignals(vellora::RequestId,
-                                               const vellora::TransactionSignals&) override
-    {
-        return nullptr;
-    }
-    vellora::RequestId identify() override { return 0; }
-    vellora::RequestId readCalibration(vellora::ICalibration*) override { return 0; }
-    vellora::RequestId writeCalibration(vellora::ICalibration*, bool) override { return 0; }
-    vellora::RequestId uploadFirmwareFile(const korr::String&, vellora::FirmwareTarget) override
-    {
-        return 0;
-    }
-    vellora::RequestId memoryRequest(const vellora::CommsCommand&, int, int) override { return 0; }
-    void writeCacheAdd(const vellora::EcuDataRef&, const std::vector<std::uint8_t>&) override {}
-    void writeCacheFlush() override {}
-    bool writeCacheContains(const vellora::EcuDataRef&) override { return false; }
-    bool writeCacheIdle() override { return true; }
-    void refreshLiveData() override {}
-    void setMeasurementRate(double) override {}
-    void notifyMainThread() override {}
-};
+// A comms engine whose status word the test sets.
+using StatusComms = vellora::test::NullComms;
 
 class StatusCommsFactory : public vellora::CommsFactory
 {

@@ -11,6 +11,7 @@
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsFactory.h"
 #include "ecu/commsapi/Operation.h"
+#include "ecu/commsapi/testsupport/NullComms.h"
 
 #include <functional>
 #include <memory>
@@ -188,7 +189,7 @@ struct FakeClock
 
 // An engine that is connected as soon as it is asked, disconnected as soon
 // as it is told, and records the rates and disconnects that reach it.
-class FakeComms : public vellora::Comms
+class FakeComms : public vellora::test::NullComms
 {
 public:
     struct Record
@@ -210,30 +211,7 @@ public:
         if (how == vellora::DisconnectMode::StopAndWait)
             ++record_->waitingDisconnects;
     }
-    void onEcuDefinitionLoaded(vellora::Vdf*) override {}
-    bool isStopping() const override { return false; }
-    void cancelRequest(vellora::RequestId) override {}
-    bool requestResult(vellora::RequestId, vellora::TransactionSignals&) override { return false; }
-    vellora::TransactionSignals* attachSignals(vellora::RequestId,
-                                               const vellora::TransactionSignals&) override
-    {
-        return nullptr;
-    }
-    vellora::RequestId identify() override { return 0; }
-    vellora::RequestId readCalibration(vellora::ICalibration*) override { return 0; }
-    vellora::RequestId writeCalibration(vellora::ICalibration*, bool) override { return 0; }
-    vellora::RequestId uploadFirmwareFile(const korr::String&, vellora::FirmwareTarget) override
-    {
-        return 0;
-    }
-    vellora::RequestId memoryRequest(const vellora::CommsCommand&, int, int) override { return 0; }
-    void writeCacheAdd(const vellora::EcuDataRef&, const std::vector<std::uint8_t>&) override {}
-    void writeCacheFlush() override {}
-    bool writeCacheContains(const vellora::EcuDataRef&) override { return false; }
-    bool writeCacheIdle() override { return true; }
-    void refreshLiveData() override {}
     void setMeasurementRate(double rate) override { record_->rates.push_back(rate); }
-    void notifyMainThread() override {}
 
 private:
     std::shared_ptr<Record> record_;

@@ -4,13 +4,13 @@
 #include "core/runtime/system/ModuleVersionInfo.h"
 #include "gui/widgets/App.h"
 #include "platform/dynlib/DynamicLibrary.h"
+#include "platform/osversion/OsVersion.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <wx/platinfo.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -35,6 +35,20 @@ void setProductInfo(const String& name, const String& version)
     std::lock_guard guard(gProductLock);
     gProductName = name;
     gProductVersion = version;
+}
+
+std::vector<String> systemLines(const platform::OsVersion& system)
+{
+    // The toolkit's platform information would run uname and lsb_release
+    // several times over (a fifth of a second of every start); the same
+    // facts come from one system call and one small file.
+    String description =
+        String::fromUtf8(system.kernelName + " " + system.release + " " + system.machine);
+    if (!system.distribution.empty())
+        description += String(", ") + String::fromUtf8(system.distribution);
+    return {String::fromUtf8(system.kernelName) + " " +
+                String("%0.%1.%2").arg(system.major).arg(system.minor).arg(system.micro),
+            description};
 }
 
 std::vector<String> processorLines()
@@ -65,13 +79,8 @@ void logEnvironment()
     // The build's own word size: this program is not always a 32-bit one.
     const char* bits = sizeof(void*) == 8 ? " (64 Bit)" : " (32 Bit)";
     logging::logInfo(name + " Version: " + version + bits);
-    const wxPlatformInfo& platform = wxPlatformInfo::Get();
-    logging::logInfo(String(platform.GetOperatingSystemIdName()) + " " +
-                     String("%0.%1.%2")
-                         .arg(platform.GetOSMajorVersion())
-                         .arg(platform.GetOSMinorVersion())
-                         .arg(platform.GetOSMicroVersion()));
-    logging::logInfo(String(platform.GetOperatingSystemDescription()));
+    for (const String& line : systemLines(platform::osVersion()))
+        logging::logInfo(line);
     for (const String& line : processorLines())
         logging::logInfo(line);
 }

@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+namespace korr::platform {
+struct OsVersion;
+}
+
 namespace korr::gui::wx {
 
 // The product name and version the first line names (process-wide; the
 // application sets them before it opens its log).
 void setProductInfo(const String& name, const String& version);
 
-// Product, system and processor lines.
+// Product, system and processor lines; the system's facts are read once
+// per process (platform/osversion), no program is run.
 void logEnvironment();
 // Writes "<text>: 0x<code in upper-case hex>, <system message>" as an error
 // for the calling thread's last error (errno, read first) and returns it.
@@ -39,6 +44,11 @@ std::vector<String> moduleLines(const std::vector<std::string>& paths,
 // ("libz.so.1.2.13" gives "1.2.13.0"; four numbers are kept as they are);
 // "unknown" without at least three numbers there.
 String moduleVersionFromPath(const std::string& path);
+// The two system lines: "<kernel> <major>.<minor>.<micro>" ("Linux 6.1.0") and
+// the description, "<kernel> <release> <machine>" followed by ", " and the
+// distribution's name when it is known ("Linux 6.1.0-18-amd64 x86_64,
+// Debian GNU/Linux 12 (bookworm)").
+std::vector<String> systemLines(const platform::OsVersion& system);
 // "SSE Supported: Yes" and the SSE2 line from the processor (x86 only;
 // elsewhere both say "No").
 std::vector<String> processorLines();

@@ -1,7 +1,15 @@
 #include "gui/widgets/Diagnostics.h"
 
+#include "core/foundation/base/Logger.h"
+#include "platform/osversion/OsVersion.h"
+#include "testing/TestSupport.h"
+
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,4 +71,82 @@ TEST(Diagnostics, NothingIsWrittenOrRaisedWithoutALog)
     EXPECT_EQ(processor[0], "SSE Supported: Yes");
     EXPECT_EQ(processor[1], "SSE2 Supported: Yes");
 #endif
+}
+
+TEST(Diagnostics, TheSystemLines)
+{
+    const struct Case
+    {
+        platform::OsVersion system;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        {{"Linux", "6.1.0-18-amd64", "x86_64", 6, 1, 0, "Debian GNU/Linux 12 (bookworm)"},
+         "Linux 6.1.0",
+         "Linux 6.1.0-18-amd64 x86_64, Debian GNU/Linux 12 (bookworm)"},
+        {{"Linux", "5.15.133.1-wsl", "aarch64", 5, 15, 133, ""},
+         "Linux 5.15.133",
+         "Linux 5.15.133.1-wsl aarch64"},
+        {{"Linux", "odd", "x86_64", -1, -1, -1, "Ubuntu 24.04 LTS \xc3\xa9"},
+         "Linux -1.-1.-1",
+         "Linux odd x86_64, Ubuntu 24.04 LTS \u00e9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        const std::vector<String> lines = systemLines(c.system);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], String::fromUtf8(c.name));
+        EXPECT_EQ(lines[1], String::fromUtf8(c.description));
+    }
+}
+
+namespace {
+
+struct CapturedLines : logging::LoggerPolicy
+{
+    explicit CapturedLines(std::vector<std::string>& l) : lines(l) {}
+    std::vector<std::string>& lines;
+    void write(const std::string& line) override { lines.push_back(line); }
+    void flush() override {}
+};
+
+} // namespace
+
+TEST(Diagnostics, TheEnvironmentLinesRunNoProgram)
+{
+    // Stand-ins for the programs a toolkit would ask, which leave a mark
+    // when they run.
+    korr::testing::TempDir dir;
+    const std::filesystem::path mark = dir / "ran";
+    for (const char* program : {"uname", "lsb_release"}) {
+        korr::testing::writeFile(dir / program, "#!/bin/sh\n/bin/echo \"$0\" >> '" + mark.string() +
+                                                    "'\necho Faked\n");
+        std::filesystem::permissions(dir / program, std::filesystem::perms::owner_all);
+    }
+    const char* oldPath = std::getenv("PATH");
+    const std::optional<std::string> savedPath =
+        oldPath ? std::optional<std::string>(oldPath) : std::nullopt;
+    ::setenv("PATH", (dir.path().string() + ":" + savedPath.value_or("/usr/bin:/bin")).c_str(), 1);
+    std::vector<std::string> lines;
+    logging::setGlobalLogger(
+        std::make_unique<logging::Logger>(std::make_unique<CapturedLines>(lines)));
+    setProductInfo("TXv4", "4.0.0.0");
+    logEnvironment();
+    logging::setGlobalLogger(nullptr);
+    if (savedPath)
+        ::setenv("PATH", savedPath->c_str(), 1);
+    else
+        ::unsetenv("PATH");
+
+    EXPECT_FALSE(std::filesystem::exists(mark)) << korr::testing::readFile(mark);
+    ASSERT_EQ(lines.size(), 5u);
+    const std::vector<String> system = systemLines(platform::osVersion());
+    const auto message = [](const std::string& line) {
+        return String::fromUtf8(line.substr(line.find("<Info> :") + 8));
+    };
+    EXPECT_TRUE(message(lines[0]).StartsWith("TXv4 Version: 4.0.0.0 (")) << lines[0];
+    EXPECT_EQ(message(lines[1]), system[0]);
+    EXPECT_EQ(message(lines[2]), system[1]);
+    EXPECT_TRUE(message(lines[3]).StartsWith("SSE Supported: "));
+    EXPECT_NE(lines[1].find(platform::osVersion().kernelName), std::string::npos);
 }

@@ -1,0 +1,1 @@
+korr_fuzzer(os_release DEPS platform_osversion)

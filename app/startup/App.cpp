@@ -108,6 +108,7 @@ bool App::helpGenFixedValues_ = false;
 bool App::comStarted_ = false;
 bool App::crashed_ = false;
 bool App::relaunchElevated_ = false;
+std::vector<String> App::commandLineFiles_;
 
 void installStartupHooks(const std::function<void()>& startJavaScript)
 {
@@ -186,6 +187,9 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         logging::flushLog();
         return exitCode;
     }
+    for (const String& file : role.files)
+        logging::logInfo("Command line file: ", file);
+    commandLineFiles_ = role.files;
     state.interactive = role.interactive();
     comStarted_ = role.comStarted();
     state.earlyDone = true;

@@ -77,6 +77,10 @@ public:
     static bool comStarted() { return comStarted_; }
     static bool crashed() { return crashed_; }
     static bool relaunchElevated() { return relaunchElevated_; }
+    // The files the command line named, in their order (absolute paths are
+    // files, not options); each is written to the trace log as
+    // "Command line file: <path>". The main frame opens them once it is shown.
+    static const std::vector<String>& commandLineFiles() { return commandLineFiles_; }
 
     // The process-wide state of the construction: the lock "TXv4Mutex" is
     // taken and help-generation mode is read from the lock and the variable
@@ -179,6 +183,7 @@ private:
     static bool comStarted_;
     static bool crashed_;
     static bool relaunchElevated_;
+    static std::vector<String> commandLineFiles_;
 };
 
 // The startup's hooks of the lower layers, in their fixed order: the docking

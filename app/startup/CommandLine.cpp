@@ -2,6 +2,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/runtime/files/Files.h"
 #include "ecu/install/EcuDefArchive.h"
 
 #include <exception>
@@ -11,14 +12,18 @@
 namespace korr::startup {
 namespace {
 
+// The names an option written with a slash may have. On this system a
+// slash starts every absolute path, so any other argument that starts with
+// one is a file.
+const char* const kSlashOptions[] = {"embedding", "automated", "unregister", "regserver"};
+
 // The option name of an argument: the text after its dash or slash; empty
 // when it is no option.
 String optionName(const String& argument)
 {
-    const std::wstring text = argument.toStdWString();
-    if (text.empty() || (text[0] != L'-' && text[0] != L'/'))
+    if (!isOptionArgument(argument))
         return String();
-    return String(text.substr(1));
+    return String(argument.toStdWString().substr(1));
 }
 
 // Registration of the automation server. There is no system-wide COM
@@ -43,6 +48,21 @@ int unregisterServer(std::ostream& out, std::ostream& err)
 }
 
 } // namespace
+
+bool isOptionArgument(const String& argument)
+{
+    const std::wstring text = argument.toStdWString();
+    if (text.empty())
+        return false;
+    if (text[0] == L'-')
+        return true;
+    if (text[0] != L'/')
+        return false;
+    for (const char* name : kSlashOptions)
+        if (String(text.substr(1)) == name)
+            return true;
+    return false;
+}
 
 bool helpGenRequested(const Arguments& arguments)
 {
@@ -71,9 +91,18 @@ CommandLineRole parseCommandLine(const Arguments& arguments)
             // No later argument is looked at.
             return role;
         }
-        const String name = optionName(argument);
-        if (name.empty())
+        if (argument == "--help" || argument == "--version") {
+            role.action = argument == "--help" ? CommandLineRole::Action::Help
+                                               : CommandLineRole::Action::Version;
+            return role;
+        }
+        if (argument.empty())
             continue;
+        const String name = optionName(argument);
+        if (name.empty()) {
+            role.files.push_back(argument);
+            continue;
+        }
         if (name == "embedding") {
             role.logLines.push_back("COM Embedding");
             role.embedding = true;
@@ -94,6 +123,40 @@ CommandLineRole parseCommandLine(const Arguments& arguments)
         role.action = CommandLineRole::Action::Register;
     }
     return role;
+}
+
+std::string helpText()
+{
+    return "Usage: txv4 [option...] [file...]\n"
+           "Starts the workbench and opens the files given (absolute paths included).\n"
+           "\n"
+           "Options:\n"
+           "  --help                    print these options and exit\n"
+           "  --version                 print the version and exit\n"
+           "  --pack-ecudef SOURCE DESTINATION\n"
+           "                            pack the ECU definition SOURCE into the new archive\n"
+           "                            DESTINATION and exit\n"
+           "  -embedding, /embedding    start hidden for an embedding automation client\n"
+           "  -automated, /automated    start hidden for an automation client\n"
+           "  -regserver, /regserver    register the automation server and exit\n"
+           "  -unregister, /unregister  unregister the automation server and exit\n"
+           "  --helpgen                 help-generation mode: fixed values for screenshots\n";
+}
+
+std::string versionText()
+{
+    return String(appName).toStdString() + " " + String(appVersion).toStdString() + "\n";
+}
+
+std::optional<int> runPrintingRole(const CommandLineRole& role, std::ostream& out)
+{
+    if (role.action == CommandLineRole::Action::Help)
+        out << helpText() << std::flush;
+    else if (role.action == CommandLineRole::Action::Version)
+        out << versionText() << std::flush;
+    else
+        return std::nullopt;
+    return 0;
 }
 
 int packEcuDefinition(const String& source, const String& destination,
@@ -140,6 +203,9 @@ runCommandLineRole(const CommandLineRole& role,
     case CommandLineRole::Action::Unregister:
         logging::logInfo("Unregister runs without administrator priviledges: no relaunch");
         return unregisterServer(out, err);
+    case CommandLineRole::Action::Help:
+    case CommandLineRole::Action::Version:
+        return runPrintingRole(role, out);
     }
     return std::nullopt;
 }

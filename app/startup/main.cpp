@@ -1,5 +1,6 @@
-// The workbench's entry point. A one-shot role (packing, registration) runs
-// the display-free steps with the GUI library's base alone and ends with its
+// The workbench's entry point. "--help" and "--version" print and end before
+// anything else; a one-shot role (packing, registration) runs the
+// display-free steps with the GUI library's base alone and ends with its
 // exit code; every other start creates the application object through the
 // GUI library's entry.
 #include "app/startup/App.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <optional>
 #include <vector>
 #include <wx/app.h>
@@ -46,7 +48,11 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     using Action = korr::startup::CommandLineRole::Action;
-    if (korr::startup::parseCommandLine(arguments).action != Action::Start)
+    const korr::startup::CommandLineRole role = korr::startup::parseCommandLine(arguments);
+    // "--help" and "--version" leave no trace log and make no folder.
+    if (const std::optional<int> exitCode = korr::startup::runPrintingRole(role, std::cout))
+        return *exitCode;
+    if (role.action != Action::Start)
         return runOneShotRole(argc, argv, arguments);
     wxApp::SetInitializerFunction(createApp);
     const int result = wxEntry(argc, argv);

@@ -59,9 +59,54 @@ TEST(CommandLine, passesDecideTheRole)
         std::vector<std::string> logLines;
         const char* packSource = "";
         const char* packDestination = "";
+        std::vector<std::string> files = {};
     } cases[] = {
         {{}, false, Action::Start, false, {}},
-        {{"plain", "", "x-embedding"}, false, Action::Start, false, {}},
+        {{"plain", "", "x-embedding"},
+         false,
+         Action::Start,
+         false,
+         {},
+         "",
+         "",
+         {"plain", "x-embedding"}},
+        // A slash starts an option only for the exact names: every other
+        // argument that starts with one is an absolute path.
+        {{"/srv/cals/a.cal"}, false, Action::Start, false, {}, "", "", {"/srv/cals/a.cal"}},
+        {{"/embedding", "/srv/a.cal", "/", "/Embedding", "/regserverX", "/automated/x.cal"},
+         false,
+         Action::Start,
+         true,
+         {"COM Embedding"},
+         "",
+         "",
+         {"/srv/a.cal", "/", "/Embedding", "/regserverX", "/automated/x.cal"}},
+        {{"/unregister", "a.cal"},
+         false,
+         Action::Unregister,
+         false,
+         {"COM Unregister"},
+         "",
+         "",
+         {"a.cal"}},
+        // A dash always starts one, named or not: no file.
+        {{"-x.cal", "--other"}, false, Action::Start, false, {}},
+        // The printing options end the pass where they stand.
+        {{"--help"}, false, Action::Help, false, {}},
+        {{"--version", "-regserver"}, false, Action::Version, false, {}},
+        {{"-regserver", "--help", "--version"}, false, Action::Help, false, {}},
+        {{"--version", "--pack-ecudef", "a", "b"}, false, Action::Version, false, {}},
+        {{"--pack-ecudef", "a", "--help"}, false, Action::Pack, false, {}, "a", "--help"},
+        // Only the two exact spellings.
+        {{"-help", "--Help", "--helpx", "-version", "/help", "--versions"},
+         false,
+         Action::Start,
+         false,
+         {},
+         "",
+         "",
+         {"/help"}},
+        {{"--helpgen", "--help"}, true, Action::Help, false, {}},
         {{"-embedding"}, false, Action::Start, true, {"COM Embedding"}},
         {{"/automated"}, false, Action::Start, true, {"COM Automated"}},
         // Names are exact: two dashes or a capital do not match.
@@ -75,7 +120,7 @@ TEST(CommandLine, passesDecideTheRole)
          true,
          {"COM Embedding", "COM Unregister"}},
         {{"--helpgen"}, true, Action::Start, false, {}},
-        {{"x", "--helpgenerate-all"}, true, Action::Start, false, {}},
+        {{"x", "--helpgenerate-all"}, true, Action::Start, false, {}, "", "", {"x"}},
         {{"--helpgen", "-automated"}, true, Action::Start, true, {"COM Automated"}},
         {{"--pack-ecudef", "a.vdf", "b.ecudef", "-regserver"},
          false,
@@ -110,7 +155,36 @@ TEST(CommandLine, passesDecideTheRole)
         EXPECT_EQ(role.logLines, c.logLines);
         EXPECT_EQ(role.packSource, c.packSource);
         EXPECT_EQ(role.packDestination, c.packDestination);
+        std::vector<std::string> files;
+        for (const String& f : role.files)
+            files.push_back(f.toStdString());
+        EXPECT_EQ(files, c.files);
     }
+}
+
+TEST(CommandLine, thePrintingRolesWriteOnlyTheirText)
+{
+    const std::string help = korr::startup::helpText();
+    for (const char* option :
+         {"--help", "--version", "--pack-ecudef SOURCE DESTINATION", "/embedding", "-automated",
+          "/regserver", "-unregister", "--helpgen"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(korr::startup::versionText(), "TXv4 4.0.0.0\n");
+    for (const auto& [option, text] :
+         {std::pair{"--help", help}, std::pair{"--version", korr::startup::versionText()}}) {
+        SCOPED_TRACE(option);
+        const CommandLineRole role = korr::startup::parseCommandLine(argumentsOf({option}));
+        std::ostringstream out, err;
+        EXPECT_EQ(korr::startup::runPrintingRole(role, out), 0);
+        EXPECT_EQ(out.str(), text);
+        std::ostringstream again;
+        EXPECT_EQ(korr::startup::runCommandLineRole(role, nullptr, again, err), 0);
+        EXPECT_EQ(again.str(), text);
+        EXPECT_TRUE(err.str().empty());
+    }
+    std::ostringstream out;
+    EXPECT_EQ(korr::startup::runPrintingRole(CommandLineRole{}, out), std::nullopt);
+    EXPECT_TRUE(out.str().empty());
 }
 
 TEST(CommandLine, theProgramPathIsNeverAnOption)
@@ -247,6 +321,29 @@ TEST_F(Packing, theProgramExitsWithThePackingsCode)
     for (const auto& entry : fs::directory_iterator(home / "data" / "KORR" / "TXv4" / "log"))
         logs += entry.path().extension() == ".log";
     EXPECT_EQ(logs, std::size(kPackCases) + 1);
+}
+
+TEST(ProgramRoles, helpAndVersionPrintAndExitWithoutALog)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string out;
+    } cases[] = {
+        {{"--help"}, korr::startup::helpText()},
+        {{"--version"}, "TXv4 4.0.0.0\n"},
+        {{"/srv/cals/a.cal", "--version", "-regserver"}, "TXv4 4.0.0.0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        korr::testing::TempDir home;
+        const ChildResult r = runProgram(home.path(), c.arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        // Nothing was made: no trace log, no program folder.
+        EXPECT_FALSE(fs::exists(home / "data" / "KORR")) << "a folder was made";
+    }
 }
 
 TEST(ProgramRoles, eachRunEndsWithItsExitCodeAndLogsItsRole)

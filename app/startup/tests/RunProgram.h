@@ -1,6 +1,7 @@
 #pragma once
 // Runs the program as a child with its user folders in a folder of the
-// test's own, and gives back its exit code and what it wrote to stderr.
+// test's own, and gives back its exit code and what it wrote to stderr and
+// stdout.
 #include "testing/TestSupport.h"
 
 #include <cerrno>
@@ -18,6 +19,7 @@ struct ChildResult
 {
     int exitCode = -1;
     std::string err;
+    std::string out;
 };
 
 struct ProgramRun
@@ -54,9 +56,11 @@ inline std::vector<std::string> programEnvironment(const std::filesystem::path& 
     return environment;
 }
 
-// Starts it; the pid, or -1.
+// Starts it; the pid, or -1. Its standard output goes to `outPath`, or
+// nowhere when that is empty.
 inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& run,
-                          const std::filesystem::path& errPath)
+                          const std::filesystem::path& errPath,
+                          const std::filesystem::path& outPath = {})
 {
     std::vector<std::string> arguments = run.arguments;
     arguments.insert(arguments.begin(), KORR_TXV4_PATH);
@@ -73,7 +77,11 @@ inline pid_t startProgram(const std::filesystem::path& home, const ProgramRun& r
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, KORR_TXV4_PATH, &actions, nullptr, argv.data(), envp.data());
@@ -94,9 +102,11 @@ inline int waitForProgram(pid_t pid)
 inline ChildResult runProgram(const std::filesystem::path& home, const ProgramRun& run)
 {
     const std::filesystem::path errPath = home / "stderr.txt";
+    const std::filesystem::path outPath = home / "stdout.txt";
     ChildResult result;
-    result.exitCode = waitForProgram(startProgram(home, run, errPath));
+    result.exitCode = waitForProgram(startProgram(home, run, errPath, outPath));
     result.err = readFile(errPath);
+    result.out = readFile(outPath);
     return result;
 }
 

@@ -121,6 +121,37 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
     }
 }
 
+TEST(ProgramStart, anAbsolutePathIsAFileAndTheSlashOptionsStillWork)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        bool embedding;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"/srv/cals/a.cal"}, false, {"/srv/cals/a.cal"}},
+        {{"/embedding", "/srv/cals/b.cal", "rel/c.cal"}, true, {"/srv/cals/b.cal", "rel/c.cal"}},
+        {{"/automated"}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        Home home;
+        const auto r = korr::testing::runProgram(home.path(), {c.arguments, {}, {}, true});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string log = korr::testing::traceLogs(home.path());
+        EXPECT_EQ(log.find("<Info> :COM ") != std::string::npos, c.embedding);
+        EXPECT_EQ(log.find("App::OnInit: splash") == std::string::npos, c.embedding);
+        std::vector<std::string> lines;
+        for (const std::string& file : c.files)
+            lines.push_back("Command line file: " + file);
+        lines.push_back("App::OnInit: COM class object");
+        std::string missing;
+        EXPECT_NE(positionsInOrder(log, lines, &missing), std::string::npos) << missing;
+        EXPECT_EQ(log.find("Command line file: /embedding"), std::string::npos);
+        EXPECT_EQ(log.find("Command line file: /automated"), std::string::npos);
+    }
+}
+
 TEST(ProgramStart, aLogFileThatCannotBeCreatedEndsTheStart)
 {
     korr::testing::TempDir dir;

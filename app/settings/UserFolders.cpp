@@ -6,9 +6,13 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/StringToNumber.h"
+#include "core/foundation/paths/NativePath.h"
 #include "core/runtime/files/Files.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 namespace korr {
 namespace {
@@ -53,10 +57,60 @@ const FolderElement kFolderElements[] = {
     {L"last_a2l_folder", &UserFolders::lastA2lFolder},
 };
 
+// The telemetry setups' folder goes by two names that differ in one
+// letter's case. Where names ignore case they are one folder; here the
+// folder is "Telemetry Setups" and the other name a link to it, so that
+// both paths (and settings that hold either) lead to the same files.
+const wchar_t* const kTelemetryFolder = L"Telemetry Setups";
+const wchar_t* const kTelemetryAlias = L"Telemetry setups";
+
+// Makes `alias` a link to the folder beside it named `target`. What is
+// already there stays unless it can go without losing anything: a folder
+// of the same name (a file system that ignores case), a link or a file are
+// left alone; a real folder gives its entries to the target (those whose
+// names are free there) and is replaced by the link once it is empty.
+void aliasFolder(const std::filesystem::path& folder, const std::filesystem::path& alias)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(alias, ec);
+    if (status.type() == fs::file_type::directory) {
+        if (fs::equivalent(folder, alias, ec) || ec)
+            return;
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(alias, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(it->path());
+        if (ec)
+            return;
+        for (const fs::path& entry : entries) {
+            const fs::path moved = folder / entry.filename();
+            std::error_code failed;
+            if (fs::symlink_status(moved, failed).type() == fs::file_type::not_found)
+                fs::rename(entry, moved, failed);
+        }
+        // Only an empty folder is removed.
+        if (!fs::remove(alias, ec))
+            return;
+    } else if (status.type() != fs::file_type::not_found) {
+        return;
+    }
+    fs::create_directory_symlink(folder.filename(), alias, ec);
+}
+
 // A folder of the user's documents folder, made with its parents.
 String defaultFolder(const wchar_t* name)
 {
-    return programDataPath(String(name), true);
+    const bool telemetry = String(name) == kTelemetryFolder || String(name) == kTelemetryAlias;
+    if (!telemetry)
+        return programDataPath(String(name), true);
+    const String folder = programDataPath(String(kTelemetryFolder), true);
+    const String alias = programDataPath(String(kTelemetryAlias), false);
+    aliasFolder(native_path::toPath(folder), native_path::toPath(alias));
+    // Where no link can be made, the other name is a folder of its own, as
+    // before.
+    if (String(name) == kTelemetryAlias && !isDirectory(alias))
+        createDirectories(alias);
+    return programDataPath(String(name), false);
 }
 
 // The kinds whose folder is the last one used, kept as a member.

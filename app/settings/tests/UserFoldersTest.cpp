@@ -283,6 +283,72 @@ TEST_F(UserFoldersTest, TheStartUpFill)
     EXPECT_EQ(mine.folders().lastSts, defaultText("Telemetry Setups"));
 }
 
+TEST_F(UserFoldersTest, TheTwoTelemetryFolderNamesAreOneFolder)
+{
+    const fs::path folder = defaultFolder("Telemetry Setups");
+    const fs::path alias = defaultFolder("Telemetry setups");
+    const auto oneFolder = [&] {
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+        EXPECT_TRUE(fs::is_symlink(alias));
+        EXPECT_TRUE(fs::equivalent(folder, alias));
+    };
+    {
+        SCOPED_TRACE("a first start");
+        UserSettings s;
+        s.initUserFolders();
+        EXPECT_EQ(s.folders().lastDbc, defaultText("Telemetry setups"));
+        EXPECT_EQ(s.folders().lastCts, defaultText("Telemetry Setups"));
+        oneFolder();
+        EXPECT_EQ(fs::read_symlink(alias), fs::path("Telemetry Setups")) << "beside it";
+        korr::testing::writeFile(alias / "export.dbc", "dbc");
+        EXPECT_EQ(korr::testing::readFile(folder / "export.dbc"), "dbc");
+        // Asking again changes nothing.
+        UserSettings again;
+        EXPECT_EQ(again.dbcFolder(), defaultText("Telemetry setups"));
+        oneFolder();
+    }
+    {
+        SCOPED_TRACE("two folders of an earlier run");
+        fs::remove_all(dir / "documents");
+        fs::create_directories(folder);
+        fs::create_directories(alias / "sub");
+        korr::testing::writeFile(alias / "a.dbc", "mine");
+        korr::testing::writeFile(alias / "sub" / "b.dbc", "sub");
+        korr::testing::writeFile(alias / "both.cts", "lower");
+        korr::testing::writeFile(folder / "both.cts", "upper");
+        UserSettings s;
+        EXPECT_EQ(s.dbcFolder(), defaultText("Telemetry setups"));
+        // What could move moved; a name taken in both keeps the old folder.
+        EXPECT_EQ(korr::testing::readFile(folder / "a.dbc"), "mine");
+        EXPECT_EQ(korr::testing::readFile(folder / "sub" / "b.dbc"), "sub");
+        EXPECT_EQ(korr::testing::readFile(folder / "both.cts"), "upper");
+        EXPECT_EQ(korr::testing::readFile(alias / "both.cts"), "lower");
+        EXPECT_FALSE(fs::is_symlink(alias));
+        // Once the user has sorted that out, the next start links them.
+        fs::remove(alias / "both.cts");
+        s.initUserFolders();
+        oneFolder();
+        EXPECT_EQ(korr::testing::readFile(alias / "a.dbc"), "mine");
+    }
+    {
+        SCOPED_TRACE("a file or a link of the user's own");
+        fs::remove_all(dir / "documents");
+        fs::create_directories(alias.parent_path());
+        korr::testing::writeFile(alias, "a file");
+        UserSettings s;
+        s.initUserFolders();
+        EXPECT_EQ(korr::testing::readFile(alias), "a file");
+        EXPECT_TRUE(fs::is_directory(folder));
+        fs::remove(alias);
+        madeFolder("elsewhere");
+        fs::create_directory_symlink(dir / "elsewhere", alias);
+        UserSettings t;
+        EXPECT_EQ(t.dbcFolder(), defaultText("Telemetry setups"));
+        EXPECT_EQ(fs::read_symlink(alias), dir / "elsewhere");
+        EXPECT_TRUE(fs::equivalent(alias, dir / "elsewhere"));
+    }
+}
+
 TEST_F(UserFoldersTest, WorkingLayoutPerVersionAndItsMarkerFile)
 {
     const fs::path marker = dir / "machine" / "working_layout_per_version.txt";

@@ -285,6 +285,15 @@ void UserSettings::migrateLegacyPorts(Archive& archive)
     portsMigrated_ = true;
 }
 
+void UserSettings::noLegacyPortsToMigrate()
+{
+    // The machine-wide file's read may have done (and marked) it already.
+    if (boolValue(*this, kMigrated, false))
+        return;
+    setValue(String(kMigrated), true);
+    portsMigrated_ = true;
+}
+
 EthernetEcuRecord ethernetEcuRecord(const vellora::ZEthernetBroadcast& beacon)
 {
     EthernetEcuRecord record;

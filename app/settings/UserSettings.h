@@ -241,6 +241,8 @@ public:
     // overwrites the user's file before it is read. A file that does not
     // parse raises korr::ArchiveException (a copy of it is kept beside it);
     // a broken machine-wide file still lets the user's file be read first.
+    // Without a user's file (a first start) the port settings' carry-over
+    // is marked done and the new file is written at once.
     void load() override;
     // Logs "UserSettings::save", then writes the user's file.
     void save() override;
@@ -461,6 +463,10 @@ private:
     // Converts the old "ports" and "ecusim" elements into "port/" keys once
     // ("port/migrated_legacy"); reading only.
     void migrateLegacyPorts(Archive& archive);
+    // A load without a file of the user's own has nothing of an older
+    // format to carry over: the carry-over counts as done, so that the next
+    // load does not run it on the file this one writes.
+    void noLegacyPortsToMigrate();
     void serializePassword(Archive& archive);
     // Reads or writes both tables; a read reports a refused circular
     // reference through `error` and goes on.

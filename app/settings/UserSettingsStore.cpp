@@ -212,6 +212,7 @@ void UserSettings::load()
             loadFrom(user);
         } else {
             setFilePath(user);
+            noLegacyPortsToMigrate();
         }
     }
     // What the reads converted goes to the user's file only now that it was

@@ -355,6 +355,34 @@ TEST_F(MigrationTest, ALoadSavesAConversionOnlyAfterTheUsersFile)
     EXPECT_NE(written.find(R"("port/migrated_legacy":true)"), std::string::npos) << written;
 }
 
+TEST_F(MigrationTest, AFirstStartHasNothingToMigrateAndTheNextStartsDoNotMigrate)
+{
+    CapturedLog log;
+    UserSettings first;
+    first.load();
+    EXPECT_TRUE(first.value(String(L"port/migrated_legacy")).toBool());
+    EXPECT_FALSE(first.isDirty());
+    // The new user's file holds the flag before anything else is saved.
+    ASSERT_TRUE(fs::exists(userFile()));
+    EXPECT_NE(korr::testing::readFile(userFile()).find(R"("port/migrated_legacy":true)"),
+              std::string::npos);
+    EXPECT_FALSE(log.has("Migrating legacy port settings"));
+
+    // The user picks a port in the first session.
+    first.setValue(String(L"port/selected_type"), String(L"Simulator"));
+    first.save();
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        log.lines.clear();
+        UserSettings next;
+        next.load();
+        EXPECT_TRUE(log.has("Already migrated legacy port settings"));
+        EXPECT_FALSE(log.has("Migrating legacy port settings"));
+        EXPECT_EQ(next.textValue(String(L"port/selected_type")), String(L"Simulator"));
+        EXPECT_FALSE(next.isDirty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Ethernet announcements
 // ---------------------------------------------------------------------------

@@ -113,7 +113,8 @@ TEST_F(StoreTest, TheMachineFileAndTheUserFileTogether)
     const std::string m = R"({"m":1,"port/migrated_legacy":true})";
     const std::string u = R"({"port/migrated_legacy":true,"u":2})";
     const Case cases[] = {
-        {"no files: defaults", std::nullopt, std::nullopt, true, false, "", false},
+        // A first start writes the user's file with the flag at once.
+        {"no files: defaults", std::nullopt, std::nullopt, true, false, "", true},
         {"machine only", document(m, R"(safety_warning="0" enable_grid_trails="1")"), std::nullopt,
          false, true, "m=1;", false},
         {"both: the user's typed values win, the map is the user's",

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace lumo {
@@ -393,8 +394,17 @@ TEST_F(LoggerSetupStuTest, CreateFromAndCloneShowTheExtractedSetup)
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(names(clone->serialInputs()), (std::vector<std::string>{"Default 25", "Edited"}));
     EXPECT_EQ(names(clone->loggedChannels()), std::vector<std::string>{"Logged"});
+    // The clone keeps a rate model of its own, a copy of the source's: the
+    // data rate and the rate lists of a cloned setup work like the source's.
     ASSERT_NE(clone->logRateModel(), nullptr);
+    ASSERT_NE(copy->logRateModel(), nullptr);
+    EXPECT_NE(clone->logRateModel(), copy->logRateModel());
+    EXPECT_EQ(typeid(*clone->logRateModel()), typeid(*copy->logRateModel()));
     EXPECT_EQ(clone->logRateModel()->count(), 18);
+    EXPECT_EQ(clone->logRateModel()->count(), copy->logRateModel()->count());
+    EXPECT_EQ(clone->dataRate(), copy->dataRate());
+    copy.reset();
+    EXPECT_EQ(clone->logRateModel()->count(), 18) << "outlives its source";
 }
 
 TEST_F(LoggerSetupStuTest, WithoutTheExtractionRightTheDefaultContentStays)

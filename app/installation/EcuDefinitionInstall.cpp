@@ -263,7 +263,7 @@ VdfPtr loadWithoutPrompt(LocalEcuLoadPolicy& policy, const EcuIdentity& identity
     }
     if (file.empty() || !korr::isRegularFile(file))
         return nullptr;
-    LoadedFile loaded = loadFile(policy, store.services(), file, identity);
+    LoadedFile loaded = loadFile(policy, *store.services(), file, identity);
     if (!loaded.vdf)
         return nullptr;
     const std::optional<std::string> recorded =

@@ -204,6 +204,7 @@ App::App() : updater(nullptr)
 
 App::~App()
 {
+    installationServices_.reset();
     definitionLookup_.reset();
     installPrompts_.reset();
     setUserSettingsAccessor({});
@@ -357,6 +358,12 @@ void App::loadUserSettingsAndApply()
     });
     logging::logInfo("Startup: installDefinitionLookup");
     txcore::installDefinitionLookup(*ecuServices_, *definitionLookup_);
+    // The store of installed definitions scans and loads archives with the
+    // keys of the settings from now on; it gets its earlier services back
+    // when the application goes.
+    logging::logInfo("Startup: EcuInstallHandler::setInstanceServices");
+    installationServices_.reset();
+    installationServices_ = std::make_unique<vellora::InstanceServicesScope>(ecuServices_);
 }
 
 ISettings& App::settings()

@@ -12,6 +12,11 @@
 // Until the main frame exists, createMainFrame does its frame-free steps,
 // closes the splash and ends the main loop at the first idle time.
 //
+// The user settings step builds the ECU services record (the comms
+// switches, the archive and log keys) and hands it to the process-wide
+// store of installed definitions, which gets its earlier services back when
+// the application object goes.
+//
 // The crash reporter, the user settings, temporary file names, the
 // automation object and the installations come in through StartupHooks, so
 // that tests can replace them; empty members do the program's own thing
@@ -36,7 +41,8 @@ class WxInstallPrompts;
 
 namespace vellora {
 struct EcuServices;
-}
+class InstanceServicesScope;
+} // namespace vellora
 
 namespace korr::startup {
 
@@ -169,6 +175,8 @@ private:
     std::shared_ptr<vellora::EcuServices> ecuServices_;
     std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;
     std::unique_ptr<txcore::DefinitionLookupHook> definitionLookup_;
+    // The ECU services handed to the process-wide definition store.
+    std::unique_ptr<vellora::InstanceServicesScope> installationServices_;
     std::vector<std::string> stepsRun_;
     bool exitAtFirstIdle_ = false;
     bool shutDownRegistered_ = false;

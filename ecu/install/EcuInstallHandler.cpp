@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace vellora {
 namespace {
@@ -100,7 +101,8 @@ void InstalledEcu::install(EcuInstallHandler& handler, const EcuIdentity* expect
     if (!korr::isRegularFile(originalPath))
         throw korr::Exception(korr::String(korr::translate("ECU definition file \"%1\" not found"))
                                   .arg(originalPath));
-    const EcuIdentityList identities = identitiesOfFile(originalPath, handler.services());
+    const EcuServicesPtr services = handler.services();
+    const EcuIdentityList identities = identitiesOfFile(originalPath, *services);
     if (identities.empty())
         throw korr::Exception(
             korr::String(korr::translate("\"%1\" declares no ECU identity that can be read"))
@@ -172,16 +174,64 @@ EcuInstallHandler::EcuInstallHandler(const korr::String& folder, EcuServicesPtr 
 
 EcuInstallHandler::~EcuInstallHandler() = default;
 
+namespace {
+
+// The process-wide store and the services start-up handed in for it.
+struct ProcessStore
+{
+    std::mutex lock;
+    std::unique_ptr<EcuInstallHandler> handler;
+    EcuServicesPtr services;
+};
+
+ProcessStore& processStore()
+{
+    static ProcessStore store;
+    return store;
+}
+
+} // namespace
+
 EcuInstallHandler& EcuInstallHandler::instance()
 {
-    static std::mutex lock;
-    static std::unique_ptr<EcuInstallHandler> handler;
-    std::lock_guard guard(lock);
-    if (!handler)
+    ProcessStore& store = processStore();
+    std::lock_guard guard(store.lock);
+    if (!store.handler)
         // Below the maker folder name start-up set, not the one of the shared
         // defaults, which may have been made before.
-        handler = std::make_unique<EcuInstallHandler>(defaultFolder(EcuServices()));
-    return *handler;
+        store.handler =
+            std::make_unique<EcuInstallHandler>(defaultFolder(EcuServices()), store.services);
+    return *store.handler;
+}
+
+EcuServicesPtr EcuInstallHandler::setInstanceServices(EcuServicesPtr services)
+{
+    ProcessStore& store = processStore();
+    std::lock_guard guard(store.lock);
+    EcuServicesPtr previous = std::exchange(store.services, services);
+    if (store.handler)
+        store.handler->setServices(std::move(services));
+    return previous;
+}
+
+EcuServicesPtr EcuInstallHandler::instanceServices()
+{
+    ProcessStore& store = processStore();
+    std::lock_guard guard(store.lock);
+    return store.services;
+}
+
+void EcuInstallHandler::setServices(EcuServicesPtr services)
+{
+    EcuServicesPtr next = servicesOrDefaults(services);
+    std::lock_guard guard(servicesLock_);
+    services_.swap(next);
+}
+
+EcuServicesPtr EcuInstallHandler::services() const
+{
+    std::lock_guard guard(servicesLock_);
+    return services_;
 }
 
 korr::String EcuInstallHandler::defaultFolder(const EcuServices& services)
@@ -452,11 +502,12 @@ std::shared_ptr<Vdf> EcuInstallHandler::loadDefinition(const EcuIdentityList& id
     if (!findInstallation(identities, entry))
         return nullptr;
     const korr::String path = entry.fullInstallPath(*this);
+    const EcuServicesPtr services = this->services();
     try {
         if (isVdfFile(path))
             return std::shared_ptr<Vdf>(loadVdfFile(path));
-        if (isEcuDefArchiveFile(path, *services_)) {
-            EcuDefArchive archive(path, services_->definitionArchiveKeys);
+        if (isEcuDefArchiveFile(path, *services)) {
+            EcuDefArchive archive(path, services->definitionArchiveKeys);
             for (std::size_t i = 0; i < archive.items().size(); ++i)
                 if (archive.items()[i].kind == std::uint16_t(EcuDefItemKind::Definition)) {
                     const ArchiveBytes bytes = archive.readItem(i);
@@ -485,11 +536,12 @@ void EcuInstallHandler::autoInstallFolder(const korr::String& folder, bool overw
         explicit ActiveFlag(std::atomic<bool>& f) : flag(f) { flag = true; }
         ~ActiveFlag() { flag = false; }
     } active(autoInstall_);
+    const EcuServicesPtr services = this->services();
     for (const korr::String& path : regularFilesIn(folder)) {
-        if (!isDefinitionFile(path, *services_))
+        if (!isDefinitionFile(path, *services))
             continue;
         korr::logging::logInfo("Auto install checking: ", path);
-        const EcuIdentityList identities = identitiesOfFile(path, *services_);
+        const EcuIdentityList identities = identitiesOfFile(path, *services);
         if (identities.empty())
             continue;
         InstalledEcu existing;

@@ -19,10 +19,15 @@
 // list is adopted and the change applied to it. Every failure becomes a
 // SetupFailure "Could not write ECU installations file %0: ...".
 //
+// Identities are read, folders scanned and archives opened with the ECU
+// services the handler holds (the edition's file kinds and the archive keys
+// of the user's settings); start-up hands the process-wide store the record
+// it builds.
+//
 // The signals changed(handler) and message(text, level) are emitted on the
 // main thread: whatever thread makes a change, the emission travels through
 // the main-thread queue. The handler's operations may be called from any
-// thread; one lock guards the list.
+// thread; one lock guards the list, another the services.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Uuid.h"
@@ -91,13 +96,27 @@ public:
     EcuInstallHandler& operator=(const EcuInstallHandler&) = delete;
 
     // The process-wide store in the default folder, made and loaded on first
-    // use with the default services (a failure raises korr::Exception).
+    // use (a failure raises korr::Exception) with the services handed in by
+    // setInstanceServices, the defaults until then.
     static EcuInstallHandler& instance();
+    // Hands the process-wide store the services start-up builds from the
+    // settings (the archive keys among them): the store made already uses
+    // them from now on, one made later is made with them. Null stands for
+    // the defaults. Answers the services handed in before, so that the
+    // caller can put them back when it goes (InstanceServicesScope).
+    static EcuServicesPtr setInstanceServices(EcuServicesPtr services);
+    // The services handed in by setInstanceServices (null: none).
+    static EcuServicesPtr instanceServices();
     // "<user data>/<maker name>/VDF", the services' maker name.
     static korr::String defaultFolder(const EcuServices& services = *EcuServices::defaults());
 
     const korr::String& folder() const { return folder_; }
-    const EcuServices& services() const { return *services_; }
+    // The services every later scan, install and load uses (null: the
+    // defaults). A scan or load that runs meanwhile ends with the services
+    // it started with.
+    void setServices(EcuServicesPtr services);
+    // The services in use; the record stays valid while the caller holds it.
+    EcuServicesPtr services() const;
     korr::String manifestPath() const;
     // The SHA-1 of the manifest last written, 40 lower-case hex digits.
     std::string manifestDigest() const;
@@ -170,6 +189,7 @@ private:
     void deliverMessages();
 
     korr::String folder_;
+    mutable std::mutex servicesLock_;
     EcuServicesPtr services_;
     mutable std::recursive_mutex lock_;
     std::vector<InstalledEcu> list_;
@@ -182,6 +202,22 @@ private:
     korr::Signal0 messageRelay_;
     std::mutex messagesLock_;
     std::deque<std::pair<korr::String, int>> pendingMessages_;
+};
+
+// Hands services to the process-wide store for the length of a scope and
+// puts back the ones it had (start-up and tests). Main thread.
+class InstanceServicesScope
+{
+public:
+    explicit InstanceServicesScope(EcuServicesPtr services)
+        : previous_(EcuInstallHandler::setInstanceServices(std::move(services)))
+    {}
+    ~InstanceServicesScope() { EcuInstallHandler::setInstanceServices(std::move(previous_)); }
+    InstanceServicesScope(const InstanceServicesScope&) = delete;
+    InstanceServicesScope& operator=(const InstanceServicesScope&) = delete;
+
+private:
+    EcuServicesPtr previous_;
 };
 
 // Installs the file into the process-wide store (the automation method, the

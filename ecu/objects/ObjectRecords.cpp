@@ -122,14 +122,18 @@ korr::String formatted(const char* text, const korr::String& a, const korr::Stri
 }
 
 // The data type number of a value object in a versioned file, which stores
-// no data type: from the element size and the signed, floating-point and
-// comms-code flags, in little-endian order (the object's byte-order mode or
-// the definition's decides the order). 255 when no type fits.
-std::uint8_t derivedDataType(std::uint32_t size, bool isSigned, bool floating, bool commCode)
+// no data type: a float or a double when the raw values are floating point
+// (the raw flag of V3.30 and later; older files hold integer raw values
+// only), else a comms code or an integer of the element size and sign, in
+// little-endian order (the object's byte-order mode or the definition's
+// decides the order). 255 when no type fits. The floating-point flag of the
+// scaling says how scaled values show and plays no part here: a 16-bit map
+// with a fractional scale stays 16-bit.
+std::uint8_t derivedDataType(std::uint32_t size, bool isSigned, bool floatingRaw, bool commCode)
 {
     std::uint32_t code = 0;
-    if (floating)
-        code = size == 4 ? VarType::Float : size == 8 ? VarType::Double : 0;
+    if (floatingRaw && (size == 4 || size == 8))
+        code = size == 4 ? VarType::Float : VarType::Double;
     else if (commCode && size >= 2 && size <= 4)
         code = VarType::CommCodeBit | size;
     else if (size == 1 || size == 2 || size == 3 || size == 4 || size == 8)
@@ -518,7 +522,7 @@ void ComType::serializeVersioned(VdfArchive& ar)
     floatingPoint_ = floating;
     endianMode_ = EndianMode(endian);
     functionTableFollows_ = hasTable;
-    const std::uint8_t type = derivedDataType(elementSize_, isSignedFlag, floating, commCode_);
+    const std::uint8_t type = derivedDataType(elementSize_, isSignedFlag, floatingRaw, commCode_);
     if (type != 255)
         dataType_ = type;
     storedMinimum_ = minimum;
@@ -694,8 +698,8 @@ void ComType::readExportRecord(VdfArchive& ar)
     std::memcpy(&fields.minimum, &low, sizeof low);
     std::memcpy(&fields.maximum, &high, sizeof high);
     fillFromOldestLayout(fields);
-    const std::uint8_t type =
-        derivedDataType(elementSize_, fields.isSigned, fields.floatingPoint, commCode_);
+    // The oldest layout has no floating-point raw values.
+    const std::uint8_t type = derivedDataType(elementSize_, fields.isSigned, false, commCode_);
     if (type != 255)
         dataType_ = type;
     functionTableFollows_ = hasTable;

@@ -401,8 +401,9 @@ bool InstalledEcuPanel::getAllVdfFiles(wxWindow* parent, InstalledEcuMap& result
     result.clear();
     vellora::EcuInstallHandler& handler = store ? *store : vellora::EcuInstallHandler::instance();
     const korr::String folder = handler.folder();
-    // The handler outlives the scan: this waits for it.
-    const vellora::EcuServices& services = handler.services();
+    // The scan keeps the services it starts with.
+    const vellora::EcuServicesPtr servicesRecord = handler.services();
+    const vellora::EcuServices& services = *servicesRecord;
 
     wxBusyCursor busy;
     wxWeakRef<gw::ProgressDialog> dialog(new gw::ProgressDialog(parent, korr::String(korr::appName)));

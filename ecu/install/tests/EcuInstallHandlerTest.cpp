@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <thread>
 
@@ -396,6 +397,62 @@ TEST_F(InstallFixture, ArchivesAreReadWithTheHandlersKeys)
     EcuInstallHandler plain(korr::testing::pathText(store));
     EXPECT_FALSE(plain.loadDefinition({identity("KX9", "1")}));
     korr::testing::pumpEvents();
+}
+
+TEST_F(InstallFixture, ServicesHandedInServeTheScansAndLoadsThatFollow)
+{
+    auto services = std::make_shared<vellora::EcuServices>();
+    vellora::EcuDefKey siteKey;
+    siteKey.fill(0xC3);
+    services->definitionArchiveKeys[vellora::EcuDefArchive::kDefaultKeyId] = siteKey;
+    vellora::packDefinitionArchive(writeDefinition(dir / "a.vdf", "KX9", "1"),
+                                   korr::testing::pathText(incoming / "a.ecudef"), *services);
+
+    // A store made before the settings were read, as start-up makes it.
+    EcuInstallHandler handler(korr::testing::pathText(store));
+    EXPECT_EQ(handler.services(), vellora::EcuServices::defaults());
+    handler.setServices(services);
+    EXPECT_EQ(handler.services(), services);
+    handler.autoInstallFolder(korr::testing::pathText(incoming), false);
+    ASSERT_EQ(handler.installations().size(), 1u);
+    const std::shared_ptr<vellora::Vdf> vdf = handler.loadDefinition({identity("KX9", "1")});
+    ASSERT_TRUE(vdf);
+    EXPECT_NE(vdf->findParameter("RPM"), nullptr);
+
+    // Back to the defaults: the built-in key does not open the archive, and
+    // the failure names no key.
+    std::vector<std::string> messages;
+    handler.message.connect(
+        [&](const korr::String& text, int) { messages.push_back(text.toUtf8()); });
+    handler.setServices(nullptr);
+    EXPECT_EQ(handler.services(), vellora::EcuServices::defaults());
+    EXPECT_FALSE(handler.loadDefinition({identity("KX9", "1")}));
+    korr::testing::pumpEvents();
+    ASSERT_FALSE(messages.empty());
+    for (std::string text : messages) {
+        for (char& ch : text)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(text.find("c3c3c3"), std::string::npos) << text;
+    }
+}
+
+TEST(InstanceServicesScope, HandsServicesInAndPutsTheOldOnesBack)
+{
+    // The process-wide store itself is not made here: it would live in the
+    // user's folders.
+    const vellora::EcuServicesPtr before = EcuInstallHandler::instanceServices();
+    auto outer = std::make_shared<vellora::EcuServices>();
+    auto inner = std::make_shared<vellora::EcuServices>();
+    {
+        vellora::InstanceServicesScope first(outer);
+        EXPECT_EQ(EcuInstallHandler::instanceServices(), outer);
+        {
+            vellora::InstanceServicesScope second(inner);
+            EXPECT_EQ(EcuInstallHandler::instanceServices(), inner);
+        }
+        EXPECT_EQ(EcuInstallHandler::instanceServices(), outer);
+    }
+    EXPECT_EQ(EcuInstallHandler::instanceServices(), before);
 }
 
 TEST(DefinitionFiles, KindsByExtensionInAnyCase)

@@ -6,6 +6,11 @@
 #include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/settings/Settings.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfFile.h"
+#include "ecu/install/EcuDefArchive.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/services/DefinitionOffer.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/widgets/Button.h"
@@ -13,6 +18,7 @@
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -414,6 +420,53 @@ TEST_F(StartupFixture, theFirstIdleTimeEndsTheRunAndDeletesItsTemporaryFolder)
     app->ProcessIdle();
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
     app->destroySplash();
+}
+
+TEST_F(StartupFixture, theInstalledDefinitionStoreOpensArchivesWithTheKeyOfTheSettings)
+{
+    // An archive enciphered under the user's own key, not the built-in one.
+    vellora::EcuDefKey key;
+    key.fill(0x5A);
+    std::string keyText;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        keyText += "5a";
+    vellora::Vdf vdf;
+    vdf.setName(String("KEYED"));
+    const vellora::EcuIdentity identity = vellora::EcuIdentity::legacy(String("KEYED"), "1.00");
+    vdf.setIdentity(identity);
+    vdf.createParameter()->setName(String("RPM"));
+    const String source = korr::testing::pathText(home / "keyed.vdf");
+    vellora::saveVdfFile(vdf, source, 35);
+    vellora::EcuServices packing;
+    packing.definitionArchiveKeys[vellora::EcuDefArchive::kDefaultKeyId] = key;
+    const String archive = korr::testing::pathText(home / "keyed.ecudef");
+    vellora::packDefinitionArchive(source, archive, packing);
+
+    userSettings.setValue(String(vellora::EcuDefArchive::kDefaultKeySetting),
+                          korr::Variant(String(keyText)));
+    korr::startup::setStartupHooks(hooks());
+    const vellora::EcuServicesPtr before = vellora::EcuInstallHandler::instanceServices();
+    vellora::InstalledEcu installed;
+    {
+        AppPtr app = makeApp();
+        ASSERT_TRUE(app->runGuardedStartup());
+        vellora::EcuInstallHandler& store = vellora::EcuInstallHandler::instance();
+        // The store of the process lives in the home of the test that made
+        // it first.
+        std::filesystem::create_directories(store.folder().ToStdString());
+        installed = vellora::installVdfFile(archive);
+        const std::shared_ptr<vellora::Vdf> loaded = store.loadDefinition({identity});
+        ASSERT_TRUE(loaded);
+        EXPECT_NE(loaded->findParameter(String("RPM")), nullptr);
+        app->destroySplash();
+    }
+    // The application gone, the store has its earlier services again: the
+    // built-in key does not open the archive.
+    vellora::EcuInstallHandler& store = vellora::EcuInstallHandler::instance();
+    EXPECT_EQ(vellora::EcuInstallHandler::instanceServices(), before);
+    EXPECT_FALSE(store.loadDefinition({identity}));
+    installed.uninstall(store);
+    korr::testing::pumpEvents();
 }
 
 } // namespace

@@ -38,6 +38,14 @@ public:
     std::exit(2);
 }
 
+// Text is drawn with the fonts the tests ship a configuration for (testing/
+// fonts.conf: Debian's DejaVu core faces), never with whatever fonts the
+// machine happens to have: pixel checks of text then hold on every machine.
+void useTestFonts()
+{
+    setenv("FONTCONFIG_FILE", KORR_TEST_FONTCONFIG_FILE, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,6 +56,7 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
+    useTestFonts();
     wxApp::SetInstance(new TestApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};

@@ -788,8 +788,8 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
     EXPECT_EQ(shots[1].background, wxColour(30, 30, 30));
 
     // Every look asked of a shot: a blank area right of the text, the fold
-    // margin, some pixel of the first line in the text colour and one of the
-    // error mark.
+    // margin, the first word read in the text colour against the background
+    // and some pixel of the error mark.
     const auto near = [](const wxColour& a, const wxColour& b) {
         return korr::testing::nearColour(a, b, 8);
     };
@@ -807,6 +807,24 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         }
         return false;
     };
+    // What a reader sees of "total" (before the error mark): its strongest
+    // pixels against the background, whatever face the machine draws. Text
+    // reads when they stand out at body-text contrast and lean to the text
+    // colour, not to another one.
+    const auto textReads = [&](const wxImage& image, const Shot& shot) {
+        const wxPoint origin = shot.editor->GetScreenPosition() - shot.frame->GetScreenPosition();
+        const wxPoint from = shot.editor->PointFromPosition(0);
+        const wxPoint to = shot.editor->PointFromPosition(5);
+        const wxRect word(origin + wxPoint(from.x, 0),
+                          wxSize(to.x - from.x, shot.editor->TextHeight(0)));
+        const wxColour seen = korr::testing::strongestAgainst(image, word, shot.background);
+        const auto distance = [](const wxColour& a, const wxColour& b) {
+            return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+                   std::abs(a.Blue() - b.Blue());
+        };
+        return korr::testing::contrastRatio(seen, shot.background) >= 4.5 &&
+               2 * distance(seen, shot.text) < distance(shot.background, shot.text);
+    };
     std::vector<wxImage> images(shots.size());
     const auto looksRight = [&](std::size_t i) {
         const Shot& shot = shots[i];
@@ -814,7 +832,7 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         using korr::testing::pixelAt;
         return near(pixelAt(image, shot.frame, shot.editor, wxPoint(390, 60)), shot.background) &&
                near(pixelAt(image, shot.frame, shot.editor, wxPoint(8, 4)), shot.margin) &&
-               anyPixel(image, shot, shot.text) && anyPixel(image, shot, shot.error);
+               textReads(image, shot) && anyPixel(image, shot, shot.error);
     };
     pumpUntil([&] {
         bool all = true;
@@ -833,7 +851,7 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         EXPECT_TRUE(
             near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)), shot.background));
         EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(8, 4)), shot.margin));
-        EXPECT_TRUE(anyPixel(images[i], shot, shot.text));
+        EXPECT_TRUE(textReads(images[i], shot));
         EXPECT_TRUE(anyPixel(images[i], shot, shot.error));
     }
     for (Shot& shot : shots)

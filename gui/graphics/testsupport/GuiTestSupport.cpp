@@ -3,6 +3,7 @@
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <wx/window.h>
 
@@ -37,6 +38,48 @@ bool nearColour(const wxColour& a, const wxColour& b, int tolerance)
     return std::abs(a.Red() - b.Red()) <= tolerance &&
            std::abs(a.Green() - b.Green()) <= tolerance &&
            std::abs(a.Blue() - b.Blue()) <= tolerance;
+}
+
+namespace {
+
+double relativeLuminance(const wxColour& colour)
+{
+    const auto linear = [](unsigned char channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) +
+           0.0722 * linear(colour.Blue());
+}
+
+} // namespace
+
+double contrastRatio(const wxColour& a, const wxColour& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+wxColour strongestAgainst(const wxImage& shot, wxRect area, const wxColour& background,
+                          const wxColour& except, int ignore)
+{
+    area.Intersect(wxRect(0, 0, shot.GetWidth(), shot.GetHeight()));
+    wxColour best = background;
+    double bestRatio = 1.0;
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y) {
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            const wxColour pixel(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+            if (except.IsOk() && nearColour(pixel, except, ignore))
+                continue;
+            const double ratio = contrastRatio(pixel, background);
+            if (ratio > bestRatio) {
+                bestRatio = ratio;
+                best = pixel;
+            }
+        }
+    }
+    return best;
 }
 
 wxBitmap SolidIconSource::bitmap(int)

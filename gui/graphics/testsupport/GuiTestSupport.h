@@ -55,6 +55,20 @@ wxColour pixelAt(const wxImage& shot, wxWindow* root, wxWindow* window, wxPoint 
 // True when each channel differs by at most `tolerance`.
 bool nearColour(const wxColour& a, const wxColour& b, int tolerance = 3);
 
+// The contrast ratio of two colours as readers of text measure it (relative
+// luminances of sRGB, (lighter + 0.05) / (darker + 0.05)): 1 for equal
+// colours, 21 for black on white; 4.5 is the least for body text.
+double contrastRatio(const wxColour& a, const wxColour& b);
+
+// What a reader sees of text drawn on `background` inside `area` of `shot`
+// (image coordinates, clipped to the image): the pixel that stands out most
+// from the background (the darkest run of dark text on a light ground, the
+// lightest of light text on a dark one). Anti-aliasing and the face a machine
+// draws with change the edges of glyphs, not their cores. Pixels within
+// `ignore` of `except` (an underline, a caret) are passed over when given.
+wxColour strongestAgainst(const wxImage& shot, wxRect area, const wxColour& background,
+                          const wxColour& except = wxNullColour, int ignore = 24);
+
 // A solid, opaque 16 x 16 icon of one colour (32 bits, with alpha) at every
 // scale.
 class SolidIconSource : public gui::wx::IconSource

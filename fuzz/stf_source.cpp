@@ -4,12 +4,22 @@
 // file and from resident copies: every
 // channel is read from the start, at a few indices and at every record
 // size, converted between times and indices, and described; the markers,
-// texts and information are taken. Nothing may crash, hang or allocate
+// texts and information are taken, and the logger setup with the logger
+// setup content installed, which for an ECU logger log loads the
+// calibration the log carries. Every ECU identity finds a small definition
+// of that identity, so a carried calibration reaches the calibration loader
+// and the ECU logger setup builder. Nothing may crash, hang or allocate
 // without bound; a refused file or a read that throws korr::Exception is a
 // clear error.
 #include "analysis/logdata/LogDataSourceStf.h"
+#include "analysis/logger/setup/LoggerSetupContentBuilder.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/Zephrin5Input.h"
 
@@ -22,6 +32,40 @@ const std::filesystem::path& scratchFile()
 {
     static const std::filesystem::path file = fuzzscratch::folder("fuzz_stf_source_") / "input.stf";
     return file;
+}
+
+// A definition of the identity: one region with a "log code 1" item
+// and a value it can name.
+std::shared_ptr<vellora::Vdf> definitionFor(const vellora::EcuIdentity& identity)
+{
+    auto vdf = std::make_shared<vellora::Vdf>();
+    vdf->setName("FUZZLOG");
+    vdf->setIdentity(identity);
+    vellora::Region* region = vdf->createRegion();
+    region->setName("CAL");
+    region->setRange(0x4000, 0x100);
+    vellora::Option* code = vdf->createOption();
+    code->setName("log code 1");
+    code->setDataType(7);
+    code->setAddress(0x4000, 2);
+    vellora::Option* value = vdf->createOption();
+    value->setName("value");
+    value->setDataType(11);
+    value->setAddress(0x4010, 1);
+    vdf->finishLoading();
+    return vdf;
+}
+
+void takeSetup(lumo::LogDataSourceStf& source)
+{
+    source.carriedCalibration();
+    try {
+        korr::RCPtr<lumo::LoggerSetup> setup;
+        source.loggerSetup(setup);
+    } catch (const korr::Exception&) {
+        // A log code of the carried calibration that is no communication
+        // code, or a setup the store cannot hold.
+    }
 }
 
 lumo::SampleBlock request(std::uint32_t width, std::int64_t first, std::size_t count)
@@ -82,6 +126,7 @@ enum class Store
 void readFile(Store store)
 {
     korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr));
+    source->file().setEcuDefinitionFinder(&definitionFor);
     source->setStreamedReads(store != Store::InMemory);
     source->setActive(store != Store::Streamed);
     try {
@@ -102,6 +147,8 @@ void readFile(Store store)
     korr::String text;
     source->comment(text);
     source->notes(text);
+    if (store == Store::InMemory)
+        takeSetup(*source);
     source->setActive(store == Store::Streamed);
     // Streams let go of and the store moved to memory, the reads go on.
     source->setRetainStreams(false);
@@ -124,6 +171,8 @@ void readFile(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool installed = (lumo::installLoggerSetupContent(), true);
+    (void)installed;
     readFile(data, size);
     const std::vector<std::uint8_t> consistent = zephrin5fuzz::consistent(data, size);
     if (!consistent.empty())

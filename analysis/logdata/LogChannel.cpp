@@ -15,12 +15,7 @@
 
 namespace lumo {
 
-namespace {
-
-// a < b for typed numbers: as doubles when either is floating, else as
-// 64-bit integers of their signedness (a negative signed value lies below
-// every unsigned one).
-bool typedLess(const korr::TypedNumber& a, const korr::TypedNumber& b)
+bool typedValueLess(const korr::TypedNumber& a, const korr::TypedNumber& b)
 {
     if (a.isFloating() || b.isFloating())
         return a.toDouble() < b.toDouble();
@@ -33,9 +28,11 @@ bool typedLess(const korr::TypedNumber& a, const korr::TypedNumber& b)
     return a.value < b.value;
 }
 
+namespace {
+
 bool typedEqual(const korr::TypedNumber& a, const korr::TypedNumber& b)
 {
-    return !typedLess(a, b) && !typedLess(b, a);
+    return !typedValueLess(a, b) && !typedValueLess(b, a);
 }
 
 } // namespace
@@ -466,7 +463,7 @@ TimeValue LogChannel::timeAtValue(const korr::TypedNumber& value)
         return 0;
     const auto at = std::lower_bound(valueToTime_.begin(), valueToTime_.end(), value,
                                      [](const ValueTimeEntry& entry, const korr::TypedNumber& v) {
-                                         return typedLess(entry.value, v);
+                                         return typedValueLess(entry.value, v);
                                      });
     if (at == valueToTime_.end())
         return valueToTime_.back().time;

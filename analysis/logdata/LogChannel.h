@@ -47,6 +47,11 @@ struct ValueTimeEntry
     TimeValue time = 0;
 };
 
+// The order of the value-to-time table (a table is sorted by it): a < b as
+// doubles when either is floating, else as 64-bit integers of their
+// signedness (a negative signed value lies below every unsigned one).
+bool typedValueLess(const korr::TypedNumber& a, const korr::TypedNumber& b);
+
 // One drawing envelope entry of a channel's peak data.
 struct PeakEntry
 {
@@ -203,6 +208,8 @@ public:
 
     // ---- The value-to-time table ----
 
+    // Installs a table sorted by typedValueLess (the data source builds one
+    // for the distance channel).
     void setValueToTime(std::vector<ValueTimeEntry> table);
     // The time of the entry equal to the value, else of the entry before
     // the first one above it; the first entry's time below all, the last

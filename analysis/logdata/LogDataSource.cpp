@@ -2,14 +2,15 @@
 
 #include "analysis/logdata/ChannelProcessingQueue.h"
 #include "analysis/logdata/InternalChannel.h"
-#include "analysis/logdata/LimitsThread.h"
 #include "analysis/logdata/LogChannelProxy.h"
 #include "analysis/logdata/LogDataChannel.h"
+#include "analysis/logdata/SampleCursor.h"
 #include "analysis/logs/LogNotes.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumo {
 
@@ -41,6 +42,32 @@ korr::DateTime dateOfFileTime(std::uint64_t fileTime)
     result.day = korr::julianDay(1601, 1, 1) + static_cast<std::int64_t>(fileTime / kPerDay);
     result.timeOfDay = static_cast<std::int64_t>(fileTime % kPerDay) * 100;
     return result;
+}
+
+// The distance channel's value-to-time table: for every lap, the channel's
+// value at the lap's start paired with that start, in the order of the
+// values (laps of equal values in time order). A lap at whose start the
+// channel has no value (no sample, not a number) is left out.
+std::vector<ValueTimeEntry> lapStartTable(const LogChannelPtr& channel,
+                                          const LogDataLapInfoPtr& laps)
+{
+    std::vector<ValueTimeEntry> table;
+    if (!laps)
+        return table;
+    table.reserve(laps->laps.size());
+    // The laps follow each other, so the cursor only walks forward.
+    SampleCursor cursor(channel);
+    for (const LogDataLap& lap : laps->laps) {
+        const korr::TypedNumber value = cursor.valueAt(lap.start);
+        if (!value.isSet() || (value.isFloating() && std::isnan(value.toDouble())))
+            continue;
+        table.push_back({value, lap.start});
+    }
+    std::stable_sort(table.begin(), table.end(),
+                     [](const ValueTimeEntry& a, const ValueTimeEntry& b) {
+                         return typedValueLess(a.value, b.value);
+                     });
+    return table;
 }
 
 // Writers publish only under the write lock; WriteLock's destructor lets it go.
@@ -947,10 +974,14 @@ void LogDataSource::refreshChannels()
     }
     for (const LogChannelPtr& channel : state->all)
         channel->isDirty();
-    if (state->distance) {
-        const LimitThreadTask task(state->distance);
-        const std::atomic<bool> keepGoing{false};
-        computeChannelLimits(task, keepGoing);
+    if (const LogChannelPtr& distance = state->distance) {
+        try {
+            distance->computeStatistics();
+        } catch (const std::exception&) {
+            // A distance channel whose samples cannot be read keeps no
+            // statistics; its table below is then empty too.
+        }
+        distance->setValueToTime(lapStartTable(distance, lapInfo()));
     }
 }
 

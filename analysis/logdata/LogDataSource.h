@@ -328,7 +328,10 @@ public:
     // options that gives one (null when none does); see the .cpp.
     LogChannelPtr makeDistanceChannel(const DistanceChannelOptions& options);
     // Compiles every channel, then, with a distance channel, computes its
-    // statistics. Nothing while the source is inactive and deactivatable.
+    // statistics and builds its value-to-time table from the laps: per lap
+    // its start time under the distance at that start, so that timeAtValue
+    // of a distance answers the start of the lap the distance lies in.
+    // Nothing while the source is inactive and deactivatable.
     void refreshChannels();
     // Stores the layers and their alignment (1 by distance, anything else by
     // time) in a new channel state, then hands both to every channel of it.

@@ -2,9 +2,12 @@
 
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/StfFormat.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
 #include "core/runtime/files/TempFiles.h"
+#include "ecu/calibration/CalibrationFileIO.h"
+#include "ecu/definition/Vdf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -667,13 +670,55 @@ void LogDataSourceStf::loggerSetup(korr::RCPtr<LoggerSetup>& out)
     ProtectedSession* session = file_.session();
     if (!session)
         return;
+    // A new ECU logger setup is built from the log codes of a calibration:
+    // the one the log carries. A log that carries none has no setup to show.
+    std::unique_ptr<vellora::Calibration> calibration;
+    if (file_.loggerType() == setuptype::EcuLogger) {
+        calibration = carriedCalibrationLocked();
+        if (!calibration)
+            return;
+    }
     korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu());
     if (!setup->bind(*session))
         return;
+    // The setup refers to the calibration only while it is built: the
+    // calibration goes when this returns.
+    struct Attached
+    {
+        LoggerSetupStu& setup;
+        ~Attached() { setup.setEcuCalibration(nullptr); }
+    } attached{*setup};
+    setup->setEcuCalibration(calibration.get());
     // The model's own store: the setup extracted from the log, subject to
     // the log's right "extract_setup".
     setup->createFrom(file_);
     out = setup;
+}
+
+std::unique_ptr<vellora::Calibration> LogDataSourceStf::carriedCalibration()
+{
+    ReadLock lock(this->lock());
+    return carriedCalibrationLocked();
+}
+
+std::unique_ptr<vellora::Calibration> LogDataSourceStf::carriedCalibrationLocked() const
+{
+    const std::shared_ptr<vellora::Vdf>& definition = file_.ecuDefinition();
+    if (!file_.session() || !definition)
+        return nullptr;
+    const std::optional<std::vector<std::uint8_t>> image =
+        stf::readEmbeddedImage(file_.channels().root());
+    if (!image)
+        return nullptr;
+    try {
+        std::vector<korr::String> warnings;
+        return vellora::loadCalibrationBuffer(image->data(), image->size(), *definition, warnings);
+    } catch (const std::exception&) {
+        // Bytes that are no calibration (a logger's log keeps its embedded
+        // definition there), or one of another ECU: the log carries none
+        // that serves.
+        return nullptr;
+    }
 }
 
 bool LogDataSourceStf::exportRange(const LogExportRequest& request, const ExportProgress& progress,

@@ -39,6 +39,10 @@
 #include <mutex>
 #include <vector>
 
+namespace vellora {
+class Calibration;
+}
+
 namespace lumo {
 
 class LogDataSourceStf : public LogDataSource
@@ -90,7 +94,11 @@ public:
     void channelEndTime(TimeValue& time, LogChannel* channel) override;
     // The file's setup, without run data, copied into the target.
     bool exportToStf(stf::File& target) override;
-    // A new logger setup built from the file's store; none without one.
+    // A new logger setup built from the file's store; none without one. An
+    // ECU logger log (type 32) builds its setup with the calibration it
+    // carries (carriedCalibration) and has none without one. Errors of the
+    // setup's content (a log code of the calibration that is no valid
+    // communication code) pass to the caller as korr::Exception.
     void loggerSetup(korr::RCPtr<LoggerSetup>& out) override;
     // The file's export of the named channels over the range into a new
     // file (progress 0.1, 0.2, 0.3; a cleared continue flag ends it).
@@ -135,6 +143,11 @@ public:
     bool hasEcuDefinition() { return hasEmbeddedCalibration(); }
     // A copy of the file's ECU identities.
     vellora::EcuIdentityList ecuIdentities();
+    // The calibration a processed ECU log carries (the enciphered copy of
+    // root item 146), loaded over the log's ECU definition; null when the
+    // file has no definition or no copy, or the copy does not load over the
+    // definition (bytes that are no calibration, another ECU's).
+    std::unique_ptr<vellora::Calibration> carriedCalibration();
     // The most readers the pool makes (0: no limit); a read that finds none
     // free reads nothing.
     void setReaderLimit(std::size_t limit);
@@ -181,6 +194,7 @@ private:
     void loadResident();
     void unloadResident();
     const ChannelState* channelAt(std::int32_t channel) const;
+    std::unique_ptr<vellora::Calibration> carriedCalibrationLocked() const;
     TimeValue runTimeNs() const;
     // The bytes of a window of the source: from memory, or read into the
     // reader's buffer; the bytes actually available.

@@ -276,17 +276,25 @@ bool unpackEmbeddedDefinition(std::vector<std::uint8_t>& packed, std::vector<std
     return korr::zlibDecompress(packed.data(), packed.size(), image, kMaxEmbeddedDefinitionSize);
 }
 
-std::unique_ptr<vellora::Vdf> loadEmbeddedDefinition(const Zephrin5::Item& root)
+std::optional<std::vector<std::uint8_t>> readEmbeddedImage(const Zephrin5::Item& root)
 {
     const Zephrin5::Item item = attachedChild(root, TID_ECU_DEFINITION);
     if (!item.handle() || ZP5_getValueSize(item.handle(), VID_DATA) > kMaxPackedDefinitionSize)
-        return nullptr;
+        return std::nullopt;
     std::optional<std::vector<std::uint8_t>> packed = readBytes(item, VID_DATA);
     std::vector<std::uint8_t> image;
     if (!packed || !unpackEmbeddedDefinition(*packed, image))
+        return std::nullopt;
+    return image;
+}
+
+std::unique_ptr<vellora::Vdf> loadEmbeddedDefinition(const Zephrin5::Item& root)
+{
+    const std::optional<std::vector<std::uint8_t>> image = readEmbeddedImage(root);
+    if (!image)
         return nullptr;
     try {
-        return vellora::loadVdfBytes(image.data(), image.size());
+        return vellora::loadVdfBytes(image->data(), image->size());
     } catch (const std::exception&) {
         // A definition that does not load is ignored; the log stays usable.
         return nullptr;

@@ -265,6 +265,11 @@ bool writeHeaderText(const Zephrin5::Item& root, const std::string& text);
 // when the length is not a non-zero multiple of 8, when the bytes do not
 // inflate, or when they would inflate beyond kMaxEmbeddedDefinitionSize.
 bool unpackEmbeddedDefinition(std::vector<std::uint8_t>& packed, std::vector<std::uint8_t>& image);
+// The deciphered and inflated bytes of root item 146 (value 1063): the
+// embedded ECU definition of a logger's log, or the calibration copy that a
+// processed ECU log carries there. None when there is no item, or its bytes
+// do not decipher and inflate (within kMaxEmbeddedDefinitionSize).
+std::optional<std::vector<std::uint8_t>> readEmbeddedImage(const Zephrin5::Item& root);
 // The definition of root item 146 (value 1063); null when there is none or it
 // does not decipher, inflate or load.
 std::unique_ptr<vellora::Vdf> loadEmbeddedDefinition(const Zephrin5::Item& root);

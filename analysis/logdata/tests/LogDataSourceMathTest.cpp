@@ -1,5 +1,6 @@
 // What a data source does with math channels and its background work: the
-// math sets, the distance channel (found, or made from speed or GPS), the
+// math sets, the distance channel (found, or made from speed or GPS, and
+// given its statistics and lap-start table by a refresh), the
 // changes offered to every channel, and the processing queue its channels
 // go through while it is open and active.
 #include "analysis/logdata/LogDataSource.h"
@@ -8,10 +9,12 @@
 #include "analysis/logdata/LogDataSourceGlobal.h"
 #include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logdata/tests/GatedWork.h"
+#include "analysis/logdata/testsupport/MemoryLogSource.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace logdatasourcemathtest {
@@ -300,6 +303,50 @@ TEST_F(SourceMathTest, TheSameExpressionKeepsTheChannelAndANewOneReplacesIt)
 }
 
 // ---- Changes and closing ----
+
+TEST(SourceDistance, RefreshingGivesTheDistanceChannelItsStatisticsAndItsLapStarts)
+{
+    using lumo::TimeValue;
+    constexpr TimeValue kMs = 1'000'000;
+    // 2 s of distance, 10 m every 100 ms; laps from 500 ms and 1200 ms.
+    lumo::test::MemoryLog log;
+    std::vector<double> metres;
+    for (int i = 0; i <= 20; ++i)
+        metres.push_back(10.0 * i);
+    log.addEvenly("Odometer", "distance:m", 100 * kMs, metres);
+    log.laps = {500 * kMs, 1200 * kMs};
+    log.duration = 2000 * kMs;
+    // As while the log file loads: the host hands out no laps yet.
+    RecordingHost host;
+    korr::RCPtr<lumo::test::MemoryLogSource> source(new lumo::test::MemoryLogSource(&host, log));
+    source->setProcessingQueue(&lumo::test::quietQueue());
+    ASSERT_TRUE(source->openFile("run.mem", nullptr));
+    DistanceChannelOptions options;
+    options.useExisting = true;
+    options.existingNames = {"Odometer"};
+    const LogChannelPtr distance = source->makeDistanceChannel(options);
+    ASSERT_TRUE(distance);
+    const auto metresValue = [](double m) { return korr::TypedNumber::fromDouble(m); };
+    EXPECT_EQ(distance->timeAtValue(metresValue(100.0)), 0) << "no table before the refresh";
+    EXPECT_TRUE(source->anyChannelNeedsStatistics());
+
+    source->refreshChannels();
+    EXPECT_EQ(distance->statistics().range, (std::pair<double, double>(0.0, 200.0)));
+    struct Case
+    {
+        double metres;
+        TimeValue lapStart;
+    };
+    for (const Case& c :
+         {Case{-5.0, 0}, Case{0.0, 0}, Case{49.9, 0}, Case{50.0, 500 * kMs}, Case{100.0, 500 * kMs},
+          Case{120.0, 1200 * kMs}, Case{190.0, 1200 * kMs}, Case{500.0, 1200 * kMs}}) {
+        SCOPED_TRACE(c.metres);
+        EXPECT_EQ(distance->timeAtValue(metresValue(c.metres)), c.lapStart);
+    }
+    // A lap of an integer distance finds its start too.
+    EXPECT_EQ(distance->timeAtValue(korr::TypedNumber::fromInt64(60)), 500 * kMs);
+    source->closeFile();
+}
 
 TEST_F(SourceMathTest, AChangedChannelIsOfferedToEveryOtherChannelThenTheHost)
 {

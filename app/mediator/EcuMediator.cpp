@@ -667,9 +667,10 @@ void EcuMediator::onCommsEvent(RequestId id, const Operation& request)
 {
     countCommsFailure(id, request.error);
     const EcuError code = request.error & 0xFF;
+    Ecu* target = ecu();
+    const vellora::Vdf* definition = target ? target->vdf() : nullptr;
     if (code == ecuerror::kWriteFailed) {
-        dialogs_.addCommsFailure(request);
-        Ecu* target = ecu();
+        dialogs_.addCommsFailure(request, definition);
         if (target && target->commsApi().protocol() && request.command.address != 0xFFFFFFFFu) {
             CommsCommand read = request.command;
             read.code = commscode::kRead;
@@ -677,7 +678,7 @@ void EcuMediator::onCommsEvent(RequestId id, const Operation& request)
             target->commsApi().readMemoryRange(read);
         }
     } else if (code == ecuerror::kReadFailed) {
-        dialogs_.addCommsFailure(request);
+        dialogs_.addCommsFailure(request, definition);
     }
 }
 

@@ -22,6 +22,7 @@ class EcuIdentity;
 class ICalibration;
 class InstalledEcu;
 struct Operation;
+class Vdf;
 } // namespace vellora
 
 // A non-modal window of the mediator.
@@ -91,8 +92,10 @@ public:
     virtual IFirmwareWindow* firmwareWindow() { return nullptr; }
     // An error box with the text.
     virtual void showError(const korr::String& text) {}
-    // The failed request to the list of comms failures.
-    virtual void addCommsFailure(const vellora::Operation& request) {}
+    // The failed request to the list of comms failures; `definition` (the
+    // ECU's, may be null) names the objects the request touched.
+    virtual void addCommsFailure(const vellora::Operation& request, const vellora::Vdf* definition)
+    {}
 
     // The "ECU Went Offline" task dialog (title, heading, text, the four
     // buttons and the check box "Don't ask again until restarting"

@@ -121,7 +121,7 @@ public:
         portSelection = new FakeWindow;
         return portSelection.get();
     }
-    void addCommsFailure(const vellora::Operation& request) override
+    void addCommsFailure(const vellora::Operation& request, const vellora::Vdf*) override
     {
         failures.push_back(request.error);
     }

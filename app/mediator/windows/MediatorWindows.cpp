@@ -1,13 +1,25 @@
 #include "app/mediator/windows/MediatorWindows.h"
 
+#include "app/installation/EcuDefinitionInstall.h"
+#include "app/installation/LocalEcuLoadPolicy.h"
+#include "app/installation/windows/WxInstallPrompts.h"
+#include "app/mediator/NewCalCreator.h"
+#include "app/mediator/windows/CommsFailureDialog.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
+#include "app/mediator/windows/NewCalWizard.h"
 #include "app/mediator/windows/SafetyWarningDialog.h"
+#include "app/ports/windows/PortSelectionDialog.h"
 #include "app/settings/UserSettings.h"
+#include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/definition/IdentityFileNames.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/EcuObject.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
@@ -17,8 +29,10 @@
 #include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dcscreen.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/settings.h>
+#include <wx/toplevel.h>
 
 #include <optional>
 #include <wx/clntdata.h>
@@ -26,6 +40,17 @@
 namespace txcore {
 
 namespace {
+
+// Raises the window and asks for the user's attention. The toolkit's request
+// first lets the running event loop handle pending window events and fails
+// without one (before the main loop starts, and in tests): then the window
+// is only raised.
+void requestAttention(wxTopLevelWindow& window)
+{
+    window.Raise();
+    if (wxEventLoopBase::GetActive())
+        window.RequestUserAttention();
+}
 
 // The mediator's view of one progress dialog. The dialog owns it as its
 // client object, so the view dies with the dialog.
@@ -79,10 +104,8 @@ public:
     }
     void raise() override
     {
-        if (dialog_) {
-            dialog_->Raise();
-            dialog_->RequestUserAttention();
-        }
+        if (dialog_)
+            requestAttention(*dialog_);
     }
     korr::Signal<>* changeConnectionClicked() override
     {
@@ -130,6 +153,21 @@ bool MediatorWindows::confirmSafetyWarning()
 void MediatorWindows::showError(const korr::String& text)
 {
     korr::gui::wx::AppMessageBox(text, wxOK | wxICON_ERROR);
+}
+
+void MediatorWindows::addCommsFailure(const vellora::Operation& request,
+                                      const vellora::Vdf* definition)
+{
+    const vellora::CommsCommand& command = request.command;
+    const CommsFailureKind kind =
+        command.code == vellora::commscode::kWrite  ? CommsFailureKind::Write
+        : command.code == vellora::commscode::kRead ? CommsFailureKind::Read
+                                                    : CommsFailureKind::Command;
+    std::vector<korr::String> names;
+    if (definition)
+        for (const vellora::EcuObject* object : definition->objectsOverlapping(command.dataRef()))
+            names.push_back(object->name());
+    CommsFailureDialog::addFailure(kind, command.address, command.size, names);
 }
 
 // ---- Task dialogs and notifications ----
@@ -187,10 +225,8 @@ public:
     }
     void raise() override
     {
-        if (dialog_) {
-            dialog_->Raise();
-            dialog_->RequestUserAttention();
-        }
+        if (dialog_)
+            requestAttention(*dialog_);
     }
 
 private:
@@ -440,6 +476,159 @@ void MediatorWindows::showDetails(const korr::String& text, const korr::String& 
     buttons[0].id = 5100;
     buttons[0].buttonFlags = gw::ButtonDescription::kDefault;
     gw::AppDetailedMessageBox(text, details, wxICON_WARNING, buttons);
+}
+
+void MediatorWindows::showInformation(const korr::String& text)
+{
+    korr::gui::wx::AppMessageBox(text, wxOK | wxICON_INFORMATION);
+}
+
+int MediatorWindows::askClearCalibration(const korr::String& applicationName,
+                                         const korr::String& text, bool& setDefaults)
+{
+    auto* dialog = new gw::CustomDialog(mainFrame(), applicationName, text);
+    dialog->useTaskLook();
+    dialog->addIcon(gw::loadIcon(gw::themedBoxIconName(wxICON_QUESTION)));
+    auto* box = new gw::CheckBox(
+        dialog, korr::translate("Set values to defaults where defined (recommended)."));
+    box->SetValue(setDefaults);
+    dialog->newContentRow(0, wxEXPAND | wxALL);
+    dialog->addToRow(box, 0, wxALL, 5);
+    // Yes and No with their stock labels; No is the default.
+    dialog->addButtons(gw::themedBoxButtons(wxYES_NO | wxNO_DEFAULT));
+    const int answer = dialog->ShowModal();
+    setDefaults = box->GetValue();
+    dialog->Destroy();
+    return answer == wxID_YES || answer == wxID_NO ? answer : wxID_CANCEL;
+}
+
+// ---- The port selection ----
+
+namespace {
+
+// The mediator's view of a non-modal dialog of the toolkit. The dialog owns
+// it as its client object until the dialog ends, and drops it then.
+class DialogWindowView : public IMediatorWindow, public wxClientData
+{
+public:
+    explicit DialogWindowView(gw::Dialog* dialog) : dialog_(dialog) {}
+    void requestClose() override
+    {
+        if (dialog_)
+            dialog_->Close();
+    }
+    void raise() override
+    {
+        if (dialog_)
+            requestAttention(*dialog_);
+    }
+
+private:
+    korr::GuardedPtr<gw::Dialog> dialog_;
+};
+
+} // namespace
+
+bool MediatorWindows::selectPortModal()
+{
+    PortSelectionDialog dialog(mainFrame(), settings_, portPanelOptions);
+    return gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) == wxID_OK;
+}
+
+IMediatorWindow* MediatorWindows::openPortSelection(std::function<void()> accepted)
+{
+    auto* dialog = new PortSelectionDialog(mainFrame(), settings_, portPanelOptions);
+    dialog->destroyOnClose = true;
+    auto* view = new DialogWindowView(dialog);
+    dialog->SetClientObject(view);
+    // The view goes first: the connect that OK starts may open the next one.
+    const auto drop = [dialog] { dialog->SetClientObject(nullptr); };
+    dialog->rejected.connect(drop);
+    dialog->closed.connect(drop);
+    dialog->accepted.connect([dialog, accepted = std::move(accepted)] {
+        dialog->SetClientObject(nullptr);
+        if (accepted)
+            accepted();
+    });
+    dialog->Show();
+    return view;
+}
+
+// ---- New calibrations and installed definitions ----
+
+namespace {
+
+// The installation prompts on the main frame over the mediator's store.
+class StorePrompts : public WxInstallPrompts
+{
+public:
+    StorePrompts(wxWindow* parent, vellora::EcuInstallHandler* store)
+        : WxInstallPrompts(parent), store_(store)
+    {}
+    vellora::EcuInstallHandler& store() override
+    {
+        return store_ ? *store_ : WxInstallPrompts::store();
+    }
+
+private:
+    vellora::EcuInstallHandler* store_;
+};
+
+// The new calibration wizard's host when the main frame gives none: no
+// calibration held, definitions loaded from the store without prompts. The
+// wizard owns it as its client object.
+class StoreNewCalHost : public INewCalHost, public wxClientData
+{
+public:
+    StoreNewCalHost(korr::ISettings& settings, vellora::EcuInstallHandler* store)
+        : settings_(settings), store_(store)
+    {}
+    std::optional<vellora::EcuIdentity> currentIdentity() const override { return std::nullopt; }
+    std::shared_ptr<vellora::Vdf> openVdf(const vellora::InstalledEcu& installed) override
+    {
+        StorePrompts prompts(mainFrame(), store_);
+        LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::make(
+            prompts, settings_, LocalEcuLoadPolicy::defaultTemporaryFolder());
+        if (VdfPtr vdf = loadInstalledDefinition(policy, installed.identity))
+            return vdf;
+        throw korr::Exception(korr::String(korr::translate("Failed to load ECU definition file %0"))
+                                  .arg(installed.fullInstallPath(prompts.store())));
+    }
+
+private:
+    korr::ISettings& settings_;
+    vellora::EcuInstallHandler* store_;
+};
+
+} // namespace
+
+void MediatorWindows::openNewCalWizard(
+    const vellora::EcuIdentity* identity,
+    std::function<void(std::function<std::shared_ptr<vellora::Calibration>()> make)> finished)
+{
+    korr::UserSettings& store = settings_ ? *settings_ : korr::UserSettings::instance();
+    StoreNewCalHost* ownHost = newCalHost_ ? nullptr : new StoreNewCalHost(store, installs_);
+    INewCalHost& host = newCalHost_ ? *newCalHost_ : *ownHost;
+    auto* wizard = new NewCalWizard(mainFrame(), host, installs_);
+    if (ownHost)
+        wizard->SetClientObject(ownHost);
+    wizard->destroyOnClose = true;
+    wizard->finished.connect([finished = std::move(finished)](NewCalWizard* ended, bool ok) {
+        if (ok && finished)
+            finished([ended] { return ended->newCalibration(); });
+    });
+    if (identity)
+        wizard->selectIdentity(*identity);
+    wizard->runModeless();
+}
+
+bool MediatorWindows::offerDefinitionUpdate(const vellora::InstalledEcu& installed)
+{
+    korr::UserSettings& store = settings_ ? *settings_ : korr::UserSettings::instance();
+    StorePrompts prompts(mainFrame(), installs_);
+    LocalEcuLoadPolicy policy =
+        LocalEcuLoadPolicy::make(prompts, store, LocalEcuLoadPolicy::defaultTemporaryFolder());
+    return PromptReinstallModifiedEcu(policy, installed);
 }
 
 } // namespace txcore

@@ -1,16 +1,29 @@
 #pragma once
 // txcore::MediatorWindows: the ECU mediator's windows (IMediatorDialogs) on
 // the toolkit: each run's EcuProgressDialog (destroyed when it closes), the
-// safety warning before a connect, the error box, the non-modal task dialogs
-// of ECU events ("ECU Went Offline", the EPK failure, "Turn on Auto Store?")
-// and the notifications ("ECU Is Secured" and the mediator's others). The
-// mediator's view of a non-modal task dialog dies as soon as the dialog
-// ends, before its answer is handed on; that of a notification when the
-// notification leaves the toolkit's list of open ones. Main thread only.
+// safety warning before a connect, the port selection (modal when a connect
+// finds no port, non-modal from "Change Connection..."), the comms failure
+// list, the error and information boxes, the question before clearing the
+// ECU's calibration, the new calibration wizard, the definition installer's
+// re-install offer, the non-modal task dialogs of ECU events ("ECU Went
+// Offline", the EPK failure, "Turn on Auto Store?") and the notifications
+// ("ECU Is Secured" and the mediator's others). The mediator's view of a
+// non-modal window dies as soon as the window ends, before its answer is
+// handed on; that of a notification when the notification leaves the
+// toolkit's list of open ones. Modal windows run through the toolkit's modal
+// loop (ModalLoop.h), which tests answer.
+//
+// The calibration scanner and the conversion wizard have no window yet:
+// their operations keep the interface's defaults (nothing chosen, Cancel).
+// Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
+#include "app/ports/windows/PortPanelHooks.h"
 
 namespace korr {
 class UserSettings;
+}
+namespace vellora {
+class EcuInstallHandler;
 }
 namespace korr::gui::wx {
 class TaskDialog;
@@ -19,19 +32,44 @@ class wxWindow;
 
 namespace txcore {
 
+class INewCalHost;
+
 class MediatorWindows : public IMediatorDialogs
 {
 public:
     // `settings` null: the application's user settings (the safety warning
-    // keeps its box there).
-    explicit MediatorWindows(korr::UserSettings* settings = nullptr) : settings_(settings) {}
+    // keeps its box there, the port selection writes the "port/" keys there
+    // and the definition installer reads its switches there). `installs`
+    // null: the process-wide store of installed definitions (the new
+    // calibration wizard lists it, the installer re-installs into it).
+    explicit MediatorWindows(korr::UserSettings* settings = nullptr,
+                             vellora::EcuInstallHandler* installs = nullptr)
+        : settings_(settings), installs_(installs)
+    {}
+
+    // The device sources, search thread and Ethernet discovery of the port
+    // selection (tests replace them).
+    PortPanelOptions portPanelOptions;
+    // The main frame's part of the new calibration wizard, kept while it is
+    // set. Without one no calibration counts as held and the definitions
+    // load from the store without prompts.
+    void setNewCalHost(INewCalHost* host) { newCalHost_ = host; }
 
     IEcuProgressView* createProgressDialog(const korr::String& message,
                                            vellora::EcuTransaction* transaction,
                                            const vellora::TransactionSignals& signals) override;
     void destroyProgressDialog(IEcuProgressView* dialog) override;
     bool confirmSafetyWarning() override;
+    // The "Select Port" dialog on the main frame; true when OK stored the
+    // choice.
+    bool selectPortModal() override;
+    // The "Select Port" dialog shown without waiting, destroyed when it
+    // closes; `accepted` runs on its OK.
+    IMediatorWindow* openPortSelection(std::function<void()> accepted) override;
     void showError(const korr::String& text) override;
+    // The request as a line of the process's "Comms Failures" window.
+    void addCommsFailure(const vellora::Operation& request,
+                         const vellora::Vdf* definition) override;
     IMediatorWindow* showWentOffline(const korr::String& applicationName,
                                      std::function<void(int button, bool ticked)> closed) override;
     IMediatorWindow* showEpkFailure(std::function<void(int button)> closed) override;
@@ -55,13 +93,30 @@ public:
     korr::String browseCalibrationFor(int mode, const korr::String& title,
                                       vellora::ICalibration* filter) override;
     bool askYesNo(const korr::String& text) override;
+    // The NewCalWizard on the main frame, shown without waiting and
+    // destroyed when it ends; with an identity it starts on that
+    // definition's options.
+    void openNewCalWizard(
+        const vellora::EcuIdentity* identity,
+        std::function<void(std::function<std::shared_ptr<vellora::Calibration>()> make)> finished)
+        override;
+    // The installer's "Update Installed ECU Definition" prompt; asks only
+    // when the original file is newer than the installed copy.
+    bool offerDefinitionUpdate(const vellora::InstalledEcu& installed) override;
+    void showInformation(const korr::String& text) override;
     void showWarning(const korr::String& text) override;
     void showDetails(const korr::String& text, const korr::String& details) override;
+    // The question box with its check box; closed otherwise than by a
+    // button, it answers 5101.
+    int askClearCalibration(const korr::String& applicationName, const korr::String& text,
+                            bool& setDefaults) override;
     // The task dialog of the description, not yet shown.
     static korr::gui::wx::TaskDialog* createTaskDialog(wxWindow* parent, const TaskPrompt& prompt);
 
 private:
     korr::UserSettings* settings_;
+    vellora::EcuInstallHandler* installs_;
+    INewCalHost* newCalHost_ = nullptr;
 };
 
 } // namespace txcore

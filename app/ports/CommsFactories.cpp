@@ -197,6 +197,11 @@ connectFactoryOrSelect(const PortSettings& settings, const std::function<bool()>
 {
     if (auto factory = connectFactory(settings))
         return factory;
+    // Only when no port is configured at all: a configured port that gives
+    // no factory (an adapter kind this system cannot drive) fails the
+    // connect with its own error instead of asking again at every connect.
+    if (settings.selectedType().value() != korr::PortNone)
+        return nullptr;
     if (!selectPort || !selectPort())
         return nullptr;
     return connectFactory(settings);

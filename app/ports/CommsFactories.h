@@ -32,10 +32,11 @@ std::shared_ptr<vellora::CommsFactory> korrCommsFactory(const PortSettings& sett
 std::shared_ptr<vellora::CommsFactory> xcpCommsFactory(const PortSettings& settings);
 std::shared_ptr<vellora::CommsFactory> connectFactory(const PortSettings& settings);
 
-// The connect road of the ECU mediator: connectFactory; when it gives none,
-// `selectPort` runs (the port selection dialog, shown modally, true on OK)
-// and after OK connectFactory is asked once more (its answer may still be
-// none).
+// The connect road of the ECU mediator: connectFactory; when it gives none
+// and no port is configured at all ("port/selected_type" empty), `selectPort`
+// runs (the port selection dialog, shown modally, true on OK) and after OK
+// connectFactory is asked once more (its answer may still be none). A
+// configured port without a factory gives none without asking.
 std::shared_ptr<vellora::CommsFactory>
 connectFactoryOrSelect(const PortSettings& settings, const std::function<bool()>& selectPort);
 

@@ -379,31 +379,32 @@ TEST(CanPortFactory, TheLineSetupComesFromTheCanKeys)
     EXPECT_EQ(f->createPort(), nullptr);
 }
 
-TEST(ConnectFactory, WithoutAFactoryThePortSelectionIsAskedOnce)
+TEST(ConnectFactory, OnlyWithoutAPortThePortSelectionIsAskedOnce)
 {
     Store s;
-    s.select(korr::PortXcpCAN); // no adapter kind: no factory
     int asked = 0;
-    EXPECT_EQ(txcore::connectFactoryOrSelect(s.settings,
-                                             [&] {
-                                                 ++asked;
-                                                 return false;
-                                             }),
-              nullptr);
+    const auto ask = [&](bool ok, korr::PortType chosen) {
+        return [&asked, &s, ok, chosen] {
+            ++asked;
+            if (ok)
+                s.select(chosen);
+            return ok;
+        };
+    };
+    // No port configured: asked; Cancel gives none.
+    s.select(korr::PortNone);
+    EXPECT_EQ(txcore::connectFactoryOrSelect(s.settings, ask(false, korr::PortNone)), nullptr);
     EXPECT_EQ(asked, 1);
-    const auto chosen = txcore::connectFactoryOrSelect(s.settings, [&] {
-        ++asked;
-        s.select(korr::PortCOM);
-        return true;
-    });
+    // OK: the factory of the port chosen.
+    EXPECT_TRUE(is<SerialPortFactory>(
+        txcore::connectFactoryOrSelect(s.settings, ask(true, korr::PortCOM))));
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(is<SerialPortFactory>(chosen));
     // A factory at once: no dialog.
-    EXPECT_NE(txcore::connectFactoryOrSelect(s.settings,
-                                             [&] {
-                                                 ++asked;
-                                                 return true;
-                                             }),
-              nullptr);
+    EXPECT_NE(txcore::connectFactoryOrSelect(s.settings, ask(true, korr::PortCOM)), nullptr);
+    EXPECT_EQ(asked, 2);
+    // A configured port without a factory (XCP on CAN without an adapter
+    // kind): none, not asked.
+    s.select(korr::PortXcpCAN);
+    EXPECT_EQ(txcore::connectFactoryOrSelect(s.settings, ask(true, korr::PortCOM)), nullptr);
     EXPECT_EQ(asked, 2);
 }

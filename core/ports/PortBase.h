@@ -35,7 +35,10 @@ public:
     // Reads until n bytes arrived: short reads are repeated after a pause of
     // pauseMs. Stops early, answering 0, when the checker says stop, and at
     // the first non-zero status, which gains ErrorPartial when some bytes
-    // arrived before it.
+    // arrived before it. A port with a read time-out for the whole transfer
+    // (readTimeoutFor) gets that one time-out in all: the repeats share what
+    // the earlier reads left of it, and when it has run out the answer is
+    // ErrorTimeout (with ErrorPartial when some bytes arrived).
     unsigned readExact(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker,
                        unsigned pauseMs = 1);
     // The same, appending the bytes read to `buffer`.
@@ -44,6 +47,15 @@ public:
 
 protected:
     PortBase() = default;
+
+    // The milliseconds one read of n bytes may wait in all, which readExact
+    // keeps across its repeats; 0 (the default): the port has no such bound,
+    // and every repeat waits the port's own time-out.
+    virtual std::uint32_t readTimeoutFor(std::size_t n) const;
+    // A read as read() that waits at most limitMs in all. The default is
+    // read() itself, for ports that give readTimeoutFor no bound.
+    virtual unsigned readWithin(void* buffer, std::size_t n, std::size_t& count,
+                                PortCanRunChecker& checker, std::uint32_t limitMs);
 };
 
 } // namespace korr

@@ -80,13 +80,26 @@ unsigned SerialPort::read(void* buffer, std::size_t n, std::size_t& count,
                           PortCanRunChecker& checker)
 {
     CriticalSection::ScopedLock guard(lock_);
+    return readWithin(buffer, n, count, checker, readTimeout(settings_, n));
+}
+
+std::uint32_t SerialPort::readTimeoutFor(std::size_t n) const
+{
+    CriticalSection::ScopedLock guard(lock_);
+    return readTimeout(settings_, n);
+}
+
+unsigned SerialPort::readWithin(void* buffer, std::size_t n, std::size_t& count,
+                                PortCanRunChecker& checker, std::uint32_t limitMs)
+{
+    CriticalSection::ScopedLock guard(lock_);
     count = 0;
     if (!device_->isOpen())
         return ErrorInvalidPort;
     if (n == 0)
         return ErrorNone;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeout(settings_, n));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     unsigned status = ErrorNone;
     while (count < n) {
         const auto left =

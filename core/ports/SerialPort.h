@@ -45,6 +45,13 @@ public:
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() const override;
 
+protected:
+    // The read time-out of n bytes, which readExact keeps for the whole
+    // answer.
+    std::uint32_t readTimeoutFor(std::size_t n) const override;
+    unsigned readWithin(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker,
+                        std::uint32_t limitMs) override;
+
 private:
     // Behind a pointer so that callers need not see the platform's device;
     // made with the port, never null.

@@ -229,6 +229,8 @@ void XcpMasterCore::setLinkState(XcpLinkState state)
     if (state == linkState_)
         return;
     linkState_ = state;
+    if (state == XcpLinkState::Connected)
+        wasConnected_ = true;
     postEvent(xcpevent::ConnectionState{linkState_, errorLevel_ != 0});
 }
 
@@ -438,6 +440,15 @@ void XcpMasterCore::schedule()
         if (!served) {
             if (!awaiting_.empty() && request.exclusive() && awaiting_.front()->owner != &request)
                 return; // the exclusive request waits for the other's reply
+            if (!request.served() && request.needsConnection() && linkKnownDown()) {
+                // What it would send cannot reach a session before a new
+                // CONNECT: it fails now, not after a time-out.
+                request.setCompletion(kNotConnected);
+                finalise(it);
+                it = requests_.erase(it);
+                continue;
+            }
+            request.markServed();
             served = &request;
             request.issue();
         }

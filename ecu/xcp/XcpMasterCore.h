@@ -24,6 +24,12 @@
 //   and times out at its time-out (as after an unanswered SYNCH: the others
 //   fail with 0x4002000, no SYNCH follows), so each ends with its error. A
 //   reopened link stays Disconnected until a new CONNECT.
+// - A link that was connected and is no longer (the slave was lost, or a
+//   request ended the session) is known to be down until a CONNECT
+//   succeeds: a request that needs the session and is not served yet then
+//   fails at once with kNotConnected (21, "Disconnected") instead of sending
+//   into a slave that ignores it until a new CONNECT. Requests that were
+//   running when the link went down end as above.
 // - Whatever the slave sends (empty packets, an ERR without its code, an
 //   event without its code, replies to nothing) never raises: such packets
 //   are dropped or fail the awaited command. Exceptions out of step mark
@@ -116,6 +122,9 @@ public:
     static constexpr EcuError kTimedOut = 0x4002000;
     // Slot status of the commands failed after a time-out or by resetLink.
     static constexpr EcuError kFailedPending = 0x20;
+    // The completion of a request that needs the session while the link is
+    // known down.
+    static constexpr EcuError kNotConnected = ecuerror::kDisconnected;
     // Bursts of sends yield after this many milliseconds.
     static constexpr std::uint32_t kBurstMs = 2;
     static constexpr std::uint32_t kDisconnectWaitMs = 200;
@@ -171,6 +180,9 @@ public:
     XcpLinkState linkState() const { return linkState_; }
     // Posts event 12 when the state changes.
     void setLinkState(XcpLinkState state);
+    // The link was connected and is not now: nothing reaches a session
+    // before a new CONNECT succeeds.
+    bool linkKnownDown() const { return wasConnected_ && linkState_ != XcpLinkState::Connected; }
     // Fails every pending command and clears the connection parameters.
     void resetLink();
     // Stores the parameters, gives the transport its frame kind, clears the
@@ -281,6 +293,8 @@ private:
 
     XcpConnectionParameters parameters_;
     XcpLinkState linkState_ = XcpLinkState::Disconnected;
+    // The link has been connected at least once.
+    bool wasConnected_ = false;
     XcpRequest* mtaOwner_ = nullptr;
     bool interleaved_ = false;
     unsigned errorLevel_ = 0;

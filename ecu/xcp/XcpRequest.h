@@ -12,6 +12,11 @@
 // posts the completion (with the function from takeCompletion) and destroys
 // it.
 //
+// A request that needs the session a CONNECT opens (setNeedsConnection)
+// fails with XcpMasterCore::kNotConnected, before it sends anything, when
+// the scheduler comes to it while the master knows the link is down
+// (XcpMasterCore::linkKnownDown); once served it runs to its own end.
+//
 // MTA lock: SET_MTA, UPLOAD and DOWNLOAD share the slave's single memory
 // transfer address; a request takes it with lockMta (false: another request
 // holds it, try again later) and gives it back with unlockMta. unlockMta
@@ -74,6 +79,15 @@ public:
     void setExclusive(bool on) { exclusive_ = on; }
     void setQuiet(bool on) { quiet_ = on; }
 
+    // Whether the request works within the session of a CONNECT (memory,
+    // calibration, EPK and programming requests); off for those that
+    // connect themselves or work without one.
+    bool needsConnection() const { return needsConnection_; }
+    void setNeedsConnection(bool on) { needsConnection_ = on; }
+    // Whether the scheduler has served the request yet; set by the core.
+    bool served() const { return served_; }
+    void markServed() { served_ = true; }
+
     TransactionSignals& signals() { return signals_; }
 
     bool lockMta();
@@ -92,6 +106,8 @@ private:
     TransactionSignals signals_;
     bool exclusive_ = false;
     bool quiet_ = false;
+    bool needsConnection_ = false;
+    bool served_ = false;
     std::int32_t mtaLocks_ = 0;
 };
 

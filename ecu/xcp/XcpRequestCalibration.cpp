@@ -18,6 +18,7 @@ XcpCalibrationRequest::XcpCalibrationRequest(XcpMasterCore& core, XcpTransaction
 {
     if (!transfer_)
         throw korr::InternalException("Invalid transfer state");
+    setNeedsConnection(true);
 }
 
 void XcpCalibrationRequest::takeCompletion(XcpCompletion& out)

@@ -14,7 +14,9 @@ constexpr int kResultWrite = 3;
 XcpRequestRead::XcpRequestRead(XcpMasterCore& core, XcpTransactionId id,
                                const XcpAddressRange& range, std::uint16_t retries)
     : XcpRequest(core, id), range_(range), retries_(retries)
-{}
+{
+    setNeedsConnection(true);
+}
 
 bool XcpRequestRead::issue()
 {
@@ -48,6 +50,7 @@ XcpRequestWrite::XcpRequestWrite(XcpMasterCore& core, XcpTransactionId id,
 {
     if (data_.size() != range_.size)
         throw korr::InternalException("XcpDownload: ref size vis buffer size mismatch");
+    setNeedsConnection(true);
 }
 
 bool XcpRequestWrite::issue()

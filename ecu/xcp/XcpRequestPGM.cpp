@@ -56,6 +56,7 @@ XcpRequestPGM::XcpRequestPGM(XcpMasterCore& core, XcpTransactionId id, korr::Str
     : XcpRequest(core, id), packagePath_(std::move(packagePath))
 {
     setQuiet(true);
+    setNeedsConnection(true);
 }
 
 XcpRequestPGM::~XcpRequestPGM() = default;

@@ -9,7 +9,9 @@ namespace vellora {
 
 XcpRequestStoreCal::XcpRequestStoreCal(XcpMasterCore& core, XcpTransactionId id)
     : XcpRequest(core, id)
-{}
+{
+    setNeedsConnection(true);
+}
 
 XcpStatusMonitor* XcpRequestStoreCal::monitor() const
 {

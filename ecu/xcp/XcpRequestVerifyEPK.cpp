@@ -19,7 +19,9 @@ korr::String epkText(const std::string& bytes)
 XcpRequestVerifyEPK::XcpRequestVerifyEPK(XcpMasterCore& core, XcpTransactionId transactionId,
                                          std::uint32_t address, std::string expected)
     : XcpRequest(core, transactionId), address_(address), expected_(std::move(expected))
-{}
+{
+    setNeedsConnection(true);
+}
 
 bool XcpRequestVerifyEPK::issue()
 {

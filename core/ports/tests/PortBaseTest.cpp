@@ -3,6 +3,7 @@
 #include "core/ports/tests/PortTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <gtest/gtest.h>
 #include <thread>
@@ -51,7 +52,62 @@ public:
     void traceFailure(CommsDirection d, unsigned status) { traceError(d, status); }
 };
 
+// A scripted port with a read time-out for the whole transfer. Each read
+// keeps the limit readExact gave it; with `useUpLimit` it waits that long
+// (and a little more) after taking its bytes, as a serial read that got a
+// partial answer does.
+class TimedScriptedPort : public ScriptedPort
+{
+public:
+    std::uint32_t timeoutMs = 0;
+    bool useUpLimit = false;
+    std::vector<std::uint32_t> limits;
+
+protected:
+    std::uint32_t readTimeoutFor(std::size_t) const override { return timeoutMs; }
+    unsigned readWithin(void* buffer, std::size_t n, std::size_t& count,
+                        korr::PortCanRunChecker& checker, std::uint32_t limitMs) override
+    {
+        limits.push_back(limitMs);
+        const unsigned status = read(buffer, n, count, checker);
+        if (useUpLimit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(limitMs + 1));
+        return status;
+    }
+};
+
 } // namespace
+
+TEST(PortBase, ReadExactKeepsOneReadTimeoutAcrossItsRepeats)
+{
+    PortCanRunCheckerAlways always;
+    {
+        SCOPED_TRACE("a short read that used up the time-out is not repeated");
+        korr::RefCountedGuardedPtr<TimedScriptedPort> port(new TimedScriptedPort);
+        port->script = {{"ab", 0}, {"cd", 0}};
+        port->timeoutMs = 20;
+        port->useUpLimit = true;
+        std::vector<std::uint8_t> buffer;
+        EXPECT_EQ(port->readExact(buffer, 4, always, 0), korr::ErrorTimeout | korr::ErrorPartial);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "ab");
+        EXPECT_EQ(port->reads, 1);
+        ASSERT_EQ(port->limits.size(), 1u);
+        EXPECT_LE(port->limits[0], 20u);
+    }
+    {
+        SCOPED_TRACE("a short read within the time-out is repeated with what is left");
+        korr::RefCountedGuardedPtr<TimedScriptedPort> port(new TimedScriptedPort);
+        port->script = {{"ab", 0}, {"cd", 0}};
+        port->timeoutMs = 60000;
+        std::vector<std::uint8_t> buffer;
+        EXPECT_EQ(port->readExact(buffer, 4, always, 0), 0u);
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "abcd");
+        ASSERT_EQ(port->limits.size(), 2u);
+        EXPECT_LE(port->limits[0], 60000u);
+        EXPECT_GT(port->limits[1], 0u);
+        EXPECT_LE(port->limits[1], port->limits[0]);
+    }
+}
 
 TEST(PortBase, ReadExactRepeatsShortReadsAndMarksPartialFailures)
 {

@@ -3,6 +3,7 @@
 #include "core/ports/tests/PortTestSupport.h"
 #include "platform/serial/SerialDevice.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 using korr::PortCanRunCheckerAlways;
@@ -157,6 +158,26 @@ TEST_F(SerialPortTest, ReadExactStopsWhenTheCheckerSaysSoWithoutAnError)
     std::size_t n = 0;
     EXPECT_EQ(port.readExact(b, sizeof b, n, checker), 0u);
     EXPECT_EQ(n, 2u);
+}
+
+// A partial answer ends the read after one read time-out, not after one per
+// repeat of the short read. Only the wall clock shows it: a 2 s time-out
+// must end well before two of them would.
+TEST_F(SerialPortTest, APartialAnswerEndsAfterOneReadTimeout)
+{
+    auto s = line();
+    s.readTimeoutConstant = 2000;
+    SerialPort port(s);
+    ASSERT_EQ(port.open(path()), 0u);
+    ASSERT_TRUE(pty.write("ab", 2));
+    char b[5];
+    std::size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.readExact(b, sizeof b, n, always), korr::ErrorTimeout | korr::ErrorPartial);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(std::string(b, n), "ab");
+    EXPECT_LT(took, std::chrono::milliseconds(3500));
 }
 
 TEST_F(SerialPortTest, SettingsAreKeptAndAppliedOnlyWhenTheyDiffer)

@@ -5,9 +5,12 @@
 //
 // report() takes the parser's messages and the import's own look-up
 // messages: without a reporter an error (code 1 to 3999) raises
-// A2L::ReporterError and anything else is dropped. reportAt() makes the
-// import's own messages with the place of an A2L object; without a reporter
-// it does nothing at all (not even keep the message). Single-threaded.
+// A2L::ReporterError and anything else goes to the trace log as a warning.
+// reportAt() makes the import's own messages with the place of an A2L
+// object; without a reporter it writes them to the trace log as warnings
+// (none of them ends the import) and does not keep them. A trace line reads
+// "<file>(<line>,<column>): <text>", or the text alone for a message
+// without a place. Single-threaded.
 #include "ecu/a2l/Reporter.h"
 
 #include <string>

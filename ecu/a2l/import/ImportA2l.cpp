@@ -18,7 +18,7 @@ std::string sha1Text(const void* bytes, std::size_t length)
     return korr::bytesToHex(digest, sizeof digest);
 }
 
-std::shared_ptr<Vdf> importA2lFile(const korr::String& path, const LoaderA2L::Options& options)
+A2lImportResult importA2lFile(const korr::String& path, const LoaderA2L::Options& options)
 {
     LoaderA2L loader(options);
     A2L::File& file = loader.file();
@@ -33,15 +33,18 @@ std::shared_ptr<Vdf> importA2lFile(const korr::String& path, const LoaderA2L::Op
         });
     const int status = file.load(name);
     file.document().sources().setRawBytesObserver(nullptr);
-    return loader.load(path, status, digest ? *digest : sha1Text(nullptr, 0));
+    std::shared_ptr<Vdf> definition =
+        loader.load(path, status, digest ? *digest : sha1Text(nullptr, 0));
+    return {std::move(definition), loader.refusedObjects()};
 }
 
-std::shared_ptr<Vdf> importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
-                                     const LoaderA2L::Options& options)
+A2lImportResult importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
+                                const LoaderA2L::Options& options)
 {
     LoaderA2L loader(options);
     const int status = loader.file().load(path.toUtf8(), text, length);
-    return loader.load(path, status, sha1Text(text, length));
+    std::shared_ptr<Vdf> definition = loader.load(path, status, sha1Text(text, length));
+    return {std::move(definition), loader.refusedObjects()};
 }
 
 } // namespace vellora

@@ -7,6 +7,11 @@
 // throws. Exceptions of the document and the loader pass through (see
 // LoaderA2L.h); a file that cannot be read gives the loader the document's
 // load result (3000 or 3001), which it raises as korr::ArchiveException.
+// The result record holds the definition and how many of the module's
+// objects the import refused (LoaderA2L::refusedObjects), so that a caller
+// without a reporter can tell a module whose objects were all refused from an
+// empty one (the reasons are then in the trace log); it converts to the
+// definition's pointer for callers that want only that.
 // Main thread (the caller's); locks nothing.
 #include "core/foundation/base/String.h"
 #include "ecu/a2l/import/LoaderA2L.h"
@@ -14,14 +19,25 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vellora {
 
 class Vdf;
 
-std::shared_ptr<Vdf> importA2lFile(const korr::String& path, const LoaderA2L::Options& options);
-std::shared_ptr<Vdf> importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
-                                     const LoaderA2L::Options& options);
+struct A2lImportResult
+{
+    std::shared_ptr<Vdf> definition;
+    // The module's objects that became no ECU object.
+    std::size_t refusedObjects = 0;
+
+    operator std::shared_ptr<Vdf>() const& { return definition; }
+    operator std::shared_ptr<Vdf>() && { return std::move(definition); }
+};
+
+A2lImportResult importA2lFile(const korr::String& path, const LoaderA2L::Options& options);
+A2lImportResult importA2lBuffer(const korr::String& path, const char* text, std::size_t length,
+                                const LoaderA2L::Options& options);
 
 // The SHA-1 of bytes as 40 lower-case hexadecimal digits.
 std::string sha1Text(const void* bytes, std::size_t length);

@@ -11,6 +11,7 @@
 #include "ecu/a2l/import/A2lCharacteristicImporter.h"
 #include "ecu/a2l/import/A2lConversions.h"
 #include "ecu/a2l/import/A2lFunctionImporter.h"
+#include "ecu/a2l/import/A2lImportedObjects.h"
 #include "ecu/a2l/import/A2lMeasurementImporter.h"
 #include "ecu/a2l/import/A2lMessage.h"
 #include "ecu/a2l/import/A2lModuleParameters.h"
@@ -31,6 +32,7 @@
 #include "ecu/objects/UserScalar.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace vellora {
 
@@ -437,6 +439,24 @@ bool LoaderA2L::wasRefused(Kind kind, std::string_view name) const
         return importers_->axisPoints.imported().refused(name);
     }
     return false;
+}
+
+std::size_t LoaderA2L::refusedObjects() const
+{
+    if (!module || !importers_)
+        return 0;
+    std::size_t refused = 0;
+    const auto countRefused = [&refused](const auto& objects, const A2lImportedObjects& imported) {
+        for (const auto& object : objects) {
+            const std::optional<EcuObject*> entry = imported.find(object.Name.value());
+            if (!entry || !*entry)
+                ++refused;
+        }
+    };
+    countRefused(module->MEASUREMENT, importers_->measurements.imported());
+    countRefused(module->AXIS_PTS, importers_->axisPoints.imported());
+    countRefused(module->CHARACTERISTIC, importers_->characteristics.imported());
+    return refused + module->BLOB.size() + module->INSTANCE.size();
 }
 
 std::map<std::string, EcuObject*, std::less<>>& LoaderA2L::characteristics()

@@ -27,12 +27,14 @@
 //
 // Messages. report() receives the parser's messages and the loader's own: it
 // keeps the last one and passes it to Options::reporter; without a reporter
-// an error (code 1 to 3999) raises A2L::ReporterError and anything else is
-// dropped. reportAt() makes the loader's own messages (2005 undeclared
-// identifier, 3010 required object, 4004 feature not supported, 4007 invalid
-// format string) with the place of an A2L object; without a reporter it does
-// nothing at all. None of these stops the import: what cannot be mapped is
-// reported and skipped.
+// an error (code 1 to 3999) raises A2L::ReporterError and anything else goes
+// to the trace log. reportAt() makes the loader's own messages (2005
+// undeclared identifier, 3010 required object, 4004 feature not supported,
+// 4007 invalid format string) with the place of an A2L object; without a
+// reporter they go to the trace log (A2lImportMessages.h). None of these
+// stops the import: what cannot be mapped is reported and skipped, and
+// refusedObjects() counts the module's objects that were skipped, so that a
+// module whose objects were all refused is told from an empty one.
 //
 // Errors that end the import: a document whose load result is an error
 // raises korr::ArchiveException "Failed to load A2L file: ..."; so does a
@@ -170,6 +172,12 @@ public:
     // The loader's own message, at `object` when given.
     void reportAt(int code, const std::string& text, const A2L::Object* object = nullptr);
     const A2L::Message& lastReportedMessage() const { return messages.lastMessage(); }
+    // After load(): how many of the module's data objects became no ECU
+    // object. A MEASUREMENT, AXIS_PTS or CHARACTERISTIC counts when no object
+    // of its name was imported (refused, removed when its axes failed, or
+    // never reached because the module's DEPOSIT is not supported); every
+    // BLOB and INSTANCE counts, as the import maps neither. 0 before load().
+    std::size_t refusedObjects() const;
 
     // ---- Steps and look-ups of the import ----
 

@@ -16,6 +16,7 @@
 #include "ecu/xcp/DurazuFlashDll.h"
 #include "ecu/xcp/XcpComms.h"
 #include "ecu/xcp/XcpCommsFactory.h"
+#include "ecu/xcp/XcpMasterCore.h"
 #include "ecu/xcp/testsupport/XcpPgmTestPackage.h"
 #include "ecu/xcp/testsupport/XcpTestSlave.h"
 #include "testing/TestSupport.h"
@@ -445,7 +446,16 @@ TEST(XcpCommsOnSlave, ProgramsAPgmPackage)
     EXPECT_TRUE(std::any_of(b.mediator.messages.begin(), b.mediator.messages.end(),
                             [](const auto& m) { return m.text.toUtf8().rfind("Step ", 0) == 0; }));
 
+    // Programming ended the session: until a new CONNECT another package
+    // fails at once, sending nothing.
+    const std::size_t heard = b.slave.commands().size();
+    const RequestId early = b.comms->uploadFirmwareFile(korr::String::fromUtf8(path.string()),
+                                                        vellora::FirmwareTarget::MainProcessor);
+    EXPECT_EQ(b.wait(early), vellora::XcpMasterCore::kNotConnected);
+    EXPECT_EQ(b.slave.commands().size(), heard);
+
     // A package that cannot be read ends the request, not the engine.
+    ASSERT_EQ(b.wait(b.comms->identify()), 0u); // connects first
     const RequestId bad =
         b.comms->uploadFirmwareFile(korr::String::fromUtf8((dir / "missing.pgm").string()),
                                     vellora::FirmwareTarget::MainProcessor);

@@ -743,12 +743,12 @@ TEST_F(MasterCoreTest, ResetLinkFailsPendingCommandsAndClearsTheParameters)
 
 // A dead slave: nothing ever answers. T1 is 80 ms (below the core's 100 ms
 // receive wait, so that the fake receives run the clock just past each
-// deadline); the link is connected with MAX_CTO 8.
+// deadline); the link is connected with MAX_CTO 8, unless asked otherwise.
 struct DeadSlave
 {
     static constexpr std::uint32_t kT1 = 80;
 
-    DeadSlave()
+    explicit DeadSlave(bool connected = true)
     {
         auto settings = std::make_unique<vellora::XcpSettings>();
         settings->timeouts[0] = kT1;
@@ -757,7 +757,8 @@ struct DeadSlave
         p.maxCto = 8;
         p.maxDto = 8;
         h.core->applyConnectionParameters(p);
-        h.core->setLinkState(XcpLinkState::Connected);
+        if (connected)
+            h.core->setLinkState(XcpLinkState::Connected);
     }
 
     // Steps until the request of `id` completed (at most `limit` steps);
@@ -901,10 +902,10 @@ TEST_F(DeadSlaveTest, RetriesEndWithTheTimeoutCodeWithinOneT1Each)
 }
 
 // The slave drops the connection (the transport closes itself, and the
-// slave is not there to reopen it): the awaited command, and a request
-// queued afterwards, time out at T1 and their requests end with the
-// time-out; the link is down. A transport that opens again later leaves the
-// link down until a new CONNECT.
+// slave is not there to reopen it): the awaited command times out at T1 and
+// its request ends with the time-out; the link is down. A request queued
+// afterwards fails at once with the not-connected code, also once the
+// transport opens again: the link stays down until a new CONNECT.
 TEST_F(DeadSlaveTest, ATransportThatClosesTakesTheLinkDown)
 {
     for (const bool whileAwaiting : {true, false}) {
@@ -929,8 +930,13 @@ TEST_F(DeadSlaveTest, ATransportThatClosesTakesTheLinkDown)
             t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 7, range, 1));
         const std::uint64_t startUs = t.h.clock.us;
         std::uint64_t doneUs = startUs;
-        EXPECT_EQ(t.runUntilDone(7, &doneUs), XcpMasterCore::kTimedOut);
-        EXPECT_LE((doneUs - startUs) / 1000, (whileAwaiting ? 1u : 2u) * (kT1 + 2));
+        const EcuError expected =
+            whileAwaiting ? XcpMasterCore::kTimedOut : XcpMasterCore::kNotConnected;
+        EXPECT_EQ(t.runUntilDone(7, &doneUs), expected);
+        if (whileAwaiting)
+            EXPECT_LE((doneUs - startUs) / 1000, kT1 + 2);
+        else
+            EXPECT_EQ(doneUs, startUs); // no wait at all
         const int failed = t.indexOf<xcpevent::Failure>([](const xcpevent::Failure& f) {
             return f.id == 7 && f.code == XcpMasterCore::kTimedOut;
         });
@@ -941,25 +947,105 @@ TEST_F(DeadSlaveTest, ATransportThatClosesTakesTheLinkDown)
                 return s.linkState == XcpLinkState::Disconnected;
             });
         EXPECT_GE(down, 0);
-        EXPECT_GE(failed, 0);
-        EXPECT_LT(down, failed);
-        EXPECT_LT(failed, done);
+        EXPECT_LT(down, done);
+        if (whileAwaiting) {
+            EXPECT_GT(failed, down);
+            EXPECT_LT(failed, done);
+        } else {
+            EXPECT_EQ(failed, -1);
+        }
         // Nothing went to the closed transport; it was tried again now and
         // then, not in every step.
         EXPECT_EQ(t.h.transport->sent.size(), sentBefore);
         EXPECT_GE(t.h.transport->opens, 1);
         EXPECT_LE(t.h.transport->opens, int((t.h.clock.us - startUs) / 1000 / 100) + 2);
 
-        // The slave is back: the transport opens, the link stays down, and
-        // requests go out on it again.
+        // The slave is back: the transport opens and the link stays down, so
+        // a request fails at once and sends nothing; after a CONNECT
+        // requests go out again.
         t.h.transport->openStatus = 0;
         t.h.clock.advanceMs(100);
         t.h.steps();
         ASSERT_TRUE(t.h.transport->isOpen());
         t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 8, range, 0));
+        EXPECT_EQ(t.runUntilDone(8), XcpMasterCore::kNotConnected);
+        EXPECT_EQ(t.h.transport->sent.size(), sentBefore);
+        EXPECT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+        t.h.core->setLinkState(XcpLinkState::Connected); // what a CONNECT ends with
+        t.h.core->addRequest(std::make_unique<vellora::XcpRequestRead>(*t.h.core, 9, range, 0));
         t.h.steps();
         EXPECT_EQ(t.h.transport->sent.size(), sentBefore + 1);
-        EXPECT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+    }
+}
+
+// Which requests fail at once with the not-connected code: those that need
+// the session, not yet served, while the link is known down (it was
+// connected, and is not now). Everything else is sent as before.
+TEST_F(DeadSlaveTest, ARequestThatNeedsTheSessionFailsAtOnceWhileTheLinkIsKnownDown)
+{
+    const vellora::XcpAddressRange range{0x1000, 4, 0};
+    const auto read = [&](XcpMasterCore& core) {
+        return std::make_unique<vellora::XcpRequestRead>(core, 7, range, 0);
+    };
+    const auto write = [&](XcpMasterCore& core) {
+        return std::make_unique<vellora::XcpRequestWrite>(core, 7, range,
+                                                          std::vector<std::uint8_t>(4, 1), 0);
+    };
+    const auto readCal = [](XcpMasterCore& core) {
+        auto transfer = std::make_shared<vellora::CalibrationTransfer>(
+            std::make_unique<korr::TDynamicMemStream>());
+        transfer->setRegions({{0x10000, 16, 0, 0}});
+        return std::make_unique<vellora::XcpRequestReadCal>(core, 7, transfer, nullptr);
+    };
+    const auto scripted = [](XcpMasterCore& core) {
+        auto r = std::make_unique<ScriptedRequest>(core, 7, std::vector<Bytes>{{0xF5, 1}});
+        r->finishAfter = 1;
+        return r;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(DeadSlave&)> link;
+        std::function<std::unique_ptr<XcpRequest>(XcpMasterCore&)> make;
+        bool failsAtOnce;
+        bool connected = true;
+    };
+    const auto lostBySynch = [](DeadSlave& t) {
+        // A command and the SYNCH after it go unanswered.
+        auto& r = t.add(1, {{0xF5, 1}});
+        r.finishAfter = 1;
+        for (int i = 0; i < 100 && t.h.core->linkState() != XcpLinkState::Disconnected; ++i)
+            t.h.steps();
+        ASSERT_EQ(t.h.core->linkState(), XcpLinkState::Disconnected);
+    };
+    const auto ended = [](DeadSlave& t) { t.h.core->setLinkState(XcpLinkState::Disconnected); };
+    const std::vector<Case> cases = {
+        {"a read after the SYNCH went unanswered", lostBySynch, read, true},
+        {"a write after the session ended", ended, write, true},
+        {"a calibration read after the session ended", ended, readCal, true},
+        {"a request that needs no session", ended, scripted, false},
+        {"a read while connected", [](DeadSlave&) {}, read, false},
+        {"a read on a link never connected", [](DeadSlave&) {}, read, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeadSlave t(c.connected);
+        c.link(t);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::size_t sentBefore = t.h.transport->sent.size();
+        t.h.core->addRequest(c.make(*t.h.core));
+        const std::uint64_t startUs = t.h.clock.us;
+        std::uint64_t doneUs = 0;
+        const EcuError code = t.runUntilDone(7, &doneUs, 3);
+        if (c.failsAtOnce) {
+            EXPECT_EQ(code, XcpMasterCore::kNotConnected);
+            EXPECT_EQ(doneUs, startUs);
+            EXPECT_EQ(t.h.transport->sent.size(), sentBefore);
+        } else {
+            EXPECT_NE(code, XcpMasterCore::kNotConnected);
+            EXPECT_GT(t.h.transport->sent.size(), sentBefore);
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 // A slave that dies, end to end: XcpAsync's worker, the real TCP and UDP
 // transports and the test slave on loopback, stopped while a calibration
-// read runs or while the link is idle. The requests end with the time-out,
-// the link leaves Connected, and a new slave on the same port takes a new
-// CONNECT. No wall time is measured: the waits only bound a hang.
+// read runs or while the link is idle. A running request ends with the
+// time-out, the link leaves Connected; once the master knows the link is
+// down, a request fails at once without sending, also to a slave restarted
+// on the same port, which then takes a new CONNECT. No wall time is
+// measured: the waits only bound a hang.
 #include "core/foundation/streams/Stream.h"
 #include "ecu/xcp/CalibrationTransfer.h"
 #include "ecu/xcp/XcpAsync.h"
@@ -127,10 +129,12 @@ struct Link
             [&](const xcpevent::ConnectionState& s) { return s.linkState == state; }, from);
     }
 
-    // A new slave on the old port takes a new CONNECT.
-    void expectNewConnect()
+    // A new slave on the old port (or the one started already) takes a new
+    // CONNECT.
+    void expectNewConnect(bool restart = true)
     {
-        startSlave();
+        if (restart)
+            startSlave();
         const std::size_t from = events.size();
         EXPECT_EQ(run(std::make_unique<vellora::XcpRequestConnect>(async->core(), 90)), 0u);
         EXPECT_GE(slave->count(std::uint8_t(vellora::xcp::kConnect)), 1u);
@@ -185,31 +189,51 @@ TEST_P(XcpSlaveLoss, ACalibrationReadEndsWithTheTimeoutWhenTheSlaveStops)
     link.expectNewConnect();
 }
 
-TEST_P(XcpSlaveLoss, AReadQueuedAfterTheSlaveStoppedEndsWithTheTimeout)
+TEST_P(XcpSlaveLoss, AReadBeforeANewConnectFailsAtOnceWhenTheLinkIsKnownDown)
 {
     Link link(GetParam());
     ASSERT_EQ(link.run(std::make_unique<vellora::XcpRequestConnect>(link.async->core(), 1)), 0u);
     const int connected = link.linkStateAt(XcpLinkState::Connected);
     ASSERT_GE(connected, 0);
     link.slave.reset();
-    // A TCP master sees the stream end while idle; a UDP master cannot tell
-    // before it asks.
-    if (GetParam() == XcpSlaveMedium::Tcp)
+    const vellora::XcpAddressRange range{0x100, 4, 0};
+    const auto timedOut = [&](XcpTransactionId id) {
+        return link.indexOf<xcpevent::Failure>([id](const xcpevent::Failure& f) {
+            return f.id == id && f.code == XcpMasterCore::kTimedOut;
+        });
+    };
+    if (GetParam() == XcpSlaveMedium::Tcp) {
+        // A TCP master sees the stream end while idle: the read fails at
+        // once, without a time-out.
         ASSERT_TRUE(link.gatherUntil([&] {
             return link.linkStateAt(XcpLinkState::Disconnected, std::size_t(connected)) >= 0;
         }));
+        link.async->postRead(6, range, 1);
+        ASSERT_TRUE(link.gatherUntil([&] { return link.completion(6) != 1; }));
+        EXPECT_EQ(link.completion(6), XcpMasterCore::kNotConnected);
+        EXPECT_EQ(timedOut(6), -1);
+    } else {
+        // A UDP master cannot tell before it asks: the read times out, and
+        // the unanswered SYNCH takes the link down.
+        link.async->postRead(6, range, 1);
+        ASSERT_TRUE(link.gatherUntil([&] { return link.completion(6) != 1; }));
+        EXPECT_EQ(link.completion(6), XcpMasterCore::kTimedOut);
+        EXPECT_GE(timedOut(6), 0);
+        EXPECT_GE(link.linkStateAt(XcpLinkState::Disconnected, std::size_t(connected)), 0);
+    }
 
-    const vellora::XcpAddressRange range{0x100, 4, 0};
-    link.async->postRead(6, range, 1);
-    ASSERT_TRUE(link.gatherUntil([&] { return link.completion(6) != 1; }));
-    EXPECT_EQ(link.completion(6), XcpMasterCore::kTimedOut);
-    EXPECT_GE(link.indexOf<xcpevent::Failure>([](const xcpevent::Failure& f) {
-        return f.id == 6 && f.code == XcpMasterCore::kTimedOut;
-    }),
-              0);
-    EXPECT_GE(link.linkStateAt(XcpLinkState::Disconnected, std::size_t(connected)), 0);
+    // The slave restarts. Until a new CONNECT a read fails at once, and the
+    // new slave hears nothing of it.
+    link.startSlave();
+    if (GetParam() == XcpSlaveMedium::Tcp)
+        ASSERT_TRUE(korr::testing::waitUntil([&] { return link.slave->hasClient(); }));
+    link.async->postRead(7, range, 1);
+    ASSERT_TRUE(link.gatherUntil([&] { return link.completion(7) != 1; }));
+    EXPECT_EQ(link.completion(7), XcpMasterCore::kNotConnected);
+    EXPECT_EQ(timedOut(7), -1);
+    EXPECT_TRUE(link.slave->commands().empty());
 
-    link.expectNewConnect();
+    link.expectNewConnect(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, XcpSlaveLoss,

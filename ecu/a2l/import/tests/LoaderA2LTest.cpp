@@ -3,6 +3,7 @@
 // source positions, the region passes and the removal of failed objects.
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "ecu/a2l/Error.h"
 #include "ecu/a2l/import/ImportA2l.h"
 #include "ecu/a2l/import/tests/A2lImportTestSupport.h"
@@ -37,6 +38,37 @@ public:
     using LoaderA2L::excludeEmptyRegions;
     using LoaderA2L::LoaderA2L;
     using LoaderA2L::sourceFiles;
+};
+
+// The messages of the trace log's warning lines while it lives.
+class TraceWarnings
+{
+public:
+    TraceWarnings()
+    {
+        auto policy = std::make_unique<Policy>();
+        policy_ = policy.get();
+        korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
+    }
+    ~TraceWarnings() { korr::logging::setGlobalLogger(nullptr); }
+    TraceWarnings(const TraceWarnings&) = delete;
+    TraceWarnings& operator=(const TraceWarnings&) = delete;
+
+    std::vector<std::string> lines() const { return policy_->lines; }
+
+private:
+    struct Policy : korr::logging::LoggerPolicy
+    {
+        void write(const std::string& line) override
+        {
+            const std::string mark = "<Warning> :";
+            if (const auto at = line.find(mark); at != std::string::npos)
+                lines.push_back(line.substr(at + mark.size()));
+        }
+        void flush() override {}
+        std::vector<std::string> lines;
+    };
+    Policy* policy_;
 };
 
 std::vector<std::string> texts(const std::vector<korr::String>& list)
@@ -80,13 +112,100 @@ TEST(A2lImportLoad, WithoutAReporterAParseErrorRaisesAndWarningsPass)
 {
     EXPECT_THROW(importText("/begin PROJECT p \"\" /begin MODULE m \"\" /end PROJECT"),
                  A2L::ReporterError);
-    // A DEPOSIT warning and a second module: both silent without a reporter.
+    // A DEPOSIT warning and a second module: the import goes on, the
+    // warnings go to the trace log.
     const std::string text = "/begin PROJECT p \"\" /begin MODULE m \"\" /begin MOD_COMMON \"\" "
                              "DEPOSIT DIFFERENCE /end MOD_COMMON /end MODULE /begin MODULE n \"\" "
                              "/end MODULE /end PROJECT";
+    loadera2ltest::TraceWarnings trace;
     auto vdf = importText(text);
     ASSERT_TRUE(vdf);
     EXPECT_EQ(vdf->name(), korr::String("m"));
+    const std::vector<std::string> lines = trace.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Multiple MODULEs are not supported"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("dir/engine.a2l(1,", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find("DEPOSIT mode other than ABSOLUTE is not supported"), std::string::npos)
+        << lines[1];
+}
+
+// A module whose objects the import all refuses is told from an empty one:
+// the result counts the refused objects, and without a reporter the reasons
+// are in the trace log (with a reporter they go to it alone).
+TEST(A2lImportLoad, TheResultCountsTheRefusedObjects)
+{
+    const std::string common = "/begin MOD_COMMON \"\" /end MOD_COMMON\n";
+    const std::string refused =
+        "/begin MEASUREMENT v \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0 "
+        "/begin VIRTUAL a /end VIRTUAL /end MEASUREMENT\n"
+        "/begin MEASUREMENT n \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 /end MEASUREMENT\n"
+        "/begin BLOB b \"\" 0x3000 16 /end BLOB\n";
+    const std::string imported =
+        "/begin MEASUREMENT ok \"\" UBYTE NO_COMPU_METHOD 0 0 0 1 ECU_ADDRESS 0x10 "
+        "/end MEASUREMENT\n";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        bool withReporter;
+        std::size_t refused;
+        int objects;
+        std::vector<std::string> traced; // a piece of each warning line, in order
+    } cases[] = {
+        {"an empty module", common, false, 0, 0, {}},
+        {"every object refused",
+         common + refused,
+         false,
+         3,
+         0,
+         {"dir/engine.a2l(5,", "Virtual Measurement v not supported", "dir/engine.a2l(6,",
+          "n: Could not determine object address/size", "dir/engine.a2l(7,",
+          "b: BLOB not supported"}},
+        {"one imported, the others refused", common + imported + refused, false, 3, 1, {}},
+        {"with a reporter", common + refused, true, 3, 0, {}},
+        {"an unsupported DEPOSIT: no object is looked at",
+         "/begin MOD_COMMON \"\" DEPOSIT DIFFERENCE /end MOD_COMMON\n" + imported + refused,
+         false,
+         4,
+         0,
+         {"DEPOSIT mode other than ABSOLUTE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = inModule(c.body);
+        Collect collect;
+        vellora::LoaderA2L::Options options;
+        if (c.withReporter)
+            options.reporter = &collect;
+        std::vector<std::string> lines;
+        vellora::A2lImportResult result;
+        {
+            loadera2ltest::TraceWarnings trace;
+            result = vellora::importA2lBuffer(korr::String("dir/engine.a2l"), text.data(),
+                                              text.size(), options);
+            lines = trace.lines();
+        }
+        ASSERT_TRUE(result.definition);
+        EXPECT_EQ(result.refusedObjects, c.refused);
+        EXPECT_EQ(result.definition->valueObjectCount(), c.objects);
+        if (c.withReporter) {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(collect.messages.size(), 3u);
+            continue;
+        }
+        if (c.traced.empty() && c.refused > 0) {
+            EXPECT_EQ(lines.size(), c.refused);
+            continue;
+        }
+        std::size_t line = 0;
+        for (const std::string& piece : c.traced) {
+            while (line < lines.size() && lines[line].find(piece) == std::string::npos)
+                ++line;
+            EXPECT_LT(line, lines.size()) << "no warning with \"" << piece << "\"";
+        }
+        if (c.refused == 0)
+            EXPECT_TRUE(lines.empty());
+    }
 }
 
 TEST(A2lImportLoad, IdentityOfTheFile)
@@ -514,15 +633,32 @@ TEST(A2lImportSegments, SegmentValuesThatDoNotFitRaise)
 TEST(A2lImportMessages, ReportAtWithAndWithoutReporter)
 {
     const std::string text = inModule("/begin MOD_COMMON \"\" /end MOD_COMMON");
-    // Without a reporter the loader's own messages are dropped entirely.
+    // Without a reporter the loader's own messages go to the trace log and
+    // are not kept; warnings of the parser go there too, errors raise.
     {
+        loadera2ltest::TraceWarnings trace;
         vellora::LoaderA2L loader(vellora::LoaderA2L::Options{});
         loader.file().load("t.a2l", text.data(), text.size());
         loader.load(korr::String("t.a2l"), 0, "");
         loader.reportAt(2005, "missing", nullptr);
+        loader.reportAt(3010, "needs a table", &loader.file().PROJECT->MODULE[0]);
         EXPECT_EQ(loader.lastReportedMessage().code, 0);
-        EXPECT_NO_THROW(loader.report(A2L::Report("w", 4001, {})));
+        EXPECT_NO_THROW(loader.report(A2L::Report("w", 4001, {"p.a2l", 7, 2})));
         EXPECT_THROW(loader.report(A2L::Report("e", 2005, {})), A2L::ReporterError);
+        const A2L::Location module = loader.file().PROJECT->MODULE[0].location();
+        EXPECT_EQ(module.line, 3);
+        EXPECT_EQ(trace.lines(),
+                  (std::vector<std::string>{
+                      "missing", "t.a2l(3," + std::to_string(module.column) + "): needs a table",
+                      "p.a2l(7,2): w"}));
+    }
+    // Without a trace log they go nowhere, and nothing fails.
+    {
+        vellora::LoaderA2L loader(vellora::LoaderA2L::Options{});
+        loader.file().load("t.a2l", text.data(), text.size());
+        loader.load(korr::String("t.a2l"), 0, "");
+        EXPECT_NO_THROW(loader.reportAt(4004, "unheard", &loader.file().PROJECT->MODULE[0]));
+        EXPECT_NO_THROW(loader.report(A2L::Report("w", 4001, {})));
     }
     Collect collect;
     vellora::LoaderA2L::Options options;
@@ -689,7 +825,8 @@ TEST(A2lImportEntry, FileDigestIsThatOfTheBytesParsed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         korr::testing::writeFile(dir / c.name, c.bytes);
-        auto vdf = vellora::importA2lFile(korr::String::fromUtf8((dir / c.name).string()), {});
+        std::shared_ptr<vellora::Vdf> vdf =
+            vellora::importA2lFile(korr::String::fromUtf8((dir / c.name).string()), {});
         const std::string digest = vellora::sha1Text(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(vdf->identity().stringValue("FileSha1"), digest);
         EXPECT_EQ(digest.size(), 40u);

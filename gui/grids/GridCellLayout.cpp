@@ -1,0 +1,109 @@
+#include "gui/grids/GridCellLayout.h"
+
+#include "core/models/model/GridCellPainter.h"
+#include "gui/grids/GridCellRenderInfo.h"
+#include "gui/widgets/TextShortening.h"
+
+#include <algorithm>
+#include <wx/defs.h>
+
+namespace korr::gui::wx {
+
+wxPoint labelOrigin(const wxRect& rect, int flags, wxSize textSize)
+{
+    int x = rect.GetLeft();
+    if (flags & wxALIGN_RIGHT)
+        x = rect.GetRight() - textSize.x;
+    else if (flags & wxALIGN_CENTER_HORIZONTAL)
+        x = (rect.GetLeft() + rect.GetRight() + 1 - textSize.x) / 2;
+    int y = rect.GetTop();
+    if (flags & wxALIGN_BOTTOM)
+        y = rect.GetBottom() - textSize.y;
+    else if (flags & wxALIGN_CENTER_VERTICAL)
+        y = (rect.GetTop() + rect.GetBottom() + 1 - textSize.y) / 2;
+    return {x, y};
+}
+
+CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
+                                wxSize textSize)
+{
+    CellTextPlacement placement{content, 0};
+    wxRect& box = placement.box;
+    if (horizontal == ui::kAlignCentre) {
+        placement.flags |= wxALIGN_CENTER_HORIZONTAL;
+        const wxRect centred(content.x + (content.width - textSize.x) / 2, box.y, textSize.x,
+                             box.height);
+        if (!ellipsize || centred.x >= content.x) {
+            box.x = centred.x;
+            box.width = centred.width;
+        }
+    } else if (horizontal == ui::kAlignEnd) {
+        placement.flags |= wxALIGN_RIGHT;
+        box.x = content.x + content.width - 1 - textSize.x;
+        box.width = textSize.x;
+    }
+    if (vertical == ui::kAlignCentre) {
+        placement.flags |= wxALIGN_CENTER_VERTICAL;
+        const int y = content.y + (content.height - textSize.y) / 2;
+        if (!ellipsize || y >= content.y) {
+            box.y = y;
+            box.height = textSize.y;
+        }
+    } else if (vertical == ui::kAlignEnd) {
+        placement.flags |= wxALIGN_BOTTOM;
+        box.y = content.y + content.height - 1 - textSize.y;
+        box.height = textSize.y;
+    }
+    return placement;
+}
+
+CellCheckBoxLayout layoutCheckBoxCell(const wxRect& cell, const wxRect& content, int alignment,
+                                      wxSize box, int margin)
+{
+    CellCheckBoxLayout layout;
+    layout.checkBox =
+        toWxRect(ui::checkBoxRectIn(toUiRect(cell), alignment, toUiSize(box), margin));
+    const int shift = layout.checkBox.x + layout.checkBox.width + margin - cell.x;
+    layout.text = content;
+    layout.text.x += shift;
+    layout.text.width = std::max(0, content.width - shift);
+    layout.textAlignment = alignment == ui::kAlignCentre ? ui::kAlignStart : alignment;
+    return layout;
+}
+
+int rightAlignedWidth(const wxRect& area)
+{
+    return area.width - 2;
+}
+
+bool lineLeavesArea(const wxRect& area, wxPoint origin, wxSize extent)
+{
+    return origin.x < area.x || origin.x + extent.x > area.x + area.width;
+}
+
+CellTextFit fitCellText(const String& text, const wxRect& area, int horizontal, int vertical,
+                        bool ellipsize, const TextExtent& extent)
+{
+    const TextWidth width = [&extent](const String& s) { return extent(s).x; };
+    CellTextFit fit;
+    fit.text = text;
+    bool shortened = false;
+    if (horizontal == ui::kAlignEnd && ellipsize) {
+        ellipsizeEnd(fit.text, rightAlignedWidth(area), width);
+        shortened = true;
+    }
+    fit.extent = extent(fit.text);
+    fit.placement = placeCellText(area, horizontal, vertical, ellipsize, fit.extent);
+    if (ellipsize && !shortened) {
+        String shown = ellipsizedEnd(fit.text, fit.extent, fit.placement.box.width, width);
+        if (shown != fit.text) {
+            fit.text = shown;
+            fit.extent = extent(fit.text);
+        }
+    }
+    fit.origin = labelOrigin(fit.placement.box, fit.placement.flags, fit.extent);
+    fit.clip = lineLeavesArea(area, fit.origin, fit.extent);
+    return fit;
+}
+
+} // namespace korr::gui::wx

@@ -60,6 +60,17 @@ function(korr_setup_pch)
     # then does not depend on where the checkout lies, so clones in other
     # folders share compiler-cache hits (scripts/env.sh fixes the build folder).
     include(${PROJECT_SOURCE_DIR}/cmake/PchHeaders.cmake)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # The users name the header on the driver's -include, which finds the
+        # compiled one beside it (as CMake's -Xclang -include-pch does) and is
+        # a path the compiler cache makes relative to the checkout; CMake's
+        # -Xclang form stays absolute, so no other clone could hit. The
+        # compiled header keeps no time stamps, so a clone's fresh header
+        # files do not make it stale.
+        set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER> PARENT_SCOPE)
+        set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH ${CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH}
+            -Xclang -fno-pch-timestamp PARENT_SCOPE)
+    endif()
     add_library(korr_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
     target_precompile_headers(korr_pch PRIVATE ${KORR_PCH_HEADERS})
     # The test programs' own: their optimisation, and GoogleTest, which every
@@ -71,6 +82,12 @@ function(korr_setup_pch)
     if(NOT KORR_TESTS)
         set_target_properties(korr_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
+    # Each compiled header gets the sum the compiler cache hashes it by
+    # (scripts/pch-sum), the same in every clone.
+    foreach(pch korr_pch korr_test_pch)
+        set_target_properties(${pch} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${PROJECT_SOURCE_DIR}/scripts/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endforeach()
 endfunction()
 
 function(korr_use_pch target)
@@ -92,11 +109,75 @@ function(korr_test_compile target)
     korr_use_unity(${target})
 endfunction()
 
+# Marks a target for unity batches; korr_write_unity_batches makes them once
+# every directory has set its source properties.
 function(korr_use_unity target)
     if(KORR_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${KORR_UNITY_BATCH})
+        set_property(GLOBAL APPEND PROPERTY KORR_UNITY_TARGETS ${target})
     endif()
+endfunction()
+
+# The unity batches of every marked target: files of KORR_UNITY_BATCH C++
+# sources each, in the order of the target's sources, that include their
+# sources by their path from the repository root (which every target has on
+# its include path). CMake's own batches include them by absolute path, so a
+# clone in another folder sees other file contents and the compiler cache
+# never serves it; these are the same in every clone. As CMake's, they leave
+# out sources with SKIP_UNITY_BUILD_INCLUSION, HEADER_FILE_ONLY or options of
+# their own, and sources outside the repository (generated ones).
+function(korr_write_unity_batches)
+    get_property(targets GLOBAL PROPERTY KORR_UNITY_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set(kept)
+        set(batch)
+        set(batches)
+        set(filled 0)
+        foreach(source IN LISTS sources)
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir}
+                OUTPUT_VARIABLE path)
+            set(batched FALSE)
+            if(path MATCHES "\\.(cpp|cc|cxx)$" AND
+               path MATCHES "^${PROJECT_SOURCE_DIR}/" AND
+               NOT path MATCHES "^${PROJECT_BINARY_DIR}/")
+                set(batched TRUE)
+                foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY GENERATED
+                        COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+                    get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+                    if(value)
+                        set(batched FALSE)
+                    endif()
+                endforeach()
+            endif()
+            if(NOT batched)
+                list(APPEND kept ${source})
+                continue()
+            endif()
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+            string(APPEND batch "#include \"${relative}\"\n")
+            math(EXPR filled "${filled} + 1")
+            if(filled EQUAL KORR_UNITY_BATCH)
+                list(APPEND batches "${batch}")
+                set(batch)
+                set(filled 0)
+            endif()
+        endforeach()
+        if(batch)
+            list(APPEND batches "${batch}")
+        endif()
+        set(units)
+        set(index 0)
+        foreach(content IN LISTS batches)
+            set(unit ${binary_dir}/KorrUnity/${target}/unity_${index}.cxx)
+            # Written only when it changes, so a configure run rebuilds nothing.
+            file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: one unity batch of ${target}.\n${content}")
+            list(APPEND units ${unit})
+            math(EXPR index "${index} + 1")
+        endforeach()
+        set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${units})
+    endforeach()
 endfunction()
 
 function(korr_library name)

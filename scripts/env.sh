@@ -8,6 +8,9 @@ export CCACHE_DEPEND=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 export CCACHE_NOHASHDIR=1
+# A compiled header is hashed by the sum scripts/pch-sum writes beside it (the
+# same in every clone), not by its bytes (which hold the clone's folder).
+export CCACHE_PCH_EXTSUM=1
 KORR_JOBS="${KORR_JOBS:-$(nproc)}"
 export KORR_JOBS
 

@@ -7,15 +7,15 @@
 #include "core/models/model/ModelSelection.h"
 #include "core/models/model/StandardItemModel.h"
 #include "gui/controls/ModelGridComboPopup.h"
-#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "testing/TestSupport.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -520,51 +520,13 @@ TEST_F(ModelComboTest, TheFontReachesTheList)
     EXPECT_EQ(combo->popup()->grid()->GetFont().GetPointSize(), font.GetPointSize());
 }
 
-// The theme the controls ask for (0 light, 1 dark) while the scope lives.
-class ThemeScope
-{
-public:
-    explicit ThemeScope(int mode)
-    {
-        graphics_.themeMode = mode;
-        previous_ = setAppGraphics(&graphics_);
-    }
-    ~ThemeScope() { setAppGraphics(previous_); }
-
-private:
-    AppGraphics graphics_;
-    AppGraphics* previous_;
-};
-
-RgbaColour darkColour(int entry)
-{
-    switch (entry) {
-    case wxSYS_COLOUR_WINDOW:
-        return {30, 30, 30, 255};
-    case wxSYS_COLOUR_WINDOWTEXT:
-        return {230, 230, 230, 255};
-    case 13:
-        return {0, 120, 215, 255};
-    case 14:
-        return {255, 255, 255, 255};
-    case 16:
-        return {90, 90, 90, 255};
-    case 17:
-        return {140, 140, 140, 255};
-    default:
-        return platformSystemColour(entry);
-    }
-}
-
 TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
 {
+    // Each picture in its theme as the program applies it.
     wxInitAllImageHandlers();
-    korr::testing::SystemColourScope colours;
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        if (mode)
-            colours.install(&darkColour);
-        ThemeScope theme(mode);
+        korr::testing::ThemeScope theme(mode);
         auto words = makeModel({"Engine speed", "Throttle angle", "Coolant temperature",
                                 "Intake air temperature", "Lambda"});
         ModelComboBox* combo = makeCombo(wxCB_READONLY, words.get());
@@ -592,7 +554,7 @@ TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
             EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
                                                            image.GetGreen(inside.x, inside.y),
                                                            image.GetBlue(inside.x, inside.y)),
-                                                  wxColour(90, 90, 90), 8));
+                                                  systemColour(16), 8));
         }
         combo->HidePopup();
         combo->Destroy();

@@ -16,11 +16,11 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridViewport.h"
-#include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/FakeProperty.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/KeyEvents.h"
@@ -363,42 +363,14 @@ TEST_F(PropertyGridTest, Screenshots)
 
 TEST_F(PropertyGridTest, DarkThemeScreenshots)
 {
-    // The dark theme proper: the application's mode and the toolkit's dark
-    // variant, with windows made afterwards taking their colours from it.
+    // The dark theme as the program applies it (the application's mode, the
+    // toolkit's dark variant and the theme's colours), with windows made
+    // afterwards taking their colours from it.
     wxLogStderr toStderr;
     wxLog* previousLog = wxLog::SetActiveTarget(&toStderr);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    // The GUI library keeps the system colours it read before the switch,
-    // so the dark palette is installed as the system colours' source too.
-    setThemeMode(1);
-    const bool switched = setToolkitDarkTheme(true);
-    korr::testing::SystemColourScope palette([](int entry) -> RgbaColour {
-        switch (entry) {
-        case wxSYS_COLOUR_WINDOW:
-        case wxSYS_COLOUR_LISTBOX:
-            return {45, 45, 48, 255};
-        case wxSYS_COLOUR_BTNFACE:
-        case wxSYS_COLOUR_INFOBK:
-        case wxSYS_COLOUR_MENU:
-            return {53, 53, 56, 255};
-        case wxSYS_COLOUR_BTNSHADOW:
-            return {90, 90, 96, 255};
-        case wxSYS_COLOUR_HIGHLIGHT:
-            return {21, 83, 158, 255};
-        case wxSYS_COLOUR_GRAYTEXT:
-            return {140, 140, 140, 255};
-        case wxSYS_COLOUR_WINDOWTEXT:
-        case wxSYS_COLOUR_BTNTEXT:
-        case wxSYS_COLOUR_INFOTEXT:
-        case wxSYS_COLOUR_MENUTEXT:
-        case wxSYS_COLOUR_HIGHLIGHTTEXT:
-        case wxSYS_COLOUR_CAPTIONTEXT:
-            return {230, 230, 230, 255};
-        default:
-            return {70, 70, 74, 255};
-        }
-    });
+    korr::testing::ThemeScope theme(1);
     const auto dark = [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 3 * 128; };
 
     auto* darkFrame =
@@ -433,9 +405,6 @@ TEST_F(PropertyGridTest, DarkThemeScreenshots)
     }
     darkFrame->Destroy();
     korr::testing::settleWindows();
-    if (switched)
-        setToolkitDarkTheme(false);
-    setThemeMode(0);
     wxLog::SetActiveTarget(previousLog);
 }
 

@@ -11,11 +11,11 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/graphics/testsupport/DarkThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridCheckBox.h"
 #include "gui/grids/tests/TestGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,9 +112,9 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScalesInBot
     for (const bool darkTheme : {false, true})
         for (int scale : {100, 150}) {
             SCOPED_TRACE(::testing::Message() << (darkTheme ? "dark " : "light ") << scale);
-            std::optional<korr::testing::DarkThemeScope> dark;
+            std::optional<korr::testing::ThemeScope> dark;
             if (darkTheme)
-                dark.emplace();
+                dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
             DpiSource* previousDpi = setDpiSource(&dpi);
 

@@ -4,11 +4,11 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/graphics/testsupport/DarkThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "platform/clock/Clock.h"
@@ -375,9 +375,9 @@ TEST_F(NotificationTest, ScreenshotsButtonsShowTheirCaptions)
     for (const bool darkTheme : {false, true})
         for (const int scale : {100, 150}) {
             SCOPED_TRACE(::testing::Message() << (darkTheme ? "dark " : "light ") << scale);
-            std::optional<korr::testing::DarkThemeScope> dark;
+            std::optional<korr::testing::ThemeScope> dark;
             if (darkTheme)
-                dark.emplace();
+                dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
             DpiSource* previousDpi = setDpiSource(&dpi);
             main->SetFont(mainFont.Scaled(scale / 100.0f));

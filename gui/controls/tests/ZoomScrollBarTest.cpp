@@ -4,6 +4,7 @@
 #include "gui/controls/ZoomScrollBar.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -461,6 +462,10 @@ TEST(ZoomScrollBarScreenshot, BothBarsInBothThemes)
                                    wxPoint(thumb.width / 2, thumb.height / 2);
             EXPECT_EQ(pixel(middle), table[kScrollBarThumb]) << bar->GetPosition().x;
             EXPECT_EQ(pixel(origin + wxPoint(1, 1)), table[kScrollBarTrack]);
+            // The thumb reads against its track as a part of a control must.
+            EXPECT_GE(korr::testing::contrastRatio(pixel(middle), pixel(origin + wxPoint(1, 1))),
+                      3.0)
+                << bar->GetPosition().x;
         }
         // The horizontal range bars share one buffer, as long as the longer.
         EXPECT_GE(ZoomScrollBar2::paintBuffer(wxHORIZONTAL).GetWidth(), 300);

@@ -93,18 +93,27 @@ TEST_P(HeadingContrast, HeadingsTitlesAndLinksReadOnTheirSurface)
         ASSERT_NE(command, nullptr);
         ASSERT_NE(box->headingLabel, nullptr);
 
+        const wxSize size = command->GetSize();
+        const wxRect titleLine(0, 0, size.x, size.y / 3);
         wxImage taskShot;
         wxImage boxShot;
+        const auto allRead = [&] {
+            return textContrast(taskShot, task, task->headingLabel) >= 4.5 &&
+                   textContrast(boxShot, box, box->headingLabel) >= 4.5 &&
+                   textContrast(boxShot, box, link) >= 4.5 &&
+                   textContrast(taskShot, task, command, titleLine, wxPoint(3, 3)) >= 4.5;
+        };
+        // The display shows the texts a little after the windows.
         korr::testing::pumpUntil(
             [&] {
                 wxTheApp->Yield(true);
                 taskShot = korr::testing::captureWindow(task);
                 boxShot = korr::testing::captureWindow(box);
-                // Shown once the heading's text shows.
-                return textContrast(taskShot, task, task->headingLabel) > 1.5 &&
-                       textContrast(boxShot, box, box->headingLabel) > 1.5;
+                return taskShot.IsOk() && boxShot.IsOk() && allRead();
             },
             std::chrono::seconds(10));
+        ASSERT_TRUE(taskShot.IsOk());
+        ASSERT_TRUE(boxShot.IsOk());
         const std::string name = dark ? "dark" : "light";
         taskShot.SaveFile(korr::testing::screenshotPath("headings-task-" + name + ".png").string(),
                           wxBITMAP_TYPE_PNG);
@@ -114,15 +123,12 @@ TEST_P(HeadingContrast, HeadingsTitlesAndLinksReadOnTheirSurface)
         EXPECT_GE(textContrast(taskShot, task, task->headingLabel), 4.5);
         EXPECT_GE(textContrast(boxShot, box, box->headingLabel), 4.5);
         EXPECT_GE(textContrast(boxShot, box, link), 4.5);
-        // The command link's title: its first line, right of the icon.
-        const wxSize size = command->GetSize();
-        EXPECT_GE(
-            textContrast(taskShot, task, command, wxRect(0, 0, size.x, size.y / 3), wxPoint(3, 3)),
-            4.5);
+        // The command link's title: its first line.
+        EXPECT_GE(textContrast(taskShot, task, command, titleLine, wxPoint(3, 3)), 4.5);
         // The light blue only on a dark surface.
-        const wxColour heading = task->headingLabel->GetForegroundColour();
-        EXPECT_EQ(heading, dark ? wxColour(122, 192, 255) : wxColour(0, 51, 153));
-        EXPECT_EQ(box->headingLabel->GetForegroundColour(), heading);
+        const wxString heading = task->headingLabel->GetForegroundColour().GetAsString();
+        EXPECT_EQ(heading, (dark ? wxColour(122, 192, 255) : wxColour(0, 51, 153)).GetAsString());
+        EXPECT_EQ(box->headingLabel->GetForegroundColour().GetAsString(), heading);
 
         task->Destroy();
         box->Destroy();
@@ -147,7 +153,7 @@ TEST(HeadingContrast, TheDarkModeOverALightWindowColourKeepsTheDarkBlue)
     ASSERT_NE(box->headingLabel, nullptr);
     const wxColour surface = box->GetBackgroundColour();
     const wxColour heading = box->headingLabel->GetForegroundColour();
-    EXPECT_EQ(heading, headingColour(surface));
+    EXPECT_EQ(heading.GetAsString(), headingColour(surface).GetAsString());
     EXPECT_GE(contrastRatio(heading, surface), 4.5);
     box->Destroy();
 }

@@ -392,19 +392,32 @@ TEST_F(PropertyGridTest, TheDescriptionReadsOnTheThemesSurface)
         shownFrame->Show();
         shownPanel->grid()->selectRow(2);
         korr::testing::settleWindows();
-        const wxImage shot = shotOnceShown(shownPanel);
-        ASSERT_TRUE(shot.IsOk());
         RichTextEdit* description = shownPanel->description();
         const wxColour surface =
             systemColour(darkTheme ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
         const wxSize size = description->GetSize();
-        // Below the last line of text.
-        const wxColour ground =
-            korr::testing::pixelAt(shot, shownPanel, description, wxPoint(size.x - 4, size.y - 3));
+        const wxPoint origin = description->GetScreenPosition() - shownPanel->GetScreenPosition();
+        wxImage shot;
+        wxColour ground;
+        wxColour text;
+        // The display shows the text a little later than the panel.
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                shot = korr::testing::captureWindow(shownPanel);
+                if (!shot.IsOk())
+                    return false;
+                // Below the last line of text.
+                ground = korr::testing::pixelAt(shot, shownPanel, description,
+                                                wxPoint(size.x - 4, size.y - 3));
+                text = korr::testing::strongestAgainst(shot, wxRect(origin, size), ground);
+                return korr::testing::nearColour(ground, surface, 4) &&
+                       korr::testing::contrastRatio(text, ground) >= 4.5;
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(shot.IsOk());
         EXPECT_TRUE(korr::testing::nearColour(ground, surface, 4))
             << ground.GetAsString(wxC2S_CSS_SYNTAX) << " " << surface.GetAsString(wxC2S_CSS_SYNTAX);
-        const wxPoint origin = description->GetScreenPosition() - shownPanel->GetScreenPosition();
-        const wxColour text = korr::testing::strongestAgainst(shot, wxRect(origin, size), ground);
         EXPECT_GE(korr::testing::contrastRatio(text, ground), 4.5);
         shownPanel->grid()->setModel(nullptr);
         shownFrame->Destroy();

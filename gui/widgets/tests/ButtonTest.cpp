@@ -7,10 +7,10 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/graphics/testsupport/DarkThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
@@ -646,9 +646,9 @@ TEST_F(ButtonTest, TheIconReadsOnTheFaceAndTheFocusGoesAroundIt)
             SCOPED_TRACE(std::to_string(scale) + (dark ? " dark" : " light"));
             korr::testing::FixedDpi dpi(96 * scale / 100);
             DpiSource* previousDpi = setDpiSource(&dpi);
-            std::optional<korr::testing::DarkThemeScope> theme;
+            std::optional<korr::testing::ThemeScope> theme;
             if (dark)
-                theme.emplace();
+                theme.emplace(1);
             auto* button = new Button(frame, test::translucentSquareIcon(0), String("&Focused"));
             button->SetFont(button->GetFont().Scaled(scale / 100.0f));
             button->InvalidateBestSize();

@@ -9,11 +9,11 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/LoadIcon.h"
-#include "gui/graphics/testsupport/DarkThemeScope.h"
 #include "gui/widgets/Hyperlink.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/TaskButton.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -58,9 +58,9 @@ TEST_P(HeadingContrast, HeadingsTitlesAndLinksReadOnTheirSurface)
     graphics.images.fill();
     AppGraphics* previous = setAppGraphics(&graphics);
     {
-        std::optional<korr::testing::DarkThemeScope> theme;
+        std::optional<korr::testing::ThemeScope> theme;
         if (dark)
-            theme.emplace();
+            theme.emplace(1);
 
         TaskDialogInfo info;
         info.title = "TXv4";

@@ -15,7 +15,6 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/graphics/testsupport/DarkThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/RichTextEdit.h"
@@ -381,9 +380,9 @@ TEST_F(PropertyGridTest, TheDescriptionReadsOnTheThemesSurface)
 {
     for (bool darkTheme : {false, true}) {
         SCOPED_TRACE(darkTheme ? "dark" : "light");
-        std::optional<korr::testing::DarkThemeScope> theme;
+        std::optional<korr::testing::ThemeScope> theme;
         if (darkTheme)
-            theme.emplace();
+            theme.emplace(1);
         auto* shownFrame =
             new wxFrame(nullptr, wxID_ANY, "description", wxPoint(10, 10), wxSize(420, 360));
         auto* shownPanel = new PropertyGridPanel(shownFrame);

@@ -123,7 +123,7 @@ void paintSpinFieldFrame(wxWindow& field, wxDC& dc, bool focused)
     if (area.IsEmpty())
         return;
     if (!isCustomTheme()) {
-        int flags = field.IsEnabled() ? 0 : wxCONTROL_DISABLED;
+        int flags = field.IsEnabled() ? 0 : int(wxCONTROL_DISABLED);
         if (focused)
             flags |= wxCONTROL_FOCUSED;
         wxRendererNative::Get().DrawTextCtrl(&field, dc, area, flags);

@@ -20,7 +20,7 @@
 // once and waited for ("ratio_to_requests"). The sides take turns.
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/IMediatorDialogs.h"
-#include "app/mediator/IMediatorHost.h"
+#include "app/mediator/IMediatorFrameHost.h"
 #include "app/ports/EcuObjectMonitor.h"
 #include "app/simulator/EcuSimulation.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"

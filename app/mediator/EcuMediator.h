@@ -54,7 +54,7 @@
 // Main thread only: transactions complete there and the comms engine
 // delivers its reports there, so nothing is locked.
 #include "app/mediator/IMediatorDialogs.h"
-#include "app/mediator/IMediatorHost.h"
+#include "app/mediator/IMediatorFrameHost.h"
 #include "app/mediator/StatusMessageModel.h"
 #include "app/ports/EcuObjectMonitor.h"
 

@@ -5,7 +5,7 @@
 // it.
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/IMediatorDialogs.h"
-#include "app/mediator/IMediatorHost.h"
+#include "app/mediator/IMediatorFrameHost.h"
 
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/commsapi/Comms.h"

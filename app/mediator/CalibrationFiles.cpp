@@ -121,7 +121,7 @@ bool EcuMediator::setCalName(const korr::String& name)
             changed = true;
         }
     }
-    host_.refreshTitle();
+    frame_.refreshTitle();
     return changed;
 }
 
@@ -145,8 +145,9 @@ bool EcuMediator::checkAndPromptSave(int how)
 int EcuMediator::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
 {
     automatic = false;
-    const unsigned answers = host_.unattendedAnswerFlags();
-    if (host_.messageBoxesSuppressed() && !(answers & 8u)) {
+    const unsigned answers =
+        services_.unattendedAnswerFlags ? services_.unattendedAnswerFlags() : 0u;
+    if (messageBoxesSuppressed() && !(answers & 8u)) {
         automatic = true;
         if (answers & 4u)
             return kDiscard;
@@ -227,17 +228,17 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
     Calibration* calibration = currentCalibration();
     if (!calibration)
         return false;
-    host_.commitCalibrationNameEdit();
+    filePolicy_.commitCalibrationNameEdit();
 
     korr::String name = requested;
     if (name.empty() || !folderExists(folderOf(name))) {
         korr::String proposal;
         if (!name.empty() && folderOf(name).empty()) {
-            proposal = inFolder(host_.calibrationsFolder().toStdString(), name);
+            proposal = inFolder(filePolicy_.calibrationsFolder().toStdString(), name);
         } else {
             proposal = fileName_;
             if (folderOf(proposal).empty())
-                proposal = inFolder(host_.calibrationsFolder().toStdString(), proposal);
+                proposal = inFolder(filePolicy_.calibrationsFolder().toStdString(), proposal);
         }
         korr::String description(calibrationName());
         const korr::String before = description;
@@ -248,7 +249,7 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
     }
     if (name.empty())
         return false;
-    if (host_.keepCalNameAndFileNameSame()) {
+    if (filePolicy_.keepCalNameAndFileNameSame()) {
         const korr::String stem(fsPath(name).stem().string());
         if (setCalName(stem))
             setModified(true);
@@ -259,13 +260,13 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
     if (result != 0) {
         dialogs_.showError(korr::String("Could not save file " + quoted(name).toStdString() + "\n" +
                                         saveFailureReason(result).toStdString()));
-        host_.refreshTitle();
+        frame_.refreshTitle();
         return false;
     }
     fileName_ = name;
-    host_.addRecentFile(name);
+    filePolicy_.addRecentFile(name);
     modified_ = false;
-    host_.refreshTitle();
+    frame_.refreshTitle();
     return true;
 }
 
@@ -282,7 +283,7 @@ void EcuMediator::copyCalNameToFileName()
         return;
     // The name comes from the calibration's data: it names a file of the
     // folder, never a way out of it.
-    const korr::String path = host_.calibrationFilePath(
+    const korr::String path = filePolicy_.calibrationFilePath(
         korr::String(calibrationFileStem(calibrationName())), korr::String(folderOf(fileName_)));
     if (equalIgnoringCase(path.toStdString(), fileName_.toStdString()))
         return;
@@ -314,7 +315,7 @@ void EcuMediator::showLoadError(const korr::String& path, const std::exception& 
     const std::string message = own ? own->message().toStdString() : std::string(error.what());
     dialogs_.showError(
         korr::String("Could not load file " + quoted(path).toStdString() + ":\r\n\r\n" + message));
-    host_.refreshFrame();
+    frame_.refreshFrame();
 }
 
 bool EcuMediator::open(const korr::String& path, bool restoring)
@@ -334,7 +335,7 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     try {
         std::vector<korr::String> problems;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
-                                                           host_.ecuServices());
+                                                           services_.ecuServices);
         if (!loaded)
             throw korr::Exception(korr::String("No installed ECU definition matches the file."));
         showLoadProblems(problems);
@@ -346,7 +347,7 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
         return false;
     definition_ = std::move(definition);
     modified_ = false;
-    host_.refreshFrame();
+    frame_.refreshFrame();
     return true;
 }
 
@@ -376,7 +377,7 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
     try {
         std::vector<korr::String> problems;
         std::shared_ptr<Calibration> loaded =
-            vellora::loadCalibrationFile(path, *current->vdf(), problems, host_.ecuServices());
+            vellora::loadCalibrationFile(path, *current->vdf(), problems, services_.ecuServices);
         showLoadProblems(problems);
         replaceCalibration(std::move(loaded));
     } catch (const std::exception& error) {
@@ -384,10 +385,10 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
         return false;
     }
     fileName_ = path;
-    host_.addRecentFile(path);
+    filePolicy_.addRecentFile(path);
     modified_ = false;
-    host_.refreshFrame();
-    host_.refreshTitle();
+    frame_.refreshFrame();
+    frame_.refreshTitle();
     return true;
 }
 
@@ -417,20 +418,20 @@ bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> 
         return false;
     if (target->calibration() && !checkAndPromptSave(0))
         return false;
-    host_.lockRedraw();
+    frame_.lockRedraw();
     if (target->calibration())
-        host_.closeCalibrationViews(false);
+        frame_.closeCalibrationViews(false);
     fileName_ = korr::String();
     modified_ = false;
     replaceCalibration(std::move(calibration));
     if (target->calibration()) {
         fileName_ = name;
         if (!name.empty())
-            host_.addRecentFile(name);
+            filePolicy_.addRecentFile(name);
     }
-    host_.refreshFrame();
-    host_.unlockRedraw();
-    host_.refreshTitle();
+    frame_.refreshFrame();
+    frame_.unlockRedraw();
+    frame_.refreshTitle();
     return true;
 }
 
@@ -451,12 +452,12 @@ bool EcuMediator::closeCalibration()
         return true;
     // The prompt is the mediator's own, so a host that closes its views
     // without asking still never loses unsaved changes.
-    if (!checkAndPromptSave(0) || !host_.closeCalibrationViews(false))
+    if (!checkAndPromptSave(0) || !frame_.closeCalibrationViews(false))
         return false;
     replaceCalibration(nullptr);
     fileName_ = korr::String();
     modified_ = false;
-    host_.refreshFrame();
+    frame_.refreshFrame();
     return true;
 }
 
@@ -500,7 +501,7 @@ void EcuMediator::newCalibration()
 void EcuMediator::onInstallationsChanged()
 {
     Calibration* calibration = currentCalibration();
-    vellora::EcuInstallHandler* installs = host_.installHandler();
+    vellora::EcuInstallHandler* installs = services_.installHandler;
     if (!calibration || !calibration->vdf() || !installs)
         return;
     vellora::InstalledEcu installed;
@@ -513,7 +514,7 @@ void EcuMediator::onInstallationsChanged()
     Ecu* target = ecu();
     const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
     IMediatorDialogs::TaskPrompt prompt;
-    prompt.title = host_.applicationName();
+    prompt.title = services_.applicationName;
     prompt.heading = korr::String("Reload ECU Definition?");
     prompt.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
     prompt.icon = korr::String("question.48x48.png");
@@ -548,7 +549,7 @@ void EcuMediator::onInstallationsChanged()
 bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
                                     vellora::InstalledEcu* record)
 {
-    vellora::EcuInstallHandler* installs = host_.installHandler();
+    vellora::EcuInstallHandler* installs = services_.installHandler;
     vellora::InstalledEcu installed;
     if (!installs || !installs->findInstallation(vellora::EcuIdentityList{identity}, installed))
         return false;
@@ -563,7 +564,7 @@ bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
     korr::logging::logInfo("EcuMediator::convertCalibration");
     if (!calibration || dialogs_.runConvertWizard(mode, calibration) != kSave)
         return false;
-    const std::filesystem::path folder = fsPath(host_.calibrationsFolder()) / "backup";
+    const std::filesystem::path folder = fsPath(filePolicy_.calibrationsFolder()) / "backup";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);

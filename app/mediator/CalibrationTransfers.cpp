@@ -66,7 +66,7 @@ EcuMediator::ProcessFlags& EcuMediator::processFlags()
 
 bool EcuMediator::messageBoxesSuppressed()
 {
-    return host_.messageBoxesSuppressed();
+    return services_.messageBoxesSuppressed && services_.messageBoxesSuppressed();
 }
 
 void EcuMediator::installValueLimits()
@@ -123,7 +123,7 @@ void EcuMediator::syncAfterTransfer()
     if (Ecu* target = ecu(); target && target->calibration())
         calDataHash_ = target->calibration()->getCalDataHash();
     setModified(wasModified);
-    host_.refreshCommands();
+    frame_.refreshCommands();
 }
 
 void EcuMediator::watchCalibration()
@@ -242,7 +242,7 @@ EcuTransactionPtr EcuMediator::clearCalibration(int mode)
             return {};
         setDefaults = true;
         const int answer = dialogs_.askClearCalibration(
-            host_.applicationName(),
+            services_.applicationName,
             korr::String("This will clear the data in the ECU.\n\nContinue?"), setDefaults);
         if (answer != kYes)
             return {};
@@ -252,7 +252,7 @@ EcuTransactionPtr EcuMediator::clearCalibration(int mode)
         if (Calibration* image = asCalibration(*target->calibration()))
             image->setFilePath(korr::String());
     fileName_ = korr::String();
-    host_.refreshTitle();
+    frame_.refreshTitle();
     runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"));
     return transaction;
 }
@@ -348,7 +348,7 @@ void EcuMediator::calChangedCheckAutoEE(const std::vector<ChangeDetail>& changes
         if (!on && target->commsApi().isOpen() && !autoStorePromptPosted_ &&
             !overlaps(object->wholeDataRef(target->calibration()), changes)) {
             korr::GuardedPtr<EcuMediator> self(this);
-            host_.postToMainThread([self] {
+            frame_.postToMainThread([self] {
                 if (self)
                     self->askToTurnOnAutoEE();
             });
@@ -359,7 +359,7 @@ void EcuMediator::calChangedCheckAutoEE(const std::vector<ChangeDetail>& changes
         if (!on)
             autoStorePromptPosted_ = false;
     }
-    host_.autoStoreStateChanged(on);
+    frame_.autoStoreStateChanged(on);
 }
 
 void EcuMediator::askToTurnOnAutoEE()
@@ -370,7 +370,7 @@ void EcuMediator::askToTurnOnAutoEE()
     autoStorePromptPosted_ = true;
     korr::GuardedPtr<EcuMediator> self(this);
     autoStoreQuestion_ =
-        dialogs_.showAutoStoreQuestion(host_.applicationName(), [self](int button, bool ticked) {
+        dialogs_.showAutoStoreQuestion(services_.applicationName, [self](int button, bool ticked) {
             if (ticked)
                 processFlags().askAutoStoreSuppressed = true;
             if (button == kTurnOnAutoStore && self) {

@@ -6,6 +6,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/values/Variant.h"
+#include "core/models/model/CommandHistory.h"
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/time/Clocks.h"
 #include "ecu/commsapi/Operation.h"
@@ -60,8 +61,10 @@ std::optional<std::int64_t> wholeReading(double value)
 
 } // namespace
 
-EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock clock)
-    : host_(host), dialogs_(dialogs), clock_(std::move(clock))
+EcuMediator::EcuMediator(AppServices services, IMediatorFrameHost& frame,
+                         ICalibrationFilePolicy& filePolicy, IMediatorDialogs& dialogs, Clock clock)
+    : services_(std::move(services)), frame_(frame), filePolicy_(filePolicy), dialogs_(dialogs),
+      clock_(std::move(clock))
 {
     if (!clock_.nowMs) {
         auto watch = std::make_shared<korr::StopWatch>();
@@ -72,10 +75,10 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     korr::logging::logInfo("EcuMediator::EcuMediator");
     fastestMeasurementRate_ = readMeasurementRate();
 
-    ecuObject_ = std::make_unique<Ecu>(host_.ecuServices());
+    ecuObject_ = std::make_unique<Ecu>(services_.ecuServices);
     ecu_ = ecuObject_.get();
     ecuObject_->setMediatorPresent(true);
-    ecuObject_->setCommandHistory(host_.commandHistory());
+    ecuObject_->setCommandHistory(services_.commandHistory);
     ecuObject_->calibrationReset.connect(this, &EcuMediator::onEcuCalReset);
     // A log map's cells are saved with the calibration.
     ecuObject_->logMapChanged.connect(this, [this](LogMap*, int, int) { setModified(true); });
@@ -84,20 +87,20 @@ EcuMediator::EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock c
     installValueLimits();
 
     statusMessages_ = std::make_unique<StatusMessageModel>();
-    if (EcuInstallHandler* installs = host_.installHandler())
+    if (EcuInstallHandler* installs = services_.installHandler)
         installs->message.connect(this, [this](const korr::String& text, int level) {
             statusMessages_->add(text, CommsMsgLevel(stateCodeLevel(level)));
         });
-    if (EcuInstallHandler* installs = host_.installHandler())
+    if (EcuInstallHandler* installs = services_.installHandler)
         installs->changed.connect(this, [this](EcuInstallHandler*) { onInstallationsChanged(); });
 }
 
 EcuMediator::~EcuMediator()
 {
     korr::logging::logInfo("EcuMediator::~EcuMediator");
-    if (EcuInstallHandler* installs = host_.installHandler())
+    if (EcuInstallHandler* installs = services_.installHandler)
         installs->message.disconnect(this);
-    if (EcuInstallHandler* installs = host_.installHandler())
+    if (EcuInstallHandler* installs = services_.installHandler)
         installs->changed.disconnect(this);
     destroyEcu();
 }
@@ -126,7 +129,7 @@ double EcuMediator::readMeasurementRate() const
     // engine a live-data period of 0 ms: the default stands in for it.
     bool ok = false;
     const double rate =
-        host_.appSettings().value(kRateKey, korr::Variant(kDefaultRate)).toDouble(&ok);
+        services_.appSettings.value(kRateKey, korr::Variant(kDefaultRate)).toDouble(&ok);
     return ok && std::isfinite(rate) && rate > 0.0 ? rate : kDefaultRate;
 }
 
@@ -154,13 +157,13 @@ void EcuMediator::setVdf(const std::shared_ptr<Vdf>& definition)
     Ecu* target = ecu();
     if (!target)
         return;
-    host_.lockRedraw();
+    frame_.lockRedraw();
     onEcuVdfBeforeReset();
     definition_ = definition;
     target->setDefinition(definition.get());
     target->commsApi().onDefinitionLoaded(definition.get());
     onEcuVdfReset();
-    host_.unlockRedraw();
+    frame_.unlockRedraw();
 }
 
 bool EcuMediator::runImmediately(EcuTransaction* transaction, const TransactionSignals& signals)
@@ -194,7 +197,7 @@ void EcuMediator::transactionComplete(EcuTransaction* transaction, EcuError erro
     watchCalibration();
     if (disconnect)
         closeConnectionNow();
-    host_.refreshCommands();
+    frame_.refreshCommands();
     if (error == ecuerror::kIspRestricted)
         autoFirmwareUpgrade();
 }
@@ -214,7 +217,7 @@ void EcuMediator::removeTransaction(EcuTransaction* transaction)
 
 bool EcuMediator::runWithProgress(EcuTransaction* transaction, const korr::String& message)
 {
-    host_.closeStartPage();
+    frame_.closeStartPage();
     for (const auto& dialog : std::vector<korr::GuardedPtr<IEcuProgressView>>(progressDialogs_))
         if (dialog && dialog->isDone())
             dialog->requestClose();
@@ -286,7 +289,7 @@ void EcuMediator::setModified(bool on)
     if (on == modified_)
         return;
     modified_ = on;
-    host_.refreshTitle();
+    frame_.refreshTitle();
 }
 
 void EcuMediator::setExtendedLimits(bool on)
@@ -295,19 +298,19 @@ void EcuMediator::setExtendedLimits(bool on)
         return;
     extendedLimits_ = on;
     extendedLimitsChanged.emit(on);
-    host_.refreshCommands();
+    frame_.refreshCommands();
 }
 
 // ---- The comms engine's client ----
 
 std::shared_ptr<korr::CaptureSink> EcuMediator::commsMonitor()
 {
-    return host_.commsCapture();
+    return services_.commsCapture;
 }
 
 void EcuMediator::requestProgress(RequestId, double fraction)
 {
-    host_.setStatusProgress(fraction);
+    frame_.setStatusProgress(fraction);
 }
 
 RequestId EcuMediator::nextTransactionId()
@@ -324,7 +327,7 @@ korr::String EcuMediator::errorText(EcuError code)
 
 std::shared_ptr<CommsFactory> EcuMediator::commsFactory()
 {
-    txcore::PortSettings settings(host_.appSettings());
+    txcore::PortSettings settings(services_.appSettings);
     return txcore::connectFactoryOrSelect(settings, [this] { return dialogs_.selectPortModal(); });
 }
 
@@ -342,7 +345,8 @@ void EcuMediator::doConnect()
 
 void EcuMediator::startConnect()
 {
-    host_.clearCommsCapture();
+    if (services_.clearCommsCapture)
+        services_.clearCommsCapture();
     reconnectPending_ = false;
     if (autoStoreQuestion_)
         autoStoreQuestion_->requestClose();
@@ -412,8 +416,8 @@ bool EcuMediator::prepareForConnecting()
     if (!dialogs_.confirmSafetyWarning())
         return false;
     statusMessages_->clear();
-    host_.resetConnectionViews();
-    host_.resetStatusBar();
+    frame_.resetConnectionViews();
+    frame_.resetStatusBar();
     clearIssued_ = false;
     return true;
 }
@@ -435,7 +439,7 @@ void EcuMediator::onConnected(EcuError error)
         return;
     target->setCalibrationLoaded(true);
     target->ecuChanged();
-    if (host_.appSettings()
+    if (services_.appSettings
             .value(korr::String("port/find_matching_cal_on_connect2"), korr::Variant(true))
             .toBool())
         openMatchingCal(1);
@@ -446,8 +450,9 @@ void EcuMediator::storeBaudRate(PortKind kind, std::uint32_t rate)
     const char* key = baudKey(kind);
     if (!key || rate == 0)
         return;
-    host_.userSettings().setValue(korr::String(key), korr::Variant(std::int64_t(rate)));
-    host_.saveUserSettings();
+    services_.userSettings.setValue(korr::String(key), korr::Variant(std::int64_t(rate)));
+    if (services_.saveUserSettings)
+        services_.saveUserSettings();
 }
 
 void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
@@ -456,7 +461,7 @@ void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
     korr::logging::logInfo("EcuMediator::onEcuIdentified");
     if (portKind != PortKind::None)
         storeBaudRate(portKind, baudRate);
-    host_.refreshCommands();
+    frame_.refreshCommands();
     Ecu* target = ecu();
     const bool mismatch = target && target->calibration() && target->vdf() &&
                           !target->vdf()->identity().matches(identity);
@@ -468,12 +473,12 @@ void EcuMediator::onIdentified(const EcuIdentity& identity, PortKind portKind,
                 return;
             }
             setVdf(identity.empty() ? nullptr : findDefinition(EcuIdentityList{identity}));
-            host_.refreshFrame();
+            frame_.refreshFrame();
         } catch (const korr::Exception& e) {
             dialogs_.showError(e.message());
         }
     }
-    host_.refreshCommands();
+    frame_.refreshCommands();
 }
 
 void EcuMediator::onReadSerialNumber()
@@ -482,7 +487,7 @@ void EcuMediator::onReadSerialNumber()
     if (Ecu* target = ecu())
         serialNumber_ = txcore::serialNumberText(target->serialNumber());
     serialNumberUnread_ = false;
-    host_.refreshTitle();
+    frame_.refreshTitle();
     if (Ecu* target = ecu())
         target->ecuChanged();
 }
@@ -545,7 +550,7 @@ void EcuMediator::onCommsStatusFlags(std::uint32_t status)
     if ((status & kConnected) && !(previous & kOffline) && (status & kOffline))
         showWentOffline();
     commsStatus_ = status;
-    host_.refreshTitle();
+    frame_.refreshTitle();
     // Connecting or losing the connection changes what is known of the ECU.
     if ((status ^ previous) & kConnected)
         if (Ecu* target = ecu())
@@ -562,7 +567,7 @@ void EcuMediator::showWentOffline()
         firmware->requestClose();
     korr::GuardedPtr<EcuMediator> self(this);
     wentOfflineDialog_ =
-        dialogs_.showWentOffline(host_.applicationName(), [self](int button, bool ticked) {
+        dialogs_.showWentOffline(services_.applicationName, [self](int button, bool ticked) {
             if (!self)
                 return;
             if (ticked)
@@ -621,7 +626,7 @@ void EcuMediator::onCommsStatus(RequestId, EcuError word)
             showEpkFailure();
         }
     }
-    host_.setStatusProgress(-1.0);
+    frame_.setStatusProgress(-1.0);
 }
 
 void EcuMediator::onStatusMessage(RequestId, const korr::String& text, CommsMsgLevel level)
@@ -657,7 +662,7 @@ void EcuMediator::countCommsFailure(RequestId, EcuError word)
     if ((word & 0x10000) && !noReplyHintShown_) {
         noReplyHintShown_ = true;
         if (Ecu* target = ecu(); target && target->portKind() == PortKind::Ethernet)
-            host_.showNoEthernetRepliesHint();
+            frame_.showNoEthernetRepliesHint();
     }
     if ((word & 0xFF) == 51)
         showEpkFailure();
@@ -687,8 +692,9 @@ void EcuMediator::onCommsEvent(RequestId id, const Operation& request)
 void EcuMediator::onEcuVdfBeforeReset()
 {
     korr::logging::logInfo("EcuMediator::onEcuVdfBeforeReset");
-    host_.definitionAboutToReset();
-    host_.clearUndoHistory();
+    frame_.definitionAboutToReset();
+    if (services_.commandHistory)
+        services_.commandHistory->clear();
     // The watched objects belong to the definition that goes.
     securityWatch_.unbind();
     checksumWatch_.unbind();
@@ -728,7 +734,7 @@ void EcuMediator::onEcuVdfReset()
     }
     serialNumber_ = korr::String();
     serialNumberUnread_ = true;
-    host_.definitionAndCalibrationChanged();
+    frame_.definitionAndCalibrationChanged();
     if (target)
         target->ecuChanged();
 }
@@ -740,7 +746,7 @@ void EcuMediator::onEcuCalReset()
     autoStoreLookedUp_ = false;
     autoStoreObject_ = nullptr;
     watchCalibration();
-    host_.calibrationReset();
+    frame_.calibrationReset();
 }
 
 void EcuMediator::onSecurityStatus(const std::int64_t* value)

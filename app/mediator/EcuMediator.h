@@ -4,8 +4,10 @@
 // destroys it when it closes. The mediator owns the vellora::Ecu, the name of
 // the current calibration file, the running transactions with the progress
 // dialogs that show them, the status messages, and the notifications and
-// prompts that ECU events raise. It reaches the main frame through
-// IMediatorHost and its windows through IMediatorDialogs.
+// prompts that ECU events raise. It takes the application's services as one
+// record (AppServices), reaches the main frame through IMediatorFrameHost,
+// follows the application's calibration-file policy (ICalibrationFilePolicy)
+// and opens its windows through IMediatorDialogs.
 //
 // The transactions and the comms engine see it as vellora::IEcuMediator,
 // which is the engine's client (ICommsClient) and the transactions' host.
@@ -53,6 +55,8 @@
 //
 // Main thread only: transactions complete there and the comms engine
 // delivers its reports there, so nothing is locked.
+#include "app/mediator/AppServices.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/mediator/StatusMessageModel.h"
@@ -98,7 +102,8 @@ public:
     static constexpr int kEpkDisconnect = 5101;
     static constexpr int kStayConnected = 5100;
 
-    EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock clock = {});
+    EcuMediator(AppServices services, IMediatorFrameHost& frame, ICalibrationFilePolicy& filePolicy,
+                IMediatorDialogs& dialogs, Clock clock = {});
     ~EcuMediator() override;
     EcuMediator(const EcuMediator&) = delete;
     EcuMediator& operator=(const EcuMediator&) = delete;
@@ -271,7 +276,9 @@ private:
     std::int64_t nowMs() const;
     void pause(int ms) const;
 
-    IMediatorHost& host_;
+    const AppServices services_;
+    IMediatorFrameHost& frame_;
+    ICalibrationFilePolicy& filePolicy_;
     IMediatorDialogs& dialogs_;
     Clock clock_;
 

@@ -60,14 +60,15 @@ std::shared_ptr<Calibration> EcuMediator::loadForUpload(const korr::String& path
         // another ECU is refused); off line a file that does not fit it is
         // loaded with its own definition instead.
         if (target && target->commsApi().isOpen())
-            loaded = loadCalibrationFile(path, *own->vdf(), problems, host_.ecuServices());
+            loaded = loadCalibrationFile(path, *own->vdf(), problems, services_.ecuServices);
         else
-            loaded = tryLoadCalibrationFile(path, *own->vdf(), problems, host_.ecuServices());
+            loaded = tryLoadCalibrationFile(path, *own->vdf(), problems, services_.ecuServices);
     }
     if (!loaded) {
         problems.clear();
         definition = definition_;
-        loaded = loadCalibrationFileAnyDefinition(path, definition, problems, host_.ecuServices());
+        loaded =
+            loadCalibrationFileAnyDefinition(path, definition, problems, services_.ecuServices);
     }
     if (loaded)
         showLoadProblems(problems);
@@ -101,7 +102,7 @@ EcuTransactionPtr EcuMediator::uploadCalibrationFile(const korr::String& path)
         if (definition && definition.get() != target->vdf() && !target->calibration() &&
             !(target->commsApi().isOpen() && target->vdf()))
             setVdf(definition);
-        host_.addRecentFile(path);
+        filePolicy_.addRecentFile(path);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const korr::Exception*>(&error);
         const std::string message = own ? own->message().toStdString() : std::string(error.what());
@@ -136,11 +137,11 @@ void EcuMediator::onFileUploaded(EcuError code, const korr::String& path,
             setModified(false);
         }
     }
-    host_.refreshCommands();
+    frame_.refreshCommands();
 }
 
 void EcuMediator::autoFirmwareUpgrade()
 {
     korr::logging::logInfo("EcuMediator::autoFirmwareUpgrade");
-    host_.autoFirmwareUpgrade();
+    frame_.autoFirmwareUpgrade();
 }

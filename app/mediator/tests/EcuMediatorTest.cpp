@@ -101,7 +101,7 @@ protected:
     FakeDialogs dialogs;
     FakeClock clock;
     std::shared_ptr<FakeCommsFactory> factory = std::make_shared<FakeCommsFactory>();
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 TEST_F(EcuMediatorTest, TransactionIdsCountFromOne)
@@ -150,7 +150,7 @@ TEST_F(EcuMediatorTest, CompletionClosesTheConnectionOnlyAfterAFailureTheTransac
         FakeDialogs caseDialogs;
         FakeClock caseClock;
         auto caseFactory = std::make_shared<FakeCommsFactory>();
-        EcuMediator m(caseHost, caseDialogs, caseClock.clock());
+        EcuMediator m(caseHost.appServices(), caseHost, caseHost, caseDialogs, caseClock.clock());
         ASSERT_EQ(m.ecu()->commsApi().open(&m, caseFactory), 0u);
         auto* raw = new TestTransaction(true);
         EcuTransactionPtr transaction(raw);
@@ -243,7 +243,7 @@ TEST_F(EcuMediatorTest, ModalRunSucceedsOnlyWithOkAndAStart)
             }
         } modal;
         modal.answer = c.dialogResult;
-        EcuMediator m(host, modal, clock.clock());
+        EcuMediator m(host.appServices(), host, host, modal, clock.clock());
         EcuTransactionPtr transaction(new TestTransaction(c.starts));
         EXPECT_EQ(m.runWithProgressModal(transaction.get(), korr::String("History")), c.result);
         EXPECT_FALSE(modal.views[0]) << "the modal dialog is destroyed";
@@ -294,7 +294,7 @@ TEST_F(EcuMediatorTest, ConstructionReadsTheMeasurementRateSetting)
         host.settings.values.clear();
         if (c.stored)
             host.settings.values[korr::String("port/fastest_measurement_rate")] = c.value;
-        EcuMediator m(host, dialogs, clock.clock());
+        EcuMediator m(host.appServices(), host, host, dialogs, clock.clock());
         EXPECT_EQ(m.fastestMeasurementRate(), c.rate);
         EXPECT_EQ(m.ecu()->commsApi().storedMeasurementRate(), std::uint32_t(c.rate));
     }
@@ -351,7 +351,7 @@ TEST(EcuMediatorInstallLog, DefinitionStoreMessagesJoinTheStatusMessagesAtTheirL
     FakeDialogs dialogs;
     FakeClock clock;
     {
-        EcuMediator mediator(host, dialogs, clock.clock());
+        EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
         struct Case
         {
             int level;

@@ -27,8 +27,7 @@ class EcuInstallHandler;
 
 struct AppServices
 {
-    AppServices(korr::ISettings& appSettings, korr::ISettings& userSettings)
-        : appSettings(appSettings), userSettings(userSettings)
+    AppServices(korr::ISettings& app, korr::ISettings& user) : appSettings(app), userSettings(user)
     {}
 
     // ---- Settings ----
@@ -67,4 +66,14 @@ struct AppServices
     // The application's unattended-answer flags the save prompt then takes:
     // bit 1 Save, bit 2 Discard, bit 3 ask all the same; none: 0.
     std::function<unsigned()> unattendedAnswerFlags;
+
+    // The two above, with their defaults when not given.
+    bool suppressingMessageBoxes() const
+    {
+        return messageBoxesSuppressed && messageBoxesSuppressed();
+    }
+    unsigned unattendedAnswers() const
+    {
+        return unattendedAnswerFlags ? unattendedAnswerFlags() : 0u;
+    }
 };

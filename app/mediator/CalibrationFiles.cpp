@@ -1,7 +1,10 @@
-// The mediator's calibration files: opening, saving, the unsaved-changes
-// prompt, file names and the calibration's name.
+#include "app/mediator/CalibrationFiles.h"
+
+#include "app/mediator/AppServices.h"
 #include "app/mediator/CalibrationFileNames.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
+#include "app/mediator/IMediatorFrameHost.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -77,13 +80,21 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-Calibration* EcuMediator::currentCalibration() const
+CalibrationFiles::CalibrationFiles(EcuMediator& mediator, const AppServices& services,
+                                   IMediatorFrameHost& frame, ICalibrationFilePolicy& policy,
+                                   IMediatorDialogs& dialogs)
+    : mediator_(mediator), services_(services), frame_(frame), policy_(policy), dialogs_(dialogs)
+{}
+
+CalibrationFiles::~CalibrationFiles() = default;
+
+Calibration* CalibrationFiles::currentCalibration() const
 {
-    Ecu* target = ecu_.get();
+    Ecu* target = mediator_.ecu();
     return target ? dynamic_cast<Calibration*>(target->calibration()) : nullptr;
 }
 
-std::string EcuMediator::calibrationName() const
+std::string CalibrationFiles::calibrationName() const
 {
     Calibration* calibration = currentCalibration();
     vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
@@ -101,7 +112,7 @@ std::string EcuMediator::calibrationName() const
     return name;
 }
 
-bool EcuMediator::setCalName(const korr::String& name)
+bool CalibrationFiles::setCalName(const korr::String& name)
 {
     korr::logging::logInfo("EcuMediator::setCalName");
     bool changed = false;
@@ -125,16 +136,24 @@ bool EcuMediator::setCalName(const korr::String& name)
     return changed;
 }
 
-void EcuMediator::resetFileName()
+void CalibrationFiles::setModified(bool on)
+{
+    if (on == modified_)
+        return;
+    modified_ = on;
+    frame_.refreshTitle();
+}
+
+void CalibrationFiles::resetFileName()
 {
     korr::logging::logInfo("EcuMediator::resetFileName");
     fileName_ = korr::String();
 }
 
-bool EcuMediator::checkAndPromptSave(int how)
+bool CalibrationFiles::checkAndPromptSave(int how)
 {
     korr::logging::logInfo("EcuMediator::checkAndPromptSave");
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target)
         return true;
     if (target->calibration() && modified_)
@@ -142,23 +161,22 @@ bool EcuMediator::checkAndPromptSave(int how)
     return true;
 }
 
-int EcuMediator::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
+int CalibrationFiles::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
 {
     automatic = false;
-    const unsigned answers =
-        services_.unattendedAnswerFlags ? services_.unattendedAnswerFlags() : 0u;
-    if (messageBoxesSuppressed() && !(answers & 8u)) {
+    const unsigned answers = services_.unattendedAnswers();
+    if (services_.suppressingMessageBoxes() && !(answers & 8u)) {
         automatic = true;
         if (answers & 4u)
-            return kDiscard;
+            return EcuMediator::kDiscard;
         if (answers & 2u)
-            return kSave;
-        return kSaveAs;
+            return EcuMediator::kSave;
+        return EcuMediator::kSaveAs;
     }
     return dialogs_.showTaskDialog(prompt);
 }
 
-bool EcuMediator::promptSave(int flags)
+bool CalibrationFiles::promptSave(int flags)
 {
     korr::logging::logInfo("EcuMediator::promptSave");
     IMediatorDialogs::TaskPrompt prompt;
@@ -178,37 +196,39 @@ bool EcuMediator::promptSave(int flags)
         return b;
     };
     prompt.commandButtons.push_back(
-        button(kSaveAs, "Save As...", "saveas.png",
+        button(EcuMediator::kSaveAs, "Save As...", "saveas.png",
                korr::String("Save the calibration with a new file name."), true, false));
     korr::String versionName;
     if (!fileName_.empty()) {
         versionName = nextVersionName(fileName_);
-        prompt.commandButtons.push_back(button(kSave, "Save", "save.png", fileName_, false, true));
         prompt.commandButtons.push_back(
-            button(kSaveNewVersion, "Save New Version", "savenew.png", versionName, false, true));
+            button(EcuMediator::kSave, "Save", "save.png", fileName_, false, true));
+        prompt.commandButtons.push_back(button(EcuMediator::kSaveNewVersion, "Save New Version",
+                                               "savenew.png", versionName, false, true));
     }
-    if (!(flags & kNoDiscard))
+    if (!(flags & EcuMediator::kNoDiscard))
         prompt.commandButtons.push_back(
-            button(kDiscard, "Discard", "delete.png",
+            button(EcuMediator::kDiscard, "Discard", "delete.png",
                    korr::String("Do not save - any changes will be lost."), true, false));
-    prompt.commonButtons.push_back(button(kCancel, "&Cancel", "", korr::String(), true, false));
+    prompt.commonButtons.push_back(
+        button(EcuMediator::kCancel, "&Cancel", "", korr::String(), true, false));
 
     for (;;) {
         bool automatic = false;
         const int answer = askSave(prompt, automatic);
         bool saved = false;
         switch (answer) {
-        case kSaveAs:
+        case EcuMediator::kSaveAs:
             saved = saveCalibration(korr::String());
             break;
-        case kSave:
+        case EcuMediator::kSave:
             saved = saveCalibration(fileName_);
             break;
-        case kSaveNewVersion:
+        case EcuMediator::kSaveNewVersion:
             korr::logging::logInfo("saveNewVersion from task dialog");
             saved = saveCalibration(versionName);
             break;
-        case kDiscard:
+        case EcuMediator::kDiscard:
             setModified(false);
             return true;
         default:
@@ -222,23 +242,23 @@ bool EcuMediator::promptSave(int flags)
     }
 }
 
-bool EcuMediator::saveCalibration(const korr::String& requested)
+bool CalibrationFiles::saveCalibration(const korr::String& requested)
 {
     korr::logging::logInfo("EcuMediator::saveCalibration: ", requested.toStdString());
     Calibration* calibration = currentCalibration();
     if (!calibration)
         return false;
-    filePolicy_.commitCalibrationNameEdit();
+    policy_.commitCalibrationNameEdit();
 
     korr::String name = requested;
     if (name.empty() || !folderExists(folderOf(name))) {
         korr::String proposal;
         if (!name.empty() && folderOf(name).empty()) {
-            proposal = inFolder(filePolicy_.calibrationsFolder().toStdString(), name);
+            proposal = inFolder(policy_.calibrationsFolder().toStdString(), name);
         } else {
             proposal = fileName_;
             if (folderOf(proposal).empty())
-                proposal = inFolder(filePolicy_.calibrationsFolder().toStdString(), proposal);
+                proposal = inFolder(policy_.calibrationsFolder().toStdString(), proposal);
         }
         korr::String description(calibrationName());
         const korr::String before = description;
@@ -249,7 +269,7 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
     }
     if (name.empty())
         return false;
-    if (filePolicy_.keepCalNameAndFileNameSame()) {
+    if (policy_.keepCalNameAndFileNameSame()) {
         const korr::String stem(fsPath(name).stem().string());
         if (setCalName(stem))
             setModified(true);
@@ -264,26 +284,26 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
         return false;
     }
     fileName_ = name;
-    filePolicy_.addRecentFile(name);
+    policy_.addRecentFile(name);
     modified_ = false;
     frame_.refreshTitle();
     return true;
 }
 
-bool EcuMediator::saveNewVersion()
+bool CalibrationFiles::saveNewVersion()
 {
     korr::logging::logInfo("EcuMediator::saveNewVersion");
     return saveCalibration(nextVersionName(fileName_));
 }
 
-void EcuMediator::copyCalNameToFileName()
+void CalibrationFiles::copyCalNameToFileName()
 {
     korr::logging::logInfo("EcuMediator::copyCalNameToFileName");
     if (!currentCalibration())
         return;
     // The name comes from the calibration's data: it names a file of the
     // folder, never a way out of it.
-    const korr::String path = filePolicy_.calibrationFilePath(
+    const korr::String path = policy_.calibrationFilePath(
         korr::String(calibrationFileStem(calibrationName())), korr::String(folderOf(fileName_)));
     if (equalIgnoringCase(path.toStdString(), fileName_.toStdString()))
         return;
@@ -292,12 +312,12 @@ void EcuMediator::copyCalNameToFileName()
     saveCalibration(path);
 }
 
-void EcuMediator::showLoadProblems(const std::vector<korr::String>& problems)
+void CalibrationFiles::showLoadProblems(const std::vector<korr::String>& problems)
 {
     std::string joined;
     for (const korr::String& problem : problems) {
         if (problem.startsWith(korr::String("Log Map"))) {
-            statusMessages_->add(problem, vellora::CommsMsgWarning);
+            mediator_.statusMessages().add(problem, vellora::CommsMsgWarning);
             continue;
         }
         if (!joined.empty())
@@ -309,7 +329,7 @@ void EcuMediator::showLoadProblems(const std::vector<korr::String>& problems)
                              korr::String(joined));
 }
 
-void EcuMediator::showLoadError(const korr::String& path, const std::exception& error)
+void CalibrationFiles::showLoadError(const korr::String& path, const std::exception& error)
 {
     const auto* own = dynamic_cast<const korr::Exception*>(&error);
     const std::string message = own ? own->message().toStdString() : std::string(error.what());
@@ -318,12 +338,12 @@ void EcuMediator::showLoadError(const korr::String& path, const std::exception& 
     frame_.refreshFrame();
 }
 
-bool EcuMediator::open(const korr::String& path, bool restoring)
+bool CalibrationFiles::open(const korr::String& path, bool restoring)
 {
     korr::logging::logInfo("EcuMediator::open: ", path.toStdString());
     if (path.empty())
         return false;
-    closeConnection();
+    mediator_.closeConnection();
     if (!exists(path)) {
         dialogs_.showWarning(korr::String("File does not exist: " + quoted(path).toStdString()));
         return false;
@@ -331,7 +351,7 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     std::shared_ptr<Calibration> loaded;
     // The file's definition is kept only once its calibration is current:
     // until then the Ecu may still work with the one it holds.
-    std::shared_ptr<vellora::Vdf> definition = definition_;
+    std::shared_ptr<vellora::Vdf> definition = mediator_.definition_;
     try {
         std::vector<korr::String> problems;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
@@ -345,22 +365,22 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     }
     if (!setCal(restoring ? korr::String() : path, loaded))
         return false;
-    definition_ = std::move(definition);
+    mediator_.definition_ = std::move(definition);
     modified_ = false;
     frame_.refreshFrame();
     return true;
 }
 
-void EcuMediator::openCalibration()
+void CalibrationFiles::openCalibration()
 {
     korr::logging::logInfo("EcuMediator::openCalibration");
-    closeConnection();
+    mediator_.closeConnection();
     const korr::String chosen =
         dialogs_.browseCalibration(1, korr::String("Open Calibration"), korr::String(), nullptr);
     open(chosen, false);
 }
 
-bool EcuMediator::openIntoCurrentCal(const korr::String& path)
+bool CalibrationFiles::openIntoCurrentCal(const korr::String& path)
 {
     korr::logging::logInfo("EcuMediator::openIntoCurrentCal: ", path.toStdString());
     if (path.empty())
@@ -385,35 +405,34 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
         return false;
     }
     fileName_ = path;
-    filePolicy_.addRecentFile(path);
+    policy_.addRecentFile(path);
     modified_ = false;
     frame_.refreshFrame();
     frame_.refreshTitle();
     return true;
 }
 
-void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
+void CalibrationFiles::replaceCalibration(std::shared_ptr<Calibration> calibration)
 {
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target)
         return;
     // The watches hold objects of the definition that goes.
-    onEcuVdfBeforeReset();
+    mediator_.onEcuVdfBeforeReset();
     vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
     target->attachCalibration(std::move(calibration));
     target->setDefinition(definition);
     target->commsApi().onDefinitionLoaded(definition);
-    onEcuVdfReset();
+    mediator_.onEcuVdfReset();
     // Edits of the new image are unsaved changes.
-    watchCalibration();
-    if (vellora::ICalibration* image = target->calibration())
-        calDataHash_ = image->getCalDataHash();
+    mediator_.transfers_.watchCalibration();
+    mediator_.transfers_.rememberCalibrationData();
 }
 
-bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
+bool CalibrationFiles::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
 {
     korr::logging::logInfo("EcuMediator::setCal: ", name.toStdString());
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target)
         return false;
     if (target->calibration() && !checkAndPromptSave(0))
@@ -427,7 +446,7 @@ bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> 
     if (target->calibration()) {
         fileName_ = name;
         if (!name.empty())
-            filePolicy_.addRecentFile(name);
+            policy_.addRecentFile(name);
     }
     frame_.refreshFrame();
     frame_.unlockRedraw();
@@ -435,7 +454,7 @@ bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> 
     return true;
 }
 
-bool EcuMediator::restoreCal(const korr::String& path)
+bool CalibrationFiles::restoreCal(const korr::String& path)
 {
     korr::logging::logInfo("EcuMediator::restoreCal: ", path.toStdString());
     if (!open(path, true))
@@ -444,10 +463,10 @@ bool EcuMediator::restoreCal(const korr::String& path)
     return true;
 }
 
-bool EcuMediator::closeCalibration()
+bool CalibrationFiles::closeCalibration()
 {
     korr::logging::logInfo("EcuMediator::closeCalibration");
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (target && !target->calibration())
         return true;
     // The prompt is the mediator's own, so a host that closes its views
@@ -461,10 +480,10 @@ bool EcuMediator::closeCalibration()
     return true;
 }
 
-bool EcuMediator::openMatchingCal(int mode)
+bool CalibrationFiles::openMatchingCal(int mode)
 {
     korr::logging::logInfo("EcuMediator::openMatchingCal");
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target || !target->calibration())
         return false;
     if (Calibration* calibration = currentCalibration())
@@ -474,9 +493,9 @@ bool EcuMediator::openMatchingCal(int mode)
     return !path.empty() && openIntoCurrentCal(path);
 }
 
-void EcuMediator::startNewCalWizard(const vellora::EcuIdentity* identity)
+void CalibrationFiles::startNewCalWizard(const vellora::EcuIdentity* identity)
 {
-    korr::GuardedPtr<EcuMediator> self(this);
+    korr::GuardedPtr<CalibrationFiles> self(this);
     dialogs_.openNewCalWizard(identity, [self](std::function<std::shared_ptr<Calibration>()> make) {
         if (!self)
             return;
@@ -491,14 +510,14 @@ void EcuMediator::startNewCalWizard(const vellora::EcuIdentity* identity)
     });
 }
 
-void EcuMediator::newCalibration()
+void CalibrationFiles::newCalibration()
 {
     korr::logging::logInfo("EcuMediator::newCalibration");
-    closeConnection();
+    mediator_.closeConnection();
     startNewCalWizard(nullptr);
 }
 
-void EcuMediator::onInstallationsChanged()
+void CalibrationFiles::onInstallationsChanged()
 {
     Calibration* calibration = currentCalibration();
     vellora::EcuInstallHandler* installs = services_.installHandler;
@@ -511,7 +530,7 @@ void EcuMediator::onInstallationsChanged()
     if (installed.identity.toJson() == vdfIdentityText_)
         return;
 
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
     IMediatorDialogs::TaskPrompt prompt;
     prompt.title = services_.applicationName;
@@ -519,35 +538,35 @@ void EcuMediator::onInstallationsChanged()
     prompt.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
     prompt.icon = korr::String("question.48x48.png");
     IMediatorDialogs::TaskButton reload;
-    reload.id = kSave;
+    reload.id = EcuMediator::kSave;
     reload.text = korr::String("Reload");
     reload.icon = korr::String("go.png");
     reload.note = korr::String(connected ? "The ECU connection will be restarted."
                                          : "The calibration file will be re-loaded.");
     prompt.commandButtons.push_back(reload);
     IMediatorDialogs::TaskButton cancel;
-    cancel.id = kCancel;
+    cancel.id = EcuMediator::kCancel;
     cancel.text = korr::String("&Cancel");
     prompt.commonButtons.push_back(cancel);
-    if (dialogs_.showTaskDialog(prompt) != kSave)
+    if (dialogs_.showTaskDialog(prompt) != EcuMediator::kSave)
         return;
 
     if (!checkAndPromptSave(0))
         return;
     const vellora::EcuIdentity identity = calibration->vdf()->identity();
     const korr::String source = calibration->filePath();
-    if (!closeCalibration())
+    if (!mediator_.closeCalibration())
         return;
     if (connected)
-        doConnect();
+        mediator_.doConnect();
     else if (exists(source))
         open(source, false);
     else
         startNewCalWizard(&identity);
 }
 
-bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
-                                    vellora::InstalledEcu* record)
+bool CalibrationFiles::checkInstalledVdf(const vellora::EcuIdentity& identity,
+                                         vellora::InstalledEcu* record)
 {
     vellora::EcuInstallHandler* installs = services_.installHandler;
     vellora::InstalledEcu installed;
@@ -559,12 +578,12 @@ bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
     return answer;
 }
 
-bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
+bool CalibrationFiles::convertCalibration(int mode, Calibration* calibration)
 {
     korr::logging::logInfo("EcuMediator::convertCalibration");
-    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != kSave)
+    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != EcuMediator::kSave)
         return false;
-    const std::filesystem::path folder = fsPath(filePolicy_.calibrationsFolder()) / "backup";
+    const std::filesystem::path folder = fsPath(policy_.calibrationsFolder()) / "backup";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);
@@ -577,4 +596,13 @@ bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
     if (calibration->saveToPath(path, warnings) != 0)
         dialogs_.showError(korr::String("Could not save file " + quoted(path).toStdString()));
     return true;
+}
+
+void CalibrationFiles::definitionReset()
+{
+    Ecu* target = mediator_.ecu();
+    if (vellora::Vdf* vdf = target ? target->vdf() : nullptr)
+        vdfIdentityText_ = vdf->identity().toJson();
+    else
+        vdfIdentityText_.clear();
 }

@@ -1,14 +1,17 @@
-// The mediator's calibration transfers, the verification against the ECU,
-// clearing and committing the ECU's calibration, the ECU's automatic storing
-// of changes ("Auto Store"), the reaction to every change of the calibration
-// and the value limits.
+#include "app/mediator/CalibrationTransfers.h"
+
+#include "app/mediator/AppServices.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
+#include "app/mediator/IMediatorFrameHost.h"
 #include "app/mediator/ValueLimits.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/calibration/CalibrationProcessor.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/ComType.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Option.h"
@@ -17,6 +20,7 @@
 #include "ecu/transactions/EcuStoreTransactions.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace vellora;
 
@@ -26,6 +30,7 @@ constexpr EcuError kVerifyFailed = 19;
 constexpr int kYes = 5103;
 constexpr int kTurnOnAutoStore = 5100;
 constexpr EcuError kClearResetCode = 9;
+constexpr int kUploadBrowser = 17;
 
 const korr::String kLimitsText(
     "<b>Limits Exceeded</b><br/>Value(s) could not be set because they exceeded allowed "
@@ -56,25 +61,37 @@ bool overlaps(const EcuDataRef& range, const std::vector<ChangeDetail>& changes)
     });
 }
 
+// The identity a file is loaded by: its first one.
+EcuIdentity fileIdentity(const EcuIdentityList& identities)
+{
+    return identities.empty() ? EcuIdentity() : identities.front();
+}
+
 } // namespace
 
-EcuMediator::ProcessFlags& EcuMediator::processFlags()
+CalibrationTransfers::CalibrationTransfers(EcuMediator& mediator, const AppServices& services,
+                                           IMediatorFrameHost& frame,
+                                           ICalibrationFilePolicy& policy,
+                                           IMediatorDialogs& dialogs)
+    : mediator_(mediator), services_(services), frame_(frame), policy_(policy), dialogs_(dialogs)
+{}
+
+CalibrationTransfers::~CalibrationTransfers() = default;
+
+Ecu* CalibrationTransfers::ecu() const
 {
-    static ProcessFlags flags;
-    return flags;
+    return mediator_.ecu();
 }
 
-bool EcuMediator::messageBoxesSuppressed()
-{
-    return services_.messageBoxesSuppressed && services_.messageBoxesSuppressed();
-}
+// ---- Value limits ----
 
-void EcuMediator::installValueLimits()
+void CalibrationTransfers::installValueLimits()
 {
-    if (!ecuObject_)
+    Ecu* target = ecu();
+    if (!target)
         return;
-    korr::GuardedPtr<EcuMediator> self(this);
-    ecuObject_->setLimitsValidator([self](const Var& raw, ComType& object, const SiteIndex& sites) {
+    korr::GuardedPtr<CalibrationTransfers> self(this);
+    target->setLimitsValidator([self](const Var& raw, ComType& object, const SiteIndex& sites) {
         if (!self) {
             LimitsValidatorResult result;
             result.value = raw;
@@ -85,8 +102,8 @@ void EcuMediator::installValueLimits()
     });
 }
 
-LimitsValidatorResult EcuMediator::validateLimits(const Var& raw, ComType& object,
-                                                  const SiteIndex& sites)
+LimitsValidatorResult CalibrationTransfers::validateLimits(const Var& raw, ComType& object,
+                                                           const SiteIndex& sites)
 {
     Ecu* target = ecu();
     LimitsValidatorResult result = applyValueLimits(raw, object, sites, extendedLimits_,
@@ -96,37 +113,57 @@ LimitsValidatorResult EcuMediator::validateLimits(const Var& raw, ComType& objec
     return result;
 }
 
-void EcuMediator::showLimitsViolationNotification()
+void CalibrationTransfers::setExtendedLimits(bool on)
 {
-    ProcessFlags& flags = processFlags();
+    if (on == extendedLimits_)
+        return;
+    extendedLimits_ = on;
+    mediator_.extendedLimitsChanged.emit(on);
+    frame_.refreshCommands();
+}
+
+void CalibrationTransfers::showLimitsViolationNotification()
+{
+    EcuMediator::ProcessFlags& flags = EcuMediator::processFlags();
     if (flags.limitsNotification || flags.limitsNotificationDismissed)
         return;
-    korr::GuardedPtr<EcuMediator> self(this);
+    korr::GuardedPtr<CalibrationTransfers> self(this);
     std::vector<IMediatorDialogs::NotificationAction> actions;
     actions.emplace_back(korr::String("Enable Extended Limits"), [self] {
         if (self)
             self->setExtendedLimits(true);
     });
     actions.emplace_back(korr::String("Dismiss Until Restart"),
-                         [] { processFlags().limitsNotificationDismissed = true; });
+                         [] { EcuMediator::processFlags().limitsNotificationDismissed = true; });
     flags.limitsNotification = dialogs_.postNotification(kLimitsText, std::move(actions));
 }
 
 // ---- Transfers ----
 
-void EcuMediator::syncAfterTransfer()
+void CalibrationTransfers::syncAfterTransfer()
 {
     // Taking the transferred image in changes the calibration, which must
     // not count as an edit of the user's.
-    const bool wasModified = modified_;
+    const bool wasModified = mediator_.isModified();
     watchCalibration();
-    if (Ecu* target = ecu(); target && target->calibration())
-        calDataHash_ = target->calibration()->getCalDataHash();
-    setModified(wasModified);
+    rememberCalibrationData();
+    mediator_.setModified(wasModified);
     frame_.refreshCommands();
 }
 
-void EcuMediator::watchCalibration()
+void CalibrationTransfers::rememberCalibrationData()
+{
+    if (Ecu* target = ecu(); target && target->calibration())
+        calDataHash_ = target->calibration()->getCalDataHash();
+}
+
+void CalibrationTransfers::stopWatching()
+{
+    calibrationWatch_.disconnect();
+    watchedCalibration_ = nullptr;
+}
+
+void CalibrationTransfers::watchCalibration()
 {
     // The Ecu relays the changes of whichever image it holds.
     ICalibration* calibration = ecu();
@@ -136,39 +173,39 @@ void EcuMediator::watchCalibration()
     watchedCalibration_ = calibration;
     if (calibration) {
         calibrationWatch_ =
-            calibration->calChanged.connect(this, &EcuMediator::onCalibrationChanged);
+            calibration->calChanged.connect(this, &CalibrationTransfers::onCalibrationChanged);
         // Changes count from the data this calibration holds now: a digest
         // kept from the previous one could hide its first edit.
         calDataHash_ = calibration->getCalDataHash();
     }
 }
 
-EcuTransactionPtr EcuMediator::readCalibration()
+EcuTransactionPtr CalibrationTransfers::readCalibration()
 {
     EcuTransactionPtr transaction(new EcuDownloadCal());
     korr::logging::logInfo("EcuMediator::readCalibration");
-    runWithProgress(transaction.get(), korr::String("Downloading calibration from ECU"),
-                    [this](EcuError, EcuTransaction*) {
-                        autoStoreOn_ = isAutoStoreOn();
-                        syncAfterTransfer();
-                    });
+    mediator_.runWithProgress(transaction.get(), korr::String("Downloading calibration from ECU"),
+                              [this](EcuError, EcuTransaction*) {
+                                  autoStoreOn_ = isAutoStoreOn();
+                                  syncAfterTransfer();
+                              });
     return transaction;
 }
 
-EcuTransactionPtr EcuMediator::readCalibration(const korr::String& path)
+EcuTransactionPtr CalibrationTransfers::readCalibration(const korr::String& path)
 {
     EcuTransactionPtr transaction(new EcuDownloadCal(path, 0));
     korr::logging::logInfo("EcuMediator::readCalibration");
-    runWithProgress(transaction.get(),
-                    korr::String("Downloading calibration from ECU and saving to file"),
-                    [this](EcuError, EcuTransaction*) {
-                        autoStoreOn_ = isAutoStoreOn();
-                        syncAfterTransfer();
-                    });
+    mediator_.runWithProgress(transaction.get(),
+                              korr::String("Downloading calibration from ECU and saving to file"),
+                              [this](EcuError, EcuTransaction*) {
+                                  autoStoreOn_ = isAutoStoreOn();
+                                  syncAfterTransfer();
+                              });
     return transaction;
 }
 
-EcuTransactionPtr EcuMediator::uploadCurrentCalibration()
+EcuTransactionPtr CalibrationTransfers::uploadCurrentCalibration()
 {
     korr::logging::logInfo("EcuMediator::uploadCurrentCalibration");
     Ecu* target = ecu();
@@ -184,22 +221,23 @@ EcuTransactionPtr EcuMediator::uploadCurrentCalibration()
     // The upload keeps the image alive while it runs; the Ecu's own image
     // stays with its owner, so the upload works on a copy of it.
     EcuTransactionPtr transaction(new EcuUploadCal(std::make_shared<Calibration>(*current)));
-    runWithProgress(transaction.get(), korr::String("Uploading current calibration to ECU"),
-                    [this](EcuError, EcuTransaction*) { syncAfterTransfer(); });
+    mediator_.runWithProgress(transaction.get(),
+                              korr::String("Uploading current calibration to ECU"),
+                              [this](EcuError, EcuTransaction*) { syncAfterTransfer(); });
     return transaction;
 }
 
-EcuTransactionPtr EcuMediator::verifyCalibration()
+EcuTransactionPtr CalibrationTransfers::verifyCalibration()
 {
     EcuTransactionPtr transaction(new EcuVerifyCal());
-    if (messageBoxesSuppressed())
+    if (services_.suppressingMessageBoxes())
         transaction->setNoPrompt(true);
     korr::logging::logInfo("EcuMediator::verifyCalibration");
-    runWithProgress(transaction.get(), korr::String("Verifying calibration in ECU"));
+    mediator_.runWithProgress(transaction.get(), korr::String("Verifying calibration in ECU"));
     return transaction;
 }
 
-EcuError EcuMediator::showVerifyResult(ICalibration* readBack, bool silent)
+EcuError CalibrationTransfers::showVerifyResult(ICalibration* readBack, bool silent)
 {
     Ecu* target = ecu();
     if (!target)
@@ -210,7 +248,7 @@ EcuError EcuMediator::showVerifyResult(ICalibration* readBack, bool silent)
     if (!own || !readBack)
         return kVerifyFailed;
     const bool differs = compareCalibrations(*own, *readBack);
-    if (!silent && !messageBoxesSuppressed()) {
+    if (!silent && !services_.suppressingMessageBoxes()) {
         if (!differs) {
             dialogs_.showInformation(korr::String("No Differences"));
         } else {
@@ -221,7 +259,7 @@ EcuError EcuMediator::showVerifyResult(ICalibration* readBack, bool silent)
     return differs ? kVerifyFailed : 0;
 }
 
-EcuError EcuMediator::showVerifyRangeResult(ICalibration* written, ICalibration* readBack)
+EcuError CalibrationTransfers::showVerifyRangeResult(ICalibration* written, ICalibration* readBack)
 {
     if (!written || !readBack)
         return kVerifyFailed;
@@ -233,12 +271,12 @@ EcuError EcuMediator::showVerifyRangeResult(ICalibration* written, ICalibration*
     return differs ? kVerifyFailed : 0;
 }
 
-EcuTransactionPtr EcuMediator::clearCalibration(int mode)
+EcuTransactionPtr CalibrationTransfers::clearCalibration(int mode)
 {
     korr::logging::logInfo("EcuMediator::clearCalibration");
     bool setDefaults = mode == 2;
-    if (!messageBoxesSuppressed()) {
-        if (!checkAndPromptSave(0))
+    if (!services_.suppressingMessageBoxes()) {
+        if (!mediator_.checkAndPromptSave(0))
             return {};
         setDefaults = true;
         const int answer = dialogs_.askClearCalibration(
@@ -251,24 +289,48 @@ EcuTransactionPtr EcuMediator::clearCalibration(int mode)
     if (Ecu* target = ecu(); target && target->calibration())
         if (Calibration* image = asCalibration(*target->calibration()))
             image->setFilePath(korr::String());
-    fileName_ = korr::String();
+    mediator_.files_.setFileName(korr::String());
     frame_.refreshTitle();
-    runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"));
+    mediator_.runWithProgress(transaction.get(), korr::String("Clearing calibration in ECU"));
     return transaction;
 }
 
-EcuTransactionPtr EcuMediator::commitCalibration()
+EcuTransactionPtr CalibrationTransfers::commitCalibration()
 {
     EcuTransactionPtr transaction(new EcuProgramChecksum());
     korr::logging::logInfo("EcuMediator::commitCalibration");
     if (Ecu* target = ecu(); target && target->calibration())
-        runWithProgress(transaction.get(), korr::String("Programming Checksum"));
+        mediator_.runWithProgress(transaction.get(), korr::String("Programming Checksum"));
     return transaction;
 }
 
 // ---- Automatic storing ----
 
-Option* EcuMediator::autoStoreObject()
+void CalibrationTransfers::lookUpAutoStoreAgain()
+{
+    autoStoreLookedUp_ = false;
+}
+
+void CalibrationTransfers::calibrationReset()
+{
+    autoStoreLookedUp_ = false;
+    autoStoreObject_ = nullptr;
+    watchCalibration();
+}
+
+void CalibrationTransfers::closeAutoStoreQuestion()
+{
+    if (autoStoreQuestion_)
+        autoStoreQuestion_->requestClose();
+    autoStorePromptPosted_ = false;
+}
+
+void CalibrationTransfers::noteAutoStoreState()
+{
+    autoStoreOn_ = isAutoStoreOn();
+}
+
+Option* CalibrationTransfers::autoStoreObject()
 {
     Ecu* target = ecu();
     if (!target || !target->calibration() || !target->vdf())
@@ -283,7 +345,7 @@ Option* EcuMediator::autoStoreObject()
     return autoStoreObject_;
 }
 
-bool EcuMediator::isAutoStoreOn()
+bool CalibrationTransfers::isAutoStoreOn()
 {
     Option* object = autoStoreObject();
     if (!object)
@@ -292,13 +354,13 @@ bool EcuMediator::isAutoStoreOn()
     return !value.isUndefined() && value.toDouble() != 0.0;
 }
 
-void EcuMediator::toggleAutoStore()
+void CalibrationTransfers::toggleAutoStore()
 {
     if (autoStoreObject())
         setAutoStore(!isAutoStoreOn());
 }
 
-bool EcuMediator::setAutoStore(bool on)
+bool CalibrationTransfers::setAutoStore(bool on)
 {
     korr::logging::logInfo("EcuMediator::setAutoStore");
     Ecu* target = ecu();
@@ -308,8 +370,9 @@ bool EcuMediator::setAutoStore(bool on)
         if (!object)
             return false;
         EcuTransactionPtr transaction(new EcuWriteValues(object, {Var::ofDouble(on ? 1.0 : 0.0)}));
-        return runWithProgress(transaction.get(), korr::String(on ? "Turning on Auto Store"
-                                                                  : "Turning off Auto Store"));
+        return mediator_.runWithProgress(
+            transaction.get(),
+            korr::String(on ? "Turning on Auto Store" : "Turning off Auto Store"));
     }
     // Off line the switch is a value of the calibration like any other.
     Option* object = autoStoreObject();
@@ -319,7 +382,7 @@ bool EcuMediator::setAutoStore(bool on)
     return true;
 }
 
-void EcuMediator::onCalibrationChanged(const std::vector<ChangeDetail>& changes)
+void CalibrationTransfers::onCalibrationChanged(const std::vector<ChangeDetail>& changes)
 {
     if (changes.empty())
         return;
@@ -330,7 +393,7 @@ void EcuMediator::onCalibrationChanged(const std::vector<ChangeDetail>& changes)
     const korr::String hash = calibration->getCalDataHash();
     if (hash != calDataHash_) {
         calDataHash_ = hash;
-        setModified(true);
+        mediator_.setModified(true);
     }
     calChangedCheckAutoEE(changes);
     CommsApi& comms = target->commsApi();
@@ -338,7 +401,13 @@ void EcuMediator::onCalibrationChanged(const std::vector<ChangeDetail>& changes)
         notOnlineNotification_ = dialogs_.postNotification(kNotOnlineText, {});
 }
 
-void EcuMediator::calChangedCheckAutoEE(const std::vector<ChangeDetail>& changes)
+void CalibrationTransfers::closeNotOnlineNotification()
+{
+    if (notOnlineNotification_)
+        notOnlineNotification_->requestClose();
+}
+
+void CalibrationTransfers::calChangedCheckAutoEE(const std::vector<ChangeDetail>& changes)
 {
     bool on = false;
     if (Option* object = autoStoreObject()) {
@@ -347,7 +416,7 @@ void EcuMediator::calChangedCheckAutoEE(const std::vector<ChangeDetail>& changes
         on = !value.isUndefined() && value.toDouble() != 0.0;
         if (!on && target->commsApi().isOpen() && !autoStorePromptPosted_ &&
             !overlaps(object->wholeDataRef(target->calibration()), changes)) {
-            korr::GuardedPtr<EcuMediator> self(this);
+            korr::GuardedPtr<CalibrationTransfers> self(this);
             frame_.postToMainThread([self] {
                 if (self)
                     self->askToTurnOnAutoEE();
@@ -362,20 +431,135 @@ void EcuMediator::calChangedCheckAutoEE(const std::vector<ChangeDetail>& changes
     frame_.autoStoreStateChanged(on);
 }
 
-void EcuMediator::askToTurnOnAutoEE()
+void CalibrationTransfers::askToTurnOnAutoEE()
 {
-    if (processFlags().askAutoStoreSuppressed || autoStoreQuestion_)
+    if (EcuMediator::processFlags().askAutoStoreSuppressed || autoStoreQuestion_)
         return;
     korr::logging::logInfo("EcuMediator::askToTurnOnAutoEE");
     autoStorePromptPosted_ = true;
-    korr::GuardedPtr<EcuMediator> self(this);
+    korr::GuardedPtr<CalibrationTransfers> self(this);
     autoStoreQuestion_ =
         dialogs_.showAutoStoreQuestion(services_.applicationName, [self](int button, bool ticked) {
             if (ticked)
-                processFlags().askAutoStoreSuppressed = true;
+                EcuMediator::processFlags().askAutoStoreSuppressed = true;
             if (button == kTurnOnAutoStore && self) {
                 self->autoStoreOn_ = true;
                 self->setAutoStore(true);
             }
         });
+}
+
+// ---- Writing calibration files to the ECU ----
+
+EcuTransactionPtr CalibrationTransfers::writeCalibration()
+{
+    korr::logging::logInfo("EcuMediator::writeCalibration");
+    Ecu* target = ecu();
+    ICalibration* filter = target && target->commsApi().isOpen() ? target->calibration() : nullptr;
+    const korr::String path = dialogs_.browseCalibrationFor(
+        kUploadBrowser, korr::String("Choose a calibration file to upload"), filter);
+    if (path.empty())
+        return {};
+    return uploadCalibrationFile(path);
+}
+
+Calibration* CalibrationTransfers::calibrationMatching(const EcuIdentityList& identities) const
+{
+    Calibration* own = mediator_.files_.currentCalibration();
+    const Vdf* definition = own ? own->vdf() : nullptr;
+    if (!definition || identities.empty())
+        return nullptr;
+    return EcuIdentity::matches(fileIdentity(identities), definition->identity()) ? own : nullptr;
+}
+
+std::shared_ptr<Calibration> CalibrationTransfers::loadForUpload(const korr::String& path,
+                                                                 const EcuIdentityList& identities,
+                                                                 std::shared_ptr<Vdf>& definition)
+{
+    std::vector<korr::String> problems;
+    std::shared_ptr<Calibration> loaded;
+    if (Calibration* own = calibrationMatching(identities)) {
+        Ecu* target = ecu();
+        // On line the file must be for the ECU's definition (a file for
+        // another ECU is refused); off line a file that does not fit it is
+        // loaded with its own definition instead.
+        if (target && target->commsApi().isOpen())
+            loaded = loadCalibrationFile(path, *own->vdf(), problems, services_.ecuServices);
+        else
+            loaded = tryLoadCalibrationFile(path, *own->vdf(), problems, services_.ecuServices);
+    }
+    if (!loaded) {
+        problems.clear();
+        definition = mediator_.definition_;
+        loaded =
+            loadCalibrationFileAnyDefinition(path, definition, problems, services_.ecuServices);
+    }
+    if (loaded)
+        mediator_.files_.showLoadProblems(problems);
+    return loaded;
+}
+
+EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String& path)
+{
+    korr::logging::logInfo("EcuMediator::uploadCalibrationFile: ", path.toStdString());
+    if (path.empty())
+        return {};
+    Ecu* target = ecu();
+    if (!target)
+        return {};
+    EcuIdentityList identities;
+    readCalibrationIdentity(path, identities);
+    // A write that succeeds makes the ECU's calibration hold the file: its
+    // unsaved changes are offered for saving first.
+    if (calibrationMatching(identities) && !mediator_.checkAndPromptSave(0))
+        return {};
+
+    std::shared_ptr<Calibration> loaded;
+    try {
+        std::shared_ptr<Vdf> definition;
+        loaded = loadForUpload(path, identities, definition);
+        if (!loaded)
+            return {};
+        // Without a calibration the ECU takes the file's definition. On line
+        // the definition of the unit identified stays: the write checks the
+        // file against it, which a replaced one would wave through.
+        if (definition && definition.get() != target->vdf() && !target->calibration() &&
+            !(target->commsApi().isOpen() && target->vdf()))
+            mediator_.setVdf(definition);
+        policy_.addRecentFile(path);
+    } catch (const std::exception& error) {
+        const auto* own = dynamic_cast<const korr::Exception*>(&error);
+        const std::string message = own ? own->message().toStdString() : std::string(error.what());
+        dialogs_.showError(korr::String("Could not load calibration file \"" + path.toStdString() +
+                                        "\":\r\n\r\n" + message));
+        return {};
+    }
+
+    EcuTransactionPtr transaction(new EcuUploadCal(loaded));
+    transaction->completedSignal.connect(
+        this, [this, path, identities, loaded](EcuError code, EcuTransaction*) {
+            onFileUploaded(code, path, identities, loaded);
+        });
+    mediator_.runWithProgress(transaction.get(), korr::String("Writing calibration to ECU"));
+    return transaction;
+}
+
+void CalibrationTransfers::onFileUploaded(EcuError code, const korr::String& path,
+                                          const EcuIdentityList& identities,
+                                          const std::shared_ptr<Calibration>& written)
+{
+    if (code == 0) {
+        if (Calibration* own = calibrationMatching(identities)) {
+            // The ECU now holds the file: so does its calibration, which the
+            // file name and the saved state describe from here on. Without
+            // taking the file in, a later save would write the old image
+            // over the file just written.
+            own->copyFrom(*written);
+            own->setFilePath(path);
+            calDataHash_ = own->getCalDataHash();
+            mediator_.files_.setFileName(path);
+            mediator_.setModified(false);
+        }
+    }
+    frame_.refreshCommands();
 }

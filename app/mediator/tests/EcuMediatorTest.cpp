@@ -1,9 +1,11 @@
 // The mediator's state and lifecycle: transaction ids, starting and ending
-// transactions under progress dialogs, aborting, the owned ECU and the
-// measurement rate setting.
+// transactions under progress dialogs, aborting, the owned ECU, the
+// application's command history and the measurement rate setting.
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
@@ -366,6 +368,29 @@ TEST(EcuMediatorInstallLog, DefinitionStoreMessagesJoinTheStatusMessagesAtTheirL
         }
     }
     store.message.emit(korr::String("after the mediator"), 1);
+}
+
+// The Ecu records its writes into the application's history, whose undo
+// steps belong to the definition they were made with: a new definition
+// clears them.
+TEST(EcuMediatorHistory, ANewDefinitionClearsTheApplicationsUndoSteps)
+{
+    struct Step : korr::Command
+    {
+        void redo() override {}
+        void undo() override {}
+        korr::String description() const override { return korr::String("step"); }
+    };
+    korr::CommandHistory history;
+    FakeHost host;
+    host.commandHistory = &history;
+    FakeDialogs dialogs;
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
+    EXPECT_EQ(mediator.ecu()->commandHistory(), &history);
+    history.add(std::make_unique<Step>());
+    ASSERT_EQ(history.stepCount(), 1);
+    mediator.setVdf(std::make_shared<vellora::Vdf>());
+    EXPECT_EQ(history.stepCount(), 0);
 }
 
 } // namespace

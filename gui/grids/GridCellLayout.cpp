@@ -106,4 +106,43 @@ CellTextFit fitCellText(const String& text, const wxRect& area, int horizontal, 
     return fit;
 }
 
+int headerItemPadding(int percent)
+{
+    return 4 * percent / 100;
+}
+
+wxSize headerSortMarkSize(int height)
+{
+    const int o = std::max(2, height / 8);
+    return {2 * o + 1, o + 1};
+}
+
+HeaderItemLayout layoutHeaderItem(const wxRect& item, wxSize image, bool sortMark, int percent)
+{
+    const int padding = headerItemPadding(percent);
+    const int left = item.x + padding;
+    // The divider is the item's last column.
+    const int right = std::max(left, item.x + item.width - 1 - padding);
+    HeaderItemLayout layout;
+    int end = right;
+    if (sortMark) {
+        const wxSize mark = headerSortMarkSize(item.height);
+        if (mark.x <= right - left) {
+            layout.sortMark =
+                wxRect(right - mark.x, item.y + (item.height - mark.y) / 2, mark.x, mark.y);
+            end = std::max(left, layout.sortMark.x - padding);
+        } else {
+            layout.sortMark = wxRect(right, item.y, 0, item.height);
+        }
+    }
+    int labelLeft = left;
+    if (image.x > 0 && image.y > 0) {
+        layout.image = wxRect(left, item.y + (item.height - image.y) / 2,
+                              std::min(image.x, end - left), image.y);
+        labelLeft = std::min(end, layout.image.x + layout.image.width + padding);
+    }
+    layout.label = wxRect(labelLeft, item.y, end - labelLeft, item.height);
+    return layout;
+}
+
 } // namespace korr::gui::wx

@@ -145,4 +145,17 @@ HeaderItemLayout layoutHeaderItem(const wxRect& item, wxSize image, bool sortMar
     return layout;
 }
 
+std::array<wxPoint, 3> expanderTriangle(const wxRect& box, bool expanded)
+{
+    const int a = std::max(2, std::min(box.width, box.height) * 2 / 5);
+    const int cx = box.x + (box.width - 1) / 2;
+    const int cy = box.y + (box.height - 1) / 2;
+    if (expanded) {
+        const int top = cy - a / 2;
+        return {wxPoint(cx - a, top), wxPoint(cx + a, top), wxPoint(cx, top + a)};
+    }
+    const int base = cx - a / 2;
+    return {wxPoint(base, cy - a), wxPoint(base + a, cy), wxPoint(base, cy + a)};
+}
+
 } // namespace korr::gui::wx

@@ -32,9 +32,15 @@
 // it) and the caption the rest; a part without room is 0 pixels wide. No
 // two of the parts ever meet.
 //
+// Tree cells. The toolkit's own expander (the custom themes' one) is a
+// solid triangle centred in the expander's box, pointing right while the
+// node is closed and down while it is open, its legs at 45 degrees and
+// 2/5 of the box long (at least 2 pixels).
+//
 // Main thread only (the measures read device contexts).
 #include "core/foundation/base/String.h"
 
+#include <array>
 #include <functional>
 #include <wx/gdicmn.h>
 
@@ -113,5 +119,8 @@ struct HeaderItemLayout
     wxRect sortMark;
 };
 HeaderItemLayout layoutHeaderItem(const wxRect& item, wxSize image, bool sortMark, int percent);
+
+// The corners of the toolkit's own expander in its box (see above).
+std::array<wxPoint, 3> expanderTriangle(const wxRect& box, bool expanded);
 
 } // namespace korr::gui::wx

@@ -1,13 +1,15 @@
 // The layout of a grid cell as pure geometry: where a check box and the
 // text's rectangle go at 100 % and 150 %, and that the text drawn (shortened
 // or clipped) never meets the box nor leaves the cell's margins; the same
-// for a header item's image, caption and sort mark.
+// for a header item's image, caption and sort mark; the toolkit's tree
+// expander in its box.
 #include "gui/grids/GridCellLayout.h"
 #include "core/models/model/GridCellPainter.h"
 #include "gui/grids/GridCheckBox.h"
 #include "gui/widgets/TextShortening.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -323,5 +325,34 @@ TEST(HeaderItemLayout, PartsNeverMeetAndKeepThePadding)
                                 EXPECT_EQ(fit.text, String(text));
                             }
                         }
+    }
+}
+
+TEST(TreeExpander, TheTrianglePointsRightWhenClosedAndDownWhenOpenInsideItsBox)
+{
+    struct Case
+    {
+        wxRect box;
+        bool expanded;
+        std::array<wxPoint, 3> corners;
+    };
+    // 10 × scale boxes: legs of 4 at 100 %, 6 at 150 %, 8 at 200 %.
+    const Case cases[] = {
+        {{20, 40, 10, 10}, false, {wxPoint(22, 40), wxPoint(26, 44), wxPoint(22, 48)}},
+        {{20, 40, 10, 10}, true, {wxPoint(20, 42), wxPoint(28, 42), wxPoint(24, 46)}},
+        {{0, 0, 15, 15}, false, {wxPoint(4, 1), wxPoint(10, 7), wxPoint(4, 13)}},
+        {{0, 0, 15, 15}, true, {wxPoint(1, 4), wxPoint(13, 4), wxPoint(7, 10)}},
+        {{0, 0, 20, 20}, true, {wxPoint(1, 5), wxPoint(17, 5), wxPoint(9, 13)}},
+        // Never smaller than legs of 2.
+        {{0, 0, 4, 4}, false, {wxPoint(0, -1), wxPoint(2, 1), wxPoint(0, 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.box.width << " expanded " << c.expanded);
+        const std::array<wxPoint, 3> corners = expanderTriangle(c.box, c.expanded);
+        EXPECT_EQ(corners, c.corners);
+        if (c.box.width < 8)
+            continue;
+        for (const wxPoint& corner : corners)
+            EXPECT_TRUE(c.box.Contains(corner)) << corner.x << ", " << corner.y;
     }
 }

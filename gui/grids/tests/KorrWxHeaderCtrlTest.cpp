@@ -701,8 +701,9 @@ std::vector<bool> inkColumns(const wxImage& image, const wxRect& area, const wxC
 // and 150 % (screenshots/header-<look>-<scale>.png): left, right-aligned and
 // centred captions, with and without sort marks, one too long for its item.
 // The pixels are checked: every caption and mark stays in its rectangle of
-// the item's layout, so nothing is drawn in the paddings or between a
-// caption and its mark; captions and marks read against the item.
+// the item's layout (a pixel of a glyph's edge aside), so nothing is drawn
+// in the paddings or between a caption and its mark; captions and marks
+// read against the item.
 TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
 {
     wxInitAllImageHandlers();
@@ -721,7 +722,8 @@ TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
             auto* frame = new wxFrame(nullptr, wxID_ANY, "header look", wxDefaultPosition,
                                       wxSize(560, 80) * scale / 100);
             auto* panel = new wxPanel(frame);
-            panel->SetBackgroundColour(systemColour(wxSYS_COLOUR_BTNFACE));
+            // Not the disabled items' colour, which the checks below read.
+            panel->SetBackgroundColour(systemColour(wxSYS_COLOUR_APPWORKSPACE));
             auto* header = new KorrWxHeaderCtrl(panel, "header");
             header->SetFont(panel->GetFont().Scaled(scale / 100.0f));
             header->SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
@@ -776,7 +778,7 @@ TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
                 ASSERT_GT(layout.label.width, 0);
                 EXPECT_EQ(layout.sortMark.width > 0, items[i].sort != 0);
                 // The item's own colour, in its left padding.
-                const wxPoint groundAt(layout.label.x - 1, rect.y + rect.height / 2);
+                const wxPoint groundAt(rect.x + 1, rect.y + rect.height / 2);
                 const wxColour ground(image.GetRed(groundAt.x, groundAt.y),
                                       image.GetGreen(groundAt.x, groundAt.y),
                                       image.GetBlue(groundAt.x, groundAt.y));
@@ -784,8 +786,9 @@ TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
                 // column (the divider) and two rows at the top and bottom.
                 const wxRect inside(rect.x + 1, rect.y + 2, rect.width - 2, rect.height - 4);
                 const std::vector<bool> ink = inkColumns(image, inside, ground);
+                // A glyph's edge may stand a pixel out of its line's box.
                 const auto within = [](const wxRect& r, int x) {
-                    return r.width > 0 && x >= r.x && x <= r.GetRight();
+                    return r.width > 0 && x >= r.x - 1 && x <= r.GetRight() + 1;
                 };
                 bool caption = false;
                 bool mark = false;

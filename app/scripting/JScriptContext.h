@@ -2,9 +2,9 @@
 // JScriptContext: the application's script context. One engine context of
 // the main isolate with the six global functions installed (print, trace,
 // traceError, traceDetail, InvokeAction, RunWizard), which go to the
-// context's script host (IScriptHost.h; none: they do nothing), the template cache of
-// the script types and the listener registries of the script events, and an
-// optional animation callback. Script runners make one, install the objects
+// context's script host (IScriptHost.h; none: they do nothing), the
+// template cache of the script types and the listener registries of the
+// script events, and an optional animation callback. Script runners make one, install the objects
 // they expose, compile jscript::Script objects in it and call functions of it.
 //
 // Script exceptions never leave as C++ exceptions: every uncaught one is

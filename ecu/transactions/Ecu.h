@@ -31,6 +31,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/EncodedWrite.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/values/EcuRaw.h"
@@ -190,13 +191,16 @@ public:
                               const std::uint8_t* states) override;
     // The element write of an object of the definition: the limits
     // validator checks a value object's raw value first; then the object
-    // writes its bytes into the image (an axis writes those of the option
-    // or table it is computed from). Every range the write changed is
-    // recorded in the command history as one WriteRawCommand and, on line,
-    // sent to the ECU (off line only the image changes; the command still
-    // undoes it). Refused without an image, and on line when the engine
-    // queues no write (the image is restored). A write made while another
-    // element write runs belongs to that one.
+    // encodes the ranges and bytes it stores (an axis those of the option
+    // or table it is computed from; MetaObject::encodeElement) and the Ecu
+    // writes them into the image. Every range the write changed is
+    // recorded in the command history as one WriteRawCommand (a group of
+    // them for several ranges) and, on line, sent to the ECU (off line only
+    // the image changes; the command still undoes it). Refused without an
+    // image, and on line when the engine queues no write (the image is
+    // restored). A write made while another element write runs belongs to
+    // that one. A value that is no memory (a log-map cell) is stored by
+    // the object, neither recorded nor sent.
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
     // Batches held open move with the image when another is attached.
@@ -366,14 +370,12 @@ private:
     // calibrationReset.
     void replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned,
                       bool previousAlive = true);
-    // While an element write runs: the ranges written so far, each with its
-    // bytes before the first write to it.
-    struct WriteCapture
-    {
-        std::vector<RawChange> changes;
-    };
-    // Notes the range about to be written when an element write runs.
-    void captureRange(const EcuDataRef& ref);
+    // The element write's second half: reads the ranges' bytes before,
+    // writes them into the image with the write's state, sends what changed
+    // on line (putting the image back when the engine queues no write) and
+    // records it.
+    bool writeRanges(ICalibration& image, const std::vector<EncodedWrite::Range>& ranges,
+                     std::uint8_t writeFlags, const korr::String& objectName);
     // The write of the range's bytes to the ECU (count 16); 0 when none
     // was queued.
     RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
@@ -401,7 +403,9 @@ private:
     int batchDepth_ = 0;
     std::vector<IAddrSnoop*> snoops_;
     std::uint32_t scalingCount_ = 0;
-    WriteCapture* capture_ = nullptr;
+    // While an element write stores its bytes: its ranges with their bytes
+    // before, which element writes made meanwhile join.
+    std::vector<RawChange>* runningChanges_ = nullptr;
 };
 
 // The history entry of one range an element write changed: the

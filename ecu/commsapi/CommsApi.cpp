@@ -488,10 +488,9 @@ RequestId CommsApi::eraseEcuFile(EcuFileType type)
     return files ? files->eraseEcuFile(type) : 0;
 }
 
-RequestId CommsApi::readMemoryRange(const CommsCommand& access, int count, int limit)
+RequestId CommsApi::memoryRequest(const CommsCommand& command, int retries, int maxOpLength)
 {
-    return requireProtocol().memoryRequest(access, count < 0 ? Comms::kDefaultMemoryRetries : count,
-                                           limit);
+    return requireProtocol().memoryRequest(command, retries, maxOpLength);
 }
 
 TransactionSignals* CommsApi::attachSignals(RequestId id, const TransactionSignals& signals)

@@ -204,12 +204,12 @@ public:
     RequestId readEcuFilePartial(EcuFileType type, const korr::String& path, std::int64_t offset,
                                  std::int64_t length);
     RequestId eraseEcuFile(EcuFileType type);
-    // The engine's memory request (Comms::memoryRequest) for the access
-    // descriptor: despite the name, by the descriptor's code a read (2) or
-    // a write (3) of its range. count, when not negative, replaces the retry
-    // count (default 16); limit caps the bytes of one operation (negative:
-    // none).
-    RequestId readMemoryRange(const CommsCommand& access, int count = -1, int limit = -1);
+    // The engine's memory request (Comms::memoryRequest) for the command:
+    // by its code a read (2) or a write (3) of its range, or a code the
+    // engine knows besides. `retries`: how often a failed operation is sent
+    // again; `maxOpLength` caps the bytes of one operation (negative: none).
+    RequestId memoryRequest(const CommsCommand& command, int retries = Comms::kDefaultMemoryRetries,
+                            int maxOpLength = -1);
     // Gives the queued request the signal set; answers the request's copy,
     // or null when no request has that id.
     TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals);

@@ -445,7 +445,7 @@ RequestId Ecu::sendBytes(const EcuDataRef& range, const std::uint8_t* bytes)
     CommsCommand access;
     access.set(range, commscode::kWrite, access.option, true);
     access.data.assign(bytes, range.size);
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return commsApi_.memoryRequest(access);
 }
 
 void Ecu::retain()
@@ -628,7 +628,7 @@ RequestId Ecu::writeSecstat()
     range.size = 1;
     access.set(range, commscode::kWrite, access.option, true);
     access.data = comms::SmallBuffer{std::uint8_t(0x80)};
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return commsApi_.memoryRequest(access);
 }
 
 RequestId Ecu::writeValue(const EcuObject& object, int element, const EcuRaw& raw,
@@ -677,7 +677,7 @@ RequestId Ecu::writeIspEnable(std::uint8_t code)
     range.size = 1;
     access.set(range, commscode::kWrite, access.option, true);
     access.data = comms::SmallBuffer{code};
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return commsApi_.memoryRequest(access);
 }
 
 RequestId Ecu::readObject(const EcuObject& object, int element, std::uint32_t length, int limit)
@@ -691,7 +691,7 @@ RequestId Ecu::readObject(const EcuObject& object, int element, std::uint32_t le
         range.size = length;
     CommsCommand access;
     access.set(range, commscode::kRead, access.option, true);
-    return commsApi_.readMemoryRange(access, 16, limit);
+    return commsApi_.memoryRequest(access, Comms::kDefaultMemoryRetries, limit);
 }
 
 EcuObject* Ecu::stat1Object() const

@@ -287,10 +287,11 @@ public:
     // ---- Requests (each answers the request id, 0 when none was queued)
     // ----
     // The one-byte write of `code` to the definition's "isp enable code"
-    // (count 16); 0 without comms, without that object or for a unit
-    // restricted to in-system programming.
+    // (the default memory retries); 0 without comms, without that object
+    // or for a unit restricted to in-system programming.
     RequestId writeIspEnable(std::uint8_t code);
-    // The read of one element of the object's memory (count 16; `limit`
+    // The read of one element of the object's memory (the default memory
+    // retries; `limit`
     // caps the bytes of one operation, negative: none); 0 without comms or
     // for an object without an address. `length` (bytes) replaces the
     // element size when it is not 0.
@@ -308,7 +309,8 @@ public:
     RequestId writeCalibration(ICalibration* source, bool fullImage);
     // The comms engine's clear of the ECU's calibration.
     RequestId clearCalibration();
-    // The one-byte write of 0x80 to "secstat" (count 16): the ECU secures
+    // The one-byte write of 0x80 to "secstat" (the default memory
+    // retries): the ECU secures
     // itself with the password its calibration holds. 0 without the object.
     RequestId writeSecstat();
     // How writeValue writes an element.
@@ -376,8 +378,8 @@ private:
     // records it.
     bool writeRanges(ICalibration& image, const std::vector<EncodedWrite::Range>& ranges,
                      std::uint8_t writeFlags, const korr::String& objectName);
-    // The write of the range's bytes to the ECU (count 16); 0 when none
-    // was queued.
+    // The write of the range's bytes to the ECU (the default memory
+    // retries); 0 when none was queued.
     RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
 
     CommsApi commsApi_;

@@ -271,7 +271,7 @@ TEST_F(CommsApiTest, RequestsBeforeOpenThrow)
         {"password", [&] { return api.writePassword("abc123"); }},
         {"write calibration", [&] { return api.writeCalibration(nullptr, true); }},
         {"erase log", [&] { return api.eraseLog(); }},
-        {"memory", [&] { return api.readMemoryRange(access); }},
+        {"memory", [&] { return api.memoryRequest(access); }},
         {"program control", [&] { return api.programControl(); }},
         {"erase file", [&] { return api.eraseEcuFile(EcuFileType::EcuDefinition); }},
         {"signals", [&] { return RequestId(api.attachSignals(1, {}) != nullptr); }},
@@ -352,9 +352,11 @@ TEST_F(CommsApiTest, MemoryRequestsCarryRetriesAndLimit)
     openApi();
     CommsCommand access;
     access.set({0x200, 4, 0}, commscode::kWrite, 1, true);
-    api.readMemoryRange(access);
-    api.readMemoryRange(access, 3, 64);
-    EXPECT_EQ(engine->memoryLimits, (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}}));
+    api.memoryRequest(access);
+    api.memoryRequest(access, 3, 64);
+    api.memoryRequest(access, Comms::kNoMemoryRetries);
+    EXPECT_EQ(engine->memoryLimits,
+              (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}, {0, -1}}));
     api.writeCalibration(nullptr, true);
     api.writeCalibration(nullptr, false);
     EXPECT_EQ(engine->writeFlags, (std::vector<bool>{true, false}));

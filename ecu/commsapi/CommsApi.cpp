@@ -403,10 +403,10 @@ RequestId CommsApi::switchTransferRate(std::uint32_t rate)
     return baud ? baud->switchBaudRate(rate) : 0;
 }
 
-RequestId CommsApi::downloadBlock2(const korr::String& path)
+RequestId CommsApi::downloadBootloaderCode(const korr::String& path)
 {
     CommsTransfers* transfers = requireCapability<CommsTransfers>();
-    return transfers ? transfers->downloadBlock2(path) : 0;
+    return transfers ? transfers->downloadBootloaderCode(path) : 0;
 }
 
 RequestId CommsApi::downloadBlock3(const korr::String& path)

@@ -187,9 +187,10 @@ public:
     RequestId eraseLog();
     // 0 when the connection has no definition or no "TXBaudEx".
     RequestId switchTransferRate(std::uint32_t rate);
-    // The code images (CommsTransfers): bootloader code, application code,
-    // co-processor bootloader code, co-processor application code.
-    RequestId downloadBlock2(const korr::String& path);
+    // The code images read from the ECU into the file (CommsTransfers): its
+    // bootloader code, then (blocks 3 to 5) its application code,
+    // co-processor bootloader code and co-processor application code.
+    RequestId downloadBootloaderCode(const korr::String& path);
     RequestId downloadBlock3(const korr::String& path);
     RequestId downloadBlock4(const korr::String& path);
     RequestId downloadBlock5(const korr::String& path);

@@ -110,7 +110,7 @@ public:
     RequestId uploadCoProcessorFile(const korr::String&) override { return nextId; }
     RequestId downloadLog(const korr::String&, bool) override { return nextId; }
     RequestId eraseLog() override { return nextId; }
-    RequestId downloadBlock2(const korr::String&) override { return nextId; }
+    RequestId downloadBootloaderCode(const korr::String&) override { return nextId; }
     RequestId downloadBlock3(const korr::String&) override { return nextId; }
     RequestId downloadBlock4(const korr::String&) override { return nextId; }
     RequestId downloadBlock5(const korr::String&) override { return nextId; }
@@ -397,7 +397,7 @@ TEST_F(CommsApiTest, AnEngineWithTheCoreOnlyQueuesNothingForTheCapabilities)
         {"co-processor", [&] { return api.uploadCoProcessorFile("copro.bin"); }},
         {"log", [&] { return api.downloadLog("log.bin", true); }},
         {"erase log", [&] { return api.eraseLog(); }},
-        {"block 2", [&] { return api.downloadBlock2("b2.bin"); }},
+        {"bootloader code", [&] { return api.downloadBootloaderCode("b2.bin"); }},
         {"block 5", [&] { return api.downloadBlock5("b5.bin"); }},
         {"write blob", [&] { return api.writeBlob(blob, nullptr); }},
         {"read blob", [&] { return api.readBlob(blob, nullptr); }},

@@ -16,6 +16,7 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
 #include <functional>
@@ -138,6 +139,27 @@ void settleLog(RichTextEdit* log)
         last = now;
         return same >= 5;
     });
+}
+
+// The window as the screen shows it once it has settled: shown, and the same
+// picture for a few turns of the event loop in a row.
+wxImage settledCapture(wxWindow* window)
+{
+    wxImage last;
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxImage now = korr::testing::captureWindow(window);
+        const bool equal =
+            window->IsShownOnScreen() && now.IsOk() && last.IsOk() &&
+            now.GetSize() == last.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       last.GetData());
+        same = equal ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    });
+    return last;
 }
 
 // The rectangle of the log's text line `line` (its text `text`) in a capture
@@ -582,14 +604,7 @@ TEST(Screenshots, ProgressDialogWithErrorsAndWarnings)
         dialog->Move(20, 20);
         dialog->Show();
         settleLog(dialog->log());
-        wxImage shot;
-        korr::testing::pumpUntil(
-            [&] {
-                wxTheApp->Yield(true);
-                shot = korr::testing::captureWindow(dialog);
-                return shot.IsOk();
-            },
-            std::chrono::seconds(5));
+        const wxImage shot = settledCapture(dialog);
         ASSERT_TRUE(shot.IsOk());
         const std::string name = std::string("progress-dialog") + (darkMode ? "-dark" : "") +
                                  (percent == 150 ? "-150" : "") + ".png";

@@ -16,6 +16,7 @@
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <limits>
@@ -27,6 +28,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -160,6 +162,27 @@ wxRect lineArea(wxWindow* root, korr::gui::wx::RichTextEdit* log, int line,
     const wxPoint at =
         log->GetScreenPosition() - root->GetScreenPosition() + start + wxPoint(edge, edge + 1);
     return wxRect(at, wxSize(dc.GetTextExtent(text).x, log->lineHeight() - 2));
+}
+
+// The window as the screen shows it once it has settled: shown, and the same
+// picture for a few turns of the event loop in a row.
+wxImage settledCapture(wxWindow* window)
+{
+    wxImage last;
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxImage now = korr::gui::wx::captureScreen(window->GetScreenRect());
+        const bool equal =
+            window->IsShownOnScreen() && now.IsOk() && last.IsOk() &&
+            now.GetSize() == last.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       last.GetData());
+        same = equal ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    });
+    return last;
 }
 
 // The colour most pixels of the area have: the ground text is drawn on.
@@ -521,6 +544,8 @@ TEST_F(EcuProgressDialogTest, Screenshots)
          {{"Connecting to ECU on COM3", 0}, {"No reply to the identify request", 3}},
          ecuerror::kRx | ecuerror::kTimeout | ecuerror::kReadFailed},
     };
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     for (const auto& [darkMode, percent] : {std::pair(false, 100), std::pair(true, 100),
                                             std::pair(false, 150), std::pair(true, 150)}) {
         korr::testing::DisplayScale scale(percent);
@@ -552,9 +577,8 @@ TEST_F(EcuProgressDialogTest, Screenshots)
             if (shot.result != vellora::EcuTransaction::kPending)
                 run.completed->emit(shot.result);
             settleLog(dialog->log());
-            txcore::testing::screenshot(dialog, name);
-
-            const wxImage picture = korr::gui::wx::captureScreen(dialog->GetScreenRect());
+            const wxImage picture = settledCapture(dialog);
+            picture.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
             korr::gui::wx::RichTextEdit* log = dialog->log();
             const wxColour surface = korr::testing::pixelAt(
                 picture, dialog, log, wxPoint(log->GetSize().x / 2, log->GetSize().y - 4));

@@ -721,18 +721,25 @@ TEST_F(PortSettings, MultiplierFieldShowsItsWholeValue)
         for (const wchar_t* text : {L"2.5", L"1.75", L"0.888889"}) {
             SCOPED_TRACE(korr::String(text).ToStdString());
             edit->setText(text);
-            int turns = 0;
+            // Until the field shows on the screen and its ink has stayed the
+            // same for a few turns of the event loop.
+            std::pair<int, int> ink{0, -1};
+            wxRect inner;
+            int same = 0;
             korr::testing::pumpUntil([&] {
                 wxTheApp->Yield(true);
-                return ++turns > 10;
+                const wxImage shot = korr::gui::wx::captureScreen(edit->GetScreenRect());
+                // Inside the frame and its rounded corners.
+                inner = wxRect(3, 3, shot.GetWidth() - 6, shot.GetHeight() - 6);
+                const wxColour ground(shot.GetRed(3, shot.GetHeight() / 2),
+                                      shot.GetGreen(3, shot.GetHeight() / 2),
+                                      shot.GetBlue(3, shot.GetHeight() / 2));
+                const std::pair<int, int> now = inkColumns(shot, inner, ground);
+                same = now == ink && now.second >= now.first ? same + 1 : 0;
+                ink = now;
+                return same >= 3;
             });
-            const wxImage shot = korr::gui::wx::captureScreen(edit->GetScreenRect());
-            // Inside the frame and its rounded corners.
-            const wxRect inner(3, 3, shot.GetWidth() - 6, shot.GetHeight() - 6);
-            const wxColour ground(shot.GetRed(3, shot.GetHeight() / 2),
-                                  shot.GetGreen(3, shot.GetHeight() / 2),
-                                  shot.GetBlue(3, shot.GetHeight() / 2));
-            const auto [left, right] = inkColumns(shot, inner, ground);
+            const auto [left, right] = ink;
             ASSERT_GE(right, left);
             EXPECT_LT(right, inner.GetRight());
 

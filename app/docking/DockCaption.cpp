@@ -3,6 +3,7 @@
 #include "app/docking/DockCaptionLayout.h"
 #include "app/docking/IDockCaptionOwner.h"
 #include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/settings/FontSettings.h"
 #include "gui/graphics/DcDpi.h"
@@ -30,19 +31,35 @@ namespace {
 
 // The caption colours, shared by every caption. Kept for the life of the
 // process: the colour-scheme entries they follow may go at exit in any order.
+// Until a scheme entry is there each follows its default, which comes in
+// pairs from the theme that read in the light and the dark theme alike (the
+// scheme's own defaults): black on golden yellow for the active caption,
+// the button text on the button face for an inactive one. The system's
+// caption colours are no such pairs on GTK.
 struct CaptionColourSet
 {
     struct Entry
     {
         const wchar_t* scheme;
+        const wchar_t* system;
+        const wchar_t* named;
         SmartColour colour;
     };
     Entry entries[4] = {
-        {L"FrameCaptionText", SmartColour(wxSYS_COLOUR_CAPTIONTEXT)},
-        {L"FrameCaptionTextInactive", SmartColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT)},
-        {L"FrameCaptionBackground", SmartColour(wxSYS_COLOUR_ACTIVECAPTION)},
-        {L"FrameCaptionBackgroundInactive", SmartColour(wxSYS_COLOUR_INACTIVECAPTION)},
+        {L"FrameCaptionText", nullptr, L"Black", {}},
+        {L"FrameCaptionTextInactive", L"ButtonText", nullptr, {}},
+        {L"FrameCaptionBackground", nullptr, L"GoldenYellow", {}},
+        {L"FrameCaptionBackgroundInactive", L"ButtonFace", nullptr, {}},
     };
+    CaptionColourSet()
+    {
+        for (Entry& entry : entries) {
+            if (entry.system)
+                korr::gui::wx::setDefaultSystemColour(entry.colour, String(entry.system));
+            else
+                korr::gui::wx::setDefaultNamedColour(entry.colour, String(entry.named));
+        }
+    }
 };
 
 CaptionColourSet& captionColourSet()
@@ -51,17 +68,19 @@ CaptionColourSet& captionColourSet()
     return *set;
 }
 
-// Each colour that does not follow its scheme entry yet follows it from now
-// on, when the entry is defined.
+// Each colour follows its scheme entry when it is defined, and its default
+// when it is not (again, when the entry it followed went away).
 void bindCaptionColours()
 {
     korr::gui::wx::ensureSystemColourSource();
     auto& preferences = korr::gui::wx::ColourGroupPreferences::instance();
     for (CaptionColourSet::Entry& entry : captionColourSet().entries) {
         korr::gui::wx::IColourSource* scheme = preferences.find(String(entry.scheme));
-        if (scheme && entry.colour.source() != scheme) {
-            entry.colour.setSource(scheme);
-            entry.colour.makeCurrentDefault();
+        if (scheme) {
+            if (entry.colour.source() != scheme)
+                entry.colour.setSource(scheme);
+        } else if (!entry.colour.isDefault()) {
+            entry.colour.resetToDefault();
         }
     }
 }

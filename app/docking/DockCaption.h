@@ -12,12 +12,16 @@
 // the settings-changed event. Its height is fixed: 16 pixels scaled to the
 // display, or the font's text height + 4 when that is more.
 //
-// Colours: four process-wide colours follow the user's colour scheme
-// entries "Preferences/FrameCaptionText", "Preferences/FrameCaptionTextInactive",
+// Colours: a text and background pair for the active and one for the
+// inactive state, process-wide, follow the user's colour scheme entries
+// "Preferences/FrameCaptionText", "Preferences/FrameCaptionTextInactive",
 // "Preferences/FrameCaptionBackground" and
 // "Preferences/FrameCaptionBackgroundInactive"; a caption made while an entry
-// is not defined yet shows the matching caption colour of the system until a
-// later caption finds the entry.
+// is not defined (yet, or any more) shows the theme's pair the scheme starts
+// from (black on golden yellow, the button text on the button face) until a
+// later caption finds the entry. Whatever the pair, the title is drawn to
+// stand out from its background by at least 4.5:1, disabled too
+// (captionColours).
 //
 // Mouse: a pressed button stays the hot button and keeps the mouse capture
 // until the left button is released, wherever the pointer goes; leaving it
@@ -95,7 +99,8 @@ public:
     // The caption's point size: the default GUI font's, raised to the
     // user's minimum.
     static int captionPointSize();
-    // The four caption colours and the grey of disabled icons, now.
+    // The four caption colours as the scheme (or the theme) gives them and
+    // the grey of disabled icons, now.
     static CaptionPalette palette();
 
     // Draws the whole caption into the context (the paint handler's

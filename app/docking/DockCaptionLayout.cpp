@@ -2,6 +2,9 @@
 
 #include "gui/graphics/SystemColours.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace txcore {
 
 const korr::String& captionHeightSample()
@@ -56,15 +59,67 @@ korr::String captionTitleText(const korr::String& title, int available,
     return text;
 }
 
+namespace {
+
+double relativeLuminance(const wxColour& colour)
+{
+    const auto linear = [](unsigned char channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) +
+           0.0722 * linear(colour.Blue());
+}
+
+// Steps of the searches along a line of colours: finer than one level of a
+// channel.
+constexpr int kSteps = 256;
+
+} // namespace
+
+double captionContrast(const wxColour& a, const wxColour& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+wxColour readableCaptionText(const wxColour& text, const wxColour& background)
+{
+    const wxColour opaque(text.Red(), text.Green(), text.Blue());
+    if (captionContrast(opaque, background) >= kCaptionTitleContrast)
+        return opaque;
+    const wxColour target =
+        captionContrast(*wxBLACK, background) >= captionContrast(*wxWHITE, background) ? *wxBLACK
+                                                                                       : *wxWHITE;
+    for (int step = 1; step < kSteps; ++step) {
+        const wxColour candidate = korr::gui::wx::mixColours(opaque, target, double(step) / kSteps);
+        if (captionContrast(candidate, background) >= kCaptionTitleContrast)
+            return candidate;
+    }
+    return target;
+}
+
 CaptionColours captionColours(const CaptionPalette& palette, bool active, bool enabled)
 {
     CaptionColours colours;
     colours.background = active ? palette.activeBackground : palette.inactiveBackground;
-    colours.text = active ? palette.activeText : palette.inactiveText;
+    colours.text =
+        readableCaptionText(active ? palette.activeText : palette.inactiveText, colours.background);
     colours.icon = colours.text;
     if (!enabled) {
         colours.icon = palette.greyText;
-        colours.text = korr::gui::wx::mixColours(colours.background, colours.text, 0.5);
+        // From halfway towards the readable text, the first that reads.
+        wxColour dimmed = colours.text;
+        for (int step = kSteps / 2; step < kSteps; ++step) {
+            const wxColour candidate =
+                korr::gui::wx::mixColours(colours.background, colours.text, double(step) / kSteps);
+            if (captionContrast(candidate, colours.background) >= kCaptionTitleContrast) {
+                dimmed = candidate;
+                break;
+            }
+        }
+        colours.text = dimmed;
     }
     return colours;
 }

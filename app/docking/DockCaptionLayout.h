@@ -1,8 +1,9 @@
 #pragma once
 // The arithmetic of a dock caption, apart from its window: its height from
 // the font, where its buttons go, where its title starts and how much of it
-// shows, and its colours in each state. All lengths are in pixels of the
-// device the caption draws on; DPI percentages as in gui/graphics/DcDpi.h.
+// shows, and its colours in each state, each a pair whose title reads. All
+// lengths are in pixels of the device the caption draws on; DPI percentages
+// as in gui/graphics/DcDpi.h.
 #include "core/foundation/base/String.h"
 #include "gui/widgets/TextShortening.h"
 
@@ -65,8 +66,28 @@ struct CaptionColours
     wxColour icon;
 };
 
-// The active or inactive pair; a disabled caption draws its title halfway
-// between background and text and its icons in grey.
+// The least contrast of a caption's title against its background: that of
+// body text.
+inline constexpr double kCaptionTitleContrast = 4.5;
+
+// The contrast ratio of two colours as readers of text measure it: the sRGB
+// relative luminances, (lighter + 0.05) / (darker + 0.05); 1 for equal
+// colours, 21 for black on white. Alpha is ignored.
+double captionContrast(const wxColour& a, const wxColour& b);
+
+// `text` when it stands out from `background` by kCaptionTitleContrast;
+// otherwise the first colour on the way from it to black or to white
+// (whichever stands out more from the background) that does. One of black
+// and white stands out by at least 4.58 from any background, so there is
+// always one.
+wxColour readableCaptionText(const wxColour& text, const wxColour& background);
+
+// The active or inactive pair, its text made readable against its
+// background (readableCaptionText: a scheme's pair that does not read is
+// mended, one that reads is kept); the icons take the text's colour. A
+// disabled caption draws its title halfway between background and that
+// text, or as much nearer the text as it takes to stand out by
+// kCaptionTitleContrast, and its icons in grey.
 CaptionColours captionColours(const CaptionPalette& palette, bool active, bool enabled);
 
 } // namespace txcore

@@ -30,17 +30,12 @@ public:
 };
 
 // Reads "theme/dark" and, when an application object is attached to the
-// drawing code, stores the mode in it (1 dark, 0 light) and applies the dark
-// system colours. Without one nothing is stored and the theme reads light.
-// Answers the mode read.
+// drawing code, applies the mode (1 dark, 0 light) as the program applies a
+// theme (gui::wx::applyThemeMode: the application's mode, GTK's dark or
+// light variant and the dark system colours). Without one nothing is stored
+// or applied and the theme reads light. Answers the mode read.
 bool loadThemeMode();
 // Stores the mode for the next start.
 void writeThemeMode(bool dark);
-
-// In the dark theme gives the System colour group its dark values (menu and
-// window backgrounds, texts, workspace, button face, shadow, highlight and
-// text, caption texts, 3D light) and tells their followers; every other
-// entry keeps the platform's colour. In the light theme does nothing.
-void applyDarkSystemColours();
 
 } // namespace korr

@@ -40,6 +40,7 @@
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
+#include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ColourPickerDialog.h"
@@ -294,15 +295,14 @@ bool App::runGuardedStartup()
 void App::applyTheme()
 {
     step("theme");
-    // No "theme.xml" (or no key in it) gives the dark theme; the dark
-    // system colours go in with it.
+    // No "theme.xml" (or no key in it) gives the dark theme; GTK's dark
+    // variant and the dark system colours go in with it.
     bool dark = true;
     try {
         dark = loadThemeMode();
     } catch (const std::runtime_error&) {
         // A damaged theme file keeps the dark theme.
-        setThemeMode(1);
-        applyDarkSystemColours();
+        korr::gui::wx::applyThemeMode(1);
     }
     logging::logInfo("App::OnInit: theme ", dark ? "dark" : "light");
 }

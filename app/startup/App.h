@@ -145,7 +145,8 @@ public:
     // The guarded steps of OnInit (steps from the COM class object to the
     // main frame), for tests; false when an exception ended it.
     bool runGuardedStartup();
-    // The theme step alone: dark unless "theme.xml" says otherwise.
+    // The theme step alone: dark unless "theme.xml" says otherwise, applied
+    // to the application, GTK and the system colours (applyThemeMode).
     void applyTheme();
     // The installations step alone: a korr::Exception is shown, the start
     // goes on.

@@ -44,8 +44,7 @@ IColourSource* systemSource(int entry)
 
 } // namespace
 
-AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* rowAxis,
-                               long style)
+AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* rowAxis, long style)
     : ScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style | wxWANTS_CHARS,
                      "panel"),
       rendererRef_(new DefaultGridCellRenderer), renderer_(rendererRef_.get()),
@@ -75,13 +74,16 @@ AbstractGrid::AbstractGrid(wxWindow* parent, GridAxis* columnAxis, GridAxis* row
     colours_[kSelectionText] = SmartColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
     colours_[kDimmedBackground] = SmartColour(wxSYS_COLOUR_BTNFACE);
     colours_[kDimmedText] = SmartColour(wxSYS_COLOUR_GRAYTEXT);
-    const auto tint = [](SmartColour& colour, float factor, IColourSource* a, IColourSource* b) {
-        IColourSource* source = new ColourSourceTint(factor, a, b);
+    const auto tint = [](SmartColour& colour, float factor, IColourSource* a, IColourSource* b,
+                         double leastContrast = 0) {
+        IColourSource* source = new ColourSourceTint(factor, a, b, leastContrast);
         colour.setSource(source);
         colour.setDefaultSource(source);
     };
+    // The lines are the window colour moved toward the text, at least as far
+    // as shows them against the cells in both themes.
     tint(colours_[kGridLines], 0.1f, systemSource(wxSYS_COLOUR_WINDOW),
-         systemSource(wxSYS_COLOUR_WINDOWTEXT));
+         systemSource(wxSYS_COLOUR_WINDOWTEXT), kGridLineContrast);
     tint(colours_[kAlternateBackground], 0.05f, &colours_[kBackground],
          systemSource(wxSYS_COLOUR_HIGHLIGHT));
     tint(colours_[kDimmedSelectionBackground], 0.05f, &colours_[kDimmedBackground],

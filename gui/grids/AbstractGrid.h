@@ -111,6 +111,12 @@ public:
         kDimmedSelectionText = 9,
         kColourCount = 10,
     };
+    // The least contrast of the default grid lines against the window
+    // colour: the window colour moved 10 % toward the window text, or
+    // further in steps of 5 % until the lines stand out by 1.5 : 1
+    // (#CBCBCB on white, #434344 on the dark theme's #252526). At 1.5 : 1 a
+    // line one pixel wide reads as a line without competing with the text.
+    static constexpr double kGridLineContrast = 1.5;
     // Cell state flags set by cellState (renderers know more of them).
     static constexpr int kStateGrayed = 0x20;
     static constexpr int kStateSelected = 0x40;
@@ -281,6 +287,8 @@ public:
     void setDefaultVerticalAlignmentCentred();
     int defaultHorizontalAlignment() const { return defaultAlignment_; }
     int defaultVerticalAlignment() const { return defaultVerticalAlignment_; }
+    // On from construction: a text that does not fit its cell ends in "…"
+    // inside the cell's margins. Off, it is cut at the margins.
     void setEllipsize(bool ellipsize);
     bool ellipsize() const { return ellipsize_; }
     void enableCellToolTips() { cellToolTips_ = true; }
@@ -542,7 +550,7 @@ protected:
     bool cellToolTips_ = true;
     bool autoRowHeight_ = false;
     bool hideSelectionWhenUnfocused_ = false;
-    bool ellipsize_ = false;
+    bool ellipsize_ = true;
     bool closeEditorOnFocusLoss_ = false;
     bool focusWithin_ = false;
     bool dimSelectionWhenUnfocused_ = true;

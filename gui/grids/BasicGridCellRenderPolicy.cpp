@@ -3,7 +3,6 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/BoldFont.h"
 #include "gui/grids/GridCheckBox.h"
-#include "gui/widgets/TextShortening.h"
 #include "platform/textline/TextLine.h"
 
 #include <wx/dc.h>
@@ -12,54 +11,6 @@
 #include <wx/window.h>
 
 namespace korr::gui::wx {
-
-wxPoint labelOrigin(const wxRect& rect, int flags, wxSize textSize)
-{
-    int x = rect.GetLeft();
-    if (flags & wxALIGN_RIGHT)
-        x = rect.GetRight() - textSize.x;
-    else if (flags & wxALIGN_CENTER_HORIZONTAL)
-        x = (rect.GetLeft() + rect.GetRight() + 1 - textSize.x) / 2;
-    int y = rect.GetTop();
-    if (flags & wxALIGN_BOTTOM)
-        y = rect.GetBottom() - textSize.y;
-    else if (flags & wxALIGN_CENTER_VERTICAL)
-        y = (rect.GetTop() + rect.GetBottom() + 1 - textSize.y) / 2;
-    return {x, y};
-}
-
-CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
-                                wxSize textSize)
-{
-    CellTextPlacement placement{content, 0};
-    wxRect& box = placement.box;
-    if (horizontal == ui::kAlignCentre) {
-        placement.flags |= wxALIGN_CENTER_HORIZONTAL;
-        const wxRect centred(content.x + (content.width - textSize.x) / 2, box.y, textSize.x,
-                             box.height);
-        if (!ellipsize || centred.x >= content.x) {
-            box.x = centred.x;
-            box.width = centred.width;
-        }
-    } else if (horizontal == ui::kAlignEnd) {
-        placement.flags |= wxALIGN_RIGHT;
-        box.x = content.x + content.width - 1 - textSize.x;
-        box.width = textSize.x;
-    }
-    if (vertical == ui::kAlignCentre) {
-        placement.flags |= wxALIGN_CENTER_VERTICAL;
-        const int y = content.y + (content.height - textSize.y) / 2;
-        if (!ellipsize || y >= content.y) {
-            box.y = y;
-            box.height = textSize.y;
-        }
-    } else if (vertical == ui::kAlignEnd) {
-        placement.flags |= wxALIGN_BOTTOM;
-        box.y = content.y + content.height - 1 - textSize.y;
-        box.height = textSize.y;
-    }
-    return placement;
-}
 
 namespace {
 
@@ -73,7 +24,6 @@ int marginOf(const GridCellRenderInfo& info)
 {
     return gridCheckBoxMargin(windowOf(info));
 }
-
 
 // Draws with a bold copy of the context's font while it lives.
 class BoldScope
@@ -139,16 +89,20 @@ bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int hor
         return false;
     const wxSize extent(line.width(), line.height());
     // A text that is shortened is measured again: the ordinary way.
+    const int rightWidth = rightAlignedWidth(info.contentRect);
     if (ellipsize && horizontal == ui::kAlignEnd &&
-        (info.contentRect.width < 0 || extent.x > info.contentRect.width ||
-         info.text.length() > static_cast<std::size_t>(info.contentRect.width)))
+        (rightWidth < 0 || extent.x > rightWidth ||
+         info.text.length() > static_cast<std::size_t>(rightWidth)))
         return false;
     const CellTextPlacement placement =
         placeCellText(info.contentRect, horizontal, vertical, ellipsize, extent);
     if (ellipsize && (placement.box.width < 0 || extent.x > placement.box.width))
         return false;
+    const wxPoint origin = labelOrigin(placement.box, placement.flags, extent);
+    // A line that would be clipped takes the ordinary way, which clips.
+    if (lineLeavesArea(info.contentRect, origin, extent))
+        return false;
     info.contentRect = placement.box;
-    const wxPoint origin = labelOrigin(info.contentRect, placement.flags, extent);
     line.draw(origin.x, origin.y, colour.Red() / 255.0, colour.Green() / 255.0,
               colour.Blue() / 255.0, colour.Alpha() / 255.0);
     return true;
@@ -175,13 +129,14 @@ void BasicGridCellRenderPolicy::background(GridCellRenderInfo& info)
         return;
 
     wxWindow* window = windowOf(info);
-    const wxSize box = gridCheckBoxSize(window);
-    const int m = marginOf(info);
-    info.contentRect.x += box.x + 2 * m;
-    info.contentRect.width -= box.x + 2 * m;
-    info.cellRect = gridCheckBoxRect(info.cellRect, info.alignment(), window);
+    const CellCheckBoxLayout layout =
+        layoutCheckBoxCell(info.cellRect, info.contentRect, info.alignment(),
+                           gridCheckBoxSize(window), marginOf(info));
+    info.contentRect = layout.text;
+    info.textAlignment = layout.textAlignment;
+    info.cellRect = layout.checkBox;
     info.gridColours(info.background, info.textColour);
-    drawGridCheckBox(window, dc, wxRect(box).CentreIn(info.cellRect), info.state);
+    drawGridCheckBox(window, dc, layout.checkBox, info.state);
 }
 
 void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
@@ -197,35 +152,36 @@ void BasicGridCellRenderPolicy::text(GridCellRenderInfo& info)
     if (info.textColour.IsOk())
         dc.SetTextForeground(info.textColour);
 
-    const int horizontal = info.alignment();
+    const int horizontal = info.textAlignment >= 0 ? info.textAlignment : info.alignment();
     const bool ellipsize = info.ellipsize();
     if (drawShapedOnce(info, horizontal, info.verticalAlignment(), ellipsize)) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         return;
     }
-    bool shortened = false;
-    if (horizontal == ui::kAlignEnd && ellipsize) {
-        ellipsizeEnd(info.text, info.contentRect.width, dc);
-        shortened = true;
-    }
     // Measuring is most of the cost of a cell: the text is measured once and
     // again only when it was shortened, and a single line is drawn where the
     // GUI library's label drawing would put it, which measures it twice more.
-    wxSize extent = dc.GetTextExtent(info.text);
-    const CellTextPlacement placement =
-        placeCellText(info.contentRect, horizontal, info.verticalAlignment(), ellipsize, extent);
-    info.contentRect = placement.box;
-    if (ellipsize && !shortened) {
-        String shown = ellipsizedEnd(info.text, extent, info.contentRect.width, dc);
-        if (shown != info.text) {
-            info.text = shown;
-            extent = dc.GetTextExtent(info.text);
-        }
+    const wxRect area = info.contentRect;
+    const CellTextFit fit =
+        fitCellText(info.text, area, horizontal, info.verticalAlignment(), ellipsize,
+                    [&dc](const String& text) { return dc.GetTextExtent(text); });
+    info.text = fit.text;
+    info.contentRect = fit.placement.box;
+    const auto draw = [&] {
+        if (info.text.find(L'\n') == String::npos)
+            dc.DrawText(info.text, fit.origin);
+        else
+            dc.DrawLabel(info.text, wxNullBitmap, info.contentRect, fit.placement.flags, -1);
+    };
+    if (!fit.clip) {
+        draw();
+    } else if (area.width > 0) {
+        // Only the horizontal extent is the text's: the cell's own clip
+        // bounds it vertically.
+        const wxDCClipper clip(dc, wxRect(area.x, area.y - verticalMargin, area.width,
+                                          area.height + 2 * verticalMargin));
+        draw();
     }
-    if (info.text.find(L'\n') == String::npos)
-        dc.DrawText(info.text, labelOrigin(info.contentRect, placement.flags, extent));
-    else
-        dc.DrawLabel(info.text, wxNullBitmap, info.contentRect, placement.flags, -1);
     dc.SetPen(*wxTRANSPARENT_PEN);
 }
 

@@ -6,39 +6,30 @@
 // and by the vertical margin at the top and bottom.
 // background: the whole cell rect is filled in the record's background; a
 // cell with a check box (state 0x04) gets the native box (GridCheckBox.h)
-// and its content rect moves right and narrows by the box's width + 2 × m.
+// and its content rect becomes the text's rectangle beside the box
+// (layoutCheckBoxCell in GridCellLayout.h: moved right and narrowed by the
+// box's width + 2 × m in left and right columns; in a centred column the
+// box stays centred in the cell and the text starts beside it).
 // text: the record's text in the record's colours (a bold copy of the font
 // when the record asks for it), aligned as the grid's column (0 left, 1
 // centre, 2 right; the grid's vertical alignment 0 top, 1 centre, 2 bottom)
-// and, when the grid ellipsizes, shortened with "…" to the content width.
-// Right-aligned text ends one pixel inside the content rect; bottom-aligned
-// text one pixel above its bottom.
+// and, when the grid ellipsizes, shortened with "…" to the content width
+// (fitCellText). Right-aligned text ends one pixel inside the content rect;
+// bottom-aligned text one pixel above its bottom. A line that still reaches
+// outside the content rect is clipped to it: no text runs into the margins
+// or over the check box.
 //
 // m is 5 × the window's DPI percentage / 100 (5 at 96 DPI, 7 at 144 DPI).
 // Sizes: bestHeight is the window's character height + 2 × the vertical
 // margin; bestWidth the text's width + 2 × (horizontal margin + m); measure
 // the text's size plus twice the margins. Main thread only.
+#include "gui/grids/GridCellLayout.h"
 #include "gui/grids/GridCellRenderInfo.h"
 
 #include <wx/brush.h>
 #include <wx/pen.h>
 
 namespace korr::gui::wx {
-
-// Where a text of `textSize` goes in `content` and with which wxDC::DrawLabel
-// alignment flags, for the horizontal and vertical alignments (0, 1, 2).
-// A centred text's box replaces the content rect only when it fits or when
-// nothing is shortened (`ellipsize` off).
-struct CellTextPlacement
-{
-    wxRect box;
-    int flags = 0;
-};
-// Where the GUI library's label drawing puts one line of that size in the
-// rectangle with these alignment flags.
-wxPoint labelOrigin(const wxRect& rect, int flags, wxSize textSize);
-CellTextPlacement placeCellText(const wxRect& content, int horizontal, int vertical, bool ellipsize,
-                                wxSize textSize);
 
 class BasicGridCellRenderPolicy
 {

@@ -8,7 +8,9 @@
 //
 // The cell and content rectangles are in content coordinates (the grid's
 // back buffer). The state flags are korr::ui::kCell* (GridCellPainter.h).
-// `bold` draws the text in a bold copy of the context's font.
+// `bold` draws the text in a bold copy of the context's font;
+// `textAlignment`, when a step sets it, replaces the column's alignment for
+// the text.
 //
 // Core renderers receive the record as its base, korr::ui::GridCellRenderInfo,
 // and pass it on unread; the toolkit's painter and the renderers of the GUI
@@ -88,6 +90,9 @@ public:
     wxColour textColour;
     String text;
     bool bold = false;
+    // The horizontal alignment of the text when a step chose one (a check
+    // box cell's text beside its box); -1: the column's.
+    int textAlignment = -1;
 };
 
 // Conversions between the toolkit's rectangles and core's.

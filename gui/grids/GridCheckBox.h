@@ -1,8 +1,14 @@
 #pragma once
 // The check boxes of grid cells: the platform's native check box
-// (wxRendererNative) in its size for the window, placed by
-// korr::ui::checkBoxRectIn with the margin m = 5 × the window's DPI
-// percentage / 100. Main thread only.
+// (wxRendererNative), placed by korr::ui::checkBoxRectIn with the margin
+// m = 5 × the window's DPI percentage / 100.
+//
+// The box follows the window's DPI like the cell's text: GTK gives and draws
+// its box in its own pixels whatever the font's resolution, so its size is
+// the native size × the DPI percentage / 100 (16 pixels become 24 at 150 %),
+// and the native drawing is scaled into that rectangle. A context that
+// cannot scale (no graphics context) gets the native box centred in it.
+// Main thread only.
 #include <wx/gdicmn.h>
 
 class wxDC;
@@ -10,7 +16,12 @@ class wxWindow;
 
 namespace korr::gui::wx {
 
-// The native check box size for `window` (the screen's for null).
+// The box size at a DPI percentage for the native renderer's `native` size:
+// each side × percent / 100, never below 1 pixel for a positive side.
+wxSize scaledCheckBoxSize(wxSize native, int dpiPercent);
+
+// The check box size for `window`: the native size scaled to the window's
+// DPI (16 pixels at the screen's scale for a null window).
 wxSize gridCheckBoxSize(wxWindow* window);
 
 // The check box margin m for `window`.
@@ -26,7 +37,8 @@ wxRect gridCheckBoxRect(const wxRect& cell, int alignment, wxWindow* window);
 // wxCONTROL_DISABLED.
 int gridCheckBoxFlags(int state);
 
-// Draws the native check box of the state's look in `rect`.
+// Draws the native check box of the state's look in `rect` (a rectangle of
+// gridCheckBoxSize), scaled from the native size.
 void drawGridCheckBox(wxWindow* window, wxDC& dc, const wxRect& rect, int state);
 
 } // namespace korr::gui::wx

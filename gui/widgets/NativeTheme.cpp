@@ -1,8 +1,11 @@
 #include "gui/widgets/NativeTheme.h"
 
+#include "core/foundation/ui/SystemColour.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
 
+#include <cstdint>
 #include <dlfcn.h>
 #include <wx/gdicmn.h>
 #include <wx/renderer.h>
@@ -17,20 +20,101 @@ bool nativeThemeActive()
 
 void applyExplorerTheme(wxWindow*) {}
 
+namespace {
+
+// GtkSettings and the GObject calls on it, through the symbols the GUI
+// library loaded; null members when GTK is not there or has no display.
+struct ToolkitSettings
+{
+    using ObjectSet = void (*)(void*, const char*, ...);
+    using ObjectGet = void (*)(void*, const char*, ...);
+    using ObjectNotify = void (*)(void*, const char*);
+
+    void* settings = nullptr;
+    ObjectSet set = nullptr;
+    ObjectGet get = nullptr;
+    ObjectNotify notify = nullptr;
+
+    static ToolkitSettings find()
+    {
+        using SettingsGetDefault = void* (*)();
+        auto* getDefault =
+            reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+        ToolkitSettings found;
+        found.set = reinterpret_cast<ObjectSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
+        found.get = reinterpret_cast<ObjectGet>(dlsym(RTLD_DEFAULT, "g_object_get"));
+        found.notify = reinterpret_cast<ObjectNotify>(dlsym(RTLD_DEFAULT, "g_object_notify"));
+        if (getDefault && found.set && found.get && found.notify)
+            found.settings = getDefault();
+        return found;
+    }
+    bool usable() const { return settings != nullptr; }
+};
+
+const char* const kPreferDark = "gtk-application-prefer-dark-theme";
+
+struct DarkSystemColour
+{
+    int entry;
+    RgbaColour colour;
+};
+
+constexpr RgbaColour rgb(std::uint32_t value)
+{
+    return RgbaColour{std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value),
+                      255};
+}
+
+constexpr DarkSystemColour kDarkSystemColours[] = {
+    {4, rgb(0x252526)},  {5, rgb(0x252526)},  {7, rgb(0xF1F1F1)},  {8, rgb(0xF1F1F1)},
+    {9, rgb(0xFFFFFF)},  {12, rgb(0x1E1E1E)}, {15, rgb(0x2D2D30)}, {16, rgb(0x3F3F46)},
+    {18, rgb(0xF1F1F1)}, {19, rgb(0xF1F1F1)}, {20, rgb(0x696972)}, {22, rgb(0x1E1E1E)},
+};
+
+} // namespace
+
+bool toolkitDarkTheme()
+{
+    const ToolkitSettings gtk = ToolkitSettings::find();
+    if (!gtk.usable())
+        return false;
+    int dark = 0; // a gboolean
+    gtk.get(gtk.settings, kPreferDark, &dark, static_cast<const char*>(nullptr));
+    return dark != 0;
+}
+
 bool setToolkitDarkTheme(bool dark)
 {
-    using SettingsGetDefault = void* (*)();
-    using ObjectSet = void (*)(void*, const char*, ...);
-    auto* getDefault =
-        reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
-    auto* objectSet = reinterpret_cast<ObjectSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
-    void* settings = getDefault ? getDefault() : nullptr;
-    if (!settings || !objectSet)
+    const ToolkitSettings gtk = ToolkitSettings::find();
+    if (!gtk.usable())
         return false;
+    if (toolkitDarkTheme() == dark)
+        return true;
     // gboolean is an int; the list of properties ends with a null name.
-    objectSet(settings, "gtk-application-prefer-dark-theme", int(dark ? 1 : 0),
-              static_cast<const char*>(nullptr));
+    gtk.set(gtk.settings, kPreferDark, int(dark ? 1 : 0), static_cast<const char*>(nullptr));
+    // GTK loads the variant at once, but the GUI library keeps the system
+    // colours it read until it hears of a new theme name: it is told so.
+    gtk.notify(gtk.settings, "gtk-theme-name");
     return true;
+}
+
+void applyDarkSystemColours()
+{
+    if (!isDarkTheme())
+        return;
+    for (const DarkSystemColour& c : kDarkSystemColours)
+        ui::setSystemColourOverride(c.entry, c.colour);
+}
+
+bool applyThemeMode(int mode)
+{
+    setThemeMode(mode);
+    ensureSystemColourSource();
+    const bool reached = setToolkitDarkTheme(isDarkTheme());
+    ui::clearSystemColourOverrides();
+    applyDarkSystemColours();
+    notifySystemColourChange();
+    return reached;
 }
 
 wxSize treeExpanderSize(wxWindow* window)

@@ -1,8 +1,10 @@
 #include "gui/windows/Notification.h"
 
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/foundation/values/Uuid.h"
 #include "core/foundation/xml/XmlTextWriter.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
@@ -38,6 +40,23 @@ wxString htmlColour(const wxColour& colour)
 }
 
 } // namespace
+
+NotificationButtonColours highlightedButtonColours(const RgbaColour& window,
+                                                   const RgbaColour& highlight,
+                                                   const RgbaColour& highlightText)
+{
+    NotificationButtonColours colours{RgbaColour::mix(window, highlight, 0.8), highlightText};
+    // Away from the text: darker under a light text, lighter under a dark one.
+    const bool lightText =
+        ui::relativeLuminance(highlightText) > ui::relativeLuminance(colours.background);
+    const RgbaColour away = lightText ? RgbaColour{0, 0, 0, 255} : RgbaColour{255, 255, 255, 255};
+    const RgbaColour start = colours.background;
+    for (int step = 1; step <= 20 && ui::contrastRatio(colours.background, highlightText) <
+                                         kNotificationButtonContrast;
+         ++step)
+        colours.background = RgbaColour::mix(start, away, 0.05 * step);
+    return colours;
+}
 
 Notification::Notification() : id(Uuid(Uuid::CreateNew).toString().ToStdString()) {}
 
@@ -142,6 +161,9 @@ void NotificationController::showToast(const NotificationPtr& notification)
     if (!main)
         return;
     auto* frame = new NotificationPopupFrame(main);
+    // The toast reads in the main window's font (a frame inherits nothing
+    // of its owner by itself); its controls inherit it from the frame.
+    frame->SetFont(main->GetFont());
     auto* panel = new NotificationPanel(*this, notification, frame);
     notification->panel = panel;
     panel->setTargetAlpha(NotificationPanel::kShownAlpha);
@@ -189,9 +211,14 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
     }
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    html_ =
-        new HtmlView(this, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_NEVER, "htmlWindow");
+    // No border: the message is part of the toast, not a field (a custom
+    // theme would otherwise frame it).
+    html_ = new HtmlView(this, wxDefaultPosition, wxDefaultSize,
+                         wxHW_SCROLLBAR_NEVER | wxBORDER_NONE, "htmlWindow");
     html_->SetBackgroundColour(backgroundColour_);
+    // The message in the panel's font size (the HTML view's own default is
+    // the GUI library's normal font).
+    html_->SetStandardFonts(GetFont().GetPointSize());
     html_->Bind(wxEVT_HTML_LINK_CLICKED, &NotificationPanel::onLinkClicked, this);
     column->Add(html_, 0, wxALL, 5 * dpi / 100);
 
@@ -199,17 +226,20 @@ NotificationPanel::NotificationPanel(NotificationController& controller,
     buttonRow->AddStretchSpacer();
     for (std::size_t i = 0; i < notification->buttons.size(); ++i) {
         const NotificationButton& entry = notification->buttons[i];
-        auto* button = new Button(this, wxBitmapBundle());
-        button->SetLabel(entry.label);
+        // A text button: it shows its caption and takes the caption's size
+        // plus the button's padding in the panel's font.
+        auto* button = new Button(this, entry.label);
         if (!entry.toolTip.empty())
             button->SetToolTip(entry.toolTip);
         if (entry.dismiss) {
             // The highlighted look; GTK's native button has no colours for
             // its hover and pressed states (14 and 13 in the toolkit-drawn
             // button).
-            button->SetBackgroundColour(
-                mixColours(systemColour(kBackground), systemColour(kHighlight), 0.8));
-            button->SetForegroundColour(systemColour(kHighlightText));
+            const NotificationButtonColours colours = highlightedButtonColours(
+                toRgba(systemColour(kBackground)), toRgba(systemColour(kHighlight)),
+                toRgba(systemColour(kHighlightText)));
+            button->SetBackgroundColour(toColour(colours.background));
+            button->SetForegroundColour(toColour(colours.text));
         }
         const bool dismiss = entry.dismiss;
         std::function<void()> action = entry.action;

@@ -3,6 +3,8 @@
 // bottom-right corner of the main window with an icon, an HTML message, a
 // close button and optional action buttons, and go away when the user
 // dismisses them, their owner closes them or their auto-close delay ends.
+// A toast takes the main window's font; its action buttons are text buttons
+// sized to their captions.
 //
 // The one NotificationController keeps the open notifications in the order
 // they were added and stacks their windows upward from the main window's
@@ -19,6 +21,7 @@
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/ColourText.h"
 #include "gui/graphics/Icon.h"
 #include "gui/widgets/Panel.h"
 #include "gui/windows/Frame.h"
@@ -75,6 +78,21 @@ struct Notification : std::enable_shared_from_this<Notification>
 };
 
 using NotificationPtr = std::shared_ptr<Notification>;
+
+// The colours of a dismissing (highlighted) button: the window colour moved
+// 80 % toward the highlight, with the highlight's text; where that pair
+// reads at less than kNotificationButtonContrast, the background moves
+// further from the text (toward black under a light text, white under a dark
+// one) in steps of 5 % until it does.
+inline constexpr double kNotificationButtonContrast = 4.5;
+struct NotificationButtonColours
+{
+    RgbaColour background;
+    RgbaColour text;
+};
+NotificationButtonColours highlightedButtonColours(const RgbaColour& window,
+                                                   const RgbaColour& highlight,
+                                                   const RgbaColour& highlightText);
 
 // The name of the image shown for a level without an icon of its own:
 // "error.png" (1), "warning.png" (2), "info.png" (any other).

@@ -92,34 +92,74 @@ TEST(DockCaptionLayout, TitleEndsWithAnEllipsisAndVanishesBelowOnePixel)
     }
 }
 
-TEST(DockCaptionLayout, ColoursByActivityAndEnabling)
+TEST(DockCaptionLayout, ContrastAsReadersOfTextMeasureIt)
 {
-    CaptionPalette palette;
-    palette.activeText = wxColour(250, 250, 250);
-    palette.inactiveText = wxColour(20, 20, 20);
-    palette.activeBackground = wxColour(0, 100, 200);
-    palette.inactiveBackground = wxColour(200, 200, 200);
-    palette.greyText = wxColour(128, 128, 128);
+    EXPECT_DOUBLE_EQ(captionContrast(*wxBLACK, *wxWHITE), 21.0);
+    EXPECT_DOUBLE_EQ(captionContrast(*wxWHITE, *wxBLACK), 21.0);
+    EXPECT_DOUBLE_EQ(captionContrast(wxColour(90, 90, 90), wxColour(90, 90, 90)), 1.0);
+    // Green weighs most, blue least.
+    EXPECT_GT(captionContrast(wxColour(0, 255, 0), *wxBLACK),
+              captionContrast(wxColour(255, 0, 0), *wxBLACK));
+    EXPECT_GT(captionContrast(wxColour(255, 0, 0), *wxBLACK),
+              captionContrast(wxColour(0, 0, 255), *wxBLACK));
+}
+
+// Each state is one text and background pair whose title reads: a pair that
+// reads is kept, one that does not (the system's caption colours on GTK, a
+// scheme's) has its text moved towards black or white until it does; the
+// disabled title is dimmer, but reads too.
+TEST(DockCaptionLayout, EachStateIsAPairWhoseTitleReads)
+{
     struct Case
     {
-        bool active;
-        bool enabled;
-        wxColour background;
+        const char* what;
         wxColour text;
-        wxColour icon;
+        wxColour background;
+        // The text as drawn while enabled: the pair's own, or what it becomes.
+        wxColour enabled;
+        // The disabled title when halfway already reads, else invalid.
+        wxColour halfway;
     };
     const Case cases[] = {
-        {true, true, palette.activeBackground, palette.activeText, palette.activeText},
-        {false, true, palette.inactiveBackground, palette.inactiveText, palette.inactiveText},
-        {true, false, palette.activeBackground, wxColour(125, 175, 225), palette.greyText},
-        {false, false, palette.inactiveBackground, wxColour(110, 110, 110), palette.greyText},
+        {"black on golden yellow", *wxBLACK, wxColour(0xFD, 0xB8, 0x13), *wxBLACK, wxColour()},
+        {"light button text on the dark face", wxColour(0xF1, 0xF1, 0xF1),
+         wxColour(0x2D, 0x2D, 0x30), wxColour(0xF1, 0xF1, 0xF1), wxColour()},
+        {"GTK's light button text and face", wxColour(0x2E, 0x34, 0x36), wxColour(0xF1, 0xF0, 0xEE),
+         wxColour(0x2E, 0x34, 0x36), wxColour()},
+        {"white on a dark blue", *wxWHITE, wxColour(0, 0, 96), *wxWHITE, wxColour(127, 127, 175)},
+        {"white on GTK's white bar", *wxWHITE, wxColour(0xDD, 0xDA, 0xD6), wxColour(96, 96, 96),
+         wxColour()},
+        {"black on black", *wxBLACK, wxColour(0x28, 0x28, 0x28), wxColour(142, 142, 142),
+         wxColour()},
+        {"grey on grey", wxColour(0x92, 0x95, 0x95), wxColour(0xF6, 0xF5, 0xF4),
+         wxColour(111, 113, 113), wxColour()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "active " << c.active << " enabled " << c.enabled);
-        const CaptionColours colours = captionColours(palette, c.active, c.enabled);
-        EXPECT_EQ(colours.background, c.background);
-        EXPECT_EQ(colours.text, c.text);
-        EXPECT_EQ(colours.icon, c.icon);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readableCaptionText(c.text, c.background), c.enabled);
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(active ? "active" : "inactive");
+            CaptionPalette palette;
+            palette.activeText = active ? c.text : *wxRED;
+            palette.activeBackground = active ? c.background : *wxRED;
+            palette.inactiveText = active ? *wxRED : c.text;
+            palette.inactiveBackground = active ? *wxRED : c.background;
+            palette.greyText = wxColour(128, 128, 128);
+
+            const CaptionColours shown = captionColours(palette, active, true);
+            EXPECT_EQ(shown.background, c.background);
+            EXPECT_EQ(shown.text, c.enabled);
+            EXPECT_EQ(shown.icon, c.enabled);
+
+            const CaptionColours disabled = captionColours(palette, active, false);
+            EXPECT_EQ(disabled.background, c.background);
+            EXPECT_EQ(disabled.icon, palette.greyText);
+            const double contrast = captionContrast(disabled.text, c.background);
+            EXPECT_GE(contrast, kCaptionTitleContrast);
+            EXPECT_LE(contrast, captionContrast(c.enabled, c.background));
+            if (c.halfway.IsOk())
+                EXPECT_EQ(disabled.text, c.halfway);
+        }
     }
 }
 

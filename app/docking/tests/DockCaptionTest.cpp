@@ -11,13 +11,17 @@
 #include "core/runtime/settings/FontSettings.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <utility>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -534,46 +538,117 @@ TEST_F(DockCaptionTest, TheFontFollowsTheMinimumSizeSettingOnTheSettingsChangedE
     EXPECT_EQ(caption->GetMinSize().x, fitted);
 }
 
+// What a reader sees: in the light and the dark theme, as the program
+// applies them, the title of an active, an inactive and a disabled caption
+// stands out from the caption's background at body-text contrast. The
+// theme's own pairs are read, and a scheme whose pair does not read.
+TEST_F(DockCaptionTest, TheTitleReadsInEveryStateInBothThemes)
+{
+    enum class State
+    {
+        Active,
+        Inactive,
+        Disabled,
+    };
+    const std::pair<State, const char*> states[] = {
+        {State::Active, "active"}, {State::Inactive, "inactive"}, {State::Disabled, "disabled"}};
+    const auto readTitle = [&](const char* what) {
+        for (const auto& [state, name] : states) {
+            SCOPED_TRACE(name);
+            DockCaption* caption = makeCaption(300);
+            caption->setTitle(String("Ignition timing"));
+            app->focusChanged.emit(nullptr,
+                                   state == State::Inactive ? static_cast<wxWindow*>(other) : host);
+            caption->Enable(state != State::Disabled);
+            ASSERT_EQ(caption->isActive(), state != State::Inactive);
+            const wxImage image = paint(*caption);
+            const CaptionColours colours =
+                captionColours(DockCaption::palette(), caption->isActive(), caption->IsEnabled());
+            // The top row is the caption's background.
+            const wxColour background = pixel(image, wxPoint(image.GetWidth() / 2, 0));
+            EXPECT_EQ(background, colours.background) << what;
+            wxClientDC dc(caption);
+            dc.SetFont(caption->GetFont());
+            const wxSize title = dc.GetTextExtent(caption->title());
+            const int start = captionTitleStart(16);
+            const wxRect area(start, 0, title.x, image.GetHeight());
+            const wxColour seen = korr::testing::strongestAgainst(image, area, background);
+            EXPECT_GE(korr::testing::contrastRatio(seen, background), kCaptionTitleContrast)
+                << what << ": " << seen.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << background.GetAsString(wxC2S_HTML_SYNTAX);
+            caption->Destroy();
+        }
+    };
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "dark" : "light");
+        korr::testing::ThemeScope theme(mode);
+        EXPECT_EQ(korr::gui::wx::isDarkTheme(), mode == 1);
+        readTitle("the theme's pairs");
+
+        // A scheme that gives each state one colour for text and background.
+        using korr::gui::wx::SmartColour;
+        const wxColour same = mode ? wxColour(40, 40, 40) : wxColour(235, 235, 235);
+        std::vector<std::unique_ptr<SmartColour>> scheme;
+        std::vector<korr::gui::wx::IColourSource*> published;
+        for (const char* name : {"FrameCaptionText", "FrameCaptionTextInactive",
+                                 "FrameCaptionBackground", "FrameCaptionBackgroundInactive"}) {
+            scheme.push_back(std::make_unique<SmartColour>(same));
+            published.push_back(korr::gui::wx::addPreferenceColour(*scheme.back(), String(name)));
+        }
+        readTitle("a scheme's unreadable pairs");
+        for (korr::gui::wx::IColourSource* entry : published)
+            korr::gui::wx::ColourGroupPreferences::instance().remove(entry);
+    }
+}
+
 TEST_F(DockCaptionTest, Screenshot)
 {
-    // Three docked windows' title bars: the focus in the first, its close
-    // button hovered; the second inactive, auto-hidden (the pin toggled) and
-    // with a title too long for it; the third disabled.
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    FakeOwner second;
-    FakeOwner third;
-    FakeOwner* owners[3] = {&owner, &second, &third};
-    DockCaption* captions[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        auto* window = new wxPanel(host);
-        captions[i] = new DockCaption(window, String(), owners[i]);
-        owners[i]->fill(*captions[i]);
-        auto* inner = new wxBoxSizer(wxVERTICAL);
-        inner->Add(captions[i], 0, wxEXPAND);
-        window->SetSizer(inner);
-        column->Add(window, 0, wxEXPAND | wxALL, 4);
-    }
-    captions[0]->setTitle(String("Ignition timing"));
-    captions[1]->setTitle(String("Fuel table with a title far too long for its caption"));
-    second.pin->setToggled(true);
-    captions[2]->setTitle(String("Disabled"));
-    captions[2]->Disable();
-    host->SetSizer(column);
-    host->SetSize(260, 84);
-    host->Layout();
-    app->focusChanged.emit(nullptr, captions[0]->GetParent());
-    EXPECT_TRUE(captions[0]->isActive());
-    EXPECT_FALSE(captions[1]->isActive());
-    paint(*captions[0]);
-    mouse(*captions[0], wxEVT_MOTION, centre(*owner.close));
-    for (int i = 0; i < 5; ++i)
-        wxYield();
+    // Three docked windows' title bars, in the light and the dark theme: the
+    // focus in the first, its close button hovered; the second inactive,
+    // auto-hidden (the pin toggled) and with a title too long for it; the
+    // third disabled.
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "dark" : "light");
+        korr::testing::ThemeScope theme(mode);
+        auto* shown = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(260, 84));
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        FakeOwner owners[3];
+        DockCaption* captions[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            auto* window = new wxPanel(shown);
+            captions[i] = new DockCaption(window, String(), &owners[i]);
+            owners[i].fill(*captions[i]);
+            auto* inner = new wxBoxSizer(wxVERTICAL);
+            inner->Add(captions[i], 0, wxEXPAND);
+            window->SetSizer(inner);
+            column->Add(window, 0, wxEXPAND | wxALL, 4);
+        }
+        captions[0]->setTitle(String("Ignition timing"));
+        captions[1]->setTitle(String("Fuel table with a title far too long for its caption"));
+        owners[1].pin->setToggled(true);
+        captions[2]->setTitle(String("Disabled"));
+        captions[2]->Disable();
+        shown->SetSizer(column);
+        shown->SetSize(260, 84);
+        shown->Layout();
+        app->focusChanged.emit(nullptr, captions[0]->GetParent());
+        EXPECT_TRUE(captions[0]->isActive());
+        EXPECT_FALSE(captions[1]->isActive());
+        paint(*captions[0]);
+        mouse(*captions[0], wxEVT_MOTION, centre(*owners[0].close));
+        for (int i = 0; i < 5; ++i)
+            wxYield();
 
-    wxBitmap shot;
-    korr::gui::wx::renderWindowToBitmap(host, shot, 24);
-    const wxImage image = shot.ConvertToImage();
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("dock_caption.png").string(), wxBITMAP_TYPE_PNG);
+        wxBitmap shot;
+        korr::gui::wx::renderWindowToBitmap(shown, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        const std::string name = mode ? "dock_caption-dark.png" : "dock_caption-light.png";
+        image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+        shown->Destroy();
+        for (int i = 0; i < 3; ++i)
+            wxYield();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/foundation/ui/SystemColour.h"
 #include "core/runtime/files/Files.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/NativeTheme.h"
 #include "testing/TestSupport.h"
 
 #include <filesystem>
@@ -114,7 +115,7 @@ TEST_F(ThemeMode, AStoredLightThemeKeepsThePlatformsColours)
         EXPECT_EQ(ui::systemColour(entry), platformColour(entry));
     }
     // The overrides belong to the dark theme only.
-    korr::applyDarkSystemColours();
+    wx::applyDarkSystemColours();
     EXPECT_FALSE(ui::hasSystemColourOverride(15));
 }
 

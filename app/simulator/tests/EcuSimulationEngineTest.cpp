@@ -73,7 +73,18 @@ std::shared_ptr<vellora::Vdf> makeDefinition()
 class Host
 {
 public:
-    explicit Host(EcuSimulation& sim) : port_(&sim) {}
+    explicit Host(EcuSimulation& sim) : sim_(sim), port_(&sim) {}
+
+    // After an error reply the simulated unit purges what the host sent, as
+    // the real one does: a host waits until the unit idles for the next
+    // request before it sends one, or its bytes may be purged with the rest.
+    void awaitIdle()
+    {
+        korr::PortCanRunCheckerAlways always;
+        sim_.setEndReadsWhenDeviceIdle(true);
+        port_.wait(3000, false, always);
+        sim_.setEndReadsWhenDeviceIdle(false);
+    }
 
     void send(const Bytes& bytes) { port_.write(bytes); }
     // Up to `count` bytes, waiting up to `ms` for them.
@@ -93,6 +104,7 @@ public:
     }
 
 private:
+    EcuSimulation& sim_;
     vellora::comms::PortProxy port_;
 };
 
@@ -349,6 +361,7 @@ TEST_F(Engine, DroppedFirstByteLeavesTheRestToBeDecoded)
     // Without its first byte the read is the one-byte request 0x05: a
     // special request, refused while "comok" counts.
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    host.awaitIdle();
     // The switch is spent: the next read is answered.
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4), (Bytes{0xDF, 0x05, 0x00, 0x77}));
 }
@@ -362,6 +375,7 @@ TEST_F(Engine, RepeatedFirstByteStartsTheRequestTwice)
     // DF DF is a read of 0x1FDF; the 05 left over is refused.
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4), (Bytes{0xDF, 0xDF, 0x00, 0x42}));
     EXPECT_EQ(host.receive(4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    host.awaitIdle();
     setMemoryByte(sim, 0x1F05, 0x77);
     EXPECT_EQ(host.exchange(shortRead(0x1F05), 4), (Bytes{0xDF, 0x05, 0x00, 0x77}));
 }

@@ -1,17 +1,27 @@
 #include "core/foundation/ui/ColourSourceTint.h"
 
+#include "core/foundation/ui/ColourContrast.h"
+
 namespace korr::gui::wx {
 
-ColourSourceTint::ColourSourceTint(float factor, IColourSource* a, IColourSource* b)
-    : a_(a), b_(b), factor_(factor)
+ColourSourceTint::ColourSourceTint(float factor, IColourSource* a, IColourSource* b,
+                                   double leastContrast)
+    : a_(a), b_(b), factor_(factor), leastContrast_(leastContrast)
 {
     if (a_)
         a_->addObserver(this);
     if (b_)
         b_->addObserver(this);
+    colour_ = mixed();
+}
+
+ColourRgba ColourSourceTint::mixed() const
+{
     const ColourRgba first = a_ ? a_->colour() : ColourRgba{};
     const ColourRgba second = b_ ? b_->colour() : ColourRgba{};
-    colour_ = ColourRgba::mix(first, second, double(factor_));
+    if (leastContrast_ > 1.0)
+        return ui::mixWithContrast(first, second, double(factor_), leastContrast_);
+    return ColourRgba::mix(first, second, double(factor_));
 }
 
 ColourSourceTint::~ColourSourceTint()
@@ -62,12 +72,10 @@ bool ColourSourceTint::refersTo(const IColourSource* other) const
 
 void ColourSourceTint::recompute()
 {
-    const ColourRgba first = a_ ? a_->colour() : ColourRgba{};
-    const ColourRgba second = b_ ? b_->colour() : ColourRgba{};
-    const ColourRgba mixed = ColourRgba::mix(first, second, double(factor_));
-    if (mixed == colour_)
+    const ColourRgba now = mixed();
+    if (now == colour_)
         return;
-    colour_ = mixed;
+    colour_ = now;
     const bool outer = !telling_;
     telling_ = true;
     try {

@@ -1,6 +1,10 @@
 #pragma once
 // A tint: the mix of two colour sources, a + (b - a) * factor per channel
 // (ColourRgba::mix), with opaque black standing in for a missing source.
+// A tint with a least contrast moves further toward B, in steps of 0.05 of
+// the factor, until it stands out from A by that ratio
+// (korr::ui::mixWithContrast): lines and frames that must show on A whatever
+// the theme's pair of colours.
 // It caches its colour and tells its observers when a change of either
 // source changes it.
 //
@@ -22,7 +26,8 @@ class ColourSourceTint final : public SmartColourBase, public IColourObserver
 {
 public:
     // Registers with A and with B (twice when they are the same object).
-    ColourSourceTint(float factor, IColourSource* a, IColourSource* b);
+    // A least contrast of 1 or less is none.
+    ColourSourceTint(float factor, IColourSource* a, IColourSource* b, double leastContrast = 0);
     ColourSourceTint(const ColourSourceTint&) = delete;
     ColourSourceTint& operator=(const ColourSourceTint&) = delete;
 
@@ -36,6 +41,7 @@ public:
     IColourSource* source() const override { return nullptr; }
 
     float factor() const { return factor_; }
+    double leastContrast() const { return leastContrast_; }
     IColourSource* sourceA() const { return a_; }
     IColourSource* sourceB() const { return b_; }
     int useCount() const { return useCount_; }
@@ -48,11 +54,13 @@ public:
 private:
     ~ColourSourceTint() override;
     void recompute();
+    ColourRgba mixed() const;
 
     ColourRgba colour_;
     IColourSource* a_;
     IColourSource* b_;
     float factor_;
+    double leastContrast_;
     int useCount_ = 0;
     // Set while it tells its observers: the last use may end meanwhile.
     bool telling_ = false;

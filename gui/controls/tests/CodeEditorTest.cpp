@@ -12,8 +12,9 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "testing/TestSupport.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <chrono>
 #include <functional>
@@ -46,21 +47,8 @@ constexpr int kAny = -1; // a fixed colour, not a system entry
 // Where the windows that get simulated keys are placed.
 const wxPoint kTypingPlace(760, 600);
 
-// The theme the editor asks for (0 light, 1 dark) while the scope lives.
-class ThemeScope
-{
-public:
-    explicit ThemeScope(int mode)
-    {
-        graphics_.themeMode = mode;
-        previous_ = setAppGraphics(&graphics_);
-    }
-    ~ThemeScope() { setAppGraphics(previous_); }
-
-private:
-    AppGraphics graphics_;
-    AppGraphics* previous_;
-};
+// The theme the editor is made in, as the program applies it.
+using korr::testing::ThemeScope;
 
 // System colours that tell the palettes apart.
 RgbaColour testSystemColour(int entry)
@@ -237,16 +225,24 @@ TEST(CodeEditorColours, ActivePaletteFollowsTheThemeOrTheGivenRecord)
 {
     korr::testing::SystemColourScope colours(&testSystemColour);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "palettes");
-    CodeEditor* light = nullptr;
-    CodeEditor* dark = nullptr;
+    // Each editor is made in its theme and takes the theme's window, text
+    // and face colours as they are then (the dark theme's own, over the
+    // test's platform colours).
+    struct Made
     {
-        ThemeScope theme(0);
-        light = new CodeEditor(frame);
-    }
-    {
-        ThemeScope theme(1);
-        dark = new CodeEditor(frame);
-    }
+        CodeEditor* editor;
+        wxColour window, text, face;
+    };
+    const auto make = [&](int mode) {
+        ThemeScope theme(mode);
+        return Made{new CodeEditor(frame), systemColour(wxSYS_COLOUR_WINDOW),
+                    systemColour(wxSYS_COLOUR_WINDOWTEXT), systemColour(wxSYS_COLOUR_BTNFACE)};
+    };
+    const Made made[] = {make(0), make(1)};
+    CodeEditor* light = made[0].editor;
+    CodeEditor* dark = made[1].editor;
+    EXPECT_EQ(made[0].window, rgb(0xFAFAFA));
+    EXPECT_EQ(made[1].window, rgb(0x252526));
     struct Look
     {
         wxColour indicator;
@@ -256,17 +252,18 @@ TEST(CodeEditorColours, ActivePaletteFollowsTheThemeOrTheGivenRecord)
         return Look{editor->IndicatorGetForeground(0),
                     editor->StyleGetForeground(wxSTC_STYLE_INDENTGUIDE)};
     };
-    for (CodeEditor* editor : {light, dark}) {
+    for (const Made& m : made) {
+        CodeEditor* editor = m.editor;
         SCOPED_TRACE(editor == light ? "light" : "dark");
         const bool isDark = editor == dark;
         EXPECT_EQ(look(editor).indicator, isDark ? rgb(0xF14C4C) : rgb(0xFF0000));
-        EXPECT_EQ(look(editor).guides, isDark ? rgb(0xC8D2DC) : rgb(0xA9A9A9));
+        EXPECT_EQ(look(editor).guides, isDark ? m.face : rgb(0xA9A9A9));
         for (int style : {0, 17, 31, wxSTC_STYLE_DEFAULT, wxSTC_STYLE_LINENUMBER}) {
-            EXPECT_EQ(editor->StyleGetBackground(style), rgb(0xFAFAFA)) << style;
-            EXPECT_EQ(editor->StyleGetForeground(style), rgb(0x0A0A0A)) << style;
+            EXPECT_EQ(editor->StyleGetBackground(style), m.window) << style;
+            EXPECT_EQ(editor->StyleGetForeground(style), m.text) << style;
         }
-        EXPECT_EQ(editor->GetCaretForeground(), rgb(0x0A0A0A));
-        EXPECT_EQ(editor->GetBackgroundColour(), rgb(0xFAFAFA));
+        EXPECT_EQ(editor->GetCaretForeground(), m.text);
+        EXPECT_EQ(editor->GetBackgroundColour(), m.window);
     }
 
     // A record whose active palette is the dark one makes the light editor
@@ -762,30 +759,6 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         CodeEditor* editor;
         wxColour background, margin, text, error;
     };
-    std::vector<Shot> shots;
-    korr::testing::SystemColourScope colours;
-    for (int mode : {0, 1}) {
-        colours.install(mode ? &darkSystemColour : &testSystemColour);
-        ThemeScope theme(mode);
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "palette", wxPoint(10 + 430 * mode, 10),
-                                  wxSize(420, 160));
-        auto* editor = new CodeEditor(frame);
-        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
-        frame->GetSizer()->Add(editor, 1, wxEXPAND);
-        editor->SetText("total = compute(count, 4)\nreturn total");
-        editor->IndicatorSetStyle(0, wxSTC_INDIC_COMPOSITIONTHICK);
-        editor->SetIndicatorCurrent(0);
-        editor->IndicatorFillRange(8, 7);
-        editor->SetCaretWidth(0);
-        const CodeEditorPalette& p = editor->colours().active;
-        shots.push_back({mode ? "code-editor-dark.png" : "code-editor-light.png", frame, editor,
-                         toColour(p[0]), toColour(p[1]), toColour(p[2]), toColour(p[13])});
-        frame->Show();
-        frame->Layout();
-    }
-    EXPECT_EQ(shots[0].error, rgb(0xFF0000));
-    EXPECT_EQ(shots[1].error, rgb(0xF14C4C));
-    EXPECT_EQ(shots[1].background, wxColour(30, 30, 30));
 
     // Every look asked of a shot: a blank area right of the text, the fold
     // margin, the first word read in the text colour against the background
@@ -825,38 +798,57 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         return korr::testing::contrastRatio(seen, shot.background) >= 4.5 &&
                2 * distance(seen, shot.text) < distance(shot.background, shot.text);
     };
-    std::vector<wxImage> images(shots.size());
-    const auto looksRight = [&](std::size_t i) {
-        const Shot& shot = shots[i];
-        const wxImage& image = images[i];
+    const auto looksRight = [&](const wxImage& image, const Shot& shot) {
         using korr::testing::pixelAt;
         return near(pixelAt(image, shot.frame, shot.editor, wxPoint(390, 60)), shot.background) &&
                near(pixelAt(image, shot.frame, shot.editor, wxPoint(8, 4)), shot.margin) &&
                textReads(image, shot) && anyPixel(image, shot, shot.error);
     };
-    pumpUntil([&] {
-        bool all = true;
-        for (std::size_t i = 0; i < shots.size(); ++i) {
-            images[i] = captureScreen(shots[i].frame->GetScreenRect());
-            all = all && looksRight(i);
-        }
-        return all;
-    });
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        const Shot& shot = shots[i];
-        SCOPED_TRACE(shot.name);
-        ASSERT_TRUE(images[i].IsOk());
-        images[i].SaveFile(korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG);
+
+    // Each palette in its theme as the program applies it, read from the
+    // screen while the theme is on.
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "dark" : "light");
+        ThemeScope theme(mode);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "palette", wxPoint(10, 10), wxSize(420, 160));
+        auto* editor = new CodeEditor(frame);
+        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+        frame->GetSizer()->Add(editor, 1, wxEXPAND);
+        editor->SetText("total = compute(count, 4)\nreturn total");
+        editor->IndicatorSetStyle(0, wxSTC_INDIC_COMPOSITIONTHICK);
+        editor->SetIndicatorCurrent(0);
+        editor->IndicatorFillRange(8, 7);
+        editor->SetCaretWidth(0);
+        const CodeEditorPalette& p = editor->colours().active;
+        const Shot shot{mode ? "code-editor-dark.png" : "code-editor-light.png",
+                        frame,
+                        editor,
+                        toColour(p[0]),
+                        toColour(p[1]),
+                        toColour(p[2]),
+                        toColour(p[13])};
+        EXPECT_EQ(shot.error, mode ? rgb(0xF14C4C) : rgb(0xFF0000));
+        // The dark theme's window colour, the light theme's from the platform.
+        EXPECT_EQ(shot.background,
+                  mode ? rgb(0x252526) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        frame->Show();
+        frame->Layout();
+
+        wxImage image;
+        pumpUntil([&] {
+            image = captureScreen(frame->GetScreenRect());
+            return looksRight(image, shot);
+        });
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG);
         using korr::testing::pixelAt;
-        EXPECT_TRUE(
-            near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(390, 60)), shot.background));
-        EXPECT_TRUE(near(pixelAt(images[i], shot.frame, shot.editor, wxPoint(8, 4)), shot.margin));
-        EXPECT_TRUE(textReads(images[i], shot));
-        EXPECT_TRUE(anyPixel(images[i], shot, shot.error));
+        EXPECT_TRUE(near(pixelAt(image, frame, editor, wxPoint(390, 60)), shot.background));
+        EXPECT_TRUE(near(pixelAt(image, frame, editor, wxPoint(8, 4)), shot.margin));
+        EXPECT_TRUE(textReads(image, shot));
+        EXPECT_TRUE(anyPixel(image, shot, shot.error));
+        frame->Destroy();
+        pump(3);
     }
-    for (Shot& shot : shots)
-        shot.frame->Destroy();
-    pump(3);
 }
 
 // Folding and the completion list on its own ---------------------------------

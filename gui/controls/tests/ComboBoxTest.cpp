@@ -10,8 +10,9 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "testing/TestSupport.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -579,13 +580,11 @@ RgbaColour comboDarkColour(int entry)
 
 TEST(ComboBoxScreenshot, LightAndDarkWithTheListOpen)
 {
+    // Each picture in its theme as the program applies it.
     wxInitAllImageHandlers();
-    korr::testing::SystemColourScope colours;
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        if (mode)
-            colours.install(&comboDarkColour);
-        ComboThemeScope theme(mode);
+        korr::testing::ThemeScope theme(mode);
         ComboFixture f;
         f.combo->setSelection(1);
         f.combo->ShowPopup();
@@ -609,7 +608,7 @@ TEST(ComboBoxScreenshot, LightAndDarkWithTheListOpen)
             EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
                                                            image.GetGreen(inside.x, inside.y),
                                                            image.GetBlue(inside.x, inside.y)),
-                                                  wxColour(90, 90, 90), 8));
+                                                  systemColour(16), 8));
         }
         f.combo->HidePopup();
     }

@@ -1,5 +1,6 @@
 // The grid window: construction, colours, spans, column widths, the stretch
 // column, find, scrolling a cell into view, the freeze count and headers.
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/foundation/ui/ColourText.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridHeader.h"
@@ -102,7 +103,11 @@ TEST(AbstractGrid, ConstructionSetsSizesFlagsAndTheTintedColourTable)
     const RgbaColour window = palette(wxSYS_COLOUR_WINDOW);
     const RgbaColour text = palette(wxSYS_COLOUR_WINDOWTEXT);
     const RgbaColour highlight = palette(wxSYS_COLOUR_HIGHLIGHT);
-    EXPECT_EQ(c(0), RgbaColour::mix(window, text, 0.1f));
+    // The lines: 10 % toward the text is #E1E1E1 on this window colour,
+    // too faint (1.2 : 1); they go on to the first 5 % step that shows.
+    EXPECT_LT(ui::contrastRatio(RgbaColour::mix(window, text, 0.1f), window), 1.5);
+    EXPECT_EQ(c(0), (RgbaColour{201, 201, 201, 255}));
+    EXPECT_GE(ui::contrastRatio(c(0), window), AbstractGrid::kGridLineContrast);
     EXPECT_EQ(c(1), RgbaColour::mix(window, highlight, 0.05f));
     EXPECT_EQ(c(2), window);
     EXPECT_EQ(c(3), text);

@@ -347,7 +347,7 @@ TEST_F(GridRendererTest, EllipsizingKeepsAtLeastOneCharacter)
     EXPECT_EQ(drawn(0, wxRect(0, 0, 10, 30)).text, String("WWWWWW"));
 }
 
-TEST_F(GridRendererTest, CheckBoxOfACentredColumnIsCentredInTheWholeCell)
+TEST_F(GridRendererTest, CheckBoxOfACentredColumnIsCentredInTheWholeCellAndItsTextBesideIt)
 {
     grid->texts = {"label", "label"};
     grid->setColumnAlignment(ui::kAlignCentre, 0);
@@ -374,8 +374,14 @@ TEST_F(GridRendererTest, CheckBoxOfACentredColumnIsCentredInTheWholeCell)
         EXPECT_EQ(toWxRect(renderer.checkBoxRect(toUiRect(cell), grid->alignmentForColumn(c.column),
                                                  grid)),
                   c.box);
-        // The text goes into what remains right of the box.
-        EXPECT_EQ(info.contentRect, wxRect(2 + box.x + 2 * m, 2, 146 - box.x - 2 * m, 26));
+        // The text goes into what remains right of the box and a gap of m:
+        // b + 2m right of the cell's left in a left column.
+        const int shift = c.box.GetRight() + 1 + m - cell.x;
+        if (c.column == 1) {
+            EXPECT_EQ(shift, box.x + 2 * m);
+        }
+        EXPECT_EQ(info.contentRect, wxRect(2 + shift, 2, 146 - shift, 26));
+        EXPECT_FALSE(info.contentRect.Intersects(c.box));
     }
 }
 
@@ -444,8 +450,9 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
         {"Gr\u00fc\u00dfe \u2026 \u6e29\u5ea6", ui::kAlignStart, false, 190, 0, true},
         {"A rather long text for the cell", ui::kAlignStart, true, 60, 0, false},
         {"A rather long text for the cell", ui::kAlignEnd, true, 60, 0, false},
-        // Without shortening a text wider than the cell is drawn cut off.
-        {"A rather long text for the cell", ui::kAlignCentre, false, 60, 0, true},
+        // Without shortening a text wider than the cell is cut off at its
+        // margins: the ordinary way, which clips.
+        {"A rather long text for the cell", ui::kAlignCentre, false, 60, 0, false},
         {"two\nlines", ui::kAlignStart, false, 150, 0, false},
     };
     // Every case top-aligned, then centred vertically.

@@ -11,8 +11,9 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/TestIcons.h"
-#include "testing/TestSupport.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -27,27 +28,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-// The dark theme's colours over the platform's, as a theme installs them.
-RgbaColour darkPalette(int entry)
-{
-    switch (entry) {
-    case wxSYS_COLOUR_BTNFACE:
-        return RgbaColour{45, 45, 48, 255};
-    case wxSYS_COLOUR_BTNTEXT:
-        return RgbaColour{230, 230, 230, 255};
-    case wxSYS_COLOUR_BTNSHADOW:
-        return RgbaColour{85, 85, 90, 255};
-    case wxSYS_COLOUR_BTNHIGHLIGHT:
-        return RgbaColour{0, 122, 204, 255};
-    case wxSYS_COLOUR_HIGHLIGHT:
-        return RgbaColour{28, 151, 234, 255};
-    case wxSYS_COLOUR_GRAYTEXT:
-        return RgbaColour{110, 110, 110, 255};
-    default:
-        return platformSystemColour(entry);
-    }
-}
 
 void send(wxWindow* window, wxEvent& event)
 {
@@ -75,7 +55,6 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
 {
     wxInitAllImageHandlers();
     ProgramGraphicsScope graphics;
-    korr::testing::SystemColourScope colours;
     struct Look
     {
         const char* name;
@@ -87,11 +66,8 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
         DpiSource* previousDpi = setDpiSource(&dpi);
         for (const Look& look : looks) {
             SCOPED_TRACE(std::string(look.name) + " " + std::to_string(scale));
-            graphics.graphics().themeMode = look.themeMode;
-            if (look.themeMode == 1)
-                colours.install(&darkPalette);
-            else
-                colours.restore();
+            // Each look in its theme as the program applies it.
+            korr::testing::ThemeScope theme(look.themeMode);
 
             auto* frame = new wxFrame(nullptr, wxID_ANY, "buttons");
             auto* panel = new wxPanel(frame);
@@ -161,5 +137,4 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
         }
         setDpiSource(previousDpi);
     }
-    colours.restore();
 }

@@ -1,8 +1,8 @@
 #include "gui/widgets/Knob.h"
-#include "gui/widgets/NativeTheme.h"
 
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/SimpleKnobRenderer.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
@@ -435,14 +435,15 @@ TEST_F(KnobTest, ANewBackgroundColourShowsAtTheNextPaint)
 
 TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
 {
-    // The dark picture in the dark theme proper: the application's mode and
-    // the toolkit's dark variant, the knob on a window made afterwards and
-    // taking its parent's (themed) colour, none set by hand.
+    // Each picture in its theme as the program applies it (the application's
+    // mode, the toolkit's variant, the theme's colours), the knob on a window
+    // made afterwards and taking its parent's (themed) colour, none set by
+    // hand.
     wxInitAllImageHandlers();
     for (const bool dark : {false, true}) {
         ProgramGraphicsScope graphics;
-        setThemeMode(dark ? 1 : 0);
-        const bool switched = setToolkitDarkTheme(dark);
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        const bool switched = theme.toolkitReached();
         auto* themed =
             new wxFrame(nullptr, wxID_ANY, "themed knob", wxDefaultPosition, wxSize(200, 200));
         auto* shown = new Knob(themed);
@@ -469,7 +470,6 @@ TEST_F(KnobTest, ScreenshotsAtThreePositionsLightAndDark)
             }
         }
         themed->Destroy();
-        setToolkitDarkTheme(false);
         const std::string name = dark ? "knob-dark.png" : "knob-light.png";
         EXPECT_TRUE(
             strip.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));

@@ -1,5 +1,6 @@
 #include "gui/windows/Notification.h"
 
+#include "core/foundation/ui/ColourContrast.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
@@ -7,6 +8,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/ImageWidget.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ShadowDecoratorFrame.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "platform/clock/Clock.h"
@@ -14,6 +16,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -329,41 +333,119 @@ bool sameColour(const wxColour& a, const wxColour& b)
     return korr::testing::nearColour(a, b, 2);
 }
 
-TEST_F(NotificationTest, Screenshot)
+// The highlighted button's pair reads at 4.5 : 1 whatever the theme's
+// highlight: GTK's light pair (white on the window colour 80 % toward
+// #3584E4, 2.8 : 1) gets a darker blue, a pair that already reads stays.
+TEST(NotificationButtonColours, TheHighlightedCaptionReads)
+{
+    struct Case
+    {
+        const char* name;
+        RgbaColour window;
+        RgbaColour highlight;
+        RgbaColour text;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"light", {255, 255, 255, 255}, {0x35, 0x84, 0xE4, 255}, {255, 255, 255, 255}, true},
+        {"dark", {0x25, 0x25, 0x26, 255}, {0x35, 0x84, 0xE4, 255}, {255, 255, 255, 255}, false},
+        {"dark text", {255, 255, 255, 255}, {0xFF, 0xD0, 0x60, 255}, {0, 0, 0, 255}, false},
+        {"pale", {255, 255, 255, 255}, {0xC0, 0xC0, 0xC0, 255}, {0xE0, 0xE0, 0xE0, 255}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NotificationButtonColours colours =
+            highlightedButtonColours(c.window, c.highlight, c.text);
+        EXPECT_EQ(colours.text, c.text);
+        EXPECT_GE(ui::contrastRatio(colours.background, colours.text), kNotificationButtonContrast);
+        EXPECT_EQ(colours.background != RgbaColour::mix(c.window, c.highlight, 0.8), c.moved);
+    }
+}
+
+// The toast with a dismissing "Download" and a plain "Later" button at 100 %
+// and 150 % (the main window's font scaled with the DPI), in the light and
+// the dark theme (screenshots/notification-<scale>.png,
+// notification-dark-<scale>.png): the buttons carry their captions, are at
+// least as wide as the caption plus a character's padding on each side, and
+// their captions are drawn inside them, readable against the button.
+TEST_F(NotificationTest, ScreenshotsButtonsShowTheirCaptions)
 {
     wxInitAllImageHandlers();
-    std::vector<NotificationButton> buttons{{"Download", "", {}, true}, {"Later", "", {}, false}};
-    NotificationPtr n = showInformationNotification(
-        "<b>Update Available</b><br/>TXv4 version 4.6.1 is available to download.", buttons);
-    NotificationPanel* panel = n->panel.get();
-    wxFrame* frame = panel->popupFrame();
-    const wxColour background = systemColour(wxSYS_COLOUR_WINDOW);
-    wxImage image;
-    // Inside the panel, left of the buttons and below the text.
-    const wxPoint probe(3, panel->GetSize().y - 3);
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            image = korr::testing::captureWindow(frame);
-            const wxPoint at = panel->GetScreenPosition() - frame->GetScreenPosition() + probe;
-            return image.IsOk() &&
-                   sameColour(wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
-                                       image.GetBlue(at.x, at.y)),
-                              background);
-        },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("notification.png").string(), wxBITMAP_TYPE_PNG);
-    const wxPoint at = panel->GetScreenPosition() - frame->GetScreenPosition() + probe;
-    EXPECT_TRUE(sameColour(
-        wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y), image.GetBlue(at.x, at.y)),
-        background));
-    // The HTML view's page shows the panel's background too.
-    const wxPoint html = panel->htmlView()->GetScreenPosition() - frame->GetScreenPosition() +
-                         wxPoint(panel->htmlView()->GetSize().x - 3, 2);
-    EXPECT_TRUE(sameColour(wxColour(image.GetRed(html.x, html.y), image.GetGreen(html.x, html.y),
-                                    image.GetBlue(html.x, html.y)),
-                           background));
+    const wxFont mainFont = main->GetFont();
+    for (const bool darkTheme : {false, true})
+        for (const int scale : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << (darkTheme ? "dark " : "light ") << scale);
+            std::optional<korr::testing::ThemeScope> dark;
+            if (darkTheme)
+                dark.emplace(1);
+            korr::testing::FixedDpi dpi(96 * scale / 100);
+            DpiSource* previousDpi = setDpiSource(&dpi);
+            main->SetFont(mainFont.Scaled(scale / 100.0f));
+
+            std::vector<NotificationButton> buttons{{"Download", "", {}, true},
+                                                    {"Later", "", {}, false}};
+            NotificationPtr n = showInformationNotification(
+                "<b>Update Available</b><br/>TXv4 version 4.6.1 is available to download.",
+                buttons);
+            NotificationPanel* panel = n->panel.get();
+            ASSERT_TRUE(panel);
+            wxFrame* frame = panel->popupFrame();
+            const wxColour background = systemColour(wxSYS_COLOUR_WINDOW);
+            wxImage image;
+            // Inside the panel, left of the buttons and below the text.
+            const wxPoint probe(3, panel->GetSize().y - 3);
+            const auto inFrame = [&](wxWindow* window) {
+                return window->GetScreenPosition() - frame->GetScreenPosition();
+            };
+            const auto pixel = [&](wxPoint p) {
+                return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y),
+                                image.GetBlue(p.x, p.y));
+            };
+            korr::testing::pumpUntil(
+                [&] {
+                    wxTheApp->Yield(true);
+                    image = korr::testing::captureWindow(frame);
+                    return image.IsOk() && sameColour(pixel(inFrame(panel) + probe), background);
+                },
+                std::chrono::seconds(10));
+            ASSERT_TRUE(image.IsOk());
+            image.SaveFile(korr::testing::screenshotPath(std::string("notification-") +
+                                                         (darkTheme ? "dark-" : "") +
+                                                         std::to_string(scale) + ".png")
+                               .string(),
+                           wxBITMAP_TYPE_PNG);
+            EXPECT_TRUE(sameColour(pixel(inFrame(panel) + probe), background));
+            // The HTML view's page shows the panel's background too.
+            EXPECT_TRUE(sameColour(
+                pixel(inFrame(panel->htmlView()) + wxPoint(panel->htmlView()->GetSize().x - 3, 2)),
+                background));
+
+            ASSERT_EQ(panel->buttons().size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i) {
+                Button* button = panel->buttons()[i];
+                SCOPED_TRACE(buttons[i].label.ToStdString());
+                EXPECT_EQ(String(button->GetLabel()), buttons[i].label);
+                EXPECT_EQ(button->GetFont().GetPointSize(), main->GetFont().GetPointSize());
+                const wxSize caption = button->GetTextExtent(buttons[i].label);
+                const wxRect rect(inFrame(button), button->GetSize());
+                EXPECT_GE(rect.width, caption.x + 2 * button->GetCharWidth());
+                EXPECT_GE(rect.height, caption.y + 4);
+                // The button's face left of its caption, and the caption's
+                // strongest pixel against it.
+                const wxColour face = pixel(
+                    wxPoint(rect.x + button->GetCharWidth() / 2 + 2, rect.y + rect.height / 2));
+                const wxRect inside = wxRect(rect).Deflate(3);
+                const wxColour ink = korr::testing::strongestAgainst(image, inside, face);
+                EXPECT_GE(korr::testing::contrastRatio(ink, face), 4.5)
+                    << "caption " << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                    << face.GetAsString(wxC2S_HTML_SYNTAX);
+            }
+
+            closeNotification(n);
+            korr::testing::settleWindows();
+            main->SetFont(mainFont);
+            setDpiSource(previousDpi);
+        }
 }
 
 } // namespace

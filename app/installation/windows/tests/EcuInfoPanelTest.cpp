@@ -266,8 +266,11 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
         dialog.SetSize(460, 560);
         dialog.Layout();
         korr::testing::pumpEvents();
-        // The picture once GTK has given the windows their new sizes.
-        settle(&dialog, dialog.panel()->htmlView());
+        // The picture shows the new layout once the window system took the size.
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            return !gw::layoutPending(&dialog);
+        }));
         wxBitmap shot;
         gw::renderWindowToBitmap(&dialog, shot, 24);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

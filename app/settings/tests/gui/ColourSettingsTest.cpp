@@ -15,6 +15,7 @@
 #include "core/runtime/files/Files.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/GradientGroups.h"
+#include "gui/widgets/NativeTheme.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ protected:
     {
         ui::clearSystemColourOverrides();
         graphics_.themeMode = dark ? 1 : 0;
-        korr::applyDarkSystemColours();
+        korr::gui::wx::applyDarkSystemColours();
         wx::ColourGroupSystem::instance().notifyChanged();
     }
     void changePlatformColour(int entry, RgbaColour colour)

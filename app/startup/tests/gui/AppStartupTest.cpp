@@ -15,9 +15,11 @@
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
+#include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/widgets/ToolTipService.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -66,7 +68,8 @@ AppPtr makeApp()
     return app;
 }
 
-// The user's folders in a temporary folder; the fades do not wait.
+// The user's folders in a temporary folder; the fades do not wait; the
+// theme a start-up applies goes again with the test.
 struct StartupFixture : ::testing::Test
 {
     StartupFixture()
@@ -125,6 +128,7 @@ struct StartupFixture : ::testing::Test
         return std::find(steps.begin(), steps.end(), step) != steps.end();
     }
 
+    korr::testing::ThemeScope theme;
     korr::testing::TempDir home;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
     gw::SplashFrame::SleepHook previousSleep;
@@ -209,6 +213,9 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
     clear();
 }
 
+// The theme step applies the theme to GTK too: in the dark theme its dark
+// variant, so that native parts (scroll bars, check boxes, window
+// backgrounds) are dark beside the toolkit's own windows.
 TEST_F(StartupFixture, theThemeFileChoosesTheThemeAndADamagedOneKeepsTheDarkOne)
 {
     const std::filesystem::path folder = home / "data" / "KORR" / "TXv4";
@@ -220,6 +227,7 @@ TEST_F(StartupFixture, theThemeFileChoosesTheThemeAndADamagedOneKeepsTheDarkOne)
         std::function<void()> write;
         int mode;
     } cases[] = {
+        {"no file", [] {}, 1},
         {"light",
          [&] {
              korr::Settings theme(String(file.string()));
@@ -229,12 +237,17 @@ TEST_F(StartupFixture, theThemeFileChoosesTheThemeAndADamagedOneKeepsTheDarkOne)
          0},
         {"damaged", [&] { korr::testing::writeFile(file, "<settings><theme"); }, 1},
     };
+    const auto dark = [](const wxColour& c) { return c.Red() + c.Green() + c.Blue() < 3 * 128; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.write();
         AppPtr app = makeApp();
         EXPECT_NO_THROW(app->applyTheme());
         EXPECT_EQ(app->themeMode(), c.mode);
+        EXPECT_EQ(gw::toolkitDarkTheme(), c.mode == 1);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "native background");
+        EXPECT_EQ(dark(frame->GetBackgroundColour()), c.mode == 1);
+        frame->Destroy();
     }
 }
 

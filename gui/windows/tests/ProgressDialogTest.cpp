@@ -6,11 +6,10 @@
 #include "core/foundation/ui/ColourHsl.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
-#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/windows/tests/WindowTestSupport.h"
@@ -22,8 +21,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <map>
-#include <optional>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
@@ -75,45 +72,6 @@ bool containsWindow(wxSizer* sizer, wxWindow* window)
 {
     return sizer->GetItem(window, true) != nullptr;
 }
-
-// The program's dark theme as its start-up applies it: the theme mode 1,
-// the dark theme's system colours (window, texts, faces) and GTK's dark
-// variant for the native parts.
-class DarkTheme
-{
-public:
-    DarkTheme() : previous_(setAppGraphics(&graphics_))
-    {
-        graphics_.themeMode = 1;
-        colours_.install([](int entry) {
-            static const std::map<int, std::uint32_t> dark = {
-                {4, 0x252526},  {5, 0x252526},  {7, 0xF1F1F1},  {8, 0xF1F1F1},
-                {9, 0xFFFFFF},  {12, 0x1E1E1E}, {15, 0x2D2D30}, {16, 0x3F3F46},
-                {18, 0xF1F1F1}, {19, 0xF1F1F1}, {20, 0x696972}, {22, 0x1E1E1E},
-            };
-            const auto found = dark.find(entry);
-            if (found == dark.end())
-                return platformSystemColour(entry);
-            const std::uint32_t v = found->second;
-            return RgbaColour{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v), 255};
-        });
-        notifySystemColourChange();
-        setToolkitDarkTheme(true);
-    }
-    ~DarkTheme()
-    {
-        setToolkitDarkTheme(false);
-        colours_.restore();
-        setAppGraphics(previous_);
-    }
-    DarkTheme(const DarkTheme&) = delete;
-    DarkTheme& operator=(const DarkTheme&) = delete;
-
-private:
-    AppGraphics graphics_;
-    AppGraphics* previous_;
-    korr::testing::SystemColourScope colours_;
-};
 
 // Whether GTK has given the log the height the toolkit laid it out with
 // (GTK allocates sizes when its frame clock next runs).
@@ -333,7 +291,7 @@ TEST(ProgressDialog, LevelColoursFollowTheSurfaceTheLogIsDrawnOn)
     };
     const wxColour darkSurface(0x25, 0x25, 0x26);
     {
-        DarkTheme dark;
+        korr::testing::ThemeScope dark(1);
         auto* dialog = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
         EXPECT_EQ(dialog->logBackground(), darkSurface);
         EXPECT_EQ(colours(dialog), std::pair(wxColour(255, 85, 85), wxColour(255, 255, 85)));
@@ -592,9 +550,7 @@ TEST(Screenshots, ProgressDialogWithErrorsAndWarnings)
         SCOPED_TRACE(
             String::Format("%s %d %%", darkMode ? "dark" : "light", percent).ToStdString());
         korr::testing::DisplayScale scale(percent);
-        std::optional<DarkTheme> dark;
-        if (darkMode)
-            dark.emplace();
+        korr::testing::ThemeScope theme(darkMode ? 1 : 0);
         auto* dialog = new ProgressDialog(nullptr, "Programming TXv4", ProgressDialog::ShowLog);
         dialog->addMessage(lines[0]);
         dialog->addMessage(lines[1], ProgressDialog::WarningLevel);

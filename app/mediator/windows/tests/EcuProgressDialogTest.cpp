@@ -1,9 +1,6 @@
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/EcuBaudRateControls.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
-#include "app/settings/ThemeSettings.h"
-#include "core/foundation/ui/ColourGroups.h"
-#include "core/foundation/ui/SystemColour.h"
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/EcuTxnControl.h"
 #include "gui/graphics/AppGraphics.h"
@@ -11,17 +8,16 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
-#include "gui/widgets/NativeTheme.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <algorithm>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -77,32 +73,6 @@ korr::String logText(const EcuProgressDialog& dialog)
 {
     return dialog.log()->GetValue();
 }
-
-// The program's dark theme, taken the way its start-up takes it: the theme
-// mode 1, the dark system colours the theme settings apply, and GTK's dark
-// variant for the native parts. The light theme comes back at the end.
-class ProgramDarkTheme
-{
-public:
-    explicit ProgramDarkTheme(korr::gui::wx::AppGraphics& graphics) : graphics_(graphics)
-    {
-        graphics_.themeMode = 1;
-        korr::applyDarkSystemColours();
-        korr::gui::wx::setToolkitDarkTheme(true);
-    }
-    ~ProgramDarkTheme()
-    {
-        korr::gui::wx::setToolkitDarkTheme(false);
-        korr::ui::clearSystemColourOverrides();
-        graphics_.themeMode = 0;
-        korr::gui::wx::ColourGroupSystem::instance().notifyChanged();
-    }
-    ProgramDarkTheme(const ProgramDarkTheme&) = delete;
-    ProgramDarkTheme& operator=(const ProgramDarkTheme&) = delete;
-
-private:
-    korr::gui::wx::AppGraphics& graphics_;
-};
 
 // Whether GTK has given the log the height the toolkit laid it out with
 // (GTK allocates sizes when its frame clock next runs).
@@ -549,9 +519,7 @@ TEST_F(EcuProgressDialogTest, Screenshots)
     for (const auto& [darkMode, percent] : {std::pair(false, 100), std::pair(true, 100),
                                             std::pair(false, 150), std::pair(true, 150)}) {
         korr::testing::DisplayScale scale(percent);
-        std::optional<ProgramDarkTheme> dark;
-        if (darkMode)
-            dark.emplace(graphics.graphics());
+        korr::testing::ThemeScope theme(darkMode ? 1 : 0);
         for (const Shot& shot : shots) {
             const std::string name = std::string(shot.name) + (darkMode ? "-dark" : "") +
                                      (percent == 150 ? "-150" : "") + ".png";

@@ -7,11 +7,11 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
-#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 

@@ -9,11 +9,13 @@
 // Entries:
 // - the math channel factory: the math and derived math channels of a
 //   log, the channels of the math sets, a distance made from speed or GPS
-//   and the adjustment of a shown channel. Without one, every request that
+//   and the adjustment of a shown channel. Without one, a request that
 //   needs a math channel fails with korr::Exception
-//   kNoMathChannelFactoryText: opening a log that has math channels, a math
-//   set with definitions, a distance made from speed or GPS. Requests that
-//   make no math channel work without it.
+//   kNoMathChannelFactoryText: opening a log that has math channels (or a
+//   shown channel with its zero-offset companion), a math set with
+//   definitions, a distance made from speed or GPS. Requests that make no
+//   math channel work without it; a companion added after the open makes
+//   no adjustment (LogChannelProxy.h).
 // - the functions of the math language (MathHooks): the formula compiler,
 //   the logger-expression printer, the built-in symbols and functions and
 //   the trace-settings reader; each left empty does nothing (MathHooks.h).

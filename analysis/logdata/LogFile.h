@@ -145,7 +145,9 @@ class LogFile : public TrackLog, public korr::RCObject, private LogDataSourceHos
 {
 public:
     // Makes the data source of a kind for a path, with the log file's
-    // services (the loader's default is createLogDataSource).
+    // services (the loader's default is createLogDataSource). The source
+    // must take those services: the file refuses math requests by its own
+    // record, and the loader hands what it accepts to the source.
     using SourceFactory = std::function<LogDataSourcePtr(
         LogFileKind, const korr::String&, LogDataSourceHost*, const AnalysisServicesPtr&)>;
     // Looks up the installed ECU definition of an identity on the main thread

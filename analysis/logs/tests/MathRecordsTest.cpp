@@ -1,7 +1,7 @@
 // The math records of log files: values and constants, function records,
 // the library's definitions kept by identity, math information, and the
-// hooks through which the math language is reached (uninstalled by
-// default).
+// functions through which the math language is reached (none unless handed
+// in).
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/MathFunctionModel.h"
 #include "analysis/logs/MathHooks.h"

@@ -18,12 +18,15 @@
 // that compares two bytes), measured the same way ("ratio", its aim
 // "aim_ratio"); and the same ranges as 2,000 memory requests, all queued at
 // once and waited for ("ratio_to_requests"). The sides take turns.
+#include "app/mediator/AppServices.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
-#include "app/mediator/IMediatorHost.h"
+#include "app/mediator/IMediatorFrameHost.h"
 #include "app/ports/EcuObjectMonitor.h"
 #include "app/simulator/EcuSimulation.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/KorrCommsFactory.h"
 #include "ecu/comms/PortProxy.h"
@@ -65,13 +68,17 @@ void pump()
         app->ProcessPendingEvents();
 }
 
-// The main frame and the windows as far as a connection without a
-// transaction needs them: settings in memory, no windows.
-class BenchHost : public IMediatorHost
+// The application, the main frame and the windows as far as a connection
+// without a transaction needs them: settings in memory, posts through the
+// toolkit's queue, the file policy's defaults, no windows.
+class BenchHost : public IMediatorFrameHost, public ICalibrationFilePolicy
 {
 public:
-    korr::ISettings& appSettings() override { return settings_; }
-    korr::ISettings& userSettings() override { return settings_; }
+    AppServices services() { return AppServices(settings_, settings_); }
+    void postToMainThread(std::function<void()> call) override
+    {
+        korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(std::move(call)));
+    }
 
 private:
     korr::MemorySettings settings_;
@@ -217,7 +224,7 @@ struct Bench
 
     bool open(EcuSimulation& sim)
     {
-        mediator = std::make_unique<EcuMediator>(host, dialogs);
+        mediator = std::make_unique<EcuMediator>(host.services(), host, host, dialogs);
         CommsApi& api = mediator->ecu()->commsApi();
         if (api.open(mediator.get(), std::make_shared<SimFactory>(sim)) != 0)
             return false;

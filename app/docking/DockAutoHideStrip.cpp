@@ -2,6 +2,7 @@
 
 #include "app/docking/IDockAutoHideHost.h"
 #include "app/docking/model/DockAutoHideTabs.h"
+#include "app/docking/model/DockTabLayout.h"
 #include "app/docking/model/DockedWindow.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
@@ -226,8 +227,11 @@ void DockAutoHideStrip::redraw()
         return;
 
     const int s = korr::gui::wx::dpiPercent(this);
+    // Across the strip the text stands p3 from the tab's outer edge; along
+    // it the content keeps the tab's padding from either end.
     const int p3 = s * 3 / 100;
-    const int p4 = s * 4 / 100;
+    const DockTabGaps gaps = DockTabGaps::forDpiPercent(s);
+    const int p4 = gaps.p4;
     const wxRect client(0, 0, size.x, size.y);
     const wxRect iconArea = autoHideIconArea(side_, client, s);
     const bool horizontal = isHorizontal();
@@ -279,7 +283,7 @@ void DockAutoHideStrip::redraw()
                                                               : *wxTRANSPARENT_BRUSH);
             dc.DrawPolygon(6, points);
 
-            int start = startAlong(t, horizontal) + p3;
+            int start = startAlong(t, horizontal) + gaps.pad;
             const wxBitmap& icon = icons[gi][i];
             const wxString& title = entries[i]->title;
             if (horizontal) {

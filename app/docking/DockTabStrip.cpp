@@ -19,8 +19,8 @@ DockTabStrip::DockTabStrip(wxWindow* parent, DockedWindowTabList& tabs, IDockTab
     // The strip erases its own background in the paint handler.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, wxString("panel"));
-    SetMinSize(wxSize(
-        -1, dockTabStripHeight(korr::gui::wx::textHeight(), korr::gui::wx::dpiPercent(this), bottomMargin_)));
+    SetMinSize(wxSize(-1, dockTabStripHeight(korr::gui::wx::textHeight(),
+                                             korr::gui::wx::dpiPercent(this), bottomMargin_)));
     tabs.activeTabChanged().connect(this, &DockTabStrip::onActiveTabChanged);
     Bind(wxEVT_PAINT, &DockTabStrip::onPaint, this);
     Bind(wxEVT_SIZE, &DockTabStrip::onSize, this);
@@ -254,8 +254,10 @@ void DockTabStrip::paintTabs(wxDC& dc)
             dc.DrawLines(4, outline.data() + 2);
         }
 
-        // A title cut to the room left is cut at the tab's edge.
-        wxDCClipper clip(dc, t);
+        // A title cut to the room left is cut inside the tab's padding.
+        if (place.content.IsEmpty())
+            continue;
+        wxDCClipper clip(dc, place.content);
         const wxBitmap& icon = icons[i];
         if (icon.IsOk())
             dc.DrawBitmap(icon, place.iconX, centredTop(textArea, icon.GetHeight()), true);

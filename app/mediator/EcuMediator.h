@@ -1,11 +1,19 @@
 #pragma once
 // EcuMediator: the single object between the user interface and the
 // connected ECU. The main frame makes one while it builds itself and
-// destroys it when it closes. The mediator owns the vellora::Ecu, the name of
-// the current calibration file, the running transactions with the progress
-// dialogs that show them, the status messages, and the notifications and
-// prompts that ECU events raise. It reaches the main frame through
-// IMediatorHost and its windows through IMediatorDialogs.
+// destroys it when it closes. The mediator owns the vellora::Ecu, the running
+// transactions with the progress dialogs that show them and the status
+// messages; it takes the application's services as one record
+// (AppServices), reaches the main frame through IMediatorFrameHost, follows
+// the application's calibration-file policy (ICalibrationFilePolicy) and
+// opens its windows through IMediatorDialogs.
+//
+// Its work is done by three parts it owns, each in its own class: the
+// connection to the ECU (EcuConnection), the current calibration and its
+// file (CalibrationFiles), and the transfers between the PC and the ECU with
+// automatic storing and the value limits (CalibrationTransfers). The
+// mediator forwards the operations of those names to them and follows the
+// Ecu's resets for all three; callers see only the mediator.
 //
 // The transactions and the comms engine see it as vellora::IEcuMediator,
 // which is the engine's client (ICommsClient) and the transactions' host.
@@ -53,10 +61,14 @@
 //
 // Main thread only: transactions complete there and the comms engine
 // delivers its reports there, so nothing is locked.
+#include "app/mediator/AppServices.h"
+#include "app/mediator/CalibrationFiles.h"
+#include "app/mediator/CalibrationTransfers.h"
+#include "app/mediator/EcuConnection.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
-#include "app/mediator/IMediatorHost.h"
+#include "app/mediator/IMediatorFrameHost.h"
 #include "app/mediator/StatusMessageModel.h"
-#include "app/ports/EcuObjectMonitor.h"
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -68,7 +80,6 @@
 #include "ecu/memory/ChangeDetail.h"
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,14 +109,18 @@ public:
     static constexpr int kEpkDisconnect = 5101;
     static constexpr int kStayConnected = 5100;
 
-    EcuMediator(IMediatorHost& host, IMediatorDialogs& dialogs, Clock clock = {});
+    EcuMediator(AppServices services, IMediatorFrameHost& frame, ICalibrationFilePolicy& filePolicy,
+                IMediatorDialogs& dialogs, Clock clock = {});
     ~EcuMediator() override;
     EcuMediator(const EcuMediator&) = delete;
     EcuMediator& operator=(const EcuMediator&) = delete;
 
     // ---- The transactions' host ----
     vellora::Ecu* ecu() override;
-    std::shared_ptr<vellora::CommsFactory> commsFactory() override;
+    std::shared_ptr<vellora::CommsFactory> commsFactory() override
+    {
+        return connection_.commsFactory();
+    }
     void setVdf(const std::shared_ptr<vellora::Vdf>& definition) override;
     bool runImmediately(vellora::EcuTransaction* transaction,
                         const vellora::TransactionSignals& signals) override;
@@ -113,25 +128,43 @@ public:
     void transactionComplete(vellora::EcuTransaction* transaction,
                              vellora::EcuError error) override;
     void removeTransaction(vellora::EcuTransaction* transaction) override;
-    bool prepareForConnecting() override;
-    void closeConnection() override;
-    void onConnected(vellora::EcuError error) override;
-    void changeBaudRate(std::uint32_t rate) override;
-    std::uint32_t currentBaudRate() override;
+    bool prepareForConnecting() override { return connection_.prepareForConnecting(); }
+    void closeConnection() override { connection_.closeConnection(); }
+    void onConnected(vellora::EcuError error) override { connection_.onConnected(error); }
+    void changeBaudRate(std::uint32_t rate) override { connection_.changeBaudRate(rate); }
+    std::uint32_t currentBaudRate() override { return connection_.currentBaudRate(); }
 
     // ---- The comms engine's client ----
     std::shared_ptr<korr::CaptureSink> commsMonitor() override;
     void requestData(vellora::RequestId, std::int64_t) override {}
     void requestProgress(vellora::RequestId id, double fraction) override;
-    void onCommsStatus(vellora::RequestId id, vellora::EcuError word) override;
-    void onStatusMessage(vellora::RequestId id, const korr::String& text,
-                         vellora::CommsMsgLevel level) override;
-    void countCommsFailure(vellora::RequestId id, vellora::EcuError word) override;
-    void onCommsEvent(vellora::RequestId id, const vellora::Operation& request) override;
-    void onCommsStatusFlags(std::uint32_t status) override;
+    void onCommsStatus(vellora::RequestId, vellora::EcuError word) override
+    {
+        connection_.onCommsStatus(word);
+    }
+    void onStatusMessage(vellora::RequestId, const korr::String& text,
+                         vellora::CommsMsgLevel level) override
+    {
+        connection_.onStatusMessage(text, level);
+    }
+    void countCommsFailure(vellora::RequestId, vellora::EcuError word) override
+    {
+        connection_.countCommsFailure(word);
+    }
+    void onCommsEvent(vellora::RequestId id, const vellora::Operation& request) override
+    {
+        connection_.onCommsEvent(id, request);
+    }
+    void onCommsStatusFlags(std::uint32_t status) override
+    {
+        connection_.onCommsStatusFlags(status);
+    }
     vellora::RequestId nextTransactionId() override;
     void onIdentified(const vellora::EcuIdentity& identity, vellora::PortKind portKind,
-                      std::uint32_t baudRate) override;
+                      std::uint32_t baudRate) override
+    {
+        connection_.onIdentified(identity, portKind, baudRate);
+    }
     korr::String errorText(vellora::EcuError code) override;
 
     // ---- Running transactions ----
@@ -148,31 +181,26 @@ public:
     // Called by the main frame after every settings change.
     void onSettingsChanged();
 
-    // ---- The connection ----
-    void doConnect();
-    void reconnect();
-    void closeConnectionAndWait();
-    void detectBaudRate();
-    void resetCommsThrottle();
-    int commsState() const;
-    bool hasChecksumError() const;
-
+    // ---- The connection (EcuConnection) ----
+    void doConnect() { connection_.doConnect(); }
+    void reconnect() { connection_.reconnect(); }
+    void closeConnectionAndWait() { connection_.closeConnectionAndWait(); }
+    void detectBaudRate() { connection_.detectBaudRate(); }
+    void resetCommsThrottle() { connection_.resetCommsThrottle(); }
+    int commsState() const { return connection_.commsState(); }
+    bool hasChecksumError() const { return connection_.hasChecksumError(); }
     // The readings of the two ECU state watches: the object's value, or
     // none when the definition has no such object.
-    void onSecurityStatus(const std::int64_t* value);
-    void onChecksumStatus(const std::int64_t* value);
-    // The ECU's definition or calibration is reset.
+    void onSecurityStatus(const std::int64_t* value) { connection_.onSecurityStatus(value); }
+    void onChecksumStatus(const std::int64_t* value) { connection_.onChecksumStatus(value); }
+    void onReadSerialNumber() { connection_.onReadSerialNumber(); }
+
+    // ---- The Ecu's resets (followed for every part) ----
     void onEcuVdfBeforeReset();
     void onEcuVdfReset();
     void onEcuCalReset();
-    void onReadSerialNumber();
 
-    // ---- The calibration file ----
-    // Whether the calibration may be replaced: true without an Ecu, without
-    // a calibration or without unsaved changes, else promptSave(how).
-    bool checkAndPromptSave(int how);
-
-    // ---- Calibration files (the current calibration) ----
+    // ---- The current calibration and its file (CalibrationFiles) ----
     // Prompt flags: bit 0 offers no Discard.
     static constexpr int kNoDiscard = 1;
     // Buttons of the "Save Calibration?" prompt.
@@ -181,146 +209,40 @@ public:
     static constexpr int kSaveNewVersion = 5032;
     static constexpr int kDiscard = 5104;
     static constexpr int kCancel = 5101;
-    // The prompt: false when the user cancelled (or an automatic save
-    // failed).
-    bool promptSave(int flags);
-    // Saves to `name`, or through the calibration browser when `name` is
-    // empty or its folder does not exist. False when cancelled or failed.
-    bool saveCalibration(const korr::String& name);
-    bool saveNewVersion();
-    // Loads the file as a new calibration and makes it current (untitled
-    // when `restoring`).
-    bool open(const korr::String& path, bool restoring);
-    void openCalibration();
-    // Loads the file's values into a new calibration of the current
-    // calibration's definition, which becomes current under `path`.
-    bool openIntoCurrentCal(const korr::String& path);
-    // Makes `calibration` (may be null) current under the file name.
-    bool setCal(const korr::String& name, std::shared_ptr<vellora::Calibration> calibration);
-    bool restoreCal(const korr::String& path);
-    void copyCalNameToFileName();
-    bool setCalName(const korr::String& name);
-    void resetFileName();
-    // The calibration's name (its definition's name area), or empty.
-    std::string calibrationName() const;
-    // Closes the calibration's views (offering to save) and detaches the
-    // calibration and its definition; false when the user cancelled.
-    bool closeCalibration() override;
-    // True when the calibration's own source file exists; otherwise the
-    // calibration scanner chooses a file to load into it.
-    bool openMatchingCal(int mode);
-    // Starts the new calibration wizard; its calibration becomes current,
-    // untitled.
-    void newCalibration();
-    // The installed definitions changed: offers to reload the current
-    // calibration's definition when its installed identity changed.
-    void onInstallationsChanged();
-    // With an installed definition for the identity: whether the user took
-    // the offer to re-install it from its changed source file (the record
-    // copied into `record` when given). False without one.
-    bool checkInstalledVdf(const vellora::EcuIdentity& identity, vellora::InstalledEcu* record);
+    bool checkAndPromptSave(int how) { return files_.checkAndPromptSave(how); }
+    bool promptSave(int flags) { return files_.promptSave(flags); }
+    bool saveCalibration(const korr::String& name) { return files_.saveCalibration(name); }
+    bool saveNewVersion() { return files_.saveNewVersion(); }
+    bool open(const korr::String& path, bool restoring) { return files_.open(path, restoring); }
+    void openCalibration() { files_.openCalibration(); }
+    bool openIntoCurrentCal(const korr::String& path) { return files_.openIntoCurrentCal(path); }
+    bool setCal(const korr::String& name, std::shared_ptr<vellora::Calibration> calibration)
+    {
+        return files_.setCal(name, std::move(calibration));
+    }
+    bool restoreCal(const korr::String& path) { return files_.restoreCal(path); }
+    void copyCalNameToFileName() { files_.copyCalNameToFileName(); }
+    bool setCalName(const korr::String& name) { return files_.setCalName(name); }
+    void resetFileName() { files_.resetFileName(); }
+    std::string calibrationName() const { return files_.calibrationName(); }
+    bool closeCalibration() override { return files_.closeCalibration(); }
+    bool openMatchingCal(int mode) { return files_.openMatchingCal(mode); }
+    void newCalibration() { files_.newCalibration(); }
+    void onInstallationsChanged() { files_.onInstallationsChanged(); }
+    bool checkInstalledVdf(const vellora::EcuIdentity& identity, vellora::InstalledEcu* record)
+    {
+        return files_.checkInstalledVdf(identity, record);
+    }
     bool hasNewerDefinition(const vellora::EcuIdentity& identity) override
     {
         return checkInstalledVdf(identity, nullptr);
     }
-    // Runs the conversion wizard for the calibration; when it ends with OK
-    // the calibration is saved in the calibrations folder's "backup" folder.
-    bool convertCalibration(int mode, vellora::Calibration* calibration);
-
-    // ---- Accessors ----
-    const korr::String& fileName() const { return fileName_; }
-    bool isModified() const { return modified_; }
-    void setModified(bool on);
-    const korr::String& serialNumber() const { return serialNumber_; }
-    bool extendedLimits() const { return extendedLimits_; }
-    void setExtendedLimits(bool on);
-    StatusMessageModel& statusMessages() { return *statusMessages_; }
-    std::size_t activeTransactionCount() const { return activeTransactions_.size(); }
-    std::size_t progressDialogCount() const { return progressDialogs_.size(); }
-    bool isDisconnecting() const { return disconnecting_; }
-    bool reconnectPending() const { return reconnectPending_; }
-    double fastestMeasurementRate() const { return fastestMeasurementRate_; }
-    int securedState() const { return securedState_; }
-    // The "ECU Not Online" notification (posted with the value limits).
-    void setNotOnlineNotification(IMediatorWindow* window) { notOnlineNotification_ = window; }
-    // Destroys the Ecu early (the main frame's teardown, and tests).
-    void destroyEcu();
-
-    korr::Signal<bool> securedChanged;
-    korr::Signal<bool> checksumErrorChanged;
-    korr::Signal<> connectionLost;
-    korr::Signal<bool> extendedLimitsChanged;
-
-private:
-    void startConnect();
-    void closeConnectionNow();
-    void onChangeConnection();
-    void showWentOffline();
-    void showEpkFailure();
-    void setSecured(bool secured);
-    void storeBaudRate(vellora::PortKind kind, std::uint32_t rate);
-    double readMeasurementRate() const;
-    // The capability of the open engine, or null.
-    template <class Capability>
-    Capability* capability()
+    bool convertCalibration(int mode, vellora::Calibration* calibration)
     {
-        vellora::Ecu* target = ecu();
-        vellora::Comms* protocol = target ? target->commsApi().protocol() : nullptr;
-        return protocol ? protocol->capability<Capability>() : nullptr;
+        return files_.convertCalibration(mode, calibration);
     }
-    std::int64_t nowMs() const;
-    void pause(int ms) const;
 
-    IMediatorHost& host_;
-    IMediatorDialogs& dialogs_;
-    Clock clock_;
-
-    std::uint64_t transactionCounter_ = 0;
-    std::unique_ptr<vellora::Ecu> ecuObject_;
-    korr::GuardedPtr<vellora::Ecu> ecu_;
-    korr::String fileName_;
-    bool reconnectPending_ = false;
-    std::vector<vellora::EcuTransactionPtr> activeTransactions_;
-    bool modified_ = false;
-    bool disconnecting_ = false;
-    std::vector<korr::GuardedPtr<IEcuProgressView>> progressDialogs_;
-    korr::GuardedPtr<IMediatorWindow> notOnlineNotification_;
-    txcore::EcuObjectMonitor securityWatch_;
-    int securedState_ = -1;
-    korr::GuardedPtr<IMediatorWindow> securedNotification_;
-    txcore::EcuObjectMonitor checksumWatch_;
-    int checksumErrorState_ = -1;
-    std::uint32_t commsStatus_ = 0;
-    bool offlinePromptSuppressed_ = false;
-    bool serialNumberUnread_ = true;
-    korr::String serialNumber_;
-    bool clearIssued_ = false;
-    bool autoStorePromptPosted_ = false;
-    bool autoStoreLookedUp_ = false;
-    bool noReplyHintShown_ = false;
-    std::unique_ptr<StatusMessageModel> statusMessages_;
-    int failureCount_ = 0;
-    std::int64_t failureLast_ = 0;
-    bool extendedLimits_ = false;
-    bool epkStayConnected_ = false;
-    bool epkFailureSeen_ = false;
-    std::string vdfIdentityText_;
-    korr::GuardedPtr<IMediatorWindow> wentOfflineDialog_;
-    korr::GuardedPtr<IMediatorWindow> portSelectionDialog_;
-    korr::GuardedPtr<IMediatorWindow> epkFailureDialog_;
-    double fastestMeasurementRate_ = 10.0;
-    std::shared_ptr<vellora::Vdf> definition_;
-
-    // ---- Calibration files ----
-    vellora::Calibration* currentCalibration() const;
-    int askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
-    void showLoadProblems(const std::vector<korr::String>& problems);
-    void showLoadError(const korr::String& path, const std::exception& error);
-    void startNewCalWizard(const vellora::EcuIdentity* identity);
-    // Attaches the calibration (null: none) and its definition to the Ecu.
-    void replaceCalibration(std::shared_ptr<vellora::Calibration> calibration);
-    // ---- Transfers, verification, automatic storing, value limits ----
-public:
+    // ---- Transfers, automatic storing, value limits (CalibrationTransfers) ----
     // Flags kept for the life of the process (shared by every mediator).
     struct ProcessFlags
     {
@@ -330,64 +252,107 @@ public:
     };
     static ProcessFlags& processFlags();
 
-    // Each answers the transaction it started (empty when none started).
-    vellora::EcuTransactionPtr readCalibration();
-    vellora::EcuTransactionPtr readCalibration(const korr::String& path);
-    vellora::EcuTransactionPtr uploadCurrentCalibration();
-    vellora::EcuTransactionPtr verifyCalibration();
-    // mode 2: set the values that have defaults to them.
-    vellora::EcuTransactionPtr clearCalibration(int mode);
-    vellora::EcuTransactionPtr commitCalibration();
-    vellora::EcuError showVerifyResult(vellora::ICalibration* readBack, bool silent) override;
+    vellora::EcuTransactionPtr readCalibration() { return transfers_.readCalibration(); }
+    vellora::EcuTransactionPtr readCalibration(const korr::String& path)
+    {
+        return transfers_.readCalibration(path);
+    }
+    vellora::EcuTransactionPtr writeCalibration() { return transfers_.writeCalibration(); }
+    vellora::EcuTransactionPtr uploadCalibrationFile(const korr::String& path)
+    {
+        return transfers_.uploadCalibrationFile(path);
+    }
+    vellora::EcuTransactionPtr uploadCurrentCalibration()
+    {
+        return transfers_.uploadCurrentCalibration();
+    }
+    vellora::EcuTransactionPtr verifyCalibration() { return transfers_.verifyCalibration(); }
+    vellora::EcuTransactionPtr clearCalibration(int mode)
+    {
+        return transfers_.clearCalibration(mode);
+    }
+    vellora::EcuTransactionPtr commitCalibration() { return transfers_.commitCalibration(); }
+    vellora::EcuError showVerifyResult(vellora::ICalibration* readBack, bool silent) override
+    {
+        return transfers_.showVerifyResult(readBack, silent);
+    }
     vellora::EcuError showVerifyRangeResult(vellora::ICalibration* written,
-                                            vellora::ICalibration* readBack) override;
-
-    bool setAutoStore(bool on);
-    void toggleAutoStore();
-    bool isAutoStoreOn();
-    bool autoStoreState() const { return autoStoreOn_; }
-    // The ECU's calibration changed (an empty list does nothing).
-    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes);
-    void askToTurnOnAutoEE();
-    // The check of a raw value about to be written (installed on the Ecu).
+                                            vellora::ICalibration* readBack) override
+    {
+        return transfers_.showVerifyRangeResult(written, readBack);
+    }
+    bool setAutoStore(bool on) { return transfers_.setAutoStore(on); }
+    void toggleAutoStore() { transfers_.toggleAutoStore(); }
+    bool isAutoStoreOn() { return transfers_.isAutoStoreOn(); }
+    bool autoStoreState() const { return transfers_.autoStoreState(); }
+    void onCalibrationChanged(const std::vector<vellora::ChangeDetail>& changes)
+    {
+        transfers_.onCalibrationChanged(changes);
+    }
+    void askToTurnOnAutoEE() { transfers_.askToTurnOnAutoEE(); }
     vellora::LimitsValidatorResult validateLimits(const vellora::Var& raw, vellora::ComType& object,
-                                                  const vellora::SiteIndex& sites);
+                                                  const vellora::SiteIndex& sites)
+    {
+        return transfers_.validateLimits(raw, object, sites);
+    }
 
-private:
-    void installValueLimits();
-    void watchCalibration();
-    void syncAfterTransfer();
-    vellora::Option* autoStoreObject();
-    void calChangedCheckAutoEE(const std::vector<vellora::ChangeDetail>& changes);
-    void showLimitsViolationNotification();
-    bool messageBoxesSuppressed();
-
-    vellora::Option* autoStoreObject_ = nullptr;
-    bool autoStoreOn_ = false;
-    korr::String calDataHash_;
-    korr::GuardedPtr<IMediatorWindow> autoStoreQuestion_;
-    korr::SignalConnectionTemporary calibrationWatch_;
-    vellora::ICalibration* watchedCalibration_ = nullptr;
-
-    // ---- Writing calibration files to the ECU; firmware ----
-public:
-    // Chooses a calibration file (the calibration browser, filtered by the
-    // ECU's calibration when connected) and writes it to the ECU.
-    vellora::EcuTransactionPtr writeCalibration();
-    // Loads the file and writes it to the ECU; empty when nothing was
-    // loaded (or the user kept unsaved changes of the image it replaces).
-    vellora::EcuTransactionPtr uploadCalibrationFile(const korr::String& path);
+    // ---- Firmware ----
     // A transaction ended with 24 ("ECU is ISP restricted").
     void autoFirmwareUpgrade();
 
+    // ---- Accessors ----
+    const korr::String& fileName() const { return files_.fileName(); }
+    bool isModified() const { return files_.isModified(); }
+    void setModified(bool on) { files_.setModified(on); }
+    const korr::String& serialNumber() const { return connection_.serialNumber(); }
+    bool extendedLimits() const { return transfers_.extendedLimits(); }
+    void setExtendedLimits(bool on) { transfers_.setExtendedLimits(on); }
+    StatusMessageModel& statusMessages() { return *statusMessages_; }
+    std::size_t activeTransactionCount() const { return activeTransactions_.size(); }
+    std::size_t progressDialogCount() const { return progressDialogs_.size(); }
+    bool isDisconnecting() const { return connection_.isDisconnecting(); }
+    bool reconnectPending() const { return connection_.reconnectPending(); }
+    double fastestMeasurementRate() const { return fastestMeasurementRate_; }
+    int securedState() const { return connection_.securedState(); }
+    // The "ECU Not Online" notification (posted with the value limits).
+    void setNotOnlineNotification(IMediatorWindow* window)
+    {
+        transfers_.setNotOnlineNotification(window);
+    }
+    // Destroys the Ecu early (the main frame's teardown, and tests).
+    void destroyEcu();
+
+    korr::Signal<bool> securedChanged;
+    korr::Signal<bool> checksumErrorChanged;
+    korr::Signal<> connectionLost;
+    korr::Signal<bool> extendedLimitsChanged;
+
 private:
-    // The ECU's calibration when its definition matches the file's
-    // identity, else null.
-    vellora::Calibration* calibrationMatching(const vellora::EcuIdentityList& identities) const;
-    std::shared_ptr<vellora::Calibration> loadForUpload(const korr::String& path,
-                                                        const vellora::EcuIdentityList& identities,
-                                                        std::shared_ptr<vellora::Vdf>& definition);
-    void onFileUploaded(vellora::EcuError code, const korr::String& path,
-                        const vellora::EcuIdentityList& identities,
-                        const std::shared_ptr<vellora::Calibration>& written);
+    // The parts share the mediator's Ecu, its progress dialogs, the
+    // definition it keeps and each other through it.
+    friend class EcuConnection;
+    friend class CalibrationFiles;
+    friend class CalibrationTransfers;
+
+    double readMeasurementRate() const;
+    void pause(int ms) const;
+
+    const AppServices services_;
+    IMediatorFrameHost& frame_;
+    IMediatorDialogs& dialogs_;
+    Clock clock_;
+
+    EcuConnection connection_;
+    CalibrationFiles files_;
+    CalibrationTransfers transfers_;
+
+    std::uint64_t transactionCounter_ = 0;
+    std::unique_ptr<vellora::Ecu> ecuObject_;
+    korr::GuardedPtr<vellora::Ecu> ecu_;
+    std::vector<vellora::EcuTransactionPtr> activeTransactions_;
+    std::vector<korr::GuardedPtr<IEcuProgressView>> progressDialogs_;
+    std::unique_ptr<StatusMessageModel> statusMessages_;
+    double fastestMeasurementRate_ = 10.0;
+    // The definition the Ecu holds, kept alive for it.
+    std::shared_ptr<vellora::Vdf> definition_;
 };

@@ -35,12 +35,10 @@ ByteSelector::ByteSelector(wxWindow* parent) : Panel(parent)
     // drops again never deletes it.
     model_.addRef();
 
-    wxFont small = GetFont();
-    small.SetPointSize(small.GetPointSize() * 2 / 3);
+    // The labels keep the selector's font: a smaller one came out a few
+    // pixels tall and could not be read.
     msbLabel_ = new Label(this, translate("MSB"));
-    msbLabel_->SetFont(small);
     lsbLabel_ = new Label(this, translate("LSB"));
-    lsbLabel_->SetFont(small);
 
     grid_ = new ModelGridAuto(this, wxVSCROLL | wxHSCROLL | wxBORDER_THEME);
     // Single bytes, not the whole row a model grid selects by default.
@@ -108,8 +106,9 @@ void ByteSelector::setSize(int size)
     grid_->SetMinSize(gridSize);
     grid_->SetMaxSize(gridSize);
     grid_->relayout();
-    if (wxSizer* sizer = GetSizer())
-        sizer->SetSizeHints(this);
+    // The selector's best size follows its row (no fixed minimum): the check
+    // box and the labels may grow once their font is in place.
+    InvalidateBestSize();
     Layout();
     rebuilding_ = false;
 

@@ -2,7 +2,8 @@
 // korr::gui::wx::ByteSelector: chooses byte positions of a value of at most
 // eight bytes (a korr::BytePack). One row of square byte cells, numbered from
 // the most significant byte on the left to byte 0 on the right, between the
-// labels "MSB" and "LSB", and an "All Bytes" check box. Ticking the box
+// labels "MSB" and "LSB" (in the selector's own font, the GUI font unless
+// set otherwise), and an "All Bytes" check box. Ticking the box
 // selects every cell, also after the size grows; deselecting a cell by hand
 // unticks it, while selecting every cell by hand leaves it as it is.
 // `changed` is emitted whenever the grid's selection changes.

@@ -5,14 +5,26 @@
 #include "core/models/model/ModelSelection.h"
 #include "gui/controls/ComboSearch.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxisAutoVariable.h"
+#include "gui/widgets/ScreenMetrics.h"
 
 #include <algorithm>
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 
 namespace korr::gui::wx {
+
+namespace {
+
+// Rows measured when fitting the columns: what the user sees first, without
+// walking a long model each time the popup opens.
+constexpr int kMeasuredRows = 1000;
+
+} // namespace
 
 void ModelGridComboPopupBase::Init()
 {
@@ -63,13 +75,61 @@ void ModelGridComboPopupBase::PaintComboControl(wxDC& dc, const wxRect& rect)
     wxComboPopup::PaintComboControl(dc, rect);
 }
 
+int comboPopupWidth(int minWidth, int contentWidth, int chrome, int maxWidth)
+{
+    const int wanted = std::max(minWidth, contentWidth + chrome);
+    return maxWidth > minWidth ? std::min(wanted, maxWidth) : wanted;
+}
+
 wxSize ModelGridComboPopupBase::GetAdjustedSize(int minWidth, int prefHeight, int maxHeight)
 {
+    const int content = fitColumnsToContent();
     const wxSize best = grid_ ? grid_->GetBestSize() : wxSize(0, 0);
-    const int width = std::max(minWidth, best.x + 2);
     const int gridHeight = best.y + 16 * dpiPercent(control_) / 100;
     const int allowed = prefHeight >= 16 && prefHeight < maxHeight ? prefHeight : maxHeight;
-    return wxSize(width, std::min(gridHeight, allowed));
+    const int height = std::min(gridHeight, allowed);
+    // The grid's frame and two pixels of the popup's, and the vertical bar
+    // the grid shows when its rows are taller than the popup.
+    int chrome = 2 + (grid_ ? grid_->GetWindowBorderSize().x : 0);
+    if (grid_ && best.y > height - (grid_->GetWindowBorderSize().y))
+        chrome += scrollbarWidth();
+    const int display = wxDisplay::GetFromWindow(control_);
+    const int maxWidth =
+        wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea().width;
+    return wxSize(comboPopupWidth(minWidth, content, chrome, maxWidth), height);
+}
+
+int ModelGridComboPopupBase::fitColumnsToContent()
+{
+    contentWidths_.clear();
+    Model* shown = grid_ ? grid_->model() : nullptr;
+    if (!shown || grid_->columnCount() <= 0)
+        return 0;
+    wxClientDC dc(grid_);
+    dc.SetFont(grid_->GetFont());
+    IGridCellRenderer& renderer = grid_->cellRenderer();
+    const int rows = std::min(grid_->rowCount(), kMeasuredRows);
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+        int width = 0;
+        if (grid_->hasHeaderView())
+            width =
+                dc.GetTextExtent(wxString(shown->columnTitle(column))).x + 2 * dc.GetCharHeight();
+        for (int row = 0; row < rows; ++row) {
+            GridCellRenderInfo info(grid_, &dc, grid_->cellRect(row, column), row, column,
+                                    grid_->cellState(row, column));
+            renderer.prepare(info);
+            width = std::max(width, renderer.bestWidth(info));
+        }
+        contentWidths_.push_back(std::max(width, 1));
+    }
+    // The widths become the columns' weights: the popup's width is shared in
+    // their proportion.
+    grid_->columnAxis().setSizes(contentWidths_.data(), unsigned(contentWidths_.size()));
+    grid_->relayout();
+    int total = 0;
+    for (const int width : contentWidths_)
+        total += width;
+    return total;
 }
 
 void ModelGridComboPopupBase::setGrid(ModelGrid* grid)

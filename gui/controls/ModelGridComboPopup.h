@@ -11,12 +11,22 @@
 // selection is the one of the display column. The wheel scrolls whole
 // lines through one remainder shared by every such popup.
 //
+// Sizing: each time the popup opens, every column is measured (the widest
+// of its title, when the grid has a header, and of the renderer's best
+// widths of its first 1,000 rows) and the measured widths become the
+// columns' weights, so the columns share the popup's width in proportion to
+// their content: with room for all of it no column is cut. The popup is as
+// wide as the content with the grid's frame and, when the rows do not fit
+// its height, a vertical scroll bar (comboPopupWidth), never narrower than
+// the combo nor wider than the display's work area.
+//
 // Main thread only.
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/ModelIndex.h"
 #include "gui/widgets/Panel.h"
 
 #include <functional>
+#include <vector>
 #include <wx/combo.h>
 
 class wxDC;
@@ -26,6 +36,11 @@ class wxMouseEvent;
 namespace korr::gui::wx {
 
 class ModelGrid;
+
+// The popup's width: its content and chrome (frame, scroll bar), at least
+// `minWidth` (the combo's) and at most `maxWidth` when that is wider than
+// `minWidth`.
+int comboPopupWidth(int minWidth, int contentWidth, int chrome, int maxWidth);
 
 class ModelGridComboPopupBase : public wxComboPopup
 {
@@ -48,6 +63,12 @@ public:
     wxString GetStringValue() const override;
     void PaintComboControl(wxDC& dc, const wxRect& rect) override;
     wxSize GetAdjustedSize(int minWidth, int prefHeight, int maxHeight) override;
+
+    // Measures the columns, makes the widths their weights and answers
+    // their sum (0 without a grid, a model or columns).
+    int fitColumnsToContent();
+    // The widths fitColumnsToContent measured last.
+    const std::vector<int>& contentWidths() const { return contentWidths_; }
 
     void setGrid(ModelGrid* grid);
     ModelGrid* grid() const { return grid_; }
@@ -85,6 +106,7 @@ protected:
     PaintValue paintValue_;
     int displayColumn_ = 0;
     bool committing_ = false;
+    std::vector<int> contentWidths_;
 };
 
 class ModelGridComboPopup : public Panel, public ModelGridComboPopupBase

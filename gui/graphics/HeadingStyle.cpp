@@ -1,6 +1,6 @@
 #include "gui/graphics/HeadingStyle.h"
 
-#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/ReadableColour.h"
 
 #include <wx/fontenum.h>
 #include <wx/settings.h>
@@ -8,9 +8,14 @@
 
 namespace korr::gui::wx {
 
-wxColour headingColour()
+wxColour headingColour(const wxColour& surface)
 {
-    return isDarkTheme() ? wxColour(122, 192, 255) : wxColour(0, 51, 153);
+    return readableColourOn(surface, wxColour(0, 51, 153), wxColour(122, 192, 255));
+}
+
+wxColour headingColourFor(const wxWindow& window)
+{
+    return headingColour(surfaceColour(window));
 }
 
 wxFont headingFont(const wxWindow* window, int points)

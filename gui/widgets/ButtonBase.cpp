@@ -1,8 +1,11 @@
 #include "gui/widgets/ButtonBase.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/IconSources.h"
 #include "gui/graphics/SystemColours.h"
 
+#include <algorithm>
 #include <array>
 #include <wx/app.h>
 #include <wx/dcbuffer.h>
@@ -585,13 +588,16 @@ void ButtonBase::paint(wxDC& dc)
         dc.SetBrush(wxBrush(colour));
         dc.DrawRectangle(rect);
     };
+    const wxRect whole = r;
+    bool framedAsSelected = selected;
     if (borderless_) {
         fill(r, colours.background);
     } else if (theme != ButtonLook::Native) {
         fill(r, colours.background);
         wxTopLevelWindow* tlw = GetTLWParentIfNotBeingDeleted(GetParent());
         const bool isDefault = tlw && tlw->GetDefaultItem() == this;
-        const ButtonFrame frame = buttonFrame(r, selected || isDefault, pushed,
+        framedAsSelected = selected || isDefault;
+        const ButtonFrame frame = buttonFrame(r, framedAsSelected, pushed,
                                               theme == ButtonLook::Dark, &lookupSystemColour);
         for (const ButtonSpan& span : frame.spans)
             fill(span.pixels, span.colour);
@@ -607,8 +613,6 @@ void ButtonBase::paint(wxDC& dc)
         if (UseBgCol())
             fill(wxRect(r).Deflate(1), GetBackgroundColour());
     }
-    if (focusRect && !borderless_)
-        wxRendererNative::Get().DrawFocusRect(this, dc, r);
     if (theme == ButtonLook::Native && pushed && !borderless_)
         r.Offset(1, 1);
 
@@ -637,8 +641,21 @@ void ButtonBase::paint(wxDC& dc)
     const ButtonLayout layout = layoutButton(layoutInput);
     if (layout.invalidDirection)
         wxFAIL_MSG("invalid direction");
-    if (layout.drawBitmap && bitmap.IsOk())
+    if (focusRect && !borderless_) {
+        // Around the content, clear of the bitmap, in the label's colour.
+        const int gap = std::max(1, 2 * dpiPercent(this) / 100);
+        const wxRect around = buttonFocusRect(
+            layoutInput, layout, buttonFocusBounds(whole, theme, framedAsSelected), gap);
+        const wxRect bitmapRect =
+            layout.drawBitmap ? wxRect(layout.bitmapAt, layoutInput.bitmap) : wxRect();
+        for (const ButtonSpan& dot : focusDots(around, bitmapRect, colours.foreground))
+            fill(dot.pixels, dot.colour);
+    }
+    if (layout.drawBitmap && bitmap.IsOk()) {
+        if (state != State_Disabled)
+            bitmap = formOnFace(bitmap, theme, colours.background);
         dc.DrawBitmap(bitmap, layout.bitmapAt, true);
+    }
     if (!layoutInput.labelShown)
         return;
     wxDCTextColourChanger textColour(dc, colours.foreground);
@@ -652,6 +669,21 @@ void ButtonBase::paint(wxDC& dc)
                      (alignment & (wxALIGN_CENTER_HORIZONTAL | wxALIGN_RIGHT)) | wxALIGN_TOP,
                      shownAccel);
     }
+}
+
+wxBitmap ButtonBase::formOnFace(const wxBitmap& bitmap, ButtonLook look, const wxColour& face)
+{
+    if (look != ButtonLook::Dark)
+        return bitmap;
+    if (!lightForm_.source.IsSameAs(bitmap) || lightForm_.face != face) {
+        lightForm_.source = bitmap;
+        lightForm_.face = face;
+        const wxBitmap light = invertBitmapLightness(bitmap);
+        const bool use = useLightIconForm(look, meanIconLuminance(bitmap.ConvertToImage()),
+                                          meanIconLuminance(light.ConvertToImage()), face);
+        lightForm_.shown = use ? light : bitmap;
+    }
+    return lightForm_.shown;
 }
 
 wxColour ButtonBase::underlayColour() const

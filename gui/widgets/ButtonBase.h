@@ -21,7 +21,10 @@
 //
 // Painting is ButtonPainter's: the native look draws the platform's face
 // through wxRendererNative and applies only the text colours; the classic
-// and the dark look fill the face and draw the toolkit's frames.
+// and the dark look fill the face and draw the toolkit's frames. In every
+// look the focus rectangle is the toolkit's dotted one around the content,
+// and on the dark face an icon that would not show there is drawn in its
+// light form (both in ButtonPainter.h).
 //
 // Assertions (the GUI library's, then the call returns): "button without top
 // level window?", "logic error in GetTLWParentIfNotBeingDeleted()",
@@ -232,6 +235,9 @@ private:
     void release();
     void press(bool pressed);
     ButtonStateColours stateColours() const;
+    // The bitmap as it shows on the face: its light form where the dark
+    // face would hide it (useLightIconForm); the last answer is kept.
+    wxBitmap formOnFace(const wxBitmap& bitmap, ButtonLook look, const wxColour& face);
 
     std::unique_ptr<CustomButtonImageData> m_customImageData;
     bool ownerDrawn_ = false;
@@ -242,6 +248,12 @@ private:
     bool defaultLook_ = false;
     bool registered_ = false;
     bool borderless_ = false;
+    struct LightForm
+    {
+        wxBitmap source;
+        wxColour face;
+        wxBitmap shown;
+    } lightForm_;
 
     SmartColour backgroundNormal_;
     SmartColour backgroundHover_;

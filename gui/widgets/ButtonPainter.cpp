@@ -1,8 +1,11 @@
 #include "gui/widgets/ButtonPainter.h"
 
+#include "core/foundation/ui/ColourContrast.h"
+
 #include <algorithm>
 #include <wx/anybutton.h>
 #include <wx/defs.h>
+#include <wx/image.h>
 
 namespace korr::gui::wx {
 
@@ -211,6 +214,96 @@ wxRect alignedLabelRect(const wxRect& labelRect, const wxSize& extent, int align
     else if (!(alignment & wxALIGN_CENTER_VERTICAL))
         r.y = labelRect.y;
     return r;
+}
+
+wxRect buttonFocusBounds(const wxRect& rect, ButtonLook look, bool selected)
+{
+    int frame = 1;
+    if (look == ButtonLook::Native)
+        frame = 3;
+    else if (look == ButtonLook::Classic)
+        frame = selected ? 3 : 2;
+    return wxRect(rect).Deflate(frame + 1);
+}
+
+wxRect buttonFocusRect(const ButtonLayoutInput& input, const ButtonLayout& layout,
+                       const wxRect& bounds, int gap)
+{
+    wxRect content;
+    if (layout.drawBitmap)
+        content = wxRect(layout.bitmapAt, input.bitmap);
+    if (input.labelShown) {
+        const wxRect text =
+            alignedLabelRect(layout.labelRect, input.labelExtent, input.labelAlignment);
+        content = content.IsEmpty() ? text : content.Union(text);
+    }
+    if (content.IsEmpty())
+        return wxRect();
+    // The line itself one pixel further out than the gap it keeps clear.
+    return content.Inflate(gap + 1).Intersect(bounds);
+}
+
+std::vector<ButtonSpan> focusDots(const wxRect& rect, const wxRect& keepClear,
+                                  const wxColour& colour)
+{
+    std::vector<ButtonSpan> dots;
+    if (rect.IsEmpty())
+        return dots;
+    const auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0 && !keepClear.Contains(x, y))
+            dots.push_back({wxRect(x, y, 1, 1), colour});
+    };
+    const int left = rect.GetLeft(), right = rect.GetRight();
+    const int top = rect.GetTop(), bottom = rect.GetBottom();
+    for (int x = left; x <= right; ++x) {
+        dot(x, top);
+        if (bottom != top)
+            dot(x, bottom);
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+        dot(left, y);
+        if (right != left)
+            dot(right, y);
+    }
+    return dots;
+}
+
+double meanIconLuminance(const wxImage& image)
+{
+    if (!image.IsOk())
+        return -1;
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    const bool alpha = image.HasAlpha();
+    const bool mask = image.HasMask();
+    double weighted = 0;
+    double weights = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double weight = alpha ? image.GetAlpha(x, y) / 255.0 : 1.0;
+            if (mask && image.IsTransparent(x, y))
+                weight = 0;
+            if (weight <= 0)
+                continue;
+            const RgbaColour pixel{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
+                                   255};
+            weighted += weight * ui::relativeLuminance(pixel);
+            weights += weight;
+        }
+    return weights > 0 ? weighted / weights : -1;
+}
+
+bool useLightIconForm(ButtonLook look, double iconLuminance, double lightFormLuminance,
+                      const wxColour& face)
+{
+    if (look != ButtonLook::Dark || iconLuminance < 0 || lightFormLuminance < 0)
+        return false;
+    const double surface = ui::relativeLuminance(RgbaColour::fromWxColour(face));
+    const auto contrast = [surface](double luminance) {
+        return (std::max(luminance, surface) + 0.05) / (std::min(luminance, surface) + 0.05);
+    };
+    const double icon = contrast(iconLuminance);
+    return icon < 3.0 && contrast(lightFormLuminance) > icon;
 }
 
 wxSize defaultButtonSize(int charWidth, int charHeight)

@@ -14,6 +14,8 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
+class wxImage;
+
 namespace korr::gui::wx {
 
 // The images of a button, one per state, and the state a paint shows.
@@ -138,6 +140,40 @@ int buttonLabelAlignment(long style);
 // The rectangle a label of several lines is drawn in: its extent placed in
 // the label rectangle as the alignment says.
 wxRect alignedLabelRect(const wxRect& labelRect, const wxSize& extent, int alignment);
+
+// The focus rectangle is the toolkit's own in every look (GTK's focus
+// outline is drawn inset by its theme, where it runs through the content):
+// a dotted line in the label's colour around the content, never through the
+// bitmap.
+//
+// Where the focus rectangle may go: inside the face, one pixel clear of the
+// frame (the native face's border and rounded corners take 3 pixels; the
+// classic frame 2, 3 with the dark ring of a selected button; the dark ring
+// 1).
+wxRect buttonFocusBounds(const wxRect& rect, ButtonLook look, bool selected);
+
+// Around the content as laid out (the bitmap and the label's text, each
+// where layoutButton put it), `gap` pixels clear of it on every side, kept
+// inside `bounds`; the empty rectangle without content.
+wxRect buttonFocusRect(const ButtonLayoutInput& input, const ButtonLayout& layout,
+                       const wxRect& bounds, int gap);
+
+// The dotted outline of `rect`: every pixel of it whose x + y is even, as
+// one-pixel spans, leaving out the pixels inside `keepClear` (the bitmap,
+// where a button too small for the rectangle to pass around it squeezes it).
+std::vector<ButtonSpan> focusDots(const wxRect& rect, const wxRect& keepClear,
+                                  const wxColour& colour);
+
+// Icons on the dark face. An icon drawn for a light face (a dark glyph)
+// disappears on the dark one; it then shows in its light form, its
+// lightness inverted (the form the dark theme gives images that have no
+// dark variant, LoadIcon.h). Measured by the icon's mean relative luminance
+// (each pixel weighted by its alpha; -1 for an icon with no visible pixel).
+double meanIconLuminance(const wxImage& image);
+// True in the dark look when the icon stands out from the face by less than
+// 3 : 1 (the least for graphics) and its light form stands out more.
+bool useLightIconForm(ButtonLook look, double iconLuminance, double lightFormLuminance,
+                      const wxColour& face);
 
 // The standard size of a button for the font's character size: width
 // (cw + 1) × 50 / 4, height (ch × 14 + 2) / 8.

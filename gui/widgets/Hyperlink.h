@@ -17,14 +17,18 @@ struct HyperlinkColours
     wxColour link;
     wxColour hover;
 };
-// Link 0,74,255 and hover 170,0,0; in the dark theme 122,192,255 and
-// 241,241,241.
-HyperlinkColours hyperlinkColours(bool darkTheme);
+// Chosen against the surface the link is drawn on, not the theme setting:
+// link 0,74,255 and hover 170,0,0 on a light surface; the dark theme's
+// 122,192,255 and 241,241,241 on a surface the light link reads on better
+// (readableColourOn of the two link colours).
+HyperlinkColours hyperlinkColours(const wxColour& surface);
 
 class Hyperlink : public wxGenericHyperlinkCtrl, public GuardedObject
 {
 public:
-    // Window name "hyperlink"; colours of the current theme.
+    // Window name "hyperlink"; the colours of the parent's surface
+    // (surfaceColour), looked at again whenever the link paints, so that a
+    // surface changed later (a theme, a task look) keeps the link readable.
     Hyperlink(wxWindow* parent, const wxString& label, const wxString& url);
     ~Hyperlink() override;
 
@@ -32,6 +36,8 @@ public:
 
 private:
     void onLink(wxHyperlinkEvent& event);
+    void onPaint(wxPaintEvent& event);
+    void applyColours();
 };
 
 } // namespace korr::gui::wx

@@ -16,11 +16,14 @@ namespace korr::gui::wx {
 
 ScrollBarColours scrollBarColourTable(bool dark)
 {
+    // The thumb in every state and the arrow glyphs stand out from the track
+    // by at least 3:1 (the contrast asked of the parts of a control), so the
+    // bar reads at a glance; hover and pressed go further from the track.
     if (dark)
-        return {wxColour(62, 62, 66),    wxColour(104, 104, 104), wxColour(158, 158, 158),
-                wxColour(239, 235, 239), wxColour(158, 158, 158), wxColour(28, 151, 234)};
-    return {wxColour(232, 232, 232), wxColour(210, 210, 210), wxColour(134, 134, 134),
-            wxColour(134, 134, 134), wxColour(134, 134, 134), wxColour(134, 134, 134)};
+        return {wxColour(62, 62, 66),    wxColour(144, 144, 144), wxColour(176, 176, 176),
+                wxColour(239, 235, 239), wxColour(176, 176, 176), wxColour(28, 151, 234)};
+    return {wxColour(232, 232, 232), wxColour(128, 128, 128), wxColour(104, 104, 104),
+            wxColour(80, 80, 80),    wxColour(104, 104, 104), wxColour(80, 80, 80)};
 }
 
 const ScrollBarColours& scrollBarColours()

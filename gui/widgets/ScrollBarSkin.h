@@ -34,7 +34,8 @@ enum ScrollBarColour
 
 using ScrollBarColours = std::array<wxColour, 6>;
 
-// The table for the dark theme or for every other theme.
+// The table for the dark theme or for every other theme. The thumb in every
+// state and the arrows stand out from the track by at least 3:1.
 ScrollBarColours scrollBarColourTable(bool dark);
 // The table of the theme in force at the first call, for the rest of the run.
 const ScrollBarColours& scrollBarColours();

@@ -16,22 +16,31 @@ namespace korr::gui::wx {
 namespace {
 
 constexpr long kBorderMask = 0x1f200000;
+// The least width of the text, at 100 %.
+constexpr int kTextWidth = 64;
 
 } // namespace
 
 SpinBox::SpinBox(wxWindow* parent, int minimum, int maximum, int value, long style)
-    : Panel(parent, style & kBorderMask), value_(value), minimum_(minimum), maximum_(maximum)
+    : Panel(parent, wxBORDER_NONE), value_(value), minimum_(minimum), maximum_(maximum),
+      framed_((style & kBorderMask) != wxBORDER_NONE)
 {
     setBackgroundSmartColour(SmartColour(5));
     setForegroundSmartColour(SmartColour(8));
     edit_ = new IntEdit(this, value, 10, (style & 0xf00) | wxBORDER_NONE | wxWANTS_CHARS);
     button_ = new SpinButton(this);
     button_->setFocusMode(1);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(edit_, 1, wxEXPAND | wxTOP, 2);
-    row->Add(button_, 0, wxEXPAND);
-    SetSizer(row);
-    SetMinSize(wxSize(80, -1));
+    layOutSpinField(this, edit_, button_, framed_, kTextWidth);
+    if (framed_) {
+        setFocusWithin();
+        setTrackFocus();
+        setPaintCallback(
+            [](void* data, wxDC& dc) {
+                auto* box = static_cast<SpinBox*>(data);
+                paintSpinFieldFrame(*box, dc, box->HasFocus());
+            },
+            this);
+    }
     button_->spun.connect(this, &SpinBox::onSpun);
     edit_->editingFinished.connect(this, &SpinBox::onTextCommitted);
     edit_->returnPressed.connect(this, &SpinBox::onEnter);

@@ -10,7 +10,13 @@
 // As a Buddyable (step 1) a value is truncated toward zero and set, and
 // valueChanged is emitted once more on every call: a change that alters the
 // box is reported twice, one that does not once. Any receiver may destroy the
-// box. Main thread only.
+// box.
+//
+// Unless its style asks for no border (wxBORDER_NONE) the box draws a frame
+// round the field, GTK's text-field frame in the native look (focused while
+// the focus is inside the box), and its arrows are sized after GTK's spin
+// button (SpinButton.h); its text takes at least 64 pixels at 100 %. Main
+// thread only.
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Buddyable.h"
 #include "gui/widgets/Panel.h"
@@ -65,6 +71,7 @@ private:
     int value_ = 0;
     int minimum_ = 0;
     int maximum_ = 100;
+    bool framed_ = true;
 };
 
 } // namespace korr::gui::wx

@@ -16,19 +16,25 @@ namespace korr::gui::wx {
 
 SpinBoxDouble::SpinBoxDouble(wxWindow* parent, double minimum, double maximum, double value,
                              double step)
-    : Panel(parent, wxBORDER_THEME), value_(value), minimum_(minimum), maximum_(maximum),
-      step_(step)
+    : Panel(parent, wxBORDER_NONE), value_(value), minimum_(minimum), maximum_(maximum), step_(step)
 {
     setBackgroundSmartColour(SmartColour(5));
     setForegroundSmartColour(SmartColour(8));
     edit_ = new DoubleEdit(this, wxBORDER_NONE | wxWANTS_CHARS | wxTE_RIGHT, value);
     button_ = new SpinButton(this);
     button_->setFocusMode(1);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(edit_, 1, wxEXPAND | wxTOP, 2);
-    row->Add(button_, 0, wxEXPAND);
-    SetSizer(row);
-    SetInitialSize(scaleByDpi(this, 60, -1));
+    // The text's least width at 100 %.
+    constexpr int kTextWidth = 44;
+    layOutSpinField(this, edit_, button_, true, kTextWidth);
+    SetInitialSize(GetMinSize());
+    setFocusWithin();
+    setTrackFocus();
+    setPaintCallback(
+        [](void* data, wxDC& dc) {
+            auto* box = static_cast<SpinBoxDouble*>(data);
+            paintSpinFieldFrame(*box, dc, box->HasFocus());
+        },
+        this);
     button_->spun.connect(this, &SpinBoxDouble::onSpun);
     edit_->editingFinished.connect(this, &SpinBoxDouble::onTextCommitted);
     edit_->returnPressed.connect(this, &SpinBoxDouble::onEnter);

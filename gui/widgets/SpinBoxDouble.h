@@ -8,7 +8,9 @@
 // from a value of 0 or less to 1. After a step spun(direction) is emitted. A
 // committed text is clamped and set, one that does not parse shows the value
 // again; Enter then emits enterPressed(value). As a Buddyable (step 0.1) it
-// behaves as SpinBox. Any receiver may destroy the box. Main thread only.
+// behaves as SpinBox. Any receiver may destroy the box. It draws the spin
+// field's frame as SpinBox does; its text takes at least 44 pixels at
+// 100 %. Main thread only.
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Buddyable.h"
 #include "gui/widgets/Panel.h"

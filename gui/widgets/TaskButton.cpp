@@ -162,6 +162,17 @@ std::optional<TaskButtonColourSet> taskButtonColourSet(bool hovered, bool focuse
     return std::nullopt;
 }
 
+wxColour taskButtonFace(bool hovered, bool focused, bool dark, const SystemColourLookup& system)
+{
+    if (dark) {
+        if (hovered)
+            return system(wxSYS_COLOUR_BTNSHADOW);
+        return system(focused ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_APPWORKSPACE);
+    }
+    const std::optional<TaskButtonColourSet> set = taskButtonColourSet(hovered, focused);
+    return set ? mixColours(set->fillTop, set->fillBottom, 0.5) : wxColour(255, 255, 255);
+}
+
 void paintTaskButtonFrame(wxImage& image, bool hovered, bool focused, bool dark,
                           const SystemColourLookup& system)
 {
@@ -219,7 +230,7 @@ TaskButton::~TaskButton() = default;
 void TaskButton::setFontsAndColours()
 {
     const bool dark = isDarkTheme();
-    titleColour_ = headingColour();
+    titleColour_ = headingColour(taskButtonFace(false, false, dark, &taskSystemColour));
     noteColour_ = dark ? systemColour(wxSYS_COLOUR_WINDOWTEXT) : wxColour(0, 51, 153);
     extraColour_ = dark ? systemColour(wxSYS_COLOUR_WINDOWTEXT) : *wxBLACK;
     titleFont_ = headingFont(this, 12);
@@ -289,8 +300,9 @@ void TaskButton::draw(wxBitmap& bitmap)
     if (!bitmap.IsOk() || client.x <= 0 || client.y <= 0)
         return;
     const bool dark = isDarkTheme();
+    const bool focused = FindFocus() == this;
     wxImage image(client);
-    paintTaskButtonFrame(image, hovered_, FindFocus() == this, dark, &taskSystemColour);
+    paintTaskButtonFrame(image, hovered_, focused, dark, &taskSystemColour);
 
     wxMemoryDC dc(bitmap);
     dc.DrawBitmap(wxBitmap(image), 0, 0);
@@ -298,7 +310,7 @@ void TaskButton::draw(wxBitmap& bitmap)
     const int m = defaultBorder();
 
     dc.SetFont(titleFont_);
-    dc.SetTextForeground(titleColour_);
+    dc.SetTextForeground(headingColour(taskButtonFace(hovered_, focused, dark, &taskSystemColour)));
     const wxString title = wxControl::RemoveMnemonics(task_.title);
     const int th = dc.GetTextExtent(title).y;
     int x = m;

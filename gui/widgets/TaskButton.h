@@ -8,9 +8,9 @@
 //
 // Fonts: the title in the heading font at 12 points (HeadingStyle: GTK has
 // no text style theme), the note and the extra text in the same face at 9
-// points. Colours: the title in the heading colour, the note RGB 0, 51, 153,
-// the extra text black; in the dark theme note and extra in the window text
-// (entry 8).
+// points. Colours: the title in the heading colour of the face it is drawn
+// on (taskButtonFace; HeadingStyle.h), the note RGB 0, 51, 153, the extra
+// text black; in the dark theme note and extra in the window text (entry 8).
 //
 // Size (fixed at construction, the minimum size too): 10 × 10, plus the
 // icon's width + 5 beside it; the title's height, and a column as wide as
@@ -74,6 +74,11 @@ struct TaskButtonColourSet
 // focused (no frame).
 std::optional<TaskButtonColourSet> taskButtonColourSet(bool hovered, bool focused);
 
+// The face the texts of a task button stand on: white, in the light theme
+// while hovered or focused the frame's fill halfway down; in the dark theme
+// entry 12, while hovered entry 16, while focused entry 15.
+wxColour taskButtonFace(bool hovered, bool focused, bool dark, const SystemColourLookup& system);
+
 // Paints the background and the frame of a task button over the whole
 // image (RGB, no alpha); `system` answers the system colours of the dark
 // theme. An image of no pixels stays as it is.
@@ -93,6 +98,7 @@ public:
     const wxFont& titleFont() const { return titleFont_; }
     const wxFont& noteFont() const { return noteFont_; }
     const wxFont& extraFont() const { return extraFont_; }
+    // The title's colour on the face at rest (neither hovered nor focused).
     const wxColour& titleColour() const { return titleColour_; }
     const wxColour& noteColour() const { return noteColour_; }
     const wxColour& extraColour() const { return extraColour_; }

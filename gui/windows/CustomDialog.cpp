@@ -77,9 +77,9 @@ wxFont mainInstructionFont(const wxWindow* window)
     return headingFont(window, 12);
 }
 
-wxColour mainInstructionColour()
+wxColour mainInstructionColour(const wxColour& surface)
 {
-    return headingColour();
+    return headingColour(surface);
 }
 
 const char* artIdOfKind(int kind)
@@ -158,7 +158,7 @@ void CustomDialog::addMessage(const String& message)
     }
     auto* heading = new Label(this, parts.heading);
     heading->SetFont(mainInstructionFont(this));
-    heading->SetForegroundColour(mainInstructionColour());
+    heading->SetForegroundColour(headingColourFor(*heading));
     heading->Wrap(wrap);
     headingLabel = heading;
     auto* column = new BoxSizer(wxVERTICAL, defaultBorder());
@@ -259,6 +259,9 @@ void CustomDialog::useTaskLook()
     // the versions that have it.
     taskLook = true;
     SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
+    // The heading stands on the new surface now.
+    if (headingLabel)
+        headingLabel->SetForegroundColour(headingColourFor(*headingLabel));
     buttonPanel->setBackgroundSmartColour(SmartColour(wxSYS_COLOUR_BTNFACE));
     if (wxSizerItem* item = mainSizer->GetItem(contentSizer))
         item->SetBorder(20);

@@ -70,10 +70,11 @@ MessageParts splitHeading(const String& message);
 
 // The font and colour of a main instruction: "Segoe UI" at 12 points when
 // the font enumerator knows that face, else the window's font at 12 points
-// (GTK has no text style theme); (122, 192, 255) in the dark theme, else
-// (0, 51, 153).
+// (GTK has no text style theme); the heading colour of the surface it is
+// drawn on (HeadingStyle.h): (0, 51, 153) on a light one, (122, 192, 255)
+// on a dark one.
 wxFont mainInstructionFont(const wxWindow* window);
-wxColour mainInstructionColour();
+wxColour mainInstructionColour(const wxColour& surface);
 
 // The art provider id of a box icon kind: 0x100 "wxART_WARNING", 0x200
 // "wxART_ERROR", 0x400 "wxART_QUESTION", 0x800 "wxART_INFORMATION", any other

@@ -4,6 +4,7 @@
 #include "core/models/model/ModelSelection.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/ReadableColour.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
@@ -20,6 +21,18 @@ constexpr long kBorderMask = 0x1f200000;
 
 } // namespace
 
+DescriptionColours descriptionColours(bool darkTheme,
+                                      const std::function<wxColour(int entry)>& system)
+{
+    // Not the tool tip pair: GTK's is light text on a near-black ground, a
+    // black pane under a light grid.
+    DescriptionColours colours;
+    colours.background = system(darkTheme ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
+    const wxColour text = system(darkTheme ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_WINDOWTEXT);
+    colours.text = readableColourOn(colours.background, text, text);
+    return colours;
+}
+
 long PropertyGridPanel::panelStyle(long style, bool customTheme)
 {
     style |= wxTAB_TRAVERSAL;
@@ -34,13 +47,10 @@ PropertyGridPanel::PropertyGridPanel(wxWindow* parent, long style)
     splitter_ = new Splitter(this);
     grid_ = new PropertyGrid(splitter_, wxVSCROLL | wxHSCROLL);
     description_ = new RichTextEdit(splitter_, String(), wxTE_READONLY | wxBORDER_NONE);
-    // The text takes the colour that goes with its background: GTK's tool
-    // tip colours are light text on a dark ground.
-    const bool dark = isDarkTheme();
-    description_->SetBackgroundColour(
-        systemColour(dark ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_INFOBK));
-    description_->SetForegroundColour(
-        systemColour(dark ? wxSYS_COLOUR_BTNTEXT : wxSYS_COLOUR_INFOTEXT));
+    const DescriptionColours colours =
+        descriptionColours(isDarkTheme(), [](int entry) { return systemColour(entry); });
+    description_->SetBackgroundColour(colours.background);
+    description_->SetForegroundColour(colours.text);
 
     grid_->selectionChanged.connect(this, [this](const ModelSelection&) { updateDescription(); });
     grid_->expandedChanged.connect(this, [this](const ModelIndex& index, bool expanded) {

@@ -3,7 +3,9 @@
 // that explains the selected property: its name in bold, its identifier in
 // small print, an empty line and its hint. A splitter divides the two: the
 // box is 80 pixels high and the grid takes the rest until the sash is
-// dragged. Application panels derive from it.
+// dragged. Application panels derive from it. The box has the theme's
+// surface and text: the window colours the grid shows in the light theme,
+// the button face and text in the dark one (descriptionColours).
 //
 // The panel remembers, by display text, which top-level categories the user
 // expanded or collapsed; restoreExpansion applies that to a rebuilt model
@@ -11,7 +13,9 @@
 #include "core/foundation/base/String.h"
 #include "gui/widgets/Panel.h"
 
+#include <functional>
 #include <map>
+#include <wx/colour.h>
 
 namespace korr {
 class ModelIndex;
@@ -23,6 +27,19 @@ namespace korr::gui::wx {
 class PropertyGrid;
 class RichTextEdit;
 class Splitter;
+
+// The background and text colour of the description box, from the system
+// colours `system` answers: entries 5 and 8 (window and window text), in the
+// dark theme 15 and 18 (button face and text). A text that does not stand
+// out from the background by 4.5 : 1 (a platform's odd pair) gives way to
+// black or white.
+struct DescriptionColours
+{
+    wxColour background;
+    wxColour text;
+};
+DescriptionColours descriptionColours(bool darkTheme,
+                                      const std::function<wxColour(int entry)>& system);
 
 class PropertyGridPanel : public Panel
 {

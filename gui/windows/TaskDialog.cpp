@@ -144,7 +144,7 @@ void TaskDialog::layoutFrom(const TaskDialogInfo& info)
     image->SetBackgroundColour(content);
     headingLabel = new Label(contentPanel, info.heading);
     headingLabel->SetFont(mainInstructionFont(this));
-    headingLabel->SetForegroundColour(mainInstructionColour());
+    headingLabel->SetForegroundColour(mainInstructionColour(content));
     textLabel = new Label(contentPanel, info.text);
     if (info.wrapWidth >= 0)
         textLabel->Wrap(info.wrapWidth);

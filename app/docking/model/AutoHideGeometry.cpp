@@ -1,5 +1,7 @@
 #include "app/docking/model/AutoHideGeometry.h"
 
+#include "app/docking/model/DockTabLayout.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -52,8 +54,9 @@ layoutAutoHideTabs(int side, const wxRect& client, int dpiPercent,
                    const std::vector<std::vector<AutoHideTabMeasure>>& groups)
 {
     const bool horizontal = side == 1 || side == 4;
-    const int p3 = dpiPercent * 3 / 100;
-    const int p4 = dpiPercent * 4 / 100;
+    const DockTabGaps gaps = DockTabGaps::forDpiPercent(dpiPercent);
+    const int pad = gaps.pad;
+    const int p4 = gaps.p4;
     const int groupGap = p4 * dpiPercent / 100;
     std::vector<std::vector<wxRect>> result;
     result.reserve(groups.size());
@@ -71,9 +74,9 @@ layoutAutoHideTabs(int side, const wxRect& client, int dpiPercent,
                     rects.emplace_back();
                     continue;
                 }
-                const std::int64_t n = std::int64_t(p3) +
+                const std::int64_t n = std::int64_t(pad) +
                                        (m.iconWidth >= 0 ? std::int64_t(m.iconWidth) + p4 : 0) +
-                                       std::max(0, m.titleWidth) + p3;
+                                       std::max(0, m.titleWidth) + pad;
                 wxRect t = r;
                 const int length = int(std::min<std::int64_t>(n, lengthOf(r, horizontal)));
                 if (horizontal)

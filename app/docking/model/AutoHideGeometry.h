@@ -35,8 +35,10 @@ struct AutoHideTabMeasure
 
 // The tab rectangles of each group on a strip of `side` with the given
 // client rectangle at a DPI percentage: one rectangle per tab (the empty one
-// for a hidden tab, and for every tab of a group with no visible tab). Tabs
-// share one pixel; groups are separated by a gap of 4 % of the DPI
+// for a hidden tab, and for every tab of a group with no visible tab). Along
+// the strip a tab is as long as a docked window's tab (DockTabLayout.h):
+// pad + [icon + p4] + title + pad, so its content keeps clear of both ends.
+// Tabs share one pixel; groups are separated by a gap of 4 % of the DPI
 // percentage, scaled again.
 std::vector<std::vector<wxRect>>
 layoutAutoHideTabs(int side, const wxRect& client, int dpiPercent,

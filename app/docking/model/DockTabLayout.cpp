@@ -9,7 +9,7 @@ namespace txcore {
 DockTabGaps DockTabGaps::forDpiPercent(int dpiPercent)
 {
     const unsigned s = unsigned(std::max(dpiPercent, 0));
-    return DockTabGaps{int(s * 3u / 100u), int(s * 4u / 100u)};
+    return DockTabGaps{int(s * 6u / 100u), int(s * 4u / 100u)};
 }
 
 wxRect dockTabTextArea(const wxRect& client, const DockTabGaps& gaps, int bottomMargin)
@@ -33,13 +33,15 @@ std::vector<DockTabPlacement> layoutDockTabs(const wxRect& client, const DockTab
         }
         const bool icon = measure.iconWidth >= 0;
         const int wanted =
-            gaps.p3 + (icon ? gaps.p4 + measure.iconWidth : 0) + measure.titleWidth + gaps.p3;
+            gaps.pad + (icon ? measure.iconWidth + gaps.p4 : 0) + measure.titleWidth + gaps.pad;
         placement.tab = wxRect(x, client.y, std::clamp(wanted, 0, room),
                                std::max(client.height - (measure.current ? 0 : 1), 0));
         const wxRect& t = placement.tab;
         placement.inner = wxRect(t.x + 1, t.y, std::max(t.width - 2, 0), std::max(t.height - 1, 0));
-        placement.iconX = t.x + gaps.p3;
+        placement.iconX = t.x + gaps.pad;
         placement.titleX = placement.iconX + (icon ? measure.iconWidth + gaps.p4 : 0);
+        placement.content =
+            wxRect(t.x + gaps.pad, t.y, std::max(t.width - 2 * gaps.pad, 0), t.height);
         // Neighbours share one column; a tab squeezed to nothing moves
         // nothing (a strip without room must not grow to the left).
         const int step = std::max(t.width - 1, 0);

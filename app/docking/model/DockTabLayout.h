@@ -3,13 +3,16 @@
 // tab goes, where its icon and title are drawn, its outline, the strip's
 // height and which tab a point hits.
 //
-// Gaps scale with the window: p3 = s * 3 / 100 and p4 = s * 4 / 100 for a
+// Gaps scale with the window: pad = s * 6 / 100 and p4 = s * 4 / 100 for a
 // DPI percentage s (integer division; 100 at 96 DPI). A tab is
-// p3 + [p4 + icon width] + title width + p3 wide, never wider than the room
-// left in the strip; each tab starts on the last pixel column of the one
-// before, so neighbours share one column. The current tab is one pixel
-// taller than the others. Tabs that are not drawn (hidden, or being dragged
-// out) take no room and get the empty rectangle, which no point hits.
+// pad + [icon width + p4] + title width + pad wide, never wider than the
+// room left in the strip: its content keeps pad - 1 pixels clear of the
+// outline on either side (5 at 100 %, 8 at 150 %), and a title cut to the
+// room left is cut that far inside the tab. Each tab starts on the last
+// pixel column of the one before, so neighbours share one column. The
+// current tab is one pixel taller than the others. Tabs that are not drawn
+// (hidden, or being dragged out) take no room and get the empty rectangle,
+// which no point hits.
 //
 // Pure functions; any thread.
 #include <wx/gdicmn.h>
@@ -21,7 +24,9 @@ namespace txcore {
 
 struct DockTabGaps
 {
-    int p3 = 3;
+    // Between a tab's outline column and its content, the column included.
+    int pad = 6;
+    // Between the icon and the title, and above the text band.
     int p4 = 4;
 
     static DockTabGaps forDpiPercent(int dpiPercent);
@@ -49,6 +54,9 @@ struct DockTabPlacement
     // title at titleX.
     int iconX = 0;
     int titleX = 0;
+    // The columns icon and title are drawn in (clipped to): the tab less pad
+    // on either side, the tab's full height; never of negative extent.
+    wxRect content;
 };
 
 // The band in which icons and titles are centred vertically: the client

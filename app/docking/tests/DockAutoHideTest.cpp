@@ -387,9 +387,10 @@ TEST_F(AutoHideWindows, VerticalStripsTurnTheirIcons)
             EXPECT_EQ(blue, wxRect(icon.x, icon.y, 1, 8));
         else
             EXPECT_EQ(blue, wxRect(icon.x, icon.y, 8, 1));
-        // The icon starts 3 pixels into the tab along the strip.
+        // The icon starts a docked tab's padding into the tab along the
+        // strip, 6 pixels at 100 %.
         const wxRect tab = s->groups()[0].rects[0];
-        EXPECT_EQ(s->isHorizontal() ? icon.x - tab.x : icon.y - tab.y, 3);
+        EXPECT_EQ(s->isHorizontal() ? icon.x - tab.x : icon.y - tab.y, 6);
         s->Destroy();
     }
 }

@@ -7,6 +7,7 @@
 #include "app/docking/DragFrame.h"
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockSplitter.h"
+#include "app/docking/model/DockTabLayout.h"
 #include "app/docking/model/tests/DockAreaTestSupport.h"
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourScheme.h"
@@ -391,10 +392,10 @@ TEST_F(DockTabStripTest, TabsAreMeasuredFromIconAndTitleAtTheWindowsDpi)
     struct Case
     {
         int dpi;
-        int p3;
+        int pad;
         int p4;
     };
-    for (const Case& c : {Case{96, 3, 4}, Case{144, 4, 6}}) {
+    for (const Case& c : {Case{96, 6, 4}, Case{144, 9, 6}}) {
         SCOPED_TRACE(c.dpi);
         dpi.dpi = c.dpi;
         records.clear();
@@ -409,8 +410,8 @@ TEST_F(DockTabStripTest, TabsAreMeasuredFromIconAndTitleAtTheWindowsDpi)
         const auto& rects = strip->tabRects();
         ASSERT_EQ(rects.size(), 3u);
         const int height = strip->GetClientSize().y;
-        const int first = c.p3 + c.p4 + 16 + textWidth("Alpha") + c.p3;
-        const int second = c.p3 + textWidth("Beta tab") + c.p3;
+        const int first = c.pad + 16 + c.p4 + textWidth("Alpha") + c.pad;
+        const int second = c.pad + textWidth("Beta tab") + c.pad;
         EXPECT_EQ(rects[0], wxRect(0, 0, first, height));
         EXPECT_EQ(rects[1], wxRect(first - 1, 0, second, height - 1));
         EXPECT_EQ(rects[2].x, first - 1 + second - 1);
@@ -911,6 +912,62 @@ TEST_F(DockTabStripTest, DegenerateStripsPaintWithoutHarm)
 }
 
 // ---- screenshots -------------------------------------------------------------------
+// Painted at 100 % and 150 % (screenshots/dock-tab-strip-<percent>.png):
+// between each tab's outline and its icon or title the fill shows alone, pad
+// - 1 columns on either side, and the title is drawn inside.
+TEST_F(DockTabStripTest, TitlesKeepTheirPaddingFromTheTabsBordersAt100And150)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        dpi.dpi = 96 * percent / 100;
+        records.clear();
+        while (!tabs().entries().empty())
+            tabs().removeTab(tabs().entries().front().get());
+        addTabs();
+        makeStrip();
+        strip->SetFont(strip->GetFont().Scaled(percent / 100.0f));
+        strip->InvalidateBestSize();
+        strip->SetSize(0, 0, 400, strip->GetMinSize().y);
+        const wxImage image = paint();
+        image.SaveFile(
+            korr::testing::screenshotPath("dock-tab-strip-" + std::to_string(percent) + ".png")
+                .string(),
+            wxBITMAP_TYPE_PNG);
+        const int pad = DockTabGaps::forDpiPercent(percent).pad;
+        EXPECT_GE(pad - 1, percent == 100 ? 5 : 8);
+        const auto at = [&](int x, int y) {
+            return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        };
+        const auto& rects = strip->tabRects();
+        ASSERT_EQ(rects.size(), 3u);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            SCOPED_TRACE(i);
+            const wxRect& t = rects[i];
+            const int right = t.x + t.width - 1;
+            int ink = 0;
+            // Below the strip's top line, above the accent and the cut
+            // corners; the fill runs down, so each row has one colour.
+            for (int y = 1; y < t.height - 3; ++y) {
+                const wxColour fill = at(t.x + 1, y);
+                for (int k = 1; k < pad; ++k) {
+                    EXPECT_TRUE(nearColour(at(t.x + k, y), fill, 8))
+                        << "left " << k << " row " << y;
+                    EXPECT_TRUE(nearColour(at(right - k, y), fill, 8))
+                        << "right " << k << " row " << y;
+                }
+                for (int x = t.x + pad; x <= right - pad; ++x)
+                    ink += korr::testing::contrastRatio(at(x, y), fill) > 3.0;
+            }
+            EXPECT_GT(ink, 10);
+        }
+        strip->Destroy();
+        strip = nullptr;
+        area.reset();
+        settleStrip();
+    }
+}
 
 TEST_F(DockTabStripTest, ScreenshotsOfBothColourSets)
 {

@@ -31,7 +31,7 @@ TEST(EcuMediatorChangeConnection, TheButtonOfEachDialogIsHookedOnce)
         FakeHost host;
         SometimesNoDialog dialogs;
         FakeClock clock;
-        EcuMediator mediator(host, dialogs, clock.clock());
+        EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
 
         mediator.doConnect();
         ASSERT_EQ(dialogs.views.size(), 1u);

@@ -36,7 +36,7 @@ protected:
     FakeDialogs dialogs;
     FakeClock clock;
     std::shared_ptr<FakeCommsFactory> factory = std::make_shared<FakeCommsFactory>();
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 TEST_F(EcuMediatorConnectionTest, ConnectDuringADisconnectWaitsForDisconnected)
@@ -181,7 +181,7 @@ TEST_F(EcuMediatorConnectionTest, FailureLimiterReportsFourOfABurstThenRearms)
         FakeHost caseHost;
         FakeDialogs caseDialogs;
         FakeClock caseClock;
-        EcuMediator m(caseHost, caseDialogs, caseClock.clock());
+        EcuMediator m(caseHost.appServices(), caseHost, caseHost, caseDialogs, caseClock.clock());
         for (std::size_t i = 0; i < c.times.size(); ++i) {
             caseClock.now = c.times[i];
             const std::size_t before = m.statusMessages().messages().size();
@@ -415,7 +415,7 @@ TEST(EcuMediatorIdentified, ReloadsTheDefinitionOnlyForAnotherSupportedIdentity)
         host.services = services;
         FakeDialogs dialogs;
         FakeClock clock;
-        EcuMediator mediator(host, dialogs, clock.clock());
+        EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
         mediator.setVdf(loaded);
         mediator.ecu()->attachCalibration(std::make_shared<vellora::Calibration>(loaded));
 
@@ -468,7 +468,7 @@ protected:
     FakeHost host;
     FakeDialogs dialogs;
     FakeClock clock;
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 TEST_F(EcuMediatorWatchTest, SecstatReadingsPostTheSecuredNotificationOnATransition)
@@ -538,7 +538,7 @@ TEST_F(EcuMediatorConnectionTest, WentOfflineButtonsReconnectOrDisconnect)
         FakeDialogs caseDialogs;
         FakeClock caseClock;
         auto caseFactory = std::make_shared<FakeCommsFactory>();
-        EcuMediator m(caseHost, caseDialogs, caseClock.clock());
+        EcuMediator m(caseHost.appServices(), caseHost, caseHost, caseDialogs, caseClock.clock());
         ASSERT_EQ(m.ecu()->commsApi().open(&m, caseFactory), 0u);
         m.onCommsStatusFlags(kConnected | kSynchronised);
         m.onCommsStatusFlags(kConnected | kSynchronised | kOffline);
@@ -596,7 +596,7 @@ TEST(EcuMediatorSecured, ReconnectActionRunsAConnectWhileTheMediatorLives)
     FakeClock clock;
     const std::int64_t clear = 0x00, secured = 0x80;
     {
-        EcuMediator mediator(host, dialogs, clock.clock());
+        EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
         mediator.onSecurityStatus(&clear);
         mediator.onSecurityStatus(&secured);
         ASSERT_TRUE(dialogs.securedReconnect);
@@ -639,7 +639,7 @@ TEST(EcuMediatorPort, NoReplyHintOnceAndOnlyForTheEthernetEcu)
         FakeHost host;
         FakeDialogs dialogs;
         FakeClock clock;
-        EcuMediator mediator(host, dialogs, clock.clock());
+        EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
         ASSERT_EQ(mediator.ecu()->open(&mediator, std::make_shared<KindFactory>(c.kind)), 0);
         for (int i = 0; i < 3; ++i) {
             clock.now += 1000;
@@ -654,7 +654,7 @@ TEST(EcuMediatorPort, BaudRateChangeIsKeptForThePortInUse)
     FakeHost host;
     FakeDialogs dialogs;
     FakeClock clock;
-    EcuMediator mediator(host, dialogs, clock.clock());
+    EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
     mediator.changeBaudRate(19200);
     EXPECT_TRUE(host.settings.values.empty()) << "no port in use";
     ASSERT_EQ(

@@ -143,7 +143,7 @@ protected:
     FileHost host;
     FileDialogs dialogs;
     FakeClock clock;
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
@@ -272,7 +272,7 @@ TEST_F(EcuMediatorFilesTest, FailedSaveInThePromptAsksAgainButAnAutomaticAnswerG
     mediator.setModified(true);
     dialogs.errors.clear();
     dialogs.taskDialogs.clear();
-    host.unattended = true;
+    host.suppressed = true;
     host.answerFlags = 2;
     EXPECT_FALSE(mediator.promptSave(0));
     EXPECT_EQ(dialogs.errors.size(), 1u);
@@ -467,7 +467,7 @@ TEST(EcuMediatorReinstall, OffersToReloadOnlyWhenTheInstalledIdentityChanged)
     FileHost host;
     host.installs = &installs;
     FileDialogs dialogs;
-    EcuMediator mediator(host, dialogs);
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
     mediator.setVdf(vdf);
     ASSERT_TRUE(mediator.setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
     const String source = pathText(dir / "source.cal");

@@ -61,7 +61,7 @@ TEST(EcuMediatorOpenTest, AnOpenRefusedAtTheSavePromptKeepsTheDefinitionInUse)
     services->findDefinition = [other](const vellora::EcuIdentityList&) { return other; };
     host.services = services;
     FileDialogs dialogs; // answers the save prompt with Cancel
-    EcuMediator mediator(host, dialogs);
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
 
     // Identified as the first ECU, its image read into a copy of its
     // definition (as a calibration read makes it), then edited.
@@ -102,7 +102,7 @@ TEST(EcuMediatorModifiedTest, EditsOfACalibrationMadeCurrentCountAsUnsaved)
     }
     FileHost host;
     FileDialogs dialogs;
-    EcuMediator mediator(host, dialogs);
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
     mediator.setVdf(vdf);
     const std::uint8_t byte = 0x5A;
     vellora::EcuDataRef ref;
@@ -143,7 +143,7 @@ TEST(EcuMediatorWatchReadingTest, ReadingsThatAreNoWholeNumberAreNoCrash)
     }
     FakeHost host;
     FakeDialogs dialogs;
-    EcuMediator mediator(host, dialogs);
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
     std::vector<bool> checksum;
     mediator.checksumErrorChanged.connect([&](bool on) { checksum.push_back(on); });
     mediator.setVdf(vdf);
@@ -208,7 +208,7 @@ TEST(EcuMediatorCopyNameTest, TheCalibrationsNameStaysAFileOfTheFolder)
     FileHost host;
     host.folder = pathText(dir / "cals");
     FileDialogs dialogs;
-    EcuMediator mediator(host, dialogs);
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
     mediator.setVdf(vdf);
 
     struct Case
@@ -270,7 +270,7 @@ TEST(EcuMediatorConnectAutoStoreTest, ANewConnectClosesTheOpenQuestion)
     TransferHost host;
     TransferDialogs dialogs;
     FakeClock clock;
-    EcuMediator mediator(host, dialogs, clock.clock());
+    EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
     mediator.askToTurnOnAutoEE();
     ASSERT_TRUE(dialogs.autoStoreWindow);
 

@@ -1,9 +1,11 @@
 // The mediator's state and lifecycle: transaction ids, starting and ending
-// transactions under progress dialogs, aborting, the owned ECU and the
-// measurement rate setting.
+// transactions under progress dialogs, aborting, the owned ECU, the
+// application's command history and the measurement rate setting.
 #include "app/mediator/tests/MediatorFakes.h"
 
 #include "core/foundation/base/Logger.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuTransaction.h"
@@ -101,7 +103,7 @@ protected:
     FakeDialogs dialogs;
     FakeClock clock;
     std::shared_ptr<FakeCommsFactory> factory = std::make_shared<FakeCommsFactory>();
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 TEST_F(EcuMediatorTest, TransactionIdsCountFromOne)
@@ -150,7 +152,7 @@ TEST_F(EcuMediatorTest, CompletionClosesTheConnectionOnlyAfterAFailureTheTransac
         FakeDialogs caseDialogs;
         FakeClock caseClock;
         auto caseFactory = std::make_shared<FakeCommsFactory>();
-        EcuMediator m(caseHost, caseDialogs, caseClock.clock());
+        EcuMediator m(caseHost.appServices(), caseHost, caseHost, caseDialogs, caseClock.clock());
         ASSERT_EQ(m.ecu()->commsApi().open(&m, caseFactory), 0u);
         auto* raw = new TestTransaction(true);
         EcuTransactionPtr transaction(raw);
@@ -243,7 +245,7 @@ TEST_F(EcuMediatorTest, ModalRunSucceedsOnlyWithOkAndAStart)
             }
         } modal;
         modal.answer = c.dialogResult;
-        EcuMediator m(host, modal, clock.clock());
+        EcuMediator m(host.appServices(), host, host, modal, clock.clock());
         EcuTransactionPtr transaction(new TestTransaction(c.starts));
         EXPECT_EQ(m.runWithProgressModal(transaction.get(), korr::String("History")), c.result);
         EXPECT_FALSE(modal.views[0]) << "the modal dialog is destroyed";
@@ -294,7 +296,7 @@ TEST_F(EcuMediatorTest, ConstructionReadsTheMeasurementRateSetting)
         host.settings.values.clear();
         if (c.stored)
             host.settings.values[korr::String("port/fastest_measurement_rate")] = c.value;
-        EcuMediator m(host, dialogs, clock.clock());
+        EcuMediator m(host.appServices(), host, host, dialogs, clock.clock());
         EXPECT_EQ(m.fastestMeasurementRate(), c.rate);
         EXPECT_EQ(m.ecu()->commsApi().storedMeasurementRate(), std::uint32_t(c.rate));
     }
@@ -351,7 +353,7 @@ TEST(EcuMediatorInstallLog, DefinitionStoreMessagesJoinTheStatusMessagesAtTheirL
     FakeDialogs dialogs;
     FakeClock clock;
     {
-        EcuMediator mediator(host, dialogs, clock.clock());
+        EcuMediator mediator(host.appServices(), host, host, dialogs, clock.clock());
         struct Case
         {
             int level;
@@ -366,6 +368,29 @@ TEST(EcuMediatorInstallLog, DefinitionStoreMessagesJoinTheStatusMessagesAtTheirL
         }
     }
     store.message.emit(korr::String("after the mediator"), 1);
+}
+
+// The Ecu records its writes into the application's history, whose undo
+// steps belong to the definition they were made with: a new definition
+// clears them.
+TEST(EcuMediatorHistory, ANewDefinitionClearsTheApplicationsUndoSteps)
+{
+    struct Step : korr::Command
+    {
+        void redo() override {}
+        void undo() override {}
+        korr::String description() const override { return korr::String("step"); }
+    };
+    korr::CommandHistory history;
+    FakeHost host;
+    host.commandHistory = &history;
+    FakeDialogs dialogs;
+    EcuMediator mediator(host.appServices(), host, host, dialogs);
+    EXPECT_EQ(mediator.ecu()->commandHistory(), &history);
+    history.add(std::make_unique<Step>());
+    ASSERT_EQ(history.stepCount(), 1);
+    mediator.setVdf(std::make_shared<vellora::Vdf>());
+    EXPECT_EQ(history.stepCount(), 0);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ protected:
     TransferDialogs dialogs;
     FakeClock clock;
     std::shared_ptr<FakeCommsFactory> factory = std::make_shared<FakeCommsFactory>();
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 TEST_F(EcuMediatorTransfersTest, LimitViolationsShareOneNotification)

@@ -49,6 +49,14 @@ std::shared_ptr<vellora::Vdf> uploadDefinition()
 class UploadHost : public FileHost
 {
 public:
+    UploadHost() = default;
+    // The definition lookup finds `vdf` for every identity.
+    explicit UploadHost(std::shared_ptr<vellora::Vdf> vdf)
+    {
+        auto lookup = std::make_shared<vellora::EcuServices>();
+        lookup->findDefinition = [vdf](const vellora::EcuIdentityList&) { return vdf; };
+        services = lookup;
+    }
     void autoFirmwareUpgrade() override { ++firmwareUpgrades; }
     int firmwareUpgrades = 0;
 };
@@ -74,13 +82,7 @@ public:
 class EcuMediatorUploadTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto services = std::make_shared<vellora::EcuServices>();
-        services->findDefinition = [vdf = vdf](const vellora::EcuIdentityList&) { return vdf; };
-        host.services = services;
-        host.folder = pathText(dir.path());
-    }
+    void SetUp() override { host.folder = pathText(dir.path()); }
     vellora::Parameter* trim() const { return vdf->findParameter(String("trim"), false, true); }
     // A calibration file of the definition whose "trim" holds the value.
     String writeFile(const std::string& name, double value)
@@ -107,10 +109,10 @@ protected:
 
     korr::testing::TempDir dir;
     std::shared_ptr<vellora::Vdf> vdf = uploadDefinition();
-    UploadHost host;
+    UploadHost host{vdf};
     UploadDialogs dialogs;
     FakeClock clock;
-    EcuMediator mediator{host, dialogs, clock.clock()};
+    EcuMediator mediator{host.appServices(), host, host, dialogs, clock.clock()};
 };
 
 // A transaction that is under way until the test ends it.
@@ -163,7 +165,7 @@ TEST_F(EcuMediatorUploadTest, SuccessfulConnectMarksTheCalibrationLoadedAndLooks
         if (c.setting)
             caseHost.settings.setValue(String("port/find_matching_cal_on_connect2"),
                                        korr::Variant(std::string(c.setting) == "true"));
-        EcuMediator m(caseHost, caseDialogs, clock.clock());
+        EcuMediator m(caseHost.appServices(), caseHost, caseHost, caseDialogs, clock.clock());
         ASSERT_TRUE(m.setCal(String(), std::make_shared<Calibration>(vdf)));
         m.ecu()->setCalibrationLoaded(false);
         m.onConnected(c.error);

@@ -1,11 +1,14 @@
 #pragma once
-// What the mediator's tests share: a host and dialogs that record what the
-// mediator asks of them, a progress view, a plain non-modal window, a fake
-// clock and a comms engine that connects at once and records what reaches
-// it.
+// What the mediator's tests share: a host (the application's services, the
+// main frame and the calibration-file policy) and dialogs that record what
+// the mediator asks of them, a progress view, a plain non-modal window, a
+// fake clock and a comms engine that connects at once and records what
+// reaches it.
+#include "app/mediator/AppServices.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
-#include "app/mediator/IMediatorHost.h"
+#include "app/mediator/IMediatorFrameHost.h"
 
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/commsapi/Comms.h"
@@ -19,29 +22,60 @@
 
 namespace mediatortest {
 
-class FakeHost : public IMediatorHost
+// The application, its main frame and its file policy in one: the services
+// record the mediator is made with comes from the members (the saves, the
+// capture's clears and the unattended answers are read at each call), the
+// frame counts its refreshes, and posted calls wait until the test runs them.
+class FakeHost : public IMediatorFrameHost, public ICalibrationFilePolicy
 {
 public:
-    korr::ISettings& appSettings() override { return settings; }
-    korr::ISettings& userSettings() override { return settings; }
-    void saveUserSettings() override { ++userSettingsSaves; }
-    vellora::EcuServicesPtr ecuServices() override { return services; }
-    vellora::EcuInstallHandler* installHandler() override { return installs; }
-    void clearCommsCapture() override { ++captureClears; }
+    AppServices appServices()
+    {
+        AppServices record(*appStore, *userStore);
+        record.saveUserSettings = [this] { ++userSettingsSaves; };
+        record.ecuServices = services;
+        record.installHandler = installs;
+        record.commandHistory = commandHistory;
+        record.clearCommsCapture = [this] { ++captureClears; };
+        record.messageBoxesSuppressed = [this] { return suppressed; };
+        record.unattendedAnswerFlags = [this] { return answerFlags; };
+        return record;
+    }
+
     void refreshCommands() override { ++commandRefreshes; }
     void refreshTitle() override { ++titleRefreshes; }
     void setStatusProgress(double fraction) override { progress.push_back(fraction); }
     void showNoEthernetRepliesHint() override { ++noReplyHints; }
+    void postToMainThread(std::function<void()> call) override
+    {
+        posted.push_back(std::move(call));
+    }
+    // Runs the calls posted so far (calls they post wait for the next run).
+    void runPosted()
+    {
+        auto calls = std::move(posted);
+        posted.clear();
+        for (auto& call : calls)
+            call();
+    }
 
     korr::MemorySettings settings;
+    // The application settings and the user settings: both `settings`
+    // unless a test hands in other stores.
+    korr::ISettings* appStore = &settings;
+    korr::ISettings* userStore = &settings;
     vellora::EcuServicesPtr services;
     vellora::EcuInstallHandler* installs = nullptr;
+    korr::CommandHistory* commandHistory = nullptr;
+    bool suppressed = false;
+    unsigned answerFlags = 0;
     int userSettingsSaves = 0;
     int captureClears = 0;
     int commandRefreshes = 0;
     int titleRefreshes = 0;
     int noReplyHints = 0;
     std::vector<double> progress;
+    std::vector<std::function<void()>> posted;
 };
 
 // A window that dies when it closes.
@@ -235,14 +269,10 @@ public:
     korr::String calibrationsFolder() override { return folder; }
     void addRecentFile(const korr::String& path) override { recentFiles.push_back(path); }
     bool keepCalNameAndFileNameSame() override { return keepNamesSame; }
-    bool messageBoxesSuppressed() override { return unattended; }
-    unsigned unattendedAnswerFlags() override { return answerFlags; }
 
     korr::String folder;
     std::vector<korr::String> recentFiles;
     bool keepNamesSame = false;
-    bool unattended = false;
-    unsigned answerFlags = 0;
 };
 
 // Answers task dialogs from a list (then Cancel) and the browser with a
@@ -383,26 +413,12 @@ public:
     korr::GuardedPtr<FakeWindow> autoStoreWindow;
 };
 
-// A host whose posted calls wait until the test runs them.
+// A host that records the Auto Store states the main frame is told.
 class TransferHost : public FakeHost
 {
 public:
-    void postToMainThread(std::function<void()> call) override
-    {
-        posted.push_back(std::move(call));
-    }
     void autoStoreStateChanged(bool on) override { autoStoreStates.push_back(on); }
-    bool messageBoxesSuppressed() override { return suppressed; }
-    void runPosted()
-    {
-        auto calls = std::move(posted);
-        posted.clear();
-        for (auto& call : calls)
-            call();
-    }
-    std::vector<std::function<void()>> posted;
     std::vector<bool> autoStoreStates;
-    bool suppressed = false;
 };
 
 } // namespace mediatortest

@@ -61,7 +61,7 @@ public:
 class SimulatorHost : public TransferHost
 {
 public:
-    korr::CommandHistory* commandHistory() override { return &history; }
+    SimulatorHost() { commandHistory = &history; }
     korr::CommandHistory history;
 };
 
@@ -86,7 +86,8 @@ protected:
         settings.selectedType().setValue(korr::PortSimulator);
         settings.selectedName().setValue(L"ECU Simulator");
         simhooks::setFront(std::make_shared<SimulatorFront>(unit));
-        mediator = std::make_unique<PasswordMediator>(host, dialogs, clock.clock());
+        mediator = std::make_unique<PasswordMediator>(host.appServices(), host, host, dialogs,
+                                                      clock.clock());
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 #include "gui/controls/ByteSelector.h"
 
 #include "core/models/model/ModelSelection.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/CheckBox.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -75,10 +78,8 @@ TEST_F(ByteSelectorTest, StartsWithOneTickedByteBetweenTheLabels)
     EXPECT_EQ(selector->allBytes()->GetLabel(), "All Bytes");
     EXPECT_EQ(selector->msbLabel()->text(), "MSB");
     EXPECT_EQ(selector->lsbLabel()->text(), "LSB");
-    EXPECT_EQ(selector->msbLabel()->GetFont().GetPointSize(),
-              selector->GetFont().GetPointSize() * 2 / 3);
-    EXPECT_EQ(selector->lsbLabel()->GetFont().GetPointSize(),
-              selector->msbLabel()->GetFont().GetPointSize());
+    EXPECT_EQ(selector->msbLabel()->GetFont(), selector->GetFont());
+    EXPECT_EQ(selector->lsbLabel()->GetFont(), selector->GetFont());
     EXPECT_EQ(selectedColumns(), std::vector<int>{0});
     EXPECT_EQ(selector->selection(), BytePack(1, 1));
     EXPECT_EQ(selector->grid()->selectionMode(), 3);
@@ -202,6 +203,54 @@ TEST_F(ByteSelectorTest, ChangingTheSizeReportsOnlyTheFinalSelection)
     changes = 0;
     selector->setSize(4);
     EXPECT_EQ(changes, 0);
+}
+
+// The labels read at the GUI font's size, which grows with the DPI (the
+// frame's font stands in for the GUI font at 150 %): whole, inside the
+// selector and beside, not over, the cells and the check box.
+TEST(ByteSelector, LabelsAreReadableAndWholeAtBothScales)
+{
+    for (const int scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        korr::testing::FixedDpi dpi(96 * scale / 100);
+        DpiSource* previous = setDpiSource(&dpi);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "bytes", wxPoint(40, 40));
+        const wxFont gui = defaultGuiFont().Scaled(scale / 100.0f);
+        frame->SetFont(gui);
+        auto* selector = new ByteSelector(frame);
+        selector->setSize(4);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(selector, 0);
+        frame->SetSizerAndFit(sizer);
+        frame->Show();
+        wxYield();
+
+        wxClientDC dc(frame);
+        dc.SetFont(gui);
+        const int guiHeight = dc.GetTextExtent("MSB").y;
+        // The GUI font's text height at this scale, less a pixel of rounding.
+        EXPECT_GE(guiHeight, textHeight() * scale / 100 - 1);
+        const wxRect inside(wxPoint(0, 0), selector->GetClientSize());
+        for (Label* label : {selector->msbLabel(), selector->lsbLabel()}) {
+            SCOPED_TRACE(label->GetLabel().ToStdString());
+            dc.SetFont(label->GetFont());
+            const wxSize text = dc.GetTextExtent(label->GetLabel());
+            EXPECT_GE(text.y, guiHeight);
+            EXPECT_GE(label->GetSize().x, text.x);
+            EXPECT_GE(label->GetSize().y, text.y);
+            EXPECT_TRUE(inside.Contains(label->GetRect()));
+            EXPECT_FALSE(label->GetRect().Intersects(selector->grid()->GetRect()));
+            EXPECT_FALSE(label->GetRect().Intersects(selector->allBytes()->GetRect()));
+        }
+        // The check box shows its whole caption.
+        EXPECT_GE(selector->allBytes()->GetSize().x, selector->allBytes()->GetBestSize().x);
+        EXPECT_TRUE(inside.Contains(selector->allBytes()->GetRect()));
+        EXPECT_LT(selector->msbLabel()->GetRect().GetRight(), selector->grid()->GetRect().x);
+        EXPECT_GT(selector->lsbLabel()->GetRect().x, selector->grid()->GetRect().GetRight());
+        frame->Destroy();
+        wxYield();
+        setDpiSource(previous);
+    }
 }
 
 TEST(ByteSelector, DestroyedWithItsParent)

@@ -274,6 +274,11 @@ TEST_F(GradientPickerTest, Screenshot)
     frame->SetClientSize(wxSize(300, picker->GetBestSize().y + 8));
     frame->Layout();
     settlePicker();
+    // The picture shows the new layout once the window system took the size.
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return !layoutPending(frame);
+    }));
     wxBitmap shot;
     renderWindowToBitmap(picker, shot, 24);
     const wxImage image = shot.ConvertToImage();

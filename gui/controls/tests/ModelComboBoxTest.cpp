@@ -11,6 +11,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -520,46 +521,97 @@ TEST_F(ModelComboTest, TheFontReachesTheList)
     EXPECT_EQ(combo->popup()->grid()->GetFont().GetPointSize(), font.GetPointSize());
 }
 
+// The list's columns take its width in proportion to their content: with
+// room for every text none is cut, at 100 % and 150 % (the combo's font
+// stands in for the GUI font at 150 %). A combo narrower than the texts
+// opens a list as wide as they need.
+TEST_F(ModelComboTest, ListColumnsFitTheirTextsWhenThereIsRoom)
+{
+    auto words = makeModel({"Engine speed", "Throttle angle", "Coolant temperature",
+                            "Intake air temperature", "Lambda"});
+    for (const int scale : {100, 150}) {
+        for (const int comboWidth : {200 * scale / 100, 90}) {
+            SCOPED_TRACE(::testing::Message() << scale << " % " << comboWidth);
+            korr::testing::FixedDpi dpi(96 * scale / 100);
+            DpiSource* previous = setDpiSource(&dpi);
+            ModelComboBox* combo = makeCombo(wxCB_READONLY, words.get());
+            combo->SetFont(combo->GetFont().Scaled(scale / 100.0f));
+            combo->SetSize(10, 10, comboWidth, -1);
+            combo->ShowPopup();
+            ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
+            settle(5);
+            ModelGrid* grid = combo->popup()->grid();
+            wxWindow* viewport = grid->viewport();
+            ASSERT_TRUE(viewport);
+            wxClientDC dc(grid);
+            dc.SetFont(grid->GetFont());
+            int right = 0;
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                int widest = 0;
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    widest = std::max(widest, dc.GetTextExtent(grid->cellText(row, column)).x);
+                // The text and a margin on either side.
+                EXPECT_GE(grid->columnWidth(column), widest + 4) << column;
+                right += grid->columnWidth(column);
+            }
+            // The columns lie inside the list's visible width.
+            EXPECT_LE(right, viewport->GetClientSize().x);
+            EXPECT_GE(combo->GetPopupWindow()->GetSize().x, combo->GetSize().x);
+            combo->HidePopup();
+            combo->Destroy();
+            settle(2);
+            setDpiSource(previous);
+        }
+    }
+}
+
 TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
 {
-    // Each picture in its theme as the program applies it.
+    // Each picture in its theme as the program applies it, at 100 % and
+    // 150 % (the combo's font scaled as the GUI font would be).
     wxInitAllImageHandlers();
-    for (int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
-        korr::testing::ThemeScope theme(mode);
-        auto words = makeModel({"Engine speed", "Throttle angle", "Coolant temperature",
-                                "Intake air temperature", "Lambda"});
-        ModelComboBox* combo = makeCombo(wxCB_READONLY, words.get());
-        combo->setCurrentIndex(words->index(2, 0));
-        combo->ShowPopup();
-        ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
-        settle(10);
-        wxWindow* list = combo->GetPopupWindow();
-        ASSERT_TRUE(list);
-        const wxRect shown = combo->GetScreenRect().Union(list->GetScreenRect().Inflate(2));
-        wxImage image;
-        ASSERT_TRUE(settleUntil([&] {
-            image = captureScreen(shown);
-            return image.IsOk();
-        }));
-        image.SaveFile(korr::testing::screenshotPath(mode ? "model-combo-box-dark.png"
-                                                          : "model-combo-box-light.png")
-                           .string(),
-                       wxBITMAP_TYPE_PNG);
-        if (mode) {
-            // The combo paints its own face: with the list open it takes the
-            // border colour (entry 16).
-            const wxPoint inside = combo->GetScreenPosition() - shown.GetPosition() +
-                                   wxPoint(combo->GetSize().x / 2, 2);
-            EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
-                                                           image.GetGreen(inside.x, inside.y),
-                                                           image.GetBlue(inside.x, inside.y)),
-                                                  systemColour(16), 8));
+    for (int scale : {100, 150})
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << mode << " " << scale);
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::FixedDpi dpi(96 * scale / 100);
+            DpiSource* previous = setDpiSource(&dpi);
+            auto words = makeModel({"Engine speed", "Throttle angle", "Coolant temperature",
+                                    "Intake air temperature", "Lambda"});
+            ModelComboBox* combo = makeCombo(wxCB_READONLY, words.get());
+            combo->SetFont(combo->GetFont().Scaled(scale / 100.0f));
+            combo->SetSize(10, 10, 200 * scale / 100, -1);
+            combo->setCurrentIndex(words->index(2, 0));
+            combo->ShowPopup();
+            ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
+            settle(10);
+            wxWindow* list = combo->GetPopupWindow();
+            ASSERT_TRUE(list);
+            const wxRect shown = combo->GetScreenRect().Union(list->GetScreenRect().Inflate(2));
+            wxImage image;
+            ASSERT_TRUE(settleUntil([&] {
+                image = captureScreen(shown);
+                return image.IsOk();
+            }));
+            const std::string name =
+                std::string(mode ? "model-combo-box-dark" : "model-combo-box-light") +
+                (scale == 100 ? "" : "-150") + ".png";
+            image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+            if (mode) {
+                // The combo paints its own face: with the list open it takes the
+                // border colour (entry 16).
+                const wxPoint inside = combo->GetScreenPosition() - shown.GetPosition() +
+                                       wxPoint(combo->GetSize().x / 2, 2);
+                EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
+                                                               image.GetGreen(inside.x, inside.y),
+                                                               image.GetBlue(inside.x, inside.y)),
+                                                      systemColour(16), 8));
+            }
+            combo->HidePopup();
+            combo->Destroy();
+            settle(2);
+            setDpiSource(previous);
         }
-        combo->HidePopup();
-        combo->Destroy();
-        settle(2);
-    }
 }
 
 } // namespace model_combo_test

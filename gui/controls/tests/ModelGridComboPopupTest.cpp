@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/combo.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
 
@@ -72,28 +73,66 @@ TEST_F(GridComboPopupTest, TextSelectsTheItemUnlessOnlyTheCaseDiffers)
     EXPECT_EQ(selectedRow(), 1);
 }
 
-TEST_F(GridComboPopupTest, AdjustedSizeFollowsTheGridAndTheLimits)
+TEST(ComboPopupWidth, ContentAndChromeWithinTheComboAndTheDisplay)
 {
-    const wxSize best = popup->grid()->GetBestSize();
+    struct Case
+    {
+        int minWidth, content, chrome, maxWidth;
+        int expected;
+    };
+    const Case cases[] = {
+        {200, 120, 4, 1000, 200},    // narrower content: the combo's width
+        {100, 180, 4, 1000, 184},    // wider content: the popup grows to it
+        {100, 1500, 21, 1000, 1000}, // no wider than the display
+        {300, 1500, 4, 200, 1504},   // a display narrower than the combo limits nothing
+        {100, 0, 4, 0, 100},         // no display known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.minWidth << " " << c.content << " " << c.maxWidth);
+        EXPECT_EQ(comboPopupWidth(c.minWidth, c.content, c.chrome, c.maxWidth), c.expected);
+    }
+}
+
+TEST_F(GridComboPopupTest, AdjustedSizeFollowsTheContentAndTheLimits)
+{
     const int extra = 16 * dpiPercent(popup) / 100;
+    popup->fitColumnsToContent();
+    ASSERT_EQ(popup->contentWidths().size(), 1u);
+    const int content = popup->contentWidths()[0];
+    // The widest word and the renderer's margins.
+    wxClientDC dc(popup->grid());
+    dc.SetFont(popup->grid()->GetFont());
+    EXPECT_GT(content, dc.GetTextExtent("gamma").x);
+    const int rows = popup->grid()->GetBestSize().y;
     struct Case
     {
         int minWidth, prefHeight, maxHeight;
-        wxSize expected;
+        int height;
     };
     const Case cases[] = {
         // A preferred height below 16 takes the maximum.
-        {10, 10, 1000, wxSize(best.x + 2, best.y + extra)},
-        {10, 10, 20, wxSize(best.x + 2, 20)},
+        {10, 10, 1000, rows + extra},
+        {10, 10, 20, 20},
         // A usable preferred height below the maximum limits it.
-        {10, 30, 1000, wxSize(best.x + 2, std::min(best.y + extra, 30))},
+        {10, 30, 1000, std::min(rows + extra, 30)},
         // A preferred height at the maximum is not below it.
-        {best.x + 50, 40, 40, wxSize(best.x + 50, std::min(best.y + extra, 40))},
+        {content + 50, 40, 40, std::min(rows + extra, 40)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.minWidth << " " << c.prefHeight << " " << c.maxHeight);
-        EXPECT_EQ(popup->GetAdjustedSize(c.minWidth, c.prefHeight, c.maxHeight), c.expected);
+        SCOPED_TRACE(::testing::Message()
+                     << c.minWidth << " " << c.prefHeight << " " << c.maxHeight);
+        const wxSize size = popup->GetAdjustedSize(c.minWidth, c.prefHeight, c.maxHeight);
+        EXPECT_EQ(size.y, c.height);
+        // The content and the grid's frame, at least the combo's width.
+        EXPECT_GE(size.x, content + popup->grid()->GetWindowBorderSize().x);
+        EXPECT_GE(size.x, c.minWidth);
+        if (c.minWidth > content + 100)
+            EXPECT_EQ(size.x, c.minWidth);
     }
+    // Rows taller than the popup leave room for the vertical scroll bar.
+    const int open = popup->GetAdjustedSize(10, 10, 1000).x;
+    const int clipped = popup->GetAdjustedSize(10, 10, 20).x;
+    EXPECT_GT(clipped, open);
 }
 
 TEST_F(GridComboPopupTest, HoverSelectsAndReleaseChooses)

@@ -4,9 +4,12 @@
 #include "gui/controls/ZoomScrollBar.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -405,7 +408,8 @@ TEST_F(ZoomScrollBarTest, RangeBarRoutesEveryMouseEventToItsHandler)
 // For a reviewer, light and dark: a fraction bar and a range bar, each
 // horizontal and vertical, zoomed in part way; the range bar below them has
 // no handles. Every bar shows its track and its thumb in the theme's colours
-// (each bar reads the theme when it is made).
+// (each bar reads the theme when it is made), the theme applied as the
+// program applies it, on the window colour of that theme.
 TEST(ZoomScrollBarScreenshot, BothBarsInBothThemes)
 {
     wxInitAllImageHandlers();
@@ -413,12 +417,12 @@ TEST(ZoomScrollBarScreenshot, BothBarsInBothThemes)
     {
         SCOPED_TRACE(dark ? "dark" : "light");
         ProgramGraphicsScope graphics;
-        setThemeMode(dark ? 1 : 0);
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
         const ScrollBarColours table = scrollBarColourTable(dark);
         auto* frame =
             new wxFrame(nullptr, wxID_ANY, "zoom bars", wxPoint(40, 40), wxSize(360, 240));
         auto* panel = new wxPanel(frame);
-        panel->SetBackgroundColour(dark ? wxColour(30, 30, 30) : *wxWHITE);
+        panel->SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
         auto* fraction = new ZoomScrollBar(panel, wxHORIZONTAL);
         auto* fractionUp = new ZoomScrollBar(panel, wxVERTICAL);
         auto* range = new ZoomScrollBar2(panel, wxHORIZONTAL);
@@ -461,6 +465,10 @@ TEST(ZoomScrollBarScreenshot, BothBarsInBothThemes)
                                    wxPoint(thumb.width / 2, thumb.height / 2);
             EXPECT_EQ(pixel(middle), table[kScrollBarThumb]) << bar->GetPosition().x;
             EXPECT_EQ(pixel(origin + wxPoint(1, 1)), table[kScrollBarTrack]);
+            // The thumb reads against its track as a part of a control must.
+            EXPECT_GE(korr::testing::contrastRatio(pixel(middle), pixel(origin + wxPoint(1, 1))),
+                      3.0)
+                << bar->GetPosition().x;
         }
         // The horizontal range bars share one buffer, as long as the longer.
         EXPECT_GE(ZoomScrollBar2::paintBuffer(wxHORIZONTAL).GetWidth(), 300);

@@ -7,6 +7,7 @@
 #include <vector>
 #include <wx/anybutton.h>
 #include <wx/defs.h>
+#include <wx/image.h>
 
 using namespace korr::gui::wx;
 
@@ -313,6 +314,196 @@ TEST(ButtonPainter, AlignmentStylesPlaceTheLabel)
         if (g.hasImage) {
             EXPECT_EQ(layout.bitmapAt.x, g.bitmapX);
         }
+    }
+}
+
+// The focus rectangle of buttons at their best size at 100 % and 150 %, in
+// every look: around the content with its gap, inside the face, never
+// crossing the bitmap; a button too small for it squeezes it, and its dots
+// still leave the bitmap alone.
+TEST(ButtonPainter, TheFocusRectangleGoesAroundTheContent)
+{
+    struct Scale
+    {
+        int percent;
+        int charWidth;
+        int charHeight;
+        wxSize label;
+        wxSize bitmap;
+    };
+    // "Focused" beside a square icon, as in the screenshots.
+    const Scale scales[] = {
+        {100, 7, 17, {50, 17}, {16, 16}},
+        {150, 10, 25, {74, 25}, {24, 24}},
+    };
+    const ButtonLook looks[] = {ButtonLook::Native, ButtonLook::Classic, ButtonLook::Dark};
+    const int directions[] = {wxLEFT, wxRIGHT, wxTOP};
+    for (const Scale& scale : scales)
+        for (ButtonLook look : looks)
+            for (int direction : directions)
+                for (bool label : {true, false})
+                    for (bool exactFit : {false, true}) {
+                        SCOPED_TRACE(std::to_string(scale.percent) + " % look " +
+                                     std::to_string(int(look)) + " direction " +
+                                     std::to_string(direction) + (label ? " with label" : "") +
+                                     (exactFit ? " exact fit" : ""));
+                        ButtonBestSizeInput best;
+                        best.labelShown = label;
+                        best.labelExtent = scale.label;
+                        best.charWidth = scale.charWidth;
+                        best.exactFit = exactFit;
+                        best.defaultSize = defaultButtonSize(scale.charWidth, scale.charHeight);
+                        best.hasImage = true;
+                        best.bitmap = scale.bitmap;
+                        best.direction = direction;
+                        best.look = look;
+                        best.nativeContentMargins = wxSize(6, 6);
+                        const wxRect rect(buttonBestSize(best));
+                        const wxRect bounds = buttonFocusBounds(rect, look, false);
+                        ButtonLayoutInput input;
+                        // The content area the painter lays out in (the
+                        // native face's and the frames' inside alike).
+                        input.rect = wxRect(rect).Deflate(4);
+                        input.hasImage = true;
+                        input.bitmap = scale.bitmap;
+                        input.charWidth = scale.charWidth;
+                        input.direction = direction;
+                        input.labelShown = label;
+                        input.labelExtent = scale.label;
+                        const ButtonLayout layout = layoutButton(input);
+                        const int gap = 2 * scale.percent / 100;
+                        const wxRect focus = buttonFocusRect(input, layout, bounds, gap);
+                        const wxRect icon(layout.bitmapAt, input.bitmap);
+                        // Inside the face, one pixel clear of the frame.
+                        EXPECT_TRUE(bounds.Contains(focus));
+                        const wxRect text =
+                            label ? alignedLabelRect(layout.labelRect, input.labelExtent,
+                                                     input.labelAlignment)
+                                  : icon;
+                        const wxRect content = icon.Union(text);
+                        // A button with the bitmap beside its label has
+                        // room for the rectangle around bitmap and text,
+                        // clear of both (a bitmap alone fills its best size,
+                        // one above the label starts at the face's top: no
+                        // room around them).
+                        if (label && direction != wxTOP) {
+                            EXPECT_TRUE(wxRect(focus).Deflate(1).Contains(content));
+                        }
+                        // Where the face has room, the whole gap.
+                        const wxRect wanted = wxRect(content).Inflate(gap + 1);
+                        if (bounds.Contains(wanted)) {
+                            EXPECT_EQ(focus, wanted);
+                        }
+                        // Never through the bitmap.
+                        for (const ButtonSpan& dot : focusDots(focus, icon, *wxBLACK))
+                            EXPECT_FALSE(dot.pixels.Intersects(icon));
+                    }
+
+    // A button smaller than its bitmap: the rectangle is squeezed into the
+    // face, and the dots that would fall on the bitmap are left out.
+    const wxRect tiny(0, 0, 20, 20);
+    ButtonLayoutInput input;
+    input.rect = wxRect(tiny).Deflate(4);
+    input.hasImage = true;
+    input.bitmap = wxSize(16, 16);
+    const ButtonLayout layout = layoutButton(input);
+    const wxRect icon(layout.bitmapAt, input.bitmap);
+    const wxRect focus =
+        buttonFocusRect(input, layout, buttonFocusBounds(tiny, ButtonLook::Classic, true), 2);
+    EXPECT_EQ(focus, wxRect(4, 4, 12, 12));
+    for (const ButtonSpan& dot : focusDots(focus, icon, *wxBLACK))
+        EXPECT_FALSE(dot.pixels.Intersects(icon));
+    // Nothing to go around: no rectangle.
+    ButtonLayoutInput empty;
+    empty.rect = wxRect(0, 0, 80, 20);
+    EXPECT_TRUE(buttonFocusRect(empty, layoutButton(empty), wxRect(0, 0, 80, 20), 2).IsEmpty());
+}
+
+TEST(ButtonPainter, FocusDotsAreEveryOtherPixelOfTheOutline)
+{
+    const std::vector<ButtonSpan> dots = focusDots(wxRect(2, 3, 5, 4), wxRect(), *wxRED);
+    std::vector<std::string> rows(8, std::string(9, '.'));
+    for (const ButtonSpan& dot : dots) {
+        EXPECT_EQ(dot.pixels.GetSize(), wxSize(1, 1));
+        EXPECT_EQ(dot.colour, *wxRED);
+        rows[std::size_t(dot.pixels.y)][std::size_t(dot.pixels.x)] = '#';
+    }
+    // clang-format off
+    const std::vector<std::string> expected = {
+        ".........",
+        ".........",
+        ".........",
+        "...#.#...",
+        "..#...#..",
+        ".........",
+        "..#.#.#..",
+        ".........",
+    };
+    // clang-format on
+    EXPECT_EQ(rows, expected);
+    // A one-pixel rectangle is one dot (or none, off the pattern).
+    EXPECT_EQ(focusDots(wxRect(2, 2, 1, 1), wxRect(), *wxRED).size(), 1u);
+    EXPECT_TRUE(focusDots(wxRect(2, 3, 1, 1), wxRect(), *wxRED).empty());
+    // The bitmap's pixels are left out.
+    for (const ButtonSpan& dot : focusDots(wxRect(0, 0, 10, 10), wxRect(0, 0, 10, 4), *wxRED))
+        EXPECT_GE(dot.pixels.y, 4);
+}
+
+TEST(ButtonPainter, IconsThatVanishOnTheDarkFaceTakeTheirLightForm)
+{
+    // The mean luminance: transparent pixels and masked ones do not count.
+    wxImage black(4, 4);
+    black.SetRGB(wxRect(0, 0, 4, 4), 0, 0, 0);
+    EXPECT_NEAR(meanIconLuminance(black), 0.0, 1e-9);
+    wxImage half(4, 4);
+    half.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
+    half.InitAlpha();
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y)
+            half.SetAlpha(x, y, x < 2 ? 255 : 0);
+    half.SetRGB(wxRect(2, 0, 2, 4), 0, 0, 0);
+    EXPECT_NEAR(meanIconLuminance(half), 1.0, 1e-9);
+    wxImage masked(4, 4);
+    masked.SetRGB(wxRect(0, 0, 4, 4), 255, 255, 255);
+    masked.SetRGB(wxRect(0, 0, 2, 4), 1, 2, 3);
+    masked.SetMaskColour(1, 2, 3);
+    EXPECT_NEAR(meanIconLuminance(masked), 1.0, 1e-9);
+    wxImage none(2, 2);
+    none.InitAlpha();
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            none.SetAlpha(x, y, 0);
+    EXPECT_LT(meanIconLuminance(none), 0.0);
+
+    const wxColour darkFace(0x2D, 0x2D, 0x30);
+    const wxColour hoverFace(0x3F, 0x3F, 0x46);
+    struct Case
+    {
+        const char* name;
+        ButtonLook look;
+        double icon;
+        double light;
+        wxColour face;
+        bool expected;
+    };
+    const Case cases[] = {
+        // A near-black glyph (RGB 0, 20, 30) and its light form.
+        {"dark glyph on the dark face", ButtonLook::Dark, 0.006, 0.88, darkFace, true},
+        {"dark glyph on the hover face", ButtonLook::Dark, 0.006, 0.88, hoverFace, true},
+        // An icon made for the dark theme already reads.
+        {"light glyph", ButtonLook::Dark, 0.88, 0.006, darkFace, false},
+        // The light looks keep every icon as it is.
+        {"classic", ButtonLook::Classic, 0.006, 0.88, darkFace, false},
+        {"native", ButtonLook::Native, 0.006, 0.88, darkFace, false},
+        // A face the user made light keeps a dark glyph.
+        {"light face", ButtonLook::Dark, 0.006, 0.88, *wxWHITE, false},
+        // Low contrast both ways: the light form only when it is better.
+        {"mid grey", ButtonLook::Dark, 0.05, 0.03, darkFace, false},
+        {"nothing visible", ButtonLook::Dark, -1, -1, darkFace, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(useLightIconForm(c.look, c.icon, c.light, c.face), c.expected);
     }
 }
 

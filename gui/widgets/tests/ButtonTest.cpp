@@ -5,14 +5,18 @@
 #include "gui/widgets/Button.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -619,13 +623,98 @@ TEST_F(ButtonTest, AcceleratorFlagsDropTheFocusRectangle)
     ButtonBase::alwaysShowAccelerators() = false;
     ButtonBase::alwaysHideAccelerators() = false;
 
-    // The focus rectangle runs just inside the frame, above the label.
-    EXPECT_TRUE(rowsDiffer(plain, 3, 6, face));
-    EXPECT_FALSE(rowsDiffer(shown, 3, 6, face));
-    EXPECT_FALSE(rowsDiffer(hidden, 3, 6, face));
+    // The focus rectangle runs around the label, in the rows above its
+    // text (the label is centred in the frame's inside).
+    const int textTop = 5 + 16 - button->GetTextExtent("Wide").y / 2;
+    EXPECT_TRUE(rowsDiffer(plain, 3, textTop - 1, face));
+    EXPECT_FALSE(rowsDiffer(shown, 3, textTop - 1, face));
+    EXPECT_FALSE(rowsDiffer(hidden, 3, textTop - 1, face));
     // Shown, the mnemonic is underlined; hidden (the flag wins) it is not.
     EXPECT_NE(std::vector<unsigned char>(shown.GetData(), shown.GetData() + 120 * 40 * 3),
               std::vector<unsigned char>(hidden.GetData(), hidden.GetData() + 120 * 40 * 3));
+}
+
+// A focused button with a near-black icon, painted by itself at 100 % and
+// 150 % in the light and the dark theme: on the dark face the icon shows in
+// its light form, and in both the dotted focus rectangle goes around the
+// icon, one pixel clear of it at least, never through it.
+TEST_F(ButtonTest, TheIconReadsOnTheFaceAndTheFocusGoesAroundIt)
+{
+    ProgramGraphicsScope graphics;
+    for (int scale : {100, 150})
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::to_string(scale) + (dark ? " dark" : " light"));
+            korr::testing::FixedDpi dpi(96 * scale / 100);
+            DpiSource* previousDpi = setDpiSource(&dpi);
+            std::optional<korr::testing::ThemeScope> theme;
+            if (dark)
+                theme.emplace(1);
+            auto* button = new Button(frame, test::translucentSquareIcon(0), String("&Focused"));
+            button->SetFont(button->GetFont().Scaled(scale / 100.0f));
+            button->InvalidateBestSize();
+            button->SetSize(button->GetBestSize());
+            button->SetFocus();
+            ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == button; }));
+            const wxImage image = paintedImage(button);
+            const wxColour face = dark ? systemColour(wxSYS_COLOUR_BTNFACE) : wxNullColour;
+            const wxColour text = button->GetForegroundColour();
+            const auto at = [&](int x, int y) {
+                return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            };
+
+            // The icon: the pixels of its bluish colour (the text is grey),
+            // the light form on the dark face, the icon itself otherwise.
+            const auto iconPixel = [&](const wxColour& c) {
+                return dark ? c.Blue() > 200 && c.Blue() - c.Red() > 20
+                            : c.Red() < 20 && c.Blue() > 20 && c.Blue() < 50;
+            };
+            wxRect square;
+            for (int y = 0; y < image.GetHeight(); ++y)
+                for (int x = 0; x < image.GetWidth(); ++x)
+                    if (iconPixel(at(x, y)))
+                        square = square.IsEmpty() ? wxRect(x, y, 1, 1)
+                                                  : square.Union(wxRect(x, y, 1, 1));
+            EXPECT_EQ(square.GetSize(), wxSize(16, 16) * scale / 100);
+            ASSERT_GT(square.width, 4);
+            const wxColour shown = at(square.x + square.width / 2, square.y + square.height / 2);
+            if (dark) {
+                EXPECT_GE(korr::testing::contrastRatio(shown, face), 3.0);
+            } else {
+                // As it is (resampled at 150 %).
+                EXPECT_TRUE(korr::testing::nearColour(shown, wxColour(0, 20, 30), 3))
+                    << shown.GetAsString(wxC2S_CSS_SYNTAX).ToStdString();
+            }
+            // Not a dot on the icon: every pixel of the square is its colour.
+            int others = 0;
+            for (int y = square.y; y <= square.GetBottom(); ++y)
+                for (int x = square.x; x <= square.GetRight(); ++x)
+                    others += !iconPixel(at(x, y));
+            EXPECT_EQ(others, 0);
+            // The rectangle's dots in the label's colour: above the icon, in
+            // its columns, a row of them, but none just above it; likewise
+            // left of it, in its rows.
+            int above = 0;
+            int justAbove = 0;
+            for (int x = square.x; x <= square.GetRight(); ++x) {
+                for (int y = 0; y < square.y - 1; ++y)
+                    above += at(x, y) == text;
+                justAbove += at(x, square.y - 1) == text;
+            }
+            EXPECT_GE(above, square.width / 2 - 1);
+            EXPECT_EQ(justAbove, 0);
+            int before = 0;
+            int justBefore = 0;
+            for (int y = square.y; y <= square.GetBottom(); ++y) {
+                for (int x = 0; x < square.x - 1; ++x)
+                    before += at(x, y) == text;
+                justBefore += at(square.x - 1, y) == text;
+            }
+            EXPECT_GE(before, square.height / 2 - 1);
+            EXPECT_EQ(justBefore, 0);
+            button->Destroy();
+            theme.reset();
+            setDpiSource(previousDpi);
+        }
 }
 
 TEST_F(ButtonTest, NativeLookAppliesOnlyTheTextColours)

@@ -3,6 +3,8 @@
 // what the painter puts on a memory context.
 #include "gui/widgets/ScrollBarSkin.h"
 
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -176,20 +178,30 @@ TEST(ScrollBarSkinTest, ScrollableNeedsARangeAtLeastAPageLong)
     }
 }
 
-TEST(ScrollBarSkinTest, ColourTablesForDarkAndOtherThemes)
+TEST(ScrollBarSkinTest, ThumbAndArrowsStandOutFromTheTrackInBothThemes)
 {
-    const ScrollBarColours dark = scrollBarColourTable(true);
-    const ScrollBarColours light = scrollBarColourTable(false);
-    const ScrollBarColours expectedDark = {wxColour(62, 62, 66),    wxColour(104, 104, 104),
-                                           wxColour(158, 158, 158), wxColour(239, 235, 239),
-                                           wxColour(158, 158, 158), wxColour(28, 151, 234)};
-    const ScrollBarColours expectedLight = {wxColour(232, 232, 232), wxColour(210, 210, 210),
-                                            wxColour(134, 134, 134), wxColour(134, 134, 134),
-                                            wxColour(134, 134, 134), wxColour(134, 134, 134)};
-    EXPECT_EQ(dark, expectedDark);
-    EXPECT_EQ(light, expectedLight);
-    // The glyph takes the thumb's hover colour.
-    EXPECT_EQ(dark[kScrollBarArrow], dark[kScrollBarThumbHover]);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ScrollBarColours table = scrollBarColourTable(dark);
+        const wxColour& track = table[kScrollBarTrack];
+        // The parts of a control read at 3:1 or more against what is
+        // around them, in every state.
+        for (const int role : {kScrollBarThumb, kScrollBarThumbHover, kScrollBarThumbPressed,
+                               kScrollBarArrow, kScrollBarArrowHover}) {
+            SCOPED_TRACE(role);
+            EXPECT_GE(korr::testing::contrastRatio(table[role], track), 3.0);
+        }
+        // Hover and pressed move further from the track than the resting
+        // thumb, so the state shows.
+        const double resting = korr::testing::contrastRatio(table[kScrollBarThumb], track);
+        EXPECT_GT(korr::testing::contrastRatio(table[kScrollBarThumbHover], track), resting);
+        EXPECT_GT(korr::testing::contrastRatio(table[kScrollBarThumbPressed], track), resting);
+        // The glyph takes the thumb's hover colour.
+        EXPECT_EQ(table[kScrollBarArrow], table[kScrollBarThumbHover]);
+    }
+    // The dark theme keeps its dark track, the others their light one.
+    EXPECT_EQ(scrollBarColourTable(true)[kScrollBarTrack], wxColour(62, 62, 66));
+    EXPECT_EQ(scrollBarColourTable(false)[kScrollBarTrack], wxColour(232, 232, 232));
 }
 
 TEST(ScrollBarSkinTest, GlyphsAreFilledTrianglesInTheirColourOncePerColour)

@@ -524,3 +524,72 @@ TEST_F(SpinBoxTest, ArrowKeysFromTheDisplayStepTheBox)
     EXPECT_TRUE(pumpUntilTrue([&] { return box->value() == 49; }));
     EXPECT_EQ(box->edit()->text(), "49");
 }
+
+namespace {
+
+// The arrows follow GTK's spin button: one of its two buttons wide, its
+// height tall, never below the floors (16 by 24 at 100 %, scaled); the
+// glyph grows with the DPI.
+TEST(SpinArrowMetrics, FollowTheNativeSpinButtonAboveTheFloors)
+{
+    struct Case
+    {
+        wxSize native;
+        int percent;
+        int columnWidth, fieldHeight, arrowHeight, glyphPercent;
+    };
+    const Case cases[] = {
+        {wxSize(71, 34), 100, 35, 34, 10, 166}, // GTK's Adwaita
+        {wxSize(71, 34), 150, 35, 36, 15, 250}, // a 100 % report at 150 %
+        {wxSize(20, 10), 100, 16, 24, 10, 166}, // a tiny report: the floors
+        {wxSize(0, 0), 150, 24, 36, 15, 250},   // nothing measured
+        {wxSize(-1, -1), 200, 32, 48, 20, 333}, // the default size marker
+        {wxSize(71, 34), 0, 35, 34, 10, 166},   // no resolution: 100 %
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.native.x << "x" << c.native.y << " " << c.percent);
+        const SpinArrowMetrics m = spinArrowMetrics(c.native, c.percent);
+        EXPECT_EQ(m.columnWidth, c.columnWidth);
+        EXPECT_EQ(m.fieldHeight, c.fieldHeight);
+        EXPECT_EQ(m.arrowHeight, c.arrowHeight);
+        EXPECT_EQ(m.glyphPercent, c.glyphPercent);
+        // Two arrows fit the field inside its frame.
+        EXPECT_LE(2 * m.arrowHeight + 2 * spinFieldInset(c.percent ? c.percent : 100),
+                  m.fieldHeight);
+    }
+}
+
+TEST(SpinArrowMetrics, TheFieldKeepsItsTextWidthBesideTheArrows)
+{
+    const SpinArrowMetrics m = spinArrowMetrics(wxSize(71, 34), 100);
+    // Text, arrows and the frame's inset on either side and between them.
+    EXPECT_EQ(spinFieldMinSize(m, 64, 100, true), wxSize(64 + 35 + 3 * 2, 34));
+    EXPECT_EQ(spinFieldMinSize(m, 64, 100, false), wxSize(64 + 35, 34));
+    const SpinArrowMetrics large = spinArrowMetrics(wxSize(71, 34), 150);
+    EXPECT_EQ(spinFieldMinSize(large, 44, 150, true), wxSize(66 + 35 + 3 * 3, 36));
+}
+
+// A box draws its frame unless asked for no border; either way its parts
+// sit inside it, the text keeping its least width beside the arrows.
+TEST(SpinBoxFrame, ShownUnlessNoBorderIsAsked)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "spin frame");
+    for (const long style : {0L, long(wxBORDER_THEME), long(wxBORDER_NONE)}) {
+        SCOPED_TRACE(style);
+        auto* box = new SpinBox(frame, 0, 10, 5, style);
+        box->SetSize(box->GetMinSize());
+        box->Layout();
+        const bool framed = style != long(wxBORDER_NONE);
+        const int inset = framed ? spinFieldInset(100) : 0;
+        EXPECT_EQ(box->GetMinSize(),
+                  spinFieldMinSize(box->spinButton()->metrics(), 64, 100, framed));
+        EXPECT_EQ(box->spinButton()->GetPosition().y, inset);
+        EXPECT_EQ(box->spinButton()->GetRect().GetRight(), box->GetClientSize().x - 1 - inset);
+        EXPECT_GE(box->edit()->GetSize().x, 64);
+        EXPECT_EQ(box->GetWindowStyleFlag() & wxBORDER_MASK, long(wxBORDER_NONE));
+        box->Destroy();
+    }
+    frame->Destroy();
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "core/foundation/base/String.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -237,6 +238,55 @@ TEST_F(TaskButtonTest, FontsAndColoursOfBothThemes)
         }
         button->Destroy();
     }
+}
+
+// The title is chosen against the face it is drawn on in every state: the
+// light blue only on the dark faces, the dark blue where a dark mode's
+// workspace is light (the GTK light variant under the dark mode).
+TEST(TaskButtonFaces, TheTitleReadsOnEveryFace)
+{
+    const SystemColourLookup dark = [](int entry) {
+        const RgbaColour c = taskDarkPalette(entry);
+        return wxColour(c.red, c.green, c.blue);
+    };
+    const SystemColourLookup lightWorkspace = [](int entry) {
+        return entry == wxSYS_COLOUR_APPWORKSPACE ? *wxWHITE : wxColour(60, 60, 64);
+    };
+    struct Case
+    {
+        const char* name;
+        bool dark;
+        SystemColourLookup system;
+        wxColour restingTitle;
+    };
+    const Case cases[] = {
+        {"light", false, dark, wxColour(0, 51, 153)},
+        {"dark", true, dark, wxColour(122, 192, 255)},
+        {"dark mode, light workspace", true, lightWorkspace, wxColour(0, 51, 153)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(headingColour(taskButtonFace(false, false, c.dark, c.system)), c.restingTitle);
+        for (bool hovered : {false, true})
+            for (bool focused : {false, true}) {
+                SCOPED_TRACE(std::string(hovered ? "hovered " : "") + (focused ? "focused" : ""));
+                const wxColour face = taskButtonFace(hovered, focused, c.dark, c.system);
+                EXPECT_GE(korr::testing::contrastRatio(headingColour(face), face), 4.5);
+            }
+    }
+    // The faces are those the frame painter fills: the centre of a painted
+    // button of each state.
+    for (bool darkTheme : {false, true})
+        for (bool hovered : {false, true})
+            for (bool focused : {false, true}) {
+                wxImage image(40, 40);
+                paintTaskButtonFrame(image, hovered, focused, darkTheme, dark);
+                const wxColour centre(image.GetRed(20, 20), image.GetGreen(20, 20),
+                                      image.GetBlue(20, 20));
+                EXPECT_TRUE(
+                    nearColour(centre, taskButtonFace(hovered, focused, darkTheme, dark), 3))
+                    << darkTheme << hovered << focused;
+            }
 }
 
 TEST_F(TaskButtonTest, HoverAndFocusRepaintAndClicksGoOn)

@@ -7,15 +7,22 @@
 #include "core/models/model/ModelSelection.h"
 #include "gui/controls/ColourModels.h"
 #include "gui/controls/ColourSwatchModel.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/TabBar.h"
 #include "gui/windows/TabControl.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -185,8 +192,8 @@ TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
         int expected;
     };
     const Case cases[] = {
-        {0, WXK_LEFT, 0},          {0, WXK_RIGHT, 1},     {1, WXK_NUMPAD_LEFT, 0},
-        {last, WXK_RIGHT, last},   {last, WXK_LEFT, last - 1},
+        {0, WXK_LEFT, 0},        {0, WXK_RIGHT, 1},          {1, WXK_NUMPAD_LEFT, 0},
+        {last, WXK_RIGHT, last}, {last, WXK_LEFT, last - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from << " key " << c.key);
@@ -272,46 +279,118 @@ TEST_F(ColourDialogTest, ATabChangeLeavesNoFocusRequestForAGoneDialog)
     SUCCEED();
 }
 
+// The "Named" tab lists its colours from the top of its page, directly
+// below the tab strip, and the swatches follow the tab control at the
+// standard gap, at 100 % and 150 %: no band of empty space above either.
+TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
+{
+    for (const int scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        korr::testing::FixedDpi dpi(96 * scale / 100);
+        DpiSource* previous = setDpiSource(&dpi);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(20, 20));
+        frame->Show();
+        auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
+        dialog->setColour(SmartColour(named("Black")));
+        dialog->Show();
+        settlePicker();
+        const int tab = tabOf("Named");
+        ASSERT_EQ(dialog->tabs()->currentIndex(), tab);
+        ModelGridAuto* list = dialog->tabGrid(tab);
+        ASSERT_TRUE(list->IsShownOnScreen());
+        const wxRect strip = dialog->tabs()->tabBar()->GetScreenRect();
+        const wxRect page = dialog->tabs()->contentPanel()->GetScreenRect();
+        const wxRect shown = list->GetScreenRect();
+        // The page right below the strip, the list filling the page.
+        EXPECT_LE(page.y - strip.GetBottom(), 2);
+        EXPECT_EQ(shown.GetTopLeft(), page.GetTopLeft());
+        EXPECT_EQ(shown.GetSize(), page.GetSize());
+        // Its first row at the top of the list, and rows down to its bottom.
+        EXPECT_EQ(list->cellRectInViewport(0, 0).y, 0);
+        EXPECT_GE(list->rowCount() * list->cellRectInViewport(0, 0).height,
+                  list->GetClientSize().y);
+        // The swatches the standard gap below the tab control, their first
+        // row at their top.
+        const wxRect tabs = dialog->tabs()->GetScreenRect();
+        const wxRect swatches = dialog->swatchGrid()->GetScreenRect();
+        EXPECT_EQ(swatches.y - tabs.GetBottom() - 1, defaultBorder());
+        EXPECT_EQ(dialog->swatchGrid()->cellRectInViewport(0, 0).y, 0);
+        // The tab control in the dialog's corner, inside the standard border.
+        EXPECT_EQ(dialog->tabs()->GetPosition(), wxPoint(defaultBorder(), defaultBorder()));
+        dialog->Destroy();
+        frame->Destroy();
+        settlePicker();
+        setDpiSource(previous);
+    }
+}
+
+// Pictures of three pickers and of the dialog open on a Named colour, in
+// the light and the dark theme as the program applies them. The dialog's
+// picture is what the screen shows once its list is on screen (the selected
+// colour's swatch drawn in its row).
 TEST(ColourPickerScreenshot, PickerAndDialog)
 {
     wxInitAllImageHandlers();
-    RecentColours::list().clear();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(20, 20));
-    auto* panel = new wxPanel(frame);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* red = new ColourPicker(panel);
-    red->setColour(SmartColour(named("Red")));
-    auto* literal = new ColourPicker(panel);
-    literal->setColour(SmartColour(kOdd));
-    auto* unset = new ColourPicker(panel);
-    unset->setColour(SmartColour());
-    for (ColourPicker* picker : {red, literal, unset})
-        column->Add(picker, 0, wxALL | wxEXPAND, 4);
-    panel->SetSizer(column);
-    column->SetSizeHints(frame);
-    frame->SetSize(wxSize(260, frame->GetSize().GetHeight()));
-    frame->Show();
-    settlePicker();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        korr::testing::ThemeScope theme(mode);
+        RecentColours::list().clear();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(20, 20));
+        auto* panel = new wxPanel(frame);
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        auto* red = new ColourPicker(panel);
+        red->setColour(SmartColour(named("Red")));
+        auto* literal = new ColourPicker(panel);
+        literal->setColour(SmartColour(kOdd));
+        auto* unset = new ColourPicker(panel);
+        unset->setColour(SmartColour());
+        for (ColourPicker* picker : {red, literal, unset})
+            column->Add(picker, 0, wxALL | wxEXPAND, 4);
+        panel->SetSizer(column);
+        column->SetSizeHints(frame);
+        frame->SetSize(wxSize(260, frame->GetSize().GetHeight()));
+        frame->Show();
+        settlePicker();
 
-    wxBitmap shot;
-    renderWindowToBitmap(panel, shot, 24);
-    ASSERT_TRUE(shot.IsOk());
-    shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("colour-picker.png").string(),
-                                   wxBITMAP_TYPE_PNG);
+        const std::string suffix = mode ? "-dark.png" : ".png";
+        wxBitmap shot;
+        renderWindowToBitmap(panel, shot, 24);
+        ASSERT_TRUE(shot.IsOk());
+        shot.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath("colour-picker" + suffix).string(), wxBITMAP_TYPE_PNG);
 
-    auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
-    dialog->setColour(SmartColour(named("CornflowerBlue")));
-    dialog->Show();
-    settlePicker();
-    wxBitmap dialogShot;
-    renderWindowToBitmap(dialog, dialogShot, 24);
-    ASSERT_TRUE(dialogShot.IsOk());
-    dialogShot.ConvertToImage().SaveFile(
-        korr::testing::screenshotPath("colour-picker-dialog.png").string(), wxBITMAP_TYPE_PNG);
-    EXPECT_EQ(dialog->colour().source(), named("CornflowerBlue"));
-    dialog->Destroy();
-    frame->Destroy();
-    settlePicker();
+        auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
+        const wxColour cornflower(100, 149, 237);
+        dialog->setColour(SmartColour(named("CornflowerBlue")));
+        dialog->Move(300, 20);
+        dialog->Show();
+        ModelGridAuto* list = dialog->tabGrid(tabOf("Named"));
+        ASSERT_FALSE(list->selection().isEmpty());
+        const int row = list->selection().first().row();
+        wxImage image;
+        const bool listed = korr::testing::pumpUntil([&] {
+            wxYield();
+            const wxRect cell = list->cellRectInViewport(row, 0);
+            const wxPoint origin = list->viewport()->GetScreenPosition() + cell.GetTopLeft();
+            const wxImage rowShown = captureScreen(wxRect(origin, cell.GetSize()));
+            for (int x = 0; x < std::min(rowShown.GetWidth(), 30); ++x)
+                if (korr::testing::nearColour(wxColour(rowShown.GetRed(x, cell.height / 2),
+                                                       rowShown.GetGreen(x, cell.height / 2),
+                                                       rowShown.GetBlue(x, cell.height / 2)),
+                                              cornflower))
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE(listed);
+        image = captureScreen(dialog->GetScreenRect());
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath("colour-picker-dialog" + suffix).string(),
+                       wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(dialog->colour().source(), named("CornflowerBlue"));
+        dialog->Destroy();
+        frame->Destroy();
+        settlePicker();
+    }
 }
 
 } // namespace

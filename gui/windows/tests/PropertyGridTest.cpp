@@ -14,6 +14,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/RichTextEdit.h"
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -339,6 +341,87 @@ TEST_F(PropertyGridTest, PanelStyleSimplifiesTheThemedBorderUnderACustomTheme)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PropertyGridPanel::panelStyle(c.style, c.custom), c.expected);
+}
+
+TEST(PropertyGridDescription, ColoursOfBothThemes)
+{
+    const auto system = [](int entry) {
+        switch (entry) {
+        case wxSYS_COLOUR_WINDOW:
+            return wxColour(255, 255, 255);
+        case wxSYS_COLOUR_WINDOWTEXT:
+            return wxColour(20, 20, 20);
+        case wxSYS_COLOUR_BTNFACE:
+            return wxColour(45, 45, 48);
+        case wxSYS_COLOUR_BTNTEXT:
+            return wxColour(241, 241, 241);
+        default:
+            // The tool tip pair is not taken in either theme.
+            return wxColour(255, 0, 255);
+        }
+    };
+    const DescriptionColours light = descriptionColours(false, system);
+    EXPECT_EQ(light.background, wxColour(255, 255, 255));
+    EXPECT_EQ(light.text, wxColour(20, 20, 20));
+    const DescriptionColours dark = descriptionColours(true, system);
+    EXPECT_EQ(dark.background, wxColour(45, 45, 48));
+    EXPECT_EQ(dark.text, wxColour(241, 241, 241));
+    // A platform whose window text does not read on its window colour.
+    const DescriptionColours odd = descriptionColours(false, [](int entry) {
+        return entry == wxSYS_COLOUR_WINDOW ? wxColour(30, 30, 30) : wxColour(50, 50, 50);
+    });
+    EXPECT_EQ(odd.text, *wxWHITE);
+}
+
+// The description box on the screen: the grid's own surface in the light
+// theme (not the tool tips' black), the dark face in the dark one, and its
+// text readable on it in both.
+TEST_F(PropertyGridTest, TheDescriptionReadsOnTheThemesSurface)
+{
+    for (bool darkTheme : {false, true}) {
+        SCOPED_TRACE(darkTheme ? "dark" : "light");
+        std::optional<korr::testing::ThemeScope> theme;
+        if (darkTheme)
+            theme.emplace(1);
+        auto* shownFrame =
+            new wxFrame(nullptr, wxID_ANY, "description", wxPoint(10, 10), wxSize(420, 360));
+        auto* shownPanel = new PropertyGridPanel(shownFrame);
+        shownPanel->grid()->setModel(&model);
+        shownPanel->grid()->expandAll(true);
+        shownFrame->Show();
+        shownPanel->grid()->selectRow(2);
+        korr::testing::settleWindows();
+        RichTextEdit* description = shownPanel->description();
+        const wxColour surface =
+            systemColour(darkTheme ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
+        const wxSize size = description->GetSize();
+        const wxPoint origin = description->GetScreenPosition() - shownPanel->GetScreenPosition();
+        wxImage shot;
+        wxColour ground;
+        wxColour text;
+        // The display shows the text a little later than the panel.
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                shot = korr::testing::captureWindow(shownPanel);
+                if (!shot.IsOk())
+                    return false;
+                // Below the last line of text.
+                ground = korr::testing::pixelAt(shot, shownPanel, description,
+                                                wxPoint(size.x - 4, size.y - 3));
+                text = korr::testing::strongestAgainst(shot, wxRect(origin, size), ground);
+                return korr::testing::nearColour(ground, surface, 4) &&
+                       korr::testing::contrastRatio(text, ground) >= 4.5;
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(shot.IsOk());
+        EXPECT_TRUE(korr::testing::nearColour(ground, surface, 4))
+            << ground.GetAsString(wxC2S_CSS_SYNTAX) << " " << surface.GetAsString(wxC2S_CSS_SYNTAX);
+        EXPECT_GE(korr::testing::contrastRatio(text, ground), 4.5);
+        shownPanel->grid()->setModel(nullptr);
+        shownFrame->Destroy();
+        korr::testing::settleWindows();
+    }
 }
 
 TEST_F(PropertyGridTest, Screenshots)

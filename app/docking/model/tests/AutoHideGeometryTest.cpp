@@ -23,46 +23,47 @@ TEST(AutoHideStripLayout, TabsShareAPixelAndGroupsKeepAGap)
         std::vector<std::vector<M>> groups;
         std::vector<std::vector<wxRect>> expected;
     };
-    // At 100 %: 3 pixels before and after, 4 after an icon, groups 4 apart.
-    // Icon 16 and title 40: 3 + 20 + 40 + 3 = 66; title 30 alone: 36.
+    // At 100 %: 6 pixels before and after (a docked tab's padding), 4 after
+    // an icon, groups 4 apart. Icon 16 and title 40: 6 + 20 + 40 + 6 = 72;
+    // title 30 alone: 42.
     const Case cases[] = {
         {"horizontal",
          1,
          {0, 0, 500, 24},
          100,
          {{{false, 16, 40}, {false, -1, 30}}, {{true, 16, 10}, {false, -1, 30}}},
-         {{{0, 0, 66, 24}, {65, 0, 36, 24}}, {{}, {104, 0, 36, 24}}}},
+         {{{0, 0, 72, 24}, {71, 0, 42, 24}}, {{}, {116, 0, 42, 24}}}},
         {"vertical",
          2,
          {0, 0, 24, 500},
          100,
          {{{false, 16, 40}, {false, -1, 30}}},
-         {{{0, 0, 24, 66}, {0, 65, 24, 36}}}},
+         {{{0, 0, 24, 72}, {0, 71, 24, 42}}}},
         {"a group with no visible tab keeps its gap",
          4,
          {0, 0, 500, 24},
          100,
          {{{true, 16, 40}, {true, -1, 30}}, {{false, -1, 30}}},
-         {{{}, {}}, {{4, 0, 36, 24}}}},
+         {{{}, {}}, {{4, 0, 42, 24}}}},
         {"the last tab is cut at the strip's end",
          3,
          {0, 0, 24, 80},
          100,
          {{{false, 16, 40}, {false, 16, 40}}},
-         {{{0, 0, 24, 66}, {0, 65, 24, 15}}}},
+         {{{0, 0, 24, 72}, {0, 71, 24, 9}}}},
         {"no tab beyond a full strip",
          1,
          {0, 0, 70, 24},
          100,
          {{{false, 16, 40}, {false, -1, 30}, {false, -1, 30}, {false, -1, 30}}},
-         {{{0, 0, 66, 24}, {65, 0, 5, 24}, {69, 0, 1, 24}, {}}}},
-        // At 150 %: 4 and 6 pixels, groups 9 apart; title 30: 38.
+         {{{0, 0, 70, 24}, {69, 0, 1, 24}, {}, {}}}},
+        // At 150 %: 9 and 6 pixels, groups 9 apart; title 30: 48.
         {"150 percent",
          1,
          {0, 0, 500, 30},
          150,
          {{{false, -1, 30}}, {{false, -1, 30}}},
-         {{{0, 0, 38, 30}}, {{46, 0, 38, 30}}}},
+         {{{0, 0, 48, 30}}, {{56, 0, 48, 30}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

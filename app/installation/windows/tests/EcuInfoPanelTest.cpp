@@ -15,6 +15,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -242,6 +243,11 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
         dialog.SetSize(460, 560);
         dialog.Layout();
         korr::testing::pumpEvents();
+        // The picture shows the new layout once the window system took the size.
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            return !gw::layoutPending(&dialog);
+        }));
         wxBitmap shot;
         gw::renderWindowToBitmap(&dialog, shot, 24);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

@@ -242,7 +242,7 @@ TEST_F(EcuEventWindowsTest, TheMediatorOpensAnewOnceTheUserEndedAWindow)
 {
     FakeHost host;
     FakeClock clock;
-    EcuMediator mediator(host, windows, clock.clock());
+    EcuMediator mediator(host.appServices(), host, host, windows, clock.clock());
 
     const std::int64_t clear = 0x00, secured = 0x80;
     mediator.onSecurityStatus(&clear);

@@ -74,12 +74,11 @@ public:
 class WindowsHost : public SimulatorHost
 {
 public:
-    explicit WindowsHost(korr::UserSettings& user) : user_(user) {}
-    korr::ISettings& appSettings() override { return user_; }
-    korr::ISettings& userSettings() override { return user_; }
-
-private:
-    korr::UserSettings& user_;
+    explicit WindowsHost(korr::UserSettings& user)
+    {
+        appStore = &user;
+        userStore = &user;
+    }
 };
 
 // The real windows; every progress dialog's run is followed to its end.
@@ -188,7 +187,8 @@ protected:
         windows->portPanelOptions.discovery.port = 0;
         windows->portPanelOptions.discovery.firewallQuery =
             [](std::uint16_t, vellora::ZEthernetFirewallStatus&) {};
-        mediator = std::make_unique<PasswordMediator>(host, *windows, clock.clock());
+        mediator = std::make_unique<PasswordMediator>(host.appServices(), host, host, *windows,
+                                                      clock.clock());
     }
     void TearDown() override
     {
@@ -583,7 +583,7 @@ TEST_F(MediatorWindowsSimulator, AnAttendedClearAsksAndFollowsTheAnswerAndTheBox
         });
         const vellora::EcuTransactionPtr clear = mediator->clearCalibration(0);
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].title, host.applicationName());
+        EXPECT_EQ(seen[0].title, host.appServices().applicationName);
         EXPECT_EQ(seen[0].heading, korr::String("This will clear the data in the ECU."));
         EXPECT_EQ(seen[0].body, korr::String("Continue?"));
         EXPECT_EQ(seen[0].box, korr::String("Set values to defaults where defined (recommended)."));

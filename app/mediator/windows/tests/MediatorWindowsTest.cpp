@@ -85,7 +85,7 @@ TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
     WatchedWindows windows(&user);
     FakeClock clock;
     {
-        PasswordMediator mediator(host, windows, clock.clock());
+        PasswordMediator mediator(host.appServices(), host, host, windows, clock.clock());
         mediator.doConnect();
         ASSERT_EQ(windows.views.size(), 1u);
         ASSERT_TRUE(windows.views[0]);

@@ -46,7 +46,7 @@ TEST(SaveCalibrationPrompt, CancelIsTheDefaultWhateverTheButtons)
     korr::gui::wx::ProgramGraphicsScope graphics;
     mediatortest::FakeHost host;
     PromptWindows windows;
-    EcuMediator mediator(host, windows);
+    EcuMediator mediator(host.appServices(), host, host, windows);
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->finishLoading();
     ASSERT_TRUE(mediator.setCal(korr::String(), std::make_shared<vellora::Calibration>(vdf)));

@@ -1,7 +1,10 @@
-// The mediator's calibration files: opening, saving, the unsaved-changes
-// prompt, file names and the calibration's name.
+#include "app/mediator/CalibrationFiles.h"
+
+#include "app/mediator/AppServices.h"
 #include "app/mediator/CalibrationFileNames.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/ICalibrationFilePolicy.h"
+#include "app/mediator/IMediatorFrameHost.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
@@ -77,13 +80,21 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
 
 } // namespace
 
-Calibration* EcuMediator::currentCalibration() const
+CalibrationFiles::CalibrationFiles(EcuMediator& mediator, const AppServices& services,
+                                   IMediatorFrameHost& frame, ICalibrationFilePolicy& policy,
+                                   IMediatorDialogs& dialogs)
+    : mediator_(mediator), services_(services), frame_(frame), policy_(policy), dialogs_(dialogs)
+{}
+
+CalibrationFiles::~CalibrationFiles() = default;
+
+Calibration* CalibrationFiles::currentCalibration() const
 {
-    Ecu* target = ecu_.get();
+    Ecu* target = mediator_.ecu();
     return target ? dynamic_cast<Calibration*>(target->calibration()) : nullptr;
 }
 
-std::string EcuMediator::calibrationName() const
+std::string CalibrationFiles::calibrationName() const
 {
     Calibration* calibration = currentCalibration();
     vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
@@ -101,7 +112,7 @@ std::string EcuMediator::calibrationName() const
     return name;
 }
 
-bool EcuMediator::setCalName(const korr::String& name)
+bool CalibrationFiles::setCalName(const korr::String& name)
 {
     korr::logging::logInfo("EcuMediator::setCalName");
     bool changed = false;
@@ -121,20 +132,28 @@ bool EcuMediator::setCalName(const korr::String& name)
             changed = true;
         }
     }
-    host_.refreshTitle();
+    frame_.refreshTitle();
     return changed;
 }
 
-void EcuMediator::resetFileName()
+void CalibrationFiles::setModified(bool on)
+{
+    if (on == modified_)
+        return;
+    modified_ = on;
+    frame_.refreshTitle();
+}
+
+void CalibrationFiles::resetFileName()
 {
     korr::logging::logInfo("EcuMediator::resetFileName");
     fileName_ = korr::String();
 }
 
-bool EcuMediator::checkAndPromptSave(int how)
+bool CalibrationFiles::checkAndPromptSave(int how)
 {
     korr::logging::logInfo("EcuMediator::checkAndPromptSave");
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target)
         return true;
     if (target->calibration() && modified_)
@@ -142,22 +161,22 @@ bool EcuMediator::checkAndPromptSave(int how)
     return true;
 }
 
-int EcuMediator::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
+int CalibrationFiles::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
 {
     automatic = false;
-    const unsigned answers = host_.unattendedAnswerFlags();
-    if (host_.messageBoxesSuppressed() && !(answers & 8u)) {
+    const unsigned answers = services_.unattendedAnswers();
+    if (services_.suppressingMessageBoxes() && !(answers & 8u)) {
         automatic = true;
         if (answers & 4u)
-            return kDiscard;
+            return EcuMediator::kDiscard;
         if (answers & 2u)
-            return kSave;
-        return kSaveAs;
+            return EcuMediator::kSave;
+        return EcuMediator::kSaveAs;
     }
     return dialogs_.showTaskDialog(prompt);
 }
 
-bool EcuMediator::promptSave(int flags)
+bool CalibrationFiles::promptSave(int flags)
 {
     korr::logging::logInfo("EcuMediator::promptSave");
     IMediatorDialogs::TaskPrompt prompt;
@@ -177,37 +196,39 @@ bool EcuMediator::promptSave(int flags)
         return b;
     };
     prompt.commandButtons.push_back(
-        button(kSaveAs, "Save As...", "saveas.png",
+        button(EcuMediator::kSaveAs, "Save As...", "saveas.png",
                korr::String("Save the calibration with a new file name."), true, false));
     korr::String versionName;
     if (!fileName_.empty()) {
         versionName = nextVersionName(fileName_);
-        prompt.commandButtons.push_back(button(kSave, "Save", "save.png", fileName_, false, true));
         prompt.commandButtons.push_back(
-            button(kSaveNewVersion, "Save New Version", "savenew.png", versionName, false, true));
+            button(EcuMediator::kSave, "Save", "save.png", fileName_, false, true));
+        prompt.commandButtons.push_back(button(EcuMediator::kSaveNewVersion, "Save New Version",
+                                               "savenew.png", versionName, false, true));
     }
-    if (!(flags & kNoDiscard))
+    if (!(flags & EcuMediator::kNoDiscard))
         prompt.commandButtons.push_back(
-            button(kDiscard, "Discard", "delete.png",
+            button(EcuMediator::kDiscard, "Discard", "delete.png",
                    korr::String("Do not save - any changes will be lost."), true, false));
-    prompt.commonButtons.push_back(button(kCancel, "&Cancel", "", korr::String(), true, false));
+    prompt.commonButtons.push_back(
+        button(EcuMediator::kCancel, "&Cancel", "", korr::String(), true, false));
 
     for (;;) {
         bool automatic = false;
         const int answer = askSave(prompt, automatic);
         bool saved = false;
         switch (answer) {
-        case kSaveAs:
+        case EcuMediator::kSaveAs:
             saved = saveCalibration(korr::String());
             break;
-        case kSave:
+        case EcuMediator::kSave:
             saved = saveCalibration(fileName_);
             break;
-        case kSaveNewVersion:
+        case EcuMediator::kSaveNewVersion:
             korr::logging::logInfo("saveNewVersion from task dialog");
             saved = saveCalibration(versionName);
             break;
-        case kDiscard:
+        case EcuMediator::kDiscard:
             setModified(false);
             return true;
         default:
@@ -221,23 +242,23 @@ bool EcuMediator::promptSave(int flags)
     }
 }
 
-bool EcuMediator::saveCalibration(const korr::String& requested)
+bool CalibrationFiles::saveCalibration(const korr::String& requested)
 {
     korr::logging::logInfo("EcuMediator::saveCalibration: ", requested.toStdString());
     Calibration* calibration = currentCalibration();
     if (!calibration)
         return false;
-    host_.commitCalibrationNameEdit();
+    policy_.commitCalibrationNameEdit();
 
     korr::String name = requested;
     if (name.empty() || !folderExists(folderOf(name))) {
         korr::String proposal;
         if (!name.empty() && folderOf(name).empty()) {
-            proposal = inFolder(host_.calibrationsFolder().toStdString(), name);
+            proposal = inFolder(policy_.calibrationsFolder().toStdString(), name);
         } else {
             proposal = fileName_;
             if (folderOf(proposal).empty())
-                proposal = inFolder(host_.calibrationsFolder().toStdString(), proposal);
+                proposal = inFolder(policy_.calibrationsFolder().toStdString(), proposal);
         }
         korr::String description(calibrationName());
         const korr::String before = description;
@@ -248,7 +269,7 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
     }
     if (name.empty())
         return false;
-    if (host_.keepCalNameAndFileNameSame()) {
+    if (policy_.keepCalNameAndFileNameSame()) {
         const korr::String stem(fsPath(name).stem().string());
         if (setCalName(stem))
             setModified(true);
@@ -259,30 +280,30 @@ bool EcuMediator::saveCalibration(const korr::String& requested)
     if (result != 0) {
         dialogs_.showError(korr::String("Could not save file " + quoted(name).toStdString() + "\n" +
                                         saveFailureReason(result).toStdString()));
-        host_.refreshTitle();
+        frame_.refreshTitle();
         return false;
     }
     fileName_ = name;
-    host_.addRecentFile(name);
+    policy_.addRecentFile(name);
     modified_ = false;
-    host_.refreshTitle();
+    frame_.refreshTitle();
     return true;
 }
 
-bool EcuMediator::saveNewVersion()
+bool CalibrationFiles::saveNewVersion()
 {
     korr::logging::logInfo("EcuMediator::saveNewVersion");
     return saveCalibration(nextVersionName(fileName_));
 }
 
-void EcuMediator::copyCalNameToFileName()
+void CalibrationFiles::copyCalNameToFileName()
 {
     korr::logging::logInfo("EcuMediator::copyCalNameToFileName");
     if (!currentCalibration())
         return;
     // The name comes from the calibration's data: it names a file of the
     // folder, never a way out of it.
-    const korr::String path = host_.calibrationFilePath(
+    const korr::String path = policy_.calibrationFilePath(
         korr::String(calibrationFileStem(calibrationName())), korr::String(folderOf(fileName_)));
     if (equalIgnoringCase(path.toStdString(), fileName_.toStdString()))
         return;
@@ -291,12 +312,12 @@ void EcuMediator::copyCalNameToFileName()
     saveCalibration(path);
 }
 
-void EcuMediator::showLoadProblems(const std::vector<korr::String>& problems)
+void CalibrationFiles::showLoadProblems(const std::vector<korr::String>& problems)
 {
     std::string joined;
     for (const korr::String& problem : problems) {
         if (problem.startsWith(korr::String("Log Map"))) {
-            statusMessages_->add(problem, vellora::CommsMsgWarning);
+            mediator_.statusMessages().add(problem, vellora::CommsMsgWarning);
             continue;
         }
         if (!joined.empty())
@@ -308,21 +329,21 @@ void EcuMediator::showLoadProblems(const std::vector<korr::String>& problems)
                              korr::String(joined));
 }
 
-void EcuMediator::showLoadError(const korr::String& path, const std::exception& error)
+void CalibrationFiles::showLoadError(const korr::String& path, const std::exception& error)
 {
     const auto* own = dynamic_cast<const korr::Exception*>(&error);
     const std::string message = own ? own->message().toStdString() : std::string(error.what());
     dialogs_.showError(
         korr::String("Could not load file " + quoted(path).toStdString() + ":\r\n\r\n" + message));
-    host_.refreshFrame();
+    frame_.refreshFrame();
 }
 
-bool EcuMediator::open(const korr::String& path, bool restoring)
+bool CalibrationFiles::open(const korr::String& path, bool restoring)
 {
     korr::logging::logInfo("EcuMediator::open: ", path.toStdString());
     if (path.empty())
         return false;
-    closeConnection();
+    mediator_.closeConnection();
     if (!exists(path)) {
         dialogs_.showWarning(korr::String("File does not exist: " + quoted(path).toStdString()));
         return false;
@@ -330,11 +351,11 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     std::shared_ptr<Calibration> loaded;
     // The file's definition is kept only once its calibration is current:
     // until then the Ecu may still work with the one it holds.
-    std::shared_ptr<vellora::Vdf> definition = definition_;
+    std::shared_ptr<vellora::Vdf> definition = mediator_.definition_;
     try {
         std::vector<korr::String> problems;
         loaded = vellora::loadCalibrationFileAnyDefinition(path, definition, problems,
-                                                           host_.ecuServices());
+                                                           services_.ecuServices);
         if (!loaded)
             throw korr::Exception(korr::String("No installed ECU definition matches the file."));
         showLoadProblems(problems);
@@ -344,22 +365,22 @@ bool EcuMediator::open(const korr::String& path, bool restoring)
     }
     if (!setCal(restoring ? korr::String() : path, loaded))
         return false;
-    definition_ = std::move(definition);
+    mediator_.definition_ = std::move(definition);
     modified_ = false;
-    host_.refreshFrame();
+    frame_.refreshFrame();
     return true;
 }
 
-void EcuMediator::openCalibration()
+void CalibrationFiles::openCalibration()
 {
     korr::logging::logInfo("EcuMediator::openCalibration");
-    closeConnection();
+    mediator_.closeConnection();
     const korr::String chosen =
         dialogs_.browseCalibration(1, korr::String("Open Calibration"), korr::String(), nullptr);
     open(chosen, false);
 }
 
-bool EcuMediator::openIntoCurrentCal(const korr::String& path)
+bool CalibrationFiles::openIntoCurrentCal(const korr::String& path)
 {
     korr::logging::logInfo("EcuMediator::openIntoCurrentCal: ", path.toStdString());
     if (path.empty())
@@ -376,7 +397,7 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
     try {
         std::vector<korr::String> problems;
         std::shared_ptr<Calibration> loaded =
-            vellora::loadCalibrationFile(path, *current->vdf(), problems, host_.ecuServices());
+            vellora::loadCalibrationFile(path, *current->vdf(), problems, services_.ecuServices);
         showLoadProblems(problems);
         replaceCalibration(std::move(loaded));
     } catch (const std::exception& error) {
@@ -384,57 +405,56 @@ bool EcuMediator::openIntoCurrentCal(const korr::String& path)
         return false;
     }
     fileName_ = path;
-    host_.addRecentFile(path);
+    policy_.addRecentFile(path);
     modified_ = false;
-    host_.refreshFrame();
-    host_.refreshTitle();
+    frame_.refreshFrame();
+    frame_.refreshTitle();
     return true;
 }
 
-void EcuMediator::replaceCalibration(std::shared_ptr<Calibration> calibration)
+void CalibrationFiles::replaceCalibration(std::shared_ptr<Calibration> calibration)
 {
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target)
         return;
     // The watches hold objects of the definition that goes.
-    onEcuVdfBeforeReset();
+    mediator_.onEcuVdfBeforeReset();
     vellora::Vdf* definition = calibration ? calibration->vdf() : nullptr;
     target->attachCalibration(std::move(calibration));
     target->setDefinition(definition);
     target->commsApi().onDefinitionLoaded(definition);
-    onEcuVdfReset();
+    mediator_.onEcuVdfReset();
     // Edits of the new image are unsaved changes.
-    watchCalibration();
-    if (vellora::ICalibration* image = target->calibration())
-        calDataHash_ = image->getCalDataHash();
+    mediator_.transfers_.watchCalibration();
+    mediator_.transfers_.rememberCalibrationData();
 }
 
-bool EcuMediator::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
+bool CalibrationFiles::setCal(const korr::String& name, std::shared_ptr<Calibration> calibration)
 {
     korr::logging::logInfo("EcuMediator::setCal: ", name.toStdString());
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target)
         return false;
     if (target->calibration() && !checkAndPromptSave(0))
         return false;
-    host_.lockRedraw();
+    frame_.lockRedraw();
     if (target->calibration())
-        host_.closeCalibrationViews(false);
+        frame_.closeCalibrationViews(false);
     fileName_ = korr::String();
     modified_ = false;
     replaceCalibration(std::move(calibration));
     if (target->calibration()) {
         fileName_ = name;
         if (!name.empty())
-            host_.addRecentFile(name);
+            policy_.addRecentFile(name);
     }
-    host_.refreshFrame();
-    host_.unlockRedraw();
-    host_.refreshTitle();
+    frame_.refreshFrame();
+    frame_.unlockRedraw();
+    frame_.refreshTitle();
     return true;
 }
 
-bool EcuMediator::restoreCal(const korr::String& path)
+bool CalibrationFiles::restoreCal(const korr::String& path)
 {
     korr::logging::logInfo("EcuMediator::restoreCal: ", path.toStdString());
     if (!open(path, true))
@@ -443,27 +463,27 @@ bool EcuMediator::restoreCal(const korr::String& path)
     return true;
 }
 
-bool EcuMediator::closeCalibration()
+bool CalibrationFiles::closeCalibration()
 {
     korr::logging::logInfo("EcuMediator::closeCalibration");
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (target && !target->calibration())
         return true;
     // The prompt is the mediator's own, so a host that closes its views
     // without asking still never loses unsaved changes.
-    if (!checkAndPromptSave(0) || !host_.closeCalibrationViews(false))
+    if (!checkAndPromptSave(0) || !frame_.closeCalibrationViews(false))
         return false;
     replaceCalibration(nullptr);
     fileName_ = korr::String();
     modified_ = false;
-    host_.refreshFrame();
+    frame_.refreshFrame();
     return true;
 }
 
-bool EcuMediator::openMatchingCal(int mode)
+bool CalibrationFiles::openMatchingCal(int mode)
 {
     korr::logging::logInfo("EcuMediator::openMatchingCal");
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     if (!target || !target->calibration())
         return false;
     if (Calibration* calibration = currentCalibration())
@@ -473,9 +493,9 @@ bool EcuMediator::openMatchingCal(int mode)
     return !path.empty() && openIntoCurrentCal(path);
 }
 
-void EcuMediator::startNewCalWizard(const vellora::EcuIdentity* identity)
+void CalibrationFiles::startNewCalWizard(const vellora::EcuIdentity* identity)
 {
-    korr::GuardedPtr<EcuMediator> self(this);
+    korr::GuardedPtr<CalibrationFiles> self(this);
     dialogs_.openNewCalWizard(identity, [self](std::function<std::shared_ptr<Calibration>()> make) {
         if (!self)
             return;
@@ -490,17 +510,17 @@ void EcuMediator::startNewCalWizard(const vellora::EcuIdentity* identity)
     });
 }
 
-void EcuMediator::newCalibration()
+void CalibrationFiles::newCalibration()
 {
     korr::logging::logInfo("EcuMediator::newCalibration");
-    closeConnection();
+    mediator_.closeConnection();
     startNewCalWizard(nullptr);
 }
 
-void EcuMediator::onInstallationsChanged()
+void CalibrationFiles::onInstallationsChanged()
 {
     Calibration* calibration = currentCalibration();
-    vellora::EcuInstallHandler* installs = host_.installHandler();
+    vellora::EcuInstallHandler* installs = services_.installHandler;
     if (!calibration || !calibration->vdf() || !installs)
         return;
     vellora::InstalledEcu installed;
@@ -510,45 +530,45 @@ void EcuMediator::onInstallationsChanged()
     if (installed.identity.toJson() == vdfIdentityText_)
         return;
 
-    Ecu* target = ecu();
+    Ecu* target = mediator_.ecu();
     const bool connected = target && target->commsApi().state() != vellora::CommsState::Closed;
     IMediatorDialogs::TaskPrompt prompt;
-    prompt.title = host_.applicationName();
+    prompt.title = services_.applicationName;
     prompt.heading = korr::String("Reload ECU Definition?");
     prompt.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
     prompt.icon = korr::String("question.48x48.png");
     IMediatorDialogs::TaskButton reload;
-    reload.id = kSave;
+    reload.id = EcuMediator::kSave;
     reload.text = korr::String("Reload");
     reload.icon = korr::String("go.png");
     reload.note = korr::String(connected ? "The ECU connection will be restarted."
                                          : "The calibration file will be re-loaded.");
     prompt.commandButtons.push_back(reload);
     IMediatorDialogs::TaskButton cancel;
-    cancel.id = kCancel;
+    cancel.id = EcuMediator::kCancel;
     cancel.text = korr::String("&Cancel");
     prompt.commonButtons.push_back(cancel);
-    if (dialogs_.showTaskDialog(prompt) != kSave)
+    if (dialogs_.showTaskDialog(prompt) != EcuMediator::kSave)
         return;
 
     if (!checkAndPromptSave(0))
         return;
     const vellora::EcuIdentity identity = calibration->vdf()->identity();
     const korr::String source = calibration->filePath();
-    if (!closeCalibration())
+    if (!mediator_.closeCalibration())
         return;
     if (connected)
-        doConnect();
+        mediator_.doConnect();
     else if (exists(source))
         open(source, false);
     else
         startNewCalWizard(&identity);
 }
 
-bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
-                                    vellora::InstalledEcu* record)
+bool CalibrationFiles::checkInstalledVdf(const vellora::EcuIdentity& identity,
+                                         vellora::InstalledEcu* record)
 {
-    vellora::EcuInstallHandler* installs = host_.installHandler();
+    vellora::EcuInstallHandler* installs = services_.installHandler;
     vellora::InstalledEcu installed;
     if (!installs || !installs->findInstallation(vellora::EcuIdentityList{identity}, installed))
         return false;
@@ -558,12 +578,12 @@ bool EcuMediator::checkInstalledVdf(const vellora::EcuIdentity& identity,
     return answer;
 }
 
-bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
+bool CalibrationFiles::convertCalibration(int mode, Calibration* calibration)
 {
     korr::logging::logInfo("EcuMediator::convertCalibration");
-    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != kSave)
+    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != EcuMediator::kSave)
         return false;
-    const std::filesystem::path folder = fsPath(host_.calibrationsFolder()) / "backup";
+    const std::filesystem::path folder = fsPath(policy_.calibrationsFolder()) / "backup";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);
@@ -576,4 +596,13 @@ bool EcuMediator::convertCalibration(int mode, Calibration* calibration)
     if (calibration->saveToPath(path, warnings) != 0)
         dialogs_.showError(korr::String("Could not save file " + quoted(path).toStdString()));
     return true;
+}
+
+void CalibrationFiles::definitionReset()
+{
+    Ecu* target = mediator_.ecu();
+    if (vellora::Vdf* vdf = target ? target->vdf() : nullptr)
+        vdfIdentityText_ = vdf->identity().toJson();
+    else
+        vdfIdentityText_.clear();
 }

@@ -679,8 +679,8 @@ TEST_F(LayoutModelTest, TheRealGroupPanelAndTabsViewBecomeTheirNodes)
     DockedWindow* inside = page->addWindow({view(page, "Inside")}, "Inside");
     ASSERT_TRUE(group->addWindow(inside, 10, 20, 120, 80));
 
-    auto* tabs = new TabsView(main.control->contentPanel());
-    IWorkPage* work = createWorkPage(tabs->pageWindow());
+    auto* tabs = new TabsView(main.control->contentPanel(), ViewServices());
+    IWorkPage* work = createWorkPage(tabs->pageWindow(), tabs->viewServices());
     ASSERT_NE(work, nullptr);
     tabs->addPage(gw::ClientTabInfo(String("First")), gw::TabPage::ofWindow(work->pageWindow()));
     // A work page that has not read its layout yet.
@@ -691,9 +691,9 @@ TEST_F(LayoutModelTest, TheRealGroupPanelAndTabsViewBecomeTheirNodes)
         void loadLayout() override { loaded = true; }
         bool loaded = false;
     };
-    auto* lazy = new LazyPage(tabs->pageWindow());
+    auto* lazy = new LazyPage(tabs->pageWindow(), tabs->viewServices());
     tabs->addPage(gw::ClientTabInfo(String("Lazy")), gw::TabPage::ofWindow(lazy));
-    auto* nested = new TabsView(tabs->pageWindow());
+    auto* nested = new TabsView(tabs->pageWindow(), tabs->viewServices());
     tabs->addPage(gw::ClientTabInfo(String("Nested")), gw::TabPage::ofSizer(nested));
     main.control->appendPage(gw::TabPage::ofSizer(tabs), gw::ClientTabInfo(String("Tabs")));
 

@@ -115,7 +115,7 @@ public:
     void definitionReset();
 
 private:
-    int askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
+    korr::DialogAnswer askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
     void showLoadError(const korr::String& path, const std::exception& error);
     void startNewCalWizard(const vellora::EcuIdentity* identity);
     // Attaches the calibration (null: none) and its definition to the Ecu.

@@ -8,6 +8,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/calibration/CalibrationProcessor.h"
@@ -23,12 +24,11 @@
 #include <string>
 
 using namespace vellora;
+using korr::DialogAnswer;
 
 namespace {
 
 constexpr EcuError kVerifyFailed = 19;
-constexpr int kYes = 5103;
-constexpr int kTurnOnAutoStore = 5100;
 constexpr EcuError kClearResetCode = 9;
 constexpr int kUploadBrowser = 17;
 
@@ -279,10 +279,10 @@ EcuTransactionPtr CalibrationTransfers::clearCalibration(int mode)
         if (!mediator_.checkAndPromptSave(0))
             return {};
         setDefaults = true;
-        const int answer = dialogs_.askClearCalibration(
+        const DialogAnswer answer = dialogs_.askClearCalibration(
             services_.applicationName,
             korr::String("This will clear the data in the ECU.\n\nContinue?"), setDefaults);
-        if (answer != kYes)
+        if (answer != DialogAnswer::Yes)
             return {};
     }
     EcuTransactionPtr transaction(new EcuClearCal(setDefaults, kClearResetCode));
@@ -438,11 +438,12 @@ void CalibrationTransfers::askToTurnOnAutoEE()
     korr::logging::logInfo("EcuMediator::askToTurnOnAutoEE");
     autoStorePromptPosted_ = true;
     korr::GuardedPtr<CalibrationTransfers> self(this);
-    autoStoreQuestion_ =
-        dialogs_.showAutoStoreQuestion(services_.applicationName, [self](int button, bool ticked) {
+    autoStoreQuestion_ = dialogs_.showAutoStoreQuestion(
+        services_.applicationName, [self](DialogAnswer button, bool ticked) {
             if (ticked)
                 EcuMediator::processFlags().askAutoStoreSuppressed = true;
-            if (button == kTurnOnAutoStore && self) {
+            // Ok: "Turn on Auto Store".
+            if (button == DialogAnswer::Ok && self) {
                 self->autoStoreOn_ = true;
                 self->setAutoStore(true);
             }

@@ -129,9 +129,9 @@ protected:
         ASSERT_TRUE(mediator.setCal(name, std::make_shared<vellora::Calibration>(vdf)));
         mediator.setModified(true);
     }
-    std::vector<int> buttonIds(std::size_t dialog, bool common = false) const
+    std::vector<DialogAnswer> buttonIds(std::size_t dialog, bool common = false) const
     {
-        std::vector<int> ids;
+        std::vector<DialogAnswer> ids;
         const auto& prompt = dialogs.taskDialogs.at(dialog);
         for (const auto& button : common ? prompt.commonButtons : prompt.commandButtons)
             ids.push_back(button.id);
@@ -153,18 +153,16 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
     {
         String fileName;
         int flags;
-        std::vector<int> buttons;
+        // Yes "Save As...", Ok "Save", Copy "Save New Version", No "Discard".
+        std::vector<DialogAnswer> buttons;
     };
     for (const Case& c : {
-             Case{String(), 1, {EcuMediator::kSaveAs}},
-             Case{String(), 0, {EcuMediator::kSaveAs, EcuMediator::kDiscard}},
-             Case{titled,
-                  1,
-                  {EcuMediator::kSaveAs, EcuMediator::kSave, EcuMediator::kSaveNewVersion}},
+             Case{String(), 1, {DialogAnswer::Yes}},
+             Case{String(), 0, {DialogAnswer::Yes, DialogAnswer::No}},
+             Case{titled, 1, {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy}},
              Case{titled,
                   0,
-                  {EcuMediator::kSaveAs, EcuMediator::kSave, EcuMediator::kSaveNewVersion,
-                   EcuMediator::kDiscard}},
+                  {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy, DialogAnswer::No}},
          }) {
         SCOPED_TRACE(c.fileName.toStdString() + " " + std::to_string(c.flags));
         dialogs.taskDialogs.clear();
@@ -173,7 +171,7 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
         EXPECT_TRUE(mediator.isModified());
         ASSERT_EQ(dialogs.taskDialogs.size(), 1u);
         EXPECT_EQ(buttonIds(0), c.buttons);
-        EXPECT_EQ(buttonIds(0, true), std::vector<int>{EcuMediator::kCancel});
+        EXPECT_EQ(buttonIds(0, true), std::vector<DialogAnswer>{DialogAnswer::Cancel});
         const auto& prompt = dialogs.taskDialogs[0];
         EXPECT_EQ(prompt.heading, String("Save Calibration?"));
         EXPECT_EQ(prompt.commonButtons[0].text, String("&Cancel"));
@@ -200,7 +198,7 @@ TEST_F(EcuMediatorFilesTest, NothingToSaveAsksNothing)
 TEST_F(EcuMediatorFilesTest, CancelledBrowserLeavesTheChangesUnsaved)
 {
     makeCurrent(String());
-    dialogs.answers = {EcuMediator::kSaveAs};
+    dialogs.answers = {DialogAnswer::Yes};
     EXPECT_FALSE(mediator.promptSave(0));
     EXPECT_TRUE(mediator.isModified());
     ASSERT_EQ(dialogs.browses.size(), 1u);
@@ -263,7 +261,7 @@ TEST_F(EcuMediatorFilesTest, FailedSaveInThePromptAsksAgainButAnAutomaticAnswerG
     // Interactive: the failed Save brings the prompt back; Discard ends it.
     ASSERT_TRUE(mediator.setCal(path, std::make_shared<vellora::Calibration>(vdf)));
     mediator.setModified(true);
-    dialogs.answers = {EcuMediator::kSave, EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::Ok, DialogAnswer::No};
     EXPECT_TRUE(mediator.promptSave(0));
     EXPECT_EQ(dialogs.taskDialogs.size(), 2u);
     EXPECT_FALSE(mediator.isModified());
@@ -385,7 +383,7 @@ TEST_F(EcuMediatorFilesTest, SetCalAsksAboutUnsavedChangesFirst)
     EXPECT_EQ(mediator.ecu()->calibration(), before);
     EXPECT_TRUE(mediator.isModified());
 
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     EXPECT_TRUE(mediator.setCal(String("b.cal"), nullptr));
     EXPECT_EQ(mediator.ecu()->calibration(), nullptr);
     EXPECT_TRUE(mediator.fileName().empty());
@@ -402,7 +400,7 @@ TEST_F(EcuMediatorFilesTest, CloseCalibrationOffersToSaveFirst)
     EXPECT_FALSE(mediator.closeCalibration());
     EXPECT_NE(mediator.ecu()->calibration(), nullptr);
 
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     EXPECT_TRUE(mediator.closeCalibration());
     EXPECT_EQ(mediator.ecu()->calibration(), nullptr);
     EXPECT_TRUE(mediator.fileName().empty());
@@ -503,7 +501,7 @@ TEST(EcuMediatorReinstall, OffersToReloadOnlyWhenTheInstalledIdentityChanged)
     const std::uint8_t mark = 0x5A;
     before->writeBytes(marked, &mark, vellora::ICalibration::kKeepStates, 0);
     mediator.setModified(false);
-    dialogs.answers = {EcuMediator::kSave};
+    dialogs.answers = {DialogAnswer::Ok};
     mediator.onInstallationsChanged();
     ASSERT_NE(mediator.ecu()->calibration(), nullptr);
     std::uint8_t reloaded = mark;
@@ -523,7 +521,7 @@ TEST_F(EcuMediatorFilesTest, ConvertedCalibrationIsBackedUpOnlyAfterOk)
     EXPECT_FALSE(mediator.convertCalibration(3, &calibration));
     EXPECT_FALSE(std::filesystem::exists(dir / "backup"));
 
-    dialogs.convertAnswer = 5100;
+    dialogs.convertAnswer = DialogAnswer::Ok;
     EXPECT_TRUE(mediator.convertCalibration(3, &calibration));
     EXPECT_EQ(dialogs.converts, (std::vector<int>{3, 3}));
     std::vector<std::string> names;

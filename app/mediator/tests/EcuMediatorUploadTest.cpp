@@ -278,7 +278,7 @@ TEST_F(EcuMediatorUploadTest, UnsavedChangesOfTheImageTheFileReplacesAreOfferedF
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(mediator.isModified());
 
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     EXPECT_TRUE(mediator.uploadCalibrationFile(path));
     EXPECT_EQ(dialogs.messages.back(), String("Writing calibration to ECU"));
 }

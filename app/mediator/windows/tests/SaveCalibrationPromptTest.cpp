@@ -22,7 +22,7 @@ namespace {
 class PromptWindows : public txcore::MediatorWindows
 {
 public:
-    int showTaskDialog(const TaskPrompt& prompt) override
+    korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt) override
     {
         korr::gui::wx::TaskDialog* dialog = createTaskDialog(nullptr, prompt);
         dialog->Move(20, 20);
@@ -34,7 +34,7 @@ public:
         if (!screenshotName.empty())
             txcore::testing::screenshot(dialog, screenshotName);
         dialog->Destroy();
-        return 5101;
+        return korr::DialogAnswer::Cancel;
     }
     std::vector<std::string> labels;
     std::string defaultLabel;

@@ -4,7 +4,7 @@
 // from the ECU itself through the mediator's transactions; and the two
 // dialogs that carry it, txcore::EcuInfoDialog ("ECU Information") and
 // txcore::VerifyEcuInfoDialog ("Verify ECU Information", asked before
-// firmware programming; "Continue" is the OK button 5100). Both keep their
+// firmware programming; "Continue" is the OK button, wxID_OK). Both keep their
 // geometry under the one key "EcuInfoDialogBase/geometry/v2".
 //
 // The panel follows one mediator at a time: the ECU's `ecuChanged` signal
@@ -109,8 +109,6 @@ private:
 class VerifyEcuInfoDialog : public EcuInfoDialogBase
 {
 public:
-    static constexpr int kContinueId = 5100;
-
     explicit VerifyEcuInfoDialog(wxWindow* parent, korr::ISettings* settings = nullptr);
     korr::gui::wx::Button* continueButton() const { return continue_; }
 

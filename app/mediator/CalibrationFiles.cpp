@@ -264,8 +264,8 @@ bool CalibrationFiles::saveCalibration(const korr::String& requested)
         }
         korr::String description(calibrationName());
         const korr::String before = description;
-        name =
-            dialogs_.browseCalibration(0, korr::String("Save Calibration"), proposal, &description);
+        name = dialogs_.browseCalibration(CalibrationBrowseMode::Save,
+                                          korr::String("Save Calibration"), proposal, &description);
         if (!name.empty() && description != before)
             setCalName(description);
     }
@@ -377,8 +377,8 @@ void CalibrationFiles::openCalibration()
 {
     korr::logging::logInfo("EcuMediator::openCalibration");
     mediator_.closeConnection();
-    const korr::String chosen =
-        dialogs_.browseCalibration(1, korr::String("Open Calibration"), korr::String(), nullptr);
+    const korr::String chosen = dialogs_.browseCalibration(
+        CalibrationBrowseMode::Open, korr::String("Open Calibration"), korr::String(), nullptr);
     open(chosen, false);
 }
 

@@ -30,7 +30,6 @@ namespace {
 
 constexpr EcuError kVerifyFailed = 19;
 constexpr EcuError kClearResetCode = 9;
-constexpr int kUploadBrowser = 17;
 
 const korr::String kLimitsText(
     "<b>Limits Exceeded</b><br/>Value(s) could not be set because they exceeded allowed "
@@ -458,7 +457,7 @@ EcuTransactionPtr CalibrationTransfers::writeCalibration()
     Ecu* target = ecu();
     ICalibration* filter = target && target->commsApi().isOpen() ? target->calibration() : nullptr;
     const korr::String path = dialogs_.browseCalibrationFor(
-        kUploadBrowser, korr::String("Choose a calibration file to upload"), filter);
+        CalibrationBrowseMode::Upload, korr::String("Choose a calibration file to upload"), filter);
     if (path.empty())
         return {};
     return uploadCalibrationFile(path);

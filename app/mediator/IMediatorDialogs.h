@@ -26,6 +26,16 @@ struct Operation;
 class Vdf;
 } // namespace vellora
 
+// What the calibration browser is shown for. The numbers are its mode flags
+// (bit 1: the chosen file is written).
+enum class CalibrationBrowseMode : int
+{
+    Open = 1,
+    Save = 6,
+    // A file to upload into the ECU.
+    Upload = 17,
+};
+
 // A non-modal window of the mediator.
 class IMediatorWindow : public korr::GuardedObject
 {
@@ -144,10 +154,10 @@ public:
     {
         return korr::DialogAnswer::Cancel;
     }
-    // The calibration browser, modal: mode 0 saves, 1 opens. `proposal` is
-    // the path it starts from; `description` (save mode) the calibration's
-    // editable name, changed on OK. The chosen path, empty when cancelled.
-    virtual korr::String browseCalibration(int mode, const korr::String& title,
+    // The calibration browser, modal, to open or to save. `proposal` is the
+    // path it starts from; `description` (saving) the calibration's editable
+    // name, changed on OK. The chosen path, empty when cancelled.
+    virtual korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                            const korr::String& proposal, korr::String* description)
     {
         return {};
@@ -213,13 +223,13 @@ public:
         return nullptr;
     }
     // ---- Writing a calibration file to the ECU ----
-    // The calibration browser, modal, in `mode` (17: choose a file to
+    // The calibration browser, modal, in `mode` (Upload: choose a file to
     // upload), listing the files that suit `filter` (null: every file). The
     // chosen path, empty when cancelled. By default the plain browser
     // opening an existing file.
-    virtual korr::String browseCalibrationFor(int mode, const korr::String& title,
+    virtual korr::String browseCalibrationFor(CalibrationBrowseMode mode, const korr::String& title,
                                               vellora::ICalibration* filter)
     {
-        return browseCalibration(1, title, korr::String(), nullptr);
+        return browseCalibration(CalibrationBrowseMode::Open, title, korr::String(), nullptr);
     }
 };

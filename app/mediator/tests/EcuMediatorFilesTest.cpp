@@ -202,7 +202,7 @@ TEST_F(EcuMediatorFilesTest, CancelledBrowserLeavesTheChangesUnsaved)
     EXPECT_FALSE(mediator.promptSave(0));
     EXPECT_TRUE(mediator.isModified());
     ASSERT_EQ(dialogs.browses.size(), 1u);
-    EXPECT_EQ(dialogs.browses[0].mode, 0);
+    EXPECT_EQ(dialogs.browses[0].mode, CalibrationBrowseMode::Save);
     EXPECT_EQ(dialogs.browses[0].title, String("Save Calibration"));
     EXPECT_EQ(std::filesystem::path(dialogs.browses[0].proposal.toStdString()).parent_path(),
               dir.path());

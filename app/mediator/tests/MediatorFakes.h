@@ -292,7 +292,7 @@ public:
         answers.erase(answers.begin());
         return answer;
     }
-    korr::String browseCalibration(int mode, const korr::String& title,
+    korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                    const korr::String& proposal, korr::String* description) override
     {
         browses.push_back({mode, title, proposal});
@@ -337,7 +337,7 @@ public:
 
     struct Browse
     {
-        int mode;
+        CalibrationBrowseMode mode;
         korr::String title;
         korr::String proposal;
     };

@@ -437,17 +437,19 @@ korr::String chosenPath(gw::FileDialog& dialog)
 
 } // namespace
 
-korr::String MediatorWindows::browseCalibration(int mode, const korr::String& title,
+korr::String MediatorWindows::browseCalibration(CalibrationBrowseMode mode,
+                                                const korr::String& title,
                                                 const korr::String& proposal, korr::String*)
 {
     const wxFileName proposed(proposal);
-    const long style = mode == 1 ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+    const long style =
+        mode == CalibrationBrowseMode::Open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
     gw::FileDialog dialog(mainFrame(), title, proposed.GetPath(), proposed.GetFullName(),
                           kCalibrationWildcard, style);
     return chosenPath(dialog);
 }
 
-korr::String MediatorWindows::browseCalibrationFor(int, const korr::String& title,
+korr::String MediatorWindows::browseCalibrationFor(CalibrationBrowseMode, const korr::String& title,
                                                    vellora::ICalibration* filter)
 {
     wxString wildcard = kCalibrationWildcard;

@@ -85,13 +85,13 @@ public:
     // ---- Calibration files ----
     korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt) override;
     // The toolkit's file dialog stands in for the calibration browser.
-    korr::String browseCalibration(int mode, const korr::String& title,
+    korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                    const korr::String& proposal,
                                    korr::String* description) override;
     // The upload browser: the toolkit's file dialog opening an existing
     // file from the calibrations folder, the files named for `filter`'s ECU
     // listed first.
-    korr::String browseCalibrationFor(int mode, const korr::String& title,
+    korr::String browseCalibrationFor(CalibrationBrowseMode mode, const korr::String& title,
                                       vellora::ICalibration* filter) override;
     bool askYesNo(const korr::String& text) override;
     // The NewCalWizard on the main frame, shown without waiting and

@@ -152,7 +152,7 @@ void CalibrationFiles::resetFileName()
     fileName_ = korr::String();
 }
 
-bool CalibrationFiles::checkAndPromptSave(int how)
+bool CalibrationFiles::checkAndPromptSave(SavePromptFlags how)
 {
     korr::logging::logInfo("EcuMediator::checkAndPromptSave");
     Ecu* target = mediator_.ecu();
@@ -178,7 +178,7 @@ DialogAnswer CalibrationFiles::askSave(const IMediatorDialogs::TaskPrompt& promp
     return dialogs_.showTaskDialog(prompt);
 }
 
-bool CalibrationFiles::promptSave(int flags)
+bool CalibrationFiles::promptSave(SavePromptFlags flags)
 {
     korr::logging::logInfo("EcuMediator::promptSave");
     IMediatorDialogs::TaskPrompt prompt;
@@ -208,7 +208,7 @@ bool CalibrationFiles::promptSave(int flags)
         prompt.commandButtons.push_back(button(DialogAnswer::Copy, "Save New Version",
                                                "savenew.png", versionName, false, true));
     }
-    if (!(flags & EcuMediator::kNoDiscard))
+    if (!flags.test(SavePromptFlag::NoDiscard))
         prompt.commandButtons.push_back(
             button(DialogAnswer::No, "Discard", "delete.png",
                    korr::String("Do not save - any changes will be lost."), true, false));
@@ -437,7 +437,7 @@ bool CalibrationFiles::setCal(const korr::String& name, std::shared_ptr<Calibrat
     Ecu* target = mediator_.ecu();
     if (!target)
         return false;
-    if (target->calibration() && !checkAndPromptSave(0))
+    if (target->calibration() && !checkAndPromptSave())
         return false;
     frame_.lockRedraw();
     if (target->calibration())
@@ -473,7 +473,7 @@ bool CalibrationFiles::closeCalibration()
         return true;
     // The prompt is the mediator's own, so a host that closes its views
     // without asking still never loses unsaved changes.
-    if (!checkAndPromptSave(0) || !frame_.closeCalibrationViews(false))
+    if (!checkAndPromptSave() || !frame_.closeCalibrationViews(false))
         return false;
     replaceCalibration(nullptr);
     fileName_ = korr::String();
@@ -553,7 +553,7 @@ void CalibrationFiles::onInstallationsChanged()
     if (dialogs_.showTaskDialog(prompt) != DialogAnswer::Ok)
         return;
 
-    if (!checkAndPromptSave(0))
+    if (!checkAndPromptSave())
         return;
     const vellora::EcuIdentity identity = calibration->vdf()->identity();
     const korr::String source = calibration->filePath();

@@ -18,6 +18,7 @@
 // path that cannot be made. Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 
+#include "core/foundation/base/Flags.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 
@@ -36,6 +37,13 @@ class Calibration;
 class EcuIdentity;
 class InstalledEcu;
 } // namespace vellora
+
+// What the "Save Calibration?" prompt leaves out.
+enum class SavePromptFlag : unsigned {
+    // No Discard: the changes must be saved or the step cancelled.
+    NoDiscard = 1,
+};
+using SavePromptFlags = korr::Flags<SavePromptFlag>;
 
 class CalibrationFiles : public korr::GuardedObject
 {
@@ -66,10 +74,10 @@ public:
     // ---- Saving ----
     // Whether the calibration may be replaced: true without an Ecu, without
     // a calibration or without unsaved changes, else promptSave(how).
-    bool checkAndPromptSave(int how);
+    bool checkAndPromptSave(SavePromptFlags how = {});
     // The "Save Calibration?" prompt: false when the user cancelled (or an
     // automatic save failed).
-    bool promptSave(int flags);
+    bool promptSave(SavePromptFlags flags = {});
     // Saves to `name`, or through the calibration browser when `name` is
     // empty or its folder does not exist. False when cancelled or failed.
     bool saveCalibration(const korr::String& name);

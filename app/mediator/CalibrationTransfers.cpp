@@ -270,12 +270,12 @@ EcuError CalibrationTransfers::showVerifyRangeResult(ICalibration* written, ICal
     return differs ? kVerifyFailed : 0;
 }
 
-EcuTransactionPtr CalibrationTransfers::clearCalibration(int mode)
+EcuTransactionPtr CalibrationTransfers::clearCalibration(ClearMode mode)
 {
     korr::logging::logInfo("EcuMediator::clearCalibration");
-    bool setDefaults = mode == 2;
+    bool setDefaults = mode == ClearMode::Defaults;
     if (!services_.suppressingMessageBoxes()) {
-        if (!mediator_.checkAndPromptSave(0))
+        if (!mediator_.checkAndPromptSave())
             return {};
         setDefaults = true;
         const DialogAnswer answer = dialogs_.askClearCalibration(
@@ -511,7 +511,7 @@ EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String
     readCalibrationIdentity(path, identities);
     // A write that succeeds makes the ECU's calibration hold the file: its
     // unsaved changes are offered for saving first.
-    if (calibrationMatching(identities) && !mediator_.checkAndPromptSave(0))
+    if (calibrationMatching(identities) && !mediator_.checkAndPromptSave())
         return {};
 
     std::shared_ptr<Calibration> loaded;

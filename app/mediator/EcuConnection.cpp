@@ -81,7 +81,7 @@ std::shared_ptr<CommsFactory> EcuConnection::commsFactory()
 void EcuConnection::doConnect()
 {
     korr::logging::logInfo("EcuMediator::doConnect");
-    if (!mediator_.checkAndPromptSave(0))
+    if (!mediator_.checkAndPromptSave())
         return;
     mediator_.closeConnection();
     if (disconnecting_)

@@ -192,12 +192,10 @@ public:
     void onEcuCalReset();
 
     // ---- The current calibration and its file (CalibrationFiles) ----
-    // Prompt flags: bit 0 offers no Discard.
-    static constexpr int kNoDiscard = 1;
     // The "Save Calibration?" prompt's buttons answer Yes "Save As...", Ok
     // "Save", Copy "Save New Version", No "Discard" and Cancel.
-    bool checkAndPromptSave(int how) { return files_.checkAndPromptSave(how); }
-    bool promptSave(int flags) { return files_.promptSave(flags); }
+    bool checkAndPromptSave(SavePromptFlags how = {}) { return files_.checkAndPromptSave(how); }
+    bool promptSave(SavePromptFlags flags = {}) { return files_.promptSave(flags); }
     bool saveCalibration(const korr::String& name) { return files_.saveCalibration(name); }
     bool saveNewVersion() { return files_.saveNewVersion(); }
     bool open(const korr::String& path, bool restoring) { return files_.open(path, restoring); }
@@ -254,7 +252,7 @@ public:
         return transfers_.uploadCurrentCalibration();
     }
     vellora::EcuTransactionPtr verifyCalibration() { return transfers_.verifyCalibration(); }
-    vellora::EcuTransactionPtr clearCalibration(int mode)
+    vellora::EcuTransactionPtr clearCalibration(ClearMode mode)
     {
         return transfers_.clearCalibration(mode);
     }

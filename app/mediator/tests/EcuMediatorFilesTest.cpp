@@ -152,19 +152,21 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
     struct Case
     {
         String fileName;
-        int flags;
+        SavePromptFlags flags;
         // Yes "Save As...", Ok "Save", Copy "Save New Version", No "Discard".
         std::vector<DialogAnswer> buttons;
     };
     for (const Case& c : {
-             Case{String(), 1, {DialogAnswer::Yes}},
-             Case{String(), 0, {DialogAnswer::Yes, DialogAnswer::No}},
-             Case{titled, 1, {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy}},
+             Case{String(), SavePromptFlag::NoDiscard, {DialogAnswer::Yes}},
+             Case{String(), {}, {DialogAnswer::Yes, DialogAnswer::No}},
              Case{titled,
-                  0,
+                  SavePromptFlag::NoDiscard,
+                  {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy}},
+             Case{titled,
+                  {},
                   {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy, DialogAnswer::No}},
          }) {
-        SCOPED_TRACE(c.fileName.toStdString() + " " + std::to_string(c.flags));
+        SCOPED_TRACE(c.fileName.toStdString() + " " + std::to_string(c.flags.bits()));
         dialogs.taskDialogs.clear();
         makeCurrent(c.fileName);
         EXPECT_FALSE(mediator.promptSave(c.flags));
@@ -186,12 +188,12 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
 
 TEST_F(EcuMediatorFilesTest, NothingToSaveAsksNothing)
 {
-    EXPECT_TRUE(mediator.checkAndPromptSave(0));
+    EXPECT_TRUE(mediator.checkAndPromptSave());
     ASSERT_TRUE(mediator.setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
-    EXPECT_TRUE(mediator.checkAndPromptSave(0));
+    EXPECT_TRUE(mediator.checkAndPromptSave());
     EXPECT_TRUE(dialogs.taskDialogs.empty());
     mediator.setModified(true);
-    EXPECT_FALSE(mediator.checkAndPromptSave(0));
+    EXPECT_FALSE(mediator.checkAndPromptSave());
     EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
 }
 
@@ -199,7 +201,7 @@ TEST_F(EcuMediatorFilesTest, CancelledBrowserLeavesTheChangesUnsaved)
 {
     makeCurrent(String());
     dialogs.answers = {DialogAnswer::Yes};
-    EXPECT_FALSE(mediator.promptSave(0));
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_TRUE(mediator.isModified());
     ASSERT_EQ(dialogs.browses.size(), 1u);
     EXPECT_EQ(dialogs.browses[0].mode, CalibrationBrowseMode::Save);
@@ -262,7 +264,7 @@ TEST_F(EcuMediatorFilesTest, FailedSaveInThePromptAsksAgainButAnAutomaticAnswerG
     ASSERT_TRUE(mediator.setCal(path, std::make_shared<vellora::Calibration>(vdf)));
     mediator.setModified(true);
     dialogs.answers = {DialogAnswer::Ok, DialogAnswer::No};
-    EXPECT_TRUE(mediator.promptSave(0));
+    EXPECT_TRUE(mediator.promptSave());
     EXPECT_EQ(dialogs.taskDialogs.size(), 2u);
     EXPECT_FALSE(mediator.isModified());
 
@@ -272,19 +274,19 @@ TEST_F(EcuMediatorFilesTest, FailedSaveInThePromptAsksAgainButAnAutomaticAnswerG
     dialogs.taskDialogs.clear();
     host.suppressed = true;
     host.answerFlags = 2;
-    EXPECT_FALSE(mediator.promptSave(0));
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_EQ(dialogs.errors.size(), 1u);
     EXPECT_TRUE(dialogs.taskDialogs.empty());
     EXPECT_TRUE(mediator.isModified());
 
     // Bit 3 asks the user even then.
     host.answerFlags = 2 | 8;
-    EXPECT_FALSE(mediator.promptSave(0));
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
 
     // Discard needs no file.
     host.answerFlags = 4;
-    EXPECT_TRUE(mediator.promptSave(0));
+    EXPECT_TRUE(mediator.promptSave());
     EXPECT_FALSE(mediator.isModified());
 }
 

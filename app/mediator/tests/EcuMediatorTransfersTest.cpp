@@ -160,8 +160,8 @@ EcuClearCal* asClear(const EcuTransactionPtr& transaction)
 TEST_F(EcuMediatorTransfersTest, ClearUnattendedTakesDefaultsFromTheMode)
 {
     host.suppressed = true;
-    EcuTransactionPtr withDefaults = mediator.clearCalibration(2);
-    EcuTransactionPtr without = mediator.clearCalibration(0);
+    EcuTransactionPtr withDefaults = mediator.clearCalibration(ClearMode::Defaults);
+    EcuTransactionPtr without = mediator.clearCalibration(ClearMode::Command);
     ASSERT_TRUE(asClear(withDefaults));
     ASSERT_TRUE(asClear(without));
     EXPECT_TRUE(asClear(withDefaults)->toDefaults);
@@ -174,7 +174,7 @@ TEST_F(EcuMediatorTransfersTest, ClearUnattendedTakesDefaultsFromTheMode)
 TEST_F(EcuMediatorTransfersTest, ClearAttendedAsksAndTakesTheBox)
 {
     dialogs.clearAnswer = DialogAnswer::No;
-    EXPECT_FALSE(mediator.clearCalibration(2)) << "No starts nothing";
+    EXPECT_FALSE(mediator.clearCalibration(ClearMode::Defaults)) << "No starts nothing";
     ASSERT_EQ(dialogs.clearQuestions.size(), 1u);
     EXPECT_EQ(dialogs.clearQuestions[0],
               korr::String("This will clear the data in the ECU.\n\nContinue?"));
@@ -182,7 +182,7 @@ TEST_F(EcuMediatorTransfersTest, ClearAttendedAsksAndTakesTheBox)
 
     dialogs.clearAnswer = DialogAnswer::Yes;
     dialogs.clearTicked = false;
-    EcuTransactionPtr cleared = mediator.clearCalibration(2);
+    EcuTransactionPtr cleared = mediator.clearCalibration(ClearMode::Defaults);
     ASSERT_TRUE(asClear(cleared));
     EXPECT_FALSE(asClear(cleared)->toDefaults) << "the unticked box wins over the mode";
     EXPECT_TRUE(mediator.fileName().empty());

@@ -581,7 +581,7 @@ TEST_F(MediatorWindowsSimulator, AnAttendedClearAsksAndFollowsTheAnswerAndTheBox
             box->SetValue(c.ticked);
             return c.answer;
         });
-        const vellora::EcuTransactionPtr clear = mediator->clearCalibration(0);
+        const vellora::EcuTransactionPtr clear = mediator->clearCalibration(ClearMode::Command);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].title, host.appServices().applicationName);
         EXPECT_EQ(seen[0].heading, korr::String("This will clear the data in the ECU."));

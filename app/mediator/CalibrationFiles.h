@@ -39,7 +39,8 @@ class InstalledEcu;
 } // namespace vellora
 
 // What the "Save Calibration?" prompt leaves out.
-enum class SavePromptFlag : unsigned {
+enum class SavePromptFlag : unsigned
+{
     // No Discard: the changes must be saved or the step cancelled.
     NoDiscard = 1,
 };

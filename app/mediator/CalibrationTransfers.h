@@ -44,7 +44,8 @@ class Option;
 // suppressed): to their defaults where defined, or to zero; asked, the
 // question's check box decides. Automation passes the numbers of Zero and
 // Defaults; Command is the menu command's.
-enum class ClearMode : int {
+enum class ClearMode : int
+{
     Command = 0,
     Zero = 1,
     Defaults = 2,

@@ -14,7 +14,7 @@ korr::gui::wx::Icon pickTabIcon(ITabDialogHost* host, const korr::gui::wx::Icon&
     if (!current.isEmpty())
         dialog->setIcon(current);
     korr::gui::wx::Icon chosen;
-    if (dialog->showModal() == IIconDialog::kOk)
+    if (dialog->showModal() == korr::DialogAnswer::Ok)
         chosen = dialog->icon();
     dialog.reset();
     return chosen;

@@ -1,4 +1,4 @@
-#include "gui/portsettings/CanPortIDModel.h"
+#include "app/ports/CanPortIDModel.h"
 
 namespace korr {
 

@@ -1,4 +1,4 @@
-#include "gui/portsettings/XcpA2lFill.h"
+#include "app/ports/XcpA2lFill.h"
 
 #include "ecu/a2l/File.h"
 

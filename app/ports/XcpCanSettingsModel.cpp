@@ -1,4 +1,4 @@
-#include "gui/portsettings/XcpCanSettingsModel.h"
+#include "app/ports/XcpCanSettingsModel.h"
 
 #include "ecu/a2l/File.h"
 #include "ecu/a2l/import/XcpTransportReaders.h"

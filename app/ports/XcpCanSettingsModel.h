@@ -19,8 +19,8 @@
 // text where a number belongs), or a number beyond its field, reads as the
 // default, as a connect reads it.
 // Main thread only.
-#include "gui/portsettings/CanPortSource.h"
-#include "gui/portsettings/XcpA2lFill.h"
+#include "app/ports/CanPortSource.h"
+#include "app/ports/XcpA2lFill.h"
 
 #include "core/runtime/settings/Settings.h"
 

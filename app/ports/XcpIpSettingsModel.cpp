@@ -1,4 +1,4 @@
-#include "gui/portsettings/XcpIpSettingsModel.h"
+#include "app/ports/XcpIpSettingsModel.h"
 
 #include "core/ports/PortType.h"
 #include "ecu/a2l/File.h"

@@ -9,7 +9,7 @@
 // "port/xcp/tcp/client_block_mode" or "port/xcp/udp/client_block_mode"
 // (false); save also writes "port/selected_type" = "XcpTCP" or "XcpUDP" and
 // "port/selected_name" = "XCP Over TCP: host:port" (or UDP). Main thread only.
-#include "gui/portsettings/XcpA2lFill.h"
+#include "app/ports/XcpA2lFill.h"
 
 #include "core/runtime/settings/Settings.h"
 

@@ -1,4 +1,4 @@
-#include "gui/portsettings/SettingsPanel.h"
+#include "gui/windows/SettingsPanel.h"
 
 namespace korr::gui::wx {
 

@@ -1,8 +1,8 @@
 // The headless XCP port settings: keys, defaults, load, save, reset and the
 // fill from A2L files, against a settings store in a temporary folder.
-#include "gui/portsettings/XcpCanSettingsModel.h"
-#include "gui/portsettings/XcpIpSettingsModel.h"
-#include "gui/portsettings/tests/FolderSettings.h"
+#include "app/ports/XcpCanSettingsModel.h"
+#include "app/ports/XcpIpSettingsModel.h"
+#include "app/ports/tests/FolderSettings.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/portsettings/A2lFileChooser.h"
+#include "app/ports/windows/A2lFileChooser.h"
 
 #include <wx/filedlg.h>
 

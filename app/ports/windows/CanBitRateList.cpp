@@ -1,4 +1,4 @@
-#include "gui/portsettings/CanBitRateList.h"
+#include "app/ports/windows/CanBitRateList.h"
 
 #include "core/ports/CanBitRates.h"
 

@@ -1,8 +1,8 @@
-#include "gui/portsettings/XcpCanSettingsPanel.h"
+#include "app/ports/windows/XcpCanSettingsPanel.h"
 
+#include "app/ports/windows/A2lFileChooser.h"
+#include "app/ports/windows/CanBitRateList.h"
 #include "gui/controls/ModelComboBox.h"
-#include "gui/portsettings/A2lFileChooser.h"
-#include "gui/portsettings/CanBitRateList.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Panel.h"

@@ -11,10 +11,10 @@
 // nearest entry; "Load from A2L" takes the file's rate only when the table
 // offers it. Every change by the user emits `changed`.
 // Main thread only.
+#include "app/ports/CanPortIDModel.h"
+#include "app/ports/XcpCanSettingsModel.h"
 #include "gui/controls/DataBoundComboBox.h"
-#include "gui/portsettings/CanPortIDModel.h"
-#include "gui/portsettings/SettingsPanel.h"
-#include "gui/portsettings/XcpCanSettingsModel.h"
+#include "gui/windows/SettingsPanel.h"
 
 #include <memory>
 

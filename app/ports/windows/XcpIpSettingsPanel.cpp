@@ -1,6 +1,6 @@
-#include "gui/portsettings/XcpIpSettingsPanel.h"
+#include "app/ports/windows/XcpIpSettingsPanel.h"
 
-#include "gui/portsettings/A2lFileChooser.h"
+#include "app/ports/windows/A2lFileChooser.h"
 #include "gui/windows/AppMessageBox.h"
 
 #include <wx/button.h>

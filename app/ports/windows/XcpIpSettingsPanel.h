@@ -3,8 +3,8 @@
 // (0 to 65535), "Enable client block mode" and the buttons "Load from A2L"
 // and "Reset to Defaults", over an XcpIpSettingsModel. Every change of a
 // control marks the panel modified. Main thread only.
-#include "gui/portsettings/SettingsPanel.h"
-#include "gui/portsettings/XcpIpSettingsModel.h"
+#include "app/ports/XcpIpSettingsModel.h"
+#include "gui/windows/SettingsPanel.h"
 
 #include <wx/checkbox.h>
 #include <wx/spinctrl.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The XCP over TCP settings panel (selected type 13, keys under
 // "port/xcp/tcp/"). Main thread only.
-#include "gui/portsettings/XcpIpSettingsPanel.h"
+#include "app/ports/windows/XcpIpSettingsPanel.h"
 
 namespace txcore {
 

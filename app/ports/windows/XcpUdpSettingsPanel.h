@@ -1,7 +1,7 @@
 #pragma once
 // The XCP over UDP settings panel (selected type 14, keys under
 // "port/xcp/udp/"). Main thread only.
-#include "gui/portsettings/XcpIpSettingsPanel.h"
+#include "app/ports/windows/XcpIpSettingsPanel.h"
 
 namespace txcore {
 

@@ -1,10 +1,10 @@
-#include "gui/pinout/PinoutModelRenderer.h"
+#include "app/value_editors/PinoutModelRenderer.h"
 
+#include "app/value_editors/WireBandPainter.h"
 #include "ecu/pins/PinoutModel.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
-#include "gui/pinout/WireBandPainter.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>

@@ -1,4 +1,4 @@
-#include "gui/valueedit/ValueAdjuster.h"
+#include "app/value_editors/ValueAdjuster.h"
 
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/DragValueController.h"

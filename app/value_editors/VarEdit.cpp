@@ -1,7 +1,7 @@
-#include "gui/valueedit/VarEdit.h"
+#include "app/value_editors/VarEdit.h"
 
+#include "app/value_editors/ValueAdjuster.h"
 #include "gui/graphics/LoadIcon.h"
-#include "gui/valueedit/ValueAdjuster.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DragValueController.h"
 #include "gui/widgets/EditBorderStyle.h"

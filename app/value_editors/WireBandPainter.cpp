@@ -1,4 +1,4 @@
-#include "gui/pinout/WireBandPainter.h"
+#include "app/value_editors/WireBandPainter.h"
 
 #include <agg2/agg_basics.h>
 #include <agg2/agg_conv_stroke.h>

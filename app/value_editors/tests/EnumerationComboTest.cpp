@@ -1,10 +1,7 @@
-// The native combo's keys and the enumeration combos over a small ECU
-// definition held in memory: listing, showing the calibration's value,
-// writing a choice back, following calibration changes without writing
-// back, and the mixed-values hint.
-#include "gui/controls/ComboBoxNative.h"
-#include "gui/controls/EnumerationCombo.h"
-#include "gui/controls/MixedValues.h"
+// The enumeration combos over a small ECU definition held in memory:
+// listing, showing the calibration's value, writing a choice back and
+// following calibration changes without writing back.
+#include "app/value_editors/EnumerationCombo.h"
 
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
@@ -13,7 +10,6 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
-#include "testing/KeyEvents.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -22,27 +18,11 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
-#include <wx/textctrl.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
 
 namespace enumeration_combo_test {
-
-wxKeyEvent keyDown(int code, wxChar typed = WXK_NONE)
-{
-    wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
-    event.m_keyCode = code;
-    event.m_uniChar = typed == WXK_NONE && code < 256 ? wxChar(code) : typed;
-    return event;
-}
-
-// Whether some handler took the key (false: it was skipped on).
-bool send(wxWindow* window, wxKeyEvent event)
-{
-    event.SetEventObject(window);
-    return window->GetEventHandler()->ProcessEvent(event);
-}
 
 struct FrameFixture
 {
@@ -100,80 +80,6 @@ struct DefinitionFixture
     FrameFixture frame;
     wxPanel* panel = nullptr;
 };
-
-
-TEST(ComboBoxNativeTest, UpIsHandledDownGoesOnToTheNativeControl)
-{
-    FrameFixture f;
-    auto* combo = new ComboBoxNative(f.panel, "beta", {"alpha", "beta", "gamma"}, wxCB_READONLY);
-    std::vector<int> selections;
-    combo->selectionChanged.connect([&](int n) { selections.push_back(n); });
-    ASSERT_EQ(combo->selection(), 1);
-
-    EXPECT_TRUE(send(combo, keyDown(WXK_UP)));
-    EXPECT_EQ(combo->selection(), 0);
-    EXPECT_TRUE(send(combo, keyDown(WXK_UP))); // held at the first item
-    EXPECT_EQ(combo->selection(), 0);
-    EXPECT_FALSE(send(combo, keyDown(WXK_DOWN)));
-    EXPECT_EQ(combo->selection(), 0);
-    EXPECT_EQ(selections, (std::vector<int>{0}));
-}
-
-TEST(ComboBoxNativeTest, SelectionTypeAheadAndEnter)
-{
-    FrameFixture f;
-    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta", "bravo"}, wxCB_READONLY);
-    std::vector<std::string> log;
-    combo->selectionChanged.connect([&](int n) { log.push_back("selection " + std::to_string(n)); });
-    combo->textChanged.connect([&](const String& t) { log.push_back("text " + t.utf8_string()); });
-    combo->itemSelected.connect(
-        [&](const String& t, void*) { log.push_back("item " + t.utf8_string()); });
-
-    combo->setSelection(3); // past the end: nothing
-    EXPECT_EQ(combo->selection(), -1);
-    send(combo, keyDown('B', 'b'));
-    send(combo, keyDown('B', 'b'));
-    EXPECT_EQ(combo->selection(), 2);
-    EXPECT_EQ(log, (std::vector<std::string>{"selection 1", "text beta", "item beta",
-                                             "selection 2", "text bravo", "item bravo"}));
-    combo->setSelection(-1);
-    EXPECT_EQ(combo->selection(), -1);
-    combo->selectNextWrapping();
-    EXPECT_EQ(combo->selection(), 0);
-
-    int enters = 0;
-    combo->enterPressed.connect([&] { ++enters; });
-    EXPECT_TRUE(send(combo, keyDown(WXK_RETURN)));
-    EXPECT_TRUE(send(combo, keyDown(WXK_NUMPAD_ENTER)));
-    EXPECT_EQ(enters, 2);
-}
-
-TEST(ComboBoxNativeTest, EditableValueAndClear)
-{
-    FrameFixture f;
-    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta"});
-    std::vector<int> selections;
-    combo->selectionChanged.connect([&](int n) { selections.push_back(n); });
-    combo->setValue("free text");
-    EXPECT_EQ(combo->text(), String("free text"));
-    EXPECT_EQ(combo->selection(), -1);
-    combo->setSelection(1);
-    combo->clear();
-    EXPECT_EQ(combo->count(), 0);
-    EXPECT_EQ(combo->text(), String());
-    EXPECT_EQ(selections, (std::vector<int>{1, -1}));
-}
-
-TEST(ComboBoxNativeTest, ASlotDestroyingTheComboEndsTheRound)
-{
-    FrameFixture f;
-    auto* combo = new ComboBoxNative(f.panel, "", {"alpha", "beta"}, wxCB_READONLY);
-    int texts = 0;
-    combo->selectionChanged.connect([&](int) { delete combo; });
-    combo->textChanged.connect([&](const String&) { ++texts; });
-    combo->setSelection(1);
-    EXPECT_EQ(texts, 0);
-}
 
 TEST(EnumerationComboTest, ListsTheEnumerationAndShowsTheValue)
 {
@@ -238,11 +144,11 @@ TEST(EnumerationComboTest, CalibrationChangesShowWithoutWritingBack)
         const char* expected;
     };
     const Case cases[] = {
-        {1, {{0x10, 1}}, "on"},        // the object's byte
-        {0, {{0x20, 4}}, "on"},        // another object's bytes: not followed
-        {0, {{0x0c, 8}}, "off"},       // a range that covers it
-        {2, {}, "auto"},               // no details: everything changed
-        {2, {{0x10, 1}}, "auto"},      // the same text: nothing shown again
+        {1, {{0x10, 1}}, "on"},   // the object's byte
+        {0, {{0x20, 4}}, "on"},   // another object's bytes: not followed
+        {0, {{0x0c, 8}}, "off"},  // a range that covers it
+        {2, {}, "auto"},          // no details: everything changed
+        {2, {{0x10, 1}}, "auto"}, // the same text: nothing shown again
     };
     for (const Case& c : cases) {
         f.cal.poke(0x10, {c.value});
@@ -270,23 +176,6 @@ TEST(EnumerationComboTest, ForgetsACalibrationOrObjectThatDies)
     EXPECT_EQ(combo->calibration(), nullptr);
     combo->setSelection(0); // nothing to write into
     EXPECT_EQ(combo->selection(), 0);
-}
-
-TEST(MixedValuesTest, ShowMultipleHintEmptiesTheFieldAndSetsTheHint)
-{
-    FrameFixture f;
-    auto* field = new wxTextCtrl(f.panel, wxID_ANY, "12.5");
-    int changes = 0;
-    field->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++changes; });
-    setTranslationDelegate([](const String& text) {
-        return text == String("{Multiple}") ? String("{Mehrere}") : text;
-    });
-    showMultipleHint(*field);
-    setTranslationDelegate(nullptr);
-    EXPECT_EQ(field->GetValue(), wxString());
-    EXPECT_EQ(field->GetHint(), wxString("{Mehrere}"));
-    EXPECT_EQ(changes, 0);
-    EXPECT_EQ(multipleValuesText(), String("{Multiple}"));
 }
 
 // Both enumeration combos with their lists open: the toolkit's list, and the

@@ -1,4 +1,4 @@
-#include "gui/pinout/PinoutModelRenderer.h"
+#include "app/value_editors/PinoutModelRenderer.h"
 
 #include "ecu/pins/PinoutModel.h"
 #include "ecu/pins/tests/PinTestFixture.h"

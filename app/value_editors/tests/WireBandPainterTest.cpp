@@ -1,4 +1,4 @@
-#include "gui/pinout/WireBandPainter.h"
+#include "app/value_editors/WireBandPainter.h"
 
 #include "ecu/pins/PinoutModel.h"
 

@@ -1,9 +1,9 @@
 #include "app/docking/DockCaptionLayout.h"
 
+#include "gui/graphics/ReadableColour.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace txcore {
 
@@ -61,16 +61,6 @@ korr::String captionTitleText(const korr::String& title, int available,
 
 namespace {
 
-double relativeLuminance(const wxColour& colour)
-{
-    const auto linear = [](unsigned char channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) +
-           0.0722 * linear(colour.Blue());
-}
-
 // Steps of the searches along a line of colours: finer than one level of a
 // channel.
 constexpr int kSteps = 256;
@@ -79,9 +69,7 @@ constexpr int kSteps = 256;
 
 double captionContrast(const wxColour& a, const wxColour& b)
 {
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return korr::gui::wx::colourContrast(a, b);
 }
 
 wxColour readableCaptionText(const wxColour& text, const wxColour& background)

@@ -3,12 +3,17 @@
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxy.h"
 #include "core/models/proxies/ModelProxyTree.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/grids/GridCellColours.h"
+#include "gui/grids/GridCellLayout.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/NativeTheme.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 #include <wx/dc.h>
 #include <wx/renderer.h>
@@ -262,7 +267,18 @@ void AbstractTreeGrid::fillIndent(GridCellRenderInfo& info, const wxRect& rect)
 
 void AbstractTreeGrid::drawExpander(GridCellRenderInfo& info, const wxRect& rect, bool expanded)
 {
-    drawTreeButton(viewport(), *info.dc, rect, expanded ? int(wxCONTROL_EXPANDED) : 0);
+    if (!isCustomTheme()) {
+        drawTreeButton(viewport(), *info.dc, rect, expanded ? int(wxCONTROL_EXPANDED) : 0);
+        return;
+    }
+    // The desktop's expander is drawn for its own (light or dark) theme,
+    // not for the row: the custom themes draw one in the row's colours.
+    const wxColour ink = toColour(expanderColour(toRgba(info.background), toRgba(info.textColour)));
+    const std::array<wxPoint, 3> corners = expanderTriangle(rect, expanded);
+    wxDC& dc = *info.dc;
+    const wxDCPenChanger pen(dc, wxPen(ink));
+    const wxDCBrushChanger brush(dc, wxBrush(ink));
+    dc.DrawPolygon(int(corners.size()), corners.data());
 }
 
 void AbstractTreeGrid::drawCell(GridCellRenderInfo& info)

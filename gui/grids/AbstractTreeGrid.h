@@ -7,10 +7,13 @@
 //
 // Column 0 is indented by the node's depth (10 pixels a level) and carries
 // an expander button 3 pixels from the indented edge, the text 3 pixels
-// after it; the sizes scale with the window's resolution. The expander is
-// the GUI library's native tree button, of the desktop's expander size in
-// the native look and 10 × scale pixels square in the application's own
-// themes. A press within 3 pixels of the expander toggles
+// after it; the sizes scale with the window's resolution. In the native
+// look the expander is the GUI library's native tree button, of the
+// desktop's expander size; in the application's own themes it is the
+// toolkit's triangle (GridCellLayout.h), 10 × scale pixels square, in a
+// colour taken from the row it is on (GridCellColours.h), since the desktop
+// draws its button for its own theme, not for the row. A press within 3
+// pixels of the expander toggles
 // the node; a double click toggles it too (toggleOnDoubleClick); in a grid
 // of one column Right expands and Left collapses the selected node.
 // Expanding a node scrolls its last child into view and then the node, so

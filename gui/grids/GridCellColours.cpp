@@ -1,5 +1,7 @@
 #include "gui/grids/GridCellColours.h"
 
+#include "core/foundation/ui/ColourContrast.h"
+
 namespace korr::gui::wx {
 
 namespace {
@@ -38,6 +40,20 @@ GridCellColourChoice chooseCellColours(const GridCellColourInput& in)
                              : RgbaColour::mix(out.background, rowBackground, 0.5);
     }
     return out;
+}
+
+RgbaColour expanderColour(const RgbaColour& background, const RgbaColour& text)
+{
+    constexpr double kLeast = 3.0;
+    RgbaColour ground = background;
+    ground.alpha = 255;
+    RgbaColour ink = text;
+    ink.alpha = 255;
+    if (ui::contrastRatio(ink, ground) >= kLeast)
+        return ui::mixWithContrast(ground, ink, 0.6, kLeast);
+    const RgbaColour black{0, 0, 0, 255};
+    const RgbaColour white{255, 255, 255, 255};
+    return ui::contrastRatio(black, ground) >= ui::contrastRatio(white, ground) ? black : white;
 }
 
 } // namespace korr::gui::wx

@@ -18,6 +18,10 @@
 //  6. Hover (0x80): a background equal to the row background becomes
 //     mix(background, 4, 0.5); any other mix(background, row background, 0.5).
 // mix works on each RGBA byte: a + (b - a) * f, truncated toward zero.
+//
+// The toolkit's own tree expander (drawn in the custom themes) takes its
+// colour from the row it is drawn on (expanderColour): softer than the row's
+// text yet standing at least 3 : 1 from the row's background.
 #include "core/foundation/ui/ColourText.h"
 
 namespace korr::gui::wx {
@@ -41,5 +45,10 @@ struct GridCellColourChoice
 };
 
 GridCellColourChoice chooseCellColours(const GridCellColourInput& input);
+
+// The least mix from `background` toward `text`, from 60 % on in steps of
+// 5 %, that stands 3 : 1 from the background; when even the text does not,
+// black or white, whichever stands out more. Opaque.
+RgbaColour expanderColour(const RgbaColour& background, const RgbaColour& text);
 
 } // namespace korr::gui::wx

@@ -106,4 +106,56 @@ CellTextFit fitCellText(const String& text, const wxRect& area, int horizontal, 
     return fit;
 }
 
+int headerItemPadding(int percent)
+{
+    return 4 * percent / 100;
+}
+
+wxSize headerSortMarkSize(int height)
+{
+    const int o = std::max(2, height / 8);
+    return {2 * o + 1, o + 1};
+}
+
+HeaderItemLayout layoutHeaderItem(const wxRect& item, wxSize image, bool sortMark, int percent)
+{
+    const int padding = headerItemPadding(percent);
+    const int left = item.x + padding;
+    // The divider is the item's last column.
+    const int right = std::max(left, item.x + item.width - 1 - padding);
+    HeaderItemLayout layout;
+    int end = right;
+    if (sortMark) {
+        const wxSize mark = headerSortMarkSize(item.height);
+        if (mark.x <= right - left) {
+            layout.sortMark =
+                wxRect(right - mark.x, item.y + (item.height - mark.y) / 2, mark.x, mark.y);
+            end = std::max(left, layout.sortMark.x - padding);
+        } else {
+            layout.sortMark = wxRect(right, item.y, 0, item.height);
+        }
+    }
+    int labelLeft = left;
+    if (image.x > 0 && image.y > 0) {
+        layout.image = wxRect(left, item.y + (item.height - image.y) / 2,
+                              std::min(image.x, end - left), image.y);
+        labelLeft = std::min(end, layout.image.x + layout.image.width + padding);
+    }
+    layout.label = wxRect(labelLeft, item.y, end - labelLeft, item.height);
+    return layout;
+}
+
+std::array<wxPoint, 3> expanderTriangle(const wxRect& box, bool expanded)
+{
+    const int a = std::max(2, std::min(box.width, box.height) * 2 / 5);
+    const int cx = box.x + (box.width - 1) / 2;
+    const int cy = box.y + (box.height - 1) / 2;
+    if (expanded) {
+        const int top = cy - a / 2;
+        return {wxPoint(cx - a, top), wxPoint(cx + a, top), wxPoint(cx, top + a)};
+    }
+    const int base = cx - a / 2;
+    return {wxPoint(base, cy - a), wxPoint(base + a, cy), wxPoint(base, cy + a)};
+}
+
 } // namespace korr::gui::wx

@@ -20,9 +20,27 @@
 // is drawn clipped to the rectangle, so it never runs into the cell's
 // margins, its check box or the next cell.
 //
+// Header items. An item's contents keep a padding p (headerItemPadding: 4
+// pixels at 100 %, 6 at 150 %) from its left edge and from its divider, the
+// item's last pixel column. From the left come the image (vertically
+// centred) and, a padding after it, the caption's rectangle; an item with a
+// sort mark has it at the right end, vertically centred, and the caption's
+// rectangle ends a padding before it. The caption is fitted into its
+// rectangle with fitCellText, so a caption too long ends in "…" and never
+// reaches the mark or the divider. In a narrow item the mark keeps its
+// place while it fits at all, the image takes what the mark leaves (cut to
+// it) and the caption the rest; a part without room is 0 pixels wide. No
+// two of the parts ever meet.
+//
+// Tree cells. The toolkit's own expander (the custom themes' one) is a
+// solid triangle centred in the expander's box, pointing right while the
+// node is closed and down while it is open, its legs at 45 degrees and
+// 2/5 of the box long (at least 2 pixels).
+//
 // Main thread only (the measures read device contexts).
 #include "core/foundation/base/String.h"
 
+#include <array>
 #include <functional>
 #include <wx/gdicmn.h>
 
@@ -82,5 +100,27 @@ int rightAlignedWidth(const wxRect& area);
 // Whether a line drawn at `origin` with `extent` reaches outside `area`
 // horizontally.
 bool lineLeavesArea(const wxRect& area, wxPoint origin, wxSize extent);
+
+// The padding of a header item's contents at a DPI scale in percent:
+// 4 × scale / 100.
+int headerItemPadding(int percent);
+
+// The sort mark of a header item `height` pixels high: a chevron of
+// half-width o = max(2, height / 8), 2o + 1 wide and o + 1 high.
+wxSize headerSortMarkSize(int height);
+
+// The parts of a header item (see above) whose image has the size `image`
+// (none when not positive), with or without a sort mark. The caption's
+// rectangle has the item's height, for fitCellText to centre the caption in.
+struct HeaderItemLayout
+{
+    wxRect image;
+    wxRect label;
+    wxRect sortMark;
+};
+HeaderItemLayout layoutHeaderItem(const wxRect& item, wxSize image, bool sortMark, int percent);
+
+// The corners of the toolkit's own expander in its box (see above).
+std::array<wxPoint, 3> expanderTriangle(const wxRect& box, bool expanded);
 
 } // namespace korr::gui::wx

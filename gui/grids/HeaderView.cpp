@@ -2,6 +2,7 @@
 
 #include "core/models/model/Model.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/SystemColours.h"
 
 #include <wx/settings.h>
 #include <wx/weakref.h>
@@ -20,8 +21,10 @@ int plainOrder(int order)
 HeaderView::HeaderView(wxWindow* parent) : KorrWxHeaderCtrl(parent, "headerCtrl")
 {
     if (isCustomTheme()) {
-        SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-        SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        // The theme's colours, as its items are drawn in (the platform's
+        // would leave the part right of the last item light in a dark theme).
+        SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
+        SetForegroundColour(systemColour(wxSYS_COLOUR_WINDOWTEXT));
     }
     Bind(KORR_EVT_HEADER_CLICK, &HeaderView::onClick, this);
     Bind(KORR_EVT_HEADER_RIGHT_CLICK, &HeaderView::onRightClick, this);

@@ -1,5 +1,6 @@
 #include "gui/grids/KorrWxHeaderCtrl.h"
 
+#include "core/models/model/GridCellPainter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
@@ -71,6 +72,13 @@ wxBitmap blendHalf(const wxBitmap& bitmap, const wxColour& colour)
     return wxBitmap(image);
 }
 
+// Whether an item shows an image of the list.
+bool showsImage(wxImageList* images, const HdItem& record)
+{
+    return images && images->GetImageCount() > 0 && (record.fmt & hd::HDF_IMAGE) &&
+           record.iImage >= 0 && record.iImage < images->GetImageCount();
+}
+
 // The inner header window: draws the owner's items from its own left edge
 // and hands every mouse event to the owner in the owner's coordinates.
 class HeaderStrip : public wxWindow
@@ -114,43 +122,33 @@ private:
         }
     }
 
-    bool hasImage(const HdItem& record) const
-    {
-        wxImageList* images = owner_->imageList();
-        return images && images->GetImageCount() > 0 && (record.fmt & hd::HDF_IMAGE) &&
-               record.iImage >= 0 && record.iImage < images->GetImageCount();
-    }
+    bool hasImage(const HdItem& record) const { return showsImage(owner_->imageList(), record); }
 
     void drawNative(wxDC& dc, int index, const HdItem& record, const KorrWxHeaderItem& item,
                     const wxRect& rect)
     {
-        wxHeaderButtonParams params;
-        params.m_labelText = record.pszText;
-        const int alignment = alignmentOfFormat(record.fmt);
-        params.m_labelAlignment = alignment == 1   ? wxALIGN_RIGHT
-                                  : alignment == 2 ? wxALIGN_CENTRE
-                                                   : wxALIGN_LEFT;
-        if (item.style) {
-            // The renderer greys a disabled item's label only without a colour.
-            if (owner_->IsEnabled())
-                params.m_labelColour = item.style->textColour;
-            if (item.style->font.IsOk())
-                params.m_labelFont = item.style->font;
-        }
-        if (hasImage(record))
-            params.m_labelBitmap = owner_->imageList()->GetBitmap(record.iImage);
-        const int sort = sortOfFormat(record.fmt);
-        const wxHeaderSortIconType arrow = sort == 1   ? wxHDR_SORT_ICON_UP
-                                           : sort == 2 ? wxHDR_SORT_ICON_DOWN
-                                                       : wxHDR_SORT_ICON_NONE;
         int flags = 0;
         if (owner_->pressedItem() == index)
             flags |= wxCONTROL_PRESSED;
         else if (owner_->hotItem() == index)
             flags |= wxCONTROL_CURRENT;
-        if (!owner_->IsEnabled())
+        const bool disabled = !owner_->IsEnabled();
+        if (disabled)
             flags |= wxCONTROL_DISABLED;
-        wxRendererNative::Get().DrawHeaderButton(this, dc, rect, flags, arrow, &params);
+        // The platform draws the button; the caption, the image and the mark
+        // go where the item's layout puts them, so that they never meet. The
+        // renderer tells the text colour of the button's state.
+        wxHeaderButtonParams params;
+        wxRendererNative::Get().DrawHeaderButton(this, dc, rect, flags, wxHDR_SORT_ICON_NONE,
+                                                 &params);
+        wxColour text = params.m_labelColour;
+        if (!text.IsOk())
+            text = disabled ? systemColour(wxSYS_COLOUR_GRAYTEXT) : GetForegroundColour();
+        // A disabled item is grey whatever its own colour.
+        if (item.style && item.style->textColour.IsOk() && !disabled)
+            text = item.style->textColour;
+        const wxColour mark = params.m_arrowColour.IsOk() ? params.m_arrowColour : text;
+        drawContents(dc, index, record, item, text, mark, false, 0);
     }
 
     // The items of a custom theme, in the theme's system colours.
@@ -170,66 +168,88 @@ private:
                 text = item.style->textColour;
             if (item.style->backgroundColour.IsOk() && !disabled)
                 back = item.style->backgroundColour;
-            if (item.style->font.IsOk())
-                dc.SetFont(item.style->font);
         }
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(back));
         dc.DrawRectangle(rect);
-        dc.SetTextForeground(text);
-        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-
-        wxRect textRect = rect;
-        if (hasImage(record)) {
-            wxImageList* images = owner_->imageList();
-            if (selected)
-                dc.DrawBitmap(blendHalf(images->GetBitmap(record.iImage),
-                                        systemColour(wxSYS_COLOUR_HIGHLIGHT)),
-                              rect.x, rect.y, true);
-            else
-                images->Draw(record.iImage, dc, rect.x, rect.y, wxIMAGELIST_DRAW_TRANSPARENT);
-            int width = 0;
-            int height = 0;
-            images->GetSize(record.iImage, width, height);
-            textRect.x += width + 2;
-            textRect.width -= width + 2;
-        }
-
         dc.SetPen(wxPen(systemColour(wxSYS_COLOUR_BTNSHADOW)));
         dc.DrawLine(rect.GetRight(), rect.y, rect.GetRight(), rect.GetBottom() + 1);
+        // The caption moves down a pixel, one more while pressed.
+        drawContents(dc, index, record, item, text, systemColour(wxSYS_COLOUR_BTNTEXT), true,
+                     selected ? 2 : 1);
+    }
 
+    // The image (blended while pressed in a theme), the caption in `text`
+    // (moved down by `drop`) and the sort mark in `markColour` (a solid
+    // triangle, or the themes' chevron) of an item, in the item's layout.
+    void drawContents(wxDC& dc, int index, const HdItem& record, const KorrWxHeaderItem& item,
+                      const wxColour& text, const wxColour& markColour, bool themed, int drop)
+    {
+        const HeaderItemLayout layout = owner_->itemLayout(index);
+        if (hasImage(record) && layout.image.width > 0) {
+            wxImageList* images = owner_->imageList();
+            const wxDCClipper clip(dc, layout.image);
+            if (themed && owner_->pressedItem() == index)
+                dc.DrawBitmap(blendHalf(images->GetBitmap(record.iImage),
+                                        systemColour(wxSYS_COLOUR_HIGHLIGHT)),
+                              layout.image.x, layout.image.y, true);
+            else
+                images->Draw(record.iImage, dc, layout.image.x, layout.image.y,
+                             wxIMAGELIST_DRAW_TRANSPARENT);
+        }
         const int sort = sortOfFormat(record.fmt);
-        if (sort != 0) {
-            const int o = rect.height / 8;
-            const int t = rect.y + 1;
-            const int cx = rect.x + rect.width / 2;
-            dc.SetPen(wxPen(systemColour(wxSYS_COLOUR_BTNTEXT)));
-            if (sort == 1) {
-                dc.DrawLine(cx - o, t + o, cx, t);
-                dc.DrawLine(cx, t, cx + o, t + o);
-                dc.DrawPoint(cx + o, t + o);
+        if (sort != 0 && layout.sortMark.width > 0)
+            drawSortMark(dc, layout.sortMark, sort == 1, markColour, !themed);
+
+        const bool ownFont = item.style && item.style->font.IsOk();
+        if (ownFont)
+            dc.SetFont(item.style->font);
+        wxRect area = layout.label;
+        area.y += drop;
+        const int alignment = alignmentOfFormat(record.fmt);
+        const int horizontal = alignment == 1   ? ui::kAlignEnd
+                               : alignment == 2 ? ui::kAlignCentre
+                                                : ui::kAlignStart;
+        const CellTextFit fit =
+            fitCellText(record.pszText, area, horizontal, ui::kAlignCentre, true,
+                        [&dc](const String& shown) { return dc.GetTextExtent(shown); });
+        dc.SetTextForeground(text);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        if (area.width > 0 && !fit.text.empty()) {
+            if (fit.clip) {
+                const wxDCClipper clip(dc, area);
+                dc.DrawText(fit.text, fit.origin);
             } else {
-                dc.DrawLine(cx - o, t, cx, t + o);
-                dc.DrawLine(cx, t + o, cx + o, t);
-                dc.DrawPoint(cx + o, t);
+                dc.DrawText(fit.text, fit.origin);
             }
         }
-
-        textRect.y += selected ? 2 : 1;
-        const int alignment = alignmentOfFormat(record.fmt);
-        int flags = wxALIGN_CENTRE_VERTICAL;
-        if (alignment == 2) {
-            flags |= wxALIGN_CENTRE_HORIZONTAL;
-        } else {
-            const int inset = dpiPercent(owner_) * 4 / 100;
-            textRect.Deflate(inset, 0);
-            flags |= alignment == 1 ? wxALIGN_RIGHT : wxALIGN_LEFT;
-        }
-        const wxString shown =
-            wxControl::Ellipsize(record.pszText, dc, wxELLIPSIZE_END, std::max(0, textRect.width));
-        dc.DrawLabel(shown, textRect, flags);
-        if (item.style && item.style->font.IsOk())
+        if (ownFont)
             dc.SetFont(owner_->GetFont());
+    }
+
+    static void drawSortMark(wxDC& dc, const wxRect& box, bool ascending, const wxColour& colour,
+                             bool solid)
+    {
+        const int o = box.width / 2;
+        const int x = box.x;
+        const int y = box.y;
+        const wxDCPenChanger pen(dc, wxPen(colour));
+        if (solid) {
+            const wxDCBrushChanger brush(dc, wxBrush(colour));
+            const wxPoint up[] = {{x, y + o}, {x + o, y}, {x + 2 * o, y + o}};
+            const wxPoint down[] = {{x, y}, {x + 2 * o, y}, {x + o, y + o}};
+            dc.DrawPolygon(3, ascending ? up : down);
+            return;
+        }
+        if (ascending) {
+            dc.DrawLine(x, y + o, x + o, y);
+            dc.DrawLine(x + o, y, x + 2 * o, y + o);
+            dc.DrawPoint(x + 2 * o, y + o);
+        } else {
+            dc.DrawLine(x, y, x + o, y + o);
+            dc.DrawLine(x + o, y + o, x + 2 * o, y);
+            dc.DrawPoint(x + 2 * o, y);
+        }
     }
 
     void onMouse(wxMouseEvent& event)
@@ -584,6 +604,18 @@ wxRect KorrWxHeaderCtrl::itemRect(int index) const
         left += items_[i].cxy;
     const int height = native_ ? native_->GetClientSize().y : GetClientSize().y;
     return wxRect(left, 0, items_[index].cxy, height);
+}
+
+HeaderItemLayout KorrWxHeaderCtrl::itemLayout(int index) const
+{
+    const wxRect rect = itemRect(index);
+    if (rect.IsEmpty())
+        return HeaderItemLayout{};
+    const HdItem& record = items_[index];
+    wxSize image;
+    if (showsImage(imageList_, record))
+        imageList_->GetSize(record.iImage, image.x, image.y);
+    return layoutHeaderItem(rect, image, sortOfFormat(record.fmt) != 0, dpiPercent(this));
 }
 
 void KorrWxHeaderCtrl::placeNativeHeader()

@@ -4,7 +4,13 @@
 // justification and sort arrow, image, state) and an inner window that
 // draws them: with the platform's header look (wxRendererNative), or, for
 // items set while a custom theme is active (their owner-draw bit), by the
-// control itself in the theme's system colours. The inner window sits at
+// control itself in the theme's system colours. In both looks an item's
+// image, caption and sort mark go where layoutHeaderItem puts them
+// (GridCellLayout.h): they keep a padding from the item's edges, the
+// caption ends before the mark and is shortened with "…" when it does not
+// fit. The native look takes the button and its text colour from the
+// platform and draws the mark as a solid triangle; the themes draw the
+// mark as a chevron. The inner window sits at
 // the control's horizontal scroll offset (the left offset), so the items
 // scroll with the grid below; it is placed there when the offset changes
 // and whenever the control paints or is resized.
@@ -26,6 +32,7 @@
 // The control takes Return itself (wxWANTS_CHARS), so a dialog's default
 // button does not swallow it. Main thread only.
 #include "core/foundation/base/String.h"
+#include "gui/grids/GridCellLayout.h"
 #include "gui/grids/HdItem.h"
 #include "gui/grids/KorrWxHeaderEvent.h"
 #include "gui/grids/KorrWxHeaderItem.h"
@@ -150,6 +157,10 @@ public:
     // An item's rectangle in the inner window's coordinates (empty when the
     // item does not exist).
     wxRect itemRect(int index) const;
+    // Where an item's image, caption and sort mark go (layoutHeaderItem,
+    // GridCellLayout.h) in the inner window's coordinates at the control's
+    // resolution; all empty when the item does not exist.
+    HeaderItemLayout itemLayout(int index) const;
 
     // Stores a changed style and refreshes.
     void SetWindowStyleFlag(long style) override;

@@ -28,6 +28,23 @@ GtkCanFocusSetter setCanFocusFunction()
     return function;
 }
 
+// GTK's allocated height of a widget (null on another back end).
+using GtkAllocatedHeight = int (*)(void* widget);
+
+GtkAllocatedHeight allocatedHeightFunction()
+{
+    static const GtkAllocatedHeight function = [] {
+        GtkAllocatedHeight f = nullptr;
+        if (void* gtk = platform::loadLibrary("libgtk-3.so.0"))
+            platform::bindSymbol(gtk, "gtk_widget_get_allocated_height", f);
+        return f;
+    }();
+    return function;
+}
+
+// The frame of the GTK themes around a text view: one pixel at each edge.
+constexpr int kFallbackFrameHeight = 2;
+
 } // namespace
 
 long RichTextEdit::adjustStyle(long style)
@@ -78,10 +95,30 @@ void RichTextEdit::setUp()
         applyThemeColours();
         Thaw();
     }
+    SetMinSize(wxSize(-1, 6 * lineHeight()));
+}
+
+int RichTextEdit::lineHeight() const
+{
     wxScreenDC dc;
     dc.SetFont(GetFont());
-    const int lineHeight = dc.GetTextExtent("Tp").GetHeight();
-    SetMinSize(wxSize(-1, 6 * lineHeight));
+    return dc.GetTextExtent("Tp").GetHeight();
+}
+
+int RichTextEdit::frameHeight() const
+{
+    // The field is GTK's scrolled window (the handle) around its text view
+    // (the widget that takes the events); an unallocated widget reports 1.
+    GtkAllocatedHeight height = allocatedHeightFunction();
+    void* outer = GetHandle();
+    void* view = const_cast<RichTextEdit*>(this)->GetConnectWidget();
+    if (!height || !outer || !view || view == outer)
+        return kFallbackFrameHeight;
+    const int outerHeight = height(outer);
+    const int viewHeight = height(view);
+    if (outerHeight <= 1 || viewHeight <= 1 || viewHeight > outerHeight)
+        return kFallbackFrameHeight;
+    return outerHeight - viewHeight;
 }
 
 String RichTextEdit::text() const

@@ -39,6 +39,14 @@ public:
     void commit();
     bool isEndVisible() const;
     void showEnd();
+    // The height of one line of text in the field's font (the text view's
+    // line pitch).
+    int lineHeight() const;
+    // How much higher the field is than the area its lines show in: the
+    // frame GTK draws around the text view, read from the allocations of the
+    // two widgets once the field has been laid out on the screen; before
+    // that one pixel at each edge, the frame of the GTK themes.
+    int frameHeight() const;
     bool isSettingValue() const { return settingValue_; }
     bool isDirty() const { return dirty_; }
     void setFocusable(bool focusable);

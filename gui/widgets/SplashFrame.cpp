@@ -4,6 +4,7 @@
 #include "gui/widgets/AnimTimer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -131,38 +132,81 @@ void SplashFrame::onTick()
 }
 
 SplashCanvas::SplashCanvas(const wxBitmap& picture)
-    : bitmap_(picture.GetSubBitmap(wxRect(wxPoint(0, 0), picture.GetSize())))
+    : font_(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)), colour_(*wxWHITE)
 {
-    dc_.SelectObject(bitmap_);
-    dc_.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    dc_.SetTextForeground(*wxWHITE);
-    dc_.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    if (!picture.IsOk())
+        return;
+    image_ = picture.ConvertToImage();
+    if (!image_.HasAlpha())
+        image_.InitAlpha();
 }
 
-SplashCanvas::~SplashCanvas()
-{
-    dc_.SelectObject(wxNullBitmap);
-}
+SplashCanvas::~SplashCanvas() = default;
 
 void SplashCanvas::setTextColour(const wxColour& colour)
 {
-    dc_.SetTextForeground(colour);
+    colour_ = colour;
 }
 
 void SplashCanvas::setFont(const wxFont& font)
 {
-    dc_.SetFont(font);
+    font_ = font;
 }
 
 void SplashCanvas::drawText(const wxRect& rect, const String& text)
 {
-    if (!dc_.IsOk())
+    if (!image_.IsOk())
         return;
-    const wxSize extent = dc_.GetMultiLineTextExtent(text);
+    // The glyphs' coverage: the text in white on black, on a surface of its
+    // own, so that what the device context does with alpha plays no part.
+    wxBitmap measure(1, 1, 24);
+    wxMemoryDC dc(measure);
+    dc.SetFont(font_);
+    const wxSize extent = dc.GetMultiLineTextExtent(text);
     const wxRect textRect(rect.x + (rect.width - extent.x) / 2,
                           rect.y + (rect.height - extent.y) / 2, extent.x, extent.y);
-    dc_.DrawLabel(text, textRect, wxALIGN_CENTRE);
     textRects_.push_back(textRect);
+    if (extent.x <= 0 || extent.y <= 0)
+        return;
+    wxBitmap glyphs(extent.x, extent.y, 24);
+    dc.SelectObject(glyphs);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    dc.SetFont(font_);
+    dc.SetTextForeground(*wxWHITE);
+    dc.DrawLabel(text, wxRect(wxPoint(0, 0), extent), wxALIGN_CENTRE);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage coverage = glyphs.ConvertToImage();
+
+    // The text colour over the picture by that coverage (straight alpha).
+    const wxRect inside = textRect.Intersect(wxRect(wxPoint(0, 0), image_.GetSize()));
+    const double textAlpha = colour_.Alpha() / 255.0;
+    const double ink[3] = {double(colour_.Red()), double(colour_.Green()), double(colour_.Blue())};
+    for (int y = inside.y; y <= inside.GetBottom(); ++y) {
+        for (int x = inside.x; x <= inside.GetRight(); ++x) {
+            const int gx = x - textRect.x;
+            const int gy = y - textRect.y;
+            // Sub-pixel anti-aliasing gives each channel its own coverage;
+            // the largest is the glyph's.
+            const int covered = std::max(
+                {coverage.GetRed(gx, gy), coverage.GetGreen(gx, gy), coverage.GetBlue(gx, gy)});
+            if (covered == 0)
+                continue;
+            const double a = covered / 255.0 * textAlpha;
+            const double below = image_.GetAlpha(x, y) / 255.0;
+            const double out = a + below * (1.0 - a);
+            if (out <= 0.0)
+                continue;
+            const double picture[3] = {double(image_.GetRed(x, y)), double(image_.GetGreen(x, y)),
+                                       double(image_.GetBlue(x, y))};
+            unsigned char mixed[3];
+            for (int c = 0; c < 3; ++c)
+                mixed[c] = static_cast<unsigned char>(
+                    std::lround((ink[c] * a + picture[c] * below * (1.0 - a)) / out));
+            image_.SetRGB(x, y, mixed[0], mixed[1], mixed[2]);
+            image_.SetAlpha(x, y, static_cast<unsigned char>(std::lround(out * 255.0)));
+        }
+    }
 }
 
 String SplashCanvas::versionText(const std::array<unsigned, 4>& version)
@@ -177,22 +221,10 @@ void SplashCanvas::drawVersion(const wxRect& rect)
 
 wxBitmap SplashCanvas::finish()
 {
-    dc_.SelectObject(wxNullBitmap);
-    if (!bitmap_.IsOk())
-        return bitmap_;
-    wxImage image = bitmap_.ConvertToImage();
-    if (!image.HasAlpha())
-        image.InitAlpha();
-    const wxRect bounds(wxPoint(0, 0), image.GetSize());
-    for (const wxRect& textRect : textRects_) {
-        const wxRect r = textRect.Intersect(bounds);
-        for (int y = r.y; y < r.GetBottom() + 1; ++y)
-            for (int x = r.x; x < r.GetRight() + 1; ++x)
-                image.SetAlpha(x, y, 255);
-    }
-    bitmap_ = wxBitmap(image, 32);
-    wxBitmap result = bitmap_;
-    bitmap_ = wxBitmap();
+    if (!image_.IsOk())
+        return wxBitmap();
+    wxBitmap result(image_, 32);
+    image_ = wxImage();
     return result;
 }
 

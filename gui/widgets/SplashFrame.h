@@ -2,7 +2,7 @@
 // korr::gui::wx::SplashFrame: the start-up splash, a borderless top-level
 // window that shows a prepared picture (32-bit, with alpha) and fades in and
 // out; korr::gui::wx::SplashCanvas prepares that picture (texts such as the
-// version drawn on a copy of it).
+// version drawn on a copy of it, without a box behind them).
 //
 // A splash lives at least two seconds: Destroy before then only records the
 // request and returns false, and the animation timer's tick carries it out
@@ -26,8 +26,10 @@
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/dcmemory.h>
+#include <wx/font.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 
 class wxPaintEvent;
 
@@ -96,9 +98,15 @@ private:
     SignalConnectionTemporary tickConnection_;
 };
 
-// Draws texts on a copy of a picture before it becomes the splash picture,
-// and makes the text fully opaque on it. Starts with the system's default GUI
-// font and white text.
+// Draws texts on a copy of a picture before it becomes the splash picture.
+// Starts with the system's default GUI font and white text. Each text is laid
+// over the picture by its glyphs' own coverage: a glyph's core is the text
+// colour, fully opaque, its anti-aliased edge blends with the picture, and
+// between the glyphs the picture keeps its colour and alpha, so a text on a
+// transparent picture floats without a box behind it. (Making the whole text
+// rectangle opaque, as a 32-bit surface that loses alpha under text needs,
+// drew an opaque box of the transparent pixels' colour.) A picture without
+// alpha counts as opaque.
 class SplashCanvas
 {
 public:
@@ -117,15 +125,15 @@ public:
     // "%1.%2.%3 build %4" of major, minor, patch and build, in decimal.
     static String versionText(const std::array<unsigned, 4>& version);
 
-    // Releases the bitmap, makes every pixel inside the recorded text
-    // rectangles opaque (alpha 255) and returns it. The canvas is spent.
+    // The picture with its texts, 32 bits with alpha. The canvas is spent.
     wxBitmap finish();
 
     const std::vector<wxRect>& textRects() const { return textRects_; }
 
 private:
-    wxBitmap bitmap_;
-    wxMemoryDC dc_;
+    wxImage image_;
+    wxFont font_;
+    wxColour colour_;
     std::vector<wxRect> textRects_;
 };
 

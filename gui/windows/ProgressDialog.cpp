@@ -1,8 +1,9 @@
 #include "gui/windows/ProgressDialog.h"
 
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/foundation/ui/ColourHsl.h"
-#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/LayoutHelpers.h"
@@ -12,25 +13,98 @@
 
 #include <algorithm>
 #include <cmath>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace korr::gui::wx {
 
 namespace {
 
-// The log colour of a level: the light one, or in the dark theme the same
-// hue and saturation with the lightness inverted.
-wxColour logColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+// The main column of a dialog with a log. Its least height asks for the
+// log's frame and kProgressLogLines lines in the log's current font; once
+// the box sizer has placed the items, the log gives up the pixels beyond its
+// last whole line, which widen the gap below it.
+class LogColumnSizer : public wxBoxSizer
 {
-    if (!isDarkTheme())
-        return wxColour(red, green, blue);
-    Hsl hsl = rgbToHsl(red, green, blue);
-    hsl.lightness = 1.0f - hsl.lightness;
-    const RgbaColour dark = hslToRgb(hsl);
-    return wxColour(dark.red, dark.green, dark.blue);
-}
+public:
+    explicit LogColumnSizer(RichTextEdit* log) : wxBoxSizer(wxVERTICAL), log_(log) {}
+
+    wxSize CalcMin() override
+    {
+        if (RichTextEdit* log = log_.get()) {
+            const int least = log->frameHeight() + kProgressLogLines * log->lineHeight();
+            log->SetMinSize(wxSize(log->GetMinSize().x, least));
+        }
+        return wxBoxSizer::CalcMin();
+    }
+
+    void RepositionChildren(const wxSize& minSize) override
+    {
+        wxBoxSizer::RepositionChildren(minSize);
+        RichTextEdit* log = log_.get();
+        if (!log || !GetItem(log))
+            return;
+        const wxSize size = log->GetSize();
+        const int height = progressLogHeight(size.y, log->lineHeight(), log->frameHeight());
+        if (height != size.y)
+            log->SetSize(size.x, height);
+    }
+
+private:
+    GuardedPtr<RichTextEdit> log_;
+};
 
 } // namespace
+
+int progressLogHeight(int available, int lineHeight, int frameHeight)
+{
+    if (lineHeight <= 0)
+        return available;
+    if (available - frameHeight < lineHeight)
+        return available;
+    return frameHeight + (available - frameHeight) / lineHeight * lineHeight;
+}
+
+bool isLightSurface(const wxColour& surface)
+{
+    const double luminance =
+        0.587 * surface.Green() + 0.299 * surface.Red() + 0.114 * surface.Blue();
+    return static_cast<int>(luminance) > 127;
+}
+
+wxColour progressLogColour(const wxColour& colour, const wxColour& surface)
+{
+    const RgbaColour back = RgbaColour::fromWxColour(surface);
+    const Hsl lightForm =
+        rgbToHsl(static_cast<std::uint8_t>(colour.Red()), static_cast<std::uint8_t>(colour.Green()),
+                 static_cast<std::uint8_t>(colour.Blue()));
+    Hsl darkForm = lightForm;
+    darkForm.lightness = 1.0f - darkForm.lightness;
+    // From a form, whole steps of lightness away from the surface (so that
+    // rounding does not drift) until the colour reads; at the end of the
+    // range it is black or white.
+    const auto walk = [&back](const Hsl& form, float step, RgbaColour& result) {
+        for (int i = 0; i <= 100; ++i) {
+            Hsl moved = form;
+            moved.lightness = std::clamp(form.lightness + step * i, 0.0f, 1.0f);
+            result = hslToRgb(moved);
+            if (ui::contrastRatio(result, back) >= kProgressLogContrast)
+                return true;
+        }
+        return false;
+    };
+    const bool light = isLightSurface(surface);
+    RgbaColour result;
+    if (walk(light ? lightForm : darkForm, light ? -0.01f : 0.01f, result))
+        return wxColour(result.red, result.green, result.blue);
+    // A surface near the middle that the luminance sum misjudges (a grey of
+    // 128 counts as dark, yet white reads on it by 3.9:1 only): the other
+    // direction, which then reads.
+    RgbaColour other;
+    if (walk(light ? darkForm : lightForm, light ? 0.01f : -0.01f, other))
+        return wxColour(other.red, other.green, other.blue);
+    return wxColour(result.red, result.green, result.blue);
+}
 
 ProgressDialog::ProgressDialog(wxWindow* parent, const String& title, int options, wxWindowID id,
                                long style, const Icon& abortIcon)
@@ -41,6 +115,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const String& title, int option
         heading = new LabelDivider(this, translate("Progress"));
     if (options & ShowLog) {
         log_ = new RichTextEdit(this, String(), wxTE_MULTILINE | wxTE_READONLY);
+        // The height is the column's: kProgressLogLines whole lines.
         log_->SetMinSize(scaleByDpi(this, 200, 64));
     } else {
         messageLabel_ = new Label(this, String(), 0);
@@ -55,7 +130,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const String& title, int option
         abortButton_ = new Button(this, translate("&Abort"), 0, wxID_ANY);
 
     const int border = defaultBorder();
-    auto* column = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* column = log_ ? new LogColumnSizer(log_) : new wxBoxSizer(wxVERTICAL);
     if (heading)
         column->Add(heading, 0, wxEXPAND | wxALL, border);
     if (log_)
@@ -93,10 +168,24 @@ ProgressDialog::ProgressDialog(wxWindow* parent, const String& title, int option
     Centre(wxBOTH);
 
     defaultAttr_ = defaultTextAttr();
+    updateLevelStyles();
+}
+
+wxColour ProgressDialog::logBackground() const
+{
+    return log_ ? log_->GetBackgroundColour() : systemColour(wxSYS_COLOUR_WINDOW);
+}
+
+void ProgressDialog::updateLevelStyles()
+{
+    const wxColour surface = logBackground();
+    if (levelSurface_.IsOk() && surface == levelSurface_)
+        return;
+    levelSurface_ = surface;
     errorAttr_ = defaultAttr_;
-    errorAttr_.SetTextColour(logColour(170, 0, 0));
+    errorAttr_.SetTextColour(progressLogColour(wxColour(170, 0, 0), surface));
     warningAttr_ = defaultAttr_;
-    warningAttr_.SetTextColour(logColour(170, 170, 0));
+    warningAttr_.SetTextColour(progressLogColour(wxColour(170, 170, 0), surface));
 }
 
 bool ProgressDialog::Show(bool show)
@@ -133,6 +222,7 @@ long ProgressDialog::appendLogLine(const String& text)
 void ProgressDialog::addMessage(const String& text, int level, bool update)
 {
     if (log_) {
+        updateLevelStyles();
         if (level == ErrorLevel)
             appendStyledLine(text, errorAttr_);
         else if (level == WarningLevel)

@@ -14,9 +14,14 @@
 //
 // The log keeps following new lines only while its end is visible, so a user
 // who scrolled up keeps the view. Each line ends in exactly one line break
-// ("\n": GTK's text buffer would keep "\r\n" as two characters). Errors are
-// RGB(170, 0, 0) and warnings RGB(170, 170, 0); in the dark theme the
-// lightness is inverted, giving (255, 85, 85) and (255, 255, 85).
+// ("\n": GTK's text buffer would keep "\r\n" as two characters). It shows
+// at least kProgressLogLines whole lines and is always as high as its frame
+// and a whole number of lines, so that no line shows cut in half (the
+// pixels left over go to the gap below it). Errors are RGB(170, 0, 0) and
+// warnings RGB(170, 170, 0), chosen against the colour the log is really
+// drawn on (progressLogColour): on a dark log the lightness is inverted,
+// giving (255, 85, 85) and (255, 255, 85), and a colour that would read
+// poorly on the log is moved in lightness until it reads.
 //
 // The minimum size is 400 x 180 scaled to the display, or the best size when
 // larger. Main thread only; workers reach it through signals delivered on
@@ -31,6 +36,33 @@
 class wxBoxSizer;
 
 namespace korr::gui::wx {
+
+// The least number of whole lines the log shows.
+inline constexpr int kProgressLogLines = 8;
+// The least contrast of a log line's text against what it is drawn on.
+inline constexpr double kProgressLogContrast = 4.5;
+
+// The height a log of `available` pixels takes: its frame and as many whole
+// lines as fit, so that none shows cut; all of `available` when not even
+// one line fits or the line height is not positive.
+int progressLogHeight(int available, int lineHeight, int frameHeight);
+
+// True when text on `surface` should be dark: the surface's luminance
+// 0.587 G + 0.299 R + 0.114 B, summed in that order in double precision and
+// truncated, is above 127.
+bool isLightSurface(const wxColour& surface);
+
+// The colour of a log level's text (`colour` is its form on a light log) on
+// a log drawn in `surface`: `colour` itself on a light surface; on a dark one
+// the colour of the same hue and saturation with the lightness L replaced by
+// 1 - L. Where that form stands out from the surface by less than
+// kProgressLogContrast, its lightness goes on away from the surface's in
+// steps of 1 % (darker on a light surface, lighter on a dark one) until it
+// does: a dark yellow on white, for instance, becomes an olive. On a
+// surface near the middle that the luminance sum misjudges, where even
+// white or black on that side does not read, the other form goes the other
+// way instead (grey 128 counts as dark, yet takes a dark red).
+wxColour progressLogColour(const wxColour& colour, const wxColour& surface);
 
 class Button;
 class Label;
@@ -72,6 +104,10 @@ public:
     void appendStyledLine(const String& text, const wxTextAttr& attr);
     // The log's default style, or a default style without a log.
     wxTextAttr defaultTextAttr() const;
+    // The colour the log is drawn on (its background as the toolkit draws
+    // it: the theme's window colour in a custom theme, GTK's otherwise);
+    // the window colour without a log.
+    wxColour logBackground() const;
 
     void setStatus(const String& text);
     void setRange(int range);
@@ -121,6 +157,9 @@ private:
     // Appends text plus one line break to the log, following it when its
     // end was in view; answers the position the text starts at.
     long appendLogLine(const String& text);
+    // The error and warning styles for the log's background, made again
+    // when the background changed since they were made.
+    void updateLevelStyles();
 
     wxBoxSizer* extraSizer_ = nullptr;
     RichTextEdit* log_ = nullptr;
@@ -135,6 +174,7 @@ private:
     wxTextAttr defaultAttr_;
     wxTextAttr errorAttr_;
     wxTextAttr warningAttr_;
+    wxColour levelSurface_;
 };
 
 } // namespace korr::gui::wx

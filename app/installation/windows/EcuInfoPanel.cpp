@@ -234,6 +234,18 @@ void EcuInfoDialogBase::setMediator(vellora::IEcuMediator* mediator)
     panel_->setMediator(mediator);
 }
 
+void EcuInfoDialogBase::addContent(wxBoxSizer* column, wxSizer* buttons)
+{
+    // The panel keeps the standard border around its page: with a second
+    // one here the page stood in by two borders while the buttons stood in
+    // by one, and the gap above the buttons was doubled. One border all
+    // round, and the same gap between the page and the rows under it.
+    const int border = gw::defaultBorder();
+    column->Insert(0, panel_, 1, wxEXPAND);
+    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
+    SetSizer(column);
+}
+
 void EcuInfoDialogBase::finishLayout()
 {
     SetSize(gw::scaleByDpi(this, 420, 540));
@@ -245,15 +257,11 @@ void EcuInfoDialogBase::finishLayout()
 EcuInfoDialog::EcuInfoDialog(wxWindow* parent, korr::ISettings* settings)
     : EcuInfoDialogBase(parent, korr::String("ECU Information"), settings)
 {
-    const int border = gw::defaultBorder();
     ok_ = new gw::Button(this, korr::String("&Ok"), 0, wxID_OK);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);
     buttons->Add(ok_, 0);
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(panel(), 1, wxEXPAND | wxALL, border);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
-    SetSizer(column);
+    addContent(new wxBoxSizer(wxVERTICAL), buttons);
     finishLayout();
 }
 
@@ -270,10 +278,8 @@ VerifyEcuInfoDialog::VerifyEcuInfoDialog(wxWindow* parent, korr::ISettings* sett
     buttons->Add(continue_, 0, wxRIGHT, border);
     buttons->Add(cancel, 0);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(panel(), 1, wxEXPAND | wxALL, border);
     column->Add(question, 0, wxLEFT | wxRIGHT | wxBOTTOM, border);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
-    SetSizer(column);
+    addContent(column, buttons);
     finishLayout();
 }
 

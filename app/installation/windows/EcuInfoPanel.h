@@ -5,7 +5,9 @@
 // dialogs that carry it, txcore::EcuInfoDialog ("ECU Information") and
 // txcore::VerifyEcuInfoDialog ("Verify ECU Information", asked before
 // firmware programming; "Continue" is the OK button 5100). Both keep their
-// geometry under the one key "EcuInfoDialogBase/geometry/v2".
+// geometry under the one key "EcuInfoDialogBase/geometry/v2". The page
+// fills the dialog down to the rows under it, with the standard border all
+// round and between them.
 //
 // The panel follows one mediator at a time: the ECU's `ecuChanged` signal
 // clears the reading flag and refreshes, its `commsStatusChanged` signal
@@ -19,6 +21,9 @@
 
 #include <cstdint>
 #include <vector>
+
+class wxBoxSizer;
+class wxSizer;
 
 namespace korr {
 class ISettings;
@@ -88,6 +93,11 @@ public:
     void setMediator(vellora::IEcuMediator* mediator);
 
 protected:
+    // Installs `column` as the dialog's sizer with the panel on top (taking
+    // the height left) and `buttons` at the bottom: the page, the rows the
+    // dialog put in `column` and the buttons stand in from the dialog's
+    // edges by the standard border, with that gap between them.
+    void addContent(wxBoxSizer* column, wxSizer* buttons);
     // Sizes, centres and restores the geometry; the panel refreshes once.
     void finishLayout();
 

@@ -1,6 +1,7 @@
 #include "app/mediator/windows/EcuProgressDialog.h"
 
 #include "app/mediator/windows/EcuBaudRateControls.h"
+#include "core/foundation/ui/ColourContrast.h"
 #include "ecu/transactions/EcuErrorText.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
@@ -9,7 +10,6 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -28,9 +28,17 @@ wxColour ecuLogBackground(const wxColour& tint, const wxColour& window)
 
 wxColour ecuLogTextColour(const wxColour& background)
 {
-    const double luminance =
-        0.587 * background.Green() + 0.299 * background.Red() + 0.114 * background.Blue();
-    return static_cast<int>(luminance) > 127 ? wxColour(0, 0, 0) : wxColour(255, 255, 255);
+    const wxColour black(0, 0, 0);
+    const wxColour white(255, 255, 255);
+    const bool darkText = korr::gui::wx::isLightSurface(background);
+    const wxColour chosen = darkText ? black : white;
+    const korr::RgbaColour back = korr::RgbaColour::fromWxColour(background);
+    if (korr::ui::contrastRatio(korr::RgbaColour::fromWxColour(chosen), back) >=
+        korr::gui::wx::kProgressLogContrast)
+        return chosen;
+    // Near the threshold the luminance sum misjudges greys: the other one
+    // then reads, as one of black and white always does by 4.5:1.
+    return darkText ? white : black;
 }
 
 EcuProgressDialog::EcuProgressDialog(wxWindow* parent, const korr::String& title,
@@ -127,8 +135,9 @@ void EcuProgressDialog::onError(vellora::EcuError code)
 wxTextAttr EcuProgressDialog::lineStyle(const wxColour& tint) const
 {
     wxTextAttr style = defaultTextAttr();
-    const wxColour background =
-        ecuLogBackground(tint, korr::gui::wx::systemColour(wxSYS_COLOUR_WINDOW));
+    // The log's own background, the surface the line is drawn on: GTK's
+    // text view in the native look, the theme's window colour otherwise.
+    const wxColour background = ecuLogBackground(tint, logBackground());
     style.SetBackgroundColour(background);
     style.SetTextColour(ecuLogTextColour(background));
     return style;

@@ -12,7 +12,10 @@
 //     the aborted flag (0x1000000) ends it at once with 5115, any other
 //     leaves it open so that the log can be read.
 // Log levels: 1 sets the status line only, 2 and 3 append in the warning and
-// error styles and mark the run, anything else appends plainly. A GUI
+// error styles and mark the run, anything else appends plainly. The styles
+// tint the log's own background (the surface actually drawn, which in the
+// native look is GTK's and need not be the theme's window colour) and take
+// black or white text that reads on the tint. A GUI
 // request (the signal set's guiMessage, request 0) adds the baud-rate
 // controls once.
 //
@@ -113,10 +116,12 @@ private:
 };
 
 // The background of a warning or error line: the tint mixed half and half
-// with the themed window colour.
+// with the colour the log is drawn on (logBackground).
 wxColour ecuLogBackground(const wxColour& tint, const wxColour& window);
 // The text colour on that background: black when its luminance
-// (0.587 G + 0.299 R + 0.114 B, truncated) is above 127, else white.
+// (0.587 G + 0.299 R + 0.114 B, truncated) is above 127, else white; when
+// that one stands out from the background by less than 4.5:1 (greys near
+// the threshold) the other, which then does.
 wxColour ecuLogTextColour(const wxColour& background);
 
 } // namespace txcore

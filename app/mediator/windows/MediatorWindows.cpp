@@ -212,12 +212,13 @@ gw::TaskDialogInfo taskInfo(const IMediatorDialogs::TaskPrompt& prompt)
     return info;
 }
 
-// The mediator's view of a non-modal task dialog. The dialog owns it as its
-// client object until the dialog ends, and drops it then.
-class TaskWindowView : public IMediatorWindow, public wxClientData
+// The mediator's view of a non-modal dialog of the toolkit (a task dialog
+// among them). The dialog owns it as its client object until the dialog
+// ends, and drops it then.
+class DialogWindowView : public IMediatorWindow, public wxClientData
 {
 public:
-    explicit TaskWindowView(gw::TaskDialog* dialog) : dialog_(dialog) {}
+    explicit DialogWindowView(gw::Dialog* dialog) : dialog_(dialog) {}
     void requestClose() override
     {
         if (dialog_)
@@ -230,7 +231,7 @@ public:
     }
 
 private:
-    korr::GuardedPtr<gw::TaskDialog> dialog_;
+    korr::GuardedPtr<gw::Dialog> dialog_;
 };
 
 // Shows the task dialog without waiting, on the main frame; it is destroyed
@@ -245,7 +246,7 @@ IMediatorWindow* showTaskWindow(const gw::TaskDialogInfo& info,
     wxWindow* frame = mainFrame();
     auto* dialog = new gw::TaskDialog(frame, info);
     dialog->destroyOnClose = true;
-    auto* view = new TaskWindowView(dialog);
+    auto* view = new DialogWindowView(dialog);
     dialog->SetClientObject(view);
     dialog->closed.connect([dialog, closed = std::move(closed)] {
         const int code = dialog->GetReturnCode();
@@ -503,31 +504,6 @@ int MediatorWindows::askClearCalibration(const korr::String& applicationName,
 }
 
 // ---- The port selection ----
-
-namespace {
-
-// The mediator's view of a non-modal dialog of the toolkit. The dialog owns
-// it as its client object until the dialog ends, and drops it then.
-class DialogWindowView : public IMediatorWindow, public wxClientData
-{
-public:
-    explicit DialogWindowView(gw::Dialog* dialog) : dialog_(dialog) {}
-    void requestClose() override
-    {
-        if (dialog_)
-            dialog_->Close();
-    }
-    void raise() override
-    {
-        if (dialog_)
-            requestAttention(*dialog_);
-    }
-
-private:
-    korr::GuardedPtr<gw::Dialog> dialog_;
-};
-
-} // namespace
 
 bool MediatorWindows::selectPortModal()
 {

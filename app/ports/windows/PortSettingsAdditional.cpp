@@ -33,8 +33,13 @@ PortSettingsAdditional::PortSettingsAdditional(wxWindow* parent, PortSettings se
             L"Typically this should not be enabled; may be useful on systems where there is "
             L"high comms latency (e.g. Serial over Ethernet)");
     multiplier_ = new korr::gui::wx::DoubleEdit(this);
-    multiplier_->SetMinSize(wxSize(30, -1));
-    multiplier_->SetMaxSize(wxSize(30, -1));
+    // As wide as the longest text of a multiplier: six significant digits of
+    // a value below 1 ("0.888889"), in the field's font as it is drawn here,
+    // with the field's own padding. A fixed 30 pixels showed "2." of 2.5.
+    const int widest = multiplier_->GetTextExtent(multiplier_->format(8.0 / 9.0)).x;
+    const int width = multiplier_->GetSizeFromTextSize(widest).x;
+    multiplier_->SetMinSize(wxSize(width, -1));
+    multiplier_->SetMaxSize(wxSize(width, -1));
     findMatchingCal_ = box(L"Open matching calibration when connected",
                            L"Automatically searches the disk for a calibration whose data matches "
                            L"that downloaded.");

@@ -7,7 +7,9 @@
 // settings it is given (the port settings' working copy); OK stores every
 // control and sets the hot-plug switch of the comms engine at once, Cancel
 // stores nothing. Unticking the RTS pulse warns, with a sentence about
-// reconnecting when the ECU it was given is connected. Main thread only.
+// reconnecting when the ECU it was given is connected. The multiplier field
+// is as wide as its longest value text in its font at the display's scale.
+// Main thread only.
 #include "app/ports/PortSettings.h"
 #include "app/ports/windows/PortPanelHooks.h"
 #include "core/foundation/base/GuardedObject.h"

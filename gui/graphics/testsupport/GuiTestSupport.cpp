@@ -1,9 +1,9 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
+#include "gui/graphics/ReadableColour.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <wx/window.h>
 
@@ -40,25 +40,9 @@ bool nearColour(const wxColour& a, const wxColour& b, int tolerance)
            std::abs(a.Blue() - b.Blue()) <= tolerance;
 }
 
-namespace {
-
-double relativeLuminance(const wxColour& colour)
-{
-    const auto linear = [](unsigned char channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) +
-           0.0722 * linear(colour.Blue());
-}
-
-} // namespace
-
 double contrastRatio(const wxColour& a, const wxColour& b)
 {
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return gui::wx::colourContrast(a, b);
 }
 
 wxColour strongestAgainst(const wxImage& shot, wxRect area, const wxColour& background,

@@ -1,6 +1,8 @@
 // The choice of a cell's colours from the grid's ten colours, its row, its
-// state and the grid's look.
+// state and the grid's look; the colour of the toolkit's tree expander.
 #include "gui/grids/GridCellColours.h"
+
+#include "core/foundation/ui/ColourContrast.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -100,4 +102,43 @@ TEST(GridCellColours, MixTruncatesEachByte)
     in.focusWithin = false;
     in.state = kSelected;
     EXPECT_EQ(text(chooseCellColours(in).background), "15,127,127,127");
+}
+
+// The toolkit's expander on rows of the dark and the light theme, on a
+// selection and on rows whose text itself is too faint: always 3 : 1 from
+// the row, softer than the text where the text allows it.
+TEST(GridCellColours, TheExpanderStandsThreeToOneFromItsRow)
+{
+    struct Case
+    {
+        const char* name;
+        RgbaColour background;
+        RgbaColour text;
+        bool fromText;
+    };
+    const Case cases[] = {
+        {"dark row", {0x25, 0x25, 0x26, 255}, {0xF1, 0xF1, 0xF1, 255}, true},
+        {"dark selection", {0x26, 0x4F, 0x78, 255}, {0xFF, 0xFF, 0xFF, 255}, true},
+        {"light row", {255, 255, 255, 255}, {0, 0, 0, 255}, true},
+        {"translucent text", {0x25, 0x25, 0x26, 255}, {0xF1, 0xF1, 0xF1, 40}, true},
+        {"faint text on grey", {128, 128, 128, 255}, {150, 150, 150, 255}, false},
+        {"faint text on dark", {30, 30, 30, 255}, {40, 40, 40, 255}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RgbaColour ink = expanderColour(c.background, c.text);
+        EXPECT_EQ(ink.alpha, 255);
+        EXPECT_GE(ui::contrastRatio(ink, c.background), 3.0);
+        RgbaColour text = c.text;
+        text.alpha = 255;
+        if (c.fromText) {
+            // Between the row and its text.
+            EXPECT_LE(ui::contrastRatio(ink, c.background),
+                      ui::contrastRatio(text, c.background) + 1e-9);
+        } else {
+            EXPECT_TRUE(ink == (RgbaColour{0, 0, 0, 255}) ||
+                        ink == (RgbaColour{255, 255, 255, 255}))
+                << text.red;
+        }
+    }
 }

@@ -1,17 +1,22 @@
 // The header control: its item records, their conversion and copying, the
 // events with their vetoes (by synthetic mouse events), and screenshots of
-// the native and the themed look (screenshots/header-native.png,
-// header-themed.png).
+// the native look and the dark theme at 100 % and 150 % with pixel checks of
+// where captions and sort marks go (screenshots/header-<look>-<scale>.png).
 #include "gui/grids/KorrWxHeaderCtrl.h"
 
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -674,91 +679,164 @@ TEST(HeaderCaptureTest, ASlotMayDestroyTheHeaderFromAnyOfItsEvents)
     frame->Destroy();
 }
 
-TEST(HeaderScreenshots, NativeAndThemedLooks)
+namespace {
+
+// The columns of `area` in which some pixel differs from `ground`, as a
+// mask over the image's width.
+std::vector<bool> inkColumns(const wxImage& image, const wxRect& area, const wxColour& ground)
+{
+    std::vector<bool> ink(static_cast<std::size_t>(image.GetWidth()), false);
+    for (int y = std::max(area.y, 0); y <= std::min(area.GetBottom(), image.GetHeight() - 1); ++y)
+        for (int x = std::max(area.x, 0); x <= std::min(area.GetRight(), image.GetWidth() - 1); ++x)
+            if (!korr::testing::nearColour(
+                    wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), ground,
+                    8))
+                ink[static_cast<std::size_t>(x)] = true;
+    return ink;
+}
+
+} // namespace
+
+// Screenshots of a header in the native look and the dark theme at 100 %
+// and 150 % (screenshots/header-<look>-<scale>.png): left, right-aligned and
+// centred captions, with and without sort marks, one too long for its item.
+// The pixels are checked: every caption and mark stays in its rectangle of
+// the item's layout (a pixel of a glyph's edge aside), so nothing is drawn
+// in the paddings or between a caption and its mark; captions and marks
+// read against the item.
+TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
 {
     wxInitAllImageHandlers();
-    struct Look
-    {
-        const char* file;
-        int themeMode;
-    };
-    for (const Look look : {Look{"header-native.png", 0}, Look{"header-themed.png", 1}}) {
-        SCOPED_TRACE(look.file);
-        ProgramGraphicsScope graphics;
-        graphics.graphics().themeMode = look.themeMode;
-        korr::testing::SystemColourScope colours;
-        if (look.themeMode == 1)
-            colours.install([](int entry) -> RgbaColour {
-                switch (entry) {
-                case wxSYS_COLOUR_WINDOW:
-                    return {30, 30, 30, 255};
-                case wxSYS_COLOUR_WINDOWTEXT:
-                case wxSYS_COLOUR_BTNTEXT:
-                    return {230, 230, 230, 255};
-                case wxSYS_COLOUR_BTNFACE:
-                    return {62, 62, 66, 255};
-                case wxSYS_COLOUR_BTNSHADOW:
-                    return {90, 90, 96, 255};
-                default:
-                    return {128, 128, 128, 255};
+    ProgramGraphicsScope graphics;
+    for (const bool darkTheme : {false, true})
+        for (const int scale : {100, 150}) {
+            const std::string look =
+                std::string(darkTheme ? "dark-" : "native-") + std::to_string(scale);
+            SCOPED_TRACE(look);
+            std::optional<korr::testing::ThemeScope> dark;
+            if (darkTheme)
+                dark.emplace(1);
+            korr::testing::FixedDpi dpi(96 * scale / 100);
+            DpiSource* previousDpi = setDpiSource(&dpi);
+
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "header look", wxDefaultPosition,
+                                      wxSize(560, 80) * scale / 100);
+            auto* panel = new wxPanel(frame);
+            // Not the disabled items' colour, which the checks below read.
+            panel->SetBackgroundColour(systemColour(wxSYS_COLOUR_APPWORKSPACE));
+            auto* header = new KorrWxHeaderCtrl(panel, "header");
+            header->SetFont(panel->GetFont().Scaled(scale / 100.0f));
+            header->SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
+            struct Item
+            {
+                const char* title;
+                int alignment;
+                int sort;
+                int width;
+            };
+            const Item items[] = {{"Channel", 0, 1, 80}, {"Value", 1, 0, 80},
+                                  {"Units", 2, 2, 80},   {"A rather long caption", 0, 0, 120},
+                                  {"Offset", 1, 1, 80},  {"Rather long and sorted", 1, 2, 90}};
+            const int count = static_cast<int>(std::size(items));
+            for (int i = 0; i < count; ++i) {
+                KorrWxHeaderItem item;
+                item.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
+                item.text = items[i].title;
+                item.alignment = items[i].alignment;
+                if (i == 1) {
+                    item.style = std::make_unique<KorrWxHeaderItemStyle>();
+                    item.style->textColour = wxColour(220, 40, 40);
+                    item.style->font = header->GetFont().Bold();
                 }
-            });
-        auto* frame =
-            new wxFrame(nullptr, wxID_ANY, "header look", wxDefaultPosition, wxSize(460, 80));
-        auto* panel = new wxPanel(frame);
-        auto* header = new KorrWxHeaderCtrl(panel, "header");
-        header->SetBackgroundColour(systemColour(wxSYS_COLOUR_WINDOW));
-        const char* titles[] = {"Channel", "Value", "Units", "A rather long caption"};
-        const int alignments[] = {0, 1, 2, 0};
-        for (int i = 0; i < 4; ++i) {
-            KorrWxHeaderItem item;
-            item.mask = KorrWxHeaderItem::kText | KorrWxHeaderItem::kAlignment;
-            item.text = titles[i];
-            item.alignment = alignments[i];
-            if (i == 1) {
-                item.style = std::make_unique<KorrWxHeaderItemStyle>();
-                item.style->textColour = wxColour(220, 40, 40);
-                item.style->font = panel->GetFont().Bold();
+                header->InsertItem(i, item);
+                header->setItemWidth(i, items[i].width * scale / 100);
+                header->setSortIndicator(i, items[i].sort);
             }
-            header->InsertItem(i, item);
-        }
-        header->setItemWidth(3, 120);
-        header->setSortColumn(0, 1);
-        header->setSortIndicator(2, 2);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(header, 0, wxEXPAND | wxALL, 4);
-        panel->SetSizer(sizer);
-        frame->Show();
-        panel->Layout();
-        for (int i = 0; i < 5; ++i)
-            wxTheApp->Yield(true);
-        wxBitmap shot;
-        renderWindowToBitmap(panel, shot, 24);
-        const wxImage image = shot.ConvertToImage();
-        ASSERT_TRUE(image.IsOk());
-        image.SaveFile(korr::testing::screenshotPath(look.file).string(), wxBITMAP_TYPE_PNG);
-        if (look.themeMode == 1) {
-            // Owner drawn in the theme's colours.
-            EXPECT_TRUE(korr::testing::nearColour(
-                korr::testing::pixelAt(image, panel, header->nativeHeader(), wxPoint(75, 2)),
-                wxColour(30, 30, 30)));
-            // A disabled header greys every item, one with its own colours too.
-            KorrWxHeaderItem own;
-            own.style = std::make_unique<KorrWxHeaderItemStyle>();
-            own.style->backgroundColour = wxColour(200, 0, 0);
-            header->setItem(1, own);
-            header->Disable();
+            header->SetInitialSize();
+            auto* sizer = new wxBoxSizer(wxVERTICAL);
+            sizer->Add(header, 0, wxEXPAND | wxALL, 4);
+            panel->SetSizer(sizer);
+            frame->Show();
+            panel->Layout();
+            for (int i = 0; i < 5; ++i)
+                wxTheApp->Yield(true);
+            wxBitmap shot;
             renderWindowToBitmap(panel, shot, 24);
-            const wxImage disabled = shot.ConvertToImage();
-            for (const wxPoint at : {wxPoint(75, 2), wxPoint(120, 2)})
+            const wxImage image = shot.ConvertToImage();
+            ASSERT_TRUE(image.IsOk());
+            image.SaveFile(korr::testing::screenshotPath("header-" + look + ".png").string(),
+                           wxBITMAP_TYPE_PNG);
+
+            wxWindow* strip = header->nativeHeader();
+            const wxPoint offset = strip->GetScreenPosition() - panel->GetScreenPosition();
+            for (int i = 0; i < count; ++i) {
+                SCOPED_TRACE(items[i].title);
+                wxRect rect = header->itemRect(i);
+                HeaderItemLayout layout = header->itemLayout(i);
+                for (wxRect* r : {&rect, &layout.label, &layout.sortMark})
+                    r->Offset(offset);
+                ASSERT_GT(layout.label.width, 0);
+                EXPECT_EQ(layout.sortMark.width > 0, items[i].sort != 0);
+                // The item's own colour, in its left padding.
+                const wxPoint groundAt(rect.x + 1, rect.y + rect.height / 2);
+                const wxColour ground(image.GetRed(groundAt.x, groundAt.y),
+                                      image.GetGreen(groundAt.x, groundAt.y),
+                                      image.GetBlue(groundAt.x, groundAt.y));
+                // Between the button's frame lines: the first and the last
+                // column (the divider) and two rows at the top and bottom.
+                const wxRect inside(rect.x + 1, rect.y + 2, rect.width - 2, rect.height - 4);
+                const std::vector<bool> ink = inkColumns(image, inside, ground);
+                // A glyph's edge may stand a pixel out of its line's box.
+                const auto within = [](const wxRect& r, int x) {
+                    return r.width > 0 && x >= r.x - 1 && x <= r.GetRight() + 1;
+                };
+                bool caption = false;
+                bool mark = false;
+                for (int x = inside.x; x <= inside.GetRight(); ++x) {
+                    if (!ink[static_cast<std::size_t>(x)])
+                        continue;
+                    caption |= within(layout.label, x);
+                    mark |= within(layout.sortMark, x);
+                    EXPECT_TRUE(within(layout.label, x) || within(layout.sortMark, x))
+                        << "ink at column " << x - rect.x << " of the item";
+                }
+                EXPECT_TRUE(caption);
+                EXPECT_EQ(mark, items[i].sort != 0);
+                if (i != 1) {
+                    const wxColour text =
+                        korr::testing::strongestAgainst(image, layout.label, ground);
+                    EXPECT_GE(korr::testing::contrastRatio(text, ground), 4.5);
+                }
+                if (layout.sortMark.width > 0) {
+                    const wxColour arrow =
+                        korr::testing::strongestAgainst(image, layout.sortMark, ground);
+                    EXPECT_GE(korr::testing::contrastRatio(arrow, ground), 3.0);
+                }
+            }
+
+            if (darkTheme) {
+                // Owner drawn in the theme's colours.
                 EXPECT_TRUE(korr::testing::nearColour(
-                    korr::testing::pixelAt(disabled, panel, header->nativeHeader(), at),
-                    wxColour(62, 62, 66)))
-                    << at.x;
+                    korr::testing::pixelAt(image, panel, strip, wxPoint(85, 2)),
+                    systemColour(wxSYS_COLOUR_WINDOW)));
+                // A disabled header greys every item, one with its own colours too.
+                KorrWxHeaderItem own;
+                own.style = std::make_unique<KorrWxHeaderItemStyle>();
+                own.style->backgroundColour = wxColour(200, 0, 0);
+                header->setItem(1, own);
+                header->Disable();
+                renderWindowToBitmap(panel, shot, 24);
+                const wxImage disabled = shot.ConvertToImage();
+                for (const wxPoint at : {wxPoint(85, 2), wxPoint(130 * scale / 100, 2)})
+                    EXPECT_TRUE(korr::testing::nearColour(
+                        korr::testing::pixelAt(disabled, panel, strip, at),
+                        systemColour(wxSYS_COLOUR_BTNFACE)))
+                        << at.x;
+            }
+            frame->Destroy();
+            wxTheApp->Yield(true);
+            setDpiSource(previousDpi);
         }
-        frame->Destroy();
-        wxTheApp->Yield(true);
-    }
 }
 
 TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)

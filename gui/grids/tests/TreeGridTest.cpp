@@ -1,7 +1,8 @@
 // The tree grid over a small tree model, driven by synthetic events: the
 // geometry of the tree column, toggling by the expander (and just beside
 // it), by double click and by Left and Right, expanding near the bottom of
-// the window, and an outer sorting proxy.
+// the window, an outer sorting proxy, and the expanders' contrast on their
+// rows in both themes.
 #include "gui/grids/TreeGrid.h"
 #include "gui/grids/AbstractTreeGrid.h"
 #include "gui/grids/GridViewport.h"
@@ -12,13 +13,16 @@
 #include "core/models/proxies/ModelProxySort.h"
 #include "core/models/proxies/ModelProxyTree.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -342,45 +346,79 @@ TEST(TreeGridAutoTest, SharesTheWidthAndEllipsizes)
     frame->Destroy();
 }
 
-// Screenshots of an expanded tree in the light and the dark look
-// (screenshots/tree-grid-light.png, tree-grid-dark.png); the indent and the
-// expander area take the cell's background.
-TEST_F(TreeGridTest, ScreenshotsLightAndDark)
+// Screenshots of an expanded tree in the light (native) and the dark theme
+// at 100 % and 150 % (screenshots/tree-grid-<theme>-<scale>.png): the
+// indent takes the row's background, and every expander, the selected
+// row's too, reads at least 3 : 1 against its row.
+TEST(TreeGridScreenshots, ExpandersReadOnTheirRowsInBothThemesAtTwoScales)
 {
     wxInitAllImageHandlers();
-    grid->expandAll(true);
-    grid->setColWidth(0, 150);
-    grid->selectRow(2);
-    struct Look
-    {
-        const char* name;
-        int mode;
-        wxColour background;
-        wxColour text;
-    };
-    const Look looks[] = {{"light", 0, wxColour(255, 255, 255), wxColour(0, 0, 0)},
-                          {"dark", 1, wxColour(32, 32, 36), wxColour(230, 230, 230)}};
-    for (const Look& look : looks) {
-        SCOPED_TRACE(look.name);
-        setThemeMode(look.mode);
-        grid->setBackgroundColour(SmartColour(look.background));
-        grid->setTextColour(SmartColour(look.text));
-        grid->invalidateLayout();
-        for (int i = 0; i < 5; ++i)
+    ProgramGraphicsScope graphics;
+    for (const bool darkTheme : {false, true})
+        for (const int scale : {100, 150}) {
+            SCOPED_TRACE(::testing::Message() << (darkTheme ? "dark " : "light ") << scale);
+            std::optional<korr::testing::ThemeScope> dark;
+            if (darkTheme)
+                dark.emplace(1);
+            korr::testing::FixedDpi dpi(96 * scale / 100);
+            DpiSource* previousDpi = setDpiSource(&dpi);
+
+            RCPtr<NodeModel> model(new NodeModel);
+            // a(a1 a2(a21)) b c(c1)
+            NodeModel::Node* a = model->add(nullptr, "a");
+            model->add(a, "a1");
+            model->add(model->add(a, "a2"), "a21");
+            model->add(nullptr, "b");
+            model->add(model->add(nullptr, "c"), "c1");
+            auto* frame = new wxFrame(nullptr, wxID_ANY, "tree grid", wxPoint(80, 80),
+                                      wxSize(300, 200) * scale / 100);
+            auto* grid = new TreeGrid(frame, 0);
+            grid->SetFont(frame->GetFont().Scaled(scale / 100.0f));
+            grid->setUniformRowHeight(20 * scale / 100);
+            grid->setModel(model.get());
+            grid->setColWidth(0, 150.0f * scale / 100);
+            grid->setColWidth(1, 60.0f * scale / 100);
+            frame->Show();
+            grid->expandAll(true);
+            grid->selectRow(2);
+            grid->invalidateLayout();
+            for (int i = 0; i < 5; ++i)
+                wxTheApp->Yield(true);
+            wxBitmap shot;
+            renderWindowToBitmap(grid->viewport(), shot, 24);
+            const wxImage image = shot.ConvertToImage();
+            ASSERT_TRUE(image.IsOk());
+            image.SaveFile(korr::testing::screenshotPath(std::string("tree-grid-") +
+                                                         (darkTheme ? "dark-" : "light-") +
+                                                         std::to_string(scale) + ".png")
+                               .string(),
+                           wxBITMAP_TYPE_PNG);
+            const auto pixel = [&image](wxPoint at) {
+                return wxColour(image.GetRed(at.x, at.y), image.GetGreen(at.x, at.y),
+                                image.GetBlue(at.x, at.y));
+            };
+
+            // Row 3 ("a21", depth 2): its indent shows the row's background.
+            const wxRect cell = grid->cellRectInViewport(3, 0);
+            const wxColour background = toColour(grid->colour(AbstractGrid::kBackground).colour());
+            EXPECT_EQ(pixel(wxPoint(cell.x - grid->expanderSize().x - 8, cell.y + 2)), background);
+
+            // "a", "a2" (selected) and "c" have children.
+            for (const int row : {0, 2, 5}) {
+                SCOPED_TRACE(::testing::Message() << "expander of row " << row);
+                wxRect box = grid->expanderRect(row, 0);
+                box.Offset(-grid->viewStart());
+                const wxColour ground = pixel(wxPoint(box.x - 2, box.y + box.height / 2));
+                if (row != 2) {
+                    EXPECT_EQ(ground, background);
+                }
+                const wxColour ink = korr::testing::strongestAgainst(image, box, ground);
+                EXPECT_GE(korr::testing::contrastRatio(ink, ground), 3.0)
+                    << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                    << ground.GetAsString(wxC2S_HTML_SYNTAX);
+            }
+            frame->Destroy();
             wxTheApp->Yield(true);
-        wxBitmap shot;
-        renderWindowToBitmap(grid->viewport(), shot, 24);
-        const wxImage image = shot.ConvertToImage();
-        ASSERT_TRUE(image.IsOk());
-        image.SaveFile(
-            korr::testing::screenshotPath(std::string("tree-grid-") + look.name + ".png").string(),
-            wxBITMAP_TYPE_PNG);
-        // Row 3 ("a21", depth 2): its indent shows the background.
-        const wxRect cell = grid->cellRectInViewport(3, 0);
-        const wxPoint indent(cell.x - grid->expanderSize().x - 8, cell.y + 2);
-        EXPECT_EQ(wxColour(image.GetRed(indent.x, indent.y), image.GetGreen(indent.x, indent.y),
-                           image.GetBlue(indent.x, indent.y)),
-                  look.background);
-    }
-    setThemeMode(0);
+            setDpiSource(previousDpi);
+        }
 }

@@ -17,16 +17,21 @@ using namespace korr::gui::wx;
 
 namespace {
 
-// A picture of one colour whose every pixel is half transparent.
-wxBitmap halfTransparentPicture(int width, int height, const wxColour& colour)
+// A picture of one colour whose every pixel has the alpha `alpha`.
+wxBitmap picture(int width, int height, const wxColour& colour, unsigned char alpha)
 {
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
     image.InitAlpha();
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.SetAlpha(x, y, 128);
+            image.SetAlpha(x, y, alpha);
     return wxBitmap(image, 32);
+}
+
+wxBitmap halfTransparentPicture(int width, int height, const wxColour& colour)
+{
+    return picture(width, height, colour, 128);
 }
 
 // Pins the millisecond timer; the fades' waits move it on instead of
@@ -169,47 +174,74 @@ TEST_F(SplashFixture, FadeOutAndCloseEndsTheSplashAtOnce)
     EXPECT_FALSE(frame->ticking());
 }
 
+// On a half transparent and on a transparent picture: the version's glyphs
+// show in its colour unblended, and between them the picture shows as it
+// does away from the text, with no box behind the text. (Under a display
+// without a compositor the window's own ground shows through the
+// transparent picture: light, so that text is dark.)
 TEST_F(SplashFixture, ThePictureWithItsVersionShows)
 {
-    SplashCanvas canvas(halfTransparentPicture(160, 80, wxColour(40, 90, 160)));
-    canvas.drawVersion(wxRect(0, 50, 160, 30));
-    frame = new SplashFrame(canvas.finish(), wxRect(0, 0, 400, 300));
-    guard = frame;
-    frame->fadeIn();
-    wxImage shot;
-    const wxRect text = canvas.textRects()[0];
-    // Every pixel of the version's rectangle is opaque: somewhere in it the
-    // white text shows unblended.
-    const auto textShows = [&] {
-        for (int y = text.y; y <= text.GetBottom(); ++y)
-            for (int x = text.x; x <= text.GetRight(); ++x)
-                if (shot.GetRed(x, y) > 230 && shot.GetGreen(x, y) > 230 &&
-                    shot.GetBlue(x, y) > 230)
-                    return true;
-        return false;
-    };
-    // Outside the text the picture's colour shows, blended with its alpha
-    // over what lies behind: bluish.
-    const auto pictureShows = [&] { return shot.GetBlue(5, 5) > shot.GetRed(5, 5) + 30; };
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            shot = captureScreen(frame->GetScreenRect());
-            return shot.IsOk() && pictureShows() && textShows();
-        },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(shot.IsOk());
-    wxInitAllImageHandlers();
-    shot.SaveFile(korr::testing::screenshotPath("splash.png").string(), wxBITMAP_TYPE_PNG);
-    EXPECT_TRUE(pictureShows());
-    EXPECT_TRUE(textShows());
-    // Behind the text the picture is opaque: its own colour, unblended.
     const wxColour colour(40, 90, 160);
-    const auto at = [&](int x, int y) {
-        return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+    struct Case
+    {
+        const char* file;
+        unsigned char alpha;
+        wxColour text;
     };
-    EXPECT_TRUE(korr::testing::nearColour(at(text.x, text.y), colour, 4));
-    EXPECT_FALSE(korr::testing::nearColour(at(5, 5), colour, 20));
+    const Case cases[] = {{"splash.png", 128, *wxWHITE},
+                          {"splash-transparent.png", 0, wxColour(0x20, 0x24, 0x2c)}};
+    wxInitAllImageHandlers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SplashCanvas canvas(picture(160, 80, colour, c.alpha));
+        canvas.setTextColour(c.text);
+        canvas.drawVersion(wxRect(0, 50, 160, 30));
+        frame = new SplashFrame(canvas.finish(), wxRect(0, 0, 400, 300));
+        guard = frame;
+        frame->fadeIn();
+        wxImage shot;
+        const wxRect text = canvas.textRects()[0];
+        const auto at = [&](int x, int y) {
+            return wxColour(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+        };
+        const auto textShows = [&] {
+            for (int y = text.y; y <= text.GetBottom(); ++y)
+                for (int x = text.x; x <= text.GetRight(); ++x)
+                    if (korr::testing::nearColour(at(x, y), c.text, 25))
+                        return true;
+            return false;
+        };
+        // Away from the text: the picture blended with its alpha over what
+        // lies behind, bluish while it is half transparent.
+        const auto pictureShows = [&] {
+            return c.alpha == 0 || shot.GetBlue(5, 5) > shot.GetRed(5, 5) + 30;
+        };
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                shot = captureScreen(frame->GetScreenRect());
+                return shot.IsOk() && pictureShows() && textShows();
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(korr::testing::screenshotPath(c.file).string(), wxBITMAP_TYPE_PNG);
+        EXPECT_TRUE(pictureShows());
+        EXPECT_TRUE(textShows());
+        // The text rectangle's corners and the gaps of the text's first row
+        // are the picture as it shows elsewhere: no box.
+        const wxColour away = at(5, 5);
+        EXPECT_FALSE(c.alpha == 0 && korr::testing::nearColour(away, colour, 20));
+        for (const wxPoint corner :
+             {text.GetTopLeft(), text.GetTopRight(), text.GetBottomLeft(), text.GetBottomRight()}) {
+            SCOPED_TRACE(corner.x);
+            EXPECT_TRUE(korr::testing::nearColour(at(corner.x, corner.y), away, 4))
+                << at(corner.x, corner.y).GetAsString(wxC2S_CSS_SYNTAX) << " against "
+                << away.GetAsString(wxC2S_CSS_SYNTAX);
+        }
+        frame->fadeOutAndClose();
+        wxTheApp->ProcessIdle();
+        frame = nullptr;
+    }
 }
 
 TEST(SplashCanvas, VersionText)
@@ -218,32 +250,44 @@ TEST(SplashCanvas, VersionText)
     EXPECT_EQ(SplashCanvas::versionText({0, 0, 0, 0}), "0.0.0 build 0");
 }
 
-TEST(SplashCanvas, TextIsCentredAndFullyOpaqueOnAHalfTransparentPicture)
+// The text is laid on the picture by its glyphs: their cores opaque in the
+// text colour, the rest of the text's rectangle the picture with its own
+// alpha, on a half transparent, a transparent and an opaque picture.
+TEST(SplashCanvas, TextIsCentredAndLiesOnThePictureWithoutABox)
 {
-    SplashCanvas canvas(halfTransparentPicture(200, 60, *wxBLUE));
-    const wxRect area(0, 0, 200, 30);
-    canvas.drawText(area, "Starting");
-    canvas.drawVersion(wxRect(0, 30, 200, 30));
-    ASSERT_EQ(canvas.textRects().size(), 2u);
-    const wxRect text = canvas.textRects()[0];
-    EXPECT_GT(text.width, 0);
-    EXPECT_NEAR(text.x + text.width / 2.0, 100, 1);
-    EXPECT_NEAR(text.y + text.height / 2.0, 15, 1);
+    for (unsigned char alpha : {128, 0, 255}) {
+        SCOPED_TRACE(int(alpha));
+        SplashCanvas canvas(picture(200, 60, *wxBLUE, alpha));
+        const wxRect area(0, 0, 200, 30);
+        canvas.drawText(area, "Starting");
+        canvas.drawVersion(wxRect(0, 30, 200, 30));
+        ASSERT_EQ(canvas.textRects().size(), 2u);
+        const wxRect text = canvas.textRects()[0];
+        EXPECT_GT(text.width, 0);
+        EXPECT_NEAR(text.x + text.width / 2.0, 100, 1);
+        EXPECT_NEAR(text.y + text.height / 2.0, 15, 1);
 
-    const wxImage image = canvas.finish().ConvertToImage();
-    ASSERT_TRUE(image.HasAlpha());
-    for (const wxRect& r : canvas.textRects()) {
-        for (int y = r.y; y <= r.GetBottom(); ++y)
-            for (int x = r.x; x <= r.GetRight(); ++x)
-                ASSERT_EQ(image.GetAlpha(x, y), 255) << x << "," << y;
+        const wxImage image = canvas.finish().ConvertToImage();
+        ASSERT_TRUE(image.HasAlpha());
+        for (const wxRect& r : canvas.textRects()) {
+            int opaqueWhite = 0;
+            int untouched = 0;
+            for (int y = r.y; y <= r.GetBottom(); ++y)
+                for (int x = r.x; x <= r.GetRight(); ++x) {
+                    if (image.GetAlpha(x, y) == 255 && image.GetRed(x, y) == 255 &&
+                        image.GetGreen(x, y) == 255 && image.GetBlue(x, y) == 255)
+                        ++opaqueWhite;
+                    if (image.GetAlpha(x, y) == alpha && image.GetRed(x, y) == 0 &&
+                        image.GetBlue(x, y) == 255)
+                        ++untouched;
+                }
+            // Glyph cores, and more picture than glyphs between them.
+            EXPECT_GT(opaqueWhite, 0);
+            EXPECT_GT(untouched, r.width * r.height / 2);
+            EXPECT_EQ(image.GetAlpha(r.x, r.y), alpha);
+        }
+        // Outside the texts the picture keeps its own alpha.
+        EXPECT_EQ(image.GetAlpha(0, 0), alpha);
+        EXPECT_EQ(image.GetAlpha(199, 59), alpha);
     }
-    // Outside the texts the picture keeps its own alpha.
-    EXPECT_EQ(image.GetAlpha(0, 0), 128);
-    EXPECT_EQ(image.GetAlpha(199, 59), 128);
-    // The white text is on the picture.
-    bool white = false;
-    for (int x = text.x; x <= text.GetRight() && !white; ++x)
-        for (int y = text.y; y <= text.GetBottom() && !white; ++y)
-            white = image.GetRed(x, y) > 200 && image.GetGreen(x, y) > 200;
-    EXPECT_TRUE(white);
 }

@@ -3,20 +3,26 @@
 // the dialog.
 #include "gui/windows/ProgressDialog.h"
 
+#include "core/foundation/ui/ColourHsl.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
@@ -65,6 +71,69 @@ void click(wxWindow* button)
 bool containsWindow(wxSizer* sizer, wxWindow* window)
 {
     return sizer->GetItem(window, true) != nullptr;
+}
+
+// Whether GTK has given the log the height the toolkit laid it out with
+// (GTK allocates sizes when its frame clock next runs).
+bool allocatedAsLaidOut(RichTextEdit* log)
+{
+    using AllocatedHeight = int (*)(void*);
+    auto* height =
+        reinterpret_cast<AllocatedHeight>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+    return !height || height(log->GetHandle()) == log->GetSize().y;
+}
+
+// Lets GTK lay the log out and scroll it: until GTK has allocated the log's
+// size and its line positions have stayed the same for a few turns of the
+// event loop.
+void settleLog(RichTextEdit* log)
+{
+    wxPoint last = wxDefaultPosition;
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        const wxPoint now = log->PositionToCoords(log->GetLastPosition());
+        same = now == last && allocatedAsLaidOut(log) ? same + 1 : 0;
+        last = now;
+        return same >= 5;
+    });
+}
+
+// The window as the screen shows it once it has settled: shown, and the same
+// picture for a few turns of the event loop in a row.
+wxImage settledCapture(wxWindow* window)
+{
+    wxImage last;
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxImage now = korr::testing::captureWindow(window);
+        const bool equal =
+            window->IsShownOnScreen() && now.IsOk() && last.IsOk() &&
+            now.GetSize() == last.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       last.GetData());
+        same = equal ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    });
+    return last;
+}
+
+// The rectangle of the log's text line `line` (its text `text`) in a capture
+// of `root`, a pixel in from the line's top and bottom so that neighbouring
+// lines stay out.
+wxRect lineArea(wxWindow* root, RichTextEdit* log, int line, const String& text)
+{
+    const wxPoint start = log->PositionToCoords(log->XYToPosition(0, line));
+    wxClientDC dc(log);
+    dc.SetFont(log->GetFont());
+    const int width = dc.GetTextExtent(text).x;
+    // The text view sits inside the frame's top and left edge.
+    const int edge = log->frameHeight() / 2;
+    const wxPoint at =
+        log->GetScreenPosition() - root->GetScreenPosition() + start + wxPoint(edge, edge + 1);
+    return wxRect(at, wxSize(width, log->lineHeight() - 2));
 }
 
 } // namespace
@@ -185,16 +254,17 @@ TEST(ProgressDialog, LogLinesHaveOneBreakAndTheLevelsColour)
     EXPECT_EQ(log->text(), "plain\nbroken\nodd\nother\n");
     EXPECT_EQ(log->GetNumberOfLines(), 5);
 
+    const wxColour surface = dialog->logBackground();
     struct Case
     {
         long position;
         wxColour colour; // invalid: no colour of its own
     };
     const Case cases[] = {
-        {1, wxColour()},                // plain
-        {7, wxColour(170, 0, 0)},       // broken
-        {14, wxColour(170, 170, 0)},    // odd
-        {19, wxColour()},               // other
+        {1, wxColour()},                                         // plain
+        {7, progressLogColour(wxColour(170, 0, 0), surface)},    // broken
+        {14, progressLogColour(wxColour(170, 170, 0), surface)}, // odd
+        {19, wxColour()},                                        // other
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -203,29 +273,174 @@ TEST(ProgressDialog, LogLinesHaveOneBreakAndTheLevelsColour)
         if (c.colour.IsOk()) {
             EXPECT_EQ(attr.GetTextColour(), c.colour);
         } else {
-            EXPECT_NE(attr.GetTextColour(), wxColour(170, 0, 0));
+            EXPECT_NE(attr.GetTextColour(), cases[1].colour);
         }
     }
     dialog->Destroy();
     wxTheApp->ProcessIdle();
 }
 
-TEST(ProgressDialog, DarkThemeInvertsTheLogColoursLightness)
+// The level colours are chosen against the colour the log is drawn on, not
+// the theme setting: the dark theme's mode over a log GTK draws white keeps
+// the light forms (the bright yellow of the dark form would vanish there).
+TEST(ProgressDialog, LevelColoursFollowTheSurfaceTheLogIsDrawnOn)
 {
-    AppGraphics graphics;
-    AppGraphics* previous = setAppGraphics(&graphics);
-    graphics.themeMode = 1;
-    auto* dialog = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
-    graphics.themeMode = 0;
-    auto* light = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
-    setAppGraphics(previous);
-    EXPECT_EQ(dialog->errorAttr().GetTextColour(), wxColour(255, 85, 85));
-    EXPECT_EQ(dialog->warningAttr().GetTextColour(), wxColour(255, 255, 85));
-    EXPECT_EQ(light->errorAttr().GetTextColour(), wxColour(170, 0, 0));
-    EXPECT_EQ(light->warningAttr().GetTextColour(), wxColour(170, 170, 0));
-    dialog->Destroy();
-    light->Destroy();
+    const auto colours = [](ProgressDialog* dialog) {
+        return std::pair(dialog->errorAttr().GetTextColour(),
+                         dialog->warningAttr().GetTextColour());
+    };
+    const wxColour darkSurface(0x25, 0x25, 0x26);
+    {
+        korr::testing::ThemeScope dark(1);
+        auto* dialog = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
+        EXPECT_EQ(dialog->logBackground(), darkSurface);
+        EXPECT_EQ(colours(dialog), std::pair(wxColour(255, 85, 85), wxColour(255, 255, 85)));
+        dialog->Destroy();
+    }
+    {
+        // The mode alone, without the dark colours: the log stays white.
+        AppGraphics graphics;
+        AppGraphics* previous = setAppGraphics(&graphics);
+        graphics.themeMode = 1;
+        auto* dialog = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
+        setAppGraphics(previous);
+        const wxColour surface = dialog->logBackground();
+        ASSERT_TRUE(isLightSurface(surface));
+        EXPECT_EQ(colours(dialog), std::pair(progressLogColour(wxColour(170, 0, 0), surface),
+                                             progressLogColour(wxColour(170, 170, 0), surface)));
+        EXPECT_NE(colours(dialog).second, wxColour(255, 255, 85));
+        dialog->Destroy();
+    }
     wxTheApp->ProcessIdle();
+}
+
+TEST(ProgressDialogColours, LevelColourReadsOnTheSurface)
+{
+    const wxColour white(255, 255, 255);
+    const wxColour darkSurface(0x25, 0x25, 0x26);
+    const wxColour grey(128, 128, 128);
+    struct Case
+    {
+        wxColour colour;
+        wxColour surface;
+        wxColour expected; // invalid: only its contrast and hue are checked
+    };
+    const Case cases[] = {
+        // The light forms where they read, the lightness-inverted ones on a
+        // dark log.
+        {wxColour(170, 0, 0), white, wxColour(170, 0, 0)},
+        {wxColour(170, 0, 0), darkSurface, wxColour(255, 85, 85)},
+        {wxColour(170, 170, 0), darkSurface, wxColour(255, 255, 85)},
+        // Dark yellow on white stands out by 2.5:1 only: it is darkened.
+        {wxColour(170, 170, 0), white, wxColour()},
+        // Grey 128 counts as light (its sum truncates to 127 and is not
+        // above 127: dark); the inverted red is brightened until it reads.
+        {wxColour(170, 0, 0), grey, wxColour()},
+        {wxColour(170, 0, 0), wxColour(129, 129, 129), wxColour()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour.GetAsString(wxC2S_CSS_SYNTAX).ToStdString() + " on " +
+                     c.surface.GetAsString(wxC2S_CSS_SYNTAX).ToStdString());
+        const wxColour chosen = progressLogColour(c.colour, c.surface);
+        if (c.expected.IsOk())
+            EXPECT_EQ(chosen, c.expected);
+        EXPECT_GE(korr::testing::contrastRatio(chosen, c.surface), kProgressLogContrast);
+        const Hsl from = rgbToHsl(std::uint8_t(c.colour.Red()), std::uint8_t(c.colour.Green()),
+                                  std::uint8_t(c.colour.Blue()));
+        const Hsl to = rgbToHsl(std::uint8_t(chosen.Red()), std::uint8_t(chosen.Green()),
+                                std::uint8_t(chosen.Blue()));
+        EXPECT_NEAR(to.hue, from.hue, 0.01);
+    }
+    // The olive is still a yellow, not black.
+    const wxColour olive = progressLogColour(wxColour(170, 170, 0), white);
+    EXPECT_EQ(olive.Red(), olive.Green());
+    EXPECT_GT(olive.Red(), 100);
+
+    struct Surface
+    {
+        wxColour colour;
+        bool light;
+    };
+    const Surface surfaces[] = {
+        {white, true},
+        {darkSurface, false},
+        {grey, false},
+        {wxColour(129, 129, 129), true},
+        {wxColour(0, 219, 0), true},
+        {wxColour(0, 218, 0), false},
+    };
+    for (const Surface& c : surfaces) {
+        SCOPED_TRACE(c.colour.GetAsString(wxC2S_CSS_SYNTAX).ToStdString());
+        EXPECT_EQ(isLightSurface(c.colour), c.light);
+    }
+}
+
+TEST(ProgressDialogLayout, LogHeightIsItsFrameAndWholeLines)
+{
+    struct Case
+    {
+        int available;
+        int line;
+        int frame;
+        int height;
+    };
+    const Case cases[] = {
+        {138, 17, 2, 138}, // eight lines exactly
+        {139, 17, 2, 138}, {154, 17, 2, 138},
+        {155, 17, 2, 155}, {220, 24, 2, 218}, // 150 %: nine lines of 24
+        {19, 17, 2, 19},   {18, 17, 2, 18},   // less than a line: all of it
+        {100, 0, 2, 100},  {100, -3, 2, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available);
+        EXPECT_EQ(progressLogHeight(c.available, c.line, c.frame), c.height);
+    }
+}
+
+// At 100 % and 150 %, at the least size and at heights that leave part of a
+// line over: the log shows at least eight lines and never part of one. GTK
+// itself is asked where the lines are: scrolled to its end, the first line
+// in view starts at the top of the text area.
+TEST(ProgressDialog, LogShowsWholeLinesAtEveryScale)
+{
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        korr::testing::DisplayScale scale(percent);
+        auto* dialog = new ProgressDialog(nullptr, "Programming", ProgressDialog::ShowLog);
+        RichTextEdit* log = dialog->log();
+        for (int i = 0; i < 40; ++i)
+            dialog->addMessage(String::Format("Block %d written", i));
+        dialog->Show();
+        const int line = log->lineHeight();
+        // The font is drawn at the scale.
+        EXPECT_GE(line, percent == 150 ? 22 : 15);
+        const wxSize least = dialog->GetMinSize();
+        for (int extra : {0, 1, line / 2, line - 1, 3 * line + 5}) {
+            SCOPED_TRACE(extra);
+            dialog->SetSize(least.x, least.y + extra);
+            dialog->Layout();
+            settleLog(log);
+            log->showEnd();
+            settleLog(log);
+            const int frame = log->frameHeight();
+            const int height = log->GetSize().y;
+            EXPECT_GE(height, frame + kProgressLogLines * line);
+            EXPECT_EQ((height - frame) % line, 0);
+
+            int top = std::numeric_limits<int>::max();
+            for (int i = 0; i <= 40; ++i) {
+                const int y = log->PositionToCoords(log->XYToPosition(0, i)).y;
+                if (i > 0) {
+                    EXPECT_EQ(y - log->PositionToCoords(log->XYToPosition(0, i - 1)).y, line);
+                }
+                if (y >= 0)
+                    top = std::min(top, y);
+            }
+            EXPECT_EQ(top, 0);
+        }
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }
 
 TEST(ProgressDialog, LogFollowsOnlyWhileItsEndIsVisible)
@@ -322,39 +537,53 @@ TEST(ProgressDialog, FinishedModalDialogIsAcceptedByItsButton)
     wxTheApp->ProcessIdle();
 }
 
+// In the light and the dark theme, at 100 % and 150 %: each line's text
+// reads on the log (4.5:1 at the cores of its glyphs), and the surface the
+// colours were chosen against is the one on the screen.
 TEST(Screenshots, ProgressDialogWithErrorsAndWarnings)
 {
     wxInitAllImageHandlers();
-    AppGraphics graphics;
-    AppGraphics* previous = setAppGraphics(&graphics);
-    for (int mode : {0, 1}) {
-        graphics.themeMode = mode;
+    const String lines[] = {"Connecting to the unit", "Checksum of block 2 differs",
+                            "Block 3 was not acknowledged"};
+    for (const auto& [darkMode, percent] : {std::pair(false, 100), std::pair(true, 100),
+                                            std::pair(false, 150), std::pair(true, 150)}) {
+        SCOPED_TRACE(
+            String::Format("%s %d %%", darkMode ? "dark" : "light", percent).ToStdString());
+        korr::testing::DisplayScale scale(percent);
+        korr::testing::ThemeScope theme(darkMode ? 1 : 0);
         auto* dialog = new ProgressDialog(nullptr, "Programming TXv4", ProgressDialog::ShowLog);
-        dialog->addMessage("Connecting to the unit");
-        dialog->addMessage("Checksum of block 2 differs", ProgressDialog::WarningLevel);
-        dialog->addMessage("Block 3 was not acknowledged", ProgressDialog::ErrorLevel);
+        dialog->addMessage(lines[0]);
+        dialog->addMessage(lines[1], ProgressDialog::WarningLevel);
+        dialog->addMessage(lines[2], ProgressDialog::ErrorLevel);
         dialog->setStatus("Writing block 4 of 9");
         dialog->setProgress(0.44);
         dialog->Move(20, 20);
         dialog->Show();
-        wxImage shot;
-        korr::testing::pumpUntil(
-            [&] {
-                wxTheApp->Yield(true);
-                shot = korr::testing::captureWindow(dialog);
-                return shot.IsOk();
-            },
-            std::chrono::seconds(5));
+        settleLog(dialog->log());
+        const wxImage shot = settledCapture(dialog);
         ASSERT_TRUE(shot.IsOk());
-        shot.SaveFile(korr::testing::screenshotPath(mode ? "progress-dialog-dark.png"
-                                                         : "progress-dialog.png")
-                          .string(),
-                      wxBITMAP_TYPE_PNG);
+        const std::string name = std::string("progress-dialog") + (darkMode ? "-dark" : "") +
+                                 (percent == 150 ? "-150" : "") + ".png";
+        shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+
+        RichTextEdit* log = dialog->log();
+        const wxColour surface = korr::testing::pixelAt(
+            shot, dialog, log, wxPoint(log->GetSize().x / 2, log->GetSize().y - 4));
+        EXPECT_TRUE(korr::testing::nearColour(surface, dialog->logBackground()))
+            << surface.GetAsString(wxC2S_CSS_SYNTAX) << " drawn, "
+            << dialog->logBackground().GetAsString(wxC2S_CSS_SYNTAX) << " read";
+        EXPECT_EQ(isLightSurface(surface), !darkMode);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(lines[i].ToStdString());
+            const wxColour text =
+                korr::testing::strongestAgainst(shot, lineArea(dialog, log, i, lines[i]), surface);
+            EXPECT_GE(korr::testing::contrastRatio(text, surface), kProgressLogContrast)
+                << text.GetAsString(wxC2S_CSS_SYNTAX) << " on "
+                << surface.GetAsString(wxC2S_CSS_SYNTAX);
+        }
         dialog->Destroy();
         wxTheApp->ProcessIdle();
     }
-    graphics.themeMode = 0;
-    setAppGraphics(previous);
 }
 
 namespace {
@@ -362,8 +591,8 @@ namespace {
 class VisibleEndDialog : public ProgressDialog
 {
 public:
-    using ProgressDialog::ProgressDialog;
     using ProgressDialog::logEndVisible;
+    using ProgressDialog::ProgressDialog;
 };
 
 } // namespace

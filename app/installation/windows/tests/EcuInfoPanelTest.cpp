@@ -8,12 +8,17 @@
 #include "core/runtime/settings/Settings.h"
 #include "ecu/transactions/EcuConnect.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
+#include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -45,6 +50,24 @@ public:
     int completions = 0;
     bool failReads = false;
 };
+
+// Lets GTK allocate the window's new sizes (it does so when its frame clock
+// next runs): until the page's allocation is the size the toolkit laid it
+// out with and the dialog shows on the screen.
+void settle(wxWindow* dialog, wxWindow* page)
+{
+    using AllocatedHeight = int (*)(void*);
+    auto* height =
+        reinterpret_cast<AllocatedHeight>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        const bool done = dialog->IsShownOnScreen() &&
+                          (!height || height(page->GetHandle()) == page->GetSize().y);
+        same = done ? same + 1 : 0;
+        return same >= 5;
+    });
+}
 
 class EcuInfoFixture : public ::testing::Test
 {
@@ -276,6 +299,101 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     gw::setModalRunner(previous);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(result, VerifyEcuInfoDialog::kContinueId);
+}
+
+// At 100 % and 150 %, in the size the dialog takes and once resized: the
+// page fills each dialog down to the rows under it, one standard border
+// from the dialog's edges, from the buttons' right edge and from the next
+// row. The screen shows it so: the page's ground reaches its last pixel
+// above the gap, and the gap is the dialog's face.
+TEST_F(EcuInfoFixture, ThePageFillsTheDialogDownToItsButtons)
+{
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        korr::testing::DisplayScale scale(percent);
+        struct Case
+        {
+            const char* name; // of the picture
+            std::function<EcuInfoDialogBase*()> make;
+            std::function<wxWindow*(EcuInfoDialogBase*)> below; // the row under the page
+            std::function<wxWindow*(EcuInfoDialogBase*)> lastButton;
+        };
+        const Case cases[] = {
+            {"ecu-information-dialog", [] { return new EcuInfoDialog(nullptr); },
+             [](EcuInfoDialogBase* d) { return static_cast<EcuInfoDialog*>(d)->okButton(); },
+             [](EcuInfoDialogBase* d) { return static_cast<EcuInfoDialog*>(d)->okButton(); }},
+            {"verify-ecu-information-dialog", [] { return new VerifyEcuInfoDialog(nullptr); },
+             [](EcuInfoDialogBase* d) -> wxWindow* {
+                 for (wxWindow* child : d->GetChildren())
+                     if (child->GetLabel() == "Do you want to continue with programming?")
+                         return child;
+                 return nullptr;
+             },
+             [](EcuInfoDialogBase* d) -> wxWindow* {
+                 auto* verify = static_cast<VerifyEcuInfoDialog*>(d);
+                 for (wxWindow* child : d->GetChildren())
+                     if (child->GetId() == wxID_CANCEL)
+                         return child;
+                 return verify->continueButton();
+             }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EcuInfoDialogBase* dialog = c.make();
+            dialog->Move(10, 10);
+            dialog->Show();
+            for (const wxSize size : {wxSize(), wxSize(520, 640)}) {
+                SCOPED_TRACE(size.x);
+                if (size.x > 0) {
+                    dialog->SetSize(size);
+                    dialog->Layout();
+                }
+                wxWindow* page = dialog->panel()->htmlView();
+                settle(dialog, page);
+                const int border = korr::gui::wx::defaultBorder();
+                const wxSize client = dialog->GetClientSize();
+                const auto inDialog = [&](wxWindow* w) {
+                    return wxRect(dialog->ScreenToClient(w->GetScreenPosition()), w->GetSize());
+                };
+                const wxRect view = inDialog(page);
+                wxWindow* below = c.below(dialog);
+                ASSERT_NE(below, nullptr);
+                const wxRect next = inDialog(below);
+                const wxRect button = inDialog(c.lastButton(dialog));
+                EXPECT_EQ(view.GetLeft(), border);
+                EXPECT_EQ(view.GetTop(), border);
+                EXPECT_EQ(view.GetRight(), client.x - 1 - border);
+                EXPECT_EQ(button.GetRight(), view.GetRight());
+                EXPECT_EQ(next.GetTop() - view.GetBottom() - 1, border);
+                EXPECT_EQ(button.GetBottom(), client.y - 1 - border);
+
+                const wxImage shot = korr::gui::wx::captureScreen(dialog->GetScreenRect());
+                if (size.x == 0 && (percent == 150 || c.name[0] == 'v')) {
+                    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                        wxImage::AddHandler(new wxPNGHandler);
+                    const std::string file =
+                        std::string(c.name) + (percent == 150 ? "-150" : "") + ".png";
+                    shot.SaveFile(korr::testing::screenshotPath(file).string(), wxBITMAP_TYPE_PNG);
+                }
+                const wxPoint origin =
+                    dialog->ClientToScreen(wxPoint(0, 0)) - dialog->GetScreenPosition();
+                const auto pixel = [&](int x, int y) {
+                    return wxColour(shot.GetRed(origin.x + x, origin.y + y),
+                                    shot.GetGreen(origin.x + x, origin.y + y),
+                                    shot.GetBlue(origin.x + x, origin.y + y));
+                };
+                const wxColour ground = pixel(view.GetLeft() + 2, view.GetTop() + view.height / 2);
+                const wxColour face = pixel(1, client.y / 2);
+                ASSERT_FALSE(korr::testing::nearColour(ground, face));
+                for (int x : {view.GetLeft() + 2, view.GetRight() - 2}) {
+                    EXPECT_TRUE(korr::testing::nearColour(pixel(x, view.GetBottom()), ground));
+                    EXPECT_TRUE(korr::testing::nearColour(pixel(x, view.GetBottom() + 1), face));
+                }
+            }
+            dialog->Destroy();
+            wxTheApp->ProcessIdle();
+        }
+    }
 }
 
 } // namespace

@@ -4,16 +4,27 @@
 #include "ecu/transactions/EcuTransaction.h"
 #include "ecu/transactions/EcuTxnControl.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 
+#include <algorithm>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -61,6 +72,102 @@ korr::String status(const EcuProgressDialog& dialog)
 korr::String logText(const EcuProgressDialog& dialog)
 {
     return dialog.log()->GetValue();
+}
+
+// Whether GTK has given the log the height the toolkit laid it out with
+// (GTK allocates sizes when its frame clock next runs).
+bool allocatedAsLaidOut(korr::gui::wx::RichTextEdit* log)
+{
+    using AllocatedHeight = int (*)(void*);
+    auto* height =
+        reinterpret_cast<AllocatedHeight>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+    return !height || height(log->GetHandle()) == log->GetSize().y;
+}
+
+// Lets GTK lay the log out and scroll it.
+void settleLog(korr::gui::wx::RichTextEdit* log)
+{
+    wxPoint last = wxDefaultPosition;
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        const wxPoint now = log->PositionToCoords(log->GetLastPosition());
+        same = now == last && allocatedAsLaidOut(log) ? same + 1 : 0;
+        last = now;
+        return same >= 5;
+    });
+}
+
+// The log shows at least eight lines, and only whole ones: its height is its
+// frame and whole lines, and scrolled to its end GTK puts the first line in
+// view at the top of the text area.
+void expectWholeLines(korr::gui::wx::RichTextEdit* log)
+{
+    settleLog(log);
+    log->showEnd();
+    settleLog(log);
+    const int line = log->lineHeight();
+    const int frame = log->frameHeight();
+    const int height = log->GetSize().y;
+    EXPECT_GE(height, frame + korr::gui::wx::kProgressLogLines * line);
+    EXPECT_EQ((height - frame) % line, 0) << height << " high, lines of " << line;
+    int top = std::numeric_limits<int>::max();
+    for (int i = 0; i < log->GetNumberOfLines(); ++i) {
+        const int y = log->PositionToCoords(log->XYToPosition(0, i)).y;
+        if (y >= 0)
+            top = std::min(top, y);
+    }
+    EXPECT_EQ(top, 0);
+}
+
+// The rectangle of the log's text line `line` (its text `text`) in a capture
+// of `root`, a pixel in from the line's top and bottom.
+wxRect lineArea(wxWindow* root, korr::gui::wx::RichTextEdit* log, int line,
+                const korr::String& text)
+{
+    const wxPoint start = log->PositionToCoords(log->XYToPosition(0, line));
+    wxClientDC dc(log);
+    dc.SetFont(log->GetFont());
+    const int edge = log->frameHeight() / 2;
+    const wxPoint at =
+        log->GetScreenPosition() - root->GetScreenPosition() + start + wxPoint(edge, edge + 1);
+    return wxRect(at, wxSize(dc.GetTextExtent(text).x, log->lineHeight() - 2));
+}
+
+// The window as the screen shows it once it has settled: shown, and the same
+// picture for a few turns of the event loop in a row.
+wxImage settledCapture(wxWindow* window)
+{
+    wxImage last;
+    int same = 0;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxImage now = korr::gui::wx::captureScreen(window->GetScreenRect());
+        const bool equal =
+            window->IsShownOnScreen() && now.IsOk() && last.IsOk() &&
+            now.GetSize() == last.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       last.GetData());
+        same = equal ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    });
+    return last;
+}
+
+// The colour most pixels of the area have: the ground text is drawn on.
+wxColour groundOf(const wxImage& shot, const wxRect& area)
+{
+    std::map<std::tuple<int, int, int>, int> counts;
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x)
+            ++counts[{shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y)}];
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it->second > best->second)
+            best = it;
+    const auto [red, green, blue] = best->first;
+    return wxColour(red, green, blue);
 }
 
 class EcuProgressDialogTest : public ::testing::Test
@@ -208,17 +315,25 @@ TEST(EcuProgressDialogColours, LineTextFollowsTheBackgroundsLuminance)
     const wxColour black(0, 0, 0);
     const wxColour white(255, 255, 255);
     const std::vector<Case> cases = {
-        // Grey 128 sums to just below 128 in double precision.
-        {wxColour(128, 128, 128), white}, {wxColour(129, 129, 129), black},
+        // Grey 128 sums to just below 128 in double precision: white by the
+        // luminance sum, but white reads on it by 3.9:1 only, black by 5.3:1.
+        {wxColour(128, 128, 128), black},
+        {wxColour(129, 129, 129), black},
+        {wxColour(119, 119, 119), black}, // white 4.48:1, just short
+        {wxColour(118, 118, 118), white}, // white 4.55:1
         {wxColour(255, 191, 127), black}, // orange over a white window
         {wxColour(255, 127, 127), black}, // red over a white window
         {wxColour(142, 15, 15), white},   // red over a dark window
-        {wxColour(0, 218, 0), white},     // green weighs most
-        {wxColour(0, 219, 0), black},     {wxColour(0, 0, 255), white},
+        {wxColour(146, 82, 18), white},   // orange over the dark theme's window
+        // The sum weighs green less than readers do: white by the sum, 1.9:1.
+        {wxColour(0, 218, 0), black},
+        {wxColour(0, 219, 0), black},
+        {wxColour(0, 0, 255), white},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.background.GetAsString(wxC2S_CSS_SYNTAX).ToStdString());
         EXPECT_EQ(txcore::ecuLogTextColour(c.background), c.text);
+        EXPECT_GE(korr::testing::contrastRatio(c.text, c.background), 4.5);
     }
     EXPECT_EQ(txcore::ecuLogBackground(wxColour(255, 127, 0), white), wxColour(255, 191, 127));
     EXPECT_EQ(txcore::ecuLogBackground(wxColour(255, 0, 0), wxColour(30, 30, 30)),
@@ -344,41 +459,116 @@ TEST_F(EcuProgressDialogTest, WithoutATransactionThereIsNoControl)
     signals.completed->emit(0); // nobody listens any more
 }
 
+// At 100 % and 150 %, in the dialog's own size and once the baud-rate
+// controls have fitted it to its least height: eight lines or more, none of
+// them cut.
+TEST_F(EcuProgressDialogTest, LogShowsWholeLinesAtEveryScale)
+{
+    txcore::testing::FakeWindowHost host;
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        korr::testing::DisplayScale scale(percent);
+        vellora::TransactionSignals run;
+        auto* dialog = EcuProgressDialog::create("Programming the ECU", transaction, run);
+        dialog->Move(0, 0);
+        dialog->Show();
+        for (int i = 0; i < 40; ++i)
+            run.logMessage->emit(korr::String::Format("Block %d written", i),
+                                 vellora::CommsMsgInfo);
+        {
+            SCOPED_TRACE("own size");
+            expectWholeLines(dialog->log());
+        }
+        run.guiMessage->emit("");
+        ASSERT_NE(dialog->baudRateControls(), nullptr);
+        {
+            SCOPED_TRACE("fitted to the baud-rate controls");
+            expectWholeLines(dialog->log());
+        }
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// In the light and the dark theme, at 100 % and 150 %: each log line's text
+// reads on the ground it is drawn on (4.5:1 at the cores of its glyphs);
+// the tints of warnings and errors are mixed with the log's real surface.
 TEST_F(EcuProgressDialogTest, Screenshots)
 {
     struct Shot
     {
-        const char* file;
+        const char* name;
         std::vector<Line> lines;
         vellora::EcuError result; // kPending: still running
     };
     const std::vector<Shot> shots = {
-        {"ecu-progress-running.png",
+        {"ecu-progress-running",
          {{"Connecting to ECU on COM3", 0}, {"Reading block 4 of 9", 1}},
          vellora::EcuTransaction::kPending},
-        {"ecu-progress-warnings.png",
+        {"ecu-progress-warnings",
          {{"Connecting to ECU on COM3", 0},
           {"Calibration name differs from the file", 2},
           {"Checksum of block 2 was recalculated", 2}},
          0},
-        {"ecu-progress-failed.png",
+        {"ecu-progress-failed",
          {{"Connecting to ECU on COM3", 0}, {"No reply to the identify request", 3}},
          ecuerror::kRx | ecuerror::kTimeout | ecuerror::kReadFailed},
     };
-    for (const Shot& shot : shots) {
-        vellora::TransactionSignals run;
-        auto* dialog =
-            EcuProgressDialog::create("Reading calibration from the ECU", transaction, run);
-        dialog->Move(20, 20);
-        dialog->Show();
-        for (const Line& line : shot.lines)
-            run.logMessage->emit(line.text, static_cast<vellora::CommsMsgLevel>(line.level));
-        run.progress->emit(0.44);
-        if (shot.result != vellora::EcuTransaction::kPending)
-            run.completed->emit(shot.result);
-        txcore::testing::screenshot(dialog, shot.file);
-        dialog->Destroy();
-        wxTheApp->ProcessIdle();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const auto& [darkMode, percent] : {std::pair(false, 100), std::pair(true, 100),
+                                            std::pair(false, 150), std::pair(true, 150)}) {
+        korr::testing::DisplayScale scale(percent);
+        korr::testing::ThemeScope theme(darkMode ? 1 : 0);
+        for (const Shot& shot : shots) {
+            const std::string name = std::string(shot.name) + (darkMode ? "-dark" : "") +
+                                     (percent == 150 ? "-150" : "") + ".png";
+            SCOPED_TRACE(name);
+            vellora::TransactionSignals run;
+            const korr::String first = "Reading calibration from the ECU";
+            auto* dialog = EcuProgressDialog::create(first, transaction, run);
+            dialog->Move(20, 20);
+            dialog->Show();
+            // The log's lines and the colour each is drawn on.
+            std::vector<std::pair<korr::String, wxColour>> logged = {
+                {first, dialog->logBackground()}};
+            for (const Line& line : shot.lines) {
+                run.logMessage->emit(line.text, static_cast<vellora::CommsMsgLevel>(line.level));
+                if (line.level == vellora::CommsMsgWarning)
+                    logged.emplace_back(line.text, dialog->warningStyle().GetBackgroundColour());
+                else if (line.level == vellora::CommsMsgError)
+                    logged.emplace_back(line.text, dialog->errorStyle().GetBackgroundColour());
+                else if (line.level != vellora::CommsMsgDetail)
+                    logged.emplace_back(line.text, dialog->logBackground());
+            }
+            run.progress->emit(0.44);
+            if (shot.result != vellora::EcuTransaction::kPending)
+                run.completed->emit(shot.result);
+            settleLog(dialog->log());
+            const wxImage picture = settledCapture(dialog);
+            picture.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+            korr::gui::wx::RichTextEdit* log = dialog->log();
+            const wxColour surface = korr::testing::pixelAt(
+                picture, dialog, log, wxPoint(log->GetSize().x / 2, log->GetSize().y - 4));
+            EXPECT_TRUE(korr::testing::nearColour(surface, dialog->logBackground()))
+                << surface.GetAsString(wxC2S_CSS_SYNTAX) << " drawn, "
+                << dialog->logBackground().GetAsString(wxC2S_CSS_SYNTAX) << " read";
+            EXPECT_EQ(korr::gui::wx::isLightSurface(surface), !darkMode);
+            for (std::size_t i = 0; i < logged.size(); ++i) {
+                SCOPED_TRACE(logged[i].first.ToStdString());
+                const wxRect area = lineArea(dialog, log, int(i), logged[i].first);
+                const wxColour ground = groundOf(picture, area);
+                EXPECT_TRUE(korr::testing::nearColour(ground, logged[i].second))
+                    << ground.GetAsString(wxC2S_CSS_SYNTAX) << " drawn, "
+                    << logged[i].second.GetAsString(wxC2S_CSS_SYNTAX) << " chosen";
+                const wxColour text = korr::testing::strongestAgainst(picture, area, ground);
+                EXPECT_GE(korr::testing::contrastRatio(text, ground), 4.5)
+                    << text.GetAsString(wxC2S_CSS_SYNTAX) << " on "
+                    << ground.GetAsString(wxC2S_CSS_SYNTAX);
+            }
+            dialog->Destroy();
+            wxTheApp->ProcessIdle();
+        }
     }
 }
 

@@ -23,6 +23,8 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "app/ports/windows/XcpCanSettingsPanel.h"
@@ -43,6 +45,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -681,6 +684,85 @@ TEST_F(PortSettings, AdditionalSettingsLoadStoreAndCancel)
     EXPECT_DOUBLE_EQ(ports.real(portkey::TimeoutMultiplier).value(), 1.75);
     EXPECT_FALSE(ports.boolean(portkey::HideKvaserVirtual).value());
     EXPECT_TRUE(ports.boolean(portkey::PulseRts).value());
+}
+
+// The columns of `area` that hold ink: pixels that stand out from `ground`
+// by 1.5:1 or more. {left, right}, or right below left when there are none.
+std::pair<int, int> inkColumns(const wxImage& image, const wxRect& area, const wxColour& ground)
+{
+    int left = image.GetWidth();
+    int right = -1;
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x) {
+            const wxColour pixel(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            if (korr::testing::contrastRatio(pixel, ground) >= 1.5) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return {left, right};
+}
+
+// At 100 % and 150 %, values of the multiplier show whole inside the field's
+// frame. GTK shows a text too long for its field from its start and cuts
+// the rest off, so the ink of each text read off the screen must span what
+// the same text drawn in full in the field's font spans.
+TEST_F(PortSettings, MultiplierFieldShowsItsWholeValue)
+{
+    for (int percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        korr::testing::DisplayScale scale(percent);
+        txcore::PortSettings working(store);
+        txcore::PortSettingsAdditional dialog(frame, working);
+        dialog.multiplierBox()->SetValue(true);
+        korr::gui::wx::DoubleEdit* edit = dialog.multiplierEdit();
+        edit->Enable();
+        dialog.Show();
+        for (const wchar_t* text : {L"2.5", L"1.75", L"0.888889"}) {
+            SCOPED_TRACE(korr::String(text).ToStdString());
+            edit->setText(text);
+            // Until the field shows on the screen and its ink has stayed the
+            // same for a few turns of the event loop.
+            std::pair<int, int> ink{0, -1};
+            wxRect inner;
+            int same = 0;
+            korr::testing::pumpUntil([&] {
+                wxTheApp->Yield(true);
+                const wxImage shot = korr::gui::wx::captureScreen(edit->GetScreenRect());
+                // Inside the frame and its rounded corners.
+                inner = wxRect(3, 3, shot.GetWidth() - 6, shot.GetHeight() - 6);
+                const wxColour ground(shot.GetRed(3, shot.GetHeight() / 2),
+                                      shot.GetGreen(3, shot.GetHeight() / 2),
+                                      shot.GetBlue(3, shot.GetHeight() / 2));
+                const std::pair<int, int> now = inkColumns(shot, inner, ground);
+                same = now == ink && now.second >= now.first ? same + 1 : 0;
+                ink = now;
+                return same >= 3;
+            });
+            const auto [left, right] = ink;
+            ASSERT_GE(right, left);
+            EXPECT_LT(right, inner.GetRight());
+
+            const wxSize extent = edit->GetTextExtent(text);
+            wxBitmap full(extent.x + 8, extent.y + 4);
+            {
+                wxMemoryDC dc(full);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                dc.SetFont(edit->GetFont());
+                dc.SetTextForeground(*wxBLACK);
+                dc.DrawText(text, 4, 2);
+            }
+            const wxImage drawn = full.ConvertToImage();
+            const auto [fullLeft, fullRight] =
+                inkColumns(drawn, wxRect(0, 0, drawn.GetWidth(), drawn.GetHeight()), *wxWHITE);
+            EXPECT_GE(right - left, fullRight - fullLeft - 1)
+                << "ink from " << left << " to " << right << ", in full " << fullLeft << " to "
+                << fullRight;
+        }
+        if (percent == 150)
+            screenshot(&dialog, "port-settings-additional-150.png");
+    }
 }
 
 TEST_F(PortSettings, AdditionalSettingsBoxesLoadAndStoreTheirOwnKeys)

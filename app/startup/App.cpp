@@ -25,6 +25,7 @@
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
 #include "app/startup/HelpGenSetting.h"
+#include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
 #include "app/views/DockingViewClasses.h"
@@ -131,6 +132,7 @@ void installStartupHooks(const std::function<void()>& startJavaScript)
     run("installMathChannelFactory", [] { lumo::installMathChannelFactory(); });
     run("installLoggerSetupContent",
         [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
+    run("installScreenTextMeasurer", [] { korr::gui::wx::installScreenTextMeasurer(); });
     run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
     run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
 }

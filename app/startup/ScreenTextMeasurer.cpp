@@ -1,4 +1,4 @@
-#include "gui/analysis/ScreenTextMeasurer.h"
+#include "app/startup/ScreenTextMeasurer.h"
 
 #include <wx/dcscreen.h>
 #include <wx/font.h>

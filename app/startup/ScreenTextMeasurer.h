@@ -33,7 +33,8 @@ private:
     std::unique_ptr<wxFont> font_;
 };
 
-// Makes a screen measurer the default of every WB10 setup of the process.
+// Makes a screen measurer the default of every WB10 setup of the process;
+// start-up calls it among its hooks, once the GUI library runs.
 void installScreenTextMeasurer();
 
 } // namespace korr::gui::wx

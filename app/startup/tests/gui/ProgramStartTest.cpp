@@ -88,6 +88,7 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
             "Startup: installBuiltinMathHooks",
             "Startup: installMathChannelFactory",
             "Startup: installLoggerSetupContent",
+            "Startup: installScreenTextMeasurer",
             "Startup: installColourPickerDialog",
             "Startup: installGradientPickerDialog",
             "App::OnInit: vendor name",

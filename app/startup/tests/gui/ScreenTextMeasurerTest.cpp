@@ -1,4 +1,4 @@
-#include "gui/analysis/ScreenTextMeasurer.h"
+#include "app/startup/ScreenTextMeasurer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ports/MathFormulaLexer.h"
+#include "gui/controls/MathFormulaLexer.h"
 
 namespace txcore {
 namespace {

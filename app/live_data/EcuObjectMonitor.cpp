@@ -1,4 +1,4 @@
-#include "app/ports/EcuObjectMonitor.h"
+#include "app/live_data/EcuObjectMonitor.h"
 
 #include "ecu/commsapi/CommsApi.h"
 #include "ecu/objects/EcuObject.h"

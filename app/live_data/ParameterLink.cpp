@@ -1,4 +1,4 @@
-#include "app/ports/ParameterLink.h"
+#include "app/live_data/ParameterLink.h"
 
 #include "core/models/model/StandardItemModel.h"
 #include "ecu/definition/Vdf.h"

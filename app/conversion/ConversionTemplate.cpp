@@ -1,4 +1,4 @@
-#include "app/installation/ConversionTemplate.h"
+#include "app/conversion/ConversionTemplate.h"
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"

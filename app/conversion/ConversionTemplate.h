@@ -25,7 +25,7 @@
 //
 // Finding and choosing templates asks the user through ConversionPrompts
 // (the picker and the messages live with the windows). Main thread only.
-#include "app/installation/ConversionTemplateEntry.h"
+#include "app/conversion/ConversionTemplateEntry.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/VdfLookup.h"

@@ -1,4 +1,4 @@
-#include "app/installation/ConversionTemplateEntry.h"
+#include "app/conversion/ConversionTemplateEntry.h"
 
 #include "core/foundation/paths/Paths.h"
 

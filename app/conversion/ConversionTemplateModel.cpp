@@ -1,4 +1,4 @@
-#include "app/installation/ConversionTemplateModel.h"
+#include "app/conversion/ConversionTemplateModel.h"
 
 namespace txcore {
 

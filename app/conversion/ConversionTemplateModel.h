@@ -7,7 +7,7 @@
 // case (ascending or descending; equal texts keep no particular order).
 // The model has no prototype row, so nothing writes new rows into it. Rows
 // are drawn by the model's own renderer. Main thread.
-#include "app/installation/ConversionTemplateEntry.h"
+#include "app/conversion/ConversionTemplateEntry.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
 

@@ -2,7 +2,7 @@
 // Builds conversion template files for tests and fuzz seeds: two definition
 // items (name, version, identity JSON, embedded definition bytes with their
 // stated length), a description, and records for options, tables and maps.
-#include "app/installation/ConversionTemplate.h"
+#include "app/conversion/ConversionTemplate.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 

@@ -1,6 +1,6 @@
-#include "app/installation/ConversionTemplate.h"
-#include "app/installation/ConversionTemplateModel.h"
-#include "app/installation/tests/ConversionTemplateBuilder.h"
+#include "app/conversion/ConversionTemplate.h"
+#include "app/conversion/ConversionTemplateModel.h"
+#include "app/conversion/tests/ConversionTemplateBuilder.h"
 
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/paths/Paths.h"

@@ -67,7 +67,7 @@ struct Bench
             memory.add(("Channel " + std::to_string(c)).c_str(), "", times, values).autoRange =
                 false;
         memory.updateDuration();
-        file = lumo::LogFilePtr(new lumo::LogFile(korr::String("cursor_values.qlo")));
+        file = lumo::LogFilePtr(new lumo::LogFile(nullptr, korr::String("cursor_values.qlo")));
         file->setSourceFactory(lumo::test::MemoryLogSource::factory(memory));
         file->load();
         do {

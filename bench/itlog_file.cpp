@@ -67,7 +67,7 @@ struct Log
         options.timeLowAt = 1;
         lumo::test::ITLogGenerator(options).write(pathText(file));
         reader.open(pathText(file));
-        source = new lumo::LogDataSourceITLog(nullptr);
+        source = new lumo::LogDataSourceITLog(nullptr, nullptr);
         if (!source->openFile(pathText(file), nullptr))
             std::fprintf(stderr, "the log does not open through the source\n");
     }

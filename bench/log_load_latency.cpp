@@ -167,7 +167,7 @@ void BM_MainThreadLatency(benchmark::State& state)
     for (auto _ : state) {
         Poster poster;
         if (loading) {
-            const lumo::LogFilePtr file(new lumo::LogFile(path));
+            const lumo::LogFilePtr file(new lumo::LogFile(nullptr, path));
             LoadWatcher watcher;
             file->events().addListener(&watcher);
             file->open();

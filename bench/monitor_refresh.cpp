@@ -293,7 +293,7 @@ struct Bench
             read.address = kStart + kSpacing * std::uint32_t(i);
             read.size = 2;
             read.code = commscode::kRead;
-            const RequestId id = api.readMemoryRange(read);
+            const RequestId id = api.memoryRequest(read);
             TransactionSignals* attached =
                 id ? api.attachSignals(id, signals[std::size_t(i)]) : nullptr;
             if (!attached)

@@ -51,7 +51,7 @@ struct Log
         const fs::path path = folder / "log.qlo";
         if (!lumo::test::writeQlo(log, korr::testing::pathText(path)))
             std::fprintf(stderr, "the log could not be written\n");
-        source = new lumo::LogDataSourceQlo(nullptr);
+        source = new lumo::LogDataSourceQlo(nullptr, nullptr);
         if (!source->openFile(korr::testing::pathText(path), nullptr))
             std::fprintf(stderr, "the log does not open\n");
     }

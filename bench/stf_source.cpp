@@ -76,7 +76,7 @@ struct Log
     }
     korr::RCPtr<lumo::LogDataSourceStf> openAs(bool streamedReads, bool active)
     {
-        korr::RCPtr<lumo::LogDataSourceStf> opened(new lumo::LogDataSourceStf(nullptr));
+        korr::RCPtr<lumo::LogDataSourceStf> opened(new lumo::LogDataSourceStf(nullptr, nullptr));
         opened->setStreamedReads(streamedReads);
         opened->setActive(active);
         if (!opened->openFile(korr::testing::pathText(path), nullptr))

@@ -1,1 +1,1 @@
-korr_fuzzer(itlog_source DEPS analysis_logdata analysis_logs)
+korr_fuzzer(itlog_source DEPS analysis_logdata analysis_logs analysis_math_testsupport)

@@ -5,6 +5,7 @@
 // ways, and a range is exported into a scratch file, which opens again.
 #include "analysis/logdata/LogDataSourceITLog.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/math/testsupport/AnalysisServicesForTests.h"
 #include "fuzz/ScratchFolder.h"
 
 #include <atomic>
@@ -83,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(scratch("input.itlog"), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    korr::RCPtr<lumo::LogDataSourceITLog> source(new lumo::LogDataSourceITLog(nullptr));
+    korr::RCPtr<lumo::LogDataSourceITLog> source(
+        new lumo::LogDataSourceITLog(nullptr, lumo::test::analysisServices()));
     korr::String error;
     if (!source->openFile(korr::String::fromUtf8(scratch("input.itlog").native()), &error)) {
         if (error.empty())

@@ -1,1 +1,1 @@
-korr_fuzzer(qlo_source DEPS analysis_logdata analysis_logs)
+korr_fuzzer(qlo_source DEPS analysis_logdata analysis_logs analysis_math_testsupport)

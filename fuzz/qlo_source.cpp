@@ -2,9 +2,11 @@
 // (false, or an exception that carries a message); every channel of an
 // opened log is read on the double path and at every raw width (a bounded
 // number of samples), with times, and converted between times and indices;
-// its markers, texts, information and channel descriptions are taken.
+// its markers, texts, information and channel descriptions are taken. The
+// source has the program's math channels.
 #include "analysis/logdata/LogDataSourceQlo.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/math/testsupport/AnalysisServicesForTests.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/compression/CompoundFile.h"
 #include "fuzz/ScratchFolder.h"
@@ -85,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    korr::RCPtr<lumo::LogDataSourceQlo> source(new lumo::LogDataSourceQlo(nullptr));
+    korr::RCPtr<lumo::LogDataSourceQlo> source(
+        new lumo::LogDataSourceQlo(nullptr, lumo::test::analysisServices()));
     try {
         if (!source->openFile(korr::String(scratchFile().wstring()), nullptr))
             return 0;

@@ -1,2 +1,2 @@
 korr_fuzzer(stf_source DEPS analysis_logdata analysis_loggersetup analysis_logs ecu_calibration ecu_model
-    platform_zephrin5)
+    platform_zephrin5 analysis_math_testsupport)

@@ -10,11 +10,12 @@
 // of that identity, so a carried calibration reaches the calibration loader
 // and the ECU logger setup builder. Nothing may crash, hang or allocate
 // without bound; a refused file or a read that throws korr::Exception is a
-// clear error.
+// clear error. The source has the program's math channels and language.
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/math/testsupport/AnalysisServicesForTests.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
@@ -125,7 +126,8 @@ enum class Store
 
 void readFile(Store store)
 {
-    korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr));
+    korr::RCPtr<lumo::LogDataSourceStf> source(
+        new lumo::LogDataSourceStf(nullptr, lumo::test::analysisServices()));
     source->file().setEcuDefinitionFinder(&definitionFor);
     source->setStreamedReads(store != Store::InMemory);
     source->setActive(store != Store::Streamed);

@@ -206,7 +206,7 @@ bool LogChannelProxy::refresh(bool announce)
     };
     const korr::String expression = adjustmentExpression();
     LogDataSource* const owner = target_->source();
-    MathChannelFactory* const factory = MathChannelFactory::installed();
+    MathChannelFactory* const factory = owner ? owner->mathChannelFactory() : nullptr;
 
     LogChannelPtr made;
     if (!expression.empty()) {

@@ -18,8 +18,10 @@
 // changed meanwhile leaves the override alone, and the channel it made is
 // removed again.
 //
-// Math channels come from the installed math channel factory: without one
-// no override is made.
+// The override comes from the math channel factory of the target's data
+// source. A source without one refuses to open a log in which a proxy needs
+// an override; a companion that appears later (or a refresh without a
+// source) makes no override.
 #include "analysis/logdata/LogChannel.h"
 
 #include <utility>

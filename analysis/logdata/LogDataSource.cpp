@@ -142,7 +142,8 @@ void LogDataSource::ChannelsStateImpl::rebuildLists()
 
 // ---- Construction ----
 
-LogDataSource::LogDataSource(LogDataSourceHost* host) : host_(host)
+LogDataSource::LogDataSource(LogDataSourceHost* host, AnalysisServicesPtr services)
+    : host_(host), services_(servicesOrNone(services))
 {
     channels_.store(ChannelsState(new ChannelsStateImpl));
 }
@@ -364,6 +365,16 @@ bool LogDataSource::openFile(const korr::String& fileName, korr::String* error)
         if (const LogChannelPtr target = channelById(ChannelId(source->identity())))
             channel->fixupSource(target);
     }
+    if (!mathChannelFactory()) {
+        // A shown channel with its companion is corrected by a math channel.
+        for (const LogChannelPtr& proxy : state->proxies) {
+            const auto* shown = dynamic_cast<const LogChannelProxy*>(proxy.get());
+            if (shown && !shown->adjustmentExpression().empty()) {
+                closeFile();
+                throwNoMathChannelFactory();
+            }
+        }
+    }
     for (const LogChannelPtr& proxy : state->proxies)
         proxy->notifyChanged();
     for (const LogChannelPtr& channel : state->all)
@@ -395,7 +406,7 @@ void LogDataSource::closeFile()
         close();
         state = copy;
     }
-    if (MathChannelFactory* factory = MathChannelFactory::installed())
+    if (MathChannelFactory* factory = mathChannelFactory())
         forEachChannel(state, [factory](LogChannel& channel) { factory->clearProgram(channel); });
     setActive(false);
 }
@@ -558,9 +569,9 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
     state.internal.push_back(LogChannelPtr(new InternalChannelLapTime(*this, state.basePeriod)));
     state.internal.push_back(LogChannelPtr(new InternalChannelLap(*this, state.basePeriod)));
 
-    // Math and derived channels come from the math library once it is
-    // installed; until then their descriptions make no channel.
-    MathChannelFactory* const factory = MathChannelFactory::installed();
+    // Math and derived channels come from the math library: a log that has
+    // any cannot be opened without it.
+    MathChannelFactory* const factory = mathChannelFactory();
     LogInfo info;
     logInfo(info);
     for (std::int32_t i = 0; i < info.channelCount; ++i) {
@@ -569,12 +580,13 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
         if (!description)
             continue;
         if (description->flags & LogChannelInfoFields::kMathChannel) {
-            if (factory) {
-                if (LogChannelPtr channel = factory->makeMathChannel(description, *this))
-                    state.logMath.push_back(std::move(channel));
-            }
+            if (LogChannelPtr channel =
+                    requireMathChannelFactory(*services_).makeMathChannel(description, *this))
+                state.logMath.push_back(std::move(channel));
             continue;
         }
+        if (!factory && description->hasMathSource())
+            throwNoMathChannelFactory(); // a derived math channel
         if (factory && factory->isDerivedDescription(*description)) {
             if (LogChannelPtr channel = factory->makeDerivedChannel(description, *this))
                 state.derived.push_back(std::move(channel));
@@ -598,9 +610,10 @@ void LogDataSource::buildChannels(ChannelsStateImpl& state)
     for (std::int32_t j = 0; j < info.mathDefinitionCount; ++j) {
         LogChannelInfoPtr description;
         mathDefinition(description, j);
-        if (!description || !factory)
+        if (!description)
             continue;
-        if (LogChannelPtr channel = factory->makeMathChannel(description, *this))
+        if (LogChannelPtr channel =
+                requireMathChannelFactory(*services_).makeMathChannel(description, *this))
             state.logMath.push_back(std::move(channel));
     }
 }
@@ -727,8 +740,6 @@ korr::String LogDataSource::hostFileName() const
 
 namespace {
 
-std::atomic<MathChannelFactory*> installedFactory{nullptr};
-
 constexpr std::uint32_t kAdjustment = LogChannelInfoFields::kAdjustment;
 constexpr std::uint32_t kEnabled = LogChannelInfoFields::kEnabled;
 constexpr std::uint32_t kDistanceSource = 1u << 18;
@@ -743,20 +754,13 @@ korr::String unitText(const LogChannel& channel)
 
 } // namespace
 
-MathChannelFactory* MathChannelFactory::installed()
-{
-    return installedFactory.load(std::memory_order_acquire);
-}
-
-void MathChannelFactory::install(MathChannelFactory* factory)
-{
-    installedFactory.store(factory, std::memory_order_release);
-}
-
 bool LogDataSource::setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>& descriptions,
                                const MathChannelFactory::Library* library)
 {
-    MathChannelFactory* const factory = MathChannelFactory::installed();
+    MathChannelFactory* const factory = mathChannelFactory();
+    if (!factory && std::any_of(descriptions.begin(), descriptions.end(),
+                                [](const LogChannelInfoPtr& given) { return given != nullptr; }))
+        throwNoMathChannelFactory();
     const auto listOf = [set](ChannelsStateImpl& state) -> ChannelsStateImpl::List& {
         switch (set) {
         case MathSet::A:
@@ -887,7 +891,7 @@ LogChannelPtr LogDataSource::makeDistanceChannel(const DistanceChannelOptions& o
 {
     LogChannelPtr result;
     LogChannelPtr made;
-    MathChannelFactory* const factory = MathChannelFactory::installed();
+    MathChannelFactory* const factory = mathChannelFactory();
     const auto makeMath = [&](const korr::String& expression) {
         LogChannelInfoPtr description = LogChannelInfo::create();
         description->name = "Calculated Distance";
@@ -897,7 +901,7 @@ LogChannelPtr LogDataSource::makeDistanceChannel(const DistanceChannelOptions& o
             LogChannelInfoFields::kMathChannel | (1u << 5) | kDistanceSource | kInOrder;
         description->interpolation = LCInterpolation::Linear;
         description->interpolate = LCInterpolation::Linear;
-        made = factory->makeMathChannel(description, *this);
+        made = requireMathChannelFactory(*services_).makeMathChannel(description, *this);
         result = made;
     };
     const auto unitOr = [](const LogChannel& channel, const korr::String& fallback) {
@@ -912,11 +916,11 @@ LogChannelPtr LogDataSource::makeDistanceChannel(const DistanceChannelOptions& o
             result->markDistanceSource();
         }
     }
-    if (!result && options.integrateSpeed && factory) {
+    if (!result && options.integrateSpeed) {
         if (const LogChannelPtr speed = channelByAnyName(options.speedNames))
             makeMath(speedIntegralText(*speed, unitOr(*speed, options.speedDefaultUnit)));
     }
-    if (!result && options.useGps && factory) {
+    if (!result && options.useGps) {
         const LogChannelPtr latitude = channelByAnyName(options.latitudeNames);
         const LogChannelPtr longitude = channelByAnyName(options.longitudeNames);
         if (latitude && longitude) {
@@ -968,7 +972,7 @@ void LogDataSource::refreshChannels()
             return;
     }
     const ChannelsState state = channelsState();
-    if (MathChannelFactory* factory = MathChannelFactory::installed()) {
+    if (MathChannelFactory* factory = mathChannelFactory()) {
         for (const LogChannelPtr& channel : state->all)
             factory->compile(*channel);
     }

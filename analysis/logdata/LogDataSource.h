@@ -37,13 +37,15 @@
 // source's channels any more.
 //
 // Math channels sit above this library: the data source makes them through
-// the installed MathChannelFactory, and without one makes none.
+// the math channel factory of the analysis services it is handed at
+// construction (AnalysisServices.h); a request that needs a math channel
+// without a factory throws korr::Exception kNoMathChannelFactoryText.
+#include "analysis/logdata/AnalysisServices.h"
 #include "analysis/logdata/ChannelId.h"
 #include "analysis/logdata/LayerEntry.h"
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/LogDataLapInfo.h"
 #include "analysis/logdata/LogDataMarkerInfo.h"
-#include "analysis/logdata/MathChannelFactory.h"
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogExportRequest.h"
 #include "analysis/logs/MathInfo.h"
@@ -209,8 +211,9 @@ public:
     };
     using ChannelsState = korr::RCPtr<ChannelsStateImpl>;
 
-    // `host` may be null and must outlive the source.
-    explicit LogDataSource(LogDataSourceHost* host);
+    // `host` may be null and must outlive the source. `services` may be null
+    // (no factory, no math functions).
+    LogDataSource(LogDataSourceHost* host, AnalysisServicesPtr services);
     LogDataSource(const LogDataSource&) = delete;
     LogDataSource& operator=(const LogDataSource&) = delete;
 
@@ -280,7 +283,11 @@ public:
     virtual void beaconList(std::vector<korr::String>& out);
     virtual SetupAclInterface* accessControl();
     // Opens the file and fills the given copy of the channel set; called by
-    // openFile under the write lock with the open flag set.
+    // openFile under the write lock with the open flag set. A log that has
+    // math channels (descriptions with the math flag or a math source, math
+    // definitions, or a shown channel with its "~Z:" companion) throws
+    // korr::Exception kNoMathChannelFactoryText from the post-open steps
+    // when the source has no factory.
     virtual bool open(const korr::String& fileName, korr::String* error,
                       ChannelsStateImpl& state) = 0;
     virtual void close() = 0;
@@ -319,13 +326,16 @@ public:
     // the set with the same key takes its new description over, others are
     // new; channels not carried over lose their source. The global source
     // takes only descriptions whose script reads layers, every other source
-    // only the others; a disabled description makes no channel. Nothing
-    // without an installed math channel factory. True when a channel was
-    // added, changed or dropped.
+    // only the others; a disabled description makes no channel. Without a
+    // math channel factory, any description given throws korr::Exception
+    // kNoMathChannelFactoryText (an empty list drops the set). True when a
+    // channel was added, changed or dropped.
     bool setMathSet(MathSet set, const std::vector<LogChannelInfoPtr>& descriptions,
                     const MathChannelFactory::Library* library);
     // The log's distance channel, found or made by the first way of the
-    // options that gives one (null when none does); see the .cpp.
+    // options that gives one (null when none does); see the .cpp. A way that
+    // finds its channels makes a math channel: without a factory that
+    // throws korr::Exception kNoMathChannelFactoryText.
     LogChannelPtr makeDistanceChannel(const DistanceChannelOptions& options);
     // Compiles every channel, then, with a distance channel, computes its
     // statistics and builds its value-to-time table from the laps: per lap
@@ -420,6 +430,10 @@ public:
     // logInfo under the read lock.
     void infoLocked(LogInfo& info);
     LogDataSourceHost* host() const { return host_; }
+    // The services the source was made with (the shared empty record when it
+    // was given none), and their factory (null when there is none).
+    const AnalysisServicesPtr& analysisServices() const { return services_; }
+    MathChannelFactory* mathChannelFactory() const { return services_->mathChannels.get(); }
     // Whether the calling thread holds the write lock (the channels' lock
     // order check).
     bool writeLockHeldByCurrentThread() const { return lock_.writeHeldByCurrentThread(); }
@@ -453,6 +467,7 @@ private:
     void forEachChannel(const ChannelsState& state, const std::function<void(LogChannel&)>& f);
 
     LogDataSourceHost* const host_;
+    const AnalysisServicesPtr services_;
     korr::AtomicRCPtr<LogDataLapInfo> lapInfo_;
     korr::AtomicRCPtr<LogDataMarkerInfo> markerInfo_;
     LogMarkerList markers_;

@@ -2,7 +2,8 @@
 
 namespace lumo {
 
-LogDataSourceGlobal::LogDataSourceGlobal(LogDataSourceHost* host) : LogDataSource(host)
+LogDataSourceGlobal::LogDataSourceGlobal(LogDataSourceHost* host, AnalysisServicesPtr services)
+    : LogDataSource(host, std::move(services))
 {
     setGlobal();
 }

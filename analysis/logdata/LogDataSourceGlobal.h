@@ -11,7 +11,7 @@ namespace lumo {
 class LogDataSourceGlobal : public LogDataSource
 {
 public:
-    explicit LogDataSourceGlobal(LogDataSourceHost* host);
+    LogDataSourceGlobal(LogDataSourceHost* host, AnalysisServicesPtr services);
 
     bool isStreamed() override { return false; }
     void comment(korr::String& out) override { out.clear(); }

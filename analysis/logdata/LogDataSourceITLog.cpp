@@ -38,7 +38,9 @@ private:
     ITLogView* view_;
 };
 
-LogDataSourceITLog::LogDataSourceITLog(LogDataSourceHost* host) : LogDataSource(host) {}
+LogDataSourceITLog::LogDataSourceITLog(LogDataSourceHost* host, AnalysisServicesPtr services)
+    : LogDataSource(host, std::move(services))
+{}
 
 LogDataSourceITLog::~LogDataSourceITLog() = default;
 

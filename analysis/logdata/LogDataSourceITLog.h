@@ -35,7 +35,7 @@ public:
     // The marker kind of both default marker kinds once a file is open.
     static constexpr std::uint8_t kMarkerKind = 0x20;
 
-    explicit LogDataSourceITLog(LogDataSourceHost* host);
+    LogDataSourceITLog(LogDataSourceHost* host, AnalysisServicesPtr services);
 
     bool isStreamed() override { return true; }
     // Empty: ITLog files hold no texts.

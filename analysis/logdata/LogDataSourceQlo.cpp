@@ -131,7 +131,9 @@ void LumoQloReader::buildChannelList()
 
 // ---- LogDataSourceQlo ----
 
-LogDataSourceQlo::LogDataSourceQlo(LogDataSourceHost* host) : LogDataSource(host) {}
+LogDataSourceQlo::LogDataSourceQlo(LogDataSourceHost* host, AnalysisServicesPtr services)
+    : LogDataSource(host, std::move(services))
+{}
 
 LogDataSourceQlo::~LogDataSourceQlo() = default;
 
@@ -497,10 +499,12 @@ bool LogDataSourceQlo::exportToStf(stf::File& target)
 void LogDataSourceQlo::loggerSetup(korr::RCPtr<LoggerSetup>& out)
 {
     out.reset();
+    const MathHooksPtr math = mathHooksOf(analysisServices());
     stf::File file;
+    file.setMathHooks(math);
     if (!exportToStf(file) || !file.session())
         return;
-    korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu());
+    korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu(math));
     if (!setup->bind(*file.session()))
         return;
     setup->createFrom(file);

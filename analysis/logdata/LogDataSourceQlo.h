@@ -78,7 +78,7 @@ public:
     // The elements of one chunk of the double read.
     static constexpr std::uint32_t kChunkSamples = 64;
 
-    explicit LogDataSourceQlo(LogDataSourceHost* host);
+    LogDataSourceQlo(LogDataSourceHost* host, AnalysisServicesPtr services);
 
     bool isStreamed() override { return true; }
     // The file's notes and its meta notes.

@@ -216,8 +216,10 @@ private:
     Reader* reader_;
 };
 
-LogDataSourceStf::LogDataSourceStf(LogDataSourceHost* host) : LogDataSource(host)
+LogDataSourceStf::LogDataSourceStf(LogDataSourceHost* host, AnalysisServicesPtr services)
+    : LogDataSource(host, std::move(services))
 {
+    file_.setMathHooks(mathHooksOf(analysisServices()));
     if (host)
         file_.setEcuDefinitionFinder(
             [host](const vellora::EcuIdentity& identity) { return host->openVdf(identity); });
@@ -678,7 +680,7 @@ void LogDataSourceStf::loggerSetup(korr::RCPtr<LoggerSetup>& out)
         if (!calibration)
             return;
     }
-    korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu());
+    korr::RCPtr<LoggerSetupStu> setup(new LoggerSetupStu(file_.mathHooks()));
     if (!setup->bind(*session))
         return;
     // The setup refers to the calibration only while it is built: the

@@ -51,7 +51,7 @@ public:
     // The most bytes all STF sources of the process keep as resident copies.
     static constexpr std::uint64_t kResidentBudget = 268'435'456;
 
-    explicit LogDataSourceStf(LogDataSourceHost* host);
+    LogDataSourceStf(LogDataSourceHost* host, AnalysisServicesPtr services);
 
     bool isStreamed() override;
     // The user notes text and the notes document as XML.

@@ -32,18 +32,18 @@ namespace lumo {
 const wchar_t kGlobalLayerPath[] = L"lumo:/global_layer";
 
 LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
-                                     LogDataSourceHost* host)
+                                     LogDataSourceHost* host, const AnalysisServicesPtr& services)
 {
     switch (kind) {
     case logkind::Stf:
     case logkind::StfBranded:
-        return LogDataSourcePtr(new LogDataSourceStf(host));
+        return LogDataSourcePtr(new LogDataSourceStf(host, services));
     case logkind::Qlo:
     case logkind::NuvPcLog:
     case logkind::JevPcLog:
-        return LogDataSourcePtr(new LogDataSourceQlo(host));
+        return LogDataSourcePtr(new LogDataSourceQlo(host, services));
     case logkind::ItLog:
-        return LogDataSourcePtr(new LogDataSourceITLog(host));
+        return LogDataSourcePtr(new LogDataSourceITLog(host, services));
     default:
         throw korr::Exception(
             korr::String(korr::translate("Unrecognised file type for '%1'")).arg(path));
@@ -192,9 +192,9 @@ private:
 
 // ---- The log file ----
 
-LogFile::LogFile(korr::String path, LogFile* globalLayer)
-    : path_(std::move(path)), globalLayer_(globalLayer), factory_(createLogDataSource),
-      link_(std::make_shared<Link>()),
+LogFile::LogFile(AnalysisServicesPtr services, korr::String path, LogFile* globalLayer)
+    : services_(servicesOrNone(services)), path_(std::move(path)), globalLayer_(globalLayer),
+      factory_(createLogDataSource), link_(std::make_shared<Link>()),
       segments_(std::make_unique<TimeSegmentCache>([this] { return lapDistanceChannel(); }))
 {
     link_->file.store(this, std::memory_order_release);
@@ -480,12 +480,12 @@ void LogFile::loadSource()
         }
         LogDataSourcePtr source;
         if (name == korr::String(kGlobalLayerPath)) {
-            source = new LogDataSourceGlobal(this);
+            source = new LogDataSourceGlobal(this, services_);
         } else {
             korr::setCurrentThreadName(korr::String(L"LogFile Thread: ") + shortName);
             const LogFileKind kind = detectLogFileKind(name);
             try {
-                source = factory_(kind, name, this);
+                source = factory_(kind, name, this, services_);
             } catch (const korr::Exception& e) {
                 // A kind without a source.
                 error = korr::String(e.what());
@@ -812,6 +812,8 @@ bool LogFile::relink()
 
 void LogFile::setDistanceConfig(const DistanceChannelOptions& config)
 {
+    if ((config.integrateSpeed || config.useGps) && !services_->mathChannels)
+        throwNoMathChannelFactory();
     {
         korr::CriticalSection::ScopedLock lock(lock_);
         distanceConfig_ = std::make_unique<DistanceChannelOptions>(config);
@@ -1052,6 +1054,8 @@ void LogFile::storeMathSet(PendingMathSet& pending, const MathLibrary& set)
 {
     std::vector<LogChannelInfoPtr> descriptions;
     set.copyChannelsTo(descriptions);
+    if (!descriptions.empty() && !services_->mathChannels)
+        throwNoMathChannelFactory();
     {
         korr::CriticalSection::ScopedLock lock(lock_);
         pending.descriptions = std::move(descriptions);
@@ -1435,7 +1439,8 @@ MathInfoPtr LogFile::buildMathInfo()
             return mathInfo_;
         installed = installedMathInfo_;
     }
-    korr::RCPtr<MathInfo> built(installed ? new MathInfo(*installed) : new MathInfo());
+    korr::RCPtr<MathInfo> built(installed ? new MathInfo(*installed)
+                                          : new MathInfo(&services_->math));
     // The list holds the global layer's channels this log lacks.
     addChannelDescriptions(*built, *this);
     MathInfoPtr result(built.get());

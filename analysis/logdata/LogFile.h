@@ -88,11 +88,11 @@ class SetupAclInterface;
 // opening a file.
 extern const wchar_t kGlobalLayerPath[];
 
-// Creates the data source for a file kind: 2 and 3 STF logs, 4, 9 and 11 PC
-// logs, 5 ITLog files; throws korr::Exception "Unrecognised file type for
-// '%1'" (with the path) for any other kind.
+// Creates the data source for a file kind, with the services: 2 and 3 STF
+// logs, 4, 9 and 11 PC logs, 5 ITLog files; throws korr::Exception
+// "Unrecognised file type for '%1'" (with the path) for any other kind.
 LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
-                                     LogDataSourceHost* host);
+                                     LogDataSourceHost* host, const AnalysisServicesPtr& services);
 
 // The result of a load as the main thread receives it: whether it succeeded,
 // and the message of a failure (empty on success).
@@ -144,10 +144,12 @@ struct CursorTarget
 class LogFile : public TrackLog, public korr::RCObject, private LogDataSourceHost
 {
 public:
-    // Makes the data source of a kind for a path (the loader's default is
-    // createLogDataSource).
-    using SourceFactory =
-        std::function<LogDataSourcePtr(LogFileKind, const korr::String&, LogDataSourceHost*)>;
+    // Makes the data source of a kind for a path, with the log file's
+    // services (the loader's default is createLogDataSource). The source
+    // must take those services: the file refuses math requests by its own
+    // record, and the loader hands what it accepts to the source.
+    using SourceFactory = std::function<LogDataSourcePtr(
+        LogFileKind, const korr::String&, LogDataSourceHost*, const AnalysisServicesPtr&)>;
     // Looks up the installed ECU definition of an identity on the main thread
     // (null without a match); may throw.
     using VdfLookup = std::function<std::shared_ptr<vellora::Vdf>(const vellora::EcuIdentity&)>;
@@ -159,11 +161,18 @@ public:
     // for while it rebuilds.
     static constexpr int kExtraRebuilds = 100;
 
-    // `globalLayer` is the global layer's file, where channel look-ups that
-    // fail here continue; null for the global layer itself.
-    explicit LogFile(korr::String path = korr::String(), LogFile* globalLayer = nullptr);
+    // `services` go to the data source and its math channels (null: none,
+    // see AnalysisServices.h). `globalLayer` is the global layer's file,
+    // where channel look-ups that fail here continue; null for the global
+    // layer itself.
+    explicit LogFile(AnalysisServicesPtr services, korr::String path = korr::String(),
+                     LogFile* globalLayer = nullptr);
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
+
+    // The services the file was made with (the shared empty record when it
+    // was given none).
+    const AnalysisServicesPtr& analysisServices() const { return services_; }
 
     // ---- Loading and shutdown ----
 
@@ -336,14 +345,18 @@ public:
     // Stores a copy of a math definition set for the loader, which hands it
     // to the data source as its math set B (set 1) or C (set 2). Without the
     // right to maths on the file, every definition of set 1 keeps its name
-    // but loses its script and the flag that allows maths on it.
+    // but loses its script and the flag that allows maths on it. A set with
+    // definitions throws korr::Exception kNoMathChannelFactoryText when the
+    // services have no factory.
     void setMathSet1(const MathLibrary& set);
     void setMathSet2(const MathLibrary& set);
     // Stores the distance configuration and has the loader relink the
     // lap-distance channel: the source's distance channel for the
     // configuration; a new channel or a new data version of it raises
     // DistanceScaleChanged, rebuilds the channel lists and recomputes the
-    // cursor and the split points.
+    // cursor and the split points. A configuration that may make the
+    // channel (from speed or GPS) throws korr::Exception
+    // kNoMathChannelFactoryText when the services have no factory.
     void setDistanceConfig(const DistanceChannelOptions& config);
     // When the list differs from the stored one, stores it and has the
     // loader place the split points: every lap derived from the source's
@@ -375,8 +388,9 @@ public:
     void setMathInfo(MathInfoPtr info);
     MathInfoPtr mathInfo() const;
     // On the main thread: the cached context, built when it is stale (from
-    // the installed information, else an empty one, with the channels of
-    // this log and of the global layer). On another thread: the cached
+    // the installed information, else one with the built-ins of the
+    // services' math functions, with the channels of this log and of the
+    // global layer). On another thread: the cached
     // context, else one main-thread build waited for; null when the log is
     // aborted meanwhile.
     // Also what the log's data source and its math channels are given.
@@ -500,6 +514,7 @@ private:
     void lapDataChanged() override;
 
     // Set once at construction.
+    const AnalysisServicesPtr services_;
     korr::String path_;
     korr::RCPtr<LogFile> globalLayer_;
     SourceFactory factory_;

@@ -21,8 +21,11 @@ std::shared_ptr<const korr::units::UnitsModel> programUnits()
 
 } // namespace
 
-LogFileModel::LogFileModel(std::shared_ptr<const korr::units::UnitsModel> units)
-    : impl_(std::make_unique<LogFileModelImpl>(*this, units ? std::move(units) : programUnits()))
+LogFileModel::LogFileModel(AnalysisServicesPtr services,
+                           std::shared_ptr<const korr::units::UnitsModel> units)
+    : services_(servicesOrNone(services)),
+      impl_(std::make_unique<LogFileModelImpl>(*this, services_,
+                                               units ? std::move(units) : programUnits()))
 {}
 
 LogFileModel::~LogFileModel()
@@ -39,7 +42,7 @@ LogFileModel::~LogFileModel()
 LayerPtr LogFileModel::openFile(const korr::String& path, LogFile::SourceFactory factory)
 {
     OpenLog log;
-    log.file = new LogFile(path, &impl_->globalFile());
+    log.file = new LogFile(services_, path, &impl_->globalFile());
     log.layer = new Layer(log.file.get(), Layer::kAllLaps);
     if (factory)
         log.file->setSourceFactory(std::move(factory));

@@ -17,7 +17,15 @@
 // against: the built-in functions, the functions of the first math set and
 // the channels of every loaded row and of the global file.
 //
+// The model is handed the analysis services (AnalysisServices.h) at
+// construction and gives them to every log file it opens and to the global
+// file: their math channel factory makes the logs' math channels, their math
+// functions give the built-ins. Without a factory a log whose channels need
+// math channels fails to load with the factory's error, and handing a log a
+// math set with definitions throws it.
+//
 // Threads: the main thread.
+#include "analysis/logdata/AnalysisServices.h"
 #include "analysis/logdata/Layer.h"
 #include "analysis/logdata/LogFile.h"
 #include "analysis/logdata/LogFileEvents.h"
@@ -58,14 +66,19 @@ class LogFileModel : public korr::Model,
                      public korr::EventHandler<events::LogFileRenamed>
 {
 public:
-    // Unit conversions go through `units` (the program's unit system when
-    // null).
-    explicit LogFileModel(std::shared_ptr<const korr::units::UnitsModel> units = nullptr);
+    // `services` go to every log file (null: none). Unit conversions go
+    // through `units` (the program's unit system when null).
+    explicit LogFileModel(AnalysisServicesPtr services,
+                          std::shared_ptr<const korr::units::UnitsModel> units = nullptr);
     LogFileModel(const LogFileModel&) = delete;
     LogFileModel& operator=(const LogFileModel&) = delete;
     // Aborts every row's loader, destroys the implementation (which stops
     // the global file and the track), then joins the rows' loaders.
     ~LogFileModel() override;
+
+    // The services the model was made with (the shared empty record when it
+    // was given none).
+    const AnalysisServicesPtr& analysisServices() const { return services_; }
 
     LogFileModelImpl& impl() { return *impl_; }
     const LogFileModelImpl& impl() const { return *impl_; }
@@ -231,6 +244,7 @@ private:
     // Takes the row of the file out; false when it is none of the rows.
     bool takeRow(const LogFile* file, OpenLog& taken);
 
+    const AnalysisServicesPtr services_;
     std::unique_ptr<LogFileModelImpl> impl_;
     std::vector<OpenLog> open_;
     std::vector<LogSplitPoint> splitPoints_;

@@ -38,9 +38,10 @@ LogFileModelChannelNames::LogFileModelChannelNames()
       angleUnit(L"deg")
 {}
 
-LogFileModelImpl::LogFileModelImpl(LogFileModel& model,
+LogFileModelImpl::LogFileModelImpl(LogFileModel& model, AnalysisServicesPtr services,
                                    std::shared_ptr<const korr::units::UnitsModel> units)
-    : model_(model), globalFile_(new LogFile()), units_(std::move(units)), distanceUnit_(L"m")
+    : model_(model), services_(servicesOrNone(services)), globalFile_(new LogFile(services_)),
+      units_(std::move(units)), distanceUnit_(L"m")
 {
     globalFile_->setUpGlobalLayer();
     globalFile_->load();
@@ -71,7 +72,7 @@ MathInfoPtr LogFileModelImpl::mathInfo()
 {
     if (mathInfoStale_ || !mathInfo_) {
         mathInfoStale_ = false;
-        korr::RCPtr<MathInfo> built(new MathInfo(units_, {}, &libraries_[0]));
+        korr::RCPtr<MathInfo> built(new MathInfo(units_, {}, &libraries_[0], &services_->math));
         std::vector<const LogFile*> files;
         for (std::size_t row = 0; row < model_.logFileCount(); ++row) {
             const LogFile* file = model_.logFileAt(row);

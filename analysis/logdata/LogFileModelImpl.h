@@ -15,6 +15,7 @@
 // Threads: every operation runs on the main thread; the track is computed
 // on the creator's thread and comes back through its trackReady signal on
 // the main thread.
+#include "analysis/logdata/AnalysisServices.h"
 #include "analysis/logdata/Layers.h"
 #include "analysis/logdata/LogFile.h"
 #include "analysis/logdata/LogFileEvents.h"
@@ -62,7 +63,9 @@ class LogFileModelImpl : public korr::GuardedObject,
                          public korr::EventHandler<events::LayerConfigChanged>
 {
 public:
-    LogFileModelImpl(LogFileModel& model, std::shared_ptr<const korr::units::UnitsModel> units);
+    // The global file gets the services.
+    LogFileModelImpl(LogFileModel& model, AnalysisServicesPtr services,
+                     std::shared_ptr<const korr::units::UnitsModel> units);
     LogFileModelImpl(const LogFileModelImpl&) = delete;
     LogFileModelImpl& operator=(const LogFileModelImpl&) = delete;
     // Aborts the global file's loading, stops the track creator, then joins
@@ -80,9 +83,9 @@ public:
     // ---- Math information ----
 
     // The current math information, made anew when it is stale or missing
-    // (the units, the built-in functions and those of the first math set,
-    // the channels of every loaded row and of the global file) and handed
-    // to every loaded layer and to the global file.
+    // (the units, the built-ins of the services' math functions and the
+    // functions of the first math set, the channels of every loaded row and of the global file) and
+    // handed to every loaded layer and to the global file.
     MathInfoPtr mathInfo();
     void markMathInfoStale() { mathInfoStale_ = true; }
     MathLibrary& mathLibrary(int which) { return libraries_[which != 0 ? 1 : 0]; }
@@ -173,6 +176,7 @@ private:
     LayerAlignment mainAlignment() const;
 
     LogFileModel& model_;
+    const AnalysisServicesPtr services_;
     korr::EventSender events_;
     Layers layers_;
     LogFilePtr globalFile_;

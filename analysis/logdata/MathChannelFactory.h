@@ -4,9 +4,9 @@
 // description's script reads layers, rebuilding an adjustment script, and
 // the operations the sources run on the math channels they hold.
 //
-// The math library installs one factory at start-up (install). Until then
-// no factory is installed: math and derived descriptions make no channel,
-// math sets stay empty and a distance channel is only ever an existing one.
+// The math library implements it; the data sources reach their factory
+// through the analysis services record they are handed (AnalysisServices.h),
+// which also says what a source does without one.
 //
 // The factory is called without any data source lock held, except for the
 // make... operations, which a source runs under its write lock (inside its
@@ -59,11 +59,6 @@ public:
     virtual void setAlignment(LogChannel& channel, std::int32_t alignment) = 0;
     // Forgets the compiled program (when the source closes).
     virtual void clearProgram(LogChannel& channel) = 0;
-
-    // The installed factory, or null. install(nullptr) removes it. The
-    // factory must outlive every data source.
-    static MathChannelFactory* installed();
-    static void install(MathChannelFactory* factory);
 };
 
 } // namespace lumo

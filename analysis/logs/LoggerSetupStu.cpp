@@ -112,7 +112,7 @@ LoggerSetupStu::CanBusLists::CanBusLists(const korr::ISettings* settings, int bu
       ccpGroups(settings, XcpGroupList::kCcp, busIndex)
 {}
 
-LoggerSetupStu::LoggerSetupStu()
+LoggerSetupStu::LoggerSetupStu(MathHooksPtr math) : math_(std::move(math))
 {
     for (auto& list : sensorLists_)
         list = std::make_unique<LogSensorList>();
@@ -267,7 +267,7 @@ bool LoggerSetupStu::refreshProtected()
 
 korr::RCPtr<LoggerSetup> LoggerSetupStu::clone() const
 {
-    korr::RCPtr<LoggerSetupStu> copy(new LoggerSetupStu());
+    korr::RCPtr<LoggerSetupStu> copy(new LoggerSetupStu(math_));
     copy->settings_ = settings_;
     copy->content_ = content_;
     copy->ecuCalibration_ = ecuCalibration_;
@@ -352,7 +352,7 @@ MathInfoPtr LoggerSetupStu::mathInfo() const
     if (mathInfoStale_) {
         mathInfoStale_ = false;
         const MathInfoPtr stored = file_ ? file_->mathInfo() : MathInfoPtr();
-        korr::RCPtr<MathInfo> info(stored ? new MathInfo(*stored) : new MathInfo());
+        korr::RCPtr<MathInfo> info(stored ? new MathInfo(*stored) : new MathInfo(math_.get()));
         info->addChannel(distanceChannel());
         cachedMathInfo_ = MathInfoPtr(info.get());
     }
@@ -390,6 +390,7 @@ void LoggerSetupStu::reset()
     auxFlag_ = false;
     notifyChanged();
     auto file = std::make_unique<stf::File>();
+    file->setMathHooks(math_);
     file->setLoggerType(setuptype::RQ1);
     file->mathInfoChanged.connect([this] { onSetupChanged(); });
     file_ = std::move(file);

@@ -23,12 +23,16 @@
 // supported" from addInput for an XCP or CCP input whose master identifier
 // differs from its list's (nothing changes then); the content's own errors
 // propagate out of newSetup and createFrom. Main thread only.
+//
+// The functions of the math language come in at construction and go to
+// every store the setup makes and to its clones.
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogRateModel.h"
 #include "analysis/logs/LogSensorInfo.h"
 #include "analysis/logs/LoggerSetupContent.h"
 #include "analysis/logs/LoggerSetupLists.h"
 #include "analysis/logs/LoggerSetupXcpGroup.h"
+#include "analysis/logs/MathHooks.h"
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathInfoProvider.h"
 #include "analysis/logs/StfSettings.h"
@@ -140,7 +144,10 @@ public:
         XcpGroupList ccpGroups;
     };
 
-    LoggerSetupStu();
+    // `math`: the functions of the math language that every store of the
+    // setup reads formulas with and whose built-ins the math information
+    // gets; none: formulas stay text and there are no built-ins.
+    explicit LoggerSetupStu(MathHooksPtr math = nullptr);
     ~LoggerSetupStu() override;
     LoggerSetupStu(const LoggerSetupStu&) = delete;
     LoggerSetupStu& operator=(const LoggerSetupStu&) = delete;
@@ -314,6 +321,7 @@ private:
     LogChannelList mathChannels_;
     LogSensorList allSensors_;
     std::array<std::unique_ptr<LogSensorList>, 7> sensorLists_;
+    MathHooksPtr math_;
     std::unique_ptr<stf::File> file_;
     mutable LogChannelInfoPtr cachedDistanceChannel_;
     std::unique_ptr<LoggerSetupWb10> wb10Setup_;

@@ -1,78 +1,31 @@
 #include "analysis/logs/MathHooks.h"
 
-#include <mutex>
-
 namespace lumo {
 
-namespace {
-
-std::mutex& hooksMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<const MathHooks>& installed()
-{
-    static std::shared_ptr<const MathHooks> hooks = std::make_shared<const MathHooks>();
-    return hooks;
-}
-
-void replace(std::shared_ptr<const MathHooks> hooks)
-{
-    std::lock_guard<std::mutex> lock(hooksMutex());
-    installed() = std::move(hooks);
-}
-
-} // namespace
-
-void installMathHooks(MathHooks hooks)
-{
-    replace(std::make_shared<const MathHooks>(std::move(hooks)));
-}
-
-std::shared_ptr<const MathHooks> mathHooks()
-{
-    std::lock_guard<std::mutex> lock(hooksMutex());
-    return installed();
-}
-
-ScopedMathHooks::ScopedMathHooks(MathHooks hooks) : previous_(mathHooks())
-{
-    installMathHooks(std::move(hooks));
-}
-
-ScopedMathHooks::~ScopedMathHooks()
-{
-    replace(std::move(previous_));
-}
-
-korr::String printLoggerExpression(const std::vector<LoggerToken>& tokens,
+korr::String printLoggerExpression(const MathHooks* hooks, const std::vector<LoggerToken>& tokens,
                                    const std::vector<korr::String>& channelNames)
 {
-    const std::shared_ptr<const MathHooks> hooks = mathHooks();
-    return hooks->printLoggerExpression ? hooks->printLoggerExpression(tokens, channelNames)
-                                        : korr::String();
+    return hooks && hooks->printLoggerExpression
+               ? hooks->printLoggerExpression(tokens, channelNames)
+               : korr::String();
 }
 
-void appendBuiltinSymbols(std::vector<MathConstant>& symbols)
+void appendBuiltinSymbols(const MathHooks* hooks, std::vector<MathConstant>& symbols)
 {
-    const std::shared_ptr<const MathHooks> hooks = mathHooks();
-    if (hooks->appendBuiltinSymbols)
+    if (hooks && hooks->appendBuiltinSymbols)
         hooks->appendBuiltinSymbols(symbols);
 }
 
-void appendBuiltinFunctions(ConstMathFunctionModel& model)
+void appendBuiltinFunctions(const MathHooks* hooks, ConstMathFunctionModel& model)
 {
-    const std::shared_ptr<const MathHooks> hooks = mathHooks();
-    if (hooks->appendBuiltinFunctions)
+    if (hooks && hooks->appendBuiltinFunctions)
         hooks->appendBuiltinFunctions(model);
 }
 
-void readTraceSettings(const Zephrin5::Item& item, LogChannelInfo& description)
+void readTraceSettings(const MathHooks* hooks, const Zephrin5::Item& item,
+                       LogChannelInfo& description)
 {
-    const std::shared_ptr<const MathHooks> hooks = mathHooks();
-    if (hooks->readTraceSettings)
+    if (hooks && hooks->readTraceSettings)
         hooks->readTraceSettings(item, description);
 }
 

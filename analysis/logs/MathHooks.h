@@ -2,14 +2,17 @@
 // What the log files need of the math channel language and of the analysis
 // views, which sit above them: the compiler of formula texts, the printer of
 // logger expressions (the token lists that data loggers store) as math
-// text, the built-in symbols and functions of the language, and the reader of the trace
-// settings that an output item carries. Start-up installs the functions once
-// for the process; until then, and for every function left empty, formulas
-// stay text, token lists print as nothing, math information gets no symbols
-// or built-in functions and trace settings are not read.
+// text, the built-in symbols and functions of the language, and the reader of
+// the trace settings that an output item carries. The math library fills a
+// record of them; the owner of a log hands it to the objects that read the
+// log (the store file, the logger setup, the math information), each of
+// which keeps a shared reference. Without a record, and for every function
+// left empty, formulas stay text, token lists print as nothing, math
+// information gets no symbols or built-in functions and trace settings are
+// not read.
 //
-// Installing is meant for start-up (and for tests); the calls below may run
-// on any thread, each on the functions installed when it started.
+// A record is filled on one thread and then shared read-only (MathHooksPtr):
+// its functions may run on any thread.
 #include "analysis/logs/MathValue.h"
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Item.h"
@@ -56,33 +59,19 @@ struct MathHooks
     std::function<void(const Zephrin5::Item& item, LogChannelInfo& description)> readTraceSettings;
 };
 
-// Replaces the installed functions; a default MathHooks uninstalls them.
-void installMathHooks(MathHooks hooks);
-// The functions installed now.
-std::shared_ptr<const MathHooks> mathHooks();
+using MathHooksPtr = std::shared_ptr<const MathHooks>;
 
-// Installs the functions for its lifetime and puts the earlier ones back.
-class ScopedMathHooks
-{
-public:
-    explicit ScopedMathHooks(MathHooks hooks);
-    ~ScopedMathHooks();
-    ScopedMathHooks(const ScopedMathHooks&) = delete;
-    ScopedMathHooks& operator=(const ScopedMathHooks&) = delete;
-
-private:
-    std::shared_ptr<const MathHooks> previous_;
-};
-
+// Each through the record's function; `hooks` may be null.
 // The math text of the tokens; empty without a printer.
-korr::String printLoggerExpression(const std::vector<LoggerToken>& tokens,
+korr::String printLoggerExpression(const MathHooks* hooks, const std::vector<LoggerToken>& tokens,
                                    const std::vector<korr::String>& channelNames);
 // Appends the built-in symbols; nothing without them.
-void appendBuiltinSymbols(std::vector<MathConstant>& symbols);
+void appendBuiltinSymbols(const MathHooks* hooks, std::vector<MathConstant>& symbols);
 // Appends the built-in functions; nothing without them.
-void appendBuiltinFunctions(ConstMathFunctionModel& model);
+void appendBuiltinFunctions(const MathHooks* hooks, ConstMathFunctionModel& model);
 // Applies the item's trace settings to the description; nothing without a
 // reader.
-void readTraceSettings(const Zephrin5::Item& item, LogChannelInfo& description);
+void readTraceSettings(const MathHooks* hooks, const Zephrin5::Item& item,
+                       LogChannelInfo& description);
 
 } // namespace lumo

@@ -5,19 +5,20 @@
 
 namespace lumo {
 
-MathInfo::MathInfo() : functionModel_(new ConstMathFunctionModel)
+MathInfo::MathInfo(const MathHooks* math) : functionModel_(new ConstMathFunctionModel)
 {
-    appendBuiltinSymbols(symbols_);
-    appendBuiltinFunctions(*functionModel_);
+    appendBuiltinSymbols(math, symbols_);
+    appendBuiltinFunctions(math, *functionModel_);
 }
 
 MathInfo::MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
-                   std::vector<MathInfoChannel> channels, const MathLibrary* library)
+                   std::vector<MathInfoChannel> channels, const MathLibrary* library,
+                   const MathHooks* math)
     : units_(std::move(units)), channels_(std::move(channels)),
       functionModel_(new ConstMathFunctionModel)
 {
-    appendBuiltinSymbols(symbols_);
-    appendBuiltinFunctions(*functionModel_);
+    appendBuiltinSymbols(math, symbols_);
+    appendBuiltinFunctions(math, *functionModel_);
     if (library) {
         functions_ = library->functions();
         library->appendFunctionsTo(*functionModel_);

@@ -25,6 +25,7 @@ class UnitsModel;
 namespace lumo {
 
 class LogChannelInfo;
+struct MathHooks;
 
 // A channel the math text may name.
 struct MathInfoChannel
@@ -38,14 +39,17 @@ class MathInfo : public korr::RCObject
 {
 public:
     // No channels, library functions or units; the symbol list receives the
-    // built-in symbols and the function model the built-in functions.
-    MathInfo();
+    // built-in symbols of `math` and the function model its built-in
+    // functions (none without `math`).
+    explicit MathInfo(const MathHooks* math = nullptr);
     // The units, the channels in order (the outputs of a file, then the
     // math channels of its library) and copies of the library's functions;
-    // the symbol list receives the built-in symbols, and the function model
-    // the built-in functions followed by copies of the library's.
+    // the symbol list receives the built-in symbols of `math`, and the
+    // function model its built-in functions followed by copies of the
+    // library's.
     MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
-             std::vector<MathInfoChannel> channels, const MathLibrary* library = nullptr);
+             std::vector<MathInfoChannel> channels, const MathLibrary* library = nullptr,
+             const MathHooks* math = nullptr);
 
     const std::shared_ptr<const korr::units::UnitsModel>& units() const { return units_; }
 

@@ -98,10 +98,10 @@ void MathLibrary::appendFunctionsTo(ConstMathFunctionModel& model) const
         model.appendCopy(function);
 }
 
-bool MathLibrary::compileFormula(const Channel& output, const korr::String& text) const
+bool MathLibrary::compileFormula(const MathHooks* math, const Channel& output,
+                                 const korr::String& text) const
 {
-    const std::shared_ptr<const MathHooks> hooks = mathHooks();
-    return hooks->compileFormula && output && hooks->compileFormula(output, text, *this);
+    return math && math->compileFormula && output && math->compileFormula(output, text, *this);
 }
 
 } // namespace lumo

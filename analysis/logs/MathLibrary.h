@@ -5,8 +5,8 @@
 //
 // A library has no lock of its own: the log file copies and swaps libraries
 // under its own lock. Formula texts of formula outputs are compiled through
-// the compiler that start-up installs (MathHooks.h); without one a formula
-// stays text.
+// the compiler of the math functions the owner hands in (MathHooks.h);
+// without one a formula stays text.
 #include "analysis/logs/MathValue.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
@@ -21,6 +21,7 @@ namespace lumo {
 
 class ConstMathFunctionModel;
 class LogChannelInfo;
+struct MathHooks;
 
 // The machine that evaluates math functions: a function's operation is one
 // of its member operations. The math VM derives from it; the records here
@@ -134,10 +135,11 @@ public:
     void appendFunctionsTo(ConstMathFunctionModel& model) const;
 
     // Compiles the formula text of a formula output for its description
-    // through the installed compiler: false, leaving the description as it
-    // is (the formula stays text), without one or when the text does not
-    // compile.
-    bool compileFormula(const Channel& output, const korr::String& text) const;
+    // through the compiler of `math`: false, leaving the description as it
+    // is (the formula stays text), without one (`math` may be null) or when
+    // the text does not compile.
+    bool compileFormula(const MathHooks* math, const Channel& output,
+                        const korr::String& text) const;
 
 private:
     korr::String name_;

@@ -413,7 +413,7 @@ void makeFormulaOutput(ChannelLists& lists, const Zephrin5::Item& item, const Ze
         d.flags &= ~Fields::kAutoRange;
     if (const std::optional<korr::String> format = readUtf16(math, VID_FORMAT))
         d.setFormatString(*format);
-    lists.mathLibrary.compileFormula(d.shared_from_this(), text);
+    lists.mathLibrary.compileFormula(lists.math.get(), d.shared_from_this(), text);
 }
 
 // The sensor whose item is the target.
@@ -842,7 +842,7 @@ void loadOutputs(ChannelLists& lists)
                 if (!formula.empty())
                     makeFormulaOutput(lists, item, math, formula, *d);
                 else
-                    readTraceSettings(item, *d);
+                    readTraceSettings(lists.math.get(), item, *d);
             } else if (const korr::RCPtr<LogSensorInfo> sensor = sensorOfItem(lists, math)) {
                 d->setSensor(sensor);
             }

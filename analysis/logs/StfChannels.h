@@ -24,6 +24,7 @@
 // from several threads each pass a stream of their own.
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/LogSensorInfo.h"
+#include "analysis/logs/MathHooks.h"
 #include "analysis/logs/MathLibrary.h"
 #include "analysis/logs/TimeValue.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -262,6 +263,10 @@ struct ChannelLists
     // The user's preferred unit for a unit a file names; empty: the unit as
     // stored.
     std::function<korr::units::UnitRef(const korr::units::UnitRef&)> preferredUnit;
+    // The functions of the math language that formula outputs are compiled
+    // and trace settings read with; none: formulas stay text and trace
+    // settings are not read.
+    MathHooksPtr math;
 
     Zephrin5::Item root() const;
     bool isDisplayLogger() const { return loggerType == 23 || loggerType == 26; }

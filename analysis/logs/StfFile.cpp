@@ -949,6 +949,12 @@ void File::setUnitsPreference(UnitsPreference units)
     channelsChanged();
 }
 
+void File::setMathHooks(MathHooksPtr math)
+{
+    lists_.math = std::move(math);
+    channelsChanged();
+}
+
 MathInfoPtr File::mathInfo() const
 {
     if (mathInfoChanged_ || !mathInfo_) {
@@ -957,7 +963,8 @@ MathInfoPtr File::mathInfo() const
             channels.push_back(MathInfo::channelOf(output->description()));
         for (const auto& channel : lists_.mathLibrary.channels())
             channels.push_back(MathInfo::channelOf(channel));
-        mathInfo_ = MathInfoPtr(new MathInfo(units_, std::move(channels), &lists_.mathLibrary));
+        mathInfo_ = MathInfoPtr(
+            new MathInfo(units_, std::move(channels), &lists_.mathLibrary, lists_.math.get()));
         mathInfoChanged_ = false;
     }
     return mathInfo_;
@@ -1054,6 +1061,7 @@ bool File::exportSelection(const LogExportRequest& selection, const ExportProgre
     File out;
     out.setEcuDefinitionFinder(finder_);
     out.setUnitsPreference(units_);
+    out.setMathHooks(lists_.math);
     out.protectedStore_ = protectedStore_;
     out.newEmptySession(false);
     tell(0.1);

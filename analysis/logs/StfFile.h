@@ -238,6 +238,12 @@ public:
     // Empty: the installed definitions are looked up by identity.
     void setEcuDefinitionFinder(DefinitionFinder finder);
     void setUnitsPreference(UnitsPreference units);
+    // The functions of the math language: an open compiles formula outputs
+    // and reads trace settings with them, and the math information gets
+    // their built-in symbols and functions. None: formulas stay text, trace
+    // settings are not read and there are no built-ins.
+    void setMathHooks(MathHooksPtr math);
+    const MathHooksPtr& mathHooks() const { return lists_.math; }
 
     // ---- Math information ----
 
@@ -307,7 +313,6 @@ public:
     // Writes the rate into the item in the file's time unit (writeRate).
     void writeRate(const Zephrin5::Item& item, const LogRate& rate) const;
 
-
     // ---- What the logger setup model edits ----
     // The setup text (value 1064 of the logger root), written to the logger
     // root at once when there is a store.
@@ -323,6 +328,7 @@ public:
         importedData_ = importedData;
         displayLogger_ = displayLogger;
     }
+
 private:
     bool open(const korr::String& path, StoreOpenMode mode, bool streamed);
     // A new session on the store at the path; false, with the library's

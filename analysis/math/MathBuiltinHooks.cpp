@@ -9,7 +9,9 @@
 
 namespace lumo {
 
-void addBuiltinMathHooks(MathHooks& hooks)
+namespace {
+
+void addBuiltins(MathHooks& hooks)
 {
     hooks.appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
         appendMathConstants(symbols);
@@ -17,23 +19,34 @@ void addBuiltinMathHooks(MathHooks& hooks)
     hooks.appendBuiltinFunctions = [](ConstMathFunctionModel& model) {
         model.appendRowsOf(builtinFunctionModel());
     };
+}
+
+// The built-in symbols and functions alone, for the compiler's information.
+const MathHooks& builtins()
+{
+    static const MathHooks hooks = [] {
+        MathHooks made;
+        addBuiltins(made);
+        return made;
+    }();
+    return hooks;
+}
+
+} // namespace
+
+void addBuiltinMathHooks(MathHooks& hooks)
+{
+    addBuiltins(hooks);
     addLoggerExpressionHook(hooks);
     // A formula output's text compiles when it parses and every name in it
     // but the channels (bound when the channel is read) is known: functions
     // of the library and the built-ins, constants, units.
     hooks.compileFormula = [](const std::shared_ptr<LogChannelInfo>&, const korr::String& text,
                               const MathLibrary& library) {
-        const MathInfoPtr info(new MathInfo(nullptr, {}, &library));
+        const MathInfoPtr info(new MathInfo(nullptr, {}, &library, &builtins()));
         MathProgram program(info);
         return parseMathProgram(text, program, nullptr, info).ok && program.errors().empty();
     };
-}
-
-void installBuiltinMathHooks()
-{
-    MathHooks hooks = *mathHooks();
-    addBuiltinMathHooks(hooks);
-    installMathHooks(std::move(hooks));
 }
 
 } // namespace lumo

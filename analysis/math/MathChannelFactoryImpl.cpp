@@ -81,10 +81,4 @@ void MathChannelFactoryImpl::clearProgram(LogChannel& channel)
         math->clearProgram();
 }
 
-void installMathChannelFactory()
-{
-    static MathChannelFactoryImpl factory;
-    MathChannelFactory::install(&factory);
-}
-
 } // namespace lumo

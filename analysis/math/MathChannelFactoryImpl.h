@@ -3,8 +3,9 @@
 // channels on descriptions, the scripts' use of layers, adjustment scripts
 // and the operations the sources run on the math channels they hold.
 //
-// Start-up installs it once (installMathChannelFactory); tests may install
-// it the same way, or make their own.
+// It keeps no state: one factory serves every data source, on any thread.
+// The analysis services record that start-up makes holds one
+// (makeAnalysisServices, MathServices.h); tests may make their own.
 #include "analysis/logdata/MathChannelFactory.h"
 
 namespace lumo {
@@ -27,8 +28,5 @@ public:
     void setAlignment(LogChannel& channel, std::int32_t alignment) override;
     void clearProgram(LogChannel& channel) override;
 };
-
-// Installs the one factory of the process (again: nothing changes).
-void installMathChannelFactory();
 
 } // namespace lumo

@@ -421,7 +421,7 @@ void EcuConnection::onCommsEvent(RequestId id, const Operation& request)
             CommsCommand read = request.command;
             read.code = commscode::kRead;
             read.data = {};
-            target->commsApi().readMemoryRange(read);
+            target->commsApi().memoryRequest(read);
         }
     } else if (code == ecuerror::kReadFailed) {
         dialogs_.addCommsFailure(request, definition);

@@ -2,8 +2,7 @@
 
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
-#include "analysis/math/MathBuiltinHooks.h"
-#include "analysis/math/MathChannelFactoryImpl.h"
+#include "analysis/math/MathServices.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/docking/DockDropTracker.h"
@@ -112,7 +111,8 @@ bool App::crashed_ = false;
 bool App::relaunchElevated_ = false;
 std::vector<String> App::commandLineFiles_;
 
-void installStartupHooks(const std::function<void()>& startJavaScript)
+std::shared_ptr<const lumo::AnalysisServices>
+installStartupHooks(const std::function<void()>& startJavaScript)
 {
     const auto run = [](const char* name, const auto& function) {
         logging::logInfo("Startup: ", name);
@@ -128,13 +128,14 @@ void installStartupHooks(const std::function<void()>& startJavaScript)
     run("registerMetaObjectModel", [] { korr::registerMetaObjectModel(); });
     if (startJavaScript)
         startJavaScript();
-    run("installBuiltinMathHooks", [] { lumo::installBuiltinMathHooks(); });
-    run("installMathChannelFactory", [] { lumo::installMathChannelFactory(); });
+    std::shared_ptr<const lumo::AnalysisServices> analysis;
+    run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
     run("installLoggerSetupContent",
         [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
     run("installScreenTextMeasurer", [] { korr::gui::wx::installScreenTextMeasurer(); });
     run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
     run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
+    return analysis;
 }
 
 void App::prepareProcess()
@@ -259,7 +260,7 @@ bool App::runGuardedStartup()
     try {
         step("COM class object");
         step("JSInitialize");
-        installStartupHooks([this] {
+        analysisServices_ = installStartupHooks([this] {
             logging::logInfo("JSInitialize");
             if (!mainJavaScriptIsolate()) {
                 initJavaScriptPlatform();

@@ -15,7 +15,9 @@
 // The user settings step builds the ECU services record (the comms
 // switches, the archive and log keys) and hands it to the process-wide
 // store of installed definitions, which gets its earlier services back when
-// the application object goes.
+// the application object goes. The guarded steps make the analysis
+// services record (the math library's channel factory and language) once;
+// the application object keeps it for the log file models.
 //
 // The crash reporter, the user settings, temporary file names, the
 // automation object and the installations come in through StartupHooks, so
@@ -43,6 +45,10 @@ namespace vellora {
 struct EcuServices;
 class InstanceServicesScope;
 } // namespace vellora
+
+namespace lumo {
+struct AnalysisServices;
+} // namespace lumo
 
 namespace korr::startup {
 
@@ -141,6 +147,12 @@ public:
     // The feed address of the update checks.
     String updateFeedUrl();
     korr::gui::wx::AppUpdater& appUpdater() { return updater; }
+    // The analysis services the guarded steps made (null before them): what
+    // every log file model of the program is handed.
+    const std::shared_ptr<const lumo::AnalysisServices>& analysisServices() const
+    {
+        return analysisServices_;
+    }
 
     // The guarded steps of OnInit (steps from the COM class object to the
     // main frame), for tests; false when an exception ended it.
@@ -174,6 +186,7 @@ private:
     Settings fallbackSettings_;
     ISettings* userSettings_ = nullptr;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
+    std::shared_ptr<const lumo::AnalysisServices> analysisServices_;
     std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;
     std::unique_ptr<txcore::DefinitionLookupHook> definitionLookup_;
     // The ECU services handed to the process-wide definition store.
@@ -197,8 +210,10 @@ private:
 
 // The startup's hooks of the lower layers, in their fixed order: the docking
 // kinds and windows, the view archive and classes, `startJavaScript`, the
-// analysis hooks (built-in math, math channels, logger setups) and the colour
-// and gradient pickers. Each writes an Info line "Startup: <name>".
-void installStartupHooks(const std::function<void()>& startJavaScript);
+// analysis services record (math channels and language, returned), the
+// logger setups and the colour and gradient pickers. Each writes an Info
+// line "Startup: <name>".
+std::shared_ptr<const lumo::AnalysisServices>
+installStartupHooks(const std::function<void()>& startJavaScript);
 
 } // namespace korr::startup

@@ -721,7 +721,7 @@ RequestId KorrComms::eraseLog()
     return queueTransfer(XferKind::LogErase, korr::String(), -1, 1);
 }
 
-RequestId KorrComms::downloadBlock2(const korr::String& path)
+RequestId KorrComms::downloadBootloaderCode(const korr::String& path)
 {
     return queueTransfer(XferKind::BootloaderCodeRead, path);
 }

@@ -148,7 +148,7 @@ public:
     RequestId uploadCoProcessorFile(const korr::String& path) override;
     RequestId downloadLog(const korr::String& path, bool erase) override;
     RequestId eraseLog() override;
-    RequestId downloadBlock2(const korr::String& path) override;
+    RequestId downloadBootloaderCode(const korr::String& path) override;
     RequestId downloadBlock3(const korr::String& path) override;
     RequestId downloadBlock4(const korr::String& path) override;
     RequestId downloadBlock5(const korr::String& path) override;

@@ -63,6 +63,9 @@ public:
     static constexpr std::uint32_t kStatusFailing = 0x10;
     // The retry count of a memory request unless the caller gives one.
     static constexpr int kDefaultMemoryRetries = 16;
+    // A memory request sent once and never again after a failure (a write
+    // the unit answers by resetting, a command the port carries itself).
+    static constexpr int kNoMemoryRetries = 0;
 
     virtual ~Comms() = default;
 

@@ -403,10 +403,10 @@ RequestId CommsApi::switchTransferRate(std::uint32_t rate)
     return baud ? baud->switchBaudRate(rate) : 0;
 }
 
-RequestId CommsApi::downloadBlock2(const korr::String& path)
+RequestId CommsApi::downloadBootloaderCode(const korr::String& path)
 {
     CommsTransfers* transfers = requireCapability<CommsTransfers>();
-    return transfers ? transfers->downloadBlock2(path) : 0;
+    return transfers ? transfers->downloadBootloaderCode(path) : 0;
 }
 
 RequestId CommsApi::downloadBlock3(const korr::String& path)
@@ -488,10 +488,9 @@ RequestId CommsApi::eraseEcuFile(EcuFileType type)
     return files ? files->eraseEcuFile(type) : 0;
 }
 
-RequestId CommsApi::readMemoryRange(const CommsCommand& access, int count, int limit)
+RequestId CommsApi::memoryRequest(const CommsCommand& command, int retries, int maxOpLength)
 {
-    return requireProtocol().memoryRequest(access, count < 0 ? Comms::kDefaultMemoryRetries : count,
-                                           limit);
+    return requireProtocol().memoryRequest(command, retries, maxOpLength);
 }
 
 TransactionSignals* CommsApi::attachSignals(RequestId id, const TransactionSignals& signals)

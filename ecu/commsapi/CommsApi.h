@@ -187,9 +187,10 @@ public:
     RequestId eraseLog();
     // 0 when the connection has no definition or no "TXBaudEx".
     RequestId switchTransferRate(std::uint32_t rate);
-    // The code images (CommsTransfers): bootloader code, application code,
-    // co-processor bootloader code, co-processor application code.
-    RequestId downloadBlock2(const korr::String& path);
+    // The code images read from the ECU into the file (CommsTransfers): its
+    // bootloader code, then (blocks 3 to 5) its application code,
+    // co-processor bootloader code and co-processor application code.
+    RequestId downloadBootloaderCode(const korr::String& path);
     RequestId downloadBlock3(const korr::String& path);
     RequestId downloadBlock4(const korr::String& path);
     RequestId downloadBlock5(const korr::String& path);
@@ -204,12 +205,12 @@ public:
     RequestId readEcuFilePartial(EcuFileType type, const korr::String& path, std::int64_t offset,
                                  std::int64_t length);
     RequestId eraseEcuFile(EcuFileType type);
-    // The engine's memory request (Comms::memoryRequest) for the access
-    // descriptor: despite the name, by the descriptor's code a read (2) or
-    // a write (3) of its range. count, when not negative, replaces the retry
-    // count (default 16); limit caps the bytes of one operation (negative:
-    // none).
-    RequestId readMemoryRange(const CommsCommand& access, int count = -1, int limit = -1);
+    // The engine's memory request (Comms::memoryRequest) for the command:
+    // by its code a read (2) or a write (3) of its range, or a code the
+    // engine knows besides. `retries`: how often a failed operation is sent
+    // again; `maxOpLength` caps the bytes of one operation (negative: none).
+    RequestId memoryRequest(const CommsCommand& command, int retries = Comms::kDefaultMemoryRetries,
+                            int maxOpLength = -1);
     // Gives the queued request the signal set; answers the request's copy,
     // or null when no request has that id.
     TransactionSignals* attachSignals(RequestId id, const TransactionSignals& signals);

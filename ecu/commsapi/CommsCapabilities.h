@@ -147,9 +147,11 @@ public:
     // erase: the ECU erases the log once it is read.
     virtual RequestId downloadLog(const korr::String& path, bool erase) = 0;
     virtual RequestId eraseLog() = 0;
-    // The code images read from the ECU: bootloader code, application code,
-    // co-processor bootloader code, co-processor application code.
-    virtual RequestId downloadBlock2(const korr::String& path) = 0;
+    // The ECU's bootloader code read into the file.
+    virtual RequestId downloadBootloaderCode(const korr::String& path) = 0;
+    // The other code images read from the ECU: application code,
+    // co-processor bootloader code, co-processor application code (the
+    // names below say which).
     virtual RequestId downloadBlock3(const korr::String& path) = 0;
     virtual RequestId downloadBlock4(const korr::String& path) = 0;
     virtual RequestId downloadBlock5(const korr::String& path) = 0;
@@ -167,7 +169,6 @@ public:
         return downloadLog(path, erase);
     }
     RequestId eraseEcuLog() { return eraseLog(); }
-    RequestId downloadBootloaderCode(const korr::String& path) { return downloadBlock2(path); }
     RequestId downloadApplicationCode(const korr::String& path) { return downloadBlock3(path); }
     RequestId downloadBootloaderImage(const korr::String& path) { return downloadBlock4(path); }
     RequestId downloadApplicationImage(const korr::String& path) { return downloadBlock5(path); }

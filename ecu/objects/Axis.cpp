@@ -507,6 +507,14 @@ bool Axis::setRaw(const Var& raw, int element, ICalibration* calibration)
     return option && option->setRaw(raw, 0, resolve(calibration));
 }
 
+EncodedWrite Axis::encodeElement(const Var& raw, int element, ICalibration* calibration) const
+{
+    if (Table* t = delegate(calibration))
+        return t->encodeElement(raw, element, calibration);
+    ComType* option = element >= 1 ? stepOption() : startOption();
+    return option ? option->encodeElement(raw, 0, resolve(calibration)) : EncodedWrite::refused();
+}
+
 Var Axis::adjustRaw(const Var& raw, double amount)
 {
     if (Table* t = delegate(nullptr))

@@ -98,6 +98,11 @@ public:
     Var getRaw(int element, std::uint8_t* status, ICalibration* calibration = nullptr) override;
     Var peekRaw(int element, ICalibration* calibration = nullptr) override;
     bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
+    // The bytes setRaw stores: an indirect axis's in its table (the
+    // element's), a computed one's in its start option (breakpoint 0) or
+    // step option (any other); refused without that table or option.
+    EncodedWrite encodeElement(const Var& raw, int element,
+                               ICalibration* calibration = nullptr) const override;
     Var adjustRaw(const Var& raw, double amount) override;
     // Without a site: as at site 0.
     Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override

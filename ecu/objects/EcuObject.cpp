@@ -122,12 +122,12 @@ Var EcuObject::getRaw(int element, std::uint8_t* status, ICalibration* calibrati
     return decodeRaw(raw);
 }
 
-bool EcuObject::setRaw(const Var& raw, int element, ICalibration* calibration)
+EncodedWrite EcuObject::encodeElement(const Var& raw, int element, ICalibration* calibration) const
 {
     ICalibration* cal = resolve(calibration);
     const EcuDataRef ref = address(element, cal);
     if (!cal || raw.isUndefined() || !ref.hasAddress() || ref.size == 0 || ref.size > 8)
-        return false;
+        return EncodedWrite::refused();
     const std::uint32_t type = rawType(cal);
     const Var value = type ? raw.convertedTo(type) : raw;
     std::uint64_t word = field_.insert(value.payload());
@@ -142,10 +142,20 @@ bool EcuObject::setRaw(const Var& raw, int element, ICalibration* calibration)
             word = (oldWord & ~fieldBits) | (word & fieldBits);
         }
     }
-    std::uint8_t bytes[8];
-    for (unsigned i = 0; i < 8; ++i)
+    std::vector<std::uint8_t> bytes(ref.size);
+    for (std::uint32_t i = 0; i < ref.size; ++i)
         bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-    return cal->writeBytes(ref, bytes, 0, 0);
+    return EncodedWrite::ofRange(ref, std::move(bytes));
+}
+
+bool EcuObject::setRaw(const Var& raw, int element, ICalibration* calibration)
+{
+    ICalibration* cal = resolve(calibration);
+    const EncodedWrite encoded = encodeElement(raw, element, cal);
+    if (encoded.kind != EncodedWrite::Kind::Ranges)
+        return false;
+    const EncodedWrite::Range& range = encoded.ranges.front();
+    return cal->writeBytes(range.range, range.bytes.data(), 0, 0);
 }
 
 Var EcuObject::adjustRaw(const Var& raw, double amount)

@@ -48,7 +48,14 @@ public:
     {
         return getRaw(element, nullptr, calibration);
     }
+    // Encodes the element's bytes and writes them with state 0.
     bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
+    // The element's range and its bytes with the value in the raw field;
+    // the bits of the bytes outside the field are the calibration's.
+    // Refused without a calibration, an address, or for an undefined value
+    // or an element of more than 8 bytes.
+    EncodedWrite encodeElement(const Var& raw, int element,
+                               ICalibration* calibration = nullptr) const override;
     // Moves the raw value by whole raw steps (a bit: cleared or set).
     Var adjustRaw(const Var& raw, double amount) override;
     korr::String rawToText(const Var& raw, ICalibration* calibration = nullptr) override

@@ -163,10 +163,12 @@ public:
     // The write of one element of an object with its raw value: the site
     // writes of the objects (MetaObject::writeRaw, writeScaled, writeText)
     // end here, with the element the sites chose and the state the bytes
-    // the write changes take (`writeFlags`). The base stores it through the
-    // object (MetaObject::setRaw); a holder that stands for more than an
-    // image (the connected ECU) checks, records or sends it around that.
-    // False when refused.
+    // the write changes take (`writeFlags`). The base writes the ranges the
+    // object encodes (MetaObject::encodeElement) through writeBytes with
+    // that state, or has the object store a value that is no memory (a
+    // log-map cell, which keeps its state) through setRaw; a holder that
+    // stands for more than an image (the connected ECU) checks, records or
+    // sends the encoded ranges around that. False when refused.
     virtual bool writeElement(MetaObject& object, const Var& raw, int element,
                               const AxisPositions& sites, std::uint8_t writeFlags);
     // A batch of writes: the changes are announced once, by the release that

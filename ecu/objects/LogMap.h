@@ -65,6 +65,7 @@ public:
         return getRaw(element, nullptr, calibration);
     }
     // Writes the cell as a 32-bit float (keeping its weight, at least 1).
+    // A cell is no memory: encodeElement answers that setRaw stores it.
     bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
     Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) override;
     Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) override;

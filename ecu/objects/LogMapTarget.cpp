@@ -153,6 +153,14 @@ bool LogMapTarget::setRaw(const Var& raw, int element, ICalibration* calibration
     }
 }
 
+EncodedWrite LogMapTarget::encodeElement(const Var& raw, int element,
+                                         ICalibration* calibration) const
+{
+    if (MetaObject* target = target_.get())
+        return target->encodeElement(raw, element, calibration);
+    return EncodedWrite::throughObject();
+}
+
 Var LogMapTarget::getReal(int element, ICalibration* calibration)
 {
     if (MetaObject* target = target_.get())

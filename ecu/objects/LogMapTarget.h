@@ -63,6 +63,10 @@ public:
     Var peekRaw(int element, ICalibration* calibration = nullptr) override;
     // Without a target: the calibration's target cell; false when it has none.
     bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) override;
+    // The target's bytes; without a target the cell is no memory: stored by
+    // setRaw.
+    EncodedWrite encodeElement(const Var& raw, int element,
+                               ICalibration* calibration = nullptr) const override;
     Var getReal(int element, ICalibration* calibration = nullptr) override;
     korr::String getText(int element, ICalibration* calibration = nullptr) override;
     bool setReal(const Var& real, int element, ICalibration* calibration = nullptr) override;

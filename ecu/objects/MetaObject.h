@@ -17,6 +17,7 @@
 #include "core/foundation/base/Visitor.h"
 #include "core/units/UnitRef.h"
 #include "ecu/memory/EcuDataRef.h"
+#include "ecu/objects/EncodedWrite.h"
 #include "ecu/values/EcuRaw.h"
 #include "ecu/values/EndianMode.h"
 #include "ecu/values/Var.h"
@@ -123,6 +124,16 @@ public:
     virtual Var getRaw(int element, std::uint8_t* status, ICalibration* calibration = nullptr) = 0;
     virtual Var peekRaw(int element, ICalibration* calibration = nullptr) = 0;
     virtual bool setRaw(const Var& raw, int element, ICalibration* calibration = nullptr) = 0;
+    // What setRaw of the element would store, without storing it: the
+    // ranges and their new bytes (read from the calibration where the
+    // element shares its bytes with other fields, or where an option picks
+    // the table an axis takes its values from). The base answers that the
+    // object stores the value itself.
+    virtual EncodedWrite encodeElement(const Var& raw, int element,
+                                       ICalibration* calibration = nullptr) const
+    {
+        return EncodedWrite::throughObject();
+    }
     virtual Var adjustRaw(const Var& raw, double amount) = 0;
     virtual Var realFromRaw(const Var& raw, ICalibration* calibration = nullptr) = 0;
     virtual Var rawFromReal(const Var& real, ICalibration* calibration = nullptr) = 0;

@@ -17,99 +17,6 @@ namespace vellora {
 
 namespace {
 
-// A calibration that hands every access to the holder and stamps the write
-// flags as the state of the bytes a write stores. The objects write through
-// writeBytes (or writeMasked, which the base builds on it); transfers keep
-// their own state. It has none of the holder's attachments (pin names), so
-// values are converted with the holder before the bytes are written
-// through it.
-class WriteFlagsCalibration final : public ICalibration
-{
-public:
-    WriteFlagsCalibration(ICalibration& target, std::uint8_t flags) : target_(target), flags_(flags)
-    {}
-
-    bool setValueForKey(const korr::String& key, const korr::Variant& value) override
-    {
-        return target_.setValueForKey(key, value);
-    }
-    korr::Variant valueForKey(const korr::String& key) const override
-    {
-        return target_.valueForKey(key);
-    }
-    void clearValueForKey(const korr::String& key) override { target_.clearValueForKey(key); }
-    Vdf* vdf() const override { return target_.vdf(); }
-    std::shared_ptr<EcuDefExtension> ecuDefExtension() const override
-    {
-        return target_.ecuDefExtension();
-    }
-    std::uint32_t changeCount() const override { return target_.changeCount(); }
-    bool readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* states) const override
-    {
-        return target_.readBytes(ref, data, states);
-    }
-    bool writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
-                    std::uint8_t option) override
-    {
-        return target_.writeBytes(ref, data, state == kTransferState ? state : flags_, option);
-    }
-    std::optional<korr::String> systemConstant(const korr::String& name) const override
-    {
-        return target_.systemConstant(name);
-    }
-    bool logMapCell(const LogMap& logMap, int row, int column, float& value, std::int32_t& count,
-                    std::uint8_t* state) const override
-    {
-        return target_.logMapCell(logMap, row, column, value, count, state);
-    }
-    bool setLogMapCell(const LogMap& logMap, int row, int column, float value, std::int32_t count,
-                       std::uint8_t state) override
-    {
-        return target_.setLogMapCell(logMap, row, column, value, count,
-                                     state == kKeepStates ? state : flags_);
-    }
-    std::size_t regionBlockSize(int index) const override { return target_.regionBlockSize(index); }
-    std::uint64_t readValue(const EcuDataRef& ref, std::uint8_t* state) override
-    {
-        return target_.readValue(ref, state);
-    }
-    std::uint64_t readBaselineValue(const EcuDataRef& ref, bool* inRegion) const override
-    {
-        return target_.readBaselineValue(ref, inRegion);
-    }
-    bool writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
-                     std::uint8_t state, std::uint8_t option) override
-    {
-        return target_.writeMasked(ref, value, mask, state == kTransferState ? state : flags_,
-                                   option);
-    }
-    void retain() override { target_.retain(); }
-    void release() override { target_.release(); }
-    void noteChange(const EcuDataRef& ref) override { target_.noteChange(ref); }
-    bool getLogMapTarget(const LogMap& logMap, int row, int column, Var& value) override
-    {
-        return target_.getLogMapTarget(logMap, row, column, value);
-    }
-    bool setLogMapTarget(const LogMap& logMap, int row, int column, const Var& value) override
-    {
-        return target_.setLogMapTarget(logMap, row, column, value);
-    }
-    bool logMapMod(const LogMap& logMap, int row, int column, std::int32_t& value) override
-    {
-        return target_.logMapMod(logMap, row, column, value);
-    }
-    bool setLogMapMod(const LogMap& logMap, int row, int column, std::int32_t value) override
-    {
-        return target_.setLogMapMod(logMap, row, column, value);
-    }
-    korr::String getCalDataHash() const override { return target_.getCalDataHash(); }
-    std::uint64_t dataSize() const override { return target_.dataSize(); }
-
-private:
-    ICalibration& target_;
-    std::uint8_t flags_;
-};
-
 int clampedSites(const MetaObject* object, ICalibration* calibration)
 {
     return object ? std::max(object->siteCount(calibration), 0) : 0;
@@ -120,8 +27,20 @@ int clampedSites(const MetaObject* object, ICalibration* calibration)
 bool ICalibration::writeElement(MetaObject& object, const Var& raw, int element,
                                 const AxisPositions&, std::uint8_t writeFlags)
 {
-    WriteFlagsCalibration stamped(*this, writeFlags);
-    return object.setRaw(raw, element, &stamped);
+    const EncodedWrite encoded = object.encodeElement(raw, element, this);
+    switch (encoded.kind) {
+    case EncodedWrite::Kind::Refused:
+        return false;
+    case EncodedWrite::Kind::ThroughObject:
+        // Log-map cells keep their own states.
+        return object.setRaw(raw, element, this);
+    case EncodedWrite::Kind::Ranges:
+        break;
+    }
+    for (const EncodedWrite::Range& range : encoded.ranges)
+        if (!writeBytes(range.range, range.bytes.data(), writeFlags, 0))
+            return false;
+    return true;
 }
 
 int MetaObject::siteElement(const SiteIndex& sites, ICalibration* calibration) const
@@ -189,7 +108,8 @@ bool MetaObject::writeScaled(const Var& real, const SiteIndex& sites, std::uint8
     const int element = siteElement(sites, cal);
     if (!cal || real.isUndefined())
         return false;
-    // Converted with the holder itself; only the bytes go through the stamp.
+    // Converted with the holder itself (its pin names and other
+    // attachments); the bytes go through the holder's element write.
     const Var raw = scaledToRaw(real, sites, cal);
     if (raw.isUndefined())
         return false;

@@ -266,7 +266,6 @@ bool Ecu::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* sta
 bool Ecu::writeBytes(const EcuDataRef& ref, const std::uint8_t* data, std::uint8_t state,
                      std::uint8_t option)
 {
-    captureRange(ref);
     return calibration_ && calibration_->writeBytes(ref, data, state, option);
 }
 
@@ -318,30 +317,13 @@ std::uint64_t Ecu::readBaselineValue(const EcuDataRef& ref, bool* inRegion) cons
 bool Ecu::writeMasked(const EcuDataRef& ref, std::uint64_t value, std::uint64_t mask,
                       std::uint8_t state, std::uint8_t option)
 {
-    captureRange(ref);
     return calibration_ && calibration_->writeMasked(ref, value, mask, state, option);
 }
 
 bool Ecu::writeBytesWithStates(const EcuDataRef& ref, const std::uint8_t* data,
                                const std::uint8_t* states)
 {
-    captureRange(ref);
     return calibration_ && calibration_->writeBytesWithStates(ref, data, states);
-}
-
-void Ecu::captureRange(const EcuDataRef& ref)
-{
-    // Ranges larger than the bound are written without being recorded.
-    if (!capture_ || !calibration_ || !ref.hasAddress() || ref.size == 0 ||
-        ref.size > kMaxRecordedBytes)
-        return;
-    for (const RawChange& change : capture_->changes)
-        if (change.range == ref)
-            return;
-    RawChange change;
-    change.range = ref;
-    if (readRecord(*calibration_, ref, change.before, change.beforeStates))
-        capture_->changes.push_back(std::move(change));
 }
 
 bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
@@ -357,55 +339,98 @@ bool Ecu::writeElement(MetaObject& object, const Var& raw, int element, const Ax
             if (value.isUndefined())
                 return false;
         }
-    // A write inside another element write is part of that one.
-    if (capture_)
-        return ICalibration::writeElement(object, value, element, sites, writeFlags);
-    WriteCapture capture;
-    capture_ = &capture;
+    const EncodedWrite encoded = object.encodeElement(value, element, this);
+    switch (encoded.kind) {
+    case EncodedWrite::Kind::Refused:
+        return false;
+    case EncodedWrite::Kind::ThroughObject:
+        // No bytes of the image (a log-map cell): neither recorded nor sent.
+        return object.setRaw(value, element, this);
+    case EncodedWrite::Kind::Ranges:
+        break;
+    }
+    return writeRanges(*image, encoded.ranges, writeFlags, object.name());
+}
+
+bool Ecu::writeRanges(ICalibration& image, const std::vector<EncodedWrite::Range>& ranges,
+                      std::uint8_t writeFlags, const korr::String& objectName)
+{
+    // The bytes before the write, of every range that is recorded (larger
+    // ranges are written without being recorded).
+    std::vector<RawChange> changes;
+    const auto noteBefore = [&image](std::vector<RawChange>& list, const EcuDataRef& range) {
+        if (!range.hasAddress() || range.size == 0 || range.size > kMaxRecordedBytes)
+            return;
+        for (const RawChange& change : list)
+            if (change.range == range)
+                return;
+        RawChange change;
+        change.range = range;
+        if (readRecord(image, range, change.before, change.beforeStates))
+            list.push_back(std::move(change));
+    };
+    const auto store = [&] {
+        for (const EncodedWrite::Range& range : ranges)
+            if (range.bytes.size() != range.range.size ||
+                !image.writeBytes(range.range, range.bytes.data(), writeFlags, 0))
+                return false;
+        return true;
+    };
+    // A write made while another element write runs (by a listener of the
+    // image's change) is part of that one: its ranges join the running
+    // write's, which sends and records them.
+    if (runningChanges_) {
+        for (const EncodedWrite::Range& range : ranges)
+            noteBefore(*runningChanges_, range.range);
+        return store();
+    }
+    for (const EncodedWrite::Range& range : ranges)
+        noteBefore(changes, range.range);
+    runningChanges_ = &changes;
     bool written = false;
     try {
-        written = ICalibration::writeElement(object, value, element, sites, writeFlags);
+        written = store();
     } catch (...) {
-        capture_ = nullptr;
+        runningChanges_ = nullptr;
         throw;
     }
-    capture_ = nullptr;
+    runningChanges_ = nullptr;
     // The write may have replaced the image (a listener of its change).
-    if (!written || calibration_ != image)
+    if (!written || calibration_ != &image)
         return written;
-    std::vector<RawChange> changes;
-    for (RawChange& change : capture.changes) {
-        if (!readRecord(*image, change.range, change.after, change.afterStates) ||
+    std::vector<RawChange> changed;
+    for (RawChange& change : changes) {
+        if (!readRecord(image, change.range, change.after, change.afterStates) ||
             (change.after == change.before && change.afterStates == change.beforeStates))
             continue;
-        changes.push_back(std::move(change));
+        changed.push_back(std::move(change));
     }
-    if (changes.empty())
+    if (changed.empty())
         return true;
     if (isOnline())
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            const RawChange& change = changes[i];
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            const RawChange& change = changed[i];
             if (change.after == change.before || sendBytes(change.range, change.after.data()) != 0)
                 continue;
             // The engine took no write: the image keeps what the ECU holds,
             // and the ranges already sent are sent back as they were.
-            for (std::size_t j = changes.size(); j-- > 0;) {
-                const RawChange& undone = changes[j];
-                image->writeBytesWithStates(undone.range, undone.before.data(),
-                                            undone.beforeStates.data());
+            for (std::size_t j = changed.size(); j-- > 0;) {
+                const RawChange& undone = changed[j];
+                image.writeBytesWithStates(undone.range, undone.before.data(),
+                                           undone.beforeStates.data());
                 if (j < i && undone.after != undone.before)
                     sendBytes(undone.range, undone.before.data());
             }
             return false;
         }
     if (history_ && !history_->isExecuting()) {
-        const korr::String name = object.name();
-        if (changes.size() == 1) {
-            history_->add(std::make_unique<WriteRawCommand>(*this, *image, changes.front(), name));
+        if (changed.size() == 1) {
+            history_->add(
+                std::make_unique<WriteRawCommand>(*this, image, changed.front(), objectName));
         } else {
             auto group = std::make_unique<korr::MacroCommand>();
-            for (const RawChange& change : changes)
-                group->add(std::make_unique<WriteRawCommand>(*this, *image, change, name));
+            for (const RawChange& change : changed)
+                group->add(std::make_unique<WriteRawCommand>(*this, image, change, objectName));
             group->setName(group->children().front()->description());
             history_->add(std::move(group));
         }
@@ -420,7 +445,7 @@ RequestId Ecu::sendBytes(const EcuDataRef& range, const std::uint8_t* bytes)
     CommsCommand access;
     access.set(range, commscode::kWrite, access.option, true);
     access.data.assign(bytes, range.size);
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return commsApi_.memoryRequest(access);
 }
 
 void Ecu::retain()
@@ -603,7 +628,7 @@ RequestId Ecu::writeSecstat()
     range.size = 1;
     access.set(range, commscode::kWrite, access.option, true);
     access.data = comms::SmallBuffer{std::uint8_t(0x80)};
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return commsApi_.memoryRequest(access);
 }
 
 RequestId Ecu::writeValue(const EcuObject& object, int element, const EcuRaw& raw,
@@ -652,7 +677,7 @@ RequestId Ecu::writeIspEnable(std::uint8_t code)
     range.size = 1;
     access.set(range, commscode::kWrite, access.option, true);
     access.data = comms::SmallBuffer{code};
-    return commsApi_.readMemoryRange(access, 16, -1);
+    return commsApi_.memoryRequest(access);
 }
 
 RequestId Ecu::readObject(const EcuObject& object, int element, std::uint32_t length, int limit)
@@ -666,7 +691,7 @@ RequestId Ecu::readObject(const EcuObject& object, int element, std::uint32_t le
         range.size = length;
     CommsCommand access;
     access.set(range, commscode::kRead, access.option, true);
-    return commsApi_.readMemoryRange(access, 16, limit);
+    return commsApi_.memoryRequest(access, Comms::kDefaultMemoryRetries, limit);
 }
 
 EcuObject* Ecu::stat1Object() const

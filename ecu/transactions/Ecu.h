@@ -31,6 +31,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/EncodedWrite.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/values/EcuRaw.h"
@@ -190,13 +191,16 @@ public:
                               const std::uint8_t* states) override;
     // The element write of an object of the definition: the limits
     // validator checks a value object's raw value first; then the object
-    // writes its bytes into the image (an axis writes those of the option
-    // or table it is computed from). Every range the write changed is
-    // recorded in the command history as one WriteRawCommand and, on line,
-    // sent to the ECU (off line only the image changes; the command still
-    // undoes it). Refused without an image, and on line when the engine
-    // queues no write (the image is restored). A write made while another
-    // element write runs belongs to that one.
+    // encodes the ranges and bytes it stores (an axis those of the option
+    // or table it is computed from; MetaObject::encodeElement) and the Ecu
+    // writes them into the image. Every range the write changed is
+    // recorded in the command history as one WriteRawCommand (a group of
+    // them for several ranges) and, on line, sent to the ECU (off line only
+    // the image changes; the command still undoes it). Refused without an
+    // image, and on line when the engine queues no write (the image is
+    // restored). A write made while another element write runs belongs to
+    // that one. A value that is no memory (a log-map cell) is stored by
+    // the object, neither recorded nor sent.
     bool writeElement(MetaObject& object, const Var& raw, int element, const AxisPositions& sites,
                       std::uint8_t writeFlags) override;
     // Batches held open move with the image when another is attached.
@@ -283,10 +287,11 @@ public:
     // ---- Requests (each answers the request id, 0 when none was queued)
     // ----
     // The one-byte write of `code` to the definition's "isp enable code"
-    // (count 16); 0 without comms, without that object or for a unit
-    // restricted to in-system programming.
+    // (the default memory retries); 0 without comms, without that object
+    // or for a unit restricted to in-system programming.
     RequestId writeIspEnable(std::uint8_t code);
-    // The read of one element of the object's memory (count 16; `limit`
+    // The read of one element of the object's memory (the default memory
+    // retries; `limit`
     // caps the bytes of one operation, negative: none); 0 without comms or
     // for an object without an address. `length` (bytes) replaces the
     // element size when it is not 0.
@@ -304,7 +309,8 @@ public:
     RequestId writeCalibration(ICalibration* source, bool fullImage);
     // The comms engine's clear of the ECU's calibration.
     RequestId clearCalibration();
-    // The one-byte write of 0x80 to "secstat" (count 16): the ECU secures
+    // The one-byte write of 0x80 to "secstat" (the default memory
+    // retries): the ECU secures
     // itself with the password its calibration holds. 0 without the object.
     RequestId writeSecstat();
     // How writeValue writes an element.
@@ -366,16 +372,14 @@ private:
     // calibrationReset.
     void replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned,
                       bool previousAlive = true);
-    // While an element write runs: the ranges written so far, each with its
-    // bytes before the first write to it.
-    struct WriteCapture
-    {
-        std::vector<RawChange> changes;
-    };
-    // Notes the range about to be written when an element write runs.
-    void captureRange(const EcuDataRef& ref);
-    // The write of the range's bytes to the ECU (count 16); 0 when none
-    // was queued.
+    // The element write's second half: reads the ranges' bytes before,
+    // writes them into the image with the write's state, sends what changed
+    // on line (putting the image back when the engine queues no write) and
+    // records it.
+    bool writeRanges(ICalibration& image, const std::vector<EncodedWrite::Range>& ranges,
+                     std::uint8_t writeFlags, const korr::String& objectName);
+    // The write of the range's bytes to the ECU (the default memory
+    // retries); 0 when none was queued.
     RequestId sendBytes(const EcuDataRef& range, const std::uint8_t* bytes);
 
     CommsApi commsApi_;
@@ -401,7 +405,9 @@ private:
     int batchDepth_ = 0;
     std::vector<IAddrSnoop*> snoops_;
     std::uint32_t scalingCount_ = 0;
-    WriteCapture* capture_ = nullptr;
+    // While an element write stores its bytes: its ranges with their bytes
+    // before, which element writes made meanwhile join.
+    std::vector<RawChange>* runningChanges_ = nullptr;
 };
 
 // The history entry of one range an element write changed: the

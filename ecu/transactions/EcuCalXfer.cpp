@@ -110,7 +110,7 @@ RequestId EcuMemoryTransaction::queueRangeRead(const EcuDataRef& range)
         return 0;
     CommsCommand access;
     access.set(range, commscode::kRead, access.option, true);
-    return e->commsApi().readMemoryRange(access, -1, -1);
+    return e->commsApi().memoryRequest(access);
 }
 
 korr::String EcuMemoryTransaction::secondsText() const
@@ -733,7 +733,7 @@ void EcuClearArray::clearNext()
         CommsCommand access;
         access.set(element, commscode::kWrite, access.option, true);
         access.data.assign(value_.data(), value_.size());
-        return e->commsApi().readMemoryRange(access, 16, -1);
+        return e->commsApi().memoryRequest(access);
     };
     requestStep(queue, [this](EcuError code) {
         if (code != 0) {

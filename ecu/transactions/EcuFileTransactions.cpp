@@ -103,7 +103,7 @@ bool EcuProgramGpsBeaconStartLine::run()
             std::uint8_t bytes[GpsBeaconStartLine::kBytes];
             line_.toBytes(bytes);
             access.data.assign(bytes, sizeof bytes);
-            return ecu()->commsApi().readMemoryRange(access, 0, -1);
+            return ecu()->commsApi().memoryRequest(access, Comms::kNoMemoryRetries);
         },
         "Programmed GPS beacon in %1 seconds.", false);
 }

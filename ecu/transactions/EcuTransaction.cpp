@@ -375,7 +375,7 @@ RequestId EcuTransaction::queueEeStatusRead()
     const EcuDataRef range{eeStatusObject_->baseAddress(), eeStatusObject_->elementSize(),
                            eeStatusObject_->page()};
     access.set(range, commscode::kRead, access.option, true);
-    return e->commsApi().readMemoryRange(access, -1, -1);
+    return e->commsApi().memoryRequest(access);
 }
 
 bool EcuTransaction::waitForEeCommit()

@@ -143,7 +143,7 @@ bool EcuUploadCoProcessorFirmware::run()
         else
             onResetSupport(*bytes);
     });
-    const RequestId id = readObjectBytes(*object, 0, 0, -1);
+    const RequestId id = readObjectBytes(*object, 0, Comms::kNoMemoryRetries);
     attachRequestSignals(id);
     if (id == 0)
         complete(ecuerror::kRequestNotCreated);
@@ -179,7 +179,7 @@ void EcuUploadCoProcessorFirmware::onResetSupport(const std::vector<std::uint8_t
     // The co-processor resets instead of answering.
     access.set(range, commscode::kWrite, CommsCommand::kNoReply, true);
     access.data = comms::SmallBuffer{bootloaderTriggerValue()};
-    const RequestId id = e->commsApi().readMemoryRange(access, 0, -1);
+    const RequestId id = e->commsApi().memoryRequest(access, Comms::kNoMemoryRetries);
     attachRequestSignals(id);
     if (id == 0)
         complete(ecuerror::kRequestNotCreated);

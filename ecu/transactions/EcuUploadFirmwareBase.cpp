@@ -93,7 +93,7 @@ EcuUploadFirmwareBase::scheduleStep(std::uint32_t ms, std::function<void()> body
 }
 
 RequestId EcuUploadFirmwareBase::readObjectBytes(const EcuObject& object, std::uint32_t length,
-                                                 int count, int limit)
+                                                 int retries, int maxOpLength)
 {
     Ecu* e = ecu();
     if (!e || !e->commsApi().protocol())
@@ -105,7 +105,7 @@ RequestId EcuUploadFirmwareBase::readObjectBytes(const EcuObject& object, std::u
         range.size = length;
     CommsCommand access;
     access.set(range, commscode::kRead, access.option, true);
-    return e->commsApi().readMemoryRange(access, count, limit);
+    return e->commsApi().memoryRequest(access, retries, maxOpLength);
 }
 
 bool EcuUploadFirmwareBase::requestIdentity()

@@ -91,9 +91,11 @@ protected:
     korr::RefCountedGuardedPtr<korr::TimerSingleShot> scheduleStep(std::uint32_t ms,
                                                                    std::function<void()> body);
     // The read of a definition object's bytes: access kind 2, `length`
-    // bytes of its first element (its element size when 0), count and
-    // limit as given; 0 when none was queued.
-    RequestId readObjectBytes(const EcuObject& object, std::uint32_t length, int count, int limit);
+    // bytes of its first element (its element size when 0), the memory
+    // request's retries and operation length as given; 0 when none was
+    // queued.
+    RequestId readObjectBytes(const EcuObject& object, std::uint32_t length, int retries,
+                              int maxOpLength = -1);
 
 private:
     korr::TimerService& timers();

@@ -1,11 +1,13 @@
 #pragma once
 // A data source over descriptions and markers held in memory, and a host
 // that records what it is told: for the tests of the data source base.
+#include "analysis/logdata/AnalysisServices.h"
 #include "analysis/logdata/ChannelProcessingQueue.h"
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/MathChannelFactory.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -88,9 +90,6 @@ public:
 class FakeMathFactory : public MathChannelFactory
 {
 public:
-    FakeMathFactory() { install(this); }
-    ~FakeMathFactory() override { install(nullptr); }
-
     LogChannelPtr makeMathChannel(const LogChannelInfoPtr& description,
                                   LogDataSource& source) override
     {
@@ -137,10 +136,20 @@ public:
     std::atomic<int> cleared{0};
 };
 
+// An analysis services record whose factory is `factory` (no math
+// functions).
+inline AnalysisServicesPtr servicesWith(std::shared_ptr<MathChannelFactory> factory)
+{
+    auto services = std::make_shared<AnalysisServices>();
+    services->mathChannels = std::move(factory);
+    return services;
+}
+
 class FakeSource : public LogDataSource
 {
 public:
-    explicit FakeSource(LogDataSourceHost* host) : LogDataSource(host)
+    explicit FakeSource(LogDataSourceHost* host, AnalysisServicesPtr services = nullptr)
+        : LogDataSource(host, std::move(services))
     {
         setProcessingQueue(&quietQueue());
     }

@@ -70,7 +70,7 @@ protected:
         log.addEvenly("RPM", "", 10 * kMs, {100.0, 200.0});
         if (withCompanion)
             log.addEvenly(("~Z:" + std::string(shown)).c_str(), "", 10 * kMs, {0.5, 0.5});
-        source = new MemoryLogSource(&host, log);
+        source = new MemoryLogSource(&host, log, services);
         source->setProcessingQueue(&lumo::test::quietQueue());
         ASSERT_TRUE(source->openFile("run.mem", nullptr));
         target = source->channelsState()->data.at(0);
@@ -83,7 +83,8 @@ protected:
                "',0)";
     }
 
-    HookedFactory maths; // first in, last out: it outlives the source
+    std::shared_ptr<HookedFactory> maths = std::make_shared<HookedFactory>();
+    lumo::AnalysisServicesPtr services = lumo::test::servicesWith(maths);
     RecordingHost host;
     korr::RCPtr<MemoryLogSource> source;
     LogChannelPtr target;
@@ -92,7 +93,7 @@ protected:
 
 TEST_F(ProxyTest, AProxyIsFoundByTheNameAndTheKeyTextFindsItsTarget)
 {
-    FakeMathFactory::install(nullptr);
+    services = nullptr;
     open();
     const auto state = source->channelsState();
     ASSERT_EQ(state->proxies.size(), 1u) << "only the channel with a proxy number";
@@ -186,6 +187,23 @@ TEST_F(ProxyTest, ACompanionZeroChannelMakesAnOverrideNamedByItsKeyText)
     EXPECT_EQ(proxy->sampleCount(), target->sampleCount());
 }
 
+TEST_F(ProxyTest, WithoutAFactoryALogWhoseShownChannelHasItsCompanionDoesNotOpen)
+{
+    MemoryLog log;
+    log.addEvenly("Speed", "", 10 * kMs, {1.0, 2.0}).proxyIndex = 0;
+    log.addEvenly("~Z:Speed", "", 10 * kMs, {0.5, 0.5});
+    source = new MemoryLogSource(&host, log);
+    source->setProcessingQueue(&lumo::test::quietQueue());
+    try {
+        source->openFile("run.mem", nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), lumo::kNoMathChannelFactoryText);
+    }
+    EXPECT_FALSE(source->isOpen());
+    EXPECT_TRUE(host.calls.empty()) << "the host hears of no open";
+}
+
 TEST_F(ProxyTest, RemovingTheCompanionRemovesTheOverrideAtTheNextRefresh)
 {
     open();
@@ -223,16 +241,16 @@ TEST_F(ProxyTest, ARefreshFromStaleVersionsLeavesTheOverrideAlone)
     zero->name = "~Z:Speed";
     source->addChannel(LogChannelPtr(new LogChannel(zero, source.get())));
     // The target changes while the override is made.
-    maths.beforeMaking = [this] {
+    maths->beforeMaking = [this] {
         target->setDescription(target->description()->cloneWithSensor());
     };
     EXPECT_FALSE(asProxy(proxy)->refreshAdjustment());
     EXPECT_FALSE(asProxy(proxy)->overrideChannel());
-    ASSERT_EQ(maths.made.size(), 1u);
-    EXPECT_TRUE(maths.made[0]->isSourceGone()) << "the channel made for it is removed";
-    EXPECT_FALSE(contains(source->channelsState()->added, maths.made[0]));
+    ASSERT_EQ(maths->made.size(), 1u);
+    EXPECT_TRUE(maths->made[0]->isSourceGone()) << "the channel made for it is removed";
+    EXPECT_FALSE(contains(source->channelsState()->added, maths->made[0]));
 
-    maths.beforeMaking = nullptr;
+    maths->beforeMaking = nullptr;
     EXPECT_TRUE(asProxy(proxy)->refreshAdjustment()) << "the next refresh makes it";
 }
 

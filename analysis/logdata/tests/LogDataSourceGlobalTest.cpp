@@ -15,7 +15,7 @@ using lumo::LogDataSourceGlobal;
 
 TEST(LogDataSourceGlobal, SavingFailsWithItsMessageOnlyWhenAskedFor)
 {
-    korr::RCPtr<LogDataSourceGlobal> source(new LogDataSourceGlobal(nullptr));
+    korr::RCPtr<LogDataSourceGlobal> source(new LogDataSourceGlobal(nullptr, nullptr));
     korr::String error;
     EXPECT_FALSE(source->saveAs(&error, "global.stf"));
     EXPECT_EQ(error, "Cannot save global maths data source");
@@ -28,7 +28,7 @@ TEST(LogDataSourceGlobal, SavingFailsWithItsMessageOnlyWhenAskedFor)
 TEST(LogDataSourceGlobal, OpensWithoutAFileAndReportsNoChannels)
 {
     lumo::test::RecordingHost host;
-    korr::RCPtr<LogDataSourceGlobal> source(new LogDataSourceGlobal(&host));
+    korr::RCPtr<LogDataSourceGlobal> source(new LogDataSourceGlobal(&host, nullptr));
     EXPECT_TRUE(source->isGlobal());
     korr::String error = "stale";
     ASSERT_TRUE(source->openFile("lumo:/global_layer", &error));
@@ -53,7 +53,7 @@ TEST(LogDataSourceGlobal, OpensWithoutAFileAndReportsNoChannels)
 
 TEST(LogDataSourceGlobal, EveryReadAnswersNothing)
 {
-    korr::RCPtr<LogDataSourceGlobal> source(new LogDataSourceGlobal(nullptr));
+    korr::RCPtr<LogDataSourceGlobal> source(new LogDataSourceGlobal(nullptr, nullptr));
     ASSERT_TRUE(source->openFile("", nullptr));
     lumo::SampleBlock block;
     std::int64_t next = 5;

@@ -58,7 +58,7 @@ struct GeneratedLog
 {
     explicit GeneratedLog(const ITLogGeneratorOptions& options, const char* name = "log.itlog",
                           lumo::LogDataSourceHost* host = nullptr)
-        : log(options), path(pathText(dir / name)), source(new ProbedSource(host))
+        : log(options), path(pathText(dir / name)), source(new ProbedSource(host, nullptr))
     {
         log.write(path);
     }
@@ -360,7 +360,7 @@ TEST(ITLogSource, ExportRunsTheExtractUnderTheWriteLock)
     EXPECT_GT(calls, 0);
     EXPECT_TRUE(locked);
 
-    korr::RCPtr<LogDataSourceITLog> part(new LogDataSourceITLog(nullptr));
+    korr::RCPtr<LogDataSourceITLog> part(new LogDataSourceITLog(nullptr, nullptr));
     ASSERT_TRUE(part->openFile(request.path, nullptr));
     ASSERT_EQ(part->reader().channelCount(), 3u);
     EXPECT_EQ(part->reader().channels()[0]->name, korr::String("TimeLow"));
@@ -413,7 +413,7 @@ TEST(ITLogSource, AFileThatIsNoITLogIsRefusedWithItsReason)
         korr::testing::TempDir dir;
         if (c.error)
             korr::testing::writeFile(dir / "bad.itlog", c.bytes);
-        korr::RCPtr<LogDataSourceITLog> source(new LogDataSourceITLog(nullptr));
+        korr::RCPtr<LogDataSourceITLog> source(new LogDataSourceITLog(nullptr, nullptr));
         korr::String error;
         EXPECT_FALSE(source->openFile(pathText(dir / "bad.itlog"), &error));
         if (c.error)

@@ -11,8 +11,12 @@
 #include "analysis/logdata/tests/GatedWork.h"
 #include "analysis/logdata/testsupport/MemoryLogSource.h"
 
+#include "core/foundation/base/Exception.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,11 +59,13 @@ Names names(const std::vector<LogChannelPtr>& channels)
     return out;
 }
 
+// A source with a math library stand-in as its factory.
 class SourceMathTest : public ::testing::Test
 {
 protected:
+    std::shared_ptr<FakeMathFactory> maths = std::make_shared<FakeMathFactory>();
     RecordingHost host;
-    korr::RCPtr<FakeSource> source{new FakeSource(&host)};
+    korr::RCPtr<FakeSource> source{new FakeSource(&host, lumo::test::servicesWith(maths))};
 
     void open(std::vector<LogChannelInfoPtr> descriptions)
     {
@@ -70,20 +76,74 @@ protected:
 
 // ---- Math sets ----
 
-TEST_F(SourceMathTest, WithoutAFactoryMathDescriptionsMakeNoChannel)
+// The message of the exception the call throws, or "no exception".
+std::string exceptionOf(const std::function<void()>& call)
 {
+    try {
+        call();
+    } catch (const korr::Exception& e) {
+        return e.message().ToStdString();
+    }
+    return "no exception";
+}
+
+TEST(SourceMathWithoutAFactory, WhatNeedsAMathChannelIsAnErrorTheRestWorks)
+{
+    const std::string refused = lumo::kNoMathChannelFactoryText;
     LogChannelInfoPtr math = fixedChannel("Math", 10);
     math->flags |= LogChannelInfo::kMathChannel;
-    source->mathDefinitions = {fixedChannel("Defined", 0, 0)};
-    open({math, fixedChannel("RPM", 10)});
-    EXPECT_EQ(names(source->channelsState()->all), (Names{":Time", ":LapTime", ":Lap", "RPM"}));
-    EXPECT_FALSE(source->setMathSet(MathSet::B, {mathDescription("m", "1")}, nullptr));
+    // A channel whose source chain holds a math channel (sources are held
+    // weakly: the test keeps the math channel).
+    LogChannelInfoPtr mathSource = mathDescription("m", "1");
+    mathSource->flags |= LogChannelInfo::kMathChannel;
+    LogChannelInfoPtr derived = fixedChannel("Derived", 10);
+    derived->setSource(mathSource);
+    const struct
+    {
+        const char* what;
+        std::vector<LogChannelInfoPtr> descriptions;
+        std::vector<LogChannelInfoPtr> definitions;
+    } refusals[] = {
+        {"a math channel", {math, fixedChannel("RPM", 10)}, {}},
+        {"a math definition", {fixedChannel("RPM", 10)}, {fixedChannel("Defined", 0, 0)}},
+        {"a derived math channel", {derived}, {}},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        RecordingHost host;
+        korr::RCPtr<FakeSource> source(new FakeSource(&host));
+        source->descriptions = c.descriptions;
+        source->mathDefinitions = c.definitions;
+        EXPECT_EQ(exceptionOf([&] { source->openFile("a.log", nullptr); }), refused);
+        EXPECT_FALSE(source->isOpen());
+        EXPECT_TRUE(host.calls.empty());
+    }
+
+    // A log of data channels opens; a math set or a made distance does not.
+    RecordingHost host;
+    korr::RCPtr<FakeSource> source(new FakeSource(&host));
+    source->descriptions = {fixedChannel("RPM", 10), fixedChannel("Speed", 10)};
+    ASSERT_TRUE(source->openFile("a.log", nullptr));
+    EXPECT_EQ(source->mathChannelFactory(), nullptr);
+    EXPECT_EQ(names(source->channelsState()->all),
+              (Names{":Time", ":LapTime", ":Lap", "RPM", "Speed"}));
+    EXPECT_EQ(
+        exceptionOf([&] { source->setMathSet(MathSet::B, {mathDescription("m", "1")}, nullptr); }),
+        refused);
     EXPECT_TRUE(source->channelsState()->mathSetB.empty());
+    EXPECT_FALSE(source->setMathSet(MathSet::B, {}, nullptr)) << "an empty set needs no factory";
+    DistanceChannelOptions speed;
+    speed.integrateSpeed = true;
+    speed.speedNames = {"Speed"};
+    EXPECT_EQ(exceptionOf([&] { source->makeDistanceChannel(speed); }), refused);
+    speed.speedNames = {"none"};
+    EXPECT_EQ(source->makeDistanceChannel(speed), nullptr) << "nothing to make: no error";
+    source->refreshChannels();
+    source->closeFile();
 }
 
 TEST_F(SourceMathTest, AMathSetKeepsItsChannelsByKeyAndDropsTheRest)
 {
-    FakeMathFactory maths;
     open({fixedChannel("RPM", 10)});
 
     const LogChannelInfoPtr plain = mathDescription("plain", "'RPM'*2");
@@ -101,7 +161,7 @@ TEST_F(SourceMathTest, AMathSetKeepsItsChannelsByKeyAndDropsTheRest)
     EXPECT_EQ(source->channelByName("plain"), state->mathSetB[0]);
     EXPECT_EQ(names(state->all).front(), "plain") << "set B comes before the data";
     const LogChannelPtr kept = state->mathSetB[0];
-    const int compiled = maths.compiles.load();
+    const int compiled = maths->compiles.load();
     EXPECT_GE(compiled, 2);
 
     EXPECT_FALSE(source->setMathSet(MathSet::B, {plain, adjustment}, nullptr))
@@ -124,8 +184,8 @@ TEST_F(SourceMathTest, AMathSetKeepsItsChannelsByKeyAndDropsTheRest)
 
 TEST(SourceMathGlobal, TheGlobalSourceTakesOnlyWhatReadsLayers)
 {
-    FakeMathFactory maths;
-    korr::RCPtr<lumo::LogDataSourceGlobal> global(new lumo::LogDataSourceGlobal(nullptr));
+    korr::RCPtr<lumo::LogDataSourceGlobal> global(new lumo::LogDataSourceGlobal(
+        nullptr, lumo::test::servicesWith(std::make_shared<FakeMathFactory>())));
     global->setProcessingQueue(&lumo::test::quietQueue());
     ASSERT_TRUE(global->openFile("", nullptr));
     EXPECT_TRUE(global->setMathSet(
@@ -192,9 +252,9 @@ TEST(SourceDistance, SpeedAndGpsExpressions)
     };
     for (const DistanceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeMathFactory maths;
+        const auto maths = std::make_shared<FakeMathFactory>();
         RecordingHost host;
-        korr::RCPtr<FakeSource> source(new FakeSource(&host));
+        korr::RCPtr<FakeSource> source(new FakeSource(&host, lumo::test::servicesWith(maths)));
         source->descriptions = {withUnit(fixedChannel("Speed", 10), "km/h"),
                                 withUnit(fixedChannel("V", 10), "m/s"),
                                 fixedChannel("W", 10),
@@ -216,13 +276,12 @@ TEST(SourceDistance, SpeedAndGpsExpressions)
         EXPECT_EQ(source->distanceChannel(), made);
         EXPECT_EQ(source->channelsState()->madeDistance, made);
         EXPECT_EQ(source->channelByName("Calculated Distance"), made);
-        EXPECT_GE(maths.compiles.load(), 1);
+        EXPECT_GE(maths->compiles.load(), 1);
     }
 }
 
 TEST_F(SourceMathTest, NamesThatAQuoteWouldBreakGoInByTheirKeyText)
 {
-    FakeMathFactory maths;
     open({fixedChannel("Rider's speed", 10), fixedChannel("Vitesse \u00e9", 10)});
     for (const char* name : {"Rider's speed", "Vitesse \u00e9"}) {
         const LogChannelPtr channel = source->channelByName(korr::String::FromUTF8(name));
@@ -242,6 +301,7 @@ TEST_F(SourceMathTest, NamesThatAQuoteWouldBreakGoInByTheirKeyText)
 
 TEST_F(SourceMathTest, AnExistingDistanceChannelTakesTheUnitWhenItHasNone)
 {
+    source = new FakeSource(&host); // no factory: an existing channel needs none
     open({fixedChannel("Distance", 10), withUnit(fixedChannel("Odo", 10), "km")});
     DistanceChannelOptions options;
     options.useExisting = true;
@@ -264,14 +324,14 @@ TEST_F(SourceMathTest, AnExistingDistanceChannelTakesTheUnitWhenItHasNone)
         << "a unit it has stays";
 
     options.useExisting = false;
-    EXPECT_EQ(source->makeDistanceChannel(options), nullptr)
+    EXPECT_EQ(exceptionOf([&] { source->makeDistanceChannel(options); }),
+              std::string(lumo::kNoMathChannelFactoryText))
         << "without the math library a distance is never made";
-    EXPECT_EQ(source->distanceChannel(), nullptr);
+    EXPECT_NE(source->distanceChannel(), nullptr) << "the found one stays";
 }
 
 TEST_F(SourceMathTest, TheSameExpressionKeepsTheChannelAndANewOneReplacesIt)
 {
-    FakeMathFactory maths;
     open({withUnit(fixedChannel("V", 10), "m/s"), withUnit(fixedChannel("S", 10), "km/h")});
     DistanceChannelOptions options;
     options.integrateSpeed = true;
@@ -295,7 +355,7 @@ TEST_F(SourceMathTest, TheSameExpressionKeepsTheChannelAndANewOneReplacesIt)
         << "every channel is offered the previous distance channel";
 
     // A made channel without samples that waits for nothing is no distance.
-    maths.madeDirty = false;
+    maths->madeDirty = false;
     options.speedNames = {"V"};
     EXPECT_EQ(source->makeDistanceChannel(options), nullptr);
     EXPECT_EQ(source->distanceChannel(), nullptr);
@@ -350,7 +410,6 @@ TEST(SourceDistance, RefreshingGivesTheDistanceChannelItsStatisticsAndItsLapStar
 
 TEST_F(SourceMathTest, AChangedChannelIsOfferedToEveryOtherChannelThenTheHost)
 {
-    FakeMathFactory maths;
     open({fixedChannel("RPM", 10)});
     source->setMathSet(MathSet::B, {mathDescription("a", "1"), mathDescription("b", "2")}, nullptr);
     const auto state = source->channelsState();
@@ -362,7 +421,7 @@ TEST_F(SourceMathTest, AChangedChannelIsOfferedToEveryOtherChannelThenTheHost)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"channelChanged"}));
 
     source->closeFile();
-    EXPECT_EQ(maths.cleared.load(), 6)
+    EXPECT_EQ(maths->cleared.load(), 6)
         << "every channel forgets its program (three internal, RPM, a and b)";
     for (const LogChannelPtr& c : state->all)
         EXPECT_TRUE(c->isSourceGone());

@@ -83,7 +83,7 @@ protected:
         log_.markers.push_back(lumo::QloMarker::at(200));
         path_ = korr::String((dir_ / "log.qlo").wstring());
         ASSERT_TRUE(lumo::test::writeQlo(log_, path_));
-        source_ = new LogDataSourceQlo(nullptr);
+        source_ = new LogDataSourceQlo(nullptr, nullptr);
         ASSERT_TRUE(source_->openFile(path_, nullptr));
     }
 
@@ -309,7 +309,7 @@ TEST(QloSource, EveryGeneratedStreamReadsAsWritten)
     QloGeneratedLog log = lumo::test::generateQlo({});
     const korr::String path((dir / "all.qlo").wstring());
     ASSERT_TRUE(lumo::test::writeQlo(log, path));
-    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr));
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr, nullptr));
     ASSERT_TRUE(source->openFile(path, nullptr));
     const auto& channels = source->reader().channels();
     ASSERT_EQ(channels.size(), log.channels.size());
@@ -340,7 +340,7 @@ TEST(QloSource, FileThatIsNoPcLogDoesNotOpen)
 {
     korr::testing::TempDir dir;
     korr::testing::writeFile(dir / "bad.qlo", "not a compound file");
-    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr));
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr, nullptr));
     EXPECT_FALSE(source->openFile(korr::String((dir / "bad.qlo").wstring()), nullptr));
     EXPECT_FALSE(source->isOpen());
 }
@@ -424,7 +424,7 @@ TEST(QloSource, TheSetupsSensorsReadBackAsTheOutputsHaveThem)
     log.channels[0].format.description = describeSensors();
     const korr::String path((dir / "sensors.qlo").wstring());
     ASSERT_TRUE(lumo::test::writeQlo(log, path));
-    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr));
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr, nullptr));
     ASSERT_TRUE(source->openFile(path, nullptr));
 
     lumo::stf::File file;

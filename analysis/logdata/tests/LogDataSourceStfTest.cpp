@@ -7,6 +7,7 @@
 #include "analysis/logdata/LogDataSourceStf.h"
 
 #include "analysis/logdata/SampleCursor.h"
+#include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
 #include "analysis/logs/StfFile.h"
@@ -115,16 +116,17 @@ protected:
         EXPECT_TRUE(b.save(path));
         return path;
     }
-    korr::RCPtr<LogDataSourceStf> open(const korr::String& path)
+    korr::RCPtr<LogDataSourceStf> open(const korr::String& path,
+                                       lumo::AnalysisServicesPtr services = nullptr)
     {
-        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr));
+        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr, std::move(services)));
         korr::String error;
         EXPECT_TRUE(source->openFile(path, &error)) << error.toUtf8();
         return source;
     }
     korr::RCPtr<LogDataSourceStf> open(const korr::String& path, Store store)
     {
-        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr));
+        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr, nullptr));
         source->setStreamedReads(store != Store::InMemory);
         source->setActive(store != Store::Streamed);
         korr::String error;
@@ -401,7 +403,7 @@ TEST_F(StfSourceTest, SavingToItsOwnPathAndItsErrors)
     b.marker(marker);
     const korr::String path = write(b, "save.stf");
     {
-        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr));
+        korr::RCPtr<LogDataSourceStf> source(new LogDataSourceStf(nullptr, nullptr));
         source->setOpenForUpdate(true);
         ASSERT_TRUE(source->openFile(path, nullptr));
         source->setComment(korr::String("kept"));
@@ -416,7 +418,7 @@ TEST_F(StfSourceTest, SavingToItsOwnPathAndItsErrors)
     ASSERT_EQ(again->markers().size(), 1u);
     EXPECT_EQ(again->markers()[0].kind, 2);
 
-    korr::RCPtr<LogDataSourceStf> unnamed(new LogDataSourceStf(nullptr));
+    korr::RCPtr<LogDataSourceStf> unnamed(new LogDataSourceStf(nullptr, nullptr));
     korr::String error;
     EXPECT_FALSE(unnamed->saveAs(&error, korr::String()));
     EXPECT_EQ(error, korr::String("Invalid filename"));
@@ -668,7 +670,7 @@ TEST_F(StfSourceTest, ResidentCopiesStayWithinTheBudget)
 class LockableSource : public LogDataSourceStf
 {
 public:
-    LockableSource() : LogDataSourceStf(nullptr) {}
+    LockableSource() : LogDataSourceStf(nullptr, nullptr) {}
     using LogDataSourceStf::lock;
 };
 
@@ -801,9 +803,12 @@ TEST_F(StfSourceTest, TheLoggerSetupMirrorsTheLogsSetup)
 {
     const test::StfSample sample = test::buildSampleStf(28);
     const korr::String path((dir_ / "sample.stf").wstring());
-    korr::testing::writeFile(dir_ / "sample.stf",
-                             {reinterpret_cast<const char*>(sample.image.data()), sample.image.size()});
-    korr::RCPtr<LogDataSourceStf> source = open(path);
+    korr::testing::writeFile(
+        dir_ / "sample.stf",
+        {reinterpret_cast<const char*>(sample.image.data()), sample.image.size()});
+    // The sample has a formula output and a math channel.
+    korr::RCPtr<LogDataSourceStf> source =
+        open(path, test::servicesWith(std::make_shared<test::FakeMathFactory>()));
     korr::RCPtr<LoggerSetup> setup;
     source->loggerSetup(setup);
     auto* stu = dynamic_cast<LoggerSetupStu*>(setup.get());
@@ -822,6 +827,40 @@ TEST_F(StfSourceTest, TheLoggerSetupMirrorsTheLogsSetup)
     EXPECT_EQ(stu->inputCount(), file.sourceCount());
     EXPECT_EQ(std::size_t(stu->loggedChannels().count()), stu->loggedCount());
     EXPECT_GT(stu->loggedCount(), 0u);
+}
+
+// The math functions of the services go to the store file (its formulas and
+// its math information) and to the logger setups the source hands out.
+TEST_F(StfSourceTest, TheMathFunctionsGoToTheStoreFileAndTheLoggerSetup)
+{
+    const test::StfSample sample = test::buildSampleStf(28);
+    const korr::String path((dir_ / "sample.stf").wstring());
+    korr::testing::writeFile(
+        dir_ / "sample.stf",
+        {reinterpret_cast<const char*>(sample.image.data()), sample.image.size()});
+    auto services = std::make_shared<AnalysisServices>();
+    services->mathChannels = std::make_shared<test::FakeMathFactory>();
+    std::vector<korr::String> compiled;
+    services->math.compileFormula = [&](const std::shared_ptr<LogChannelInfo>& output,
+                                        const korr::String&, const MathLibrary&) {
+        compiled.push_back(output->name);
+        return true;
+    };
+    services->math.appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
+        symbols.push_back({"PI", MathValue::ofReal(3.141592653589793), ""});
+    };
+    korr::RCPtr<LogDataSourceStf> source = open(path, services);
+    EXPECT_EQ(compiled, std::vector<korr::String>{"Power"});
+    ASSERT_TRUE(source->file().mathHooks());
+    EXPECT_EQ(source->file().mathHooks().get(), &services->math);
+    EXPECT_NE(source->file().mathInfo()->findSymbol("PI"), nullptr);
+
+    korr::RCPtr<LoggerSetup> setup;
+    source->loggerSetup(setup);
+    auto* stu = dynamic_cast<LoggerSetupStu*>(setup.get());
+    ASSERT_NE(stu, nullptr);
+    EXPECT_EQ(stu->file()->mathHooks().get(), &services->math);
+    EXPECT_NE(stu->mathInfo()->findSymbol("PI"), nullptr);
 }
 
 } // namespace logdatasourcestftest

@@ -132,7 +132,8 @@ TEST_F(LogDataSourceTest, AFailedOrThrowingOpenClearsTheOpenFlagAndPublishesNoth
 
 TEST_F(LogDataSourceTest, ChannelsAreMadeOnlyForDescriptionsWithSamplesAndATimeBase)
 {
-    lumo::test::FakeMathFactory maths;
+    source = new FakeSource(
+        &host, lumo::test::servicesWith(std::make_shared<lumo::test::FakeMathFactory>()));
     LogChannelInfoPtr math = fixedChannel("Math", 10, 0);
     math->flags |= LogChannelInfo::kMathChannel;
     LogChannelInfoPtr variable = fixedChannel("Variable", 10);

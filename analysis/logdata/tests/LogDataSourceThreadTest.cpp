@@ -122,10 +122,10 @@ TEST(LogDataSourceThreads, ReadersRaceMathSetsAddedChannelsDistanceAndClose)
     constexpr int kReaders = 6;
     constexpr int kChanges = 200;
 
-    FakeMathFactory maths;
     RecordingHost host;
     host.recording = false;
-    korr::RCPtr<FakeSource> source(new FakeSource(&host));
+    korr::RCPtr<FakeSource> source(
+        new FakeSource(&host, lumo::test::servicesWith(std::make_shared<FakeMathFactory>())));
     source->descriptions = {fixedChannel("V", 10), fixedChannel("W", 10)};
     ASSERT_TRUE(source->openFile("a.log", nullptr));
 

@@ -34,6 +34,12 @@ MemoryLog distanceLog(const char* unit = "distance:m")
     return log;
 }
 
+// Services with a math library stand-in as their factory.
+lumo::AnalysisServicesPtr mathServices()
+{
+    return lumo::test::servicesWith(std::make_shared<lumo::test::FakeMathFactory>());
+}
+
 MathLibrary mathSet(const char* name, const char* script)
 {
     LogChannelInfoPtr d = LogChannelInfo::create();
@@ -58,7 +64,6 @@ std::vector<LogChannelPtr> waitForMathSetB(LoadedLog& log, std::size_t count)
 
 TEST(LogFileJobs, MathSetOneKeepsItsNamesWithEmptyScriptsWithoutTheRightToMaths)
 {
-    lumo::test::FakeMathFactory factory;
     struct Case
     {
         std::uint8_t allowed;
@@ -68,7 +73,7 @@ TEST(LogFileJobs, MathSetOneKeepsItsNamesWithEmptyScriptsWithoutTheRightToMaths)
     for (const Case& c : cases) {
         MemoryLog memory = distanceLog();
         memory.mathsAllowed = c.allowed;
-        LoadedLog log(memory, "m.qlo");
+        LoadedLog log(memory, "m.qlo", mathServices());
         ASSERT_TRUE(log.loaded);
         const MathLibrary set = mathSet("Doubled", "Throttle * 2");
         log.file->setMathSet1(set);
@@ -92,8 +97,7 @@ TEST(LogFileJobs, AMathSetIsAppliedAsItWasHandedOver)
     // The model edits its definitions on the main thread while the loader
     // applies the set it was handed (a race under the thread sanitizer when
     // the two share the definitions).
-    lumo::test::FakeMathFactory factory;
-    LoadedLog log(distanceLog(), "m.qlo");
+    LoadedLog log(distanceLog(), "m.qlo", mathServices());
     ASSERT_TRUE(log.loaded);
     MathLibrary set = mathSet("Doubled", "Throttle * 2");
     log.file->setMathSet1(set);
@@ -109,10 +113,9 @@ TEST(LogFileJobs, AMathSetIsAppliedAsItWasHandedOver)
 
 TEST(LogFileJobs, MathSetTwoIsTheSourcesSetC)
 {
-    lumo::test::FakeMathFactory factory;
     MemoryLog memory = distanceLog();
     memory.mathsAllowed = 0;
-    LoadedLog log(memory, "m.qlo");
+    LoadedLog log(memory, "m.qlo", mathServices());
     log.file->setMathSet2(mathSet("Kept", "Throttle + 1"));
     std::vector<LogChannelPtr> channels;
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
@@ -468,7 +471,7 @@ TEST(LogFileJobs, WithoutADistanceChannelRangesConvertToZeroAndNoReaderIsPrepare
     MemoryLog memory;
     memory.addEvenly("Throttle", "", 50 * kMs, {5, 6, 7});
     lumo::SampleCursor reader(8);
-    lumo::LogFilePtr unloaded(new lumo::LogFile(korr::String("u.qlo")));
+    lumo::LogFilePtr unloaded(new lumo::LogFile(nullptr, korr::String("u.qlo")));
     EXPECT_FALSE(unloaded->distanceReader(reader));
     EXPECT_FALSE(unloaded->lapDistanceChannel());
 

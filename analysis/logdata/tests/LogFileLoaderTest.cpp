@@ -95,8 +95,9 @@ struct PromptScope
 // A log file over the memory log that is not loaded yet.
 struct Log
 {
-    Log(const MemoryLog& memory, const char* name, LogFile* global = nullptr)
-        : file(new LogFile(korr::String(name), global))
+    Log(const MemoryLog& memory, const char* name, LogFile* global = nullptr,
+        AnalysisServicesPtr services = nullptr)
+        : file(new LogFile(std::move(services), korr::String(name), global))
     {
         file->setSourceFactory(lumo::test::MemoryLogSource::factory(memory));
         file->events().addListener(&recorder);
@@ -154,7 +155,7 @@ std::string exceptionText(const std::function<void()>& call)
 
 TEST(LogFileLoader, OpenRefusesAMissingNameAndASecondThread)
 {
-    const LogFilePtr unnamed(new LogFile());
+    const LogFilePtr unnamed(new LogFile(nullptr));
     EXPECT_EQ(exceptionText([&] { unnamed->open(); }), "LogFile::open: filename not set");
 
     Log log(smallLog(), "a.qlo");
@@ -199,7 +200,7 @@ TEST(LogFileLoader, EveryFailureIsReportedOnceWithItsText)
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         const LogFilePtr file(
-            new LogFile(c.useFile ? korr::String(unknown) : korr::String("x.qlo")));
+            new LogFile(nullptr, c.useFile ? korr::String(unknown) : korr::String("x.qlo")));
         if (!c.useFile)
             file->setSourceFactory(lumo::test::MemoryLogSource::factory(c.log));
         EventRecorder recorder;
@@ -222,10 +223,64 @@ TEST(LogFileLoader, EveryFailureIsReportedOnceWithItsText)
 
     // A source that fails without a text.
     Log log(smallLog(), "y.qlo");
-    log.file->setSourceFactory(
-        [](LogFileKind, const korr::String&, LogDataSourceHost*) { return LogDataSourcePtr(); });
+    log.file->setSourceFactory([](LogFileKind, const korr::String&, LogDataSourceHost*,
+                                  const AnalysisServicesPtr&) { return LogDataSourcePtr(); });
     ASSERT_TRUE(log.loadAndWait());
     EXPECT_EQ(log.recorder.loaded.error.toStdString(), "Failed to load file");
+}
+
+// The log file hands its services to the source it makes; without a math
+// channel factory a log with math channels fails to load with the factory's
+// error, and a math set or a distance made from speed is refused at once.
+TEST(LogFileLoader, TheServicesReachTheSourceAndAMissingFactoryIsAnError)
+{
+    LogChannelInfoPtr math = lumo::test::fixedChannel("Math", 10);
+    math->flags |= LogChannelInfo::kMathChannel;
+    const auto fakeSource = [math](LogFileKind, const korr::String&, LogDataSourceHost* host,
+                                   const AnalysisServicesPtr& services) {
+        korr::RCPtr<lumo::test::FakeSource> source(new lumo::test::FakeSource(host, services));
+        source->descriptions = {math, lumo::test::fixedChannel("RPM", 10)};
+        return LogDataSourcePtr(source.get());
+    };
+    const std::string refused = lumo::kNoMathChannelFactoryText;
+    {
+        Log log(smallLog(), "m.qlo");
+        log.file->setSourceFactory(fakeSource);
+        ASSERT_TRUE(log.loadAndWait());
+        EXPECT_FALSE(log.recorder.loaded.success);
+        EXPECT_EQ(log.recorder.loaded.error.toStdString(), refused);
+        EXPECT_FALSE(log.file->dataSource());
+    }
+    {
+        Log log(smallLog(), "plain.qlo");
+        ASSERT_TRUE(log.loadAndWait());
+        EXPECT_TRUE(log.recorder.loaded.success) << "a log of data channels needs no factory";
+        MathLibrary set;
+        set.addChannel(lumo::test::fixedChannel("Doubled", 0, 0));
+        try {
+            log.file->setMathSet1(set);
+            ADD_FAILURE() << "no exception";
+        } catch (const korr::Exception& e) {
+            EXPECT_EQ(e.message().toStdString(), refused);
+        }
+        EXPECT_NO_THROW(log.file->setMathSet2(MathLibrary())) << "an empty set";
+        DistanceChannelOptions speed;
+        speed.integrateSpeed = true;
+        EXPECT_THROW(log.file->setDistanceConfig(speed), korr::Exception);
+        DistanceChannelOptions existing;
+        existing.useExisting = true;
+        EXPECT_NO_THROW(log.file->setDistanceConfig(existing));
+        log.file->close();
+    }
+    const auto services = lumo::test::servicesWith(std::make_shared<lumo::test::FakeMathFactory>());
+    Log log(smallLog(), "m.qlo", nullptr, services);
+    log.file->setSourceFactory(fakeSource);
+    ASSERT_TRUE(log.loadAndWait());
+    ASSERT_TRUE(log.recorder.loaded.success) << log.recorder.loaded.error.toStdString();
+    EXPECT_EQ(log.file->analysisServices(), services);
+    EXPECT_EQ(log.file->dataSource()->analysisServices(), services);
+    EXPECT_EQ(log.file->dataSource()->channelsState()->logMath.size(), 1u);
+    log.file->close();
 }
 
 TEST(LogFileLoader, AProtectedLogAsksTheMainThreadForTheRight)
@@ -265,12 +320,13 @@ TEST(LogFileLoader, ALoadArrivesAsOneNotification)
     memory.afterOpen = [&] { gate.wait(); };
     LogDataSource* source = nullptr;
     Log log(memory, "a.qlo");
-    log.file->setSourceFactory(
-        [&](LogFileKind kind, const korr::String& name, LogDataSourceHost* host) {
-            LogDataSourcePtr made = lumo::test::MemoryLogSource::factory(memory)(kind, name, host);
-            source = made.get();
-            return made;
-        });
+    log.file->setSourceFactory([&](LogFileKind kind, const korr::String& name,
+                                   LogDataSourceHost* host, const AnalysisServicesPtr& services) {
+        LogDataSourcePtr made =
+            lumo::test::MemoryLogSource::factory(memory)(kind, name, host, services);
+        source = made.get();
+        return made;
+    });
     log.file->open();
     gate.waitUntilReached();
     // Changes reported while the load runs wait for its end.
@@ -413,24 +469,24 @@ TEST(LogFileLoader, TheLoadTakesTheStatisticsCachesOfItsChannels)
 
 TEST(LogFileLoader, EveryRebuildRefreshesTheChannelsFirst)
 {
-    lumo::test::FakeMathFactory maths;
-    Log log(smallLog(), "a.qlo");
+    const auto maths = std::make_shared<lumo::test::FakeMathFactory>();
+    Log log(smallLog(), "a.qlo", nullptr, lumo::test::servicesWith(maths));
     ASSERT_TRUE(log.loadAndWait());
-    const int afterLoad = maths.compiles.load();
+    const int afterLoad = maths->compiles.load();
     const auto channels = static_cast<int>(log.file->dataSource()->channelsState()->all.size());
     EXPECT_GE(afterLoad, channels) << "every channel compiled before the list was published";
     log.recorder.names.clear();
     log.file->dataSource()->host()->requestChannelRebuild();
     ASSERT_TRUE(
         korr::testing::pumpUntil([&] { return log.recorder.count("ChannelsChanged") == 1; }));
-    EXPECT_GE(maths.compiles.load(), afterLoad + channels);
+    EXPECT_GE(maths->compiles.load(), afterLoad + channels);
     log.file->close();
 }
 
 TEST(LogFileLoader, LayersReachEveryChannelOfTheSource)
 {
-    lumo::test::FakeMathFactory maths;
-    Log log(smallLog(), "a.qlo");
+    Log log(smallLog(), "a.qlo", nullptr,
+            lumo::test::servicesWith(std::make_shared<lumo::test::FakeMathFactory>()));
     ASSERT_TRUE(log.loadAndWait());
     const LogDataSourcePtr source = log.file->dataSource();
     LogChannelInfoPtr math = LogChannelInfo::create();
@@ -479,7 +535,7 @@ TEST(LogFileLoader, AnIdleLoaderSleepsAndWakesForARebuild)
 
 TEST(LogFileLoader, ARenameIsAnnouncedWithTheOldName)
 {
-    const LogFilePtr file(new LogFile());
+    const LogFilePtr file(new LogFile(nullptr));
     EventRecorder recorder;
     file->events().addListener(&recorder);
     file->setFileName(korr::String("/logs/a.qlo"));

@@ -37,7 +37,7 @@ class LogFileModelTest : public ::testing::Test
 {
 protected:
     explicit LogFileModelTest(std::shared_ptr<const korr::units::UnitsModel> units = nullptr)
-        : model(std::move(units))
+        : model(lumo::test::servicesWith(maths), std::move(units))
     {
         model.addListener(&recorder);
     }
@@ -70,6 +70,9 @@ protected:
         return result;
     }
 
+    // The math library stand-in of the model's services.
+    std::shared_ptr<lumo::test::FakeMathFactory> maths =
+        std::make_shared<lumo::test::FakeMathFactory>();
     LogFileModel model;
     EventRecorder recorder;
 };
@@ -582,7 +585,6 @@ TEST_F(LogFileModelTest, AChannelIsFoundInTheMainLayerFirstThenInTheLayersThenIn
 TEST_F(LogFileModelTest, AGlobalChannelIsFoundOnlyWhenNoLogHasTheName)
 {
     // A global math channel "Speed": one that reads the layers.
-    lumo::test::FakeMathFactory maths;
     const LogChannelInfoPtr definition = LogChannelInfo::create();
     definition->name = korr::String("Speed");
     definition->script = korr::String("layer(1)");
@@ -863,6 +865,27 @@ TEST_F(LogFileModelTest, TheMathInformationNamesTheChannelsOfTheLoadedRows)
     std::vector<LogFile*> files;
     model.appendLogFiles(files);
     EXPECT_EQ(files, std::vector<LogFile*>{model.logFileAt(0)});
+}
+
+TEST_F(LogFileModelTest, TheServicesGoToEveryLogAndTheGlobalFile)
+{
+    const lumo::AnalysisServicesPtr& services = model.analysisServices();
+    ASSERT_TRUE(services);
+    EXPECT_EQ(services->mathChannels, maths);
+    const LayerPtr layer = open(distanceLog(), "/logs/a.qlo");
+    EXPECT_EQ(layer->logFile()->analysisServices(), services);
+    EXPECT_EQ(layer->logFile()->dataSource()->analysisServices(), services);
+    EXPECT_EQ(impl().globalFile().analysisServices(), services);
+
+    // The math information takes the built-ins of the services.
+    auto withSymbols = std::make_shared<lumo::AnalysisServices>();
+    withSymbols->math.appendBuiltinSymbols = [](std::vector<lumo::MathConstant>& symbols) {
+        symbols.push_back({"PI", lumo::MathValue::ofReal(3.141592653589793), ""});
+    };
+    LogFileModel other(withSymbols);
+    EXPECT_NE(other.mathInfo()->findSymbol("PI"), nullptr);
+    EXPECT_EQ(model.mathInfo()->findSymbol("PI"), nullptr);
+    EXPECT_TRUE(LogFileModel(nullptr).analysisServices()) << "none: the empty record";
 }
 
 TEST_F(LogFileModelTest, AMathDefinitionIsUpdatedInTheSecondSetAndHandedToTheLoadedLogs)

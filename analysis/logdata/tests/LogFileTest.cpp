@@ -56,7 +56,7 @@ TEST(LogFile, LoadsOnItsThreadAndAnnouncesTheResultOnTheMainThread)
         opened.notify_all();
         opened.wait(lock, [&] { return release; });
     };
-    const LogFilePtr file(new LogFile(korr::String("/logs/run 7.qlo")));
+    const LogFilePtr file(new LogFile(nullptr, korr::String("/logs/run 7.qlo")));
     const LayerPtr layer(new Layer(file.get(), Layer::kAllLaps));
     EventRecorder recorder;
     file->setSourceFactory(test::MemoryLogSource::factory(memory));
@@ -122,7 +122,7 @@ TEST(LogFile, FailuresBecomeTheErrorText)
 
     // A file the default loader cannot read: the file's own error.
     korr::testing::TempDir dir;
-    const LogFilePtr missing(new LogFile(korr::String((dir / "missing.log").wstring())));
+    const LogFilePtr missing(new LogFile(nullptr, korr::String((dir / "missing.log").wstring())));
     EventRecorder recorder;
     missing->events().addListener(&recorder);
     missing->load();
@@ -132,7 +132,7 @@ TEST(LogFile, FailuresBecomeTheErrorText)
 
     // Kinds without a data source are refused by name.
     try {
-        createLogDataSource(logkind::CommaSeparated, korr::String("a.csv"), nullptr);
+        createLogDataSource(logkind::CommaSeparated, korr::String("a.csv"), nullptr, nullptr);
         ADD_FAILURE() << "no exception";
     } catch (const korr::Exception& e) {
         EXPECT_EQ(korr::String(e.what()), korr::String("Unrecognised file type for 'a.csv'"));
@@ -160,7 +160,7 @@ TEST(LogFile, LoadsGeneratedFilesThroughTheirKind)
 
     for (const korr::String& path : {pcLog, itLog, stfLog}) {
         SCOPED_TRACE(path.toStdString());
-        const LogFilePtr file(new LogFile(path));
+        const LogFilePtr file(new LogFile(nullptr, path));
         EventRecorder recorder;
         file->events().addListener(&recorder);
         file->load();
@@ -176,7 +176,7 @@ TEST(LogFile, LoadsGeneratedFilesThroughTheirKind)
 
 TEST(LogFile, TheGlobalLayerLoadsTheGlobalSource)
 {
-    const LogFilePtr file(new LogFile());
+    const LogFilePtr file(new LogFile(nullptr));
     EventRecorder recorder;
     file->events().addListener(&recorder);
     file->setUpGlobalLayer();

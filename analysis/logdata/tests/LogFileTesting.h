@@ -112,12 +112,14 @@ public:
     events::LogLoaded loaded;
 };
 
-// A log file over the memory log, with its whole-log layer, loaded: the
-// LogLoaded event has been delivered when it returns.
+// A log file over the memory log, with its whole-log layer and the services
+// (none by default), loaded: the LogLoaded event has been delivered when it
+// returns.
 struct LoadedLog
 {
-    LoadedLog(const MemoryLog& memory, const char* name)
-        : file(new LogFile(korr::String(name))), layer(new Layer(file.get(), Layer::kAllLaps))
+    LoadedLog(const MemoryLog& memory, const char* name, AnalysisServicesPtr services = nullptr)
+        : file(new LogFile(std::move(services), korr::String(name))),
+          layer(new Layer(file.get(), Layer::kAllLaps))
     {
         file->setSourceFactory(MemoryLogSource::factory(memory));
         file->setLayer(layer.get());

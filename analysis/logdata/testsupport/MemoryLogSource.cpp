@@ -53,14 +53,16 @@ void MemoryLog::updateDuration()
     }
 }
 
-MemoryLogSource::MemoryLogSource(LogDataSourceHost* host, const MemoryLog& log)
-    : LogDataSource(host), log_(log)
+MemoryLogSource::MemoryLogSource(LogDataSourceHost* host, const MemoryLog& log,
+                                 AnalysisServicesPtr services)
+    : LogDataSource(host, std::move(services)), log_(log)
 {}
 
 LogFile::SourceFactory MemoryLogSource::factory(const MemoryLog& log)
 {
-    return [log](LogFileKind, const korr::String&, LogDataSourceHost* host) {
-        return LogDataSourcePtr(new MemoryLogSource(host, log));
+    return [log](LogFileKind, const korr::String&, LogDataSourceHost* host,
+                 const AnalysisServicesPtr& services) {
+        return LogDataSourcePtr(new MemoryLogSource(host, log, services));
     };
 }
 

@@ -4,7 +4,8 @@
 // sample times (ns) and values, read on the double path, and a unit, a
 // variable rate or a fixed one, and may be shown through a proxy; the
 // markers give the laps. The file path is not used, so a log file can load
-// it under any name its factory is asked for.
+// it under any name its factory is asked for. The source takes the analysis
+// services it is given (none by default).
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/LogFile.h"
 #include "core/foundation/base/String.h"
@@ -74,9 +75,11 @@ struct MemoryLog
 class MemoryLogSource : public LogDataSource
 {
 public:
-    MemoryLogSource(LogDataSourceHost* host, const MemoryLog& log);
+    MemoryLogSource(LogDataSourceHost* host, const MemoryLog& log,
+                    AnalysisServicesPtr services = nullptr);
 
-    // A factory for LogFile::setSourceFactory that makes sources of the log.
+    // A factory for LogFile::setSourceFactory that makes sources of the log
+    // with the log file's services.
     static LogFile::SourceFactory factory(const MemoryLog& log);
 
     bool isStreamed() override { return false; }

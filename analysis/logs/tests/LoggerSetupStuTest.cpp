@@ -407,6 +407,33 @@ TEST_F(LoggerSetupStuTest, CreateFromAndCloneShowTheExtractedSetup)
     EXPECT_EQ(clone->logRateModel()->count(), 18) << "outlives its source";
 }
 
+// The functions of the math language go with the setup: to every store it
+// makes, to its math information and to its clones.
+TEST_F(LoggerSetupStuTest, TheMathFunctionsReachItsStoresItsInformationAndItsClones)
+{
+    auto math = std::make_shared<MathHooks>();
+    math->appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
+        symbols.push_back({"PI", MathValue::ofReal(3.141592653589793), ""});
+    };
+    korr::RCPtr<LoggerSetupStu> withMath(new LoggerSetupStu(math));
+    withMath->setContent(content);
+    EXPECT_NE(withMath->mathInfo()->findSymbol("PI"), nullptr) << "before any store";
+    withMath->newSetup(25);
+    ASSERT_NE(withMath->file(), nullptr);
+    EXPECT_EQ(withMath->file()->mathHooks(), math);
+    EXPECT_NE(withMath->mathInfo()->findSymbol("PI"), nullptr);
+
+    const korr::RCPtr<LoggerSetup> cloned = withMath->clone();
+    auto* clone = dynamic_cast<LoggerSetupStu*>(cloned.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->file()->mathHooks(), math);
+    EXPECT_NE(clone->mathInfo()->findSymbol("PI"), nullptr);
+
+    setup->newSetup(25);
+    EXPECT_EQ(setup->file()->mathHooks(), nullptr);
+    EXPECT_EQ(setup->mathInfo()->findSymbol("PI"), nullptr) << "a setup made without them";
+}
+
 TEST_F(LoggerSetupStuTest, WithoutTheExtractionRightTheDefaultContentStays)
 {
     test::StfBuilder builder(28);

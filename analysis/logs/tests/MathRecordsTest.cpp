@@ -1,7 +1,7 @@
 // The math records of log files: values and constants, function records,
 // the library's definitions kept by identity, math information, and the
-// hooks through which the math language is reached (uninstalled by
-// default).
+// functions through which the math language is reached (none unless handed
+// in).
 #include "analysis/logs/LogChannelInfo.h"
 #include "analysis/logs/MathFunctionModel.h"
 #include "analysis/logs/MathHooks.h"
@@ -182,53 +182,54 @@ TEST(MathLibrary, findsAndUpdatesDefinitionsByIdentity)
 
 // ---- Hooks ----
 
-TEST(MathHooks, uninstalledFormulasStayTextTokensPrintNothingAndThereAreNoSymbols)
+TEST(MathHooks, withoutFunctionsFormulasStayTextTokensPrintNothingAndThereAreNoSymbols)
 {
     MathLibrary library;
-    EXPECT_FALSE(library.compileFormula(standIn(), "$0 * 2"));
-    EXPECT_EQ(printLoggerExpression({{0, 0}, {1, 0}, {255, 0}}, {"RPM"}), "");
-    EXPECT_TRUE(MathInfo().symbols().empty());
-    const MathLibrary::Channel output = standIn("Out");
-    const std::uint32_t flags = output->flags;
-    readTraceSettings(Zephrin5::Item(), *output);
-    EXPECT_EQ(output->flags, flags);
+    const MathHooks empty;
+    for (const MathHooks* hooks : {static_cast<const MathHooks*>(nullptr), &empty}) {
+        SCOPED_TRACE(hooks ? "empty functions" : "no record");
+        EXPECT_FALSE(library.compileFormula(hooks, standIn(), "$0 * 2"));
+        EXPECT_EQ(printLoggerExpression(hooks, {{0, 0}, {1, 0}, {255, 0}}, {"RPM"}), "");
+        EXPECT_TRUE(MathInfo(hooks).symbols().empty());
+        const MathLibrary::Channel output = standIn("Out");
+        const std::uint32_t flags = output->flags;
+        readTraceSettings(hooks, Zephrin5::Item(), *output);
+        EXPECT_EQ(output->flags, flags);
+    }
 }
 
-TEST(MathHooks, installedFunctionsAreCalledUntilTheScopeEnds)
+TEST(MathHooks, theFunctionsOfTheRecordHandedInAreCalled)
 {
     const MathLibrary::Channel output = standIn();
     MathLibrary library;
     std::vector<korr::String> compiled;
-    {
-        MathHooks hooks;
-        hooks.compileFormula = [&](const std::shared_ptr<LogChannelInfo>& channel,
-                                   const korr::String& text, const MathLibrary& from) {
-            EXPECT_EQ(channel, output);
-            EXPECT_EQ(&from, &library);
-            compiled.push_back(text);
-            return text != "bad";
-        };
-        hooks.printLoggerExpression = [](const std::vector<LoggerToken>& tokens,
-                                         const std::vector<korr::String>& names) {
-            return korr::String(std::to_string(tokens.size())) + " " + names.at(0);
-        };
-        hooks.appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
-            symbols.push_back({"PI", MathValue::ofReal(3.141592653589793), ""});
-            symbols.push_back({"true", MathValue::ofInt(1), ""});
-        };
-        ScopedMathHooks scope(std::move(hooks));
-        EXPECT_TRUE(library.compileFormula(output, "a + b"));
-        EXPECT_FALSE(library.compileFormula(output, "bad"));
-        EXPECT_FALSE(library.compileFormula(nullptr, "a"));
-        EXPECT_EQ(printLoggerExpression({{0, 0}, {3, 0}}, {"RPM"}), "2 RPM");
-        const MathInfo info;
-        ASSERT_EQ(info.symbols().size(), 2u);
-        EXPECT_EQ(info.findSymbol("true")->value, MathValue::ofInt(1));
-        EXPECT_EQ(info.findSymbol("pi"), nullptr); // names are case-sensitive
-    }
+    MathHooks hooks;
+    hooks.compileFormula = [&](const std::shared_ptr<LogChannelInfo>& channel,
+                               const korr::String& text, const MathLibrary& from) {
+        EXPECT_EQ(channel, output);
+        EXPECT_EQ(&from, &library);
+        compiled.push_back(text);
+        return text != "bad";
+    };
+    hooks.printLoggerExpression = [](const std::vector<LoggerToken>& tokens,
+                                     const std::vector<korr::String>& names) {
+        return korr::String(std::to_string(tokens.size())) + " " + names.at(0);
+    };
+    hooks.appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
+        symbols.push_back({"PI", MathValue::ofReal(3.141592653589793), ""});
+        symbols.push_back({"true", MathValue::ofInt(1), ""});
+    };
+    EXPECT_TRUE(library.compileFormula(&hooks, output, "a + b"));
+    EXPECT_FALSE(library.compileFormula(&hooks, output, "bad"));
+    EXPECT_FALSE(library.compileFormula(&hooks, nullptr, "a"));
+    EXPECT_EQ(printLoggerExpression(&hooks, {{0, 0}, {3, 0}}, {"RPM"}), "2 RPM");
+    const MathInfo info(&hooks);
+    ASSERT_EQ(info.symbols().size(), 2u);
+    EXPECT_EQ(info.findSymbol("true")->value, MathValue::ofInt(1));
+    EXPECT_EQ(info.findSymbol("pi"), nullptr); // names are case-sensitive
+    EXPECT_EQ(MathInfo(nullptr, {}, &library, &hooks).symbols().size(), 2u);
     EXPECT_EQ(compiled, (std::vector<korr::String>{"a + b", "bad"}));
-    EXPECT_FALSE(library.compileFormula(output, "a + b"));
-    EXPECT_TRUE(MathInfo().symbols().empty());
+    EXPECT_TRUE(MathInfo().symbols().empty()) << "information made without the record";
 }
 
 // ---- Math information ----

@@ -279,9 +279,10 @@ INSTANTIATE_TEST_SUITE_P(LoggerTypes, StfSampleChannels,
 class StfChannels : public ::testing::Test
 {
 protected:
-    ChannelLists& load()
+    ChannelLists& load(MathHooksPtr math = nullptr)
     {
         lists_ = ChannelLists();
+        lists_.math = std::move(math);
         loadAll(lists_, b_.session().handle());
         return lists_;
     }
@@ -676,7 +677,7 @@ TEST(StfFormulas, variablesTakeTheNamesOfTheNextNumber)
     EXPECT_EQ(substituteVariables("", variables), "");
 }
 
-TEST_F(StfChannels, formulasCompileThroughTheInstalledCompiler)
+TEST_F(StfChannels, formulasCompileThroughTheCompilerHandedIn)
 {
     StfItemBuilder output = b_.output("F");
     output.reference(kRefMath, b_.formula("$0 * 2"), 0);
@@ -685,22 +686,19 @@ TEST_F(StfChannels, formulasCompileThroughTheInstalledCompiler)
     StfItemBuilder traced = b_.output("T");
     traced.reference(kRefMath, b_.mathChannel("M", "1"), 0);
     std::vector<korr::String> compiled, traces;
-    MathHooks hooks;
-    hooks.compileFormula = [&](const std::shared_ptr<LogChannelInfo>& d, const korr::String& text,
-                               const MathLibrary&) {
+    auto hooks = std::make_shared<MathHooks>();
+    hooks->compileFormula = [&](const std::shared_ptr<LogChannelInfo>& d, const korr::String& text,
+                                const MathLibrary&) {
         compiled.push_back(d->name + ": " + text);
         return true;
     };
-    hooks.readTraceSettings = [&](const Zephrin5::Item&, LogChannelInfo& d) {
+    hooks->readTraceSettings = [&](const Zephrin5::Item&, LogChannelInfo& d) {
         traces.push_back(d.name);
     };
-    {
-        ScopedMathHooks scope(std::move(hooks));
-        load();
-    }
+    load(hooks);
     EXPECT_EQ(compiled, (std::vector<korr::String>{"F: RPM * 2"}));
     EXPECT_EQ(traces, (std::vector<korr::String>{"T"}));
-    // Uninstalled: the formula stays text.
+    // Without the functions: the formula stays text.
     const ChannelLists& lists = load();
     EXPECT_EQ(find(lists.outputs, "F")->description()->script, "RPM * 2");
 }

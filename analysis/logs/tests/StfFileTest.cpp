@@ -605,6 +605,35 @@ TEST_F(StfFileTest, mathInfoIsBuiltAgainAfterTheChannelsChange)
     EXPECT_EQ(again->channels().back().name, korr::String("Twice"));
 }
 
+// The math functions handed to the file object: its open compiles the
+// formula outputs with them and its math information carries their
+// built-ins.
+TEST_F(StfFileTest, theMathFunctionsHandedInCompileFormulasAndGiveTheBuiltins)
+{
+    const StfSample sample = buildSampleStf(25);
+    korr::testing::writeFile(
+        dir_ / "s.stf", {reinterpret_cast<const char*>(sample.image.data()), sample.image.size()});
+    std::vector<korr::String> compiled;
+    auto math = std::make_shared<MathHooks>();
+    math->compileFormula = [&](const std::shared_ptr<LogChannelInfo>& output,
+                               const korr::String& text, const MathLibrary&) {
+        compiled.push_back(output->name + ": " + text);
+        return true;
+    };
+    math->appendBuiltinSymbols = [](std::vector<MathConstant>& symbols) {
+        symbols.push_back({"PI", MathValue::ofReal(3.141592653589793), ""});
+    };
+    auto file = newFile();
+    file->setMathHooks(math);
+    ASSERT_TRUE(file->openForUpdate(path("s.stf"))) << file->lastError();
+    EXPECT_EQ(compiled, (std::vector<korr::String>{"Power: Engine Spd * Throttle / 100 + "}));
+    EXPECT_NE(file->mathInfo()->findSymbol("PI"), nullptr);
+
+    auto plain = reopen(path("s.stf"));
+    EXPECT_EQ(plain->mathInfo()->findSymbol("PI"), nullptr) << "a file without them";
+    EXPECT_EQ(compiled.size(), 1u);
+}
+
 // ---- Streamed stores ----
 
 // A streamed read-only open leaves the sample data in the file: the sources

@@ -376,14 +376,11 @@ TEST(LoggerExpressionPrinter, printedTextsCompile)
 
 TEST(LoggerExpressionHook, theBuiltinHooksPrintTokenLists)
 {
-    ScopedMathHooks scope([] {
-        MathHooks hooks;
-        addBuiltinMathHooks(hooks);
-        return hooks;
-    }());
-    EXPECT_EQ(lumo::printLoggerExpression({ch(0), kMul, num(2)}, {"RPM"}), "'RPM' * 2");
-    EXPECT_EQ(lumo::printLoggerExpression({ch(0), kAdd}, {"RPM"}), "");
-    EXPECT_EQ(lumo::printLoggerExpression({ch(0)}, {"it's"}), "");
+    MathHooks hooks;
+    addBuiltinMathHooks(hooks);
+    EXPECT_EQ(lumo::printLoggerExpression(&hooks, {ch(0), kMul, num(2)}, {"RPM"}), "'RPM' * 2");
+    EXPECT_EQ(lumo::printLoggerExpression(&hooks, {ch(0), kAdd}, {"RPM"}), "");
+    EXPECT_EQ(lumo::printLoggerExpression(&hooks, {ch(0)}, {"it's"}), "");
 
     korr::String text = "x = ";
     parseAndPrintLoggerExpression({ch(1), kSub, ch(0)}, {"A", "B"}, text);

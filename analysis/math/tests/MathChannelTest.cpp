@@ -9,6 +9,7 @@
 #include "analysis/math/tests/MathChannelTestSupport.h"
 #include "analysis/math/tests/MathTestSupport.h"
 #include "analysis/math/tests/MathTestValues.h"
+#include "analysis/math/testsupport/AnalysisServicesForTests.h"
 #include "platform/thread/ThreadId.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,8 @@ struct MathChannelFixture : ::testing::Test
         a.period = 10'000'000;
         log.add("t", "", {0, 3'000'000, 7'000'000, 20'000'000}, {1.0, 2.0, 4.0, 8.0});
         log.updateDuration();
-        source = lumo::LogDataSourcePtr(new lumo::test::MemoryLogSource(&host, log));
+        source = lumo::LogDataSourcePtr(
+            new lumo::test::MemoryLogSource(&host, log, lumo::test::analysisServices()));
         korr::String error;
         EXPECT_TRUE(source->openFile("memory.mem", &error)) << error.toStdString();
         // No background statistics: they would read (and cache) the
@@ -668,7 +670,6 @@ TEST_F(MathChannelCompile, AdjustmentsComputeTheirSettingsScript)
 // lock.
 TEST_F(MathChannelCompile, MathSetsCarryTheirChannelsOver)
 {
-    lumo::installMathChannelFactory();
     lumo::LogChannelInfoPtr d = mathtest::mathDescription("set");
     EXPECT_TRUE(source->setMathSet(lumo::LogDataSource::MathSet::B, {d}, nullptr));
     const LogChannelPtr first = source->channelByName("set");
@@ -678,7 +679,6 @@ TEST_F(MathChannelCompile, MathSetsCarryTheirChannelsOver)
     EXPECT_TRUE(source->setMathSet(lumo::LogDataSource::MathSet::B, {renamed}, nullptr));
     EXPECT_EQ(source->channelByName("set"), first);
     EXPECT_EQ(static_cast<MathChannel&>(*first).script().toStdString(), "other");
-    lumo::MathChannelFactory::install(nullptr);
 }
 
 } // namespace

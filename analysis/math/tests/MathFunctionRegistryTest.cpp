@@ -458,15 +458,12 @@ TEST(FindFunction, anExactMatchBeatsAnEarlierVariadicAndDisabledRecordsAreSkippe
 
 TEST(FindFunction, libraryFunctionsComeAfterTheBuiltIns)
 {
-    ScopedMathHooks scope([] {
-        MathHooks hooks;
-        addBuiltinMathHooks(hooks);
-        return hooks;
-    }());
+    MathHooks hooks;
+    addBuiltinMathHooks(hooks);
     MathLibrary library;
     library.functions().emplace_back("abs", "abs(x)", 1, "library abs");
     library.functions().emplace_back("abs", "abs(a, b)", 2, "library abs of two");
-    const MathInfoPtr info(new MathInfo(nullptr, {}, &library));
+    const MathInfoPtr info(new MathInfo(nullptr, {}, &library, &hooks));
     const ConstMathFunctionModel& model = info->functionModel();
     ASSERT_EQ(model.count(), 123);
     EXPECT_EQ(model.at(0).get(), builtinFunctionModel().at(0).get());
@@ -543,21 +540,18 @@ struct CountingBuild
     }
 };
 
-// The installed formula compiler accepts a text when it parses and names
-// only known functions, constants and units; without it a formula stays
-// text.
+// The math library's formula compiler accepts a text when it parses and
+// names only known functions, constants and units; without it a formula
+// stays text.
 TEST(FormulaHook, formulaOutputsCompileAgainstTheLibrary)
 {
     MathLibrary library;
     library.functions().emplace_back("gain", "gain(x)", 1, "library gain");
     const MathLibrary::Channel output = LogChannelInfo::create();
-    EXPECT_FALSE(library.compileFormula(output, "'a' * 2"));
+    EXPECT_FALSE(library.compileFormula(nullptr, output, "'a' * 2"));
 
-    ScopedMathHooks scope([] {
-        MathHooks hooks;
-        addBuiltinMathHooks(hooks);
-        return hooks;
-    }());
+    MathHooks hooks;
+    addBuiltinMathHooks(hooks);
     const struct
     {
         const char* text;
@@ -569,8 +563,9 @@ TEST(FormulaHook, formulaOutputsCompileAgainstTheLibrary)
         {"NOSUCH * 2", false},       {"5[no such unit]", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(library.compileFormula(output, korr::String(c.text)), c.compiles) << c.text;
-    EXPECT_FALSE(library.compileFormula(nullptr, "1"));
+        EXPECT_EQ(library.compileFormula(&hooks, output, korr::String(c.text)), c.compiles)
+            << c.text;
+    EXPECT_FALSE(library.compileFormula(&hooks, nullptr, "1"));
 }
 
 TEST(OnceBuilt, isBuiltOnceForAllThreadsAndAgainAfterAFailedBuild)

@@ -128,7 +128,7 @@ protected:
     // The log opened where the definition of its ECU is installed, or not.
     korr::RCPtr<lumo::LogDataSourceStf> open(const korr::String& path, bool installed)
     {
-        korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr));
+        korr::RCPtr<lumo::LogDataSourceStf> source(new lumo::LogDataSourceStf(nullptr, nullptr));
         source->file().setEcuDefinitionFinder(
             [this, installed](const EcuIdentity& identity) -> std::shared_ptr<Vdf> {
                 return installed && identity == vdf->identity() ? vdf : nullptr;

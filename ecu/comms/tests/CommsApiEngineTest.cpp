@@ -84,7 +84,7 @@ TEST_F(CommsApiEngineTest, OpensIdentifiesAndReadsMemory)
     auto c = signals.memoryResult->connect([&](const MemoryResult& r) {
         bytes.assign(r.command.data.data(), r.command.data.data() + r.command.data.size());
     });
-    ASSERT_EQ(complete(api->readMemoryRange(access, 16, -1), signals), 0);
+    ASSERT_EQ(complete(api->memoryRequest(access), signals), 0);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x5A, 0xC3}));
 
     // No request has that id.

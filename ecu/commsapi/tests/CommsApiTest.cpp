@@ -110,7 +110,7 @@ public:
     RequestId uploadCoProcessorFile(const korr::String&) override { return nextId; }
     RequestId downloadLog(const korr::String&, bool) override { return nextId; }
     RequestId eraseLog() override { return nextId; }
-    RequestId downloadBlock2(const korr::String&) override { return nextId; }
+    RequestId downloadBootloaderCode(const korr::String&) override { return nextId; }
     RequestId downloadBlock3(const korr::String&) override { return nextId; }
     RequestId downloadBlock4(const korr::String&) override { return nextId; }
     RequestId downloadBlock5(const korr::String&) override { return nextId; }
@@ -271,7 +271,7 @@ TEST_F(CommsApiTest, RequestsBeforeOpenThrow)
         {"password", [&] { return api.writePassword("abc123"); }},
         {"write calibration", [&] { return api.writeCalibration(nullptr, true); }},
         {"erase log", [&] { return api.eraseLog(); }},
-        {"memory", [&] { return api.readMemoryRange(access); }},
+        {"memory", [&] { return api.memoryRequest(access); }},
         {"program control", [&] { return api.programControl(); }},
         {"erase file", [&] { return api.eraseEcuFile(EcuFileType::EcuDefinition); }},
         {"signals", [&] { return RequestId(api.attachSignals(1, {}) != nullptr); }},
@@ -352,9 +352,11 @@ TEST_F(CommsApiTest, MemoryRequestsCarryRetriesAndLimit)
     openApi();
     CommsCommand access;
     access.set({0x200, 4, 0}, commscode::kWrite, 1, true);
-    api.readMemoryRange(access);
-    api.readMemoryRange(access, 3, 64);
-    EXPECT_EQ(engine->memoryLimits, (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}}));
+    api.memoryRequest(access);
+    api.memoryRequest(access, 3, 64);
+    api.memoryRequest(access, Comms::kNoMemoryRetries);
+    EXPECT_EQ(engine->memoryLimits,
+              (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}, {0, -1}}));
     api.writeCalibration(nullptr, true);
     api.writeCalibration(nullptr, false);
     EXPECT_EQ(engine->writeFlags, (std::vector<bool>{true, false}));
@@ -395,7 +397,7 @@ TEST_F(CommsApiTest, AnEngineWithTheCoreOnlyQueuesNothingForTheCapabilities)
         {"co-processor", [&] { return api.uploadCoProcessorFile("copro.bin"); }},
         {"log", [&] { return api.downloadLog("log.bin", true); }},
         {"erase log", [&] { return api.eraseLog(); }},
-        {"block 2", [&] { return api.downloadBlock2("b2.bin"); }},
+        {"bootloader code", [&] { return api.downloadBootloaderCode("b2.bin"); }},
         {"block 5", [&] { return api.downloadBlock5("b5.bin"); }},
         {"write blob", [&] { return api.writeBlob(blob, nullptr); }},
         {"read blob", [&] { return api.readBlob(blob, nullptr); }},

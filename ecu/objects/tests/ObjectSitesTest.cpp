@@ -2,6 +2,7 @@
 // position of an axis's input channel.
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Axis.h"
+#include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
@@ -129,6 +130,106 @@ TEST(ObjectSitesTest, WritesStoreTheirFlagsAndNoHolderGivesNothing)
     f.option->setScale(Var::ofDouble(0.5));
     EXPECT_DOUBLE_EQ(meta(f.option).rawToScaled(Var::ofDouble(8), sites({})).toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(meta(f.option).scaledToRaw(Var::ofDouble(4), sites({})).toDouble(), 8.0);
+}
+
+// An element write is worked out before anything is written: the ranges and
+// bytes it stores, read from the calibration only where other bits share the
+// bytes or an axis takes its values from elsewhere.
+TEST(ObjectSitesTest, ElementsEncodeTheirBytesWithoutWriting)
+{
+    Fixture f;
+    Option* nibble = f.vdf.createOption();
+    nibble->setName("nibble");
+    nibble->setDataType(11);
+    nibble->setAddress(0x40, 1);
+    nibble->setMask(0x0F);
+    f.cal.poke(0x40, {0xA5});
+    Option* start = f.vdf.createOption();
+    start->setName("start");
+    start->setDataType(11);
+    start->setAddress(0x50, 1);
+    Option* step = f.vdf.createOption();
+    step->setName("step");
+    step->setDataType(11);
+    step->setAddress(0x51, 1);
+    Table* computed = f.vdf.createTable();
+    Axis& options = computed->xAxis();
+    options.setKind(Axis::kCodeOptions);
+    options.setCount(4);
+    for (int i = 0; i < f.vdf.valueObjectCount(); ++i) {
+        if (f.vdf.valueObjectAt(i) == start)
+            options.setStartOptionIndex(i);
+        if (f.vdf.valueObjectAt(i) == step)
+            options.setStepOptionIndex(i);
+    }
+    Table* indirect = f.vdf.createTable();
+    indirect->xAxis().setKind(Axis::kCodeIndirect);
+    indirect->xAxis().setCount(4);
+    indirect->xAxis().setChannelIndex(f.table->vdfIndex());
+    Table* fixed = f.vdf.createTable();
+    fixed->xAxis().setCount(4);
+    Parameter* nowhere = f.vdf.createParameter();
+    nowhere->setName("nowhere");
+    LogMap* logMap = f.vdf.createLogMap();
+    ASSERT_EQ(options.startOption(), start);
+    ASSERT_EQ(indirect->xAxis().indirectTable(), f.table);
+
+    using Kind = EncodedWrite::Kind;
+    struct Case
+    {
+        const char* name;
+        MetaObject* object;
+        Var raw;
+        int element;
+        Kind kind;
+        EcuDataRef range;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"u16", f.rpm, Var::ofDouble(0x1234), 0, Kind::Ranges, {0x10, 2, 0}, {0x34, 0x12}},
+        {"map cell", f.map, Var::ofDouble(55), 9, Kind::Ranges, {0x209, 1, 0}, {55}},
+        {"masked field", nibble, Var::ofDouble(3), 0, Kind::Ranges, {0x40, 1, 0}, {0xA3}},
+        {"start option", &options, Var::ofDouble(7), 0, Kind::Ranges, {0x50, 1, 0}, {7}},
+        {"step option", &options, Var::ofDouble(5), 2, Kind::Ranges, {0x51, 1, 0}, {5}},
+        {"indirect table",
+         &indirect->xAxis(),
+         Var::ofDouble(42),
+         2,
+         Kind::Ranges,
+         {0x102, 1, 0},
+         {42}},
+        {"fixed axis", &fixed->xAxis(), Var::ofDouble(1), 1, Kind::Refused, {}, {}},
+        {"no address", nowhere, Var::ofDouble(1), 0, Kind::Refused, {}, {}},
+        {"undefined", f.rpm, Var(), 0, Kind::Refused, {}, {}},
+        {"log-map cell", logMap, Var::ofDouble(1), 0, Kind::ThroughObject, {}, {}},
+    };
+    const std::uint32_t count = f.cal.changeCount();
+    const std::uint8_t before = f.cal.byteAt(0x102);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EncodedWrite encoded = c.object->encodeElement(c.raw, c.element);
+        EXPECT_EQ(encoded.kind, c.kind);
+        if (c.kind != Kind::Ranges) {
+            EXPECT_TRUE(encoded.ranges.empty());
+            continue;
+        }
+        ASSERT_EQ(encoded.ranges.size(), 1u);
+        EXPECT_EQ(encoded.ranges[0].range, c.range);
+        EXPECT_EQ(encoded.ranges[0].bytes, c.bytes);
+    }
+    EXPECT_EQ(f.cal.changeCount(), count);
+    EXPECT_EQ(f.cal.byteAt(0x40), 0xA5);
+    EXPECT_EQ(f.cal.byteAt(0x102), before);
+
+    // The holder's element write stores what was encoded, with its flags.
+    SiteIndex third;
+    third.count = 1;
+    third.index[0] = 2;
+    EXPECT_TRUE(indirect->xAxis().writeRaw(Var::ofDouble(42), third, 3));
+    EXPECT_EQ(f.cal.byteAt(0x102), 42);
+    EXPECT_EQ(f.cal.stateAt(0x102), 3);
+    EXPECT_TRUE(options.writeRaw(Var::ofDouble(5), third, 3));
+    EXPECT_EQ(f.cal.byteAt(0x51), 5);
 }
 
 // Pin names "S0", "S1", ... for switch inputs.

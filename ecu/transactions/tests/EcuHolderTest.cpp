@@ -259,6 +259,62 @@ TEST(EcuHolder, AxisWriteReachesTheEcuThroughItsOption)
     EXPECT_EQ(f.history.stepCount(), 1);
 }
 
+// An indirect axis takes its breakpoints from another table: a breakpoint
+// written through the Ecu lands in that table's element and is sent and
+// undone like any other write.
+TEST(EcuHolder, IndirectAxisWriteReachesTheEcuThroughItsTable)
+{
+    HolderFixture f;
+    Table* source = f.definition->createTable();
+    source->setName(korr::String("Breakpoints"));
+    source->setDataType(11);
+    source->setAddress(0x4014, 1);
+    source->xAxis().setCount(4);
+    Table* table = f.definition->createTable();
+    Axis& axis = table->xAxis();
+    axis.setKind(Axis::kCodeIndirect);
+    axis.setCount(4);
+    axis.setChannelIndex(source->vdfIndex());
+    ASSERT_EQ(axis.indirectTable(), source);
+
+    SiteIndex third;
+    third.count = 1;
+    third.index[0] = 2;
+    ASSERT_TRUE(axis.writeRaw(Var::ofDouble(33.0), third, 2));
+    EXPECT_EQ(byteAt(*f.image, 0x4016), 33);
+    using Sent = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
+    EXPECT_EQ(f.sent(), (Sent{{0x4016, {33}}}));
+    ASSERT_EQ(f.history.stepCount(), 1);
+    f.history.undo();
+    EXPECT_EQ(byteAt(*f.image, 0x4016), 0);
+    EXPECT_EQ(f.sent().back(), (Sent::value_type{0x4016, {0}}));
+}
+
+// An element write a listener of the image's change makes while another one
+// stores its bytes belongs to that one: both are sent, and one step undoes
+// both.
+TEST(EcuHolder, AWriteMadeWhileAnotherRunsJoinsIt)
+{
+    HolderFixture f;
+    Parameter* limit = f.definition->findParameter("Limit");
+    ASSERT_NE(limit, nullptr);
+    bool joined = false;
+    f.image->calChanged.connect([&](const std::vector<ChangeDetail>&) {
+        if (joined)
+            return;
+        joined = true;
+        EXPECT_TRUE(limit->writeRaw(Var::ofDouble(9.0), SiteIndex{}, 2));
+    });
+    ASSERT_TRUE(f.writeIdle(1000));
+    ASSERT_TRUE(joined);
+    using Sent = std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>>;
+    EXPECT_EQ(f.sent(), (Sent{{kIdle, {0xE8, 0x03}}, {0x4010, {9}}}));
+    ASSERT_EQ(f.history.stepCount(), 1);
+    f.history.undo();
+    EXPECT_EQ(f.idleIn(*f.image), 0);
+    EXPECT_EQ(byteAt(*f.image, 0x4010), 0);
+}
+
 TEST(EcuHolder, AWriteTheEngineRefusesLeavesTheImageAsItWas)
 {
     HolderFixture f;

@@ -206,7 +206,7 @@ public:
     RequestId uploadCoProcessorFile(const korr::String&) override { return queue("block"); }
     RequestId downloadLog(const korr::String&, bool) override { return queue("block"); }
     RequestId eraseLog() override { return queue("block"); }
-    RequestId downloadBlock2(const korr::String&) override { return queue("block"); }
+    RequestId downloadBootloaderCode(const korr::String&) override { return queue("block"); }
     RequestId downloadBlock3(const korr::String&) override { return queue("block"); }
     RequestId downloadBlock4(const korr::String&) override { return queue("block"); }
     RequestId downloadBlock5(const korr::String&) override { return queue("block"); }

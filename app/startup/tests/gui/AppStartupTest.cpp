@@ -2,6 +2,7 @@
 // its boxes, the theme, the splash and the idle hook.
 #include "app/startup/App.h"
 
+#include "analysis/logdata/AnalysisServices.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
@@ -151,6 +152,12 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->stepsRun(), expected);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(errors.empty());
+    // The analysis services, made once for the log file models.
+    const std::shared_ptr<const lumo::AnalysisServices> analysis = app->analysisServices();
+    ASSERT_TRUE(analysis);
+    EXPECT_TRUE(analysis->mathChannels);
+    EXPECT_TRUE(analysis->math.compileFormula);
+    EXPECT_TRUE(analysis->math.appendBuiltinSymbols);
     // No theme file: dark.
     EXPECT_EQ(app->themeMode(), 1);
     ASSERT_NE(app->splashFrame(), nullptr);

@@ -18,8 +18,9 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/scripting/JSPlatform.h"
-#include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
+#include "app/settings/windows/ThemeMode.h"
+#include "app/settings/windows/UserSettingsWindows.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
@@ -135,6 +136,7 @@ installStartupHooks(const std::function<void()>& startJavaScript)
     run("installScreenTextMeasurer", [] { korr::gui::wx::installScreenTextMeasurer(); });
     run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
     run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
+    run("installUserSettingsWindows", [] { korr::installUserSettingsWindows(); });
     return analysis;
 }
 

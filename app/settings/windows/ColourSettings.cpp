@@ -1,4 +1,4 @@
-#include "app/settings/ColourSettings.h"
+#include "app/settings/windows/ColourSettings.h"
 
 #include "analysis/logdata/PaletteDefaults.h"
 #include "app/settings/UserSettings.h"

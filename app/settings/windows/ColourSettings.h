@@ -23,8 +23,8 @@
 //
 // Any change of an entry (also one reaching it through what it follows)
 // calls UserSettings::notifySettingsChanged. Main thread only.
-#include "app/settings/ItemSettings.h"
-#include "app/settings/TabStripColours.h"
+#include "app/settings/windows/ItemSettings.h"
+#include "app/settings/windows/TabStripColours.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/controls/CodeEditor.h"

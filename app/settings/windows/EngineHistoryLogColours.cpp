@@ -1,4 +1,4 @@
-#include "app/settings/EngineHistoryLogColours.h"
+#include "app/settings/windows/EngineHistoryLogColours.h"
 
 namespace txcore {
 

@@ -1,4 +1,4 @@
-#include "app/settings/GradientSettings.h"
+#include "app/settings/windows/GradientSettings.h"
 
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"

@@ -18,7 +18,7 @@
 //
 // Any change of an entry calls UserSettings::notifySettingsChanged. Main
 // thread only.
-#include "app/settings/ItemSettings.h"
+#include "app/settings/windows/ItemSettings.h"
 #include "core/foundation/archive/Archive.h"
 #include "gui/graphics/GradientSettings.h"
 #include "gui/graphics/SmartGradient.h"

@@ -1,4 +1,4 @@
-#include "app/settings/TabStripColours.h"
+#include "app/settings/windows/TabStripColours.h"
 
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourSourceTint.h"

@@ -1,4 +1,5 @@
 // The theme mode read at start-up and the dark system colours it applies.
+#include "app/settings/windows/ThemeMode.h"
 #include "app/settings/ThemeSettings.h"
 
 #include "core/foundation/ui/SmartColour.h"

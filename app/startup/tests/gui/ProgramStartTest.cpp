@@ -90,6 +90,7 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
             "Startup: installScreenTextMeasurer",
             "Startup: installColourPickerDialog",
             "Startup: installGradientPickerDialog",
+            "Startup: installUserSettingsWindows",
             "App::OnInit: vendor name",
             "Startup: setDefinitionMakerName",
             "App::OnInit: theme",

@@ -1,11 +1,14 @@
 // The colour and gradient tables: their names, defaults in both themes, how
 // they follow each other and the system colours, and what they save.
-#include "app/settings/ColourSettings.h"
-#include "app/settings/EngineHistoryLogColours.h"
-#include "app/settings/GradientSettings.h"
-#include "app/settings/TabStripColours.h"
+#include "app/settings/windows/ColourSettings.h"
+#include "app/settings/AppSettings.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
+#include "app/settings/windows/EngineHistoryLogColours.h"
+#include "app/settings/windows/GradientSettings.h"
+#include "app/settings/windows/TabStripColours.h"
+#include "app/settings/windows/ThemeMode.h"
+#include "app/settings/windows/UserSettingsWindows.h"
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -51,12 +54,14 @@ struct PlatformColours
     }
 };
 
-// A theme (dark unless told otherwise) with the test's platform colours.
+// A theme (dark unless told otherwise) with the test's platform colours;
+// the user settings get their tables as start-up hands them in.
 class ColourTables : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        korr::installUserSettingsWindows();
         platform_ = std::make_shared<PlatformColours>();
         auto platform = platform_;
         previousSource_ = ui::setSystemColourSource(
@@ -70,6 +75,9 @@ protected:
         ui::setSystemColourSource(previousSource_);
         wx::setAppGraphics(previousGraphics_);
         wx::ColourGroupSystem::instance().notifyChanged();
+        korr::UserSettings::setColourTablesFactory({});
+        korr::UserSettings::setSettingsChangedNotifier(nullptr);
+        korr::AppSettings::setMainWindowFreeze({});
     }
     void useTheme(bool dark)
     {
@@ -530,14 +538,15 @@ TEST_F(ColourTables, TheUserSettingsCarryBothTables)
                             L"<gradients><GaugeFill value=\"Predefined/ButtonFace\"/></gradients>"
                             L"<script include=\"A;B\"/></user_settings>";
     EXPECT_THROW(settings.fromXml(document), wx::CircularReferenceError);
-    EXPECT_EQ(settings.colours().find(L"GaugeLine")->colour(), rgb(0x12, 0x34, 0x56));
-    EXPECT_TRUE(settings.colours().find(L"BaseText")->isDefault());
-    EXPECT_EQ(settings.gradients().find(L"GaugeFill")->qualifiedName(), L"Predefined/ButtonFace");
+    EXPECT_EQ(korr::colourSettings(settings).find(L"GaugeLine")->colour(), rgb(0x12, 0x34, 0x56));
+    EXPECT_TRUE(korr::colourSettings(settings).find(L"BaseText")->isDefault());
+    EXPECT_EQ(korr::gradientSettings(settings).find(L"GaugeFill")->qualifiedName(),
+              L"Predefined/ButtonFace");
     EXPECT_EQ(settings.scriptIncludes(), (std::vector<String>{L"A", L"B"}));
 
     // A document without the tables keeps them as they are.
     settings.fromXml(L"<user_settings/>");
-    EXPECT_EQ(settings.colours().find(L"GaugeLine")->colour(), rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(korr::colourSettings(settings).find(L"GaugeLine")->colour(), rgb(0x12, 0x34, 0x56));
 }
 
 TEST_F(ColourTables, TheThemeCommandStoresTheOtherThemeAndDropsTheChanges)
@@ -548,11 +557,11 @@ TEST_F(ColourTables, TheThemeCommandStoresTheOtherThemeAndDropsTheChanges)
     const String path(file.wstring());
     {
         korr::UserSettings settings(path);
-        settings.colours().find(L"BaseText")->setColour(rgb(1, 2, 3));
-        settings.gradients().find(L"GaugeFill")->parse(L"Predefined/ButtonFace");
-        settings.changeThemeForNextStart();
-        EXPECT_TRUE(settings.colours().find(L"BaseText")->isDefault());
-        EXPECT_TRUE(settings.gradients().find(L"GaugeFill")->isDefault());
+        korr::colourSettings(settings).find(L"BaseText")->setColour(rgb(1, 2, 3));
+        korr::gradientSettings(settings).find(L"GaugeFill")->parse(L"Predefined/ButtonFace");
+        korr::changeThemeForNextStart(settings);
+        EXPECT_TRUE(korr::colourSettings(settings).find(L"BaseText")->isDefault());
+        EXPECT_TRUE(korr::gradientSettings(settings).find(L"GaugeFill")->isDefault());
     }
     EXPECT_FALSE(korr::ThemeSettings().dark());
     // This run keeps its theme.

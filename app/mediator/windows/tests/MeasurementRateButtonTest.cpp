@@ -10,12 +10,14 @@
 #include "core/foundation/values/Variant.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBoxDouble.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace measurementratetest {
 
@@ -249,6 +253,38 @@ TEST_F(MeasurementRateButtonTest, InvalidRatesNeverReachTheSetting)
     dialog->spin()->setValue(-5);
     EXPECT_EQ(dialog->spin()->value(), 0.0);
     EXPECT_EQ(settings.store.values[kKey].toDouble(), 0.0);
+}
+
+// The dialog in the light and dark themes at 100 % and 150 %, for the eye:
+// every control whole inside the dialog.
+TEST_F(MeasurementRateButtonTest, Screenshots)
+{
+    for (const auto& [dark, percent] : {std::pair(false, 100), std::pair(true, 100),
+                                        std::pair(false, 150), std::pair(true, 150)}) {
+        const std::string name = std::string("measurement-rate") + (dark ? "-dark" : "") +
+                                 (percent == 150 ? "-150" : "") + ".png";
+        SCOPED_TRACE(name);
+        korr::testing::DisplayScale scale(percent);
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        MeasurementRateDialog* dialog = click();
+        ASSERT_NE(dialog, nullptr);
+        dialog->spin()->setValue(3);
+        dialog->Move(40, 40);
+        txcore::testing::screenshot(dialog, name);
+        const wxSize client = dialog->GetClientSize();
+        for (wxWindow* child :
+             {static_cast<wxWindow*>(dialog->iconLabel()), static_cast<wxWindow*>(dialog->spin()),
+              static_cast<wxWindow*>(dialog->unitsLabel()),
+              static_cast<wxWindow*>(dialog->hzLabel()),
+              static_cast<wxWindow*>(dialog->okButton())}) {
+            const wxRect rect = child->GetRect();
+            EXPECT_TRUE(wxRect(client).Contains(rect)) << child->GetName().ToStdString();
+            EXPECT_GE(rect.height, child->GetBestSize().y) << child->GetName().ToStdString();
+        }
+        EXPECT_GE(dialog->hzLabel()->GetSize().x, dialog->hzLabel()->GetBestSize().x);
+        dialog->Close();
+        korr::testing::runPendingCalls();
+    }
 }
 
 } // namespace measurementratetest

@@ -5,7 +5,7 @@
 
 #include "core/models/model/ModelSelection.h"
 #include "core/models/model/StandardItemModel.h"
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 #include "gui/controls/AutoCompleteHandler.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/TreeGridAuto.h"
@@ -15,8 +15,8 @@
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/ports/HidPort.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "platform/hid/testsupport/FakeBackend.h"
 
 #include <functional>

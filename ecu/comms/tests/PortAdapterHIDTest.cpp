@@ -1,6 +1,6 @@
 #include "ecu/comms/PortAdapterHID.h"
 #include "core/ports/PortCanRunChecker.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "core/runtime/settings/Settings.h"
 #include "platform/hid/testsupport/FakeBackend.h"
 

@@ -2,7 +2,7 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 
 #include "gui/widgets/GuardedDestroyLaterClosure.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -20,7 +20,7 @@
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/FakeProperty.h"
 #include "gui/windows/tests/WindowTestSupport.h"

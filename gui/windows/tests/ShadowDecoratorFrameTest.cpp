@@ -4,7 +4,7 @@
 #include "gui/windows/ShadowDecoratorFrame.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "platform/inputshape/InputShape.h"
 
 #include <gtest/gtest.h>

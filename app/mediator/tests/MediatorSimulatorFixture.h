@@ -8,7 +8,7 @@
 
 #include "app/ports/PortSettings.h"
 #include "app/simulator/SimInterfaces.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"

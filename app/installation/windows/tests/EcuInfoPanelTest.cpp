@@ -4,7 +4,7 @@
 // buttons, the shared geometry key.
 #include "app/installation/windows/EcuInfoPanel.h"
 
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/transactions/EcuConnect.h"
 #include "gui/graphics/AppGraphics.h"

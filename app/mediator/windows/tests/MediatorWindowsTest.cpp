@@ -9,7 +9,7 @@
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/SimInterfaces.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/windows/ModalLoop.h"

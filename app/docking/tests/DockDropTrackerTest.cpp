@@ -10,7 +10,7 @@
 #include "app/docking/DockSite.h"
 #include "app/docking/DockSizerOutline.h"
 #include "app/docking/model/DockSplitter.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"

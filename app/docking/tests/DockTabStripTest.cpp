@@ -8,7 +8,7 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockSplitter.h"
 #include "app/docking/model/DockTabLayout.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "gui/graphics/SystemColours.h"

@@ -10,7 +10,7 @@
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
 #include "app/docking/tests/ColourPrinting.h"
 #include "app/docking/tests/PanelDockArea.h"
 #include "core/foundation/ui/ColourScheme.h"

@@ -5,12 +5,12 @@
 // clicks of the frame, closing, the area's menu, and a picture of a
 // selection with handles for a reviewer.
 #include "app/docking/PlacedDockArea.h"
-#include "app/docking/model/tests/DockRectPrinting.h"
+#include "app/docking/model/testsupport/DockRectPrinting.h"
 
 #include "app/docking/ResizeHandleWin.h"
 #include "app/docking/RubberBandSelect.h"
 #include "app/docking/SelectedWindowsFrame.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"

@@ -4,7 +4,7 @@
 
 #include "app/docking/DockLayoutCommands.h"
 #include "app/docking/PlacedDockArea.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"

@@ -7,7 +7,7 @@
 // connecting; an attended clear asks; a clean verify says so.
 #include "app/mediator/windows/MediatorWindows.h"
 
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/mediator/windows/CommsFailureDialog.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/NewCalWizard.h"

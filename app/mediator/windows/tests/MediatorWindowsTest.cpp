@@ -3,7 +3,7 @@
 // clean connect and synchronise.
 #include "app/mediator/windows/MediatorWindows.h"
 
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
 #include "app/ports/PortSettings.h"

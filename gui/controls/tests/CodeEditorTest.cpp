@@ -382,7 +382,7 @@ protected:
         frame->Raise();
         editor->SetFocus();
         return korr::testing::settleUntil([&] { return wxWindow::FindFocus() == editor; },
-                                          korr::testing::kFocusWait);
+                                          korr::testing::kDisplayWait);
     }
 
     // Simulated keys, then the events they cause.
@@ -595,7 +595,7 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     pointInto(editor);
     editor->SetFocus();
     if (!korr::testing::settleUntil([&] { return wxWindow::FindFocus() == editor; },
-                                    korr::testing::kFocusWait)) {
+                                    korr::testing::kDisplayWait)) {
         dialog->Destroy();
         GTEST_SKIP() << "the display gives the test window no focus";
     }

@@ -424,7 +424,7 @@ TEST_F(StripTest, ArrowsAtTheEndsAndTabMoveTheFocus)
                 window->SetFocus();
                 return false;
             },
-            korr::testing::kFocusWait, korr::testing::Round::Yield);
+            korr::testing::kDisplayWait, korr::testing::Round::Yield);
     };
     frame->Raise();
     if (!focusOn(strip))

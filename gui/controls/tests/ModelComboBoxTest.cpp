@@ -365,7 +365,7 @@ TEST_F(ModelComboTest, TheFieldsEnterMovesTheFocusWithoutASlot)
     ASSERT_TRUE(field);
     field->SetFocus();
     korr::testing::settleUntil([&] { return wxWindow::FindFocus() == field; },
-                               korr::testing::kFocusWait);
+                               korr::testing::kDisplayWait);
     wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
     enter.SetEventObject(field);
     field->GetEventHandler()->ProcessEvent(enter);

@@ -37,9 +37,10 @@ enum class Round
     YieldPendingIdle,
 };
 
-// How long a test waits for the display to give a window the focus before
-// it takes the display for one that gives none (and skips what needs it).
-inline constexpr std::chrono::milliseconds kFocusWait = std::chrono::seconds(2);
+// How long a test waits for the display to do what a display may not do
+// (give a window the focus, deliver a simulated press) before it takes the
+// display for one that does not (and skips what needs it).
+inline constexpr std::chrono::milliseconds kDisplayWait = std::chrono::seconds(2);
 
 // Waits until the display has handled every request made so far.
 void syncDisplay();

@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     FakeProperty* add(FakeProperty* p, Property* parent = nullptr)
     {

@@ -189,14 +189,6 @@ public:
     DockComponentPtr made;
 };
 
-void settleStrip()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 korr::gui::wx::Icon solidIcon(const wxColour& colour)
 {
     return korr::gui::wx::Icon(std::make_shared<korr::testing::SolidIconSource>(colour));
@@ -221,7 +213,7 @@ protected:
         dockHooks().createDropTracker = nullptr;
         strip = nullptr;
         frame->Destroy();
-        settleStrip();
+        korr::testing::runPendingCalls();
         area.reset();
         korr::gui::wx::setDpiSource(previousDpi);
     }
@@ -556,7 +548,7 @@ TEST_F(DockTabStripTest, APressSelectsTheTabAndStartsADragOnlyWhereTheAreaAllows
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -630,7 +622,7 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
             send(wxEVT_LEFT_UP, start + wxPoint(60, 40));
         korr::platform::setTickOverride(std::nullopt);
         wxTheApp->SetTopWindow(nullptr);
-        settleStrip();
+        korr::testing::runPendingCalls();
 
         EXPECT_EQ(strip->draggedTab(), nullptr);
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
@@ -658,7 +650,7 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
         strip = nullptr;
         dockHooks().createDropTracker = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -778,10 +770,10 @@ TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
         EXPECT_EQ(owner.removed, nullptr);
         wxTheApp->SetTopWindow(nullptr);
-        settleStrip();
+        korr::testing::runPendingCalls();
         EXPECT_FALSE(dragFrame.get());
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -965,7 +957,7 @@ TEST_F(DockTabStripTest, TitlesKeepTheirPaddingFromTheTabsBordersAt100And150)
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -1011,6 +1003,6 @@ TEST_F(DockTabStripTest, ScreenshotsOfBothColourSets)
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }

@@ -136,7 +136,7 @@ protected:
         dockedWindowChrome() = {};
         area = nullptr;
         frame->Destroy();
-        settle();
+        korr::testing::runPendingCalls(1);
     }
     void makeArea(int kind)
     {
@@ -153,13 +153,6 @@ protected:
     {
         WindowPtr w(new DockedWindow(view(), String(title), korr::gui::wx::Icon(), attributes));
         return w;
-    }
-    static void settle()
-    {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
     }
 
     wxFrame* frame = nullptr;
@@ -233,7 +226,7 @@ TEST_F(DockedWindowWindows, FloatingMakesOneFrameAndASecondFloatAFreshScaledCent
     w->setState(DockState::Docked);
     EXPECT_EQ(w->floatFrame(), nullptr);
     EXPECT_EQ(panel->GetParent(), area->areaWindow());
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(first.get());
 
     w->setState(DockState::Floating);
@@ -290,7 +283,7 @@ TEST_F(DockedWindowWindows, PlacedAreasAcceptOnlyCenterAndIntoWhenTheSourceOrThe
         }
         w = nullptr;
         area = nullptr;
-        settle();
+        korr::testing::runPendingCalls(1);
     }
 }
 
@@ -311,7 +304,7 @@ TEST_F(DockedWindowWindows, ClosingTheLastTabDeletesTheWindowAndItsPanelAfterThe
     EXPECT_EQ(area->content(), nullptr);
     EXPECT_NE(watch.get(), nullptr);
     EXPECT_TRUE(panel.get());
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_FALSE(panel.get());
 }
@@ -377,7 +370,7 @@ TEST_F(DockedWindowWindows, ClosingTheFloatingFrameTakesTheWindowOutOfTheLayout)
 
     frame->Close();
     EXPECT_EQ(area->content(), nullptr);
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(frame.get());
 }
 
@@ -472,7 +465,7 @@ TEST_F(DockedWindowWindows, AViewDestroyedElsewhereTakesItsTabOut)
     EXPECT_TRUE(target->tabs().entries().empty());
     EXPECT_EQ(area->content(), nullptr);
     target = nullptr;
-    settle();
+    korr::testing::runPendingCalls(1);
 
     // The area's window destroyed with its panels and views: the records
     // go quietly and the window lays nothing out (ASan).
@@ -583,6 +576,7 @@ TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWi
 } // namespace
 
 #include "app/docking/DragFrame.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

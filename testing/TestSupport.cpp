@@ -73,10 +73,10 @@ void pumpEvents()
         app->ProcessPendingEvents();
 }
 
-void runPendingCalls()
+void runPendingCalls(int rounds)
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             app->ProcessPendingEvents();
             app->ProcessIdle();
         }

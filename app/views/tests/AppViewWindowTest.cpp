@@ -6,7 +6,7 @@
 #include "app/views/AppViewPanel.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewContextMenu.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/Panel.h"

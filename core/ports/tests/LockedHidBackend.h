@@ -2,7 +2,7 @@
 // The fake HID device layer behind a lock, for tests whose bus threads read a
 // device while the test feeds it. Waits that find nothing pause a moment, as
 // a real wait would.
-#include "platform/hid/tests/FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "core/ports/PortBase.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 
 #include <atomic>
 #include <chrono>

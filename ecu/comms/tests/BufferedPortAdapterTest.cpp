@@ -1,5 +1,5 @@
 #include "core/ports/PortCanRunChecker.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/PortAdapter.h"
 #include "testing/TestSupport.h"
 

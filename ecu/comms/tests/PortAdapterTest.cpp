@@ -1,6 +1,6 @@
 #include "core/ports/CanPort.h"
-#include "core/ports/tests/FakeFtdi.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/FakeFtdi.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/PortAdapterCan.h"
 #include "ecu/comms/PortAdapterFtdi.h"
 #include "ecu/comms/PortAdapterSerial.h"

@@ -96,7 +96,8 @@ struct GradientTraits
     static constexpr bool resetTellsAlways = false;
     static constexpr bool resetToUnsetFollowsNothing = false;
 
-    // The gradient names of the interfaces, on a smart gradient's members.
+    // The gradient names of the interfaces, on the members of a
+    // smart gradient or of a wrapping entry.
     template <class Self>
     using Overrides = GradientOverrides<Self>;
 };
@@ -104,14 +105,15 @@ struct GradientTraits
 // The observer list of every gradient source.
 using SmartGradientBase = SmartValueBase<GradientTraits>;
 
-// The interfaces' calls of a smart gradient (SmartValue<GradientTraits>): the
-// gradient, the followed source and the observer calls on its members.
+// The interfaces' calls of a smart gradient (SmartValue<GradientTraits>) or a
+// wrapping entry: the gradient, the followed source and the observer calls
+// on its members.
 template <class Self>
 class GradientOverrides : public SmartGradientBase, public IGradientObserver
 {
 public:
     const Gradient& gradient() const override { return self().value(); }
-    IGradientSource* source() const { return self().source_; }
+    IGradientSource* source() const { return self().followed(); }
     void onGradientChanged(IGradientSource* source) override { self().followedChanged(source); }
     void onGradientSourceReplaced(IGradientSource* old, IGradientSource* replacement) override
     {

@@ -47,21 +47,23 @@ struct ColourTraits
     static constexpr bool resetTellsAlways = true;
     static constexpr bool resetToUnsetFollowsNothing = true;
 
-    // The colour names of the interfaces, on a smart colour's members.
+    // The colour names of the interfaces, on the members of a smart
+    // colour or of a wrapping entry.
     template <class Self>
     using Overrides = ColourOverrides<Self>;
 };
 
 using SmartColourBase = SmartValueBase<ColourTraits>;
 
-// The interfaces' calls of a smart colour (SmartValue<ColourTraits>): the
-// colour, the followed source and the observer calls on its members.
+// The interfaces' calls of a smart colour (SmartValue<ColourTraits>) or a
+// wrapping entry: the colour, the followed source and the observer calls on
+// its members.
 template <class Self>
 class ColourOverrides : public SmartValueBase<ColourTraits>, public IColourObserver
 {
 public:
     ColourRgba colour() const override { return self().value(); }
-    IColourSource* source() const override { return self().source_; }
+    IColourSource* source() const override { return self().followed(); }
     void onColourChanged(IColourSource* source) override { self().followedChanged(source); }
     void onColourSourceReplaced(IColourSource* old, IColourSource* replacement) override
     {

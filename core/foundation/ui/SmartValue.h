@@ -10,6 +10,8 @@
 // source's destructor calls handOver with its replacement before anything
 // else, so that every observer hears whom to follow from now on.
 //
+// WrappingSource is a group's named entry that wraps an owned smart value.
+//
 // SmartValue is a value that follows a source (or holds a literal value) and
 // tells its own observers when its value changes. It caches its value:
 // reading it never walks a chain. A change is pushed once along the chain
@@ -36,8 +38,9 @@
 //   Overrides<Self>            a base (deriving SmartValueBase<Traits> and
 //                              Observer) that implements the interfaces'
 //                              value getter, source() and observer calls on
-//                              Self's members (followedChanged,
-//                              followedReplaced).
+//                              Self's members (value, followed,
+//                              followedChanged, followedReplaced); Self is a
+//                              SmartValue or a WrappingSource.
 //
 // Main thread only.
 #include "core/foundation/base/Exception.h"
@@ -45,6 +48,7 @@
 #include "core/foundation/ui/SourceObserverList.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace korr::gui::wx {
 
@@ -298,6 +302,7 @@ private:
     using Base = typename Traits::template Overrides<SmartValue<Traits>>;
     friend Base;
 
+    Source* followed() const { return source_; }
     // The value's own registrations with a source it follows.
     void attach(Source* source) { source->addObserver(this); }
     void detach(Source* source) { source->removeObserver(this); }
@@ -306,6 +311,64 @@ private:
     Source* source_ = nullptr;
     Value defaultValue_{};
     Source* defaultSource_ = nullptr;
+};
+
+// A named entry of a group that wraps an owned smart value (its inner
+// value, which follows a source or holds a literal) and passes the inner
+// value's changes on to its own observers. Its value and followed source are
+// the inner value's. When it goes it stops observing the inner value, then
+// hands its observers null. The concrete entry gives the qualified name.
+template <class Traits, class Smart>
+class WrappingSource : public Traits::template Overrides<WrappingSource<Traits, Smart>>
+{
+public:
+    using Source = typename Traits::Source;
+
+    // The inner value follows the source (null: the unset source), which is
+    // also its default.
+    WrappingSource(Source* source, String name) : inner_(source), name_(std::move(name))
+    {
+        inner_.addObserver(this);
+    }
+    // The inner value is a copy of `inner` (its default included).
+    WrappingSource(const Smart& inner, String name) : inner_(inner), name_(std::move(name))
+    {
+        inner_.addObserver(this);
+    }
+    WrappingSource(const WrappingSource&) = delete;
+    WrappingSource& operator=(const WrappingSource&) = delete;
+    ~WrappingSource() override
+    {
+        inner_.removeObserver(this);
+        this->handOver(nullptr);
+    }
+
+    String name() const override { return name_; }
+    bool refersTo(const Source* other) const override
+    {
+        return other == this || inner_.refersTo(other);
+    }
+
+    Smart& inner() { return inner_; }
+    const Smart& inner() const { return inner_; }
+
+    // From the inner value: passed on to the observers.
+    void followedChanged(Source* source)
+    {
+        if (source == &inner_)
+            this->notifyObservers();
+    }
+    void followedReplaced(Source*, Source*) {}
+
+private:
+    using Base = typename Traits::template Overrides<WrappingSource>;
+    friend Base;
+
+    const typename Traits::Value& value() const { return inner_.value(); }
+    Source* followed() const { return inner_.source(); }
+
+    Smart inner_;
+    String name_;
 };
 
 // Gives `target` the default source and default value of `from` without

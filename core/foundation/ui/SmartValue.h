@@ -1,7 +1,9 @@
 #pragma once
-// korr::gui::wx::SmartValueBase and SmartValue: the one form of the toolkit's
-// followed values, over a traits type for the value (the smart colours of
-// SmartColour.h, the smart gradients of gui/graphics/SmartGradient.h).
+// korr::gui::wx::SmartValueBase, SmartValue and WrappingSource: the one form
+// of the toolkit's followed values, over a traits type for the value (the
+// smart colours of SmartColour.h, the smart gradients of
+// gui/graphics/SmartGradient.h), with the error of a refused loop
+// (CircularReferenceError) and adoptDefault.
 //
 // SmartValueBase is a value source with its observer list, the rules of
 // SourceObserverList: the observer added last is told first; one added twice

@@ -38,6 +38,7 @@
 
 namespace txcore {
 class DefinitionLookupHook;
+struct DockHooks;
 class WxInstallPrompts;
 } // namespace txcore
 
@@ -153,6 +154,10 @@ public:
     {
         return analysisServices_;
     }
+    // The hooks of the main frame's dock areas (the windowed docking
+    // library's factories), filled by the guarded steps: the main frame
+    // hands them to the areas and work pages it makes.
+    const txcore::DockHooks& dockHooks() const { return *dockHooks_; }
 
     // The guarded steps of OnInit (steps from the COM class object to the
     // main frame), for tests; false when an exception ended it.
@@ -187,6 +192,7 @@ private:
     ISettings* userSettings_ = nullptr;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
     std::shared_ptr<const lumo::AnalysisServices> analysisServices_;
+    std::unique_ptr<txcore::DockHooks> dockHooks_;
     std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;
     std::unique_ptr<txcore::DefinitionLookupHook> definitionLookup_;
     // The ECU services handed to the process-wide definition store.
@@ -209,11 +215,12 @@ private:
 };
 
 // The startup's hooks of the lower layers, in their fixed order: the docking
-// kinds and windows, the view archive and classes, `startJavaScript`, the
-// analysis services record (math channels and language, returned), the
-// logger setups and the colour and gradient pickers. Each writes an Info
-// line "Startup: <name>".
+// kinds, the factories of the docking windows (put into `dockHooks`, the
+// hooks of the main frame's dock areas), the view archive and classes,
+// `startJavaScript`, the analysis services record (math channels and
+// language, returned), the logger setups and the colour and gradient
+// pickers. Each writes an Info line "Startup: <name>".
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(const std::function<void()>& startJavaScript);
+installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript);
 
 } // namespace korr::startup

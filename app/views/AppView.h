@@ -10,8 +10,11 @@
 // (the tab's title and id meet the view's: setDockedWindow). Without a host
 // every host operation quietly does nothing. The main frame (IViewHost), the
 // session (IViewSession) and the work page (IViewPage) are reached through
-// interfaces; without an installed host, the layout-modified mark and the
-// session-changed signal are simply not there.
+// interfaces: the main frame through the view services of the nearest window
+// above the view's that keeps them (its work page; ViewServices.h), looked
+// up at each use. Without a host there, the layout-modified mark and the
+// session-changed signal are simply not there (a view follows the session
+// changes of the host it found when it was made).
 //
 // The property model is made on first request; redefineProperties queues one
 // re-definition however often it is asked before the queue runs. The queued
@@ -75,9 +78,12 @@ class DockComponent;
 class DockedWindow;
 class DockedWindowFlagsEvent;
 class DockedWindowInfo;
+class ITabDialogHost;
+class IViewHost;
 class IViewPage;
 class IViewSession;
 class NotifyDockedWindowEvent;
+struct ViewServices;
 
 using ViewObjectList = std::vector<vellora::MetaObject*>;
 
@@ -236,6 +242,11 @@ public:
     bool redefinePending() const { return redefinePending_; }
 
     // ---- host ----------------------------------------------------------------------
+    // The view services of the nearest window above the view's that keeps
+    // them (ViewServices.h), and their two hosts; null when there is none.
+    const ViewServices* viewServices() const;
+    IViewHost* viewHost() const;
+    ITabDialogHost* tabDialogHost() const;
     // The component that shows the view's window or the nearest parent of it.
     DockComponent* findHost();
     DockArea* dockArea();
@@ -244,6 +255,12 @@ public:
     IViewPage* workPage();
     // The page's own lock or the document panel's; false without a page.
     bool isLayoutLocked();
+    // How the user works with the view: 0 (the default) at any time; 1 only
+    // while the layout of its page can be changed.
+    virtual int interactionMode() const;
+    // False for a view of interaction mode 1 while its layout is locked:
+    // its window then takes no focus (AppViewWindow).
+    bool isAvailable();
     // The window and all its parents are shown.
     bool isShownOnScreen();
     // The docked window tells the view about its tab again.
@@ -294,8 +311,12 @@ public:
     const korr::Signal<bool>& shown() const { return *shown_; }
 
     // ---- process-wide ----------------------------------------------------------------
-    // The view containing the window with the keyboard focus, or null.
-    static AppView* currentView();
+    // The active view: the first view on the window with the keyboard focus
+    // and its parents; null when no window has the focus or none of them
+    // is a view.
+    static AppView* activeView();
+    // The same as activeView.
+    static AppView* currentView() { return activeView(); }
     // The first view on the window and its parents, or null.
     static AppView* fromWindow(wxWindow* window);
     // The last constructed view still alive, or null.

@@ -52,15 +52,12 @@ public:
 
 struct ViewCommands : ::testing::Test
 {
-    ViewCommands()
-        : frame(new wxFrame(nullptr, wxID_ANY, "commands")), view(new CommandView(frame)),
-          previous(setCurrentViewFinder(&fakeFocus))
+    ViewCommands() : frame(new wxFrame(nullptr, wxID_ANY, "commands")), view(new CommandView(frame))
     {
         focusedView = view;
     }
     ~ViewCommands() override
     {
-        setCurrentViewFinder(previous);
         focusedView = nullptr;
         frame->Destroy();
     }
@@ -77,18 +74,20 @@ struct ViewCommands : ::testing::Test
 
     wxFrame* frame;
     CommandView* view;
-    CurrentViewFinder previous;
+    // The bindings find the view the fake focus is in.
+    const CurrentViewFinder finder = &fakeFocus;
 };
 
 TEST_F(ViewCommands, TheHandlerOfTheCurrentViewDecidesTheHandledFlag)
 {
     Action interpolate, sort, rename;
     bindViewCommand(interpolate, "actions/context/interpolate", korr::gui::wx::Icon(),
-                    &AppView::onInterpolate);
+                    &AppView::onInterpolate, finder);
     bindViewCommand(sort, "actions/context/sortAscending", korr::gui::wx::Icon(),
-                    &AppView::onSortAscending);
+                    &AppView::onSortAscending, finder);
     bindViewCommand(rename, "actions/context/zoomToAll",
-                    korr::gui::wx::Icon::fromBitmap(wxBitmap(16, 16, 32)), &AppView::onZoomToAll);
+                    korr::gui::wx::Icon::fromBitmap(wxBitmap(16, 16, 32)), &AppView::onZoomToAll,
+                    finder);
     EXPECT_FALSE(rename.icon().isEmpty());
 
     EXPECT_TRUE(fire(interpolate, false));
@@ -117,9 +116,9 @@ TEST_F(ViewCommands, ValuedCommandsPassTheValueGivenAtBinding)
 {
     Action pasted, gradient;
     bindViewCommand(pasted, "actions/context/setStatePasted", korr::gui::wx::Icon(),
-                    &AppView::onSetState, vellora::CalState::Pasted);
+                    &AppView::onSetState, vellora::CalState::Pasted, finder);
     bindViewCommand(gradient, "actions/context/colourModeGradient", korr::gui::wx::Icon(),
-                    &AppView::onColourMode, ColourMode::Gradient);
+                    &AppView::onColourMode, ColourMode::Gradient, finder);
     EXPECT_TRUE(fire(pasted, false));
     EXPECT_TRUE(fire(gradient, false, true));
     EXPECT_EQ(view->states, std::vector<int>{4});
@@ -138,10 +137,12 @@ TEST_F(ViewCommands, TheWholeTableIsBoundFromTheCommandsByHelpId)
         commands.emplace(entry.helpId, std::make_unique<Action>());
     // A table without one of the commands: that entry is passed over.
     commands.erase("actions/context/closeLog");
-    const int bound = bindViewCommands([&](std::string_view id) -> Action* {
-        const auto found = commands.find(std::string(id));
-        return found == commands.end() ? nullptr : found->second.get();
-    });
+    const int bound = bindViewCommands(
+        [&](std::string_view id) -> Action* {
+            const auto found = commands.find(std::string(id));
+            return found == commands.end() ? nullptr : found->second.get();
+        },
+        finder);
     EXPECT_EQ(bound, static_cast<int>(viewCommandTable().size()) - 1);
 
     Action& selectChanged = *commands.at("actions/context/selectStateChanged");
@@ -159,6 +160,55 @@ TEST_F(ViewCommands, TheWholeTableIsBoundFromTheCommandsByHelpId)
     EXPECT_EQ(view->modes, std::vector<int>{3});
     EXPECT_TRUE(fire(*commands.at("actions/context/interpolate"), false));
     EXPECT_EQ(view->interpolateCount, 1);
+}
+
+// A view class of its own for the commands of one class, and a class
+// derived from it.
+class MapLikeView : public CommandView
+{
+public:
+    using CommandView::CommandView;
+    void rescale() { ++rescaleCount; }
+    int rescaleCount = 0;
+};
+
+class DerivedMapLikeView : public MapLikeView
+{
+public:
+    using MapLikeView::MapLikeView;
+};
+
+TEST_F(ViewCommands, AClassCommandIsHandledOnlyByAViewOfThatClass)
+{
+    Action rescale;
+    bindMapViewCommand<MapLikeView>(rescale, "actions/context/fuel/rescale", korr::gui::wx::Icon(),
+                                    &MapLikeView::rescale, finder);
+    EXPECT_EQ(rescale.helpKey(), "actions/context/fuel/rescale");
+    auto* map = new MapLikeView(frame);
+    auto* derived = new DerivedMapLikeView(frame);
+    struct Case
+    {
+        const char* name;
+        AppView* focused;
+        bool presetHandled;
+        bool handled;
+        MapLikeView* reached;
+    };
+    const Case cases[] = {
+        {"a view of the class", map, false, true, map},
+        {"a view of a derived class", derived, false, true, derived},
+        {"a view of another class", view, true, false, nullptr},
+        {"no view", nullptr, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusedView = c.focused;
+        const int mapBefore = map->rescaleCount;
+        const int derivedBefore = derived->rescaleCount;
+        EXPECT_EQ(fire(rescale, c.presetHandled), c.handled);
+        EXPECT_EQ(map->rescaleCount - mapBefore, c.reached == map ? 1 : 0);
+        EXPECT_EQ(derived->rescaleCount - derivedBefore, c.reached == derived ? 1 : 0);
+    }
 }
 
 } // namespace

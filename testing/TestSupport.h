@@ -65,4 +65,15 @@ bool waitUntil(const std::function<bool()>& condition,
 bool pumpUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds bound = kEventWait);
 
+// The kernel's id of the calling thread.
+int kernelThreadId();
+
+// Whether a thread of this process sleeps in the system call `number`
+// (SYS_futex for a lock or a condition variable, SYS_flock for a file lock;
+// <sys/syscall.h>): what a test waits for before it checks that a thread is
+// held up where it is to be, instead of giving the thread time to get there.
+// Linux only (it reads /proc/self/task/<id>/syscall); false for a thread that
+// has ended.
+bool threadWaitsIn(int kernelThreadId, long number);
+
 } // namespace korr::testing

@@ -94,7 +94,7 @@ void AppView::onContextMenu(wxContextMenuEvent& event)
     addContextMenuItems(menu, MenuStyle::View, &event);
     if (menu.GetMenuItemCount() == 0)
         return;
-    if (currentView() != this)
+    if (activeView() != this)
         own->SetFocus();
     if (installedShower)
         installedShower(*own, menu);

@@ -100,6 +100,22 @@ void destroyTabsView(TabsView* view)
             window->Destroy();
 }
 
+// A window page carries its tab's title as its tooltip, and as its label
+// (the layout hierarchy and the window lists show it).
+void titleWindow(const TabPage& page, const String& title)
+{
+    wxWindow* window = page.window();
+    if (!window)
+        return;
+    if (IWorkPage* work = IWorkPage::fromWindow(window)) {
+        work->setToolTip(title);
+        work->setLabel(title);
+    } else {
+        window->SetToolTip(title);
+        window->SetLabel(title);
+    }
+}
+
 std::shared_ptr<AppTabInfo> appTabInfoOf(const ClientTabInfo& info)
 {
     return std::dynamic_pointer_cast<AppTabInfo>(info.appObject);
@@ -330,14 +346,7 @@ void MainDocumentPanel::insertPage(const Icon& icon, bool select, bool insertAtC
     if (page.isNull())
         return;
     const int position = insertAtCurrent && !currentPage().isNull() ? currentIndex() : -1;
-    // A window page carries its tab's title as its label (the layout
-    // hierarchy and the window lists show it).
-    if (wxWindow* window = page.window()) {
-        if (IWorkPage* work = IWorkPage::fromWindow(window))
-            work->setLabel(title);
-        else
-            window->SetLabel(title);
-    }
+    titleWindow(page, title);
     const korr::GuardedPtr<MainDocumentPanel> self(this);
     tabs_->insertPage(ClientTabInfo(title, icon), position, page);
     if (!self)
@@ -635,12 +644,7 @@ void MainDocumentPanel::renameTab(const TabPage& page)
     ClientTabInfo info = tabs_->pageInfo(page);
     info.caption = text;
     tabs_->setPageInfo(info, page);
-    if (wxWindow* window = page.window()) {
-        if (IWorkPage* work = IWorkPage::fromWindow(window))
-            work->setLabel(text);
-        else
-            window->SetLabel(text);
-    }
+    titleWindow(page, text);
     refreshTabs();
     changed.emit();
 }

@@ -449,6 +449,7 @@ TEST_F(DocumentPanelTest, NamePromptsChangeOnlyOnOkWithAText)
     }
     EXPECT_EQ(panel->pageTitle(main), String(" Boost "));
     EXPECT_EQ(String(main.window()->GetLabel()), String(" Boost "));
+    EXPECT_EQ(String(main.window()->GetToolTipText()), String(" Boost "));
     EXPECT_GT(changes(), 0);
 
     // Renaming a user group.

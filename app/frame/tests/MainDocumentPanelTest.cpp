@@ -21,7 +21,9 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/TabBar.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -732,4 +734,34 @@ TEST_F(DocumentPanelTest, ATabsIconAndEnableIfComeThroughTheFramesChoosers)
     EXPECT_GT(changes(), 0);
     panel->selectTabEnableIf(main);
     EXPECT_EQ(viewHost.formulaTexts[1], String("1 > 0")) << "the editor starts with the text";
+}
+
+// For a reviewer: the panel with numbered tabs in two groups, and the panel
+// while the loading overlay covers it.
+TEST_F(DocumentPanelTest, Screenshots)
+{
+    for (const char* title : {"Fuel", "Ignition", "Boost", "Idle", "Lambda"})
+        addTab(title);
+    const korr::Uuid group = addGroup("Dyno");
+    panel->moveTabToGroup(addTab("Dyno run"), group);
+    tabs().selectGroup(gw::TabControl::ungroupedKey());
+    panel->selectPage(panel->pageAt(1));
+    frame->SetSize(wxSize(720, 360));
+    frame->Layout();
+    auto shoot = [this](const char* name) {
+        frame->Refresh();
+        wxImage shot;
+        int turns = 0;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shot = gw::captureScreen(panel->GetScreenRect());
+            return ++turns > 10;
+        });
+        EXPECT_TRUE(shot.IsOk());
+        shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    };
+    shoot("document-panel.png");
+    panel->showLoadingOverlay(true);
+    shoot("document-panel-loading.png");
+    panel->showLoadingOverlay(false);
 }

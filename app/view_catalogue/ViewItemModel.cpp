@@ -2,7 +2,6 @@
 
 #include "app/views/IViewSession.h"
 #include "core/foundation/archive/Archive.h"
-#include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/objects/ICalibration.h"
 
 namespace txcore {
@@ -10,7 +9,6 @@ namespace txcore {
 namespace {
 
 const wchar_t* const kShowUserFolderOnly = L"show_user_folder_only";
-const wchar_t* const kViews = L"views";
 
 } // namespace
 
@@ -49,34 +47,14 @@ void ViewItemModel::setShowUserFolderOnly(bool on)
 
 void ViewItemModel::serialize(korr::Archive& archive)
 {
-    if (archive.loading()) {
-        bool on = false;
-        korr::transferAttribute(archive, kShowUserFolderOnly, on);
-        kept_.clear();
-        if (korr::RCPtr<korr::ArchiveMemento> memento = archive.createMemento()) {
-            // A copy of the element of its own, so that the model does not
-            // keep the whole layout document alive.
-            korr::ArchiveXml copy(korr::ArchiveWrite);
-            {
-                korr::ArchiveElement root(kViews, copy);
-                memento->copyTo(copy);
-            }
-            copy.writeToString(kept_, false);
-        }
-        setShowUserFolderOnly(on);
+    bool on = archive.loading() ? false : showUserFolderOnly_;
+    korr::transferAttribute(archive, kShowUserFolderOnly, on);
+    if (!archive.loading()) {
+        kept_.write(archive);
         return;
     }
-    bool on = showUserFolderOnly_;
-    korr::transferAttribute(archive, kShowUserFolderOnly, on);
-    if (kept_.empty())
-        return;
-    korr::ArchiveXml source(korr::ArchiveRead);
-    source.readFromString(kept_);
-    korr::ArchiveElement root(kViews, source);
-    if (!root)
-        return;
-    if (korr::RCPtr<korr::ArchiveMemento> memento = source.createMemento())
-        memento->copyTo(archive);
+    kept_.read(archive);
+    setShowUserFolderOnly(on);
 }
 
 } // namespace txcore

@@ -13,6 +13,7 @@
 //
 // Errors: serialize passes the archive's exceptions on; what it keeps is the
 // element as read, bounded by the input. Main thread only.
+#include "core/foundation/archivexml/KeptElement.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -54,9 +55,9 @@ public:
     // before a read). Binary archives carry the switch alone.
     void serialize(korr::Archive& archive);
 
-    // The kept content as the XML of an element "views"; empty when none is
+    // The kept content (see korr::KeptElement::xml); empty when none is
     // kept.
-    const korr::String& keptContent() const { return kept_; }
+    const korr::String& keptContent() const { return kept_.xml(); }
 
 private:
     IViewSession* session_ = nullptr;
@@ -64,7 +65,9 @@ private:
     vellora::ICalibration* calibration_ = nullptr;
     korr::SignalConnectionTemporary calibrationGone_;
     bool showUserFolderOnly_ = false;
-    korr::String kept_;
+    // The element's content without its attributes: the switch is the
+    // model's own.
+    korr::KeptElement kept_{false};
 };
 
 } // namespace txcore

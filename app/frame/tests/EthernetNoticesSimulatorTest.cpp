@@ -6,7 +6,7 @@
 // raise nothing while the ECU is on line.
 #include "app/frame/EthernetNotices.h"
 
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EthernetEcuSimulator.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"

@@ -11,7 +11,7 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/IDocumentPanelHost.h"
 #include "app/frame/MainDocumentPanel.h"
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/AppViewPanel.h"

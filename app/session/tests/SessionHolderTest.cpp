@@ -1,6 +1,6 @@
 #include "app/session/SessionHolder.h"
 
-#include "app/session/tests/SessionFixture.h"
+#include "app/session/testsupport/SessionFixture.h"
 #include "app/views/IViewSession.h"
 
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
@@ -16,12 +17,13 @@
 #include "app/views/IViewHost.h"
 #include "app/wizards/UserWizardModel.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/ethernet/ZEthernetBroadcast.h"
-#include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
@@ -66,8 +68,11 @@ public:
     void setLayoutModified() override { frame_.setLayoutChanged(); }
     IViewSession* session() override { return frame_.session(); }
     korr::Signal<IViewSession*>& sessionChanged() override { return changed; }
-    IViewPage* currentWorkPage() override { return nullptr; }
-    bool isDocumentLayoutLocked() override { return false; }
+    IViewPage* currentWorkPage() override;
+    bool isDocumentLayoutLocked() override
+    {
+        return frame_.documentPanel() && frame_.documentPanel()->isLocked();
+    }
     gw::Action* commandByHelpId(std::string_view helpId) override
     {
         return frame_.actions() ? frame_.actions()->find(helpId) : nullptr;
@@ -84,6 +89,13 @@ public:
 private:
     AppMainFrame& frame_;
 };
+
+IViewPage* AppMainFrame::ViewHost::currentWorkPage()
+{
+    MainDocumentPanel* panel = frame_.documentPanel();
+    IWorkPage* page = panel ? panel->currentWorkPage() : nullptr;
+    return page;
+}
 
 AppMainFrame::AppMainFrame(const FrameServices& services)
     // 1. The frame: no parent, the product name, the standard style.
@@ -260,17 +272,19 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         animConnection_ = timer->tick.connect(this, [this] { onPeriodicTick(); });
     }
     step("construct", 34);
-    // 35. The Ethernet discovery.
+    // 35. The Ethernet discovery and its notices.
     ethernetListener_ =
-        std::make_unique<vellora::ZEthernetBroadcastListenerThread>(services_.ethernetListener);
-    ethernetListener_->beacon.connect(
+        std::make_unique<vellora::ZEthernetBroadcastListener>(services_.ethernetListener);
+    ethernetNotices_ =
+        std::make_unique<EthernetNotices>(*this, services_.userSettings, *ethernetListener_);
+    ethernetListener_->beaconReceived.connect(
         this, [this](const vellora::ZEthernetBroadcast& b) { onEthernetBroadcast(b); });
-    ethernetListener_->firewallStatus.connect(
+    ethernetListener_->firewallStatusChanged.connect(
         this, [this](const vellora::ZEthernetFirewallStatus& s) { onEthernetFirewallStatus(s); });
     ethernetListener_->errorText.connect(
         this, [this](const korr::String& text) { showEthernetError(text); });
-    ethernetListener_->start();
     step("construct", 35);
+    built_ = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -297,12 +311,9 @@ AppMainFrame::~AppMainFrame()
     if (mediator_)
         mediator_->closeConnectionAndWait();
     step("destroy", 4);
-    // 5.
-    if (ethernetListener_) {
-        ethernetListener_->requestStop();
-        ethernetListener_->join();
-        ethernetListener_.reset();
-    }
+    // 5. The notices go with their listener.
+    ethernetNotices_.reset();
+    ethernetListener_.reset();
     step("destroy", 5);
     // 6.
     if (GetSizer() && dockArea_)
@@ -372,7 +383,7 @@ void AppMainFrame::buildToolBar()
     step("construct", 22);
 }
 
-vellora::Ecu* AppMainFrame::ecu() const
+vellora::Ecu* AppMainFrame::mediatorEcu() const
 {
     return mediator_ ? mediator_->ecu() : nullptr;
 }
@@ -395,8 +406,12 @@ void AppMainFrame::newSession()
     auto fresh = std::make_shared<Session>(ecu(), mediator_.get(), 0, sessionServices);
     std::shared_ptr<Session> old = std::exchange(session_, fresh);
     connectSignals(session_.get());
-    if (!documentPanel_)
+    if (documentPanel_) {
+        documentPanel_->dockIntoWorkspace();
+        documentPanel_->clearPages();
+    } else {
         createDocumentPanel();
+    }
     if (wizardModel_)
         wizardModel_->closeWizardWindows();
     if (statusBar_)
@@ -410,17 +425,8 @@ void AppMainFrame::newSession()
 
 void AppMainFrame::createDocumentPanel()
 {
-    // The document panel's place: until the tabbed panel is wired in, a
-    // plain window of its name stands in the workspace's centre.
-    auto* panel = new wxPanel(dockArea_.get(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL, "MainDocumentPanel");
-    documentPanel_ = panel;
-    korr::RefCountedGuardedPtr<DockDocument> document(new DockDocument(panel));
-    // An empty workspace takes it as its content.
-    if (dockArea_->childCount() == 0)
-        dockArea_->setContent(document.get());
-    else
-        dockArea_->add(document.get(), static_cast<int>(DockPosition::Right));
+    // It docks itself into the workspace as its document.
+    documentPanel_ = new MainDocumentPanel(dockArea_.get(), viewServices_, this);
 }
 
 void AppMainFrame::onClose(wxCloseEvent& event)
@@ -610,6 +616,22 @@ korr::String AppMainFrame::productName()
     return korr::String(korr::appName);
 }
 
+korr::String AppMainFrame::productName() const
+{
+    return korr::String(korr::appName);
+}
+
+void AppMainFrame::flushTraceLog()
+{
+    korr::logging::flushLog();
+}
+
+void AppMainFrame::showNoEthernetRepliesHint()
+{
+    if (ethernetNotices_)
+        ethernetNotices_->showEthernetNoReplies();
+}
+
 std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow*, const korr::String&)
 {
     return nullptr;
@@ -622,7 +644,7 @@ vellora::FormulaContext* AppMainFrame::formulaContext()
 
 korr::gui::wx::TabControl* AppMainFrame::tabControl()
 {
-    return nullptr;
+    return documentPanel_ ? documentPanel_->tabControl() : nullptr;
 }
 
 void AppMainFrame::connectEcu()
@@ -695,26 +717,30 @@ void AppMainFrame::refreshCommandStates(wxUpdateUIEvent& event)
 
 void AppMainFrame::onPeriodicTick()
 {
-    if (services_.periodicTick)
-        services_.periodicTick(*this);
+    if (tornDown_)
+        return;
+    // The pending repaints first, then the notices' tick.
+    Update();
+    if (ethernetNotices_)
+        ethernetNotices_->onTick();
 }
 
 void AppMainFrame::onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast)
 {
-    if (services_.ethernetBroadcast)
-        services_.ethernetBroadcast(*this, broadcast);
+    if (ethernetNotices_)
+        ethernetNotices_->onBroadcast(broadcast);
 }
 
 void AppMainFrame::onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status)
 {
-    if (services_.ethernetFirewallStatus)
-        services_.ethernetFirewallStatus(*this, status);
+    if (ethernetNotices_)
+        ethernetNotices_->onFirewallStatus(status);
 }
 
 void AppMainFrame::showEthernetError(const korr::String& text)
 {
-    if (services_.ethernetError)
-        services_.ethernetError(*this, text);
+    if (ethernetNotices_)
+        ethernetNotices_->onError(text);
 }
 
 void AppMainFrame::syncUndoRedo()

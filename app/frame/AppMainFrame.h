@@ -33,6 +33,7 @@
 // raised, or korr::SendDelegateFailure when the main thread did not take the
 // call in time. Main thread only, except openVdf.
 #include "app/docking/ITabDialogHost.h"
+#include "app/frame/EthernetNotices.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
 #include "app/layout_model/ILayoutModelHost.h"
@@ -63,15 +64,14 @@ namespace vellora {
 class Ecu;
 class EcuIdentity;
 class Vdf;
-class ZEthernetBroadcastListenerThread;
-class ZEthernetBroadcast;
-struct ZEthernetFirewallStatus;
+class ZEthernetBroadcastListener;
 } // namespace vellora
 
 namespace txcore {
 
 class AppActions;
 class AppScript;
+class MainDocumentPanel;
 class MeasurementRateButton;
 class MediatorWindows;
 class Session;
@@ -86,7 +86,8 @@ class AppMainFrame : public korr::gui::wx::Frame,
                      public IDocumentPanelHost,
                      public ISessionFrame,
                      public IMediatorFrameHost,
-                     public ICalibrationFilePolicy
+                     public ICalibrationFilePolicy,
+                     public IEthernetNoticeHost
 {
 public:
     // Bits of the full-screen options: what full-screen mode keeps.
@@ -121,14 +122,19 @@ public:
     // ---- What the frame owns ----
     Session* session() const { return session_.get(); }
     EcuMediator* mediator() const { return mediator_.get(); }
-    vellora::Ecu* ecu() const;
+    vellora::Ecu* ecu() const { return mediatorEcu(); }
     AppActions* actions() const { return actions_.get(); }
     korr::gui::wx::AuiToolBar* toolBar() const { return toolBar_.get(); }
     WorkspaceDockArea* dockArea() const { return dockArea_.get(); }
     StatusBar* statusBar() const { return statusBar_.get(); }
     // The document panel in the workspace's centre; null outside the span
     // from the end of construction to the tear-down.
-    wxWindow* documentPanel() const { return documentPanel_.get(); }
+    MainDocumentPanel* documentPanel() const { return documentPanel_.get(); }
+    EthernetNotices* ethernetNotices() const { return ethernetNotices_.get(); }
+    vellora::ZEthernetBroadcastListener* ethernetListener() const
+    {
+        return ethernetListener_.get();
+    }
     MeasurementRateButton* measurementRateButton() const { return rateButton_; }
     korr::gui::wx::MenuBar* builtMenuBar() const { return menuBar_; }
     AppScript& script() { return *script_; }
@@ -179,7 +185,8 @@ public:
     wxWindow* bottomSidebar() override { return nullptr; }
     std::vector<ILayoutUserWizard*> userWizards() override { return {}; }
 
-    // ---- IAppScriptHost ----
+    // ---- IAppScriptHost and IEthernetNoticeHost ----
+    // The mediator's connect.
     void connectEcu() override;
     void verifyCalibration() override;
     void closeConnection() override;
@@ -199,8 +206,17 @@ public:
     void setStatusProgress(double fraction) override;
     void postToMainThread(std::function<void()> call) override;
 
+    void showNoEthernetRepliesHint() override;
+
     // ---- ICalibrationFilePolicy ----
     korr::String calibrationsFolder() override;
+
+    // ---- IEthernetNoticeHost ----
+    bool frameReady() const override { return built_ && !tornDown_; }
+    vellora::Ecu* ecu() override { return mediator_ ? mediatorEcu() : nullptr; }
+    void flushTraceLog() override;
+    bool helpGenMode() const override { return helpGeneration_; }
+    korr::String productName() const override;
 
 private:
     class ViewHost;
@@ -209,6 +225,7 @@ private:
     void buildToolBar();
     void createDocumentPanel();
     void refreshCommandStates(wxUpdateUIEvent& event);
+    vellora::Ecu* mediatorEcu() const;
     void onPeriodicTick();
     void onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast);
     void onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status);
@@ -227,7 +244,7 @@ private:
     std::shared_ptr<Session> session_;
     std::unique_ptr<MediatorWindows> mediatorWindows_;
     std::unique_ptr<EcuMediator> mediator_;
-    wxWeakRef<wxWindow> documentPanel_;
+    wxWeakRef<MainDocumentPanel> documentPanel_;
     wxWeakRef<WorkspaceDockArea> dockArea_;
     wxWeakRef<StatusBar> statusBar_;
     std::unique_ptr<AppActions> actions_;
@@ -235,10 +252,12 @@ private:
     korr::gui::wx::MenuBar* menuBar_ = nullptr;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
-    std::unique_ptr<vellora::ZEthernetBroadcastListenerThread> ethernetListener_;
+    std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
+    std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;
     bool animTimerTaken_ = false;
+    bool built_ = false;
     bool coarseEdit_ = false;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;

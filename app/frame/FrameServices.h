@@ -38,14 +38,7 @@ class EcuInstallHandler;
 class Vdf;
 } // namespace vellora
 
-namespace vellora {
-class ZEthernetBroadcast;
-struct ZEthernetFirewallStatus;
-} // namespace vellora
-
 namespace txcore {
-
-class AppMainFrame;
 
 struct FrameServices
 {
@@ -95,7 +88,8 @@ struct FrameServices
     // Deletes the run's temporary folder, the frame's destructor's last
     // step; empty: korr::deleteTempFolder.
     std::function<void()> deleteTempFolder;
-    // The Ethernet discovery's socket and firewall poll (tests bind port 0).
+    // The Ethernet discovery's socket and firewall poll (tests bind port 0
+    // on 127.0.0.1).
     vellora::ZEthernetBroadcastListenerThread::Options ethernetListener;
     // Help-generation mode: the frame's help-generation flag.
     bool helpGeneration = false;
@@ -107,15 +101,6 @@ struct FrameServices
     // What the close stores before the tear-down (the working layout, the
     // workspace and the window state); empty: nothing.
     std::function<void()> storeOnClose;
-    // The frame's periodic tick (the animation timer's), and the Ethernet
-    // discovery's announcements, firewall states and errors, as the
-    // frame receives them on the main thread; empty: nothing.
-    std::function<void(AppMainFrame& frame)> periodicTick;
-    std::function<void(AppMainFrame& frame, const vellora::ZEthernetBroadcast& broadcast)>
-        ethernetBroadcast;
-    std::function<void(AppMainFrame& frame, const vellora::ZEthernetFirewallStatus& status)>
-        ethernetFirewallStatus;
-    std::function<void(AppMainFrame& frame, const korr::String& text)> ethernetError;
 
     // ---- Diagnostics ----
     // Called with the name of each step of the construction ("construct 1"

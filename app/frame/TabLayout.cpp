@@ -196,11 +196,8 @@ void writeTabLayout(korr::Archive& archive, const TabLayout& layout,
             korr::transferAttribute(archive, L"id", id);
         }
     }
-    {
-        korr::ArchiveElement tacho(L"gauge_tacho", archive);
-        if (writers.tacho)
-            writers.tacho(archive);
-    }
+    if (writers.tacho)
+        writers.tacho(archive);
     for (std::size_t i = 0; i < layout.tabs.size(); ++i)
         writeTabLayoutTab(archive, layout.tabs[i], [&](korr::Archive& out) {
             if (writers.page)

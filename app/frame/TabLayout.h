@@ -38,7 +38,8 @@
 // Names and texts are taken as they are; the archive's own limits bound them.
 //
 // Writing gives the same element back, in the order above; the caller writes
-// the tachometer style and each page's element through the callbacks.
+// the tachometer style's element and each page's element through the
+// callbacks. Reading leaves the tachometer element to the caller.
 // A plain value; any thread (the icon is drawn by the GUI library only on
 // the main thread).
 #include "core/foundation/base/String.h"
@@ -113,7 +114,8 @@ korr::Uuid parseTabGroupId(const korr::String& text);
 
 struct TabLayoutWriters
 {
-    // Writes the tachometer style's properties into the current element.
+    // Writes the tachometer style's element ("gauge_tacho") between the
+    // groups and the tabs; empty: none.
     std::function<void(korr::Archive&)> tacho;
     // Writes the page of tab `index` (its "workpage", "panel" or "tabs"
     // element); throws for a page that cannot be written.

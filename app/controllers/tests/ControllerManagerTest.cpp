@@ -1,6 +1,6 @@
 #include "app/controllers/ControllerManager.h"
 
-#include "app/session/tests/SessionFixture.h"
+#include "app/session/testsupport/SessionFixture.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 

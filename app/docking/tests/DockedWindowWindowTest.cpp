@@ -136,7 +136,7 @@ protected:
     {
         area = nullptr;
         frame->Destroy();
-        settle();
+        korr::testing::runPendingCalls(1);
     }
     void makeArea(int kind)
     {
@@ -153,13 +153,6 @@ protected:
     {
         WindowPtr w(new DockedWindow(view(), String(title), korr::gui::wx::Icon(), attributes));
         return w;
-    }
-    static void settle()
-    {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
     }
 
     // The areas' hooks: the real panel with a fake caption and tab strip
@@ -236,7 +229,7 @@ TEST_F(DockedWindowWindows, FloatingMakesOneFrameAndASecondFloatAFreshScaledCent
     w->setState(DockState::Docked);
     EXPECT_EQ(w->floatFrame(), nullptr);
     EXPECT_EQ(panel->GetParent(), area->areaWindow());
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(first.get());
 
     w->setState(DockState::Floating);
@@ -293,7 +286,7 @@ TEST_F(DockedWindowWindows, PlacedAreasAcceptOnlyCenterAndIntoWhenTheSourceOrThe
         }
         w = nullptr;
         area = nullptr;
-        settle();
+        korr::testing::runPendingCalls(1);
     }
 }
 
@@ -314,7 +307,7 @@ TEST_F(DockedWindowWindows, ClosingTheLastTabDeletesTheWindowAndItsPanelAfterThe
     EXPECT_EQ(area->content(), nullptr);
     EXPECT_NE(watch.get(), nullptr);
     EXPECT_TRUE(panel.get());
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_FALSE(panel.get());
 }
@@ -382,7 +375,7 @@ TEST_F(DockedWindowWindows, ClosingTheFloatingFrameTakesTheWindowOutOfTheLayout)
 
     frame->Close();
     EXPECT_EQ(area->content(), nullptr);
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(frame.get());
 }
 
@@ -477,7 +470,7 @@ TEST_F(DockedWindowWindows, AViewDestroyedElsewhereTakesItsTabOut)
     EXPECT_TRUE(target->tabs().entries().empty());
     EXPECT_EQ(area->content(), nullptr);
     target = nullptr;
-    settle();
+    korr::testing::runPendingCalls(1);
 
     // The area's window destroyed with its panels and views: the records
     // go quietly and the window lays nothing out (ASan).
@@ -588,6 +581,7 @@ TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWi
 } // namespace
 
 #include "app/docking/DragFrame.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

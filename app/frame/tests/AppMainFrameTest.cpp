@@ -6,8 +6,11 @@
 // destruction clears the pointer last.
 #include "app/frame/AppMainFrame.h"
 
+#include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
+#include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
@@ -52,6 +55,8 @@ class AppMainFrameTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        txcore::registerDockingKinds();
+        txcore::registerDockingViews();
         services.installHandler = &store;
         services.commandHistory = &history;
         services.ethernetListener.bindAddress = "127.0.0.1";
@@ -143,7 +148,11 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     ASSERT_NE(frame->documentPanel(), nullptr);
     EXPECT_EQ(frame->documentPanel()->GetName(), "MainDocumentPanel");
     EXPECT_EQ(frame->documentPanel()->GetParent(), frame->dockArea());
+    EXPECT_EQ(txcore::MainDocumentPanel::instance(), frame->documentPanel());
+    EXPECT_EQ(frame->tabControl(), frame->documentPanel()->tabControl());
     EXPECT_NE(frame->dockArea()->findByWindow(frame->documentPanel()), nullptr);
+    EXPECT_NE(frame->ethernetNotices(), nullptr);
+    EXPECT_TRUE(frame->frameReady());
     EXPECT_NE(frame->measurementRateButton(), nullptr);
     // The hosts are handed in.
     EXPECT_NE(frame->viewServices().host, nullptr);

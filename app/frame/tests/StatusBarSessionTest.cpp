@@ -6,7 +6,7 @@
 // connections the bar has.
 #include "app/frame/StatusBar.h"
 
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/status_panes/CommsStatePane.h"

@@ -74,6 +74,10 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "status bar", wxPoint(10, 10), wxSize(width, 200));
         bar = new StatusBar(frame);
         frame->Show();
+        EXPECT_TRUE(korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            return bar->IsShownOnScreen() && bar->GetSize().x == frame->GetClientSize().x;
+        }));
         settle(frame);
         return bar;
     }
@@ -146,7 +150,13 @@ TEST_F(StatusBarTest, ElevenFieldsAroundTheControls)
     // Field 0 takes whatever the fixed fields leave.
     const int before = field(0).width;
     const int fixedBefore = field(10).GetRight() - field(1).x;
+    const int barBefore = bar->GetSize().x;
     frame->SetSize(frame->GetSize().x + 200, frame->GetSize().y);
+    // The window system takes the new size in its own time.
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        return bar->GetSize().x == barBefore + 200;
+    }));
     settle(frame);
     EXPECT_EQ(field(0).width, before + 200);
     EXPECT_EQ(field(10).GetRight() - field(1).x, fixedBefore);

@@ -184,6 +184,7 @@ TEST_F(TabLayoutTest, WritingKeepsTheOrderOfTheElementAndItsOptionalParts)
     std::vector<std::size_t> pages;
     TabLayoutWriters writers;
     writers.tacho = [](korr::Archive& out) {
+        korr::ArchiveElement element(L"gauge_tacho", out);
         String value("3");
         korr::transferAttribute(out, L"needle", value);
     };

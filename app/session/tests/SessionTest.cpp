@@ -1,4 +1,4 @@
-#include "app/session/tests/SessionFixture.h"
+#include "app/session/testsupport/SessionFixture.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"

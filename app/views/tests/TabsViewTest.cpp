@@ -12,7 +12,7 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/PlacedViewPage.h"
 #include "app/views/ViewRegistry.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/PropertyModel.h"

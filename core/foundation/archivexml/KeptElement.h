@@ -7,9 +7,9 @@
 // read() takes the content of the element the archive is in (its child
 // nodes and, when asked, its attributes) into a small document of its own,
 // so that the object does not keep the whole source document alive; write()
-// replays it into the element a saving archive is in. A binary archive keeps
-// nothing. The content is bounded by the input it came from. Errors: the
-// archives' exceptions. Main thread only, as the archives.
+// replays it into the element a saving archive is in. An element without
+// content, and a binary archive, keep nothing. The content is bounded by the input it came from.
+// Errors: the archives' exceptions. Main thread only, as the archives.
 #include "core/foundation/base/String.h"
 
 namespace korr {

@@ -16,6 +16,7 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/grids/axes/GridAxis.h"
@@ -77,12 +78,6 @@ struct FakeHost : INewCalHost
     korr::String error;
 };
 
-void pump()
-{
-    for (int i = 0; i < 5; ++i)
-        wxYield();
-}
-
 class WizardFixture : public ::testing::Test
 {
 protected:
@@ -104,7 +99,7 @@ protected:
     {
         closeWizard();
         frame->Destroy();
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         store.reset();
         korr::setUserSettingsAccessor(nullptr);
     }
@@ -120,7 +115,7 @@ protected:
                 taken = w->newCalibration();
         });
         wizard->runModeless();
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         return wizard;
     }
     void closeWizard()
@@ -128,7 +123,7 @@ protected:
         if (wizard)
             wizard->Destroy();
         wizard = nullptr;
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
     }
     std::optional<std::string> selectedVersion() const
     {
@@ -244,7 +239,7 @@ TEST_F(WizardFixture, CancelEscapeAndTheCloseBoxEmitFalseAndMakeNothing)
         open();
         wizard->setPage(wizard->optionsPage());
         c.end(*wizard);
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         EXPECT_EQ(results, std::vector<bool>{false});
         EXPECT_EQ(made, std::vector<bool>{false});
         EXPECT_FALSE(wizard && wizard->IsShown());
@@ -262,7 +257,7 @@ TEST_F(WizardFixture, SizeSplitterAndColumnsComeBackInTheNextWizard)
     splitter->Layout();
     gw::ModelGridAuto* grid = wizard->selectPage()->panel()->versionsGrid();
     grid->setColWidth(0, 123);
-    pump();
+    korr::testing::settle(5, korr::testing::Round::Yield);
     const korr::String sash = splitter->stateText();
     closeWizard();
     for (const char* key : {"NewCalibration/geometry", "NewCalibration/ecu/splitter",

@@ -62,6 +62,41 @@ TEST(KeptElementTest, WritesBackWhatItRead)
     EXPECT_EQ(writePart(readPart(body, true)), once);
 }
 
+// Texts beside other nodes are written on lines of their own, and the reader
+// takes the indentation into them: kept as read, they grew by a space at each
+// end with every save. Each case must give the same text on every save.
+TEST(KeptElementTest, TextsBesideOtherNodesDoNotGrowFromSaveToSave)
+{
+    struct Case
+    {
+        const char* part;
+        const char* written; // a piece of the first save
+    };
+    const Case cases[] = {
+        {"<a/>qbase_units&gt;<b/>", "qbase_units&gt;"},
+        {"<a/> &nbsp;two &nbsp;<b/>", "two"},
+        {"one<!-- c -->two<a/>", "onetwo"},
+        {"<a/>&nbsp;<b/>", "<a/>"},
+        {"<a/><![CDATA[x]]>tail", "tail"},
+        {"<a>&nbsp;only&nbsp;</a>", "<a>&nbsp;only&nbsp;</a>"},
+        {"&nbsp;alone&nbsp;", "&nbsp;alone&nbsp;"},
+        {"<a><b/>deep<c/></a>", "deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const std::string once =
+            writePart(readPart(std::string("<layout><part>") + c.part + "</part></layout>", true));
+        EXPECT_NE(once.find(c.written), std::string::npos) << once;
+        std::string previous = once;
+        for (int round = 0; round < 3; ++round) {
+            const std::string again =
+                writePart(readPart(previous.substr(previous.find("<layout>")), true));
+            EXPECT_EQ(again, once) << "round " << round;
+            previous = again;
+        }
+    }
+}
+
 TEST(KeptElementTest, LeavesTheAttributesToAnOwnerThatTransfersThem)
 {
     const std::string text = writePart(readPart(kLayout, false));
@@ -71,8 +106,9 @@ TEST(KeptElementTest, LeavesTheAttributesToAnOwnerThatTransfersThem)
 
 TEST(KeptElementTest, AnEmptyElementAndABinaryArchiveKeepNothing)
 {
-    EXPECT_NE(writePart(readPart("<layout><part/></layout>", true)).find("<part"),
-              std::string::npos);
+    EXPECT_TRUE(readPart("<layout><part/></layout>", true).empty());
+    EXPECT_TRUE(readPart("<layout><part a=\"1\"/></layout>", false).empty());
+    EXPECT_FALSE(readPart("<layout><part a=\"1\"/></layout>", true).empty());
     KeptElement kept;
     std::stringstream bytes("abc");
     Archive binary(static_cast<std::istream&>(bytes), ArchiveRead);

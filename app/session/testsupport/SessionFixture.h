@@ -6,7 +6,7 @@
 // preferences file is looked for); and a frame that counts what the session
 // asks of it.
 #include "app/calmodel/MetaObjectModel.h"
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 #include "app/session/ISessionFrame.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"

@@ -427,6 +427,8 @@ void AppMainFrame::createDocumentPanel()
 {
     // It docks itself into the workspace as its document.
     documentPanel_ = new MainDocumentPanel(dockArea_.get(), viewServices_, this);
+    // Every change of its tabs and groups wants the working layout stored.
+    connections_.push_back(documentPanel_->changed.connect(this, [this] { setLayoutChanged(); }));
 }
 
 void AppMainFrame::onClose(wxCloseEvent& event)

@@ -5,6 +5,7 @@
 // from the layout it wrote, and a Cancel at the save prompt keeps the frame
 // with its edits until a close without changes ends it.
 #include "app/docking/DockingViews.h"
+#include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
@@ -28,6 +29,8 @@
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
 #include "testing/PathText.h"
@@ -38,11 +41,13 @@
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mainframewalktest {
@@ -108,11 +113,15 @@ protected:
             }
             return int(wxID_OK);
         });
+        makeFrame();
+    }
+    void makeFrame()
+    {
         frame = new AppMainFrame(services);
         frame->Show();
         korr::testing::pumpEvents();
     }
-    void TearDown() override
+    void closeFrame()
     {
         if (frame) {
             if (vellora::Ecu* ecu = frame->ecu())
@@ -124,10 +133,25 @@ protected:
             wxTheApp->ProcessIdle();
             return !frame;
         });
+    }
+    void TearDown() override
+    {
+        closeFrame();
         EcuSimulation::shutdown();
         simhooks::setFront(nullptr);
         EcuMediator::processFlags() = {};
         gw::setModalRunner(previousRunner);
+    }
+    bool connectByToolBar()
+    {
+        clickTool("actions/connect");
+        // Connected, with the definition the store gave.
+        return korr::testing::pumpUntil(
+            [&] {
+                return frame->session() && frame->session()->isConnected() &&
+                       frame->session()->vdf() && frame->statusBar()->commsPane()->paneState() == 2;
+            },
+            std::chrono::seconds(60));
     }
     // Clicks the tool bar's tool of the command.
     void clickTool(const char* id)
@@ -257,6 +281,75 @@ TEST_F(MainFrameWalkTest, ConnectsByItsToolBarAndKeepsItsTabsAndEditsUntilAClose
     });
     EXPECT_FALSE(frame);
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// The frame as the user sees it, connected with two tabs, in the light and
+// the dark theme (at a size that gives the status bar all its fields).
+TEST_F(MainFrameWalkTest, PicturesOfTheConnectedFrameLightAndDark)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        closeFrame();
+        EcuSimulation::shutdown();
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        makeFrame();
+        frame->SetSize(wxSize(1280, 800));
+        ASSERT_TRUE(connectByToolBar());
+        MainDocumentPanel* panel = frame->documentPanel();
+        ASSERT_NE(panel->addWorkPage(String("Fuel")), nullptr);
+        ASSERT_NE(panel->addWorkPage(String("Ignition")), nullptr);
+        frame->Layout();
+        // The connect's progress window closes by itself once it ended.
+        const auto othersShown = [&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (window != frame.get() && window->IsShown())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(
+            korr::testing::pumpUntil([&] { return !othersShown(); }, std::chrono::seconds(30)));
+        // The toolkit's drawing of the frame's client area (tool bar and
+        // workspace) over that of its status bar (GTK keeps the status bar
+        // outside the client area); the same picture twice in a row: the
+        // frame has settled. The menu bar is GTK's own and not drawn here.
+        const auto draw = [&] {
+            wxBitmap client;
+            wxBitmap status;
+            gw::renderWindowToBitmap(frame.get(), client, 24);
+            gw::renderWindowToBitmap(frame->statusBar(), status, 24);
+            wxImage top = client.ConvertToImage();
+            const wxImage bottom = status.ConvertToImage();
+            wxImage both(std::max(top.GetWidth(), bottom.GetWidth()),
+                         top.GetHeight() + bottom.GetHeight());
+            both.Paste(top, 0, 0);
+            both.Paste(bottom, 0, top.GetHeight());
+            return both;
+        };
+        wxImage shot;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            wxImage now = draw();
+            const bool same =
+                shot.IsOk() && now.GetSize() == shot.GetSize() &&
+                std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                           shot.GetData());
+            shot = now;
+            return same;
+        });
+        const wxPoint inside = frame->dockArea()->GetPosition() + wxPoint(4, 200);
+        const auto groundIsLight = [&](const wxImage& image) {
+            return image.GetGreen(inside.x, std::min(inside.y, image.GetHeight() - 1)) > 128;
+        };
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(
+            korr::testing::screenshotPath(dark ? "main-frame-dark.png" : "main-frame-light.png")
+                .string(),
+            wxBITMAP_TYPE_PNG);
+        // The workspace's ground follows the theme.
+        EXPECT_EQ(groundIsLight(shot), !dark);
+    }
 }
 
 } // namespace mainframewalktest

@@ -17,21 +17,26 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
+#include "app/simulator/EthernetEcuSimulator.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/VdfFile.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/Notification.h"
 #include "gui/windows/TabControl.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -99,6 +104,8 @@ protected:
         services.commandHistory = &history;
         services.ethernetListener.bindAddress = "127.0.0.1";
         services.ethernetListener.port = 0;
+        services.ethernetListener.firewallQuery = [](std::uint16_t,
+                                                     vellora::ZEthernetFirewallStatus&) {};
         services.deleteTempFolder = [] {};
         previousRunner = gw::setModalRunner([this](wxDialog& dialog) {
             const std::string title = dialog.GetTitle().ToStdString();
@@ -281,6 +288,45 @@ TEST_F(MainFrameWalkTest, ConnectsByItsToolBarAndKeepsItsTabsAndEditsUntilAClose
     });
     EXPECT_FALSE(frame);
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// An Ethernet ECU (the simulator in its Ethernet form) announces itself on
+// 127.0.0.1: the frame's discovery raises the notice, and its Connect
+// selects that ECU's port and connects the frame's mediator to it.
+TEST_F(MainFrameWalkTest, AnEthernetBeaconRaisesTheNoticeWhoseConnectConnects)
+{
+    user.setEthernetToasterMode(korr::EthernetToasterMode::linkLocalOnly);
+    const std::uint16_t port = frame->ethernetListener()->service()->thread().localPort();
+    ASSERT_NE(port, 0);
+    EcuSimulation sim{EcuSimulation::Mode::Ethernet};
+    EthernetEcuSimulator::Options options;
+    options.beaconPort = port;
+    options.coProImagePath = korr::testing::pathText(dir / "SimCoProISP.bin");
+    simhooks::setTransportFactory([&sim, options]() -> std::unique_ptr<ISimDeviceTransport> {
+        return std::make_unique<EthernetEcuSimulator>(sim, options);
+    });
+    mediatortest::SimulatorFront(unit).showAndRun(sim);
+
+    txcore::EthernetNotices* notices = frame->ethernetNotices();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return bool(notices->discoveryNotice()); },
+                                         std::chrono::seconds(30)));
+    gw::NotificationPtr notice = notices->discoveryNotice();
+    ASSERT_TRUE(notice && notice->panel);
+    ASSERT_GE(notice->panel->buttons().size(), 2u);
+    gw::Button* connect = notice->panel->buttons()[1];
+    wxCommandEvent click(wxEVT_BUTTON, connect->GetId());
+    click.SetEventObject(connect);
+    connect->ProcessWindowEvent(click);
+    EXPECT_EQ(txcore::PortSettings(user).selectedType().value(), korr::PortEthernet);
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return frame->session() && frame->session()->isConnected(); },
+        std::chrono::seconds(60)));
+
+    if (vellora::Ecu* ecu = frame->ecu())
+        ecu->commsApi().destroyProtocol();
+    closeFrame();
+    sim.stop();
+    simhooks::setTransportFactory(nullptr);
 }
 
 // The frame as the user sees it, connected with two tabs, in the light and

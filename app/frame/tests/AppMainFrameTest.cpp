@@ -18,7 +18,9 @@
 #include "app/views/IViewHost.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
@@ -29,7 +31,9 @@
 #include "testing/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
@@ -315,6 +319,75 @@ TEST_F(AppMainFrameTest, DestroyedWithoutACloseTheDestructorTearsDown)
     EXPECT_EQ(count("shutdown 13"), 1u);
     EXPECT_FALSE(ran("close 1"));
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// openVdf asks the services' definition selection on the main thread: at
+// once there, carried there from a worker (which waits, and gets the main
+// thread's exception back), and a worker whose call the main thread does not
+// take in time gets SendDelegateFailure.
+TEST_F(AppMainFrameTest, OpenVdfRunsTheSelectionOnTheMainThread)
+{
+    std::vector<std::thread::id> ranOn;
+    bool fail = false;
+    services.selectDefinition = [&](const vellora::EcuIdentity&,
+                                    vellora::Vdf* current) -> std::shared_ptr<vellora::Vdf> {
+        ranOn.push_back(std::this_thread::get_id());
+        EXPECT_EQ(current, nullptr) << "no definition yet";
+        if (fail)
+            throw korr::Exception(korr::String("no definition chosen"));
+        return vdf;
+    };
+    services.openVdfTimeout = std::chrono::milliseconds(200);
+    make();
+    const vellora::EcuIdentity identity;
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    // The main thread: at once, without the delegate server.
+    EXPECT_EQ(frame->openVdf(identity), vdf);
+    ASSERT_EQ(ranOn.size(), 1u);
+    EXPECT_EQ(ranOn[0], mainThread);
+
+    // A worker waits for the main thread, which serves it.
+    const auto fromWorker = [&](std::string* error) {
+        std::atomic<bool> done = false;
+        std::shared_ptr<vellora::Vdf> result;
+        std::thread worker([&] {
+            try {
+                result = frame->openVdf(identity);
+            } catch (const korr::SendDelegateFailure&) {
+                *error = "SendDelegateFailure";
+            } catch (const korr::Exception& e) {
+                *error = e.message().toUtf8();
+            }
+            done = true;
+        });
+        korr::testing::pumpUntil([&] { return done.load(); });
+        worker.join();
+        return result;
+    };
+    std::string error;
+    EXPECT_EQ(fromWorker(&error), vdf);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(ranOn.size(), 2u);
+    EXPECT_EQ(ranOn[1], mainThread);
+    fail = true;
+    EXPECT_EQ(fromWorker(&error), nullptr);
+    EXPECT_EQ(error, "no definition chosen");
+    EXPECT_EQ(ranOn.size(), 3u);
+
+    // The main thread does not serve: the worker's wait ends in the failure.
+    error.clear();
+    std::thread worker([&] {
+        try {
+            (void)frame->openVdf(identity);
+        } catch (const korr::SendDelegateFailure&) {
+            error = "SendDelegateFailure";
+        }
+    });
+    worker.join();
+    EXPECT_EQ(error, "SendDelegateFailure");
+    EXPECT_EQ(ranOn.size(), 3u);
+    korr::testing::runPendingCalls();
 }
 
 } // namespace appmainframetest

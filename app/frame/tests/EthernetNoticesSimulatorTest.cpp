@@ -13,6 +13,7 @@
 #include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -129,11 +130,7 @@ protected:
 
     void screenshot(const std::string& name)
     {
-        int turns = 0;
-        korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            return ++turns > 10;
-        });
+        korr::testing::settle(10);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
         gw::captureScreen(main->GetScreenRect())

@@ -18,6 +18,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/values/Variant.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
@@ -477,21 +478,17 @@ TEST_F(DocumentPanelTest, RealKeysAnswerTheNamePrompt)
             dialog.Raise();
             gw::TextEdit* edit = Answers::textEdit(dialog);
             edit->SetFocus();
-            for (int i = 0; i < 100 && wxWindow::FindFocus() != edit; ++i) {
-                wxYield();
-                wxMilliSleep(10);
-            }
-            if (wxWindow::FindFocus() != edit) {
+            if (!korr::testing::settleUntil([edit] { return wxWindow::FindFocus() == edit; },
+                                            korr::testing::kDisplayWait,
+                                            korr::testing::Round::Yield)) {
                 focused = false;
                 return int(wxID_CANCEL);
             }
             wxUIActionSimulator keys;
             keys.Text(text);
             keys.Char(key);
-            for (int i = 0; i < 300 && dialog.IsShown(); ++i) {
-                wxYield();
-                wxMilliSleep(10);
-            }
+            korr::testing::settleUntil([&dialog] { return !dialog.IsShown(); },
+                                       korr::testing::kEventWait, korr::testing::Round::Yield);
             return dialog.IsShown() ? int(wxID_ABORT) : dialog.GetReturnCode();
         };
     };
@@ -751,12 +748,8 @@ TEST_F(DocumentPanelTest, Screenshots)
     auto shoot = [this](const char* name) {
         frame->Refresh();
         wxImage shot;
-        int turns = 0;
-        korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            shot = gw::captureScreen(panel->GetScreenRect());
-            return ++turns > 10;
-        });
+        korr::testing::settle(10);
+        shot = gw::captureScreen(panel->GetScreenRect());
         EXPECT_TRUE(shot.IsOk());
         shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
     };

@@ -13,6 +13,7 @@
 #include "app/status_panes/StatePanes.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/AnimTimer.h"
 #include "testing/TestSupport.h"
 
@@ -152,11 +153,7 @@ TEST_F(StatusBarSessionTest, AutoStorePaneRepaintsOnCalibrationChangesAndResets)
         ++paints;
         event.Skip();
     });
-    int turns = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        return ++turns > 5;
-    });
+    korr::testing::settle(5);
     pane->Update();
     int before = paints;
     pane->Update();

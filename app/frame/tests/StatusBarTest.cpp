@@ -13,6 +13,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -46,11 +47,7 @@ void settle(wxWindow* window)
 {
     window->Layout();
     window->Update();
-    int turns = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        return ++turns > 5;
-    });
+    korr::testing::settle(5);
 }
 
 class StatusBarTest : public ::testing::Test

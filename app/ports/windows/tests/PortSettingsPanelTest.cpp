@@ -28,6 +28,7 @@
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/DoubleEdit.h"
@@ -197,11 +198,7 @@ protected:
         wxGetTopLevelParent(window)->Show();
         window->Layout();
         window->Update();
-        int turns = 0;
-        korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            return ++turns > 10;
-        });
+        korr::testing::settle(10);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
         korr::gui::wx::captureScreen(window->GetScreenRect())

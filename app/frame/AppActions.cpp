@@ -45,6 +45,7 @@ constexpr CommandRow kCommands[] = {
     {"actions/sendCurrentCalibration", "Send Cu&rrent Calibration", "", "upload-go.png"},
     {"actions/ecuStoreChanges", "Store &Changes in ECU", "Ctrl+K", "store-flash.png"},
     {"actions/autoStore", "A&uto Store", "", ""},
+    {"actions/ecuInfo", "ECU In&formation", "", "info.png"},
     {"actions/ecuSimulator", "ECU Si&mulator", "", ""},
     {"actions/ethernetEcuSimulator", "Ether&net ECU Simulator", "", ""},
     {"actions/layoutHierarchy", "&Layout Hierarchy...", "", "windows.png"},

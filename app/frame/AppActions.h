@@ -3,7 +3,7 @@
 // commands the frame's construction names (its tool bar's and the ones it
 // disables), "actions/exit" and the three commands bound to plain functions
 // ("actions/ecuSimulator", "actions/ethernetEcuSimulator",
-// "actions/safetyWarning"). Each command takes the texts of its help id
+// "actions/safetyWarning") and "actions/ecuInfo". Each command takes the texts of its help id
 // (label with its shortcut, tool tip, status text) and its icon, is owned by
 // the frame and is found by its id through find.
 //
@@ -61,8 +61,8 @@ public:
     bool addToolBarTool(std::string_view id, wxAuiToolBar& toolBar);
 
     // The menu bar: "&File" with the calibration commands, a separator and
-    // Exit last; "&ECU" with connect and disconnect, the simulators and the
-    // safety warning.
+    // Exit last; "&ECU" with connect and disconnect, the transfers, the ECU
+    // information, the simulators and the safety warning.
     korr::gui::wx::MenuBar* buildMenuBar();
 
 private:

@@ -6,6 +6,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
@@ -190,6 +191,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         handlers["actions/connect"] = [this](bool, gw::ActionEventArgs&) { onConnect(); };
         handlers["actions/disconnect"] = [this](bool, gw::ActionEventArgs&) { onDisconnect(); };
         handlers["actions/exit"] = [this](bool, gw::ActionEventArgs&) { onExit(); };
+        handlers["actions/ecuInfo"] = [this](bool, gw::ActionEventArgs&) { showEcuInfo(); };
         handlers["actions/sendCurrentCalibration"] = [this](bool, gw::ActionEventArgs&) {
             if (mediator_)
                 (void)mediator_->uploadCurrentCalibration();
@@ -605,6 +607,28 @@ void AppMainFrame::onDisconnect()
 {
     if (mediator_)
         mediator_->closeConnection();
+}
+
+void AppMainFrame::showEcuInfo()
+{
+    if (EcuInfoDialog* open = ecuInfo_.get()) {
+        open->Show();
+        open->Raise();
+        return;
+    }
+    auto* dialog = new EcuInfoDialog(this, &services_.appSettings);
+    ecuInfo_ = dialog;
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+    dialog->setMediator(session_ ? session_->mediator() : nullptr);
+    // A later session's mediator (none for no session) while it lives.
+    if (!ecuInfoFollows_) {
+        ecuInfoFollows_ = true;
+        connections_.push_back(sessionChanged.connect(this, [this](Session* session) {
+            if (EcuInfoDialog* open = ecuInfo_.get())
+                open->setMediator(session ? session->mediator() : nullptr);
+        }));
+    }
+    dialog->Show();
 }
 
 void AppMainFrame::setStatusText(const korr::String& text)

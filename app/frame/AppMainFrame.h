@@ -71,6 +71,7 @@ namespace txcore {
 
 class AppActions;
 class AppScript;
+class EcuInfoDialog;
 class MainDocumentPanel;
 class MeasurementRateButton;
 class MediatorWindows;
@@ -161,6 +162,11 @@ public:
     std::shared_ptr<vellora::Vdf> openVdf(const vellora::EcuIdentity& identity);
     void onConnect();
     void onDisconnect();
+    // The ECU information dialog, made once and shown again while it lives
+    // (closing destroys it); it shows the current session's mediator and
+    // follows later sessions.
+    void showEcuInfo();
+    EcuInfoDialog* ecuInfoDialog() const { return ecuInfo_.get(); }
     // The status text of field 0 while the status bar lives.
     void setStatusText(const korr::String& text);
 
@@ -252,6 +258,8 @@ private:
     korr::gui::wx::MenuBar* menuBar_ = nullptr;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
+    wxWeakRef<EcuInfoDialog> ecuInfo_;
+    bool ecuInfoFollows_ = false;
     std::unique_ptr<vellora::ZEthernetBroadcastListener> ethernetListener_;
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;

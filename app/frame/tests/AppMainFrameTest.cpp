@@ -12,6 +12,7 @@
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
@@ -319,6 +320,38 @@ TEST_F(AppMainFrameTest, DestroyedWithoutACloseTheDestructorTearsDown)
     EXPECT_EQ(count("shutdown 13"), 1u);
     EXPECT_FALSE(ran("close 1"));
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// The ECU information dialog opened before a session change shows the new
+// session's mediator afterwards, without being opened again; the command
+// brings the one dialog back, and closing it destroys it.
+TEST_F(AppMainFrameTest, TheEcuInformationDialogFollowsTheSession)
+{
+    make();
+    frame->Show();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/ecuInfo")->trigger(args);
+    txcore::EcuInfoDialog* dialog = frame->ecuInfoDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->panel()->mediator(), frame->mediator());
+
+    // A new session: the panel follows it; a null session leaves it none.
+    frame->newSession();
+    EXPECT_EQ(dialog->panel()->mediator(), frame->session()->mediator());
+    frame->sessionChanged.emit(nullptr);
+    EXPECT_EQ(dialog->panel()->mediator(), nullptr);
+
+    frame->showEcuInfo();
+    EXPECT_EQ(frame->ecuInfoDialog(), dialog) << "one dialog";
+    dialog->Close();
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame->ecuInfoDialog();
+    });
+    EXPECT_EQ(frame->ecuInfoDialog(), nullptr);
+    frame->showEcuInfo();
+    EXPECT_NE(frame->ecuInfoDialog(), nullptr);
 }
 
 // openVdf asks the services' definition selection on the main thread: at

@@ -40,9 +40,8 @@ inline unsigned long windowPid(Display* display, Window window)
 }
 
 // The largest shown window titled "TXv4" of the process (the splash is
-// smaller than the main frame), or 0. With `hidden`, the largest one that
-// is not shown.
-inline Window findMainWindow(Display* display, pid_t pid, bool hidden = false)
+// smaller than the main frame), or 0.
+inline Window findMainWindow(Display* display, pid_t pid)
 {
     Window best = 0;
     long bestArea = 0;
@@ -52,7 +51,7 @@ inline Window findMainWindow(Display* display, pid_t pid, bool hidden = false)
             XWindowAttributes attributes;
             if (std::string(name) == "TXv4" && windowPid(display, window) == (unsigned long)pid &&
                 XGetWindowAttributes(display, window, &attributes) &&
-                (attributes.map_state == IsViewable) != hidden) {
+                attributes.map_state == IsViewable) {
                 const long area = long(attributes.width) * attributes.height;
                 if (area > bestArea) {
                     bestArea = area;
@@ -77,15 +76,14 @@ inline Window findMainWindow(Display* display, pid_t pid, bool hidden = false)
 }
 
 // Waits (a minute at most) until the child shows its main frame (at its
-// first size, 800 pixels wide), or with `hidden` has made it without showing
-// it; 0 when it did not.
-inline Window waitForMainWindow(Display* display, pid_t pid, bool hidden = false)
+// first size, 800 pixels wide); 0 when it did not.
+inline Window waitForMainWindow(Display* display, pid_t pid)
 {
     Window found = 0;
     waitUntil(
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            found = findMainWindow(display, pid, hidden);
+            found = findMainWindow(display, pid);
             if (!found)
                 return false;
             XWindowAttributes attributes;

@@ -15,6 +15,7 @@
 #include "app/settings/KeyModeConfig.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/AppView.h"
+#include "app/views/AppViewCommandTable.h"
 #include "app/views/IViewHost.h"
 #include "app/wizards/UserWizardModel.h"
 #include "core/foundation/base/Exception.h"
@@ -133,6 +134,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     viewServices_.host = viewHost_.get();
     viewServices_.tabDialogs = this;
     viewServices_.dockHooks = services_.dockHooks;
+    viewFinder_ = services_.currentView;
     step("construct", 5);
     // 6. The notification controller's main window (one per process).
     gw::NotificationController::instance().setMainWindow(this);
@@ -192,6 +194,14 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         handlers["actions/disconnect"] = [this](bool, gw::ActionEventArgs&) { onDisconnect(); };
         handlers["actions/exit"] = [this](bool, gw::ActionEventArgs&) { onExit(); };
         handlers["actions/ecuInfo"] = [this](bool, gw::ActionEventArgs&) { showEcuInfo(); };
+        // The edit commands go to the current view, found by the frame's
+        // finder (empty: the view holding the focus).
+        for (const char* id : {"actions/editCut", "actions/editCopy", "actions/editPaste"})
+            handlers[id] = [this, id](bool, gw::ActionEventArgs& args) {
+                const bool pageOpen = viewHost_->currentWorkPage() != nullptr;
+                args.handled =
+                    runViewEditCommand(id, commandTargetView(viewFinder_), pageOpen, args);
+            };
         handlers["actions/sendCurrentCalibration"] = [this](bool, gw::ActionEventArgs&) {
             if (mediator_)
                 (void)mediator_->uploadCurrentCalibration();

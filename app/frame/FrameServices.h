@@ -93,6 +93,9 @@ struct FrameServices
     vellora::ZEthernetBroadcastListenerThread::Options ethernetListener;
     // Help-generation mode: the frame's help-generation flag.
     bool helpGeneration = false;
+    // Where the commands find the current view; empty: the view holding the
+    // keyboard focus.
+    std::function<class AppView*()> currentView;
     // The device sources, search thread and Ethernet discovery of the
     // mediator's port selection (tests replace them).
     PortPanelOptions portPanelOptions;

@@ -16,6 +16,7 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "app/views/AppViewPanel.h"
 #include "app/views/IViewHost.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
@@ -352,6 +353,41 @@ TEST_F(AppMainFrameTest, TheEcuInformationDialogFollowsTheSession)
     EXPECT_EQ(frame->ecuInfoDialog(), nullptr);
     frame->showEcuInfo();
     EXPECT_NE(frame->ecuInfoDialog(), nullptr);
+}
+
+// A view that counts its edit operations.
+class EditView : public txcore::AppViewPanel
+{
+public:
+    explicit EditView(wxWindow* parent) : AppViewPanel(parent, "EditView") {}
+    void cut() override { ran += "cut "; }
+    void copy() override { ran += "copy "; }
+    void paste() override { ran += "paste "; }
+    void serialize(korr::Archive& archive) override { txcore::AppView::serialize(archive); }
+    void collectObjects(txcore::ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    std::string ran;
+};
+
+// Cut, copy and paste reach the current view the frame's finder gives;
+// without one nothing runs and the command is not handled.
+TEST_F(AppMainFrameTest, TheEditCommandsReachTheCurrentView)
+{
+    EditView* current = nullptr;
+    services.currentView = [&]() -> txcore::AppView* { return current; };
+    make();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/editCopy")->trigger(args);
+    EXPECT_FALSE(args.handled);
+    current = new EditView(frame.get());
+    for (const char* id : {"actions/editCut", "actions/editCopy", "actions/editPaste"}) {
+        gw::Action* command = frame->actions()->find(id);
+        EXPECT_TRUE(command->isEnabled()) << id;
+        gw::ActionEventArgs each;
+        command->trigger(each);
+        EXPECT_TRUE(each.handled) << id;
+    }
+    EXPECT_EQ(current->ran, "cut copy paste ");
 }
 
 // openVdf asks the services' definition selection on the main thread: at

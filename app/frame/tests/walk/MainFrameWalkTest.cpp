@@ -149,6 +149,21 @@ protected:
         EcuMediator::processFlags() = {};
         gw::setModalRunner(previousRunner);
     }
+    // Waits for the connect's progress dialog, which closes by itself once
+    // its run ended. (Closing the frame while it still stands aborts its
+    // ended transaction, whose follow-up may be gone: a fault of the
+    // transactions' abort, seen here, left to its owners.)
+    bool othersClosed()
+    {
+        return korr::testing::pumpUntil(
+            [&] {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (dynamic_cast<wxDialog*>(window) && window->IsShown())
+                        return false;
+                return true;
+            },
+            std::chrono::seconds(30));
+    }
     bool connectByToolBar()
     {
         clickTool("actions/connect");
@@ -257,6 +272,7 @@ TEST_F(MainFrameWalkTest, ConnectsByItsToolBarAndKeepsItsTabsAndEditsUntilAClose
     EXPECT_EQ(saveLayout(), layout);
     EXPECT_NE(panel->tabControl()->findGroup(group), nullptr);
 
+    EXPECT_TRUE(othersClosed());
     // Unsaved edits: a Cancel at the save prompt keeps the frame, from the
     // close box and from File > Exit.
     ASSERT_TRUE(frame->mediator()->setCal(String(), std::make_shared<vellora::Calibration>(unit)));
@@ -322,6 +338,7 @@ TEST_F(MainFrameWalkTest, AnEthernetBeaconRaisesTheNoticeWhoseConnectConnects)
         [&] { return frame->session() && frame->session()->isConnected(); },
         std::chrono::seconds(60)));
 
+    EXPECT_TRUE(othersClosed());
     if (vellora::Ecu* ecu = frame->ecu())
         ecu->commsApi().destroyProtocol();
     closeFrame();

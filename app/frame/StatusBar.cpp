@@ -11,10 +11,11 @@
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Label.h"
 
-#include <algorithm>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
+
+#include <algorithm>
 
 namespace txcore {
 
@@ -121,7 +122,10 @@ void StatusBar::onSize(wxSizeEvent& event)
     wxStatusBar::OnSize(event);
     wxRect rect;
     if (GetFieldRect(0, rect))
-        label_->SetSize(labelX(rect.x, gw::dpiPercent(this)), rect.y, rect.width, rect.height);
+        // A frame narrower than the fixed fields leaves field 0 no room (its
+        // width goes negative): the label then shrinks to nothing.
+        label_->SetSize(labelX(rect.x, gw::dpiPercent(this)), rect.y, std::max(0, rect.width),
+                        rect.height);
     if (GetFieldRect(kGaugeField, rect))
         gauge_->Move(rect.x + 3, rect.y + 1);
     for (std::size_t i = 0; i < panes_.size(); ++i)

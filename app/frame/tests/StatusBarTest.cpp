@@ -174,7 +174,9 @@ TEST_F(StatusBarTest, LabelStartsFivePercentOfTheScaleIntoFieldZero)
         ASSERT_EQ(gw::dpiPercent(bar), c.percent);
         const wxRect rect = field(0);
         EXPECT_EQ(bar->label()->GetPosition(), wxPoint(rect.x + c.offset, rect.y));
-        EXPECT_EQ(bar->label()->GetSize(), rect.GetSize());
+        // A frame narrower than the fixed fields leaves field 0 no width: the
+        // label is then empty, never of a negative size.
+        EXPECT_EQ(bar->label()->GetSize(), wxSize(std::max(0, rect.width), rect.height));
         destroyFrame();
     }
 }

@@ -209,7 +209,7 @@ App::~App()
     installationServices_.reset();
     definitionLookup_.reset();
     installPrompts_.reset();
-    setUserSettingsAccessor({});
+    settingsAccessor_.reset();
     if (shutDownRegistered_) {
         // The automation object, then the script platform and the crash
         // handler (both kept after a crash).
@@ -345,7 +345,8 @@ void App::loadUserSettingsAndApply()
     }
     ISettings& settings = this->settings();
     logging::logInfo("Startup: setUserSettingsAccessor");
-    setUserSettingsAccessor([this] { return &this->settings(); });
+    settingsAccessor_.reset();
+    settingsAccessor_.emplace([this] { return &this->settings(); });
     // The ECU side's keys, the seed-and-key folder and the comms switches.
     ecuServices_ = makeEcuServices(settings);
     txcore::setArchiveExtension(ecuServices_->definitionArchiveExtension);

@@ -185,6 +185,9 @@ private:
     // Before the user settings load: an empty store.
     Settings fallbackSettings_;
     ISettings* userSettings_ = nullptr;
+    // The settings every library reaches through userSettings(), from the
+    // user settings step on.
+    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor_;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
     std::shared_ptr<const lumo::AnalysisServices> analysisServices_;
     std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;

@@ -316,11 +316,15 @@ void destroyLaterCallback(wxWindow* window, void*, void*)
     destroyLater(window);
 }
 
-void installCoreHooks()
+struct CoreHooks::Guards
 {
-    ui::setDestroyLaterFunction(&destroyLater);
-    setSettingsChangedBroadcast(&SettingsChangedEvent::broadcastDeferred);
-    installPlatformSystemColours();
-}
+    ui::DestroyLaterHook::Scope destroyLater{&wx::destroyLater};
+    SettingsChangedBroadcastHook::Scope broadcast{&SettingsChangedEvent::broadcastDeferred};
+    PlatformSystemColours colours;
+};
+
+CoreHooks::CoreHooks() : guards_(std::make_unique<Guards>()) {}
+
+CoreHooks::~CoreHooks() = default;
 
 } // namespace korr::gui::wx

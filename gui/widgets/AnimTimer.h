@@ -170,8 +170,20 @@ void destroyLater(wxWindow* window);
 // The same in the shape of an event callback.
 void destroyLaterCallback(wxWindow* window, void* = nullptr, void* = nullptr);
 
-// Installs the toolkit's implementations of core's hooks: the settings
-// broadcast, the deferred destruction and the system colour group.
-void installCoreHooks();
+// The toolkit's implementations of core's hooks, installed while it lives
+// (the application object holds one): the settings broadcast, the deferred
+// destruction and the platform's system colours.
+class CoreHooks
+{
+public:
+    CoreHooks();
+    ~CoreHooks();
+    CoreHooks(const CoreHooks&) = delete;
+    CoreHooks& operator=(const CoreHooks&) = delete;
+
+private:
+    struct Guards;
+    std::unique_ptr<Guards> guards_;
+};
 
 } // namespace korr::gui::wx

@@ -119,8 +119,8 @@ App::App() : vendorName_(vendorFolderName), appName_(appFolderName)
 {
     MainThreadQueue::instance().refillNodes();
     MainThreadQueue::instance().open();
-    installCoreHooks();
-    previousGraphics_ = setAppGraphics(&graphics_);
+    coreHooks_ = std::make_unique<CoreHooks>();
+    graphicsAttached_.emplace(&graphics_);
     gInstance.store(this);
     loadRegistryState();
 }
@@ -130,8 +130,7 @@ App::~App()
     const bool registered = gInstance.load() == this;
     if (registered)
         gInstance.store(nullptr);
-    if (appGraphics() == &graphics_)
-        setAppGraphics(previousGraphics_);
+    graphicsAttached_.reset();
     if (runnableThread_)
         runnableThread_->requestStop();
     AnimTimer::stopShared();

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <wx/app.h>
 
@@ -28,6 +29,8 @@ class RunnableThread;
 } // namespace korr
 
 namespace korr::gui::wx {
+
+class CoreHooks;
 
 // An application-wide event filter: an object and a function that is given
 // the object and the event. It returns -1 to let the event go on, or the
@@ -148,8 +151,9 @@ private:
     String lastRunVersion_;
     String currentVersion_;
     bool mainLoopExiting_ = false;
+    std::unique_ptr<CoreHooks> coreHooks_;
     AppGraphics graphics_;
-    AppGraphics* previousGraphics_ = nullptr;
+    std::optional<AppGraphicsHook::Scope> graphicsAttached_;
     std::unique_ptr<RunnableThread> runnableThread_;
 };
 

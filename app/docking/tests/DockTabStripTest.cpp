@@ -29,6 +29,7 @@
 #include <wx/sizer.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace txcore;
@@ -210,7 +211,7 @@ protected:
         publishSchemeColours();
         colours.install(testColours());
         korr::gui::wx::notifySystemColourChange();
-        previousDpi = korr::gui::wx::setDpiSource(&dpi);
+        fixedDpi.emplace(&dpi);
         txcore::testing::registerTestKinds();
         installDockSashFactory();
         frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(40, 40), wxSize(420, 120));
@@ -223,7 +224,7 @@ protected:
         frame->Destroy();
         settleStrip();
         area.reset();
-        korr::gui::wx::setDpiSource(previousDpi);
+        fixedDpi.reset();
     }
 
     // Three tabs, the first with an icon; the first is current.
@@ -284,7 +285,7 @@ protected:
 
     korr::testing::SystemColourScope colours;
     korr::testing::FixedDpi dpi{96};
-    korr::gui::wx::DpiSource* previousDpi = nullptr;
+    std::optional<korr::gui::wx::DpiSourceHook::Scope> fixedDpi;
     wxFrame* frame = nullptr;
     wxWindow* parent = nullptr;
     korr::RefCountedGuardedPtr<StripTestArea> area;

@@ -38,6 +38,7 @@
 #include <wx/sizer.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,14 +175,14 @@ protected:
             pages.push_back(page);
             return page;
         });
-        korr::setUserSettingsAccessor([this] { return static_cast<korr::ISettings*>(&settings); });
+        settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
         korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
         frame->Show();
     }
     void TearDown() override
     {
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
         setWorkPageFactory(previousFactory);
         views.clear();
         frame->Destroy();
@@ -263,6 +264,7 @@ protected:
     // Deleted before the windows they show.
     std::vector<std::unique_ptr<TabsView>> views;
     korr::MemorySettings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     FakeTabHost tabHost;
 };
 

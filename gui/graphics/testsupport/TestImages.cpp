@@ -9,17 +9,13 @@
 
 namespace korr::testing {
 
-TestImages::TestImages()
+TestImages::TestImages() : attached_(&graphics_)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    previous_ = gui::wx::setAppGraphics(&graphics_);
 }
 
-TestImages::~TestImages()
-{
-    gui::wx::setAppGraphics(previous_);
-}
+TestImages::~TestImages() = default;
 
 void TestImages::add(const std::string& name, int scale, const wxColour& colour)
 {

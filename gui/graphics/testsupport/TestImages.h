@@ -33,7 +33,7 @@ public:
 
 private:
     gui::wx::AppGraphics graphics_;
-    gui::wx::AppGraphics* previous_ = nullptr;
+    gui::wx::AppGraphicsHook::Scope attached_;
     std::deque<std::string> blobs_;
 };
 

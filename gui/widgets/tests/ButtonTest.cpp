@@ -645,7 +645,7 @@ TEST_F(ButtonTest, TheIconReadsOnTheFaceAndTheFocusGoesAroundIt)
         for (bool dark : {false, true}) {
             SCOPED_TRACE(std::to_string(scale) + (dark ? " dark" : " light"));
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
             std::optional<korr::testing::ThemeScope> theme;
             if (dark)
                 theme.emplace(1);
@@ -713,7 +713,6 @@ TEST_F(ButtonTest, TheIconReadsOnTheFaceAndTheFocusGoesAroundIt)
             EXPECT_EQ(justBefore, 0);
             button->Destroy();
             theme.reset();
-            setDpiSource(previousDpi);
         }
 }
 

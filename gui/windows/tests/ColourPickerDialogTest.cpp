@@ -287,7 +287,7 @@ TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
     for (const int scale : {100, 150}) {
         SCOPED_TRACE(scale);
         korr::testing::FixedDpi dpi(96 * scale / 100);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(20, 20));
         frame->Show();
         auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
@@ -320,7 +320,6 @@ TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
         dialog->Destroy();
         frame->Destroy();
         settlePicker();
-        setDpiSource(previous);
     }
 }
 

@@ -285,7 +285,7 @@ TEST(Screenshots, TaskDialogAndThemedBox)
     wxInitAllImageHandlers();
     AppGraphics graphics;
     graphics.images.fill();
-    AppGraphics* previous = setAppGraphics(&graphics);
+    const AppGraphicsHook::Scope attached(&graphics);
 
     // A file-exists question as a task dialog (light theme).
     TaskDialogInfo info;
@@ -376,5 +376,4 @@ TEST(Screenshots, TaskDialogAndThemedBox)
     task->Destroy();
     box->Destroy();
     wxTheApp->ProcessIdle();
-    setAppGraphics(previous);
 }

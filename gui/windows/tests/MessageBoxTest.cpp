@@ -40,17 +40,15 @@ private:
 class DarkTheme
 {
 public:
-    DarkTheme()
+    DarkTheme() : attached_(&graphics_)
     {
         graphics_.themeMode = 1;
         graphics_.images.fill();
-        previous_ = setAppGraphics(&graphics_);
     }
-    ~DarkTheme() { setAppGraphics(previous_); }
 
 private:
     AppGraphics graphics_;
-    AppGraphics* previous_ = nullptr;
+    AppGraphicsHook::Scope attached_;
 };
 
 std::vector<int> ids(const std::vector<ButtonDescription>& buttons)

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -68,7 +69,7 @@ struct ParserDialogs : ::testing::Test
 {
     ParserDialogs()
     {
-        setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(500, 400));
         frame->Show();
         text = String::fromUtf8((dir / "engine \"v2\" it's.a2l").string());
@@ -96,11 +97,12 @@ struct ParserDialogs : ::testing::Test
                 viewer->Destroy();
         frame->Destroy();
         korr::testing::settleWindows();
-        setUserSettingsAccessor({});
+        settingsAccessor.reset();
     }
 
     korr::testing::TempDir dir;
     MemorySettings settings;
+    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
     wxFrame* frame = nullptr;
     String text;
     String other;

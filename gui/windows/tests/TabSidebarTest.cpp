@@ -20,13 +20,14 @@
 
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
-#include <gtest/gtest.h>
-#include <wx/eventfilter.h>
-#include <wx/app.h>
-#include <wx/frame.h>
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
+#include <gtest/gtest.h>
+#include <optional>
+#include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -104,7 +105,7 @@ protected:
     {
         wxInitAllImageHandlers();
         graphics.images.fill();
-        previous = setAppGraphics(&graphics);
+        attached.emplace(&graphics);
         frame = new wxFrame(nullptr, wxID_ANY, "sidebar", wxPoint(10, 10), wxSize(420, 260));
         view = new TabSidebarWidget(frame);
         frame->SetSizer(view);
@@ -114,11 +115,11 @@ protected:
     {
         frame->Destroy();
         korr::testing::settleWindows();
-        setAppGraphics(previous);
+        attached.reset();
     }
 
     AppGraphics graphics;
-    AppGraphics* previous = nullptr;
+    std::optional<AppGraphicsHook::Scope> attached;
     wxFrame* frame = nullptr;
     TabSidebarWidget* view = nullptr;
 };

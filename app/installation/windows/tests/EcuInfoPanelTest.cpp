@@ -20,6 +20,7 @@
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -74,7 +75,7 @@ class EcuInfoFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         vdf = simtest::makeHostDefinition();
         vdf->setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"SIM<1>","Version":"1"})"));
         sim.setup(korr::String("COM"), vdf.get());
@@ -90,7 +91,7 @@ protected:
         korr::testing::pumpEvents();
         sim.stop();
         korr::testing::pumpEvents();
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
     }
     void start(const Bytes& serial)
     {
@@ -107,6 +108,7 @@ protected:
     }
 
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     gw::ProgramGraphicsScope graphics;
     std::shared_ptr<vellora::Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Serial};

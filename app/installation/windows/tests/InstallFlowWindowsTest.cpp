@@ -20,6 +20,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -42,6 +43,7 @@ public:
 struct FlowWindowsTest : ::testing::Test
 {
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     gw::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main");
@@ -49,12 +51,12 @@ struct FlowWindowsTest : ::testing::Test
 
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         frame->Show();
     }
     void TearDown() override
     {
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
         frame->Destroy();
         korr::testing::pumpEvents();
     }

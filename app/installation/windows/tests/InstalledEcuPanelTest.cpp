@@ -38,6 +38,7 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace txcore {
 namespace {
@@ -67,7 +68,7 @@ class PanelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         std::filesystem::create_directories(dir / "incoming");
         store = std::make_unique<vellora::EcuInstallHandler>(korr::testing::pathText(dir / "store"));
         install("a.vdf", "beta", "2");
@@ -84,7 +85,7 @@ protected:
             frame->Destroy();
         pump();
         store.reset();
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
     }
     vellora::InstalledEcu install(const std::string& file, const std::string& name,
                                   const std::string& version)
@@ -118,6 +119,7 @@ protected:
 
     korr::testing::TempDir dir;
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     gw::ProgramGraphicsScope graphics;
     std::unique_ptr<vellora::EcuInstallHandler> store;
     wxFrame* frame = nullptr;

@@ -40,13 +40,8 @@ TaskPrompt samplePrompt()
 class WxInstallPromptsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        korr::setUserSettingsAccessor([this] { return &settings; });
-    }
-    void TearDown() override { korr::setUserSettingsAccessor(nullptr); }
-
     korr::Settings settings;
+    korr::UserSettingsAccessorHook::Scope settingsAccessor{[this] { return &settings; }};
     korr::gui::wx::ProgramGraphicsScope graphics;
 };
 

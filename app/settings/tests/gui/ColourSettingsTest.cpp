@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -59,16 +60,16 @@ protected:
     {
         platform_ = std::make_shared<PlatformColours>();
         auto platform = platform_;
-        previousSource_ = ui::setSystemColourSource(
+        systemColours_.emplace(
             [platform](int entry) { return platform->colours.at(std::size_t(entry)); });
-        previousGraphics_ = wx::setAppGraphics(&graphics_);
+        attachedGraphics_.emplace(&graphics_);
         useTheme(true);
     }
     void TearDown() override
     {
         ui::clearSystemColourOverrides();
-        ui::setSystemColourSource(previousSource_);
-        wx::setAppGraphics(previousGraphics_);
+        systemColours_.reset();
+        attachedGraphics_.reset();
         wx::ColourGroupSystem::instance().notifyChanged();
     }
     void useTheme(bool dark)
@@ -86,8 +87,8 @@ protected:
 
     std::shared_ptr<PlatformColours> platform_;
     wx::AppGraphics graphics_;
-    wx::AppGraphics* previousGraphics_ = nullptr;
-    ui::SystemColourSource previousSource_;
+    std::optional<wx::AppGraphicsHook::Scope> attachedGraphics_;
+    std::optional<ui::SystemColourHook::Scope> systemColours_;
 };
 
 template <class Table>

@@ -163,7 +163,7 @@ TEST(PropertyModelCells, TextsFlagsColoursAndSpans)
     std::vector<RgbaColour> entries(ui::kSystemColourCount);
     for (int i = 0; i < ui::kSystemColourCount; ++i)
         entries[i] = RgbaColour{static_cast<std::uint8_t>(i), 0, 0, 255};
-    auto previous = ui::setSystemColourSource([&](int e) { return entries[e]; });
+    const ui::SystemColourHook::Scope systemColours([&](int e) { return entries[e]; });
 
     const ModelIndex general0 = t.model.index(0, 0);
     const ModelIndex general1 = t.model.index(0, 1);
@@ -198,7 +198,6 @@ TEST(PropertyModelCells, TextsFlagsColoursAndSpans)
     EXPECT_TRUE(t.model.expandedState(general0));
     t.model.setExpandedState(general0, false);
     EXPECT_FALSE(t.general->isExpanded());
-    ui::setSystemColourSource(previous);
 }
 
 // --- Changes -----------------------------------------------------------------

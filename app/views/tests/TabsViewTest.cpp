@@ -626,7 +626,7 @@ TEST_F(TabsViewTest, NewTabsTakeTheirNameAndPlace)
         FakeWorkPage* third = addPage(*view, "c");
         view->selectPage(gw::TabPage::ofWindow(third));
         int shown = 0;
-        const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
             ++shown;
             auto* newTab = dynamic_cast<NewTabDialog*>(&dialog);
             if (!newTab)
@@ -641,7 +641,6 @@ TEST_F(TabsViewTest, NewTabsTakeTheirNameAndPlace)
             view->addTabsView();
         else
             view->addTab();
-        gw::setModalRunner(previous);
         EXPECT_EQ(shown, 1);
         std::vector<std::string> got;
         for (const String& n : names(*view))
@@ -663,7 +662,7 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
     String prompt;
     String typed;
     int shown = 0;
-    const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         ++shown;
         auto& custom = static_cast<gw::CustomDialog&>(dialog);
         EXPECT_EQ(String(dialog.GetTitle()), String("Workbench"));
@@ -675,14 +674,15 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
         return int(wxID_OK);
     });
     String message;
-    const auto asking = gw::setModalRunner([&](wxDialog& dialog) {
-        auto& custom = static_cast<gw::CustomDialog&>(dialog);
-        if (auto* body = dynamic_cast<gw::Label*>(custom.bodyLabel))
-            message = body->text();
-        return int(wxID_CANCEL);
-    });
-    view->renameTab(tab);
-    gw::setModalRunner(asking);
+    {
+        const gw::ModalRunnerHook::Scope asking([&](wxDialog& dialog) {
+            auto& custom = static_cast<gw::CustomDialog&>(dialog);
+            if (auto* body = dynamic_cast<gw::Label*>(custom.bodyLabel))
+                message = body->text();
+            return int(wxID_CANCEL);
+        });
+        view->renameTab(tab);
+    }
     EXPECT_EQ(message, String("Rename tab \"Boost\" to:"));
     typed = String("   ");
     view->renameTab(tab);
@@ -699,7 +699,6 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
     view->renameTab(tab);
     view->addTab();
     view->selectTabIcon(tab);
-    gw::setModalRunner(previous);
     EXPECT_EQ(shown, 2) << "a locked view asks nothing";
     EXPECT_EQ(names(*view), std::vector<String>{String("Spark")});
 }
@@ -740,7 +739,7 @@ TEST_F(TabsViewTest, ATabOrAViewGoneWhileItsDialogRunsIsLeftAlone)
             else
                 view->closeCurrentTab();
         };
-        const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
             if (auto* custom = dynamic_cast<gw::CustomDialog*>(&dialog))
                 for (wxWindow* child : custom->GetChildren())
                     if (auto* edit = dynamic_cast<gw::TextEdit*>(child))
@@ -761,7 +760,6 @@ TEST_F(TabsViewTest, ATabOrAViewGoneWhileItsDialogRunsIsLeftAlone)
             view->addTab();
             break;
         }
-        gw::setModalRunner(previous);
         tabHost.during = nullptr;
         tabHost.chosen = gw::Icon();
         EXPECT_EQ(changes, c.wholeView ? 0 : 1) << "only the closing is a change";

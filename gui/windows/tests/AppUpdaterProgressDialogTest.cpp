@@ -422,7 +422,7 @@ TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
         start.verify = [&c](const AppUpdateItem&) { return c.verdict; };
         start.launch = [&c](const std::vector<std::string>&) { return c.launches; };
         std::vector<std::string> boxes;
-        const ModalRunner previous = setModalRunner([&](wxDialog& box) {
+        const ModalRunnerHook::Scope runner([&](wxDialog& box) {
             auto* message = dynamic_cast<wxMessageDialog*>(&box);
             boxes.push_back(message ? message->GetMessage().ToStdString() : "?");
             return wxID_OK;
@@ -436,7 +436,6 @@ TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
         dialog->accept();
         // The delegate's exception would have ended the program here.
         EXPECT_TRUE(korr::testing::pumpUntil([&] { return !boxes.empty(); }));
-        setModalRunner(previous);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.shown), std::string::npos) << boxes[0];
         EXPECT_EQ(top.closes, 0);

@@ -125,7 +125,6 @@ protected:
     }
     void TearDown() override
     {
-        setModalRunner({});
         setTransportOverrides({});
         korr::testing::pumpEvents();
     }
@@ -589,7 +588,7 @@ TEST_F(UpdaterTest, TheTaskDialogOffersTheUpdateAndKeepsTheAutomaticCheckChoice)
     } seen;
     int answer = wxID_CANCEL;
     bool tick = false;
-    setModalRunner([&](wxDialog& d) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& d) {
         auto& dialog = static_cast<TaskDialog&>(d);
         seen.heading = dialog.headingLabel->text();
         seen.text = dialog.textLabel->text();

@@ -240,7 +240,7 @@ TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
         const std::size_t recent = RecentColours::list().size();
         String title;
         wxSize openedAt;
-        const ModalRunner previous = setModalRunner([&](wxDialog& box) {
+        const ModalRunnerHook::Scope runner([&](wxDialog& box) {
             auto& dialog = dynamic_cast<ColourPickerDialog&>(box);
             title = dialog.GetTitle();
             openedAt = dialog.GetSize();
@@ -250,7 +250,6 @@ TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
             return c.answer;
         });
         picker->openDialog();
-        setModalRunner(previous);
 
         EXPECT_EQ(title, String("Pick Colour"));
         if (c.opensAt.GetWidth() > 0) {

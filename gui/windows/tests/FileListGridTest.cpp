@@ -566,7 +566,7 @@ TEST_F(FileListGridTest, NewFolderAsksForTheNameAndSelectsTheFolderOnceListed)
         std::vector<String> labels;
     } prompt;
     String answer = "asked";
-    ModalRunner previous = setModalRunner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         prompt.title = String(dialog.GetTitle());
         std::function<void(wxWindow*)> read = [&](wxWindow* window) {
             for (wxWindow* child : window->GetChildren()) {
@@ -590,7 +590,6 @@ TEST_F(FileListGridTest, NewFolderAsksForTheNameAndSelectsTheFolderOnceListed)
     // Cancelled: nothing is made.
     answer = String();
     grid->newFolder();
-    setModalRunner(std::move(previous));
     korr::testing::pumpEvents();
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);
 }

@@ -242,13 +242,12 @@ TEST_F(PrintFrames, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
     auto* frame = new HtmlPrintFrame(owner, "Report");
     frame->setPage("<p>x</p>");
     std::vector<String> reports;
-    setModalRunner([&](wxDialog& dialog) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         reports.push_back(dialog.GetTitle());
         return int(wxID_OK);
     });
     answerFileDialog((dir / "no such folder" / "report.html").string());
     EXPECT_FALSE(frame->saveHtml());
-    setModalRunner({});
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

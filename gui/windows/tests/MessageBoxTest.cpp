@@ -25,17 +25,6 @@ using namespace korr::gui::wx;
 
 namespace {
 
-// Installs a runner for the scope; the previous one comes back at its end.
-class Runner
-{
-public:
-    explicit Runner(ModalRunner runner) : previous_(setModalRunner(std::move(runner))) {}
-    ~Runner() { setModalRunner(std::move(previous_)); }
-
-private:
-    ModalRunner previous_;
-};
-
 // The dark theme (the themed box) for the scope, with the program's images.
 class DarkTheme
 {
@@ -132,7 +121,7 @@ TEST(ThemedBox, Titles)
 TEST(MessageBox, LightThemeShowsTheLibrarysDialogWithTheStyle)
 {
     int shown = 0;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         ++shown;
         auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
         EXPECT_NE(box, nullptr);
@@ -152,7 +141,7 @@ TEST(MessageBox, LightThemeShowsTheLibrarysDialogWithTheStyle)
 TEST(MessageBox, DarkThemeShowsTheThemedBox)
 {
     DarkTheme dark;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         auto* box = dynamic_cast<CustomDialog*>(&dialog);
         EXPECT_NE(box, nullptr);
         if (!box)
@@ -178,7 +167,7 @@ TEST(MessageBox, DarkThemeShowsTheThemedBox)
 TEST(SilentMode, ErrorAndWarningBoxesAnswerCancelAndKeepTheLastText)
 {
     int shown = 0;
-    Runner runner([&](wxDialog&) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog&) -> int {
         ++shown;
         return wxID_OK;
     });
@@ -212,7 +201,7 @@ TEST(SilentMode, ErrorAndWarningBoxesAnswerCancelAndKeepTheLastText)
 TEST(SilentMode, ThreadsWriteTheLastMessageUnderItsLock)
 {
     int shown = 0;
-    Runner runner([&](wxDialog&) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog&) -> int {
         ++shown;
         return wxID_OK;
     });
@@ -261,7 +250,7 @@ TEST(MayOverwriteFile, StepsAndTexts)
     int answer = wxID_YES;
     String asked;
     long askedStyle = 0;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog)) {
             asked = String(box->GetMessage());
             askedStyle = box->GetMessageDialogStyle();
@@ -303,7 +292,7 @@ TEST(FileExistsPrompt, OffersReplaceKeepBothSkipAndCancel)
 
     std::vector<int> offered;
     std::vector<String> texts;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         offered.clear();
         texts.clear();
         auto* task = dynamic_cast<TaskDialog*>(&dialog);
@@ -342,7 +331,7 @@ TEST(TextPrompt, ReturnsTheTextOnlyForOk)
 {
     String title;
     int answer = wxID_OK;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         title = String(dialog.GetTitle());
         TextEdit* edit = nullptr;
         for (wxWindow* child : dialog.GetChildren())

@@ -289,7 +289,7 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     EXPECT_EQ(verify.continueButton()->GetLabel(), "Continue");
 
     int result = 0;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         wxCommandEvent click(wxEVT_BUTTON, VerifyEcuInfoDialog::kContinueId);
         click.SetEventObject(verify.continueButton());
         verify.continueButton()->GetEventHandler()->ProcessEvent(click);
@@ -298,7 +298,6 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     bool accepted = false;
     verify.accepted.connect([&] { accepted = true; });
     result = gw::runModalLoop(verify, [&] { return verify.ShowModal(); });
-    gw::setModalRunner(previous);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(result, VerifyEcuInfoDialog::kContinueId);
 }

@@ -79,7 +79,7 @@ TEST_F(FlowWindowsTest, InstallQuestionIsATaskDialogWithItsCommands)
     wanted.setBool("IsXcpConnect", true);
     wanted.setString("EPK", "KX9/EPK/1");
     std::vector<int> ids;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<gw::TaskDialog&>(shown);
         for (wxWindow* button : dialog.madeButtons)
             ids.push_back(button->GetId());
@@ -98,7 +98,6 @@ TEST_F(FlowWindowsTest, InstallQuestionIsATaskDialogWithItsCommands)
     });
     LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::forParent(prompts);
     EXPECT_FALSE(PromptInstallEcuDefinition(policy, wanted, false));
-    gw::setModalRunner(previous);
     EXPECT_EQ(ids, (std::vector<int>{5000, 5035, 5111, wxID_CANCEL}));
 }
 
@@ -116,14 +115,13 @@ TEST_F(FlowWindowsTest, InstallationRunsUnderTheProgressDialog)
     korr::testing::writeFile(dir / "store", "in the way");
     korr::String log;
     bool finished = false;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<gw::ProgressDialog&>(shown);
         finished = dialog.isFinished();
         log = korr::String(dialog.log()->GetValue());
         return wxID_OK;
     });
     EXPECT_FALSE(InstallEcuWithProgress(prompts, other, nullptr, InstallQuietly));
-    gw::setModalRunner(previous);
     EXPECT_TRUE(finished);
     EXPECT_NE(log.Find(L"Installing k2.vdf..."), wxNOT_FOUND);
     EXPECT_NE(log.Find(korr::String(L"Source: ") + other), wxNOT_FOUND);

@@ -79,7 +79,6 @@ protected:
     }
     void TearDown() override
     {
-        gw::setModalRunner(previous);
         InstalledEcuPanel::setLauncher(nullptr);
         if (frame)
             frame->Destroy();
@@ -123,7 +122,8 @@ protected:
     gw::ProgramGraphicsScope graphics;
     std::unique_ptr<vellora::EcuInstallHandler> store;
     wxFrame* frame = nullptr;
-    gw::ModalRunner previous = gw::setModalRunner(nullptr);
+    // No runner unless a test installs one.
+    gw::ModalRunnerHook::Scope noRunner{nullptr};
 };
 
 TEST_F(PanelFixture, ListsNamesIgnoringCaseAndTheVersionsOfTheSelectedName)
@@ -285,7 +285,7 @@ TEST_F(PanelFixture, UninstallRemovesTheEntryAndDeleteAlsoTheFile)
     InstalledEcuPanel* panel = makePanel();
     std::vector<int> offered;
     int answer = kTaskCancel;
-    gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         offered.clear();
         auto& dialog = static_cast<gw::TaskDialog&>(shown);
         for (wxWindow* button : dialog.madeButtons)
@@ -333,7 +333,7 @@ TEST_F(PanelFixture, DeleteOfAReadOnlyFileShowsTheErrorAndKeepsTheEntry)
     const korr::String path = entry.fullInstallPath(*store);
     ASSERT_TRUE(korr::setReadOnly(path, true));
     int boxes = 0;
-    gw::setModalRunner([&](wxDialog&) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog&) {
         ++boxes;
         return int(wxID_OK);
     });
@@ -424,7 +424,7 @@ TEST_F(PanelFixture, PickerFieldTakesTheRowChosenInTheDialog)
     picker->changed.connect([&] { ++changes; });
 
     std::string preselected;
-    gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<InstalledEcuPickerDlg&>(shown);
         preselected = dialog.panel()->selectedNameVersion().second;
         dialog.selectNameVersion("gamma", "3");
@@ -439,7 +439,7 @@ TEST_F(PanelFixture, PickerFieldTakesTheRowChosenInTheDialog)
 
     // The same row again, or Cancel: no change.
     picker->choose();
-    gw::setModalRunner([](wxDialog&) { return int(wxID_CANCEL); });
+    const gw::ModalRunnerHook::Scope cancelling([](wxDialog&) { return int(wxID_CANCEL); });
     picker->choose();
     EXPECT_EQ(changes, 1);
 
@@ -476,7 +476,7 @@ TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallatio
     vellora::InstalledEcu chosen;
     EcuNameVersionPair preselected;
     int answer = wxID_CANCEL;
-    gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         preselected = static_cast<InstalledEcuPickerDlg&>(shown).panel()->selectedNameVersion();
         return answer;
     });

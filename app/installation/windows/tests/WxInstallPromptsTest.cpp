@@ -59,7 +59,7 @@ TEST_F(WxInstallPromptsTest, TaskDialogShowsTheCommandsInOrderAndAnswersTheirIds
         std::vector<korr::String> titles;
         std::vector<korr::String> notes;
         korr::String heading;
-        const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
             auto& dialog = static_cast<gw::TaskDialog&>(shown);
             heading = korr::String(dialog.GetTitle());
             for (wxWindow* button : dialog.madeButtons)
@@ -70,7 +70,6 @@ TEST_F(WxInstallPromptsTest, TaskDialogShowsTheCommandsInOrderAndAnswersTheirIds
             return c.pressed;
         });
         EXPECT_EQ(prompts.askTask(samplePrompt()), c.expected);
-        gw::setModalRunner(previous);
         EXPECT_EQ(heading, korr::String(L"TXv4"));
         EXPECT_EQ(titles,
                   (std::vector<korr::String>{L"Choose file", L"Search for X definitions"}));
@@ -135,7 +134,7 @@ TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUs
     progress->addLine(L"Installation Failed", true);
     progress->setFull();
     int waited = 0;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& dialog) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         auto& shown = static_cast<gw::ProgressDialog&>(dialog);
         EXPECT_TRUE(shown.isFinished());
         EXPECT_EQ(shown.lastValue(), shown.gauge()->GetRange());
@@ -143,7 +142,6 @@ TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUs
         return wxID_OK;
     });
     progress->waitForUser();
-    gw::setModalRunner(previous);
     EXPECT_EQ(waited, 1);
     progress->close();
     progress.reset();

@@ -44,18 +44,6 @@ using korr::testing::pathText;
 using vellora::EcuError;
 namespace gw = korr::gui::wx;
 
-// Answers every modal window through the runner while it lives.
-class ModalAnswers
-{
-public:
-    explicit ModalAnswers(gw::ModalRunner runner) : previous_(gw::setModalRunner(std::move(runner)))
-    {}
-    ~ModalAnswers() { gw::setModalRunner(std::move(previous_)); }
-
-private:
-    gw::ModalRunner previous_;
-};
-
 // The simulated unit, kept at hand for its fault switches.
 class KeptFront : public SimulatorFront
 {
@@ -317,7 +305,7 @@ TEST_F(MediatorWindowsSimulator, AConnectWithoutAPortAsksForOneModallyAndUsesThe
         SCOPED_TRACE(c.name);
         selectPort(korr::PortNone);
         int asked = 0;
-        ModalAnswers answers([&](wxDialog& shown) -> int {
+        const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
             auto* dialog = dynamic_cast<txcore::PortSelectionDialog*>(&shown);
             if (!dialog) {
                 ADD_FAILURE() << "unexpected window " << shown.GetTitle();
@@ -350,7 +338,7 @@ TEST_F(MediatorWindowsSimulator, AConnectWithoutAPortAsksForOneModallyAndUsesThe
 
 TEST_F(MediatorWindowsSimulator, ChangeConnectionOpensOnePortSelectionWhoseOkConnectsAgain)
 {
-    ModalAnswers nothingModal([](wxDialog& shown) -> int {
+    const gw::ModalRunnerHook::Scope nothingModal([](wxDialog& shown) -> int {
         ADD_FAILURE() << "unexpected window " << shown.GetTitle();
         return wxID_CANCEL;
     });
@@ -426,7 +414,7 @@ TEST_F(MediatorWindowsSimulator, AWriteTheEcuRefusesIsListedInTheCommsFailures)
 TEST_F(MediatorWindowsSimulator, NewCalibrationShowsTheWizardWhoseFinishMakesTheCalibration)
 {
     ASSERT_NO_FATAL_FAILURE(connectAndRead());
-    ModalAnswers nothingModal([](wxDialog& shown) -> int {
+    const gw::ModalRunnerHook::Scope nothingModal([](wxDialog& shown) -> int {
         ADD_FAILURE() << "unexpected window " << shown.GetTitle();
         return wxID_CANCEL;
     });
@@ -497,7 +485,7 @@ TEST_F(MediatorWindowsSimulator, AChangedDefinitionFileIsOfferedForReinstallWhil
         SCOPED_TRACE(c.name);
         int offers = 0;
         int reloads = 0;
-        ModalAnswers answers([&](wxDialog& shown) -> int {
+        const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
             auto* dialog = dynamic_cast<gw::TaskDialog*>(&shown);
             const wxString heading =
                 dialog && dialog->headingLabel ? dialog->headingLabel->GetLabel() : wxString();
@@ -559,7 +547,7 @@ TEST_F(MediatorWindowsSimulator, AnAttendedClearAsksAndFollowsTheAnswerAndTheBox
             int defaultId = 0;
         };
         std::vector<Seen> seen;
-        ModalAnswers answers([&](wxDialog& shown) -> int {
+        const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
             auto* dialog = dynamic_cast<gw::CustomDialog*>(&shown);
             gw::CheckBox* box = dialog ? childOf<gw::CheckBox>(*dialog) : nullptr;
             if (!box) {
@@ -604,7 +592,7 @@ TEST_F(MediatorWindowsSimulator, ACleanVerifyShowsNoDifferencesInAnInformationBo
 {
     ASSERT_NO_FATAL_FAILURE(connectAndRead());
     std::vector<std::pair<korr::String, long>> boxes;
-    ModalAnswers answers([&](wxDialog& shown) -> int {
+    const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
         auto* box = dynamic_cast<wxMessageDialog*>(&shown);
         if (!box) {
             ADD_FAILURE() << "unexpected window " << shown.GetTitle();

@@ -62,10 +62,9 @@ namespace korr::startup {
 
 namespace {
 
-StartupHooks& hooks()
+const StartupHooks& hooks()
 {
-    static StartupHooks installed;
-    return installed;
+    return StartupHooksHook::get();
 }
 
 // What the construction and the early steps found before the GUI library
@@ -95,11 +94,6 @@ void logStep(const char* name)
 }
 
 } // namespace
-
-StartupHooks setStartupHooks(StartupHooks replacement)
-{
-    return std::exchange(hooks(), std::move(replacement));
-}
 
 App* App::instance_ = nullptr;
 std::optional<int> App::earlyExitCode_;

@@ -23,6 +23,7 @@
 // automation object and the installations come in through StartupHooks, so
 // that tests can replace them; empty members do the program's own thing
 // named beside each. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/App.h"
@@ -74,8 +75,10 @@ struct StartupHooks
     // program's error box.
     std::function<void(const String& text)> showError;
 };
-// Replaces the hooks; returns the previous ones.
-StartupHooks setStartupHooks(StartupHooks hooks);
+// The hooks while a guard installs them (tests); without one, every step
+// does the program's own.
+struct StartupHooksTag;
+using StartupHooksHook = korr::GlobalHook<StartupHooksTag, StartupHooks>;
 
 class App : public korr::gui::wx::App
 {

@@ -36,13 +36,9 @@ std::atomic<bool> gRestart{false};
 // Read and write access to the key, as the version record is opened with.
 constexpr std::uint32_t kVersionKeyAccess = 0x2001F;
 
-std::mutex gBoxesLock;
-ExceptionBoxes gBoxes;
-
 ExceptionBoxes currentBoxes()
 {
-    std::lock_guard guard(gBoxesLock);
-    return gBoxes;
+    return ExceptionBoxesHook::get();
 }
 
 void hideSplashOfInstance()
@@ -434,13 +430,6 @@ void handleCurrentException()
             abortProcess();
         }
     }
-}
-
-ExceptionBoxes setExceptionBoxes(ExceptionBoxes boxes)
-{
-    std::lock_guard guard(gBoxesLock);
-    std::swap(gBoxes, boxes);
-    return boxes;
 }
 
 } // namespace korr::gui::wx

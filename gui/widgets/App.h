@@ -12,6 +12,7 @@
 // A process-wide pointer names the live instance: set at the end of the
 // construction, cleared first thing in the destruction. The free functions
 // below read it.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/foundation/signals/Signal.h"
@@ -220,8 +221,9 @@ struct ExceptionBoxes
     // Ends the process at once.
     std::function<void()> abortProcess;
 };
-// Installs the boxes (empty members: the GUI library's message dialogs and
-// std::abort) and returns the previous ones.
-ExceptionBoxes setExceptionBoxes(ExceptionBoxes boxes);
+// The boxes while a guard installs them (empty members: the GUI library's
+// message dialogs and std::abort).
+struct ExceptionBoxesTag;
+using ExceptionBoxesHook = korr::GlobalHook<ExceptionBoxesTag, ExceptionBoxes>;
 
 } // namespace korr::gui::wx

@@ -380,7 +380,7 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
     // The drag loop hands the file list to our own drop target, over sub.
     std::vector<wxString> offered;
     bool dropped = false;
-    FileDragLoop previous = setFileDragLoop([&](wxWindow* source, wxDataObject& data) {
+    const FileDragLoopHook::Scope dragLoop([&](wxWindow* source, wxDataObject& data) {
         EXPECT_EQ(source, grid);
         auto* fileData = dynamic_cast<wxFileDataObject*>(&data);
         if (!fileData)
@@ -396,7 +396,6 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
     const wxPoint start = at(shownRowOf("a.cal"));
     send(wxEVT_LEFT_DOWN, start);
     send(wxEVT_MOTION, start + wxPoint(0, 40));
-    setFileDragLoop(std::move(previous));
 
     EXPECT_EQ(offered, (std::vector<wxString>{p(root / "a.cal"), p(root / "b.cal")}));
     EXPECT_TRUE(dropped);

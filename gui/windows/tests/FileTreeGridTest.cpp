@@ -282,7 +282,7 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
 {
     reach(home / "m");
     std::vector<wxString> offered;
-    FileDragLoop previous = setFileDragLoop([&](wxWindow*, wxDataObject& data) {
+    const FileDragLoopHook::Scope dragLoop([&](wxWindow*, wxDataObject& data) {
         auto* fileData = dynamic_cast<wxFileDataObject*>(&data);
         if (fileData)
             for (const wxString& name : fileData->GetFilenames())
@@ -314,7 +314,6 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
     send(wxEVT_LEFT_DOWN, at(0));
     send(wxEVT_MOTION, at(0) + wxPoint(0, 40));
     send(wxEVT_LEFT_UP, at(0) + wxPoint(0, 40));
-    setFileDragLoop(std::move(previous));
     EXPECT_TRUE(offered.empty());
 }
 

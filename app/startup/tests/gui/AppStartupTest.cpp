@@ -86,22 +86,21 @@ struct StartupFixture : ::testing::Test
         // the applications of the tests never own it.
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
-        previousSleep = gw::SplashFrame::setSleepHook([](int) {});
-        previousBoxes = gw::setExceptionBoxes(
-            {[this](const String& title, const String& text) {
-                 boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
-             },
-             [this](const String& title, const String& text) {
-                 boxes.push_back("ask " + title.ToStdString() + ": " + text.ToStdString());
-                 return gw::ExceptionAnswer::Ignore;
-             },
-             [] {}});
+        noSleep.emplace([](int) {});
+        boxesShown.emplace(gw::ExceptionBoxes{
+            [this](const String& title, const String& text) {
+                boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
+            },
+            [this](const String& title, const String& text) {
+                boxes.push_back("ask " + title.ToStdString() + ": " + text.ToStdString());
+                return gw::ExceptionAnswer::Ignore;
+            },
+            [] {}});
     }
     ~StartupFixture() override
     {
-        korr::startup::setStartupHooks({});
-        gw::setExceptionBoxes(previousBoxes);
-        gw::SplashFrame::setSleepHook(previousSleep);
+        boxesShown.reset();
+        noSleep.reset();
         for (const auto& [name, value] : saved) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -132,8 +131,8 @@ struct StartupFixture : ::testing::Test
     korr::testing::ThemeScope theme;
     korr::testing::TempDir home;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    gw::SplashFrame::SleepHook previousSleep;
-    gw::ExceptionBoxes previousBoxes;
+    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
+    std::optional<gw::ExceptionBoxesHook::Scope> boxesShown;
     std::vector<std::string> boxes;
     std::vector<std::string> errors;
     // Its own file: a change is saved later, from the main-thread queue.
@@ -142,7 +141,7 @@ struct StartupFixture : ::testing::Test
 
 TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
 {
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const std::vector<std::string> expected = {
@@ -199,7 +198,7 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
     // The installations load below the maker folder already set.
     String makerAtInstallations;
     h.obtainInstallations = [&] { makerAtInstallations = vellora::definitionMakerName(); };
-    korr::startup::setStartupHooks(h);
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     EXPECT_EQ(makerAtInstallations, String("KORR"));
@@ -264,7 +263,7 @@ TEST_F(StartupFixture, anUnreadableInstallationsFileShowsOneBoxAndStartGoesOn)
     h.obtainInstallations = [] {
         throw korr::Exception(String("The installations file is damaged"), String("line 3"));
     };
-    korr::startup::setStartupHooks(h);
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     EXPECT_TRUE(app->runGuardedStartup());
     ASSERT_EQ(errors.size(), 1u);
@@ -290,7 +289,7 @@ TEST_F(StartupFixture, aGuardedExceptionShowsTheToolkitsBoxAndEndsTheStart)
         StartupHooks h = hooks();
         // The last guarded step: the splash is up by then.
         h.createOwnAutomationObject = c.fail;
-        korr::startup::setStartupHooks(h);
+        const korr::startup::StartupHooksHook::Scope startupHooks(h);
         AppPtr app = makeApp();
         EXPECT_FALSE(app->runGuardedStartup());
         ASSERT_EQ(boxes.size(), 1u);
@@ -327,7 +326,7 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
 
 TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
 {
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const struct
@@ -432,7 +431,7 @@ TEST_F(StartupFixture, eachTemporaryFileNameIsANewFile)
 
 TEST_F(StartupFixture, theFirstIdleTimeEndsTheRunAndDeletesItsTemporaryFolder)
 {
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const std::filesystem::path file = app->makeTempFileName().ToStdString();
@@ -464,7 +463,7 @@ TEST_F(StartupFixture, theInstalledDefinitionStoreOpensArchivesWithTheKeyOfTheSe
 
     userSettings.setValue(String(vellora::EcuDefArchive::kDefaultKeySetting),
                           korr::Variant(String(keyText)));
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     const vellora::EcuServicesPtr before = vellora::EcuInstallHandler::instanceServices();
     vellora::InstalledEcu installed;
     {

@@ -1,2 +1,2 @@
-korr_benchmark(monitor_refresh DEPS app_mediator app_ports app_simulator ecu_comms ecu_commsapi
+korr_benchmark(monitor_refresh DEPS app_mediator app_live_data app_simulator ecu_comms ecu_commsapi
     ecu_transactions ecu_model core_runtime_settings_testsupport core_runtime_threads korr_wx_base)

@@ -18,12 +18,12 @@
 // that compares two bytes), measured the same way ("ratio", its aim
 // "aim_ratio"); and the same ranges as 2,000 memory requests, all queued at
 // once and waited for ("ratio_to_requests"). The sides take turns.
+#include "app/live_data/EcuObjectMonitor.h"
 #include "app/mediator/AppServices.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/mediator/IMediatorFrameHost.h"
-#include "app/ports/EcuObjectMonitor.h"
 #include "app/simulator/EcuSimulation.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "core/runtime/threads/MessageDelegate.h"

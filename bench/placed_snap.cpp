@@ -47,7 +47,7 @@ void BM_PlacedMotionEvent(benchmark::State& state)
         korr::RefCountedGuardedPtr<testing::TestLeaf> leaf(new testing::TestLeaf());
         area->insertChild(leaf.get(), i);
         const DockRect r = cellRect(i);
-        leaf->setRect(r.x, r.y, r.width, r.height, 3);
+        leaf->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::RecordFractions);
         leaves.push_back(leaf);
     }
     testing::OfferingSource source;

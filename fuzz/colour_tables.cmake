@@ -1,2 +1,2 @@
-korr_fuzzer(colour_tables DEPS app_settings core_foundation_archive core_foundation_archivexml
+korr_fuzzer(colour_tables DEPS app_settings_windows core_foundation_archive core_foundation_archivexml
     core_foundation_ui gui_graphics)

@@ -3,8 +3,8 @@
 // back and reads the written text again. Colour texts, references to
 // entries that do not exist or that would close a loop, and gradient stops
 // must give a clear error or a default, never a crash.
-#include "app/settings/ColourSettings.h"
-#include "app/settings/GradientSettings.h"
+#include "app/settings/windows/ColourSettings.h"
+#include "app/settings/windows/GradientSettings.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/ui/SmartColour.h"

@@ -1,1 +1,1 @@
-korr_fuzzer(conversion_template DEPS app_installation ecu_calibration platform_zephrin5)
+korr_fuzzer(conversion_template DEPS app_conversion ecu_calibration platform_zephrin5)

@@ -9,7 +9,7 @@
 #include "fuzz/ScratchFolder.h"
 #include "fuzz/Zephrin5Input.h"
 
-#include "app/installation/ConversionTemplate.h"
+#include "app/conversion/ConversionTemplate.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"

@@ -179,7 +179,7 @@ void exercise(WindowlessDockArea& area)
         check(*child, &area, &area, 1);
     }
     if (DockComponent* content = area.content())
-        content->setRect(0, 0, 1920, 1080, 3);
+        content->setRect(0, 0, 1920, 1080, DockLayoutMode::RecordFractions);
     area.layout();
     area.dispose();
 }

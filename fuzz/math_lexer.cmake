@@ -1,1 +1,1 @@
-korr_fuzzer(math_lexer DEPS app_ports)
+korr_fuzzer(math_lexer DEPS gui_controls)

@@ -4,7 +4,7 @@
 // and from a range chosen by two bytes of the input, in any starting style.
 // Every byte of a range gets one style of the table, and a range styled
 // from the start of the text in the default style matches the whole.
-#include "app/ports/MathFormulaLexer.h"
+#include "gui/controls/MathFormulaLexer.h"
 
 #include <cstddef>
 #include <cstdint>

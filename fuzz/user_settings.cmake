@@ -1,1 +1,1 @@
-korr_fuzzer(user_settings DEPS app_settings core_runtime_settings core_runtime_files core_foundation_archive core_foundation_archivexml)
+korr_fuzzer(user_settings DEPS app_settings_windows core_runtime_settings core_runtime_files core_foundation_archive core_foundation_archivexml)

@@ -11,10 +11,11 @@
 // back every value, option, folder and table entry of a fresh store (a run
 // must leave nothing behind for the next).
 #include "app/settings/AppSettings.h"
-#include "app/settings/ColourSettings.h"
-#include "app/settings/GradientSettings.h"
 #include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
+#include "app/settings/windows/ColourSettings.h"
+#include "app/settings/windows/GradientSettings.h"
+#include "app/settings/windows/UserSettingsWindows.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/ui/SmartColour.h"
@@ -63,14 +64,16 @@ struct SharedStore
 
     SharedStore()
     {
+        // The tables as start-up hands them to the store.
+        korr::installUserSettingsWindows();
         store.fromXml(kFreshMap);
         options = store.options();
         values = store.values();
         uiFps = store.uiFps();
         autoHideFrames = store.autoHideFrames();
         vdfInstallAbsolutePath = store.vdfInstallAbsolutePath();
-        store.colours();
-        store.gradients();
+        korr::colourSettings(store);
+        korr::gradientSettings(store);
     }
 
     // After every run: the state of a fresh store again, which also frees
@@ -86,8 +89,8 @@ struct SharedStore
         s.setUiFps(uiFps);
         s.setAutoHideFrames(autoHideFrames);
         s.setVdfInstallAbsolutePath(vdfInstallAbsolutePath);
-        resetTable(s.colours());
-        resetTable(s.gradients());
+        resetTable(korr::colourSettings(s));
+        resetTable(korr::gradientSettings(s));
         s.fromXml(kFreshMap);
         if (s.isDirty() || s.values() != values || !(s.options() == options) ||
             s.uiFps() != uiFps || s.autoHideFrames() != autoHideFrames)

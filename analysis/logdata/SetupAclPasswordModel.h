@@ -10,6 +10,7 @@
 // Threads: the main thread.
 #include "analysis/logs/SetupCredentials.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/DialogAnswer.h"
 
 #include <string>
 
@@ -23,8 +24,6 @@ public:
     // What the window is asked for after a refusal: the error kind of its
     // attention request (the window flashes).
     static constexpr int kAttentionError = 2;
-    // The id the dialog ends with after a granting password.
-    static constexpr int kOkId = 5100;
 
     // The window's texts (before translation) and images.
     static constexpr const char* kTitleText = "Password Required";
@@ -61,6 +60,11 @@ public:
     void cancel();
     bool ended() const { return ended_; }
     bool endedWithOk() const { return endedWithOk_; }
+    // What the dialog ends with: Ok after a granting password, else Cancel.
+    korr::DialogAnswer answer() const
+    {
+        return endedWithOk_ ? korr::DialogAnswer::Ok : korr::DialogAnswer::Cancel;
+    }
     // OK is enabled exactly when the password is not empty.
     void updateOkButton();
     void onPasswordChanged() { updateOkButton(); }

@@ -90,6 +90,16 @@ inline constexpr std::uint8_t Unavailable = 0x40;
 inline constexpr std::uint8_t Locked = 0x80;
 } // namespace ValueState
 
+// The scan directions of fill, in screen or model terms; the numbers are the
+// toolkit's direction flags, which the copy-fill commands pass.
+enum class FillDirection : int
+{
+    Left = 16,
+    Right = 32,
+    Up = 64,
+    Down = 128,
+};
+
 class IMetaObjectModel : public Model
 {
 public:
@@ -235,8 +245,8 @@ public:
 
     // Editing members (IMetaObjectModelEditing.cpp).
     // Copies per row or column of the selection's box the first selected
-    // value in the scan direction (16 left, 32 right, 64 up, 128 down).
-    void fill(const ModelSelection& selection, int direction);
+    // value in the scan direction; a value no direction names does nothing.
+    void fill(const ModelSelection& selection, FillDirection direction);
     // Interpolates the selected cells from the box's corners or edges.
     void interpolate(const ModelSelection& selection, int kind);
     bool isLocked(const ModelIndex& index) const;

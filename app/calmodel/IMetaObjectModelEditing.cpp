@@ -18,12 +18,6 @@ namespace korr {
 
 namespace {
 
-// The directions of fill, as the toolkit's direction flags.
-constexpr int kFillLeft = 16;
-constexpr int kFillRight = 32;
-constexpr int kFillUp = 64;
-constexpr int kFillDown = 128;
-
 // The bounding box of the selected cells (whole rows and columns left out);
 // false when the selection holds no cell.
 struct SelectionBox
@@ -98,18 +92,18 @@ void collectParametersFrom(vellora::MetaObject* object, MetaObjectList& list,
 
 } // namespace
 
-void IMetaObjectModel::fill(const ModelSelection& selection, int direction)
+void IMetaObjectModel::fill(const ModelSelection& selection, FillDirection direction)
 {
     if (selection.isEmpty() || !getEcu())
         return;
-    if (direction != kFillLeft && direction != kFillRight && direction != kFillUp &&
-        direction != kFillDown)
+    if (direction != FillDirection::Left && direction != FillDirection::Right &&
+        direction != FillDirection::Up && direction != FillDirection::Down)
         return;
     SelectionBox box;
     if (!selectionBounds(selection, box))
         return;
-    const bool alongRows = direction == kFillLeft || direction == kFillRight;
-    const bool backwards = direction == kFillLeft || direction == kFillUp;
+    const bool alongRows = direction == FillDirection::Left || direction == FillDirection::Right;
+    const bool backwards = direction == FillDirection::Left || direction == FillDirection::Up;
     const int outerFirst = alongRows ? box.firstRow : box.firstColumn;
     const int outerLast = alongRows ? box.lastRow : box.lastColumn;
     const int innerFirst = alongRows ? box.firstColumn : box.firstRow;

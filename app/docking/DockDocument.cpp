@@ -103,7 +103,7 @@ void DockDocument::layout()
     window->Layout();
 }
 
-void DockDocument::setRect(double x, double y, double width, double height, int mode)
+void DockDocument::setRect(double x, double y, double width, double height, DockLayoutMode mode)
 {
     DockComponent::setRect(x, y, width, height, mode);
     layout();

@@ -55,7 +55,7 @@ public:
     // unset minimum counts as 0 and an unset maximum as unbounded.
     void updateConstraints() override;
     void layout() override;
-    void setRect(double x, double y, double width, double height, int mode) override;
+    void setRect(double x, double y, double width, double height, DockLayoutMode mode) override;
     void onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea) override;
     void updateFlags() override {}
     void setContent(DockComponent*) override {}

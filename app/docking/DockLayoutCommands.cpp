@@ -38,11 +38,12 @@ std::vector<DockComponent*> liveEntries(const DockSelection& selection)
     return live;
 }
 
-// The edges as fractions of the area, as setRect records them in mode 3.
+// The edges as fractions of the area, as setRect records them in
+// RecordFractions mode.
 void rememberFractions(DockComponent& component)
 {
     const DockRect r = component.rect();
-    component.setRect(r.x, r.y, r.width, r.height, 3);
+    component.setRect(r.x, r.y, r.width, r.height, DockLayoutMode::RecordFractions);
 }
 
 void sortAlong(std::vector<DockComponent*>& components, bool vertical)
@@ -113,9 +114,10 @@ DockSizer* groupIntoBox(PlacedDockArea& area, const DockSelection& selection,
         }
         parent->insertChild(sizer, insertAt);
         if (bounded && bounds.width >= 1 && bounds.height >= 1)
-            sizer->setRect(bounds.x, bounds.y, bounds.width, bounds.height, 3);
+            sizer->setRect(bounds.x, bounds.y, bounds.width, bounds.height,
+                           DockLayoutMode::RecordFractions);
         else
-            sizer->setRect(0, 0, 100, 100, 3);
+            sizer->setRect(0, 0, 100, 100, DockLayoutMode::RecordFractions);
         sizer->setSelected(true);
     } else {
         const DockComponentRefs windows = area.currentPageRef().components;
@@ -135,7 +137,7 @@ DockSizer* groupIntoBox(PlacedDockArea& area, const DockSelection& selection,
             axis->frac1 = 0;
             axis->frac2 = 1;
         }
-        sizer->setRect(0, 0, client.width, client.height, 3);
+        sizer->setRect(0, 0, client.width, client.height, DockLayoutMode::RecordFractions);
         sizer->setStyle("padding", "5dp");
         sizer->setFillParent(true);
     }
@@ -181,7 +183,7 @@ DockSizer* groupIntoSplitter(PlacedDockArea& area, const DockSelection& selectio
     splitter->setPanes(orientation, first.get(), second.get());
     splitter->geometry() = geometry;
     splitter->setRect(geometry.horz.position, geometry.vert.position, geometry.horz.size,
-                      geometry.vert.size, 3);
+                      geometry.vert.size, DockLayoutMode::RecordFractions);
     splitter->setSizes(1, 1);
     if (parent)
         parent->insertChild(splitter, index);

@@ -4,7 +4,7 @@
 // tab strips of placed areas (area kind 1), the plain one for all others.
 //
 // Main thread only.
-#include "app/settings/TabStripColours.h"
+#include "app/settings/windows/TabStripColours.h"
 
 namespace txcore {
 

@@ -359,7 +359,8 @@ void DockedWindowPanel::setWindowSize(const wxSize& size)
     }
     const ComponentGeometry& g = owner_->geometry();
     // Mode 3: the rectangle and the edges as fractions of the area.
-    owner_->setRect(g.horz.position, g.vert.position, size.x, size.y, 3);
+    owner_->setRect(g.horz.position, g.vert.position, size.x, size.y,
+                    DockLayoutMode::RecordFractions);
     owner_->layout();
 }
 
@@ -368,7 +369,7 @@ void DockedWindowPanel::setWindowPosition(const wxPoint& point)
     if (!owner_)
         return;
     const ComponentGeometry& g = owner_->geometry();
-    owner_->setRect(point.x, point.y, g.horz.size, g.vert.size, 3);
+    owner_->setRect(point.x, point.y, g.horz.size, g.vert.size, DockLayoutMode::RecordFractions);
     owner_->layout();
 }
 

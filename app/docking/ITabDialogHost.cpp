@@ -34,7 +34,7 @@ korr::gui::wx::Icon pickTabIcon(const korr::gui::wx::Icon& current, wxWindow* pa
     if (!current.isEmpty())
         dialog->setIcon(current);
     korr::gui::wx::Icon chosen;
-    if (dialog->showModal() == IIconDialog::kOk)
+    if (dialog->showModal() == korr::DialogAnswer::Ok)
         chosen = dialog->icon();
     dialog.reset();
     return chosen;

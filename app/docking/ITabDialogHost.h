@@ -6,6 +6,7 @@
 // While none is installed the product name is empty, no icon can be chosen
 // and formulas stay unbound. Main thread only.
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "gui/graphics/Icon.h"
 
 #include <memory>
@@ -22,12 +23,10 @@ namespace txcore {
 class IIconDialog
 {
 public:
-    // The code showModal answers when the user confirms the choice.
-    static constexpr int kOk = 5100;
-
     virtual ~IIconDialog() = default;
     virtual void setIcon(const korr::gui::wx::Icon& icon) = 0;
-    virtual int showModal() = 0;
+    // Ok when the user confirms the choice.
+    virtual korr::DialogAnswer showModal() = 0;
     // The icon chosen (or preselected).
     virtual korr::gui::wx::Icon icon() const = 0;
 };

@@ -537,7 +537,7 @@ bool PlacedDockArea::dockComponents(IDragDockSource* source, DockComponent* /*ta
         c->updateConstraints();
         const DockRect r = placedDropRect(dropPoint_.x, dropPoint_.y, c->geometry().horz,
                                           c->geometry().vert, client.x, client.y);
-        c->setRect(r.x, r.y, r.width, r.height, 3);
+        c->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::RecordFractions);
         if (several)
             placeDroppedComponent(c.get(), dropPoint_);
         c->layout();
@@ -579,7 +579,7 @@ void PlacedDockArea::rememberFractions()
         if (!c)
             continue;
         const DockRect r = c->rect();
-        c->setRect(r.x, r.y, r.width, r.height, 3);
+        c->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::RecordFractions);
     }
 }
 
@@ -772,7 +772,7 @@ bool PlacedDockArea::fillParentWindows()
     bool any = false;
     for (const DockComponentPtr& c : currentPageRef().components) {
         if (c && c->fillParent()) {
-            c->setRect(0, 0, client.x, client.y, 0);
+            c->setRect(0, 0, client.x, client.y, DockLayoutMode::Layout);
             any = true;
         }
     }
@@ -817,7 +817,7 @@ void PlacedDockArea::stretchLayout()
         if (live[i]->fillParent())
             continue;
         const DockRect& r = result.rects[i];
-        live[i]->setRect(r.x, r.y, r.width, r.height, 0);
+        live[i]->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::Layout);
     }
     layout();
     updateOverlays();
@@ -1114,9 +1114,9 @@ void PlacedDockArea::moveDragged(const korr::gui::wx::DragInfo& info, DockCompon
                                                kDockEdgeBottom,
                                            r, references);
     const DockRect moved = placedMoveRect(r, snap);
-    component->setRect(moved.x, moved.y, moved.width, moved.height, 1);
+    component->setRect(moved.x, moved.y, moved.width, moved.height, DockLayoutMode::Move);
     const DockRect now = component->rect();
-    component->setRect(now.x, now.y, now.width, now.height, 3);
+    component->setRect(now.x, now.y, now.width, now.height, DockLayoutMode::RecordFractions);
     component->layout();
 }
 

@@ -332,7 +332,8 @@ void PlacedDockArea::moveSelection(int& dx, int& dy)
     selection::limitMove(rects, dx, dy);
     for (std::size_t i = 0; i < moving.size(); ++i) {
         const DockRect& r = rects[i];
-        moving[i]->setRect(double(r.x) + dx, double(r.y) + dy, r.width, r.height, 3);
+        moving[i]->setRect(double(r.x) + dx, double(r.y) + dy, r.width, r.height,
+                           DockLayoutMode::RecordFractions);
     }
     layout();
     if (wxWindow* host = areaWindow()) {
@@ -459,7 +460,7 @@ void PlacedDockArea::resizeTo(int edges, const wxRect& rect)
         if (!component)
             continue;
         const DockRect scaled = component->clampSize(selection::scaledIntoBlock(r, bounds, block));
-        component->setRect(scaled.x, scaled.y, scaled.width, scaled.height, 0);
+        component->setRect(scaled.x, scaled.y, scaled.width, scaled.height, DockLayoutMode::Layout);
     }
     rememberFractions();
     layout();

@@ -5,6 +5,7 @@
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/base/WildcardList.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "core/foundation/xml/XmlTextWriter.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/Thread.h"
@@ -21,6 +22,8 @@
 #include <optional>
 
 namespace txcore {
+
+using korr::DialogAnswer;
 
 namespace {
 
@@ -294,7 +297,7 @@ bool searchAndInstall(InstallPrompts& prompts, const EcuIdentity& identity, bool
                       InstalledEcu& installed)
 {
     korr::String chosen;
-    if (prompts.runSearchFlow(identity, skipSettings, chosen) != kTaskOk || chosen.empty())
+    if (prompts.runSearchFlow(identity, skipSettings, chosen) != DialogAnswer::Ok || chosen.empty())
         return false;
     return InstallEcuWithProgress(prompts, chosen, &installed, InstallQuietly);
 }
@@ -421,29 +424,29 @@ VdfPtr SelectEcuDefinitionFile(LocalEcuLoadPolicy& policy, const EcuIdentity& id
             L"The ECU does not support automatic identification.\nIt is important to select the "
             L"correct ecu definition\nfile for the connected ECU or data corruption may occur.";
         prompt.icon = L"ecu.48x48.png";
-        prompt.commands.push_back({5125, L"Choose from Installed", L"package.png",
+        prompt.commands.push_back({DialogAnswer::Index, L"Choose from Installed", L"package.png",
                                    L"Select an installed ECU definition file"});
         prompt.commands.push_back(
-            {5000, L"Load from file", L"folder-open.png",
+            {DialogAnswer::Open, L"Load from file", L"folder-open.png",
              L"The ECU definition file will be installed and used for the connection."});
         if (current && current->isFromA2l)
             prompt.commands.push_back(
-                {5148,
+                {DialogAnswer::Last,
                  korr::String(L"Use %0").arg(current->identity().displayNameOrUnknown()),
                  L"history.png", L"This is the currently loaded ECU Definition."});
         prompt.cancelButton = true;
 
-        const int answer = prompts.askTask(prompt);
-        if (answer == 5148 && current)
+        const DialogAnswer answer = prompts.askTask(prompt);
+        if (answer == DialogAnswer::Last && current)
             return current;
         InstalledEcu installed;
-        if (answer == 5000) {
+        if (answer == DialogAnswer::Open) {
             if (ChooseAndInstallEcuDefinition(identity, prompts, &installed, false))
                 if (VdfPtr vdf = LoadEcuDefinition(policy, installed.identity, nullptr))
                     return vdf;
             continue;
         }
-        if (answer == 5125) {
+        if (answer == DialogAnswer::Index) {
             const EcuIdentity* preselect = current ? &current->identity() : nullptr;
             if (prompts.pickInstalled(preselect, installed))
                 if (VdfPtr vdf = LoadEcuDefinition(policy, installed.identity, nullptr))
@@ -510,37 +513,40 @@ VdfPtr PromptInstallEcuDefinition(LocalEcuLoadPolicy& policy, const EcuIdentity&
         if (!details.empty())
             prompt.content += korr::String(L"\n") + details;
 
-        prompt.commands.push_back({5000, L"Choose file", L"folder-open.png",
+        prompt.commands.push_back({DialogAnswer::Open, L"Choose file", L"folder-open.png",
                                    L"Select an ECU definition file from a folder"});
         prompt.commands.push_back(
-            {5035, korr::String(L"Search for %0 definitions").arg(displayName(identity)),
-             L"search.png", L"Search for compatible ECU definition file"});
+            {DialogAnswer::Find,
+             korr::String(L"Search for %0 definitions").arg(displayName(identity)), L"search.png",
+             L"Search for compatible ECU definition file"});
         if (baseInstalled)
             prompt.commands.push_back(
-                {5117, korr::String(L"Use base ECU definition file (%0)").arg(displayName(base)),
+                {DialogAnswer::Ignore,
+                 korr::String(L"Use base ECU definition file (%0)").arg(displayName(base)),
                  L"arrow-forward.png", L"Extended model signals/data will not be available"});
         if (hasFlag(identity, "IsXcpConnect"))
-            prompt.commands.push_back({5111, L"Force load (Not Recommended)", L"warning.png",
+            prompt.commands.push_back({DialogAnswer::Reset, L"Force load (Not Recommended)",
+                                       L"warning.png",
                                        L"Choose and force loading definition file, you must be "
                                        L"certain of binary compatibility."});
         prompt.cancelButton = true;
 
-        const int answer = prompts.askTask(prompt);
+        const DialogAnswer answer = prompts.askTask(prompt);
         InstalledEcu installed;
         VdfPtr vdf;
         switch (answer) {
-        case 5117:
+        case DialogAnswer::Ignore: // "Use base ECU definition file"
             if (!baseInstalled)
                 return nullptr;
             addBaseDefinitionChoice(identity);
             vdf = loadBase(policy, identity);
             break;
-        case 5000:
+        case DialogAnswer::Open: // "Choose file"
             if (ChooseAndInstallEcuDefinition(identity, prompts, &installed, true) &&
                 isInstalledIn(storeOf(policy), identity))
                 vdf = loadInstalledDefinition(policy, identity);
             break;
-        case 5111:
+        case DialogAnswer::Reset: // "Force load"
             if (!hasFlag(identity, "IsXcpConnect"))
                 return nullptr;
             if (ChooseAndInstallEcuDefinition(identity, prompts, &installed, true)) {
@@ -552,7 +558,7 @@ VdfPtr PromptInstallEcuDefinition(LocalEcuLoadPolicy& policy, const EcuIdentity&
                 }
             }
             break;
-        case 5035:
+        case DialogAnswer::Find: // "Search for ... definitions"
             if (searchAndInstall(prompts, identity, false, installed))
                 vdf = loadInstalledDefinition(policy, installed.identity);
             break;
@@ -683,17 +689,17 @@ bool PromptReinstallModifiedEcu(LocalEcuLoadPolicy& policy, const InstalledEcu& 
         korr::String(L"Original file:\n%0\nhas been modified since it was installed.").arg(original);
     prompt.icon = L"question.48x48.png";
     prompt.commands = {
-        {5100, L"Re-install", L"tick.png",
+        {DialogAnswer::Ok, L"Re-install", L"tick.png",
          L"The original file will be installed over the top\nof the old one."},
-        {5101, L"Do not install this time", L"cross.png",
+        {DialogAnswer::Cancel, L"Do not install this time", L"cross.png",
          L"The file will not be re-installed but you will be asked again\nnext time it is "
          L"loaded."},
-        {5115, L"Do not install or ask again.", L"delete.png",
+        {DialogAnswer::Abort, L"Do not install or ask again.", L"delete.png",
          L"The file will not be installed and you will never be asked\nagain unless you "
          L"re-install the file manually."},
     };
-    const int answer = policy.parent->askTask(prompt);
-    if (answer == 5100) {
+    const DialogAnswer answer = policy.parent->askTask(prompt);
+    if (answer == DialogAnswer::Ok) {
         try {
             const InstalledEcu renewed = vellora::installEcuFromPath(store, original);
             // The store keeps its copy when the content is the same; the copy
@@ -717,7 +723,7 @@ bool PromptReinstallModifiedEcu(LocalEcuLoadPolicy& policy, const InstalledEcu& 
             return false;
         }
     }
-    if (answer == 5115)
+    if (answer == DialogAnswer::Abort)
         store.clearAskWhenModified(installed);
     return false;
 }

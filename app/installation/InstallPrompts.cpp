@@ -4,7 +4,7 @@
 
 namespace txcore {
 
-const TaskCommand* TaskPrompt::command(int id) const
+const TaskCommand* TaskPrompt::command(korr::DialogAnswer id) const
 {
     for (const TaskCommand& c : commands)
         if (c.id == id)

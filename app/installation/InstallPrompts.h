@@ -5,10 +5,11 @@
 // app/installation/windows in the program. An object stands for the parent
 // window of everything it shows. Main thread only, like the flow.
 //
-// Task dialogs answer the id of the chosen command, kTaskCancel (5101) for
-// the common Cancel button or closing. The progress of an installation runs
+// Task dialogs answer the answer of the chosen command, Cancel for the
+// common Cancel button or closing. The progress of an installation runs
 // its work on a background thread while the main thread waits modally.
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/definition/EcuIdentity.h"
 
 #include <functional>
@@ -22,14 +23,11 @@ class InstalledEcu;
 
 namespace txcore {
 
-inline constexpr int kTaskOk = 5100;
-inline constexpr int kTaskCancel = 5101;
-
-// One command link of a task dialog: its id, text, icon (a PNG resource
-// name) and note.
+// One command link of a task dialog: the answer it gives, its text, icon (a
+// PNG resource name) and note.
 struct TaskCommand
 {
-    int id = 0;
+    korr::DialogAnswer id{};
     korr::String text;
     korr::String icon;
     korr::String note;
@@ -45,11 +43,11 @@ struct TaskPrompt
     korr::String icon;
     // In the order shown.
     std::vector<TaskCommand> commands;
-    // The common Cancel button (5101).
+    // The common Cancel button.
     bool cancelButton = false;
 
-    // The command of the id, or null.
-    const TaskCommand* command(int id) const;
+    // The command of the answer, or null.
+    const TaskCommand* command(korr::DialogAnswer id) const;
 };
 
 // A file-open dialog (the file must exist).
@@ -109,7 +107,7 @@ public:
     // The store the flow installs into; the process-wide one by default.
     virtual vellora::EcuInstallHandler& store();
 
-    virtual int askTask(const TaskPrompt& prompt) = 0;
+    virtual korr::DialogAnswer askTask(const TaskPrompt& prompt) = 0;
     // False on Cancel.
     virtual bool chooseFile(const FilePrompt& prompt, FileChoice& choice) = 0;
     // The application setting of the last folder used under `key`, and
@@ -128,11 +126,11 @@ public:
 
     // The ECU definition search flow: whether one is open now, and running
     // one for the identity (on its search page when `skipSettings`, else on
-    // its first page). The result is the wizard's (kTaskOk when the user
-    // chose a file, given in `chosenFile`); nothing is installed.
+    // its first page). The result is the wizard's (Ok when the user chose a
+    // file, given in `chosenFile`); nothing is installed.
     virtual bool searchFlowOpen() = 0;
-    virtual int runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
-                              korr::String& chosenFile) = 0;
+    virtual korr::DialogAnswer runSearchFlow(const vellora::EcuIdentity& identity,
+                                             bool skipSettings, korr::String& chosenFile) = 0;
 };
 
 } // namespace txcore

@@ -3,6 +3,7 @@
 #include "app/installation/EcuFileType.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/system/RegistryKey.h"
 #include "core/runtime/time/DateTime.h"
@@ -280,13 +281,14 @@ TaskPrompt uninstallPrompt(const vellora::InstalledEcu& entry, const korr::Strin
     korr::String deleteText = korr::String("Delete %0").arg(name);
     if (readOnly)
         deleteText += " (read-only)";
-    const TaskCommand deleteCommand{kDeleteCommand, deleteText, korr::String("delete.png"),
+    const TaskCommand deleteCommand{korr::DialogAnswer::Delete, deleteText,
+                                    korr::String("delete.png"),
                                     korr::String("File will be permanently deleted from the ECU "
                                                  "definition store")};
     if (autoInstallActive) {
         prompt.commands.push_back(deleteCommand);
     } else {
-        prompt.commands.push_back({kUninstallCommand, korr::String("Uninstall %0").arg(name),
+        prompt.commands.push_back({korr::DialogAnswer::Ok, korr::String("Uninstall %0").arg(name),
                                    korr::String("go.png"),
                                    korr::String("ECU will be removed from the installation list")});
         if (!readOnly)

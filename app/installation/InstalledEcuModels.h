@@ -90,11 +90,9 @@ bool scanDefinitionFolder(const korr::String& folder, EcuFilterOptions options,
                           const vellora::EcuServices& services = *vellora::EcuServices::defaults());
 
 // ---- Uninstall ----
-inline constexpr int kUninstallCommand = 5100;
-inline constexpr int kDeleteCommand = 5038;
 // The uninstall task dialog of an installed definition whose file exists:
-// "Delete %0" alone while the store's automatic installation runs,
-// otherwise "Uninstall %0" and, for a writable file, "Delete %0".
+// "Delete %0" (Delete) alone while the store's automatic installation runs,
+// otherwise "Uninstall %0" (Ok) and, for a writable file, "Delete %0".
 TaskPrompt uninstallPrompt(const vellora::InstalledEcu& entry, const korr::String& fullPath,
                            bool autoInstallActive, bool readOnly);
 // Deletes the entry's file, then removes the entry from the store's list;

@@ -8,6 +8,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/definition/Vdf.h"
@@ -21,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+using korr::DialogAnswer;
 using vellora::Calibration;
 using vellora::Ecu;
 
@@ -150,7 +152,7 @@ void CalibrationFiles::resetFileName()
     fileName_ = korr::String();
 }
 
-bool CalibrationFiles::checkAndPromptSave(int how)
+bool CalibrationFiles::checkAndPromptSave(SavePromptFlags how)
 {
     korr::logging::logInfo("EcuMediator::checkAndPromptSave");
     Ecu* target = mediator_.ecu();
@@ -161,22 +163,22 @@ bool CalibrationFiles::checkAndPromptSave(int how)
     return true;
 }
 
-int CalibrationFiles::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
+DialogAnswer CalibrationFiles::askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic)
 {
     automatic = false;
     const unsigned answers = services_.unattendedAnswers();
     if (services_.suppressingMessageBoxes() && !(answers & 8u)) {
         automatic = true;
         if (answers & 4u)
-            return EcuMediator::kDiscard;
+            return DialogAnswer::No; // "Discard"
         if (answers & 2u)
-            return EcuMediator::kSave;
-        return EcuMediator::kSaveAs;
+            return DialogAnswer::Ok; // "Save"
+        return DialogAnswer::Yes;    // "Save As..."
     }
     return dialogs_.showTaskDialog(prompt);
 }
 
-bool CalibrationFiles::promptSave(int flags)
+bool CalibrationFiles::promptSave(SavePromptFlags flags)
 {
     korr::logging::logInfo("EcuMediator::promptSave");
     IMediatorDialogs::TaskPrompt prompt;
@@ -184,8 +186,8 @@ bool CalibrationFiles::promptSave(int flags)
     prompt.heading = korr::String("Save Calibration?");
     prompt.text = korr::String("Choose what to do with unsaved changes.");
     prompt.icon = korr::String("question.48x48.png");
-    auto button = [](int id, const char* text, const char* icon, korr::String note, bool isDefault,
-                     bool shorten) {
+    auto button = [](DialogAnswer id, const char* text, const char* icon, korr::String note,
+                     bool isDefault, bool shorten) {
         IMediatorDialogs::TaskButton b;
         b.id = id;
         b.text = korr::String(text);
@@ -196,39 +198,39 @@ bool CalibrationFiles::promptSave(int flags)
         return b;
     };
     prompt.commandButtons.push_back(
-        button(EcuMediator::kSaveAs, "Save As...", "saveas.png",
+        button(DialogAnswer::Yes, "Save As...", "saveas.png",
                korr::String("Save the calibration with a new file name."), true, false));
     korr::String versionName;
     if (!fileName_.empty()) {
         versionName = nextVersionName(fileName_);
         prompt.commandButtons.push_back(
-            button(EcuMediator::kSave, "Save", "save.png", fileName_, false, true));
-        prompt.commandButtons.push_back(button(EcuMediator::kSaveNewVersion, "Save New Version",
+            button(DialogAnswer::Ok, "Save", "save.png", fileName_, false, true));
+        prompt.commandButtons.push_back(button(DialogAnswer::Copy, "Save New Version",
                                                "savenew.png", versionName, false, true));
     }
-    if (!(flags & EcuMediator::kNoDiscard))
+    if (!flags.test(SavePromptFlag::NoDiscard))
         prompt.commandButtons.push_back(
-            button(EcuMediator::kDiscard, "Discard", "delete.png",
+            button(DialogAnswer::No, "Discard", "delete.png",
                    korr::String("Do not save - any changes will be lost."), true, false));
     prompt.commonButtons.push_back(
-        button(EcuMediator::kCancel, "&Cancel", "", korr::String(), true, false));
+        button(DialogAnswer::Cancel, "&Cancel", "", korr::String(), true, false));
 
     for (;;) {
         bool automatic = false;
-        const int answer = askSave(prompt, automatic);
+        const DialogAnswer answer = askSave(prompt, automatic);
         bool saved = false;
         switch (answer) {
-        case EcuMediator::kSaveAs:
+        case DialogAnswer::Yes: // "Save As..."
             saved = saveCalibration(korr::String());
             break;
-        case EcuMediator::kSave:
+        case DialogAnswer::Ok: // "Save"
             saved = saveCalibration(fileName_);
             break;
-        case EcuMediator::kSaveNewVersion:
+        case DialogAnswer::Copy: // "Save New Version"
             korr::logging::logInfo("saveNewVersion from task dialog");
             saved = saveCalibration(versionName);
             break;
-        case EcuMediator::kDiscard:
+        case DialogAnswer::No: // "Discard"
             setModified(false);
             return true;
         default:
@@ -262,8 +264,8 @@ bool CalibrationFiles::saveCalibration(const korr::String& requested)
         }
         korr::String description(calibrationName());
         const korr::String before = description;
-        name =
-            dialogs_.browseCalibration(0, korr::String("Save Calibration"), proposal, &description);
+        name = dialogs_.browseCalibration(CalibrationBrowseMode::Save,
+                                          korr::String("Save Calibration"), proposal, &description);
         if (!name.empty() && description != before)
             setCalName(description);
     }
@@ -375,8 +377,8 @@ void CalibrationFiles::openCalibration()
 {
     korr::logging::logInfo("EcuMediator::openCalibration");
     mediator_.closeConnection();
-    const korr::String chosen =
-        dialogs_.browseCalibration(1, korr::String("Open Calibration"), korr::String(), nullptr);
+    const korr::String chosen = dialogs_.browseCalibration(
+        CalibrationBrowseMode::Open, korr::String("Open Calibration"), korr::String(), nullptr);
     open(chosen, false);
 }
 
@@ -435,7 +437,7 @@ bool CalibrationFiles::setCal(const korr::String& name, std::shared_ptr<Calibrat
     Ecu* target = mediator_.ecu();
     if (!target)
         return false;
-    if (target->calibration() && !checkAndPromptSave(0))
+    if (target->calibration() && !checkAndPromptSave())
         return false;
     frame_.lockRedraw();
     if (target->calibration())
@@ -471,7 +473,7 @@ bool CalibrationFiles::closeCalibration()
         return true;
     // The prompt is the mediator's own, so a host that closes its views
     // without asking still never loses unsaved changes.
-    if (!checkAndPromptSave(0) || !frame_.closeCalibrationViews(false))
+    if (!checkAndPromptSave() || !frame_.closeCalibrationViews(false))
         return false;
     replaceCalibration(nullptr);
     fileName_ = korr::String();
@@ -538,20 +540,20 @@ void CalibrationFiles::onInstallationsChanged()
     prompt.text = korr::String("The ECU definition file for the current ECU was reinstalled.");
     prompt.icon = korr::String("question.48x48.png");
     IMediatorDialogs::TaskButton reload;
-    reload.id = EcuMediator::kSave;
+    reload.id = DialogAnswer::Ok;
     reload.text = korr::String("Reload");
     reload.icon = korr::String("go.png");
     reload.note = korr::String(connected ? "The ECU connection will be restarted."
                                          : "The calibration file will be re-loaded.");
     prompt.commandButtons.push_back(reload);
     IMediatorDialogs::TaskButton cancel;
-    cancel.id = EcuMediator::kCancel;
+    cancel.id = DialogAnswer::Cancel;
     cancel.text = korr::String("&Cancel");
     prompt.commonButtons.push_back(cancel);
-    if (dialogs_.showTaskDialog(prompt) != EcuMediator::kSave)
+    if (dialogs_.showTaskDialog(prompt) != DialogAnswer::Ok)
         return;
 
-    if (!checkAndPromptSave(0))
+    if (!checkAndPromptSave())
         return;
     const vellora::EcuIdentity identity = calibration->vdf()->identity();
     const korr::String source = calibration->filePath();
@@ -581,7 +583,7 @@ bool CalibrationFiles::checkInstalledVdf(const vellora::EcuIdentity& identity,
 bool CalibrationFiles::convertCalibration(int mode, Calibration* calibration)
 {
     korr::logging::logInfo("EcuMediator::convertCalibration");
-    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != EcuMediator::kSave)
+    if (!calibration || dialogs_.runConvertWizard(mode, calibration) != DialogAnswer::Ok)
         return false;
     const std::filesystem::path folder = fsPath(policy_.calibrationsFolder()) / "backup";
     std::error_code error;

@@ -18,6 +18,7 @@
 // path that cannot be made. Main thread only.
 #include "app/mediator/IMediatorDialogs.h"
 
+#include "core/foundation/base/Flags.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 
@@ -36,6 +37,14 @@ class Calibration;
 class EcuIdentity;
 class InstalledEcu;
 } // namespace vellora
+
+// What the "Save Calibration?" prompt leaves out.
+enum class SavePromptFlag : unsigned
+{
+    // No Discard: the changes must be saved or the step cancelled.
+    NoDiscard = 1,
+};
+using SavePromptFlags = korr::Flags<SavePromptFlag>;
 
 class CalibrationFiles : public korr::GuardedObject
 {
@@ -66,10 +75,10 @@ public:
     // ---- Saving ----
     // Whether the calibration may be replaced: true without an Ecu, without
     // a calibration or without unsaved changes, else promptSave(how).
-    bool checkAndPromptSave(int how);
+    bool checkAndPromptSave(SavePromptFlags how = {});
     // The "Save Calibration?" prompt: false when the user cancelled (or an
     // automatic save failed).
-    bool promptSave(int flags);
+    bool promptSave(SavePromptFlags flags = {});
     // Saves to `name`, or through the calibration browser when `name` is
     // empty or its folder does not exist. False when cancelled or failed.
     bool saveCalibration(const korr::String& name);
@@ -115,7 +124,7 @@ public:
     void definitionReset();
 
 private:
-    int askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
+    korr::DialogAnswer askSave(const IMediatorDialogs::TaskPrompt& prompt, bool& automatic);
     void showLoadError(const korr::String& path, const std::exception& error);
     void startNewCalWizard(const vellora::EcuIdentity* identity);
     // Attaches the calibration (null: none) and its definition to the Ecu.

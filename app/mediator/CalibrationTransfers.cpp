@@ -8,6 +8,7 @@
 
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationFileIO.h"
 #include "ecu/calibration/CalibrationProcessor.h"
@@ -23,14 +24,12 @@
 #include <string>
 
 using namespace vellora;
+using korr::DialogAnswer;
 
 namespace {
 
 constexpr EcuError kVerifyFailed = 19;
-constexpr int kYes = 5103;
-constexpr int kTurnOnAutoStore = 5100;
 constexpr EcuError kClearResetCode = 9;
-constexpr int kUploadBrowser = 17;
 
 const korr::String kLimitsText(
     "<b>Limits Exceeded</b><br/>Value(s) could not be set because they exceeded allowed "
@@ -271,18 +270,18 @@ EcuError CalibrationTransfers::showVerifyRangeResult(ICalibration* written, ICal
     return differs ? kVerifyFailed : 0;
 }
 
-EcuTransactionPtr CalibrationTransfers::clearCalibration(int mode)
+EcuTransactionPtr CalibrationTransfers::clearCalibration(ClearMode mode)
 {
     korr::logging::logInfo("EcuMediator::clearCalibration");
-    bool setDefaults = mode == 2;
+    bool setDefaults = mode == ClearMode::Defaults;
     if (!services_.suppressingMessageBoxes()) {
-        if (!mediator_.checkAndPromptSave(0))
+        if (!mediator_.checkAndPromptSave())
             return {};
         setDefaults = true;
-        const int answer = dialogs_.askClearCalibration(
+        const DialogAnswer answer = dialogs_.askClearCalibration(
             services_.applicationName,
             korr::String("This will clear the data in the ECU.\n\nContinue?"), setDefaults);
-        if (answer != kYes)
+        if (answer != DialogAnswer::Yes)
             return {};
     }
     EcuTransactionPtr transaction(new EcuClearCal(setDefaults, kClearResetCode));
@@ -438,11 +437,12 @@ void CalibrationTransfers::askToTurnOnAutoEE()
     korr::logging::logInfo("EcuMediator::askToTurnOnAutoEE");
     autoStorePromptPosted_ = true;
     korr::GuardedPtr<CalibrationTransfers> self(this);
-    autoStoreQuestion_ =
-        dialogs_.showAutoStoreQuestion(services_.applicationName, [self](int button, bool ticked) {
+    autoStoreQuestion_ = dialogs_.showAutoStoreQuestion(
+        services_.applicationName, [self](DialogAnswer button, bool ticked) {
             if (ticked)
                 EcuMediator::processFlags().askAutoStoreSuppressed = true;
-            if (button == kTurnOnAutoStore && self) {
+            // Ok: "Turn on Auto Store".
+            if (button == DialogAnswer::Ok && self) {
                 self->autoStoreOn_ = true;
                 self->setAutoStore(true);
             }
@@ -457,7 +457,7 @@ EcuTransactionPtr CalibrationTransfers::writeCalibration()
     Ecu* target = ecu();
     ICalibration* filter = target && target->commsApi().isOpen() ? target->calibration() : nullptr;
     const korr::String path = dialogs_.browseCalibrationFor(
-        kUploadBrowser, korr::String("Choose a calibration file to upload"), filter);
+        CalibrationBrowseMode::Upload, korr::String("Choose a calibration file to upload"), filter);
     if (path.empty())
         return {};
     return uploadCalibrationFile(path);
@@ -511,7 +511,7 @@ EcuTransactionPtr CalibrationTransfers::uploadCalibrationFile(const korr::String
     readCalibrationIdentity(path, identities);
     // A write that succeeds makes the ECU's calibration hold the file: its
     // unsaved changes are offered for saving first.
-    if (calibrationMatching(identities) && !mediator_.checkAndPromptSave(0))
+    if (calibrationMatching(identities) && !mediator_.checkAndPromptSave())
         return {};
 
     std::shared_ptr<Calibration> loaded;

@@ -40,6 +40,17 @@ class Calibration;
 class Option;
 } // namespace vellora
 
+// How clearCalibration sets the values when nobody is asked (message boxes
+// suppressed): to their defaults where defined, or to zero; asked, the
+// question's check box decides. Automation passes the numbers of Zero and
+// Defaults; Command is the menu command's.
+enum class ClearMode : int
+{
+    Command = 0,
+    Zero = 1,
+    Defaults = 2,
+};
+
 class CalibrationTransfers : public korr::GuardedObject
 {
 public:
@@ -66,8 +77,7 @@ public:
     vellora::EcuError showVerifyResult(vellora::ICalibration* readBack, bool silent);
     vellora::EcuError showVerifyRangeResult(vellora::ICalibration* written,
                                             vellora::ICalibration* readBack);
-    // mode 2: set the values that have defaults to them.
-    vellora::EcuTransactionPtr clearCalibration(int mode);
+    vellora::EcuTransactionPtr clearCalibration(ClearMode mode);
     vellora::EcuTransactionPtr commitCalibration();
 
     // ---- Automatic storing ----

@@ -7,6 +7,7 @@
 #include "app/ports/PortSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "core/foundation/values/Variant.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/commsapi/Operation.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using namespace vellora;
+using korr::DialogAnswer;
 
 namespace {
 
@@ -79,7 +81,7 @@ std::shared_ptr<CommsFactory> EcuConnection::commsFactory()
 void EcuConnection::doConnect()
 {
     korr::logging::logInfo("EcuMediator::doConnect");
-    if (!mediator_.checkAndPromptSave(0))
+    if (!mediator_.checkAndPromptSave())
         return;
     mediator_.closeConnection();
     if (disconnecting_)
@@ -307,26 +309,26 @@ void EcuConnection::showWentOffline()
     if (firmware && firmware->onLastPage())
         firmware->requestClose();
     korr::GuardedPtr<EcuConnection> self(this);
-    wentOfflineDialog_ =
-        dialogs_.showWentOffline(services_.applicationName, [self](int button, bool ticked) {
-            if (!self)
-                return;
-            if (ticked)
-                self->offlinePromptSuppressed_ = true;
-            switch (button) {
-            case EcuMediator::kReconnect:
-                self->doConnect();
-                break;
-            case EcuMediator::kVerify:
-                self->mediator_.verifyCalibration();
-                break;
-            case EcuMediator::kDisconnect:
-                self->mediator_.closeConnection();
-                break;
-            default:
-                break;
-            }
-        });
+    wentOfflineDialog_ = dialogs_.showWentOffline(services_.applicationName,
+                                                  [self](DialogAnswer button, bool ticked) {
+                                                      if (!self)
+                                                          return;
+                                                      if (ticked)
+                                                          self->offlinePromptSuppressed_ = true;
+                                                      switch (button) {
+                                                      case DialogAnswer::Yes: // "Reconnect"
+                                                          self->doConnect();
+                                                          break;
+                                                      case DialogAnswer::Refresh: // "Verify"
+                                                          self->mediator_.verifyCalibration();
+                                                          break;
+                                                      case DialogAnswer::Close: // "Disconnect"
+                                                          self->mediator_.closeConnection();
+                                                          break;
+                                                      default: // "Ignore", or closed
+                                                          break;
+                                                      }
+                                                  });
 }
 
 void EcuConnection::showEpkFailure()
@@ -335,12 +337,12 @@ void EcuConnection::showEpkFailure()
     if (epkStayConnected_ || epkFailureDialog_)
         return;
     korr::GuardedPtr<EcuConnection> self(this);
-    epkFailureDialog_ = dialogs_.showEpkFailure([self](int button) {
+    epkFailureDialog_ = dialogs_.showEpkFailure([self](DialogAnswer button) {
         if (!self)
             return;
-        if (button == EcuMediator::kStayConnected)
+        if (button == DialogAnswer::Ok) // "Stay Connected"
             self->epkStayConnected_ = true;
-        else if (button == EcuMediator::kEpkDisconnect)
+        else if (button == DialogAnswer::Cancel) // "Disconnect"
             self->mediator_.closeConnection();
     });
 }

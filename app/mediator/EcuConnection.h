@@ -16,7 +16,7 @@
 // closeCalibration, setVdf, findDefinition, countCommsFailure) it calls on
 // the mediator. Failures of the ECU side are reported through the mediator's
 // windows; nothing is thrown. Main thread only.
-#include "app/ports/EcuObjectMonitor.h"
+#include "app/live_data/EcuObjectMonitor.h"
 
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"

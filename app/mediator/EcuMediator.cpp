@@ -218,12 +218,12 @@ bool EcuMediator::runWithProgressModal(EcuTransaction* transaction, const korr::
     TransactionSignals signals;
     IEcuProgressView* dialog = dialogs_.createProgressDialog(message, transaction, signals);
     const bool started = runImmediately(transaction, signals);
-    int result = 0;
+    bool ended = false;
     if (dialog) {
-        result = dialog->showModal();
+        ended = dialog->showModal() == korr::DialogAnswer::Ok;
         dialogs_.destroyProgressDialog(dialog);
     }
-    return result == IEcuProgressView::kOk && started;
+    return ended && started;
 }
 
 void EcuMediator::abortActiveTransactions()

@@ -100,15 +100,6 @@ public:
         std::function<std::int64_t()> nowMs;
         std::function<void(int ms)> sleepMs;
     };
-    // Reconnect button ids of the "ECU Went Offline" dialog and the EPK
-    // failure dialog.
-    static constexpr int kReconnect = 5103;
-    static constexpr int kVerify = 5123;
-    static constexpr int kDisconnect = 5001;
-    static constexpr int kIgnore = 5101;
-    static constexpr int kEpkDisconnect = 5101;
-    static constexpr int kStayConnected = 5100;
-
     EcuMediator(AppServices services, IMediatorFrameHost& frame, ICalibrationFilePolicy& filePolicy,
                 IMediatorDialogs& dialogs, Clock clock = {});
     ~EcuMediator() override;
@@ -201,16 +192,10 @@ public:
     void onEcuCalReset();
 
     // ---- The current calibration and its file (CalibrationFiles) ----
-    // Prompt flags: bit 0 offers no Discard.
-    static constexpr int kNoDiscard = 1;
-    // Buttons of the "Save Calibration?" prompt.
-    static constexpr int kSaveAs = 5103;
-    static constexpr int kSave = 5100;
-    static constexpr int kSaveNewVersion = 5032;
-    static constexpr int kDiscard = 5104;
-    static constexpr int kCancel = 5101;
-    bool checkAndPromptSave(int how) { return files_.checkAndPromptSave(how); }
-    bool promptSave(int flags) { return files_.promptSave(flags); }
+    // The "Save Calibration?" prompt's buttons answer Yes "Save As...", Ok
+    // "Save", Copy "Save New Version", No "Discard" and Cancel.
+    bool checkAndPromptSave(SavePromptFlags how = {}) { return files_.checkAndPromptSave(how); }
+    bool promptSave(SavePromptFlags flags = {}) { return files_.promptSave(flags); }
     bool saveCalibration(const korr::String& name) { return files_.saveCalibration(name); }
     bool saveNewVersion() { return files_.saveNewVersion(); }
     bool open(const korr::String& path, bool restoring) { return files_.open(path, restoring); }
@@ -267,7 +252,7 @@ public:
         return transfers_.uploadCurrentCalibration();
     }
     vellora::EcuTransactionPtr verifyCalibration() { return transfers_.verifyCalibration(); }
-    vellora::EcuTransactionPtr clearCalibration(int mode)
+    vellora::EcuTransactionPtr clearCalibration(ClearMode mode)
     {
         return transfers_.clearCalibration(mode);
     }

@@ -8,6 +8,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/commsapi/TransactionSignals.h"
 
 #include <functional>
@@ -25,6 +26,16 @@ struct Operation;
 class Vdf;
 } // namespace vellora
 
+// What the calibration browser is shown for. The numbers are its mode flags
+// (bit 1: the chosen file is written).
+enum class CalibrationBrowseMode : int
+{
+    Open = 1,
+    Save = 6,
+    // A file to upload into the ECU.
+    Upload = 17,
+};
+
 // A non-modal window of the mediator.
 class IMediatorWindow : public korr::GuardedObject
 {
@@ -39,18 +50,15 @@ public:
 class IEcuProgressView : public IMediatorWindow
 {
 public:
-    // Dialog results.
-    static constexpr int kOk = 5100;
-    static constexpr int kAborted = 5115;
-
     // The run the dialog shows is over.
     virtual bool isDone() const = 0;
     // Shows the dialog without waiting (it is destroyed when it closes).
     virtual void show() = 0;
     // Refreshes and paints at once.
     virtual void paintNow() {}
-    // Shows it modally: the code it ended with.
-    virtual int showModal() = 0;
+    // Shows it modally: what it ended with (Ok after a clean run, Abort
+    // after an aborted one).
+    virtual korr::DialogAnswer showModal() = 0;
     // What its Abort button does.
     virtual void abort() = 0;
     // The dialog stays open after its run until the user closes it.
@@ -98,15 +106,18 @@ public:
     {}
 
     // The "ECU Went Offline" task dialog (title, heading, text, the four
-    // buttons and the check box "Don't ask again until restarting"
+    // buttons Yes "Reconnect", Refresh "Verify", Close "Disconnect" and
+    // Cancel "Ignore", and the check box "Don't ask again until restarting"
     // with the application's name); `closed` hears the button and the box.
-    virtual IMediatorWindow* showWentOffline(const korr::String& applicationName,
-                                             std::function<void(int button, bool ticked)> closed)
+    virtual IMediatorWindow*
+    showWentOffline(const korr::String& applicationName,
+                    std::function<void(korr::DialogAnswer button, bool ticked)> closed)
     {
         return nullptr;
     }
-    // The EPK failure task dialog; `closed` hears the button.
-    virtual IMediatorWindow* showEpkFailure(std::function<void(int button)> closed)
+    // The EPK failure task dialog (Cancel "Disconnect", Ok "Stay
+    // Connected"); `closed` hears the button.
+    virtual IMediatorWindow* showEpkFailure(std::function<void(korr::DialogAnswer button)> closed)
     {
         return nullptr;
     }
@@ -120,7 +131,7 @@ public:
     // One button of a task dialog.
     struct TaskButton
     {
-        int id = 0;
+        korr::DialogAnswer id{};
         korr::String text;
         korr::String icon;
         korr::String note;
@@ -138,19 +149,22 @@ public:
         std::vector<TaskButton> commandButtons;
         std::vector<TaskButton> commonButtons;
     };
-    // Shows it modally: the id of the chosen button (5101 when closed).
-    virtual int showTaskDialog(const TaskPrompt& prompt) { return 5101; }
-    // The calibration browser, modal: mode 0 saves, 1 opens. `proposal` is
-    // the path it starts from; `description` (save mode) the calibration's
-    // editable name, changed on OK. The chosen path, empty when cancelled.
-    virtual korr::String browseCalibration(int mode, const korr::String& title,
+    // Shows it modally: the answer of the chosen button (Cancel when closed).
+    virtual korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt)
+    {
+        return korr::DialogAnswer::Cancel;
+    }
+    // The calibration browser, modal, to open or to save. `proposal` is the
+    // path it starts from; `description` (saving) the calibration's editable
+    // name, changed on OK. The chosen path, empty when cancelled.
+    virtual korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                            const korr::String& proposal, korr::String* description)
     {
         return {};
     }
     // A Yes/No question box with the question icon: true on Yes.
     virtual bool askYesNo(const korr::String& text) { return false; }
-    // A message box with the button 5100, the text and the details.
+    // A message box with the OK button, the text and the details.
     virtual void showDetails(const korr::String& text, const korr::String& details) {}
     // The calibration scanner, modal, for the calibration and the mode:
     // the selected path on OK, empty otherwise.
@@ -169,9 +183,12 @@ public:
     // to re-install the definition when its source file changed since it
     // was installed: true when it was re-installed.
     virtual bool offerDefinitionUpdate(const vellora::InstalledEcu& installed) { return false; }
-    // The calibration conversion wizard, modal: the code it ended with
-    // (5100 OK).
-    virtual int runConvertWizard(int mode, vellora::Calibration* calibration) { return 5101; }
+    // The calibration conversion wizard, modal: what it ended with (Ok when
+    // the conversion was done).
+    virtual korr::DialogAnswer runConvertWizard(int mode, vellora::Calibration* calibration)
+    {
+        return korr::DialogAnswer::Cancel;
+    }
     // ---- Transfers, verification, automatic storing, value limits ----
     // An OK box with the information icon, and one with the warning icon.
     virtual void showInformation(const korr::String& text) {}
@@ -180,14 +197,14 @@ public:
     virtual void showComparePanel(const korr::String& title, vellora::ICalibration* primary,
                                   vellora::ICalibration* reference)
     {}
-    // The modal question before clearing the ECU's calibration (Yes 5103,
-    // No 5104 the default) with the ticked box "Set values to defaults
-    // where defined (recommended)."; `setDefaults` comes back with its
-    // state. Answers the button.
-    virtual int askClearCalibration(const korr::String& applicationName, const korr::String& text,
-                                    bool& setDefaults)
+    // The modal question before clearing the ECU's calibration (Yes, No
+    // the default) with the ticked box "Set values to defaults where
+    // defined (recommended)."; `setDefaults` comes back with its state.
+    // Answers the button.
+    virtual korr::DialogAnswer askClearCalibration(const korr::String& applicationName,
+                                                   const korr::String& text, bool& setDefaults)
     {
-        return 5104;
+        return korr::DialogAnswer::No;
     }
     // A notification with its text (simple markup) and actions.
     using NotificationAction = std::pair<korr::String, std::function<void()>>;
@@ -196,23 +213,23 @@ public:
     {
         return nullptr;
     }
-    // The non-modal "Turn on Auto Store?" task dialog (5100 "Turn on Auto
-    // Store", 5101 "Leave Auto Store off", the box "Don't ask again until
+    // The non-modal "Turn on Auto Store?" task dialog (Ok "Turn on Auto
+    // Store", Cancel "Leave Auto Store off", the box "Don't ask again until
     // <application> is restarted"); `closed` hears the button and the box.
     virtual IMediatorWindow*
     showAutoStoreQuestion(const korr::String& applicationName,
-                          std::function<void(int button, bool ticked)> closed)
+                          std::function<void(korr::DialogAnswer button, bool ticked)> closed)
     {
         return nullptr;
     }
     // ---- Writing a calibration file to the ECU ----
-    // The calibration browser, modal, in `mode` (17: choose a file to
+    // The calibration browser, modal, in `mode` (Upload: choose a file to
     // upload), listing the files that suit `filter` (null: every file). The
     // chosen path, empty when cancelled. By default the plain browser
     // opening an existing file.
-    virtual korr::String browseCalibrationFor(int mode, const korr::String& title,
+    virtual korr::String browseCalibrationFor(CalibrationBrowseMode mode, const korr::String& title,
                                               vellora::ICalibration* filter)
     {
-        return browseCalibration(1, title, korr::String(), nullptr);
+        return browseCalibration(CalibrationBrowseMode::Open, title, korr::String(), nullptr);
     }
 };

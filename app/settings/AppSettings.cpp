@@ -6,9 +6,6 @@
 #include "core/runtime/files/Files.h"
 
 #include <memory>
-#include <wx/app.h>
-#include <wx/window.h>
-#include <wx/wupdlock.h>
 
 namespace korr {
 namespace {
@@ -16,6 +13,12 @@ namespace {
 String recentFilesPath()
 {
     return combinePath(userDataFolder(), L"recent_files.xml");
+}
+
+AppSettings::WindowFreeze& mainWindowFreeze()
+{
+    static AppSettings::WindowFreeze freeze;
+    return freeze;
 }
 
 } // namespace
@@ -118,15 +121,15 @@ RCPtr<SettingsMemento> AppSettings::createMemento()
     return makeRC<SettingsMemento>(common, user.toXml());
 }
 
+void AppSettings::setMainWindowFreeze(WindowFreeze freeze)
+{
+    mainWindowFreeze() = std::move(freeze);
+}
+
 void AppSettings::restore(const SettingsMemento& memento)
 {
     // The main window is frozen while everything changes at once.
-    // (A console program's application object is no wxApp: no window.)
-    auto* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
-    wxWindow* top = app ? app->GetTopWindow() : nullptr;
-    std::unique_ptr<wxWindowUpdateLocker> freeze;
-    if (top)
-        freeze = std::make_unique<wxWindowUpdateLocker>(top);
+    const std::shared_ptr<void> frozen = mainWindowFreeze() ? mainWindowFreeze()() : nullptr;
     {
         ArchiveXml archive(ArchiveRead);
         archive.readFromString(memento.commonDocument());

@@ -6,6 +6,8 @@
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/GuardedObject.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace korr {
@@ -46,6 +48,11 @@ public:
     // effect of a read follows (port options, the settings-changed
     // broadcast).
     void restore(const SettingsMemento& memento);
+    // What freezes the main window: a function that holds its drawing until
+    // the object it answers goes. The windows side hands it in at start-up
+    // (app/settings/windows); without one (empty) nothing is frozen.
+    using WindowFreeze = std::function<std::shared_ptr<void>()>;
+    static void setMainWindowFreeze(WindowFreeze freeze);
 
     // "common_settings.xml": root "common_settings", child "script" with the
     // attribute "include" (the folders joined with ";").

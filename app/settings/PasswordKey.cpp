@@ -2,13 +2,10 @@
 
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
+#include "platform/files/FileSystem.h"
+#include "platform/random/Random.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korr {
 namespace {
@@ -16,21 +13,6 @@ namespace {
 constexpr std::size_t kKeyLength = 38;
 // The key, a line break, the vector as 16 hex digits, a line break.
 constexpr std::size_t kFileLength = kKeyLength + 1 + 16 + 1;
-
-bool randomBytes(std::uint8_t* out, std::size_t n)
-{
-    while (n) {
-        const ssize_t got = getrandom(out, n, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out += got;
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 std::string hex(const std::uint8_t* bytes, std::size_t n)
 {
@@ -57,7 +39,7 @@ int hexDigit(char c)
 std::string freshFileText()
 {
     std::uint8_t bytes[16 + 8];
-    if (!randomBytes(bytes, sizeof bytes))
+    if (!platform::randomBytes(bytes, sizeof bytes))
         return {};
     const std::string h = hex(bytes, 16);
     return "{" + h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" +
@@ -86,49 +68,33 @@ std::optional<PasswordKey> parse(const std::string& text)
 std::optional<PasswordKey> passwordKey(const String& folder, bool create)
 {
     const std::string path = combinePath(folder, L"password.key").toUtf8();
-    // Not blocking: a pipe of that name must not hang the open; it is refused
-    // below as no regular file.
-    constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int fd = ::open(path.c_str(), kReadFlags);
-    if (fd < 0 && errno == ENOENT && create) {
-        const std::string text = freshFileText();
-        const int out = text.empty() ? -1
-                                     : ::open(path.c_str(),
-                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                              0600);
-        if (out >= 0) {
-            const bool written = ::write(out, text.data(), text.size()) ==
-                                     static_cast<ssize_t>(text.size()) &&
-                                 ::fsync(out) == 0;
-            ::close(out);
-            if (!written) {
-                ::unlink(path.c_str());
-                logging::logError("Writing the password key \"", path, "\" failed");
-                return std::nullopt;
-            }
+    // One byte more than a key file holds, so that a longer file is seen.
+    constexpr std::size_t kReadLimit = kFileLength + 1;
+    std::string text;
+    platform::PrivateFileRead read = platform::readPrivateFile(path, kReadLimit, text);
+    if (read == platform::PrivateFileRead::Missing && create) {
+        const std::string fresh = freshFileText();
+        if (!fresh.empty() && platform::createPrivateFile(path, fresh.data(), fresh.size()) ==
+                                  platform::PrivateFileWrite::NotWritten) {
+            logging::logError("Writing the password key \"", path, "\" failed");
+            return std::nullopt;
         }
         // Made now, or by a second process at the same moment: read it.
-        fd = ::open(path.c_str(), kReadFlags);
+        read = platform::readPrivateFile(path, kReadLimit, text);
     }
-    if (fd < 0) {
-        if (errno != ENOENT)
-            logging::logError("The password key \"", path, "\" cannot be opened");
+    switch (read) {
+    case platform::PrivateFileRead::Read:
+        break;
+    case platform::PrivateFileRead::Missing:
         return std::nullopt;
-    }
-    struct stat st {};
-    std::string text(kFileLength + 1, '\0');
-    ssize_t got = -1;
-    const bool safe = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                      (st.st_mode & 077) == 0;
-    if (safe)
-        got = ::read(fd, text.data(), text.size());
-    ::close(fd);
-    if (!safe) {
+    case platform::PrivateFileRead::Unopenable:
+        logging::logError("The password key \"", path, "\" cannot be opened");
+        return std::nullopt;
+    case platform::PrivateFileRead::NotPrivate:
         logging::logError("The password key \"", path,
                           "\" is not a private file of this user and is not used");
         return std::nullopt;
     }
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     std::optional<PasswordKey> key = parse(text);
     if (!key)
         logging::logError("The password key \"", path, "\" is malformed and is not used");

@@ -1,8 +1,6 @@
 #include "app/settings/ThemeSettings.h"
 
 #include "core/runtime/files/Files.h"
-#include "gui/graphics/AppGraphics.h"
-#include "gui/widgets/NativeTheme.h"
 
 namespace korr {
 namespace {
@@ -31,14 +29,6 @@ void ThemeSettings::setDark(bool dark)
 {
     if (setValue(String(kDark), dark))
         save();
-}
-
-bool loadThemeMode()
-{
-    const bool dark = ThemeSettings().dark();
-    if (gui::wx::appGraphics())
-        gui::wx::applyThemeMode(dark ? 1 : 0);
-    return dark;
 }
 
 void writeThemeMode(bool dark)

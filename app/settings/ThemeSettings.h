@@ -5,7 +5,8 @@
 // is a keyed store of its own with the one key "theme/dark" (default true: a
 // missing file, or one without the key, gives the dark theme; only
 // writeThemeMode creates it). A change is written for the next start; the
-// running process keeps its mode and its dark system colours.
+// running process keeps its mode and its dark system colours. Applying the
+// mode to the windows is app/settings/windows' (ThemeMode.h).
 //
 // Main thread only.
 #include "core/runtime/settings/Settings.h"
@@ -29,12 +30,6 @@ public:
     void setDark(bool dark);
 };
 
-// Reads "theme/dark" and, when an application object is attached to the
-// drawing code, applies the mode (1 dark, 0 light) as the program applies a
-// theme (gui::wx::applyThemeMode: the application's mode, GTK's dark or
-// light variant and the dark system colours). Without one nothing is stored
-// or applied and the theme reads light. Answers the mode read.
-bool loadThemeMode();
 // Stores the mode for the next start.
 void writeThemeMode(bool dark);
 

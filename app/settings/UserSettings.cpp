@@ -1,8 +1,5 @@
 #include "app/settings/UserSettings.h"
 
-#include "app/settings/ColourSettings.h"
-#include "app/settings/GradientSettings.h"
-
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 

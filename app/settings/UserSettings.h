@@ -12,6 +12,7 @@
 // user's documents folder below "KORR/TXv4".
 //
 // Main thread only, as the store.
+#include "app/settings/IColourTables.h"
 #include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
 
@@ -28,8 +29,6 @@ class ZEthernetBroadcast;
 
 namespace korr {
 
-class ColourSettings;
-class GradientSettings;
 class PropertyModel;
 
 // How the default tab layout is saved when the program closes.
@@ -293,10 +292,10 @@ public:
     void setVdfInstallAbsolutePath(bool on);
 
     // Tells every window at once that settings changed (nothing while a
-    // document is being written or read): the toolkit's settings-changed
-    // event to the top window's tree, children before parents, the top
-    // window last. A notifier given replaces that broadcast (null: back to
-    // it).
+    // document is being written or read) through the notifier handed in:
+    // start-up hands in the toolkit's settings-changed event to the top
+    // window's tree, children before parents, the top window last
+    // (app/settings/windows). Without one (null) nobody is told.
     static void notifySettingsChanged();
     static void setSettingsChangedNotifier(std::function<void()> notifier);
     // Copies "port/hotplug", "port/high_baud", "port/high_baud_on_com" and
@@ -441,17 +440,14 @@ public:
     void updateSelectedEthernetEcu(const EthernetEcuRecord& record) { updateEthernetPort(record); }
 
     // The colour and gradient tables ("colours" and "gradients" of the
-    // document), built on first use: the theme mode must be known by then.
-    // The gradients are built right after the colours.
-    ColourSettings& colours();
-    GradientSettings& gradients();
-    // The colour properties, then the gradient properties.
+    // document), built on first use by the factory handed in: the theme
+    // mode must be known by then. Null without a factory.
+    IColourTables* colourTables();
+    // Every store builds its tables with `factory` (empty: none).
+    static void setColourTablesFactory(ColourTablesFactory factory);
+    // The colour properties, then the gradient properties; nothing without
+    // tables.
     void defineColourProperties(PropertyModel& model);
-    // The theme command's work before the restart: the other theme is stored
-    // for the next start (writeThemeMode), the user's colour and gradient
-    // changes are dropped rather than carried into the other theme, and the
-    // settings are saved.
-    void changeThemeForNextStart();
 
     // The recent calibration files, kept in "recent_files.xml".
     RecentFileList& recentFiles();
@@ -483,8 +479,7 @@ private:
     bool loading_ = false;
     bool portsMigrated_ = false; // the last read converted the old port elements
     UserFolders folders_;
-    std::unique_ptr<ColourSettings> colours_;
-    std::unique_ptr<GradientSettings> gradients_;
+    std::unique_ptr<IColourTables> colourTables_;
     String filledFolder(String& folder, const String& fallback, const wchar_t* name);
     String configuredFolder(const String& kind, const wchar_t* defaultName) const;
 };

@@ -4,28 +4,23 @@
 // and the typed keys of the key/value map.
 #include "app/settings/UserSettings.h"
 
-#include "app/settings/ColourSettings.h"
-#include "app/settings/GradientSettings.h"
 #include "app/settings/OptionAttribute.h"
 #include "app/settings/PasswordKey.h"
 #include "app/settings/PreferenceTypes.h"
-#include "app/settings/ThemeSettings.h"
 #include "core/runtime/crypto/Blowfish.h"
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "core/runtime/files/Files.h"
 #include "ecu/services/PortOptions.h"
-#include "gui/graphics/AppGraphics.h"
-#include "gui/widgets/AnimTimer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <utility>
-#include <wx/app.h>
 
 namespace korr {
 namespace {
@@ -96,19 +91,16 @@ HeldValue<bool>& vdfInstallAbsolutePathAccess()
     return access;
 }
 
-// The toolkit's broadcast to every window of the top window's tree (children
-// before parents, the top window last); nothing while there is no
-// application object.
-void broadcastToWindows()
-{
-    if (dynamic_cast<wxApp*>(wxAppConsole::GetInstance()))
-        gui::wx::SettingsChangedEvent::broadcast();
-}
-
 std::function<void()>& settingsChangedNotifier()
 {
-    static std::function<void()> notifier = &broadcastToWindows;
+    static std::function<void()> notifier;
     return notifier;
+}
+
+ColourTablesFactory& colourTablesFactory()
+{
+    static ColourTablesFactory factory;
+    return factory;
 }
 
 // Set while a document is written or read: no broadcast then.
@@ -317,55 +309,44 @@ void UserSettings::serialize(Archive& archive)
 void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& error)
 {
     const bool loading = archive.loading();
-    // Built before either table is read, the colours first.
-    ColourSettings& colourTable = colours();
-    GradientSettings& gradientTable = gradients();
-    auto table = [&](const wchar_t* name, auto& settings) {
+    // Built before either table is read.
+    IColourTables* tables = colourTables();
+    auto table = [&](const wchar_t* name, void (IColourTables::*part)(Archive&)) {
         // An absent element keeps the table as it is.
         if (loading && !archive.hasElement(name))
             return;
         ArchiveElement element(name, archive);
-        if (!element)
+        // Without tables the element is written empty and read past.
+        if (!element || !tables)
             return;
         try {
-            settings.serialize(archive);
+            (tables->*part)(archive);
         } catch (const gui::wx::CircularReferenceError& e) {
             logging::logError("UserSettings: \"", String(name), "\": ", e.what());
             if (!error)
                 error = std::current_exception();
         }
     };
-    table(L"colours", colourTable);
-    table(L"gradients", gradientTable);
+    table(L"colours", &IColourTables::serializeColours);
+    table(L"gradients", &IColourTables::serializeGradients);
 }
 
-ColourSettings& UserSettings::colours()
+IColourTables* UserSettings::colourTables()
 {
-    if (!colours_)
-        colours_ = std::make_unique<ColourSettings>();
-    return *colours_;
+    if (!colourTables_ && colourTablesFactory())
+        colourTables_ = colourTablesFactory()();
+    return colourTables_.get();
 }
 
-GradientSettings& UserSettings::gradients()
+void UserSettings::setColourTablesFactory(ColourTablesFactory factory)
 {
-    colours();
-    if (!gradients_)
-        gradients_ = std::make_unique<GradientSettings>();
-    return *gradients_;
+    colourTablesFactory() = std::move(factory);
 }
 
 void UserSettings::defineColourProperties(PropertyModel& model)
 {
-    colours().defineProperties(model);
-    gradients().defineProperties(model);
-}
-
-void UserSettings::changeThemeForNextStart()
-{
-    writeThemeMode(!gui::wx::isDarkTheme());
-    colours().resetToDefaults();
-    gradients().resetToDefaults();
-    save();
+    if (IColourTables* tables = colourTables())
+        tables->defineProperties(model);
 }
 
 void UserSettings::serializeOptions(Archive& archive)
@@ -577,7 +558,7 @@ void UserSettings::setVdfInstallAbsolutePath(bool on)
 // ---------------------------------------------------------------------------
 void UserSettings::setSettingsChangedNotifier(std::function<void()> notifier)
 {
-    settingsChangedNotifier() = notifier ? std::move(notifier) : &broadcastToWindows;
+    settingsChangedNotifier() = std::move(notifier);
 }
 
 void UserSettings::notifySettingsChanged()

@@ -18,12 +18,14 @@
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/scripting/JSPlatform.h"
-#include "app/settings/ThemeSettings.h"
 #include "app/settings/UserSettings.h"
+#include "app/settings/windows/ThemeMode.h"
+#include "app/settings/windows/UserSettingsWindows.h"
 #include "app/startup/CommandLine.h"
 #include "app/startup/CrashHandler.h"
 #include "app/startup/EcuServicesSetup.h"
 #include "app/startup/HelpGenSetting.h"
+#include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
 #include "app/views/DockingViewClasses.h"
@@ -125,8 +127,10 @@ installStartupHooks(const std::function<void()>& startJavaScript)
     run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
     run("installLoggerSetupContent",
         [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
+    run("installScreenTextMeasurer", [] { korr::gui::wx::installScreenTextMeasurer(); });
     run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
     run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
+    run("installUserSettingsWindows", [] { korr::installUserSettingsWindows(); });
     return analysis;
 }
 

@@ -3,68 +3,40 @@
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/threads/Thread.h"
+#include "platform/crashsignals/CrashSignals.h"
+#include "platform/fileio/SignalSafeIo.h"
 #include "platform/files/FileSystem.h"
+#include "platform/process/ProcessId.h"
+#include "platform/thread/ThreadId.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <ctime>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <string>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace korr::startup {
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+namespace safe = platform::signalsafe;
+
 // Enough for the handler's frames and backtrace's unwinding.
 constexpr std::size_t kAltStackSize = 256 * 1024;
 
 // Fixed at installation, read by the handler: no allocation there.
-char reportsFolderBytes[PATH_MAX];
-char logFileBytes[PATH_MAX];
+char reportsFolderBytes[safe::kPathBufferSize];
+char logFileBytes[safe::kPathBufferSize];
 // "TXv4 4.0.0.0": the program and its version.
 char programBytes[128];
 std::atomic<bool> logFileSet{false};
-struct sigaction previousActions[kSignalCount];
 std::atomic<bool> installed{false};
 std::atomic<bool> handling{false};
-
-std::size_t altStackGuardSize()
-{
-    static const std::size_t page = [] {
-        const long size = ::sysconf(_SC_PAGESIZE);
-        return size > 0 ? std::size_t(size) : std::size_t(4096);
-    }();
-    return page;
-}
-
-// The calling thread's alternate stack (its guard page first) and the one it
-// replaced.
-thread_local void* altStack = nullptr;
-thread_local stack_t previousAltStack{};
 
 // ---- Async-signal-safe output ---------------------------------------------
 
 void put(int fd, const char* text)
 {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t n = ::write(fd, text, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        text += n;
-        left -= std::size_t(n);
-    }
+    safe::writeAll(fd, text, std::strlen(text));
 }
 
 // Decimal, at least `width` digits.
@@ -113,24 +85,6 @@ struct Text
     }
 };
 
-const char* signalName(int sig)
-{
-    switch (sig) {
-    case SIGSEGV:
-        return "SIGSEGV";
-    case SIGBUS:
-        return "SIGBUS";
-    case SIGFPE:
-        return "SIGFPE";
-    case SIGILL:
-        return "SIGILL";
-    case SIGABRT:
-        return "SIGABRT";
-    default:
-        return "signal";
-    }
-}
-
 // "yyyyMMddThhmmss" of a UTC time, without the C library's time functions.
 void formatUtc(char* out, std::time_t t)
 {
@@ -166,38 +120,20 @@ void formatUtc(char* out, std::time_t t)
     text.add(part);
 }
 
-// The reports folder, made when missing, opened when it is a real folder of
-// this user's own that no one else may enter; -1 otherwise. Everything below
-// it is made and opened relative to this descriptor, so a name swapped for a
-// link after the check leads nowhere.
-int openReportsFolder()
-{
-    if (::mkdir(reportsFolderBytes, 0700) != 0 && errno != EEXIST)
-        return -1;
-    const int fd = ::open(reportsFolderBytes, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st
-    {};
-    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 0077) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Makes this crash's folder "<stamp>-<pid>[-n]" and opens it; -1 when none
-// can be made.
+// Makes this crash's folder "<stamp>-<pid>[-n]" in the reports folder and
+// opens it; -1 when none can be made. The reports folder is made when missing
+// and used only when it is a real folder of this user's own that no one else
+// may enter; everything below it is made and opened relative to its
+// descriptor, so a name swapped for a link after the check leads nowhere.
 int makeReportFolder()
 {
-    const int reports = openReportsFolder();
+    const int reports = safe::openPrivateFolder(reportsFolderBytes);
     if (reports < 0)
         return -1;
     char stamp[20];
     formatUtc(stamp, std::time(nullptr));
     char pid[24];
-    formatNumber(pid, static_cast<unsigned long long>(::getpid()));
+    formatNumber(pid, static_cast<unsigned long long>(platform::currentProcessId()));
     int folder = -1;
     for (unsigned n = 0; n < 100; ++n) {
         char name[80];
@@ -212,14 +148,11 @@ int makeReportFolder()
             text.add("-");
             text.add(count);
         }
-        if (::mkdirat(reports, name, 0700) == 0) {
-            folder = ::openat(reports, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            break;
-        }
-        if (errno != EEXIST)
+        folder = safe::createFolderAt(reports, name);
+        if (folder >= 0 || errno != EEXIST)
             break;
     }
-    ::close(reports);
+    safe::closeDescriptor(reports);
     return folder;
 }
 
@@ -227,94 +160,65 @@ int makeReportFolder()
 int createIn(int folder, const char* name)
 {
     if (folder < 0)
-        return ::dup(STDERR_FILENO);
-    return ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return safe::duplicateStandardError();
+    return safe::createFileAt(folder, name);
 }
 
-void writeStack(int folder, int sig, const siginfo_t* info)
+void writeStack(int folder, const platform::FatalSignal& signal)
 {
     const int fd = createIn(folder, "stack.txt");
     if (fd < 0)
         return;
     put(fd, programBytes);
     put(fd, " crashed: ");
-    put(fd, signalName(sig));
+    put(fd, signal.name);
     put(fd, " (");
-    putNumber(fd, static_cast<unsigned long long>(sig));
+    putNumber(fd, static_cast<unsigned long long>(signal.number));
     put(fd, ")");
-    if (info && sig != SIGABRT) {
+    if (signal.hasAddress) {
         put(fd, " at ");
-        putHex(fd, reinterpret_cast<std::uintptr_t>(info->si_addr));
+        putHex(fd, signal.address);
     }
     put(fd, ", process ");
-    putNumber(fd, static_cast<unsigned long long>(::getpid()));
+    putNumber(fd, platform::currentProcessId());
     put(fd, ", thread ");
-    putNumber(fd, static_cast<unsigned long long>(::syscall(SYS_gettid)));
+    putNumber(fd, platform::kernelThreadId());
     put(fd, "\n");
-    void* frames[128];
-    const int count = ::backtrace(frames, 128);
-    ::backtrace_symbols_fd(frames, count, fd);
-    ::close(fd);
+    platform::writeBacktrace(fd);
+    safe::closeDescriptor(fd);
 }
 
 void copyLog(int folder)
 {
     if (!logFileSet.load(std::memory_order_acquire))
         return;
-    const int in = ::open(logFileBytes, O_RDONLY | O_CLOEXEC);
+    const int in = safe::openForReading(logFileBytes);
     if (in < 0)
         return;
     const int out = createIn(folder, "trace.log");
     if (out >= 0) {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            ssize_t done = 0;
-            while (done < n) {
-                const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    break;
-                done += w;
-            }
-            if (done < n)
-                break;
-        }
-        ::close(out);
+        safe::copyAll(in, out);
+        safe::closeDescriptor(out);
     }
-    ::close(in);
+    safe::closeDescriptor(in);
 }
 
-void handleCrash(int sig, siginfo_t* info, void*)
+void handleCrash(const platform::FatalSignal& signal)
 {
-    const int savedErrno = errno;
     // A second thread crashing meanwhile waits for the first report, which
     // ends the process.
-    if (handling.exchange(true)) {
-        for (;;)
-            ::pause();
-    }
+    if (handling.exchange(true))
+        platform::waitForever();
     onCrash();
     const int folder = makeReportFolder();
-    writeStack(folder, sig, info);
+    writeStack(folder, signal);
     if (folder >= 0) {
         copyLog(folder);
-        ::close(folder);
+        safe::closeDescriptor(folder);
     }
     // The default action ends the process: on return for a fault (the
     // instruction runs again), through the raised signal otherwise.
-    struct sigaction fallback
-    {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    ::sigaction(sig, &fallback, nullptr);
-    ::raise(sig);
-    errno = savedErrno;
+    platform::endWithDefaultAction(signal.number);
 }
 
 void threadEnter()
@@ -369,27 +273,10 @@ bool installCrashReporter(const String& reportsFolder)
     if (!copyBytes(programBytes, sizeof programBytes,
                    (String(appName) + String(" ") + String(appVersion)).toUtf8()))
         return false;
-    // backtrace loads the unwinder on its first call, which allocates: never
-    // first in the handler.
-    void* frame[1];
-    ::backtrace(frame, 1);
-
-    struct sigaction action
-    {};
-    action.sa_sigaction = handleCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    // While one report is made, a fault of another kind in the same thread
-    // ends the process at once.
-    sigemptyset(&action.sa_mask);
-    for (int sig : kSignals)
-        sigaddset(&action.sa_mask, sig);
-    for (int i = 0; i < kSignalCount; ++i) {
-        if (::sigaction(kSignals[i], &action, &previousActions[i]) != 0) {
-            for (int j = 0; j < i; ++j)
-                ::sigaction(kSignals[j], &previousActions[j], nullptr);
-            return false;
-        }
-    }
+    // The unwinder allocates on its first use: never first in the handler.
+    platform::prepareBacktrace();
+    if (!platform::installFatalSignalHandler(&handleCrash))
+        return false;
     installCrashHandlerInThread();
     setThreadCrashHooks({&threadEnter, &threadLeave});
     installed.store(true);
@@ -401,8 +288,7 @@ void uninstallCrashReporter()
     if (!installed.exchange(false))
         return;
     setThreadCrashHooks({});
-    for (int i = 0; i < kSignalCount; ++i)
-        ::sigaction(kSignals[i], &previousActions[i], nullptr);
+    platform::restoreFatalSignalHandlers();
     uninstallCrashHandlerFromThread();
 }
 
@@ -413,44 +299,13 @@ bool crashReporterInstalled()
 
 void installCrashHandlerInThread()
 {
-    if (altStack)
-        return;
-    // A guard page below the stack: a handler that runs past its end faults
-    // (and the process ends) instead of writing over whatever lies beneath.
-    const std::size_t page = altStackGuardSize();
-    void* memory = ::mmap(nullptr, page + kAltStackSize, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return;
-    if (::mprotect(memory, page, PROT_NONE) != 0) {
-        ::munmap(memory, page + kAltStackSize);
-        return;
-    }
-    stack_t stack{};
-    stack.ss_sp = static_cast<char*>(memory) + page;
-    stack.ss_size = kAltStackSize;
-    stack.ss_flags = 0;
-    if (::sigaltstack(&stack, &previousAltStack) != 0) {
-        ::munmap(memory, page + kAltStackSize);
-        return;
-    }
-    altStack = memory;
+    platform::installAlternateSignalStack(kAltStackSize);
 }
 
 void uninstallCrashHandlerFromThread()
 {
-    if (!altStack)
-        return;
     // The stack found at installation comes back (or none).
-    if ((previousAltStack.ss_flags & SS_DISABLE) || !previousAltStack.ss_sp) {
-        stack_t off{};
-        off.ss_flags = SS_DISABLE;
-        ::sigaltstack(&off, nullptr);
-    } else {
-        ::sigaltstack(&previousAltStack, nullptr);
-    }
-    ::munmap(altStack, altStackGuardSize() + kAltStackSize);
-    altStack = nullptr;
+    platform::removeAlternateSignalStack();
 }
 
 void addCrashReportLogFile(const String& path)

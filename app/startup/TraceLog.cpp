@@ -3,13 +3,13 @@
 #include "core/runtime/files/Files.h"
 #include "core/runtime/time/DateTime.h"
 #include "gui/widgets/Diagnostics.h"
+#include "platform/files/FileSystem.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <wx/log.h>
 
 namespace korr::logging {
@@ -50,7 +50,7 @@ String logFolder()
     String folder = combinePath(programFolder(1, true), "log");
     // A new log folder is the user's alone, as the files in it are; one that
     // exists is kept as it is.
-    ::mkdir(std::filesystem::path(folder.toStdWString()).c_str(), 0700);
+    platform::createFolder(std::filesystem::path(folder.toStdWString()).string(), 0700);
     createDirectories(folder);
     return folder;
 }

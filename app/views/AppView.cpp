@@ -234,7 +234,7 @@ void AppView::setHostPosition(int x, int y)
     const DockRect r = docked->rect();
     if (r.x == x && r.y == y)
         return;
-    docked->setRect(x, y, r.width, r.height, 0);
+    docked->setRect(x, y, r.width, r.height, DockLayoutMode::Layout);
     if (DockArea* area = dockArea())
         area->layout();
     layoutModified();
@@ -255,7 +255,7 @@ void AppView::setHostSize(int width, int height)
     const DockRect r = docked->rect();
     if (r.width == width && r.height == height)
         return;
-    docked->setRect(r.x, r.y, width, height, 0);
+    docked->setRect(r.x, r.y, width, height, DockLayoutMode::Layout);
     if (DockArea* area = dockArea())
         area->layout();
     layoutModified();

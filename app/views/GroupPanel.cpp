@@ -174,7 +174,7 @@ void GroupPanel::ungroup()
             continue;
         const DockRect r = c->rect();
         outerArea->insertChild(c, -1);
-        c->setRect(r.x + originX, r.y + originY, r.width, r.height, 0);
+        c->setRect(r.x + originX, r.y + originY, r.width, r.height, DockLayoutMode::Layout);
         moved.push_back(c);
     }
     outerArea->layout();

@@ -54,7 +54,8 @@ public:
     // once; off, they keep theirs from the next layout on.
     virtual void setStretchable(bool on) = 0;
     // Takes a docked window into the page's area and gives it the rectangle
-    // (mode 3 of setRect); false for a component that is no docked window.
+    // (setRect in RecordFractions mode); false for a component that is no
+    // docked window.
     virtual bool takeWindow(DockComponent* component, int x, int y, int width, int height) = 0;
     // To every view on the page.
     virtual void setPageBackground(const wxColour& colour) = 0;

@@ -152,7 +152,7 @@ bool PlacedViewPage::takeWindow(DockComponent* component, int x, int y, int widt
         return false;
     const DockComponentPtr keep(component);
     placed->insertChild(component, -1);
-    component->setRect(x, y, width, height, 3);
+    component->setRect(x, y, width, height, DockLayoutMode::RecordFractions);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "core/runtime/threads/Thread.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/registry/Registry.h"
 #include "platform/shell/Launch.h"
 
@@ -22,7 +23,6 @@
 #include <new>
 #include <optional>
 #include <typeinfo>
-#include <unistd.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
@@ -96,17 +96,6 @@ String demangled(const char* name)
     String result(status == 0 && text ? text : name);
     std::free(text);
     return result;
-}
-
-// The absolute path of the running executable, or empty.
-std::string ownExecutable()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0)
-        return std::string();
-    path.resize(std::size_t(n));
-    return path;
 }
 
 } // namespace
@@ -372,7 +361,7 @@ bool restartRequested()
 std::vector<std::string> restartArguments()
 {
     std::vector<std::string> arguments;
-    const std::string program = ownExecutable();
+    const std::string program = platform::executablePath();
     if (program.empty() || !wxTheApp)
         return arguments;
     arguments.push_back(program);

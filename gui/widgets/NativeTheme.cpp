@@ -4,9 +4,9 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 #include <cstdint>
-#include <dlfcn.h>
 #include <wx/gdicmn.h>
 #include <wx/renderer.h>
 #include <wx/window.h>
@@ -38,12 +38,12 @@ struct ToolkitSettings
     static ToolkitSettings find()
     {
         using SettingsGetDefault = void* (*)();
-        auto* getDefault =
-            reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+        auto* getDefault = reinterpret_cast<SettingsGetDefault>(
+            platform::processSymbol("gtk_settings_get_default"));
         ToolkitSettings found;
-        found.set = reinterpret_cast<ObjectSet>(dlsym(RTLD_DEFAULT, "g_object_set"));
-        found.get = reinterpret_cast<ObjectGet>(dlsym(RTLD_DEFAULT, "g_object_get"));
-        found.notify = reinterpret_cast<ObjectNotify>(dlsym(RTLD_DEFAULT, "g_object_notify"));
+        found.set = reinterpret_cast<ObjectSet>(platform::processSymbol("g_object_set"));
+        found.get = reinterpret_cast<ObjectGet>(platform::processSymbol("g_object_get"));
+        found.notify = reinterpret_cast<ObjectNotify>(platform::processSymbol("g_object_notify"));
         if (getDefault && found.set && found.get && found.notify)
             found.settings = getDefault();
         return found;

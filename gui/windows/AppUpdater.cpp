@@ -21,7 +21,6 @@ namespace korr::gui::wx {
 
 namespace {
 
-constexpr int kUpdateCommand = 5103;
 constexpr int kFadeMs = 300;
 // Bottom right of the owner's client area, 1 pixel from its edges.
 constexpr int kToasterPlacement = wxRIGHT | wxBOTTOM;
@@ -230,7 +229,8 @@ void AppUpdater::promptUpdate(const AppUpdateItem& item)
     info.heading = String(translate("Update %0?")).arg(appName());
     info.text = translate("An newer version is available to download.");
     info.icon = loadIcon("app-update.48x48.png");
-    TaskDialogInfo::addButton(info.commandLinks, kUpdateCommand,
+    // The update link answers Yes.
+    TaskDialogInfo::addButton(info.commandLinks, wxID_YES,
                               String(translate("Update to version %0")).arg(item.version), 0, 0,
                               loadIcon("go.png"),
                               String(translate("You are currently running version %0"))
@@ -248,7 +248,7 @@ void AppUpdater::promptUpdate(const AppUpdateItem& item)
         automatic = dialog.isVerificationChecked();
     }
     setUpdatesEnabled(automatic);
-    if (answer == kUpdateCommand)
+    if (answer == wxID_YES)
         downloadAndInstall(item);
 }
 

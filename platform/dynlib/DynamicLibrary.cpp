@@ -41,6 +41,17 @@ void* librarySymbol(void* library, const char* name)
     return address;
 }
 
+void* processSymbol(const char* name)
+{
+    if (!name)
+        return nullptr;
+    dlerror();
+    void* address = dlsym(RTLD_DEFAULT, name);
+    if (!address)
+        remember(kErrorProcNotFound);
+    return address;
+}
+
 void freeLibrary(void* library)
 {
     if (library)

@@ -15,6 +15,10 @@ void* loadLibrary(const std::string& name);
 // The address of an exported symbol, or null.
 void* librarySymbol(void* library, const char* name);
 void freeLibrary(void* library);
+// The address of a symbol exported by any object already loaded into the
+// process (the program and the libraries it was linked with or loaded, in
+// the loader's order: dlsym of RTLD_DEFAULT), or null. Nothing is loaded.
+void* processSymbol(const char* name);
 
 // dlerror()'s text for the last failure of this thread (empty when none).
 std::string libraryErrorText();

@@ -506,6 +506,73 @@ bool removePrivateFolderIfEmpty(const std::string& path)
     return true;
 }
 
+bool entryExists(const std::string& path)
+{
+    struct stat st
+    {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool createFolder(const std::string& path, unsigned mode)
+{
+    if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+        return fail();
+    return true;
+}
+
+PrivateFileRead readPrivateFile(const std::string& path, std::size_t limit, std::string& text)
+{
+    text.clear();
+    // Not blocking: a pipe of that name must not hang the open; it is refused
+    // below as no regular file.
+    const int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+    if (fd < 0) {
+        const bool missing = errno == ENOENT;
+        fail();
+        return missing ? PrivateFileRead::Missing : PrivateFileRead::Unopenable;
+    }
+    struct stat st
+    {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 077) != 0) {
+        ::close(fd);
+        setLastError(ERROR_ACCESS_DENIED);
+        return PrivateFileRead::NotPrivate;
+    }
+    text.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = read(fd, text.data() + got, limit - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return PrivateFileRead::Read;
+}
+
+PrivateFileWrite createPrivateFile(const std::string& path, const void* data, std::size_t size)
+{
+    const int fd =
+        openRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail();
+        return PrivateFileWrite::NotCreated;
+    }
+    const bool written = writeAll(fd, data, size) && fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (written)
+        return PrivateFileWrite::Written;
+    unlink(path.c_str());
+    errno = saved;
+    fail();
+    return PrivateFileWrite::NotWritten;
+}
+
 bool writeFileReplacing(const std::string& path, const void* data, std::size_t size)
 {
     // Through a symbolic link the file it names is replaced, not the link.

@@ -94,6 +94,41 @@ bool removePrivateFolderTree(const std::string& path);
 // effective user; false otherwise (nothing changed).
 bool removePrivateFolderIfEmpty(const std::string& path);
 
+// Whether the path names an entry of any kind: a symbolic link counts as
+// itself (a dangling one too) and is never followed.
+bool entryExists(const std::string& path);
+
+// Makes one folder with the mode (less the umask). False (last error set) when
+// the name is taken or the folder cannot be made; an existing entry is left
+// as it is.
+bool createFolder(const std::string& path, unsigned mode);
+
+// What readPrivateFile found.
+enum class PrivateFileRead
+{
+    Read,       // the text holds the file's first bytes
+    Missing,    // no entry of that name
+    Unopenable, // the entry cannot be opened (a symbolic link among them)
+    NotPrivate, // not a regular file of the effective user's own, or open to others
+};
+// Reads up to `limit` bytes of a file that must be a regular file of the
+// effective user's own with no permission for group or others. A link is
+// never followed and a pipe never waited on. Anything but Read leaves the
+// text empty and sets the last error.
+PrivateFileRead readPrivateFile(const std::string& path, std::size_t limit, std::string& text);
+
+// What createPrivateFile did.
+enum class PrivateFileWrite
+{
+    Written,    // the file holds the bytes, flushed to the disk
+    NotCreated, // no new file could be made (the name taken: ERROR_ALREADY_EXISTS)
+    NotWritten, // the bytes could not be written whole; the file is gone again
+};
+// Creates a new file readable and writable by its owner only (mode 0600;
+// never an existing entry, nor one a symbolic link points to), writes the
+// bytes and flushes them to the disk. The last error is set unless Written.
+PrivateFileWrite createPrivateFile(const std::string& path, const void* data, std::size_t size);
+
 // Writes the bytes to a temporary file beside `path`, flushes it to the disk
 // and renames it over `path`: readers see the old or the new content, never a
 // part. A replaced file keeps its permissions.

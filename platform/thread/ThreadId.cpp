@@ -10,8 +10,13 @@ namespace korr::platform {
 
 std::uint32_t currentThreadId()
 {
-    thread_local const auto id = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    thread_local const auto id = kernelThreadId();
     return id;
+}
+
+std::uint32_t kernelThreadId()
+{
+    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
 }
 
 bool setThreadName(std::uint32_t threadId, const std::string& name)

@@ -9,6 +9,10 @@ namespace korr::platform {
 
 // The kernel's id of the calling thread (never 0).
 std::uint32_t currentThreadId();
+// The same id asked of the kernel on every call, for a signal handler:
+// async-signal-safe (one system call, no allocation, no lock), where
+// currentThreadId keeps the id in a variable of the thread.
+std::uint32_t kernelThreadId();
 
 // Names a thread of this process; returns false when the kernel refuses.
 bool setThreadName(std::uint32_t threadId, const std::string& name);

@@ -121,7 +121,6 @@ TEST(SetupAclPasswordDialog, Texts)
     EXPECT_STREQ(SetupAclPasswordModel::kShowPasswordLabel, "Show Password");
     EXPECT_STREQ(SetupAclPasswordModel::kLockImage, "lock.png");
     EXPECT_STREQ(SetupAclPasswordModel::kErrorImage, "error.png");
-    EXPECT_EQ(SetupAclPasswordModel::kOkId, 5100);
 }
 
 // A protected setup with the group "Engineers" (password "secret", granted
@@ -211,9 +210,11 @@ TEST_F(SetupAclPasswordModelTest, OkDoesNothingWithoutAPasswordAndEndsOnlyWhenGr
     EXPECT_FALSE(model.ok());
     EXPECT_TRUE(model.errorShown());
     EXPECT_FALSE(model.ended());
+    EXPECT_EQ(model.answer(), korr::DialogAnswer::Cancel);
     model.setPassword(korr::String("secret"));
     EXPECT_TRUE(model.ok());
     EXPECT_TRUE(model.endedWithOk());
+    EXPECT_EQ(model.answer(), korr::DialogAnswer::Ok);
 }
 
 } // namespace

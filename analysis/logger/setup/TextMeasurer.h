@@ -1,9 +1,9 @@
 #pragma once
 // How wide a text is on the WB10 display: the generated screens place their
-// legend labels from the right edge by the measured widths. The GUI layer
-// measures with the screen's 12-point Swiss "Arial" face (gui/analysis);
-// tests give fixed widths. Called on the main thread, like the setup that
-// asks.
+// legend labels from the right edge by the measured widths. Start-up
+// installs the screen's measurer (the 12-point Swiss "Arial" face,
+// app/startup); tests give fixed widths. Called on the main thread, like
+// the setup that asks.
 #include "core/foundation/base/String.h"
 
 #include <memory>

@@ -40,25 +40,27 @@ TEST(ModelEditingTest, FillCopiesTheFirstSelectedValueInTheScanDirection)
 {
     struct Case
     {
-        int direction;
+        FillDirection direction;
         Grid expected;
     };
     const Case cases[] = {
-        {32, {{0, 1, 0}, {10, 10, 10}}},   // right
-        {16, {{2, 1, 2}, {12, 12, 12}}},   // left
-        {128, {{0, 1, 2}, {0, 11, 2}}},    // down: column 1 has one cell only
-        {64, {{10, 1, 12}, {10, 11, 12}}}, // up
-        {1, {{0, 1, 2}, {10, 11, 12}}},    // not a direction
+        {FillDirection::Right, {{0, 1, 0}, {10, 10, 10}}},
+        {FillDirection::Left, {{2, 1, 2}, {12, 12, 12}}},
+        // Column 1 has one cell only.
+        {FillDirection::Down, {{0, 1, 2}, {0, 11, 2}}},
+        {FillDirection::Up, {{10, 1, 12}, {10, 11, 12}}},
+        // Not a direction.
+        {static_cast<FillDirection>(1), {{0, 1, 2}, {10, 11, 12}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.direction);
+        SCOPED_TRACE(static_cast<int>(c.direction));
         FakeCellModel model(2, 3);
         model.fill(allButTopMiddle(), c.direction);
         EXPECT_EQ(valuesOf(model), c.expected);
         // Written cells are marked pasted; the first of each scan and the
         // cell outside the selection keep their state.
         EXPECT_EQ(model.state(0, 1), 0);
-        if (c.direction == 32) {
+        if (c.direction == FillDirection::Right) {
             EXPECT_EQ(model.state(0, 0), 0);
             EXPECT_EQ(model.state(0, 2), ValueState::Pasted);
         }
@@ -69,11 +71,11 @@ TEST(ModelEditingTest, FillAndInterpolateNeedACalibrationHolderAndASelection)
 {
     FakeCellModel model(2, 3);
     model.ecu = nullptr;
-    model.fill(allButTopMiddle(), 32);
+    model.fill(allButTopMiddle(), FillDirection::Right);
     model.interpolate(allButTopMiddle(), 0);
     EXPECT_EQ(model.writes, 0);
     FakeCellModel other(2, 3);
-    other.fill(ModelSelection(), 32);
+    other.fill(ModelSelection(), FillDirection::Right);
     other.interpolate(ModelSelection(), 0);
     EXPECT_EQ(other.writes, 0);
 }
@@ -89,7 +91,7 @@ TEST(ModelEditingTest, FillAndInterpolatePassTheirChangesOnAsOneBatch)
     image->changed.connect([&](const std::vector<vellora::ChangeDetail>& changes) {
         batches.push_back(changes.size());
     });
-    model.fill(allButTopMiddle(), 32);
+    model.fill(allButTopMiddle(), FillDirection::Right);
     EXPECT_EQ(batches, std::vector<std::size_t>{3});
     batches.clear();
     model.interpolate(allButTopMiddle(), 0);
@@ -178,7 +180,7 @@ TEST_F(LockSwitchOn, ALockedCellRefusesOtherEdits)
 {
     FakeCellModel model(1, 3);
     model.setLocked(ModelIndex(0, 2), true);
-    model.fill(ModelSelection(ModelIndex(0, 0), ModelIndex(0, 2)), 32);
+    model.fill(ModelSelection(ModelIndex(0, 0), ModelIndex(0, 2)), FillDirection::Right);
     EXPECT_EQ(model.value(0, 1), 0.0);
     EXPECT_EQ(model.value(0, 2), 2.0);
 }

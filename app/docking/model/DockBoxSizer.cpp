@@ -196,7 +196,7 @@ void DockBoxSizer::layout()
     DockSizer::layout();
 }
 
-void DockBoxSizer::arrange(int mode)
+void DockBoxSizer::arrange(DockLayoutMode mode)
 {
     if (childCount() == 0)
         return;

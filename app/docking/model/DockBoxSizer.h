@@ -44,7 +44,7 @@ public:
     void updateConstraints() override;
     // Arranges, then lays out each child, as one pass.
     void layout() override;
-    void arrange(int mode) override;
+    void arrange(DockLayoutMode mode) override;
 
     // From the last pass: the items as distributed, the resolved spacing and
     // padding in pixels, and the padding and spacing the children do not take.
@@ -69,7 +69,7 @@ private:
     std::uint64_t constraintsPass_ = 0;
     std::uint64_t arrangedPass_ = 0;
     DockRect arrangedRect_;
-    int arrangedMode_ = 0;
+    DockLayoutMode arrangedMode_ = DockLayoutMode::Layout;
     double spacing_ = 0;
     double paddingPx_ = 0;
     double fixedExtent_ = 0;

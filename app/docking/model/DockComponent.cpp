@@ -154,7 +154,7 @@ DockComponentRefs DockComponent::takeChildren()
     return refs;
 }
 
-void DockComponent::setRect(double x, double y, double width, double height, int mode)
+void DockComponent::setRect(double x, double y, double width, double height, DockLayoutMode mode)
 {
     AxisGeometry& h = geometry_.horz;
     AxisGeometry& v = geometry_.vert;
@@ -162,7 +162,7 @@ void DockComponent::setRect(double x, double y, double width, double height, int
     v.position = truncated(y);
     h.size = truncated(width);
     v.size = truncated(height);
-    if (mode != 3)
+    if (mode != DockLayoutMode::RecordFractions)
         return;
     IDockAreaHost* host = areaServices();
     if (!host)

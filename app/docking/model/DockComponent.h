@@ -75,9 +75,10 @@ public:
     virtual void notifyArea(wxEvent& event) = 0;
     virtual void updateConstraints() = 0;
     virtual void layout() = 0;
-    // Truncates each value toward zero; mode 3 also records the edges as
-    // fractions of the area's client size (kept on an axis under 2 pixels).
-    virtual void setRect(double x, double y, double width, double height, int mode);
+    // Truncates each value toward zero; RecordFractions also records the
+    // edges as fractions of the area's client size (kept on an axis under 2
+    // pixels).
+    virtual void setRect(double x, double y, double width, double height, DockLayoutMode mode);
     virtual DockComponent* asDockedWindow() { return nullptr; }
     virtual void onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea) = 0;
     virtual void updateFlags() = 0;

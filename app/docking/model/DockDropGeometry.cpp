@@ -157,7 +157,8 @@ DockRect dockPreviewRect(const ComponentGeometry& source, DockComponent& target,
         const DockComponentPtr dragged(new DummyHudDockComponent(source));
         const DockComponentPtr standIn(new DummyHudDockComponent(target.geometry()));
         const korr::RefCountedGuardedPtr<DockSplitter> splitter(new DockSplitter);
-        splitter->setRect(targetRect.x, targetRect.y, targetRect.width, targetRect.height, 0);
+        splitter->setRect(targetRect.x, targetRect.y, targetRect.width, targetRect.height,
+                          DockLayoutMode::Layout);
         splitter->setContent(standIn.get());
         splitter->insertAtSide(dragged.get(), position);
         return dragged->rect();

@@ -63,6 +63,21 @@ enum class DockState : std::int32_t
     AutoHide = 4,
 };
 
+// How a component takes a new rectangle (setRect, and arrange passes it on
+// to the children).
+enum class DockLayoutMode : int
+{
+    // A layout pass places it.
+    Layout = 0,
+    // The user moves it.
+    Move = 1,
+    // An interactive resize: in a splitter the pane at the moved edge takes
+    // the change.
+    Resize = 2,
+    // Also records its edges as fractions of the area's client size.
+    RecordFractions = 3,
+};
+
 // "Docked", "Dragging", "Floating", "Hidden", "AutoHide".
 korr::String dockStateName(DockState state);
 // The state of that name compared without regard to case; Docked otherwise.

@@ -81,13 +81,13 @@ void DockSizer::layout()
 {
     if (!areaServices())
         return;
-    arrange(0);
+    arrange(DockLayoutMode::Layout);
     for (DockComponentRefs copy = children_; const DockComponentPtr& child : copy)
         if (child)
             child->layout();
 }
 
-void DockSizer::setRect(double x, double y, double width, double height, int mode)
+void DockSizer::setRect(double x, double y, double width, double height, DockLayoutMode mode)
 {
     DockComponent::setRect(x, y, width, height, mode);
     IDockSizerOutline* outline = outline_.get();

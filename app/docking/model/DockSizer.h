@@ -36,7 +36,7 @@ public:
     void serialize(korr::Archive& archive) override;
     void notifyArea(wxEvent& event) override;
     void layout() override;
-    void setRect(double x, double y, double width, double height, int mode) override;
+    void setRect(double x, double y, double width, double height, DockLayoutMode mode) override;
     void onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea) override;
     void updateFlags() override;
     void setContent(DockComponent*) override {}
@@ -68,7 +68,7 @@ public:
 
     // Places the children inside the sizer's rectangle; mode goes on to each
     // child's setRect.
-    virtual void arrange(int mode) = 0;
+    virtual void arrange(DockLayoutMode mode) = 0;
 
     const DockComponentRefs& children() const { return children_; }
     const korr::String& sizerTitle() const { return sizerTitle_; }

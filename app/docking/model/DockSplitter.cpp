@@ -328,7 +328,7 @@ void DockSplitter::setSizes(int size1, int size2)
 
 void DockSplitter::showSizes()
 {
-    arrange(2);
+    arrange(DockLayoutMode::Resize);
     if (DockComponent* area = dockArea(); area && areaServices()) {
         area->layout();
         if (wxWindow* window = areaWindow()) {
@@ -360,7 +360,7 @@ void DockSplitter::clampSizes(int& size1, int& size2)
     size2 = sizes.size2;
 }
 
-void DockSplitter::setRect(double x, double y, double width, double height, int mode)
+void DockSplitter::setRect(double x, double y, double width, double height, DockLayoutMode mode)
 {
     const DockRect now{splitter::toPixels(x), splitter::toPixels(y), splitter::toPixels(width),
                        splitter::toPixels(height)};
@@ -384,7 +384,7 @@ void DockSplitter::setRect(double x, double y, double width, double height, int 
     DockSizer::setRect(x, y, width, height, mode);
 }
 
-void DockSplitter::arrange(int mode)
+void DockSplitter::arrange(DockLayoutMode mode)
 {
     const DockLayoutPass pass;
     if (!first_ && second_) {

@@ -63,8 +63,8 @@ public:
     int indexOf(DockComponent* component) override;
     void serialize(korr::Archive& archive) override;
     void updateConstraints() override;
-    void layout() override { arrange(0); }
-    void setRect(double x, double y, double width, double height, int mode) override;
+    void layout() override { arrange(DockLayoutMode::Layout); }
+    void setRect(double x, double y, double width, double height, DockLayoutMode mode) override;
     void onDockAreaChanged(DockComponent* oldArea, DockComponent* newArea) override;
     void updateFlags() override;
     void notifyArea(wxEvent& event) override;
@@ -87,7 +87,7 @@ public:
     int splitOrientation() override { return orientation_; }
 
     // ---- DockSizer -------------------------------------------------------------
-    void arrange(int mode) override;
+    void arrange(DockLayoutMode mode) override;
 
     // ---- IDockSashHandler (screen points) ---------------------------------------
     void sashMoved(const wxPoint& corner) override;
@@ -149,7 +149,7 @@ private:
     {
         std::uint64_t pass = 0;
         DockRect rect;
-        int mode = 0;
+        DockLayoutMode mode = DockLayoutMode::Layout;
         int orientation = 0;
         DockComponent* first = nullptr;
         DockComponent* second = nullptr;

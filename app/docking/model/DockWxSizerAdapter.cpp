@@ -40,7 +40,7 @@ wxSize DockWxSizerAdapter::CalcMin()
 void DockWxSizerAdapter::RepositionChildren(const wxSize&)
 {
     if (DockComponent* component = shown()) {
-        component->setRect(m_position.x, m_position.y, m_size.x, m_size.y, 0);
+        component->setRect(m_position.x, m_position.y, m_size.x, m_size.y, DockLayoutMode::Layout);
     }
 }
 

@@ -9,8 +9,8 @@
 //
 // Minimum size: (0, 0) with nothing shown; else the shown component's
 // constraints are updated and their minimums (horizontal, vertical) answer.
-// Layout: the shown component takes the sizer's rectangle (mode 0). Main
-// thread only.
+// Layout: the shown component takes the sizer's rectangle (in Layout
+// mode). Main thread only.
 #include "app/docking/model/DockComponent.h"
 
 #include <wx/sizer.h>

@@ -728,7 +728,7 @@ void DockedWindow::resizeTo(int edges, const wxRect& screen)
     }
     {
         const korr::gui::wx::ScopedFreeze frozen(areaWin);
-        setRect(r.x, r.y, r.width, r.height, 0);
+        setRect(r.x, r.y, r.width, r.height, DockLayoutMode::Layout);
         const DockRect client = a->areaClientRect();
         AxisGeometry& gh = geometry().horz;
         AxisGeometry& gv = geometry().vert;
@@ -1253,7 +1253,7 @@ void DockedWindow::serialize(korr::Archive& archive)
         if (v.min >= 0 && height < v.min)
             height = v.min;
         if (width != h.size || height != v.size)
-            setRect(h.position, v.position, width, height, 0);
+            setRect(h.position, v.position, width, height, DockLayoutMode::Layout);
         if (state() == DockState::Floating && !floatFrame_.get())
             floatFrame_ = createFloatFrame();
         updateStyleFallback();

@@ -110,11 +110,11 @@ Sizes clampSizes(Sizes sizes, int length, int sash, const PaneAxis& first, const
 }
 
 Sizes shareLengthChange(Sizes sizes, double proportion, int oldLength, int newLength, int sash,
-                        int mode, bool leadingEdgeMoved, int priority1, int priority2)
+                        DockLayoutMode mode, bool leadingEdgeMoved, int priority1, int priority2)
 {
     const std::int64_t delta = std::int64_t{newLength} - oldLength;
     const int room = available(newLength, sash);
-    if (mode == 2)
+    if (mode == DockLayoutMode::Resize)
         return leadingEdgeMoved ? firstTakes(sizes, delta, room) : secondTakes(sizes, delta, room);
     if (priority1 > priority2)
         return firstTakes(sizes, delta, room);

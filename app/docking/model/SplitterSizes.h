@@ -7,6 +7,8 @@
 // double truncates to 0.
 //
 // Thread-safe (pure functions).
+#include "app/docking/model/DockGeometry.h"
+
 #include <cstdint>
 
 namespace txcore::splitter {
@@ -58,11 +60,11 @@ Sizes clampSizes(Sizes sizes, int length, int sash, const PaneAxis& first, const
 
 // The pane lengths after the splitter's length along the axis changed from
 // `oldLength` to `newLength` (both panes present). `leadingEdgeMoved` is
-// true when the position along the axis changed. Mode 2 (interactive
-// resize): the moved edge's pane takes the change; otherwise the pane of
-// higher priority takes it, and equal priorities share by the proportion.
+// true when the position along the axis changed. In Resize mode the moved
+// edge's pane takes the change; otherwise the pane of higher priority takes
+// it, and equal priorities share by the proportion.
 Sizes shareLengthChange(Sizes sizes, double proportion, int oldLength, int newLength, int sash,
-                        int mode, bool leadingEdgeMoved, int priority1, int priority2);
+                        DockLayoutMode mode, bool leadingEdgeMoved, int priority1, int priority2);
 
 // The lengths the splitter starts from when its panes are set. With both
 // panes present, each starts from its field, or from its best size when its

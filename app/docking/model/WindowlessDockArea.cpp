@@ -14,7 +14,7 @@ void WindowlessDockArea::layout()
     // The content's announcements may let go of the area.
     const DockComponentPtr keep = refCount() > 0 ? DockComponentPtr(this) : DockComponentPtr();
     if (DockComponentPtr content = DockComponentPtr(this->content())) {
-        content->setRect(0, 0, width_, height_, 0);
+        content->setRect(0, 0, width_, height_, DockLayoutMode::Layout);
         content->layout();
     }
     setLayoutDirty(false);

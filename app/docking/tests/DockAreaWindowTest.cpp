@@ -49,7 +49,7 @@ public:
             return;
         const DockRect client = areaClientRect();
         if (DockComponentPtr c = DockComponentPtr(content())) {
-            c->setRect(0, 0, client.width, client.height, 0);
+            c->setRect(0, 0, client.width, client.height, DockLayoutMode::Layout);
             c->layout();
         }
         setLayoutDirty(false);
@@ -199,7 +199,7 @@ TEST_F(DockAreaWindow, FractionsAndLengthsFollowTheWindow)
     EXPECT_EQ(area->areaClientRect(), (DockRect{0, 0, 400, 300}));
     auto leaf = make<TestLeaf>();
     area->setContent(leaf.get());
-    leaf->setRect(100, 0, 200, 151, 3);
+    leaf->setRect(100, 0, 200, 151, DockLayoutMode::RecordFractions);
     EXPECT_DOUBLE_EQ(leaf->geometry().horz.frac1, 100.0 / 399.0);
     EXPECT_DOUBLE_EQ(leaf->geometry().vert.frac2, 150.0 / 299.0);
 

@@ -108,7 +108,7 @@ TEST_F(DockDocumentTest, TakesTheWindowAndStandsAtTheCentreOfItsArea)
     EXPECT_EQ(doc->window(), document);
 
     // The window follows the component's rectangle.
-    doc->setRect(10, 20, 200, 100, 0);
+    doc->setRect(10, 20, 200, 100, DockLayoutMode::Layout);
     EXPECT_EQ(document->GetRect(), wxRect(10, 20, 200, 100));
 
     doc->onVisibilityChanged(false);
@@ -146,7 +146,7 @@ TEST_F(DockDocumentTest, AWindowDestroyedFirstIsForgotten)
     document->Destroy();
     EXPECT_EQ(doc->document(), nullptr);
     // Nothing of this reaches the dead window.
-    doc->setRect(0, 0, 50, 50, 0);
+    doc->setRect(0, 0, 50, 50, DockLayoutMode::Layout);
     doc->onVisibilityChanged(true);
     doc->select();
     doc->updateConstraints();
@@ -220,10 +220,10 @@ TEST_F(DockDocumentTest, TakesTheSplittersExtraRoom)
     korr::RefCountedGuardedPtr<DockSplitter> splitter(new DockSplitter());
     makeArea()->setContent(splitter.get());
     splitter->setPanes(DockSplitter::kColumns, pane.get(), doc.get());
-    splitter->setRect(0, 0, 400, 300, 0);
+    splitter->setRect(0, 0, 400, 300, DockLayoutMode::Layout);
     splitter->layout();
     const int paneWidth = pane->geometry().horz.size;
-    splitter->setRect(0, 0, 600, 300, 0);
+    splitter->setRect(0, 0, 600, 300, DockLayoutMode::Layout);
     splitter->layout();
     EXPECT_EQ(pane->geometry().horz.size, paneWidth) << "the priority-0 pane keeps its width";
     EXPECT_GT(doc->geometry().horz.size, 300);

@@ -70,7 +70,7 @@ public:
         DockArea::layout();
         const DockRect client = areaClientRect();
         if (DockComponentPtr c = DockComponentPtr(content())) {
-            c->setRect(0, 0, client.width, client.height, 0);
+            c->setRect(0, 0, client.width, client.height, DockLayoutMode::Layout);
             c->layout();
         }
         setLayoutDirty(false);
@@ -402,7 +402,7 @@ TEST_F(DockDropFeedback, AnOutlineDestroyedWithItsWindowLeavesAQuietHandle)
     ASSERT_NE(sizer->outline(), nullptr);
     delete sizer->outline()->window();
     EXPECT_EQ(sizer->outline()->window(), nullptr);
-    sizer->setRect(1, 2, 30, 40, 0);
+    sizer->setRect(1, 2, 30, 40, DockLayoutMode::Layout);
     sizer->outline()->show(true);
     sizer->onDeselected();
     EXPECT_EQ(sizer->outline(), nullptr);

@@ -47,7 +47,7 @@ protected:
     {
         auto made = txcore::testing::make<TestLeaf>();
         (parent ? parent : area.get())->addChild(made.get());
-        made->setRect(x, y, width, height, 3);
+        made->setRect(x, y, width, height, DockLayoutMode::RecordFractions);
         return made.get();
     }
     static DockSelection selectionOf(std::initializer_list<DockComponent*> components)

@@ -65,7 +65,7 @@ protected:
         two = newPart<TestLeaf>();
         area->setContent(splitter.get());
         splitter->setPanes(DockSplitter::kColumns, one.get(), two.get());
-        splitter->setRect(0, 0, 404, 300, 0);
+        splitter->setRect(0, 0, 404, 300, DockLayoutMode::Layout);
     }
     void TearDown() override
     {
@@ -135,7 +135,7 @@ TEST_F(DockSplitterSashTest, SashWindowSitsBetweenThePanes)
 
     // Rows: the old bar goes, a horizontal one takes its place.
     splitter->setPanes(DockSplitter::kRows, one.get(), two.get());
-    splitter->setRect(0, 0, 404, 204, 0);
+    splitter->setRect(0, 0, 404, 204, DockLayoutMode::Layout);
     ASSERT_NE(sashWindow(), nullptr);
     EXPECT_EQ(sashWindow()->orientation(), wxHORIZONTAL);
     EXPECT_EQ(sashWindow()->GetRect(), wxRect(0, 100, 404, 4));

@@ -131,7 +131,7 @@ public:
         DockArea::layout();
         const DockRect client = areaClientRect();
         if (DockComponentPtr c = DockComponentPtr(content())) {
-            c->setRect(0, 0, client.width, client.height, 0);
+            c->setRect(0, 0, client.width, client.height, DockLayoutMode::Layout);
             c->layout();
         }
         setLayoutDirty(false);

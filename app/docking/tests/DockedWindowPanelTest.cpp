@@ -123,7 +123,7 @@ protected:
         window = WindowPtr(new DockedWindow(view, String("A"), korr::gui::wx::Icon()));
         area->setContent(window.get());
         auto* panel = dynamic_cast<DockedWindowPanel*>(window->panel());
-        window->setRect(20, 20, 200, 150, 0);
+        window->setRect(20, 20, 200, 150, DockLayoutMode::Layout);
         if (panel) {
             panel->SetSize(20, 20, 200, 150);
             panel->Layout();
@@ -512,7 +512,7 @@ TEST_F(DockedWindowPanelTest, TheHandleWindowFollowsThePanelsMovesAndSizes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->setRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height, 0);
+        window->setRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height, DockLayoutMode::Layout);
         const wxRect expected = panel->screenRect();
         ASSERT_NE(handles->lastTargetRect(), expected);
         if (c.type == wxEVT_MOVE) {
@@ -626,7 +626,7 @@ TEST_F(DockedWindowPanelTest, TheAutomationSizesSetTheRectangleAndItsFractions)
 {
     DockedWindowPanel* panel = makeWindow(1);
     ASSERT_NE(panel, nullptr);
-    window->setRect(0, 0, 100, 100, 3);
+    window->setRect(0, 0, 100, 100, DockLayoutMode::RecordFractions);
     panel->setWindowSize(wxSize(300, 200));
     panel->setWindowPosition(wxPoint(150, 100));
     const ComponentGeometry& g = window->geometry();

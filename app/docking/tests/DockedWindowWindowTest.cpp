@@ -43,7 +43,7 @@ public:
         DockArea::layout();
         if (DockComponentPtr c = DockComponentPtr(content())) {
             const DockRect client = areaClientRect();
-            c->setRect(0, 0, client.width, client.height, 0);
+            c->setRect(0, 0, client.width, client.height, DockLayoutMode::Layout);
             c->layout();
         }
         setLayoutDirty(false);

@@ -90,7 +90,7 @@ using AreaPtr = korr::RefCountedGuardedPtr<PlacedDockArea>;
 LeafPtr leafAt(const DockRect& r)
 {
     LeafPtr leaf(new PlacedLeaf);
-    leaf->setRect(r.x, r.y, r.width, r.height, 0);
+    leaf->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::Layout);
     return leaf;
 }
 
@@ -129,7 +129,7 @@ protected:
         LeafPtr leaf = leafAt(r);
         leaves.push_back(leaf);
         area->insertChild(leaf.get(), area->currentPageRef().components.size());
-        leaf->setRect(r.x, r.y, r.width, r.height, 3);
+        leaf->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::RecordFractions);
         leaf->layout();
         return leaf.get();
     }

@@ -105,7 +105,7 @@ protected:
         auto leaf = make<SelectionPanelLeaf>();
         leaf->attachPanel(host(), colour);
         area->insertChild(leaf.get(), int(area->currentPageRef().components.size()));
-        leaf->setRect(r.x, r.y, r.width, r.height, 3);
+        leaf->setRect(r.x, r.y, r.width, r.height, DockLayoutMode::RecordFractions);
         leaf->layout();
         leaves.push_back(leaf);
         return leaf.get();
@@ -341,8 +341,8 @@ TEST_F(PlacedSelection, ResizingTheSelectionScalesEveryWindowIntoTheBlock)
                   {300, 125, 200, 50}},
          }) {
         SCOPED_TRACE(c.name);
-        a->setRect(100, 100, 200, 150, 3);
-        b->setRect(300, 150, 200, 100, 3);
+        a->setRect(100, 100, 200, 150, DockLayoutMode::RecordFractions);
+        b->setRect(300, 150, 200, 100, DockLayoutMode::RecordFractions);
         area->resizeTo(c.edges, c.to);
         EXPECT_EQ(a->rect(), c.a);
         EXPECT_EQ(b->rect(), c.b);
@@ -486,7 +486,7 @@ TEST_F(PlacedSelection, TheFramesContextMenuIsTheAreas)
     wxYield();
     auto leaf = make<TestLeaf>();
     counting->insertChild(leaf.get(), 0);
-    leaf->setRect(10, 10, 100, 80, 3);
+    leaf->setRect(10, 10, 100, 80, DockLayoutMode::RecordFractions);
     counting->selectComponents({leaf.get()});
     SelectedWindowsFrame* overlay = counting->selectionFrame();
     ASSERT_NE(overlay, nullptr);
@@ -507,7 +507,7 @@ TEST_F(PlacedSelection, AWindowlessAreaSelectsWithoutOverlays)
     korr::RefCountedGuardedPtr<PlacedDockArea> windowless(new PlacedDockArea(nullptr));
     auto leaf = make<TestLeaf>();
     windowless->insertChild(leaf.get(), 0);
-    leaf->setRect(10, 10, 100, 80, 0);
+    leaf->setRect(10, 10, 100, 80, DockLayoutMode::Layout);
     windowless->selectComponents({leaf.get()});
     EXPECT_TRUE(windowless->hasSelection());
     EXPECT_EQ(windowless->selectionFrame(), nullptr);
@@ -637,7 +637,7 @@ TEST_F(PlacedSelection, TheAreaGoneWithItsOverlaysShownLeavesNothingBehind)
     wxYield();
     auto leaf = make<TestLeaf>();
     other->insertChild(leaf.get(), 0);
-    leaf->setRect(10, 10, 100, 80, 3);
+    leaf->setRect(10, 10, 100, 80, DockLayoutMode::RecordFractions);
     other->selectComponents({leaf.get()});
     wxWeakRef<wxWindow> overlay = other->selectionFrame();
     wxWeakRef<wxWindow> handles = other->resizeHandles();

@@ -49,7 +49,7 @@ public:
     explicit FakeIconDialog(FakeHost& host);
     ~FakeIconDialog() override;
     void setIcon(const gw::Icon& icon) override;
-    int showModal() override;
+    korr::DialogAnswer showModal() override;
     gw::Icon icon() const override { return icon_; }
 
 private:
@@ -72,7 +72,7 @@ public:
     }
     vellora::FormulaContext* formulaContext() override { return context; }
 
-    int result = IIconDialog::kOk;
+    korr::DialogAnswer result = korr::DialogAnswer::Ok;
     gw::Icon chosen;
     std::vector<String> titles;
     std::vector<wxWindow*> parents;
@@ -91,7 +91,7 @@ void FakeIconDialog::setIcon(const gw::Icon& icon)
     host_.preselected.push_back(icon);
     icon_ = icon;
 }
-int FakeIconDialog::showModal()
+korr::DialogAnswer FakeIconDialog::showModal()
 {
     // The user picks the scripted icon, then confirms or cancels.
     icon_ = host_.chosen;
@@ -137,7 +137,7 @@ TEST_F(TabDialogsTest, PickTabIconAnswersTheChoiceOnlyWhenConfirmed)
     EXPECT_EQ(host.parents[0], frame);
     EXPECT_EQ(host.destroyed, 1) << "the chooser is gone before the call returns";
 
-    host.result = wxID_CANCEL;
+    host.result = korr::DialogAnswer::Cancel;
     EXPECT_TRUE(pickTabIcon(current, frame).isEmpty());
     EXPECT_EQ(host.destroyed, 2);
 
@@ -216,7 +216,7 @@ TEST_F(TabDialogsTest, NewTabDialogTakesAPickedIconAndKeepsItOnCancel)
     EXPECT_TRUE(dialog.icon() == red);
     EXPECT_EQ(host.parents[0], &dialog);
 
-    host.result = wxID_CANCEL;
+    host.result = korr::DialogAnswer::Cancel;
     host.chosen = squareIcon(*wxBLUE);
     dialog.pickIcon();
     EXPECT_TRUE(dialog.icon() == red) << "a cancelled choice keeps the icon";

@@ -21,6 +21,7 @@
 namespace txcore {
 namespace {
 
+using korr::DialogAnswer;
 using testing::FakePrompts;
 using vellora::EcuIdentity;
 using vellora::InstalledEcu;
@@ -143,7 +144,7 @@ TEST_F(FlowTest, ReinstallIsOfferedOnlyForANewerOriginalAndStopsAfterNeverAgain)
     EXPECT_TRUE(prompts.asked.empty());
 
     policy.checkOriginals = true;
-    prompts.taskAnswers = {5101};
+    prompts.taskAnswers = {DialogAnswer::Cancel};
     ASSERT_TRUE(LoadEcuDefinition(policy, wanted, nullptr));
     ASSERT_EQ(prompts.asked.size(), 1u);
     const TaskPrompt& asked = prompts.asked[0];
@@ -153,12 +154,12 @@ TEST_F(FlowTest, ReinstallIsOfferedOnlyForANewerOriginalAndStopsAfterNeverAgain)
                                  korr::String(L"\nhas been modified since it was installed."));
     EXPECT_EQ(asked.icon, korr::String(L"question.48x48.png"));
     const std::vector<TaskCommand> commands = {
-        {5100, L"Re-install", L"tick.png",
+        {DialogAnswer::Ok, L"Re-install", L"tick.png",
          L"The original file will be installed over the top\nof the old one."},
-        {5101, L"Do not install this time", L"cross.png",
+        {DialogAnswer::Cancel, L"Do not install this time", L"cross.png",
          L"The file will not be re-installed but you will be asked again\nnext time it is "
          L"loaded."},
-        {5115, L"Do not install or ask again.", L"delete.png",
+        {DialogAnswer::Abort, L"Do not install or ask again.", L"delete.png",
          L"The file will not be installed and you will never be asked\nagain unless you "
          L"re-install the file manually."},
     };
@@ -173,7 +174,7 @@ TEST_F(FlowTest, ReinstallIsOfferedOnlyForANewerOriginalAndStopsAfterNeverAgain)
     fs::rename(fs::path(moved.toUtf8()), fs::path(original.toUtf8()));
 
     // "Do not install this time" asks again; "never" ends it.
-    prompts.taskAnswers = {5115};
+    prompts.taskAnswers = {DialogAnswer::Abort};
     ASSERT_TRUE(LoadEcuDefinition(policy, wanted, nullptr));
     EXPECT_EQ(prompts.asked.size(), 2u);
     ASSERT_TRUE(LoadEcuDefinition(policy, wanted, nullptr));
@@ -195,7 +196,7 @@ TEST_F(FlowTest, ReinstallCopiesTheOriginalAgain)
         vellora::saveVdfFile(vdf, original, 35);
     }
     touchLater(original);
-    prompts.taskAnswers = {5100};
+    prompts.taskAnswers = {DialogAnswer::Ok};
     const VdfPtr vdf = LoadEcuDefinition(policy, identityOf("KX9", "1.00"), nullptr);
     ASSERT_TRUE(vdf);
     EXPECT_EQ(vdf->fileSha1, vellora::fileSha1Text(original));
@@ -208,7 +209,7 @@ TEST_F(FlowTest, ReinstallOfAnUnchangedOriginalIsNotOfferedAgain)
     const korr::String original = writeDefinition(dir / "in" / "kx.vdf", identityOf("KX9", "1.00"));
     const InstalledEcu first = install(original);
     touchLater(original);
-    prompts.taskAnswers = {5100};
+    prompts.taskAnswers = {DialogAnswer::Ok};
     ASSERT_TRUE(LoadEcuDefinition(policy, identityOf("KX9", "1.00"), nullptr));
     ASSERT_EQ(prompts.asked.size(), 1u);
     // Re-installed: the next load has nothing to ask.
@@ -245,13 +246,19 @@ TEST_F(FlowTest, InstallPromptOffersItsCommandsByTheIdentity)
         const char* what;
         bool baseInstalled;
         bool xcp;
-        std::vector<int> ids;
+        std::vector<DialogAnswer> ids;
     };
     const Case cases[] = {
-        {"plain", false, false, {5000, 5035}},
-        {"base installed", true, false, {5000, 5035, 5117}},
-        {"xcp", false, true, {5000, 5035, 5111}},
-        {"both", true, true, {5000, 5035, 5117, 5111}},
+        {"plain", false, false, {DialogAnswer::Open, DialogAnswer::Find}},
+        {"base installed",
+         true,
+         false,
+         {DialogAnswer::Open, DialogAnswer::Find, DialogAnswer::Ignore}},
+        {"xcp", false, true, {DialogAnswer::Open, DialogAnswer::Find, DialogAnswer::Reset}},
+        {"both",
+         true,
+         true,
+         {DialogAnswer::Open, DialogAnswer::Find, DialogAnswer::Ignore, DialogAnswer::Reset}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,14 +308,15 @@ TEST_F(FlowTest, TaskDialogsCarryTheirTextsIconsAndNotes)
                   L".\n\nXCP Station ID: XcpStationID-v\nEPK: EPK-v\nECU: ECU-v\nURL: URL-v"
                   L"\nFile: FileName-v\nPOD: POD-v");
     const std::vector<TaskCommand> expected = {
-        {5000, L"Choose file", L"folder-open.png", L"Select an ECU definition file from a folder"},
-        {5035, korr::String(L"Search for ") + name + L" definitions", L"search.png",
+        {DialogAnswer::Open, L"Choose file", L"folder-open.png",
+         L"Select an ECU definition file from a folder"},
+        {DialogAnswer::Find, korr::String(L"Search for ") + name + L" definitions", L"search.png",
          L"Search for compatible ECU definition file"},
-        {5117,
+        {DialogAnswer::Ignore,
          korr::String(L"Use base ECU definition file (") +
              wanted.baseIdentity().displayNameOrUnknown() + L")",
          L"arrow-forward.png", L"Extended model signals/data will not be available"},
-        {5111, L"Force load (Not Recommended)", L"warning.png",
+        {DialogAnswer::Reset, L"Force load (Not Recommended)", L"warning.png",
          L"Choose and force loading definition file, you must be certain of binary "
          L"compatibility."},
     };
@@ -325,8 +333,9 @@ TEST_F(FlowTest, TaskDialogsCarryTheirTextsIconsAndNotes)
                            L"to select the correct ecu definition\nfile for the connected ECU or "
                            L"data corruption may occur."));
     const std::vector<TaskCommand> selectCommands = {
-        {5125, L"Choose from Installed", L"package.png", L"Select an installed ECU definition file"},
-        {5000, L"Load from file", L"folder-open.png",
+        {DialogAnswer::Index, L"Choose from Installed", L"package.png",
+         L"Select an installed ECU definition file"},
+        {DialogAnswer::Open, L"Load from file", L"folder-open.png",
          L"The ECU definition file will be installed and used for the connection."},
     };
     EXPECT_EQ(select.commands, selectCommands);
@@ -341,7 +350,7 @@ TEST_F(FlowTest, BaseChoiceIsKeptForTheRun)
     wanted.setString("VirtualVersion", "1.01");
     install(writeDefinition(dir / "base.vdf", wanted.baseIdentity()));
     ASSERT_FALSE(prompts.handler.isInstalled({wanted}));
-    prompts.taskAnswers = {5117};
+    prompts.taskAnswers = {DialogAnswer::Ignore};
     const VdfPtr first = LoadEcuDefinition(policy, wanted, nullptr);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->identity().matches(wanted.baseIdentity()));
@@ -363,7 +372,7 @@ TEST_F(FlowTest, ForceLoadMakesTheDefinitionMatchAnyIdentity)
 {
     EcuIdentity wanted = identityOf("KX9", "1.00");
     wanted.setBool("IsXcpConnect", true);
-    prompts.taskAnswers = {5111};
+    prompts.taskAnswers = {DialogAnswer::Reset};
     prompts.fileAnswers = {writeDefinition(dir / "other.vdf", identityOf("OTHER", "2.00"))};
     const VdfPtr vdf = LoadEcuDefinition(policy, wanted, nullptr);
     ASSERT_TRUE(vdf);
@@ -375,7 +384,7 @@ TEST_F(FlowTest, ForceLoadMakesTheDefinitionMatchAnyIdentity)
 TEST_F(FlowTest, ChosenFileOfAnotherEcuIsNotAcceptedAndTheQuestionReturns)
 {
     const EcuIdentity wanted = identityOf("KX9", "1.00");
-    prompts.taskAnswers = {5000, 5101};
+    prompts.taskAnswers = {DialogAnswer::Open, DialogAnswer::Cancel};
     prompts.fileAnswers = {writeDefinition(dir / "other.vdf", identityOf("OTHER", "2.00"))};
     prompts.chosenFolder = korr::testing::pathText(dir.path());
     EXPECT_FALSE(LoadEcuDefinition(policy, wanted, nullptr));
@@ -433,19 +442,22 @@ TEST_F(FlowTest, SelectFileOffersTheCurrentDefinitionOnlyWhenItCameFromA2l)
     current->setIdentity(identityOf("CUR", "1.00"));
 
     EXPECT_FALSE(LoadEcuDefinition(policy, wanted, current));
-    EXPECT_EQ(prompts.commandIds(0), (std::vector<int>{5125, 5000}));
+    EXPECT_EQ(prompts.commandIds(0),
+              (std::vector<DialogAnswer>{DialogAnswer::Index, DialogAnswer::Open}));
     EXPECT_EQ(prompts.asked[0].instruction, korr::String(L"Select ECU Definition File"));
 
     current->isFromA2l = true;
-    prompts.taskAnswers = {5148};
+    prompts.taskAnswers = {DialogAnswer::Last};
     EXPECT_EQ(LoadEcuDefinition(policy, wanted, current), current);
-    EXPECT_EQ(prompts.commandIds(1), (std::vector<int>{5125, 5000, 5148}));
+    EXPECT_EQ(
+        prompts.commandIds(1),
+        (std::vector<DialogAnswer>{DialogAnswer::Index, DialogAnswer::Open, DialogAnswer::Last}));
     EXPECT_EQ(prompts.asked[1].commands[2].text,
               korr::String(L"Use ") + current->identity().displayNameOrUnknown());
 
     // The picker gets the current definition's identity.
     const InstalledEcu kx = install(writeDefinition(dir / "kx.vdf", identityOf("KX9", "1.00")));
-    prompts.taskAnswers = {5125};
+    prompts.taskAnswers = {DialogAnswer::Index};
     prompts.pickAnswers = {kx};
     const VdfPtr picked = LoadEcuDefinition(policy, wanted, current);
     ASSERT_TRUE(picked);

@@ -11,6 +11,8 @@
 
 namespace txcore::testing {
 
+using korr::DialogAnswer;
+
 struct RecordedProgress
 {
     std::vector<korr::String> lines;
@@ -28,12 +30,12 @@ public:
     korr::String appDisplayName() const override { return L"TXv4"; }
     vellora::EcuInstallHandler& store() override { return handler; }
 
-    int askTask(const TaskPrompt& prompt) override
+    DialogAnswer askTask(const TaskPrompt& prompt) override
     {
         asked.push_back(prompt);
         if (taskAnswers.empty())
-            return kTaskCancel;
-        const int answer = taskAnswers.front();
+            return DialogAnswer::Cancel;
+        const DialogAnswer answer = taskAnswers.front();
         taskAnswers.pop_front();
         return answer;
     }
@@ -82,21 +84,21 @@ public:
     }
 
     bool searchFlowOpen() override { return searchOpen; }
-    int runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
-                      korr::String& chosenFile) override
+    DialogAnswer runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
+                               korr::String& chosenFile) override
     {
         searches.push_back(skipSettings);
         if (searchAnswers.empty())
-            return kTaskCancel;
+            return DialogAnswer::Cancel;
         chosenFile = searchAnswers.front();
         searchAnswers.pop_front();
-        return kTaskOk;
+        return DialogAnswer::Ok;
     }
 
     // The ids of the commands of the task prompt asked n-th.
-    std::vector<int> commandIds(std::size_t n) const
+    std::vector<DialogAnswer> commandIds(std::size_t n) const
     {
-        std::vector<int> ids;
+        std::vector<DialogAnswer> ids;
         for (const TaskCommand& c : asked.at(n).commands)
             ids.push_back(c.id);
         return ids;
@@ -104,7 +106,7 @@ public:
 
     vellora::EcuInstallHandler handler;
     std::vector<TaskPrompt> asked;
-    std::deque<int> taskAnswers;
+    std::deque<DialogAnswer> taskAnswers;
     std::vector<FilePrompt> filePrompts;
     std::deque<korr::String> fileAnswers;
     korr::String chosenFolder;

@@ -236,14 +236,15 @@ TEST(InstalledEcuModels, UninstallChoicesFollowAutoInstallAndReadOnly)
     {
         bool autoInstall;
         bool readOnly;
-        std::vector<int> ids;
+        // Ok "Uninstall", Delete "Delete".
+        std::vector<korr::DialogAnswer> ids;
         const char* deleteText;
     };
     const Case cases[] = {
-        {false, false, {kUninstallCommand, kDeleteCommand}, "Delete KX9 2"},
-        {false, true, {kUninstallCommand}, nullptr},
-        {true, false, {kDeleteCommand}, "Delete KX9 2"},
-        {true, true, {kDeleteCommand}, "Delete KX9 2 (read-only)"},
+        {false, false, {korr::DialogAnswer::Ok, korr::DialogAnswer::Delete}, "Delete KX9 2"},
+        {false, true, {korr::DialogAnswer::Ok}, nullptr},
+        {true, false, {korr::DialogAnswer::Delete}, "Delete KX9 2"},
+        {true, true, {korr::DialogAnswer::Delete}, "Delete KX9 2 (read-only)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.autoInstall << c.readOnly);
@@ -253,18 +254,18 @@ TEST(InstalledEcuModels, UninstallChoicesFollowAutoInstallAndReadOnly)
         EXPECT_EQ(prompt.content, korr::String("/store/x.vdf"));
         EXPECT_EQ(prompt.icon, korr::String("question.48x48.png"));
         EXPECT_TRUE(prompt.cancelButton);
-        std::vector<int> ids;
+        std::vector<korr::DialogAnswer> ids;
         for (const TaskCommand& command : prompt.commands)
             ids.push_back(command.id);
         EXPECT_EQ(ids, c.ids);
-        if (const TaskCommand* uninstall = prompt.command(kUninstallCommand)) {
+        if (const TaskCommand* uninstall = prompt.command(korr::DialogAnswer::Ok)) {
             EXPECT_EQ(uninstall->text, korr::String("Uninstall KX9 2"));
             EXPECT_EQ(uninstall->icon, korr::String("go.png"));
             EXPECT_EQ(uninstall->note,
                       korr::String("ECU will be removed from the installation list"));
         }
         if (c.deleteText) {
-            const TaskCommand* remove = prompt.command(kDeleteCommand);
+            const TaskCommand* remove = prompt.command(korr::DialogAnswer::Delete);
             ASSERT_NE(remove, nullptr);
             EXPECT_EQ(remove->text, korr::String(c.deleteText));
             EXPECT_EQ(remove->icon, korr::String("delete.png"));

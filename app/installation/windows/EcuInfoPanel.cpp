@@ -269,9 +269,9 @@ VerifyEcuInfoDialog::VerifyEcuInfoDialog(wxWindow* parent, korr::ISettings* sett
     : EcuInfoDialogBase(parent, korr::String("Verify ECU Information"), settings)
 {
     const int border = gw::defaultBorder();
-    okId = kContinueId;
+    okId = wxID_OK;
     auto* question = new gw::Label(this, korr::String("Do you want to continue with programming?"));
-    continue_ = new gw::Button(this, korr::String("Continue"), 0, kContinueId);
+    continue_ = new gw::Button(this, korr::String("Continue"), 0, wxID_OK);
     auto* cancel = new gw::Button(this, korr::String("&Cancel"), 0, wxID_CANCEL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);

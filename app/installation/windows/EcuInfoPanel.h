@@ -4,8 +4,8 @@
 // from the ECU itself through the mediator's transactions; and the two
 // dialogs that carry it, txcore::EcuInfoDialog ("ECU Information") and
 // txcore::VerifyEcuInfoDialog ("Verify ECU Information", asked before
-// firmware programming; "Continue" is the OK button 5100). Both keep their
-// geometry under the one key "EcuInfoDialogBase/geometry/v2". The page
+// firmware programming; "Continue" is the OK button, wxID_OK). Both keep
+// their geometry under the one key "EcuInfoDialogBase/geometry/v2". The page
 // fills the dialog down to the rows under it, with the standard border all
 // round and between them.
 //
@@ -119,8 +119,6 @@ private:
 class VerifyEcuInfoDialog : public EcuInfoDialogBase
 {
 public:
-    static constexpr int kContinueId = 5100;
-
     explicit VerifyEcuInfoDialog(wxWindow* parent, korr::ISettings* settings = nullptr);
     korr::gui::wx::Button* continueButton() const { return continue_; }
 

@@ -343,11 +343,11 @@ void InstalledEcuPanel::uninstallSelected()
     const TaskPrompt prompt =
         uninstallPrompt(*entry, path, store_->isAutoInstallActive(), korr::isReadOnlyFile(path));
     WxInstallPrompts prompts(this);
-    const int answer = prompts.askTask(prompt);
-    if (answer == kUninstallCommand) {
+    const korr::DialogAnswer answer = prompts.askTask(prompt);
+    if (answer == korr::DialogAnswer::Ok) { // "Uninstall"
         vellora::InstalledEcu chosen = *entry;
         chosen.uninstall(*store_);
-    } else if (answer == kDeleteCommand) {
+    } else if (answer == korr::DialogAnswer::Delete) {
         DeleteInstalledEcu(*store_, *entry, this);
     }
 }

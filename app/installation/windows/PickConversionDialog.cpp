@@ -1,6 +1,6 @@
 #include "app/installation/windows/PickConversionDialog.h"
 
-#include "app/installation/ConversionTemplateModel.h"
+#include "app/conversion/ConversionTemplateModel.h"
 #include "core/runtime/help/HelpId.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"

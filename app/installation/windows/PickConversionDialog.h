@@ -6,7 +6,7 @@
 // (ab.cvt)"), OK and Cancel. OK is enabled exactly while a row is selected;
 // a double click on a row accepts. Resizable, at least 250 x 250. The
 // dialog owns its model. Main thread.
-#include "app/installation/ConversionTemplateEntry.h"
+#include "app/conversion/ConversionTemplateEntry.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/widgets/Dialog.h"
 

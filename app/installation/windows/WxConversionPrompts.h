@@ -4,7 +4,7 @@
 // message boxes of unreadable templates and scanning errors, and the
 // template picker (PickConversionDialog) under the application's top
 // window, destroyed before the choice is returned. Main thread.
-#include "app/installation/ConversionTemplate.h"
+#include "app/conversion/ConversionTemplate.h"
 
 #include <memory>
 

@@ -146,7 +146,7 @@ korr::String WxInstallPrompts::appDisplayName() const
     return korr::String(korr::appName);
 }
 
-int WxInstallPrompts::askTask(const TaskPrompt& prompt)
+korr::DialogAnswer WxInstallPrompts::askTask(const TaskPrompt& prompt)
 {
     gw::TaskDialogInfo info;
     info.title = prompt.title;
@@ -154,15 +154,16 @@ int WxInstallPrompts::askTask(const TaskPrompt& prompt)
     info.text = prompt.content;
     info.icon = gw::loadIcon(prompt.icon.toStdString());
     for (const TaskCommand& command : prompt.commands)
-        gw::TaskDialogInfo::addButton(info.commandLinks, command.id, command.text, 0, 0,
-                                      gw::loadIcon(command.icon.toStdString()), command.note);
+        gw::TaskDialogInfo::addButton(info.commandLinks, korr::dialogAnswerId(command.id),
+                                      command.text, 0, 0, gw::loadIcon(command.icon.toStdString()),
+                                      command.note);
     if (prompt.cancelButton)
-        gw::TaskDialogInfo::addButton(info.buttons, kTaskCancel, korr::String(L"&Cancel"));
+        gw::TaskDialogInfo::addButton(info.buttons, wxID_CANCEL, korr::String(L"&Cancel"));
     gw::TaskDialog dialog(parentWindow(), info);
-    const int answer = dialog.ShowModal();
+    const korr::DialogAnswer answer = korr::dialogAnswerFromId(dialog.ShowModal());
     // Closing the dialog any other way counts as Cancel.
-    if (answer == wxID_CANCEL || prompt.command(answer) == nullptr)
-        return kTaskCancel;
+    if (answer == korr::DialogAnswer::Cancel || prompt.command(answer) == nullptr)
+        return korr::DialogAnswer::Cancel;
     return answer;
 }
 
@@ -244,12 +245,13 @@ bool WxInstallPrompts::searchFlowOpen()
     return searchRunner().isOpen ? searchRunner().isOpen() : false;
 }
 
-int WxInstallPrompts::runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
-                                    korr::String& chosenFile)
+korr::DialogAnswer WxInstallPrompts::runSearchFlow(const vellora::EcuIdentity& identity,
+                                                   bool skipSettings, korr::String& chosenFile)
 {
     if (!searchRunner().run)
-        return kTaskCancel;
-    return searchRunner().run(parentWindow(), identity, skipSettings, chosenFile);
+        return korr::DialogAnswer::Cancel;
+    return korr::dialogAnswerFromId(
+        searchRunner().run(parentWindow(), identity, skipSettings, chosenFile));
 }
 
 void setInstalledEcuPickerRunner(InstalledEcuPickerRunner runner)

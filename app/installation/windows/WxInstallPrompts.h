@@ -33,7 +33,7 @@ public:
     wxWindow* parentWindow() const;
 
     korr::String appDisplayName() const override;
-    int askTask(const TaskPrompt& prompt) override;
+    korr::DialogAnswer askTask(const TaskPrompt& prompt) override;
     bool chooseFile(const FilePrompt& prompt, FileChoice& choice) override;
     korr::String lastFolder(const korr::String& key) override;
     void storeLastFolder(const korr::String& key, const korr::String& folder) override;
@@ -42,8 +42,8 @@ public:
     bool pickInstalled(const vellora::EcuIdentity* preselect,
                        vellora::InstalledEcu& chosen) override;
     bool searchFlowOpen() override;
-    int runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
-                      korr::String& chosenFile) override;
+    korr::DialogAnswer runSearchFlow(const vellora::EcuIdentity& identity, bool skipSettings,
+                                     korr::String& chosenFile) override;
 
     // ---- Test seams ----
     // Answers the file dialog instead of showing it.
@@ -67,7 +67,8 @@ struct DefinitionSearchRunner
     // Whether a search wizard is open now.
     std::function<bool()> isOpen;
     // Runs the wizard for the identity under `parent` (on its search page
-    // when `skipSettings`); the wizard's result, 5100 with the chosen file.
+    // when `skipSettings`); the wizard's result, wxID_OK with the chosen
+    // file.
     std::function<int(wxWindow* parent, const vellora::EcuIdentity& identity, bool skipSettings,
                       korr::String& chosenFile)>
         run;

@@ -133,7 +133,7 @@ TEST_F(EcuMediatorConnectionTest, WentOfflineOpensOncePerTransitionUntilSuppress
     mediator.onCommsStatusFlags(online | kOffline);
     EXPECT_EQ(dialogs.wentOfflineShown, 1) << "never twice at the same time";
 
-    dialogs.closeWentOffline(EcuMediator::kIgnore, true);
+    dialogs.closeWentOffline(DialogAnswer::Cancel, true);
     mediator.onCommsStatusFlags(online);
     mediator.onCommsStatusFlags(online | kOffline);
     EXPECT_EQ(dialogs.wentOfflineShown, 1) << "the box was ticked";
@@ -150,7 +150,7 @@ TEST_F(EcuMediatorConnectionTest, WentOfflineNeedsASynchronisedConnectionBefore)
     mediator.onCommsStatusFlags(kConnected | kSynchronised);
     mediator.onCommsStatusFlags(kConnected | kSynchronised | kOffline);
     EXPECT_EQ(dialogs.wentOfflineShown, 1);
-    dialogs.closeWentOffline(EcuMediator::kIgnore, false);
+    dialogs.closeWentOffline(DialogAnswer::Cancel, false);
     mediator.onCommsStatusFlags(kConnected | kSynchronised);
     mediator.onCommsStatusFlags(kConnected | kSynchronised | kOffline);
     EXPECT_EQ(dialogs.wentOfflineShown, 2) << "an unticked box asks again";
@@ -241,7 +241,7 @@ TEST_F(EcuMediatorConnectionTest, EpkFailureAsksOnceAndStayConnectedHoldsForTheC
     mediator.onCommsStatus(0, 51);
     mediator.onCommsStatus(0, 51);
     EXPECT_EQ(dialogs.epkShown, 1);
-    dialogs.epkClosed(EcuMediator::kStayConnected);
+    dialogs.epkClosed(DialogAnswer::Ok);
     delete dialogs.epk.get();
     mediator.onCommsStatus(0, 51);
     EXPECT_EQ(dialogs.epkShown, 1) << "the user chose to stay connected";
@@ -523,16 +523,17 @@ TEST_F(EcuMediatorConnectionTest, WentOfflineButtonsReconnectOrDisconnect)
 {
     struct Case
     {
-        int button;
+        // Yes "Reconnect", Refresh "Verify", Close "Disconnect", Cancel "Ignore".
+        DialogAnswer button;
         int disconnects;
         bool reconnects;
         // The first line of the progress dialog the button starts, if any.
         const char* run;
     };
-    for (const Case& c : {Case{EcuMediator::kDisconnect, 1, false, nullptr},
-                          Case{EcuMediator::kReconnect, 1, true, "Connecting to ECU"},
-                          Case{EcuMediator::kIgnore, 0, false, nullptr},
-                          Case{EcuMediator::kVerify, 0, false, "Verifying calibration in ECU"}}) {
+    for (const Case& c : {Case{DialogAnswer::Close, 1, false, nullptr},
+                          Case{DialogAnswer::Yes, 1, true, "Connecting to ECU"},
+                          Case{DialogAnswer::Cancel, 0, false, nullptr},
+                          Case{DialogAnswer::Refresh, 0, false, "Verifying calibration in ECU"}}) {
         SCOPED_TRACE(c.button);
         FakeHost caseHost;
         FakeDialogs caseDialogs;
@@ -560,7 +561,7 @@ TEST_F(EcuMediatorConnectionTest, EpkDisconnectClosesTheConnection)
     openEngine();
     mediator.onCommsStatus(0, 51);
     ASSERT_EQ(dialogs.epkShown, 1);
-    dialogs.epkClosed(EcuMediator::kEpkDisconnect);
+    dialogs.epkClosed(DialogAnswer::Cancel);
     EXPECT_EQ(factory->record->disconnects, 1);
     EXPECT_TRUE(mediator.isDisconnecting());
 }

@@ -129,9 +129,9 @@ protected:
         ASSERT_TRUE(mediator.setCal(name, std::make_shared<vellora::Calibration>(vdf)));
         mediator.setModified(true);
     }
-    std::vector<int> buttonIds(std::size_t dialog, bool common = false) const
+    std::vector<DialogAnswer> buttonIds(std::size_t dialog, bool common = false) const
     {
-        std::vector<int> ids;
+        std::vector<DialogAnswer> ids;
         const auto& prompt = dialogs.taskDialogs.at(dialog);
         for (const auto& button : common ? prompt.commonButtons : prompt.commandButtons)
             ids.push_back(button.id);
@@ -152,28 +152,28 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
     struct Case
     {
         String fileName;
-        int flags;
-        std::vector<int> buttons;
+        SavePromptFlags flags;
+        // Yes "Save As...", Ok "Save", Copy "Save New Version", No "Discard".
+        std::vector<DialogAnswer> buttons;
     };
     for (const Case& c : {
-             Case{String(), 1, {EcuMediator::kSaveAs}},
-             Case{String(), 0, {EcuMediator::kSaveAs, EcuMediator::kDiscard}},
+             Case{String(), SavePromptFlag::NoDiscard, {DialogAnswer::Yes}},
+             Case{String(), {}, {DialogAnswer::Yes, DialogAnswer::No}},
              Case{titled,
-                  1,
-                  {EcuMediator::kSaveAs, EcuMediator::kSave, EcuMediator::kSaveNewVersion}},
+                  SavePromptFlag::NoDiscard,
+                  {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy}},
              Case{titled,
-                  0,
-                  {EcuMediator::kSaveAs, EcuMediator::kSave, EcuMediator::kSaveNewVersion,
-                   EcuMediator::kDiscard}},
+                  {},
+                  {DialogAnswer::Yes, DialogAnswer::Ok, DialogAnswer::Copy, DialogAnswer::No}},
          }) {
-        SCOPED_TRACE(c.fileName.toStdString() + " " + std::to_string(c.flags));
+        SCOPED_TRACE(c.fileName.toStdString() + " " + std::to_string(c.flags.bits()));
         dialogs.taskDialogs.clear();
         makeCurrent(c.fileName);
         EXPECT_FALSE(mediator.promptSave(c.flags));
         EXPECT_TRUE(mediator.isModified());
         ASSERT_EQ(dialogs.taskDialogs.size(), 1u);
         EXPECT_EQ(buttonIds(0), c.buttons);
-        EXPECT_EQ(buttonIds(0, true), std::vector<int>{EcuMediator::kCancel});
+        EXPECT_EQ(buttonIds(0, true), std::vector<DialogAnswer>{DialogAnswer::Cancel});
         const auto& prompt = dialogs.taskDialogs[0];
         EXPECT_EQ(prompt.heading, String("Save Calibration?"));
         EXPECT_EQ(prompt.commonButtons[0].text, String("&Cancel"));
@@ -188,23 +188,23 @@ TEST_F(EcuMediatorFilesTest, PromptOffersTheButtonsTheFileNameAndFlagsAllow)
 
 TEST_F(EcuMediatorFilesTest, NothingToSaveAsksNothing)
 {
-    EXPECT_TRUE(mediator.checkAndPromptSave(0));
+    EXPECT_TRUE(mediator.checkAndPromptSave());
     ASSERT_TRUE(mediator.setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
-    EXPECT_TRUE(mediator.checkAndPromptSave(0));
+    EXPECT_TRUE(mediator.checkAndPromptSave());
     EXPECT_TRUE(dialogs.taskDialogs.empty());
     mediator.setModified(true);
-    EXPECT_FALSE(mediator.checkAndPromptSave(0));
+    EXPECT_FALSE(mediator.checkAndPromptSave());
     EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
 }
 
 TEST_F(EcuMediatorFilesTest, CancelledBrowserLeavesTheChangesUnsaved)
 {
     makeCurrent(String());
-    dialogs.answers = {EcuMediator::kSaveAs};
-    EXPECT_FALSE(mediator.promptSave(0));
+    dialogs.answers = {DialogAnswer::Yes};
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_TRUE(mediator.isModified());
     ASSERT_EQ(dialogs.browses.size(), 1u);
-    EXPECT_EQ(dialogs.browses[0].mode, 0);
+    EXPECT_EQ(dialogs.browses[0].mode, CalibrationBrowseMode::Save);
     EXPECT_EQ(dialogs.browses[0].title, String("Save Calibration"));
     EXPECT_EQ(std::filesystem::path(dialogs.browses[0].proposal.toStdString()).parent_path(),
               dir.path());
@@ -263,8 +263,8 @@ TEST_F(EcuMediatorFilesTest, FailedSaveInThePromptAsksAgainButAnAutomaticAnswerG
     // Interactive: the failed Save brings the prompt back; Discard ends it.
     ASSERT_TRUE(mediator.setCal(path, std::make_shared<vellora::Calibration>(vdf)));
     mediator.setModified(true);
-    dialogs.answers = {EcuMediator::kSave, EcuMediator::kDiscard};
-    EXPECT_TRUE(mediator.promptSave(0));
+    dialogs.answers = {DialogAnswer::Ok, DialogAnswer::No};
+    EXPECT_TRUE(mediator.promptSave());
     EXPECT_EQ(dialogs.taskDialogs.size(), 2u);
     EXPECT_FALSE(mediator.isModified());
 
@@ -274,19 +274,19 @@ TEST_F(EcuMediatorFilesTest, FailedSaveInThePromptAsksAgainButAnAutomaticAnswerG
     dialogs.taskDialogs.clear();
     host.suppressed = true;
     host.answerFlags = 2;
-    EXPECT_FALSE(mediator.promptSave(0));
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_EQ(dialogs.errors.size(), 1u);
     EXPECT_TRUE(dialogs.taskDialogs.empty());
     EXPECT_TRUE(mediator.isModified());
 
     // Bit 3 asks the user even then.
     host.answerFlags = 2 | 8;
-    EXPECT_FALSE(mediator.promptSave(0));
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
 
     // Discard needs no file.
     host.answerFlags = 4;
-    EXPECT_TRUE(mediator.promptSave(0));
+    EXPECT_TRUE(mediator.promptSave());
     EXPECT_FALSE(mediator.isModified());
 }
 
@@ -385,7 +385,7 @@ TEST_F(EcuMediatorFilesTest, SetCalAsksAboutUnsavedChangesFirst)
     EXPECT_EQ(mediator.ecu()->calibration(), before);
     EXPECT_TRUE(mediator.isModified());
 
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     EXPECT_TRUE(mediator.setCal(String("b.cal"), nullptr));
     EXPECT_EQ(mediator.ecu()->calibration(), nullptr);
     EXPECT_TRUE(mediator.fileName().empty());
@@ -402,7 +402,7 @@ TEST_F(EcuMediatorFilesTest, CloseCalibrationOffersToSaveFirst)
     EXPECT_FALSE(mediator.closeCalibration());
     EXPECT_NE(mediator.ecu()->calibration(), nullptr);
 
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     EXPECT_TRUE(mediator.closeCalibration());
     EXPECT_EQ(mediator.ecu()->calibration(), nullptr);
     EXPECT_TRUE(mediator.fileName().empty());
@@ -503,7 +503,7 @@ TEST(EcuMediatorReinstall, OffersToReloadOnlyWhenTheInstalledIdentityChanged)
     const std::uint8_t mark = 0x5A;
     before->writeBytes(marked, &mark, vellora::ICalibration::kKeepStates, 0);
     mediator.setModified(false);
-    dialogs.answers = {EcuMediator::kSave};
+    dialogs.answers = {DialogAnswer::Ok};
     mediator.onInstallationsChanged();
     ASSERT_NE(mediator.ecu()->calibration(), nullptr);
     std::uint8_t reloaded = mark;
@@ -523,7 +523,7 @@ TEST_F(EcuMediatorFilesTest, ConvertedCalibrationIsBackedUpOnlyAfterOk)
     EXPECT_FALSE(mediator.convertCalibration(3, &calibration));
     EXPECT_FALSE(std::filesystem::exists(dir / "backup"));
 
-    dialogs.convertAnswer = 5100;
+    dialogs.convertAnswer = DialogAnswer::Ok;
     EXPECT_TRUE(mediator.convertCalibration(3, &calibration));
     EXPECT_EQ(dialogs.converts, (std::vector<int>{3, 3}));
     std::vector<std::string> names;

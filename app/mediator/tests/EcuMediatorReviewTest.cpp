@@ -83,7 +83,7 @@ TEST(EcuMediatorOpenTest, AnOpenRefusedAtTheSavePromptKeepsTheDefinitionInUse)
     EXPECT_TRUE(mediator.isModified());
 
     // Discarding the changes opens the file with its own definition.
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     ASSERT_TRUE(mediator.open(path, false));
     EXPECT_EQ(mediator.ecu()->vdf()->identity().toJson(), other->identity().toJson());
     EXPECT_EQ(mediator.fileName(), path);
@@ -122,7 +122,7 @@ TEST(EcuMediatorModifiedTest, EditsOfACalibrationMadeCurrentCountAsUnsaved)
         EXPECT_FALSE(mediator.setCal(String(), nullptr));
         EXPECT_EQ(dialogs.taskDialogs.size(), 1u);
         EXPECT_EQ(mediator.ecu()->calibration(), image);
-        dialogs.answers = {EcuMediator::kDiscard};
+        dialogs.answers = {DialogAnswer::No};
         ASSERT_TRUE(mediator.setCal(String(), nullptr));
         dialogs.taskDialogs.clear();
     }

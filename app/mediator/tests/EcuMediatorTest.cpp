@@ -226,15 +226,15 @@ TEST_F(EcuMediatorTest, ModalRunSucceedsOnlyWithOkAndAStart)
     struct Case
     {
         bool starts;
-        int dialogResult;
+        DialogAnswer dialogResult;
         bool result;
     };
-    for (const Case& c : {Case{true, IEcuProgressView::kOk, true},
-                          Case{false, IEcuProgressView::kOk, false}, Case{true, 5101, false}}) {
+    for (const Case& c : {Case{true, DialogAnswer::Ok, true}, Case{false, DialogAnswer::Ok, false},
+                          Case{true, DialogAnswer::Cancel, false}}) {
         SCOPED_TRACE(testing::Message() << c.starts << " " << c.dialogResult);
         struct ModalDialogs : FakeDialogs
         {
-            int answer = 0;
+            DialogAnswer answer{};
             IEcuProgressView* createProgressDialog(const korr::String& message, EcuTransaction* t,
                                                    const vellora::TransactionSignals& s) override
             {

@@ -160,8 +160,8 @@ EcuClearCal* asClear(const EcuTransactionPtr& transaction)
 TEST_F(EcuMediatorTransfersTest, ClearUnattendedTakesDefaultsFromTheMode)
 {
     host.suppressed = true;
-    EcuTransactionPtr withDefaults = mediator.clearCalibration(2);
-    EcuTransactionPtr without = mediator.clearCalibration(0);
+    EcuTransactionPtr withDefaults = mediator.clearCalibration(ClearMode::Defaults);
+    EcuTransactionPtr without = mediator.clearCalibration(ClearMode::Command);
     ASSERT_TRUE(asClear(withDefaults));
     ASSERT_TRUE(asClear(without));
     EXPECT_TRUE(asClear(withDefaults)->toDefaults);
@@ -173,16 +173,16 @@ TEST_F(EcuMediatorTransfersTest, ClearUnattendedTakesDefaultsFromTheMode)
 
 TEST_F(EcuMediatorTransfersTest, ClearAttendedAsksAndTakesTheBox)
 {
-    dialogs.clearAnswer = 5104;
-    EXPECT_FALSE(mediator.clearCalibration(2)) << "No starts nothing";
+    dialogs.clearAnswer = DialogAnswer::No;
+    EXPECT_FALSE(mediator.clearCalibration(ClearMode::Defaults)) << "No starts nothing";
     ASSERT_EQ(dialogs.clearQuestions.size(), 1u);
     EXPECT_EQ(dialogs.clearQuestions[0],
               korr::String("This will clear the data in the ECU.\n\nContinue?"));
     EXPECT_TRUE(dialogs.messages.empty());
 
-    dialogs.clearAnswer = 5103;
+    dialogs.clearAnswer = DialogAnswer::Yes;
     dialogs.clearTicked = false;
-    EcuTransactionPtr cleared = mediator.clearCalibration(2);
+    EcuTransactionPtr cleared = mediator.clearCalibration(ClearMode::Defaults);
     ASSERT_TRUE(asClear(cleared));
     EXPECT_FALSE(asClear(cleared)->toDefaults) << "the unticked box wins over the mode";
     EXPECT_TRUE(mediator.fileName().empty());
@@ -330,7 +330,7 @@ TEST_F(EcuMediatorTransfersTest, AutoStoreOffAsksOnceAfterTheChange)
 
     // "Turn on Auto Store" with the box ticked: written through a
     // transaction (on line), and never asked again in this process.
-    dialogs.autoStoreClosed(5100, true);
+    dialogs.autoStoreClosed(DialogAnswer::Ok, true);
     EXPECT_TRUE(mediator.autoStoreState());
     EXPECT_EQ(dialogs.messages.back(), korr::String("Turning on Auto Store"));
     EXPECT_TRUE(EcuMediator::processFlags().askAutoStoreSuppressed);

@@ -66,11 +66,11 @@ class UploadDialogs : public FileDialogs
 public:
     struct Browse
     {
-        int mode;
+        CalibrationBrowseMode mode;
         String title;
         vellora::ICalibration* filter;
     };
-    String browseCalibrationFor(int mode, const String& title,
+    String browseCalibrationFor(CalibrationBrowseMode mode, const String& title,
                                 vellora::ICalibration* filter) override
     {
         uploadBrowses.push_back({mode, title, filter});
@@ -207,7 +207,7 @@ TEST_F(EcuMediatorUploadTest, WriteAsksForAFileToUploadAndStopsWhenCancelled)
 {
     EXPECT_FALSE(mediator.writeCalibration());
     ASSERT_EQ(dialogs.uploadBrowses.size(), 1u);
-    EXPECT_EQ(dialogs.uploadBrowses[0].mode, 17);
+    EXPECT_EQ(dialogs.uploadBrowses[0].mode, CalibrationBrowseMode::Upload);
     EXPECT_EQ(dialogs.uploadBrowses[0].title, String("Choose a calibration file to upload"));
     EXPECT_EQ(dialogs.uploadBrowses[0].filter, nullptr) << "off line nothing filters";
     EXPECT_TRUE(dialogs.messages.empty());
@@ -278,7 +278,7 @@ TEST_F(EcuMediatorUploadTest, UnsavedChangesOfTheImageTheFileReplacesAreOfferedF
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(mediator.isModified());
 
-    dialogs.answers = {EcuMediator::kDiscard};
+    dialogs.answers = {DialogAnswer::No};
     EXPECT_TRUE(mediator.uploadCalibrationFile(path));
     EXPECT_EQ(dialogs.messages.back(), String("Writing calibration to ECU"));
 }

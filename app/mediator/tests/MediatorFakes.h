@@ -10,6 +10,7 @@
 #include "app/mediator/IMediatorDialogs.h"
 #include "app/mediator/IMediatorFrameHost.h"
 
+#include "core/foundation/ui/DialogAnswer.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsFactory.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace mediatortest {
+
+using korr::DialogAnswer;
 
 // The application, its main frame and its file policy in one: the services
 // record the mediator is made with comes from the members (the saves, the
@@ -106,7 +109,7 @@ public:
     }
     bool isDone() const override { return done; }
     void show() override { shown = true; }
-    int showModal() override { return modalResult; }
+    korr::DialogAnswer showModal() override { return modalResult; }
     void abort() override { ++aborts; }
     bool stayOpen() const override { return keepOpen; }
     void clearStayOpen() override { keepOpen = false; }
@@ -117,7 +120,7 @@ public:
     bool done = false;
     bool shown = false;
     bool keepOpen = false;
-    int modalResult = IEcuProgressView::kOk;
+    korr::DialogAnswer modalResult = korr::DialogAnswer::Ok;
     int aborts = 0;
     std::vector<vellora::EcuError> results;
     korr::Signal<> changeConnection;
@@ -160,14 +163,14 @@ public:
         failures.push_back(request.error);
     }
     IMediatorWindow* showWentOffline(const korr::String&,
-                                     std::function<void(int, bool)> closed) override
+                                     std::function<void(korr::DialogAnswer, bool)> closed) override
     {
         ++wentOfflineShown;
         wentOfflineClosed = std::move(closed);
         wentOffline = new FakeWindow;
         return wentOffline.get();
     }
-    IMediatorWindow* showEpkFailure(std::function<void(int)> closed) override
+    IMediatorWindow* showEpkFailure(std::function<void(korr::DialogAnswer)> closed) override
     {
         ++epkShown;
         epkClosed = std::move(closed);
@@ -182,7 +185,7 @@ public:
         return secured.get();
     }
     // Closes the "ECU Went Offline" dialog with the button.
-    void closeWentOffline(int button, bool ticked)
+    void closeWentOffline(korr::DialogAnswer button, bool ticked)
     {
         if (wentOfflineClosed)
             wentOfflineClosed(button, ticked);
@@ -200,10 +203,10 @@ public:
     std::function<void()> portAccepted;
     korr::GuardedPtr<FakeWindow> portSelection;
     int wentOfflineShown = 0;
-    std::function<void(int, bool)> wentOfflineClosed;
+    std::function<void(korr::DialogAnswer, bool)> wentOfflineClosed;
     korr::GuardedPtr<FakeWindow> wentOffline;
     int epkShown = 0;
-    std::function<void(int)> epkClosed;
+    std::function<void(korr::DialogAnswer)> epkClosed;
     korr::GuardedPtr<FakeWindow> epk;
     int securedPosted = 0;
     std::function<void()> securedReconnect;
@@ -280,16 +283,16 @@ public:
 class FileDialogs : public FakeDialogs
 {
 public:
-    int showTaskDialog(const TaskPrompt& prompt) override
+    korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt) override
     {
         taskDialogs.push_back(prompt);
         if (answers.empty())
-            return 5101;
-        const int answer = answers.front();
+            return korr::DialogAnswer::Cancel;
+        const korr::DialogAnswer answer = answers.front();
         answers.erase(answers.begin());
         return answer;
     }
-    korr::String browseCalibration(int mode, const korr::String& title,
+    korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                    const korr::String& proposal, korr::String* description) override
     {
         browses.push_back({mode, title, proposal});
@@ -318,13 +321,13 @@ public:
         ++wizards;
         wizardFinished = std::move(finished);
     }
-    int runConvertWizard(int mode, vellora::Calibration*) override
+    korr::DialogAnswer runConvertWizard(int mode, vellora::Calibration*) override
     {
         converts.push_back(mode);
         return convertAnswer;
     }
     std::vector<int> converts;
-    int convertAnswer = 5101;
+    korr::DialogAnswer convertAnswer = korr::DialogAnswer::Cancel;
     int wizards = 0;
     std::function<void(std::function<std::shared_ptr<vellora::Calibration>()>)> wizardFinished;
     void showDetails(const korr::String& text, const korr::String& details) override
@@ -334,12 +337,12 @@ public:
 
     struct Browse
     {
-        int mode;
+        CalibrationBrowseMode mode;
         korr::String title;
         korr::String proposal;
     };
     std::vector<TaskPrompt> taskDialogs;
-    std::vector<int> answers;
+    std::vector<korr::DialogAnswer> answers;
     std::vector<Browse> browses;
     korr::String browserChoice;
     korr::String editedName;
@@ -378,8 +381,8 @@ public:
     {
         comparePanels.push_back(title);
     }
-    int askClearCalibration(const korr::String&, const korr::String& text,
-                            bool& setDefaults) override
+    korr::DialogAnswer askClearCalibration(const korr::String&, const korr::String& text,
+                                           bool& setDefaults) override
     {
         clearQuestions.push_back(text);
         setDefaults = clearTicked;
@@ -392,8 +395,9 @@ public:
         notifications.push_back({text, std::move(actions), window});
         return window;
     }
-    IMediatorWindow* showAutoStoreQuestion(const korr::String&,
-                                           std::function<void(int, bool)> closed) override
+    IMediatorWindow*
+    showAutoStoreQuestion(const korr::String&,
+                          std::function<void(korr::DialogAnswer, bool)> closed) override
     {
         ++autoStoreQuestions;
         autoStoreClosed = std::move(closed);
@@ -406,10 +410,10 @@ public:
     std::vector<korr::String> comparePanels;
     std::vector<korr::String> clearQuestions;
     bool clearTicked = true;
-    int clearAnswer = 5104;
+    korr::DialogAnswer clearAnswer = korr::DialogAnswer::No;
     std::vector<Notification> notifications;
     int autoStoreQuestions = 0;
-    std::function<void(int, bool)> autoStoreClosed;
+    std::function<void(korr::DialogAnswer, bool)> autoStoreClosed;
     korr::GuardedPtr<FakeWindow> autoStoreWindow;
 };
 

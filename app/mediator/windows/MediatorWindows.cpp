@@ -11,6 +11,7 @@
 #include "app/ports/windows/PortSelectionDialog.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
+#include "core/foundation/ui/DialogAnswer.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/definition/IdentityFileNames.h"
@@ -38,6 +39,10 @@
 #include <wx/clntdata.h>
 
 namespace txcore {
+
+using korr::DialogAnswer;
+using korr::dialogAnswerFromId;
+using korr::dialogAnswerId;
 
 namespace {
 
@@ -78,13 +83,13 @@ public:
             dialog_->Update();
         }
     }
-    int showModal() override
+    DialogAnswer showModal() override
     {
         if (!dialog_)
-            return wxID_CANCEL;
+            return DialogAnswer::Cancel;
         if (const std::optional<int> code = dialog_->endedBeforeShown())
-            return *code;
-        return dialog_->ShowModal();
+            return dialogAnswerFromId(*code);
+        return dialogAnswerFromId(dialog_->ShowModal());
     }
     void abort() override
     {
@@ -202,7 +207,8 @@ gw::TaskDialogInfo taskInfo(const IMediatorDialogs::TaskPrompt& prompt)
                   const IMediatorDialogs::TaskButton& button) {
         const korr::String note = button.shortenNote ? shortenedNote(button.note) : button.note;
         gw::TaskDialogInfo::addButton(
-            list, button.id, button.text, button.isDefault ? gw::ButtonDescription::kDefault : 0, 0,
+            list, dialogAnswerId(button.id), button.text,
+            button.isDefault ? gw::ButtonDescription::kDefault : 0, 0,
             button.icon.empty() ? gw::Icon() : gw::loadIcon(button.icon.toStdString()), note);
     };
     for (const IMediatorDialogs::TaskButton& button : prompt.commandButtons)
@@ -235,12 +241,12 @@ private:
 };
 
 // Shows the task dialog without waiting, on the main frame; it is destroyed
-// when it closes. `closed` hears the code it ended with (5101 when it was
-// closed without a button) and the state of its check box. `inCorner`: shown
+// when it closes. `closed` hears the answer it ended with (Cancel when it
+// was closed without a button) and the state of its check box. `inCorner`: shown
 // without taking the focus, its right and bottom edges 10 pixels inside the
 // main frame's.
 IMediatorWindow* showTaskWindow(const gw::TaskDialogInfo& info,
-                                std::function<void(int code, bool ticked)> closed,
+                                std::function<void(DialogAnswer answer, bool ticked)> closed,
                                 bool inCorner = false)
 {
     wxWindow* frame = mainFrame();
@@ -249,13 +255,13 @@ IMediatorWindow* showTaskWindow(const gw::TaskDialogInfo& info,
     auto* view = new DialogWindowView(dialog);
     dialog->SetClientObject(view);
     dialog->closed.connect([dialog, closed = std::move(closed)] {
-        const int code = dialog->GetReturnCode();
+        const DialogAnswer answer = dialogAnswerFromId(dialog->GetReturnCode());
         const bool ticked = dialog->isVerificationChecked();
         // The view goes first: whoever hears the answer may open the next
         // dialog of the kind.
         dialog->SetClientObject(nullptr);
         if (closed)
-            closed(code, ticked);
+            closed(answer, ticked);
     });
     if (inCorner) {
         if (frame) {
@@ -313,7 +319,7 @@ IMediatorWindow* postMediatorNotification(const korr::String& html,
 // ---- ECU events ----
 
 IMediatorWindow* MediatorWindows::showWentOffline(const korr::String& applicationName,
-                                                  std::function<void(int, bool)> closed)
+                                                  std::function<void(DialogAnswer, bool)> closed)
 {
     TaskPrompt prompt;
     prompt.title = korr::translate("Warning");
@@ -322,13 +328,13 @@ IMediatorWindow* MediatorWindows::showWentOffline(const korr::String& applicatio
                                   "be different to the data stored in the ECU.");
     prompt.icon = korr::String("warning.48x48.png");
     prompt.commandButtons = {
-        {5103, korr::translate("Reconnect"), korr::String("connect.png"),
+        {DialogAnswer::Yes, korr::translate("Reconnect"), korr::String("connect.png"),
          korr::translate("Reconnect to the ECU.  You will be asked to save any changes."), true},
-        {5123, korr::translate("Verify"), korr::String("refresh.png"),
+        {DialogAnswer::Refresh, korr::translate("Verify"), korr::String("refresh.png"),
          korr::translate("Run a calibration verification and display any differences.")},
-        {5001, korr::translate("Disconnect"), korr::String("disconnect.png"),
+        {DialogAnswer::Close, korr::translate("Disconnect"), korr::String("disconnect.png"),
          korr::translate("Disconnect from the ECU.")},
-        {5101, korr::translate("Ignore"), korr::String("skip.png"),
+        {DialogAnswer::Cancel, korr::translate("Ignore"), korr::String("skip.png"),
          korr::translate("Continue anyway.")},
     };
     gw::TaskDialogInfo info = taskInfo(prompt);
@@ -337,7 +343,7 @@ IMediatorWindow* MediatorWindows::showWentOffline(const korr::String& applicatio
     return showTaskWindow(info, std::move(closed));
 }
 
-IMediatorWindow* MediatorWindows::showEpkFailure(std::function<void(int)> closed)
+IMediatorWindow* MediatorWindows::showEpkFailure(std::function<void(DialogAnswer)> closed)
 {
     TaskPrompt prompt;
     prompt.title = korr::translate("EPK Verification Failure");
@@ -345,21 +351,23 @@ IMediatorWindow* MediatorWindows::showEpkFailure(std::function<void(int)> closed
     prompt.text = korr::translate("EPK verification failure: Continued use could corrupt the ECU");
     prompt.icon = korr::String("error.48x48.png");
     prompt.commandButtons = {
-        {5101, korr::translate("Disconnect"), korr::String("disconnect.png"),
+        {DialogAnswer::Cancel, korr::translate("Disconnect"), korr::String("disconnect.png"),
          korr::translate("Disconnect from the ECU.")},
-        {5100, korr::translate("Stay Connected"), korr::String("warning.png"),
+        {DialogAnswer::Ok, korr::translate("Stay Connected"), korr::String("warning.png"),
          korr::translate("Stay connected to the ECU (not reccommended).")},
     };
-    // Closed without a button, it ends with 5101: disconnected, the safe
+    // Closed without a button, it ends with Cancel: disconnected, the safe
     // answer for a unit that does not match its definition.
-    return showTaskWindow(taskInfo(prompt), [closed = std::move(closed)](int code, bool) {
-        if (closed)
-            closed(code);
-    });
+    return showTaskWindow(taskInfo(prompt),
+                          [closed = std::move(closed)](DialogAnswer answer, bool) {
+                              if (closed)
+                                  closed(answer);
+                          });
 }
 
-IMediatorWindow* MediatorWindows::showAutoStoreQuestion(const korr::String& applicationName,
-                                                        std::function<void(int, bool)> closed)
+IMediatorWindow*
+MediatorWindows::showAutoStoreQuestion(const korr::String& applicationName,
+                                       std::function<void(DialogAnswer, bool)> closed)
 {
     TaskPrompt prompt;
     prompt.title = korr::String(korr::translate("Auto Store is off - %0")).arg(applicationName);
@@ -368,9 +376,9 @@ IMediatorWindow* MediatorWindows::showAutoStoreQuestion(const korr::String& appl
         korr::translate("Changes to the calibration are currently not permanently stored.");
     prompt.icon = korr::String("warning.48x48.png");
     prompt.commandButtons = {
-        {5100, korr::translate("Turn on Auto Store"), korr::String("go.png"),
+        {DialogAnswer::Ok, korr::translate("Turn on Auto Store"), korr::String("go.png"),
          korr::translate("Changes to the calibration will be persistent.")},
-        {5101, korr::translate("Leave Auto Store off"), korr::String("cross.png"),
+        {DialogAnswer::Cancel, korr::translate("Leave Auto Store off"), korr::String("cross.png"),
          korr::translate("You will lose any changes following ECU reset -\nunless you 'Store "
                          "Changes in ECU' from the ECU menu.")},
     };
@@ -403,17 +411,17 @@ gw::TaskDialog* MediatorWindows::createTaskDialog(wxWindow* parent, const TaskPr
     return new gw::TaskDialog(parent, taskInfo(prompt));
 }
 
-int MediatorWindows::showTaskDialog(const TaskPrompt& prompt)
+DialogAnswer MediatorWindows::showTaskDialog(const TaskPrompt& prompt)
 {
     gw::TaskDialog* dialog = createTaskDialog(mainFrame(), prompt);
-    int answer = dialog->ShowModal();
+    const DialogAnswer answer = dialogAnswerFromId(dialog->ShowModal());
     dialog->Destroy();
     // Closing the dialog any other way counts as Cancel.
     bool known = false;
     for (const auto* list : {&prompt.commandButtons, &prompt.commonButtons})
         for (const TaskButton& button : *list)
             known = known || button.id == answer;
-    return known ? answer : 5101;
+    return known ? answer : DialogAnswer::Cancel;
 }
 
 namespace {
@@ -430,17 +438,19 @@ korr::String chosenPath(gw::FileDialog& dialog)
 
 } // namespace
 
-korr::String MediatorWindows::browseCalibration(int mode, const korr::String& title,
+korr::String MediatorWindows::browseCalibration(CalibrationBrowseMode mode,
+                                                const korr::String& title,
                                                 const korr::String& proposal, korr::String*)
 {
     const wxFileName proposed(proposal);
-    const long style = mode == 1 ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+    const long style =
+        mode == CalibrationBrowseMode::Open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
     gw::FileDialog dialog(mainFrame(), title, proposed.GetPath(), proposed.GetFullName(),
                           kCalibrationWildcard, style);
     return chosenPath(dialog);
 }
 
-korr::String MediatorWindows::browseCalibrationFor(int, const korr::String& title,
+korr::String MediatorWindows::browseCalibrationFor(CalibrationBrowseMode, const korr::String& title,
                                                    vellora::ICalibration* filter)
 {
     wxString wildcard = kCalibrationWildcard;
@@ -463,7 +473,9 @@ korr::String MediatorWindows::browseCalibrationFor(int, const korr::String& titl
 
 bool MediatorWindows::askYesNo(const korr::String& text)
 {
-    return korr::gui::wx::AppMessageBox(text, wxYES_NO | wxICON_QUESTION) == wxYES;
+    // The box answers the Yes button's id (not the style bit wxYES).
+    return dialogAnswerFromId(korr::gui::wx::AppMessageBox(text, wxYES_NO | wxICON_QUESTION)) ==
+           DialogAnswer::Yes;
 }
 
 void MediatorWindows::showWarning(const korr::String& text)
@@ -474,7 +486,7 @@ void MediatorWindows::showWarning(const korr::String& text)
 void MediatorWindows::showDetails(const korr::String& text, const korr::String& details)
 {
     std::vector<gw::ButtonDescription> buttons(1);
-    buttons[0].id = 5100;
+    buttons[0].id = dialogAnswerId(DialogAnswer::Ok);
     buttons[0].buttonFlags = gw::ButtonDescription::kDefault;
     gw::AppDetailedMessageBox(text, details, wxICON_WARNING, buttons);
 }
@@ -484,8 +496,8 @@ void MediatorWindows::showInformation(const korr::String& text)
     korr::gui::wx::AppMessageBox(text, wxOK | wxICON_INFORMATION);
 }
 
-int MediatorWindows::askClearCalibration(const korr::String& applicationName,
-                                         const korr::String& text, bool& setDefaults)
+DialogAnswer MediatorWindows::askClearCalibration(const korr::String& applicationName,
+                                                  const korr::String& text, bool& setDefaults)
 {
     auto* dialog = new gw::CustomDialog(mainFrame(), applicationName, text);
     dialog->useTaskLook();
@@ -497,10 +509,11 @@ int MediatorWindows::askClearCalibration(const korr::String& applicationName,
     dialog->addToRow(box, 0, wxALL, 5);
     // Yes and No with their stock labels; No is the default.
     dialog->addButtons(gw::themedBoxButtons(wxYES_NO | wxNO_DEFAULT));
-    const int answer = dialog->ShowModal();
+    const DialogAnswer answer = dialogAnswerFromId(dialog->ShowModal());
     setDefaults = box->GetValue();
     dialog->Destroy();
-    return answer == wxID_YES || answer == wxID_NO ? answer : wxID_CANCEL;
+    return answer == DialogAnswer::Yes || answer == DialogAnswer::No ? answer
+                                                                     : DialogAnswer::Cancel;
 }
 
 // ---- The port selection ----

@@ -70,27 +70,28 @@ public:
     // The request as a line of the process's "Comms Failures" window.
     void addCommsFailure(const vellora::Operation& request,
                          const vellora::Vdf* definition) override;
-    IMediatorWindow* showWentOffline(const korr::String& applicationName,
-                                     std::function<void(int button, bool ticked)> closed) override;
-    IMediatorWindow* showEpkFailure(std::function<void(int button)> closed) override;
+    IMediatorWindow*
+    showWentOffline(const korr::String& applicationName,
+                    std::function<void(korr::DialogAnswer button, bool ticked)> closed) override;
+    IMediatorWindow* showEpkFailure(std::function<void(korr::DialogAnswer button)> closed) override;
     IMediatorWindow* postSecuredNotification(std::function<void()> reconnect) override;
     // Placed in the main frame's corner, without taking the focus.
-    IMediatorWindow*
-    showAutoStoreQuestion(const korr::String& applicationName,
-                          std::function<void(int button, bool ticked)> closed) override;
+    IMediatorWindow* showAutoStoreQuestion(
+        const korr::String& applicationName,
+        std::function<void(korr::DialogAnswer button, bool ticked)> closed) override;
     IMediatorWindow* postNotification(const korr::String& text,
                                       std::vector<NotificationAction> actions) override;
 
     // ---- Calibration files ----
-    int showTaskDialog(const TaskPrompt& prompt) override;
+    korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt) override;
     // The toolkit's file dialog stands in for the calibration browser.
-    korr::String browseCalibration(int mode, const korr::String& title,
+    korr::String browseCalibration(CalibrationBrowseMode mode, const korr::String& title,
                                    const korr::String& proposal,
                                    korr::String* description) override;
     // The upload browser: the toolkit's file dialog opening an existing
     // file from the calibrations folder, the files named for `filter`'s ECU
     // listed first.
-    korr::String browseCalibrationFor(int mode, const korr::String& title,
+    korr::String browseCalibrationFor(CalibrationBrowseMode mode, const korr::String& title,
                                       vellora::ICalibration* filter) override;
     bool askYesNo(const korr::String& text) override;
     // The NewCalWizard on the main frame, shown without waiting and
@@ -107,9 +108,9 @@ public:
     void showWarning(const korr::String& text) override;
     void showDetails(const korr::String& text, const korr::String& details) override;
     // The question box with its check box; closed otherwise than by a
-    // button, it answers 5101.
-    int askClearCalibration(const korr::String& applicationName, const korr::String& text,
-                            bool& setDefaults) override;
+    // button, it answers Cancel.
+    korr::DialogAnswer askClearCalibration(const korr::String& applicationName,
+                                           const korr::String& text, bool& setDefaults) override;
     // The task dialog of the description, not yet shown.
     static korr::gui::wx::TaskDialog* createTaskDialog(wxWindow* parent, const TaskPrompt& prompt);
 

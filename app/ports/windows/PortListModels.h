@@ -1,14 +1,14 @@
 #pragma once
 // The item models of the port lists: korr::CanPortIDModel
-// (gui/portsettings/CanPortIDModel.h) and txcore::PortListModel, one
+// (app/ports/CanPortIDModel.h) and txcore::PortListModel, one
 // row per enumerated port holding a counted reference to it, with the texts
 // of txcore::PortInfoTraits ("Name", "Type"), the note as hint text and
 // "warning.png" in the first column while the note is not empty. Main thread
 // only.
+#include "app/ports/CanPortIDModel.h"
 #include "app/ports/PortInfo.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
-#include "gui/portsettings/CanPortIDModel.h"
 
 namespace txcore {
 

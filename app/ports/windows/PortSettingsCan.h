@@ -4,13 +4,13 @@
 // UDP") for this panel and the XCP on CAN panel; PortSettingsCan edits the
 // native protocol's CAN line ("Port Name", "Bit Rate", the two identifiers,
 // "Extended IDs", "Reset to Defaults"). Main thread only.
+#include "app/ports/CanPortIDModel.h"
+#include "app/ports/CanPortSource.h"
 #include "app/ports/PortEnumeration.h"
 #include "app/ports/PortSettings.h"
+#include "app/ports/windows/CanBitRateList.h"
 #include "gui/controls/DataBoundComboBox.h"
-#include "gui/portsettings/CanBitRateList.h"
-#include "gui/portsettings/CanPortIDModel.h"
-#include "gui/portsettings/CanPortSource.h"
-#include "gui/portsettings/SettingsPanel.h"
+#include "gui/windows/SettingsPanel.h"
 
 #include <memory>
 #include <vector>

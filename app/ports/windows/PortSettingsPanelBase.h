@@ -12,7 +12,7 @@
 #include "app/ports/TypedNumbers.h"
 #include "app/ports/windows/PortListModels.h"
 #include "core/foundation/signals/Signal.h"
-#include "gui/portsettings/SettingsPanel.h"
+#include "gui/windows/SettingsPanel.h"
 
 #include <memory>
 #include <set>

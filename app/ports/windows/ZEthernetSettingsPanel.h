@@ -4,7 +4,7 @@
 // port "Ethernet <host>:<port>"; the stored serial is left alone. Main
 // thread only.
 #include "app/ports/PortSettings.h"
-#include "gui/portsettings/SettingsPanel.h"
+#include "gui/windows/SettingsPanel.h"
 
 #include <cstdint>
 

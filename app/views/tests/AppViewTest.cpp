@@ -197,7 +197,7 @@ TEST_F(AppViewTest, GeometryWritesRaiseToTheMinimumAndSkipTheCurrentValue)
 {
     TestView* view = placedView(1);
     view->SetMinSize(wxSize(120, 80));
-    docked->setRect(10, 20, 300, 200, 0);
+    docked->setRect(10, 20, 300, 200, DockLayoutMode::Layout);
     auto model = view->propertyModel();
     struct Step
     {

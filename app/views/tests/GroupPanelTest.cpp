@@ -60,7 +60,7 @@ protected:
         auto* group = new GroupPanel(outer);
         WindowPtr docked(new DockedWindow(group, String("Group"), gw::Icon()));
         outer->placedArea()->insertChild(docked.get(), -1);
-        docked->setRect(x, y, 300, 200, 0);
+        docked->setRect(x, y, 300, 200, DockLayoutMode::Layout);
         return group;
     }
     // A test view in a docked window of the group at (x, y) of its content.
@@ -120,7 +120,7 @@ TEST_F(GroupPanelTest, UngroupingKeepsTheOnScreenPlacesAndClosesTheGroup)
     WindowPtr other(new DockedWindow(new txcore::testing::TestView(outer), String("Other"),
                                      gw::Icon()));
     outer->placedArea()->insertChild(other.get(), -1);
-    other->setRect(500, 400, 80, 60, 0);
+    other->setRect(500, 400, 80, 60, DockLayoutMode::Layout);
     outer->placedArea()->selectComponents({other.get()});
 
     group->ungroup();

@@ -116,11 +116,11 @@ public:
         : chosen_(std::move(chosen)), during_(std::move(during))
     {}
     void setIcon(const gw::Icon&) override {}
-    int showModal() override
+    korr::DialogAnswer showModal() override
     {
         if (during_)
             during_();
-        return chosen_.isEmpty() ? wxID_CANCEL : kOk;
+        return chosen_.isEmpty() ? korr::DialogAnswer::Cancel : korr::DialogAnswer::Ok;
     }
     gw::Icon icon() const override { return chosen_; }
 

@@ -1,6 +1,7 @@
 #include "core/foundation/base/Logger.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/fileio/SignalSafeIo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace korr::logging {
 
@@ -32,20 +31,11 @@ const char* levelName(int level)
 
 namespace {
 
-// Writes the whole buffer, retrying interrupted and partial writes; errors
-// end the write silently.
+// Writes the whole buffer (write(2) only, for the crash handler's flush);
+// errors end the write silently.
 void writeAll(int fd, const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        // Nothing written is an error too: retrying it would never end.
-        if (n <= 0)
-            return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    platform::signalsafe::writeAll(fd, data, size);
 }
 
 } // namespace
@@ -53,8 +43,7 @@ void writeAll(int fd, const char* data, std::size_t size)
 FileLoggerPolicy::FileLoggerPolicy(int fd) : fd_(fd), buffer_(new char[kBufferSize]) {}
 
 FileLoggerPolicy::FileLoggerPolicy(const std::string& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
-      buffer_(new char[kBufferSize])
+    : fd_(platform::signalsafe::openTruncated(path.c_str())), buffer_(new char[kBufferSize])
 {
     if (fd_ < 0)
         throw std::runtime_error("Failed to open log file stream");
@@ -64,7 +53,7 @@ std::unique_ptr<FileLoggerPolicy> FileLoggerPolicy::createNew(const std::string&
                                                               std::error_code& error)
 {
     // The traces name the user's files, ports and units: the file is theirs alone.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = platform::signalsafe::createFile(path.c_str());
     if (fd < 0) {
         error = std::error_code(errno, std::generic_category());
         return nullptr;
@@ -77,7 +66,7 @@ FileLoggerPolicy::~FileLoggerPolicy()
 {
     if (fd_ >= 0) {
         flush();
-        ::close(fd_);
+        platform::signalsafe::closeDescriptor(fd_);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "platform/errors/WinError.h"
 #include "platform/files/FileSystem.h"
+#include "platform/process/ProcessId.h"
 #include "platform/random/Random.h"
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korr {
 namespace {
@@ -24,9 +23,9 @@ std::string runFolderName()
 {
     static std::mutex mutex;
     static std::string name;
-    static pid_t owner = 0;
+    static std::uint32_t owner = 0;
     std::lock_guard<std::mutex> guard(mutex);
-    if (owner != getpid()) {
+    if (owner != platform::currentProcessId()) {
         std::uint64_t token = 0;
         if (!platform::randomBytes(&token, sizeof token)) {
             std::random_device device;
@@ -35,7 +34,7 @@ std::string runFolderName()
         char text[32];
         std::snprintf(text, sizeof text, "run-%016llX", static_cast<unsigned long long>(token));
         name = text;
-        owner = getpid();
+        owner = platform::currentProcessId();
     }
     return name;
 }
@@ -105,10 +104,8 @@ bool deleteTempFolder()
     if (user.empty())
         return true;
     const std::string run = nativeBytesOfPath(combinePath(user, String(runFolderName())));
-    struct stat st
-    {};
     bool ok = true;
-    if (lstat(run.c_str(), &st) == 0)
+    if (platform::entryExists(run))
         ok = platform::removePrivateFolderTree(run);
     // Another run's folder keeps the user's folder.
     platform::removePrivateFolderIfEmpty(nativeBytesOfPath(user));

@@ -1,6 +1,6 @@
 #include "gui/graphics/testsupport/DisplayScale.h"
 
-#include <dlfcn.h>
+#include "platform/dynlib/DynamicLibrary.h"
 
 namespace korr::testing {
 
@@ -13,14 +13,14 @@ using ObjectAccess = void (*)(void*, const char*, ...);
 void* gtkSettings()
 {
     auto* get =
-        reinterpret_cast<SettingsGetDefault>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+        reinterpret_cast<SettingsGetDefault>(platform::processSymbol("gtk_settings_get_default"));
     return get ? get() : nullptr;
 }
 
 // GTK keeps the resolution in 1/1024 dots per inch; -1 is the screen's own.
 int xftDpi()
 {
-    auto* get = reinterpret_cast<ObjectAccess>(dlsym(RTLD_DEFAULT, "g_object_get"));
+    auto* get = reinterpret_cast<ObjectAccess>(platform::processSymbol("g_object_get"));
     int value = -1;
     if (void* settings = gtkSettings(); settings && get)
         get(settings, "gtk-xft-dpi", &value, static_cast<const char*>(nullptr));
@@ -29,7 +29,7 @@ int xftDpi()
 
 void setXftDpi(int value)
 {
-    auto* set = reinterpret_cast<ObjectAccess>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    auto* set = reinterpret_cast<ObjectAccess>(platform::processSymbol("g_object_set"));
     if (void* settings = gtkSettings(); settings && set)
         set(settings, "gtk-xft-dpi", value, static_cast<const char*>(nullptr));
 }

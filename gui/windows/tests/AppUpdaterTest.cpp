@@ -619,7 +619,7 @@ TEST_F(UpdaterTest, TheTaskDialogOffersTheUpdateAndKeepsTheAutomaticCheckChoice)
 
     // Update: the installer goes into the Downloads folder under its cleaned name.
     server.put("/feed.xml", reply(200, feedText("4.6.1", server.url("/setup.run"), digest)));
-    answer = 5103;
+    answer = wxID_YES;
     tick = true;
     updater->checkForUpdates(String(server.url("/feed.xml")));
     // Without the dialog, the notice shown instead says what went wrong.

@@ -28,6 +28,18 @@ TEST(DynamicLibrary, MissingLibraryGivesNullAndModuleNotFound)
     EXPECT_EQ(librarySymbol(nullptr, "cos"), nullptr);
 }
 
+TEST(DynamicLibrary, ProcessSymbolsComeFromWhatIsLoadedAlready)
+{
+    // The C library is linked into every program; its strlen is found.
+    auto length = reinterpret_cast<unsigned long (*)(const char*)>(processSymbol("strlen"));
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length("four"), 4u);
+    setLastError(0);
+    EXPECT_EQ(processSymbol("no_such_symbol_here"), nullptr);
+    EXPECT_EQ(lastError(), kErrorProcNotFound);
+    EXPECT_EQ(processSymbol(nullptr), nullptr);
+}
+
 TEST(DynamicLibrary, LoadedModulesStartWithTheProgramAndListLoadedLibraries)
 {
     void* lib = loadLibrary("libm.so.6");

@@ -17,6 +17,19 @@ TEST(ThreadId, DiffersBetweenThreadsAndIsStable)
     EXPECT_NE(other, mine);
 }
 
+TEST(ThreadId, TheKernelsIdIsTheCachedOne)
+{
+    EXPECT_EQ(kernelThreadId(), currentThreadId());
+    std::uint32_t cached = 0;
+    std::uint32_t asked = 0;
+    std::thread([&] {
+        asked = kernelThreadId();
+        cached = currentThreadId();
+    }).join();
+    EXPECT_EQ(asked, cached);
+    EXPECT_NE(asked, kernelThreadId());
+}
+
 TEST(ThreadId, NameIsCutToWhatTheKernelKeeps)
 {
     std::string name;

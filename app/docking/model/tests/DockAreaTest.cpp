@@ -267,7 +267,7 @@ TEST_F(DockAreaTest, HitTestReachesTheContentOnly)
     auto floating = make<TestLeaf>();
     area->setContent(content.get());
     area->floatingComponents().emplace_back(floating.get());
-    floating->setRect(0, 0, 800, 600, 0);
+    floating->setRect(0, 0, 800, 600, DockLayoutMode::Layout);
     area->layout();
 
     EXPECT_EQ(area->hitTest(10, 10, nullptr), content.get());

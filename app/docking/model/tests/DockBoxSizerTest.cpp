@@ -133,7 +133,7 @@ TEST(DockBoxSizer, ArrangePlacesChildrenAlongTheMainAxis)
             box->addChild(leaf.get());
             leaves.push_back(leaf);
         }
-        box->setRect(c.box.x, c.box.y, c.box.width, c.box.height, 0);
+        box->setRect(c.box.x, c.box.y, c.box.width, c.box.height, DockLayoutMode::Layout);
         ASSERT_EQ(leaves.size(), c.expected.size());
         for (std::size_t i = 0; i < leaves.size(); ++i)
             EXPECT_EQ(leaves[i]->rect(), c.expected[i]) << "child " << i;
@@ -155,7 +155,8 @@ TEST(DockBoxSizer, ModeReachesTheChildren)
     auto b = make<TestLeaf>();
     box->addChild(a.get());
     box->addChild(b.get());
-    box->setRect(0, 0, 200, 300, 3); // also records the edges as fractions
+    box->setRect(0, 0, 200, 300,
+                 DockLayoutMode::RecordFractions); // also records the edges as fractions
     EXPECT_DOUBLE_EQ(a->geometry().vert.frac2, 146.0 / 299.0);
     EXPECT_DOUBLE_EQ(b->geometry().vert.frac1, 152.0 / 299.0);
     EXPECT_DOUBLE_EQ(b->geometry().vert.frac2, 1.0);
@@ -174,7 +175,7 @@ TEST(DockBoxSizer, PublishesItsConstraintsMainAxisFirst)
     // An empty box: nothing to arrange, and twice its padding when asked.
     auto empty = makeBox(true);
     empty->setStyle("padding", "4px");
-    empty->arrange(0);
+    empty->arrange(DockLayoutMode::Layout);
     EXPECT_EQ(empty->fallbackSheet().size(), 1u); // the default spacing alone
     EXPECT_EQ(empty->distributionPasses(), 0);
     empty->updateConstraints();
@@ -218,7 +219,7 @@ TEST(DockBoxSizer, NestedBoxTakesPartThroughItsPublishedStyles)
     auto y = make<TestLeaf>();
     auto rest = make<TestLeaf>();
     area->setContent(outer.get());
-    outer->setRect(0, 0, 400, 300, 0);
+    outer->setRect(0, 0, 400, 300, DockLayoutMode::Layout);
     for (TestLeaf* leaf : {x.get(), y.get()}) {
         leaf->setStyle("max_height", "30px");
         inner->addChild(leaf);

@@ -130,7 +130,7 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
         const char* name;
         int areaWidth, areaHeight;
         double x, y, w, h;
-        int mode;
+        DockLayoutMode mode;
         DockRect rect;
         double frac1, frac2, vfrac1, vfrac2;
     };
@@ -143,20 +143,20 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
          -3.7,
          20.5,
          30.99,
-         0,
+         DockLayoutMode::Layout,
          {10, -3, 20, 30},
          0.25,
          0.75,
          0.25,
          0.75},
-        {"mode 3 in a 101-pixel area",
+        {"RecordFractions in a 101-pixel area",
          101,
          201,
          50,
          100,
          51,
          101,
-         3,
+         DockLayoutMode::RecordFractions,
          {50, 100, 51, 101},
          0.5,
          1.0,
@@ -169,7 +169,7 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
          100,
          1,
          101,
-         3,
+         DockLayoutMode::RecordFractions,
          {0, 100, 1, 101},
          0.25,
          0.75,
@@ -182,7 +182,7 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
          5,
          10,
          10,
-         3,
+         DockLayoutMode::RecordFractions,
          {5, 5, 10, 10},
          0.25,
          0.75,
@@ -195,7 +195,7 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
          -1e12,
          0,
          0,
-         0,
+         DockLayoutMode::Layout,
          {2147483647, -2147483647 - 1, 0, 0},
          0.25,
          0.75,
@@ -219,9 +219,9 @@ TEST(DockComponentTree, SetRectTruncatesAndRecordsFractionsAgainstTheArea)
         EXPECT_DOUBLE_EQ(v.frac1, c.vfrac1);
         EXPECT_DOUBLE_EQ(v.frac2, c.vfrac2);
     }
-    // Without an area mode 3 leaves the fractions alone.
+    // Without an area RecordFractions leaves the fractions alone.
     auto loose = make<TestLeaf>();
-    loose->setRect(50, 50, 10, 10, 3);
+    loose->setRect(50, 50, 10, 10, DockLayoutMode::RecordFractions);
     EXPECT_EQ(loose->geometry().horz.frac1, 0.0);
 }
 

@@ -132,7 +132,7 @@ TEST(DockDropGeometry, TheSingleDraggedComponentIsNeverHit)
     auto leaf = make<DropLeaf>();
     auto other = make<DropLeaf>();
     area->setContent(leaf.get());
-    leaf->setRect(0, 0, 400, 300, 0);
+    leaf->setRect(0, 0, 400, 300, DockLayoutMode::Layout);
 
     ListSource source;
     EXPECT_EQ(draggedExclusion(&source, *area), nullptr);
@@ -203,7 +203,7 @@ TEST(DockDropGeometry, ChoiceAwayFromTheButtons)
 TEST(DockDropGeometry, PreviewRectangles)
 {
     auto target = make<DropLeaf>();
-    target->setRect(100, 40, 400, 300, 0);
+    target->setRect(100, 40, 400, 300, DockLayoutMode::Layout);
     target->accepts = {kInto};
     ComponentGeometry plain;
     ComponentGeometry wide;

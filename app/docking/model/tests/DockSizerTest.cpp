@@ -202,8 +202,8 @@ TEST(DockSizer, HitTestFindsTheDeepestComponentUnlessExcluded)
     auto sizer = make<TestSizer>();
     auto leaf = make<TestLeaf>();
     sizer->addChild(leaf.get());
-    sizer->setRect(0, 0, 100, 100, 0);
-    leaf->setRect(10, 10, 20, 20, 0);
+    sizer->setRect(0, 0, 100, 100, DockLayoutMode::Layout);
+    leaf->setRect(10, 10, 20, 20, DockLayoutMode::Layout);
     EXPECT_EQ(sizer->hitTest(15, 15, nullptr), leaf.get());
     EXPECT_EQ(sizer->hitTest(50, 50, nullptr), nullptr); // inside, but no child there
     EXPECT_EQ(sizer->hitTest(15, 15, leaf.get()), nullptr);
@@ -252,7 +252,7 @@ TEST(DockSizer, OutlineExistsOnlyWhileSelected)
     auto other = make<TestSizer>();
     sizer->select();
     EXPECT_NE(sizer->outline(), nullptr);
-    sizer->setRect(1, 2, 3, 4, 0);
+    sizer->setRect(1, 2, 3, 4, DockLayoutMode::Layout);
     other->select();
     EXPECT_EQ(sizer->outline(), nullptr);
     other = nullptr; // the destructor destroys its outline

@@ -86,7 +86,7 @@ protected:
         two = newPart<TabLeaf>();
         area->setContent(splitter.get());
         splitter->setPanes(orientation, one.get(), two.get());
-        splitter->setRect(0, 0, width, height, 0);
+        splitter->setRect(0, 0, width, height, DockLayoutMode::Layout);
     }
 
     FakeSash* sash() const { return static_cast<FakeSash*>(splitter->sash()); }
@@ -119,7 +119,7 @@ TEST_F(DockSplitterTest, LaysOutTwoPanesAroundTheSash)
     // At the end of the pixel range the sash's place saturates instead of
     // overflowing.
     build(DockSplitter::kColumns, 404, 300);
-    splitter->setRect(2147483600.0, 0, 1000, 300, 0);
+    splitter->setRect(2147483600.0, 0, 1000, 300, DockLayoutMode::Layout);
     EXPECT_EQ(sash()->placed.x, 2147483647);
 }
 
@@ -182,15 +182,15 @@ TEST_F(DockSplitterTest, ShareOfAGrowingSplitter)
         const char* what;
         int priority1, priority2;
         double x, width;
-        int mode;
+        DockLayoutMode mode;
         int size1, size2;
     };
     for (const Case& c : {
-             Case{"equal priorities", 0, 0, 0, 504, 0, 250, 250},
-             Case{"pane 1 higher", 1, 0, 0, 504, 0, 300, 200},
-             Case{"pane 2 higher", 0, 1, 0, 504, 0, 200, 300},
-             Case{"mode 2, left edge moved", 0, 0, -100, 504, 2, 300, 200},
-             Case{"mode 2, right edge moved", 0, 0, 0, 504, 2, 200, 300},
+             Case{"equal priorities", 0, 0, 0, 504, DockLayoutMode::Layout, 250, 250},
+             Case{"pane 1 higher", 1, 0, 0, 504, DockLayoutMode::Layout, 300, 200},
+             Case{"pane 2 higher", 0, 1, 0, 504, DockLayoutMode::Layout, 200, 300},
+             Case{"resize, left edge moved", 0, 0, -100, 504, DockLayoutMode::Resize, 300, 200},
+             Case{"resize, right edge moved", 0, 0, 0, 504, DockLayoutMode::Resize, 200, 300},
          }) {
         SCOPED_TRACE(c.what);
         build(DockSplitter::kColumns, 404, 300);
@@ -209,7 +209,7 @@ TEST_F(DockSplitterTest, ProportionOfNoLengthIsAHalf)
     splitter->setSizes(0, 0);
     EXPECT_DOUBLE_EQ(splitter->proportion(), 0.5);
     // The next layout shares by it.
-    splitter->setRect(0, 0, 104, 300, 0);
+    splitter->setRect(0, 0, 104, 300, DockLayoutMode::Layout);
     EXPECT_EQ(splitter->size1(), 50);
     EXPECT_EQ(splitter->size2(), 50);
 }
@@ -241,7 +241,7 @@ TEST_F(DockSplitterTest, NewPanesOfDifferentPriorities)
 TEST_F(DockSplitterTest, SashDragStaysInsideThePanesMinimums)
 {
     build(DockSplitter::kColumns, 404, 300);
-    splitter->setRect(100, 0, 404, 300, 0);
+    splitter->setRect(100, 0, 404, 300, DockLayoutMode::Layout);
     one->geometry().horz.min = 50;
     two->geometry().horz.min = 30;
     struct Case
@@ -507,7 +507,7 @@ TEST_F(DockSplitterTest, InsertAtSide)
         auto old = newPart<TestLeaf>();
         auto added = newPart<TestLeaf>();
         split->setContent(old.get());
-        split->setRect(0, 0, 400, 300, 0);
+        split->setRect(0, 0, 400, 300, DockLayoutMode::Layout);
         EXPECT_EQ(split->insertAtSide(added.get(), c.position), c.answer);
         EXPECT_EQ(split->orientation(), c.orientation);
         if (!c.answer) {
@@ -605,7 +605,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
     TestDockArea read(800, 600);
     readXml(splitterXml("diagonal"), read);
     auto* split = static_cast<DockSplitter*>(read.content());
-    split->setRect(0, 0, 400, 300, 0);
+    split->setRect(0, 0, 400, 300, DockLayoutMode::Layout);
     EXPECT_EQ(split->first()->rect(), (DockRect{0, 0, 99, 300}));
     EXPECT_EQ(split->second()->rect(), (DockRect{103, 0, 297, 300}));
 }
@@ -667,7 +667,7 @@ TEST_F(DockSplitterTest, UntrustedLayoutValues)
         auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
         EXPECT_EQ(split->childCount(), 2);
-        split->setRect(0, 0, 300, 204, 0);
+        split->setRect(0, 0, 300, 204, DockLayoutMode::Layout);
         EXPECT_GE(split->size1(), 0);
         EXPECT_GE(split->size2(), 0);
         EXPECT_LE(split->size1() + split->size2(), 204);

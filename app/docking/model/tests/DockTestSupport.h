@@ -105,7 +105,7 @@ class TestSizer : public DockSizer
 {
 public:
     void updateConstraints() override {}
-    void arrange(int mode) override
+    void arrange(DockLayoutMode mode) override
     {
         ++arranges;
         for (const DockComponentPtr& child : children())

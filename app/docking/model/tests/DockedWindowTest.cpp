@@ -213,7 +213,7 @@ TEST_F(DockedWindowModel, ATopEdgeDragStopsAtTheMinimumWithTheBottomFixed)
     WindowPtr w = window({"A"});
     targets["A"]->min = wxSize(50, 98); // 100 x 100 with the decoration
     sizer->addChild(w.get());
-    w->setRect(100, 100, 200, 200, 0);
+    w->setRect(100, 100, 200, 200, DockLayoutMode::Layout);
 
     // The top edge dragged to 280: the minimum height keeps it at 200.
     w->resizeTo(kDockResizeTop, wxRect(100, 280, 200, 20));

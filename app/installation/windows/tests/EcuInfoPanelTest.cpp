@@ -285,12 +285,12 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     VerifyEcuInfoDialog verify(nullptr);
     EXPECT_EQ(verify.GetTitle(), "Verify ECU Information");
     EXPECT_EQ(verify.GetSize(), wxSize(460, 560));
-    EXPECT_EQ(verify.continueButton()->GetId(), VerifyEcuInfoDialog::kContinueId);
+    EXPECT_EQ(verify.continueButton()->GetId(), wxID_OK);
     EXPECT_EQ(verify.continueButton()->GetLabel(), "Continue");
 
     int result = 0;
     const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
-        wxCommandEvent click(wxEVT_BUTTON, VerifyEcuInfoDialog::kContinueId);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
         click.SetEventObject(verify.continueButton());
         verify.continueButton()->GetEventHandler()->ProcessEvent(click);
         return shown.GetReturnCode();
@@ -299,7 +299,7 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     verify.accepted.connect([&] { accepted = true; });
     result = gw::runModalLoop(verify, [&] { return verify.ShowModal(); });
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(result, VerifyEcuInfoDialog::kContinueId);
+    EXPECT_EQ(result, wxID_OK);
 }
 
 // At 100 % and 150 %, in the size the dialog takes and once resized: the

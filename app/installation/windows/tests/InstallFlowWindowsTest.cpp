@@ -98,7 +98,7 @@ TEST_F(FlowWindowsTest, InstallQuestionIsATaskDialogWithItsCommands)
     });
     LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::forParent(prompts);
     EXPECT_FALSE(PromptInstallEcuDefinition(policy, wanted, false));
-    EXPECT_EQ(ids, (std::vector<int>{5000, 5035, 5111, wxID_CANCEL}));
+    EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_FIND, wxID_RESET, wxID_CANCEL}));
 }
 
 TEST_F(FlowWindowsTest, InstallationRunsUnderTheProgressDialog)

@@ -284,7 +284,7 @@ TEST_F(PanelFixture, UninstallRemovesTheEntryAndDeleteAlsoTheFile)
 {
     InstalledEcuPanel* panel = makePanel();
     std::vector<int> offered;
-    int answer = kTaskCancel;
+    int answer = wxID_CANCEL;
     const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         offered.clear();
         auto& dialog = static_cast<gw::TaskDialog&>(shown);
@@ -301,15 +301,16 @@ TEST_F(PanelFixture, UninstallRemovesTheEntryAndDeleteAlsoTheFile)
     ASSERT_TRUE(panel->selectNameVersion("beta", "1"));
     const vellora::InstalledEcu one = *panel->selectedInstalledEcu();
     panel->uninstallSelected();
-    EXPECT_EQ(offered, (std::vector<int>{kUninstallCommand, kDeleteCommand}));
+    // "Uninstall" and "Delete".
+    EXPECT_EQ(offered, (std::vector<int>{wxID_OK, wxID_DELETE}));
     EXPECT_EQ(store->installations().size(), 4u);
 
-    answer = kUninstallCommand;
+    answer = wxID_OK;
     panel->uninstallSelected();
     EXPECT_EQ(store->installations().size(), 3u);
     EXPECT_TRUE(korr::isRegularFile(one.fullInstallPath(*store)));
 
-    answer = kDeleteCommand;
+    answer = wxID_DELETE;
     ASSERT_TRUE(panel->selectNameVersion("beta", "2"));
     const vellora::InstalledEcu two = *panel->selectedInstalledEcu();
     panel->uninstallSelected();

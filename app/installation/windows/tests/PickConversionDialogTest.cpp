@@ -3,7 +3,7 @@
 #include "app/installation/windows/PickConversionDialog.h"
 #include "app/installation/windows/WxConversionPrompts.h"
 
-#include "app/installation/ConversionTemplateModel.h"
+#include "app/conversion/ConversionTemplateModel.h"
 #include "core/models/model/ModelSelection.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/grids/ModelGridAuto.h"

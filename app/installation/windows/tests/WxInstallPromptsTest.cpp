@@ -31,8 +31,9 @@ TaskPrompt samplePrompt()
     prompt.instruction = L"Install ECU Definition File";
     prompt.content = L"An ECU definition file is not installed for X.";
     prompt.icon = L"cog.48x48.png";
-    prompt.commands = {{5000, L"Choose file", L"folder-open.png", L"Select a file"},
-                       {5035, L"Search for X definitions", L"search.png", L"Search"}};
+    prompt.commands = {
+        {korr::DialogAnswer::Open, L"Choose file", L"folder-open.png", L"Select a file"},
+        {korr::DialogAnswer::Find, L"Search for X definitions", L"search.png", L"Search"}};
     prompt.cancelButton = true;
     return prompt;
 }
@@ -51,10 +52,11 @@ TEST_F(WxInstallPromptsTest, TaskDialogShowsTheCommandsInOrderAndAnswersTheirIds
     struct Case
     {
         int pressed;
-        int expected;
+        korr::DialogAnswer expected;
     };
-    for (const Case c : {Case{5035, 5035}, Case{5000, 5000}, Case{wxID_CANCEL, kTaskCancel},
-                         Case{4242, kTaskCancel}}) {
+    for (const Case c :
+         {Case{wxID_FIND, korr::DialogAnswer::Find}, Case{wxID_OPEN, korr::DialogAnswer::Open},
+          Case{wxID_CANCEL, korr::DialogAnswer::Cancel}, Case{4242, korr::DialogAnswer::Cancel}}) {
         SCOPED_TRACE(c.pressed);
         std::vector<korr::String> titles;
         std::vector<korr::String> notes;
@@ -84,7 +86,8 @@ TEST(WxInstallPrompts, PickerAndSearchGoThroughTheirRunners)
     korr::String file;
     EXPECT_FALSE(prompts.pickInstalled(nullptr, chosen));
     EXPECT_FALSE(prompts.searchFlowOpen());
-    EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), kTaskCancel);
+    EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file),
+              korr::DialogAnswer::Cancel);
 
     setInstalledEcuPickerRunner([](wxWindow*, const vellora::EcuIdentity*,
                                    vellora::InstalledEcu& out) {
@@ -95,12 +98,12 @@ TEST(WxInstallPrompts, PickerAndSearchGoThroughTheirRunners)
                                [](wxWindow*, const vellora::EcuIdentity&, bool skip,
                                   korr::String& out) {
                                    out = skip ? L"/skipped.vdf" : L"/first.vdf";
-                                   return kTaskOk;
+                                   return int(wxID_OK);
                                }});
     EXPECT_TRUE(prompts.pickInstalled(nullptr, chosen));
     EXPECT_EQ(chosen.originalPath, korr::String(L"/picked.vdf"));
     EXPECT_TRUE(prompts.searchFlowOpen());
-    EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), kTaskOk);
+    EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), korr::DialogAnswer::Ok);
     EXPECT_EQ(file, korr::String(L"/skipped.vdf"));
     setInstalledEcuPickerRunner(nullptr);
     setDefinitionSearchRunner({});

@@ -59,7 +59,7 @@ protected:
     // mediator's view of the dialog was still alive.
     struct Answer
     {
-        int code = 0;
+        DialogAnswer code{};
         bool ticked = false;
         bool viewAlive = true;
     };
@@ -87,19 +87,21 @@ TEST_F(EcuEventWindowsTest, WentOfflineAnswersItsButtonAndBoxAfterTheViewWent)
         const char* name;
         int index;
         bool tick;
-        int code;
+        DialogAnswer code;
     };
     const Case cases[] = {
-        {"Reconnect", 0, false, 5103}, {"Verify", 1, true, 5123},   {"Disconnect", 2, false, 5001},
-        {"Ignore", 3, true, 5101},     {"closed", -1, false, 5101},
+        {"Reconnect", 0, false, DialogAnswer::Yes},    {"Verify", 1, true, DialogAnswer::Refresh},
+        {"Disconnect", 2, false, DialogAnswer::Close}, {"Ignore", 3, true, DialogAnswer::Cancel},
+        {"closed", -1, false, DialogAnswer::Cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<Answer> answer;
         korr::GuardedPtr<IMediatorWindow> view;
-        view = windows.showWentOffline(korr::String("Workbench"), [&](int code, bool ticked) {
-            answer = Answer{code, ticked, bool(view)};
-        });
+        view =
+            windows.showWentOffline(korr::String("Workbench"), [&](DialogAnswer code, bool ticked) {
+                answer = Answer{code, ticked, bool(view)};
+            });
         ASSERT_TRUE(view);
         gw::TaskDialog* dialog = shownTaskDialog();
         ASSERT_NE(dialog, nullptr);
@@ -128,15 +130,16 @@ TEST_F(EcuEventWindowsTest, EpkFailureDisconnectsUnlessStayConnectedIsChosen)
     {
         const char* name;
         int index;
-        int code;
+        DialogAnswer code;
     };
-    const Case cases[] = {
-        {"Disconnect", 0, 5101}, {"Stay Connected", 1, 5100}, {"closed", -1, 5101}};
+    const Case cases[] = {{"Disconnect", 0, DialogAnswer::Cancel},
+                          {"Stay Connected", 1, DialogAnswer::Ok},
+                          {"closed", -1, DialogAnswer::Cancel}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<int> code;
+        std::optional<DialogAnswer> code;
         korr::GuardedPtr<IMediatorWindow> view(
-            windows.showEpkFailure([&](int button) { code = button; }));
+            windows.showEpkFailure([&](DialogAnswer button) { code = button; }));
         ASSERT_TRUE(view);
         gw::TaskDialog* dialog = shownTaskDialog();
         ASSERT_NE(dialog, nullptr);
@@ -161,8 +164,8 @@ TEST_F(EcuEventWindowsTest, AutoStoreQuestionSitsInTheMainFramesCorner)
     wxTheApp->SetTopWindow(main);
     korr::testing::pumpEvents();
     std::optional<Answer> answer;
-    korr::GuardedPtr<IMediatorWindow> view(
-        windows.showAutoStoreQuestion(korr::String("Workbench"), [&](int code, bool ticked) {
+    korr::GuardedPtr<IMediatorWindow> view(windows.showAutoStoreQuestion(
+        korr::String("Workbench"), [&](DialogAnswer code, bool ticked) {
             answer = Answer{code, ticked};
         }));
     ASSERT_TRUE(view);
@@ -179,7 +182,7 @@ TEST_F(EcuEventWindowsTest, AutoStoreQuestionSitsInTheMainFramesCorner)
     dialog->verificationBox->SetValue(true);
     end(dialog, view.get(), 0);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->code, 5100);
+    EXPECT_EQ(answer->code, DialogAnswer::Ok);
     EXPECT_TRUE(answer->ticked);
     EXPECT_FALSE(view);
     wxTheApp->SetTopWindow(nullptr);

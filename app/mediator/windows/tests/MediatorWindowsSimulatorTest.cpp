@@ -477,9 +477,9 @@ TEST_F(MediatorWindowsSimulator, AChangedDefinitionFileIsOfferedForReinstallWhil
         bool reinstalled;
     };
     const Case cases[] = {
-        {"not this time", 5101, 1, false},
-        {"re-install", 5100, 1, true},
-        {"installed copy as new as its source", 5101, 0, true},
+        {"not this time", wxID_CANCEL, 1, false},
+        {"re-install", wxID_OK, 1, true},
+        {"installed copy as new as its source", wxID_CANCEL, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,7 +495,7 @@ TEST_F(MediatorWindowsSimulator, AChangedDefinitionFileIsOfferedForReinstallWhil
             }
             if (dialog && heading == "Reload ECU Definition?") {
                 ++reloads;
-                return 5100;
+                return wxID_OK;
             }
             ADD_FAILURE() << "unexpected window " << shown.GetTitle() << ": " << heading;
             return wxID_CANCEL;
@@ -569,7 +569,7 @@ TEST_F(MediatorWindowsSimulator, AnAttendedClearAsksAndFollowsTheAnswerAndTheBox
             box->SetValue(c.ticked);
             return c.answer;
         });
-        const vellora::EcuTransactionPtr clear = mediator->clearCalibration(0);
+        const vellora::EcuTransactionPtr clear = mediator->clearCalibration(ClearMode::Command);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].title, host.appServices().applicationName);
         EXPECT_EQ(seen[0].heading, korr::String("This will clear the data in the ECU."));

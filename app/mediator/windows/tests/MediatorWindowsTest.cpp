@@ -12,12 +12,14 @@
 #include "app/simulator/tests/SimHostFixture.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <wx/app.h>
+#include <wx/msgdlg.h>
 
 using namespace mediatortest;
 using namespace simtest;
@@ -120,12 +122,12 @@ TEST(MediatorWindows, ARunOverBeforeTheModalDialogIsShown)
     {
         const char* name;
         vellora::EcuError result;
-        int code;
+        DialogAnswer code;
     };
     const Case cases[] = {
-        {"clean success", 0, IEcuProgressView::kOk},
+        {"clean success", 0, DialogAnswer::Ok},
         {"aborted", vellora::ecuerror::kAborted | vellora::ecuerror::kAbortedByUser,
-         IEcuProgressView::kAborted},
+         DialogAnswer::Abort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +168,31 @@ TEST(MediatorWindows, ARunOverBeforeTheModalDialogIsShown)
         other->show();
         wxTheApp->ProcessIdle();
         EXPECT_FALSE(other);
+    }
+}
+
+// The question box answers the Yes button's id: Yes is true, No and closing
+// are false (a Yes taken for No would never overwrite a calibration).
+TEST(MediatorWindowsQuestion, YesNoIsTrueOnlyForYes)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    txcore::MediatorWindows windows;
+    struct Case
+    {
+        int button;
+        bool yes;
+    };
+    for (const Case& c : {Case{wxID_YES, true}, Case{wxID_NO, false}, Case{wxID_CANCEL, false}}) {
+        SCOPED_TRACE(c.button);
+        std::vector<korr::String> asked;
+        const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& shown) -> int {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&shown))
+                asked.push_back(korr::String(box->GetMessage()));
+            return c.button;
+        });
+        EXPECT_EQ(windows.askYesNo(korr::String("Calibration already exists.  Overwrite?")), c.yes);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], korr::String("Calibration already exists.  Overwrite?"));
     }
 }
 

@@ -22,7 +22,7 @@ namespace {
 class PromptWindows : public txcore::MediatorWindows
 {
 public:
-    int showTaskDialog(const TaskPrompt& prompt) override
+    korr::DialogAnswer showTaskDialog(const TaskPrompt& prompt) override
     {
         korr::gui::wx::TaskDialog* dialog = createTaskDialog(nullptr, prompt);
         dialog->Move(20, 20);
@@ -34,7 +34,7 @@ public:
         if (!screenshotName.empty())
             txcore::testing::screenshot(dialog, screenshotName);
         dialog->Destroy();
-        return 5101;
+        return korr::DialogAnswer::Cancel;
     }
     std::vector<std::string> labels;
     std::string defaultLabel;
@@ -52,7 +52,7 @@ TEST(SaveCalibrationPrompt, CancelIsTheDefaultWhateverTheButtons)
     ASSERT_TRUE(mediator.setCal(korr::String(), std::make_shared<vellora::Calibration>(vdf)));
 
     mediator.setModified(true);
-    EXPECT_FALSE(mediator.promptSave(1));
+    EXPECT_FALSE(mediator.promptSave(SavePromptFlag::NoDiscard));
     EXPECT_EQ(windows.labels.size(), 2u);
     EXPECT_NE(windows.defaultLabel.find("Cancel"), std::string::npos);
 
@@ -63,7 +63,7 @@ TEST(SaveCalibrationPrompt, CancelIsTheDefaultWhateverTheButtons)
                                 std::make_shared<vellora::Calibration>(vdf)));
     mediator.setModified(true);
     windows.screenshotName = "save-calibration.png";
-    EXPECT_FALSE(mediator.promptSave(0));
+    EXPECT_FALSE(mediator.promptSave());
     EXPECT_EQ(windows.labels.size(), 5u);
     EXPECT_NE(windows.defaultLabel.find("Cancel"), std::string::npos);
     EXPECT_TRUE(mediator.isModified());

@@ -88,7 +88,9 @@ TEST(UploadBrowser, OpensFromTheCalibrationsFolderFilteredByTheCalibration)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CancellingRunner runner;
-        EXPECT_TRUE(windows.browseCalibrationFor(17, title, c.filter.get()).empty());
+        EXPECT_TRUE(
+            windows.browseCalibrationFor(CalibrationBrowseMode::Upload, title, c.filter.get())
+                .empty());
         ASSERT_TRUE(runner.seen);
         EXPECT_EQ(runner.seen->title, title.toUtf8());
         EXPECT_EQ(runner.seen->wildcard, c.wildcard);

@@ -1,0 +1,22 @@
+#include "app/settings/windows/EngineHistoryLogColours.h"
+
+namespace txcore {
+
+const EngineHistoryLogColours& EngineHistoryLogColours::instance()
+{
+    static const auto* colours = new EngineHistoryLogColours{
+        *wxWHITE, *wxBLACK, *wxWHITE, wxColour(30, 144, 255), wxColour(109, 184, 255)};
+    return *colours;
+}
+
+wxPen EngineHistoryLogColours::barPen() const
+{
+    return wxPen(barOutline, 1, wxPENSTYLE_SOLID);
+}
+
+wxBrush EngineHistoryLogColours::barBrush() const
+{
+    return wxBrush(barFill, wxBRUSHSTYLE_SOLID);
+}
+
+} // namespace txcore

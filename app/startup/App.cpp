@@ -97,6 +97,14 @@ void logStep(const char* name)
 
 } // namespace
 
+struct StartupGuards
+{
+    std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
+    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
+    std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
+    std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
+};
+
 App* App::instance_ = nullptr;
 std::optional<int> App::earlyExitCode_;
 bool App::helpGenMode_ = false;
@@ -107,7 +115,7 @@ bool App::relaunchElevated_ = false;
 std::vector<String> App::commandLineFiles_;
 
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(const std::function<void()>& startJavaScript)
+installStartupHooks(const std::function<void()>& startJavaScript, StartupGuards& guards)
 {
     const auto run = [](const char* name, const auto& function) {
         logging::logInfo("Startup: ", name);
@@ -127,7 +135,7 @@ installStartupHooks(const std::function<void()>& startJavaScript)
     run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
     run("installLoggerSetupContent",
         [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
-    run("installScreenTextMeasurer", [] { korr::gui::wx::installScreenTextMeasurer(); });
+    run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
     run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
     run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
     run("installUserSettingsWindows", [] { korr::installUserSettingsWindows(); });
@@ -196,7 +204,7 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
     return std::nullopt;
 }
 
-App::App() : updater(nullptr)
+App::App() : updater(nullptr), guards_(std::make_unique<StartupGuards>())
 {
     instance_ = this;
     prepareProcess();
@@ -207,7 +215,8 @@ App::~App()
     installationServices_.reset();
     definitionLookup_.reset();
     installPrompts_.reset();
-    settingsAccessor_.reset();
+    // The hooks start-up installed go back to what was there before it.
+    guards_.reset();
     if (shutDownRegistered_) {
         // The automation object, then the script platform and the crash
         // handler (both kept after a crash).
@@ -256,13 +265,15 @@ bool App::runGuardedStartup()
     try {
         step("COM class object");
         step("JSInitialize");
-        analysisServices_ = installStartupHooks([this] {
-            logging::logInfo("JSInitialize");
-            if (!mainJavaScriptIsolate()) {
-                initJavaScriptPlatform();
-                javaScriptStarted_ = true;
-            }
-        });
+        analysisServices_ = installStartupHooks(
+            [this] {
+                logging::logInfo("JSInitialize");
+                if (!mainJavaScriptIsolate()) {
+                    initJavaScriptPlatform();
+                    javaScriptStarted_ = true;
+                }
+            },
+            *guards_);
         step("vendor name");
         SetVendorName(vendorName);
         applyDefinitionMakerName();
@@ -343,14 +354,16 @@ void App::loadUserSettingsAndApply()
     }
     ISettings& settings = this->settings();
     logging::logInfo("Startup: setUserSettingsAccessor");
-    settingsAccessor_.reset();
-    settingsAccessor_.emplace([this] { return &this->settings(); });
+    guards_->settingsAccessor.reset();
+    guards_->settingsAccessor.emplace([this] { return &this->settings(); });
     // The ECU side's keys, the seed-and-key folder and the comms switches.
     ecuServices_ = makeEcuServices(settings);
     txcore::setArchiveExtension(ecuServices_->definitionArchiveExtension);
     installPrompts_ = std::make_unique<txcore::WxInstallPrompts>(nullptr);
-    txcore::installDefinitionSearchRunner();
-    txcore::installInstalledEcuPickerRunner();
+    guards_->searchRunner.reset();
+    guards_->searchRunner.emplace(txcore::definitionSearchWizardRunner());
+    guards_->pickerRunner.reset();
+    guards_->pickerRunner.emplace(txcore::installedEcuPickerDialogRunner());
     definitionLookup_ = std::make_unique<txcore::DefinitionLookupHook>([this] {
         return txcore::LocalEcuLoadPolicy::make(
             *installPrompts_, this->settings(),

@@ -80,6 +80,11 @@ struct StartupHooks
 struct StartupHooksTag;
 using StartupHooksHook = korr::GlobalHook<StartupHooksTag, StartupHooks>;
 
+// The guards of the process-wide hooks start-up installs (App.cpp): the
+// screen text measurer, the user settings accessor and the installation
+// flow's picker and search runners.
+struct StartupGuards;
+
 class App : public korr::gui::wx::App
 {
 public:
@@ -188,9 +193,9 @@ private:
     // Before the user settings load: an empty store.
     Settings fallbackSettings_;
     ISettings* userSettings_ = nullptr;
-    // The settings every library reaches through userSettings(), from the
-    // user settings step on.
-    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor_;
+    // The guards of the process-wide hooks start-up installs, held for the
+    // application object's life.
+    std::unique_ptr<StartupGuards> guards_;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
     std::shared_ptr<const lumo::AnalysisServices> analysisServices_;
     std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;
@@ -217,9 +222,9 @@ private:
 // The startup's hooks of the lower layers, in their fixed order: the docking
 // kinds and windows, the view archive and classes, `startJavaScript`, the
 // analysis services record (math channels and language, returned), the
-// logger setups and the colour and gradient pickers. Each writes an Info
-// line "Startup: <name>".
+// logger setups, the screen text measurer (its guard into `guards`) and the
+// colour and gradient pickers. Each writes an Info line "Startup: <name>".
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(const std::function<void()>& startJavaScript);
+installStartupHooks(const std::function<void()>& startJavaScript, StartupGuards& guards);
 
 } // namespace korr::startup

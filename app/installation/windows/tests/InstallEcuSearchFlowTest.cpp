@@ -457,7 +457,7 @@ TEST_F(FlowFixture, ANewerMatchArrivingKeepsTheRowTheUserChoseCurrent)
 
 TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
 {
-    installDefinitionSearchRunner();
+    const DefinitionSearchRunnerHook::Scope search(definitionSearchWizardRunner());
     WxInstallPrompts prompts(owner);
     EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
     EXPECT_FALSE(prompts.searchFlowOpen());
@@ -468,7 +468,6 @@ TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
     flow = nullptr;
     EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
     EXPECT_FALSE(prompts.searchFlowOpen());
-    setDefinitionSearchRunner({});
 }
 
 // The windows prompts installing into a store of the test's own.

@@ -472,7 +472,7 @@ TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallatio
 
     // The flow's picker: the preselected identity is selected, Cancel
     // chooses nothing, OK gives the installation of the row.
-    installInstalledEcuPickerRunner(store.get());
+    const InstalledEcuPickerRunnerHook::Scope picker(installedEcuPickerDialogRunner(store.get()));
     WxInstallPrompts prompts(frame);
     vellora::InstalledEcu chosen;
     EcuNameVersionPair preselected;
@@ -489,7 +489,6 @@ TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallatio
     ASSERT_TRUE(prompts.pickInstalled(&gamma, chosen));
     EXPECT_EQ(chosen.identity.name(), "gamma");
     EXPECT_FALSE(chosen.installPath.empty());
-    setInstalledEcuPickerRunner(nullptr);
 }
 
 } // namespace

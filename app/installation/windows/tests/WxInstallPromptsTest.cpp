@@ -89,24 +89,22 @@ TEST(WxInstallPrompts, PickerAndSearchGoThroughTheirRunners)
     EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file),
               korr::DialogAnswer::Cancel);
 
-    setInstalledEcuPickerRunner([](wxWindow*, const vellora::EcuIdentity*,
-                                   vellora::InstalledEcu& out) {
-        out.originalPath = L"/picked.vdf";
-        return true;
-    });
-    setDefinitionSearchRunner({[] { return true; },
-                               [](wxWindow*, const vellora::EcuIdentity&, bool skip,
-                                  korr::String& out) {
-                                   out = skip ? L"/skipped.vdf" : L"/first.vdf";
-                                   return int(wxID_OK);
-                               }});
+    const InstalledEcuPickerRunnerHook::Scope picker(
+        [](wxWindow*, const vellora::EcuIdentity*, vellora::InstalledEcu& out) {
+            out.originalPath = L"/picked.vdf";
+            return true;
+        });
+    const DefinitionSearchRunnerHook::Scope search(DefinitionSearchRunner{
+        [] { return true; },
+        [](wxWindow*, const vellora::EcuIdentity&, bool skip, korr::String& out) {
+            out = skip ? L"/skipped.vdf" : L"/first.vdf";
+            return int(wxID_OK);
+        }});
     EXPECT_TRUE(prompts.pickInstalled(nullptr, chosen));
     EXPECT_EQ(chosen.originalPath, korr::String(L"/picked.vdf"));
     EXPECT_TRUE(prompts.searchFlowOpen());
     EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), korr::DialogAnswer::Ok);
     EXPECT_EQ(file, korr::String(L"/skipped.vdf"));
-    setInstalledEcuPickerRunner(nullptr);
-    setDefinitionSearchRunner({});
 }
 
 } // namespace

@@ -39,8 +39,6 @@ using korr::gui::wx::MenuPopup;
 
 namespace {
 
-ViewMenuShower installedShower;
-
 // What the menu items hold of the view: its owner, so that an item chosen
 // after the view went does nothing. A view without an owner is not tracked.
 using Alive = korr::GuardedPtr<korr::GuardedObject>;
@@ -77,13 +75,6 @@ bool insideWorkPage(wxWindow* window)
 
 } // namespace
 
-ViewMenuShower setViewMenuShower(ViewMenuShower shower)
-{
-    ViewMenuShower before = std::move(installedShower);
-    installedShower = std::move(shower);
-    return before;
-}
-
 // ---- context menu ---------------------------------------------------------------------------
 
 void AppView::onContextMenu(wxContextMenuEvent& event)
@@ -97,8 +88,8 @@ void AppView::onContextMenu(wxContextMenuEvent& event)
         return;
     if (currentView() != this)
         own->SetFocus();
-    if (installedShower)
-        installedShower(*own, menu);
+    if (const ViewMenuShower& shower = ViewMenuShowerHook::get())
+        shower(*own, menu);
     else
         own->PopupMenu(&menu);
 }

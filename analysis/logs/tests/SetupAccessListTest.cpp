@@ -157,11 +157,7 @@ struct LoginStore : ::testing::Test
         group(acl, kAdministratorGroup, makeSetupPasswordRecord("x", "boss"), "");
         access.attachAccessControl(builder.session().handle());
     }
-    ~LoginStore() override
-    {
-        forgetCredentials();
-        setSetupUserIdLookup(nullptr);
-    }
+    ~LoginStore() override { forgetCredentials(); }
     static void group(test::StfItemBuilder& acl, const char* name, const std::string& record,
                       const char* right)
     {
@@ -217,9 +213,11 @@ TEST_F(LoginStore, ForgedOrForeignCredentialsMatchNoGroup)
         EXPECT_FALSE(access.credentialHasRight(kRightExtractSetup, *c));
 
     // Another user: the same credentials prove nothing.
-    setSetupUserIdLookup([]() -> std::optional<std::string> { return std::string("4242"); });
-    EXPECT_FALSE(access.credentialHasRight(kRightExtractSetup, engineer));
-    setSetupUserIdLookup(nullptr);
+    {
+        const SetupUserIdLookupHook::Scope otherUser(
+            []() -> std::optional<std::string> { return std::string("4242"); });
+        EXPECT_FALSE(access.credentialHasRight(kRightExtractSetup, engineer));
+    }
     EXPECT_TRUE(access.credentialHasRight(kRightExtractSetup, engineer));
 }
 
@@ -237,7 +235,8 @@ TEST_F(LoginStore, UserIdIsTheUserNumberOrOneStandInPerRun)
     std::vector<std::string> lines;
     korr::logging::setGlobalLogger(
         std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(&lines)));
-    setSetupUserIdLookup([]() -> std::optional<std::string> { return std::nullopt; });
+    const SetupUserIdLookupHook::Scope unknownUser(
+        []() -> std::optional<std::string> { return std::nullopt; });
     const std::string standIn = setupUserId();
     const SetupCredentials engineer = access.login("secret");
     const bool stillValid = access.credentialHasRight(kRightExtractSetup, engineer);

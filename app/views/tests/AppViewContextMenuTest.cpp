@@ -449,14 +449,13 @@ TEST_F(ViewContextMenu, TheContextMenuIsShownOnTheViewsWindow)
     TestView* view = placedView();
     wxWindow* shownOn = nullptr;
     std::vector<std::string> shown;
-    const auto previous = setViewMenuShower([&](wxWindow& window, MenuPopup& menu) {
+    const ViewMenuShowerHook::Scope shower([&](wxWindow& window, MenuPopup& menu) {
         shownOn = &window;
         shown = labels(menu);
     });
     wxContextMenuEvent event(wxEVT_CONTEXT_MENU, view->GetId());
     event.SetEventObject(view);
     view->GetEventHandler()->ProcessEvent(event);
-    setViewMenuShower(previous);
     EXPECT_EQ(shownOn, view);
     EXPECT_EQ(shown.size(), 10u);
 }

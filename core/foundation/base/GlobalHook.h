@@ -22,7 +22,9 @@
 // the value below it comes back, never the one of a guard already gone.
 // A guard is neither copied nor moved (its place in the chain is its
 // address): keep one whose life begins later in a std::optional and emplace
-// it. Without any live guard the hook holds the empty value.
+// it. Without any live guard the hook holds the empty value. changes()
+// counts the guards begun and ended, for a reader that keeps what it worked
+// out from a value (a cache) and must learn that the value may have changed.
 //
 // Threads: guards may begin and end on any thread (the chain is locked; most
 // hooks say main thread only for what they call). Reading, get(), is one
@@ -84,6 +86,12 @@ public:
             return *current_.load(std::memory_order_acquire);
     }
 
+    // A count that grows each time a guard begins or ends.
+    static unsigned long long changes() noexcept
+    {
+        return changes_.load(std::memory_order_acquire);
+    }
+
     class Scope
     {
     public:
@@ -121,6 +129,7 @@ public:
                 pointer_.store(top_ ? top_->value_ : nullptr, std::memory_order_release);
             else
                 current_.store(top_ ? &top_->value_ : &empty_, std::memory_order_release);
+            changes_.fetch_add(1, std::memory_order_acq_rel);
         }
 
         const Value value_;
@@ -139,6 +148,7 @@ private:
     static inline std::atomic<const Empty*> current_{&empty_};
     static inline std::atomic<std::conditional_t<std::is_pointer_v<Value>, Value, void*>> pointer_{
         nullptr};
+    static inline std::atomic<unsigned long long> changes_{0};
 };
 
 // The guard of a hook: korr::ScopedHook<ModalRunnerHook> runner(...).

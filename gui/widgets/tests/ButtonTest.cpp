@@ -482,10 +482,14 @@ TEST_F(ButtonTest, NormalColoursFollowTheirSource)
 
 TEST_F(ButtonTest, MakersUseTheTranslationAndTheStandardIcons)
 {
-    setTranslationDelegate([](const String& text) { return String("[") + text + "]"; });
-    Button* ok = makeOkButton(frame);
-    Button* cancel = makeCancelButton(frame);
-    setTranslationDelegate(nullptr);
+    Button* ok = nullptr;
+    Button* cancel = nullptr;
+    {
+        const TranslationDelegateHook::Scope brackets(
+            [](const String& text) { return String("[") + text + "]"; });
+        ok = makeOkButton(frame);
+        cancel = makeCancelButton(frame);
+    }
     EXPECT_EQ(ok->GetId(), 5100);
     EXPECT_EQ(ok->GetLabel(), "[&Ok]");
     EXPECT_FALSE(ok->hasImageData());

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
@@ -46,7 +47,7 @@ protected:
         korr::testing::writeFile(root / "a.cal", "a");
         korr::testing::writeFile(root / "b.cal", "b");
         korr::testing::writeFile(root / "sub" / "c.cal", "c");
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(dir.path()), "user-home"},
             };
@@ -60,7 +61,7 @@ protected:
     {
         frame->Destroy();
         korr::testing::pumpEvents();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     String p(const fs::path& path) const { return pathText(path); }
@@ -110,7 +111,7 @@ protected:
     FileListGrid* grid = nullptr;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 } // namespace
@@ -539,12 +540,11 @@ TEST_F(FileListGridTest, TheMenusRenameEditsTheRowItWasOpenedForEvenWhenTheListC
             grid->refresh();
             ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() != rowsBefore; }));
         });
-        ShellMenuHost* previous = setShellMenuHost(&host);
+        const ShellMenuHostHook::Scope menuHost(&host);
         wxContextMenuEvent event(wxEVT_CONTEXT_MENU, grid->GetId(),
                                  grid->viewport()->ClientToScreen(at(shownRowOf("b.cal"))));
         event.SetEventObject(grid->viewport());
         grid->viewport()->ProcessWindowEvent(event);
-        setShellMenuHost(previous);
         if (c.edits) {
             ASSERT_NE(grid->editor(), nullptr);
             EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "b.cal"))));

@@ -2,6 +2,7 @@
 #include "core/foundation/base/Logger.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using korr::String;
 
@@ -88,11 +89,13 @@ TEST(Exception, NoLoggerMeansNothingIsWritten)
 
 TEST(Exception, VariantTypeMessageIsTranslatedWhenMade)
 {
-    korr::setTranslationDelegate([](const korr::String& text) {
-        return text == L"Invalid variant type" ? korr::String(L"Ungültiger Typ") : text;
-    });
-    korr::VariantTypeException translated;
-    korr::setTranslationDelegate(nullptr);
-    EXPECT_EQ(translated.message(), L"Ungültiger Typ");
+    std::optional<korr::VariantTypeException> translated;
+    {
+        const korr::TranslationDelegateHook::Scope german([](const korr::String& text) {
+            return text == L"Invalid variant type" ? korr::String(L"Ungültiger Typ") : text;
+        });
+        translated.emplace();
+    }
+    EXPECT_EQ(translated->message(), L"Ungültiger Typ");
     EXPECT_EQ(korr::VariantTypeException().message(), L"Invalid variant type");
 }

@@ -143,6 +143,21 @@ TEST(GlobalHook, aGuardThatEndsOutOfOrderTakesOutOnlyItsOwnValue)
     }
 }
 
+TEST(GlobalHook, everyGuardThatBeginsOrEndsCountsAsAChange)
+{
+    const unsigned long long before = NumberHook::changes();
+    const unsigned long long otherBefore = OtherNumberHook::changes();
+    std::optional<NumberHook::Scope> outer(std::in_place, [](int n) { return n; });
+    EXPECT_EQ(NumberHook::changes(), before + 1);
+    {
+        const NumberHook::Scope inner(nullptr);
+        EXPECT_EQ(NumberHook::changes(), before + 2);
+    }
+    outer.reset();
+    EXPECT_EQ(NumberHook::changes(), before + 4);
+    EXPECT_EQ(OtherNumberHook::changes(), otherBefore);
+}
+
 TEST(GlobalHook, aFunctionStaysValidWhileItOpensGuardsOfItsOwn)
 {
     std::vector<int> seen;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -28,7 +29,7 @@ protected:
         std::ofstream(home / "files.only" / "f.txt") << "f";
         fs::create_directories(home / "hiddenOnly" / ".git");
         fs::create_directories(docs);
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(home), "user-home"},
                 {"documents", "Documents", pathText(docs), "folder-documents"},
@@ -45,7 +46,7 @@ protected:
     {
         keep = nullptr;
         korr::testing::pumpEvents();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     ModelIndex rootIndex() const { return model->index(0, 0); }
@@ -85,7 +86,7 @@ protected:
     int resets = 0;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 using Names = std::vector<String>;
@@ -289,14 +290,13 @@ TEST_F(FileTreeModelTest, AMenuCommandReadsTheTreeAnew)
         bool clipboardFiles(std::vector<String>&, bool&) override { return false; }
         void showMessage(wxWindow*, const String&, const String&) override {}
     } host;
-    ShellMenuHost* previous = setShellMenuHost(&host);
+    const ShellMenuHostHook::Scope menuHost(&host);
     const ModelIndex h = openHome();
     EXPECT_FALSE(model->showContextMenu(ModelIndex(), nullptr, 0, 0));
     EXPECT_TRUE(model->showContextMenu(h, nullptr, 0, 0));
     korr::testing::pumpEvents();
     EXPECT_EQ(childNames(model->node(h)),
               (Names{"a", "b", "files.only", "hiddenOnly", "New Folder"}));
-    setShellMenuHost(previous);
 }
 
 TEST_F(FileTreeModelTest, FoldersAreReadUnderTheBusyCursor)

@@ -476,9 +476,6 @@ const Cell& cellOf(const ui::GridCellRenderInfo& info)
 
 struct FakePainter : ui::BitmapCellPainter
 {
-    FakePainter() { previous = ui::setBitmapCellPainter(this); }
-    ~FakePainter() override { ui::setBitmapCellPainter(previous); }
-
     const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).grid;
@@ -502,7 +499,7 @@ struct FakePainter : ui::BitmapCellPainter
     int margin() const override { return 4; }
 
     std::vector<std::string> log;
-    ui::BitmapCellPainter* previous = nullptr;
+    ui::BitmapCellPainterHook::Scope installed{this};
 };
 
 } // namespace

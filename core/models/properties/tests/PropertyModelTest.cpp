@@ -386,15 +386,6 @@ const Cell& cellOf(const ui::GridCellRenderInfo& info)
 
 struct Painter : ui::BitmapCellPainter, ui::CellFontHook
 {
-    Painter()
-        : previousPainter(ui::setBitmapCellPainter(this)),
-          previousHook(ui::setCellFontHook(this))
-    {}
-    ~Painter() override
-    {
-        ui::setBitmapCellPainter(previousPainter);
-        ui::setCellFontHook(previousHook);
-    }
     const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).model;
@@ -423,8 +414,8 @@ struct Painter : ui::BitmapCellPainter, ui::CellFontHook
     }
 
     std::vector<int> drawn;
-    ui::BitmapCellPainter* previousPainter;
-    ui::CellFontHook* previousHook;
+    ui::BitmapCellPainterHook::Scope installedPainter{this};
+    ui::InstalledCellFontHook::Scope installedFontHook{this};
 };
 
 TEST(PropertyGridRenderer, ValuesOffTheirDefaultAreBold)

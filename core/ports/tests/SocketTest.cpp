@@ -60,17 +60,12 @@ void sendDatagrams(std::uint16_t port, int count)
 class PollFailure
 {
 public:
-    PollFailure()
-    {
-        platform::setSocketPollFailureForTesting(true);
-        SocketPollSet::setFailurePauseForTesting([this](int ms) { pauses.push_back(ms); });
-    }
-    ~PollFailure()
-    {
-        platform::setSocketPollFailureForTesting(false);
-        SocketPollSet::setFailurePauseForTesting(nullptr);
-    }
+    PollFailure() { platform::setSocketPollFailureForTesting(true); }
+    ~PollFailure() { platform::setSocketPollFailureForTesting(false); }
     std::vector<int> pauses;
+
+private:
+    SocketPollSet::FailurePauseHook::Scope pause_{[this](int ms) { pauses.push_back(ms); }};
 };
 
 class CapturedLog
@@ -245,10 +240,11 @@ TEST(SocketPollSet, FailedPollPausesAndMarksNothingReadable)
 TEST(SocketPollSet, EmptySetFailsLikeWinsockAndPauses)
 {
     std::vector<int> pauses;
-    SocketPollSet::setFailurePauseForTesting([&](int ms) { pauses.push_back(ms); });
-    SocketPollSet set;
-    EXPECT_FALSE(set.poll(1000));
-    SocketPollSet::setFailurePauseForTesting(nullptr);
+    {
+        const SocketPollSet::FailurePauseHook::Scope pause([&](int ms) { pauses.push_back(ms); });
+        SocketPollSet set;
+        EXPECT_FALSE(set.poll(1000));
+    }
     EXPECT_EQ(pauses, (std::vector<int>{10}));
 }
 

@@ -303,13 +303,14 @@ TEST_F(FileTreeModelTest, FoldersAreReadUnderTheBusyCursor)
 {
     int depth = 0;
     int shown = 0;
-    ui::BusyCursor::Functions previous = ui::BusyCursor::install({[&] {
-                                                                      if (depth++ == 0)
-                                                                          ++shown;
-                                                                  },
-                                                                  [&] { --depth; }});
-    openHome();
-    ui::BusyCursor::install(std::move(previous));
+    {
+        const ui::BusyCursorHook::Scope cursor(ui::BusyCursor::Functions{[&] {
+                                                                             if (depth++ == 0)
+                                                                                 ++shown;
+                                                                         },
+                                                                         [&] { --depth; }});
+        openHome();
+    }
     // The root and Home were each read under a cursor of their own, and
     // every one was taken down again.
     EXPECT_GE(shown, 2);
@@ -330,15 +331,15 @@ TEST_F(FileTreeModelTest, QueuedFoldersAreReadOncePerPassTheLastAskedFirst)
     // Which of the three are read, each time a read ends.
     using Known = std::vector<bool>;
     std::vector<Known> reads;
-    ui::BusyCursor::Functions previous =
-        ui::BusyCursor::install({[] {},
-                                 [&] {
-                                     Known known;
-                                     for (FileTreeModelNode* n : nodes)
-                                         known.push_back(n->value.childrenKnown);
-                                     if (reads.empty() || reads.back() != known)
-                                         reads.push_back(known);
-                                 }});
+    std::optional<ui::BusyCursorHook::Scope> cursor(
+        std::in_place, ui::BusyCursor::Functions{[] {},
+                                                 [&] {
+                                                     Known known;
+                                                     for (FileTreeModelNode* n : nodes)
+                                                         known.push_back(n->value.childrenKnown);
+                                                     if (reads.empty() || reads.back() != known)
+                                                         reads.push_back(known);
+                                                 }});
 
     // Asking again, or asking for more, posts no second pass.
     const std::size_t before = MainThreadQueue::instance().waitingCount();
@@ -346,7 +347,7 @@ TEST_F(FileTreeModelTest, QueuedFoldersAreReadOncePerPassTheLastAskedFirst)
         model->rowCount(model->indexOf(n));
     EXPECT_EQ(MainThreadQueue::instance().waitingCount(), before + 1);
     korr::testing::pumpEvents();
-    ui::BusyCursor::install(std::move(previous));
+    cursor.reset();
 
     EXPECT_EQ(reads,
               (std::vector<Known>{{false, false, true}, {false, true, true}, {true, true, true}}));

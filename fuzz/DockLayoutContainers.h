@@ -117,7 +117,7 @@ inline korr::String writeTabs(txcore::TabsView& view)
 
 inline std::unique_ptr<txcore::TabsView> readTabs(const korr::String& text)
 {
-    auto view = std::make_unique<txcore::TabsView>(frame());
+    auto view = std::make_unique<txcore::TabsView>(frame(), txcore::ViewServices());
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
     korr::ArchiveElement root(L"layout", in);
@@ -137,7 +137,7 @@ inline std::string writeTabsBinary(txcore::TabsView& view)
 
 inline std::unique_ptr<txcore::TabsView> readTabsBinary(const std::string& bytes)
 {
-    auto view = std::make_unique<txcore::TabsView>(frame());
+    auto view = std::make_unique<txcore::TabsView>(frame(), txcore::ViewServices());
     std::istringstream input(bytes);
     korr::Archive in(input, korr::ArchiveRead);
     view->serialize(in);

@@ -30,7 +30,8 @@ std::shared_ptr<AppTabInfo> appTabInfo(TabSidebarView& sidebar, const TabPage& p
     return model ? appTabInfo(*model, page) : nullptr;
 }
 
-std::shared_ptr<AppTabInfo> ensureAppTabInfo(TabSidebarView& sidebar, const TabPage& page)
+std::shared_ptr<AppTabInfo> ensureAppTabInfo(TabSidebarView& sidebar, const TabPage& page,
+                                             ITabDialogHost* host)
 {
     if (std::shared_ptr<AppTabInfo> existing = appTabInfo(sidebar, page))
         return existing;
@@ -42,7 +43,7 @@ std::shared_ptr<AppTabInfo> ensureAppTabInfo(TabSidebarView& sidebar, const TabP
         copy.info.appObject = info;
         sidebar.setItemInfo(copy.info, page);
     }
-    if (ITabDialogHost* host = tabDialogHost())
+    if (host)
         info->formula().setEcu(host->formulaContext());
     // The formula lives in the information, which the tab item may outlive
     // the sidebar in: the callback reaches the sidebar only while it lives.
@@ -57,9 +58,10 @@ std::shared_ptr<AppTabInfo> ensureAppTabInfo(TabSidebarView& sidebar, const TabP
     return info;
 }
 
-void setEnableIf(TabSidebarView& sidebar, const TabPage& page, const korr::String& text)
+void setEnableIf(TabSidebarView& sidebar, const TabPage& page, const korr::String& text,
+                 ITabDialogHost* host)
 {
-    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(sidebar, page);
+    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(sidebar, page, host);
     info->formula().setText(text);
 }
 

@@ -309,9 +309,9 @@ void DockDropTracker::update(const korr::gui::wx::DragInfo& info)
     }
 }
 
-void installDockDropTracker()
+void installDockDropTracker(DockHooks& hooks)
 {
-    dockHooks().createDropTracker = [](DockComponent& component) -> IDockDropTracker* {
+    hooks.createDropTracker = [](DockComponent& component) -> IDockDropTracker* {
         DockArea* area = asArea(&component);
         if (!area)
             return nullptr;

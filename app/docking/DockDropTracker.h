@@ -5,8 +5,8 @@
 // follows which button the pointer is over, and shows the hint frame
 // (DockHintFrame) over the exact rectangle the dropped component would take.
 // The area makes one tracker per drag (through the hook that
-// installDockDropTracker() installs) and reads target() and position() at
-// the drop.
+// installDockDropTracker() puts into its hooks) and reads target() and
+// position() at the drop.
 //
 // The buttons are rebuilt only when the component under the pointer
 // changes, and the preview only when the target or the position changes. A
@@ -95,7 +95,8 @@ private:
     int previewUpdates_ = 0;
 };
 
-// Makes dock areas create a DockDropTracker for each docking drag.
-void installDockDropTracker();
+// Makes the dock areas of the hooks create a DockDropTracker for each
+// docking drag.
+void installDockDropTracker(DockHooks& hooks);
 
 } // namespace txcore

@@ -18,12 +18,6 @@ using korr::translate;
 
 namespace {
 
-std::function<korr::gui::wx::Action*()>& layoutCommand()
-{
-    static std::function<korr::gui::wx::Action*()> command;
-    return command;
-}
-
 // The entries still in the tree: one closed since the menu was built is
 // gone (the list keeps it alive, but no parent holds it; a removed
 // component may keep its parent link).
@@ -67,11 +61,6 @@ DockRect unite(const DockRect& a, const DockRect& b)
 }
 
 } // namespace
-
-void setLayoutMenuCommand(std::function<korr::gui::wx::Action*()> command)
-{
-    layoutCommand() = std::move(command);
-}
 
 DockSizer* groupIntoBox(PlacedDockArea& area, const DockSelection& selection,
                         std::int32_t orientation)
@@ -231,14 +220,13 @@ void breakLayout(PlacedDockArea& area, const std::vector<korr::GuardedPtr<DockSi
 }
 
 void AppendComponentLayoutMenu(korr::gui::wx::MenuPopup& menu, PlacedDockArea& area,
-                               const DockSelection& selection)
+                               const DockSelection& selection, korr::gui::wx::Action* head)
 {
     using korr::gui::wx::loadIcon;
-    if (const auto& command = layoutCommand())
-        if (korr::gui::wx::Action* head = command()) {
-            head->appendTo(menu);
-            menu.appendSeparator();
-        }
+    if (head) {
+        head->appendTo(menu);
+        menu.appendSeparator();
+    }
     const korr::GuardedPtr<PlacedDockArea> target(&area);
     const auto box = [target, selection](std::int32_t orientation) {
         return [target, selection, orientation] {

@@ -3,8 +3,8 @@
 // grouped into a row or column box sizer or a two-pane splitter, and
 // selected sizers are dissolved again. AppendComponentLayoutMenu appends
 // them to a context menu, in this order: the command that heads the layout
-// menu (the first command of the main frame's "Layout" group, through the
-// installed hook; nothing while none is installed), a separator, "Layout
+// menu (the first command of the main frame's "Layout" group, which the
+// caller gives; nothing without one), a separator, "Layout
 // &Horizontally", "Layout &Vertically", "Split &Columns", "Split &Rows"
 // (both only while the selection holds exactly two entries), a separator
 // and "Break Layout" (only while a selected component is a sizer).
@@ -17,7 +17,6 @@
 #include "app/docking/model/DockComponent.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace korr::gui::wx {
@@ -32,8 +31,9 @@ class PlacedDockArea;
 
 using DockSelection = std::shared_ptr<DockComponentRefs>;
 
+// `head` (may be null) heads the menu.
 void AppendComponentLayoutMenu(korr::gui::wx::MenuPopup& menu, PlacedDockArea& area,
-                               const DockSelection& selection);
+                               const DockSelection& selection, korr::gui::wx::Action* head);
 
 // Orientation 4 (a horizontal box, columns) or 8 (a vertical box, rows).
 // With a live selection: its components, which must share one parent, go
@@ -51,9 +51,5 @@ DockSizer* groupIntoSplitter(PlacedDockArea& area, const DockSelection& selectio
 // The children of the sizers go to each sizer's parent (nested selected
 // sizers hand theirs on, pass by pass), then the sizers are dropped.
 void breakLayout(PlacedDockArea& area, const std::vector<korr::GuardedPtr<DockSizer>>& sizers);
-
-// The command that heads the layout menu; the views library installs it
-// (empty: none).
-void setLayoutMenuCommand(std::function<korr::gui::wx::Action*()> command);
 
 } // namespace txcore

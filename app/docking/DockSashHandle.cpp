@@ -1,6 +1,7 @@
 #include "app/docking/DockSashHandle.h"
 
 #include "app/docking/DockSash.h"
+#include "app/docking/model/DockHooks.h"
 
 namespace txcore {
 
@@ -81,10 +82,10 @@ void DockSashHandle::reparent(wxWindow* areaWindow)
         sash->Reparent(areaWindow);
 }
 
-void installDockSashFactory()
+void installDockSashFactory(DockHooks& hooks)
 {
-    splitterSashFactory() = [](wxWindow* areaWindow, IDockSashHandler& handler, int thickness,
-                               int orientation) -> std::unique_ptr<DockSplitterSash> {
+    hooks.createSplitterSash = [](wxWindow* areaWindow, IDockSashHandler& handler, int thickness,
+                                  int orientation) -> std::unique_ptr<DockSplitterSash> {
         // A sash is a child window: a windowless area gets none.
         if (!areaWindow)
             return nullptr;

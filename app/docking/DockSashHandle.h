@@ -4,9 +4,9 @@
 // handle destroys the window; a window destroyed with its parent leaves a
 // handle that does nothing and reports a thickness of 0.
 //
-// installDockSashFactory() makes splitters create their sashes this way; the
-// program calls it at start-up beside registerDockingKinds(). Main thread
-// only.
+// installDockSashFactory() puts the factory into a dock area's hooks, so
+// that the splitters of that area create their sashes this way; start-up
+// fills the hooks of the main frame's areas so. Main thread only.
 #include "app/docking/model/DockSplitterSash.h"
 
 #include <wx/weakref.h>
@@ -14,6 +14,7 @@
 namespace txcore {
 
 class DockSash;
+struct DockHooks;
 
 class DockSashHandle : public DockSplitterSash
 {
@@ -37,6 +38,6 @@ private:
     int orientation_;
 };
 
-void installDockSashFactory();
+void installDockSashFactory(DockHooks& hooks);
 
 } // namespace txcore

@@ -117,9 +117,9 @@ private:
 
 } // namespace
 
-void installDockSizerOutline()
+void installDockSizerOutline(DockHooks& hooks)
 {
-    dockHooks().createSizerOutline = [](DockSizer& sizer) -> IDockSizerOutline* {
+    hooks.createSizerOutline = [](DockSizer& sizer) -> IDockSizerOutline* {
         IDockAreaHost* host = sizer.areaServices();
         wxWindow* areaWindow = host ? host->areaWindow() : nullptr;
         if (!areaWindow)

@@ -5,9 +5,10 @@
 // only a one-pixel red rectangle shows and the inside leaves the windows
 // below visible and clickable.
 //
-// installDockSizerOutline() makes sizers create their outlines this way (the
-// program calls it at start-up beside installDockDropTracker). A sizer
-// without an area window gets none. The sizer holds the outline through a
+// installDockSizerOutline() puts the factory into a dock area's hooks, so
+// that the sizers of that area create their outlines this way (start-up
+// fills the hooks beside installDockDropTracker). A sizer without an area
+// window gets none. The sizer holds the outline through a
 // handle: letting the handle go hides the outline and posts its destruction
 // to a later turn of the event loop; an outline destroyed with its window
 // leaves a handle that does nothing. Main thread only.
@@ -38,6 +39,6 @@ private:
     wxRegion shape_;
 };
 
-void installDockSizerOutline();
+void installDockSizerOutline(DockHooks& hooks);
 
 } // namespace txcore

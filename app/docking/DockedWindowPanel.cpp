@@ -8,6 +8,7 @@
 #include "app/docking/ResizeHandleGeometry.h"
 #include "app/docking/ResizeHandleWin.h"
 #include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindow.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/LoadIcon.h"
@@ -569,9 +570,9 @@ public:
 
 } // namespace
 
-void installDockedWindowChrome()
+void installDockedWindowChrome(DockHooks& hooks)
 {
-    DockedWindowChromeFactories& chrome = dockedWindowChrome();
+    DockedWindowChromeFactories& chrome = hooks.chrome;
     chrome.panel = [](wxWindow* parent, DockedWindow* owner) -> IDockedWindowPanel* {
         return new DockedWindowPanel(parent, owner);
     };

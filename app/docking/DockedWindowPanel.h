@@ -3,7 +3,7 @@
 // its views and its tab strip, and FloatFrame, the tool frame that holds the
 // panel while the docked window floats. installDockedWindowChrome puts
 // their factories and those of the dock caption, the dock tab strip and
-// the drag frame into the docked window's chrome table.
+// the drag frame into the chrome table of a dock area's hooks.
 //
 // In a placed area the panel draws the frame border: five one-pixel rings,
 // outer ring, three border rings (the active colour while the docked window
@@ -46,6 +46,7 @@ class wxMouseCaptureLostEvent;
 namespace txcore {
 
 class ResizeHandleWin;
+struct DockHooks;
 
 // The five process-wide colours of the frame border, made on first use.
 // Until bound to a colour scheme they keep their defaults: active border
@@ -190,7 +191,7 @@ public:
     ~FloatFrame() override;
 };
 
-// Installs every factory of the docked window's chrome.
-void installDockedWindowChrome();
+// Puts every factory of the docked window's chrome into the hooks.
+void installDockedWindowChrome(DockHooks& hooks);
 
 } // namespace txcore

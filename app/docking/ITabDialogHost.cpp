@@ -2,29 +2,9 @@
 
 namespace txcore {
 
-namespace {
-
-ITabDialogHost*& installedHost()
+korr::gui::wx::Icon pickTabIcon(ITabDialogHost* host, const korr::gui::wx::Icon& current,
+                                wxWindow* parent)
 {
-    static ITabDialogHost* host = nullptr;
-    return host;
-}
-
-} // namespace
-
-ITabDialogHost* tabDialogHost()
-{
-    return installedHost();
-}
-
-void setTabDialogHost(ITabDialogHost* host)
-{
-    installedHost() = host;
-}
-
-korr::gui::wx::Icon pickTabIcon(const korr::gui::wx::Icon& current, wxWindow* parent)
-{
-    ITabDialogHost* host = tabDialogHost();
     if (!host)
         return {};
     std::unique_ptr<IIconDialog> dialog =

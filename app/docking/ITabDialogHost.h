@@ -2,9 +2,11 @@
 // What the tab dialogs and the tab information ask of the application: its
 // product name (the new-tab dialog's title), the icon chooser, and the
 // session's formula context that "Enable If" formulas are bound to. The main
-// frame implements it and installs it at start-up; tests install a fake.
-// While none is installed the product name is empty, no icon can be chosen
-// and formulas stay unbound. Main thread only.
+// frame implements it and hands it to the tabs views and views it makes
+// (ViewServices.h), which hand it to the dialogs and tab information they
+// make; it outlives them. Tests hand in a fake. Without a host the product
+// name is empty, no icon can be chosen and formulas stay unbound. Main thread
+// only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/DialogAnswer.h"
 #include "gui/graphics/Icon.h"
@@ -43,14 +45,11 @@ public:
     virtual vellora::FormulaContext* formulaContext() { return nullptr; }
 };
 
-// The installed host; null until one is installed (installing null removes it).
-ITabDialogHost* tabDialogHost();
-void setTabDialogHost(ITabDialogHost* host);
-
-// Opens the icon chooser titled "Select Tab Icon", with `current` preselected
-// when it is not empty, and answers the chosen icon when the user confirms,
-// else (cancelled, no host, no chooser) an empty icon. The chooser is
-// destroyed before the call returns.
-korr::gui::wx::Icon pickTabIcon(const korr::gui::wx::Icon& current, wxWindow* parent);
+// Opens the host's icon chooser titled "Select Tab Icon", with `current`
+// preselected when it is not empty, and answers the chosen icon when the user
+// confirms, else (cancelled, no host, no chooser) an empty icon. The chooser
+// is destroyed before the call returns.
+korr::gui::wx::Icon pickTabIcon(ITabDialogHost* host, const korr::gui::wx::Icon& current,
+                                wxWindow* parent);
 
 } // namespace txcore

@@ -20,9 +20,8 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-String dialogTitle()
+String dialogTitle(ITabDialogHost* host)
 {
-    ITabDialogHost* host = tabDialogHost();
     return translate(String("New Tab - ")) + (host ? host->productName() : String());
 }
 
@@ -33,9 +32,10 @@ void bindHelp(const char* id, wxWindow* window)
 
 } // namespace
 
-NewTabDialog::NewTabDialog(wxWindow* parent)
-    : gw::Dialog(parent, dialogTitle(),
-                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER)
+NewTabDialog::NewTabDialog(wxWindow* parent, ITabDialogHost* host)
+    : gw::Dialog(parent, dialogTitle(host),
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
+      host_(host)
 {
     header_ = new gw::IconLabel(this, gw::loadIcon("tab.48x48.png"),
                                 translate(String("Enter a name for the new tab:")));
@@ -96,7 +96,7 @@ bool NewTabDialog::insertBefore() const
 
 void NewTabDialog::pickIcon()
 {
-    const gw::Icon chosen = pickTabIcon(iconWidget_->icon(), this);
+    const gw::Icon chosen = pickTabIcon(host_, iconWidget_->icon(), this);
     if (chosen.isEmpty())
         return;
     iconWidget_->setIcon(chosen);

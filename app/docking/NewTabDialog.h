@@ -4,7 +4,7 @@
 // name starts as "Untitled" (selected, with the focus; Enter accepts), the
 // icon as "windows.png", the check box "Insert before selected tab"
 // unchecked. "Pick Icon..." runs pickTabIcon (ITabDialogHost.h) with the
-// current icon; a cancelled choice keeps it. Every control is bound to its
+// dialog's host and the current icon; a cancelled choice keeps it. Every control is bound to its
 // help id ("NewTabDialog/Label", "/NameEdit", "/IconWidget", "/PickIcon",
 // "/InsertBefore", "/Ok", "/Cancel"). The caller shows it modally (OK ends
 // it with 5100) and destroys it. Main thread only.
@@ -21,10 +21,13 @@ class TextEdit;
 
 namespace txcore {
 
+class ITabDialogHost;
+
 class NewTabDialog : public korr::gui::wx::Dialog
 {
 public:
-    explicit NewTabDialog(wxWindow* parent);
+    // `host` (may be null) outlives the dialog.
+    NewTabDialog(wxWindow* parent, ITabDialogHost* host);
     ~NewTabDialog() override;
 
     korr::String name() const;
@@ -43,6 +46,7 @@ public:
     korr::gui::wx::Button* cancelButton() const { return cancelButton_; }
 
 private:
+    ITabDialogHost* host_;
     korr::gui::wx::IconLabel* header_ = nullptr;
     korr::gui::wx::TextEdit* nameEdit_ = nullptr;
     korr::gui::wx::ImageWidget* iconWidget_ = nullptr;

@@ -21,6 +21,7 @@
 #include <wx/toplevel.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace txcore {
 
@@ -126,13 +127,14 @@ void PlacedDockAreaWindow::onColourSourceReplaced(korr::gui::wx::IColourSource*,
 
 // ---- construction ----------------------------------------------------------------------
 
-korr::RefCountedGuardedPtr<PlacedDockArea> PlacedDockArea::create(wxWindow* parent)
+korr::RefCountedGuardedPtr<PlacedDockArea> PlacedDockArea::create(wxWindow* parent, DockHooks hooks)
 {
     auto* window = new PlacedDockAreaWindow(parent);
-    return korr::RefCountedGuardedPtr<PlacedDockArea>(new PlacedDockArea(window));
+    return korr::RefCountedGuardedPtr<PlacedDockArea>(new PlacedDockArea(window, std::move(hooks)));
 }
 
-PlacedDockArea::PlacedDockArea(PlacedDockAreaWindow* window) : DockArea(1), window_(window)
+PlacedDockArea::PlacedDockArea(PlacedDockAreaWindow* window, DockHooks hooks)
+    : DockArea(1, std::move(hooks)), window_(window)
 {
     init();
 }

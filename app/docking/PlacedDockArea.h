@@ -117,11 +117,12 @@ private:
 class PlacedDockArea : public DockArea, public IDragResizable
 {
 public:
-    // Makes an area on a new host window under `parent`.
-    static korr::RefCountedGuardedPtr<PlacedDockArea> create(wxWindow* parent);
+    // Makes an area with the hooks on a new host window under `parent`.
+    static korr::RefCountedGuardedPtr<PlacedDockArea> create(wxWindow* parent,
+                                                             DockHooks hooks = {});
 
     // init runs here; a null host makes a windowless area.
-    explicit PlacedDockArea(PlacedDockAreaWindow* window);
+    explicit PlacedDockArea(PlacedDockAreaWindow* window, DockHooks hooks = {});
     ~PlacedDockArea() override;
 
     // ---- DockComponent / DockArea ----------------------------------------------------

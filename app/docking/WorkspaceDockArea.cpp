@@ -14,6 +14,8 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
+#include <utility>
+
 namespace txcore {
 
 namespace {
@@ -70,10 +72,10 @@ void WorkspaceDockArea::setMouseQuery(MouseQuery query)
     g_mouseQuery = query ? query : &guiMousePosition;
 }
 
-WorkspaceDockArea::WorkspaceDockArea(wxWindow* parent)
+WorkspaceDockArea::WorkspaceDockArea(wxWindow* parent, DockHooks hooks)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               "WorkspaceDockArea"),
-      DockArea(0), hideTimer_(this)
+      DockArea(0, std::move(hooks)), hideTimer_(this)
 {
     // The window tree owns the area; counted references never delete it.
     addRef();

@@ -70,7 +70,8 @@ class WorkspaceDockArea : public wxPanel, public DockArea, public IDockAutoHideH
 public:
     static constexpr int kHideDelayMs = 1500;
 
-    explicit WorkspaceDockArea(wxWindow* parent);
+    // `hooks`: the factories of its windows (DockHooks.h).
+    explicit WorkspaceDockArea(wxWindow* parent, DockHooks hooks = {});
     ~WorkspaceDockArea() override;
 
     // ---- DockComponent / DockArea --------------------------------------------------

@@ -4,11 +4,10 @@
 // pages), its right and bottom sidebar pages, and the list of user wizards
 // in order.
 //
-// The main frame implements it and installs itself with setInstance; tests
-// install a fake. A layout model built while no host is installed shows an
+// The main frame implements it and hands itself to the layout models it
+// makes; tests hand in a fake. A layout model made without a host shows an
 // empty tree. The host stands for the main frame in layout object
-// references: it counts as alive while it is the installed host. Main
-// thread only.
+// references; it outlives the models made with it. Main thread only.
 #include <vector>
 
 class wxWindow;
@@ -33,11 +32,6 @@ public:
     virtual wxWindow* bottomSidebar() = 0;
     // The user wizards that are alive, in the application's order.
     virtual std::vector<ILayoutUserWizard*> userWizards() = 0;
-
-    // The installed host, or null.
-    static ILayoutModelHost* instance();
-    // The main frame installs itself, and null before it goes.
-    static void setInstance(ILayoutModelHost* host);
 };
 
 } // namespace txcore

@@ -88,7 +88,7 @@ void appendDockedWindowTabs(DockedWindow& window, std::vector<LayoutChildEntry>&
 
 void appendMainFrameChildren(ILayoutModelHost* host, std::vector<LayoutChildEntry>& list)
 {
-    if (!host || ILayoutModelHost::instance() != host)
+    if (!host)
         return;
     if (TabControl* control = host->tabControl()) {
         const Icon folder = korr::gui::wx::loadIcon("folder-open.png");
@@ -187,8 +187,8 @@ void LayoutChildEntry::applyTo(LayoutNodeInfo& info) const
 
 // ---- LayoutModel -----------------------------------------------------------------------------
 
-LayoutModel::LayoutModel(const LayoutObjectRef& rootRef)
-    : mainFrame_(ILayoutModelHost::instance()), rooted_(!rootRef.isNone())
+LayoutModel::LayoutModel(ILayoutModelHost* host, const LayoutObjectRef& rootRef)
+    : mainFrame_(host), rooted_(!rootRef.isNone())
 {
     rootRef_ = rooted_ ? rootRef : LayoutObjectRef::mainFrame(mainFrame_);
     rebuild();

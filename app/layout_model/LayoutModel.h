@@ -23,8 +23,8 @@
 // when a wizard or a step changed.
 //
 // Built without a root reference, the model shows the main frame of the
-// installed host (ILayoutModelHost); without one it is empty. Main thread
-// only.
+// host it is made with (ILayoutModelHost); without one it is empty. Main
+// thread only.
 #include "app/layout_model/LayoutModelNode.h"
 #include "app/layout_model/LayoutObjectRef.h"
 #include "core/foundation/signals/Signal.h"
@@ -65,8 +65,9 @@ class LayoutModel : public korr::TTreeModel<LayoutModelNode, LayoutModelNodeTrai
                     public korr::ui::ModelEditorFactory
 {
 public:
-    // For the main frame when `rootRef` is none, else for that object.
-    explicit LayoutModel(const LayoutObjectRef& rootRef = {});
+    // For the main frame of `host` when `rootRef` is none, else for that
+    // object. `host` (may be null) outlives the model.
+    explicit LayoutModel(ILayoutModelHost* host, const LayoutObjectRef& rootRef = {});
     ~LayoutModel() override;
 
     bool isRooted() const { return rooted_; }

@@ -73,7 +73,7 @@ LayoutModel* LayoutModelRoot::model() const
 
 ILayoutModelHost* LayoutModelRoot::host() const
 {
-    return host_ && ILayoutModelHost::instance() == host_ ? host_ : nullptr;
+    return model_.get() ? host_ : nullptr;
 }
 
 bool LayoutModelRoot::isSameObject(LayoutModelNode* other)

@@ -16,7 +16,7 @@
 //
 // Each holds its object weakly (windows through the GUI library's weak
 // references, the rest through guarded pointers; the main frame counts as
-// alive while its host is the installed one). Once the object is gone the
+// alive while the model that holds its host lives). Once the object is gone the
 // node matches nothing and every operation does nothing. Main thread only.
 #include "app/layout_model/LayoutModelNode.h"
 #include "core/foundation/values/Uuid.h"
@@ -53,7 +53,7 @@ public:
     void notifyChanged(LayoutModelNode* node) override;
     LayoutObjectRef objectRef() override;
 
-    // The host while it is the installed one, else null.
+    // The host while the model lives (the host outlives it), else null.
     ILayoutModelHost* host() const;
     LayoutModel* model() const;
 

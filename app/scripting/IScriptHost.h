@@ -2,8 +2,10 @@
 // What the global functions of script contexts need of the application: the
 // main frame's status-panel trace, the top window (parent of the script
 // message dialog), the action table, the user-wizard model and the user
-// settings. The application installs its host at start-up (setScriptHost);
-// without one the global functions do nothing. Tests install a fake.
+// settings. Each script context holds the host it was made with
+// (JScriptContext); without one its global functions do nothing. The host
+// outlives the contexts that hold it and the steps they posted. Tests hand in
+// a fake.
 //
 // Main thread only.
 #include "core/foundation/base/String.h"
@@ -44,9 +46,5 @@ public:
     // into every script context.
     virtual std::vector<korr::String> contextTexts() = 0;
 };
-
-// Not owned; null uninstalls.
-void setScriptHost(IScriptHost* host);
-IScriptHost* scriptHost();
 
 } // namespace txcore

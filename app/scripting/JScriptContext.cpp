@@ -55,6 +55,14 @@ bool argumentText(const v8::FunctionCallbackInfo<v8::Value>& info, int index, ko
     return scriptToString(isolate, isolate->GetCurrentContext(), info[index], out);
 }
 
+// The script host of the context the global function runs in (an API
+// function runs in the context that made it); null once that context went.
+txcore::IScriptHost* callingHost(v8::Isolate* isolate)
+{
+    auto* context = dynamic_cast<JScriptContext*>(jscript::contextOf(isolate->GetCurrentContext()));
+    return context ? context->scriptHost() : nullptr;
+}
+
 void runGuarded(v8::Isolate* isolate, const std::function<void()>& work)
 {
     jsGuard(isolate, work);
@@ -67,7 +75,8 @@ void globalPrint(const v8::FunctionCallbackInfo<v8::Value>& info)
     korr::String text;
     if (info.Length() < 1 || !argumentText(info, 0, text))
         return;
-    runGuarded(info.GetIsolate(), [&] { txcore::scriptPrint(text); });
+    v8::Isolate* isolate = info.GetIsolate();
+    runGuarded(isolate, [&] { txcore::scriptPrint(callingHost(isolate), text); });
 }
 
 void globalTraceAt(const v8::FunctionCallbackInfo<v8::Value>& info, txcore::ScriptTraceLevel level)
@@ -75,8 +84,9 @@ void globalTraceAt(const v8::FunctionCallbackInfo<v8::Value>& info, txcore::Scri
     korr::String text;
     if (info.Length() < 1 || !argumentText(info, 0, text))
         return;
-    const bool showPanel = info.Length() < 2 || info[1]->BooleanValue(info.GetIsolate());
-    runGuarded(info.GetIsolate(), [&] { txcore::scriptTrace(text, level, showPanel); });
+    v8::Isolate* isolate = info.GetIsolate();
+    const bool showPanel = info.Length() < 2 || info[1]->BooleanValue(isolate);
+    runGuarded(isolate, [&] { txcore::scriptTrace(callingHost(isolate), text, level, showPanel); });
 }
 
 void globalTrace(const v8::FunctionCallbackInfo<v8::Value>& info)
@@ -104,7 +114,7 @@ void globalInvokeAction(const v8::FunctionCallbackInfo<v8::Value>& info)
     korr::String id;
     if (info.Length() < 1 || !argumentText(info, 0, id))
         return;
-    runGuarded(isolate, [&] { txcore::scriptInvokeAction(id, options); });
+    runGuarded(isolate, [&] { txcore::scriptInvokeAction(callingHost(isolate), id, options); });
 }
 
 void globalRunWizard(const v8::FunctionCallbackInfo<v8::Value>& info)
@@ -112,7 +122,8 @@ void globalRunWizard(const v8::FunctionCallbackInfo<v8::Value>& info)
     korr::String id;
     if (info.Length() < 1 || !argumentText(info, 0, id))
         return;
-    runGuarded(info.GetIsolate(), [&] { txcore::scriptRunWizard(id); });
+    v8::Isolate* isolate = info.GetIsolate();
+    runGuarded(isolate, [&] { txcore::scriptRunWizard(callingHost(isolate), id); });
 }
 
 // The message hook: an engine message as a script error of its text only.
@@ -135,8 +146,8 @@ void setFunction(v8::Isolate* isolate, v8::Local<v8::Context> context, const cha
 
 } // namespace
 
-JScriptContext::JScriptContext(JSIsolate* isolate)
-    : jscript::Context(isolate->isolate()), jsIsolate_(isolate)
+JScriptContext::JScriptContext(JSIsolate* isolate, txcore::IScriptHost* host)
+    : jscript::Context(isolate->isolate()), jsIsolate_(isolate), host_(host)
 {
     JScriptContextScope scope(*this);
     v8::HandleScope handles(this->isolate());
@@ -148,8 +159,8 @@ JScriptContext::JScriptContext(JSIsolate* isolate)
     setFunction(this->isolate(), context, "traceDetail", &globalTraceDetail);
     setFunction(this->isolate(), context, "InvokeAction", &globalInvokeAction);
     setFunction(this->isolate(), context, "RunWizard", &globalRunWizard);
-    if (txcore::IScriptHost* host = txcore::scriptHost())
-        for (const korr::String& text : host->contextTexts())
+    if (host_)
+        for (const korr::String& text : host_->contextTexts())
             texts().push_back(text);
 }
 

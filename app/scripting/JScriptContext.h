@@ -1,9 +1,10 @@
 #pragma once
 // JScriptContext: the application's script context. One engine context of
 // the main isolate with the six global functions installed (print, trace,
-// traceError, traceDetail, InvokeAction, RunWizard), the template cache of
-// the script types and the listener registries of the script events, and an
-// optional animation callback. Script runners make one, install the objects
+// traceError, traceDetail, InvokeAction, RunWizard), which go to the
+// context's script host (IScriptHost.h; none: they do nothing), the
+// template cache of the script types and the listener registries of the
+// script events, and an optional animation callback. Script runners make one, install the objects
 // they expose, compile jscript::Script objects in it and call functions of it.
 //
 // Script exceptions never leave as C++ exceptions: every uncaught one is
@@ -43,16 +44,20 @@ class JSSignalDispatch;
 
 namespace txcore {
 class AppView;
+class IScriptHost;
 class IScriptable;
 } // namespace txcore
 
 class JScriptContext : public jscript::Context, public txcore::IViewScriptContext
 {
 public:
-    explicit JScriptContext(JSIsolate* isolate);
+    // `host` (may be null) outlives the context; its context texts are
+    // copied in now.
+    JScriptContext(JSIsolate* isolate, txcore::IScriptHost* host);
     ~JScriptContext() override;
 
     JSIsolate* jsIsolate() const { return jsIsolate_; }
+    txcore::IScriptHost* scriptHost() const { return host_; }
 
     // The context in which the object was created; null when that engine
     // context belongs to no JScriptContext.
@@ -92,6 +97,7 @@ public:
 
 private:
     JSIsolate* jsIsolate_;
+    txcore::IScriptHost* host_;
     std::vector<std::weak_ptr<JSSignalDispatch>> dispatches_;
     std::function<void()> animation_;
     std::unique_ptr<txcore::IViewScriptTemplate> viewTemplate_;

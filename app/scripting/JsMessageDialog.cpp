@@ -6,6 +6,7 @@
 #include "gui/widgets/HelpIdWindow.h"
 #include "gui/widgets/RichTextEdit.h"
 
+#include <utility>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/weakref.h>
@@ -18,9 +19,10 @@ wxWeakRef<JsMessageDialog> current;
 
 } // namespace
 
-JsMessageDialog::JsMessageDialog(wxWindow* parent)
+JsMessageDialog::JsMessageDialog(wxWindow* parent, IScriptHost* host)
     : korr::gui::wx::Dialog(parent, korr::translate("Script"),
-                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      host_(host)
 {
     destroyOnClose = true;
     edit_ = new korr::gui::wx::RichTextEdit(this, korr::String());
@@ -36,23 +38,31 @@ JsMessageDialog::JsMessageDialog(wxWindow* parent)
     SetSizer(sizer);
     // Room for a few lines until the user's own geometry is restored.
     SetSize(FromDIP(wxSize(400, 300)));
-    if (IScriptHost* host = scriptHost())
-        if (korr::ISettings* settings = host->settings())
+    if (host_)
+        if (korr::ISettings* settings = host_->settings())
             korr::gui::wx::restoreGeometry(*this, *settings, korr::String(kGeometryKey));
 }
 
 JsMessageDialog::~JsMessageDialog()
 {
-    if (IScriptHost* host = scriptHost())
-        if (korr::ISettings* settings = host->settings())
-            korr::gui::wx::saveGeometry(*this, *settings, korr::String(kGeometryKey));
+    saveGeometryOnce();
 }
 
 bool JsMessageDialog::Destroy()
 {
     if (current.get() == this)
         current = nullptr;
+    // The deletion may wait for an idle turn, after the host went.
+    saveGeometryOnce();
     return korr::gui::wx::Dialog::Destroy();
+}
+
+void JsMessageDialog::saveGeometryOnce()
+{
+    IScriptHost* host = std::exchange(host_, nullptr);
+    if (host)
+        if (korr::ISettings* settings = host->settings())
+            korr::gui::wx::saveGeometry(*this, *settings, korr::String(kGeometryKey));
 }
 
 void JsMessageDialog::appendMessage(const korr::String& text)
@@ -70,12 +80,11 @@ JsMessageDialog* JsMessageDialog::instance()
     return current.get();
 }
 
-void JsMessageDialog::print(const korr::String& text)
+void JsMessageDialog::print(const korr::String& text, IScriptHost* host)
 {
     JsMessageDialog* dialog = current.get();
     if (!dialog) {
-        IScriptHost* host = scriptHost();
-        dialog = new JsMessageDialog(host ? host->topWindow() : nullptr);
+        dialog = new JsMessageDialog(host ? host->topWindow() : nullptr, host);
         current = dialog;
     }
     dialog->appendMessage(text);

@@ -11,11 +11,8 @@ namespace txcore {
 
 namespace {
 
-IScriptHost* installedHost = nullptr;
-
-void actionStep(const korr::String& actionId, std::optional<bool> toggle)
+void actionStep(IScriptHost* host, const korr::String& actionId, std::optional<bool> toggle)
 {
-    IScriptHost* host = scriptHost();
     korr::gui::wx::Action* action = host ? host->findAction(actionId) : nullptr;
     if (!action)
         return;
@@ -30,28 +27,20 @@ void actionStep(const korr::String& actionId, std::optional<bool> toggle)
 
 } // namespace
 
-void setScriptHost(IScriptHost* host)
+void scriptPrint(IScriptHost* host, const korr::String& text)
 {
-    installedHost = host;
+    JsMessageDialog::print(text, host);
 }
 
-IScriptHost* scriptHost()
+void scriptTrace(IScriptHost* host, const korr::String& text, ScriptTraceLevel level,
+                 bool showPanel)
 {
-    return installedHost;
-}
-
-void scriptPrint(const korr::String& text)
-{
-    JsMessageDialog::print(text);
-}
-
-void scriptTrace(const korr::String& text, ScriptTraceLevel level, bool showPanel)
-{
-    if (IScriptHost* host = scriptHost())
+    if (host)
         host->trace(text, static_cast<int>(level), showPanel);
 }
 
-void scriptInvokeAction(const korr::String& actionId, const korr::Variant& options)
+void scriptInvokeAction(IScriptHost* host, const korr::String& actionId,
+                        const korr::Variant& options)
 {
     bool deferred = true;
     std::optional<bool> toggle;
@@ -63,23 +52,22 @@ void scriptInvokeAction(const korr::String& actionId, const korr::Variant& optio
         if (const auto found = map.find(korr::String("toggle")); found != map.end())
             toggle = found->second.toBool();
     }
-    IScriptHost* host = scriptHost();
     if (!host || !host->findAction(actionId))
         return;
     if (!deferred) {
-        actionStep(actionId, toggle);
+        actionStep(host, actionId, toggle);
         return;
     }
-    korr::MessageDelegateServer::instance().post(
-        korr::makeMessageDelegate([actionId, toggle] { actionStep(actionId, toggle); }));
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate(
+        [host, actionId, toggle] { actionStep(host, actionId, toggle); }));
 }
 
-void scriptRunWizard(const korr::String& wizardId)
+void scriptRunWizard(IScriptHost* host, const korr::String& wizardId)
 {
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([wizardId] {
-        if (IScriptHost* host = scriptHost())
-            host->runUserWizard(wizardId);
-    }));
+    if (!host)
+        return;
+    korr::MessageDelegateServer::instance().post(
+        korr::makeMessageDelegate([host, wizardId] { host->runUserWizard(wizardId); }));
 }
 
 } // namespace txcore

@@ -9,6 +9,7 @@
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
 #include "app/docking/DockedWindowPanel.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
@@ -115,17 +116,18 @@ bool App::relaunchElevated_ = false;
 std::vector<String> App::commandLineFiles_;
 
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(const std::function<void()>& startJavaScript, StartupGuards& guards)
+installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
+                    StartupGuards& guards)
 {
     const auto run = [](const char* name, const auto& function) {
         logging::logInfo("Startup: ", name);
         function();
     };
     run("registerDockingKinds", [] { txcore::registerDockingKinds(); });
-    run("installDockSashFactory", [] { txcore::installDockSashFactory(); });
-    run("installDockedWindowChrome", [] { txcore::installDockedWindowChrome(); });
-    run("installDockSizerOutline", [] { txcore::installDockSizerOutline(); });
-    run("installDockDropTracker", [] { txcore::installDockDropTracker(); });
+    run("installDockSashFactory", [&] { txcore::installDockSashFactory(dockHooks); });
+    run("installDockedWindowChrome", [&] { txcore::installDockedWindowChrome(dockHooks); });
+    run("installDockSizerOutline", [&] { txcore::installDockSizerOutline(dockHooks); });
+    run("installDockDropTracker", [&] { txcore::installDockDropTracker(dockHooks); });
     run("installViewArchiver", [] { korr::installViewArchiver(); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
     run("registerMetaObjectModel", [] { korr::registerMetaObjectModel(); });
@@ -204,7 +206,9 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
     return std::nullopt;
 }
 
-App::App() : updater(nullptr), guards_(std::make_unique<StartupGuards>())
+App::App()
+    : updater(nullptr), guards_(std::make_unique<StartupGuards>()),
+      dockHooks_(std::make_unique<txcore::DockHooks>())
 {
     instance_ = this;
     prepareProcess();
@@ -266,6 +270,7 @@ bool App::runGuardedStartup()
         step("COM class object");
         step("JSInitialize");
         analysisServices_ = installStartupHooks(
+            *dockHooks_,
             [this] {
                 logging::logInfo("JSInitialize");
                 if (!mainJavaScriptIsolate()) {

@@ -39,6 +39,7 @@
 
 namespace txcore {
 class DefinitionLookupHook;
+struct DockHooks;
 class WxInstallPrompts;
 } // namespace txcore
 
@@ -161,6 +162,10 @@ public:
     {
         return analysisServices_;
     }
+    // The hooks of the main frame's dock areas (the windowed docking
+    // library's factories), filled by the guarded steps: the main frame
+    // hands them to the areas and work pages it makes.
+    const txcore::DockHooks& dockHooks() const { return *dockHooks_; }
 
     // The guarded steps of OnInit (steps from the COM class object to the
     // main frame), for tests; false when an exception ended it.
@@ -198,6 +203,7 @@ private:
     std::unique_ptr<StartupGuards> guards_;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
     std::shared_ptr<const lumo::AnalysisServices> analysisServices_;
+    std::unique_ptr<txcore::DockHooks> dockHooks_;
     std::unique_ptr<txcore::WxInstallPrompts> installPrompts_;
     std::unique_ptr<txcore::DefinitionLookupHook> definitionLookup_;
     // The ECU services handed to the process-wide definition store.
@@ -220,11 +226,14 @@ private:
 };
 
 // The startup's hooks of the lower layers, in their fixed order: the docking
-// kinds and windows, the view archive and classes, `startJavaScript`, the
-// analysis services record (math channels and language, returned), the
-// logger setups, the screen text measurer (its guard into `guards`) and the
-// colour and gradient pickers. Each writes an Info line "Startup: <name>".
+// kinds, the factories of the docking windows (put into `dockHooks`, the
+// hooks of the main frame's dock areas), the view archive and classes,
+// `startJavaScript`, the analysis services record (math channels and
+// language, returned), the logger setups, the screen text measurer (its
+// guard into `guards`) and the colour and gradient pickers. Each writes an
+// Info line "Startup: <name>".
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(const std::function<void()>& startJavaScript, StartupGuards& guards);
+installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
+                    StartupGuards& guards);
 
 } // namespace korr::startup

@@ -8,6 +8,7 @@
 #include "app/views/IViewHost.h"
 #include "app/views/IViewPage.h"
 #include "app/views/IViewSession.h"
+#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/PropertyModel.h"
@@ -62,7 +63,7 @@ AppView::AppView(wxWindow* window, korr::GuardedObject* owner)
     // The signal lives in the view: whatever queued it finds it dead once
     // the view is gone.
     redefineQueued_.connect([this] { applyRedefinition(); });
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = viewHost())
         hostConnections_[0] = connectFor(host->sessionChanged(), owner,
                                          [this](IViewSession* session) { setSession(session); });
     if (korr::gui::wx::App* app = korr::gui::wx::App::instance())
@@ -73,7 +74,7 @@ AppView::AppView(wxWindow* window, korr::GuardedObject* owner)
 
 AppView::~AppView()
 {
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = viewHost())
         host->forgetProperties(this);
     if (lastCreatedView == this)
         lastCreatedView = nullptr;
@@ -432,7 +433,7 @@ void AppView::dockedWindowFlagsChanged(DockedWindow*) {}
 
 void AppView::layoutModified()
 {
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = viewHost())
         host->setLayoutModified();
     if (IViewPage* page = workPage())
         page->modified().emit();
@@ -637,7 +638,7 @@ void AppView::setWindowFont(const wxFont& font)
         return;
     window_->SetFont(font);
     window_->Refresh(true);
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = viewHost())
         host->setLayoutModified();
 }
 
@@ -668,6 +669,25 @@ void AppView::onDockedWindowFlags(DockedWindowFlagsEvent& event)
 }
 
 // ---- host ------------------------------------------------------------------------------------
+
+const ViewServices* AppView::viewServices() const
+{
+    // The view's own window is no source of services: the search starts
+    // above it (which also keeps it off a view being made or destroyed).
+    return viewServicesOf(window_ ? window_->GetParent() : nullptr);
+}
+
+IViewHost* AppView::viewHost() const
+{
+    const ViewServices* services = viewServices();
+    return services ? services->host : nullptr;
+}
+
+ITabDialogHost* AppView::tabDialogHost() const
+{
+    const ViewServices* services = viewServices();
+    return services ? services->tabDialogs : nullptr;
+}
 
 DockComponent* AppView::findHost()
 {
@@ -704,7 +724,7 @@ bool AppView::isLayoutLocked()
         return false;
     if (page->isLayoutLocked())
         return true;
-    IViewHost* host = IViewHost::instance();
+    IViewHost* host = viewHost();
     return host && host->isDocumentLayoutLocked();
 }
 

@@ -10,8 +10,11 @@
 // (the tab's title and id meet the view's: setDockedWindow). Without a host
 // every host operation quietly does nothing. The main frame (IViewHost), the
 // session (IViewSession) and the work page (IViewPage) are reached through
-// interfaces; without an installed host, the layout-modified mark and the
-// session-changed signal are simply not there.
+// interfaces: the main frame through the view services of the nearest window
+// above the view's that keeps them (its work page; ViewServices.h), looked
+// up at each use. Without a host there, the layout-modified mark and the
+// session-changed signal are simply not there (a view follows the session
+// changes of the host it found when it was made).
 //
 // The property model is made on first request; redefineProperties queues one
 // re-definition however often it is asked before the queue runs. The queued
@@ -75,9 +78,12 @@ class DockComponent;
 class DockedWindow;
 class DockedWindowFlagsEvent;
 class DockedWindowInfo;
+class ITabDialogHost;
+class IViewHost;
 class IViewPage;
 class IViewSession;
 class NotifyDockedWindowEvent;
+struct ViewServices;
 
 using ViewObjectList = std::vector<vellora::MetaObject*>;
 
@@ -236,6 +242,11 @@ public:
     bool redefinePending() const { return redefinePending_; }
 
     // ---- host ----------------------------------------------------------------------
+    // The view services of the nearest window above the view's that keeps
+    // them (ViewServices.h), and their two hosts; null when there is none.
+    const ViewServices* viewServices() const;
+    IViewHost* viewHost() const;
+    ITabDialogHost* tabDialogHost() const;
     // The component that shows the view's window or the nearest parent of it.
     DockComponent* findHost();
     DockArea* dockArea();

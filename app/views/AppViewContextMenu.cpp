@@ -48,13 +48,12 @@ Alive aliveToken(korr::GuardedObject* owner)
     return owner ? Alive(owner) : Alive(nullptr, Alive::Untracked{});
 }
 
-// Appends the main frame's command of the help id, running `run` when
-// chosen; the item shows the command's texts and icon (the given icon when
-// the command has none). Nothing without a host or without that command.
-korr::gui::wx::MenuItem* appendCommand(MenuPopup& menu, const char* helpId, const char* iconName,
-                                       std::function<void()> run)
+// Appends the host's command of the help id, running `run` when chosen; the
+// item shows the command's texts and icon (the given icon when the command
+// has none). Nothing without a host or without that command.
+korr::gui::wx::MenuItem* appendCommand(IViewHost* host, MenuPopup& menu, const char* helpId,
+                                       const char* iconName, std::function<void()> run)
 {
-    IViewHost* host = IViewHost::instance();
     korr::gui::wx::Action* command = host ? host->commandByHelpId(helpId) : nullptr;
     if (!command)
         return nullptr;
@@ -98,7 +97,7 @@ void AppView::addContextMenuItems(MenuPopup& menu, MenuStyle style, wxContextMen
 {
     menu.setTitle(title());
     wxWindow* own = window();
-    IViewHost* host = IViewHost::instance();
+    IViewHost* host = viewHost();
     IViewPage* page = workPage();
     IViewPage* current = host ? host->currentWorkPage() : nullptr;
 
@@ -140,21 +139,21 @@ void AppView::addContextMenuItems(MenuPopup& menu, MenuStyle style, wxContextMen
         if (plan.currentTabItems)
             current->addContextItems(*tabMenu, MenuStyle::View, event);
     }
-    appendCommand(menu, "actions/viewProperties", "properties.png", [this, alive] {
+    appendCommand(host, menu, "actions/viewProperties", "properties.png", [this, alive] {
         if (!alive)
             return;
         if (wxWindow* w = window())
             w->SetFocus();
-        if (IViewHost* h = IViewHost::instance())
+        if (IViewHost* h = viewHost())
             h->showProperties(this, true);
     });
     if (plan.rename)
-        appendCommand(menu, "actions/context/rename", nullptr, onView(&AppView::editTitle));
+        appendCommand(host, menu, "actions/context/rename", nullptr, onView(&AppView::editTitle));
     if (plan.floatWindow)
-        appendCommand(menu, "actions/context/floatWindow", nullptr,
+        appendCommand(host, menu, "actions/context/floatWindow", nullptr,
                       onView(&AppView::toggleFloating));
     if (plan.screenshot)
-        appendCommand(menu, "actions/context/screenshot", "camera.png",
+        appendCommand(host, menu, "actions/context/screenshot", "camera.png",
                       onView(&AppView::copyWindowImage));
 }
 
@@ -164,7 +163,7 @@ void appendEditCommand(AppView& view, MenuPopup& menu, const char* helpId,
                        const std::function<void(AppView&)>& operation, korr::GuardedObject* owner)
 {
     const Alive alive = aliveToken(owner);
-    appendCommand(menu, helpId, nullptr, [&view, alive, operation] {
+    appendCommand(view.viewHost(), menu, helpId, nullptr, [&view, alive, operation] {
         if (alive)
             operation(view);
     });

@@ -1,9 +1,7 @@
 #include "app/views/DockingViewClasses.h"
 
-#include "app/docking/DockLayoutCommands.h"
 #include "app/docking/DockingViews.h"
 #include "app/views/GroupPanel.h"
-#include "app/views/IViewHost.h"
 #include "app/views/ViewRegistry.h"
 
 namespace txcore {
@@ -12,10 +10,6 @@ void registerDockingViewClasses()
 {
     registerDockingViews();
     korr::ViewRegistry::instance().registerView<GroupPanel>(korr::String("GroupPanel"));
-    setLayoutMenuCommand([]() -> korr::gui::wx::Action* {
-        IViewHost* host = IViewHost::instance();
-        return host ? host->firstLayoutCommand() : nullptr;
-    });
 }
 
 } // namespace txcore

@@ -5,6 +5,7 @@
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/views/IWorkPage.h"
+#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 #include "gui/graphics/Icon.h"
 #include "gui/graphics/LoadIcon.h"
@@ -21,7 +22,8 @@ using korr::String;
 
 GroupPanel::GroupPanel(wxWindow* parent) : AppViewPanel(parent, "GroupPanel")
 {
-    page_ = createWorkPage(this);
+    const ViewServices* services = viewServicesOf(parent);
+    page_ = createWorkPage(this, services ? *services : ViewServices());
     if (!page_)
         return;
     wxWindow* window = page_->pageWindow();

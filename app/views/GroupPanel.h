@@ -5,11 +5,13 @@
 // user can ungroup it again, which puts its windows back into the outer
 // page at the places where they were shown, selected, and closes the group.
 //
-// The inner page comes from the page factory (IWorkPage.h), fills the panel,
-// shows neither borders nor title bars on its windows and does not stretch
-// them with the group. Every change of
-// the inner page is announced as a layout change of the nearest work page
-// among the panel's parents, so that the outer page's layout model follows.
+// The inner page comes from the page factory of the view services the panel
+// finds among its parent windows (ViewServices.h; none: a plain placed page
+// without services) and keeps those services. It fills the panel, shows
+// neither borders nor title bars on its windows and does not stretch them
+// with the group. Every change of the inner page is announced as a layout
+// change of the nearest work page among the panel's parents, so that the
+// outer page's layout model follows.
 //
 // Archive form: the view's own, then "panel" holding the inner page's
 // layout (a layout without it leaves the inner page empty). The group

@@ -6,10 +6,12 @@
 // come through the tab dialogs' host (app/docking/ITabDialogHost.h), which
 // the main frame implements as well.
 //
-// The main frame implements it and installs itself with setInstance; tests
-// install a fake. Without an installed host every view operation that needs
-// it quietly does nothing (a view made before the host follows no session
-// changes). Main thread only.
+// The main frame implements it and hands it to what it makes in the view
+// services (ViewServices.h); a view reaches it through the work page or
+// window that holds it, a tabs view and a work page keep it from their
+// making. Tests hand in a fake. Without a host every view operation that
+// needs it quietly does nothing (a view made outside every holder of the
+// services follows no session changes). Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -71,11 +73,6 @@ public:
     // The first command of the command table's "Layout" group, which heads
     // the placed areas' layout menu; null when there is none (the default).
     virtual korr::gui::wx::Action* firstLayoutCommand() { return nullptr; }
-
-    // The installed host, or null.
-    static IViewHost* instance();
-    // The main frame installs itself, and null before it goes.
-    static void setInstance(IViewHost* host);
 };
 
 } // namespace txcore

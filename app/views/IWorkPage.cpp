@@ -1,38 +1,22 @@
 #include "app/views/IWorkPage.h"
 
 #include "app/views/PlacedViewPage.h"
+#include "app/views/ViewServices.h"
 
 #include <wx/window.h>
 
 namespace txcore {
-
-namespace {
-
-WorkPageFactory& installedFactory()
-{
-    static WorkPageFactory factory;
-    return factory;
-}
-
-} // namespace
 
 IWorkPage* IWorkPage::fromWindow(wxWindow* window)
 {
     return dynamic_cast<IWorkPage*>(window);
 }
 
-WorkPageFactory setWorkPageFactory(WorkPageFactory factory)
+IWorkPage* createWorkPage(wxWindow* parent, const ViewServices& services)
 {
-    WorkPageFactory previous = std::move(installedFactory());
-    installedFactory() = std::move(factory);
-    return previous;
-}
-
-IWorkPage* createWorkPage(wxWindow* parent)
-{
-    if (const WorkPageFactory& factory = installedFactory())
-        return factory(parent);
-    return new PlacedViewPage(parent);
+    if (services.pageFactory)
+        return services.pageFactory(parent, services);
+    return new PlacedViewPage(parent, services);
 }
 
 } // namespace txcore

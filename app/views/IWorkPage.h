@@ -8,10 +8,10 @@
 // window at a rectangle and passing things to every view on it, and whether
 // its windows stretch with it.
 //
-// Pages come from the installed page factory (setWorkPageFactory); until the
-// application installs its own, the factory makes plain placed pages
-// (PlacedViewPage.h). A page is a window: the container owns it through the
-// window tree. Main thread only.
+// Pages come from the page factory of the view services their container was
+// made with or finds (ViewServices.h); without one they are plain placed
+// pages (PlacedViewPage.h). A page is a window: the container owns it
+// through the window tree. Main thread only.
 #include "app/views/IViewPage.h"
 #include "core/foundation/base/String.h"
 
@@ -28,6 +28,7 @@ namespace txcore {
 
 class DockArea;
 class DockComponent;
+struct ViewServices;
 
 class IWorkPage : public IViewPage
 {
@@ -68,12 +69,11 @@ public:
     static IWorkPage* fromWindow(wxWindow* window);
 };
 
-using WorkPageFactory = std::function<IWorkPage*(wxWindow* parent)>;
+// A new page under `parent` that keeps `services` (and hands them on).
+using WorkPageFactory = std::function<IWorkPage*(wxWindow* parent, const ViewServices& services)>;
 
-// Installs the factory (an empty one restores the plain placed pages) and
-// answers the one installed before.
-WorkPageFactory setWorkPageFactory(WorkPageFactory factory);
-// A new page under `parent` from the installed factory; null when it makes none.
-IWorkPage* createWorkPage(wxWindow* parent);
+// A new page under `parent` from the services' factory, a plain placed page
+// when it has none; null when the factory makes none.
+IWorkPage* createWorkPage(wxWindow* parent, const ViewServices& services);
 
 } // namespace txcore

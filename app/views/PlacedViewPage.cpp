@@ -10,14 +10,17 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include <wx/utils.h>
 
 namespace txcore {
 
-PlacedViewPage::PlacedViewPage(wxWindow* parent) : PlacedDockAreaWindow(parent)
+PlacedViewPage::PlacedViewPage(wxWindow* parent, ViewServices services)
+    : PlacedDockAreaWindow(parent), services_(std::move(services))
 {
-    area_ = korr::RefCountedGuardedPtr<PlacedDockArea>(new PlacedDockArea(this));
+    area_ =
+        korr::RefCountedGuardedPtr<PlacedDockArea>(new PlacedDockArea(this, services_.dockHooks));
     area_->layoutChanged().connect(this, [this] { modified_.emit(); });
     applyLock();
 }
@@ -43,7 +46,9 @@ void PlacedViewPage::addContextItems(korr::gui::wx::MenuPopup& menu, MenuStyle, 
     for (const korr::GuardedPtr<DockComponent>& c : placed->selection())
         if (c.get())
             selection->emplace_back(c.get());
-    AppendComponentLayoutMenu(menu, *placed, selection);
+    IViewHost* host = services_.host;
+    AppendComponentLayoutMenu(menu, *placed, selection,
+                              host ? host->firstLayoutCommand() : nullptr);
 }
 
 DockArea* PlacedViewPage::pageArea()
@@ -106,7 +111,7 @@ void PlacedViewPage::applyLock()
     PlacedDockArea* placed = area();
     if (!placed)
         return;
-    IViewHost* host = IViewHost::instance();
+    IViewHost* host = services_.host;
     const bool allow = !(locked_ || (host && host->isDocumentLayoutLocked()));
     placed->setAllowMove(allow);
     placed->setAllowResize(allow);
@@ -125,7 +130,7 @@ void PlacedViewPage::setShowBorders(bool on)
         for (const DockComponentPtr& c : placed->allComponents())
             if (c)
                 c->setShowBorder(on);
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = services_.host)
         host->setLayoutModified();
 }
 
@@ -135,7 +140,7 @@ void PlacedViewPage::setShowTitleBars(bool on)
         for (const DockComponentPtr& c : placed->allComponents())
             if (c)
                 c->setShowTitleBar(on);
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = services_.host)
         host->setLayoutModified();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // PlacedViewPage: the plain work page: a placed dock area's host window that
-// is a page of views (IWorkPage). It is what the page factory makes until
-// the application installs its own work pages. Its layout is the area's own
+// is a page of views (IWorkPage). It is what a container makes when its view
+// services have no page factory. It keeps the services it is made with: its
+// area takes their dock hooks, its lock and marks go to their view host, and
+// it hands them to the views on it (IViewServicesSource). Its layout is the area's own
 // archive form; a layout read deferred is kept (as an archive memento, when
 // the archive gives one) and read when the page is first shown or
 // loadLayout runs; a page not read yet writes the kept layout back as it
@@ -14,14 +16,15 @@
 // layout commands. Main thread only.
 #include "app/docking/PlacedDockArea.h"
 #include "app/views/IWorkPage.h"
+#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 
 namespace txcore {
 
-class PlacedViewPage : public PlacedDockAreaWindow, public IWorkPage
+class PlacedViewPage : public PlacedDockAreaWindow, public IWorkPage, public IViewServicesSource
 {
 public:
-    explicit PlacedViewPage(wxWindow* parent);
+    PlacedViewPage(wxWindow* parent, ViewServices services);
     ~PlacedViewPage() override;
 
     PlacedDockArea* placedArea() { return area(); }
@@ -52,7 +55,11 @@ public:
     void paste() override;
     void forEachView(const std::function<void(wxWindow* view)>& visit) override;
 
+    // ---- IViewServicesSource -------------------------------------------------
+    const ViewServices& viewServices() const override { return services_; }
+
 private:
+    ViewServices services_;
     korr::RefCountedGuardedPtr<PlacedDockArea> area_;
     korr::Signal<> modified_;
     korr::RCPtr<korr::ArchiveMemento> kept_;

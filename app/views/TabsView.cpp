@@ -28,6 +28,7 @@
 #include "gui/windows/TabSidebarItemModel.h"
 
 #include <exception>
+#include <utility>
 
 #include <wx/window.h>
 
@@ -89,17 +90,17 @@ korr::gui::wx::Icon iconFromText(korr::Archive& archive, const String& text)
     return korr::gui::wx::Icon();
 }
 
-String productName()
+String productName(ITabDialogHost* host)
 {
-    ITabDialogHost* host = tabDialogHost();
     return host ? host->productName() : korr::gui::wx::appName();
 }
 
 } // namespace
 
-TabsView::TabsView(wxWindow* parent) : TabSidebarWidget(parent)
+TabsView::TabsView(wxWindow* parent, ViewServices services)
+    : TabSidebarWidget(parent), services_(std::move(services))
 {
-    if (IViewHost* host = IViewHost::instance())
+    if (IViewHost* host = services_.host)
         session_ = host->session();
     if (korr::gui::wx::TabSidebar* bar = sidebar()) {
         bar->setButtonsShown(false);
@@ -112,7 +113,7 @@ TabsView::TabsView(wxWindow* parent) : TabSidebarWidget(parent)
 
 TabsView::~TabsView()
 {
-    forgetPropertiesOf(this);
+    forgetPropertiesOf(services_.dockHooks.propertiesHost, this);
     propertyModel_.reset();
     if (korr::gui::wx::TabSidebar* bar = sidebar())
         bar->Unbind(wxEVT_CONTEXT_MENU, &TabsView::onContextMenu, this);
@@ -237,7 +238,7 @@ void TabsView::addContextMenuItems(MenuPopup& menu)
     using korr::gui::wx::loadIcon;
     menu.appendItemWithIcon(translate(String("Properties")), loadIcon("properties.png"), [self] {
         if (TabsView* view = self.get())
-            showPropertiesFor(view);
+            showPropertiesFor(view->services_.dockHooks.propertiesHost, view);
     });
     menu.appendSeparator();
     menu.appendItemWithIcon(translate(String("New Tab")), loadIcon("plus.png"),
@@ -294,7 +295,7 @@ void TabsView::insertNewTab(bool nested)
     korr::gui::wx::Icon icon;
     bool before = false;
     {
-        NewTabDialog dialog(sidebar());
+        NewTabDialog dialog(sidebar(), services_.tabDialogs);
         const int answer =
             korr::gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
         if (answer != wxID_OK || !self.get())
@@ -310,7 +311,7 @@ void TabsView::insertNewTab(bool nested)
     if (nested) {
         page = TabPage::ofSizer(makeNestedView());
     } else {
-        IWorkPage* made = createWorkPage(parent_);
+        IWorkPage* made = createWorkPage(parent_, services_);
         if (!made)
             return;
         made->setLabel(name);
@@ -333,7 +334,8 @@ void TabsView::renameTab(const TabPage& page)
     const korr::GuardedPtr<TabsView> self(this);
     using korr::gui::wx::ButtonDescription;
     const int answer = korr::gui::wx::CustomDialog::askText(
-        productName(), String(translate(String("Rename tab \"%1\" to:"))).arg(old), text,
+        productName(services_.tabDialogs),
+        String(translate(String("Rename tab \"%1\" to:"))).arg(old), text,
         korr::gui::wx::loadIcon("tab.48x48.png"),
         {{wxID_OK, translate(String("&OK")), ButtonDescription::kDefault, 0, {}, {}},
          {wxID_CANCEL, translate(String("&Cancel")), 0, 0, {}, {}}});
@@ -361,7 +363,7 @@ void TabsView::selectTabIcon(const TabPage& page)
     if (locked_ || !item)
         return;
     const korr::GuardedPtr<TabsView> self(this);
-    const korr::gui::wx::Icon icon = pickTabIcon(item->info.icon, parent_);
+    const korr::gui::wx::Icon icon = pickTabIcon(services_.tabDialogs, item->info.icon, parent_);
     if (icon.isEmpty() || !self.get() || !model())
         return;
     item = model()->itemOf(page);
@@ -379,8 +381,8 @@ void TabsView::editEnableIf(const TabPage& page)
     TabSidebarItemModel* items = model();
     if (!items || page.isNull() || !items->itemOf(page))
         return;
-    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(*this, page);
-    IViewHost* host = IViewHost::instance();
+    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(*this, page, services_.tabDialogs);
+    IViewHost* host = services_.host;
     if (!host)
         return;
     const korr::GuardedPtr<TabsView> self(this);
@@ -411,7 +413,7 @@ void TabsView::setEnableIfText(const TabPage& page, const String& text)
 {
     if (page.isNull() || !model() || !model()->itemOf(page))
         return;
-    setEnableIf(*this, page, text);
+    setEnableIf(*this, page, text, services_.tabDialogs);
     changed.emit();
 }
 
@@ -453,7 +455,7 @@ IWorkPage* TabsView::currentWorkPage()
 
 TabsView* TabsView::makeNestedView()
 {
-    auto* nested = new TabsView(parent_);
+    auto* nested = new TabsView(parent_, services_);
     nested->changed.connect(this, [this] { changed.emit(); });
     return nested;
 }
@@ -536,7 +538,7 @@ void TabsView::writeTab(korr::Archive& archive, const TabPage& page)
         DockArchiveElement bitmap(L"bitmap", archive);
         icon.serialize(archive);
     }
-    ensureAppTabInfo(*this, page)->formula().serialize(archive);
+    ensureAppTabInfo(*this, page, services_.tabDialogs)->formula().serialize(archive);
 
     std::int32_t kind = kNoPage;
     IWorkPage* work = IWorkPage::fromWindow(page.window());
@@ -618,7 +620,7 @@ void TabsView::readTab(korr::Archive& archive)
     } else if (page != currentPage()) {
         page.show(false);
     }
-    std::shared_ptr<AppTabInfo> tabInfo = ensureAppTabInfo(*this, page);
+    std::shared_ptr<AppTabInfo> tabInfo = ensureAppTabInfo(*this, page, services_.tabDialogs);
     if (named)
         tabInfo->formula().serialize(archive);
     else
@@ -649,7 +651,7 @@ TabPage TabsView::readPage(korr::Archive& archive, const String& name, bool curr
     ClientTabInfo info(name);
     if (kind == kWorkPage) {
         DockArchiveElement content(L"workpage", archive);
-        IWorkPage* work = createWorkPage(parent_);
+        IWorkPage* work = createWorkPage(parent_, services_);
         if (!work)
             throw korr::Exception(failed);
         work->setLabel(name);

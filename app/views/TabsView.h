@@ -31,12 +31,20 @@
 // "lazy_tab_loading" is off (it is on by default); otherwise the page keeps
 // the content and reads it when first shown.
 //
+// It keeps the view services it is made with (ViewServices.h) and hands them
+// to its work pages (made by their page factory) and nested tabs views; the
+// product name, the icon chooser and the formula context come from their
+// tab dialogs' host, the session, the formula editor
+// (IViewHost::editFormula) and the properties panel from their view host
+// and dock hooks. Views read as pages find their services, as every view,
+// among their window's parents.
+//
 // The dialogs (the new-tab dialog, the rename box, the icon chooser) run
-// through the toolkit's modal loop (ModalLoop.h), so tests answer them; the
-// formula editor comes from the view host (IViewHost::editFormula).
+// through the toolkit's modal loop (ModalLoop.h), so tests answer them.
 //
 // Every change of its tabs that the user makes, and every change of a child
 // page or nested view, emits `changed`. Main thread only.
+#include "app/views/ViewServices.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/properties/IPropertyProvider.h"
 #include "gui/windows/TabSidebarWidget.h"
@@ -65,7 +73,7 @@ public:
     // The most tabs one view takes from a layout.
     static constexpr int kMaxTabs = 1024;
 
-    explicit TabsView(wxWindow* parent);
+    TabsView(wxWindow* parent, ViewServices services);
     ~TabsView() override;
 
     // ---- IPropertyProvider -------------------------------------------------
@@ -113,6 +121,7 @@ public:
     IViewSession* session() const { return session_; }
     // The window that window pages and nested views live in.
     wxWindow* pageWindow() const { return parent_; }
+    const ViewServices& viewServices() const { return services_; }
 
     korr::Signal<> changed;
 
@@ -128,6 +137,7 @@ private:
     void connectPage(IWorkPage* page);
     void onContextMenu(wxContextMenuEvent& event);
 
+    ViewServices services_;
     bool locked_ = false;
     int tabLimit_ = kMaxTabs;
     std::shared_ptr<korr::PropertyModel> propertyModel_;

@@ -7,8 +7,6 @@ namespace txcore {
 
 namespace {
 
-CurrentViewFinder installedFinder = nullptr;
-
 void prepareCommand(korr::gui::wx::Action& command, const char* helpId,
                     const korr::gui::wx::Icon& icon)
 {
@@ -31,67 +29,62 @@ void connectSlot(korr::gui::wx::Action& command, Slot slot)
 
 } // namespace
 
-CurrentViewFinder setCurrentViewFinder(CurrentViewFinder finder)
+AppView* commandTargetView(const CurrentViewFinder& finder)
 {
-    const CurrentViewFinder before = installedFinder;
-    installedFinder = finder;
-    return before;
-}
-
-AppView* commandTargetView()
-{
-    return installedFinder ? installedFinder() : AppView::currentView();
+    return finder ? finder() : AppView::currentView();
 }
 
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
-                     const korr::gui::wx::Icon& icon, AppView::Handler handler)
+                     const korr::gui::wx::Icon& icon, AppView::Handler handler,
+                     const CurrentViewFinder& finder)
 {
     prepareCommand(command, helpId, icon);
-    connectSlot(command, DispatchToTxPanelStruct{handler});
+    connectSlot(command, DispatchToTxPanelStruct{handler, finder});
 }
 
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
                      const korr::gui::wx::Icon& icon, AppView::StateHandler handler,
-                     vellora::CalState state)
+                     vellora::CalState state, const CurrentViewFinder& finder)
 {
     prepareCommand(command, helpId, icon);
-    connectSlot(command, DispatchToTxPanelStruct2<vellora::CalState>{handler, state});
+    connectSlot(command, DispatchToTxPanelStruct2<vellora::CalState>{handler, state, finder});
 }
 
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
                      const korr::gui::wx::Icon& icon, AppView::ColourHandler handler,
-                     ColourMode mode)
+                     ColourMode mode, const CurrentViewFinder& finder)
 {
     prepareCommand(command, helpId, icon);
-    connectSlot(command, DispatchToTxPanelStruct2<ColourMode>{handler, mode});
+    connectSlot(command, DispatchToTxPanelStruct2<ColourMode>{handler, mode, finder});
 }
 
 void bindViewCommand(korr::gui::wx::Action& command, const ViewCommandEntry& entry,
-                     const korr::gui::wx::Icon& icon)
+                     const korr::gui::wx::Icon& icon, const CurrentViewFinder& finder)
 {
     switch (entry.kind) {
     case ViewCommandEntry::Kind::Plain:
-        bindViewCommand(command, entry.helpId, icon, entry.handler);
+        bindViewCommand(command, entry.helpId, icon, entry.handler, finder);
         break;
     case ViewCommandEntry::Kind::State:
         bindViewCommand(command, entry.helpId, icon, entry.stateHandler,
-                        static_cast<vellora::CalState>(entry.value));
+                        static_cast<vellora::CalState>(entry.value), finder);
         break;
     case ViewCommandEntry::Kind::Colour:
         bindViewCommand(command, entry.helpId, icon, entry.colourHandler,
-                        static_cast<ColourMode>(entry.value));
+                        static_cast<ColourMode>(entry.value), finder);
         break;
     }
 }
 
-int bindViewCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup)
+int bindViewCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup,
+                     const CurrentViewFinder& finder)
 {
     int bound = 0;
     for (const ViewCommandEntry& entry : viewCommandTable()) {
         korr::gui::wx::Action* command = lookup(entry.helpId);
         if (!command)
             continue;
-        bindViewCommand(*command, entry, korr::gui::wx::Icon());
+        bindViewCommand(*command, entry, korr::gui::wx::Icon(), finder);
         ++bound;
     }
     return bound;

@@ -2,8 +2,9 @@
 // How the main frame's commands reach the current view. Each command of the
 // command table that acts on the selected view is bound once, at start-up,
 // to a command handler of AppView: its activation signal gets a slot object
-// that, at every emission, finds the current view (the view holding the
-// keyboard focus) and runs that view's handler, with the value given at
+// that, at every emission, finds the current view through the finder its
+// binder gave (an empty finder: the view holding the keyboard focus,
+// AppView::currentView; tests give their own) and runs that view's handler, with the value given at
 // binding time first for the set-state, select-state and colour-mode
 // commands. The handler's answer is the command's handled flag, overwriting
 // whatever the handler put there; with no current view nothing runs and the
@@ -25,22 +26,20 @@ class Icon;
 
 namespace txcore {
 
-// Where the bindings find the current view: AppView::currentView unless
-// another finder is installed (tests, which fake the focus). Returns the
-// finder installed before; null restores AppView::currentView.
-using CurrentViewFinder = AppView* (*)();
-CurrentViewFinder setCurrentViewFinder(CurrentViewFinder finder);
-// The view a command goes to now.
-AppView* commandTargetView();
+// Where a binding finds the current view; empty: AppView::currentView.
+using CurrentViewFinder = std::function<AppView*()>;
+// The view a command bound with the finder goes to now.
+AppView* commandTargetView(const CurrentViewFinder& finder);
 
 // The slot of a plain command handler.
 struct DispatchToTxPanelStruct
 {
     AppView::Handler handler;
+    CurrentViewFinder finder;
 
     void operator()(bool checked, korr::gui::wx::ActionEventArgs& args) const
     {
-        AppView* view = commandTargetView();
+        AppView* view = commandTargetView(finder);
         args.handled = view ? (view->*handler)(checked, args) : false;
     }
 };
@@ -54,32 +53,36 @@ struct DispatchToTxPanelStruct2
                                       korr::gui::wx::ActionEventArgs& args);
     Handler handler;
     Value value;
+    CurrentViewFinder finder;
 
     void operator()(bool checked, korr::gui::wx::ActionEventArgs& args) const
     {
-        AppView* view = commandTargetView();
+        AppView* view = commandTargetView(finder);
         args.handled = view ? (view->*handler)(value, checked, args) : false;
     }
 };
 
 // Prepares the command with the texts of the help id (title, tool tip and
 // status text of the help resource) and the icon (an empty icon keeps the
-// command's), then connects the slot to its activation signal.
+// command's), then connects the slot, which finds its view with `finder`,
+// to its activation signal.
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
-                     const korr::gui::wx::Icon& icon, AppView::Handler handler);
+                     const korr::gui::wx::Icon& icon, AppView::Handler handler,
+                     const CurrentViewFinder& finder);
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
                      const korr::gui::wx::Icon& icon, AppView::StateHandler handler,
-                     vellora::CalState state);
+                     vellora::CalState state, const CurrentViewFinder& finder);
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,
                      const korr::gui::wx::Icon& icon, AppView::ColourHandler handler,
-                     ColourMode mode);
+                     ColourMode mode, const CurrentViewFinder& finder);
 // Binds the command of one entry of the handler-to-command table.
 void bindViewCommand(korr::gui::wx::Action& command, const ViewCommandEntry& entry,
-                     const korr::gui::wx::Icon& icon);
+                     const korr::gui::wx::Icon& icon, const CurrentViewFinder& finder);
 
 // Binds every entry of the handler-to-command table to the command the
-// lookup gives for its help id (entries without a command are passed over);
-// the number of commands bound.
-int bindViewCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup);
+// lookup gives for its help id (entries without a command are passed over),
+// each finding its view with `finder`; the number of commands bound.
+int bindViewCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup,
+                     const CurrentViewFinder& finder);
 
 } // namespace txcore

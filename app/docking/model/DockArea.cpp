@@ -11,6 +11,7 @@
 #include "gui/widgets/LayoutHelpers.h"
 
 #include <algorithm>
+#include <utility>
 #include <wx/app.h>
 #include <wx/font.h>
 #include <wx/toplevel.h>
@@ -105,7 +106,8 @@ DockComponentPtr keepAlive(DockComponent* component)
 
 } // namespace
 
-DockArea::DockArea(std::int32_t areaKind) : areaKind_(areaKind)
+DockArea::DockArea(std::int32_t areaKind, DockHooks hooks)
+    : hooks_(std::move(hooks)), areaKind_(areaKind)
 {
     areaRegistry().push_back(this);
     setDockArea(this);
@@ -461,6 +463,12 @@ void DockArea::setAllowAutoHide(bool on)
     updateFlags();
 }
 
+void DockArea::setDockHooks(DockHooks hooks)
+{
+    hooks_ = std::move(hooks);
+    setPropertiesHost(hooks_.propertiesHost);
+}
+
 void DockArea::setArchiveContextProvider(ArchiveContextProvider provider)
 {
     archiveContextProvider_ = std::move(provider);
@@ -634,7 +642,7 @@ void DockArea::dockingDragStart(const korr::gui::wx::DragInfo* info)
         return;
     showDragFrame(frame, info);
     tracker_.reset();
-    if (const auto& create = dockHooks().createDropTracker)
+    if (const auto& create = hooks_.createDropTracker)
         tracker_.reset(create(*this));
     if (tracker_)
         tracker_->update(*info);

@@ -10,7 +10,10 @@
 //
 // An area is its own area (dockArea() is the area itself) and has no parent.
 // It owns no window: a concrete area supplies areaWindow and dockComponents
-// (a docking area carries a drop out with dockIntoTree). Areas are counted
+// (a docking area carries a drop out with dockIntoTree). It owns the hooks
+// its tree reaches upwards through (DockHooks.h): the factories of its
+// sashes, docked-window chrome, sizer outlines and drop trackers and the
+// properties panel, handed in by whoever makes the area. Areas are counted
 // components: hold one through a counted reference.
 //
 // Layouts are deferred and coalesced: any number of updateLayoutLater
@@ -69,8 +72,9 @@ constexpr int kDockEdgeRight = 0x1000;
 class DockArea : public DockComponent, public korr::gui::wx::IDragHandler, public IDockAreaHost
 {
 public:
-    // 0 for docking areas, 1 for placed areas.
-    explicit DockArea(std::int32_t areaKind);
+    // 0 for docking areas, 1 for placed areas; `hooks` empty: the area
+    // makes no windows of its own.
+    explicit DockArea(std::int32_t areaKind, DockHooks hooks = {});
     // Leaves the registry, then releases layoutChanged, the central
     // component, the archive context provider, the floating components and
     // the content, in that order.
@@ -177,6 +181,7 @@ public:
     // without a window.
     korr::gui::wx::StyleContext::Delegate unitDelegate(wxWindow* componentWindow) override;
     DockComponent* centralComponent() override { return centralComponent_.get(); }
+    const DockHooks& dockHooks() const override { return hooks_; }
 
     // ---- non-virtual operations ----------------------------------------------------
     DockComponent* content() const { return content_.get(); }
@@ -201,6 +206,10 @@ public:
     bool allowAutoHide() const { return allowAutoHide_; }
 
     void setCentralComponent(DockComponent* document) { centralComponent_ = document; }
+    // Replaces the hooks: windows, sashes, outlines and trackers made from
+    // now on come from the new ones; the area and the components that join
+    // it from now on take the new properties host.
+    void setDockHooks(DockHooks hooks);
     std::int32_t areaKind() const { return areaKind_; }
     void setArchiveContextProvider(ArchiveContextProvider provider);
     korr::Signal<>& layoutChanged() { return layoutChanged_; }
@@ -270,6 +279,7 @@ private:
     bool allowClose_ = true;
     bool allowAutoHide_ = true;
     ArchiveContextProvider archiveContextProvider_;
+    DockHooks hooks_;
     std::int32_t areaKind_;
     korr::GuardedPtr<DockComponent> centralComponent_;
     korr::Signal<> layoutChanged_;

@@ -135,7 +135,7 @@ DockComponent::DockComponent()
 
 DockComponent::~DockComponent()
 {
-    if (IDockPropertiesHost* host = dockHooks().propertiesHost)
+    if (IDockPropertiesHost* host = propertiesHost_)
         host->forgetPropertiesOf(this);
     propertyModel_.reset();
 }
@@ -328,6 +328,8 @@ void DockComponent::setDockArea(DockComponent* area)
 {
     korr::GuardedPtr<DockComponent> previous = dockArea_;
     dockArea_ = area;
+    if (IDockAreaHost* host = area ? area->areaHost() : nullptr)
+        propertiesHost_ = host->dockHooks().propertiesHost;
     onDockAreaChanged(previous.get(), area);
 }
 

@@ -46,6 +46,7 @@ namespace txcore {
 class DockComponent;
 class DockedWindowInfo;
 class IDockAreaHost;
+class IDockPropertiesHost;
 class IDragDockSource;
 
 using DockComponentPtr = korr::RefCountedGuardedPtr<DockComponent>;
@@ -153,6 +154,9 @@ public:
     void hide();
     void setVisible(bool visible);
     bool isVisible() const { return visible_; }
+    // Also takes the properties host of the area's hooks (when given one):
+    // the destructor makes the host of the last area joined forget the
+    // component.
     void setDockArea(DockComponent* area);
     DockComponent* dockArea() const { return dockArea_.get(); }
     DockComponent* parent() const { return parent_.get(); }
@@ -194,12 +198,15 @@ public:
 protected:
     // A found style length in pixels; 0 when it is not set or overflows.
     double stylePixels(const korr::gui::wx::StyleValue* value);
+    // An area that is given new hooks takes their properties host itself.
+    void setPropertiesHost(IDockPropertiesHost* host) { propertiesHost_ = host; }
 
 private:
     void onStyleChanged() { requestLayout(); }
 
     korr::GuardedPtr<DockComponent> parent_;
     korr::GuardedPtr<DockComponent> dockArea_;
+    IDockPropertiesHost* propertiesHost_ = nullptr;
     ComponentGeometry geometry_;
     DockState state_ = DockState::Docked;
     DockState unhiddenState_ = DockState::Docked;

@@ -2,27 +2,18 @@
 
 namespace txcore {
 
-DockHooks& dockHooks()
+wxWindow* findPropertiesPanel(IDockPropertiesHost* host, bool create)
 {
-    static DockHooks hooks;
-    return hooks;
-}
-
-wxWindow* findPropertiesPanel(bool create)
-{
-    IDockPropertiesHost* host = dockHooks().propertiesHost;
     return host ? host->findPropertiesPanel(create) : nullptr;
 }
 
-wxWindow* showPropertiesFor(korr::IPropertyProvider* provider)
+wxWindow* showPropertiesFor(IDockPropertiesHost* host, korr::IPropertyProvider* provider)
 {
-    IDockPropertiesHost* host = dockHooks().propertiesHost;
     return host && provider ? host->showPropertiesFor(provider) : nullptr;
 }
 
-void forgetPropertiesOf(korr::IPropertyProvider* provider)
+void forgetPropertiesOf(IDockPropertiesHost* host, korr::IPropertyProvider* provider)
 {
-    IDockPropertiesHost* host = dockHooks().propertiesHost;
     if (host && provider)
         host->forgetPropertiesOf(provider);
 }

@@ -1,15 +1,23 @@
 #pragma once
 // The calls the component tree makes upwards, into windows and panels that
-// live in higher libraries. Each is a small interface that the program
-// installs at start-up; while one is not installed (null), the call does
-// nothing and answers the neutral value. Main thread only.
+// live in higher libraries. Each dock area owns one record of them
+// (DockHooks), handed in by whoever makes the area; the components of its
+// tree use their area's. While one is empty (null), the call does nothing
+// and answers the neutral value: an area made without hooks keeps no
+// windows. Main thread only.
 //
-// - IDockPropertiesHost: the properties panel; a component that dies makes it
-//   forget the component, so that the panel never shows a destroyed object.
+// - IDockPropertiesHost: the properties panel; a component that dies makes
+//   the properties host of the last area it joined forget it, so that the
+//   panel never shows a destroyed object. The host outlives the components
+//   of the areas it is given to.
 // - IDockSizerOutline: the frame drawn round a sizer while it is selected in
-//   the layout editor, made by the installed outline factory.
+//   the layout editor, made by the area's outline factory.
 // - IDockDropTracker: the drop previews of a docking drag, made per drag by
-//   the installed tracker factory.
+//   the area's tracker factory.
+// - the splitters' sashes (DockSplitterSash.h) and the docked windows'
+//   chrome (DockedWindowChrome.h), made by the area's factories.
+#include "app/docking/model/DockSplitterSash.h"
+#include "app/docking/model/DockedWindowChrome.h"
 #include "core/foundation/base/GuardedObject.h"
 
 #include <functional>
@@ -43,10 +51,10 @@ public:
     virtual wxWindow* showPropertiesFor(korr::IPropertyProvider* /*provider*/) { return nullptr; }
 };
 
-// The properties panel through the installed host (null, nothing: none).
-wxWindow* findPropertiesPanel(bool create);
-wxWindow* showPropertiesFor(korr::IPropertyProvider* provider);
-void forgetPropertiesOf(korr::IPropertyProvider* provider);
+// The properties panel through the host (null, nothing: none).
+wxWindow* findPropertiesPanel(IDockPropertiesHost* host, bool create);
+wxWindow* showPropertiesFor(IDockPropertiesHost* host, korr::IPropertyProvider* provider);
+void forgetPropertiesOf(IDockPropertiesHost* host, korr::IPropertyProvider* provider);
 
 // The selection outline of a sizer: a window of its own above the area.
 class IDockSizerOutline : public korr::GuardedObject
@@ -79,14 +87,15 @@ public:
     virtual int position() { return 0; }
 };
 
-// The installed hooks; all empty at start.
+// The hooks of one dock area; all empty unless its maker fills them (the
+// windowed docking library has an installer for each factory).
 struct DockHooks
 {
     IDockPropertiesHost* propertiesHost = nullptr;
     std::function<IDockSizerOutline*(DockSizer& sizer)> createSizerOutline;
     std::function<IDockDropTracker*(DockComponent& area)> createDropTracker;
+    DockSplitterSashFactory createSplitterSash;
+    DockedWindowChromeFactories chrome;
 };
-
-DockHooks& dockHooks();
 
 } // namespace txcore

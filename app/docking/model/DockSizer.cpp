@@ -2,6 +2,7 @@
 
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/IDockAreaHost.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TextPolicies.h"
@@ -243,9 +244,10 @@ void DockSizer::onVisibilityChanged(bool visible)
 void DockSizer::select()
 {
     DockComponent::select();
-    if (outline_.get() || !dockHooks().createSizerOutline)
+    IDockAreaHost* host = areaServices();
+    if (outline_.get() || !host || !host->dockHooks().createSizerOutline)
         return;
-    outline_ = dockHooks().createSizerOutline(*this);
+    outline_ = host->dockHooks().createSizerOutline(*this);
     if (IDockSizerOutline* outline = outline_.get()) {
         const DockRect r = rect();
         outline->moveTo(r.x, r.y, r.width, r.height);

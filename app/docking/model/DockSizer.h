@@ -3,7 +3,7 @@
 // the splitter). It owns its children in layout order through strong
 // references, has a title ("Sizer" when none is set) and, while it is the
 // selected component of the layout editor, an outline window made by the
-// installed outline hook (none installed: no outline).
+// outline hook of its area (none: no outline).
 //
 // Its style sheet falls back on a sheet of its own that holds the default
 // "layout_spacing" of "5dp" and the constraints a box sizer publishes.

@@ -1,8 +1,9 @@
 #include "app/docking/model/DockSplitter.h"
 
 #include "app/docking/model/ComponentKindRegistry.h"
-#include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockArchive.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockLayoutPass.h"
 #include "app/docking/model/DockSplitterSash.h"
 #include "app/docking/model/IDockAreaHost.h"
@@ -517,9 +518,10 @@ wxWindow* DockSplitter::areaWindow() const
 
 void DockSplitter::makeSash()
 {
-    DockSplitterSashFactory& factory = splitterSashFactory();
-    if (!factory)
+    IDockAreaHost* host = areaServices();
+    if (!host || !host->dockHooks().createSplitterSash)
         return;
+    const DockSplitterSashFactory& factory = host->dockHooks().createSplitterSash;
     sash_ = factory(areaWindow(), *this, kSashThickness, rows() ? wxHORIZONTAL : wxVERTICAL);
     if (sash_ && first_ && second_)
         updateFlags();

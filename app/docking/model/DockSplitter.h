@@ -11,7 +11,7 @@
 // object died counts as absent; a pane shows when it is "Docked".
 //
 // The sash (thickness 4) exists while both panes are present and the
-// splitter has an area with a window and a sash factory is installed
+// splitter has an area with a window and a sash factory among its hooks
 // (DockSplitterSash.h); it is enabled while the area allows resizing.
 //
 // Decisions where the rules leave a gap:

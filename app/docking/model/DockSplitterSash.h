@@ -1,9 +1,9 @@
 #pragma once
 // txcore::DockSplitterSash: the splitter's handle on the sash window between
 // its panes. The window itself (a DockSash) lives with the windowed docking
-// library, which installs the factory at start-up; without a factory, or
-// without an area window to put it on, a splitter has no sash and its panes
-// meet without a gap. Destroying the handle destroys the window.
+// library, whose factory the splitter's area holds (DockHooks.h); without a
+// factory, or without an area window to put it on, a splitter has no sash
+// and its panes meet without a gap. Destroying the handle destroys the window.
 //
 // Rectangles are in the area window's client coordinates. Main thread only.
 #include "app/docking/model/DockGeometry.h"
@@ -39,8 +39,5 @@ public:
 // Makes a sash on `areaWindow` for `handler`; null when it cannot.
 using DockSplitterSashFactory = std::function<std::unique_ptr<DockSplitterSash>(
     wxWindow* areaWindow, IDockSashHandler& handler, int thickness, int orientation)>;
-
-// The installed factory; empty at start.
-DockSplitterSashFactory& splitterSashFactory();
 
 } // namespace txcore

@@ -3,6 +3,7 @@
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockSizer.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/IDefaultStyleProvider.h"
@@ -26,12 +27,6 @@
 using korr::String;
 
 namespace txcore {
-
-DockedWindowChromeFactories& dockedWindowChrome()
-{
-    static DockedWindowChromeFactories factories;
-    return factories;
-}
 
 void registerDockedWindowKind()
 {
@@ -122,6 +117,13 @@ DockedWindow::~DockedWindow()
 DockArea* DockedWindow::area() const
 {
     return dynamic_cast<DockArea*>(dockArea());
+}
+
+const DockedWindowChromeFactories& DockedWindow::chrome() const
+{
+    static const DockedWindowChromeFactories none;
+    IDockAreaHost* host = areaServices();
+    return host ? host->dockHooks().chrome : none;
 }
 
 wxWindow* DockedWindow::areaWindowOrNull() const
@@ -216,6 +218,13 @@ void DockedWindow::watchView(wxWindow* view)
 {
     if (!view)
         return;
+    watchedViews_.erase(std::remove_if(watchedViews_.begin(), watchedViews_.end(),
+                                       [](const wxWeakRef<wxWindow>& w) { return !w.get(); }),
+                        watchedViews_.end());
+    for (const wxWeakRef<wxWindow>& watched : watchedViews_)
+        if (watched.get() == view)
+            return;
+    watchedViews_.emplace_back(view);
     const korr::GuardedPtr<DockComponent> self(this);
     view->Bind(wxEVT_DESTROY, [self, view](wxWindowDestroyEvent& event) {
         event.Skip();
@@ -258,7 +267,7 @@ void DockedWindow::connectFocus()
 
 void DockedWindow::createPanel(wxWindow* parent)
 {
-    const auto& make = dockedWindowChrome().panel;
+    const auto& make = chrome().panel;
     if (!parent || !make)
         return;
     connectFocus();
@@ -281,9 +290,9 @@ void DockedWindow::buildChrome()
     if (!p || !view)
         return;
     view->SetLabel(tab->title);
-    const DockedWindowChromeFactories& chrome = dockedWindowChrome();
-    if (chrome.caption)
-        caption_ = chrome.caption(p, tab->title, this);
+    const DockedWindowChromeFactories& factories = chrome();
+    if (factories.caption)
+        caption_ = factories.caption(p, tab->title, this);
     captionWindow_ = caption_ ? caption_->captionWindow() : nullptr;
     if (IDockCaption* c = caption()) {
         const korr::GuardedPtr<DockComponent> self(this);
@@ -307,8 +316,8 @@ void DockedWindow::buildChrome()
         pinButton_ = c->addButton(pin);
         c->setExtraButtons(tab->buttons);
     }
-    if (chrome.tabStrip)
-        tabStrip_ = chrome.tabStrip(p, tabs_, this);
+    if (factories.tabStrip)
+        tabStrip_ = factories.tabStrip(p, tabs_, this);
     tabStripWindow_ = tabStrip_ ? tabStrip_->stripWindow() : nullptr;
     updateTabStrip();
     updatePinButton();
@@ -829,7 +838,7 @@ wxTopLevelWindow* DockedWindow::createFloatFrame()
 {
     DockArea* a = area();
     wxWindow* p = panelWindow();
-    const auto& make = dockedWindowChrome().floatFrame;
+    const auto& make = chrome().floatFrame;
     if (!a || !p || !make)
         return nullptr;
     updateChrome();
@@ -912,7 +921,7 @@ wxWindow* DockedWindow::beginDrag(DockComponent* areaComponent)
     if (wxWindow* p = panelWindow())
         p->Hide();
     a->layout();
-    const auto& make = dockedWindowChrome().dragFrame;
+    const auto& make = a->dockHooks().chrome.dragFrame;
     if (!make || !a->areaWindow())
         return nullptr;
     DockedWindowInfo* tab = tabs_.activeTab();

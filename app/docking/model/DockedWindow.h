@@ -3,11 +3,11 @@
 // as tabs. Its tabs are DockedWindowInfo records in a DockedWindowTabList;
 // it reaches the views only through the tabs' targets and the dock events.
 // Around the active view it builds its chrome (panel, caption with close and
-// pin buttons, tab strip) through the installed chrome factories
-// (DockedWindowChrome.h); with none installed, or without a parent window,
-// it keeps no windows and still behaves as a component: tabs, closing,
-// sizes, drops, resizing and its layout form all work over a windowless
-// area.
+// pin buttons, tab strip) through the chrome factories of its area
+// (DockedWindowChrome.h, DockHooks.h), when it joins its first area; with
+// none there, or without a parent window, it keeps no windows and still
+// behaves as a component: tabs, closing, sizes, drops, resizing and its
+// layout form all work over a windowless area.
 //
 // Closing the last tab takes the window out of its parent at once and
 // releases the last reference through the main-thread call queue, so the
@@ -29,6 +29,7 @@
 #include "core/foundation/signals/Signal.h"
 #include "gui/graphics/Icon.h"
 
+#include <vector>
 #include <wx/weakref.h>
 
 class wxBoxSizer;
@@ -37,6 +38,7 @@ class wxTopLevelWindow;
 namespace txcore {
 
 class DockArea;
+struct DockedWindowChromeFactories;
 class IDockCaption;
 class IDockCaptionButton;
 class IDockTabStrip;
@@ -50,10 +52,10 @@ class DockedWindow : public DockComponent,
 public:
     // Without tabs or windows: a layout being read fills it.
     DockedWindow();
-    // Takes the tab (active), its sizes, then builds its windows.
+    // Takes the tab (active) and its sizes, and watches its view; the
+    // windows are made when the window joins its first area.
     explicit DockedWindow(DockedWindowInfo* tab);
-    // The same without windows when `withWindows` is false: they are made
-    // when the window joins an area.
+    // The same without watching the view yet when `withWindows` is false.
     DockedWindow(DockedWindowInfo* tab, bool withWindows);
     // A new tab for the view, with the view's best size.
     DockedWindow(wxWindow* view, const korr::String& title, const korr::gui::wx::Icon& icon,
@@ -122,6 +124,8 @@ public:
     bool startMove(int button, const wxPoint& point) override;
 
     // ---- non-virtual operations -------------------------------------------------
+    // The chrome factories of the window's area; empty ones without an area.
+    const DockedWindowChromeFactories& chrome() const;
     wxTopLevelWindow* createFloatFrame();
     void createWindows();
     void createPanel(wxWindow* parent);
@@ -173,6 +177,7 @@ private:
     // Releases the panel and what depends on it (the panel is gone).
     void forgetPanel();
     bool captionShown() const;
+    // Once per view: a destroyed view takes its tabs with it.
     void watchView(wxWindow* view);
 
     IDockedWindowPanel* panel_ = nullptr;
@@ -196,6 +201,7 @@ private:
     DockedWindowTabList gatheredTabs_;
     korr::SignalConnectionTemporary focusConnection_;
     korr::SignalConnectionTemporary activeTabConnection_;
+    std::vector<wxWeakRef<wxWindow>> watchedViews_;
 };
 
 // The kind's registry entry ("DockedWindow"); registerDockingKinds calls it.

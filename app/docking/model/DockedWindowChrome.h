@@ -3,11 +3,12 @@
 // sees them: the panel that holds everything, the caption with its buttons,
 // the tab strip, the drag frame and the floating frame. They live in the
 // windowed docking library; this library only declares what it asks of
-// them and a table of factories that the windowed library fills
-// (dockedWindowChrome()). A factory left empty makes nothing, and the docked
-// window then shows nothing of that part: without a panel factory it keeps
-// no windows at all, which is how layouts are read and laid out without a
-// display.
+// them and a table of factories that the windowed library fills; each dock
+// area holds one (DockHooks.h), and a docked window makes its windows with
+// the table of its area, when it joins its first one. A factory left empty
+// makes nothing, and the docked window then shows nothing of that part:
+// without a panel factory it keeps no windows at all, which is how layouts
+// are read and laid out without a display.
 //
 // Every window made here belongs to the GUI window tree (the panel's
 // children die with the panel); the docked window holds weak references
@@ -118,9 +119,5 @@ struct DockedWindowChromeFactories
     // (area window, title) -> the floating frame (a tool frame).
     std::function<wxTopLevelWindow*(wxWindow*, const korr::String&)> floatFrame;
 };
-
-// The installed factories; all empty until the windowed library installs
-// its own.
-DockedWindowChromeFactories& dockedWindowChrome();
 
 } // namespace txcore

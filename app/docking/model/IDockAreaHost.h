@@ -2,8 +2,9 @@
 // What the components of a tree ask of the dock area at its root: deferred
 // layouts, the layout-changed announcement, the client rectangle against
 // which fractions are taken, the window and unit context lengths are
-// measured in, the central document component, drops, and the object a
-// layout being read needs from its surroundings. Dock areas implement it and
+// measured in, the central document component, drops, the object a layout
+// being read needs from its surroundings, and the area's hooks (the
+// factories of its windows and the properties panel, DockHooks.h). Dock areas implement it and
 // answer it from DockComponent::areaHost; a component without an area does
 // nothing of this. Main thread only.
 #include "app/docking/model/DockGeometry.h"
@@ -22,6 +23,7 @@ namespace txcore {
 
 class DockComponent;
 class IDragDockSource;
+struct DockHooks;
 
 // Gives components that are being read the object they need from their
 // surroundings (a work page gives itself); empty: nothing known.
@@ -52,6 +54,8 @@ public:
     // Whether sashes between components and resize handles work (a locked
     // work page clears it); true unless the area says otherwise.
     virtual bool allowResize() const { return true; }
+    // The area's hooks.
+    virtual const DockHooks& dockHooks() const = 0;
 };
 
 } // namespace txcore

@@ -1,9 +1,11 @@
 #include "app/docking/model/WindowlessDockArea.h"
 
+#include <utility>
+
 namespace txcore {
 
-WindowlessDockArea::WindowlessDockArea(int width, int height)
-    : DockArea(0), width_(width), height_(height)
+WindowlessDockArea::WindowlessDockArea(int width, int height, DockHooks hooks)
+    : DockArea(0, std::move(hooks)), width_(width), height_(height)
 {}
 
 void WindowlessDockArea::layout()

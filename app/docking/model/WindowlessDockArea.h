@@ -6,8 +6,9 @@
 // own until runQueuedCalls (there may be no event loop); a layout lays the
 // content out over the whole client rectangle.
 //
-// Drops and docking drags behave as in every docking area (dockIntoTree).
-// Main thread only.
+// Drops and docking drags behave as in every docking area (dockIntoTree);
+// the hooks it is made with give it, for instance, a drop tracker or sashes
+// without windows (tests). Main thread only.
 #include "app/docking/model/DockArea.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ namespace txcore {
 class WindowlessDockArea : public DockArea
 {
 public:
-    explicit WindowlessDockArea(int width = 800, int height = 600);
+    explicit WindowlessDockArea(int width = 800, int height = 600, DockHooks hooks = {});
 
     wxWindow* areaWindow() override { return nullptr; }
     DockRect areaClientRect() override { return DockRect{0, 0, width_, height_}; }

@@ -33,7 +33,8 @@ namespace {
 class PanelDockArea : public DockArea
 {
 public:
-    explicit PanelDockArea(wxWindow* parent) : DockArea(0), panel_(new korr::gui::wx::Panel(parent))
+    PanelDockArea(wxWindow* parent, DockHooks hooks)
+        : DockArea(0, std::move(hooks)), panel_(new korr::gui::wx::Panel(parent))
     {}
     ~PanelDockArea() override
     {
@@ -96,23 +97,30 @@ protected:
     void SetUp() override
     {
         txcore::testing::registerTestKinds();
-        installDockSashFactory();
         frame = new wxFrame(nullptr, wxID_ANY, "dock area", wxPoint(40, 40), wxSize(420, 320));
-        area = new PanelDockArea(frame);
+        DockHooks hooks;
+        installDockSashFactory(hooks);
+        area = new PanelDockArea(frame, hooks);
         frame->SetClientSize(400, 300);
         frame->Show();
         wxYield();
     }
     void TearDown() override
     {
-        dockHooks().createDropTracker = nullptr;
         if (auto& drag = korr::gui::wx::DragEventHandler::instance(); drag.handler())
             drag.end(true);
         area.reset();
-        splitterSashFactory() = nullptr;
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         korr::testing::runPendingCalls();
+    }
+
+    // The area's drop trackers come from `make` from now on.
+    void useDropTracker(std::function<IDockDropTracker*(DockComponent&)> make)
+    {
+        DockHooks hooks = area->dockHooks();
+        hooks.createDropTracker = std::move(make);
+        area->setDockHooks(std::move(hooks));
     }
 
     // The sash windows on the area's panel, in creation order.
@@ -251,11 +259,11 @@ TEST_F(DockAreaWindow, DockingDragShowsTheFrameAndDropsWhereTheTrackerPoints)
     auto dragged = make<TestLeaf>();
     area->setContent(target.get());
     korr::GuardedPtr<ScriptedTracker> tracker;
-    dockHooks().createDropTracker = [&tracker](DockComponent&) -> IDockDropTracker* {
+    useDropTracker([&tracker](DockComponent&) -> IDockDropTracker* {
         auto* made = new ScriptedTracker;
         tracker = made;
         return made;
-    };
+    });
 
     struct Case
     {
@@ -329,12 +337,12 @@ TEST_F(DockAreaWindow, MouseDragOutOfATwoDockSplitterDocksBesideAndCollapsesIt)
     ASSERT_EQ(right->childAt(0), b.get());
 
     // The drop tracker points at the left side of a.
-    dockHooks().createDropTracker = [&a](DockComponent&) -> IDockDropTracker* {
+    useDropTracker([&a](DockComponent&) -> IDockDropTracker* {
         auto* tracker = new ScriptedTracker;
         tracker->target_ = a.get();
         tracker->position_ = int(DockPosition::Left);
         return tracker;
-    };
+    });
     OfferingSource source;
     source.offered.emplace_back(b.get());
     source.frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
@@ -518,9 +526,7 @@ TEST_F(DockAreaWindow, AreaDestroyedDuringItsDragEndsTheDragAndItsFrame)
 {
     auto target = make<TestLeaf>();
     area->setContent(target.get());
-    dockHooks().createDropTracker = [](DockComponent&) -> IDockDropTracker* {
-        return new ScriptedTracker;
-    };
+    useDropTracker([](DockComponent&) -> IDockDropTracker* { return new ScriptedTracker; });
     OfferingSource source;
     source.offered.emplace_back(make<TestLeaf>().get());
     wxWeakRef<wxWindow> dragFrame =
@@ -554,11 +560,11 @@ TEST_F(DockAreaWindow, SourceThatDiesDuringTheDragIsNotReachedAndDropsNothing)
     auto dragged = make<TestLeaf>();
     area->setContent(target.get());
     korr::GuardedPtr<ScriptedTracker> tracker;
-    dockHooks().createDropTracker = [&tracker](DockComponent&) -> IDockDropTracker* {
+    useDropTracker([&tracker](DockComponent&) -> IDockDropTracker* {
         auto* made = new ScriptedTracker;
         tracker = made;
         return made;
-    };
+    });
     auto source = std::make_unique<GuardedSource>();
     source->offered.emplace_back(dragged.get());
     wxWeakRef<wxWindow> dragFrame =

@@ -185,7 +185,6 @@ protected:
     }
     void TearDown() override
     {
-        dockedWindowChrome() = {};
         windows.clear();
         area = nullptr;
         frame->Destroy();
@@ -453,7 +452,9 @@ protected:
     void SetUp() override
     {
         AutoHideWindows::SetUp();
-        installDockedWindowChrome();
+        DockHooks hooks;
+        installDockedWindowChrome(hooks);
+        area->setDockHooks(hooks);
         const wxPoint origin = area->areaWindow()->GetScreenPosition();
         host.content = DockRect{origin.x, origin.y, 600, 400};
     }
@@ -599,7 +600,9 @@ TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
         {"Properties", "Outline"}, {"Log", "Watch"}, {"Explorer", "Search"}, {"Output", "Tasks"}};
     DockAutoHideStrip* strips[] = {left, top, right, bottom};
     // The windows in the strips are never shown: they need no tab strips.
-    dockedWindowChrome().tabStrip = nullptr;
+    DockHooks hooks = area->dockHooks();
+    hooks.chrome.tabStrip = nullptr;
+    area->setDockHooks(hooks);
     // The views of windows in strips are not shown.
     const auto hiddenView = [this] {
         wxWindow* v = view();

@@ -47,8 +47,8 @@ constexpr int kInto = int(DockPosition::Into);
 class DropTestArea : public DockArea
 {
 public:
-    DropTestArea(wxWindow* parent, int kind)
-        : DockArea(kind), panel_(new korr::gui::wx::Panel(parent))
+    DropTestArea(wxWindow* parent, int kind, DockHooks hooks)
+        : DockArea(kind, std::move(hooks)), panel_(new korr::gui::wx::Panel(parent))
     {}
     ~DropTestArea() override
     {
@@ -140,15 +140,13 @@ protected:
     void TearDown() override
     {
         area.reset();
-        dockHooks().createSizerOutline = nullptr;
-        dockHooks().createDropTracker = nullptr;
         frame->Destroy();
         settleDrop();
     }
 
     void makeArea(int kind)
     {
-        area = korr::RefCountedGuardedPtr<DropTestArea>(new DropTestArea(frame, kind));
+        area = korr::RefCountedGuardedPtr<DropTestArea>(new DropTestArea(frame, kind, hooks));
         area->areaWindow()->SetSize(frame->GetClientSize());
         area->areaWindow()->SetBackgroundColour(wxColour(0, 128, 0));
         settleDrop();
@@ -179,6 +177,8 @@ protected:
         return nullptr;
     }
 
+    // The hooks the areas are made with (each test fills what it needs).
+    DockHooks hooks;
     wxFrame* frame = nullptr;
     korr::RefCountedGuardedPtr<DropTestArea> area;
     OfferingSource source;
@@ -314,7 +314,7 @@ TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
 
 TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
 {
-    installDockSizerOutline();
+    installDockSizerOutline(hooks);
     makeArea(0);
     auto first = make<TestSizer>();
     auto second = make<TestSizer>();
@@ -358,7 +358,7 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
 // outline is still queued.
 TEST_F(DockDropFeedback, ReselectingBeforeTheQueuedDestructionLeavesOneOutline)
 {
-    installDockSizerOutline();
+    installDockSizerOutline(hooks);
     makeArea(0);
     auto first = make<TestSizer>();
     auto second = make<TestSizer>();
@@ -393,7 +393,7 @@ TEST_F(DockDropFeedback, ReselectingBeforeTheQueuedDestructionLeavesOneOutline)
 
 TEST_F(DockDropFeedback, AnOutlineDestroyedWithItsWindowLeavesAQuietHandle)
 {
-    installDockSizerOutline();
+    installDockSizerOutline(hooks);
     makeArea(0);
     auto sizer = make<TestSizer>();
     area->setContent(sizer.get());
@@ -651,7 +651,8 @@ TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
     auto leaf = make<TrackerLeaf>();
     area->setContent(leaf.get());
     area->layout();
-    const korr::RefCountedGuardedPtr<DropTestArea> inner(new DropTestArea(area->areaWindow(), 0));
+    const korr::RefCountedGuardedPtr<DropTestArea> inner(
+        new DropTestArea(area->areaWindow(), 0, hooks));
     inner->areaWindow()->SetSize(220, 40, 160, 120);
     inner->areaWindow()->SetBackgroundColour(wxColour(0, 0, 160));
     settleDrop();
@@ -715,7 +716,7 @@ TEST_F(DockDropFeedback, AnAreaInAWindowAboveAnotherOwnsThePoint)
     auto* above =
         new wxFrame(frame, wxID_ANY, "above", frame->GetScreenPosition() + wxPoint(60, 60),
                     wxSize(200, 150), wxFRAME_TOOL_WINDOW | wxBORDER_NONE);
-    const korr::RefCountedGuardedPtr<DropTestArea> top(new DropTestArea(above, 0));
+    const korr::RefCountedGuardedPtr<DropTestArea> top(new DropTestArea(above, 0, hooks));
     top->areaWindow()->SetSize(above->GetClientSize());
     above->Show();
     const wxPoint point = centreOfRect(top->areaWindow()->GetScreenRect());
@@ -762,17 +763,17 @@ TEST_F(DockDropFeedback, AnAreaWithoutRoomShowsNoHint)
 
 TEST_F(DockDropFeedback, InstalledHookMakesTrackersForAreasOnly)
 {
-    installDockDropTracker();
+    installDockDropTracker(hooks);
     makeArea(0);
     auto leaf = make<TestLeaf>();
-    EXPECT_EQ(dockHooks().createDropTracker(*leaf), nullptr);
-    std::unique_ptr<IDockDropTracker> tracker(dockHooks().createDropTracker(*area));
+    EXPECT_EQ(area->dockHooks().createDropTracker(*leaf), nullptr);
+    std::unique_ptr<IDockDropTracker> tracker(area->dockHooks().createDropTracker(*area));
     EXPECT_NE(dynamic_cast<DockDropTracker*>(tracker.get()), nullptr);
 }
 
 TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
 {
-    installDockDropTracker();
+    installDockDropTracker(hooks);
     makeArea(0);
     auto dragged = make<TestLeaf>();
     source.offered.emplace_back(dragged.get());
@@ -804,7 +805,7 @@ TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
 // and no hint behind.
 TEST_F(DockDropFeedback, NoFeedbackOutlivesTheDrag)
 {
-    installDockDropTracker();
+    installDockDropTracker(hooks);
     auto liveFeedback = [] {
         int count = 0;
         for (wxWindow* window : wxTopLevelWindows)

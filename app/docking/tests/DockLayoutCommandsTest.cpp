@@ -258,7 +258,7 @@ TEST_F(LayoutCommands, TheMenuOffersSplitsForTwoAndBreakingForSizers)
         for (DockComponent* s : k.selected)
             list->emplace_back(s);
         korr::gui::wx::MenuPopup menu;
-        AppendComponentLayoutMenu(menu, *area, list);
+        AppendComponentLayoutMenu(menu, *area, list, nullptr);
         std::vector<std::string> labels;
         std::vector<bool> enabled;
         std::vector<std::string> help;
@@ -283,7 +283,7 @@ TEST_F(LayoutCommands, TheMenuItemsRunTheirCommands)
     TestLeaf* left = leaf(10, 10, 100, 50);
     auto run = [this](const DockSelection& selection, const std::string& label) {
         korr::gui::wx::MenuPopup menu;
-        AppendComponentLayoutMenu(menu, *area, selection);
+        AppendComponentLayoutMenu(menu, *area, selection, nullptr);
         for (wxMenuItem* item : menu.GetMenuItems())
             if (item->GetItemLabel().ToStdString() == label)
                 return korr::gui::wx::runMenuItemHandler(menu, item->GetId());

@@ -19,12 +19,20 @@ using txcore::testing::TestLeaf;
 
 namespace splitter_sash_test {
 
-// The windowless test area over a real window.
+DockHooks sashHooks()
+{
+    DockHooks hooks;
+    installDockSashFactory(hooks);
+    return hooks;
+}
+
+// The windowless test area over a real window, whose splitters have the
+// sash windows.
 class WindowArea : public TestDockArea
 {
 public:
     explicit WindowArea(wxWindow* host)
-        : TestDockArea(host->GetClientSize().x, host->GetClientSize().y), host_(host)
+        : TestDockArea(host->GetClientSize().x, host->GetClientSize().y, sashHooks()), host_(host)
     {}
     wxWindow* areaWindow() override { return host_; }
 
@@ -53,7 +61,6 @@ protected:
     void SetUp() override
     {
         txcore::testing::registerTestKinds();
-        installDockSashFactory();
         frame = new wxFrame(nullptr, wxID_ANY, "splitter", wxPoint(40, 50), wxSize(600, 400));
         host = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
         frame->Show();
@@ -74,7 +81,6 @@ protected:
         splitter = korr::RefCountedGuardedPtr<DockSplitter>();
         area->setContent(nullptr);
         area = korr::RefCountedGuardedPtr<WindowArea>();
-        splitterSashFactory() = nullptr;
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         wxTheApp->ProcessIdle();

@@ -116,8 +116,8 @@ void publishSchemeColours()
 class StripTestArea : public DockArea
 {
 public:
-    StripTestArea(wxWindow* parent, int kind)
-        : DockArea(kind), panel_(new korr::gui::wx::Panel(parent))
+    StripTestArea(wxWindow* parent, int kind, DockHooks hooks)
+        : DockArea(kind, std::move(hooks)), panel_(new korr::gui::wx::Panel(parent))
     {}
     ~StripTestArea() override
     {
@@ -213,13 +213,12 @@ protected:
         korr::gui::wx::notifySystemColourChange();
         fixedDpi.emplace(&dpi);
         txcore::testing::registerTestKinds();
-        installDockSashFactory();
+        installDockSashFactory(hooks);
         frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(40, 40), wxSize(420, 120));
         frame->SetClientSize(400, 100);
     }
     void TearDown() override
     {
-        dockHooks().createDropTracker = nullptr;
         strip = nullptr;
         frame->Destroy();
         settleStrip();
@@ -240,10 +239,18 @@ protected:
         }
         tabs().setActive(records[0].get());
     }
+    // The area's drop trackers come from `make` from now on.
+    void useDropTracker(std::function<IDockDropTracker*(DockComponent&)> make)
+    {
+        DockHooks changed = area->dockHooks();
+        changed.createDropTracker = std::move(make);
+        area->setDockHooks(std::move(changed));
+    }
     void makeStrip(int areaKind = 0, bool withArea = true)
     {
         if (withArea) {
-            area = korr::RefCountedGuardedPtr<StripTestArea>(new StripTestArea(frame, areaKind));
+            area = korr::RefCountedGuardedPtr<StripTestArea>(
+                new StripTestArea(frame, areaKind, hooks));
             owner.area = area.get();
             parent = area->areaWindow();
         } else {
@@ -286,6 +293,8 @@ protected:
     korr::testing::SystemColourScope colours;
     korr::testing::FixedDpi dpi{96};
     std::optional<korr::gui::wx::DpiSourceHook::Scope> fixedDpi;
+    // The hooks of the areas: the sash windows (drop trackers per test).
+    DockHooks hooks;
     wxFrame* frame = nullptr;
     wxWindow* parent = nullptr;
     korr::RefCountedGuardedPtr<StripTestArea> area;
@@ -378,8 +387,8 @@ TEST_F(DockTabStripTest, ColourSetsHaveTheirDefaultsAndTheThemedOneFollowsTheSch
     EXPECT_TRUE(nearColour(plain.text.toWxColour(), text, 1));
 
     // Placed areas (kind 1) take the themed set, every other strip the plain one.
-    StripTestArea docking(frame, 0);
-    StripTestArea placed(frame, 1);
+    StripTestArea docking(frame, 0, hooks);
+    StripTestArea placed(frame, 1, hooks);
     EXPECT_EQ(&DockTabColours::forArea(nullptr), &DockTabColours::plain());
     EXPECT_EQ(&DockTabColours::forArea(&docking), &DockTabColours::plain());
     EXPECT_EQ(&DockTabColours::forArea(&placed), &DockTabColours::themed());
@@ -587,13 +596,13 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
         area->areaWindow()->SetSize(0, 0, 400, 100);
         frame->Show();
         wxTheApp->SetTopWindow(frame);
-        dockHooks().createDropTracker = [&](DockComponent&) -> IDockDropTracker* {
+        useDropTracker([&](DockComponent&) -> IDockDropTracker* {
             auto* tracker = new StripDropTracker;
             if (c.position != DockPosition::None)
                 tracker->target_ = target.get();
             tracker->position_ = int(c.position);
             return tracker;
-        };
+        });
         paint();
         const wxPoint start = centreOf(1);
         const wxPoint gammaBefore = strip->tabRects()[2].GetPosition();
@@ -657,7 +666,6 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
         owner.made = DockComponentPtr();
         strip->Destroy();
         strip = nullptr;
-        dockHooks().createDropTracker = nullptr;
         area.reset();
         settleStrip();
     }

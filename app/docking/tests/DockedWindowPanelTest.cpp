@@ -46,7 +46,8 @@ using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
 class TestArea : public txcore::testing::QuietPanelDockArea
 {
 public:
-    TestArea(wxWindow* parent, int kind) : QuietPanelDockArea(parent, kind)
+    TestArea(wxWindow* parent, int kind, DockHooks hooks)
+        : QuietPanelDockArea(parent, kind, std::move(hooks))
     {
         panel->SetSize(600, 400);
         panel->SetBackgroundColour(wxColour(10, 200, 30));
@@ -99,10 +100,10 @@ class DockedWindowPanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        installDockedWindowChrome();
+        installDockedWindowChrome(hooks);
         // The panel alone around the view: no caption, no strip.
-        dockedWindowChrome().caption = {};
-        dockedWindowChrome().tabStrip = {};
+        hooks.chrome.caption = {};
+        hooks.chrome.tabStrip = {};
         frame = new wxFrame(nullptr, wxID_ANY, "panels", wxPoint(0, 0), wxSize(700, 500));
         frame->Show();
     }
@@ -110,7 +111,6 @@ protected:
     {
         window = nullptr;
         area = nullptr;
-        dockedWindowChrome() = {};
         frame->Destroy();
         settle();
     }
@@ -118,7 +118,7 @@ protected:
     // 200 x 150 at (20, 20) of the area's window.
     DockedWindowPanel* makeWindow(int kind)
     {
-        area = korr::RefCountedGuardedPtr<TestArea>(new TestArea(frame, kind));
+        area = korr::RefCountedGuardedPtr<TestArea>(new TestArea(frame, kind, hooks));
         view = new wxPanel(area->areaWindow());
         window = WindowPtr(new DockedWindow(view, String("A"), korr::gui::wx::Icon()));
         area->setContent(window.get());
@@ -154,6 +154,8 @@ protected:
         return wxRect(g.horz.position, g.vert.position, g.horz.size, g.vert.size);
     }
 
+    // The areas' hooks: the docked windows' panels alone.
+    DockHooks hooks;
     wxFrame* frame = nullptr;
     korr::RefCountedGuardedPtr<TestArea> area;
     WindowPtr window;

@@ -33,7 +33,8 @@ using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
 class PanelArea : public txcore::testing::QuietPanelDockArea
 {
 public:
-    PanelArea(wxWindow* parent, int kind) : QuietPanelDockArea(parent, kind)
+    PanelArea(wxWindow* parent, int kind, DockHooks hooks)
+        : QuietPanelDockArea(parent, kind, std::move(hooks))
     {
         panel->SetSize(600, 400);
     }
@@ -118,8 +119,8 @@ class DockedWindowWindows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        installDockedWindowChrome();
-        DockedWindowChromeFactories& chrome = dockedWindowChrome();
+        installDockedWindowChrome(hooks);
+        DockedWindowChromeFactories& chrome = hooks.chrome;
         chrome.caption = [this](wxWindow* panel, const String& title, DockedWindow*) {
             lastCaption = new FakeCaption(panel, title);
             return static_cast<IDockCaption*>(lastCaption);
@@ -133,14 +134,13 @@ protected:
     }
     void TearDown() override
     {
-        dockedWindowChrome() = {};
         area = nullptr;
         frame->Destroy();
         settle();
     }
     void makeArea(int kind)
     {
-        area = korr::RefCountedGuardedPtr<PanelArea>(new PanelArea(frame, kind));
+        area = korr::RefCountedGuardedPtr<PanelArea>(new PanelArea(frame, kind, hooks));
     }
     // A view under the area's window.
     wxWindow* view()
@@ -162,6 +162,9 @@ protected:
         }
     }
 
+    // The areas' hooks: the real panel with a fake caption and tab strip
+    // unless a test puts the real ones in.
+    DockHooks hooks;
     wxFrame* frame = nullptr;
     korr::RefCountedGuardedPtr<PanelArea> area;
     FakeCaption* lastCaption = nullptr;
@@ -340,6 +343,8 @@ TEST_F(DockedWindowWindows, FocusInsideThePanelMakesTheWindowActiveAndItsTabTheM
     WindowPtr first = dockedWindow("A");
     WindowPtr second = dockedWindow("B");
     area->setContent(first.get());
+    // The second window, outside the tree, makes its windows in the area too.
+    second->setDockArea(area.get());
     wxWindow* viewA = first->tabs().activeTab()->window();
     wxWindow* viewB = second->tabs().activeTab()->window();
 
@@ -519,7 +524,7 @@ namespace {
 
 TEST_F(DockedWindowWindows, TheInstalledCaptionIsTheDockCaptionWithCloseThenPin)
 {
-    installDockedWindowChrome();
+    installDockedWindowChrome(hooks);
     makeArea(0);
     WindowPtr w = dockedWindow("A");
     area->setContent(w.get());
@@ -546,7 +551,7 @@ namespace {
 
 TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWindowIsDocked)
 {
-    installDockedWindowChrome();
+    installDockedWindowChrome(hooks);
     makeArea(0);
     WindowPtr w = dockedWindow("A");
     area->setContent(w.get());
@@ -588,7 +593,7 @@ namespace {
 
 TEST_F(DockedWindowWindows, ADragHidesThePanelAndAnswersADragFrameWithTheTitle)
 {
-    installDockedWindowChrome();
+    installDockedWindowChrome(hooks);
     makeArea(0);
     WindowPtr w = dockedWindow("Alpha");
     area->setContent(w.get());

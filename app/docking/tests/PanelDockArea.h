@@ -1,10 +1,12 @@
 #pragma once
 // Dock areas for the window tests: an area shown by a panel of its own under
-// the test's window (the panel goes with the area). The drops it is asked to
+// the test's window (the panel goes with the area), made with the hooks the
+// test gives (none: no windows of its own). The drops it is asked to
 // carry out are recorded, not done; its layouts are counted. The quiet kind
 // also runs no drags of its own, for tests that drive the windows' drags.
 #include "app/docking/model/DockArea.h"
 
+#include <utility>
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
@@ -14,7 +16,9 @@ class PanelDockArea : public DockArea
 {
 public:
     // Kind 0 docks, kind 1 places.
-    PanelDockArea(wxWindow* parent, int kind) : DockArea(kind), panel(new wxPanel(parent)) {}
+    PanelDockArea(wxWindow* parent, int kind, DockHooks hooks = {})
+        : DockArea(kind, std::move(hooks)), panel(new wxPanel(parent))
+    {}
     ~PanelDockArea() override
     {
         if (wxWindow* p = panel.get())

@@ -113,7 +113,6 @@ protected:
     }
     void TearDown() override
     {
-        dockHooks().createDropTracker = nullptr;
         if (auto& drag = korr::gui::wx::DragEventHandler::instance(); drag.handler())
             drag.end(true);
         leaves.clear();
@@ -121,6 +120,21 @@ protected:
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         korr::testing::runPendingCalls();
+    }
+
+    // The installer's factories join the area's hooks.
+    void addHooks(void (*install)(DockHooks&))
+    {
+        DockHooks hooks = area->dockHooks();
+        install(hooks);
+        area->setDockHooks(std::move(hooks));
+    }
+    // The area's drop trackers come from `make` from now on.
+    void useDropTracker(std::function<IDockDropTracker*(DockComponent&)> make)
+    {
+        DockHooks hooks = area->dockHooks();
+        hooks.createDropTracker = std::move(make);
+        area->setDockHooks(std::move(hooks));
     }
 
     // Places a leaf at `r` in the current page (fractions recorded).
@@ -200,7 +214,7 @@ TEST_F(PlacedArea, DroppedWindowGetsItsBestSizeAtTheDropPoint)
 
 TEST_F(PlacedArea, DockedWindowsShowOnTheHostAndHitTestsFindTheTopOne)
 {
-    installDockedWindowChrome();
+    addHooks(&installDockedWindowChrome);
     using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
     auto makeWindow = [this](const char* title) {
         auto* view = new wxPanel(area->areaWindow(), wxID_ANY);
@@ -225,7 +239,6 @@ TEST_F(PlacedArea, DockedWindowsShowOnTheHostAndHitTestsFindTheTopOne)
     a->raise();
     EXPECT_EQ(area->hitTest(60, 80, nullptr), a.get());
     area->clear();
-    dockedWindowChrome() = {};
 }
 
 TEST_F(PlacedArea, AddCascadesAndRestartsNearTheBottom)
@@ -327,9 +340,7 @@ public:
 
 TEST_F(PlacedMove, WindowAndSourceThatDieDuringTheDragAreNotReached)
 {
-    dockHooks().createDropTracker = [](DockComponent&) -> IDockDropTracker* {
-        return new SourceAskingTracker;
-    };
+    useDropTracker([](DockComponent&) -> IDockDropTracker* { return new SourceAskingTracker; });
     wxWindow* host = area->hostWindow();
     struct Case
     {
@@ -801,7 +812,7 @@ String writeXml(PlacedDockArea& area);
 
 TEST_F(PlacedArea, HostDestroyedFirstLeavesAWindowlessArea)
 {
-    installDockedWindowChrome();
+    addHooks(&installDockedWindowChrome);
     place({0, 0, 10, 10});
     // A docked window whose panel and view are children of the host.
     auto* view = new wxPanel(area->areaWindow(), wxID_ANY);
@@ -827,7 +838,6 @@ TEST_F(PlacedArea, HostDestroyedFirstLeavesAWindowlessArea)
     EXPECT_FALSE(writeXml(*keep).empty());
     keep->removeAll();
     EXPECT_EQ(docked->parent(), nullptr);
-    dockedWindowChrome() = {};
 }
 
 // ---- the archive -----------------------------------------------------------------

@@ -60,9 +60,6 @@ private:
 class FakeHost : public ITabDialogHost
 {
 public:
-    FakeHost() { setTabDialogHost(this); }
-    ~FakeHost() override { setTabDialogHost(nullptr); }
-
     String productName() override { return String("Workbench"); }
     std::unique_ptr<IIconDialog> createIconDialog(wxWindow* parent, const String& title) override
     {
@@ -131,34 +128,32 @@ TEST_F(TabDialogsTest, PickTabIconAnswersTheChoiceOnlyWhenConfirmed)
     const gw::Icon other = squareIcon(*wxBLUE);
     host.chosen = other;
 
-    EXPECT_TRUE(pickTabIcon(current, frame) == other);
+    EXPECT_TRUE(pickTabIcon(&host, current, frame) == other);
     ASSERT_EQ(host.titles.size(), 1u);
     EXPECT_EQ(host.titles[0], String("Select Tab Icon"));
     EXPECT_EQ(host.parents[0], frame);
     EXPECT_EQ(host.destroyed, 1) << "the chooser is gone before the call returns";
 
     host.result = korr::DialogAnswer::Cancel;
-    EXPECT_TRUE(pickTabIcon(current, frame).isEmpty());
+    EXPECT_TRUE(pickTabIcon(&host, current, frame).isEmpty());
     EXPECT_EQ(host.destroyed, 2);
 
-    setTabDialogHost(nullptr);
-    EXPECT_TRUE(pickTabIcon(current, frame).isEmpty()) << "no host, no chooser";
-    setTabDialogHost(&host);
+    EXPECT_TRUE(pickTabIcon(nullptr, current, frame).isEmpty()) << "no host, no chooser";
 }
 
 TEST_F(TabDialogsTest, PickTabIconPreselectsOnlyAnIcon)
 {
-    pickTabIcon(gw::Icon(), frame);
+    pickTabIcon(&host, gw::Icon(), frame);
     EXPECT_TRUE(host.preselected.empty());
     const gw::Icon current = squareIcon(*wxRED);
-    pickTabIcon(current, frame);
+    pickTabIcon(&host, current, frame);
     ASSERT_EQ(host.preselected.size(), 1u);
     EXPECT_TRUE(host.preselected[0] == current);
 }
 
 TEST_F(TabDialogsTest, NewTabDialogTextsHelpIdsAndDefaults)
 {
-    NewTabDialog dialog(frame);
+    NewTabDialog dialog(frame, &host);
     EXPECT_EQ(dialog.GetTitle(), "New Tab - Workbench");
     const long style = dialog.GetWindowStyleFlag();
     for (long flag : {long(wxCAPTION), long(wxSYSTEM_MENU), long(wxCLOSE_BOX),
@@ -206,7 +201,7 @@ TEST_F(TabDialogsTest, NewTabDialogTextsHelpIdsAndDefaults)
 
 TEST_F(TabDialogsTest, NewTabDialogTakesAPickedIconAndKeepsItOnCancel)
 {
-    NewTabDialog dialog(frame);
+    NewTabDialog dialog(frame, &host);
     const gw::Icon red = squareIcon(*wxRED);
     host.chosen = red;
     wxCommandEvent click(wxEVT_BUTTON, dialog.pickIconButton()->GetId());
@@ -224,7 +219,7 @@ TEST_F(TabDialogsTest, NewTabDialogTakesAPickedIconAndKeepsItOnCancel)
 
 TEST_F(TabDialogsTest, EnterInTheNameAcceptsTheDialog)
 {
-    auto* dialog = new NewTabDialog(frame);
+    auto* dialog = new NewTabDialog(frame, &host);
     int accepted = 0;
     dialog->accepted.connect([&] { ++accepted; });
     dialog->Show();
@@ -270,17 +265,18 @@ TEST_F(TabInfoTest, EnsureCreatesTheInformationOnceAndStoresItInTheTab)
     EXPECT_EQ(appTabInfo(*sidebar, page), nullptr);
     EXPECT_EQ(appTabInfo(sidebar->itemModel(), page), nullptr);
 
-    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(*sidebar, page);
+    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(*sidebar, page, &host);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(appTabInfo(*sidebar, page), info);
     EXPECT_EQ(appTabInfo(sidebar->itemModel(), page), info);
     EXPECT_EQ(item(first)->info.caption, String("First")) << "the rest of the item is kept";
-    EXPECT_EQ(ensureAppTabInfo(*sidebar, page), info);
+    EXPECT_EQ(ensureAppTabInfo(*sidebar, page, &host), info);
     EXPECT_EQ(appTabInfo(*sidebar, gw::TabPage::ofWindow(second)), nullptr);
 
     // A page the sidebar does not hold keeps nothing: the caller owns it alone.
     auto* stranger = new wxPanel(frame);
-    std::shared_ptr<AppTabInfo> loose = ensureAppTabInfo(*sidebar, gw::TabPage::ofWindow(stranger));
+    std::shared_ptr<AppTabInfo> loose =
+        ensureAppTabInfo(*sidebar, gw::TabPage::ofWindow(stranger), &host);
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose.use_count(), 1);
     EXPECT_EQ(appTabInfo(*sidebar, gw::TabPage::ofWindow(stranger)), nullptr);
@@ -292,7 +288,7 @@ TEST_F(TabInfoTest, EnableIfCreatesTheInformationAndSwitchesTheTab)
     EmptySession session;
     host.context = &session;
     const gw::TabPage page = gw::TabPage::ofWindow(second);
-    setEnableIf(*sidebar, page, String("0"));
+    setEnableIf(*sidebar, page, String("0"), &host);
     std::shared_ptr<AppTabInfo> info = appTabInfo(*sidebar, page);
     ASSERT_NE(info, nullptr) << "the information was made first";
     EXPECT_EQ(info->formula().source(), &session) << "bound to the session";
@@ -301,7 +297,7 @@ TEST_F(TabInfoTest, EnableIfCreatesTheInformationAndSwitchesTheTab)
     EXPECT_FALSE(second->IsEnabled());
     EXPECT_TRUE(item(first)->enabled) << "only that tab";
 
-    setEnableIf(*sidebar, page, String("1"));
+    setEnableIf(*sidebar, page, String("1"), &host);
     EXPECT_EQ(appTabInfo(*sidebar, page), info);
     EXPECT_TRUE(item(second)->enabled);
     EXPECT_TRUE(second->IsEnabled());
@@ -311,7 +307,8 @@ TEST_F(TabInfoTest, AFormulaOutlivingItsSidebarReachesNothing)
 {
     EmptySession session;
     host.context = &session;
-    std::shared_ptr<AppTabInfo> info = ensureAppTabInfo(*sidebar, gw::TabPage::ofWindow(first));
+    std::shared_ptr<AppTabInfo> info =
+        ensureAppTabInfo(*sidebar, gw::TabPage::ofWindow(first), &host);
     frame->SetSizer(nullptr); // destroys the sidebar
     sidebar = nullptr;
     EXPECT_TRUE(info->formula().setText(String("0")));

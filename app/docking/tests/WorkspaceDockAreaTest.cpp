@@ -54,12 +54,13 @@ protected:
         registerDockingKinds();
         registerDockingViews();
         txcore::testing::registerFakeTarget();
-        installDockedWindowChrome();
         savedFrames = DockAutoHidePanel::autohideFrames();
         DockAutoHidePanel::setAutohideFrames(1);
         WorkspaceDockArea::setMouseQuery(&testMouse);
         frame = new wxFrame(nullptr, wxID_ANY, "workspace", wxPoint(0, 0), wxSize(800, 600));
-        area = new WorkspaceDockArea(frame);
+        DockHooks hooks;
+        installDockedWindowChrome(hooks);
+        area = new WorkspaceDockArea(frame, hooks);
         auto* box = new wxBoxSizer(wxVERTICAL);
         box->Add(area, 1, wxEXPAND);
         frame->SetSizer(box);
@@ -70,7 +71,6 @@ protected:
     {
         frame->Destroy();
         settle();
-        dockedWindowChrome() = {};
         WorkspaceDockArea::setMouseQuery(nullptr);
         DockAutoHidePanel::setAutohideFrames(savedFrames);
     }
@@ -482,7 +482,7 @@ TEST_F(Workspace, AnAutoHiddenWindowReadBackLandsInTheStripOfItsSide)
     String text;
     out.writeToString(text, false);
 
-    auto* other = new WorkspaceDockArea(frame);
+    auto* other = new WorkspaceDockArea(frame, area->dockHooks());
     // A window already in a strip goes when a layout is read.
     WindowPtr stale(new DockedWindow(view(), String("Stale"), korr::gui::wx::Icon()));
     other->strip(2)->addWindow(stale.get());
@@ -652,7 +652,9 @@ TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     // The collapsed windows show no tab strips.
-    dockedWindowChrome().tabStrip = nullptr;
+    DockHooks hooks = area->dockHooks();
+    hooks.chrome.tabStrip = nullptr;
+    area->setDockHooks(hooks);
     addDocument();
     documentWindow->SetBackgroundColour(wxColour(230, 230, 240));
     struct Side

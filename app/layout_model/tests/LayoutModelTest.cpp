@@ -121,7 +121,7 @@ TEST_F(LayoutModelTest, TheMainFrameShowsItsGroupsSidebarsAndWizards)
     wizard.wizardIcon = solidIcon(50);
     main.wizards.emplace_back(&wizard);
 
-    LayoutModel model;
+    LayoutModel model(&main);
     EXPECT_FALSE(model.isRooted());
     EXPECT_FALSE(model.isRooted(ModelIndex::root()));
     EXPECT_FALSE(model.isRooted(model.index(0, 0)));
@@ -151,11 +151,9 @@ TEST_F(LayoutModelTest, TheMainFrameShowsItsGroupsSidebarsAndWizards)
 
 TEST_F(LayoutModelTest, WithoutAHostTheModelIsEmptyAndUpToDate)
 {
-    ILayoutModelHost::setInstance(nullptr);
-    LayoutModel model;
+    LayoutModel model(nullptr);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.isOutOfDate());
-    ILayoutModelHost::setInstance(&main);
 }
 
 TEST_F(LayoutModelTest, DockedWindowsShowTheirTabsOnlyWithMoreThanOne)
@@ -168,7 +166,7 @@ TEST_F(LayoutModelTest, DockedWindowsShowTheirTabsOnlyWithMoreThanOne)
     page->addWindow({group}, "Group");
     group->inner->addWindow({view(group->inner, "Inside")}, "Inside");
 
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
     EXPECT_TRUE(model.isRooted());
     // Every index answers the same, the root's too.
     const korr::Model& base = model;
@@ -205,7 +203,7 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     wizard.singlePage = page->box.get();
     main.wizards.emplace_back(&wizard);
 
-    LayoutModel one;
+    LayoutModel one(&main);
     LayoutModelNode* node = nodeAtPath(one, {1});
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->objectRef(), LayoutObjectRef::userWizard(&wizard));
@@ -217,7 +215,7 @@ TEST_F(LayoutModelTest, AWizardWithOneStepShowsItsComponentsDirectly)
     wizard.steps = {{"First", "", {w1}}, {"Second", "s2", {w1, w2}}, {"Third", "", {}}};
     wizard.singlePage = nullptr;
     EXPECT_TRUE(one.isOutOfDate());
-    LayoutModel three;
+    LayoutModel three(&main);
     node = nodeAtPath(three, {1});
     EXPECT_EQ(childNames(node), "Unpaged, Second (s2), Third");
     EXPECT_EQ(childNames(node->childNode(1)), "One, Two");
@@ -248,7 +246,7 @@ TEST_F(LayoutModelTest, AnUnloadedPageIsUpToDateUntilItLoads)
 {
     TestPage* page = main.addPage("Lazy", false);
     page->onLoad = [&] { page->addWindow({view(page, "Read")}, "Read"); };
-    LayoutModel model;
+    LayoutModel model(&main);
     LayoutModelNode* pageNode = nodeAtPath(model, {0, 0});
     ASSERT_NE(pageNode, nullptr);
     EXPECT_TRUE(pageNode->isPendingLoad());
@@ -272,7 +270,7 @@ TEST_F(LayoutModelTest, ARenamedViewRenamesItsNodeAndANewIconMakesTheTreeOutOfDa
     TestPage* page = main.addPage("Page");
     TestView* v = view(page, "Before");
     page->addWindow({v}, "Before");
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
     LayoutModelNode* node = nodeAtPath(model, {0, 0});
     ASSERT_EQ(node->name(), "Before");
     std::vector<ModelIndex> changed;
@@ -296,7 +294,7 @@ TEST_F(LayoutModelTest, ChangeReportsClimbToTheRoot)
     TestPage* page = main.addPage("Page");
     TestView* v = view(page, "Before");
     page->addWindow({v}, "Before");
-    LayoutModel model;
+    LayoutModel model(&main);
     std::vector<ModelIndex> changed;
     model.changed.connect([&](const ModelSelection& selection, const korr::Model*) {
         changed.push_back(selection.first());
@@ -313,8 +311,8 @@ TEST_F(LayoutModelTest, ANodeWhoseObjectDiedMatchesNothingAndDoesNothing)
 {
     TestPage* page = main.addPage("Page");
     DockedWindow* window = page->addWindow({view(page, "Gone")}, "Gone");
-    LayoutModel model(LayoutObjectRef::workPage(page));
-    LayoutModel other(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
+    LayoutModel other(&main, LayoutObjectRef::workPage(page));
     RCPtr<LayoutModelNode> node(nodeAtPath(model, {0, 0}));
     EXPECT_TRUE(node->isSameObject(nodeAtPath(other, {0, 0})));
 
@@ -348,7 +346,7 @@ TEST_F(LayoutModelTest, ClosingATabGroupMovesItsPagesToTheEndOfTheDefaultGroup)
     const korr::Uuid key = main.control->addGroup("G");
     main.control->tabBar()->moveTabs({gw::TabPage::ofWindow(b), gw::TabPage::ofWindow(c)}, key, -1);
     main.addPage("D");
-    LayoutModel model;
+    LayoutModel model(&main);
     EXPECT_EQ(childNames(nodeAtPath(model, {0})), "A, D");
 
     nodeAtPath(model, {1})->close();
@@ -364,7 +362,7 @@ TEST_F(LayoutModelTest, TabGroupsAndTheirPagesAreRenamed)
     TestPage* b = main.addPage("B");
     const korr::Uuid key = main.control->addGroup("G");
     main.control->tabBar()->moveTabToGroup(key, -1, gw::TabPage::ofWindow(b));
-    LayoutModel model;
+    LayoutModel model(&main);
     nodeAtPath(model, {1})->rename("Renamed");
     EXPECT_EQ(main.control->groupName(key), "Renamed");
     nodeAtPath(model, {1, 0})->rename("Page B");
@@ -383,7 +381,7 @@ TEST_F(LayoutModelTest, ActivationRunsGroupThenTabThenComponent)
     main.control->setSelection(0);
     ASSERT_NE(main.control->currentWindow(), b);
 
-    LayoutModel model;
+    LayoutModel model(&main);
     LayoutModelNode* node = nodeAtPath(model, {1, 0});
     ASSERT_EQ(node->objectRef(), LayoutObjectRef::workPage(b));
     model.activate(model.indexOf(node));
@@ -400,7 +398,7 @@ TEST_F(LayoutModelTest, HighlightingFollowsTheTreeSelection)
     DockedWindow* w2 = page->addWindow({view(page, "Two")}, "Two");
     DockedWindow* w3 = page->addWindow({view(page, "Three")}, "Three");
     w3->setSelected(true);
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
     const ModelIndex i1 = model.indexOf(nodeAtPath(model, {0, 0}));
     const ModelIndex i2 = model.indexOf(nodeAtPath(model, {0, 1}));
     ModelSelection chosen;
@@ -425,7 +423,7 @@ TEST_F(LayoutModelTest, ClosingObjectsDetachesTheirComponents)
     TestPage* page = main.addPage("Page");
     page->addWindow({view(page, "One")}, "One");
     page->addWindow({view(page, "Two")}, "Two");
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
     ModelSelection chosen(model.indexOf(nodeAtPath(model, {0, 1})));
     model.closeObjects(chosen);
     ASSERT_EQ(page->box->childCount(), 1);
@@ -444,7 +442,7 @@ TEST_F(LayoutModelTest, RefreshingRedrawsOnlyThePagesOnScreen)
     ASSERT_TRUE(shown->IsShownOnScreen());
     ASSERT_FALSE(hidden->IsShownOnScreen());
 
-    LayoutModel model;
+    LayoutModel model(&main);
     for (const bool highlighting : {false, true}) {
         SCOPED_TRACE(highlighting ? "highlighting" : "closing nothing");
         shown->refreshCount = 0;
@@ -462,7 +460,7 @@ TEST_F(LayoutModelTest, WorkPageNodesReportSelectionChangesOfTheirPlacedArea)
 {
     auto* page = new PlacedTestPage(main.control->contentPanel());
     main.control->addPage(page, gw::ClientTabInfo(String("Placed")));
-    LayoutModel model;
+    LayoutModel model(&main);
     ASSERT_EQ(nodeAtPath(model, {0, 0})->objectRef(), LayoutObjectRef::workPage(page));
     std::vector<wxWindow*> pages;
     model.pageSelectionChanged.connect([&](wxWindow* p) { pages.push_back(p); });
@@ -478,7 +476,7 @@ TEST_F(LayoutModelTest, TheColumnShowsTheNameAndIcon)
     TestView* v = view(page, "Shown");
     v->viewIcon = solidIcon(90);
     page->addWindow({v}, "Shown");
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
     const ModelIndex index = model.indexOf(nodeAtPath(model, {0, 0}));
     EXPECT_EQ(model.columnCount(), 1);
     EXPECT_EQ(model.columnTitle(0), "Component");
@@ -502,7 +500,7 @@ TEST_F(LayoutModelTest, NestedTabContainersShowTheirPagesAndActOnThem)
     auto* plain = new wxPanel(main.control->contentPanel());
     main.control->addPage(plain, gw::ClientTabInfo(String("Plain")));
 
-    LayoutModel model;
+    LayoutModel model(&main);
     EXPECT_EQ(childNames(nodeAtPath(model, {0})), "Inner, Tabs, Plain");
     LayoutModelNode* controlNode = nodeAtPath(model, {0, 0});
     LayoutModelNode* tabsNode = nodeAtPath(model, {0, 1});
@@ -542,7 +540,7 @@ TEST_F(LayoutModelTest, TheInPlaceEditorRenamesTheObject)
 {
     TestPage* page = main.addPage("Page");
     DockedWindow* window = page->addWindow({view(page, "Old")}, "Old");
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
     LayoutModelNode* node = nodeAtPath(model, {0, 0});
     struct Host : korr::ModelEditorHost
     {
@@ -565,7 +563,7 @@ TEST_F(LayoutModelTest, ContextMenusComeFromViewsAndPages)
 {
     TestPage* page = main.addPage("Page");
     page->addWindow({view(page, "One")}, "One");
-    LayoutModel model;
+    LayoutModel model(&main);
     LayoutModelNode* pageNode = nodeAtPath(model, {0, 0});
     ASSERT_TRUE(pageNode->hasContextMenu());
     gw::MenuPopup menu;
@@ -583,7 +581,7 @@ TEST_F(LayoutModelTest, RenamingRowsRenamesComponentsAndTabs)
     DockedWindow* single = page->addWindow({view(page, "Single")}, "Single");
     TestView* second = view(page, "B");
     DockedWindow* pair = page->addWindow({view(page, "A"), second}, "A");
-    LayoutModel model(LayoutObjectRef::workPage(page));
+    LayoutModel model(&main, LayoutObjectRef::workPage(page));
 
     nodeAtPath(model, {0, 0})->rename("Renamed");
     EXPECT_EQ(single->title(), "Renamed");
@@ -610,8 +608,8 @@ TEST_F(LayoutModelTest, NodesOfEveryKindIgnoreTheirObjectOnceItDied)
     main.control->addPage(plain, gw::ClientTabInfo(String("Plain")));
     const korr::Uuid key = main.control->addGroup("G");
 
-    LayoutModel model;
-    LayoutModel other;
+    LayoutModel model(&main);
+    LayoutModel other(&main);
     const struct
     {
         const char* name;
@@ -654,7 +652,7 @@ TEST_F(LayoutModelTest, ActivationRunsOnWhenSelectingTheGroupRebuildsTheTree)
     main.control->selectGroup(main.control->ungroupedKey());
     DockedWindow* window = b->addWindow({view(b, "Shown")}, "Shown");
 
-    LayoutModel model;
+    LayoutModel model(&main);
     int rebuilds = 0;
     auto rebuild = main.control->pageSelected.connect([&](gw::TabPage) {
         ++rebuilds;
@@ -681,8 +679,8 @@ TEST_F(LayoutModelTest, TheRealGroupPanelAndTabsViewBecomeTheirNodes)
     DockedWindow* inside = page->addWindow({view(page, "Inside")}, "Inside");
     ASSERT_TRUE(group->addWindow(inside, 10, 20, 120, 80));
 
-    auto* tabs = new TabsView(main.control->contentPanel());
-    IWorkPage* work = createWorkPage(tabs->pageWindow());
+    auto* tabs = new TabsView(main.control->contentPanel(), ViewServices());
+    IWorkPage* work = createWorkPage(tabs->pageWindow(), tabs->viewServices());
     ASSERT_NE(work, nullptr);
     tabs->addPage(gw::ClientTabInfo(String("First")), gw::TabPage::ofWindow(work->pageWindow()));
     // A work page that has not read its layout yet.
@@ -693,13 +691,13 @@ TEST_F(LayoutModelTest, TheRealGroupPanelAndTabsViewBecomeTheirNodes)
         void loadLayout() override { loaded = true; }
         bool loaded = false;
     };
-    auto* lazy = new LazyPage(tabs->pageWindow());
+    auto* lazy = new LazyPage(tabs->pageWindow(), tabs->viewServices());
     tabs->addPage(gw::ClientTabInfo(String("Lazy")), gw::TabPage::ofWindow(lazy));
-    auto* nested = new TabsView(tabs->pageWindow());
+    auto* nested = new TabsView(tabs->pageWindow(), tabs->viewServices());
     tabs->addPage(gw::ClientTabInfo(String("Nested")), gw::TabPage::ofSizer(nested));
     main.control->appendPage(gw::TabPage::ofSizer(tabs), gw::ClientTabInfo(String("Tabs")));
 
-    LayoutModel model;
+    LayoutModel model(&main);
     EXPECT_EQ(childNames(nodeAtPath(model, {0})), "Page, Tabs");
     LayoutModelNode* groupNode = nodeAtPath(model, {0, 0, 0, 0});
     ASSERT_NE(groupNode, nullptr);

@@ -197,8 +197,8 @@ private:
     Step& at(int step) { return steps[std::size_t(step)]; }
 };
 
-// The main frame: a frame with a real tab control, installed as the host
-// for its lifetime.
+// The main frame: a frame with a real tab control, the host the tests hand
+// to their layout models.
 class TestMainFrame : public ILayoutModelHost
 {
 public:
@@ -207,11 +207,9 @@ public:
         frame = new wxFrame(nullptr, wxID_ANY, "layout", wxPoint(20, 20), wxSize(700, 500));
         control = new korr::gui::wx::TabControl(frame);
         frame->Show();
-        ILayoutModelHost::setInstance(this);
     }
     ~TestMainFrame() override
     {
-        ILayoutModelHost::setInstance(nullptr);
         frame->Destroy();
         wxTheApp->ProcessIdle();
     }

@@ -30,8 +30,8 @@ CommsFailureTraits::CommsFailureTraits()
     };
 }
 
-CommsFailureDialog::CommsFailureDialog(wxWindow* parent)
-    : Frame(parent, korr::translate("Comms Failures"), kStyle, wxID_ANY),
+CommsFailureDialog::CommsFailureDialog(wxWindow* parent, IEcuWindowHost* host)
+    : Frame(parent, korr::translate("Comms Failures"), kStyle, wxID_ANY), host_(host),
       messages_(std::make_unique<CommsFailureModel>()),
       warning_(new korr::gui::wx::IconLabel(
           this, korr::gui::wx::loadIcon("warning.48x48.png"),
@@ -72,9 +72,9 @@ CommsFailureDialog::CommsFailureDialog(wxWindow* parent)
     Bind(wxEVT_CLOSE_WINDOW, &CommsFailureDialog::onClose, this);
     ok_->clicked.connect(this, [this] { Close(); });
     clear_->clicked.connect(this, [this] { messages_->clear(); });
-    verify_->clicked.connect(this, [] {
-        if (IEcuWindowHost* host = ecuWindowHost())
-            host->verifyCalibration();
+    verify_->clicked.connect(this, [this] {
+        if (host_)
+            host_->verifyCalibration();
     });
 }
 
@@ -84,10 +84,11 @@ CommsFailureDialog::~CommsFailureDialog()
         processWindow = nullptr;
 }
 
-CommsFailureDialog* CommsFailureDialog::instance()
+CommsFailureDialog* CommsFailureDialog::instance(IEcuWindowHost* host)
 {
     if (!processWindow)
-        new CommsFailureDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+        new CommsFailureDialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, host);
+    processWindow->host_ = host;
     return processWindow;
 }
 
@@ -120,9 +121,10 @@ korr::String CommsFailureDialog::failureText(CommsFailureKind kind, std::uint32_
 }
 
 void CommsFailureDialog::addFailure(CommsFailureKind kind, std::uint32_t address,
-                                    std::uint32_t size, const std::vector<korr::String>& names)
+                                    std::uint32_t size, const std::vector<korr::String>& names,
+                                    IEcuWindowHost* host)
 {
-    instance()->addMessage(failureText(kind, address, size, names));
+    instance(host)->addMessage(failureText(kind, address, size, names));
 }
 
 void CommsFailureDialog::addMessage(const korr::String& text)

@@ -10,7 +10,8 @@
 // ticked (the row is added all the same). OK and the close box only hide the
 // window, which keeps its rows; a close that cannot be vetoed destroys it.
 // "Clear Messages" empties the list; "Verify ECU" runs the verify command of
-// the installed IEcuWindowHost. Main thread only.
+// the window's IEcuWindowHost (the one the last call of instance handed in).
+// Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
@@ -31,6 +32,8 @@ class ModelGridAuto;
 
 namespace txcore {
 
+class IEcuWindowHost;
+
 struct CommsFailureTraits : korr::FieldTraits<korr::String>
 {
     CommsFailureTraits();
@@ -48,12 +51,13 @@ enum class CommsFailureKind
 class CommsFailureDialog : public korr::gui::wx::Frame
 {
 public:
-    explicit CommsFailureDialog(wxWindow* parent);
+    // `host` may be null; it outlives the window.
+    CommsFailureDialog(wxWindow* parent, IEcuWindowHost* host);
     ~CommsFailureDialog() override;
 
     // The window of the process, made over the application's top window on
-    // the first call.
-    static CommsFailureDialog* instance();
+    // the first call; its "Verify ECU" goes to `host` from now on.
+    static CommsFailureDialog* instance(IEcuWindowHost* host);
     // The window when it exists, else null.
     static CommsFailureDialog* existing();
 
@@ -63,9 +67,9 @@ public:
     // are any.
     static korr::String failureText(CommsFailureKind kind, std::uint32_t address,
                                     std::uint32_t size, const std::vector<korr::String>& names);
-    // Records a failed request in the window of the process.
+    // Records a failed request in the window of the process (instance(host)).
     static void addFailure(CommsFailureKind kind, std::uint32_t address, std::uint32_t size,
-                           const std::vector<korr::String>& names);
+                           const std::vector<korr::String>& names, IEcuWindowHost* host);
 
     // Appends the row, then showIfWanted.
     void addMessage(const korr::String& text);
@@ -83,6 +87,7 @@ public:
 private:
     void onClose(wxCloseEvent& event);
 
+    IEcuWindowHost* host_;
     std::unique_ptr<CommsFailureModel> messages_;
     korr::gui::wx::IconLabel* warning_;
     korr::gui::wx::ModelGridAuto* list_;

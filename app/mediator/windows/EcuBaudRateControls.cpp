@@ -10,7 +10,7 @@
 
 namespace txcore {
 
-EcuBaudRateControls::EcuBaudRateControls(wxWindow* parent)
+EcuBaudRateControls::EcuBaudRateControls(wxWindow* parent, IEcuWindowHost* host)
     : Panel(parent), detect_(new korr::gui::wx::Button(this, korr::translate("Detect Rate"))),
       setRate_(new korr::gui::wx::Button(this, korr::translate("Set Rate..."))),
       help_(new korr::gui::wx::Button(this, korr::translate("Help")))
@@ -29,18 +29,11 @@ EcuBaudRateControls::EcuBaudRateControls(wxWindow* parent)
     column->Add(row, 0, wxEXPAND | wxALL, border);
     SetSizer(column);
 
-    detect_->clicked.connect(this, [] {
-        if (IEcuWindowHost* host = ecuWindowHost())
-            host->detectBaudRate();
-    });
-    setRate_->clicked.connect(this, [this] {
-        if (IEcuWindowHost* host = ecuWindowHost())
-            host->setBaudRate(wxGetTopLevelParent(this));
-    });
-    help_->clicked.connect(this, [] {
-        if (IEcuWindowHost* host = ecuWindowHost())
-            host->showBaudRateHelp();
-    });
+    if (!host)
+        return;
+    detect_->clicked.connect(this, [host] { host->detectBaudRate(); });
+    setRate_->clicked.connect(this, [this, host] { host->setBaudRate(wxGetTopLevelParent(this)); });
+    help_->clicked.connect(this, [host] { host->showBaudRateHelp(); });
 }
 
 } // namespace txcore

@@ -2,8 +2,8 @@
 // txcore::EcuBaudRateControls: the row of buttons the progress dialog shows
 // when a connection on a serial port asks for them: "Detect Rate" starts the
 // ECU's baud-rate detection, "Set Rate..." lets the user choose the rate and
-// "Help" explains both. Each goes to the installed IEcuWindowHost; without
-// one a click does nothing. Main thread only.
+// "Help" explains both. Each goes to the IEcuWindowHost the row is made
+// with; without one a click does nothing. Main thread only.
 #include "gui/widgets/Panel.h"
 
 namespace korr::gui::wx {
@@ -12,10 +12,13 @@ class Button;
 
 namespace txcore {
 
+class IEcuWindowHost;
+
 class EcuBaudRateControls : public korr::gui::wx::Panel
 {
 public:
-    explicit EcuBaudRateControls(wxWindow* parent);
+    // `host` may be null; it outlives the row.
+    EcuBaudRateControls(wxWindow* parent, IEcuWindowHost* host);
 
     korr::gui::wx::Button* detectRateButton() const { return detect_; }
     korr::gui::wx::Button* setRateButton() const { return setRate_; }

@@ -42,8 +42,9 @@ wxColour ecuLogTextColour(const wxColour& background)
 }
 
 EcuProgressDialog::EcuProgressDialog(wxWindow* parent, const korr::String& title,
-                                     const vellora::EcuTransactionPtr& transaction)
-    : ProgressDialog(parent, title, ShowLog, wxID_ANY, kStyle)
+                                     const vellora::EcuTransactionPtr& transaction,
+                                     IEcuWindowHost* host)
+    : ProgressDialog(parent, title, ShowLog, wxID_ANY, kStyle), host_(host)
 {
     if (vellora::EcuTransaction* t = transaction.get()) {
         setTxnControl(new vellora::EcuTxnControl);
@@ -66,11 +67,12 @@ EcuProgressDialog::~EcuProgressDialog() = default;
 
 EcuProgressDialog* EcuProgressDialog::create(const korr::String& firstMessage,
                                              const vellora::EcuTransactionPtr& transaction,
-                                             const vellora::TransactionSignals& signals)
+                                             const vellora::TransactionSignals& signals,
+                                             IEcuWindowHost* host)
 {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     const vellora::EcuTransaction* t = transaction.get();
-    auto* dialog = new EcuProgressDialog(top, t ? t->title() : korr::String(), transaction);
+    auto* dialog = new EcuProgressDialog(top, t ? t->title() : korr::String(), transaction, host);
     dialog->connectSignals(signals);
     dialog->addMessage(firstMessage, PlainLevel, true);
     dialog->connectAbortToTransaction(transaction);
@@ -183,7 +185,7 @@ void EcuProgressDialog::showBaudRateControls()
 {
     if (baudRateControls_)
         return;
-    baudRateControls_ = new EcuBaudRateControls(this);
+    baudRateControls_ = new EcuBaudRateControls(this, host_);
     contentSizer()->Add(baudRateControls_, 0, wxEXPAND);
     const wxSize before = GetSize();
     Fit();

@@ -17,7 +17,7 @@
 // native look is GTK's and need not be the theme's window colour) and take
 // black or white text that reads on the tint. A GUI
 // request (the signal set's guiMessage, request 0) adds the baud-rate
-// controls once.
+// controls once; they go to the IEcuWindowHost the dialog is made with.
 //
 // The button aborts while the run goes on (the base emits `aborted`, then
 // rejects with 5101); Escape and the close box reject without an abort and
@@ -44,6 +44,7 @@ class Button;
 namespace txcore {
 
 class EcuBaudRateControls;
+class IEcuWindowHost;
 
 class EcuProgressDialog : public korr::gui::wx::ProgressDialog
 {
@@ -53,9 +54,9 @@ public:
 
     // With a live transaction the dialog makes the run's control, gives it
     // to the transaction and turns `aborted` into the control's
-    // abortRequested.
+    // abortRequested. `host` (may be null) outlives the dialog.
     EcuProgressDialog(wxWindow* parent, const korr::String& title,
-                      const vellora::EcuTransactionPtr& transaction);
+                      const vellora::EcuTransactionPtr& transaction, IEcuWindowHost* host);
     ~EcuProgressDialog() override;
 
     // The dialog of a transaction's run, over the application's top window
@@ -64,7 +65,8 @@ public:
     // transaction's abort. Not shown yet.
     static EcuProgressDialog* create(const korr::String& firstMessage,
                                      const vellora::EcuTransactionPtr& transaction,
-                                     const vellora::TransactionSignals& signals);
+                                     const vellora::TransactionSignals& signals,
+                                     IEcuWindowHost* host);
 
     // Progress to setProgress, the final result to onError, log lines to
     // onLogMessage and GUI requests to onGuiMessage.
@@ -106,6 +108,7 @@ private:
     void endWith(int code);
     wxTextAttr lineStyle(const wxColour& tint) const;
 
+    IEcuWindowHost* host_;
     EcuBaudRateControls* baudRateControls_ = nullptr;
     korr::gui::wx::Button* changeConnection_ = nullptr;
     korr::RefCountedGuardedPtr<vellora::EcuTxnControl> control_;

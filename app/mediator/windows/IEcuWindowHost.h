@@ -3,9 +3,10 @@
 // application beyond themselves: the main frame's verify-calibration command
 // (the "Verify ECU" button of the comms failure window) and the baud-rate
 // commands of the progress dialog's baud-rate controls, which work on the
-// mediator's ECU. The application installs its host at start-up and removes
-// it before the host goes; tests install a fake. Without a host the buttons
-// do nothing. Main thread only.
+// mediator's ECU. The mediator's windows (MediatorWindows) are made with the
+// host and hand it to each window they make; the host outlives those
+// windows. Tests hand in a fake. Without a host the buttons do nothing. Main
+// thread only.
 class wxWindow;
 
 namespace txcore {
@@ -24,10 +25,5 @@ public:
     // Shows the help on finding the ECU's baud rate.
     virtual void showBaudRateHelp() = 0;
 };
-
-// The installed host, or null.
-IEcuWindowHost* ecuWindowHost();
-// Installs the host (null removes it); returns the one installed before.
-IEcuWindowHost* setEcuWindowHost(IEcuWindowHost* host);
 
 } // namespace txcore

@@ -134,8 +134,8 @@ IEcuProgressView* MediatorWindows::createProgressDialog(const korr::String& mess
                                                         vellora::EcuTransaction* transaction,
                                                         const vellora::TransactionSignals& signals)
 {
-    EcuProgressDialog* dialog =
-        EcuProgressDialog::create(message, vellora::EcuTransactionPtr(transaction), signals);
+    EcuProgressDialog* dialog = EcuProgressDialog::create(
+        message, vellora::EcuTransactionPtr(transaction), signals, windowHost_);
     if (!dialog)
         return nullptr;
     dialog->destroyOnClose = true;
@@ -172,7 +172,7 @@ void MediatorWindows::addCommsFailure(const vellora::Operation& request,
     if (definition)
         for (const vellora::EcuObject* object : definition->objectsOverlapping(command.dataRef()))
             names.push_back(object->name());
-    CommsFailureDialog::addFailure(kind, command.address, command.size, names);
+    CommsFailureDialog::addFailure(kind, command.address, command.size, names, windowHost_);
 }
 
 // ---- Task dialogs and notifications ----

@@ -32,6 +32,7 @@ class wxWindow;
 
 namespace txcore {
 
+class IEcuWindowHost;
 class INewCalHost;
 
 class MediatorWindows : public IMediatorDialogs
@@ -42,9 +43,13 @@ public:
     // and the definition installer reads its switches there). `installs`
     // null: the process-wide store of installed definitions (the new
     // calibration wizard lists it, the installer re-installs into it).
+    // `windowHost` (null: the windows' buttons that need it do nothing; it
+    // outlives the windows) goes to the progress dialogs' baud-rate
+    // controls and the comms failure window.
     explicit MediatorWindows(korr::UserSettings* settings = nullptr,
-                             vellora::EcuInstallHandler* installs = nullptr)
-        : settings_(settings), installs_(installs)
+                             vellora::EcuInstallHandler* installs = nullptr,
+                             IEcuWindowHost* windowHost = nullptr)
+        : settings_(settings), installs_(installs), windowHost_(windowHost)
     {}
 
     // The device sources, search thread and Ethernet discovery of the port
@@ -117,6 +122,7 @@ public:
 private:
     korr::UserSettings* settings_;
     vellora::EcuInstallHandler* installs_;
+    IEcuWindowHost* windowHost_;
     INewCalHost* newCalHost_ = nullptr;
 };
 

@@ -25,7 +25,7 @@ class JSEventsTest : public ::testing::Test
 {
 public:
     JSEventsTest()
-        : context(std::make_unique<JScriptContext>(mainJavaScriptIsolate())),
+        : context(std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr)),
           scope(std::make_unique<JScriptContextScope>(*context))
     {
         handles.emplace(isolate());
@@ -313,7 +313,7 @@ TEST_F(JSEventsTest, ADeadContextsListenerNeverRunsAndDeadRegistrationsArePruned
 {
     int called = 0;
     {
-        auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+        auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr);
         JScriptContextScope inner(*second);
         v8::HandleScope handles(isolate());
         v8::Local<v8::Context> local = second->localContext();
@@ -347,7 +347,7 @@ TEST_F(JSEventsTest, ADeadContextsListenerNeverRunsAndDeadRegistrationsArePruned
 // A listener whose script closes the runner that owns its context.
 TEST_F(JSEventsTest, AListenerMayDestroyItsOwnContext)
 {
-    auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+    auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr);
     {
         JScriptContextScope inner(*second);
         v8::HandleScope handles(isolate());
@@ -490,7 +490,7 @@ TEST_F(JSViewEventsTest, AFunctionMayDestroyItsOwnContextThenThrowWhicheverWayIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+        auto second = std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr);
         v8::Local<v8::Function> function;
         {
             JScriptContextScope inner(*second);

@@ -53,7 +53,7 @@ class JScriptContextTest : public ::testing::Test
 {
 protected:
     JScriptContextTest()
-        : context(std::make_unique<JScriptContext>(mainJavaScriptIsolate())),
+        : context(std::make_unique<JScriptContext>(mainJavaScriptIsolate(), &host)),
           scope(std::make_unique<JScriptContextScope>(*context))
     {
         handles.emplace(scripttest::isolate());
@@ -232,7 +232,7 @@ TEST_F(JScriptContextTest, ACancelledAsynchronousScriptStopsWithoutAnError)
 TEST_F(JScriptContextTest, TheContextCopiesTheSettingsTexts)
 {
     host.texts = {"first", "second"};
-    JScriptContext another(mainJavaScriptIsolate());
+    JScriptContext another(mainJavaScriptIsolate(), &host);
     EXPECT_EQ(another.texts(), (std::list<korr::String>{"first", "second"}));
     EXPECT_TRUE(context->texts().empty());
 }
@@ -289,7 +289,7 @@ TEST_F(JScriptContextTest, AScriptMayCloseTheRunnerThatOwnsItThenThrow)
     struct Runner : txcore::IScriptable
     {
         std::unique_ptr<JScriptContext> context =
-            std::make_unique<JScriptContext>(mainJavaScriptIsolate());
+            std::make_unique<JScriptContext>(mainJavaScriptIsolate(), nullptr);
         std::unique_ptr<jscript::Script> script;
     };
     auto runner = std::make_unique<Runner>();

@@ -56,10 +56,10 @@ protected:
 TEST_F(JsMessageDialogTest, PrintsAppendLineByLineInOneDialogUnderTheTopWindow)
 {
     EXPECT_EQ(JsMessageDialog::instance(), nullptr);
-    txcore::scriptPrint("A");
+    txcore::scriptPrint(&host, "A");
     JsMessageDialog* dialog = JsMessageDialog::instance();
     ASSERT_NE(dialog, nullptr);
-    txcore::scriptPrint("B");
+    txcore::scriptPrint(&host, "B");
     EXPECT_EQ(JsMessageDialog::instance(), dialog);
     EXPECT_EQ(dialog->text(), korr::String("\nA\nB"));
     EXPECT_EQ(dialog->GetParent(), frame);
@@ -80,11 +80,11 @@ TEST_F(JsMessageDialogTest, PrintsAppendLineByLineInOneDialogUnderTheTopWindow)
 
 TEST_F(JsMessageDialogTest, AClosedDialogIsBuiltAgainEmptyAndKeepsItsGeometry)
 {
-    txcore::scriptPrint("A");
+    txcore::scriptPrint(&host, "A");
     closeDialog();
     EXPECT_EQ(JsMessageDialog::instance(), nullptr);
     EXPECT_TRUE(host.store.values.count(korr::String(JsMessageDialog::kGeometryKey)));
-    txcore::scriptPrint("C");
+    txcore::scriptPrint(&host, "C");
     ASSERT_NE(JsMessageDialog::instance(), nullptr);
     EXPECT_EQ(JsMessageDialog::instance()->text(), korr::String("\nC"));
 }

@@ -45,9 +45,9 @@ protected:
 
 TEST_F(ScriptGlobalsTest, TracesGoToTheStatusPanelAtTheirLevel)
 {
-    txcore::scriptTrace("t", ScriptTraceLevel::Trace, true);
-    txcore::scriptTrace("d", ScriptTraceLevel::Detail, false);
-    txcore::scriptTrace("e", ScriptTraceLevel::Error, true);
+    txcore::scriptTrace(&host, "t", ScriptTraceLevel::Trace, true);
+    txcore::scriptTrace(&host, "d", ScriptTraceLevel::Detail, false);
+    txcore::scriptTrace(&host, "e", ScriptTraceLevel::Error, true);
     ASSERT_EQ(host.traces.size(), 3u);
     EXPECT_EQ(host.traces[0].level, 0);
     EXPECT_TRUE(host.traces[0].showPanel);
@@ -60,14 +60,14 @@ TEST_F(ScriptGlobalsTest, TracesGoToTheStatusPanelAtTheirLevel)
 TEST_F(ScriptGlobalsTest, AnActionRunsAfterTheCallUnlessNotDeferred)
 {
     count(host.addAction("go"));
-    txcore::scriptInvokeAction("go", Variant());
+    txcore::scriptInvokeAction(&host, "go", Variant());
     EXPECT_EQ(triggered, 0);
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return triggered == 1; }));
 
-    txcore::scriptInvokeAction("go", options({{"deferred", false}}));
+    txcore::scriptInvokeAction(&host, "go", options({{"deferred", false}}));
     EXPECT_EQ(triggered, 2);
     // The option is read with the boolean conversion.
-    txcore::scriptInvokeAction("go", options({{"deferred", Variant(korr::String("0"))}}));
+    txcore::scriptInvokeAction(&host, "go", options({{"deferred", Variant(korr::String("0"))}}));
     EXPECT_EQ(triggered, 3);
 }
 
@@ -99,7 +99,7 @@ TEST_F(ScriptGlobalsTest, ToggleSetsTheCheckedStateOfACheckableAction)
         const Variant opts = c.toggle.isEmpty()
                                  ? options({{"deferred", false}})
                                  : options({{"deferred", false}, {"toggle", c.toggle}});
-        txcore::scriptInvokeAction("check", opts);
+        txcore::scriptInvokeAction(&host, "check", opts);
         EXPECT_EQ(action.isChecked(), c.checkedAfter);
         EXPECT_EQ(triggered, c.emissions);
     }
@@ -108,16 +108,16 @@ TEST_F(ScriptGlobalsTest, ToggleSetsTheCheckedStateOfACheckableAction)
 TEST_F(ScriptGlobalsTest, ToggleOnAPlainActionTriggersIt)
 {
     count(host.addAction("plain"));
-    txcore::scriptInvokeAction("plain", options({{"deferred", false}, {"toggle", false}}));
+    txcore::scriptInvokeAction(&host, "plain", options({{"deferred", false}, {"toggle", false}}));
     EXPECT_EQ(triggered, 1);
 }
 
 TEST_F(ScriptGlobalsTest, AnUnknownActionOrOneRemovedBeforeItsTurnDoesNothing)
 {
-    txcore::scriptInvokeAction("nothing", options({{"deferred", false}}));
-    txcore::scriptInvokeAction("nothing", Variant());
+    txcore::scriptInvokeAction(&host, "nothing", options({{"deferred", false}}));
+    txcore::scriptInvokeAction(&host, "nothing", Variant());
     count(host.addAction("gone"));
-    txcore::scriptInvokeAction("gone", Variant());
+    txcore::scriptInvokeAction(&host, "gone", Variant());
     host.actions.erase(korr::String("gone"));
     korr::testing::pumpEvents();
     EXPECT_EQ(triggered, 0);
@@ -125,26 +125,24 @@ TEST_F(ScriptGlobalsTest, AnUnknownActionOrOneRemovedBeforeItsTurnDoesNothing)
 
 TEST_F(ScriptGlobalsTest, RunWizardIsPostedAndNeedsAWizardModel)
 {
-    txcore::scriptRunWizard("w1");
+    txcore::scriptRunWizard(&host, "w1");
     EXPECT_TRUE(host.wizardsRun.empty());
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return host.wizardsRun.size() == 1; }));
     EXPECT_EQ(host.wizardsRun[0], korr::String("w1"));
     host.hasWizardModel = false;
-    txcore::scriptRunWizard("w2");
+    txcore::scriptRunWizard(&host, "w2");
     korr::testing::pumpEvents();
     EXPECT_EQ(host.wizardsRun.size(), 1u);
 }
 
 TEST_F(ScriptGlobalsTest, WithoutAHostNothingHappens)
 {
-    txcore::setScriptHost(nullptr);
-    txcore::scriptTrace("t", ScriptTraceLevel::Trace, true);
-    txcore::scriptInvokeAction("go", Variant());
-    txcore::scriptRunWizard("w");
+    txcore::scriptTrace(nullptr, "t", ScriptTraceLevel::Trace, true);
+    txcore::scriptInvokeAction(nullptr, "go", Variant());
+    txcore::scriptRunWizard(nullptr, "w");
     korr::testing::pumpEvents();
     EXPECT_TRUE(host.traces.empty());
     EXPECT_TRUE(host.wizardsRun.empty());
-    txcore::setScriptHost(&host);
 }
 
 struct FakeAsyncScript : txcore::IAsyncScript

@@ -26,9 +26,6 @@ public:
         bool showPanel;
     };
 
-    FakeScriptHost() { setScriptHost(this); }
-    ~FakeScriptHost() override { setScriptHost(nullptr); }
-
     void trace(const korr::String& message, int level, bool showPanel) override
     {
         traces.push_back({message, level, showPanel});

@@ -125,7 +125,7 @@ protected:
     {
         for (const char* name : {"info.png", "windows.png", "close.png", "tab.png", "camera.png"})
             images.add(name, 100, *wxBLUE);
-        frame = new wxFrame(nullptr, wxID_ANY, "views", wxPoint(0, 0), wxSize(600, 400));
+        frame = new ServicesFrame(hostServices(host), "views", wxPoint(0, 0), wxSize(600, 400));
         page = new FakePage(frame);
         otherPage = new FakePage(frame);
         frame->Show();
@@ -144,7 +144,7 @@ protected:
     View* placedView()
     {
         auto* view = new View(page);
-        area = AreaPtr(new TestArea(1, page));
+        area = AreaPtr(new TestArea(1, page, hooks));
         docked = WindowPtr(new DockedWindow(view, String("Boost"), korr::gui::wx::Icon()));
         area->setContent(docked.get());
         return view;
@@ -152,6 +152,8 @@ protected:
 
     korr::testing::TestImages images;
     MenuHost host;
+    // The hooks of the placed views' area.
+    DockHooks hooks;
     wxFrame* frame = nullptr;
     FakePage* page = nullptr;
     FakePage* otherPage = nullptr;
@@ -479,8 +481,7 @@ TEST_F(ViewContextMenu, WithoutAPanelTheScreenshotIsTheViewsImage)
 // border included.
 TEST_F(ViewContextMenu, TheScreenshotTakesTheDockedWindowsPanel)
 {
-    const DockedWindowChromeFactories saved = dockedWindowChrome();
-    installDockedWindowChrome();
+    installDockedWindowChrome(hooks);
     TestView* view = placedView();
     wxWindow* panel = docked->window();
     ASSERT_NE(panel, nullptr);
@@ -492,7 +493,6 @@ TEST_F(ViewContextMenu, TheScreenshotTakesTheDockedWindowsPanel)
     ASSERT_TRUE(wxTheClipboard->Open());
     const bool got = wxTheClipboard->GetData(data);
     wxTheClipboard->Close();
-    dockedWindowChrome() = saved;
     ASSERT_TRUE(got);
     EXPECT_EQ(data.GetBitmap().GetSize(), wxSize(300, 200));
 }

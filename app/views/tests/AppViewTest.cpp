@@ -37,7 +37,7 @@ class AppViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "views", wxPoint(0, 0), wxSize(600, 400));
+        frame = new ServicesFrame(hostServices(host), "views", wxPoint(0, 0), wxSize(600, 400));
         page = new FakePage(frame);
         frame->Show();
     }
@@ -690,11 +690,11 @@ namespace {
 // further calls, and still finds its host and page through the panel.
 TEST_F(AppViewTest, ARealDockedWindowTellsTheViewAboutItsTab)
 {
-    const DockedWindowChromeFactories previous = dockedWindowChrome();
-    installDockedWindowChrome();
+    DockHooks hooks;
+    installDockedWindowChrome(hooks);
     auto* view = new TestView(page);
     view->setScriptId("boost_map");
-    area = AreaPtr(new TestArea(1, page));
+    area = AreaPtr(new TestArea(1, page, hooks));
     docked = WindowPtr(new DockedWindow(view, String("Boost"), korr::gui::wx::Icon()));
     area->setContent(docked.get());
     EXPECT_NE(view->GetParent(), static_cast<wxWindow*>(page));
@@ -711,7 +711,6 @@ TEST_F(AppViewTest, ARealDockedWindowTellsTheViewAboutItsTab)
     docked.reset();
     area.reset();
     wxTheApp->ProcessPendingEvents();
-    dockedWindowChrome() = previous;
 }
 
 } // namespace

@@ -1,9 +1,8 @@
-// The host's first "Layout" command at the head of the placed areas' layout
-// menu, as the views library's registration installs it.
+// The host's first "Layout" command at the head of the layout menu of a work
+// page made with that host.
 #include "app/views/DockingViewClasses.h"
 
-#include "app/docking/DockLayoutCommands.h"
-#include "app/docking/PlacedDockArea.h"
+#include "app/views/PlacedViewPage.h"
 #include "app/views/tests/ViewTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
@@ -14,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,11 +48,10 @@ protected:
     {
         registerDockingViewClasses();
         frame = new wxFrame(nullptr, wxID_ANY, "classes", wxPoint(10, 10), wxSize(400, 300));
-        area = PlacedDockArea::create(frame);
+        page = new PlacedViewPage(frame, txcore::testing::hostServices(host));
     }
     void TearDown() override
     {
-        area = nullptr;
         frame->Destroy();
         wxTheApp->ProcessIdle();
     }
@@ -60,7 +59,7 @@ protected:
     gw::ProgramGraphicsScope graphics;
     LayoutCommandHost host;
     wxFrame* frame = nullptr;
-    korr::RefCountedGuardedPtr<PlacedDockArea> area;
+    PlacedViewPage* page = nullptr;
 };
 
 // The head item is the host's command (its id and label) and runs it;
@@ -74,23 +73,26 @@ TEST_F(DockingViewClassesTest, TheLayoutMenuIsHeadedByTheHostsFirstLayoutCommand
 
     host.first = &arrange;
     gw::MenuPopup headed;
-    AppendComponentLayoutMenu(headed, *area, nullptr);
+    page->addContextItems(headed, MenuStyle::View, nullptr);
     const std::vector<std::string> withHead = layoutMenuLabels(headed);
-    ASSERT_GE(withHead.size(), 3u);
-    EXPECT_EQ(withHead[0], "&Arrange Windows");
-    EXPECT_EQ(withHead[1], "-");
-    EXPECT_EQ(withHead[2], "Layout &Horizontally");
-    wxMenuItem* head = headed.FindItemByPosition(0);
+    const auto at = std::find(withHead.begin(), withHead.end(), "&Arrange Windows");
+    ASSERT_NE(at, withHead.end());
+    ASSERT_GE(withHead.end() - at, 3);
+    EXPECT_EQ(at[1], "-");
+    EXPECT_EQ(at[2], "Layout &Horizontally");
+    wxMenuItem* head = headed.FindItemByPosition(std::size_t(at - withHead.begin()));
     EXPECT_EQ(head->GetId(), arrange.id());
     ASSERT_TRUE(gw::runMenuItemHandler(headed, head->GetId()));
     EXPECT_EQ(runs, 1);
 
     host.first = nullptr;
     gw::MenuPopup plain;
-    AppendComponentLayoutMenu(plain, *area, nullptr);
+    page->addContextItems(plain, MenuStyle::View, nullptr);
     const std::vector<std::string> withoutHead = layoutMenuLabels(plain);
-    ASSERT_FALSE(withoutHead.empty());
-    EXPECT_EQ(withoutHead.front(), "Layout &Horizontally");
+    EXPECT_EQ(std::find(withoutHead.begin(), withoutHead.end(), "&Arrange Windows"),
+              withoutHead.end());
+    EXPECT_NE(std::find(withoutHead.begin(), withoutHead.end(), "Layout &Horizontally"),
+              withoutHead.end());
     EXPECT_EQ(withoutHead.size() + 2, withHead.size());
 }
 

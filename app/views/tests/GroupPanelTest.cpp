@@ -44,7 +44,7 @@ protected:
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
         korr::installViewArchiver();
         frame = new wxFrame(nullptr, wxID_ANY, "group", wxPoint(10, 10), wxSize(800, 600));
-        outer = new PlacedViewPage(frame);
+        outer = new PlacedViewPage(frame, txcore::testing::hostServices(host));
         frame->Show();
         outer->SetSize(frame->GetClientSize());
     }

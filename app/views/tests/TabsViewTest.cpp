@@ -132,8 +132,6 @@ private:
 class FakeTabHost : public ITabDialogHost
 {
 public:
-    FakeTabHost() { setTabDialogHost(this); }
-    ~FakeTabHost() override { setTabDialogHost(nullptr); }
     String productName() override { return String("Workbench"); }
     std::unique_ptr<IIconDialog> createIconDialog(wxWindow*, const String&) override
     {
@@ -168,13 +166,18 @@ class TabsViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(20, 20), wxSize(520, 360));
-        panel = new wxPanel(frame);
-        previousFactory = setWorkPageFactory([this](wxWindow* parent) -> IWorkPage* {
+        ViewServices services;
+        services.tabDialogs = &tabHost;
+        services.pageFactory = [this](wxWindow* parent, const ViewServices&) -> IWorkPage* {
             auto* page = new FakeWorkPage(parent);
             pages.push_back(page);
             return page;
-        });
+        };
+        // The tabs views are made with the frame's services; the views read
+        // as pages find them there.
+        frame =
+            new txcore::testing::ServicesFrame(services, "tabs", wxPoint(20, 20), wxSize(520, 360));
+        panel = new wxPanel(frame);
         settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
         korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
@@ -183,7 +186,6 @@ protected:
     void TearDown() override
     {
         settingsAccessor.reset();
-        setWorkPageFactory(previousFactory);
         views.clear();
         frame->Destroy();
         wxTheApp->ProcessIdle();
@@ -191,12 +193,12 @@ protected:
 
     TabsView* makeView()
     {
-        views.push_back(std::make_unique<TabsView>(panel));
+        views.push_back(std::make_unique<TabsView>(panel, frame->services));
         return views.back().get();
     }
     FakeWorkPage* addPage(TabsView& view, const char* name)
     {
-        auto* page = static_cast<FakeWorkPage*>(createWorkPage(panel));
+        auto* page = static_cast<FakeWorkPage*>(createWorkPage(panel, frame->services));
         page->content = String(name) + String("-content");
         view.addPage(gw::TabPage::ofWindow(page), gw::ClientTabInfo(String(name)), -1);
         return page;
@@ -257,9 +259,8 @@ protected:
     }
 
     gw::ProgramGraphicsScope graphics;
-    wxFrame* frame = nullptr;
+    txcore::testing::ServicesFrame* frame = nullptr;
     wxPanel* panel = nullptr;
-    WorkPageFactory previousFactory;
     std::vector<FakeWorkPage*> pages;
     // Deleted before the windows they show.
     std::vector<std::unique_ptr<TabsView>> views;
@@ -448,7 +449,7 @@ TEST_F(TabsViewTest, NestedViewsIconsAndFormulasRoundTrip)
 {
     TabsView* view = makeView();
     addPage(*view, "outer");
-    auto* nested = new TabsView(panel);
+    auto* nested = new TabsView(panel, frame->services);
     view->addPage(gw::TabPage::ofSizer(nested), gw::ClientTabInfo(String("group")), -1);
     addPage(*nested, "inner1");
     FakeWorkPage* inner2 = addPage(*nested, "inner2");
@@ -562,7 +563,7 @@ TEST_F(TabsViewTest, WorkPagesReadLaterUnlessCurrentAndShownOrLazyLoadingIsOff)
 // unchanged and reads it when it is first shown.
 TEST_F(TabsViewTest, PlacedPagesKeepALayoutReadLaterUntilShown)
 {
-    setWorkPageFactory({});
+    frame->services.pageFactory = {};
     const String text(
         "<layout><tab name=\"a\" current_tab=\"current_tab\"><workpage is_stretch_mode=\"1\" "
         "id=\"\"/></tab><tab name=\"b\"><workpage is_stretch_mode=\"0\" id=\"\"/></tab></layout>");
@@ -787,6 +788,7 @@ TEST_F(TabsViewTest, ANewIconIsAChangeACancelledChoiceIsNot)
 TEST_F(TabsViewTest, EnableIfGoesThroughTheFormulaEditorAndTheProperties)
 {
     FormulaHost host;
+    frame->services.host = &host;
     TabsView* view = makeView();
     FakeWorkPage* page = addPage(*view, "a");
     const gw::TabPage tab = gw::TabPage::ofWindow(page);
@@ -813,7 +815,7 @@ TEST_F(TabsViewTest, ClosingTheCurrentTab)
 {
     TabsView* view = makeView();
     addPage(*view, "a");
-    auto* nested = new TabsView(panel);
+    auto* nested = new TabsView(panel, frame->services);
     view->addPage(gw::TabPage::ofSizer(nested), gw::ClientTabInfo(String("n")), -1);
     addPage(*nested, "inner");
     view->selectPage(gw::TabPage::ofSizer(nested));
@@ -827,7 +829,7 @@ TEST_F(TabsViewTest, ClosingTheCurrentTab)
 
 TEST_F(TabsViewTest, Screenshot)
 {
-    auto* view = new TabsView(panel);
+    auto* view = new TabsView(panel, frame->services);
     panel->SetSizer(view);
     const char* tabNames[] = {"Fuel", "Ignition", "Boost"};
     for (const char* name : tabNames) {

@@ -52,15 +52,12 @@ public:
 
 struct ViewCommands : ::testing::Test
 {
-    ViewCommands()
-        : frame(new wxFrame(nullptr, wxID_ANY, "commands")), view(new CommandView(frame)),
-          previous(setCurrentViewFinder(&fakeFocus))
+    ViewCommands() : frame(new wxFrame(nullptr, wxID_ANY, "commands")), view(new CommandView(frame))
     {
         focusedView = view;
     }
     ~ViewCommands() override
     {
-        setCurrentViewFinder(previous);
         focusedView = nullptr;
         frame->Destroy();
     }
@@ -77,18 +74,20 @@ struct ViewCommands : ::testing::Test
 
     wxFrame* frame;
     CommandView* view;
-    CurrentViewFinder previous;
+    // The bindings find the view the fake focus is in.
+    const CurrentViewFinder finder = &fakeFocus;
 };
 
 TEST_F(ViewCommands, TheHandlerOfTheCurrentViewDecidesTheHandledFlag)
 {
     Action interpolate, sort, rename;
     bindViewCommand(interpolate, "actions/context/interpolate", korr::gui::wx::Icon(),
-                    &AppView::onInterpolate);
+                    &AppView::onInterpolate, finder);
     bindViewCommand(sort, "actions/context/sortAscending", korr::gui::wx::Icon(),
-                    &AppView::onSortAscending);
+                    &AppView::onSortAscending, finder);
     bindViewCommand(rename, "actions/context/zoomToAll",
-                    korr::gui::wx::Icon::fromBitmap(wxBitmap(16, 16, 32)), &AppView::onZoomToAll);
+                    korr::gui::wx::Icon::fromBitmap(wxBitmap(16, 16, 32)), &AppView::onZoomToAll,
+                    finder);
     EXPECT_FALSE(rename.icon().isEmpty());
 
     EXPECT_TRUE(fire(interpolate, false));
@@ -117,9 +116,9 @@ TEST_F(ViewCommands, ValuedCommandsPassTheValueGivenAtBinding)
 {
     Action pasted, gradient;
     bindViewCommand(pasted, "actions/context/setStatePasted", korr::gui::wx::Icon(),
-                    &AppView::onSetState, vellora::CalState::Pasted);
+                    &AppView::onSetState, vellora::CalState::Pasted, finder);
     bindViewCommand(gradient, "actions/context/colourModeGradient", korr::gui::wx::Icon(),
-                    &AppView::onColourMode, ColourMode::Gradient);
+                    &AppView::onColourMode, ColourMode::Gradient, finder);
     EXPECT_TRUE(fire(pasted, false));
     EXPECT_TRUE(fire(gradient, false, true));
     EXPECT_EQ(view->states, std::vector<int>{4});
@@ -138,10 +137,12 @@ TEST_F(ViewCommands, TheWholeTableIsBoundFromTheCommandsByHelpId)
         commands.emplace(entry.helpId, std::make_unique<Action>());
     // A table without one of the commands: that entry is passed over.
     commands.erase("actions/context/closeLog");
-    const int bound = bindViewCommands([&](std::string_view id) -> Action* {
-        const auto found = commands.find(std::string(id));
-        return found == commands.end() ? nullptr : found->second.get();
-    });
+    const int bound = bindViewCommands(
+        [&](std::string_view id) -> Action* {
+            const auto found = commands.find(std::string(id));
+            return found == commands.end() ? nullptr : found->second.get();
+        },
+        finder);
     EXPECT_EQ(bound, static_cast<int>(viewCommandTable().size()) - 1);
 
     Action& selectChanged = *commands.at("actions/context/selectStateChanged");

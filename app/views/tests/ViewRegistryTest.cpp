@@ -74,7 +74,7 @@ class ViewRegistryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        frame = new wxFrame(nullptr, wxID_ANY, "registry");
+        frame = new ServicesFrame(hostServices(host), "registry");
         ViewRegistry::instance().registerView<MapGraphWin>(String("Graph3D"));
     }
     void TearDown() override { frame->Destroy(); }

@@ -1,17 +1,21 @@
 #pragma once
-// Test views and fakes of the main frame, the session and the work page.
+// Test views and fakes of the main frame, the session and the work page,
+// and the frame that hands the fakes to the views inside it.
 #include "app/docking/model/DockArea.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IViewPage.h"
 #include "app/views/IViewSession.h"
+#include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/graphics/Icon.h"
 
+#include <wx/frame.h>
 #include <wx/panel.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace txcore::testing {
@@ -102,9 +106,6 @@ public:
 class FakeHost : public IViewHost
 {
 public:
-    FakeHost() { IViewHost::setInstance(this); }
-    ~FakeHost() override { IViewHost::setInstance(nullptr); }
-
     void setLayoutModified() override { ++layoutModifiedCount; }
     IViewSession* session() override { return currentSession; }
     korr::Signal<IViewSession*>& sessionChanged() override { return sessionSignal; }
@@ -126,6 +127,28 @@ public:
     std::vector<korr::IPropertyProvider*> forgotten;
 };
 
+// A top-level window that hands its view services to the views inside it,
+// as the main frame does. The services may change at any time.
+class ServicesFrame : public wxFrame, public IViewServicesSource
+{
+public:
+    ServicesFrame(ViewServices services, const wxString& title,
+                  const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize)
+        : wxFrame(nullptr, wxID_ANY, title, position, size), services(std::move(services))
+    {}
+    const ViewServices& viewServices() const override { return services; }
+
+    ViewServices services;
+};
+
+// The services of a test: only the view host.
+inline ViewServices hostServices(IViewHost& host)
+{
+    ViewServices services;
+    services.host = &host;
+    return services;
+}
+
 // A work page: a panel that is the window of a placed dock area.
 class FakePage : public wxPanel, public IViewPage
 {
@@ -146,11 +169,14 @@ public:
 };
 
 // A dock area of either kind (0 workspace, 1 placed) whose window is given:
-// a work page's window, or none. Deferred calls wait for runQueuedCalls.
+// a work page's window, or none; with the hooks given (none: no windows of
+// its own). Deferred calls wait for runQueuedCalls.
 class TestArea : public DockArea
 {
 public:
-    TestArea(int kind, wxWindow* window) : DockArea(kind), window_(window) {}
+    TestArea(int kind, wxWindow* window, DockHooks hooks = {})
+        : DockArea(kind, std::move(hooks)), window_(window)
+    {}
 
     wxWindow* areaWindow() override { return window_; }
     DockRect areaClientRect() override { return DockRect{0, 0, 800, 600}; }

@@ -626,10 +626,12 @@ TEST_F(DockAreaTest, WithoutASplitterKindSideDropsAnswerFalse)
 TEST_F(DockAreaTest, DragWithoutAFrameShowsNothingAndDropsNothing)
 {
     int trackers = 0;
-    dockHooks().createDropTracker = [&trackers](DockComponent&) -> IDockDropTracker* {
+    DockHooks hooks;
+    hooks.createDropTracker = [&trackers](DockComponent&) -> IDockDropTracker* {
         ++trackers;
         return nullptr;
     };
+    area->setDockHooks(hooks);
     auto a = make<TestLeaf>();
     auto splitter = make<DockSplitter>();
     area->setContent(splitter.get());
@@ -651,7 +653,6 @@ TEST_F(DockAreaTest, DragWithoutAFrameShowsNothingAndDropsNothing)
     area->onDragFinished(true, &info);
     EXPECT_EQ(area->content(), a.get());
     EXPECT_GT(area->layoutCount(), layouts);
-    dockHooks().createDropTracker = nullptr;
 }
 
 TEST_F(DockAreaTest, SidesFollowTheCentralComponentWhileItLives)
@@ -717,6 +718,9 @@ TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
             }
         }
     } host;
+    DockHooks hooks;
+    hooks.propertiesHost = &host;
+    area->setDockHooks(hooks);
     auto content = make<TestLeaf>();
     auto floating = make<TestLeaf>();
     area->setContent(content.get());
@@ -728,9 +732,9 @@ TEST_F(DockAreaTest, ComponentsThatOutliveTheirAreaFindNoParentWhileTheAreaGoes)
     ASSERT_EQ(content->parent(), area.get());
     ASSERT_EQ(floating->parent(), area.get());
     host.survivors = {content.get(), floating.get()};
-    dockHooks().propertiesHost = &host;
     area = nullptr;
-    dockHooks().propertiesHost = nullptr;
+    // The survivors go to the host too when they die: nothing more to see then.
+    host.survivors.clear();
     ASSERT_GE(host.parentsSeen.size(), 2u);
     EXPECT_EQ(std::count(host.parentsSeen.begin(), host.parentsSeen.end(), nullptr),
               std::ptrdiff_t(host.parentsSeen.size()));

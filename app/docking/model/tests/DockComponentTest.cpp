@@ -430,11 +430,16 @@ TEST(DockComponentTree, DestructorMakesThePropertiesPanelForgetTheComponent)
             forgotten.push_back(provider);
         }
     } host;
-    dockHooks().propertiesHost = &host;
+    DockHooks hooks;
+    hooks.propertiesHost = &host;
+    auto area = korr::RefCountedGuardedPtr<TestDockArea>(new TestDockArea(800, 600, hooks));
     auto leaf = make<TestLeaf>();
     korr::IPropertyProvider* provider = leaf.get();
+    // The host of the last area the component joined learns of its end,
+    // also after it left that area.
+    area->setContent(leaf.get());
+    area->setContent(nullptr);
     leaf = nullptr;
-    dockHooks().propertiesHost = nullptr;
     ASSERT_EQ(host.forgotten.size(), 1u);
     EXPECT_EQ(host.forgotten[0], provider);
 }

@@ -155,19 +155,26 @@ TEST(DockSizer, ChildThatOutlivesItsSizerFindsNoParentWhileTheSizerGoes)
         DockComponent* parentSeen = nullptr;
         void forgetPropertiesOf(korr::IPropertyProvider*) override
         {
+            if (!survivor)
+                return;
             parentSeen = survivor->parent();
             survivor->detach();
         }
     } host;
+    DockHooks hooks;
+    hooks.propertiesHost = &host;
+    auto area = korr::RefCountedGuardedPtr<TestDockArea>(new TestDockArea(800, 600, hooks));
     auto sizer = make<TestSizer>();
+    // The sizer knows the area without being in its tree.
+    sizer->setDockArea(area.get());
     auto kept = make<TestLeaf>();
     sizer->addChild(kept.get());
     host.survivor = kept.get();
-    dockHooks().propertiesHost = &host;
     sizer = nullptr;
-    dockHooks().propertiesHost = nullptr;
     EXPECT_EQ(host.parentSeen, nullptr);
     EXPECT_EQ(kept->parent(), nullptr);
+    // The child and the area go to the host too when they die.
+    host.survivor = nullptr;
 }
 
 TEST(DockSizer, DescendantsListEachSiblingBlockBeforeItsChildren)
@@ -247,16 +254,20 @@ TEST(DockSizer, OutlineExistsOnlyWhileSelected)
         }
     };
     std::vector<std::string> log;
-    dockHooks().createSizerOutline = [&log](DockSizer&) { return new Outline(&log); };
+    DockHooks hooks;
+    hooks.createSizerOutline = [&log](DockSizer&) { return new Outline(&log); };
+    auto area = korr::RefCountedGuardedPtr<TestDockArea>(new TestDockArea(800, 600, hooks));
     auto sizer = make<TestSizer>();
     auto other = make<TestSizer>();
+    // The sizers know the area without being in its tree.
+    sizer->setDockArea(area.get());
+    other->setDockArea(area.get());
     sizer->select();
     EXPECT_NE(sizer->outline(), nullptr);
     sizer->setRect(1, 2, 3, 4, DockLayoutMode::Layout);
     other->select();
     EXPECT_EQ(sizer->outline(), nullptr);
     other = nullptr; // the destructor destroys its outline
-    dockHooks().createSizerOutline = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"move", "show", "raise", "move", "raise", "destroy",
                                              "move", "show", "raise", "destroy now"}));
 }

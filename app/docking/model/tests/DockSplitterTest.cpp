@@ -71,12 +71,18 @@ protected:
     {
         txcore::testing::registerTestKinds();
         componentKinds().registerKind<TabLeaf>(String("TabLeaf"));
-        splitterSashFactory() = [this](wxWindow*, IDockSashHandler&, int thickness,
-                                       int orientation) -> std::unique_ptr<DockSplitterSash> {
+    }
+
+    // The areas' hooks: fake sashes, counted.
+    DockHooks sashHooks()
+    {
+        DockHooks hooks;
+        hooks.createSplitterSash = [this](wxWindow*, IDockSashHandler&, int thickness,
+                                          int orientation) -> std::unique_ptr<DockSplitterSash> {
             return std::make_unique<FakeSash>(thickness, orientation, &sashes);
         };
+        return hooks;
     }
-    void TearDown() override { splitterSashFactory() = nullptr; }
 
     // A splitter of two leaves as the area's content, laid out at 0, 0.
     void build(int orientation, int width, int height)
@@ -92,7 +98,7 @@ protected:
     FakeSash* sash() const { return static_cast<FakeSash*>(splitter->sash()); }
 
     int sashes = 0;
-    korr::RefCountedGuardedPtr<TestDockArea> area{new TestDockArea(800, 600)};
+    korr::RefCountedGuardedPtr<TestDockArea> area{new TestDockArea(800, 600, sashHooks())};
     korr::RefCountedGuardedPtr<DockSplitter> splitter;
     korr::RefCountedGuardedPtr<TabLeaf> one;
     korr::RefCountedGuardedPtr<TabLeaf> two;
@@ -131,7 +137,7 @@ TEST_F(DockSplitterTest, NestedSplittersLayOutOncePerPass)
     for (const bool withBoxes : {false, true}) {
         SCOPED_TRACE(withBoxes ? "splitters and boxes" : "splitters");
         korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(
-            new WindowlessDockArea(1920, 1080));
+            new WindowlessDockArea(1920, 1080, sashHooks()));
         auto innermost = newPart<TestLeaf>();
         DockComponentPtr inner(innermost.get());
         for (int level = 0; level < 20; ++level) {
@@ -158,7 +164,8 @@ TEST_F(DockSplitterTest, NestedSplittersLayOutOncePerPass)
 // two layouts of the same size is read.
 TEST_F(DockSplitterTest, StyleChangedBetweenLayoutsIsRead)
 {
-    korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(new WindowlessDockArea(404, 300));
+    korr::RefCountedGuardedPtr<WindowlessDockArea> windowless(
+        new WindowlessDockArea(404, 300, sashHooks()));
     auto split = newPart<DockSplitter>();
     korr::RefCountedGuardedPtr<DockVBoxSizer> box(new DockVBoxSizer());
     auto a = newPart<TestLeaf>();
@@ -590,7 +597,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
                           Case{"none", 0, "None", "split-rows.png"},
                           Case{"diagonal", 0, "None", "split-rows.png"}}) {
         SCOPED_TRACE(c.read);
-        TestDockArea read(800, 600);
+        TestDockArea read(800, 600, sashHooks());
         readXml(splitterXml(c.read), read);
         auto* split = dynamic_cast<DockSplitter*>(read.content());
         ASSERT_NE(split, nullptr);
@@ -602,7 +609,7 @@ TEST_F(DockSplitterTest, SplitNamesReadWithoutRegardToCase)
             << text.utf8_str().data();
     }
     // Orientation 0 lays out as columns.
-    TestDockArea read(800, 600);
+    TestDockArea read(800, 600, sashHooks());
     readXml(splitterXml("diagonal"), read);
     auto* split = static_cast<DockSplitter*>(read.content());
     split->setRect(0, 0, 400, 300, DockLayoutMode::Layout);
@@ -622,7 +629,7 @@ TEST_F(DockSplitterTest, ArchiveRoundTrip)
     // Text, and the binary form that stores the orientation as a number.
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary);
-        TestDockArea read(800, 600);
+        TestDockArea read(800, 600, sashHooks());
         if (binary) {
             std::ostringstream out;
             {
@@ -659,7 +666,7 @@ TEST_F(DockSplitterTest, UntrustedLayoutValues)
                                    "proportion=\"7\" size1=\"2147483647\" size2=\"-2147483647\"",
                                    "proportion=\"0.3\" size1=\"-2147483648\" size2=\"-5\""}) {
         SCOPED_TRACE(attributes);
-        TestDockArea read(800, 600);
+        TestDockArea read(800, 600, sashHooks());
         readXml(String("<component class=\"DockSplitter\" split=\"Rows\" ") + String(attributes) +
                     String("><component class=\"TestLeaf\"/><component class=\"TestLeaf\"/>"
                            "<component class=\"TestLeaf\"/></component>"),

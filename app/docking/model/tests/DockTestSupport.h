@@ -24,6 +24,7 @@
 #include "core/foundation/base/Exception.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace txcore::testing {
@@ -31,7 +32,9 @@ namespace txcore::testing {
 class TestDockArea : public WindowlessDockArea
 {
 public:
-    explicit TestDockArea(int width = 800, int height = 600) : WindowlessDockArea(width, height) {}
+    explicit TestDockArea(int width = 800, int height = 600, DockHooks hooks = {})
+        : WindowlessDockArea(width, height, std::move(hooks))
+    {}
 
     void updateLayoutLater() override
     {

@@ -67,13 +67,13 @@ protected:
 TEST_F(CommsFailureDialogTest, OneWindowShownByFailuresOnly)
 {
     EXPECT_EQ(CommsFailureDialog::existing(), nullptr);
-    CommsFailureDialog* window = CommsFailureDialog::instance();
+    CommsFailureDialog* window = CommsFailureDialog::instance(nullptr);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(CommsFailureDialog::instance(), window);
+    EXPECT_EQ(CommsFailureDialog::instance(nullptr), window);
     EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(window->GetTitle(), "Comms Failures");
 
-    CommsFailureDialog::addFailure(CommsFailureKind::Read, 0x2000, 8, {});
+    CommsFailureDialog::addFailure(CommsFailureKind::Read, 0x2000, 8, {}, nullptr);
     EXPECT_EQ(CommsFailureDialog::existing(), window);
     EXPECT_TRUE(window->IsShown());
     ASSERT_EQ(window->messages().count(), 1);
@@ -82,7 +82,7 @@ TEST_F(CommsFailureDialogTest, OneWindowShownByFailuresOnly)
 
 TEST_F(CommsFailureDialogTest, HidingKeepsTheRowsAndTheNextFailureShowsThem)
 {
-    CommsFailureDialog* window = CommsFailureDialog::instance();
+    CommsFailureDialog* window = CommsFailureDialog::instance(nullptr);
     window->addMessage("first");
     click(window->okButton());
     EXPECT_FALSE(window->IsShown());
@@ -99,7 +99,7 @@ TEST_F(CommsFailureDialogTest, HidingKeepsTheRowsAndTheNextFailureShowsThem)
 
 TEST_F(CommsFailureDialogTest, DontShowAgainStillListsTheFailures)
 {
-    CommsFailureDialog* window = CommsFailureDialog::instance();
+    CommsFailureDialog* window = CommsFailureDialog::instance(nullptr);
     window->dontShowAgainCheck()->SetValue(true);
     window->addMessage("first");
     window->addMessage("second");
@@ -113,7 +113,7 @@ TEST_F(CommsFailureDialogTest, DontShowAgainStillListsTheFailures)
 TEST_F(CommsFailureDialogTest, ClearEmptiesAndVerifyRunsTheHostsCommand)
 {
     txcore::testing::FakeWindowHost host;
-    CommsFailureDialog* window = CommsFailureDialog::instance();
+    CommsFailureDialog* window = CommsFailureDialog::instance(&host);
     window->addMessage("first");
     window->addMessage("second");
     click(window->clearButton());
@@ -125,7 +125,7 @@ TEST_F(CommsFailureDialogTest, ClearEmptiesAndVerifyRunsTheHostsCommand)
 
 TEST_F(CommsFailureDialogTest, AForcedCloseDestroysTheWindow)
 {
-    CommsFailureDialog* window = CommsFailureDialog::instance();
+    CommsFailureDialog* window = CommsFailureDialog::instance(nullptr);
     window->addMessage("first");
     window->Close(true);
     wxTheApp->ProcessIdle();

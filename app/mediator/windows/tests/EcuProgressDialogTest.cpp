@@ -230,7 +230,8 @@ TEST_F(EcuProgressDialogTest, TheResultDecidesWhetherTheDialogCloses)
         {
             SCOPED_TRACE("modal");
             vellora::TransactionSignals run;
-            auto* dialog = EcuProgressDialog::create("Reading the calibration", transaction, run);
+            auto* dialog =
+                EcuProgressDialog::create("Reading the calibration", transaction, run, nullptr);
             bool closedItself = false;
             bool finished = false;
             korr::String shownStatus;
@@ -260,7 +261,8 @@ TEST_F(EcuProgressDialogTest, TheResultDecidesWhetherTheDialogCloses)
         {
             SCOPED_TRACE("modeless");
             vellora::TransactionSignals run;
-            auto* dialog = EcuProgressDialog::create("Reading the calibration", transaction, run);
+            auto* dialog =
+                EcuProgressDialog::create("Reading the calibration", transaction, run, nullptr);
             dialog->Show();
             emitRun(run, c.lines, c.result);
             EXPECT_EQ(!dialog->IsShown(), c.closes);
@@ -278,7 +280,7 @@ TEST_F(EcuProgressDialogTest, TheResultDecidesWhetherTheDialogCloses)
 
 TEST_F(EcuProgressDialogTest, LevelsGoToTheStatusLineOrTheLog)
 {
-    auto* dialog = EcuProgressDialog::create("Connecting", transaction, signals);
+    auto* dialog = EcuProgressDialog::create("Connecting", transaction, signals, nullptr);
     EXPECT_EQ(dialog->GetTitle(), "Reading calibration");
     EXPECT_EQ(logText(*dialog), "Connecting\n");
 
@@ -347,7 +349,7 @@ TEST_F(EcuProgressDialogTest, ProgressPulsesOrShowsPercent)
         double progress;
         int shown;
     };
-    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals);
+    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals, nullptr);
     for (const Case& c : std::vector<Case>{{0.5, 50}, {-1.0, -1}, {0.999, 99}, {1.0, 100}}) {
         SCOPED_TRACE(c.progress);
         signals.progress->emit(c.progress);
@@ -361,7 +363,7 @@ TEST_F(EcuProgressDialogTest, ProgressPulsesOrShowsPercent)
 TEST_F(EcuProgressDialogTest, BaudRateControlsAndChangeConnectionAreAddedOnce)
 {
     txcore::testing::FakeWindowHost host;
-    auto* dialog = EcuProgressDialog::create("Connecting", transaction, signals);
+    auto* dialog = EcuProgressDialog::create("Connecting", transaction, signals, &host);
     dialog->Show();
     const int width = dialog->GetSize().x;
     signals.guiMessage->emit("");
@@ -397,7 +399,7 @@ TEST_F(EcuProgressDialogTest, BaudRateControlsAndChangeConnectionAreAddedOnce)
 
 TEST_F(EcuProgressDialogTest, AbortReachesTheRunButEscapeDoesNot)
 {
-    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals);
+    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals, nullptr);
     ASSERT_NE(dialog->txnControl(), nullptr);
     EXPECT_EQ(transaction->control(), dialog->txnControl());
     dialog->Show();
@@ -413,7 +415,7 @@ TEST_F(EcuProgressDialogTest, AbortReachesTheRunButEscapeDoesNot)
     wxTheApp->ProcessIdle();
 
     vellora::TransactionSignals run;
-    dialog = EcuProgressDialog::create("Reading", transaction, run);
+    dialog = EcuProgressDialog::create("Reading", transaction, run, nullptr);
     dialog->Show();
     click(dialog->abortButton());
     EXPECT_GE(transaction->aborts, 1);
@@ -424,7 +426,7 @@ TEST_F(EcuProgressDialogTest, AbortReachesTheRunButEscapeDoesNot)
 
 TEST_F(EcuProgressDialogTest, TheDialogOutlivesItsTransaction)
 {
-    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals);
+    auto* dialog = EcuProgressDialog::create("Reading", transaction, signals, nullptr);
     dialog->Show();
     transaction.reset(); // the last reference: the transaction is gone
     click(dialog->abortButton());
@@ -434,7 +436,7 @@ TEST_F(EcuProgressDialogTest, TheDialogOutlivesItsTransaction)
 
 TEST_F(EcuProgressDialogTest, WithoutATransactionThereIsNoControl)
 {
-    auto* dialog = new EcuProgressDialog(nullptr, "TXv4", {});
+    auto* dialog = new EcuProgressDialog(nullptr, "TXv4", {}, nullptr);
     EXPECT_EQ(dialog->txnControl(), nullptr);
     dialog->connectSignals(signals);
     int aborts = 0;
@@ -469,7 +471,7 @@ TEST_F(EcuProgressDialogTest, LogShowsWholeLinesAtEveryScale)
         SCOPED_TRACE(percent);
         korr::testing::DisplayScale scale(percent);
         vellora::TransactionSignals run;
-        auto* dialog = EcuProgressDialog::create("Programming the ECU", transaction, run);
+        auto* dialog = EcuProgressDialog::create("Programming the ECU", transaction, run, &host);
         dialog->Move(0, 0);
         dialog->Show();
         for (int i = 0; i < 40; ++i)
@@ -526,7 +528,7 @@ TEST_F(EcuProgressDialogTest, Screenshots)
             SCOPED_TRACE(name);
             vellora::TransactionSignals run;
             const korr::String first = "Reading calibration from the ECU";
-            auto* dialog = EcuProgressDialog::create(first, transaction, run);
+            auto* dialog = EcuProgressDialog::create(first, transaction, run, nullptr);
             dialog->Move(20, 20);
             dialog->Show();
             // The log's lines and the colour each is drawn on.

@@ -4,14 +4,18 @@
 #include "app/mediator/windows/MediatorWindows.h"
 
 #include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/windows/CommsFailureDialog.h"
+#include "app/mediator/windows/EcuBaudRateControls.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/SimInterfaces.h"
 #include "app/simulator/tests/SimHostFixture.h"
+#include "ecu/commsapi/Operation.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Button.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
@@ -169,6 +173,45 @@ TEST(MediatorWindows, ARunOverBeforeTheModalDialogIsShown)
         wxTheApp->ProcessIdle();
         EXPECT_FALSE(other);
     }
+}
+
+// The windows the mediator's windows make ask the window host they were
+// made with: the baud-rate controls of a progress dialog and the comms
+// failure window's verify button.
+TEST(MediatorWindows, TheirWindowsAskTheWindowHostTheyAreMadeWith)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::UserSettings user{(dir / "user_settings.xml").wstring()};
+    txcore::testing::FakeWindowHost host;
+    txcore::MediatorWindows windows(&user, nullptr, &host);
+
+    vellora::TransactionSignals signals;
+    IEcuProgressView* view =
+        windows.createProgressDialog(korr::String("Connecting"), nullptr, signals);
+    ASSERT_NE(view, nullptr);
+    signals.guiMessage->emit(korr::String());
+    txcore::EcuProgressDialog* dialog = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<txcore::EcuProgressDialog*>(top))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->baudRateControls(), nullptr);
+    txcore::testing::click(dialog->baudRateControls()->detectRateButton());
+    EXPECT_EQ(host.detects, 1);
+    windows.destroyProgressDialog(view);
+
+    vellora::Operation request;
+    request.command.code = vellora::commscode::kRead;
+    request.command.address = 0x100;
+    request.command.size = 4;
+    windows.addCommsFailure(request, nullptr);
+    txcore::CommsFailureDialog* failures = txcore::CommsFailureDialog::existing();
+    ASSERT_NE(failures, nullptr);
+    txcore::testing::click(failures->verifyButton());
+    EXPECT_EQ(host.verifies, 1);
+    failures->Close(true);
+    wxTheApp->ProcessIdle();
 }
 
 // The question box answers the Yes button's id: Yes is true, No and closing

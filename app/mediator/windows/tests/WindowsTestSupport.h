@@ -14,9 +14,6 @@ namespace txcore::testing {
 class FakeWindowHost : public IEcuWindowHost
 {
 public:
-    FakeWindowHost() : previous_(setEcuWindowHost(this)) {}
-    ~FakeWindowHost() override { setEcuWindowHost(previous_); }
-
     void verifyCalibration() override { ++verifies; }
     void detectBaudRate() override { ++detects; }
     void setBaudRate(wxWindow* parent) override
@@ -31,9 +28,6 @@ public:
     int rateChoices = 0;
     wxWindow* rateParent = nullptr;
     int helps = 0;
-
-private:
-    IEcuWindowHost* previous_;
 };
 
 // Acts every 10 ms until the action answers true (inside a modal loop too).

@@ -91,18 +91,6 @@ HeldValue<bool>& vdfInstallAbsolutePathAccess()
     return access;
 }
 
-std::function<void()>& settingsChangedNotifier()
-{
-    static std::function<void()> notifier;
-    return notifier;
-}
-
-ColourTablesFactory& colourTablesFactory()
-{
-    static ColourTablesFactory factory;
-    return factory;
-}
-
 // Set while a document is written or read: no broadcast then.
 bool& serialising()
 {
@@ -333,14 +321,11 @@ void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& e
 
 IColourTables* UserSettings::colourTables()
 {
-    if (!colourTables_ && colourTablesFactory())
-        colourTables_ = colourTablesFactory()();
+    if (!colourTables_) {
+        if (const auto& factory = ColourTablesFactoryHook::get())
+            colourTables_ = factory();
+    }
     return colourTables_.get();
-}
-
-void UserSettings::setColourTablesFactory(ColourTablesFactory factory)
-{
-    colourTablesFactory() = std::move(factory);
 }
 
 void UserSettings::defineColourProperties(PropertyModel& model)
@@ -556,16 +541,12 @@ void UserSettings::setVdfInstallAbsolutePath(bool on)
 // ---------------------------------------------------------------------------
 // Telling the windows and the comms layer
 // ---------------------------------------------------------------------------
-void UserSettings::setSettingsChangedNotifier(std::function<void()> notifier)
-{
-    settingsChangedNotifier() = std::move(notifier);
-}
-
 void UserSettings::notifySettingsChanged()
 {
-    if (serialising() || !settingsChangedNotifier())
+    const auto& notifier = SettingsChangedNotifierHook::get();
+    if (serialising() || !notifier)
         return;
-    settingsChangedNotifier()();
+    notifier();
 }
 
 void UserSettings::applyPortOptions()

@@ -101,6 +101,7 @@ void logStep(const char* name)
 struct StartupGuards
 {
     std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
+    std::optional<UserSettingsWindows> userSettingsWindows;
     std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
@@ -140,7 +141,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
     run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
     run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
-    run("installUserSettingsWindows", [] { korr::installUserSettingsWindows(); });
+    run("installUserSettingsWindows", [&] { guards.userSettingsWindows.emplace(); });
     return analysis;
 }
 

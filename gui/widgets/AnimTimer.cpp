@@ -31,8 +31,6 @@ bool defaultLoopExiting()
     return app && app->mainLoopExiting();
 }
 
-bool (*gLoopExiting)() = &defaultLoopExiting;
-
 } // namespace
 
 // ---------------------------------------------------------------- worker
@@ -247,7 +245,8 @@ void AnimTimer::stop()
 
 void AnimTimer::onThreadTick()
 {
-    if (gLoopExiting()) {
+    const auto exiting = LoopExitingQueryHook::get();
+    if ((exiting ? exiting : &defaultLoopExiting)()) {
         thread_->setPeriodMs(100);
         slowed_ = true;
         return;
@@ -257,11 +256,6 @@ void AnimTimer::onThreadTick()
         slowed_ = false;
     }
     tick.emit();
-}
-
-void AnimTimer::setLoopExitingQuery(bool (*query)())
-{
-    gLoopExiting = query ? query : &defaultLoopExiting;
 }
 
 // ---------------------------------------------------------------- settings broadcast

@@ -8,6 +8,7 @@
 // never has more than one tick in flight: it waits for the main thread to take
 // the previous one (at most 10 seconds), then sleeps a full period, so a busy
 // main thread lowers the tick rate instead of piling up ticks.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"
@@ -128,8 +129,9 @@ public:
     void onThreadTick();
 
     // Whether the GUI library's main loop is exiting, as onThreadTick asks
-    // it; a seam for tests.
-    static void setLoopExitingQuery(bool (*query)());
+    // it; a seam for tests (a guard of the hook; null: the library's).
+    struct LoopExitingQueryTag;
+    using LoopExitingQueryHook = korr::GlobalHook<LoopExitingQueryTag, bool (*)()>;
 
 private:
     std::unique_ptr<AnimTimerThread> thread_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,19 +75,20 @@ class MigrationTest : public ::testing::Test
 protected:
     MigrationTest()
     {
-        UserSettings::setSettingsChangedNotifier([] {});
+        notifier_.emplace([] {});
         UserSettings::setMachineFolder(filePathText(dir / "machine"));
         korr::Settings::setDefaultPath(filePathText(userFile()));
         fs::create_directories(userFile().parent_path());
     }
     ~MigrationTest() override
     {
-        UserSettings::setSettingsChangedNotifier(nullptr);
+        notifier_.reset();
         UserSettings::setMachineFolder(String());
         korr::Settings::setDefaultPath(String());
     }
     fs::path userFile() const { return dir / "roaming" / "user_settings.xml"; }
     korr::testing::TempDir dir;
+    std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 
 std::string oldDocument(const std::string& kvp, const std::string& inside)

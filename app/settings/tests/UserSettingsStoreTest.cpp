@@ -44,12 +44,12 @@ protected:
     {
         UserSettings::setMachineFolder(pathText(machineFolder()));
         korr::Settings::setDefaultPath(pathText(userFile()));
-        UserSettings::setSettingsChangedNotifier([this] { ++broadcasts; });
+        notifier_.emplace([this] { ++broadcasts; });
         fs::create_directories(userFile().parent_path());
     }
     ~StoreTest() override
     {
-        UserSettings::setSettingsChangedNotifier(nullptr);
+        notifier_.reset();
         UserSettings::setMachineFolder(String());
         korr::Settings::setDefaultPath(String());
         UserSettings::setUiRateAccess({});
@@ -72,6 +72,7 @@ protected:
 
     korr::testing::TempDir dir;
     int broadcasts = 0;
+    std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 
 // The map as "key=integer;" entries in map order, without the flag that a

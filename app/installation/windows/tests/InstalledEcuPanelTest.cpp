@@ -79,7 +79,6 @@ protected:
     }
     void TearDown() override
     {
-        InstalledEcuPanel::setLauncher(nullptr);
         if (frame)
             frame->Destroy();
         pump();
@@ -352,10 +351,11 @@ TEST_F(PanelFixture, ContextMenuStartsProgramsFromArgumentVectors)
 {
     InstalledEcuPanel* panel = makePanel();
     std::vector<std::vector<std::string>> started;
-    InstalledEcuPanel::setLauncher([&](const std::vector<std::string>& argv) {
-        started.push_back(argv);
-        return true;
-    });
+    const InstalledEcuPanel::LauncherHook::Scope launcher(
+        [&](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        });
     ASSERT_TRUE(panel->selectNameVersion("Alpha", "7"));
     const int row = panel->selectedVersionRow();
     const korr::String path = panel->selectedInstalledEcu()->fullInstallPath(*store);

@@ -62,7 +62,7 @@ class ColourTables : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::installUserSettingsWindows();
+        userSettingsWindows_.emplace();
         platform_ = std::make_shared<PlatformColours>();
         auto platform = platform_;
         systemColours_.emplace(
@@ -76,9 +76,7 @@ protected:
         systemColours_.reset();
         attachedGraphics_.reset();
         wx::ColourGroupSystem::instance().notifyChanged();
-        korr::UserSettings::setColourTablesFactory({});
-        korr::UserSettings::setSettingsChangedNotifier(nullptr);
-        korr::AppSettings::setMainWindowFreeze({});
+        userSettingsWindows_.reset();
     }
     void useTheme(bool dark)
     {
@@ -96,6 +94,7 @@ protected:
     std::shared_ptr<PlatformColours> platform_;
     wx::AppGraphics graphics_;
     std::optional<wx::AppGraphicsHook::Scope> attachedGraphics_;
+    std::optional<korr::UserSettingsWindows> userSettingsWindows_;
     std::optional<ui::SystemColourHook::Scope> systemColours_;
 };
 
@@ -384,7 +383,7 @@ TEST_F(ColourTables, ACircularReferenceKeepsItsDefaultAndTheRestIsRead)
 TEST_F(ColourTables, ChangesAreAnnouncedOnceAndNotWhileBuilding)
 {
     int told = 0;
-    korr::UserSettings::setSettingsChangedNotifier([&told] { ++told; });
+    const korr::UserSettings::SettingsChangedNotifierHook::Scope notifier([&told] { ++told; });
     {
         ColourSettings colours;
         GradientSettings gradients;
@@ -398,7 +397,6 @@ TEST_F(ColourTables, ChangesAreAnnouncedOnceAndNotWhileBuilding)
         gradients.find(L"GaugeFill")->parse(L"Predefined/ButtonFace");
         EXPECT_GE(told, 1);
     }
-    korr::UserSettings::setSettingsChangedNotifier(nullptr);
 }
 
 TEST_F(ColourTables, PropertiesAreMadePerEntryUnderTheirGroups)

@@ -728,6 +728,16 @@ bool AppView::isLayoutLocked()
     return host && host->isDocumentLayoutLocked();
 }
 
+int AppView::interactionMode() const
+{
+    return 0;
+}
+
+bool AppView::isAvailable()
+{
+    return !(interactionMode() == 1 && isLayoutLocked());
+}
+
 bool AppView::isShownOnScreen()
 {
     for (wxWindow* w = window_; w; w = w->GetParent())
@@ -775,7 +785,7 @@ void AppView::fireScriptEvent(std::string_view name, const ViewScriptArgument& r
 
 // ---- process-wide ------------------------------------------------------------------------------
 
-AppView* AppView::currentView()
+AppView* AppView::activeView()
 {
     return fromWindow(wxWindow::FindFocus());
 }

@@ -255,6 +255,12 @@ public:
     IViewPage* workPage();
     // The page's own lock or the document panel's; false without a page.
     bool isLayoutLocked();
+    // How the user works with the view: 0 (the default) at any time; 1 only
+    // while the layout of its page can be changed.
+    virtual int interactionMode() const;
+    // False for a view of interaction mode 1 while its layout is locked:
+    // its window then takes no focus (AppViewWindow).
+    bool isAvailable();
     // The window and all its parents are shown.
     bool isShownOnScreen();
     // The docked window tells the view about its tab again.
@@ -305,8 +311,12 @@ public:
     const korr::Signal<bool>& shown() const { return *shown_; }
 
     // ---- process-wide ----------------------------------------------------------------
-    // The view containing the window with the keyboard focus, or null.
-    static AppView* currentView();
+    // The active view: the first view on the window with the keyboard focus
+    // and its parents; null when no window has the focus or none of them
+    // is a view.
+    static AppView* activeView();
+    // The same as activeView.
+    static AppView* currentView() { return activeView(); }
     // The first view on the window and its parents, or null.
     static AppView* fromWindow(wxWindow* window);
     // The last constructed view still alive, or null.

@@ -85,7 +85,7 @@ void AppView::onContextMenu(wxContextMenuEvent& event)
     addContextMenuItems(menu, MenuStyle::View, &event);
     if (menu.GetMenuItemCount() == 0)
         return;
-    if (currentView() != this)
+    if (activeView() != this)
         own->SetFocus();
     if (const ViewMenuShower& shower = ViewMenuShowerHook::get())
         shower(*own, menu);

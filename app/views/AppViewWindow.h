@@ -7,16 +7,21 @@
 //
 // Showing or hiding emits the view's shown signal with the same flag. The
 // best size is the view's (when its best width is not negative). A size
-// below the window's minimum is raised to the minimum, unless the request or
-// the minimum is negative. A view window takes the focus even when it has
-// focusable children. The AppView part is destroyed before the panel part.
-// The panel and the view each follow the focus through their own
-// onFocusChanged (a view overrides onViewFocused, not onFocusChanged, which
-// would override both).
+// below the window's minimum is raised to the minimum, in each dimension in
+// which neither the request nor the minimum is negative (-1 keeps the
+// current value and passes through). While the view is not available
+// (AppView::isAvailable) the window refuses the focus: for itself, from the
+// keyboard and for its children, so that keyboard navigation passes it and
+// its children by (on GTK from the next idle time on); otherwise the panel
+// answers. The AppView part is destroyed before the panel part. The panel
+// and the view each follow the focus through their own onFocusChanged (a
+// view overrides onViewFocused, not onFocusChanged, which would override
+// both).
 //
 // Main thread only.
 #include "app/views/AppView.h"
 
+#include <wx/app.h>
 #include <wx/window.h>
 
 namespace txcore {
@@ -39,8 +44,32 @@ public:
         emitShown(show);
         return result;
     }
-    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocus() const override { return available() && P::AcceptsFocus(); }
+    bool AcceptsFocusFromKeyboard() const override
+    {
+        return available() && P::AcceptsFocusFromKeyboard();
+    }
+    bool AcceptsFocusRecursively() const override
+    {
+        return available() && P::AcceptsFocusRecursively();
+    }
     wxWindow* window() override { return this; }
+    void OnInternalIdle() override
+    {
+        P::OnInternalIdle();
+        refreshTabOrder();
+    }
+
+    // The size a request to set (width, height) gives with the minimum: each
+    // dimension rises to the minimum when neither is negative.
+    static wxSize applyMinimumSize(int width, int height, const wxSize& minimum)
+    {
+        if (width >= 0 && minimum.x >= 0 && width < minimum.x)
+            width = minimum.x;
+        if (height >= 0 && minimum.y >= 0 && height < minimum.y)
+            height = minimum.y;
+        return wxSize(width, height);
+    }
 
 protected:
     wxSize DoGetBestSize() const override
@@ -51,13 +80,35 @@ protected:
     }
     void DoSetSize(int x, int y, int width, int height, int flags) override
     {
-        const wxSize minimum = P::GetMinSize();
-        if (width >= 0 && minimum.x >= 0 && width < minimum.x)
-            width = minimum.x;
-        if (height >= 0 && minimum.y >= 0 && height < minimum.y)
-            height = minimum.y;
-        P::DoSetSize(x, y, width, height, flags);
+        const wxSize size = applyMinimumSize(width, height, P::GetMinSize());
+        P::DoSetSize(x, y, size.x, size.y, flags);
     }
+
+private:
+    // The focus queries are const; the availability reads the page's lock.
+    bool available() const { return const_cast<AppViewWindow*>(this)->isAvailable(); }
+
+    // GTK moves the keyboard focus along a chain that the parent builds from
+    // its children's answers, at its idle time after its children changed:
+    // a change of the availability has the chain built again. Only a view
+    // of interaction mode 1 can change it (and only it looks at its page).
+    void refreshTabOrder()
+    {
+        if (interactionMode() != 1 && tabOrderAvailable_)
+            return;
+        const bool now = available();
+        if (now == tabOrderAvailable_)
+            return;
+        tabOrderAvailable_ = now;
+#ifdef __WXGTK__
+        if (wxWindow* parent = P::GetParent()) {
+            parent->m_dirtyTabOrder = true;
+            wxWakeUpIdle();
+        }
+#endif
+    }
+
+    bool tabOrderAvailable_ = true;
 };
 
 } // namespace txcore

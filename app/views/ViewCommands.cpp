@@ -5,8 +5,6 @@
 
 namespace txcore {
 
-namespace {
-
 void prepareCommand(korr::gui::wx::Action& command, const char* helpId,
                     const korr::gui::wx::Icon& icon)
 {
@@ -20,6 +18,8 @@ void prepareCommand(korr::gui::wx::Action& command, const char* helpId,
         command.setIcon(icon);
 }
 
+namespace {
+
 template <class Slot>
 void connectSlot(korr::gui::wx::Action& command, Slot slot)
 {
@@ -31,7 +31,7 @@ void connectSlot(korr::gui::wx::Action& command, Slot slot)
 
 AppView* commandTargetView(const CurrentViewFinder& finder)
 {
-    return finder ? finder() : AppView::currentView();
+    return finder ? finder() : AppView::activeView();
 }
 
 void bindViewCommand(korr::gui::wx::Action& command, const char* helpId,

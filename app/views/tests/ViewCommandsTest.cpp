@@ -162,4 +162,53 @@ TEST_F(ViewCommands, TheWholeTableIsBoundFromTheCommandsByHelpId)
     EXPECT_EQ(view->interpolateCount, 1);
 }
 
+// A view class of its own for the commands of one class, and a class
+// derived from it.
+class MapLikeView : public CommandView
+{
+public:
+    using CommandView::CommandView;
+    void rescale() { ++rescaleCount; }
+    int rescaleCount = 0;
+};
+
+class DerivedMapLikeView : public MapLikeView
+{
+public:
+    using MapLikeView::MapLikeView;
+};
+
+TEST_F(ViewCommands, AClassCommandIsHandledOnlyByAViewOfThatClass)
+{
+    Action rescale;
+    bindMapViewCommand<MapLikeView>(rescale, "actions/context/fuel/rescale", korr::gui::wx::Icon(),
+                                    &MapLikeView::rescale, finder);
+    EXPECT_EQ(rescale.helpKey(), "actions/context/fuel/rescale");
+    auto* map = new MapLikeView(frame);
+    auto* derived = new DerivedMapLikeView(frame);
+    struct Case
+    {
+        const char* name;
+        AppView* focused;
+        bool presetHandled;
+        bool handled;
+        MapLikeView* reached;
+    };
+    const Case cases[] = {
+        {"a view of the class", map, false, true, map},
+        {"a view of a derived class", derived, false, true, derived},
+        {"a view of another class", view, true, false, nullptr},
+        {"no view", nullptr, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focusedView = c.focused;
+        const int mapBefore = map->rescaleCount;
+        const int derivedBefore = derived->rescaleCount;
+        EXPECT_EQ(fire(rescale, c.presetHandled), c.handled);
+        EXPECT_EQ(map->rescaleCount - mapBefore, c.reached == map ? 1 : 0);
+        EXPECT_EQ(derived->rescaleCount - derivedBefore, c.reached == derived ? 1 : 0);
+    }
+}
+
 } // namespace

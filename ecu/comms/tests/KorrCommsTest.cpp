@@ -83,12 +83,18 @@ private:
 
 // Ends an engine when it goes out of scope: declared after the locals that
 // an engine's hooks read, it makes the engine's thread stop before they go,
-// also when an assertion leaves the test early.
+// also when an assertion leaves the test early. The thread is joined while
+// the engine is still whole: a hook it is running may still call the engine.
 class EngineGoesFirst
 {
 public:
     explicit EngineGoesFirst(std::unique_ptr<KorrComms>& engine) : engine_(engine) {}
-    ~EngineGoesFirst() { engine_.reset(); }
+    ~EngineGoesFirst()
+    {
+        if (engine_)
+            engine_->disconnect(DisconnectMode::StopAndWait);
+        engine_.reset();
+    }
     EngineGoesFirst(const EngineGoesFirst&) = delete;
     EngineGoesFirst& operator=(const EngineGoesFirst&) = delete;
 
@@ -672,15 +678,23 @@ TEST_F(KorrCommsTest, SixtyFourSingleByteCommandsGiveTheIdlePollATurn)
             return reply;
         };
     }
-    // Each single-byte command waits on the wire until the next one is
-    // queued behind it, so that the general queue never runs dry (which
-    // would give the idle poll a turn for another reason).
+    // Each single-byte command but the last waits on the wire until the next
+    // one is queued behind it, so that the general queue never runs dry
+    // (which would give the idle poll a turn for another reason). Only a
+    // main-thread turn queues more. The thread asks for a turn after each
+    // step of its loop, and an ask made while a turn is still running is
+    // dropped (the next step asks again); held here, the thread cannot ask
+    // again, so the test's thread runs a turn each time it looks below. The
+    // hook holds the engine's address, never the test's pointer, and gives up
+    // once the engine stops.
     int sent = 0;
     const EngineGoesFirst engineFirst(engine);
-    state->beforeWrite = [&](const Bytes& request) {
+    state->beforeWrite = [&sent, comms = engine.get()](const Bytes& request) {
         if (request.size() != 1 || ++sent >= 80)
             return;
-        waitUntil([&] { return engine->queuedCount(CommsQueue::General) >= 2; });
+        waitUntil([comms] {
+            return !comms->isRunning() || comms->queuedCount(CommsQueue::General) >= 2;
+        });
     };
     connectAndOpen();
     ASSERT_TRUE(pumpUntil([&] { return writeCount() >= 1; }));
@@ -693,7 +707,10 @@ TEST_F(KorrCommsTest, SixtyFourSingleByteCommandsGiveTheIdlePollATurn)
     }
     const std::size_t from = writeCount();
     ScriptedRequest* request = submit(commands);
-    ASSERT_TRUE(pumpUntil([&] { return request->results.size() == 80; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        engine->notifyMainThread();
+        return request->results.size() == 80;
+    }));
     std::lock_guard g(state->lock);
     int shortCommands = 0;
     int pollAfter = -1;

@@ -1,0 +1,61 @@
+#pragma once
+// AppViewSingletonMixin<T>: the one process-wide instance of a view class
+// that exists once (the docked tool panels). T derives from a view window
+// (AppViewPanel) and from this mix-in. The first T built while none lives
+// becomes the instance; its destruction clears it. A T built while the
+// instance lives (a window that keeps a panel of its own) stays outside: it
+// never replaces the instance, and its destruction leaves it alone.
+//
+// obtain(parent, ...) is the creation operation of the view registry and the
+// main frame: it builds the instance under `parent` on the first request and
+// hands the same one out afterwards, moved under `parent` when another
+// parent asks for it.
+//
+// Main thread only.
+#include <utility>
+#include <wx/window.h>
+
+namespace txcore {
+
+template <class T>
+class AppViewSingletonMixin
+{
+public:
+    // The live instance, or null.
+    static T* instance() { return instance_ ? static_cast<T*>(instance_) : nullptr; }
+
+    // The live instance under `parent`; when there is none, a new
+    // T(parent, arguments...).
+    template <class... Arguments>
+    static T* obtain(wxWindow* parent, Arguments&&... arguments)
+    {
+        if (T* live = instance()) {
+            if (parent && live->GetParent() != parent)
+                live->Reparent(parent);
+            return live;
+        }
+        return new T(parent, std::forward<Arguments>(arguments)...);
+    }
+
+    AppViewSingletonMixin(const AppViewSingletonMixin&) = delete;
+    AppViewSingletonMixin& operator=(const AppViewSingletonMixin&) = delete;
+
+protected:
+    // The mix-in is kept as itself: while the bases of T are built and
+    // destroyed, the object is not a T yet (or any more).
+    AppViewSingletonMixin()
+    {
+        if (!instance_)
+            instance_ = this;
+    }
+    ~AppViewSingletonMixin()
+    {
+        if (instance_ == this)
+            instance_ = nullptr;
+    }
+
+private:
+    inline static AppViewSingletonMixin* instance_ = nullptr;
+};
+
+} // namespace txcore

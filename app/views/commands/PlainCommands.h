@@ -1,0 +1,66 @@
+#pragma once
+// The commands of the command table that are bound to plain functions rather
+// than to a frame handler or to the active view: "actions/ecuSimulator" and
+// "actions/ethernetEcuSimulator" show the one ECU simulator window of their
+// kind (made on first use through the window's factory hook, shown again
+// while it lives), "actions/safetyWarning" shows the safety warning modally
+// over the application's top window and destroys it afterwards (its answer
+// is not used; the dialog itself stores its check box in the settings).
+//
+// Each slot ignores its arguments and leaves the handled flag as the command
+// set it. The simulator hooks are empty until the simulator's windows
+// install their factories; a simulator command bound while its hook is empty
+// is disabled (so the hooks are filled before the command table is made),
+// and does nothing if it is run anyway.
+//
+// Main thread only.
+#include "app/views/commands/SingleInstanceWindow.h"
+#include "gui/widgets/Action.h"
+
+#include <functional>
+#include <string_view>
+
+namespace korr {
+class UserSettings;
+}
+
+namespace korr::gui::wx {
+class Icon;
+}
+
+namespace txcore {
+
+// The hooks of the two simulator windows.
+SingleInstanceWindow& ecuSimulatorWindow();
+SingleInstanceWindow& ethernetEcuSimulatorWindow();
+
+// The safety warning, modal over the top window (`settings` null: the
+// application's user settings).
+void showSafetyWarning(korr::UserSettings* settings);
+
+// The slot of a command bound to a plain function.
+struct PlainCommandSlot
+{
+    std::function<void()> run;
+
+    void operator()(bool, korr::gui::wx::ActionEventArgs&) const
+    {
+        if (run)
+            run();
+    }
+};
+
+// Each takes the texts of its help id and the icon (an empty icon keeps the
+// command's), then connects its slot to the command's activation signal.
+void bindEcuSimulatorCommand(korr::gui::wx::Action& command, const korr::gui::wx::Icon& icon);
+void bindEthernetEcuSimulatorCommand(korr::gui::wx::Action& command,
+                                     const korr::gui::wx::Icon& icon);
+void bindSafetyWarningCommand(korr::gui::wx::Action& command, const korr::gui::wx::Icon& icon,
+                              korr::UserSettings* settings);
+
+// Binds the three to the commands the lookup gives for their help ids
+// (missing ones are passed over); the number bound.
+int bindPlainCommands(const std::function<korr::gui::wx::Action*(std::string_view helpId)>& lookup,
+                      korr::UserSettings* settings);
+
+} // namespace txcore

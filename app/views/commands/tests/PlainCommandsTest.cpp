@@ -1,0 +1,193 @@
+#include "app/views/commands/PlainCommands.h"
+
+#include "app/mediator/windows/SafetyWarningDialog.h"
+#include "app/settings/UserSettings.h"
+#include "core/runtime/help/HelpId.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/Icon.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace txcore;
+using korr::gui::wx::Action;
+using korr::gui::wx::ActionEventArgs;
+
+namespace {
+
+// Runs the command as the command handler does, with the handled flag the
+// handler set; answers the flag afterwards.
+bool run(Action& command, bool presetHandled)
+{
+    ActionEventArgs args;
+    args.handled = presetHandled;
+    args.action = &command;
+    command.trigger(args);
+    return args.handled;
+}
+
+// A main frame as the application's top window.
+class PlainCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        top = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(300, 200));
+        wxTheApp->SetTopWindow(top);
+        top->Show();
+    }
+    void TearDown() override
+    {
+        wxTheApp->SetTopWindow(nullptr);
+        top->Destroy();
+        korr::testing::runPendingCalls();
+    }
+
+    wxFrame* top = nullptr;
+};
+
+// ---- the simulator windows --------------------------------------------------------------------
+
+struct SimulatorCommand
+{
+    const char* helpId;
+    SingleInstanceWindow& (*window)();
+    void (*bind)(Action&, const korr::gui::wx::Icon&);
+};
+
+const SimulatorCommand kSimulatorCommands[] = {
+    {"actions/ecuSimulator", &ecuSimulatorWindow, &bindEcuSimulatorCommand},
+    {"actions/ethernetEcuSimulator", &ethernetEcuSimulatorWindow, &bindEthernetEcuSimulatorCommand},
+};
+
+TEST_F(PlainCommandsTest, ASimulatorCommandShowsOneWindowUntilItIsClosed)
+{
+    for (const SimulatorCommand& c : kSimulatorCommands) {
+        SCOPED_TRACE(c.helpId);
+        korr::defineHelpId(c.helpId).title = "&Simulator";
+        // A stand-in for the simulator's frame, made through the hook.
+        std::vector<wxFrame*> made;
+        SingleInstanceWindow::Factory before = c.window().setFactory([&]() -> wxWindow* {
+            made.push_back(
+                new wxFrame(top, wxID_ANY, "stand-in", wxPoint(40, 40), wxSize(200, 120)));
+            return made.back();
+        });
+        Action command;
+        c.bind(command, korr::gui::wx::Icon());
+        EXPECT_TRUE(command.isEnabled());
+        EXPECT_EQ(command.label(), "&Simulator");
+        EXPECT_EQ(command.helpKey(), c.helpId);
+
+        // Twice: one window, shown both times; the handled flag is left as
+        // it was set.
+        EXPECT_TRUE(run(command, true));
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_TRUE(made[0]->IsShown());
+        EXPECT_EQ(c.window().window(), made[0]);
+        made[0]->Hide();
+        EXPECT_FALSE(run(command, false));
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_TRUE(made[0]->IsShown());
+
+        // Closed, the next run makes a new one, even before the closed one
+        // is gone.
+        wxWeakRef<wxFrame> first = made[0];
+        made[0]->Close(true);
+        EXPECT_EQ(c.window().window(), nullptr);
+        run(command, true);
+        ASSERT_EQ(made.size(), 2u);
+        EXPECT_TRUE(made[1]->IsShown());
+        EXPECT_EQ(c.window().window(), made[1]);
+        korr::testing::runPendingCalls();
+        EXPECT_FALSE(first);
+        EXPECT_EQ(c.window().window(), made[1]);
+
+        made[1]->Destroy();
+        korr::testing::runPendingCalls();
+        EXPECT_EQ(c.window().window(), nullptr);
+        c.window().setFactory(std::move(before));
+    }
+}
+
+TEST_F(PlainCommandsTest, WithoutItsHookASimulatorCommandIsDisabledAndDoesNothing)
+{
+    for (const SimulatorCommand& c : kSimulatorCommands) {
+        SCOPED_TRACE(c.helpId);
+        SingleInstanceWindow::Factory before = c.window().setFactory({});
+        const size_t windows = wxTopLevelWindows.size();
+        Action command;
+        c.bind(command, korr::gui::wx::Icon());
+        EXPECT_FALSE(command.isEnabled());
+        EXPECT_TRUE(run(command, true));
+        EXPECT_EQ(wxTopLevelWindows.size(), windows);
+        EXPECT_EQ(c.window().show(), nullptr);
+        c.window().setFactory(std::move(before));
+    }
+}
+
+// ---- the safety warning -------------------------------------------------------------------------
+
+TEST_F(PlainCommandsTest, TheSafetyWarningIsTheRealDialogModalOverTheTopWindow)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::UserSettings settings{(dir / "user_settings.xml").wstring()};
+    Action command;
+    bindSafetyWarningCommand(command, korr::gui::wx::Icon(), &settings);
+    EXPECT_EQ(command.helpKey(), "actions/safetyWarning");
+
+    // The command does the same whatever the user answers.
+    for (const int answer : {wxID_OK, wxID_CANCEL}) {
+        SCOPED_TRACE(answer);
+        std::vector<wxWeakRef<wxDialog>> shown;
+        wxWindow* parent = nullptr;
+        const auto previous = korr::gui::wx::setModalRunner([&](wxDialog& dialog) {
+            auto* warning = dynamic_cast<SafetyWarningDialog*>(&dialog);
+            EXPECT_NE(warning, nullptr);
+            parent = dialog.GetParent();
+            shown.emplace_back(&dialog);
+            if (warning && answer == wxID_OK)
+                warning->readCheckBox()->SetValue(true);
+            return answer;
+        });
+        EXPECT_TRUE(run(command, true));
+        EXPECT_FALSE(run(command, false));
+        korr::gui::wx::setModalRunner(previous);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(parent, top);
+        // Each is destroyed after it ended.
+        korr::testing::runPendingCalls();
+        for (const auto& dialog : shown)
+            EXPECT_FALSE(dialog);
+    }
+}
+
+TEST(PlainCommandsBinding, TheCommandsOfTheTableAreBoundByHelpId)
+{
+    std::map<std::string, Action> commands;
+    commands["actions/ecuSimulator"];
+    commands["actions/safetyWarning"];
+    int asked = 0;
+    const int bound = bindPlainCommands(
+        [&](std::string_view id) -> Action* {
+            ++asked;
+            const auto found = commands.find(std::string(id));
+            return found == commands.end() ? nullptr : &found->second;
+        },
+        nullptr);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(bound, 2);
+    EXPECT_EQ(commands["actions/ecuSimulator"].helpKey(), "actions/ecuSimulator");
+    EXPECT_EQ(commands["actions/safetyWarning"].helpKey(), "actions/safetyWarning");
+}
+
+} // namespace

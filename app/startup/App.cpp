@@ -39,6 +39,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/services/DefinitionOffer.h"
 #include "gui/controls/GenericModelEditor.h"
+#include "gui/controls/GradientPicker.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
@@ -105,6 +106,8 @@ struct StartupGuards
     std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
+    std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
+    std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
 };
 
 App* App::instance_ = nullptr;
@@ -139,8 +142,10 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installLoggerSetupContent",
         [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
     run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
-    run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
-    run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
+    run("installColourPickerDialog",
+        [&] { guards.colourPickerDialog.emplace(korr::gui::wx::runColourPickerDialog); });
+    run("installGradientPickerDialog",
+        [&] { guards.gradientPickerDialog.emplace(korr::gui::wx::runGradientPickerDialog); });
     run("installUserSettingsWindows", [&] { guards.userSettingsWindows.emplace(); });
     return analysis;
 }

@@ -229,8 +229,8 @@ private:
 // kinds, the factories of the docking windows (put into `dockHooks`, the
 // hooks of the main frame's dock areas), the view archive and classes,
 // `startJavaScript`, the analysis services record (math channels and
-// language, returned), the logger setups, the screen text measurer (its
-// guard into `guards`) and the colour and gradient pickers. Each writes an
+// language, returned), the logger setups, the screen text measurer and the
+// colour and gradient pickers' dialogs (their guards into `guards`). Each writes an
 // Info line "Startup: <name>".
 std::shared_ptr<const lumo::AnalysisServices>
 installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,

@@ -154,7 +154,6 @@ TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
     EXPECT_EQ(accepted_, 2);
     EXPECT_EQ(dialog_->colour().source(), named("Red"));
 
-    auto saved = ColourModelGroupPicker::dialogRunner();
     struct Case
     {
         const char* name;
@@ -166,10 +165,11 @@ TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
         SCOPED_TRACE(c.name);
         dialog_->Show();
         dialog_->setColour(start);
-        ColourModelGroupPicker::dialogRunner() = [&c](wxWindow*, ColourRgba& colour) {
-            colour = ColourRgba{1, 2, 3, 255};
-            return c.answer;
-        };
+        const ColourModelGroupPicker::DialogRunnerHook::Scope custom(
+            [&c](wxWindow*, ColourRgba& colour) {
+                colour = ColourRgba{1, 2, 3, 255};
+                return c.answer;
+            });
         dialog_->chooseCustom();
         EXPECT_EQ(accepted_, c.accepts);
         if (c.answer == wxID_OK) {
@@ -179,7 +179,6 @@ TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
             EXPECT_TRUE(dialog_->colour() == start);
         }
     }
-    ColourModelGroupPicker::dialogRunner() = saved;
 }
 
 TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
@@ -214,7 +213,7 @@ TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
 
 TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
 {
-    installColourPickerDialog();
+    const ColourPicker::DialogRunnerHook::Scope pickerDialog(runColourPickerDialog);
     ColourPicker::lastDialogSize() = wxSize(-1, -1);
     auto* picker = new ColourPicker(frame_);
     picker->setColour(SmartColour(kOdd));
@@ -263,7 +262,6 @@ TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
         EXPECT_EQ(RecentColours::list().size(), recent + c.recentAdded);
         EXPECT_EQ(ColourPicker::lastDialogSize(), c.kept);
     }
-    ColourPicker::dialogRunner() = nullptr;
 }
 
 TEST_F(ColourDialogTest, ATabChangeLeavesNoFocusRequestForAGoneDialog)

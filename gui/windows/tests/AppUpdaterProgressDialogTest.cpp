@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -102,7 +103,7 @@ class UpdateDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setTransportOverrides({{}, true});
+        overrides.emplace(TransportOverrides{{}, true});
         item.name = "TXv4 Pro";
         item.version = "4.6.1";
         item.sha256 = String(std::string(64, 'a'));
@@ -111,7 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        setTransportOverrides({});
+        overrides.reset();
         korr::testing::pumpEvents();
     }
 
@@ -121,6 +122,7 @@ protected:
                                             &settings);
     }
 
+    std::optional<TransportOverridesHook::Scope> overrides;
     korr::testing::TempDir folder;
     MemorySettings settings;
     AppUpdateItem item;

@@ -23,22 +23,6 @@ namespace {
 // The System group's "Window" entry.
 constexpr int kWindowColourIndex = 5;
 
-// Gives `target` the default source and default value of `from` without
-// changing what it follows.
-void takeDefault(SmartColour& target, const SmartColour& from)
-{
-    if (IColourSource* source = from.defaultSource()) {
-        target.setDefaultSource(source);
-        return;
-    }
-    // A literal default: hold it for a moment, make it the default, then go
-    // back to what the colour followed.
-    const SmartColour current(target);
-    target.setColour(from.defaultColour());
-    target.makeCurrentDefault();
-    target = current;
-}
-
 } // namespace
 
 wxSize& ColourPicker::lastDialogSize()
@@ -156,7 +140,7 @@ void ColourPicker::setColourAndDefault(const SmartColour& value)
     setColour(value);
     if (!self)
         return;
-    takeDefault(colour_, value);
+    adoptDefault(colour_, value);
     edit_->SelectAll();
 }
 

@@ -96,15 +96,7 @@ void GradientPicker::setGradient(const SmartGradient& value)
 void GradientPicker::setGradientAndDefault(const SmartGradient& value)
 {
     setGradient(value);
-    if (value.defaultSource()) {
-        gradient_.setDefaultSource(value.defaultSource());
-    } else {
-        // A literal default: make it current for a moment and adopt it.
-        const SmartGradient current(gradient_);
-        gradient_.setGradient(value.defaultGradient());
-        gradient_.makeCurrentDefault();
-        gradient_ = current;
-    }
+    adoptDefault(gradient_, value);
     edit_->SelectAll();
 }
 

@@ -15,35 +15,6 @@ bool sameName(const String& a, const String& b)
 
 // --- entries ----------------------------------------------------------------
 
-GradientSourceCustomBase::GradientSourceCustomBase(const SmartGradient& inner, String name)
-    : inner_(inner), name_(std::move(name))
-{
-    inner_.addObserver(this);
-}
-
-GradientSourceCustomBase::GradientSourceCustomBase(IGradientSource* source, String name)
-    : inner_(source), name_(std::move(name))
-{
-    inner_.addObserver(this);
-}
-
-GradientSourceCustomBase::~GradientSourceCustomBase()
-{
-    handOver(nullptr);
-    inner_.removeObserver(this);
-}
-
-bool GradientSourceCustomBase::refersTo(const IGradientSource* other) const
-{
-    return other == this || inner_.refersTo(other);
-}
-
-void GradientSourceCustomBase::onGradientChanged(IGradientSource* source)
-{
-    if (source == &inner_)
-        notifyObservers();
-}
-
 GradientSourceCustom::GradientSourceCustom(const SmartGradient& gradient, String name,
                                            const GradientGroup* owner)
     : GradientSourceCustomBase(gradient, std::move(name)), owner_(owner)

@@ -21,33 +21,7 @@ class GradientGroup;
 
 // A named entry wrapping an inner smart gradient; it tells its own observers
 // when the inner gradient changes.
-class GradientSourceCustomBase : public SmartGradientBase, public IGradientObserver
-{
-public:
-    GradientSourceCustomBase(const GradientSourceCustomBase&) = delete;
-    GradientSourceCustomBase& operator=(const GradientSourceCustomBase&) = delete;
-    // Hands the observers null, then unregisters from the inner gradient.
-    ~GradientSourceCustomBase() override;
-
-    const Gradient& gradient() const override { return inner_.gradient(); }
-    String name() const override { return name_; }
-    bool refersTo(const IGradientSource* other) const override;
-
-    SmartGradient& inner() { return inner_; }
-    const SmartGradient& inner() const { return inner_; }
-
-    void onGradientChanged(IGradientSource* source) override;
-    void onGradientSourceReplaced(IGradientSource*, IGradientSource*) override {}
-
-protected:
-    GradientSourceCustomBase(const SmartGradient& inner, String name);
-    // Follows the source (null: unset), which is also its default.
-    GradientSourceCustomBase(IGradientSource* source, String name);
-
-private:
-    SmartGradient inner_;
-    String name_;
-};
+using GradientSourceCustomBase = WrappingSource<GradientTraits, SmartGradient>;
 
 // An entry of a group created by name; its qualified name is the owner's.
 class GradientSourceCustom final : public GradientSourceCustomBase

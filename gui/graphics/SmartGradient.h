@@ -1,10 +1,12 @@
 #pragma once
 // korr::gui::wx::SmartGradient: a gradient value that follows a gradient
 // source (a preference or a preset, GradientGroups.h) and tells its
-// observers when its gradient changes, with the rules of SmartColour: a
-// default source and gradient, a refused circular reference
+// observers when its gradient changes: SmartValue (SmartValue.h) over
+// GradientTraits, as SmartColour is over ColourTraits. So it has a default
+// source and gradient, refuses a circular reference
 // (CircularReferenceError "SmartGradient: Circular reference detected.",
-// translated), its observers handed its own source when it goes.
+// translated) and hands its observers its own source when it goes. Unlike a
+// colour, resetToDefault tells the observers only of a new gradient.
 //
 // Text form: the source's qualified name ("Predefined/HueShift"); parse
 // accepts only "Group/Entry" (no bare entry names, unlike colours). The
@@ -22,7 +24,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/ui/SmartColour.h"
-#include "core/foundation/ui/SourceObserverList.h"
+#include "core/foundation/ui/SmartValue.h"
 #include "gui/graphics/Gradient.h"
 
 #include <cstddef>
@@ -63,30 +65,70 @@ public:
     virtual void onGradientSourceReplaced(IGradientSource* old, IGradientSource* replacement) = 0;
 };
 
-class SmartGradientBase : public IGradientSource
+template <class Self>
+class GradientOverrides;
+
+struct GradientTraits
+{
+    using Source = IGradientSource;
+    using Observer = IGradientObserver;
+    using Value = Gradient;
+
+    static const Gradient& valueOf(const IGradientSource& source) { return source.gradient(); }
+    static void tellChanged(IGradientObserver* observer, IGradientSource* source)
+    {
+        observer->onGradientChanged(source);
+    }
+    static void tellReplaced(IGradientObserver* observer, IGradientSource* old,
+                             IGradientSource* replacement)
+    {
+        observer->onGradientSourceReplaced(old, replacement);
+    }
+    // InvalidGradientSource::instance().
+    static IGradientSource* unset();
+    // "SmartGradient: Circular reference detected." (translated).
+    static CircularReferenceError circularReference();
+    // "{Gradient}" (translated) and no qualified name.
+    static String literalName(const Gradient& gradient);
+    static String literalQualifiedName(const Gradient&) { return String(); }
+    // A reset tells the observers only of a new gradient, and follows its
+    // default source whichever it is.
+    static constexpr bool resetTellsAlways = false;
+    static constexpr bool resetToUnsetFollowsNothing = false;
+
+    // The gradient names of the interfaces, on the members of a
+    // smart gradient or of a wrapping entry.
+    template <class Self>
+    using Overrides = GradientOverrides<Self>;
+};
+
+// The observer list of every gradient source.
+using SmartGradientBase = SmartValueBase<GradientTraits>;
+
+// The interfaces' calls of a smart gradient (SmartValue<GradientTraits>) or a
+// wrapping entry: the gradient, the followed source and the observer calls
+// on its members.
+template <class Self>
+class GradientOverrides : public SmartGradientBase, public IGradientObserver
 {
 public:
-    void addObserver(IGradientObserver* observer) override;
-    void removeObserver(IGradientObserver* observer) override;
-
-    bool hasObserver(const IGradientObserver* observer) const;
-    // The registrations held (one added twice counts twice).
-    std::size_t observerCount() const;
+    const Gradient& gradient() const override { return self().value(); }
+    IGradientSource* source() const { return self().followed(); }
+    void onGradientChanged(IGradientSource* source) override { self().followedChanged(source); }
+    void onGradientSourceReplaced(IGradientSource* old, IGradientSource* replacement) override
+    {
+        self().followedReplaced(old, replacement);
+    }
 
 protected:
-    SmartGradientBase() = default;
-    SmartGradientBase(const SmartGradientBase&) : IGradientSource() {}
-    SmartGradientBase& operator=(const SmartGradientBase&) { return *this; }
-    ~SmartGradientBase() override = default;
-
-    // onGradientChanged(this) on every observer, newest first.
-    void notifyObservers();
-    // onGradientSourceReplaced(this, replacement) on every observer, newest
-    // first; then the list is empty.
-    void handOver(IGradientSource* replacement);
+    GradientOverrides() = default;
+    GradientOverrides(const GradientOverrides&) = delete;
+    GradientOverrides& operator=(const GradientOverrides&) = delete;
+    ~GradientOverrides() override = default;
 
 private:
-    SourceObserverList<IGradientObserver> observers_;
+    Self& self() { return static_cast<Self&>(*this); }
+    const Self& self() const { return static_cast<const Self&>(*this); }
 };
 
 // The unset source: the default gradient (opaque black), empty texts.
@@ -105,71 +147,29 @@ private:
     ~InvalidGradientSource() override;
 };
 
-class SmartGradient : public SmartGradientBase, public IGradientObserver
+extern template class SmartValue<GradientTraits>;
+
+class SmartGradient : public SmartValue<GradientTraits>
 {
 public:
-    // Follows the unset source, which is also the default.
-    SmartGradient();
-    // Follows the source (null: the unset source), also the default.
-    explicit SmartGradient(IGradientSource* source);
-    // The literal value, also the default; no source.
-    explicit SmartGradient(const Gradient& gradient);
+    // Unset: follows the unset source, which is also the default. From a
+    // source (null: the unset source), also the default. From a literal
+    // gradient, also the default, without a source.
+    using SmartValue::SmartValue;
+    SmartGradient() = default;
     // The other's source and gradient, then its default source and gradient.
-    SmartGradient(const SmartGradient& other);
-    // Hands the observers this gradient's source, then unregisters.
-    ~SmartGradient() override;
-
+    SmartGradient(const SmartGradient& other) = default;
     // Follows the other's source and takes its gradient; the default stays.
-    SmartGradient& operator=(const SmartGradient& other);
+    SmartGradient& operator=(const SmartGradient& other) = default;
 
-    // IGradientSource
-    const Gradient& gradient() const override { return gradient_; }
-    // The source's name, or "{Gradient}" (translated) for a literal.
-    String name() const override;
-    // The source's qualified name, or empty for a literal.
-    String qualifiedName() const override;
-    bool refersTo(const IGradientSource* other) const override;
-
-    IGradientSource* source() const { return source_; }
-    IGradientSource* defaultSource() const { return defaultSource_; }
-    const Gradient& defaultGradient() const { return defaultGradient_; }
-    // False while it follows the unset source.
-    bool isSet() const;
-
-    // Follows the source (null: keeps the value, follows nothing); the
-    // observers are told when the gradient changes. CircularReferenceError.
-    void setSource(IGradientSource* source);
-    // The default source and, from it, the default gradient; nobody is told.
-    void setDefaultSource(IGradientSource* source);
+    const Gradient& defaultGradient() const { return defaultValue(); }
     // Holds the literal gradient; the observers are told when it changes.
-    void setGradient(const Gradient& gradient);
-    void makeCurrentDefault();
-    // Back to the default source or gradient; the observers are told when
-    // the gradient changes. CircularReferenceError.
-    void resetToDefault();
-    bool isDefault() const;
+    void setGradient(const Gradient& gradient) { setValue(gradient); }
 
     // "Group/Entry" (further parts ignored). False, with the unset gradient,
     // when no such entry exists. CircularReferenceError passes through.
     bool parse(const String& text);
     void serialize(Archive& archive);
-
-    // With a source: the same source object. Without: no source on the other
-    // side either and equal gradients.
-    bool operator==(const SmartGradient& other) const;
-    bool operator!=(const SmartGradient& other) const { return !(*this == other); }
-
-    // IGradientObserver
-    void onGradientChanged(IGradientSource* source) override;
-    void onGradientSourceReplaced(IGradientSource* old, IGradientSource* replacement) override;
-
-private:
-    void update(const Gradient& gradient);
-
-    Gradient gradient_;
-    IGradientSource* source_ = nullptr;
-    Gradient defaultGradient_;
-    IGradientSource* defaultSource_ = nullptr;
 };
 
 } // namespace korr::gui::wx

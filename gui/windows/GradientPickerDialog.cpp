@@ -137,14 +137,7 @@ void GradientPickerDialog::focusCurrentGrid()
 void GradientPickerDialog::setGradient(const SmartGradient& value)
 {
     gradient_ = value;
-    if (value.defaultSource()) {
-        gradient_.setDefaultSource(value.defaultSource());
-    } else {
-        const SmartGradient current(gradient_);
-        gradient_.setGradient(value.defaultGradient());
-        gradient_.makeCurrentDefault();
-        gradient_ = current;
-    }
+    adoptDefault(gradient_, value);
     for (int i = 0; i < tabCount(); ++i) {
         Tab& tab = *pages_[std::size_t(i)];
         if (tab.model->group()->isRecent())

@@ -1,7 +1,6 @@
 #include "app/settings/windows/ColourSettings.h"
 
 #include "analysis/logdata/PaletteDefaults.h"
-#include "app/settings/UserSettings.h"
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "core/foundation/ui/SystemColour.h"
@@ -14,7 +13,6 @@
 
 namespace korr {
 
-using gui::wx::CircularReferenceError;
 using gui::wx::ColourGroupPreferences;
 using gui::wx::ColourGroupSystem;
 using gui::wx::IColourSource;
@@ -545,12 +543,6 @@ void ColourSettings::applyNativeColours(bool dark)
     }
 }
 
-SmartColour* ColourSettings::find(const String& name) const
-{
-    const ItemEntry* entry = findItem(name);
-    return entry ? entry->item : nullptr;
-}
-
 SmartColour* ColourSettings::themeColour(const String& name)
 {
     for (int i = 0; i < kThemeColourCount; ++i) {
@@ -565,54 +557,18 @@ void ColourSettings::defineProperties(PropertyModel& model)
     defineItemProperties<SmartColourProperty>(model);
 }
 
-void ColourSettings::serialize(Archive& archive)
-{
-    if (!archive.loading()) {
-        writeChangedItems<ArchiveElement>(archive);
-        return;
-    }
-    resetToDefaults();
-    std::exception_ptr loop;
-    ++quiet_;
-    for (const ItemEntry& entry : items_) {
-        ArchiveElement element(entry.name.wc_str(), archive);
-        if (!element)
-            continue;
-        try {
-            entry.item->serialize(archive);
-        } catch (const CircularReferenceError&) {
-            // The refused reference changed nothing: the entry keeps its
-            // default and the rest of the table is still read.
-            if (!loop)
-                loop = std::current_exception();
-        }
-    }
-    --quiet_;
-    UserSettings::notifySettingsChanged();
-    if (loop)
-        std::rethrow_exception(loop);
-}
-
-void ColourSettings::resetToDefaults()
+void ColourSettings::resetItem(SmartColour& colour)
 {
     IColourSource* unset = &gui::wx::InvalidColourSource::instance();
-    ++quiet_;
-    for (const ItemEntry& entry : items_) {
-        // An entry without a default (a layer) goes back to the unset
-        // colour, which the colour's own reset would replace by black.
-        if (entry.item->defaultSource() == unset)
-            entry.item->setSource(unset);
-        else
-            entry.item->resetToDefault();
-    }
-    --quiet_;
-    UserSettings::notifySettingsChanged();
+    if (colour.defaultSource() == unset)
+        colour.setSource(unset);
+    else
+        colour.resetToDefault();
 }
 
-void ColourSettings::onColourChanged(IColourSource*)
+void ColourSettings::readItem(SmartColour& colour, const String&, Archive& archive)
 {
-    if (quiet_ == 0)
-        UserSettings::notifySettingsChanged();
+    colour.serialize(archive);
 }
 
 } // namespace korr

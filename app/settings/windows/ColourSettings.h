@@ -13,13 +13,11 @@
 // colours are copies of the system colours taken then; later system changes
 // reach only the entries that follow a system colour.
 //
-// Saved inside the element the caller opened: one child element per entry
-// that is not at its default, named after the entry, its attribute "value"
-// holding the colour text. Reading resets every entry first; an entry without
-// an element keeps its default, an element of no entry is ignored. A saved
-// reference that would close a loop of followers leaves that entry at its
-// default; the rest is read, and the first such error is thrown after the
-// read (CircularReferenceError).
+// Saved and read as ItemSettings.h says: one child element per entry that
+// is not at its default, named after the entry, its attribute "value"
+// holding the colour text. A saved reference that would close a loop of
+// followers leaves that entry at its default; the rest is read, and the
+// first such error is thrown after the read (CircularReferenceError).
 //
 // Any change of an entry (also one reaching it through what it follows)
 // calls UserSettings::notifySettingsChanged. Main thread only.
@@ -31,7 +29,6 @@
 
 #include <array>
 #include <deque>
-#include <exception>
 
 namespace korr {
 
@@ -48,20 +45,15 @@ public:
     // group (their followers keep their values), then destroys the colours.
     ~ColourSettings() override;
 
-    // The entry's colour, or null for a name that is no entry.
-    SmartColour* find(const String& name) const;
     // A theme base colour ("ThemeBackground"), or null.
     SmartColour* themeColour(const String& name);
 
     // A SmartColourProperty per entry, in table order, under the category of
     // its group when the group has a caption.
     void defineProperties(PropertyModel& model);
-    void serialize(Archive& archive);
-    // Every entry back to its default, in table order; one notification.
-    void resetToDefaults();
 
     // IColourObserver
-    void onColourChanged(gui::wx::IColourSource* source) override;
+    void onColourChanged(gui::wx::IColourSource*) override { itemChanged(); }
     void onColourSourceReplaced(gui::wx::IColourSource*, gui::wx::IColourSource*) override {}
 
     static constexpr int kEntryCount = 172;
@@ -78,6 +70,12 @@ public:
     gui::wx::CodeEditorColours codeEditorColours;
 
 private:
+    friend ItemSettingsBase;
+    // An entry without a default (a layer) goes back to the unset colour,
+    // which the colour's own reset would replace by black.
+    static void resetItem(SmartColour& colour);
+    static void readItem(SmartColour& colour, const String& name, Archive& archive);
+
     SmartColour& entryColour(const wchar_t* name);
     void applyThemeColours(bool dark);
     void makeEntries(bool dark);
@@ -88,8 +86,6 @@ private:
     // The entries held neither by the tab strip set nor by the arrays.
     std::deque<SmartColour> own_;
     std::vector<gui::wx::IColourSource*> published_;
-    // Set while the table is built or reset: no notification.
-    int quiet_ = 0;
 };
 
 } // namespace korr

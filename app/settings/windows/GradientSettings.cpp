@@ -1,16 +1,12 @@
 #include "app/settings/windows/GradientSettings.h"
 
-#include "app/settings/UserSettings.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/properties/PropertyModel.h"
 #include "gui/controls/SmartGradientProperty.h"
 
-#include <exception>
-
 namespace korr {
 
-using gui::wx::CircularReferenceError;
 using gui::wx::Gradient;
 using gui::wx::GradientNode;
 using gui::wx::SmartColour;
@@ -174,75 +170,33 @@ GradientSettings::~GradientSettings()
     stopWatching();
 }
 
-SmartGradient* GradientSettings::find(const String& name) const
-{
-    const ItemEntry* entry = findItem(name);
-    return entry ? entry->item : nullptr;
-}
-
 void GradientSettings::defineProperties(PropertyModel& model)
 {
     defineItemProperties<SmartGradientProperty>(model);
 }
 
-void GradientSettings::serialize(Archive& archive)
+void GradientSettings::readItem(SmartGradient& gradient, const String& name, Archive& archive)
 {
-    if (!archive.loading()) {
-        writeChangedItems<ArchiveElement>(archive);
+    String text;
+    transferAttribute(archive, L"value", text);
+    if (text.empty()) {
+        // A gradient of its own: its stops. A stop whose position or midpoint
+        // is no number leaves the entry at its default, and the rest of the
+        // table is still read.
+        try {
+            gradient.serialize(archive);
+        } catch (const BadStringConversion& e) {
+            logging::logError("Gradient settings: \"", name, "\" is not read: ", e.what());
+        }
         return;
     }
-    resetToDefaults();
-    std::exception_ptr loop;
-    ++quiet_;
-    for (const ItemEntry& entry : items_) {
-        ArchiveElement element(entry.name.wc_str(), archive);
-        if (!element)
-            continue;
-        String text;
-        transferAttribute(archive, L"value", text);
-        if (text.empty()) {
-            // A gradient of its own: its stops. A stop whose position or
-            // midpoint is no number leaves the entry at its default, and the
-            // rest of the table is still read.
-            try {
-                entry.item->serialize(archive);
-            } catch (const BadStringConversion& e) {
-                logging::logError("Gradient settings: \"", entry.name,
-                                  "\" is not read: ", e.what());
-            }
-            continue;
-        }
-        try {
-            SmartGradient read;
-            if (read.parse(text))
-                entry.item->setSource(read.source());
-            else
-                entry.item->setSource(&gui::wx::InvalidGradientSource::instance());
-        } catch (const CircularReferenceError&) {
-            // Refused without a change: the entry keeps its default.
-            if (!loop)
-                loop = std::current_exception();
-        }
-    }
-    --quiet_;
-    UserSettings::notifySettingsChanged();
-    if (loop)
-        std::rethrow_exception(loop);
-}
-
-void GradientSettings::resetToDefaults()
-{
-    ++quiet_;
-    for (const ItemEntry& entry : items_)
-        entry.item->resetToDefault();
-    --quiet_;
-    UserSettings::notifySettingsChanged();
-}
-
-void GradientSettings::onGradientChanged(gui::wx::IGradientSource*)
-{
-    if (quiet_ == 0)
-        UserSettings::notifySettingsChanged();
+    // A refused reference (CircularReferenceError) changes nothing: the entry
+    // keeps its default.
+    SmartGradient read;
+    if (read.parse(text))
+        gradient.setSource(read.source());
+    else
+        gradient.setSource(&gui::wx::InvalidGradientSource::instance());
 }
 
 } // namespace korr

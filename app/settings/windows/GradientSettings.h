@@ -6,8 +6,9 @@
 // "Preferences/<name>" ("Preferences/TachoBezel"). The defaults are the same
 // in both themes.
 //
-// Saved like the colour table: one child element per entry that is not at
-// its default, named after the entry; inside it the gradient writes itself
+// Saved and read as ItemSettings.h says, like the colour table: one child
+// element per entry that is not at its default, named after the entry;
+// inside it the gradient writes itself
 // (the attribute "value" with the followed gradient's "Group/Name", or the
 // stops of a gradient of its own). Reading resets every entry first. A saved
 // reference that would make a gradient follow itself leaves that entry at
@@ -38,25 +39,22 @@ public:
     // (their followers keep their values).
     ~GradientSettings() override;
 
-    // The entry's gradient, or null.
-    SmartGradient* find(const String& name) const;
-
     // A SmartGradientProperty per entry, under its group's category.
     void defineProperties(PropertyModel& model);
-    void serialize(Archive& archive);
-    // Every entry back to its default, in table order; one notification.
-    void resetToDefaults();
 
     // IGradientObserver
-    void onGradientChanged(gui::wx::IGradientSource* source) override;
+    void onGradientChanged(gui::wx::IGradientSource*) override { itemChanged(); }
     void onGradientSourceReplaced(gui::wx::IGradientSource*, gui::wx::IGradientSource*) override {}
 
     static constexpr int kEntryCount = 12;
 
 private:
+    friend ItemSettingsBase;
+    static void resetItem(SmartGradient& gradient) { gradient.resetToDefault(); }
+    static void readItem(SmartGradient& gradient, const String& name, Archive& archive);
+
     // Publishes the gradients and owns them.
     gui::wx::GradientSettings published_;
-    int quiet_ = 0;
 };
 
 } // namespace korr

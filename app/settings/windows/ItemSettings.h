@@ -8,9 +8,24 @@
 // the order of the properties and of the saved elements.
 //
 // The owner observes every item of its watch list; making an entry watches
-// its item. Main thread only.
+// its item, and a change of a watched item (itemChanged) calls
+// UserSettings::notifySettingsChanged, except while the table is built,
+// reset or read.
+//
+// Saved inside the element the caller opened: one child element per entry
+// that is not at its default, named after the entry, in which the item
+// writes itself. Reading resets every entry first (Owner::resetItem); an
+// entry without an element keeps its default, an element of no entry is
+// ignored, and each element found is read by Owner::readItem. A saved
+// reference that would close a loop of followers leaves that entry at its
+// default; the rest is read, and the first such error is thrown after the
+// read (CircularReferenceError). Main thread only.
+#include "app/settings/UserSettings.h"
+#include "core/foundation/archive/Archive.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/SmartValue.h"
 
+#include <exception>
 #include <vector>
 
 namespace korr {
@@ -54,6 +69,53 @@ public:
         watch(item);
     }
 
+    // The entry's item, or null for a name that is no entry.
+    Item* find(const String& name) const
+    {
+        const ItemEntry* entry = findItem(name);
+        return entry ? entry->item : nullptr;
+    }
+
+    // Writes the changed entries, or reads the table (see above).
+    void serialize(Archive& archive)
+    {
+        if (!archive.loading()) {
+            writeChangedItems<ArchiveElement>(archive);
+            return;
+        }
+        resetToDefaults();
+        std::exception_ptr loop;
+        ++quiet_;
+        for (const ItemEntry& entry : items_) {
+            ArchiveElement element(entry.name.wc_str(), archive);
+            if (!element)
+                continue;
+            try {
+                Owner::readItem(*entry.item, entry.name, archive);
+            } catch (const gui::wx::CircularReferenceError&) {
+                // The refused reference changed nothing: the entry keeps its
+                // default and the rest of the table is still read.
+                if (!loop)
+                    loop = std::current_exception();
+            }
+        }
+        --quiet_;
+        UserSettings::notifySettingsChanged();
+        if (loop)
+            std::rethrow_exception(loop);
+    }
+
+    // Every entry back to its default (Owner::resetItem), in table order; one
+    // notification.
+    void resetToDefaults()
+    {
+        ++quiet_;
+        for (const ItemEntry& entry : items_)
+            Owner::resetItem(*entry.item);
+        --quiet_;
+        UserSettings::notifySettingsChanged();
+    }
+
     // Observes the item (the owner is its observer).
     void watch(Item& item)
     {
@@ -92,6 +154,14 @@ protected:
         }
     }
 
+    // A watched item changed: the settings changed, unless the table is
+    // being built, reset or read.
+    void itemChanged()
+    {
+        if (quiet_ == 0)
+            UserSettings::notifySettingsChanged();
+    }
+
     // Every watched item drops the owner from its observers, in watch order.
     void stopWatching()
     {
@@ -101,6 +171,8 @@ protected:
     }
 
     std::vector<ItemEntry> items_;
+    // Set while the table is built, reset or read: no notification.
+    int quiet_ = 0;
 
 private:
     std::vector<Item*> watched_;

@@ -57,32 +57,9 @@ private:
     String name_;
 };
 
-class ColourSourceCustomBase : public SmartColourBase, public IColourObserver
-{
-public:
-    // The inner colour follows the source (which is also its default).
-    ColourSourceCustomBase(IColourSource* source, String name);
-    ~ColourSourceCustomBase() override;
-    ColourSourceCustomBase(const ColourSourceCustomBase&) = delete;
-    ColourSourceCustomBase& operator=(const ColourSourceCustomBase&) = delete;
-
-    SmartColour& inner() { return inner_; }
-    const SmartColour& inner() const { return inner_; }
-
-    ColourRgba colour() const override { return inner_.colour(); }
-    String name() const override { return name_; }
-    bool refersTo(const IColourSource* other) const override;
-    // The inner colour's source.
-    IColourSource* source() const override { return inner_.source(); }
-
-    // From the inner colour: passed on to the observers.
-    void onColourChanged(IColourSource* source) override;
-    void onColourSourceReplaced(IColourSource*, IColourSource*) override {}
-
-private:
-    SmartColour inner_;
-    String name_;
-};
+// An entry wrapping an owned smart colour (WrappingSource, SmartValue.h); its
+// source() is the inner colour's source.
+using ColourSourceCustomBase = WrappingSource<ColourTraits, SmartColour>;
 
 class ColourSourcePreference final : public ColourSourceCustomBase
 {

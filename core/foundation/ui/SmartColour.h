@@ -3,9 +3,12 @@
 // colour, a named colour, a preference, a tint or another smart colour) and
 // tells its own observers when its value changes, so that windows repaint.
 //
-// A smart colour caches its value: reading it never walks a chain. A change
+// It is SmartValue (SmartValue.h) over ColourTraits, with the colour's own
+// constructors, names (colour, defaultColour, setColour) and text form. A
+// smart colour caches its value: reading it never walks a chain. A change
 // is pushed once along the chain and stops where a value does not change;
-// only resetToDefault tells the observers whatever the value.
+// only resetToDefault tells the observers whatever the value (and a reset to
+// the unset default leaves the colour following nothing).
 //
 // It is registered as observer with its source and with its default source,
 // once when they are the same object, and never with itself. It owns neither.
@@ -40,14 +43,6 @@ class wxColour;
 
 namespace korr::gui::wx {
 
-class CircularReferenceError : public NonFatalException
-{
-public:
-    // The translated "SmartColour: Circular reference detected.".
-    CircularReferenceError();
-    explicit CircularReferenceError(const String& message) : NonFatalException(message) {}
-};
-
 // The unset source: opaque black, empty texts, never changes, never ends.
 class InvalidColourSource final : public SmartColourBase
 {
@@ -68,13 +63,15 @@ private:
     InvalidColourSource() = default;
 };
 
-class SmartColour : public SmartColourBase, public IColourObserver
+extern template class SmartValue<ColourTraits>;
+
+class SmartColour : public SmartValue<ColourTraits>
 {
 public:
     // Unset: source and default source are the unset source.
-    SmartColour();
+    SmartColour() = default;
     // A literal value; it is also the default.
-    explicit SmartColour(const ColourRgba& colour);
+    explicit SmartColour(const ColourRgba& colour) : SmartValue(colour) {}
     // Follows the System entry (0 to 30, numbered like wxSystemColour), which
     // is also the default source.
     explicit SmartColour(int systemColourIndex);
@@ -86,53 +83,25 @@ public:
     explicit SmartColour(const Colour& colour) : SmartColour(ColourRgba::fromWxColour(colour))
     {}
     // Follows the source (null: the unset source), which is also the default.
-    explicit SmartColour(IColourSource* source);
+    explicit SmartColour(IColourSource* source) : SmartValue(source) {}
     // A colour literal ("#RRGGBB", "#AARRGGBB", "r, g, b[, a]") becomes value
     // and default; any other text is parsed, without a default.
     explicit SmartColour(const String& text);
     explicit SmartColour(const char* text);
     // Takes the other's source and colour, default source and default colour;
-    // never its observers.
-    SmartColour(const SmartColour& other);
-    // Hands the observers this colour's source, then unregisters.
-    ~SmartColour() override;
+    // never its observers. Destroying a colour hands its observers its source.
+    SmartColour(const SmartColour& other) = default;
 
     // Follows the other's source and takes its value (the observers are told
     // when it differs); the default stays. Nothing for the colour itself.
-    SmartColour& operator=(const SmartColour& other);
+    SmartColour& operator=(const SmartColour& other) = default;
     // setSource, nothing when the source is this colour.
     SmartColour& operator=(IColourSource* source);
 
-    // IColourSource
-    ColourRgba colour() const override { return colour_; }
-    // The source's name, or the literal text of the colour.
-    String name() const override;
-    // The source's qualified name, or the literal text of the colour.
-    String qualifiedName() const override;
-    bool refersTo(const IColourSource* other) const override;
-    IColourSource* source() const override { return source_; }
-
-    IColourSource* defaultSource() const { return defaultSource_; }
-    ColourRgba defaultColour() const { return defaultColour_; }
-    // False while the colour follows the unset source.
-    bool isSet() const;
-
-    // Follows the source (null: keeps the value and follows nothing); the
-    // observers are told when the value changes. CircularReferenceError.
-    void setSource(IColourSource* source);
-    // The default source and, from it, the default colour; nobody is told.
-    void setDefaultSource(IColourSource* source);
+    ColourRgba defaultColour() const { return defaultValue(); }
     // Holds the literal value; the observers are told when it changes.
-    void setColour(const ColourRgba& colour);
-    // The current source and colour become the default.
-    void makeCurrentDefault();
-    // Back to the default source (the unset default gives no source) or the
-    // default colour; the observers are told in every case. Nothing when the
-    // colour follows its default source already. A default source is not
-    // checked when it is set: one that has come to follow this colour throws
-    // CircularReferenceError here, and nothing changes.
-    void resetToDefault();
-    bool isDefault() const;
+    void setColour(const ColourRgba& colour) { setValue(colour); }
+
     // Reads the text form. A text beginning with "#" or holding a comma is a
     // literal. "Group/Entry" looks the entry up in that group only; any other
     // text is looked up as an entry name in every group in registry order.
@@ -153,32 +122,13 @@ public:
             parse(text);
     }
 
-    // With a source: equal when the other follows the same source object.
-    // Without: equal when the other has none either and the values match.
-    bool operator==(const SmartColour& other) const;
-
     // The current value as a wxColour (any type made from four channels).
     template <class Colour = wxColour>
     Colour toWxColour() const
     {
-        return Colour(colour_.red, colour_.green, colour_.blue, colour_.alpha);
+        const ColourRgba& c = value();
+        return Colour(c.red, c.green, c.blue, c.alpha);
     }
-
-    // IColourObserver
-    void onColourChanged(IColourSource* source) override;
-    void onColourSourceReplaced(IColourSource* old, IColourSource* replacement) override;
-
-private:
-    // The colour's own registrations with a source it follows.
-    void attach(IColourSource* source);
-    void detach(IColourSource* source);
-    // Stores the value and tells the observers when it differs.
-    void update(const ColourRgba& colour);
-
-    ColourRgba colour_;
-    IColourSource* source_ = nullptr;
-    ColourRgba defaultColour_;
-    IColourSource* defaultSource_ = nullptr;
 };
 
 } // namespace korr::gui::wx

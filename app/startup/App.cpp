@@ -10,6 +10,7 @@
 #include "app/docking/DockSizerOutline.h"
 #include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/DockHooks.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
@@ -106,6 +107,7 @@ struct StartupGuards
     std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
+    std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
 };
@@ -132,7 +134,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installDockedWindowChrome", [&] { txcore::installDockedWindowChrome(dockHooks); });
     run("installDockSizerOutline", [&] { txcore::installDockSizerOutline(dockHooks); });
     run("installDockDropTracker", [&] { txcore::installDockDropTracker(dockHooks); });
-    run("installViewArchiver", [] { korr::installViewArchiver(); });
+    run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
     run("registerMetaObjectModel", [] { korr::registerMetaObjectModel(); });
     if (startJavaScript)

@@ -236,7 +236,7 @@ TEST_F(ViewRegistryTest, AThrowingReadDestroysTheHalfBuiltView)
 // installed, with the view's window as the innermost parent while it reads.
 TEST_F(ViewRegistryTest, TheInstalledArchiverServesWindowReferences)
 {
-    korr::installViewArchiver();
+    const WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
     auto* graph = new MapGraphWin(frame);
     graph->setToolTip(String("Ignition"));
     String xml;
@@ -260,7 +260,6 @@ TEST_F(ViewRegistryTest, TheInstalledArchiverServesWindowReferences)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->toolTip(), String("Ignition"));
     EXPECT_EQ(restored->serializeCount, 1);
-    windowArchiver() = WindowArchiver();
 }
 
 // The binary archive keeps no names: the class name travels in place.

@@ -164,7 +164,7 @@ protected:
         host.services = services;
         host.installs = store.get();
         selectPort(korr::PortSimulator);
-        simhooks::setFront(front);
+        frontGuard.emplace(front);
 
         thread.start();
         queue.open();
@@ -187,7 +187,7 @@ protected:
         korr::testing::pumpEvents();
         mediator.reset();
         EcuSimulation::shutdown();
-        simhooks::setFront(nullptr);
+        frontGuard.reset();
         for (const auto& run : windows->runs)
             if (run->view)
                 windows->destroyProgressDialog(run->view.get());
@@ -285,6 +285,7 @@ protected:
     std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
     const korr::String source = pathText(dir / "simtest.vdf");
     std::shared_ptr<KeptFront> front = std::make_shared<KeptFront>(unit);
+    std::optional<simhooks::FrontHook::Scope> frontGuard;
     std::unique_ptr<vellora::EcuInstallHandler> store;
     WindowsHost host{user};
     korr::RunnableThread thread;

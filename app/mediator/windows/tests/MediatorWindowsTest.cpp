@@ -87,7 +87,7 @@ TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
     txcore::PortSettings settings(host.settings);
     settings.selectedType().setValue(korr::PortSimulator);
     settings.selectedName().setValue(L"ECU Simulator");
-    simhooks::setFront(std::make_shared<Front>(vdf));
+    const simhooks::FrontHook::Scope frontGuard(std::make_shared<Front>(vdf));
     WatchedWindows windows(&user);
     FakeClock clock;
     {
@@ -111,7 +111,6 @@ TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
         korr::testing::pumpEvents();
     }
     EcuSimulation::shutdown();
-    simhooks::setFront(nullptr);
 }
 
 // A run that is over before its modal dialog is shown (a transaction that

@@ -5,6 +5,7 @@
 #include "analysis/math/MathServices.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
@@ -108,6 +109,7 @@ struct StartupGuards
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
     std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
+    std::optional<korr::ModelCreatorHook::Scope> modelCreator;
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
 };
@@ -136,7 +138,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installDockDropTracker", [&] { txcore::installDockDropTracker(dockHooks); });
     run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
-    run("registerMetaObjectModel", [] { korr::registerMetaObjectModel(); });
+    run("registerMetaObjectModel", [&] { guards.modelCreator.emplace(korr::makeMetaObjectModel); });
     if (startJavaScript)
         startJavaScript();
     std::shared_ptr<const lumo::AnalysisServices> analysis;

@@ -227,12 +227,12 @@ private:
 
 // The startup's hooks of the lower layers, in their fixed order: the docking
 // kinds, the factories of the docking windows (put into `dockHooks`, the
-// hooks of the main frame's dock areas), the view archiver and classes,
-// `startJavaScript`, the analysis services record (math channels and
-// language, returned), the logger setups, the screen text measurer and the
-// colour and gradient pickers' dialogs. The process-wide ones (the view
-// archiver, the text measurer, the picker dialogs) are guards put into
-// `guards`. Each writes an Info line "Startup: <name>".
+// hooks of the main frame's dock areas), the view archiver and classes, the
+// object model creator, `startJavaScript`, the analysis services record
+// (math channels and language, returned), the logger setups, the screen text
+// measurer and the colour and gradient pickers' dialogs. The process-wide
+// ones (the view archiver, the model creator, the text measurer, the picker
+// dialogs) are guards put into `guards`. Each writes an Info line "Startup: <name>".
 std::shared_ptr<const lumo::AnalysisServices>
 installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
                     StartupGuards& guards);

@@ -280,11 +280,16 @@ public:
     const String& defaultPassword() const { return defaultPassword_; }
     void setDefaultPassword(const String& password) { defaultPassword_ = password; }
 
-    // The holders of the values kept elsewhere; an empty pair gives the
-    // store's own copy back.
-    static void setUiRateAccess(HeldValue<unsigned> access);
-    static void setAutoHideFramesAccess(HeldValue<unsigned> access);
-    static void setVdfInstallAbsolutePathAccess(HeldValue<bool> access);
+    // The holders of the values kept elsewhere, while a guard of their hook
+    // holds one; without one (or with an empty pair) the store keeps its own
+    // copy.
+    struct UiRateAccessTag;
+    using UiRateAccessHook = korr::GlobalHook<UiRateAccessTag, HeldValue<unsigned>>;
+    struct AutoHideFramesAccessTag;
+    using AutoHideFramesAccessHook = korr::GlobalHook<AutoHideFramesAccessTag, HeldValue<unsigned>>;
+    struct VdfInstallAbsolutePathAccessTag;
+    using VdfInstallAbsolutePathAccessHook =
+        korr::GlobalHook<VdfInstallAbsolutePathAccessTag, HeldValue<bool>>;
     // The docking auto-hide frame count (at most 64) and the ECU
     // installation's absolute-path flag.
     unsigned autoHideFrames() const;

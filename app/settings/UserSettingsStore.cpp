@@ -73,22 +73,19 @@ bool transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
     return whole;
 }
 
-HeldValue<unsigned>& uiRateAccess()
+const HeldValue<unsigned>& uiRateAccess()
 {
-    static HeldValue<unsigned> access;
-    return access;
+    return UserSettings::UiRateAccessHook::get();
 }
 
-HeldValue<unsigned>& autoHideFramesAccess()
+const HeldValue<unsigned>& autoHideFramesAccess()
 {
-    static HeldValue<unsigned> access;
-    return access;
+    return UserSettings::AutoHideFramesAccessHook::get();
 }
 
-HeldValue<bool>& vdfInstallAbsolutePathAccess()
+const HeldValue<bool>& vdfInstallAbsolutePathAccess()
 {
-    static HeldValue<bool> access;
-    return access;
+    return UserSettings::VdfInstallAbsolutePathAccessHook::get();
 }
 
 // Set while a document is written or read: no broadcast then.
@@ -479,21 +476,6 @@ void UserSettings::serializePassword(Archive& archive)
 // ---------------------------------------------------------------------------
 // Values held elsewhere
 // ---------------------------------------------------------------------------
-void UserSettings::setUiRateAccess(HeldValue<unsigned> access)
-{
-    uiRateAccess() = std::move(access);
-}
-
-void UserSettings::setAutoHideFramesAccess(HeldValue<unsigned> access)
-{
-    autoHideFramesAccess() = std::move(access);
-}
-
-void UserSettings::setVdfInstallAbsolutePathAccess(HeldValue<bool> access)
-{
-    vdfInstallAbsolutePathAccess() = std::move(access);
-}
-
 unsigned UserSettings::uiFps() const
 {
     return uiRateAccess().get ? uiRateAccess().get() : ownUiRate_;

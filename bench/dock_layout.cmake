@@ -1,1 +1,2 @@
-korr_benchmark(dock_layout DEPS app_docking_components core_foundation_archivexml korr_wx_gui)
+korr_benchmark(dock_layout DEPS app_docking_components core_foundation_archivexml korr_wx_gui
+    app_docking_components_testsupport)

@@ -8,7 +8,7 @@
 // the 200-leaf time.
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/WindowlessDockArea.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 

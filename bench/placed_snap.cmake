@@ -1,1 +1,2 @@
-korr_benchmark(placed_snap DEPS app_docking app_docking_components korr_wx_gui)
+korr_benchmark(placed_snap DEPS app_docking app_docking_components korr_wx_gui
+    app_docking_components_testsupport)

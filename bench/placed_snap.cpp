@@ -8,7 +8,7 @@
 // rectangle's lines, what any snapping must at least do. Aim: the motion
 // event within 2x the loop.
 #include "app/docking/PlacedDockArea.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/WxBenchmarkMain.h"
 #include "gui/widgets/DragInfo.h"

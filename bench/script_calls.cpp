@@ -21,7 +21,7 @@
 #include "app/scripting/EcuDefinitionScript.h"
 #include "app/scripting/JSContext.h"
 #include "app/scripting/JSPlatform.h"
-#include "app/scripting/tests/ScriptTestDefinition.h"
+#include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/JSConvert.h"
 

@@ -8,7 +8,7 @@
 //   bytes/s and as the ratio to the bound.
 #include "app/simulator/EthernetEcuSimulator.h"
 #include "app/simulator/EthernetSimProtocol.h"
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 #include "platform/udp/UdpSocket.h"
 
 #include "bench/WxBenchmarkMain.h"

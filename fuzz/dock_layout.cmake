@@ -1,4 +1,5 @@
-korr_fuzzer(dock_layout DEPS app_docking_components core_foundation_archivexml)
+korr_fuzzer(dock_layout DEPS app_docking_components core_foundation_archivexml
+    app_docking_components_testsupport)
 # Documents come with the docking windows library.
 target_link_libraries(fuzz_dock_layout PRIVATE app_docking)
 target_link_libraries(fuzz_dock_layout PRIVATE app_views)

@@ -22,12 +22,12 @@
 // panels (DockLayoutContainers.h), and group panels stand in the layouts'
 // docked windows.
 #include "app/docking/DockDocument.h"
-#include "app/docking/PlacedDockArea.h"
 #include "app/docking/DockingViews.h"
+#include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/AutoHideGeometry.h"
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/WindowlessDockArea.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "fuzz/DockLayoutContainers.h"

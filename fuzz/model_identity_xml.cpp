@@ -10,6 +10,7 @@
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/SessionArchiveScope.h"
+#include "app/settings/UserSettings.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
@@ -45,6 +46,7 @@ public:
     korr::ModelManager* modelManager() const override { return manager_.get(); }
     korr::units::UnitPreferences* units() const override { return nullptr; }
     void markLayoutChanged() override {}
+    korr::RangeMode rangeModePreference() const override { return korr::RangeMode::defaultMode; }
     // A manager of the run's own.
     void renewManager()
     {

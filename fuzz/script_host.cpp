@@ -11,7 +11,7 @@
 #include "app/scripting/JSContext.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptedMetaObject.h"
-#include "app/scripting/tests/ScriptTestDefinition.h"
+#include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/ScriptedMetaObjectScript.h"
 #include "fuzz/ScriptHostAllocator.h"

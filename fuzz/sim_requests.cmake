@@ -1,1 +1,2 @@
-korr_fuzzer(sim_requests DEPS app_simulator ecu_comms ecu_model core_runtime_threads)
+korr_fuzzer(sim_requests DEPS app_simulator ecu_comms ecu_model core_runtime_threads
+    app_simulator_testsupport)

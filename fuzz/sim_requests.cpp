@@ -7,7 +7,7 @@
 // Input: byte 0 the identity header's flags, byte 1 its block-size code,
 // byte 2 switches (bit 0 read-only, bit 1 secured, bit 2 "comok" clear,
 // bit 3 the 13-bit protocol), then the host's byte stream.
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 
 #include <memory>
 

@@ -6,7 +6,9 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <wx/app.h>
 
 namespace korr::testing {
@@ -73,10 +75,10 @@ void pumpEvents()
         app->ProcessPendingEvents();
 }
 
-void runPendingCalls()
+void runPendingCalls(int rounds)
 {
     if (wxAppConsole* app = wxAppConsole::GetInstance())
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             app->ProcessPendingEvents();
             app->ProcessIdle();
         }
@@ -107,6 +109,20 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
 {
     return waitFor(condition, bound, true);
+}
+
+int kernelThreadId()
+{
+    return static_cast<int>(::syscall(SYS_gettid));
+}
+
+bool threadWaitsIn(int kernelThreadId, long number)
+{
+    // The first field is the system call the thread sleeps in, "running"
+    // while it runs, -1 while it is blocked outside one.
+    std::ifstream in("/proc/self/task/" + std::to_string(kernelThreadId) + "/syscall");
+    long current = -1;
+    return in >> current && current == number;
 }
 
 } // namespace korr::testing

@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers shared by the test suites: test data and temporary folders,
-// whole-file reads and writes, and bounded waits for an event. The waits are
-// for the test's main thread; the file helpers may be called from any thread.
+// whole-file reads and writes, the application's pending events and idle
+// time, and bounded waits for a condition. The waits are for the test's main
+// thread (waitUntil also for others); the file helpers may be called from
+// any thread. A test waits for what it needs (an event, a count, a state)
+// with these, never for a fixed time.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -42,9 +45,11 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Runs the pending events of the application object (the main-thread queue).
 void pumpEvents();
-// Three rounds of the pending calls and then the idle time (which deletes
-// destroyed frames): what a window test runs after a call that posts work.
-void runPendingCalls();
+// Rounds of the pending calls and then the idle time (which deletes
+// destroyed frames and runs deferred layouts): what a test runs after a call
+// that posts work. Nothing here waits for the display: the GUI tests' waits
+// for it are in gui/graphics/testsupport/Settle.h.
+void runPendingCalls(int rounds = 3);
 
 // How long a wait for an event lasts at most. Generous: a loaded machine may
 // stall a thread for seconds, and a wait that succeeds returns at once.
@@ -59,5 +64,16 @@ bool waitUntil(const std::function<bool()>& condition,
 // events posted to the main thread).
 bool pumpUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds bound = kEventWait);
+
+// The kernel's id of the calling thread.
+int kernelThreadId();
+
+// Whether a thread of this process sleeps in the system call `number`
+// (SYS_futex for a lock or a condition variable, SYS_flock for a file lock;
+// <sys/syscall.h>): what a test waits for before it checks that a thread is
+// held up where it is to be, instead of giving the thread time to get there.
+// Linux only (it reads /proc/self/task/<id>/syscall); false for a thread that
+// has ended.
+bool threadWaitsIn(int kernelThreadId, long number);
 
 } // namespace korr::testing

@@ -3,6 +3,7 @@
 
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/ModelManager.h"
+#include "app/settings/UserSettings.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
@@ -77,6 +78,12 @@ bool isCell(const ModelIndex& index)
 
 AbstractMetaObjectModelProxy::AbstractMetaObjectModelProxy()
 {
+    // The value modes' range asks the session of the source model.
+    valueRange_.setPreference([this] {
+        IMetaObjectModel* source = source_.get();
+        ISession* session = source ? source->getSession() : nullptr;
+        return session ? session->rangeModePreference() : RangeMode::defaultMode;
+    });
     setValueRangeLimits(valueRange_, 0.0, 0.0);
 }
 

@@ -2,8 +2,9 @@
 // What a calibration object model needs of the session it belongs to: the
 // ECU (the calibration holder every read and write goes through), the
 // definition, the session's model manager, its unit preferences, its user
-// objects and a mark that the window layout changed. The main frame's
-// session implements it; tests use a fake.
+// objects, a mark that the window layout changed and the user's preferences
+// the models follow (the default range mode of their value ranges). The main
+// frame's session implements it; tests use a fake.
 namespace vellora {
 class Ecu;
 class Vdf;
@@ -16,6 +17,7 @@ class UnitPreferences;
 namespace korr {
 
 class ModelManager;
+enum class RangeMode; // app/settings/UserSettings.h
 
 class ISession
 {
@@ -33,6 +35,10 @@ public:
     virtual units::UnitPreferences* units() const = 0;
     // Tells the session that its window layout changed and wants saving.
     virtual void markLayoutChanged() = 0;
+    // The user's default range mode ("Range Mode"), asked afresh whenever a
+    // value range derives its interval, so that a change of the preference
+    // reaches the ranges on their next refresh.
+    virtual RangeMode rangeModePreference() const = 0;
 };
 
 } // namespace korr

@@ -85,11 +85,22 @@ void breakpointSources(vellora::Axis& axis, ICalibration* cal, std::vector<MetaO
 
 } // namespace
 
-MetaObjectModel::MetaObjectModel() = default;
+MetaObjectModel::MetaObjectModel()
+{
+    followSessionPreferences();
+}
 
 MetaObjectModel::MetaObjectModel(vellora::MetaObject* object, ISession* session)
 {
+    followSessionPreferences();
     attach(object, session);
+}
+
+void MetaObjectModel::followSessionPreferences()
+{
+    // Asked at each derivation, so the session's current answer counts.
+    range_.setPreference(
+        [this] { return session_ ? session_->rangeModePreference() : RangeMode::defaultMode; });
 }
 
 MetaObjectModel::~MetaObjectModel()

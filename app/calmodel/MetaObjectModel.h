@@ -165,6 +165,8 @@ public:
     bool isResetting() const { return resetting_; }
 
 private:
+    // The value range asks the session for the user's range-mode preference.
+    void followSessionPreferences();
     friend class ModelChangeRouter;
 
     void detachConnections();

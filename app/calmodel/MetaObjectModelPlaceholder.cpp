@@ -2,6 +2,7 @@
 
 #include "app/calmodel/CorrectionSettings.h"
 #include "app/calmodel/ISession.h"
+#include "app/settings/UserSettings.h"
 
 #include <algorithm>
 
@@ -10,7 +11,10 @@ namespace korr {
 MetaObjectModelPlaceholder::MetaObjectModelPlaceholder(const ModelIdentity& identity,
                                                        ISession* session)
     : identity_(identity), session_(session)
-{}
+{
+    range_.setPreference(
+        [this] { return session_ ? session_->rangeModePreference() : RangeMode::defaultMode; });
+}
 
 MetaObjectModelPlaceholder::~MetaObjectModelPlaceholder() = default;
 

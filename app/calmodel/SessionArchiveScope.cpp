@@ -24,6 +24,12 @@ bool sessionEntry(const Variant& entry, ISession*& session)
 
 } // namespace
 
+ISession* sessionFromContextEntry(const Variant& entry)
+{
+    ISession* session = nullptr;
+    return sessionEntry(entry, session) ? session : nullptr;
+}
+
 ISession* sessionFromArchive(const Archive& archive)
 {
     const auto& context = archive.context();

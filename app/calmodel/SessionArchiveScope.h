@@ -7,7 +7,8 @@
 // another kind of context entry. Main thread only.
 namespace korr {
 class Archive;
-}
+class Variant;
+} // namespace korr
 
 namespace korr {
 
@@ -15,6 +16,9 @@ class ISession;
 
 // The innermost session on the archive's context stack, or null.
 ISession* sessionFromArchive(const Archive& archive);
+// The session of one entry of a context stack; null for an entry that
+// SessionArchiveScope did not push.
+ISession* sessionFromContextEntry(const Variant& entry);
 
 class SessionArchiveScope
 {

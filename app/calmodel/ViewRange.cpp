@@ -35,6 +35,41 @@ const wchar_t* ViewRange::modeHelpText()
 
 ViewRange::ViewRange() : mode_(RangeMode::defaultMode), defaultMode_(RangeMode::preferred) {}
 
+ViewRange::ViewRange(const ViewRange& other)
+{
+    *this = other;
+}
+
+ViewRange& ViewRange::operator=(const ViewRange& other)
+{
+    mode_ = other.mode_;
+    defaultMode_ = other.defaultMode_;
+    minimum_ = other.minimum_;
+    maximum_ = other.maximum_;
+    userMinimum_ = other.userMinimum_;
+    userMaximum_ = other.userMaximum_;
+    fullMinimum_ = other.fullMinimum_;
+    fullMaximum_ = other.fullMaximum_;
+    dataMinimum_ = other.dataMinimum_;
+    dataMaximum_ = other.dataMaximum_;
+    fixedMinimum_ = other.fixedMinimum_;
+    fixedMaximum_ = other.fixedMaximum_;
+    // Derived again under the preference of this range's owner.
+    stale_ = true;
+    return *this;
+}
+
+void ViewRange::setPreference(Preference preference)
+{
+    preference_ = std::move(preference);
+    stale_ = true;
+}
+
+RangeMode ViewRange::preference() const
+{
+    return preference_ ? preference_() : RangeMode::defaultMode;
+}
+
 void ViewRange::setFullRange(double a, double b)
 {
     storeOrdered(a, b, fullMinimum_, fullMaximum_);
@@ -81,9 +116,9 @@ RangeMode ViewRange::effectiveMode() const
 {
     if (mode_ != RangeMode::defaultMode)
         return mode_;
-    const RangeMode preference = UserSettings::instance().options().rangeMode;
-    if (preference != RangeMode::defaultMode)
-        return preference;
+    const RangeMode preferred = preference();
+    if (preferred != RangeMode::defaultMode)
+        return preferred;
     if (defaultMode_ != RangeMode::defaultMode)
         return defaultMode_;
     return RangeMode::automatic;

@@ -9,10 +9,15 @@
 // The mode numbers are korr::RangeMode's (app/settings/UserSettings.h): 0
 // not set, 1 Preferred, 2 None, 3 Auto, 4 Fixed, 5 User. A range whose mode
 // is not set follows the user's default range mode preference ("Range
-// Mode"), then its own default mode (Preferred), then Auto.
+// Mode"), then its own default mode (Preferred), then Auto. The range asks
+// its owner for the preference (setPreference: the object model asks its
+// session) each time it derives its interval; a range without an owner
+// has no preference.
 //
 // Every setter marks the range stale; the current interval is derived again
 // on the next read. No operation throws. Main thread only.
+#include <functional>
+
 namespace vellora {
 class MetaObject;
 } // namespace vellora
@@ -24,7 +29,20 @@ enum class RangeMode; // app/settings/UserSettings.h
 class ViewRange
 {
 public:
+    // The user's default range mode as the range's owner knows it.
+    using Preference = std::function<RangeMode()>;
+
     ViewRange();
+    // A copy takes the values, not the owner's preference: it has none
+    // until its own owner gives one. An assignment keeps the preference of
+    // the range assigned to.
+    ViewRange(const ViewRange& other);
+    ViewRange& operator=(const ViewRange& other);
+
+    // Where the preference comes from (empty: none). Marks the range stale.
+    void setPreference(Preference preference);
+    // The preference now, or "not set" without a source.
+    RangeMode preference() const;
 
     // The help text of the property that selects the mode.
     static const wchar_t* modeHelpText();
@@ -75,6 +93,7 @@ public:
 private:
     void refresh();
 
+    Preference preference_;
     RangeMode mode_;
     RangeMode defaultMode_;
     bool stale_ = true;

@@ -26,6 +26,12 @@ bool sessionEntry(const korr::Variant& entry, IViewSession*& session)
 
 } // namespace
 
+IViewSession* IViewSession::fromContextEntry(const korr::Variant& entry)
+{
+    IViewSession* session = nullptr;
+    return sessionEntry(entry, session) ? session : nullptr;
+}
+
 IViewSession* IViewSession::fromContext(const korr::Archive& archive)
 {
     const auto& context = archive.context();

@@ -12,7 +12,8 @@
 
 namespace korr {
 class Archive;
-}
+class Variant;
+} // namespace korr
 
 namespace vellora {
 class FormulaContext;
@@ -36,6 +37,9 @@ public:
 
     // The innermost session on the archive's context stack, or null.
     static IViewSession* fromContext(const korr::Archive& archive);
+    // The session of one entry of a context stack; null for an entry that
+    // ViewSessionArchiveScope did not push.
+    static IViewSession* fromContextEntry(const korr::Variant& entry);
 };
 
 // Puts the session on the archive's context stack for the scope's lifetime.

@@ -7,6 +7,8 @@
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/ISession.h"
 #include "app/calmodel/LogMapHandler.h"
+#include "app/calmodel/MetaObjectModelPlaceholder.h"
+#include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/ModelChangeRouter.h"
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
@@ -483,6 +485,44 @@ TEST(MetaObjectModelTest, RangeSettersMarkTheLayoutAndReset)
     EXPECT_EQ(log.count, 3);
     EXPECT_EQ(model.getRange().minimum(), 5.0);
     EXPECT_EQ(model.getRange().maximum(), 25.0);
+}
+
+// A range without a mode of its own follows the user's default range mode
+// as the session answers it when the range is next derived; the proxies'
+// value-mode range asks the session of their source, a placeholder its own.
+TEST(MetaObjectModelTest, RangesAskTheSessionForTheDefaultMode)
+{
+    Fixture f;
+    vellora::Table* table = f.table(0x100, 3);
+    f.cal.poke(0x100, {10, 20, 30});
+    MetaObjectModel model(table, &f.session);
+    model.refreshValues();
+    model.updateRanges();
+    korr::ViewRange& range = model.getRange();
+
+    f.session.rangeMode = korr::RangeMode::none;
+    range.invalidate();
+    EXPECT_EQ(range.effectiveMode(), korr::RangeMode::none);
+    EXPECT_EQ(range.minimum(), 0.0); // the full interval
+    f.session.rangeMode = korr::RangeMode::automatic;
+    EXPECT_EQ(range.minimum(), 0.0) << "kept until the range is derived again";
+    range.invalidate();
+    EXPECT_EQ(range.minimum(), 10.0); // the data
+
+    korr::MetaObjectModelProxy proxy;
+    proxy.setSource(&model, 0);
+    proxy.setValueMode(korr::ValueMode::Weight);
+    korr::ViewRange& valueRange = proxy.getRange();
+    ASSERT_NE(&valueRange, &range);
+    valueRange.setMode(korr::RangeMode::defaultMode);
+    EXPECT_EQ(valueRange.effectiveMode(), korr::RangeMode::automatic);
+    f.session.rangeMode = korr::RangeMode::fixed;
+    EXPECT_EQ(valueRange.effectiveMode(), korr::RangeMode::fixed);
+
+    korr::MetaObjectModelPlaceholder placeholder(korr::ModelIdentity{"Gone", "", ""}, &f.session);
+    EXPECT_EQ(placeholder.getRange().effectiveMode(), korr::RangeMode::fixed);
+    f.session.rangeMode = korr::RangeMode::defaultMode;
+    EXPECT_EQ(placeholder.getRange().effectiveMode(), korr::RangeMode::preferred);
 }
 
 // The range a user chose travels with the layout: written by one model,

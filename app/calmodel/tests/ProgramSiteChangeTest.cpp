@@ -5,7 +5,7 @@
 #include "app/calmodel/EcuProgramEcuObjectChange.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/testsupport/TestSession.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 
 #include "core/foundation/ui/ExceptionReporter.h"
 #include "ecu/calibration/Calibration.h"

@@ -11,29 +11,31 @@
 namespace korr {
 namespace {
 
-// The default range mode preference is process-wide: each test starts and
-// ends with it unset.
+// The ranges of a test ask it for the default range mode preference, as a
+// range asks its owner; it starts unset.
 class ViewRangeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { preference() = RangeMode::defaultMode; }
-    void TearDown() override { preference() = RangeMode::defaultMode; }
-    static RangeMode& preference() { return UserSettings::instance().options().rangeMode; }
-};
+    RangeMode& preference() { return preference_; }
 
-ViewRange rangeWith(double fixedMin, double fixedMax, double fullMin, double fullMax,
-                    double dataMin, double dataMax)
-{
-    ViewRange r;
-    r.setFixedRange(fixedMin, fixedMax);
-    r.setFullRange(fullMin, fullMax);
-    r.setDataRange(dataMin, dataMax);
-    return r;
-}
+    // Fills a range the test owns.
+    void fill(ViewRange& r, double fixedMin, double fixedMax, double fullMin, double fullMax,
+              double dataMin, double dataMax)
+    {
+        r.setPreference([this] { return preference_; });
+        r.setFixedRange(fixedMin, fixedMax);
+        r.setFullRange(fullMin, fullMax);
+        r.setDataRange(dataMin, dataMax);
+    }
+
+private:
+    RangeMode preference_ = RangeMode::defaultMode;
+};
 
 TEST_F(ViewRangeTest, NothingSetBehavesAsPreferred)
 {
-    ViewRange r = rangeWith(0, 100, -50, 150, 10, 120);
+    ViewRange r;
+    fill(r, 0, 100, -50, 150, 10, 120);
     EXPECT_EQ(r.effectiveMode(), RangeMode::preferred);
     EXPECT_EQ(r.minimum(), 0.0);
     EXPECT_EQ(r.maximum(), 120.0);
@@ -58,7 +60,8 @@ TEST_F(ViewRangeTest, EachModeTakesItsInterval)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.mode) << " " << c.dataMin << ".." << c.dataMax);
-        ViewRange r = rangeWith(0, 100, -50, 150, c.dataMin, c.dataMax);
+        ViewRange r;
+        fill(r, 0, 100, -50, 150, c.dataMin, c.dataMax);
         r.setUserMinimum(7);
         r.setUserMaximum(8);
         r.setMode(c.mode);
@@ -72,7 +75,8 @@ TEST_F(ViewRangeTest, EachModeTakesItsInterval)
 // The numbers are the settings' ones: 3 is Auto, 4 Fixed.
 TEST_F(ViewRangeTest, ModeNumbersFollowTheSettings)
 {
-    ViewRange r = rangeWith(0, 100, -50, 150, 10, 120);
+    ViewRange r;
+    fill(r, 0, 100, -50, 150, 10, 120);
     r.setMode(RangeMode(3));
     EXPECT_EQ(r.maximum(), 120.0);
     r.setMode(RangeMode(4));
@@ -81,7 +85,8 @@ TEST_F(ViewRangeTest, ModeNumbersFollowTheSettings)
 
 TEST_F(ViewRangeTest, ModeFallsBackToPreferenceThenDefaultThenAuto)
 {
-    ViewRange r = rangeWith(0, 100, -50, 150, 10, 120);
+    ViewRange r;
+    fill(r, 0, 100, -50, 150, 10, 120);
     preference() = RangeMode::none;
     EXPECT_EQ(r.minimum(), -50.0);
     r.setMode(RangeMode::fixed); // the object's own mode wins
@@ -93,9 +98,29 @@ TEST_F(ViewRangeTest, ModeFallsBackToPreferenceThenDefaultThenAuto)
     EXPECT_EQ(r.minimum(), 10.0);
 }
 
+// A copy takes the values and no owner; an assignment keeps the owner of
+// the range assigned to.
+TEST_F(ViewRangeTest, CopiesLeaveTheOwnersPreferenceBehind)
+{
+    preference() = RangeMode::none;
+    ViewRange owned;
+    fill(owned, 0, 100, -50, 150, 10, 120);
+    EXPECT_EQ(owned.minimum(), -50.0);
+    ViewRange copy(owned);
+    EXPECT_EQ(copy.preference(), RangeMode::defaultMode);
+    EXPECT_EQ(copy.minimum(), 0.0); // Preferred, its own default
+    ViewRange other;
+    other.setFixedRange(1, 2);
+    owned = other;
+    EXPECT_EQ(owned.preference(), RangeMode::none);
+    EXPECT_EQ(owned.fixedMinimum(), 1.0);
+    EXPECT_EQ(owned.minimum(), 0.0); // None: the full interval, now 0..0
+}
+
 TEST_F(ViewRangeTest, DerivedOnlyWhenStale)
 {
-    ViewRange r = rangeWith(0, 100, -50, 150, 10, 120);
+    ViewRange r;
+    fill(r, 0, 100, -50, 150, 10, 120);
     r.setMode(RangeMode::fixed);
     EXPECT_EQ(r.maximum(), 100.0);
     // A changed preference alone marks nothing: the old interval stays

@@ -7,7 +7,7 @@
 #include "app/docking/DockSash.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/model/DockSplitter.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Panel.h"

@@ -188,12 +188,7 @@ protected:
         windows.clear();
         area = nullptr;
         frame->Destroy();
-        settle();
-    }
-    static void settle()
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
+        korr::testing::runPendingCalls(1);
     }
     wxWindow* view()
     {

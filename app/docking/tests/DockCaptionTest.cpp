@@ -14,7 +14,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 

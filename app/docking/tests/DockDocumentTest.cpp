@@ -12,7 +12,7 @@
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/docking/model/WindowArchiveScope.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "app/docking/tests/PanelDockArea.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 

@@ -10,10 +10,11 @@
 #include "app/docking/DockSite.h"
 #include "app/docking/DockSizerOutline.h"
 #include "app/docking/model/DockSplitter.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -106,15 +107,6 @@ public:
     ComponentGeometry geometry;
 };
 
-void settleDrop()
-{
-    for (int i = 0; i < 4; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        wxYield();
-    }
-}
-
 wxPoint centreOfRect(const wxRect& r)
 {
     return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
@@ -135,13 +127,13 @@ protected:
         frame = new wxFrame(nullptr, wxID_ANY, "drop feedback", wxPoint(40, 40), wxSize(420, 320));
         frame->SetClientSize(400, 300);
         frame->Show();
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     }
     void TearDown() override
     {
         area.reset();
         frame->Destroy();
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     }
 
     void makeArea(int kind)
@@ -149,7 +141,7 @@ protected:
         area = korr::RefCountedGuardedPtr<DropTestArea>(new DropTestArea(frame, kind, hooks));
         area->areaWindow()->SetSize(frame->GetClientSize());
         area->areaWindow()->SetBackgroundColour(wxColour(0, 128, 0));
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     }
 
     korr::gui::wx::DragInfo dragAt(wxPoint screen)
@@ -224,7 +216,7 @@ TEST_F(DockDropFeedback, ButtonOfAnUnknownKindThrows)
             EXPECT_STREQ(error.what(), "Unable to locate dock button image");
         }
     }
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     EXPECT_EQ(tracker.sites().size(), 0u);
 }
 
@@ -266,7 +258,7 @@ TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
     outline->SetSize(40, 40, 240, 190);
     outline->Raise();
     EXPECT_EQ(outline->GetBackgroundColour(), wxColour(255, 0, 0));
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
 
     // The shape follows every resize.
     const wxRegion& shape = outline->shape();
@@ -298,7 +290,7 @@ TEST_F(DockDropFeedback, OutlineIsARedBorderThatLetsTheWindowsBelowShowAndClick)
 
     wxUIActionSimulator mouse;
     mouse.MouseMove(outline->ClientToScreen(wxPoint(120, 95)));
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     mouse.MouseDown();
     mouse.MouseUp();
     EXPECT_TRUE(korr::testing::pumpUntil([&] {
@@ -341,7 +333,7 @@ TEST_F(DockDropFeedback, SelectingAnotherSizerLeavesOneOutline)
     second->select();
     EXPECT_EQ(first->outline(), nullptr);
     ASSERT_NE(second->outline(), nullptr);
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     EXPECT_EQ(outlines(), (std::vector<wxWindow*>{second->outline()->window()}));
     // The first outline went on a later turn of the event loop.
     for (wxWindow* child : area->areaWindow()->GetChildren())
@@ -379,14 +371,14 @@ TEST_F(DockDropFeedback, ReselectingBeforeTheQueuedDestructionLeavesOneOutline)
     first->select();
     ASSERT_NE(first->outline(), nullptr);
     wxWindow* reselected = first->outline()->window();
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     EXPECT_EQ(shownOutlines(), (std::vector<wxWindow*>{reselected}));
     EXPECT_EQ(first->outline()->window(), reselected);
 
     second->select();
     splitter->setPanes(DockSplitter::kColumns, second.get(), nullptr);
     first = nullptr;
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     ASSERT_NE(second->outline(), nullptr);
     EXPECT_EQ(shownOutlines(), (std::vector<wxWindow*>{second->outline()->window()}));
 }
@@ -459,7 +451,7 @@ TEST_F(DockDropFeedback, EmptyWorkspaceShowsTheEdgeButtonsAndTakesCenter)
     EXPECT_FALSE(tracker.hint()->IsShown());
 
     tracker.finish();
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     EXPECT_TRUE(tracker.sites().empty());
 }
 
@@ -527,7 +519,7 @@ TEST_F(DockDropFeedback, ComponentButtonsPreviewTheDropAndAreBuiltOncePerCompone
     EXPECT_EQ(tracker.siteRebuilds(), 1);
 
     right->Refresh();
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     const wxImage shot = korr::gui::wx::captureScreen(screen);
     shot.SaveFile(korr::testing::screenshotPath("dock-drop-sites.png").string(), wxBITMAP_TYPE_PNG);
 }
@@ -655,7 +647,7 @@ TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
         new DropTestArea(area->areaWindow(), 0, hooks));
     inner->areaWindow()->SetSize(220, 40, 160, 120);
     inner->areaWindow()->SetBackgroundColour(wxColour(0, 0, 160));
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     const wxRect outerScreen = area->areaWindow()->GetScreenRect();
     const wxRect innerScreen = inner->areaWindow()->GetScreenRect();
     const wxPoint overInner = centreOfRect(innerScreen);
@@ -681,7 +673,7 @@ TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
         auto coverPointer = [&](wxPoint at) {
             if (cover)
                 cover->Move(at - wxPoint(1, 1));
-            settleDrop();
+            korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
             return at;
         };
         {
@@ -703,7 +695,7 @@ TEST_F(DockDropFeedback, ANestedAreaOwnsThePointOverItsWindow)
         }
         if (cover)
             cover->Destroy();
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     }
 }
 
@@ -728,7 +720,7 @@ TEST_F(DockDropFeedback, AnAreaInAWindowAboveAnotherOwnsThePoint)
                         wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
         cover->Move(point - wxPoint(1, 1));
         cover->ShowWithoutActivating();
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
         DockDropTracker tracker(*dragArea);
         tracker.update(dragAt(point));
         if (dragArea == top.get()) {
@@ -738,10 +730,10 @@ TEST_F(DockDropFeedback, AnAreaInAWindowAboveAnotherOwnsThePoint)
             EXPECT_EQ(tracker.target(), nullptr);
         }
         cover->Destroy();
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     }
     above->Destroy();
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
 }
 
 TEST_F(DockDropFeedback, AnAreaWithoutRoomShowsNoHint)
@@ -749,7 +741,7 @@ TEST_F(DockDropFeedback, AnAreaWithoutRoomShowsNoHint)
     makeArea(0);
     DockDropTracker tracker(*area);
     area->areaWindow()->SetSize(0, 0);
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     const wxPoint at = area->areaWindow()->GetScreenPosition();
     tracker.update(dragAt(at));
     EXPECT_FALSE(tracker.hint()->IsShown());
@@ -794,7 +786,7 @@ TEST_F(DockDropFeedback, InstalledTrackerCarriesTheAreasDragToTheDrop)
     EXPECT_TRUE(area->onDragEnd(false, &info));
     area->onDragFinished(false, &info);
     EXPECT_EQ(area->content(), dragged.get());
-    settleDrop();
+    korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     for (wxWindow* child : area->areaWindow()->GetChildren()) {
         EXPECT_EQ(dynamic_cast<DockSite*>(child), nullptr);
         EXPECT_EQ(dynamic_cast<DockHintFrame*>(child), nullptr);
@@ -841,11 +833,11 @@ TEST_F(DockDropFeedback, NoFeedbackOutlivesTheDrag)
             EXPECT_FALSE(area->onDragEnd(true, &info));
             area->onDragFinished(true, &info);
         }
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
         EXPECT_EQ(liveFeedback(), 0);
         if (wxWindow* left = dragFrame.get())
             left->Destroy();
-        settleDrop();
+        korr::testing::settle(4, korr::testing::Round::YieldPendingIdle);
     }
 }
 

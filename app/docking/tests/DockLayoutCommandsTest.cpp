@@ -5,7 +5,7 @@
 #include "app/docking/PlacedDockArea.h"
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockSplitter.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Menu.h"
 

@@ -4,7 +4,7 @@
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSashHint.h"
 #include "app/docking/model/DockSplitter.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "testing/KeyEvents.h"
 

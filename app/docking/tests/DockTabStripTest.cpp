@@ -8,7 +8,7 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockSplitter.h"
 #include "app/docking/model/DockTabLayout.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourScheme.h"
 #include "gui/graphics/SystemColours.h"
@@ -190,14 +190,6 @@ public:
     DockComponentPtr made;
 };
 
-void settleStrip()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 korr::gui::wx::Icon solidIcon(const wxColour& colour)
 {
     return korr::gui::wx::Icon(std::make_shared<korr::testing::SolidIconSource>(colour));
@@ -221,7 +213,7 @@ protected:
     {
         strip = nullptr;
         frame->Destroy();
-        settleStrip();
+        korr::testing::runPendingCalls();
         area.reset();
         fixedDpi.reset();
     }
@@ -566,7 +558,7 @@ TEST_F(DockTabStripTest, APressSelectsTheTabAndStartsADragOnlyWhereTheAreaAllows
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -640,7 +632,7 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
             send(wxEVT_LEFT_UP, start + wxPoint(60, 40));
         korr::platform::setTickOverride(std::nullopt);
         wxTheApp->SetTopWindow(nullptr);
-        settleStrip();
+        korr::testing::runPendingCalls();
 
         EXPECT_EQ(strip->draggedTab(), nullptr);
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
@@ -667,7 +659,7 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -787,10 +779,10 @@ TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
         EXPECT_EQ(DockArea::dragFrame(), nullptr);
         EXPECT_EQ(owner.removed, nullptr);
         wxTheApp->SetTopWindow(nullptr);
-        settleStrip();
+        korr::testing::runPendingCalls();
         EXPECT_FALSE(dragFrame.get());
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -974,7 +966,7 @@ TEST_F(DockTabStripTest, TitlesKeepTheirPaddingFromTheTabsBordersAt100And150)
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }
 
@@ -1020,6 +1012,6 @@ TEST_F(DockTabStripTest, ScreenshotsOfBothColourSets)
         strip->Destroy();
         strip = nullptr;
         area.reset();
-        settleStrip();
+        korr::testing::runPendingCalls();
     }
 }

@@ -10,7 +10,7 @@
 #include "app/docking/model/DockGeometry.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
 #include "app/docking/tests/ColourPrinting.h"
 #include "app/docking/tests/PanelDockArea.h"
 #include "core/foundation/ui/ColourScheme.h"
@@ -112,7 +112,7 @@ protected:
         window = nullptr;
         area = nullptr;
         frame->Destroy();
-        settle();
+        korr::testing::runPendingCalls();
     }
     // A docked window with one view in an area of that kind; the panel
     // 200 x 150 at (20, 20) of the area's window.
@@ -131,13 +131,6 @@ protected:
         return panel;
     }
     void focus(wxWindow* w) { window->onFocusChanged(w); }
-    static void settle()
-    {
-        for (int i = 0; i < 3 && wxTheApp; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
     static void mouse(wxWindow* w, wxEventType type, wxPoint at, bool ctrl = false)
     {
         wxMouseEvent e(type);
@@ -317,26 +310,26 @@ TEST_F(DockedWindowPanelTest, BorderOffCutsTheOuterRingAndShowsOneHandleWindowWh
         panel->updateResizeHandles();
     EXPECT_TRUE(panel->handleUpdatePending());
     EXPECT_EQ(liveHandleWindows(), 0);
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(liveHandleWindows(), 1);
     ASSERT_NE(panel->resizeHandles(), nullptr);
     EXPECT_EQ(panel->resizeHandles()->target(), static_cast<IDragResizable*>(panel));
     EXPECT_EQ(panel->resizeHandles()->GetParent(), view);
     EXPECT_EQ(panel->resizeHandles()->flags(), kResizeHandlesLarge | kResizeHandlesMove);
     panel->updateResizeHandles();
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(liveHandleWindows(), 1) << "a live window is kept";
 
     // Losing the focus takes them away; so does the border coming back.
     focus(frame);
     EXPECT_EQ(panel->resizeHandles(), nullptr);
     focus(view);
-    settle();
+    korr::testing::runPendingCalls();
     ASSERT_NE(panel->resizeHandles(), nullptr);
     window->setShowBorder(true);
     EXPECT_EQ(panel->resizeHandles(), nullptr);
     EXPECT_EQ(panel->windowRegion(), wxRect());
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(liveHandleWindows(), 0);
 }
 
@@ -348,7 +341,7 @@ TEST_F(DockedWindowPanelTest, AQueuedHandleUpdateThatFindsTheConditionsGoneMakes
     focus(view);
     EXPECT_TRUE(panel->handleUpdatePending());
     area->selection = true; // the layout editor selected something meanwhile
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(panel->handleUpdatePending());
     EXPECT_EQ(liveHandleWindows(), 0);
 
@@ -356,7 +349,7 @@ TEST_F(DockedWindowPanelTest, AQueuedHandleUpdateThatFindsTheConditionsGoneMakes
     area->selection = false;
     area->setAllowResize(false);
     panel->updateResizeHandles();
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(liveHandleWindows(), 0);
 }
 
@@ -366,13 +359,13 @@ TEST_F(DockedWindowPanelTest, TheHandleWindowsDeleteRequestClosesTheActiveTab)
     ASSERT_NE(panel, nullptr);
     window->setShowBorder(false);
     focus(view);
-    settle();
+    korr::testing::runPendingCalls();
     ASSERT_NE(panel->resizeHandles(), nullptr);
     const wxWeakRef<wxWindow> panelWindow(panel);
     panel->resizeHandles()->deleteRequested.emit();
     EXPECT_EQ(area->content(), nullptr) << "the last tab closed";
     window = nullptr;
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(panelWindow.get());
     EXPECT_EQ(liveHandleWindows(), 0);
 }
@@ -460,7 +453,7 @@ TEST_F(DockedWindowPanelTest, AHandleDragEndsWithThePanelWithoutCallingTheDocked
     ASSERT_NE(panel, nullptr);
     focus(view);
     window->setShowBorder(false);
-    settle();
+    korr::testing::runPendingCalls();
     ResizeHandleWin* handles = panel->resizeHandles();
     ASSERT_NE(handles, nullptr);
     const wxSize size = handles->GetSize();
@@ -486,7 +479,7 @@ TEST_F(DockedWindowPanelTest, AHandleDragEndsWithThePanelWithoutCallingTheDocked
         EXPECT_FALSE(left->handle().isDragging());
         EXPECT_EQ(left->target(), nullptr);
     }
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(liveHandleWindows(), 0);
 }
 
@@ -496,7 +489,7 @@ TEST_F(DockedWindowPanelTest, TheHandleWindowFollowsThePanelsMovesAndSizes)
     ASSERT_NE(panel, nullptr);
     focus(view);
     window->setShowBorder(false);
-    settle();
+    korr::testing::runPendingCalls();
     ResizeHandleWin* handles = panel->resizeHandles();
     ASSERT_NE(handles, nullptr);
     EXPECT_EQ(handles->lastTargetRect(), panel->screenRect());
@@ -658,7 +651,7 @@ TEST_F(DockedWindowPanelTest, TheFloatingFrameIsRegisteredWithTheActionHandlerWh
     korr::gui::wx::ActionHandler& handler = korr::gui::wx::ActionHandler::instance();
     EXPECT_TRUE(handler.isRegistered(floating));
     window->setState(DockState::Docked);
-    settle();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(handler.isRegistered(floating));
 }
 

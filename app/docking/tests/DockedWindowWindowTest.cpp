@@ -137,7 +137,7 @@ protected:
     {
         area = nullptr;
         frame->Destroy();
-        settle();
+        korr::testing::runPendingCalls(1);
     }
     void makeArea(int kind)
     {
@@ -154,13 +154,6 @@ protected:
     {
         WindowPtr w(new DockedWindow(view(), String(title), korr::gui::wx::Icon(), attributes));
         return w;
-    }
-    static void settle()
-    {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
     }
 
     // The areas' hooks: the real panel with a fake caption and tab strip
@@ -237,7 +230,7 @@ TEST_F(DockedWindowWindows, FloatingMakesOneFrameAndASecondFloatAFreshScaledCent
     w->setState(DockState::Docked);
     EXPECT_EQ(w->floatFrame(), nullptr);
     EXPECT_EQ(panel->GetParent(), area->areaWindow());
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(first.get());
 
     w->setState(DockState::Floating);
@@ -294,7 +287,7 @@ TEST_F(DockedWindowWindows, PlacedAreasAcceptOnlyCenterAndIntoWhenTheSourceOrThe
         }
         w = nullptr;
         area = nullptr;
-        settle();
+        korr::testing::runPendingCalls(1);
     }
 }
 
@@ -315,7 +308,7 @@ TEST_F(DockedWindowWindows, ClosingTheLastTabDeletesTheWindowAndItsPanelAfterThe
     EXPECT_EQ(area->content(), nullptr);
     EXPECT_NE(watch.get(), nullptr);
     EXPECT_TRUE(panel.get());
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(watch.get(), nullptr);
     EXPECT_FALSE(panel.get());
 }
@@ -383,7 +376,7 @@ TEST_F(DockedWindowWindows, ClosingTheFloatingFrameTakesTheWindowOutOfTheLayout)
 
     frame->Close();
     EXPECT_EQ(area->content(), nullptr);
-    settle();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(frame.get());
 }
 
@@ -479,7 +472,7 @@ TEST_F(DockedWindowWindows, AViewDestroyedElsewhereTakesItsTabOut)
     EXPECT_TRUE(target->tabs().entries().empty());
     EXPECT_EQ(area->content(), nullptr);
     target = nullptr;
-    settle();
+    korr::testing::runPendingCalls(1);
 
     // The area's window destroyed with its panels and views: the records
     // go quietly and the window lays nothing out (ASan).
@@ -590,6 +583,7 @@ TEST_F(DockedWindowWindows, ATabDraggedOutOfTheStripMovesItsViewOnlyWhenTheNewWi
 } // namespace
 
 #include "app/docking/DragFrame.h"
+#include "testing/TestSupport.h"
 
 namespace {
 

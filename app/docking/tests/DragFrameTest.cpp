@@ -5,7 +5,7 @@
 #include "app/docking/DockCaption.h"
 #include "app/docking/DockCaptionLayout.h"
 #include "app/docking/model/WindowlessDockArea.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/DragInfo.h"
 

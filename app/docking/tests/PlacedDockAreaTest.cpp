@@ -10,7 +10,7 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "gui/widgets/DragEventHandler.h"

@@ -5,12 +5,12 @@
 // clicks of the frame, closing, the area's menu, and a picture of a
 // selection with handles for a reviewer.
 #include "app/docking/PlacedDockArea.h"
-#include "app/docking/model/tests/DockRectPrinting.h"
+#include "app/docking/model/testsupport/DockRectPrinting.h"
 
 #include "app/docking/ResizeHandleWin.h"
 #include "app/docking/RubberBandSelect.h"
 #include "app/docking/SelectedWindowsFrame.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Menu.h"
@@ -34,14 +34,6 @@ using txcore::testing::make;
 using txcore::testing::TestLeaf;
 
 namespace {
-
-void pumpSelectionEvents()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-}
 
 // A leaf shown by a coloured panel on the area's window, placed where its
 // rectangle lies in client coordinates.
@@ -86,7 +78,7 @@ protected:
         wxYield();
         wxTheApp->SetTopWindow(frame);
         area->selectionChanged().connect([this] { ++selectionChanges; });
-        pumpSelectionEvents();
+        korr::testing::runPendingCalls();
     }
     void TearDown() override
     {
@@ -95,7 +87,7 @@ protected:
         leaves.clear();
         area.reset();
         frame->Destroy();
-        pumpSelectionEvents();
+        korr::testing::runPendingCalls();
     }
 
     wxWindow* host() { return area->areaWindow(); }
@@ -205,7 +197,7 @@ TEST_F(PlacedSelection, ABandSelectsTheWindowsItTouchesButNeverAFloatingOne)
     EXPECT_EQ(area->selectionFrame(), nullptr);
     EXPECT_EQ(area->resizeHandles(), nullptr);
     EXPECT_EQ(selectionChanges, before + 1);
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedSelection, WithoutResizingTheSelectionHasNoFrameOrHandles)
@@ -431,7 +423,7 @@ TEST_F(PlacedSelection, HidingTheAreaDropsTheOverlaysAndShowingItBringsThemBack)
     EXPECT_TRUE(area->selectionFrame()->IsShown());
     ASSERT_NE(area->resizeHandles(), nullptr);
     EXPECT_TRUE(frameCovers({50, 50}));
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)
@@ -465,7 +457,7 @@ TEST_F(PlacedSelection, TheFramesKeysAndClicksActOnTheSelection)
     ASSERT_NE(area->selectionFrame(), nullptr);
     EXPECT_FALSE(frameCovers({50, 50}));
     EXPECT_TRUE(frameCovers({200, 50}));
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 // An area that counts its context menus instead of showing one.
@@ -499,7 +491,7 @@ TEST_F(PlacedSelection, TheFramesContextMenuIsTheAreas)
     counting->deselectAll();
     counting.reset();
     holder->Destroy();
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedSelection, AWindowlessAreaSelectsWithoutOverlays)
@@ -551,7 +543,7 @@ TEST_F(PlacedSelection, ClosingTheSelectionRemovesItsWindowsOnce)
     area->removeComponent(c);
     EXPECT_TRUE(area->currentPageRef().components.empty());
     area->removeComponent(nullptr);
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedSelection, AWindowClosedWhileSelectedLeavesTheSelection)
@@ -600,7 +592,7 @@ TEST_F(PlacedSelection, TheFramesDragOutlivesWhatItMoves)
     EXPECT_EQ(area->selectionFrame(), nullptr);
     track(wxEVT_MOTION, {200, 150});
     track(wxEVT_LEFT_UP, {200, 150});
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
     EXPECT_EQ(area->suspendCount(), 0);
     EXPECT_EQ(korr::gui::wx::DragEventHandler::instance().handler(), nullptr);
 }
@@ -624,7 +616,7 @@ TEST_F(PlacedSelection, ClosingTheSelectionFromWithinItsOwnSignalsIsHarmless)
     EXPECT_EQ(area->currentPageRef().components[0].get(), c);
     EXPECT_TRUE(selected().empty());
     EXPECT_EQ(area->selectionFrame(), nullptr);
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedSelection, TheAreaGoneWithItsOverlaysShownLeavesNothingBehind)
@@ -647,7 +639,7 @@ TEST_F(PlacedSelection, TheAreaGoneWithItsOverlaysShownLeavesNothingBehind)
     sendTo(frame, wxEVT_MOTION, frame->ScreenToClient(press));
     ASSERT_EQ(other->suspendCount(), 1);
     holder->Destroy();
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
     EXPECT_FALSE(overlay);
     EXPECT_FALSE(handles);
     EXPECT_EQ(korr::gui::wx::DragEventHandler::instance().handler(), nullptr);
@@ -713,7 +705,7 @@ TEST_F(PlacedSelection, TheAreasMenuOffersCopyDeselectAndClose)
     chooseClose();
     EXPECT_EQ(area->indexOf(a), -1);
     EXPECT_EQ(area->indexOf(b), 0);
-    pumpSelectionEvents();
+    korr::testing::runPendingCalls();
 }
 
 TEST_F(PlacedSelection, PictureOfASelectionWithHandles)

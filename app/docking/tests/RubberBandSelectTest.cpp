@@ -2,7 +2,7 @@
 // clipped to its window; a click without a drag; the band frame's life and
 // shape; a handler without a window.
 #include "app/docking/RubberBandSelect.h"
-#include "app/docking/model/tests/DockRectPrinting.h"
+#include "app/docking/model/testsupport/DockRectPrinting.h"
 
 #include "app/docking/RubberHintFrame.h"
 #include "gui/widgets/DragEventHandler.h"

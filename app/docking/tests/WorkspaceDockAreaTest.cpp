@@ -16,7 +16,7 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowChrome.h"
 #include "app/docking/model/DockingKinds.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"

@@ -1,7 +1,7 @@
 // "Change Connection..." belongs to the progress dialog of the connect that
 // made it: a later connect without a dialog of its own must not hook the
 // older dialog a second time.
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include <gtest/gtest.h>
 

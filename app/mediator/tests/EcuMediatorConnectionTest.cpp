@@ -1,7 +1,7 @@
 // The mediator's side of the connection: deferred connects, comms events
 // and status words, the failure limiter on a fake clock, the EPK and
 // off-line dialogs and the two ECU state watches.
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/KorrCommsFactory.h"

@@ -2,7 +2,7 @@
 // browser or at once, opening and restoring, version names and the
 // calibration's name.
 #include "app/mediator/CalibrationFileNames.h"
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"

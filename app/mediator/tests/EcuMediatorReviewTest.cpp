@@ -5,8 +5,8 @@
 // whole number is no crash; the calibration's name never leads its file out
 // of the folder.
 #include "app/mediator/CalibrationFileNames.h"
-#include "app/mediator/tests/MediatorFakes.h"
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"

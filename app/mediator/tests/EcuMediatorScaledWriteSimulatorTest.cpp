@@ -3,7 +3,7 @@
 // fractions (as the A2L import makes it) stays 16-bit through the saved
 // file, the store and the mediator's load, so a value typed in reaches the
 // ECU as its own raw value, not clamped to a byte.
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 
 #include "app/simulator/EcuSimulation.h"
 #include "ecu/objects/Map.h"

@@ -2,7 +2,7 @@
 // port type: the connect and its synchronise run under one progress dialog,
 // the definition is found in the store for the identity and installed, the
 // serial number is read, and a disconnect is reported back.
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The mediator's state and lifecycle: transaction ids, starting and ending
 // transactions under progress dialogs, aborting, the owned ECU, the
 // application's command history and the measurement rate setting.
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"

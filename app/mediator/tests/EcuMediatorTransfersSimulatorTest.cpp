@@ -2,7 +2,7 @@
 // ECU: connect, read, write a value, verify, save, edit on the PC only,
 // verify again, disconnect; an edited image and a calibration file written
 // to the ECU.
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 
 #include "ecu/calibration/CalibrationFileIO.h"
 

@@ -1,7 +1,7 @@
 // The mediator's value limits, clearing and committing, the reaction to
 // calibration changes, automatic storing and the verification's result.
 #include "app/mediator/ValueLimits.h"
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include "core/foundation/base/Exception.h"
 #include "ecu/definition/Vdf.h"

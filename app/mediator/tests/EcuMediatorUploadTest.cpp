@@ -3,7 +3,7 @@
 // changes of the calibration the mediator holds that are unsaved changes,
 // and the firmware upgrade a unit restricted to in-system programming asks
 // for.
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Region.h"

@@ -9,7 +9,7 @@
 #include "app/ports/PortSettings.h"
 #include "app/simulator/EthernetEcuSimulator.h"
 #include "app/simulator/SimInterfaces.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/ports/CanPortUDP.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "ecu/comms/KorrCommsFactory.h"

@@ -3,7 +3,7 @@
 
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "core/runtime/threads/Thread.h"
-#include "platform/hid/tests/FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 #include "platform/serial/TtyDevices.h"
 
 #include <gtest/gtest.h>

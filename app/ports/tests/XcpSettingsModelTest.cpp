@@ -2,7 +2,7 @@
 // fill from A2L files, against a settings store in a temporary folder.
 #include "app/ports/XcpCanSettingsModel.h"
 #include "app/ports/XcpIpSettingsModel.h"
-#include "app/ports/tests/FolderSettings.h"
+#include "app/ports/testsupport/FolderSettings.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The definition's item lists as the script collections see them, and the
 // site list built from an `axes` array.
 #include "app/scripting/EcuItemLists.h"
-#include "app/scripting/tests/ScriptTestDefinition.h"
+#include "app/scripting/testsupport/ScriptTestDefinition.h"
 
 #include <gtest/gtest.h>
 

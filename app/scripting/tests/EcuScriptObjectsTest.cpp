@@ -3,8 +3,8 @@
 // lists, writes and their write flags, and objects kept past the life of
 // their definition.
 #include "app/scripting/EcuDefinitionScript.h"
-#include "app/scripting/tests/ScriptTestDefinition.h"
 #include "app/scripting/tests/ScriptTestSupport.h"
+#include "app/scripting/testsupport/ScriptTestDefinition.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "app/scripting/v8/JSBinding.h"
 #include "app/scripting/v8/JSSignalBridge.h"
 #include "app/scripting/v8/ViewScriptListeners.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "ecu/objects/LogMap.h"
 #include "testing/TestSupport.h"
 

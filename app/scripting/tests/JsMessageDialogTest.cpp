@@ -4,6 +4,7 @@
 #include "app/scripting/JsMessageDialog.h"
 #include "ScriptTestHosts.h"
 #include "app/scripting/ScriptGlobals.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "testing/TestSupport.h"
 
@@ -66,11 +67,7 @@ TEST_F(JsMessageDialogTest, PrintsAppendLineByLineInOneDialogUnderTheTopWindow)
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(dialog->GetTitle(), wxString("Script"));
     EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
-    int turns = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        return ++turns > 10;
-    });
+    korr::testing::settle(10);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     korr::gui::wx::captureScreen(dialog->GetScreenRect())

@@ -4,8 +4,8 @@
 // checks, a handle gone, and a calibration object released during a call.
 #include "app/scripting/ScriptedMetaObject.h"
 #include "app/scripting/EcuDefinitionScript.h"
-#include "app/scripting/tests/ScriptTestDefinition.h"
 #include "app/scripting/tests/ScriptTestSupport.h"
+#include "app/scripting/testsupport/ScriptTestDefinition.h"
 #include "app/scripting/v8/ScriptedMetaObjectScript.h"
 
 #include <gtest/gtest.h>

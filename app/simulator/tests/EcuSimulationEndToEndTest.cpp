@@ -3,7 +3,7 @@
 // on the simulator's port adapter. Connect (identify, unlock, serial
 // number), calibration read, write and verify in memory mode and in block
 // mode, log download and firmware programming.
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/commsapi/CommsFactory.h"

@@ -152,6 +152,8 @@ public:
                            korr::PortCanRunChecker&) override
     {
         got = 0;
+        // A device read that times out: it blocks for a while, as a real
+        // port's does, so that the engine does not spin.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return vellora::ecuerror::kTimeout;
     }

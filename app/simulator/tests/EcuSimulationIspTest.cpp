@@ -3,7 +3,7 @@
 // simulator keeps it, identifies it and restarts on the installed definition
 // of that ECU. The co-processor reload is driven through the hook the
 // Ethernet upload calls.
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 
 #include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"

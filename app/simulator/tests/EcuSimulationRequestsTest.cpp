@@ -2,7 +2,7 @@
 // requests and replies, the security gate and the unlock sequence, the
 // "comok" gate of the special requests and the states they start. Driven
 // one idle step at a time on the test's thread through the in-process port.
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 
 #include "app/simulator/EcuSimCal.h"
 #include "ecu/comms/IProtocol.h"

@@ -3,7 +3,7 @@
 // check byte from the identity header, 'G', 'f', 'X' and 'Z', the
 // calibration in both directions, firmware into the ECU, the raw log and
 // the bootloader and firmware files out of it.
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/comms/IProtocol.h"

@@ -4,7 +4,7 @@
 #include "app/simulator/EthernetEcuSimulator.h"
 
 #include "app/simulator/EthernetSimProtocol.h"
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 #include "core/ports/PortCanRunChecker.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
 #include "ecu/commsapi/PortFileStreams.h"

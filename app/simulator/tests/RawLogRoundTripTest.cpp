@@ -5,7 +5,7 @@
 // decoder's times, and the processed store opens with those channels.
 #include "app/simulator/EcuSimCal.h"
 #include "app/simulator/RawLogWriter.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 
 #include "analysis/logger/LogProcessor.h"
 #include "analysis/logs/StfFile.h"

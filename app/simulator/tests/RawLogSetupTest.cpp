@@ -5,7 +5,7 @@
 // hands out its logger setup; as an ECU logger log (type 32) it builds that
 // setup from the calibration it carries, and has none without one.
 #include "app/simulator/RawLogWriter.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 
 #include "analysis/logdata/LogDataSourceStf.h"
 #include "analysis/logger/LogProcessor.h"

@@ -8,9 +8,11 @@
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/controls/ListViewComboPopup.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -184,23 +186,33 @@ TEST(EnumerationComboTest, ForgetsACalibrationOrObjectThatDies)
 TEST(EnumerationComboScreenshot, BothBasesWithTheListOpen)
 {
     wxInitAllImageHandlers();
+    // The picture of an area once it has stopped changing (two reads in a
+    // row agree) and is no longer `before`.
+    const auto same = [](const wxImage& a, const wxImage& b) {
+        return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    };
+    const auto steadyShot = [&](const wxRect& area, const wxImage& before = wxImage()) {
+        wxImage last;
+        wxImage image;
+        korr::testing::settleUntil(
+            [&] {
+                last = image;
+                image = captureScreen(area);
+                return same(last, image) && !same(before, image);
+            },
+            korr::testing::kEventWait, korr::testing::Round::Yield);
+        return image;
+    };
     DefinitionFixture f;
     f.frame.frame->SetSize(360, 300);
     auto* combo = new EnumerationCombo(f.panel, EnumerationBinding{f.option, nullptr});
     combo->SetSize(10, 10, 200, -1);
     combo->ShowPopup();
-    ASSERT_TRUE(korr::testing::pumpUntil([&] {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        return combo->IsPopupShown();
-    }));
-    for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(5);
-    }
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); }));
     const wxRect listShown =
         combo->GetScreenRect().Union(combo->popup()->GetScreenRect().Inflate(2));
-    wxImage image = captureScreen(listShown);
+    wxImage image = steadyShot(listShown);
     ASSERT_TRUE(image.IsOk());
     image.SaveFile(korr::testing::screenshotPath("enumeration-combo.png").string(),
                    wxBITMAP_TYPE_PNG);
@@ -208,24 +220,19 @@ TEST(EnumerationComboScreenshot, BothBasesWithTheListOpen)
 
     auto* native = new EnumerationComboNative(f.panel, EnumerationBinding{f.option, nullptr});
     native->SetSize(10, 60, 200, -1);
-    for (int i = 0; i < 5; ++i)
-        wxYield();
-    native->Popup();
-    for (int i = 0; i < 40; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
+    korr::testing::settle(5, korr::testing::Round::Yield);
     wxRect nativeShown = native->GetScreenRect();
     nativeShown.Inflate(20, 0);
     nativeShown.y -= 8;
     nativeShown.height += 150;
-    image = captureScreen(nativeShown);
+    const wxImage closed = steadyShot(nativeShown);
+    native->Popup();
+    image = steadyShot(nativeShown, closed);
     ASSERT_TRUE(image.IsOk());
     image.SaveFile(korr::testing::screenshotPath("enumeration-combo-native.png").string(),
                    wxBITMAP_TYPE_PNG);
     native->Dismiss();
-    for (int i = 0; i < 5; ++i)
-        wxYield();
+    korr::testing::settle(5, korr::testing::Round::Yield);
 }
 
 } // namespace enumeration_combo_test

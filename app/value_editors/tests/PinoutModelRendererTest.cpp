@@ -1,7 +1,7 @@
 #include "app/value_editors/PinoutModelRenderer.h"
 
 #include "ecu/pins/PinoutModel.h"
-#include "ecu/pins/tests/PinTestFixture.h"
+#include "ecu/pins/testsupport/PinTestFixture.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"

@@ -4,7 +4,7 @@
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/views/AppView.h"
 #include "app/views/ViewContextMenu.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/testsupport/TestImages.h"
 #include "gui/widgets/Action.h"

@@ -1,6 +1,6 @@
 #include "app/views/AppViewScriptEventTarget.h"
 
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

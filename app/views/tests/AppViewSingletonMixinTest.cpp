@@ -1,6 +1,6 @@
 #include "app/views/AppViewSingletonMixin.h"
 
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

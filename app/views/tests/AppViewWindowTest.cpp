@@ -6,7 +6,8 @@
 #include "app/views/AppViewPanel.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewContextMenu.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/Panel.h"
@@ -32,26 +33,6 @@ namespace {
 using AreaPtr = korr::RefCountedGuardedPtr<TestArea>;
 using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
 
-void pump(int rounds = 3)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
-
-bool pumpUntil(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil(
-        [&] {
-            wxYield();
-            wxTheApp->ProcessPendingEvents();
-            return condition();
-        },
-        std::chrono::seconds(5));
-}
-
 // Without a window manager the display gives the keys to the window under
 // the pointer: it is moved into the window that is to get them.
 void pointInto(wxWindow* window)
@@ -59,7 +40,7 @@ void pointInto(wxWindow* window)
     const wxRect rect = window->GetScreenRect();
     wxUIActionSimulator simulator;
     simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    pump();
+    korr::testing::settle();
 }
 
 // The keyboard focus on the window, as far as the display gives it.
@@ -68,7 +49,8 @@ bool focusOn(wxWindow* window)
     pointInto(window);
     wxGetTopLevelParent(window)->Raise();
     window->SetFocus();
-    return pumpUntil([&] { return wxWindow::FindFocus() == window; });
+    return korr::testing::settleUntil([&] { return wxWindow::FindFocus() == window; },
+                                      std::chrono::seconds(5));
 }
 
 // A view whose interaction mode and context-menu items a test sets.
@@ -119,7 +101,7 @@ protected:
         frame->Show();
         frame->Layout();
         root->Layout();
-        pump();
+        korr::testing::settle();
     }
     void TearDown() override
     {
@@ -136,7 +118,8 @@ protected:
         wxUIActionSimulator simulator;
         wxWindow* from = wxWindow::FindFocus();
         simulator.Char(WXK_TAB);
-        return pumpUntil([&] { return wxWindow::FindFocus() != from; });
+        return korr::testing::settleUntil([&] { return wxWindow::FindFocus() != from; },
+                                          std::chrono::seconds(5));
     }
 
     FakeHost host;
@@ -360,8 +343,8 @@ TEST_F(ViewWindowTest, TheContextMenuShowsOnlyWithItemsAndThenTakesTheFocus)
         wxUIActionSimulator simulator;
         simulator.MouseMove(rect.GetBottomRight() - wxPoint(10 + 40 * (&c - cases), 10));
         simulator.MouseClick(wxMOUSE_BTN_RIGHT);
-        ASSERT_TRUE(pumpUntil([&] { return view->menuRequests > requests; }));
-        pump();
+        ASSERT_TRUE(korr::testing::settleUntil([&] { return view->menuRequests > requests; }));
+        korr::testing::settle();
         EXPECT_EQ(shownCount, c.shown ? 1 : 0);
         if (c.shown)
             EXPECT_EQ(AppView::activeView(), view);
@@ -379,7 +362,7 @@ TEST_F(ViewWindowTest, TheActiveViewKeepsTheFocusWhenItsMenuShows)
     wxContextMenuEvent event(wxEVT_CONTEXT_MENU, view->GetId());
     event.SetEventObject(view);
     view->GetEventHandler()->ProcessEvent(event);
-    pump();
+    korr::testing::settle();
     EXPECT_EQ(view->menuRequests, 1);
     EXPECT_EQ(wxWindow::FindFocus(), second);
 }

@@ -3,7 +3,7 @@
 #include "app/views/DockingViewClasses.h"
 
 #include "app/views/PlacedViewPage.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"

@@ -10,7 +10,7 @@
 #include "app/views/DockingViewClasses.h"
 #include "app/views/PlacedViewPage.h"
 #include "app/views/ViewRegistry.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/Icon.h"

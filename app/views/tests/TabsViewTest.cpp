@@ -12,13 +12,14 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/PlacedViewPage.h"
 #include "app/views/ViewRegistry.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
@@ -845,12 +846,8 @@ TEST_F(TabsViewTest, Screenshot)
     panel->Layout();
     frame->Refresh();
     wxImage shot;
-    int turns = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        shot = gw::captureScreen(panel->GetScreenRect());
-        return ++turns > 10;
-    });
+    korr::testing::settle(10);
+    shot = gw::captureScreen(panel->GetScreenRect());
     EXPECT_TRUE(shot.IsOk());
     shot.SaveFile(korr::testing::screenshotPath("tabs-view.png").string(), wxBITMAP_TYPE_PNG);
 }

@@ -1,6 +1,6 @@
 #include "app/views/ViewCommands.h"
 
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/runtime/help/HelpId.h"
 #include "gui/widgets/Action.h"
 

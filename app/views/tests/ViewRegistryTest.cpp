@@ -2,7 +2,7 @@
 
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/WindowArchiveScope.h"
-#include "app/views/tests/ViewTestSupport.h"
+#include "app/views/testsupport/ViewTestSupport.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Logger.h"

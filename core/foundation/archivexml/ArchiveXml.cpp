@@ -2,8 +2,8 @@
 
 #include "core/foundation/archive/ByteOrderMark.h"
 #include "core/foundation/base/WinApiException.h"
-#include "core/foundation/streams/Stream.h"
 #include "core/foundation/paths/Paths.h"
+#include "core/foundation/streams/Stream.h"
 #include "platform/errors/WinError.h"
 #include "platform/fileio/FileIo.h"
 
@@ -416,6 +416,19 @@ void ArchiveXmlMemento::copyTo(Archive& target)
         return;
     for (const DomNode* child = composite->firstChild(); child; child = child->nextSibling())
         child->serialize(target);
+}
+
+void ArchiveXmlMemento::copyAttributesTo(Archive& target)
+{
+    const DomNode* node = readNode();
+    const DomElement* element = node ? node->asElement() : nullptr;
+    if (!element)
+        return;
+    for (const DomAttribute& attribute : element->attributes()) {
+        target.beginAttribute(attribute.name.wc_str());
+        target.writeText(attribute.value);
+        target.endAttribute();
+    }
 }
 
 RCPtr<ArchiveMemento> ArchiveXmlMemento::clone()

@@ -157,6 +157,9 @@ public:
     RCPtr<ArchiveMemento> createMemento() override { return RCPtr<ArchiveMemento>(); }
     // Each child node of the current element, serialised into `target`.
     void copyTo(Archive& target) override;
+    // Each attribute of the current element, in its order, written into the
+    // element `target` has open.
+    void copyAttributesTo(Archive& target);
     RCPtr<ArchiveMemento> clone() override;
     // The whole document as XML text, indented with tabs.
     String toString() override;

@@ -1,6 +1,6 @@
 #include "core/ports/CanPort.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "core/ports/CanPortUDP.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "platform/udp/UdpSocket.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "core/ports/FtdiPort.h"
 
-#include "core/ports/tests/FakeFtdi.h"
+#include "core/ports/testsupport/FakeFtdi.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/ports/HidDeviceEnumerator.h"
 
-#include "platform/hid/tests/FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/ports/HidDeviceHandle.h"
 
 #include "core/ports/HidDeviceEnumerator.h"
-#include "platform/hid/tests/FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/ports/HidPort.h"
 
-#include "core/ports/tests/PortTestSupport.h"
-#include "platform/hid/tests/FakeBackend.h"
+#include "core/ports/testsupport/PortTestSupport.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // The fake HID device layer behind a lock, for tests whose bus threads read a
 // device while the test feeds it. Waits that find nothing pause a moment, as
 // a real wait would.
-#include "platform/hid/tests/FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <chrono>
 #include <mutex>
@@ -59,6 +59,8 @@ public:
     platform::hid::Wait wait(int fd, bool forWriting, int timeoutMs) override
     {
         const auto w = call([&] { return fake_.wait(fd, forWriting, timeoutMs); });
+        // A wait that timed out took time on a device; the fake answers at
+        // once, and without the pause the reader would spin on the lock.
         if (w == platform::hid::Wait::TimedOut && timeoutMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return w;

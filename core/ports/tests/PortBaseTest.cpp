@@ -1,6 +1,6 @@
 #include "core/ports/PortBase.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +70,7 @@ protected:
     {
         limits.push_back(limitMs);
         const unsigned status = read(buffer, n, count, checker);
+        // The time-out is on the steady clock: using it up takes the time.
         if (useUpLimit)
             std::this_thread::sleep_for(std::chrono::milliseconds(limitMs + 1));
         return status;

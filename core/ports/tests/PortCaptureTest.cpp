@@ -1,7 +1,7 @@
 // A port recording into a real comms capture: the records the monitor writes
 // are read back from the capture file.
 #include "core/ports/SerialPort.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "core/runtime/capture/CommsCapture.h"
 #include "platform/serial/SerialDevice.h"
 

@@ -1,6 +1,6 @@
 #include "core/ports/SerialPortAsync.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "core/runtime/threads/Thread.h"
 #include "platform/serial/SerialDevice.h"
 

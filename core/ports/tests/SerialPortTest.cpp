@@ -1,6 +1,6 @@
 #include "core/ports/SerialPort.h"
 
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "platform/serial/SerialDevice.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "core/ports/ZSBRotaryEncoder.h"
 #include "core/ports/tests/FakeZSBDevice.h"
 #include "core/ports/tests/LockedHidBackend.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -611,6 +611,12 @@ Logger::~Logger()
     file_.reset();
 }
 
+bool Logger::drained()
+{
+    CriticalSection::ScopedLock guard(lock_);
+    return idle_ && queue_.empty();
+}
+
 void Logger::write(const RecordInfo& info, const Chunk* chunks, std::uint32_t count)
 {
     const bool extra = info.extra.has_value();

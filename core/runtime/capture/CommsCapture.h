@@ -280,6 +280,9 @@ public:
     // A payload that would make the record longer than kMaxRecordLength is
     // cut short.
     void write(const RecordInfo& info, const Chunk* chunks, std::uint32_t count) override;
+    // Whether the worker has handed every record written so far to the file
+    // (which may have dropped them) and waits for more.
+    bool drained();
 
 private:
     void run();

@@ -1,6 +1,6 @@
 #include "core/units/LinearConversion.h"
 
-#include "core/models/properties/tests/PropertyTestSupport.h"
+#include "core/models/properties/testsupport/PropertyTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

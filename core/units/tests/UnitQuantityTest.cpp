@@ -1,7 +1,7 @@
 #include "core/units/UnitQuantity.h"
 
 #include "core/foundation/archive/Archive.h"
-#include "core/models/properties/tests/PropertyTestSupport.h"
+#include "core/models/properties/testsupport/PropertyTestSupport.h"
 #include "core/units/UnitSystem.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/extensions/ExtensionFileSource.h"
-#include "ecu/objects/tests/ValueObjectIndex.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 
 #include <gtest/gtest.h>
 

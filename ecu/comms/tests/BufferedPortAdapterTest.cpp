@@ -1,5 +1,5 @@
 #include "core/ports/PortCanRunChecker.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/PortAdapter.h"
 #include "testing/TestSupport.h"
 
@@ -35,6 +35,8 @@ public:
     std::atomic<int> writes{0};
     std::atomic<int> reads{0};
     std::atomic<bool> patient{false};
+    // How many patient waits are in progress.
+    std::atomic<int> waiting{0};
 
     // The waits asked for since the last call, in milliseconds.
     std::vector<std::uint64_t> takeWaits()
@@ -62,8 +64,12 @@ protected:
             std::lock_guard guard(waitsLock_);
             waits_.push_back(ms);
         }
-        if (patient)
-            return condition.wait_for(lock, korr::testing::kEventWait, ready);
+        if (patient) {
+            ++waiting;
+            const bool done = condition.wait_for(lock, korr::testing::kEventWait, ready);
+            --waiting;
+            return done;
+        }
         return ready();
     }
 
@@ -200,8 +206,8 @@ TEST_F(BufferedPortAdapter, TrafficIsRecordedOnChannel10)
 }
 
 // The engine sends requests while a device thread answers each byte with
-// its complement, in two deliveries and a little late; the reads wait until
-// the reply is whole, however late.
+// its complement, in two deliveries, each once the engine waits in its read;
+// the reads wait until the reply is whole, however late.
 TEST_F(BufferedPortAdapter, DeviceThreadAnswersWhileTheEngineWaits)
 {
     port.patient = true;
@@ -214,9 +220,10 @@ TEST_F(BufferedPortAdapter, DeviceThreadAnswersWhileTheEngineWaits)
             Bytes reply;
             for (std::uint8_t b : request)
                 reply.push_back(std::uint8_t(~b));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const auto engineWaits = [&] { return port.waiting > 0; };
+            korr::testing::waitUntil(engineWaits);
             port.deliverIncoming(Bytes(reply.begin(), reply.begin() + 1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            korr::testing::waitUntil(engineWaits);
             port.deliverIncoming(Bytes(reply.begin() + 1, reply.end()));
         }
     });

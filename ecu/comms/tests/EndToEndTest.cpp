@@ -1,7 +1,7 @@
 // The engine end to end: over a pseudo-terminal pair with the serial adapter
 // against a small ECU on its own thread, and over CAN on UDP loopback.
 #include "core/ports/CanPortUDP.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/KorrComms.h"
 #include "ecu/comms/PortAdapterSerial.h"
 #include "ecu/comms/PortFactories.h"

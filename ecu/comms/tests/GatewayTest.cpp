@@ -1,5 +1,5 @@
 #include "ecu/comms/Gateway.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/testsupport/ScriptedPort.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/ports/PortCanRunChecker.h"
-#include "core/ports/tests/PortTestSupport.h"
-#include "core/runtime/settings/Settings.h"
 #include "ecu/comms/PortAdapterHID.h"
-#include "platform/hid/tests/FakeBackend.h"
+#include "core/ports/PortCanRunChecker.h"
+#include "core/ports/testsupport/PortTestSupport.h"
+#include "core/runtime/settings/Settings.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/ports/CanPort.h"
-#include "core/ports/tests/FakeFtdi.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/FakeFtdi.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/PortAdapterCan.h"
 #include "ecu/comms/PortAdapterFtdi.h"
 #include "ecu/comms/PortAdapterSerial.h"
@@ -53,6 +53,8 @@ public:
         }
         if (readStatus != 0)
             return readStatus;
+        // A driver's read blocks up to its wait; the adapter's own time-out
+        // (on the steady clock) is what the tests look at.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, 5u)));
         return korr::CanStatus::NothingRead;
     }

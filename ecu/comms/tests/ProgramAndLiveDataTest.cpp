@@ -7,7 +7,7 @@
 #include "ecu/objects/EcuLogBuffer.h"
 #include "ecu/objects/EcuRegister.h"
 #include "ecu/objects/UserScalar.h"
-#include "ecu/objects/tests/ValueObjectIndex.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 
 #include <map>
 #include <thread>

@@ -1,7 +1,7 @@
 // The Ethernet ECU port adapter against the in-test ECU on loopback UDP.
 #include "ecu/ethernet/ZEthernetPort.h"
 #include "core/ports/PortCanRunChecker.h"
-#include "core/ports/tests/PortTestSupport.h"
+#include "core/ports/testsupport/PortTestSupport.h"
 #include "ecu/comms/PortAdapterZEthernet.h"
 #include "ecu/comms/ZEthernetPortFactory.h"
 #include "ecu/commsapi/Operation.h"

@@ -1,6 +1,5 @@
 // Number formats, function strings, enumerations, user scalars and fuel
 // scalars.
-#include "ValueObjectIndex.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/units/UnitSystem.h"
@@ -12,6 +11,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfArchive.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "ecu/objects/testsupport/ValueObjectIndex.h"
 #include "ecu/values/FunctionString.h"
 #include "ecu/values/NumberFormat.h"
 #include "platform/zephrin5/Zephrin5.h"

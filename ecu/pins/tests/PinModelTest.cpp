@@ -1,6 +1,6 @@
 #include "ecu/pins/PinModel.h"
 
-#include "ecu/pins/tests/PinTestFixture.h"
+#include "ecu/pins/testsupport/PinTestFixture.h"
 
 #include <gtest/gtest.h>
 

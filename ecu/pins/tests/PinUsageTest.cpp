@@ -1,6 +1,6 @@
 #include "ecu/pins/PinUsage.h"
 
-#include "ecu/pins/tests/PinTestFixture.h"
+#include "ecu/pins/testsupport/PinTestFixture.h"
 #include "ecu/values/Var.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ecu/pins/PinoutModel.h"
 
-#include "ecu/pins/tests/PinTestFixture.h"
+#include "ecu/pins/testsupport/PinTestFixture.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -675,11 +675,14 @@ void XcpTestSlave::State::onPacket(const SlaveBytes& packet, std::uint16_t ctr, 
         case XcpSlaveRule::Action::Pending:
             guard.unlock();
             send({{0xFD, xcp::kEvCmdPending}}, false);
+            // A slave that is slow to answer: the time is what the master's
+            // time-outs are tested against.
             std::this_thread::sleep_for(std::chrono::milliseconds(rule->delayMs));
             guard.lock();
             break;
         case XcpSlaveRule::Action::Delay:
             guard.unlock();
+            // As for a pending answer: the delay is the point of the rule.
             std::this_thread::sleep_for(std::chrono::milliseconds(rule->delayMs));
             guard.lock();
             break;

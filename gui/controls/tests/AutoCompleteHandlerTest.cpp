@@ -4,6 +4,7 @@
 
 #include "core/models/model/StandardItemModel.h"
 #include "core/models/model/TreeModel.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
@@ -25,15 +26,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void pumpCompletion(int rounds = 3)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
 
 RCPtr<StandardItemModel> flatModel(const std::vector<const char*>& words)
 {
@@ -60,7 +52,7 @@ protected:
     {
         handler.reset();
         frame->Destroy();
-        pumpCompletion();
+        korr::testing::settle();
     }
 
     // The texts of the shown rows, in the grid's order.
@@ -282,7 +274,7 @@ TEST_F(AutoCompleteTest, PointerHighlightsAndReleaseChooses)
     handler->setFilterMode(1);
     handler->show("", anchor);
     ASSERT_TRUE(handler->isShown());
-    pumpCompletion();
+    korr::testing::settle();
     ModelGrid* grid = handler->grid();
     wxWindow* viewport = grid->viewport();
     ASSERT_NE(viewport, nullptr);
@@ -332,7 +324,7 @@ TEST_F(AutoCompleteTest, AChoiceThatDestroysTheHandlerEndsThereAndLosesNoEvent)
         });
         handler->show("", anchor);
         ASSERT_TRUE(handler->isShown());
-        pumpCompletion();
+        korr::testing::settle();
         if (byPointer) {
             ModelGrid* grid = handler->grid();
             wxWindow* viewport = grid->viewport();
@@ -348,7 +340,7 @@ TEST_F(AutoCompleteTest, AChoiceThatDestroysTheHandlerEndsThereAndLosesNoEvent)
         }
         EXPECT_EQ(accepted, 1);
         EXPECT_EQ(handler, nullptr);
-        pumpCompletion();
+        korr::testing::settle();
         wxEvtHandler::RemoveFilter(&counter);
         handler = std::make_unique<AutoCompleteHandler>(frame);
     }
@@ -423,7 +415,7 @@ TEST_F(AutoCompleteTest, AHandedRendererDrawsTheListFromTheNextShow)
     EXPECT_EQ(&grid->cellRenderer(), renderer.get());
     grid->viewport()->Refresh();
     grid->viewport()->Update();
-    pumpCompletion();
+    korr::testing::settle();
     // Every shown row ("alpha", "beta", "gamma" all hold an a) is drawn
     // through it.
     std::sort(renderer->rows.begin(), renderer->rows.end());
@@ -447,7 +439,7 @@ TEST_F(AutoCompleteTest, ScrollLinesMovesTheRowsShownAndStopsAtTheEnds)
     handler->scrollLines(3);
     handler->show("n", anchor);
     ASSERT_TRUE(handler->isShown());
-    pumpCompletion();
+    korr::testing::settle();
     ModelGrid* grid = handler->grid();
     // The row at the top of the list.
     const auto topRow = [grid] {

@@ -10,6 +10,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -85,15 +86,6 @@ wxColour rgb(std::uint32_t value)
     return wxColour((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
 }
 
-void pump(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
-
 // Selecting text in the control hands it to the display's primary
 // selection, whose data the GUI library frees only once the display takes
 // the selection back: done here before a test ends.
@@ -102,19 +94,7 @@ void releasePrimarySelection()
     wxTheClipboard->UsePrimarySelection(true);
     wxTheClipboard->Clear();
     wxTheClipboard->UsePrimarySelection(false);
-    pump(3);
-}
-
-bool pumpUntil(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil(
-        [&] {
-            wxYield();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-            return condition();
-        },
-        std::chrono::seconds(5));
+    korr::testing::settle(3);
 }
 
 // Without a window manager the display gives the keys to the window under
@@ -122,9 +102,11 @@ bool pumpUntil(const std::function<bool()>& condition)
 void pointInto(wxWindow* window)
 {
     const wxRect rect = window->GetScreenRect();
+    const wxPoint centre = rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
     wxUIActionSimulator simulator;
-    simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    pump(3);
+    simulator.MouseMove(centre);
+    korr::testing::settleUntil([&] { return wxGetMousePosition() == centre; });
+    korr::testing::settle(3);
 }
 
 // Counts the releases of Shift that reach the window: the mark that
@@ -152,8 +134,9 @@ void typeKeys(KeyMark& mark, F&& keys)
     const int before = mark.seen;
     simulator.KeyDown(WXK_SHIFT);
     simulator.KeyUp(WXK_SHIFT);
-    pumpUntil([&] { return mark.seen > before; });
-    pump(3);
+    korr::testing::settleUntil([&] { return mark.seen > before; }, std::chrono::seconds(5),
+                               korr::testing::Round::YieldPendingIdle);
+    korr::testing::settle(3);
 }
 
 RCPtr<StandardItemModel> completionModel(std::initializer_list<const char*> words)
@@ -294,7 +277,7 @@ TEST(CodeEditorColours, ActivePaletteFollowsTheThemeOrTheGivenRecord)
     dark->setColours(lightRecord);
     EXPECT_EQ(look(dark).indicator, rgb(0xFF0000));
     frame->Destroy();
-    pump(2);
+    korr::testing::settle(2);
 }
 
 // Settings -------------------------------------------------------------------
@@ -326,7 +309,7 @@ TEST(CodeEditor, FixedPitchFontAndItsFallback)
     EXPECT_EQ(editor->GetName(), "stcwindow");
     fixedDpi.reset();
     frame->Destroy();
-    pump(2);
+    korr::testing::settle(2);
 }
 
 TEST(CodeEditor, OwnKeyCombinations)
@@ -391,7 +374,7 @@ protected:
     {
         releasePrimarySelection();
         frame->Destroy();
-        pump(3);
+        korr::testing::settle(3);
     }
 
     bool focusEditor()
@@ -399,9 +382,8 @@ protected:
         pointInto(editor);
         frame->Raise();
         editor->SetFocus();
-        for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
-            pump(1);
-        return wxWindow::FindFocus() == editor;
+        return korr::testing::settleUntil([&] { return wxWindow::FindFocus() == editor; },
+                                          korr::testing::kDisplayWait);
     }
 
     // Simulated keys, then the events they cause.
@@ -471,7 +453,8 @@ TEST_F(EditorWindowTest, TellsOfTextChangesAndTheLostFocus)
         GTEST_SKIP() << "the display gives the test window no focus";
     const int before = lost;
     other->SetFocus();
-    pump(10);
+    korr::testing::settleUntil([&] { return lost > before; });
+    korr::testing::settle(3);
     EXPECT_EQ(lost, before + 1);
 }
 
@@ -585,7 +568,7 @@ TEST(CodeEditor, ReplacingTheCompletionWordCountsBytes)
     EXPECT_EQ(editor->GetSelectionStart(), editor->GetSelectionEnd());
     releasePrimarySelection();
     frame->Destroy();
-    pump(2);
+    korr::testing::settle(2);
 }
 
 TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
@@ -612,9 +595,8 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     editor->completionClosed.connect([&] { ++closed; });
     pointInto(editor);
     editor->SetFocus();
-    for (int i = 0; i < 40 && wxWindow::FindFocus() != editor; ++i)
-        pump(1);
-    if (wxWindow::FindFocus() != editor) {
+    if (!korr::testing::settleUntil([&] { return wxWindow::FindFocus() == editor; },
+                                    korr::testing::kDisplayWait)) {
         dialog->Destroy();
         GTEST_SKIP() << "the display gives the test window no focus";
     }
@@ -651,7 +633,7 @@ TEST(CodeEditor, EscapeClosesCompletionAndCallTipAndDoesNotReachTheDialog)
     EXPECT_EQ(closed, 2);
     releasePrimarySelection();
     dialog->Destroy();
-    pump(3);
+    korr::testing::settle(3);
 }
 
 // Call tip -----------------------------------------------------------------
@@ -719,7 +701,7 @@ TEST(CodeEditor, CallTipBelowTheLineEndInTheThemesColours)
     EXPECT_TRUE(editor->isCompletionShown());
     EXPECT_FALSE(editor->isCallTipShown());
     frame->Destroy();
-    pump(3);
+    korr::testing::settle(3);
 }
 
 TEST(CodeEditor, TheCallTipGoesWithTheEditorOrWhenSomeoneElseDestroysIt)
@@ -745,7 +727,7 @@ TEST(CodeEditor, TheCallTipGoesWithTheEditorOrWhenSomeoneElseDestroysIt)
         EXPECT_FALSE(tip);
     }
     frame->Destroy();
-    pump(3);
+    korr::testing::settle(3);
 }
 
 // Screenshot ----------------------------------------------------------------
@@ -836,10 +818,12 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         frame->Layout();
 
         wxImage image;
-        pumpUntil([&] {
-            image = captureScreen(frame->GetScreenRect());
-            return looksRight(image, shot);
-        });
+        korr::testing::settleUntil(
+            [&] {
+                image = captureScreen(frame->GetScreenRect());
+                return looksRight(image, shot);
+            },
+            std::chrono::seconds(5), korr::testing::Round::YieldPendingIdle);
         ASSERT_TRUE(image.IsOk());
         image.SaveFile(korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG);
         using korr::testing::pixelAt;
@@ -848,7 +832,7 @@ TEST(CodeEditorScreenshot, LightAndDarkPalettes)
         EXPECT_TRUE(textReads(image, shot));
         EXPECT_TRUE(anyPixel(image, shot, shot.error));
         frame->Destroy();
-        pump(3);
+        korr::testing::settle(3);
     }
 }
 
@@ -879,7 +863,7 @@ TEST(CodeEditor, AClickInTheFoldMarginTogglesAFoldHeader)
     EXPECT_TRUE(editor->GetFoldExpanded(0));
     EXPECT_TRUE(editor->GetLineVisible(1));
     frame->Destroy();
-    pump(2);
+    korr::testing::settle(2);
 }
 
 TEST(AutoCompleteHandler, ItsPopupGoesWithIt)
@@ -913,5 +897,5 @@ TEST(AutoCompleteHandler, ItsPopupGoesWithIt)
         EXPECT_EQ(hidden, hideFirst ? 2 : 0);
     }
     frame->Destroy();
-    pump(3);
+    korr::testing::settle(3);
 }

@@ -14,6 +14,7 @@
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/ui/ColourGroup.h"
 #include "core/models/properties/PropertyModel.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/widgets/TextEdit.h"
 #include "testing/KeyEvents.h"
@@ -43,14 +44,6 @@ IColourSource* named(const char* name)
     return ColourGroupRegistry::instance().find(String("Named"))->find(String(name));
 }
 
-void settlePicker()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
-
 class PickerTest : public ::testing::Test
 {
 protected:
@@ -67,7 +60,7 @@ protected:
     {
         runner_.reset();
         frame_->Destroy();
-        settlePicker();
+        korr::testing::settle(3);
         RecentColours::list().clear();
     }
 
@@ -363,7 +356,7 @@ protected:
     void TearDown() override
     {
         frame_->Destroy();
-        settlePicker();
+        korr::testing::settle(3);
     }
 
     RCPtr<SmartColourProperty> make(SmartColour& colour, const char* key = "colour")
@@ -439,7 +432,7 @@ TEST_F(ColourPropertyTest, ASecondEditorGetsAPrivatePickerDestroyedOnClose)
 
     wxWeakRef<wxWindow> ownRef(own);
     second->destroyEditor(nullptr, own);
-    settlePicker();
+    korr::testing::settle(3);
     EXPECT_FALSE(ownRef);
 
     first->destroyEditor(nullptr, shared);
@@ -540,7 +533,7 @@ TEST_F(ColourPropertyTest, APrivatePickerClosedByItsOwnPickGoesAfterwardsAndOnce
         first->destroyEditor(nullptr, shared);
         if (parentGoesFirst)
             cell->Destroy();
-        settlePicker();
+        korr::testing::settle(3);
         EXPECT_FALSE(ownRef);
         if (!parentGoesFirst)
             cell->Destroy();

@@ -9,6 +9,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
@@ -33,25 +34,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settle(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
-
-bool settleUntil(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil([&] {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        return condition();
-    });
-}
 
 // The theme the controls ask for (0 light, 1 dark) while the scope lives.
 class ComboThemeScope
@@ -80,12 +62,12 @@ struct ComboFixture
         panel->SetSizer(sizer);
         frame->Show();
         frame->Layout();
-        settle(3);
+        korr::testing::settle(3);
     }
     ~ComboFixture()
     {
         frame->Destroy();
-        settle(3);
+        korr::testing::settle(3);
     }
 
     wxFrame* frame;
@@ -201,7 +183,7 @@ TEST(ComboBox, SetTextOfAReadOnlyAndAnEditableCombo)
         EXPECT_TRUE(r.log.empty());
         // Typing in the field is no selection change.
         f.combo->GetTextCtrl()->SetValue("typed");
-        settle(1);
+        korr::testing::settle(1);
         EXPECT_TRUE(r.log.empty());
     }
 }
@@ -299,7 +281,9 @@ TEST(ComboBox, ArrowKeysAndAltDown)
     EXPECT_EQ(f.combo->selection(), 1);
 
     send(f.combo, keyDown(WXK_DOWN, WXK_NONE, 0, wxMOD_ALT));
-    EXPECT_TRUE(settleUntil([&] { return f.combo->IsPopupShown(); }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return f.combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     EXPECT_EQ(f.combo->selection(), 1);
     // Return while the list is open keeps the choice and sends nothing.
     int entered = 0;
@@ -308,7 +292,7 @@ TEST(ComboBox, ArrowKeysAndAltDown)
     EXPECT_EQ(entered, 0);
     EXPECT_EQ(f.combo->selection(), 1);
     f.combo->HidePopup();
-    settle(3);
+    korr::testing::settle(3);
     send(f.combo, keyDown(WXK_NUMPAD_ENTER));
     EXPECT_EQ(entered, 1);
 
@@ -332,22 +316,26 @@ TEST(ComboBox, EnterWithoutListenerMovesTheFocus)
         // frame's activation may hand it to another child once more.
         const wxRect rect = f.combo->GetScreenRect();
         wxUIActionSimulator().MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, 4));
-        settle(3);
+        korr::testing::settle(3);
         const auto focusInCombo = [&] {
-            return settleUntil([&] {
-                wxWindow* focus = wxWindow::FindFocus();
-                // A composite control names itself as the focused window.
-                if (focus && (focus == f.combo || f.combo->IsDescendant(focus)))
-                    return true;
-                field->SetFocus();
-                return false;
-            });
+            return korr::testing::settleUntil(
+                [&] {
+                    wxWindow* focus = wxWindow::FindFocus();
+                    // A composite control names itself as the focused window.
+                    if (focus && (focus == f.combo || f.combo->IsDescendant(focus)))
+                        return true;
+                    field->SetFocus();
+                    return false;
+                },
+                korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle);
         };
         f.frame->Raise();
         if (!focusInCombo())
             GTEST_SKIP() << "the display gives the test window no focus";
         send(f.combo, keyDown(WXK_RETURN));
-        EXPECT_TRUE(settleUntil([&] { return wxWindow::FindFocus() == f.next; }));
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return wxWindow::FindFocus() == f.next; },
+                                               korr::testing::kEventWait,
+                                               korr::testing::Round::YieldPendingIdle));
         if (!f.combo->GetTextCtrl())
             continue;
 
@@ -356,14 +344,16 @@ TEST(ComboBox, EnterWithoutListenerMovesTheFocus)
         wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
         enter.SetEventObject(field);
         field->GetEventHandler()->ProcessEvent(enter);
-        EXPECT_TRUE(settleUntil([&] { return wxWindow::FindFocus() == f.next; }));
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return wxWindow::FindFocus() == f.next; },
+                                               korr::testing::kEventWait,
+                                               korr::testing::Round::YieldPendingIdle));
 
         // With a listener Enter is its, and the focus stays.
         int entered = 0;
         f.combo->enterPressed.connect([&] { ++entered; });
         ASSERT_TRUE(focusInCombo());
         field->GetEventHandler()->ProcessEvent(enter);
-        settle(3);
+        korr::testing::settle(3);
         EXPECT_EQ(entered, 1);
         EXPECT_NE(wxWindow::FindFocus(), f.next);
     }
@@ -459,10 +449,14 @@ TEST(ListViewComboPopup, OpeningStartsOnTheChosenItem)
     ComboFixture f;
     f.combo->setSelection(1);
     f.combo->ShowPopup();
-    ASSERT_TRUE(settleUntil([&] { return f.combo->IsPopupShown(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return f.combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     // Enter at once keeps the choice (a stale cursor would clear it).
     send(f.combo->popup(), keyDown(WXK_RETURN));
-    EXPECT_TRUE(settleUntil([&] { return !f.combo->IsPopupShown(); }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return !f.combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     EXPECT_EQ(f.combo->selection(), 1);
     EXPECT_EQ(f.combo->text(), "beta");
 }
@@ -471,19 +465,23 @@ TEST(ListViewComboPopup, HoverHighlightsAndReleaseChooses)
 {
     ComboFixture f;
     f.combo->ShowPopup();
-    ASSERT_TRUE(settleUntil([&] { return f.combo->IsPopupShown(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return f.combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     ListViewComboPopup* list = f.combo->popup();
     // Where the rows are: the list's hit test tells the first point of row 2.
     wxPoint row2(-1, -1);
-    ASSERT_TRUE(settleUntil([&] {
-        for (int y = 0; y < list->GetClientSize().y; ++y) {
-            if (list->HitTest(wxPoint(10, y)) == 2) {
-                row2 = wxPoint(10, y + 2);
-                return true;
+    ASSERT_TRUE(korr::testing::settleUntil(
+        [&] {
+            for (int y = 0; y < list->GetClientSize().y; ++y) {
+                if (list->HitTest(wxPoint(10, y)) == 2) {
+                    row2 = wxPoint(10, y + 2);
+                    return true;
+                }
             }
-        }
-        return false;
-    }));
+            return false;
+        },
+        korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle));
     const auto mouse = [&](wxEventType type, wxPoint at) {
         wxMouseEvent event(type);
         event.SetPosition(at);
@@ -498,7 +496,9 @@ TEST(ListViewComboPopup, HoverHighlightsAndReleaseChooses)
     list->chosen.connect([&] { ++chosen; });
     mouse(wxEVT_LEFT_UP, row2);
     EXPECT_EQ(chosen, 1);
-    EXPECT_TRUE(settleUntil([&] { return !f.combo->IsPopupShown(); }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return !f.combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     EXPECT_EQ(f.combo->selection(), 2);
     EXPECT_EQ(f.combo->text(), "bravo");
 }
@@ -517,17 +517,21 @@ TEST(ListViewComboPopup, AdjustedSize)
     // Open, every row shows whole: the point below the last row's top by a
     // row's height is still inside the list.
     f.combo->ShowPopup();
-    ASSERT_TRUE(settleUntil([&] { return f.combo->IsPopupShown(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return f.combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     int lastTop = -1;
-    ASSERT_TRUE(settleUntil([&] {
-        for (int y = 0; y < list->GetClientSize().y; ++y) {
-            if (list->HitTest(wxPoint(10, y)) == 2) {
-                lastTop = y;
-                return true;
+    ASSERT_TRUE(korr::testing::settleUntil(
+        [&] {
+            for (int y = 0; y < list->GetClientSize().y; ++y) {
+                if (list->HitTest(wxPoint(10, y)) == 2) {
+                    lastTop = y;
+                    return true;
+                }
             }
-        }
-        return false;
-    }));
+            return false;
+        },
+        korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle));
     int firstHeight = 0;
     while (list->HitTest(wxPoint(10, firstHeight)) == 0)
         ++firstHeight;
@@ -583,28 +587,36 @@ TEST(ComboBoxScreenshot, LightAndDarkWithTheListOpen)
         ComboFixture f;
         f.combo->setSelection(1);
         f.combo->ShowPopup();
-        ASSERT_TRUE(settleUntil([&] { return f.combo->IsPopupShown(); }));
-        settle(10);
+        ASSERT_TRUE(korr::testing::settleUntil([&] { return f.combo->IsPopupShown(); },
+                                               korr::testing::kEventWait,
+                                               korr::testing::Round::YieldPendingIdle));
+        korr::testing::settle(10);
         const wxRect shown =
             f.combo->GetScreenRect().Union(f.combo->popup()->GetScreenRect().Inflate(2));
+        // With the list open the face takes the border colour (entry 16) once
+        // it has painted again.
+        const wxPoint inside = f.combo->GetScreenPosition() - shown.GetPosition() +
+                               wxPoint(f.combo->GetSize().x / 2, 2);
+        const auto faceOpen = [&](const wxImage& shot) {
+            return korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
+                                                      shot.GetGreen(inside.x, inside.y),
+                                                      shot.GetBlue(inside.x, inside.y)),
+                                             systemColour(16), 8);
+        };
         wxImage image;
-        ASSERT_TRUE(settleUntil([&] {
-            image = captureScreen(shown);
-            return image.IsOk();
-        }));
+        korr::testing::settleUntil(
+            [&] {
+                image = captureScreen(shown);
+                return image.IsOk() && (!mode || faceOpen(image));
+            },
+            korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle);
+        ASSERT_TRUE(image.IsOk());
         image.SaveFile(
             korr::testing::screenshotPath(mode ? "combo-box-dark.png" : "combo-box-light.png")
                 .string(),
             wxBITMAP_TYPE_PNG);
-        if (mode) {
-            // With the list open the face takes the border colour (entry 16).
-            const wxPoint inside = f.combo->GetScreenPosition() - shown.GetPosition() +
-                                   wxPoint(f.combo->GetSize().x / 2, 2);
-            EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
-                                                           image.GetGreen(inside.x, inside.y),
-                                                           image.GetBlue(inside.x, inside.y)),
-                                                  systemColour(16), 8));
-        }
+        if (mode)
+            EXPECT_TRUE(faceOpen(image));
         f.combo->HidePopup();
     }
 }
@@ -683,15 +695,17 @@ TEST(ComboBox, AClickOnTheButtonOpensTheListAndLeavesItOpen)
     const wxRect rect = f.combo->GetScreenRect();
     wxUIActionSimulator simulator;
     simulator.MouseMove(rect.GetRight() - 6, rect.y + rect.height / 2);
-    settle(3);
+    korr::testing::settle(3);
     simulator.MouseClick();
-    if (!settleUntil([&] { return f.combo->IsPopupShown(); }))
+    if (!korr::testing::settleUntil([&] { return f.combo->IsPopupShown(); },
+                                    korr::testing::kEventWait,
+                                    korr::testing::Round::YieldPendingIdle))
         GTEST_SKIP() << "the display passes no simulated clicks";
-    settle(20);
+    korr::testing::settle(20);
     EXPECT_TRUE(f.combo->IsPopupShown());
     EXPECT_EQ(f.combo->selection(), 0);
     f.combo->HidePopup();
-    settle(3);
+    korr::testing::settle(3);
 }
 
 TEST(ComboBox, DarkFacePainting)
@@ -701,7 +715,7 @@ TEST(ComboBox, DarkFacePainting)
     ComboFixture f;
     // The pointer away from the combo: no hover.
     wxUIActionSimulator().MouseMove(1000, 740);
-    settle(3);
+    korr::testing::settle(3);
     f.combo->setHint("pick one");
     ASSERT_EQ(f.combo->faceState() & (kComboHovered | kComboPopupShown), 0);
     const wxSize size = f.combo->GetClientSize();
@@ -755,7 +769,7 @@ TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
     frame->Bind(wxEVT_MENU, [&](wxCommandEvent& event) { commands.push_back(event.GetId()); });
     frame->Show();
     frame->Layout();
-    settle(3);
+    korr::testing::settle(3);
 
     // Without a window manager the display gives the keys to the window
     // under the pointer; a released Shift marks the keys as handled.
@@ -768,14 +782,16 @@ TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
         });
         const wxRect rect = window->GetScreenRect();
         wxUIActionSimulator().MouseMove(rect.GetPosition() + wxPoint(rect.width / 3, 4));
-        settle(3);
-        return settleUntil([&] {
-            if (wxWindow::FindFocus() == window || window->IsDescendant(wxWindow::FindFocus()))
-                return true;
-            frame->Raise();
-            marked->SetFocus();
-            return false;
-        });
+        korr::testing::settle(3);
+        return korr::testing::settleUntil(
+            [&] {
+                if (wxWindow::FindFocus() == window || window->IsDescendant(wxWindow::FindFocus()))
+                    return true;
+                frame->Raise();
+                marked->SetFocus();
+                return false;
+            },
+            korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle);
     };
     const auto keys = [&](const std::function<void(wxUIActionSimulator&)>& send) {
         wxUIActionSimulator simulator;
@@ -783,8 +799,10 @@ TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
         const int before = marks;
         simulator.KeyDown(WXK_SHIFT);
         simulator.KeyUp(WXK_SHIFT);
-        const bool arrived = settleUntil([&] { return marks > before; });
-        settle(3);
+        const bool arrived =
+            korr::testing::settleUntil([&] { return marks > before; }, korr::testing::kEventWait,
+                                       korr::testing::Round::YieldPendingIdle);
+        korr::testing::settle(3);
         return arrived;
     };
 
@@ -812,5 +830,5 @@ TEST(ComboBox, TypedKeysBeatTheAcceleratorsThroughTheDisplay)
     ASSERT_TRUE(keys([](wxUIActionSimulator& s) { s.Char(WXK_DOWN); }));
     EXPECT_EQ(readOnly->text(), "bravo");
     frame->Destroy();
-    settle(3);
+    korr::testing::settle(3);
 }

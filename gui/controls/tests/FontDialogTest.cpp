@@ -6,6 +6,7 @@
 #include "gui/controls/FontSelector.h"
 
 #include "core/models/model/ModelSelection.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/ModelGridAuto.h"
@@ -28,14 +29,6 @@
 
 namespace korr::gui::wx {
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
 
 // An installed face other than the GUI font's, for choosing.
 String someFace()
@@ -87,7 +80,7 @@ protected:
     {
         grid->setModel(nullptr);
         frame->Destroy();
-        settle();
+        korr::testing::settle(5);
     }
 
     // Draws a 300 x 24 cell of `row` through the renderer; answers the
@@ -211,7 +204,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        settle();
+        korr::testing::settle(5);
     }
 
     FontSelection chosen(const String& face, int style, int weight) const
@@ -317,7 +310,7 @@ TEST_F(FontDialogTest, ActivatingAStyleTakesItAndAccepts)
     int accepted = 0;
     auto c = dialog->accepted.connect([&] { ++accepted; });
     dialog->Show();
-    settle();
+    korr::testing::settle(5);
     dialog->styleGrid()->selectRow(2);
     dialog->styleGrid()->activated(ModelIndex(2, 0));
     EXPECT_EQ(accepted, 1);
@@ -332,7 +325,7 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     // The frame's only child fills its client area.
     frame->SetClientSize(300, 40);
     frame->Show();
-    settle();
+    korr::testing::settle(5);
     const String defaultFace = defaultFont.GetFaceName();
     EXPECT_EQ(String(selector->edit()->GetValue()),
               String("Default: ") + defaultFace + String(" (Normal)"));
@@ -372,7 +365,7 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     // A taller line refits on a later turn of the loop.
     const int fitted = selector->fittedHeight();
     frame->SetClientSize(300, 80);
-    settle();
+    korr::testing::settle(5);
     EXPECT_EQ(selector->fittedHeight(), selector->edit()->GetClientSize().GetHeight());
     EXPECT_NE(selector->fittedHeight(), fitted);
     EXPECT_GT(selector->edit()->GetFont().GetPointSize(), shown.GetPointSize());
@@ -388,7 +381,7 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     };
     selector->openDialog();
     EXPECT_EQ(announced.size(), 1u);
-    settle();
+    korr::testing::settle(5);
     EXPECT_FALSE(left);
 }
 
@@ -396,7 +389,7 @@ TEST_F(FontDialogTest, OwnerDestroyedDuringTheModalLoopEndsTheDialogSafely)
 {
     auto* selector = new FontSelector(frame, String("Choose"), FontSelection(), defaultFont);
     frame->Show();
-    settle();
+    korr::testing::settle(5);
     int announced = 0;
     auto c = selector->selectionChanged.connect([&](const FontSelection&) { ++announced; });
     // Something else (a closing view, say) destroys the selector while its
@@ -416,7 +409,7 @@ TEST_F(FontDialogTest, OwnerDestroyedDuringTheModalLoopEndsTheDialogSafely)
     // loop leaves the loop working on a destroyed window) ...
     ASSERT_TRUE(shown);
     EXPECT_FALSE(shown->IsModal());
-    settle();
+    korr::testing::settle(5);
     EXPECT_EQ(announced, 0);
     EXPECT_FALSE(shown); // ... and goes once the loop has ended
 }
@@ -425,7 +418,7 @@ TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
 {
     auto* selector = new FontSelector(frame, String("Choose"), FontSelection(), defaultFont);
     frame->Show();
-    settle();
+    korr::testing::settle(5);
     // The click reaches the button as the user's would; the selector (and
     // its button with it) goes before the dialog ends.
     selector->showDialog = [selector](FontDialog&) {
@@ -436,7 +429,7 @@ TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
-    settle();
+    korr::testing::settle(5);
 }
 
 // For a reviewer: the dialog with a face and a bold style chosen.
@@ -445,7 +438,7 @@ TEST_F(FontDialogTest, Screenshot)
     wxInitAllImageHandlers();
     auto* dialog = new FontDialog(frame, String("Font"), chosen(someFace(), 90, 700), defaultFont);
     dialog->Show();
-    settle();
+    korr::testing::settle(5);
     wxBitmap shot;
     renderWindowToBitmap(dialog, shot, 24);
     const wxImage image = shot.ConvertToImage();
@@ -457,7 +450,7 @@ TEST_F(FontDialogTest, Screenshot)
         new FontSelector(frame, String("Font"), chosen(someFace(), 93, 700), defaultFont);
     frame->SetClientSize(320, 36);
     frame->Show();
-    settle();
+    korr::testing::settle(5);
     wxBitmap line;
     renderWindowToBitmap(selector, line, 24);
     line.ConvertToImage().SaveFile(korr::testing::screenshotPath("font-selector.png").string(),

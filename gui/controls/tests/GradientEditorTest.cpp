@@ -7,6 +7,7 @@
 #include "gui/controls/GradientEditorDialog.h"
 #include "gui/controls/GradientEditorPanel.h"
 #include "gui/controls/GradientModels.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinKnobEdit.h"
@@ -26,14 +27,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settleEditor()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
 
 SmartColour rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
@@ -64,13 +57,13 @@ protected:
         frame->Show();
         frame->Layout();
         panel->setGradient(editorStops());
-        settleEditor();
+        korr::testing::settle(3);
         editor = panel->editor();
     }
     void TearDown() override
     {
         frame->Destroy();
-        settleEditor();
+        korr::testing::settle(3);
     }
     void mouse(wxEventType type, wxPoint at, bool leftDown)
     {
@@ -284,7 +277,7 @@ TEST_F(GradientEditorTest, DestroyedWhileDraggingLetsTheMouseGo)
     ASSERT_EQ(editor->dragTarget(), 1);
     wxWeakRef<wxWindow> gone(editor);
     panel->Destroy();
-    settleEditor();
+    korr::testing::settle(3);
     EXPECT_FALSE(gone);
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
     // A later window can capture and release the mouse as usual.
@@ -332,7 +325,7 @@ TEST(GradientEditorScreenshot, Dialog)
     dialog->panel()->selectNode(1);
     dialog->SetSize(wxSize(420, 320));
     dialog->Show();
-    settleEditor();
+    korr::testing::settle(3);
     wxBitmap shot;
     renderWindowToBitmap(dialog, shot, 24);
     const wxImage image = shot.ConvertToImage();
@@ -340,7 +333,7 @@ TEST(GradientEditorScreenshot, Dialog)
     image.SaveFile(korr::testing::screenshotPath("gradient-editor.png").string(),
                    wxBITMAP_TYPE_PNG);
     dialog->Destroy();
-    settleEditor();
+    korr::testing::settle(3);
 }
 
 } // namespace

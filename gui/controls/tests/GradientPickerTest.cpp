@@ -11,6 +11,7 @@
 #include "gui/controls/SmartGradientProperty.h"
 #include "gui/graphics/GradientGroups.h"
 #include "gui/graphics/PresetGradients.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/KeyEvents.h"
@@ -30,14 +31,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settlePicker()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
 
 SmartGradient preset(const char* name)
 {
@@ -72,13 +65,13 @@ protected:
         frame->SetSizer(sizer);
         frame->Show();
         frame->Layout();
-        settlePicker();
+        korr::testing::settle(3);
         picker->gradientChanged.connect([this](const SmartGradient& g) { emitted.push_back(g); });
     }
     void TearDown() override
     {
         frame->Destroy();
-        settlePicker();
+        korr::testing::settle(3);
         runner.reset();
         GradientPicker::lastDialogSize() = savedSize;
         RecentGradients::list().clear();
@@ -242,7 +235,7 @@ TEST_F(GradientPickerTest, CompletionRowSetsItsGradient)
     picker->setGradient(preset("Sunset"));
     // The list draws its rows with the picker's renderer, and goes with it.
     picker->completion()->show(String("a"), picker->GetScreenRect());
-    settlePicker();
+    korr::testing::settle(3);
     EXPECT_TRUE(picker->completion()->isShown());
     EXPECT_FALSE(picker->completion()->indexes().empty());
     // Wheel steps move the highlight, half steps add up.
@@ -274,7 +267,7 @@ TEST_F(GradientPickerTest, Screenshot)
     picker->setGradient(preset("HueShift"));
     frame->SetClientSize(wxSize(300, picker->GetBestSize().y + 8));
     frame->Layout();
-    settlePicker();
+    korr::testing::settle(3);
     // The picture shows the new layout once the window system took the size.
     EXPECT_TRUE(korr::testing::pumpUntil([&] {
         wxTheApp->Yield(true);
@@ -302,7 +295,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        settlePicker();
+        korr::testing::settle(3);
         RecentGradients::list().clear();
     }
     static RCPtr<SmartGradientProperty> make(SmartGradient& gradient, const char* key = "g")
@@ -338,7 +331,7 @@ TEST_F(GradientPropertyTest, ASecondEditorGetsAPrivatePickerDestroyedOnClose)
     EXPECT_TRUE(own->gradient() == b);
     wxWeakRef<wxWindow> ownRef(own);
     second->destroyEditor(nullptr, own);
-    settlePicker();
+    korr::testing::settle(3);
     EXPECT_FALSE(ownRef);
 
     first->destroyEditor(nullptr, shared);
@@ -370,7 +363,7 @@ TEST_F(GradientPropertyTest, ASharedPickerGoneWithItsParentIsMadeAgain)
     wxWeakRef<wxWindow> first(editor(*property, host));
     ASSERT_TRUE(first);
     host->Destroy(); // the grid went without closing its editor
-    settlePicker();
+    korr::testing::settle(3);
     ASSERT_FALSE(first);
     EXPECT_EQ(SmartGradientProperty::sharedPicker().picker(), nullptr);
 
@@ -463,7 +456,7 @@ TEST_F(GradientPropertyTest, APrivatePickerClosedByItsOwnPickGoesAfterwardsAndOn
         first->destroyEditor(nullptr, shared);
         if (parentGoesFirst)
             cell->Destroy();
-        settlePicker();
+        korr::testing::settle(3);
         EXPECT_FALSE(ownRef);
         if (!parentGoesFirst)
             cell->Destroy();

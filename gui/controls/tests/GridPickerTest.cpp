@@ -5,8 +5,9 @@
 
 #include "core/models/model/ModelSelection.h"
 #include "core/models/model/StandardItemModel.h"
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 #include "gui/controls/AutoCompleteHandler.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/TreeGridAuto.h"
 #include "gui/grids/axes/GridAxis.h"
@@ -15,8 +16,8 @@
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -68,19 +69,12 @@ protected:
         picker->currentTextChanged.connect(
             [this](const String& text) { texts.push_back(text.toStdString()); });
         frame->Show();
-        settle();
+        korr::testing::settle(3);
     }
     void TearDown() override
     {
         frame->Destroy();
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            wxYield();
-            wxTheApp->ProcessPendingEvents();
-        }
+        korr::testing::settle(3);
     }
     ModelIndex item(int row) { return model->index(row, 0, ModelIndex::root()); }
     int currentRow() const
@@ -302,7 +296,7 @@ TEST_F(GridPickerTest, HalfWheelDeltasStepOncePerTwoEvents)
         model->append(makeRC<StandardModelItem>(String("more"), 7));
     picker->openPopup();
     ASSERT_TRUE(picker->isPopupShown());
-    settle();
+    korr::testing::settle(3);
     const int top = picker->grid()->viewStart().y;
     wxMouseEvent down = pickerWheel(-300);
     picker->onWheel(down);
@@ -423,7 +417,7 @@ TEST_F(GridPickerTest, ADisplayWindowReplacesTheOneBefore)
     picker->setDisplayWindow(first);
     EXPECT_TRUE(watch);
     picker->setDisplayWindow(new Label(frame, "second"));
-    settle();
+    korr::testing::settle(3);
     EXPECT_FALSE(watch);
 }
 
@@ -433,7 +427,7 @@ TEST_F(GridPickerTest, ScreenshotWithThePopupOpen)
     picker->select(item(3));
     picker->openPopup();
     ASSERT_TRUE(picker->isPopupShown());
-    settle();
+    korr::testing::settle(3);
     const wxRect shown = picker->GetScreenRect().Union(picker->popup()->GetScreenRect());
     wxImage image;
     ASSERT_TRUE(korr::testing::pumpUntil([&] {

@@ -4,6 +4,7 @@
 #include "gui/controls/ItemSelectorStrip.h"
 
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/KeyEvents.h"
 
@@ -52,14 +53,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        settle();
-    }
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            wxYield();
-            wxTheApp->ProcessPendingEvents();
-        }
+        korr::testing::settle(3);
     }
     std::vector<bool> selection() const
     {
@@ -226,13 +220,13 @@ TEST_F(StripTest, SelectingTheValuesInForceRepaintsNothing)
     });
     strip->selectValues({Variant(1)});
     strip->Update();
-    settle();
+    korr::testing::settle(3);
     if (paints == 0)
         GTEST_SKIP() << "the display sends no paint events";
     paints = 0;
     strip->selectValues({Variant(1)});
     strip->Update();
-    settle();
+    korr::testing::settle(3);
     EXPECT_EQ(paints, 0);
 }
 
@@ -423,14 +417,14 @@ TEST_F(StripTest, ArrowsAtTheEndsAndTabMoveTheFocus)
     strip->addItems(itemsOf({"a", "b", "c"}));
     panel->Layout();
     const auto focusOn = [](wxWindow* window) {
-        for (int i = 0; i < 200; ++i) {
-            if (wxWindow::FindFocus() == window)
-                return true;
-            window->SetFocus();
-            wxYield();
-            wxMilliSleep(5);
-        }
-        return false;
+        return korr::testing::settleUntil(
+            [&] {
+                if (wxWindow::FindFocus() == window)
+                    return true;
+                window->SetFocus();
+                return false;
+            },
+            korr::testing::kDisplayWait, korr::testing::Round::Yield);
     };
     frame->Raise();
     if (!focusOn(strip))
@@ -455,7 +449,7 @@ TEST_F(StripTest, ArrowsAtTheEndsAndTabMoveTheFocus)
         while (strip->cursor() != c.cursor)
             strip->moveCursor(strip->cursor() < c.cursor ? 1 : -1);
         key(c.code, c.modifiers);
-        settle();
+        korr::testing::settle(3);
         EXPECT_EQ(wxWindow::FindFocus(), c.focus);
         EXPECT_EQ(strip->cursor(), c.cursor);
     }
@@ -479,7 +473,7 @@ TEST_F(StripTest, PaintsSelectedHoveredAndPlainCells)
     strip->setSelected(2, true);
     mouse(wxEVT_MOTION, cellX(3));
     panel->Layout();
-    settle();
+    korr::testing::settle(3);
     const wxColour background = strip->GetBackgroundColour();
     const wxColour selected = systemColour(13);
     const wxColour hovered = systemColour(20);

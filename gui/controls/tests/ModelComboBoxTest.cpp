@@ -9,6 +9,7 @@
 #include "gui/controls/ModelGridComboPopup.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
@@ -34,25 +35,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace model_combo_test {
-
-void settle(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
-
-bool settleUntil(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil([&] {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        return condition();
-    });
-}
 
 wxKeyEvent keyDown(int code)
 {
@@ -123,7 +105,7 @@ protected:
     void TearDown() override
     {
         delete frame;
-        settle(2);
+        korr::testing::settle(2);
     }
     ModelComboBox* makeCombo(long style = wxCB_READONLY, Model* shown = nullptr)
     {
@@ -205,7 +187,9 @@ TEST_F(ModelComboTest, TheWheelRemainderIsSharedByEveryModelCombo)
     // While the list is open the wheel scrolls it, through the popups' own
     // remainder.
     second->ShowPopup();
-    ASSERT_TRUE(settleUntil([&] { return second->IsPopupShown(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return second->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     ModelGridComboPopupBase::wheelRemainder() = 0;
     wheel(second, -60);
     EXPECT_EQ(second->currentIndex().row(), 0);
@@ -302,14 +286,15 @@ TEST_F(ModelComboTest, ChoosingInTheListTellsTheNewCurrentOnce)
     ModelComboBox* combo = makeCombo();
     Recorder recorder(combo);
     combo->ShowPopup();
-    ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     // The pointer rests on "gamma" and is released there.
     const wxPoint onGamma = pointOnRow(combo->popup()->grid(), 2);
     ASSERT_GE(onGamma.y, 0);
     combo->popup()->selectAt(onGamma);
     combo->popup()->commit();
-    settle();
-    EXPECT_FALSE(combo->IsPopupShown());
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return !combo->IsPopupShown(); }));
     EXPECT_EQ(combo->currentIndex().row(), 2);
     EXPECT_EQ(combo->text(), "gamma");
     const std::vector<std::string> expected = {"current 2,0", "text gamma"};
@@ -330,19 +315,20 @@ TEST_F(ModelComboTest, AListClosedWithoutAChoiceKeepsTheCurrentItem)
             combo->setCurrentIndex(model->index(c.openedOn, 0));
         Recorder recorder(combo);
         combo->ShowPopup();
-        ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
+        ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); },
+                                               korr::testing::kEventWait,
+                                               korr::testing::Round::YieldPendingIdle));
         const wxPoint onGamma = pointOnRow(combo->popup()->grid(), 2);
         ASSERT_GE(onGamma.y, 0);
         // The pointer passes over "gamma"; the list is then dismissed.
         combo->popup()->selectAt(onGamma);
         combo->Dismiss();
-        settle();
-        EXPECT_FALSE(combo->IsPopupShown());
+        EXPECT_TRUE(korr::testing::settleUntil([&] { return !combo->IsPopupShown(); }));
         EXPECT_EQ(combo->currentIndex().row(), c.openedOn);
         EXPECT_EQ(combo->text(), c.openedOn >= 0 ? "alpha" : "");
         EXPECT_TRUE(recorder.log.empty());
         combo->Destroy();
-        settle(2);
+        korr::testing::settle(2);
     }
 }
 
@@ -362,7 +348,9 @@ TEST_F(ModelComboTest, EnterChoosesTheCurrentAndTellsItWithTheListClosed)
     }
     // With the list open Enter only chooses.
     combo->ShowPopup();
-    ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); },
+                                           korr::testing::kEventWait,
+                                           korr::testing::Round::YieldPendingIdle));
     entered = 0;
     EXPECT_TRUE(send(combo, keyDown(WXK_RETURN)));
     EXPECT_EQ(entered, 0);
@@ -376,12 +364,12 @@ TEST_F(ModelComboTest, TheFieldsEnterMovesTheFocusWithoutASlot)
     wxTextCtrl* field = combo->GetTextCtrl();
     ASSERT_TRUE(field);
     field->SetFocus();
-    settle();
+    korr::testing::settleUntil([&] { return wxWindow::FindFocus() == field; },
+                               korr::testing::kDisplayWait);
     wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
     enter.SetEventObject(field);
     field->GetEventHandler()->ProcessEvent(enter);
-    settle();
-    EXPECT_EQ(wxWindow::FindFocus(), next);
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return wxWindow::FindFocus() == next; }));
 }
 
 TEST_F(ModelComboTest, ASlotThatDestroysTheComboEndsTheRound)
@@ -538,8 +526,10 @@ TEST_F(ModelComboTest, ListColumnsFitTheirTextsWhenThereIsRoom)
             combo->SetFont(combo->GetFont().Scaled(scale / 100.0f));
             combo->SetSize(10, 10, comboWidth, -1);
             combo->ShowPopup();
-            ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
-            settle(5);
+            ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); },
+                                                   korr::testing::kEventWait,
+                                                   korr::testing::Round::YieldPendingIdle));
+            korr::testing::settle(5);
             ModelGrid* grid = combo->popup()->grid();
             wxWindow* viewport = grid->viewport();
             ASSERT_TRUE(viewport);
@@ -559,7 +549,7 @@ TEST_F(ModelComboTest, ListColumnsFitTheirTextsWhenThereIsRoom)
             EXPECT_GE(combo->GetPopupWindow()->GetSize().x, combo->GetSize().x);
             combo->HidePopup();
             combo->Destroy();
-            settle(2);
+            korr::testing::settle(2);
         }
     }
 }
@@ -582,33 +572,40 @@ TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
             combo->SetSize(10, 10, 200 * scale / 100, -1);
             combo->setCurrentIndex(words->index(2, 0));
             combo->ShowPopup();
-            ASSERT_TRUE(settleUntil([&] { return combo->IsPopupShown(); }));
-            settle(10);
+            ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); },
+                                                   korr::testing::kEventWait,
+                                                   korr::testing::Round::YieldPendingIdle));
+            korr::testing::settle(10);
             wxWindow* list = combo->GetPopupWindow();
             ASSERT_TRUE(list);
             const wxRect shown = combo->GetScreenRect().Union(list->GetScreenRect().Inflate(2));
+            // The combo paints its own face: with the list open it takes the
+            // border colour (entry 16) once it has painted again.
+            const wxPoint inside = combo->GetScreenPosition() - shown.GetPosition() +
+                                   wxPoint(combo->GetSize().x / 2, 2);
+            const auto faceOpen = [&](const wxImage& shot) {
+                return korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
+                                                          shot.GetGreen(inside.x, inside.y),
+                                                          shot.GetBlue(inside.x, inside.y)),
+                                                 systemColour(16), 8);
+            };
             wxImage image;
-            ASSERT_TRUE(settleUntil([&] {
-                image = captureScreen(shown);
-                return image.IsOk();
-            }));
+            korr::testing::settleUntil(
+                [&] {
+                    image = captureScreen(shown);
+                    return image.IsOk() && (!mode || faceOpen(image));
+                },
+                korr::testing::kEventWait, korr::testing::Round::YieldPendingIdle);
+            ASSERT_TRUE(image.IsOk());
             const std::string name =
                 std::string(mode ? "model-combo-box-dark" : "model-combo-box-light") +
                 (scale == 100 ? "" : "-150") + ".png";
             image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
-            if (mode) {
-                // The combo paints its own face: with the list open it takes the
-                // border colour (entry 16).
-                const wxPoint inside = combo->GetScreenPosition() - shown.GetPosition() +
-                                       wxPoint(combo->GetSize().x / 2, 2);
-                EXPECT_TRUE(korr::testing::nearColour(wxColour(image.GetRed(inside.x, inside.y),
-                                                               image.GetGreen(inside.x, inside.y),
-                                                               image.GetBlue(inside.x, inside.y)),
-                                                      systemColour(16), 8));
-            }
+            if (mode)
+                EXPECT_TRUE(faceOpen(image));
             combo->HidePopup();
             combo->Destroy();
-            settle(2);
+            korr::testing::settle(2);
         }
 }
 

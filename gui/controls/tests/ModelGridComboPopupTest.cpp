@@ -5,6 +5,7 @@
 #include "core/models/model/ModelSelection.h"
 #include "core/models/model/StandardItemModel.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 
@@ -138,11 +139,8 @@ TEST_F(GridComboPopupTest, AdjustedSizeFollowsTheContentAndTheLimits)
 TEST_F(GridComboPopupTest, HoverSelectsAndReleaseChooses)
 {
     combo->Popup();
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-        wxMilliSleep(5);
-    }
-    ASSERT_TRUE(popup->IsShown());
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return popup->IsShown(); },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
     int chosen = 0;
     popup->chosen.connect([&] { ++chosen; });
     ModelGrid* grid = popup->grid();

@@ -5,6 +5,7 @@
 #include "gui/controls/ByteSelector.h"
 #include "gui/controls/ItemSelectorStrip.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
@@ -19,14 +20,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
 
 TEST(SelectorScreenshot, StripAndByteSelectors)
 {
@@ -59,7 +52,7 @@ TEST(SelectorScreenshot, StripAndByteSelectors)
         panel->SetSizer(column);
         column->SetSizeHints(frame);
         frame->Show();
-        settle();
+        korr::testing::settle(5);
 
         // Hovered cell 3 (selected) and cell 5; the keyboard cursor on cell 6.
         strip->SetFocus();
@@ -69,7 +62,7 @@ TEST(SelectorScreenshot, StripAndByteSelectors)
         motion.m_x = strip->cellWidth() * 3 + 2;
         motion.m_y = 2;
         strip->GetEventHandler()->ProcessEvent(motion);
-        settle();
+        korr::testing::settle(5);
 
         wxBitmap shot;
         renderWindowToBitmap(panel, shot, 24);
@@ -82,7 +75,7 @@ TEST(SelectorScreenshot, StripAndByteSelectors)
         EXPECT_EQ(outer->selection(), BytePack(0b1001, 4));
         EXPECT_EQ(all->selection(), BytePack(0xFF, 8));
         frame->Destroy();
-        settle();
+        korr::testing::settle(5);
     }
 }
 

@@ -12,8 +12,9 @@
 
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxySort.h"
-#include "testing/TestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -174,18 +175,13 @@ protected:
         grid->setColWidth(1, 50);
         grid->setModel(model.get());
         frame->Show();
-        settle();
+        korr::testing::settle(1);
     }
     void TearDown() override
     {
         if (frame)
             frame->Destroy();
-        settle();
-    }
-    static void settle()
-    {
-        wxYield();
-        korr::testing::pumpEvents();
+        korr::testing::settle(1);
     }
 
     wxPoint at(int row, int column) const
@@ -518,9 +514,9 @@ TEST_F(ModelGridInputTest, RowsChangedOutsideTheViewRepaintOnlyWhatIsVisible)
 {
     RCPtr<CheckListModel> tall = makeModel(100);
     grid->setModel(tall.get());
-    settle();
+    korr::testing::settle(1);
     grid->scrollToPixel(wxPoint(0, 50 * 20));
-    settle();
+    korr::testing::settle(1);
     drawNow();
     int first = 0;
     int last = 0;
@@ -634,7 +630,7 @@ TEST_F(ModelGridInputTest, AModelThatDiesClosesItsEditorWithoutTheModel)
     EXPECT_EQ(factory.transfers, 0);
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_TRUE(grid->selection().isEmpty());
-    settle();
+    korr::testing::settle(1);
     EXPECT_FALSE(editor);
     EXPECT_EQ(grid->cellText(0, 0), String());
 }
@@ -768,7 +764,7 @@ TEST_F(ModelGridInputTest, AKeptEditorFollowsTheSelection)
     bool keepOpen = true;
     const SignalConnectionTemporary keeping = grid->editorClosing.connect(
         [&](wxWindow*, CloseEditorAction, bool& keep, bool&) { keep = keepOpen; });
-    settle();
+    korr::testing::settle(1);
     grid->selectRow(3);
     wxWindow* editor = grid->editorFor(3, 1, false);
     ASSERT_NE(editor, nullptr);

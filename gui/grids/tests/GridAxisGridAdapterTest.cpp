@@ -6,6 +6,7 @@
 #include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/Model.h"
 #include "core/models/proxies/ModelProxyHeader.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
@@ -92,7 +93,7 @@ protected:
         main->setModel(model.get());
         header->SetScrollRate(7, 7);
         frame->Show();
-        settle();
+        korr::testing::settle(3, korr::testing::Round::Yield);
     }
     void TearDown() override
     {
@@ -103,11 +104,6 @@ protected:
 
     int side() const { return GetParam(); }
     bool columnHeader() const { return side() == wxHORIZONTAL; }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            wxTheApp->Yield(true);
-    }
     // The view start of a grid along the adapter's side, in pixels.
     int along(AbstractGrid* grid) const
     {
@@ -175,7 +171,7 @@ TEST_P(AdapterFixture, HeaderGridSitsInAPanelAsLargeAsItsCells)
         header->setRowHeight(0, 40);
     else
         header->setColWidth(0, 90);
-    settle();
+    korr::testing::settle(3, korr::testing::Round::Yield);
     if (columnHeader()) {
         EXPECT_EQ(panel->GetSize().y, header->rowAxis().extent());
         EXPECT_EQ(main->viewport()->GetPosition().y, panel->GetSize().y);
@@ -201,7 +197,7 @@ TEST_P(AdapterFixture, ScrollingEitherGridMovesTheOtherWithoutFeedback)
         main->Scroll(5, -1);
     else
         main->Scroll(-1, 7);
-    settle();
+    korr::testing::settle(3, korr::testing::Round::Yield);
     const int moved = along(main);
     EXPECT_EQ(moved, columnHeader() ? 5 * 16 : 7 * int(main->rowAxis().size()));
     EXPECT_EQ(along(header), moved / 7 * 7);
@@ -260,7 +256,7 @@ TEST_P(AdapterFixture, ADroppedAdapterTakesItsPanelAlong)
     EXPECT_FALSE(watched);
     EXPECT_FALSE(panel);
     EXPECT_FALSE(headerGrid);
-    settle();
+    korr::testing::settle(3, korr::testing::Round::Yield);
     EXPECT_EQ(main->viewport()->GetPosition(), wxPoint(0, 0));
 }
 

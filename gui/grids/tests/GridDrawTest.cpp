@@ -1,6 +1,7 @@
 // The grid's drawing: what a full paint, a scroll, dirty cells and the
 // freeze count draw (counted by the renderer), the back buffer's growth and
 // the grid lines in its pixels.
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/grids/tests/TestGrid.h"
 
@@ -280,11 +281,8 @@ void paintNow(TestGrid& grid)
     const int before = grid.paints;
     grid.viewport()->Refresh();
     grid.viewport()->Update();
-    for (int i = 0; i < 400 && grid.paints == before; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    ASSERT_GT(grid.paints, before);
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return grid.paints > before; },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
 }
 
 int differingPixels(const wxImage& a, const wxImage& b, wxSize area)

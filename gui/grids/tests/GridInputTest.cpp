@@ -6,11 +6,12 @@
 #include "gui/grids/AbstractGrid.h"
 
 #include "core/models/model/ModelEditorHost.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/axes/GridAxis.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -163,18 +164,12 @@ protected:
         frame->Layout();
         panel->Layout();
         wxTheApp->SetTopWindow(frame);
-        settle();
+        korr::testing::settle(1);
     }
     void TearDown() override
     {
         frame->Destroy();
-        settle();
-    }
-
-    static void settle()
-    {
-        wxYield();
-        korr::testing::pumpEvents();
+        korr::testing::settle(1);
     }
 
     // A mouse event at viewport position (x, y); the left button is down
@@ -864,7 +859,7 @@ TEST_F(GridInputTest, TypeToEditReplaysTheKeyIntoTheEditor)
     // Away from where other tests leave their windows, on top.
     frame->Move(700, 560);
     frame->Raise();
-    settle();
+    korr::testing::settle(1);
     {
         wxUIActionSimulator simulator;
         const wxRect rect = grid->viewport()->GetScreenRect();
@@ -888,5 +883,5 @@ TEST_F(GridInputTest, TypeToEditReplaysTheKeyIntoTheEditor)
     // real pointer events from it.
     const wxSize screen = wxGetDisplaySize();
     simulator.MouseMove(screen.x - 1, screen.y - 1);
-    settle();
+    korr::testing::settle(1);
 }

@@ -8,6 +8,7 @@
 #include "gui/widgets/TextEdit.h"
 
 #include "core/models/model/Model.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ protected:
         frame->Show();
         frame->Raise();
         frame->Layout();
-        settle();
+        korr::testing::settle(1);
     }
     void TearDown() override
     {
@@ -91,19 +92,7 @@ protected:
         const wxSize screen = wxGetDisplaySize();
         wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
         frame->Destroy();
-        settle();
-    }
-    static void settle()
-    {
-        wxYield();
-        korr::testing::pumpEvents();
-    }
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        return korr::testing::pumpUntil([&] {
-            wxYield();
-            return condition();
-        });
+        korr::testing::settle(1);
     }
 
     // Opens the editor of the row's cell with the focus and the pointer on it.
@@ -117,14 +106,16 @@ protected:
         wxUIActionSimulator().MouseMove(rect.GetPosition() +
                                         wxPoint(rect.width / 2, rect.height / 2));
         edit->SetFocus();
-        if (!waitFor([&] { return wxWindow::FindFocus() == edit; }))
+        if (!korr::testing::settleUntil([&] { return wxWindow::FindFocus() == edit; },
+                                        korr::testing::kEventWait, korr::testing::Round::Yield))
             return nullptr;
         return edit;
     }
     bool typeInto(korr::gui::wx::TextEdit* edit, const char* text, const char* shows)
     {
         wxUIActionSimulator().Text(text);
-        return waitFor([&] { return edit->GetValue() == shows; });
+        return korr::testing::settleUntil([&] { return edit->GetValue() == shows; },
+                                          korr::testing::kEventWait, korr::testing::Round::Yield);
     }
 
     korr::RCPtr<TextCells> model;
@@ -143,12 +134,14 @@ TEST_F(GridTextEditorTest, TypingWritesNothingUntilEnter)
     EXPECT_TRUE(model->writes.empty()) << "a keystroke wrote the cell";
 
     wxUIActionSimulator().Char(WXK_RETURN);
-    ASSERT_TRUE(waitFor([&] { return !model->writes.empty(); }));
-    settle();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return !model->writes.empty(); },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
+    korr::testing::settle(1);
     ASSERT_EQ(model->writes.size(), 1u);
     EXPECT_EQ(model->writes[0].row, 1);
     EXPECT_EQ(model->writes[0].text, "475");
-    EXPECT_TRUE(waitFor([&] { return grid->editor() == nullptr; }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return grid->editor() == nullptr; },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
     EXPECT_EQ(model->writes.size(), 1u);
 }
 
@@ -159,8 +152,9 @@ TEST_F(GridTextEditorTest, EscapeLeavesTheCellAsItWas)
     ASSERT_TRUE(typeInto(edit, "99", "99"));
 
     wxUIActionSimulator().Char(WXK_ESCAPE);
-    ASSERT_TRUE(waitFor([&] { return grid->editor() == nullptr; }));
-    settle();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return grid->editor() == nullptr; },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
+    korr::testing::settle(1);
     EXPECT_TRUE(model->writes.empty());
     EXPECT_EQ(model->cells[2], "30");
 }
@@ -174,9 +168,11 @@ TEST_F(GridTextEditorTest, LeavingTheEditorWritesOnce)
     EXPECT_TRUE(model->writes.empty());
 
     other->SetFocus();
-    ASSERT_TRUE(waitFor([&] { return !model->writes.empty(); }));
-    EXPECT_TRUE(waitFor([&] { return grid->editor() == nullptr; }));
-    settle();
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return !model->writes.empty(); },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return grid->editor() == nullptr; },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
+    korr::testing::settle(1);
     ASSERT_EQ(model->writes.size(), 1u);
     EXPECT_EQ(model->writes[0].row, 0);
     EXPECT_EQ(model->writes[0].text, "123");

@@ -2,9 +2,10 @@
 // reaches the scrolled window, and keys pressed in an in-place editor of a
 // grid inside a dialog: Escape with pass-through stays away from the dialog,
 // Tab takes the normal path, characters are left for the edit.
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/tests/TestGrid.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,26 +21,6 @@ using korr::testing::GridFrame;
 using korr::testing::TestGrid;
 
 namespace {
-
-void pump(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->Yield(true);
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
-
-bool pumpUntil(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            wxTheApp->ProcessPendingEvents();
-            return condition();
-        },
-        std::chrono::seconds(5));
-}
 
 class MouseGrid : public TestGrid
 {
@@ -80,12 +61,12 @@ struct EditorDialog
         });
         dialog->Show();
         dialog->Layout();
-        pump();
+        korr::testing::settle(5);
     }
     ~EditorDialog()
     {
         dialog->Destroy();
-        pump(2);
+        korr::testing::settle(2);
     }
 
     // True when some window took the key (the native handling would not
@@ -97,7 +78,7 @@ struct EditorDialog
         hook.m_uniChar = key < WXK_START ? wxChar(key) : wxChar(WXK_NONE);
         hook.SetEventObject(editor);
         const bool taken = editor->GetEventHandler()->ProcessEvent(hook);
-        pump(2);
+        korr::testing::settle(2);
         return taken;
     }
 
@@ -164,13 +145,13 @@ TEST(GridViewport, PaintAndMouseEventsReachTheGridAndTheWheelScrolls)
     grid->setRowCount(200);
     frame->Show();
     grid->SetSize(frame->GetClientSize());
-    pump();
+    korr::testing::settle(5);
 
     // A real paint of the viewport draws through the grid's buffer.
     renderer->reset();
     grid->invalidateLayout();
     grid->viewport()->Update();
-    pumpUntil([&] { return renderer->count() > 0; });
+    korr::testing::settleUntil([&] { return renderer->count() > 0; }, std::chrono::seconds(5));
     EXPECT_GT(renderer->count(), 0);
     EXPECT_EQ(grid->backBufferSize(), grid->viewport()->GetClientSize());
 
@@ -181,8 +162,7 @@ TEST(GridViewport, PaintAndMouseEventsReachTheGridAndTheWheelScrolls)
     wheel.SetEventObject(grid->viewport());
     const int before = grid->viewStart().y;
     grid->viewport()->GetEventHandler()->ProcessEvent(wheel);
-    pump(2);
-    EXPECT_GT(grid->viewStart().y, before);
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return grid->viewStart().y > before; }));
     EXPECT_EQ(grid->mouseTypes.back(), wxEVT_MOUSEWHEEL);
 
     wxMouseEvent motion(wxEVT_MOTION);
@@ -190,7 +170,7 @@ TEST(GridViewport, PaintAndMouseEventsReachTheGridAndTheWheelScrolls)
     grid->viewport()->GetEventHandler()->ProcessEvent(motion);
     EXPECT_EQ(grid->mouseTypes.back(), wxEVT_MOTION);
     frame->Destroy();
-    pump(2);
+    korr::testing::settle(2);
 }
 
 namespace {

@@ -7,9 +7,10 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
-#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -857,16 +858,12 @@ TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)
         wxYield();
         return header->nativeHeader()->IsShownOnScreen();
     }));
-    const auto settle = [] {
-        for (int i = 0; i < 10; ++i)
-            wxYield();
-    };
-    settle();
+    korr::testing::settle(10, korr::testing::Round::Yield);
 
     wxUIActionSimulator simulator;
     const wxPoint divider = header->ClientToScreen(wxPoint(80, 12));
     simulator.MouseMove(divider);
-    settle();
+    korr::testing::settle(10, korr::testing::Round::Yield);
     simulator.MouseDown();
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
         wxYield();
@@ -891,7 +888,7 @@ TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)
     // A press and release inside an item clicks.
     types.clear();
     simulator.MouseMove(header->ClientToScreen(wxPoint(150, 12)));
-    settle();
+    korr::testing::settle(10, korr::testing::Round::Yield);
     simulator.MouseClick();
     ASSERT_TRUE(korr::testing::pumpUntil([&] {
         wxYield();
@@ -901,6 +898,6 @@ TEST(HeaderPointerTest, ARealDividerDragKeepsThePointerBeyondTheHeader)
 
     const wxSize screen = wxGetDisplaySize();
     simulator.MouseMove(screen.x - 1, screen.y - 1);
-    settle();
+    korr::testing::settle(10, korr::testing::Round::Yield);
     frame->Destroy();
 }

@@ -2,6 +2,7 @@
 // A small grid for the grid tests: texts from a function, spans and
 // selected cells from tables, and a renderer that counts the cells it draws.
 #include "core/foundation/base/String.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/DefaultGridCellRenderer.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -156,8 +157,7 @@ struct GridFrame
     void settle()
     {
         grid->SetSize(size);
-        for (int i = 0; i < 5; ++i)
-            wxTheApp->Yield(true);
+        korr::testing::settle(5, korr::testing::Round::Yield);
     }
 
     // Gives the frame a new client size and the grid that size.

@@ -15,9 +15,10 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
-#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
@@ -120,17 +121,12 @@ protected:
         grid->setColWidth(1, 60);
         grid->setModel(model.get());
         frame->Show();
-        settle();
+        korr::testing::settle(1);
     }
     void TearDown() override
     {
         frame->Destroy();
-        settle();
-    }
-    static void settle()
-    {
-        wxYield();
-        korr::testing::pumpEvents();
+        korr::testing::settle(1);
     }
     std::string rows() const
     {
@@ -268,9 +264,9 @@ TEST_F(TreeGridTest, ExpandingNearTheBottomShowsTheLastChildAndTheNode)
     for (int i = 0; i < 4; ++i)
         model->add(last, "child" + std::to_string(i));
     model->emitReset();
-    settle();
+    korr::testing::settle(1);
     grid->scrollToBottom();
-    settle();
+    korr::testing::settle(1);
     const int node = grid->rowCount() - 1;
     ASSERT_TRUE(grid->isRowVisible(node));
     grid->toggle(row(node));

@@ -1,6 +1,7 @@
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -22,14 +23,6 @@ ActionHandler& handler()
     return ActionHandler::instance();
 }
 
-// Runs the queued update passes and destroys the windows whose
-// destruction was asked for.
-void runPending()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 class ActionTest : public ::testing::Test
 {
 protected:
@@ -40,13 +33,13 @@ protected:
         // Bound before the handler's own binding, so it runs after it.
         frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { passedOn.push_back(e.GetId()); });
         handler().addWindow(frame);
-        runPending();
+        korr::testing::runPendingCalls(1);
     }
     void TearDown() override
     {
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        runPending();
+        korr::testing::runPendingCalls(1);
     }
 
     // A menu command sent to `target` as a menu item, tool or key sends it.
@@ -179,7 +172,7 @@ TEST_F(ActionTest, TenChangesCostOneUpdatePass)
     auto* bar = new MenuBar;
     bar->Append(menu, "&Menu");
     frame->SetMenuBar(bar);
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(handler().updatePending());
     const ActionHandler::PassCounts before = handler().passCounts();
 
@@ -189,7 +182,7 @@ TEST_F(ActionTest, TenChangesCostOneUpdatePass)
     EXPECT_FALSE(handler().textsDirty());
     // The items change only in the pass.
     EXPECT_TRUE(menu->FindItem(actions[3]->id())->IsEnabled());
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(handler().passCounts().stateOnly, before.stateOnly + 1);
     EXPECT_EQ(handler().passCounts().full, before.full);
     for (auto& action : actions)
@@ -199,7 +192,7 @@ TEST_F(ActionTest, TenChangesCostOneUpdatePass)
     for (int i = 0; i < 10; ++i)
         actions[std::size_t(i)]->setLabel(String::Format("Renamed %d", i));
     EXPECT_TRUE(handler().textsDirty());
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(handler().passCounts().full, before.full + 1);
     EXPECT_EQ(handler().passCounts().stateOnly, before.stateOnly + 1);
     EXPECT_EQ(menu->FindItem(actions[7]->id())->GetItemLabelText(), "Renamed 7");
@@ -208,7 +201,7 @@ TEST_F(ActionTest, TenChangesCostOneUpdatePass)
     EXPECT_EQ(menu->FindItemByPosition(7)->GetId(), actions[7]->id());
 
     // Nothing changed: nothing to do.
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(handler().passCounts().full, before.full + 1);
 }
 
@@ -236,23 +229,23 @@ TEST_F(ActionTest, MenuItemsMirrorTheAction)
     toggle.set(frame, "&Wrap", {}, squareIcon(4));
     toggle.setCheckable();
     MenuItem* check = toggle.addToMenu(*menu);
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(check->IsCheckable());
     EXPECT_FALSE(check->IsChecked());
     // Without a checked icon, the icon on a highlighted square.
     EXPECT_FALSE(check->checkedIcon().isEmpty());
     toggle.setChecked(true);
-    runPending();
+    korr::testing::runPendingCalls(1);
     check = dynamic_cast<MenuItem*>(menu->FindItem(toggle.id()));
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->IsChecked());
     // The highlighted square is made once for an icon, not on every pass.
     const auto background = check->checkedIcon().source();
     toggle.setLabel("&Wrap lines");
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(check->checkedIcon().source(), background);
     toggle.setIcon(squareIcon(9));
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_NE(check->checkedIcon().source(), background);
 
     // Choosing the item triggers the action through the handler.
@@ -267,7 +260,7 @@ TEST_F(ActionTest, MenuItemsMirrorTheAction)
     korr::ui::Action& base = open;
     base.setHelpText("Opens a log file");
     EXPECT_TRUE(handler().textsDirty());
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(menu->FindItem(open.id())->GetHelp(), "Opens a log file");
 
     open.removeFromMenu(*menu);
@@ -287,7 +280,7 @@ TEST_F(ActionTest, AnItemThatOutlivesItsActionDoesNothing)
         id = action.id();
         action.addToMenu(*menu);
     }
-    runPending();
+    korr::testing::runPendingCalls(1);
     ASSERT_NE(menu->FindItem(id), nullptr);
     menu->SendEvent(id);
     EXPECT_TRUE(passedOn.empty());
@@ -347,7 +340,7 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
     action.set(frame, "&Zoom\tCtrl+Z", "Zooms in", squareIcon(5));
     action.setCheckable();
     action.addToAuiToolBar(*toolBar);
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(handler().isRegistered(toolBar));
     wxAuiToolBarItem* tool = toolBar->FindTool(action.id());
     ASSERT_NE(tool, nullptr);
@@ -357,11 +350,11 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
     EXPECT_EQ(tool->GetKind(), int(wxITEM_CHECK));
 
     action.setEnabled(false);
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(toolBar->GetToolEnabled(action.id()));
     action.setEnabled(true);
     action.setChecked(true);
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(toolBar->GetToolEnabled(action.id()));
     EXPECT_TRUE(toolBar->GetToolToggled(action.id()));
 
@@ -394,7 +387,7 @@ TEST_F(ActionTest, ToolsMirrorTheActionAndRouteOnce)
     drop.set(frame, "&History", {}, squareIcon(6));
     drop.setDropDown();
     drop.addToAuiToolBar(*toolBar);
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(toolBar->FindTool(drop.id())->HasDropDown());
     std::vector<int> kinds;
     drop.triggered.connect([&](bool, ActionEventArgs& args) {
@@ -429,7 +422,7 @@ TEST_F(ActionTest, NoOwnerNoShortcutNoTool)
     owned.set(frame, "&Owned\tCtrl+K", {}, {});
     Action keyless;
     keyless.set(frame, "&Keyless", {}, {});
-    runPending();
+    korr::testing::runPendingCalls(1);
     const std::vector<wxAcceleratorEntry> entries = handler().accelerators(frame);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].GetKeyCode(), int('K'));
@@ -448,7 +441,7 @@ TEST_F(ActionTest, FloatingFramesShareTheTopWindowsShortcuts)
     own.set(other, "&Own save\tCtrl+S", {}, {});
     handler().shareAccelerators(floating);
     handler().shareAccelerators(other);
-    runPending();
+    korr::testing::runPendingCalls(1);
 
     auto keys = [](const std::vector<wxAcceleratorEntry>& entries) {
         std::vector<int> out;
@@ -463,9 +456,9 @@ TEST_F(ActionTest, FloatingFramesShareTheTopWindowsShortcuts)
     // Destroyed windows leave the lists by themselves.
     floating->Destroy();
     other->Destroy();
-    runPending();
+    korr::testing::runPendingCalls(1);
     open.setLabel("&Open again\tCtrl+O");
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(handler().accelerators(floating).empty());
 }
 
@@ -474,14 +467,14 @@ TEST_F(ActionTest, ShortcutsOfDestroyedActionsLeaveTheTable)
     {
         Action action;
         action.set(frame, "&Temporary\tCtrl+T", {}, {});
-        runPending();
+        korr::testing::runPendingCalls(1);
         EXPECT_EQ(handler().accelerators(frame).size(), 1u);
     }
     // Removing the action alone queues the pass that drops its shortcut.
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(handler().accelerators(frame).empty());
     Action other;
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(handler().accelerators(frame).empty());
 }
 
@@ -498,7 +491,7 @@ TEST_F(ActionTest, AWindowDestroyedWhileRegisteredTakesItsEntriesAlong)
     Action action;
     action.set(panel, "&Panel\tCtrl+P", {}, squareIcon(3));
     action.addToAuiToolBar(*toolBar);
-    runPending();
+    korr::testing::runPendingCalls(1);
     ASSERT_EQ(handler().accelerators(panel).size(), 1u);
 
     delete panel; // the tool bar goes with it
@@ -527,7 +520,7 @@ TEST_F(ActionTest, AWindowDestroyedWhileRegisteredTakesItsEntriesAlong)
     command(next, other.id());
     EXPECT_EQ(triggered, 1);
     next->Destroy();
-    runPending();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(ActionTest, ForgettingAMenuForgetsItsSubMenusAndKeepsTheOthersInOrder)
@@ -553,7 +546,7 @@ TEST_F(ActionTest, ForgettingAMenuForgetsItsSubMenusAndKeepsTheOthersInOrder)
     EXPECT_TRUE(handler().textsDirty());
     handler().forgetMenu(&before);
     handler().forgetMenu(&after);
-    runPending();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(ActionTest, AMenuShownAgainForAnotherOwnerStaysWhenTheFirstGoes)
@@ -574,7 +567,7 @@ TEST_F(ActionTest, AMenuShownAgainForAnotherOwnerStaysWhenTheFirstGoes)
     EXPECT_EQ(handler().menus().front().get(), &menu);
 
     secondAction.setLabel("&Renamed");
-    runPending();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(menu.FindItem(secondAction.id())->GetItemLabelText(), "Renamed");
     handler().forgetMenu(&menu);
 }
@@ -610,7 +603,7 @@ TEST_F(ActionTest, UnregisteringAnAuiToolBarMarksOnlyWhenItWasRegistered)
     EXPECT_EQ(left, (std::vector<wxAuiToolBar*>{first, third}));
     handler().unregisterAuiToolBar(first);
     handler().unregisterAuiToolBar(third);
-    runPending();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(ActionTest, ClearEmptiesTheListsKeepsTheMarkAndAWindowRegisteredAgainRoutesOnce)
@@ -627,7 +620,7 @@ TEST_F(ActionTest, ClearEmptiesTheListsKeepsTheMarkAndAWindowRegisteredAgainRout
         // Let the command go on, so that a second binding would run too.
         args.handled = false;
     });
-    runPending();
+    korr::testing::runPendingCalls(1);
 
     for (const bool marked : {false, true}) {
         SCOPED_TRACE(marked);
@@ -662,7 +655,7 @@ TEST_F(ActionTest, TheStaticPassesRunAtOnceAndOnlyWhenDue)
     auto* bar = new MenuBar;
     bar->Append(menu, "&Menu");
     frame->SetMenuBar(bar);
-    runPending();
+    korr::testing::runPendingCalls(1);
     const ActionHandler::PassCounts before = handler().passCounts();
 
     ActionHandler::refreshAll();

@@ -149,6 +149,9 @@ TEST(AnimTimer, OneTickInFlightWhileTheMainThreadIsBusy)
     // The worker posts one tick, then waits for the main thread to take it.
     ASSERT_TRUE(korr::testing::waitUntil([&] { return timer.thread().tickInFlight(); },
                                          std::chrono::seconds(10)));
+    // The main thread stays busy for thirty of the timer's periods, taking no
+    // events: the pause is what the test is about, and the worker posts no
+    // second tick meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(MainThreadQueue::instance().waitingCount(), 1u);
     EXPECT_EQ(ticks, 0);

@@ -1,4 +1,5 @@
 #include "gui/widgets/CheckBox.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -133,15 +134,8 @@ TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
     frame->Move(1000, 850);
     frame->Show();
     frame->Raise();
-    auto pump = [](const std::function<bool()>& done) {
-        return korr::testing::pumpUntil(
-            [&] {
-                wxTheApp->Yield(true);
-                return done();
-            },
-            std::chrono::seconds(5));
-    };
-    ASSERT_TRUE(pump([&] { return box->IsShownOnScreen(); }));
+    ASSERT_TRUE(korr::testing::settleUntil([&] { return box->IsShownOnScreen(); },
+                                           std::chrono::seconds(5), korr::testing::Round::Yield));
     // The mark sits at the box's left end.
     const wxRect rect = box->GetScreenRect();
     const wxRect mark(rect.x, rect.y, std::min(rect.height, rect.width), rect.height);
@@ -153,11 +147,13 @@ TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
     auto shot = [&] {
         wxImage last;
         wxImage image;
-        pump([&] {
-            last = image;
-            image = captureScreen(mark);
-            return same(last, image);
-        });
+        korr::testing::settleUntil(
+            [&] {
+                last = image;
+                image = captureScreen(mark);
+                return same(last, image);
+            },
+            std::chrono::seconds(5), korr::testing::Round::Yield);
         return image;
     };
     const wxImage unchecked = shot();
@@ -170,11 +166,13 @@ TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
     });
     wxUIActionSimulator simulator;
     const wxPoint centre = rect.GetPosition() + wxPoint(rect.height / 2, rect.height / 2);
-    ASSERT_TRUE(pump([&] {
-        simulator.MouseMove(centre + wxPoint(entered ? 0 : 1, 0));
-        simulator.MouseMove(centre);
-        return entered;
-    }));
+    ASSERT_TRUE(korr::testing::settleUntil(
+        [&] {
+            simulator.MouseMove(centre + wxPoint(entered ? 0 : 1, 0));
+            simulator.MouseMove(centre);
+            return entered;
+        },
+        std::chrono::seconds(5), korr::testing::Round::Yield));
     struct Step
     {
         wxCheckBoxState state;
@@ -191,7 +189,9 @@ TEST_F(CheckBoxTest, RealClicksCycleThreeStatesAndTheThirdLooksUndetermined)
         SCOPED_TRACE(int(step.state));
         seen.clear();
         simulator.MouseClick();
-        ASSERT_TRUE(pump([&] { return seen.size() >= 2; }));
+        ASSERT_TRUE(korr::testing::settleUntil([&] { return seen.size() >= 2; },
+                                               std::chrono::seconds(5),
+                                               korr::testing::Round::Yield));
         EXPECT_EQ(box->Get3StateValue(), step.state);
         EXPECT_EQ(seen, step.expected);
         if (step.state == wxCHK_CHECKED)

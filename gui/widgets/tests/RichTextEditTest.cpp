@@ -1,5 +1,6 @@
 #include "gui/widgets/RichTextEdit.h"
 
+#include "gui/graphics/testsupport/Settle.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,12 +107,6 @@ TEST_F(RichTextEditTest, SettingValueIsRestoredAfterANestedSetValue)
 TEST_F(RichTextEditTest, FollowsTheEndOnlyWhenAsked)
 {
     // The text view lays its lines out and scrolls when the event loop runs.
-    const auto settles = [](auto&& condition) {
-        return korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            return condition();
-        });
-    };
     RichTextEdit* edit = make("");
     frame->SetClientSize(220, 80);
     frame->Show();
@@ -119,9 +114,11 @@ TEST_F(RichTextEditTest, FollowsTheEndOnlyWhenAsked)
     for (int i = 0; i < 100; ++i)
         edit->AppendText(wxString::Format("line %d\n", i));
     edit->ShowPosition(0);
-    EXPECT_TRUE(settles([&] { return !edit->isEndVisible(); }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return !edit->isEndVisible(); },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
     edit->showEnd();
-    EXPECT_TRUE(settles([&] { return edit->isEndVisible(); }));
+    EXPECT_TRUE(korr::testing::settleUntil([&] { return edit->isEndVisible(); },
+                                           korr::testing::kEventWait, korr::testing::Round::Yield));
 }
 
 } // namespace

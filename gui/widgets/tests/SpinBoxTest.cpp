@@ -1,4 +1,5 @@
 #include "gui/widgets/SpinBox.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/IntEdit.h"
@@ -7,8 +8,8 @@
 #include "gui/widgets/SpinCtrlButtonGeneric.h"
 #include "gui/widgets/SpinCtrlGenericBase.h"
 #include "gui/widgets/SpinCtrlTextGeneric.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -487,17 +488,6 @@ TEST_F(SpinCtrlTest, SiblingsAreDeletedOnceWhateverGoesFirst)
 
 namespace {
 
-bool pumpUntilTrue(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil(
-        [&] {
-            wxYield();
-            wxTheApp->ProcessPendingEvents();
-            return condition();
-        },
-        std::chrono::seconds(5));
-}
-
 } // namespace
 
 // The native entry must pass the arrow keys on as characters: real key
@@ -513,15 +503,17 @@ TEST_F(SpinBoxTest, ArrowKeysFromTheDisplayStepTheBox)
     simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     frame->Raise();
     box->edit()->SetFocus();
-    if (!pumpUntilTrue([&] { return wxWindow::FindFocus() == box->edit(); }))
+    if (!korr::testing::settleUntil([&] { return wxWindow::FindFocus() == box->edit(); },
+                                    std::chrono::seconds(5)))
         GTEST_SKIP() << "the display gives the test window no focus";
     simulator.Char(WXK_UP);
-    if (!pumpUntilTrue([&] { return box->value() != 50; }))
+    if (!korr::testing::settleUntil([&] { return box->value() != 50; }, std::chrono::seconds(5)))
         GTEST_SKIP() << "the key did not reach the test window (a shared display)";
     EXPECT_EQ(box->value(), 51);
     simulator.Char(WXK_DOWN);
     simulator.Char(WXK_DOWN);
-    EXPECT_TRUE(pumpUntilTrue([&] { return box->value() == 49; }));
+    EXPECT_TRUE(
+        korr::testing::settleUntil([&] { return box->value() == 49; }, std::chrono::seconds(5)));
     EXPECT_EQ(box->edit()->text(), "49");
 }
 

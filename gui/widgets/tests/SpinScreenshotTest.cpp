@@ -8,6 +8,7 @@
 // up and down that read against their buttons.
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/IntEdit.h"
 #include "gui/widgets/ScreenMetrics.h"
@@ -108,10 +109,19 @@ TEST(SpinScreenshotTest, NumberFields)
             // Native fields take their height once shown: fit again.
             frame->SetClientSize(340 * scale / 100, column->CalcMin().y);
             panel->Layout();
-            for (int i = 0; i < 10; ++i) {
-                wxTheApp->Yield(true);
-                wxMilliSleep(5);
-            }
+            // GTK takes the new sizes on its frame clock: until the panel and
+            // the toolkit's fields have the heights they were laid out with, a
+            // few turns running (GTK's own spin button keeps its larger one).
+            korr::testing::settleSteady(
+                [&] {
+                    for (wxWindow* window :
+                         {static_cast<wxWindow*>(panel), static_cast<wxWindow*>(box),
+                          static_cast<wxWindow*>(real), static_cast<wxWindow*>(hex)})
+                        if (!korr::testing::allocatedAsLaidOut(window))
+                            return false;
+                    return true;
+                },
+                3);
 
             wxBitmap shot;
             renderWindowToBitmap(panel, shot, 24);

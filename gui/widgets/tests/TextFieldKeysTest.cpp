@@ -1,5 +1,6 @@
 // Keys and clicks sent through the display to the text fields of a frame
 // whose accelerator table binds a letter, Ctrl+A and F5.
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "testing/TestSupport.h"
@@ -35,26 +36,6 @@ constexpr int kF5Command = 7103;
 // Where the windows that get simulated keys are placed.
 const wxPoint kTypingPlace(700, 560);
 
-void pump(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(5);
-    }
-}
-
-bool pumpUntil(const std::function<bool()>& condition)
-{
-    return korr::testing::pumpUntil(
-        [&] {
-            wxYield();
-            wxTheApp->ProcessPendingEvents();
-            return condition();
-        },
-        std::chrono::seconds(5));
-}
-
 class TextFieldKeysTest : public ::testing::Test
 {
 protected:
@@ -89,7 +70,7 @@ protected:
         markKeysOf(rich);
         frame->Show();
         frame->Layout();
-        pump(3);
+        korr::testing::settle(3);
     }
 
     void TearDown() override
@@ -99,7 +80,7 @@ protected:
         wxTheClipboard->Clear();
         wxTheClipboard->UsePrimarySelection(false);
         frame->Destroy();
-        pump(3);
+        korr::testing::settle(3);
     }
 
     // Shift released in the window counts as a mark (see keys()).
@@ -121,8 +102,9 @@ protected:
         simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
         frame->Raise();
         window->SetFocus();
-        pumpUntil([&] { return wxWindow::FindFocus() == window; });
-        pump(3);
+        korr::testing::settleUntil([&] { return wxWindow::FindFocus() == window; },
+                                   std::chrono::seconds(5));
+        korr::testing::settle(3);
         return wxWindow::FindFocus() == window;
     }
 
@@ -136,8 +118,9 @@ protected:
         const int before = marks;
         simulator.KeyDown(WXK_SHIFT);
         simulator.KeyUp(WXK_SHIFT);
-        const bool arrived = pumpUntil([&] { return marks > before; });
-        pump(3);
+        const bool arrived =
+            korr::testing::settleUntil([&] { return marks > before; }, std::chrono::seconds(5));
+        korr::testing::settle(3);
         return arrived;
     }
 
@@ -213,19 +196,19 @@ TEST_F(TextFieldKeysTest, ARichTextEditThatTakesNoFocusIsNeitherClickedNorTabbed
         const wxRect rect = window->GetScreenRect();
         wxUIActionSimulator simulator;
         simulator.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-        pump(3);
+        korr::testing::settle(3);
         simulator.MouseClick();
-        pump(10);
+        korr::testing::settle(10);
     };
     rich->setFocusable(false);
     if (!focus(other))
         GTEST_SKIP() << "the display gives the test window no focus";
     other->Navigate();
-    pump(3);
+    korr::testing::settleUntil([&] { return wxWindow::FindFocus() == after; });
     EXPECT_EQ(wxWindow::FindFocus(), after);
     // Nor does the program hand it the focus.
     rich->SetFocus();
-    pump(3);
+    korr::testing::settle(3);
     EXPECT_EQ(wxWindow::FindFocus(), after);
 
     // A click: first on the focusable field, which takes the focus where the
@@ -233,7 +216,8 @@ TEST_F(TextFieldKeysTest, ARichTextEditThatTakesNoFocusIsNeitherClickedNorTabbed
     rich->setFocusable(true);
     ASSERT_TRUE(focus(other));
     clickInto(rich);
-    if (!pumpUntil([&] { return wxWindow::FindFocus() == rich; }))
+    if (!korr::testing::settleUntil([&] { return wxWindow::FindFocus() == rich; },
+                                    std::chrono::seconds(5)))
         GTEST_SKIP() << "the display gives a click no focus";
     rich->setFocusable(false);
     ASSERT_TRUE(focus(other));
@@ -259,7 +243,8 @@ TEST_F(TextFieldKeysTest, EnterOnAnUnchangedFieldHandsTheFocusToTheParent)
     if (!focus(field))
         GTEST_SKIP() << "the display gives the test window no focus";
     KEYS_OR_SKIP([](wxUIActionSimulator& s) { s.Char(WXK_RETURN); });
-    pumpUntil([&] { return wxWindow::FindFocus() == holder; });
+    korr::testing::settleUntil([&] { return wxWindow::FindFocus() == holder; },
+                               std::chrono::seconds(5));
     EXPECT_EQ(wxWindow::FindFocus(), holder);
     EXPECT_EQ(seen, (std::vector<std::string>{"return:5", "finished:5"}));
 }

@@ -9,11 +9,11 @@
 #include "gui/widgets/HtmlPage.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "gui/widgets/TransientFrame.h"
 
-#include "gui/widgets/tests/FilterApp.h"
-#include "testing/TestSupport.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

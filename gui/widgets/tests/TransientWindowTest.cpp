@@ -1,7 +1,7 @@
 #include "gui/widgets/TransientWindow.h"
 
 #include "gui/widgets/OwnedPopupRef.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "testing/KeyEvents.h"
 
 #include <functional>

@@ -1,8 +1,9 @@
 #include "gui/windows/BalloonTip.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
 #include "gui/widgets/GuardedDestroyLaterClosure.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -43,12 +44,12 @@ protected:
         owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(40, 40), wxSize(500, 300));
         field = new wxPanel(owner, wxID_ANY, wxPoint(30, 50), wxSize(120, 24));
         owner->Show();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void TearDown() override
     {
         owner->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 
     filtertest::ScopedFilterApp app{"balloon"};
@@ -81,14 +82,14 @@ TEST_F(BalloonTipTest, DeactivatingTheApplicationDestroysIt)
 {
     wxWeakRef<BalloonTip> tip = showBalloonTip(field, "Text", "Title");
     app->appActivated.emit(true);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ASSERT_TRUE(tip);
 
     wxActivateEvent away(wxEVT_ACTIVATE_APP, false);
     app->FilterEvent(away);
     // Still there while the event is handled, gone after it.
     EXPECT_TRUE(tip);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(tip);
 }
 
@@ -114,12 +115,12 @@ TEST_F(BalloonTipTest, HidingDestroysItLaterAndOnlyWhileItLives)
 {
     wxWeakRef<BalloonTip> tip = showBalloonTip(field, "Text", "Title");
     tip->destroyWhenHidden(true);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ASSERT_TRUE(tip);
 
     tip->destroyWhenHidden(false);
     EXPECT_TRUE(tip); // after the current event, not inside it
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(tip);
 
     // A closure whose balloon went first leaves it alone.
@@ -138,7 +139,7 @@ TEST_F(BalloonTipTest, TheCloseBoxHidesAndDestroysIt)
     wxMouseEvent beside(wxEVT_LEFT_UP);
     beside.SetPosition(tip->geometry().text);
     tip->ProcessWindowEvent(beside);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ASSERT_TRUE(tip);
     EXPECT_TRUE(tip->shown());
 
@@ -146,7 +147,7 @@ TEST_F(BalloonTipTest, TheCloseBoxHidesAndDestroysIt)
     click.SetPosition(tip->geometry().closeBox.GetPosition() + wxPoint(2, 2));
     tip->ProcessWindowEvent(click);
     EXPECT_FALSE(tip->shown());
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(tip);
 }
 

@@ -9,6 +9,7 @@
 #include "gui/controls/ColourSwatchModel.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/TextEdit.h"
@@ -43,14 +44,6 @@ int tabOf(const char* groupName)
     return ColourGroupRegistry::instance().indexOf(String(groupName)) + 1;
 }
 
-void settlePicker()
-{
-    for (int i = 0; i < 5; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
-
 class ColourDialogTest : public ::testing::Test
 {
 protected:
@@ -62,13 +55,13 @@ protected:
         dialog_ = new ColourPickerDialog(frame_, String("Pick Colour"));
         dialog_->accepted.connect([this] { ++accepted_; });
         dialog_->Show();
-        settlePicker();
+        korr::testing::settle(5);
     }
     void TearDown() override
     {
         dialog_->Destroy();
         frame_->Destroy();
-        settlePicker();
+        korr::testing::settle(5);
         RecentColours::list().clear();
     }
 
@@ -128,7 +121,7 @@ TEST_F(ColourDialogTest, ASwatchClickSelectsTheColourInItsTab)
     EXPECT_EQ(accepted_, 0);
     // The keyboard focus is in that tab's grid, also after the tab change's
     // posted request.
-    settlePicker();
+    korr::testing::settle(5);
     wxWindow* focus = wxWindow::FindFocus();
     while (focus && focus != dialog_->tabGrid(tab))
         focus = focus->GetParent();
@@ -272,7 +265,7 @@ TEST_F(ColourDialogTest, ATabChangeLeavesNoFocusRequestForAGoneDialog)
     dialog->tabs()->setSelection(1);
     dialog->tabs()->setSelection(tabOf("Named"));
     delete dialog;
-    settlePicker();
+    korr::testing::settle(5);
     SUCCEED();
 }
 
@@ -290,7 +283,7 @@ TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
         auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
         dialog->setColour(SmartColour(named("Black")));
         dialog->Show();
-        settlePicker();
+        korr::testing::settle(5);
         const int tab = tabOf("Named");
         ASSERT_EQ(dialog->tabs()->currentIndex(), tab);
         ModelGridAuto* list = dialog->tabGrid(tab);
@@ -316,7 +309,7 @@ TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
         EXPECT_EQ(dialog->tabs()->GetPosition(), wxPoint(defaultBorder(), defaultBorder()));
         dialog->Destroy();
         frame->Destroy();
-        settlePicker();
+        korr::testing::settle(5);
     }
 }
 
@@ -346,7 +339,7 @@ TEST(ColourPickerScreenshot, PickerAndDialog)
         column->SetSizeHints(frame);
         frame->SetSize(wxSize(260, frame->GetSize().GetHeight()));
         frame->Show();
-        settlePicker();
+        korr::testing::settle(5);
 
         const std::string suffix = mode ? "-dark.png" : ".png";
         wxBitmap shot;
@@ -385,7 +378,7 @@ TEST(ColourPickerScreenshot, PickerAndDialog)
         EXPECT_EQ(dialog->colour().source(), named("CornflowerBlue"));
         dialog->Destroy();
         frame->Destroy();
-        settlePicker();
+        korr::testing::settle(5);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "gui/windows/Frame.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
 #include "core/models/properties/SettingsProperty.h"
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
 #include "testing/KeyEvents.h"
 
@@ -34,7 +36,7 @@ TEST(FrameGeometry, TheKeyNeedsASettingsKeyUnlessOneIsGiven)
     EXPECT_EQ(frame->geometrySettingKey(), String("diagnostics/geometry"));
     EXPECT_EQ(frame->geometrySetting()->key(), String("diagnostics/geometry"));
     frame->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST(FrameGeometry, TheSettingSavesAndRestoresTheFrameAndForgetsADeadOne)
@@ -56,7 +58,7 @@ TEST(FrameGeometry, TheSettingSavesAndRestoresTheFrameAndForgetsADeadOne)
     EXPECT_EQ(frame->GetRect(), wxRect(40, 50, 320, 240));
 
     frame->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(setting->current().isNull());
     setting->apply(Variant("1,1,100,100"));
 }
@@ -82,7 +84,7 @@ TEST(FrameConstruction, TheFormsGiveTheirNamesStylesAndColours)
     EXPECT_TRUE(popup->HasFlag(wxBORDER_NONE));
     named->Destroy();
     plain->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 }
 
 class FrameShortcutTest : public ::testing::Test
@@ -100,13 +102,13 @@ protected:
             ++triggered;
             args.handled = handles;
         });
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void TearDown() override
     {
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 
     // The key as the library hands it to the frame's hook: a char-hook event
@@ -149,7 +151,7 @@ TEST_F(FrameShortcutTest, AHandledShortcutIsConsumedADeclinedOneGoesOnOnce)
     EXPECT_EQ(triggered, 2);
 
     // Once the key is done, a menu command of that id runs again.
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     handles = true;
     EXPECT_TRUE(frame->HandleWindowEvent(again));
     EXPECT_EQ(triggered, 3);
@@ -168,11 +170,8 @@ TEST_F(FrameShortcutTest, ADeclinedShortcutReachesTheFocusedTextField)
     frame->Show();
     frame->Raise();
     text->SetFocus();
-    for (int i = 0; i < 20 && wxWindow::FindFocus() != text; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    if (wxWindow::FindFocus() != text)
+    if (!korr::testing::settleUntil([&] { return wxWindow::FindFocus() == text; },
+                                    korr::testing::kDisplayWait, korr::testing::Round::Yield))
         GTEST_SKIP() << "the display gives the test window no focus";
     text->ChangeValue("abc");
     text->SetInsertionPointEnd();
@@ -180,11 +179,9 @@ TEST_F(FrameShortcutTest, ADeclinedShortcutReachesTheFocusedTextField)
     handles = false;
     wxUIActionSimulator sim;
     sim.Char('a', wxMOD_CONTROL);
-    for (int i = 0; i < 50 && triggered == 0; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    wxYield();
+    korr::testing::settleUntil([&] { return triggered > 0; }, korr::testing::kEventWait,
+                               korr::testing::Round::Yield);
+    korr::testing::settle(1, korr::testing::Round::Yield);
     ASSERT_EQ(triggered, 1);
     // GTK's text field takes Ctrl+A as "select all".
     long from = 0, to = 0;
@@ -205,7 +202,7 @@ TEST_F(FrameShortcutTest, AFloatingFrameSharesTheMainFramesShortcuts)
     EXPECT_FALSE(keyGoesOn(field));
     EXPECT_EQ(triggered, 1);
     floating->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 }
 
 } // namespace

@@ -5,11 +5,12 @@
 
 #include "gui/controls/GradientModels.h"
 #include "gui/controls/GradientPicker.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/graphics/GradientGroups.h"
 #include "gui/graphics/PresetGradients.h"
-#include "gui/graphics/DcDpi.h"
-#include "gui/widgets/Button.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
@@ -26,14 +27,6 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
-
-void settleDialog()
-{
-    for (int i = 0; i < 3; ++i) {
-        wxYield();
-        wxTheApp->ProcessPendingEvents();
-    }
-}
 
 SmartGradient predefined(const char* name)
 {
@@ -59,13 +52,13 @@ protected:
         frame->Show();
         dialog = new GradientPickerDialog(frame, String("Pick Gradient"));
         dialog->Show();
-        settleDialog();
+        korr::testing::settle(3);
     }
     void TearDown() override
     {
         dialog->Destroy();
         frame->Destroy();
-        settleDialog();
+        korr::testing::settle(3);
         RecentGradients::list().clear();
     }
     String caption(int tab) const
@@ -215,7 +208,7 @@ TEST_F(GradientPickerDialogTest, Screenshot)
     for (int i = 0; i < 3; ++i) {
         dialog->Refresh();
         dialog->Update();
-        settleDialog();
+        korr::testing::settle(3);
     }
     wxBitmap shot;
     renderWindowToBitmap(dialog, shot, 24);
@@ -256,7 +249,7 @@ TEST(GradientPickerDialogRunner, IsThePickersDialogAndKeepsItsSize)
     EXPECT_EQ(GradientPicker::lastDialogSize(), closedAt);
 
     frame->Destroy();
-    settleDialog();
+    korr::testing::settle(3);
     GradientPicker::lastDialogSize() = savedSize;
     RecentGradients::list().clear();
 }

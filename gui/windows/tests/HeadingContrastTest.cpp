@@ -132,7 +132,7 @@ TEST_P(HeadingContrast, HeadingsTitlesAndLinksReadOnTheirSurface)
 
         task->Destroy();
         box->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 }
 

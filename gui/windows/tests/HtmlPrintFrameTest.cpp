@@ -1,5 +1,6 @@
 #include "gui/windows/HtmlPrintFrame.h"
 
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/windows/ModalLoop.h"
@@ -69,7 +70,7 @@ struct PrintFrames : ::testing::Test
     {
         fileAnswer.reset();
         owner->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     // The dialog answers with `path` (OK) or, when it is empty, Cancel.
     void answerFileDialog(const std::string& path)
@@ -132,7 +133,7 @@ TEST_F(PrintFrames, LayoutButtonsMenusAndMargins)
     // Close destroys the frame.
     wxWeakRef<wxWindow> alive(frame);
     frame->Close();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(alive);
 }
 
@@ -218,7 +219,7 @@ TEST_F(PrintFrames, EachFrameParentsThePrintingToItself)
 
     // The printing object outlives the frames and keeps no parent that went.
     first->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(HtmlPrintFrame::printing().parentWindow(), nullptr);
     second->print();
     EXPECT_EQ(HtmlPrintFrame::printing().parentWindow(), second);
@@ -234,7 +235,7 @@ TEST(HtmlPrintFrame, TheRealPrintingObjectIsOneAndKeepsItsParent)
     EXPECT_EQ(HtmlPrintFrame::printing().parentWindow(), owner);
     printing.setParentWindow(nullptr);
     owner->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(PrintFrames, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
@@ -275,7 +276,7 @@ TEST_F(PrintFrames, CopyTakesTheViewsSelection)
     auto* frame = new HtmlPrintFrame(owner, "Report");
     frame->setPage("<p>shown words</p>");
     frame->Show();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     frame->htmlView()->SelectAll();
     // As the menu sends it to the frame.
     wxCommandEvent copy(wxEVT_MENU, wxID_COPY);
@@ -384,7 +385,7 @@ TEST_F(PrintFrames, ARealRightClickOnTheViewOpensOneMenu)
     frame->setPage("<p>shown</p>");
     frame->Show();
     frame->Raise();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     std::vector<std::vector<String>> popups;
     const HtmlPrintFrame::MenuPopupHook::Scope menuPopup(
         [&](wxWindow&, wxMenu& menu, const wxPoint&) { popups.push_back(menuLabels(menu)); });
@@ -397,15 +398,12 @@ TEST_F(PrintFrames, ARealRightClickOnTheViewOpensOneMenu)
     wxUIActionSimulator pointer;
     const wxRect area = view->GetScreenRect();
     pointer.MouseMove(area.x + area.width / 2, area.y + area.height / 2);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     pointer.MouseClick(wxMOUSE_BTN_RIGHT);
-    for (int i = 0; i < 100 && !released; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-    if (!released)
+    if (!korr::testing::settleUntil([&] { return released; }, korr::testing::kDisplayWait,
+                                    korr::testing::Round::Yield))
         GTEST_SKIP() << "the display delivers no pointer clicks";
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0], (std::vector<String>{"Copy", "Copy HTML", "Save HTML"}));
 }

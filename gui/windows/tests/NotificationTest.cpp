@@ -40,7 +40,7 @@ protected:
     {
         main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 40), wxSize(900, 700));
         main->Show();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         controller().setMainWindow(main);
     }
     void TearDown() override
@@ -49,8 +49,8 @@ protected:
             controller().remove(controller().notifications().front());
         platform::setTickOverride(std::nullopt);
         main->Destroy();
-        korr::testing::settleWindows();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
+        korr::testing::runPendingCalls(1);
     }
 
     // The bottom-right corner of the main window's client area on screen.
@@ -101,21 +101,21 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
         // Closing the lowest moves the others down at the next re-layout.
         closeNotification(shown[0]);
         EXPECT_FALSE(shown[0]->panel);
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         EXPECT_EQ(frameRect(shown[1]).GetBottom() + 1, c.y - gap);
         EXPECT_EQ(frameRect(shown[2]).GetBottom() + 1, frameRect(shown[1]).y - gap);
         EXPECT_EQ(controller().notifications(), (std::vector<NotificationPtr>{shown[1], shown[2]}));
 
         closeNotification(shown[1]);
         closeNotification(shown[2]);
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 }
 
 TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
 {
     showInformationNotification("burst");
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     const int before = controller().relayoutCount();
     for (int i = 0; i < 5; ++i) {
         wxSizeEvent size(wxSize(900 + i, 700), main->GetId());
@@ -124,7 +124,7 @@ TEST_F(NotificationTest, ABurstOfSizeEventsGivesOneRelayout)
     }
     EXPECT_TRUE(controller().updatePending());
     EXPECT_EQ(controller().relayoutCount(), before);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(controller().relayoutCount(), before + 1);
     EXPECT_FALSE(controller().updatePending());
 }
@@ -151,7 +151,7 @@ TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
     EXPECT_EQ(controller().notifications().size(), 3u);
     while (!controller().notifications().empty())
         controller().remove(controller().notifications().front());
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 }
 
 TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
@@ -196,7 +196,7 @@ TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
     EXPECT_EQ(panel->currentAlpha(), 0);
     // The closed notification leaves the list, and its frame goes.
     EXPECT_EQ(controller().find(n->id), nullptr);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(n->panel);
 }
 
@@ -440,7 +440,7 @@ TEST_F(NotificationTest, ScreenshotsButtonsShowTheirCaptions)
             }
 
             closeNotification(n);
-            korr::testing::settleWindows();
+            korr::testing::runPendingCalls(1);
             main->SetFont(mainFont);
         }
 }

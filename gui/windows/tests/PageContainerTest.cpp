@@ -1,5 +1,6 @@
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -23,12 +24,12 @@ protected:
         frame->SetSizer(sizer);
         frame->Show();
         frame->Layout();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     wxWindow* page(const wxSize& best = wxSize(10, 10))
     {
@@ -103,7 +104,7 @@ TEST_F(PageContainerTest, ALaterLookRefitsTheShownPageAfterAResize)
     container->addPage(a);
     frame->SetSize(wxSize(450, 330));
     frame->Layout();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(container->lastSeenSize(), container->GetClientSize());
     EXPECT_EQ(a->GetSize(), container->GetClientSize());
     EXPECT_GT(sizeEvents, 0);
@@ -114,7 +115,7 @@ TEST_F(PageContainerTest, ALookPostedForADestroyedContainerDoesNothing)
     container->addPage(page());
     container->resizeWorkaround();
     container->Destroy();
-    korr::testing::settleWindows(); // ASan would report a use after free
+    korr::testing::runPendingCalls(1); // ASan would report a use after free
     container = nullptr;
 }
 

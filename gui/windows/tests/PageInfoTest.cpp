@@ -5,6 +5,7 @@
 #include "gui/windows/ClientTabInfo.h"
 #include "gui/windows/TabControl.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -102,7 +103,7 @@ TEST(PageInfoTest, TheTabControlKeepsADescriptionHandedInWhole)
     expectFilled(kept);
     EXPECT_EQ(kept.appObject, info.appObject);
     frame->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ struct ParserDialogs : ::testing::Test
             if (ParserScriptDialog* viewer = ParserScriptDialog::viewerFor(path))
                 viewer->Destroy();
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         settingsAccessor.reset();
     }
 
@@ -134,7 +134,7 @@ TEST_F(ParserDialogs, TitleStyleGridAndLineColumn)
         EXPECT_NEAR(grid->columnAxis().cellSize(ParserMessagesDialog::kLineColumn), 80.0f, 1.0f);
         EXPECT_EQ(dialog->GetSize(), wxSize(680, 320));
         dialog->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     // Destruction stored the geometry and the column widths.
     EXPECT_TRUE(settings.values.count("ParserMessagesDialog/geometry"));
@@ -193,10 +193,10 @@ TEST_F(ParserDialogs, WithoutAnEditorOneViewerPerFileMovesToEachMessage)
 
         viewer->Close();
         second->Close();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         EXPECT_EQ(ParserScriptDialog::viewerFor(text), nullptr);
         dialog->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
     EXPECT_EQ(viewer->GetSize(), wxSize(600, 800));
     viewer->SetSize(wxRect(60, 70, 420, 380));
     viewer->Close();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ASSERT_TRUE(settings.values.count("ParserScriptDialog/geometry"));
 
     ParserScriptDialog* again = ParserScriptDialog::openScript(frame, text);
@@ -248,7 +248,7 @@ TEST_F(ParserDialogs, AViewerMadeAgainTakesTheStoredGeometry)
     EXPECT_NE(third, again);
     EXPECT_TRUE(third->IsShown());
     wxWeakRef<wxWindow> alive(third);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_TRUE(alive);
     EXPECT_EQ(ParserScriptDialog::viewerFor(text), third);
 }

@@ -11,13 +11,13 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/testsupport/SettleText.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -71,32 +71,6 @@ void click(wxWindow* button)
 bool containsWindow(wxSizer* sizer, wxWindow* window)
 {
     return sizer->GetItem(window, true) != nullptr;
-}
-
-// Whether GTK has given the log the height the toolkit laid it out with
-// (GTK allocates sizes when its frame clock next runs).
-bool allocatedAsLaidOut(RichTextEdit* log)
-{
-    using AllocatedHeight = int (*)(void*);
-    auto* height =
-        reinterpret_cast<AllocatedHeight>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
-    return !height || height(log->GetHandle()) == log->GetSize().y;
-}
-
-// Lets GTK lay the log out and scroll it: until GTK has allocated the log's
-// size and its line positions have stayed the same for a few turns of the
-// event loop.
-void settleLog(RichTextEdit* log)
-{
-    wxPoint last = wxDefaultPosition;
-    int same = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        const wxPoint now = log->PositionToCoords(log->GetLastPosition());
-        same = now == last && allocatedAsLaidOut(log) ? same + 1 : 0;
-        last = now;
-        return same >= 5;
-    });
 }
 
 // The window as the screen shows it once it has settled: shown, and the same
@@ -420,9 +394,9 @@ TEST(ProgressDialog, LogShowsWholeLinesAtEveryScale)
             SCOPED_TRACE(extra);
             dialog->SetSize(least.x, least.y + extra);
             dialog->Layout();
-            settleLog(log);
+            korr::testing::settleRichText(log);
             log->showEnd();
-            settleLog(log);
+            korr::testing::settleRichText(log);
             const int frame = log->frameHeight();
             const int height = log->GetSize().y;
             EXPECT_GE(height, frame + kProgressLogLines * line);
@@ -560,7 +534,7 @@ TEST(Screenshots, ProgressDialogWithErrorsAndWarnings)
         dialog->setProgress(0.44);
         dialog->Move(20, 20);
         dialog->Show();
-        settleLog(dialog->log());
+        korr::testing::settleRichText(dialog->log());
         const wxImage shot = settledCapture(dialog);
         ASSERT_TRUE(shot.IsOk());
         const std::string name = std::string("progress-dialog") + (darkMode ? "-dark" : "") +

@@ -10,7 +10,7 @@
 #include "gui/widgets/IconLabel.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "gui/windows/CategorySeparator.h"
 #include "gui/windows/tests/FakeProperty.h"
 #include "gui/windows/tests/WindowTestSupport.h"
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     FakeProperty* add(FakeProperty* p, Property* parent = nullptr)
     {

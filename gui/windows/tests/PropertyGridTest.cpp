@@ -20,7 +20,7 @@
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/Splitter.h"
 #include "gui/widgets/WindowSnapshot.h"
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/FakeProperty.h"
 #include "gui/windows/tests/WindowTestSupport.h"
@@ -84,7 +84,7 @@ struct ShownForm
         form->setModel(&model);
         frame->Show();
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         shot = shotOnceShown(form);
         if (shot.IsOk())
             shot.SaveFile(korr::testing::screenshotPath(fileName).string(), wxBITMAP_TYPE_PNG);
@@ -127,17 +127,17 @@ protected:
         grid->setModel(&model);
         grid->expandAll(true);
         frame->Show();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void runQueued()
     {
         app->emitQueuedSignals();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 
     gui::wx::filtertest::ScopedFilterApp app{"propertygrid"};
@@ -207,7 +207,7 @@ TEST_F(PropertyGridTest, EditorKeyFilterStepsAndCommits)
     auto* field = dynamic_cast<wxTextCtrl*>(grid->editor());
     ASSERT_NE(field, nullptr);
     field->SetFocus();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     if (wxWindow::FindFocus() != field)
         GTEST_SKIP() << "the display gives no keyboard focus";
 
@@ -220,7 +220,7 @@ TEST_F(PropertyGridTest, EditorKeyFilterStepsAndCommits)
     auto* second = dynamic_cast<wxTextCtrl*>(grid->editor());
     ASSERT_NE(second, nullptr);
     second->SetFocus();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     second->ChangeValue("typed");
     wxKeyEvent enter = keyDown(WXK_RETURN);
     EXPECT_EQ(grid->filterKeysFor(enter), -1);
@@ -283,7 +283,7 @@ TEST_F(PropertyGridTest, FilteringAwayTheEditedRowClosesItsEditor)
     grid->editCurrent(true);
     ASSERT_NE(grid->editor(), nullptr);
     grid->setFilter([](const ModelIndex&) { return false; });
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_EQ(grid->editor(), nullptr);
     EXPECT_FALSE(grid->keyFilterInstalled());
@@ -390,7 +390,7 @@ TEST_F(PropertyGridTest, TheDescriptionReadsOnTheThemesSurface)
         shownPanel->grid()->expandAll(true);
         shownFrame->Show();
         shownPanel->grid()->selectRow(2);
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         RichTextEdit* description = shownPanel->description();
         const wxColour surface =
             systemColour(darkTheme ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
@@ -420,7 +420,7 @@ TEST_F(PropertyGridTest, TheDescriptionReadsOnTheThemesSurface)
         EXPECT_GE(korr::testing::contrastRatio(text, ground), 4.5);
         shownPanel->grid()->setModel(nullptr);
         shownFrame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(PropertyGridTest, Screenshots)
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     grid->selectRow(2);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     // The screen's pixels: the native fields draw only there.
     const wxImage shot = shotOnceShown(panel);
     ASSERT_TRUE(shot.IsOk());
@@ -464,7 +464,7 @@ TEST_F(PropertyGridTest, DarkThemeScreenshots)
     darkGrid->expandAll(true);
     darkFrame->Show();
     darkGrid->selectRow(2);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     const wxImage shot = shotOnceShown(darkPanel);
     ASSERT_TRUE(shot.IsOk());
     shot.SaveFile(korr::testing::screenshotPath("property-grid-dark.png").string(),
@@ -487,7 +487,7 @@ TEST_F(PropertyGridTest, DarkThemeScreenshots)
                                                 wxPoint(row.width - 4, 2))));
     }
     darkFrame->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     wxLog::SetActiveTarget(previousLog);
 }
 

@@ -46,7 +46,7 @@ protected:
         if (menuGuard)
             menu->Destroy();
         owner->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void fill(int count, bool withActions = true)
     {
@@ -60,7 +60,7 @@ protected:
         menu->popupAt(wxRect(owner->GetScreenPosition() + wxPoint(10, 10), wxSize(80, 20)), 100,
                       100);
         menu->Show();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     wxMouseEvent mouse(wxEventType type, int row)
     {
@@ -107,7 +107,7 @@ TEST_F(ScrolledMenuTest, HeightShowsAtMostTwelveRowsAndScrollsBeyond)
         WindowScrollBar* bar = menu->panel()->verticalBar();
         EXPECT_EQ(bar != nullptr && bar->IsShown(), c.scrolls);
         menu->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     menuGuard = nullptr;
 }
@@ -261,7 +261,7 @@ TEST_F(ScrolledMenuTest, Screenshot)
     menu->onFilteredMouse(motion);
     menu->Refresh();
     menu->Update();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     wxInitAllImageHandlers();
     // The display shows the frame a little later.
     wxImage shot;

@@ -3,8 +3,9 @@
 // window's size changes.
 #include "gui/windows/ShadowDecoratorFrame.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
-#include "gui/widgets/tests/FilterApp.h"
+#include "gui/widgets/testsupport/FilterApp.h"
 #include "platform/inputshape/InputShape.h"
 
 #include <gtest/gtest.h>
@@ -56,17 +57,17 @@ TEST(ShadowDecoratorFrame, TheInputShapeLetsClicksThrough)
     auto* frame =
         new wxFrame(nullptr, wxID_ANY, "under", wxPoint(300, 300), wxSize(80, 40), wxBORDER_NONE);
     frame->Show();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     if (korr::platform::inputShapeRectangles(frame->GetHandle()) < 0) {
         frame->Destroy();
         GTEST_SKIP() << "not an X window";
     }
     EXPECT_GT(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
     ASSERT_TRUE(korr::platform::setInputPassThrough(frame->GetHandle()));
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
     ASSERT_TRUE(korr::platform::clearInputPassThrough(frame->GetHandle()));
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_GT(korr::platform::inputShapeRectangles(frame->GetHandle()), 0);
     EXPECT_FALSE(korr::platform::setInputPassThrough(nullptr));
     frame->Destroy();
@@ -80,7 +81,7 @@ TEST(ShadowDecoratorFrame, FollowsTheWindowOnEveryDispatchedEvent)
     auto* decorated =
         new ShadowFrame(nullptr, wxID_ANY, "popup", wxPoint(200, 150), wxSize(100, 50));
     decorated->Show();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ShadowDecoratorFrame* shadow = decorated->decorate(DropShadow(16, 1.0));
     ASSERT_EQ(decorated->decorator(), shadow);
     EXPECT_TRUE(shadow->filterRegistered());
@@ -129,7 +130,7 @@ TEST(ShadowDecoratorFrame, FollowsTheWindowOnEveryDispatchedEvent)
     // The frame takes its decorator along; the filter goes with it.
     wxWeakRef<wxFrame> gone(shadow);
     decorated->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(gone);
     EXPECT_EQ(app->FilterEvent(unrelated), -1);
 }
@@ -143,17 +144,17 @@ TEST(ShadowFrame, ForgetsADecoratorThatWasDestroyedBeforeIt)
     decorated->Show();
     wxWeakRef<wxFrame> first(decorated->decorate(DropShadow(8, 1.0)));
     ShadowDecoratorFrame* second = decorated->decorate(DropShadow(8, 1.0));
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(first);
     EXPECT_EQ(decorated->decorator(), second);
     second->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(decorated->decorator(), nullptr);
     ShadowDecoratorFrame* third = decorated->decorate(DropShadow(8, 1.0));
     EXPECT_EQ(decorated->decorator(), third);
     wxWeakRef<wxFrame> gone(third);
     decorated->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(gone);
 }
 

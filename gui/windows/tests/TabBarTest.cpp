@@ -1,4 +1,5 @@
 #include "gui/windows/TabBar.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Menu.h"
@@ -44,7 +45,7 @@ protected:
         if (wxTheApp->GetTopWindow() == frame)
             wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     TabPage add(int index = -1)
     {
@@ -865,10 +866,8 @@ TEST_F(TabBarTest, EveryScrollStepMovesTheRowPastHiddenTabs)
 TEST_F(TabBarTest, TheSharedPaintBitmapGoesWithTheGuiLibrary)
 {
     bar->Refresh();
-    for (int i = 0; i < 200 && !TabBar::sharedPaintBuffer(); ++i) {
-        wxYield();
-        wxMilliSleep(5);
-    }
+    korr::testing::settleUntil([] { return TabBar::sharedPaintBuffer() != nullptr; },
+                               korr::testing::kEventWait, korr::testing::Round::Yield);
     ASSERT_NE(TabBar::sharedPaintBuffer(), nullptr);
     wxClassInfo* info = wxClassInfo::FindClass("TabBarPaintBufferModule");
     ASSERT_NE(info, nullptr);
@@ -1004,26 +1003,26 @@ TEST_F(TabBarTest, RealPressesEndWithTheirTracking)
         add();
     bar->select(bar->pageAt(0));
     bar->animationTick(1000);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     int requests = 0;
     bar->windowCloseRequested.connect([&](wxWindow*) { ++requests; });
     wxUIActionSimulator sim;
-    auto waitFor = [](const auto& done, int rounds = 200) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            wxYield();
-            wxMilliSleep(5);
-        }
-        return done();
+    auto waitFor = [](const std::function<bool()>& done,
+                      std::chrono::milliseconds bound = korr::testing::kEventWait) {
+        return korr::testing::settleUntil(done, bound, korr::testing::Round::Yield);
     };
     auto centre = [&](TabBar::Button button) {
         const wxRect rect = bar->itemRect(bar->button(button));
         return bar->ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     };
+    auto pointAt = [&](wxPoint point) {
+        sim.MouseMove(point);
+        waitFor([&] { return wxGetMousePosition() == point; });
+    };
 
-    sim.MouseMove(centre(TabBar::ScrollRightButton));
-    waitFor([] { return false; }, 20);
+    pointAt(centre(TabBar::ScrollRightButton));
     sim.MouseDown();
-    if (!waitFor([&] { return bar->firstVisibleIndex() >= 1; }))
+    if (!waitFor([&] { return bar->firstVisibleIndex() >= 1; }, korr::testing::kDisplayWait))
         GTEST_SKIP() << "the display does not deliver the simulated press";
     EXPECT_TRUE(bar->isDragging());
     sim.MouseUp();
@@ -1033,11 +1032,11 @@ TEST_F(TabBarTest, RealPressesEndWithTheirTracking)
     bar->animationTick(1000);
     EXPECT_EQ(bar->firstVisibleIndex(), first);
 
-    sim.MouseMove(centre(TabBar::CloseButton));
-    waitFor([] { return false; }, 20);
+    pointAt(centre(TabBar::CloseButton));
     sim.MouseClick();
     EXPECT_TRUE(waitFor([&] { return requests > 0 && !bar->isDragging(); }));
-    waitFor([] { return false; }, 20);
+    // Whatever else the click brings has arrived after a few more rounds.
+    korr::testing::settle(3, korr::testing::Round::Yield);
     EXPECT_EQ(requests, 1);
 }
 
@@ -1085,11 +1084,8 @@ TEST(TabBarPainting, AllBarsPaintThroughOneBitmapThatGoesWithTheLastBar)
     auto paint = [&](TabBar* bar) {
         painted.clear();
         bar->Refresh();
-        for (int i = 0; i < 200 && painted.empty(); ++i) {
-            wxYield();
-            wxMilliSleep(5);
-        }
-        return !painted.empty();
+        return korr::testing::settleUntil([&] { return !painted.empty(); },
+                                          korr::testing::kEventWait, korr::testing::Round::Yield);
     };
     ASSERT_TRUE(paint(wide));
     const wxBitmap* buffer = TabBar::sharedPaintBuffer();
@@ -1105,7 +1101,7 @@ TEST(TabBarPainting, AllBarsPaintThroughOneBitmapThatGoesWithTheLastBar)
     delete wide;
     EXPECT_EQ(TabBar::sharedPaintBuffer(), buffer);
     frame->Destroy();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_EQ(TabBar::sharedPaintBuffer(), nullptr);
 }
 
@@ -1158,7 +1154,7 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
         frame->Layout();
         frame->Refresh();
         frame->Update();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
 
         const wxRect selected = bar->itemRect(*bar->items()[0]);
         const wxRect other = bar->itemRect(*bar->items()[1]);
@@ -1201,7 +1197,7 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
             EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
         }
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 }
 

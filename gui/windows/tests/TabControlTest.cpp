@@ -1,5 +1,6 @@
 #include "gui/windows/TabControl.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
 #include "gui/widgets/PageContainerSizer.h"
 
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     TabControl* makeControl(long options = 0)
     {

@@ -1,5 +1,6 @@
 #include "gui/windows/TabPage.h"
 #include "gui/windows/tests/WindowTestSupport.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -39,7 +40,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
 
     wxFrame* frame = nullptr;

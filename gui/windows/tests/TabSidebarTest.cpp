@@ -20,9 +20,11 @@
 
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <wx/app.h>
@@ -114,7 +116,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         attached.reset();
     }
 
@@ -207,7 +209,7 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     frame->Layout();
     frame->Refresh();
     frame->Update();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
 
     ModelGrid* grid = view->sidebar()->grid();
     wxWindow* cells = grid->viewport();
@@ -305,7 +307,7 @@ TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
     frame->Move(700, 560);
     frame->Raise();
     frame->Layout();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     // The tracking follows the mouse through the application's top window.
     wxWindow* top = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(frame);
@@ -335,24 +337,28 @@ TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
             wxYield();
             return DragEventHandler::instance().handler() == sidebar;
         }));
-        // The drag starts once 200 ms passed and the pointer moved: the
-        // first step of the path starts it.
-        for (int i = 0; i < 10; ++i) {
-            wxMilliSleep(30);
-            wxYield();
-        }
+        // The drag starts once its delay has passed since the press and the
+        // pointer moved: the first step of the path starts it.
+        const auto pressed = std::chrono::steady_clock::now();
+        const auto delay = std::chrono::milliseconds(DragEventHandler::kStartDelayMs);
+        korr::testing::settleUntil(
+            [&] { return std::chrono::steady_clock::now() - pressed > delay; },
+            korr::testing::kEventWait, korr::testing::Round::Yield);
         for (int step = 1; step <= 12; ++step) {
-            mouse.MouseMove(from + (to - from) * step / 12);
-            wxMilliSleep(30);
-            wxYield();
+            const wxPoint point = from + (to - from) * step / 12;
+            mouse.MouseMove(point);
+            korr::testing::settleUntil([&] { return wxGetMousePosition() == point; },
+                                       korr::testing::kEventWait, korr::testing::Round::Yield);
         }
-        EXPECT_TRUE(DragEventHandler::instance().info().started);
+        EXPECT_TRUE(
+            korr::testing::settleUntil([] { return DragEventHandler::instance().info().started; },
+                                       korr::testing::kEventWait, korr::testing::Round::Yield));
         mouse.MouseUp();
         korr::testing::pumpUntil([&] {
             wxYield();
             return DragEventHandler::instance().handler() == nullptr;
         });
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     };
 
     // Left of the window below the rows: the path crosses the middle row's
@@ -381,7 +387,7 @@ TEST_F(TabSidebarTest, RealMouseDragsDropBeforeOrAfterTheRowUnderTheRelease)
     // The pointer goes where no test puts its windows.
     const wxSize screen = wxGetDisplaySize();
     mouse.MouseMove(screen.x - 1, screen.y - 1);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     wxTheApp->SetTopWindow(top);
 }
 
@@ -394,7 +400,7 @@ TEST_F(TabSidebarTest, ASidebarDestroyedDuringThePressOfARowEndsTheTracking)
     TabSidebar* sidebar = view->sidebar();
     sidebar->setPinned(true);
     frame->Layout();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     wxWindow* top = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(frame);
     wxWindow* cells = sidebar->grid()->viewport();
@@ -426,7 +432,7 @@ protected:
         platform::setTickOverride(static_cast<std::uint32_t>(now));
         sidebar->setPointerSource([this] { return pointer; });
         frame->Layout();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         pointer = sidebar->GetScreenRect().GetPosition() + wxPoint(2, 2);
     }
     void TearDown() override
@@ -606,7 +612,7 @@ TEST_F(TabSidebarSlideTest, APressDeliveredElsewhereCollapsesThroughTheEventFilt
         EXPECT_FALSE(sidebar->expanded());
         EXPECT_FALSE(sidebar->filterRegistered());
         EXPECT_EQ(later.presses, round + 1);
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     wxEvtHandler::RemoveFilter(&later);
 }
@@ -647,7 +653,7 @@ TEST_F(TabSidebarSlideTest, DroppingARowMovesItBeforeOrAfterTheTarget)
 {
     sidebar->setPinned(true);
     frame->Layout();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ModelGrid* grid = sidebar->grid();
     const auto rowPoint = [&](int row, bool upper) {
         const wxRect rect = grid->rowRect(row);
@@ -754,7 +760,7 @@ TEST_F(TabSidebarSlideTest, ButtonsToggleLockAndPinAtTheBottomOfTheStrip)
     EXPECT_TRUE(sidebar->pinned());
     EXPECT_FALSE(expand->icon() == unpinned);
     EXPECT_TRUE(sidebar->layoutPending());
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(sidebar->layoutPending());
     EXPECT_EQ(sidebar->GetSize().x, sidebar->fullWidth() + 1);
 }
@@ -786,7 +792,7 @@ TEST_F(TabSidebarSlideTest, HiddenItemsTakeNoRowAndAreNeverTargets)
     view->itemModel().at(1).hidden = true;
     view->itemModel().emitReset();
     frame->Layout();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ModelGrid* grid = sidebar->grid();
     EXPECT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(sidebar->gridRowOf(1), -1);
@@ -892,7 +898,7 @@ TEST_F(TabSidebarTest, ClosingDestroysWindowAndSizerPages)
     view->closePage(TabPage::ofWindow(window.get()));
     EXPECT_EQ(view->count(), 0);
     EXPECT_TRUE(view->placeholder()->IsShown());
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(window);
 
     view->addPage(info("Again"), TabPage::ofWindow(new wxPanel(frame)));
@@ -906,7 +912,7 @@ TEST_F(TabSidebarSlideTest, ContextMenuMakesTheRowUnderItCurrentAndGoesToItsSlot
 {
     sidebar->setPinned(true);
     frame->Layout();
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     ModelGrid* grid = sidebar->grid();
     int asked = 0;
     sidebar->contextMenuRequested.connect([&](wxContextMenuEvent&) { ++asked; });
@@ -997,7 +1003,7 @@ TEST_F(TabSidebarTest, TakingPartsOutOfTheViewMakesItForgetThem)
     wxWeakRef<wxWindow> sidebar = view->sidebar();
     view->Clear();
     EXPECT_EQ(view->sidebar(), nullptr);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(sidebar);
     view->setEnabled(false);
     EXPECT_FALSE(view->isEnabled());

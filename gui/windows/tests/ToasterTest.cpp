@@ -74,7 +74,7 @@ protected:
     {
         owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(30, 30), wxSize(700, 500));
         owner->Show();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
         toaster = new SimpleToaster(owner);
         frame = toaster->toasterFrame();
     }
@@ -82,7 +82,7 @@ protected:
     {
         platform::setTickOverride(std::nullopt);
         owner->Destroy();
-        korr::testing::settleWindows();
+        korr::testing::runPendingCalls(1);
     }
     void at(std::uint32_t t)
     {
@@ -152,7 +152,7 @@ TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
     EXPECT_EQ(toaster->alpha(), 0);
     EXPECT_FALSE(frame->IsShown());
     wxWeakRef<wxFrame> gone(frame);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(gone);
 }
 
@@ -314,7 +314,7 @@ TEST_F(ToasterTest, SizeEventsOfTheOwnerGiveOneDeferredReposition)
     }
     EXPECT_TRUE(toaster->repositionPending());
     frame->Move(0, 0);
-    korr::testing::settleWindows();
+    korr::testing::runPendingCalls(1);
     EXPECT_FALSE(toaster->repositionPending());
     EXPECT_EQ(frame->GetPosition(), toaster->computePosition());
 }

@@ -2,16 +2,9 @@
 
 #include "gui/widgets/WindowSnapshot.h"
 
-#include <wx/app.h>
 #include <wx/window.h>
 
 namespace korr::testing {
-
-void settleWindows()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
 
 wxImage captureWindow(wxWindow* window)
 {

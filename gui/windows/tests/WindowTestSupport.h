@@ -1,8 +1,8 @@
 #pragma once
-// Support for the window tests: letting queued events and idle handlers run,
-// and on-screen captures of a window (the pixels the display shows in its
-// rectangle of the screen); the pixel lookup and the colour comparison come
-// with the toolkit's test support.
+// Support for the window tests: on-screen captures of a window (the pixels
+// the display shows in its rectangle of the screen); the pixel lookup, the
+// colour comparison and the waits for the display come with the toolkit's
+// test support, the pending events and idle handlers with testing/.
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
 #include <wx/image.h>
@@ -10,10 +10,6 @@
 class wxWindow;
 
 namespace korr::testing {
-
-// Runs the application's pending events, then its idle handlers (deferred
-// destruction, deferred layout).
-void settleWindows();
 
 // The window as it shows on the screen (its whole screen rectangle), read
 // afresh from the display each time.

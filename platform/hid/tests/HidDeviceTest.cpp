@@ -1,6 +1,6 @@
 #include "platform/hid/HidDevice.h"
 
-#include "FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/hid/ReportDescriptor.h"
 
-#include "FakeBackend.h"
+#include "platform/hid/testsupport/FakeBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Named mutexes between processes: lock files held with flock.
 #include "platform/process/NamedMutex.h"
+#include "testing/TestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -141,10 +143,14 @@ TEST(NamedMutex, AnotherProbeIsNotTakenForAHolder)
     ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
     std::atomic<int> seen{-1};
-    std::thread probe([&] { seen = NamedMutex::exists("TXv4Probe") ? 1 : 0; });
-    // Some time for the probe to reach its turn; the result is the same
-    // whenever it gets there.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<int> probeId{0};
+    std::thread probe([&] {
+        probeId = korr::testing::kernelThreadId();
+        seen = NamedMutex::exists("TXv4Probe") ? 1 : 0;
+    });
+    // The probe waits for its turn.
+    EXPECT_TRUE(korr::testing::waitUntil(
+        [&] { return probeId != 0 && korr::testing::threadWaitsIn(probeId, SYS_flock); }));
     close(lock);
     close(turn);
     probe.join();

@@ -3,7 +3,7 @@
 #include "app/docking/model/DockSplitter.h"
 
 #include "app/docking/model/WindowlessDockArea.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/widgets/DragInfo.h"
 

@@ -1,6 +1,6 @@
 #include "app/docking/model/DockBoxSizer.h"
 
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 
 #include <gtest/gtest.h>
 

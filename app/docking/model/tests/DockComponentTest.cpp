@@ -1,6 +1,6 @@
 #include "app/docking/model/DockComponent.h"
 
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "core/models/properties/PropertyModel.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockWxSizerAdapter.h"
 #include "app/docking/model/IDragDockSource.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <set>

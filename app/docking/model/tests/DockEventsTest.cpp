@@ -1,7 +1,7 @@
 #include "app/docking/model/DockEvents.h"
 
 #include "app/docking/model/IDragDockSource.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/dataobj.h>

@@ -3,7 +3,7 @@
 #include "app/docking/model/DockBoxSizer.h"
 #include "app/docking/model/DockSplitterSash.h"
 #include "app/docking/model/WindowlessDockArea.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 
 #include <gtest/gtest.h>

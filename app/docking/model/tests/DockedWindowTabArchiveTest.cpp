@@ -1,8 +1,8 @@
 #include "app/docking/model/DockedWindowTabList.h"
 
 #include "app/docking/model/WindowArchiveScope.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archive/ArchiveException.h"
 #include "core/foundation/archivexml/ArchiveXml.h"

@@ -1,6 +1,6 @@
 #include "app/docking/model/DockedWindowTabList.h"
 
-#include "app/docking/model/tests/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
 
 #include <gtest/gtest.h>
 

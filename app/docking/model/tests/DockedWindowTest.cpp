@@ -6,9 +6,9 @@
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/docking/model/WindowlessDockArea.h"
-#include "app/docking/model/tests/DockAreaTestSupport.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockAreaTestSupport.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/threads/MessageDelegate.h"
 

@@ -2,7 +2,7 @@
 #include "app/docking/model/PlacedGeometry.h"
 #include "app/docking/model/PlacedSelectionGeometry.h"
 #include "app/docking/model/SelectionMoveSteps.h"
-#include "app/docking/model/tests/DockRectPrinting.h"
+#include "app/docking/model/testsupport/DockRectPrinting.h"
 
 #include <gtest/gtest.h>
 #include <limits>

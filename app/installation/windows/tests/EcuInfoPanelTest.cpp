@@ -4,20 +4,20 @@
 // buttons, the shared geometry key.
 #include "app/installation/windows/EcuInfoPanel.h"
 
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/transactions/EcuConnect.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
-#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -51,24 +51,6 @@ public:
     int completions = 0;
     bool failReads = false;
 };
-
-// Lets GTK allocate the window's new sizes (it does so when its frame clock
-// next runs): until the page's allocation is the size the toolkit laid it
-// out with and the dialog shows on the screen.
-void settle(wxWindow* dialog, wxWindow* page)
-{
-    using AllocatedHeight = int (*)(void*);
-    auto* height =
-        reinterpret_cast<AllocatedHeight>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
-    int same = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        const bool done = dialog->IsShownOnScreen() &&
-                          (!height || height(page->GetHandle()) == page->GetSize().y);
-        same = done ? same + 1 : 0;
-        return same >= 5;
-    });
-}
 
 class EcuInfoFixture : public ::testing::Test
 {
@@ -350,7 +332,12 @@ TEST_F(EcuInfoFixture, ThePageFillsTheDialogDownToItsButtons)
                     dialog->Layout();
                 }
                 wxWindow* page = dialog->panel()->htmlView();
-                settle(dialog, page);
+                // GTK allocates the new sizes when its frame clock next runs:
+                // until the dialog shows and the page has the height it was
+                // laid out with, a few turns running.
+                korr::testing::settleSteady([&] {
+                    return dialog->IsShownOnScreen() && korr::testing::allocatedAsLaidOut(page);
+                });
                 const int border = korr::gui::wx::defaultBorder();
                 const wxSize client = dialog->GetClientSize();
                 const auto inDialog = [&](wxWindow* w) {

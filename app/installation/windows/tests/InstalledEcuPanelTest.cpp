@@ -16,6 +16,7 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
@@ -57,12 +58,6 @@ korr::String writeDefinition(const std::filesystem::path& path, const std::strin
     return korr::testing::pathText(path);
 }
 
-void pump()
-{
-    for (int i = 0; i < 5; ++i)
-        wxYield();
-}
-
 class PanelFixture : public ::testing::Test
 {
 protected:
@@ -81,7 +76,7 @@ protected:
     {
         if (frame)
             frame->Destroy();
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         store.reset();
         settingsAccessor.reset();
     }
@@ -99,7 +94,7 @@ protected:
         frame->SetSizer(sizer);
         frame->Show();
         frame->Layout();
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         return panel;
     }
     std::vector<korr::String> names(InstalledEcuPanel& panel)
@@ -157,7 +152,7 @@ TEST_F(PanelFixture, ListsNamesIgnoringCaseAndTheVersionsOfTheSelectedName)
 
     // A change of the store refreshes the lists and keeps the selection.
     install("e.vdf", "delta", "1");
-    pump();
+    korr::testing::settle(5, korr::testing::Round::Yield);
     EXPECT_EQ(names(*panel), (std::vector<korr::String>{"Alpha", "beta", "delta", "gamma"}));
     EXPECT_EQ(panel->selectedNameVersion(), (EcuNameVersionPair{"gamma", "3"}));
 
@@ -170,7 +165,7 @@ TEST_F(PanelFixture, ListsNamesIgnoringCaseAndTheVersionsOfTheSelectedName)
     // The screenshot of the panel with a version selected.
     ASSERT_TRUE(panel->selectNameVersion("beta", "1"));
     frame->Refresh();
-    pump();
+    korr::testing::settle(5, korr::testing::Round::Yield);
     wxBitmap shot;
     gw::renderWindowToBitmap(panel, shot, 24);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -256,7 +251,7 @@ TEST_F(PanelFixture, PanelDestroyedWhileItsScanRunsIsLeftAlone)
             vellora::EcuIdentity::fromJson(R"({"Name":"scanned","Version":"1"})");
         frame->Destroy();
         frame = nullptr;
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         return true;
     });
     panel->installedOnlyBox()->SetValue(false);
@@ -264,7 +259,7 @@ TEST_F(PanelFixture, PanelDestroyedWhileItsScanRunsIsLeftAlone)
     EXPECT_FALSE(alive);
     // The store's next change reaches no dead panel.
     install("e.vdf", "delta", "1");
-    pump();
+    korr::testing::settle(5, korr::testing::Round::Yield);
 }
 
 TEST_F(PanelFixture, ScanOfTheStoreFolderFindsEveryDefinitionFile)
@@ -315,7 +310,7 @@ TEST_F(PanelFixture, UninstallRemovesTheEntryAndDeleteAlsoTheFile)
     panel->uninstallSelected();
     EXPECT_FALSE(korr::pathExists(two.fullInstallPath(*store)));
     EXPECT_EQ(store->installations().size(), 2u);
-    pump();
+    korr::testing::settle(5, korr::testing::Round::Yield);
     EXPECT_EQ(names(*panel), (std::vector<korr::String>{"Alpha", "gamma"}));
 
     // A vanished file is removed without asking.

@@ -15,6 +15,7 @@
 #include "gui/windows/Toaster.h"
 #include "testing/TestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <wx/frame.h>
@@ -120,12 +121,18 @@ TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUs
     WxInstallPrompts prompts(frame);
     std::unique_ptr<InstallProgress> progress = prompts.openProgress();
     std::thread::id workThread;
+    // The work lasts until the main thread has run an event of its own
+    // meanwhile.
+    std::atomic<bool> mainThreadRan{false};
+    bool ranDuringWork = false;
     const bool open = progress->run(L"Installing kx.vdf...", [&] {
         workThread = std::this_thread::get_id();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wxTheApp->CallAfter([&] { mainThreadRan = true; });
+        ranDuringWork = korr::testing::waitUntil([&] { return mainThreadRan.load(); });
     });
     EXPECT_TRUE(open);
     EXPECT_NE(workThread, std::this_thread::get_id());
+    EXPECT_TRUE(ranDuringWork);
     EXPECT_TRUE(frame->IsEnabled());
 
     // A failure in the work reaches the caller.

@@ -4,7 +4,7 @@
 // opens the next one instead of taking the old one for open.
 #include "app/mediator/windows/MediatorWindows.h"
 
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Button.h"

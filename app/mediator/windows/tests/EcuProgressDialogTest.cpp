@@ -11,10 +11,10 @@
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/SettleText.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -74,38 +74,14 @@ korr::String logText(const EcuProgressDialog& dialog)
     return dialog.log()->GetValue();
 }
 
-// Whether GTK has given the log the height the toolkit laid it out with
-// (GTK allocates sizes when its frame clock next runs).
-bool allocatedAsLaidOut(korr::gui::wx::RichTextEdit* log)
-{
-    using AllocatedHeight = int (*)(void*);
-    auto* height =
-        reinterpret_cast<AllocatedHeight>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
-    return !height || height(log->GetHandle()) == log->GetSize().y;
-}
-
-// Lets GTK lay the log out and scroll it.
-void settleLog(korr::gui::wx::RichTextEdit* log)
-{
-    wxPoint last = wxDefaultPosition;
-    int same = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        const wxPoint now = log->PositionToCoords(log->GetLastPosition());
-        same = now == last && allocatedAsLaidOut(log) ? same + 1 : 0;
-        last = now;
-        return same >= 5;
-    });
-}
-
 // The log shows at least eight lines, and only whole ones: its height is its
 // frame and whole lines, and scrolled to its end GTK puts the first line in
 // view at the top of the text area.
 void expectWholeLines(korr::gui::wx::RichTextEdit* log)
 {
-    settleLog(log);
+    korr::testing::settleRichText(log);
     log->showEnd();
-    settleLog(log);
+    korr::testing::settleRichText(log);
     const int line = log->lineHeight();
     const int frame = log->frameHeight();
     const int height = log->GetSize().y;
@@ -546,7 +522,7 @@ TEST_F(EcuProgressDialogTest, Screenshots)
             run.progress->emit(0.44);
             if (shot.result != vellora::EcuTransaction::kPending)
                 run.completed->emit(shot.result);
-            settleLog(dialog->log());
+            korr::testing::settleRichText(dialog->log());
             const wxImage picture = settledCapture(dialog);
             picture.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
             korr::gui::wx::RichTextEdit* log = dialog->log();

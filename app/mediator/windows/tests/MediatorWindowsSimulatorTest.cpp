@@ -7,7 +7,7 @@
 // connecting; an attended clear asks; a clean verify says so.
 #include "app/mediator/windows/MediatorWindows.h"
 
-#include "app/mediator/tests/MediatorSimulatorFixture.h"
+#include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/mediator/windows/CommsFailureDialog.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/NewCalWizard.h"
@@ -27,6 +27,7 @@
 #include "gui/windows/CustomDialog.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -197,12 +198,12 @@ protected:
             wizard->Destroy();
         if (txcore::CommsFailureDialog* failures = txcore::CommsFailureDialog::existing())
             failures->Destroy();
-        idle();
+        korr::testing::runPendingCalls();
         queue.emitQueuedSignals();
         windows.reset();
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        idle();
+        korr::testing::runPendingCalls();
         EcuMediator::processFlags() = {};
     }
 
@@ -213,13 +214,6 @@ protected:
         ports.selectedName().setValue(type == korr::PortSimulator ? L"ECU Simulator" : L"");
     }
     korr::PortType selectedPort() { return txcore::PortSettings(user).selectedType().value(); }
-    static void idle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            korr::testing::pumpEvents();
-            wxTheApp->ProcessIdle();
-        }
-    }
     // Waits for the newest run to end with no transaction left: its result
     // (0xDEAD when it never ended).
     EcuError finishLast()
@@ -368,7 +362,7 @@ TEST_F(MediatorWindowsSimulator, ChangeConnectionOpensOnePortSelectionWhoseOkCon
         std::chrono::seconds(30)));
     EXPECT_EQ(windows->runs[1]->message, korr::String("Connecting to ECU"));
     EXPECT_EQ(finishLast(), 0u);
-    idle();
+    korr::testing::runPendingCalls();
     EXPECT_TRUE(shownWindows<txcore::PortSelectionDialog>().empty());
 
     // The ended dialog is not the one a later click raises: it opens a new
@@ -383,7 +377,7 @@ TEST_F(MediatorWindowsSimulator, ChangeConnectionOpensOnePortSelectionWhoseOkCon
     ASSERT_EQ(selection.size(), 1u);
     EXPECT_EQ(finishLast(), 0u);
     selection[0]->reject();
-    idle();
+    korr::testing::runPendingCalls();
     EXPECT_TRUE(shownWindows<txcore::PortSelectionDialog>().empty());
     EXPECT_EQ(windows->runs.size(), 3u);
 }
@@ -431,7 +425,7 @@ TEST_F(MediatorWindowsSimulator, NewCalibrationShowsTheWizardWhoseFinishMakesThe
     wizard->selectIdentity(unit->identity());
     ASSERT_EQ(wizard->currentPage(), wizard->optionsPage());
     ASSERT_TRUE(wizard->goNext());
-    idle();
+    korr::testing::runPendingCalls();
     EXPECT_TRUE(shownWindows<txcore::NewCalWizard>().empty());
     vellora::ICalibration* made = mediator->ecu()->calibration();
     ASSERT_NE(made, nullptr);

@@ -3,7 +3,7 @@
 // clean connect and synchronise.
 #include "app/mediator/windows/MediatorWindows.h"
 
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 #include "app/mediator/windows/CommsFailureDialog.h"
 #include "app/mediator/windows/EcuBaudRateControls.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
@@ -11,7 +11,7 @@
 #include "app/ports/PortSettings.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/SimInterfaces.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"

@@ -16,6 +16,7 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/AbstractGrid.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/grids/axes/GridAxis.h"
@@ -78,12 +79,6 @@ struct FakeHost : INewCalHost
     korr::String error;
 };
 
-void pump()
-{
-    for (int i = 0; i < 5; ++i)
-        wxYield();
-}
-
 class WizardFixture : public ::testing::Test
 {
 protected:
@@ -105,7 +100,7 @@ protected:
     {
         closeWizard();
         frame->Destroy();
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         store.reset();
         settingsAccessor.reset();
     }
@@ -121,7 +116,7 @@ protected:
                 taken = w->newCalibration();
         });
         wizard->runModeless();
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         return wizard;
     }
     void closeWizard()
@@ -129,7 +124,7 @@ protected:
         if (wizard)
             wizard->Destroy();
         wizard = nullptr;
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
     }
     std::optional<std::string> selectedVersion() const
     {
@@ -246,7 +241,7 @@ TEST_F(WizardFixture, CancelEscapeAndTheCloseBoxEmitFalseAndMakeNothing)
         open();
         wizard->setPage(wizard->optionsPage());
         c.end(*wizard);
-        pump();
+        korr::testing::settle(5, korr::testing::Round::Yield);
         EXPECT_EQ(results, std::vector<bool>{false});
         EXPECT_EQ(made, std::vector<bool>{false});
         EXPECT_FALSE(wizard && wizard->IsShown());
@@ -264,7 +259,7 @@ TEST_F(WizardFixture, SizeSplitterAndColumnsComeBackInTheNextWizard)
     splitter->Layout();
     gw::ModelGridAuto* grid = wizard->selectPage()->panel()->versionsGrid();
     grid->setColWidth(0, 123);
-    pump();
+    korr::testing::settle(5, korr::testing::Round::Yield);
     const korr::String sash = splitter->stateText();
     closeWizard();
     for (const char* key : {"NewCalibration/geometry", "NewCalibration/ecu/splitter",

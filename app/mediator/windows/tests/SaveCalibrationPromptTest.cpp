@@ -3,7 +3,7 @@
 #include "app/mediator/windows/MediatorWindows.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
 
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/Vdf.h"
 #include "gui/graphics/AppGraphics.h"

@@ -1,5 +1,6 @@
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
 
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -23,11 +24,7 @@ void screenshot(wxWindow* window, const std::string& name)
     top->Show();
     top->Layout();
     top->Update();
-    int turns = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        return ++turns > 10;
-    });
+    korr::testing::settle(10);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     korr::gui::wx::captureScreen(top->GetScreenRect())

@@ -2,7 +2,9 @@
 // settings, the "Select Port" dialog and the port selector on a real display
 // (a virtual one in CI), against settings stores in a temporary folder and
 // device sources of the tests' own.
+#include "app/ports/windows/PortSettingsPanel.h"
 #include "app/installation/InstalledEcuModels.h"
+#include "app/ports/testsupport/FolderSettings.h"
 #include "app/ports/windows/DevicePortPanels.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/ports/windows/FtdiSettingsPanel.h"
@@ -11,33 +13,32 @@
 #include "app/ports/windows/PortSettingsAdditional.h"
 #include "app/ports/windows/PortSettingsBasic.h"
 #include "app/ports/windows/PortSettingsCan.h"
-#include "app/ports/windows/PortSettingsPanel.h"
 #include "app/ports/windows/SerialSettingsPanel.h"
+#include "app/ports/windows/XcpCanSettingsPanel.h"
+#include "app/ports/windows/XcpTcpSettingsPanel.h"
+#include "app/ports/windows/XcpUdpSettingsPanel.h"
 #include "app/ports/windows/ZEthernetSettingsPanel.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "ecu/services/PortOptions.h"
 #include "gui/controls/ComboBox.h"
-#include "platform/clock/Clock.h"
 #include "gui/graphics/AppGraphics.h"
-#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
-#include "gui/widgets/WindowSnapshot.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
-#include "app/ports/windows/XcpCanSettingsPanel.h"
-#include "app/ports/windows/XcpTcpSettingsPanel.h"
-#include "app/ports/windows/XcpUdpSettingsPanel.h"
-#include "app/ports/tests/FolderSettings.h"
 #include "gui/widgets/CanIdEdit.h"
 #include "gui/widgets/DoubleEdit.h"
-#include "gui/widgets/Throbber.h"
 #include "gui/widgets/Label.h"
+#include "gui/widgets/Throbber.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/TabControl.h"
+#include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,11 +199,7 @@ protected:
         wxGetTopLevelParent(window)->Show();
         window->Layout();
         window->Update();
-        int turns = 0;
-        korr::testing::pumpUntil([&] {
-            wxTheApp->Yield(true);
-            return ++turns > 10;
-        });
+        korr::testing::settle(10);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
         korr::gui::wx::captureScreen(window->GetScreenRect())

@@ -1,10 +1,10 @@
 // The XCP port panels and the port selection dialog on a real display (a
 // virtual one in CI), against a settings store in a temporary folder.
+#include "app/ports/testsupport/FolderSettings.h"
 #include "app/ports/windows/PortSelectionDialog.h"
 #include "app/ports/windows/XcpCanSettingsPanel.h"
 #include "app/ports/windows/XcpTcpSettingsPanel.h"
 #include "app/ports/windows/XcpUdpSettingsPanel.h"
-#include "app/ports/tests/FolderSettings.h"
 #include "gui/controls/ModelComboBox.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/CanIdEdit.h"

@@ -1,7 +1,7 @@
 #include "core/models/model/ModelIndex.h"
 
 #include "core/foundation/base/Exception.h"
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 

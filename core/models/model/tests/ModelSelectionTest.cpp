@@ -1,7 +1,7 @@
 #include "core/models/model/ModelSelection.h"
 
 #include "core/foundation/base/Exception.h"
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include "core/foundation/archive/Archive.h"
 

@@ -1,6 +1,6 @@
 #include "core/models/model/Model.h"
 
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

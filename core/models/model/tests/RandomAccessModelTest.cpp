@@ -1,9 +1,9 @@
 #include "core/models/model/RandomAccessModel.h"
 
-#include "core/models/model/UniqueVector.h"
-#include "core/models/model/tests/ModelTestSupport.h"
 #include "core/foundation/ui/DestroyLater.h"
 #include "core/foundation/ui/SystemColour.h"
+#include "core/models/model/UniqueVector.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
 #include "core/models/properties/PropertyModel.h"
 
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "core/models/properties/NumberPolicies.h"
-#include "core/models/properties/tests/PropertyTestSupport.h"
 #include "core/foundation/ui/SystemColour.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/testsupport/PropertyTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

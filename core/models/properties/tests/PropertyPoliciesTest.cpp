@@ -3,7 +3,7 @@
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/TextPolicies.h"
 
-#include "core/models/properties/tests/PropertyTestSupport.h"
+#include "core/models/properties/testsupport/PropertyTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/foundation/ui/ExceptionReporter.h"
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/TextPolicies.h"
-#include "core/models/properties/tests/PropertyTestSupport.h"
+#include "core/models/properties/testsupport/PropertyTestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/models/proxies/ModelProxyFold.h"
 
-#include "core/models/model/tests/ModelTestSupport.h"
 #include "core/foundation/ui/SystemColour.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

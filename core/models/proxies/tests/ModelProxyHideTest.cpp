@@ -1,6 +1,6 @@
 #include "core/models/proxies/ModelProxyHide.h"
 
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #include "core/models/proxies/ModelProxySort.h"
 
-#include "core/runtime/settings/Settings.h"
 #include "core/models/model/RandomAccessModel.h"
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
+#include "core/runtime/settings/Settings.h"
 
 #include <gtest/gtest.h>
 #include <string>

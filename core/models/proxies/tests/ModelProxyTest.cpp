@@ -5,7 +5,7 @@
 #include "core/models/proxies/ModelProxyReflow.h"
 
 #include "core/foundation/base/Exception.h"
-#include "core/models/model/tests/ModelTestSupport.h"
+#include "core/models/model/testsupport/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -412,7 +412,7 @@ TEST(CommsCapture, FailedAppendIsSilentAndStopsTheCaptureUntilCleared)
     EXPECT_NO_THROW(capture.file->write(record.data(), record.size()));
     EXPECT_EQ(capture.file->count(), count);
     capture.addNumbered(10); // the logger's records are dropped too
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(korr::testing::waitUntil([&] { return capture.logger->drained(); }));
     EXPECT_EQ(capture.file->count(), count);
 
     capture.file->clear();

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <sys/syscall.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -259,8 +260,7 @@ TEST(RunnableThread, DestroyingAWaitingThreadStopsItAndDropsQueuedJobs)
 
     bool finished = finishesInTime([&] {
         std::thread([&] {
-            while (t->isRunning())
-                std::this_thread::sleep_for(1ms);
+            waitUntil([&] { return !t->isRunning(); });
             release.set_value();
         }).detach();
         delete t;
@@ -348,8 +348,7 @@ TEST(RunnableThread, PostedJobsAreDeletedByTheirFlagAlsoWhenDroppedUnrun)
     EXPECT_EQ(t->queuedCount(), 2u);
 
     std::thread([&] {
-        while (t->isRunning())
-            std::this_thread::sleep_for(1ms);
+        waitUntil([&] { return !t->isRunning(); });
         release.set_value();
     }).detach();
     ASSERT_TRUE(finishesInTime([&] { delete t; }));
@@ -367,17 +366,23 @@ TEST(RunnableThread, WaitIdleReturnsOnlyAfterTheBodyFinishedItsJob)
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> blocking{false};
     std::atomic<bool> finished{false};
+    std::atomic<int> waiter{0};
+    // The body finishes only once the thread that waits for it sleeps in
+    // waitIdle.
     LambdaJob job([&, released] {
         blocking = true;
         released.wait();
-        std::this_thread::sleep_for(5ms);
+        waitUntil([&] { return waiter != 0 && korr::testing::threadWaitsIn(waiter, SYS_futex); });
         finished = true;
     });
     t.post(&job);
     ASSERT_TRUE(waitUntil([&] { return blocking.load(); }));
     t.requestStop();
     release.set_value();
-    ASSERT_TRUE(finishesInTime([&] { t.waitIdle(); }));
+    ASSERT_TRUE(finishesInTime([&] {
+        waiter = korr::testing::kernelThreadId();
+        t.waitIdle();
+    }));
     EXPECT_TRUE(finished.load());
     t.join();
     // Idle and stopped: returns at once.

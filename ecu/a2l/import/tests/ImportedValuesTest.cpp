@@ -11,7 +11,7 @@
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
-#include "ecu/pins/tests/PinTestFixture.h"
+#include "ecu/pins/testsupport/PinTestFixture.h"
 #include "ecu/values/DataTypes.h"
 #include "ecu/values/StoreItems.h"
 #include "testing/TestSupport.h"

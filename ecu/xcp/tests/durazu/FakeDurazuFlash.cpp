@@ -12,7 +12,8 @@
 //                                          "cancelled" or "not cancelled",
 //                                          then status 10 and return
 //   late <ms> <state>                      another thread reports the state
-//                                          after <ms> (joined at destroy)
+//                                          once run has returned (waiting at
+//                                          most <ms>; joined at destroy)
 //   return                                 returns at once
 // A script that cannot be read gives status 11. Operation 4 writes the trace
 // line "finished". Built three times: as is, with a creation that fails, and
@@ -82,6 +83,17 @@ public:
 
     void run(std::uint32_t toolId, std::uint32_t ecuId, const wchar_t* firmwarePath) override
     {
+        // Whatever way run leaves, the threads it started learn of it.
+        struct Returned
+        {
+            FakeFlash* flash;
+            ~Returned()
+            {
+                std::lock_guard<std::mutex> lock(flash->mutex_);
+                flash->returned_ = true;
+                flash->changed_.notify_all();
+            }
+        } returned{this};
         std::ifstream script(fakeNarrow(firmwarePath));
         if (!script) {
             client_->status(Durazu::StateError, -1, 3, L"NoFirmware");
@@ -137,10 +149,16 @@ public:
                 client_->status(Durazu::StateCancelled, -1, 0, L"ReflashEvent");
                 return;
             } else if (command == "late") {
+                // A status from another thread once run has returned (waited
+                // for at most `ms`).
                 int ms = 0, state = 0;
                 in >> ms >> state;
                 late_.emplace_back([this, ms, state] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                    {
+                        std::unique_lock<std::mutex> lock(mutex_);
+                        changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                                          [this] { return returned_; });
+                    }
                     client_->status(state, 100, 0, L"ReflashEvent");
                 });
             } else if (command == "return") {
@@ -173,6 +191,7 @@ private:
     std::deque<Durazu::CanFrame> received_;
     int receivedCount_ = 0;
     bool cancelled_ = false;
+    bool returned_ = false;
     std::vector<std::thread> late_;
 };
 

@@ -5,11 +5,11 @@
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/widgets/App.h"
+#include "platform/process/ProcessId.h"
 #include "platform/registry/Registry.h"
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <wx/app.h>
 
 namespace korr::gui::wx::filtertest {
@@ -40,8 +40,9 @@ class ScopedFilterApp
 {
 public:
     explicit ScopedFilterApp(const char* name)
-        : folder_(std::filesystem::temp_directory_path() /
-                  (std::string("korr-") + name + "-" + std::to_string(::getpid())))
+        : folder_(
+              std::filesystem::temp_directory_path() /
+              (std::string("korr-") + name + "-" + std::to_string(platform::currentProcessId())))
     {
         std::filesystem::create_directories(folder_);
         platform::setRegistryFolder(folder_.string());

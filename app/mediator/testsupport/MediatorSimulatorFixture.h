@@ -4,11 +4,11 @@
 // installed in a temporary store, whose lookup is how the mediator finds it;
 // the simulated unit is a password-protected one whose byte "trim" starts
 // at 42. The host and dialogs record what the mediator asks of them.
-#include "app/mediator/tests/MediatorFakes.h"
+#include "app/mediator/testsupport/MediatorFakes.h"
 
 #include "app/ports/PortSettings.h"
 #include "app/simulator/SimInterfaces.h"
-#include "app/simulator/tests/SimHostFixture.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"

@@ -12,13 +12,13 @@
 // and counts its arrange passes.
 // The tab test kinds (DockTabsTestSupport.h) are registered with them.
 #include "app/docking/model/ComponentKindRegistry.h"
-#include "app/docking/model/tests/DockTabsTestSupport.h"
 #include "app/docking/model/DockArchive.h"
 #include "app/docking/model/DockSizer.h"
 #include "app/docking/model/DockUnits.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/docking/model/IDockAreaHost.h"
 #include "app/docking/model/WindowlessDockArea.h"
+#include "app/docking/model/testsupport/DockTabsTestSupport.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"

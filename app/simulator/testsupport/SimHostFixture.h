@@ -2,7 +2,7 @@
 // What the simulator's end-to-end tests share: a definition the host's
 // connect and programming work with, the simulator's port for the comms
 // engine, and the null ECU mediator with a verify that compares.
-#include "app/simulator/tests/SimRequestFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/comms/KorrComms.h"

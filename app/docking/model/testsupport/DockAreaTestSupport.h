@@ -8,7 +8,7 @@
 #include "app/docking/model/DockArea.h"
 #include "app/docking/model/DockSplitter.h"
 #include "app/docking/model/IDragDockSource.h"
-#include "app/docking/model/tests/DockTestSupport.h"
+#include "app/docking/model/testsupport/DockTestSupport.h"
 
 namespace txcore::testing {
 

@@ -1,0 +1,429 @@
+#include "app/gauges_model/TachoStyle.h"
+
+#include "core/foundation/archive/Archive.h"
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/TPropertyBase.h"
+
+#include <variant>
+
+namespace txcore {
+
+namespace {
+
+using korr::String;
+
+enum class Kind
+{
+    Real,
+    Integer,
+    Flag,
+};
+
+struct SettingInfo
+{
+    const char* key;
+    const char* caption;
+    const char* help;
+    Kind kind;
+    double defaultValue;
+};
+
+// By slot.
+const SettingInfo kSettings[TachoStyle::kValueSlots] = {
+    {"center_x_view", "Center View X", "Center the gauge in the X axis of the view.", Kind::Flag,
+     1},
+    {"center_y_view", "Center View Y", "Center the gauge in the Y axis of the view.", Kind::Flag,
+     1},
+    {"center_x", "Center X", "X Position of tacho center in relative coordinates.", Kind::Real,
+     0.5},
+    {"center_y", "Center Y", "Y Position of tacho center in relative coordinates.", Kind::Real,
+     0.5},
+    {"arm_length", "Armature Length", "Length of the armature in relative coordinates.", Kind::Real,
+     0.9},
+    {"start_angle", "Start Angle", "Starting angle of the gauge, in radians.", Kind::Real, 45.0},
+    {"end_angle", "End Angle", "Ending angle of the gauge, in radians.", Kind::Real, 315.0},
+    {"tick_radius", "Outer Tick Radius", "Outer radius of all tick lines, in relative coordinates.",
+     Kind::Real, 0.95},
+    {"tick_radius_minor", "Minor Tick Radius",
+     "Inner radius of minor tick lines, in relative coordinates.", Kind::Real, 0.9},
+    {"tick_radius_major", "Major Tick Radius",
+     "Inner radius of major tick lines, in relative coordinates.", Kind::Real, 0.85},
+    {"thold_radius_inner", "Thresholds Inner Radius",
+     "Inner radius of the gauge threshold markers line.", Kind::Real, 0.85},
+    {"thold_radius_outer", "Thresholds Outer Radius",
+     "Outer radius of the gauge threshold markers line.", Kind::Real, 0.95},
+    {"bezel_width_outer", "Outer Bezel Width",
+     "Outer radius of the tacho bezel, in relative coordinates.", Kind::Real, 0.0},
+    {"bezel_width_inner", "Inner Bezel Width",
+     "Inner radius of the tacho bezel, in relative coordinates.", Kind::Real, 0.0},
+    {"major_ticks", "Major Ticks", "Maximum number of major ticks.", Kind::Integer, 11},
+    {"minor_ticks", "Minor Ticks", "Number of minor ticks per major tick.", Kind::Integer, 10},
+    {"font_size", "Tick Font Size", "Size of the font used to draw the major tick values.",
+     Kind::Real, 18.0},
+    {"inner_font_size", "Label Font Size", "Size of the font used to draw the inner label.",
+     Kind::Real, -1.0},
+    {"value_font_size", "Value Font Size", "Size of the font used to draw the current value.",
+     Kind::Real, -1.0},
+    {"label_x", "Label X", "X Position of label in relative coordinates.", Kind::Real, 0.5},
+    {"label_y", "Label Y", "Y Position of label in relative coordinates.", Kind::Real, 0.35},
+    {"scale_x", "Scale X", "X Scaling Factor.", Kind::Real, 1.0},
+    {"scale_y", "Scale Y", "Y Scaling Factor.", Kind::Real, 1.0},
+    {"show_value", "Show Value", "Shows the value as text on the gauge.", Kind::Flag, 1},
+    {"value_x", "Value X", "X Position of value text in relative coordinates.", Kind::Real, 0.5},
+    {"value_y", "Value Y", "Y Position of value text in relative coordinates.", Kind::Real, 0.8},
+    {"tick_decimal_places", "Tick Decimal Places", "Decimal places of tick values.", Kind::Integer,
+     -1},
+    {"value_decimal_places", "Value Decimal Places", "Decimal places of the current value display.",
+     Kind::Integer, -1},
+    {"label_opacity", "Label Opacity", "", Kind::Real, 0.8},
+    {"inner_label_opacity", "Inner Label Opacity", "", Kind::Real, 0.7},
+    {"tick_opacity", "Tick Opacity", "", Kind::Real, 0.8},
+    {"armature_opacity", "Armature Opacity", "", Kind::Real, 1.0},
+    {"armature_glow_opacity", "Armature Glow Opacity", "", Kind::Real, 0.4},
+    {"gloss_opacity", "Gloss Opacity", "", Kind::Real, 0.0},
+    {"value_opacity", "Value Opacity", "", Kind::Real, 0.8},
+};
+
+// The order in which the settings are made (the slots of the colours and
+// gradients follow it in the complete style).
+const int kCreationOrder[] = {0,  1,  2,  3,  21, 22, 5,  6,  4,  7,  8,  9,
+                              10, 11, 12, 13, 14, 15, 28, 30, 29, 34, 31, 32,
+                              19, 20, 33, 23, 24, 25, 16, 17, 18, 26, 27};
+
+// The property tree: the counts at the root, then the categories; slots 10,
+// 11 and 23 stay out.
+const int kRootSlots[] = {14, 15};
+const int kLabelSlots[] = {16, 17, 18, 26, 27};
+const int kStyleSlots[] = {0, 1, 2, 3,  21, 22, 19, 20, 24, 25, 4,  5, 6,
+                           7, 8, 9, 12, 13, 30, 31, 32, 28, 29, 34, 33};
+
+// One setting: its own value, its built-in value and, when linked, the
+// parent's setting, whose value it shows while following.
+template <class Policy>
+class ValueSetting : public korr::TPropertyBase<typename Policy::ValueType>
+{
+public:
+    using T = typename Policy::ValueType;
+    using Base = korr::TPropertyBase<T>;
+    using PolicyType = Policy;
+
+    ValueSetting(const SettingInfo& info, T defaultValue)
+        : Base(String(info.key), korr::translate(String(info.caption)),
+               korr::translate(String(info.help))),
+          value_(defaultValue), default_(defaultValue)
+    {
+        policy_.setDefault(defaultValue);
+    }
+
+    const Policy& policy() const { return policy_; }
+    const T& ownValue() const override { return value_; }
+    void setOwnValue(const T& value) override { value_ = value; }
+    T typedValue() const { return this->effectiveValue(); }
+    // Stores the own value and stops following.
+    void writeValue(T value)
+    {
+        const bool wasFollowing = this->isChecked();
+        const T before = typedValue();
+        value_ = value;
+        if (wasFollowing)
+            Base::setChecked(false); // reports the change
+        else if (!(before == value))
+            this->valueChanged();
+    }
+
+    void inheritFrom(Base* parent) override
+    {
+        parentConnection_.disconnect();
+        Base::inheritFrom(parent);
+        if (parent)
+            parentConnection_ = parent->changed.connect(this, [this] {
+                if (this->isChecked())
+                    this->valueChanged();
+            });
+    }
+
+    String valueText() const override { return policy_.toText(typedValue()); }
+    void setValueText(const String& text) override
+    {
+        T value{};
+        if (policy_.fromText(text, value))
+            writeValue(value);
+    }
+    korr::Variant value() const override { return policy_.toVariant(typedValue()); }
+    void setValue(const korr::Variant& value) override
+    {
+        T typed{};
+        if (policy_.fromVariant(value, typed))
+            writeValue(typed);
+    }
+    wxWindow* createEditor(korr::Model*, wxWindow* parent) override
+    {
+        return policy_.createEditor(*this, parent, 0);
+    }
+
+    // A linked setting is at its default while it follows; one without a
+    // parent while it holds its built-in value.
+    bool isDefault() const override
+    {
+        return this->parentProperty() ? this->isChecked() : value_ == default_;
+    }
+    bool resetToDefault() override
+    {
+        if (this->parentProperty()) {
+            Base::setChecked(true);
+            return true;
+        }
+        if (!(value_ == default_)) {
+            value_ = default_;
+            this->valueChanged();
+        }
+        return true;
+    }
+    // The attribute "value"; an absent or unreadable one leaves the setting.
+    void serialize(korr::Archive& archive) override
+    {
+        String text;
+        if (archive.loading()) {
+            if (korr::transferAttribute(archive, L"value", text))
+                setValueText(text);
+            return;
+        }
+        text = valueText();
+        korr::transferAttribute(archive, L"value", text);
+    }
+
+    // The name the editors of the policies know the change signal by.
+    korr::Signal0& changedSignal = this->changed;
+
+private:
+    Policy policy_;
+    T value_;
+    T default_;
+    korr::SignalConnectionTemporary parentConnection_;
+};
+
+using RealSetting = ValueSetting<korr::RealPropertyPolicy>;
+using IntegerSetting = ValueSetting<korr::SignedIntPolicy>;
+using FlagSetting = ValueSetting<korr::BoolPropertyPolicy>;
+
+} // namespace
+
+// The slot's property, one of the three value kinds.
+class TachoStyle::Setting
+{
+public:
+    explicit Setting(const SettingInfo& info)
+    {
+        switch (info.kind) {
+        case Kind::Real:
+            property_ = new RealSetting(info, info.defaultValue);
+            break;
+        case Kind::Integer:
+            property_ = new IntegerSetting(info, static_cast<int>(info.defaultValue));
+            break;
+        case Kind::Flag:
+            property_ = new FlagSetting(info, info.defaultValue != 0);
+            break;
+        }
+    }
+    ~Setting() { property_->expire(); }
+
+    korr::Property* property() const { return property_.get(); }
+    template <class S>
+    S* as() const
+    {
+        return dynamic_cast<S*>(property_.get());
+    }
+    void linkTo(Setting* parent)
+    {
+        if (auto* real = as<RealSetting>())
+            link(*real, parent ? parent->as<RealSetting>() : nullptr);
+        else if (auto* integer = as<IntegerSetting>())
+            link(*integer, parent ? parent->as<IntegerSetting>() : nullptr);
+        else if (auto* flag = as<FlagSetting>())
+            link(*flag, parent ? parent->as<FlagSetting>() : nullptr);
+    }
+    bool follows() const
+    {
+        if (auto* real = as<RealSetting>())
+            return real->isChecked();
+        if (auto* integer = as<IntegerSetting>())
+            return integer->isChecked();
+        if (auto* flag = as<FlagSetting>())
+            return flag->isChecked();
+        return false;
+    }
+    void reset()
+    {
+        if (auto* real = as<RealSetting>())
+            real->resetToDefault();
+        else if (auto* integer = as<IntegerSetting>())
+            integer->resetToDefault();
+        else if (auto* flag = as<FlagSetting>())
+            flag->resetToDefault();
+    }
+    korr::Signal0* changed() const
+    {
+        if (auto* real = as<RealSetting>())
+            return &real->changed;
+        if (auto* integer = as<IntegerSetting>())
+            return &integer->changed;
+        if (auto* flag = as<FlagSetting>())
+            return &flag->changed;
+        return nullptr;
+    }
+
+private:
+    template <class S>
+    static void link(S& setting, S* parent)
+    {
+        setting.inheritFrom(parent);
+        setting.setChecked(parent != nullptr);
+    }
+
+    korr::RefCountedGuardedPtr<korr::Property> property_;
+};
+
+TachoStyle::TachoStyle(TachoStyle* parent)
+{
+    for (int slot : kCreationOrder)
+        settings_[slot] = new Setting(kSettings[slot]);
+    if (parent)
+        linkTo(parent);
+}
+
+TachoStyle::~TachoStyle()
+{
+    for (Setting*& setting : settings_) {
+        delete setting;
+        setting = nullptr;
+    }
+}
+
+void TachoStyle::linkTo(TachoStyle* parent)
+{
+    parent_ = parent;
+    for (int slot = 0; slot < kValueSlots; ++slot)
+        settings_[slot]->linkTo(parent ? parent->settings_[slot] : nullptr);
+}
+
+korr::Property* TachoStyle::property(int slot) const
+{
+    if (slot < 0 || slot >= kValueSlots)
+        return nullptr;
+    return settings_[slot]->property();
+}
+
+korr::Property* TachoStyle::property(const String& key) const
+{
+    for (Setting* setting : settings_)
+        if (setting->property()->id() == key)
+            return setting->property();
+    return nullptr;
+}
+
+double TachoStyle::real(TachoSetting setting) const
+{
+    const auto* real = settings_[static_cast<int>(setting)]->as<RealSetting>();
+    return real ? real->typedValue() : 0.0;
+}
+
+int TachoStyle::integer(TachoSetting setting) const
+{
+    const auto* integer = settings_[static_cast<int>(setting)]->as<IntegerSetting>();
+    return integer ? integer->typedValue() : 0;
+}
+
+bool TachoStyle::flag(TachoSetting setting) const
+{
+    const auto* flag = settings_[static_cast<int>(setting)]->as<FlagSetting>();
+    return flag ? flag->typedValue() : false;
+}
+
+void TachoStyle::setReal(TachoSetting setting, double value)
+{
+    if (auto* real = settings_[static_cast<int>(setting)]->as<RealSetting>())
+        real->writeValue(value);
+}
+
+void TachoStyle::setInteger(TachoSetting setting, int value)
+{
+    if (auto* integer = settings_[static_cast<int>(setting)]->as<IntegerSetting>())
+        integer->writeValue(value);
+}
+
+void TachoStyle::setFlag(TachoSetting setting, bool value)
+{
+    if (auto* flag = settings_[static_cast<int>(setting)]->as<FlagSetting>())
+        flag->writeValue(value);
+}
+
+bool TachoStyle::follows(TachoSetting setting) const
+{
+    return settings_[static_cast<int>(setting)]->follows();
+}
+
+std::vector<korr::SignalConnectionTemporary> TachoStyle::connectChanged(std::function<void()> slot)
+{
+    std::vector<korr::SignalConnectionTemporary> connections;
+    for (Setting* setting : settings_)
+        if (korr::Signal0* changed = setting->changed())
+            connections.push_back(changed->connect(slot));
+    return connections;
+}
+
+void TachoStyle::defineProperties(korr::PropertyModel& model)
+{
+    for (int slot : kRootSlots)
+        model.addProperty(property(slot));
+    korr::PropertyCategory* label =
+        model.findOrAddCategory(String("label"), korr::translate(String("Label")));
+    for (int slot : kLabelSlots)
+        model.addProperty(property(slot), label);
+    model.findOrAddCategory(String("data"), korr::translate(String("Data")));
+    korr::PropertyCategory* style =
+        model.findOrAddCategory(String("style"), korr::translate(String("Style")));
+    for (int slot : kStyleSlots)
+        model.addProperty(property(slot), style);
+}
+
+void TachoStyle::serialize(korr::Archive& archive)
+{
+    if (archive.loading())
+        followParent();
+    korr::PropertyModel model;
+    defineProperties(model);
+    model.serialize(archive);
+}
+
+void TachoStyle::followParent()
+{
+    for (Setting* setting : settings_)
+        setting->reset();
+}
+
+void transferDocumentTachoStyle(korr::Archive& archive, TachoStyle& style)
+{
+    if (!archive.loading()) {
+        korr::ArchiveElement element(L"gauge_tacho", archive);
+        if (element)
+            style.serialize(archive);
+        return;
+    }
+    // The writer has always written "gauge_tacho"; "gauge_tacho2" is the
+    // name readers looked for.
+    for (const wchar_t* name : {L"gauge_tacho2", L"gauge_tacho"}) {
+        if (!archive.hasElement(name))
+            continue;
+        korr::ArchiveElement element(name, archive);
+        if (element) {
+            style.serialize(archive);
+            return;
+        }
+    }
+    style.resetToDefaults();
+}
+
+} // namespace txcore

@@ -1,0 +1,1 @@
+korr_fuzzer(document_tabs DEPS app_frame core_foundation_archivexml gui_graphics)

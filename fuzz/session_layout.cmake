@@ -1,0 +1,1 @@
+korr_fuzzer(session_layout DEPS app_session app_view_catalogue app_calmodel app_settings core_foundation_archivexml)

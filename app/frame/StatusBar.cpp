@@ -32,12 +32,7 @@ constexpr int kAutoStorePane = 6;
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(StatusBar, wxStatusBar) EVT_SIZE(StatusBar::onSize)
-    EVT_PAINT(StatusBar::onPaint) EVT_ERASE_BACKGROUND(StatusBar::onEraseBackground)
-        wxEND_EVENT_TABLE()
-
-            std::array<int, StatusBar::kFieldCount> StatusBar::fieldWidths(
-                const std::array<int, 9>& paneWidths)
+std::array<int, StatusBar::kFieldCount> StatusBar::fieldWidths(const std::array<int, 9>& paneWidths)
 {
     std::array<int, kFieldCount> widths{};
     widths[0] = -1;
@@ -51,6 +46,9 @@ wxBEGIN_EVENT_TABLE(StatusBar, wxStatusBar) EVT_SIZE(StatusBar::onSize)
 StatusBar::StatusBar(wxFrame* frame) : wxStatusBar(frame, wxID_ANY, kBarStyle, "statusBar")
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_SIZE, &StatusBar::onSize, this);
+    Bind(wxEVT_PAINT, &StatusBar::onPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &StatusBar::onEraseBackground, this);
     // The label keeps the size of field 0 whatever its text, and ends a text
     // too long for it with an ellipsis, as the bar's own fields would.
     label_ = new gw::Label(this, korr::translate(" "), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);

@@ -112,8 +112,6 @@ private:
     int hideCountdown_ = -1;
     korr::RefCountedGuardedPtr<korr::gui::wx::AnimTimer> timer_;
     korr::SignalConnectionTemporary tick_;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace txcore

@@ -36,13 +36,10 @@ void paintStateLook(wxDC& dc, const wxSize& size, const StatePaneLook& look, con
     dc.DrawText(look.text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
 }
 
-wxBEGIN_EVENT_TABLE(StatePane, korr::gui::wx::Panel) EVT_LEFT_DCLICK(StatePane::onDoubleClick)
-    wxEND_EVENT_TABLE()
-
-        StatePane::StatePane(wxWindow* parent, const wxString& name)
-    : Panel(parent, name, wxBORDER_NONE)
+StatePane::StatePane(wxWindow* parent, const wxString& name) : Panel(parent, name, wxBORDER_NONE)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_LEFT_DCLICK, &StatePane::onDoubleClick, this);
     wxFont bold = GetFont();
     bold.SetNumericWeight(700);
     SetFont(bold);

@@ -77,8 +77,6 @@ protected:
 
 private:
     void onDoubleClick(wxMouseEvent& event);
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace txcore

@@ -12,6 +12,7 @@
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/NewCalWizard.h"
 #include "app/mediator/windows/tests/WindowsTestSupport.h"
+#include "app/ports/testsupport/NoDevices.h"
 #include "app/ports/windows/PortSelectionDialog.h"
 #include "app/ports/windows/PortSettingsBasic.h"
 #include "app/ports/windows/PortSettingsPanel.h"
@@ -101,26 +102,6 @@ public:
 };
 
 // No devices at all: the simulator is the one port the Basic page lists.
-std::shared_ptr<txcore::PortEnumSources> noDevices()
-{
-    auto s = std::make_shared<txcore::PortEnumSources>();
-    s->hidVendorId = 0x1B5E;
-    s->ftdiPresent = [] { return false; };
-    s->ftdiDevices = [] { return std::vector<korr::FtdiDeviceEntry>(); };
-    s->comPorts = [] { return std::vector<txcore::ComPortEntry>(); };
-    s->hidDevices = [](std::uint16_t) {
-        return std::vector<std::pair<korr::String, korr::String>>();
-    };
-    s->libUsbPresent = [] { return false; };
-    s->libUsbDevices = [] { return std::vector<korr::LibUsbDeviceEntry>(); };
-    s->zsbSerials = [] { return std::vector<korr::String>(); };
-    s->pcanChannels = [] { return std::vector<korr::PcanChannelEntry>(); };
-    s->kvaserChannels = [] { return std::vector<txcore::KvaserChannelEntry>(); };
-    s->vectorChannels = [] { return std::vector<korr::VectorChannelEntry>(); };
-    s->pellmarInterfaces = [] { return std::vector<korr::PellmarInterfaceEntry>(); };
-    return s;
-}
-
 // The shown top-level windows of the class.
 template <class W>
 std::vector<W*> shownWindows()
@@ -170,7 +151,7 @@ protected:
         thread.start();
         queue.open();
         windows = std::make_unique<WatchedWindows>(&user, store.get());
-        windows->portPanelOptions.sources = noDevices();
+        windows->portPanelOptions.sources = portsettingstest::noDevices();
         windows->portPanelOptions.thread = &thread;
         windows->portPanelOptions.discovery.bindAddress = "127.0.0.1";
         windows->portPanelOptions.discovery.port = 0;

@@ -1,3 +1,4 @@
+#include "app/ports/testsupport/NoDevices.h"
 #include "app/ports/windows/DevicePortPanels.h"
 #include "app/ports/windows/PortSettingsCan.h"
 #include "app/ports/windows/ZEthernetSettingsPanel.h"
@@ -24,27 +25,6 @@ namespace portkey = txcore::portkey;
 
 namespace {
 
-// Device sources of nothing but what a test puts in.
-std::shared_ptr<PortEnumSources> noDevices()
-{
-    auto s = std::make_shared<PortEnumSources>();
-    s->hidVendorId = 0x1B5E;
-    s->ftdiPresent = [] { return false; };
-    s->ftdiDevices = [] { return std::vector<korr::FtdiDeviceEntry>(); };
-    s->comPorts = [] { return std::vector<txcore::ComPortEntry>(); };
-    s->hidDevices = [](std::uint16_t) {
-        return std::vector<std::pair<korr::String, korr::String>>();
-    };
-    s->libUsbPresent = [] { return false; };
-    s->libUsbDevices = [] { return std::vector<korr::LibUsbDeviceEntry>(); };
-    s->zsbSerials = [] { return std::vector<korr::String>(); };
-    s->pcanChannels = [] { return std::vector<korr::PcanChannelEntry>(); };
-    s->kvaserChannels = [] { return std::vector<txcore::KvaserChannelEntry>(); };
-    s->vectorChannels = [] { return std::vector<korr::VectorChannelEntry>(); };
-    s->pellmarInterfaces = [] { return std::vector<korr::PellmarInterfaceEntry>(); };
-    return s;
-}
-
 class TransportPanels : public ::testing::Test
 {
 protected:
@@ -62,7 +42,7 @@ protected:
 
 TEST_F(TransportPanels, CanPanelWithoutAdaptersOffersCanOverUdpAndBothRateLists)
 {
-    auto* panel = new txcore::PortSettingsCan(frame, settings, noDevices());
+    auto* panel = new txcore::PortSettingsCan(frame, settings, portsettingstest::noDevices());
     panel->loadSettings();
     ASSERT_EQ(panel->channels().size(), 1u);
     EXPECT_EQ(panel->channels()[0], (korr::CanPortID{L"", korr::PortZCanUdp, 0}));
@@ -75,7 +55,7 @@ TEST_F(TransportPanels, CanPanelWithoutAdaptersOffersCanOverUdpAndBothRateLists)
 
 TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
 {
-    auto sources = noDevices();
+    auto sources = portsettingstest::noDevices();
     sources->pcanChannels = [] {
         return std::vector<korr::PcanChannelEntry>{{0x21, L"PCAN-ISA 1"}, {0x51, L"PCAN-USB 1"}};
     };
@@ -101,8 +81,8 @@ TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
     std::vector<korr::String> names;
     for (const auto& entry : panel->channels())
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<korr::String>{L"PCAN-USB 1", L"Leaf", L"Pellmar CAN",
-                                                L"CAN over UDP"}));
+    EXPECT_EQ(names,
+              (std::vector<korr::String>{L"PCAN-USB 1", L"Leaf", L"Pellmar CAN", L"CAN over UDP"}));
     EXPECT_EQ(panel->channelList()->currentIndex().row(), 0);
     EXPECT_EQ(panel->bitRateList()->count(), 14);
     EXPECT_EQ(panel->bitRateList()->text(), korr::String(L"95.238 kBit/s"));
@@ -144,10 +124,8 @@ TEST_F(TransportPanels, CanPanelChannelsRatesIdentifiersAndSave)
 
 TEST_F(TransportPanels, CanChannelListServesTheXcpPanelToo)
 {
-    auto sources = noDevices();
-    sources->pcanChannels = [] {
-        return std::vector<korr::PcanChannelEntry>{{0x31, L"Dongle"}};
-    };
+    auto sources = portsettingstest::noDevices();
+    sources->pcanChannels = [] { return std::vector<korr::PcanChannelEntry>{{0x31, L"Dongle"}}; };
     txcore::CanChannelList list(settings, sources);
     EXPECT_EQ(list.canPorts().size(), 1u);
     ports.boolean(portkey::HidePcanIsa).setValue(false);
@@ -227,7 +205,7 @@ TEST_F(TransportPanels, HidPanelKeepsTheRememberedNameOverTheStoredPath)
 {
     auto devices = std::make_shared<HidDevices>();
     devices->list = {{L"Logger [TX]", L"/dev/hidraw1"}, {L"Box [TX]", L"/dev/hidraw2"}};
-    auto sources = noDevices();
+    auto sources = portsettingstest::noDevices();
     sources->hidDevices = [devices](std::uint16_t) {
         std::lock_guard lock(devices->mutex);
         return devices->list;
@@ -279,7 +257,8 @@ TEST_F(TransportPanels, CancelledFinishDropsLatePortsAndStaysBusy)
 {
     korr::RunnableThread thread;
     thread.start();
-    auto* panel = new txcore::LibUsbSettingsPanel(frame, settings, noDevices(), &thread);
+    auto* panel =
+        new txcore::LibUsbSettingsPanel(frame, settings, portsettingstest::noDevices(), &thread);
     panel->loadSettings();
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return !panel->isBusy(); }));
     panel->loadSettings();
@@ -315,7 +294,7 @@ TEST_F(TransportPanels, ADestroyedPanelGetsNoLateReports)
     // afterwards.
     std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    auto sources = noDevices();
+    auto sources = portsettingstest::noDevices();
     sources->zsbSerials = [&] {
         entered = true;
         while (!release)
@@ -339,7 +318,7 @@ TEST_F(TransportPanels, ADestroyedPanelGetsNoLateReports)
 TEST_F(TransportPanels, ZsbPanelStoresTheSelectedRowsOwnSerial)
 {
     auto serials = std::make_shared<HidDevices>();
-    auto sources = noDevices();
+    auto sources = portsettingstest::noDevices();
     sources->zsbSerials = [serials] {
         std::lock_guard lock(serials->mutex);
         std::vector<korr::String> list;

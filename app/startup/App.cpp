@@ -82,6 +82,8 @@ struct EarlyState
     bool interactive = true;
     std::unique_ptr<platform::NamedMutex> instanceMutex;
     std::optional<String> ignoredHelpGenValue;
+    // The program's trace log, for the rest of the process.
+    std::unique_ptr<logging::ScopedGlobalLogger> traceLog;
 };
 EarlyState& early()
 {
@@ -188,7 +190,7 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         vellora::setFixedRawWriteTimes(true);
     }
     (void)applicationFolder();
-    logging::setUpTraceLog();
+    state.traceLog = logging::setUpTraceLog();
     addCrashReportLogFile(logging::traceLogPath());
     logStep("trace log");
     if (state.ignoredHelpGenValue)

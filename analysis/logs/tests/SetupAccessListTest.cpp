@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace lumo {
@@ -233,15 +234,15 @@ TEST_F(LoginStore, UserIdIsTheUserNumberOrOneStandInPerRun)
         void flush() override {}
     };
     std::vector<std::string> lines;
-    korr::logging::setGlobalLogger(
-        std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(&lines)));
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
+    logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(&lines)));
     const SetupUserIdLookupHook::Scope unknownUser(
         []() -> std::optional<std::string> { return std::nullopt; });
     const std::string standIn = setupUserId();
     const SetupCredentials engineer = access.login("secret");
     const bool stillValid = access.credentialHasRight(kRightExtractSetup, engineer);
     const std::string again = setupUserId();
-    korr::logging::setGlobalLogger(nullptr);
+    logger.reset();
 
     EXPECT_EQ(standIn.size(), 38u);
     EXPECT_EQ(again, standIn);

@@ -56,10 +56,8 @@ public:
             void write(const std::string& line) override { lines.push_back(line); }
             void flush() override {}
         };
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
     }
-    ~CapturedLog() { korr::logging::setGlobalLogger(nullptr); }
     bool has(const std::string& text) const
     {
         for (const std::string& line : lines)
@@ -68,6 +66,7 @@ public:
         return false;
     }
     std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 class MigrationTest : public ::testing::Test

@@ -324,10 +324,11 @@ TEST(TraceSse2Support, WritesOneFlushedInformationLine)
     korr::traceSse2Support();
     std::vector<std::string> lines;
     int flushes = 0;
-    korr::logging::setGlobalLogger(
-        std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines, flushes)));
-    korr::traceSse2Support();
-    korr::logging::setGlobalLogger(nullptr);
+    {
+        const korr::logging::ScopedGlobalLogger logger(
+            std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines, flushes)));
+        korr::traceSse2Support();
+    }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines.front().find("<Info> :SSE2 Supported: 1"), std::string::npos) << lines.front();
     EXPECT_GE(flushes, 1);

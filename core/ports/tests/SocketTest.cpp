@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,8 @@ public:
             void flush() override {}
             std::vector<std::string>& lines;
         };
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::make_unique<Policy>(lines)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Policy>(lines)));
     }
-    ~CapturedLog() { korr::logging::setGlobalLogger(nullptr); }
     std::string all() const
     {
         std::string text;
@@ -92,6 +91,7 @@ public:
         return text;
     }
     std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 } // namespace

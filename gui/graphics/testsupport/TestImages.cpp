@@ -87,15 +87,12 @@ private:
 
 } // namespace
 
-LogLines::LogLines() : lines_(std::make_shared<std::vector<std::string>>())
-{
-    logging::setGlobalLogger(std::make_unique<logging::Logger>(std::make_unique<Collect>(lines_)));
-}
+LogLines::LogLines()
+    : lines_(std::make_shared<std::vector<std::string>>()),
+      logger_(std::make_unique<logging::Logger>(std::make_unique<Collect>(lines_)))
+{}
 
-LogLines::~LogLines()
-{
-    logging::setGlobalLogger(nullptr);
-}
+LogLines::~LogLines() = default;
 
 bool LogLines::contains(const std::string& part) const
 {

@@ -25,12 +25,12 @@ protected:
         auto policy = std::make_unique<CapturePolicy>();
         policy->lines = &lines;
         policy->flushes = &flushes;
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::move(policy)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::move(policy)));
     }
-    void TearDown() override { korr::logging::setGlobalLogger(nullptr); }
+    void TearDown() override { logger.reset(); }
     std::vector<std::string> lines;
     int flushes = 0;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 } // namespace

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>

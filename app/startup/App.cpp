@@ -13,6 +13,8 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameServices.h"
 #include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
 #include "app/installation/EcuFileType.h"
@@ -479,9 +481,29 @@ void App::loadPrivateFonts()
     }
 }
 
+txcore::FrameServices App::frameServices()
+{
+    ISettings& store = settings();
+    auto* user = dynamic_cast<UserSettings*>(&store);
+    txcore::FrameServices services(store, user ? *user : UserSettings::instance());
+    services.ecuServices = ecuServices_;
+    services.analysisServices = analysisServices_;
+    services.dockHooks = *dockHooks_;
+    services.helpGeneration = helpGenMode_;
+    services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
+    return services;
+}
+
 void App::createMainFrame()
 {
     step("main frame");
+    {
+        const txcore::FrameServices services = frameServices();
+        if (hooks().makeMainFrame)
+            mainFrame_ = hooks().makeMainFrame(services);
+        else
+            mainFrame_ = new txcore::AppMainFrame(services);
+    }
     // Definitions of every vendor are offered.
     logging::logInfo("Startup: setDefinitionVendorFilter");
     vellora::setDefinitionVendorFilter({String("*")});
@@ -493,11 +515,17 @@ void App::createMainFrame()
             ComApplicationFactory::instance().CreateInstance(nullptr, IID_ITXv4Application,
                                                              &ownComApplication);
     }
+    if (mainFrame_) {
+        // An automation client shows it when COM started the process.
+        if (interactive) {
+            mainFrame_->Show();
+            mainFrame_->Raise();
+        }
+        SetTopWindow(mainFrame_.get());
+    }
     closeSplash();
     applyToolTipsAndLook(helpGenMode_);
     checkForUpdatesAtStartup();
-    // No main frame yet: the run ends at the first idle time.
-    exitAtFirstIdle_ = true;
 }
 
 void App::applyToolTipsAndLook(bool helpGeneration)
@@ -529,15 +557,7 @@ void App::destroySplash()
 
 bool App::ProcessIdle()
 {
-    const bool more = processIdleWithJavaScript([this] { return wxApp::ProcessIdle(); });
-    if (exitAtFirstIdle_) {
-        exitAtFirstIdle_ = false;
-        // What the main frame's end does: the run's temporary files go
-        // (a file made later makes the folder again).
-        deleteTempFolder();
-        ExitMainLoop();
-    }
-    return more;
+    return processIdleWithJavaScript([this] { return wxApp::ProcessIdle(); });
 }
 
 bool App::OnExceptionInMainLoop()

@@ -9,8 +9,9 @@
 // OnInit then runs the rest, in order, inside one guard; each step writes an
 // Info line "App::OnInit: <step>" to the trace log.
 //
-// Until the main frame exists, createMainFrame does its frame-free steps,
-// closes the splash and ends the main loop at the first idle time.
+// createMainFrame makes the main frame with what the start-up built (the
+// settings, the ECU and analysis services, the dock areas' hooks) and shows
+// it; the run ends when the frame is closed and destroyed.
 //
 // The user settings step builds the ECU services record (the comms
 // switches, the archive and log keys) and hands it to the process-wide
@@ -37,9 +38,12 @@
 #include <vector>
 #include <wx/weakref.h>
 
+class wxFrame;
+
 namespace txcore {
 class DefinitionLookupHook;
 struct DockHooks;
+struct FrameServices;
 class WxInstallPrompts;
 } // namespace txcore
 
@@ -75,6 +79,9 @@ struct StartupHooks
     // Shows an error of the start-up that does not end it. Empty: the
     // program's error box.
     std::function<void(const String& text)> showError;
+    // Makes the main frame (hidden) from what the start-up built; null
+    // makes none. Empty: the program's main frame.
+    std::function<wxFrame*(const txcore::FrameServices& services)> makeMainFrame;
 };
 // The hooks while a guard installs them (tests); without one, every step
 // does the program's own.
@@ -166,6 +173,10 @@ public:
     // library's factories), filled by the guarded steps: the main frame
     // hands them to the areas and work pages it makes.
     const txcore::DockHooks& dockHooks() const { return *dockHooks_; }
+    // What createMainFrame hands the main frame.
+    txcore::FrameServices frameServices();
+    // The main frame createMainFrame made, while it lives.
+    wxFrame* mainFrame() const { return mainFrame_.get(); }
 
     // The guarded steps of OnInit (steps from the COM class object to the
     // main frame), for tests; false when an exception ended it.
@@ -209,7 +220,7 @@ private:
     // The ECU services handed to the process-wide definition store.
     std::unique_ptr<vellora::InstanceServicesScope> installationServices_;
     std::vector<std::string> stepsRun_;
-    bool exitAtFirstIdle_ = false;
+    wxWeakRef<wxFrame> mainFrame_;
     bool shutDownRegistered_ = false;
     bool javaScriptStarted_ = false;
     // The process's own automation object (an ITXv4Application).

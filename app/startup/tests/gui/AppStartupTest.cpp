@@ -3,6 +3,8 @@
 #include "app/startup/App.h"
 
 #include "analysis/logdata/AnalysisServices.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/FrameServices.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/scripting/JSPlatform.h"
 #include "core/foundation/base/Exception.h"
@@ -119,6 +121,8 @@ struct StartupFixture : ::testing::Test
             userSettings.setValue(String("updates/enabled"), korr::Variant(false));
             return userSettings;
         };
+        // The steps before the main frame; the frame's own test makes it.
+        h.makeMainFrame = [](const txcore::FrameServices&) -> wxFrame* { return nullptr; };
         return h;
     }
 
@@ -429,14 +433,42 @@ TEST_F(StartupFixture, eachTemporaryFileNameIsANewFile)
     std::filesystem::remove(second.ToStdString());
 }
 
-TEST_F(StartupFixture, theFirstIdleTimeEndsTheRunAndDeletesItsTemporaryFolder)
+TEST_F(StartupFixture, theMainFrameIsMadeWithWhatTheStartBuiltShownAndEndsTheRunsFiles)
 {
-    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+    StartupHooks h = hooks();
+    std::optional<txcore::FrameServices> handed;
+    h.makeMainFrame = [&](const txcore::FrameServices& services) -> wxFrame* {
+        handed.emplace(services);
+        handed->ethernetListener.bindAddress = "127.0.0.1";
+        handed->ethernetListener.port = 0;
+        return new txcore::AppMainFrame(*handed);
+    };
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
+    ASSERT_TRUE(handed);
+    // The analysis services record and the dock areas' hooks went in.
+    EXPECT_EQ(handed->analysisServices, app->analysisServices());
+    ASSERT_NE(handed->analysisServices, nullptr);
+    EXPECT_TRUE(bool(handed->dockHooks.createDropTracker));
+    EXPECT_EQ(&handed->appSettings, &app->settings());
+    auto* frame = dynamic_cast<txcore::AppMainFrame*>(app->mainFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(txcore::AppMainFrame::instance(), frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(app->GetTopWindow(), frame);
+    // Idle time no longer ends the run: the frame's end does, and its files go.
     const std::filesystem::path file = app->makeTempFileName().ToStdString();
     ASSERT_TRUE(std::filesystem::exists(file));
     app->ProcessIdle();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(app->mainFrame());
+    ASSERT_TRUE(frame->Close(false));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !app->mainFrame();
+    });
+    EXPECT_FALSE(app->mainFrame());
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
     app->destroySplash();
 }

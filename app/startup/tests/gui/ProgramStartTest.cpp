@@ -1,15 +1,23 @@
 // The program itself started as a child on the test display: the steps of a
-// start in order as its trace log shows them, the shut-down's line last,
-// two instances at once and the help-generation switch.
+// start in order as its trace log shows them, the main frame shown until its
+// close box or File > Exit ends the run with the shut-down's line last and
+// the run's folder gone, two instances at once and the help-generation
+// switch.
 #include "app/settings/UserSettings.h"
 #include "app/startup/tests/RunProgram.h"
 #include "platform/process/NamedMutex.h"
+
+#include <csignal>
+#include <memory>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Last: the X headers' macros would change the headers after them.
+#include "app/startup/tests/gui/MainWindowDriver.h"
 
 namespace fs = std::filesystem;
 using korr::testing::ProgramRun;
@@ -51,20 +59,59 @@ std::size_t positionsInOrder(const std::string& log, const std::vector<std::stri
     return at;
 }
 
-TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
+// The test display, for finding and driving the child's windows.
+struct DisplayDeleter
+{
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayDeleter>;
+
+enum class Ending
+{
+    CloseBox,
+    FileExit,
+};
+
+// Starts the program, waits for its main frame and ends the run as the user
+// would: the exit code (-1 when no main frame showed or it did not end).
+korr::testing::ChildResult runAndClose(const fs::path& home, const ProgramRun& run,
+                                       Ending ending = Ending::CloseBox,
+                                       const std::string& name = "run")
+{
+    korr::testing::ChildResult result;
+    const fs::path errPath = home / (name + "-stderr.txt");
+    const pid_t pid = korr::testing::startProgram(home, run, errPath);
+    DisplayPtr display(XOpenDisplay(nullptr));
+    Window window = display ? korr::testing::waitForMainWindow(display.get(), pid) : 0;
+    if (window) {
+        if (ending == Ending::CloseBox)
+            korr::testing::sendCloseRequest(display.get(), window);
+        else
+            korr::testing::chooseFileExit(window);
+        result.exitCode = korr::testing::waitForEnd(pid);
+    } else {
+        kill(pid, SIGKILL);
+        korr::testing::waitForProgram(pid);
+        result.err = "no main frame showed\n";
+    }
+    result.err += korr::testing::readFile(errPath);
+    return result;
+}
+
+TEST(ProgramStart, aStartRunsItsStepsInOrderShowsTheFrameAndEndsWithTheExit)
 {
     const struct
     {
-        std::vector<std::string> arguments;
-        bool splash;
-    } cases[] = {{{"-embedding"}, false}, {{}, true}};
+        Ending ending;
+        const char* name;
+    } cases[] = {{Ending::CloseBox, "close box"}, {Ending::FileExit, "File > Exit"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.splash ? "interactive" : "embedding");
+        SCOPED_TRACE(c.name);
         Home home;
         const fs::path tmp = home / "tmp";
         fs::create_directories(tmp);
-        const auto r = korr::testing::runProgram(
-            home.path(), {c.arguments, {}, {"TMPDIR=" + tmp.string()}, true});
+        const auto r =
+            runAndClose(home.path(), {{}, {}, {"TMPDIR=" + tmp.string()}, true}, c.ending);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         // No temporary folder of the run is left.
         for (const auto& entry : fs::directory_iterator(tmp))
@@ -110,12 +157,14 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderAndEndsWithTheExit)
             "App::OnInit: private fonts",
             "App::OnInit: update UI",
             "App::OnInit: main frame",
+            "EcuMediator::EcuMediator",
             "Startup: setDefinitionVendorFilter",
             "Check for updates is disabled",
+            "EcuMediator::~EcuMediator",
             "App::OnExit",
         };
         EXPECT_NE(positionsInOrder(log, steps, &missing), std::string::npos) << missing;
-        EXPECT_EQ(log.find("App::OnInit: splash") != std::string::npos, c.splash);
+        EXPECT_NE(log.find("App::OnInit: splash"), std::string::npos);
         const std::string last = "<Info> :App::OnExit\r\n";
         ASSERT_GE(log.size(), last.size());
         EXPECT_EQ(log.substr(log.size() - last.size()), last);
@@ -130,14 +179,17 @@ TEST(ProgramStart, anAbsolutePathIsAFileAndTheSlashOptionsStillWork)
         bool embedding;
         std::vector<std::string> files;
     } cases[] = {
+        // A COM start ("/embedding", "/automated") keeps its frame hidden and
+        // waits for its automation client, which nothing stands in for here:
+        // the command line's tests cover those options.
         {{"/srv/cals/a.cal"}, false, {"/srv/cals/a.cal"}},
-        {{"/embedding", "/srv/cals/b.cal", "rel/c.cal"}, true, {"/srv/cals/b.cal", "rel/c.cal"}},
-        {{"/automated"}, true, {}},
+        {{"/srv/cals/b.cal", "rel/c.cal"}, false, {"/srv/cals/b.cal", "rel/c.cal"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         Home home;
-        const auto r = korr::testing::runProgram(home.path(), {c.arguments, {}, {}, true});
+        const ProgramRun run{c.arguments, {}, {}, true};
+        const auto r = runAndClose(home.path(), run);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::string log = korr::testing::traceLogs(home.path());
         EXPECT_EQ(log.find("<Info> :COM ") != std::string::npos, c.embedding);
@@ -166,13 +218,19 @@ TEST(ProgramStart, aLogFileThatCannotBeCreatedEndsTheStart)
 TEST(ProgramStart, twoInstancesRunAtOnce)
 {
     Home home;
-    const ProgramRun run{{"-embedding"}, {}, {}, true};
+    const ProgramRun run{{}, {}, {}, true};
     const pid_t first = korr::testing::startProgram(home.path(), run, home / "err1.txt");
     const pid_t second = korr::testing::startProgram(home.path(), run, home / "err2.txt");
-    EXPECT_EQ(korr::testing::waitForProgram(first), 0)
-        << korr::testing::readFile(home / "err1.txt");
-    EXPECT_EQ(korr::testing::waitForProgram(second), 0)
-        << korr::testing::readFile(home / "err2.txt");
+    DisplayPtr display(XOpenDisplay(nullptr));
+    ASSERT_TRUE(display);
+    for (const pid_t pid : {first, second}) {
+        const Window window = korr::testing::waitForMainWindow(display.get(), pid);
+        EXPECT_NE(window, 0u) << "both show their main frame";
+        if (window)
+            korr::testing::sendCloseRequest(display.get(), window);
+    }
+    EXPECT_EQ(korr::testing::waitForEnd(first), 0) << korr::testing::readFile(home / "err1.txt");
+    EXPECT_EQ(korr::testing::waitForEnd(second), 0) << korr::testing::readFile(home / "err2.txt");
 }
 
 TEST(ProgramStart, theHelpGenerationVariableAndLock)
@@ -199,8 +257,7 @@ TEST(ProgramStart, theHelpGenerationVariableAndLock)
             lock.emplace("KORR_HELPGEN_AUTOMATED");
             ASSERT_TRUE(lock->valid());
         }
-        const auto r =
-            korr::testing::runProgram(home.path(), {{"-embedding"}, {}, environment, true});
+        const auto r = runAndClose(home.path(), {{}, {}, environment, true});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::string log = korr::testing::traceLogs(home.path());
         EXPECT_EQ(log.find("App::OnInit: help generation") != std::string::npos, c.on);

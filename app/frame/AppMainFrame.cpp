@@ -1,0 +1,797 @@
+#include "app/frame/AppMainFrame.h"
+
+#include "app/controllers/ControllerManager.h"
+#include "app/docking/DockDocument.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StatusBar.h"
+#include "app/installation/windows/EcuInfoPanel.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/mediator/windows/MeasurementRateButton.h"
+#include "app/mediator/windows/MediatorWindows.h"
+#include "app/scripting/AppScript.h"
+#include "app/session/Session.h"
+#include "app/settings/KeyModeConfig.h"
+#include "app/settings/UserSettings.h"
+#include "app/views/AppView.h"
+#include "app/views/AppViewCommandTable.h"
+#include "app/views/IViewHost.h"
+#include "app/wizards/UserWizardModel.h"
+#include "core/foundation/base/Exception.h"
+#include "core/foundation/base/Logger.h"
+#include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/files/TempFiles.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "ecu/ethernet/ZEthernetBroadcast.h"
+#include "ecu/ethernet/ZEthernetBroadcastListener.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/Menu.h"
+#include "gui/windows/Notification.h"
+
+#include <exception>
+#include <thread>
+#include <wx/aui/auibar.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/wupdlock.h>
+
+namespace txcore {
+
+namespace gw = korr::gui::wx;
+
+AppMainFrame* AppMainFrame::instance_ = nullptr;
+
+namespace {
+
+const long kFrameStyle = wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN;
+
+// The animation timer's worker stops ticking.
+void stopTicks()
+{
+    if (gw::AnimTimer* timer = gw::AnimTimer::shared())
+        timer->thread().setPeriodMs(0);
+}
+
+} // namespace
+
+// The frame as the views' host. The session change signal carries the
+// view side of the frame's session.
+class AppMainFrame::ViewHost : public IViewHost
+{
+public:
+    explicit ViewHost(AppMainFrame& frame) : frame_(frame) {}
+
+    void setLayoutModified() override { frame_.setLayoutChanged(); }
+    IViewSession* session() override { return frame_.session(); }
+    korr::Signal<IViewSession*>& sessionChanged() override { return changed; }
+    IViewPage* currentWorkPage() override;
+    bool isDocumentLayoutLocked() override
+    {
+        return frame_.documentPanel() && frame_.documentPanel()->isLocked();
+    }
+    gw::Action* commandByHelpId(std::string_view helpId) override
+    {
+        return frame_.actions() ? frame_.actions()->find(helpId) : nullptr;
+    }
+    void showProperties(korr::IPropertyProvider*, bool) override {}
+    void forgetProperties(korr::IPropertyProvider*) override {}
+    korr::String windowDescription(wxWindow* window) override
+    {
+        return window ? korr::String(window->GetName()) : korr::String();
+    }
+
+    korr::Signal<IViewSession*> changed;
+
+private:
+    AppMainFrame& frame_;
+};
+
+IViewPage* AppMainFrame::ViewHost::currentWorkPage()
+{
+    MainDocumentPanel* panel = frame_.documentPanel();
+    IWorkPage* page = panel ? panel->currentWorkPage() : nullptr;
+    return page;
+}
+
+AppMainFrame::AppMainFrame(const FrameServices& services)
+    // 1. The frame: no parent, the product name, the standard style.
+    : gw::Frame(nullptr, korr::String(korr::appName), kFrameStyle, "AppMainFrame",
+                wxSize(500, 430)),
+      services_(services)
+{
+    step("construct", 1);
+    // 2. The script object and the frame timer (not started).
+    script_ = std::make_unique<AppScript>(static_cast<IAppScriptHost&>(*this));
+    frameTimer_.SetOwner(this);
+    step("construct", 2);
+    // 3. The session change signal is a member; no session yet.
+    step("construct", 3);
+    // 4. The ECU mediator, with the frame as its host and file policy.
+    {
+        AppServices app(services_.appSettings, services_.userSettings);
+        app.applicationName = korr::String(korr::appName);
+        app.ecuServices = services_.ecuServices;
+        app.installHandler = services_.installHandler;
+        app.commandHistory =
+            services_.commandHistory ? services_.commandHistory : &korr::CommandHistory::instance();
+        app.saveUserSettings = [this] { services_.userSettings.save(); };
+        mediatorWindows_ =
+            std::make_unique<MediatorWindows>(&services_.userSettings, services_.installHandler);
+        mediatorWindows_->portPanelOptions = services_.portPanelOptions;
+        mediator_ = std::make_unique<EcuMediator>(std::move(app), *this, *this, *mediatorWindows_);
+    }
+    step("construct", 4);
+    // 5. The flags and the full-screen options.
+    helpGeneration_ = services_.helpGeneration;
+    fullScreenOptions_ = kDefaultFullScreenOptions;
+    viewHost_ = std::make_shared<ViewHost>(*this);
+    viewServices_.host = viewHost_.get();
+    viewServices_.tabDialogs = this;
+    viewServices_.dockHooks = services_.dockHooks;
+    viewFinder_ = services_.currentView;
+    step("construct", 5);
+    // 6. The notification controller's main window (one per process).
+    gw::NotificationController::instance().setMainWindow(this);
+    step("construct", 6);
+    // 7. Idle and update-UI events reach the frame.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
+    Bind(wxEVT_UPDATE_UI, &AppMainFrame::refreshCommandStates, this, GetId());
+    step("construct", 7);
+    // 8. The file drop target comes with the dropped-file handling.
+    step("construct", 8);
+    // 9. Package and status-message requests.
+    connections_.push_back(packageRequested.connect(this, [](const korr::String&) {}));
+    connections_.push_back(statusMessageRequested.connect(
+        this, [this](const korr::String& text, int, bool) { setStatusText(text); }));
+    step("construct", 9);
+    // 10. The first session.
+    {
+        SessionServices sessionServices(services_.userSettings);
+        sessionServices.frame = this;
+        session_ = std::make_shared<Session>(mediator_->ecu(), mediator_.get(), 0, sessionServices);
+        connectSignals(session_.get());
+    }
+    step("construct", 10);
+    // 11. The user wizards.
+    wizardModel_ = std::make_unique<UserWizardModel>();
+    connections_.push_back(wizardModel_->changed.connect(this, [] {}));
+    step("construct", 11);
+    // 12. The system's GUI font.
+    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    step("construct", 12);
+    // 13. The store of installed definitions exists.
+    if (!services_.installHandler)
+        (void)vellora::EcuInstallHandler::instance();
+    step("construct", 13);
+    // 14. The background colour (the program's icon comes with the
+    // window's resources).
+    SetBackgroundColour(gw::systemColour(12));
+    step("construct", 14);
+    // 15. GTK gives no hook into the window manager's menu: Help and About
+    // are reached through the menus.
+    step("construct", 15);
+    // 16.
+    instance_ = this;
+    step("construct", 16);
+    // 17. The docking workspace.
+    auto* area = new WorkspaceDockArea(this, services_.dockHooks);
+    dockArea_ = area;
+    area->setAllowMove(true);
+    area->Refresh();
+    area->setAllowResize(true);
+    area->Refresh();
+    step("construct", 17);
+    // 18. The command table.
+    {
+        AppActions::Handlers handlers;
+        handlers["actions/connect"] = [this](bool, gw::ActionEventArgs&) { onConnect(); };
+        handlers["actions/disconnect"] = [this](bool, gw::ActionEventArgs&) { onDisconnect(); };
+        handlers["actions/exit"] = [this](bool, gw::ActionEventArgs&) { onExit(); };
+        handlers["actions/ecuInfo"] = [this](bool, gw::ActionEventArgs&) { showEcuInfo(); };
+        // The edit commands go to the current view, found by the frame's
+        // finder (empty: the view holding the focus).
+        for (const char* id : {"actions/editCut", "actions/editCopy", "actions/editPaste"})
+            handlers[id] = [this, id](bool, gw::ActionEventArgs& args) {
+                const bool pageOpen = viewHost_->currentWorkPage() != nullptr;
+                args.handled =
+                    runViewEditCommand(id, commandTargetView(viewFinder_), pageOpen, args);
+            };
+        handlers["actions/sendCurrentCalibration"] = [this](bool, gw::ActionEventArgs&) {
+            if (mediator_)
+                (void)mediator_->uploadCurrentCalibration();
+        };
+        handlers["actions/ecuStoreChanges"] = [this](bool, gw::ActionEventArgs&) {
+            if (mediator_)
+                (void)mediator_->commitCalibration();
+        };
+        actions_ = std::make_unique<AppActions>(this, handlers, &services_.userSettings);
+    }
+    step("construct", 18);
+    // 19 to 22. The tool bar, its tools and the measurement-rate button.
+    buildToolBar();
+    // 23. The full-screen checks have no commands yet; the menu bar.
+    menuBar_ = actions_->buildMenuBar();
+    SetMenuBar(menuBar_);
+    step("construct", 23);
+    // 24. The sizer: tool bar over the workspace.
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        if (toolBar_)
+            sizer->Add(toolBar_.get(), 0, wxEXPAND);
+        sizer->Add(area, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+    step("construct", 24);
+    // 25. The status bar installs itself as the frame's.
+    statusBar_ = new StatusBar(this);
+    setStatusText(korr::String("Ready"));
+    statusBar_->setSession(session_.get());
+    step("construct", 25);
+    // 26. A new session, which makes the document panel.
+    newSession();
+    step("construct", 26);
+    // 27.
+    SetSize(wxSize(800, 600));
+    SetMinSize(wxSize(200, 200));
+    step("construct", 27);
+    // 28. The title stays the product name until layouts name it; the
+    // saved window state comes with the window-state work.
+    Layout();
+    step("construct", 28);
+    // 29. The start-up completion runs after the constructor returned.
+    {
+        wxWeakRef<AppMainFrame> self(this);
+        korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self] {
+            if (self)
+                self->completeStartup();
+        }));
+    }
+    step("construct", 29);
+    // 30. openVdf is what the services' definition selection answers
+    // through; the frame offers it to its callers.
+    step("construct", 30);
+    // 31. Undo and redo follow the command history.
+    actions_->find("actions/undo")->setEnabled(false);
+    actions_->find("actions/redo")->setEnabled(false);
+    {
+        korr::CommandHistory& history =
+            services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
+        connections_.push_back(history.changed.connect(this, [this] { syncUndoRedo(); }));
+    }
+    step("construct", 31);
+    // 32.
+    for (const char* id : {"actions/saveCalibration", "actions/openMatchingCalibration",
+                           "actions/disconnect", "actions/ecuStoreChanges", "actions/autoStore"})
+        actions_->find(id)->setEnabled(false);
+    refreshCommands();
+    step("construct", 32);
+    // 33. The key mode's check mark.
+    connections_.push_back(
+        korr::KeyModeConfig::instance().enabledChanged.connect(this, [this](bool on) {
+            if (actions_)
+                actions_->find("actions/keymodeEnable")->setChecked(on);
+        }));
+    step("construct", 33);
+    // 34. The animation timer drives the periodic tick.
+    if (gw::AnimTimer* timer = gw::AnimTimer::shared()) {
+        animTimerTaken_ = true;
+        animConnection_ = timer->tick.connect(this, [this] { onPeriodicTick(); });
+    }
+    step("construct", 34);
+    // 35. The Ethernet discovery and its notices.
+    ethernetListener_ =
+        std::make_unique<vellora::ZEthernetBroadcastListener>(services_.ethernetListener);
+    ethernetNotices_ =
+        std::make_unique<EthernetNotices>(*this, services_.userSettings, *ethernetListener_);
+    ethernetListener_->beaconReceived.connect(
+        this, [this](const vellora::ZEthernetBroadcast& b) { onEthernetBroadcast(b); });
+    ethernetListener_->firewallStatusChanged.connect(
+        this, [this](const vellora::ZEthernetFirewallStatus& s) { onEthernetFirewallStatus(s); });
+    ethernetListener_->errorText.connect(
+        this, [this](const korr::String& text) { showEthernetError(text); });
+    step("construct", 35);
+    built_ = true;
+
+    Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        Layout();
+        event.Skip();
+    });
+}
+
+AppMainFrame::~AppMainFrame()
+{
+    // 1.
+    if (animTimerTaken_)
+        stopTicks();
+    step("destroy", 1);
+    // 2. PC-logging exports come with PC logging.
+    step("destroy", 2);
+    // 3.
+    if (services_.releaseUpdater)
+        services_.releaseUpdater();
+    step("destroy", 3);
+    // 4.
+    if (!tornDown_)
+        shutdown();
+    if (mediator_)
+        mediator_->closeConnectionAndWait();
+    step("destroy", 4);
+    // 5. The notices go with their listener.
+    ethernetNotices_.reset();
+    ethernetListener_.reset();
+    step("destroy", 5);
+    // 6.
+    if (GetSizer() && dockArea_)
+        GetSizer()->Detach(dockArea_.get());
+    step("destroy", 6);
+    // 7.
+    gw::ActionHandler::instance().removeWindow(this);
+    if (toolBar_)
+        gw::ActionHandler::instance().unregisterAuiToolBar(toolBar_.get());
+    step("destroy", 7);
+    // 8.
+    korr::KeyModeConfig::destroyInstance();
+    step("destroy", 8);
+    // 9. The on-demand windows are children and went with them.
+    step("destroy", 9);
+    // 10. The run's temporary folder; errors are ignored.
+    try {
+        if (services_.deleteTempFolder)
+            services_.deleteTempFolder();
+        else
+            korr::deleteTempFolder();
+    } catch (...) {
+    }
+    step("destroy", 10);
+    // 11.
+    if (instance_ == this)
+        instance_ = nullptr;
+    step("destroy", 11);
+    animConnection_.disconnect();
+    for (korr::SignalConnectionTemporary& connection : connections_)
+        connection.disconnect();
+}
+
+void AppMainFrame::step(const char* kind, int number)
+{
+    if (services_.stepObserver)
+        services_.stepObserver(std::string(kind) + " " + std::to_string(number));
+}
+
+void AppMainFrame::buildToolBar()
+{
+    // 19.
+    auto* bar = new gw::AuiToolBar(this, wxAUI_TB_NO_AUTORESIZE | wxAUI_TB_PLAIN_BACKGROUND);
+    bar->SetBackgroundColour(gw::systemColour(15));
+    bar->SetForegroundColour(gw::systemColour(18));
+    toolBar_ = bar;
+    step("construct", 19);
+    // 20.
+    const int tools = addToolGroups(
+        mainToolBarGroups(),
+        [&](const std::string& id) { return actions_->addToolBarTool(id, *bar); },
+        [&] { bar->AddSeparator(); });
+    step("construct", 20);
+    // 21.
+    rateButton_ = new MeasurementRateButton(bar, &services_.userSettings);
+    bar->AddControl(rateButton_, wxString());
+    step("construct", 21);
+    // 22. An empty bar goes (the button alone is no tool).
+    if (tools > 0) {
+        bar->Realize();
+    } else {
+        gw::ActionHandler::instance().unregisterAuiToolBar(bar);
+        rateButton_ = nullptr;
+        bar->Destroy();
+        toolBar_ = nullptr;
+    }
+    step("construct", 22);
+}
+
+vellora::Ecu* AppMainFrame::mediatorEcu() const
+{
+    return mediator_ ? mediator_->ecu() : nullptr;
+}
+
+void AppMainFrame::connectSignals(Session* session)
+{
+    if (!session || !session->ecu())
+        return;
+    // A coming definition reset closes the user wizards' own windows.
+    connections_.push_back(session->ecu()->definitionAboutToReset.connect(this, [this] {
+        if (wizardModel_)
+            wizardModel_->closeWizardWindows();
+    }));
+}
+
+void AppMainFrame::newSession()
+{
+    SessionServices sessionServices(services_.userSettings);
+    sessionServices.frame = this;
+    auto fresh = std::make_shared<Session>(ecu(), mediator_.get(), 0, sessionServices);
+    std::shared_ptr<Session> old = std::exchange(session_, fresh);
+    connectSignals(session_.get());
+    if (documentPanel_) {
+        documentPanel_->dockIntoWorkspace();
+        documentPanel_->clearPages();
+    } else {
+        createDocumentPanel();
+    }
+    if (wizardModel_)
+        wizardModel_->closeWizardWindows();
+    if (statusBar_)
+        statusBar_->setSession(session_.get());
+    ControllerManager::instance().setSession(session_.get());
+    sessionChanged.emit(session_.get());
+    viewHost_->changed.emit(session_.get());
+    // The old session outlives the signal.
+    old.reset();
+}
+
+void AppMainFrame::createDocumentPanel()
+{
+    // It docks itself into the workspace as its document.
+    documentPanel_ = new MainDocumentPanel(dockArea_.get(), viewServices_, this);
+    // Every change of its tabs and groups wants the working layout stored.
+    connections_.push_back(documentPanel_->changed.connect(this, [this] { setLayoutChanged(); }));
+}
+
+void AppMainFrame::onClose(wxCloseEvent& event)
+{
+    // 1. A Cancel at the save prompt keeps the frame when the close may be
+    // vetoed.
+    if (mediator_ && !mediator_->checkAndPromptSave() && event.CanVeto()) {
+        event.Veto();
+        step("close", 1);
+        return;
+    }
+    step("close", 1);
+    // 2. The window's default handling destroys the frame afterwards.
+    event.Skip();
+    step("close", 2);
+    if (!mediator_)
+        return;
+    // 3.
+    wxBusyCursor busy;
+    stopAnimationTimer();
+    step("close", 3);
+    mediator_->closeConnectionAndWait();
+    step("close", 4);
+    frameTimer_.Stop();
+    step("close", 5);
+    // The working layout, the workspace ("workspace.xml") and the window
+    // state are stored by the layout work.
+    if (services_.storeOnClose)
+        services_.storeOnClose();
+    step("close", 6);
+    shutdown();
+    step("close", 7);
+}
+
+void AppMainFrame::stopAnimationTimer()
+{
+    if (animTimerTaken_)
+        stopTicks();
+}
+
+void AppMainFrame::shutdown()
+{
+    if (tornDown_)
+        return;
+    // 1.
+    tornDown_ = true;
+    step("shutdown", 1);
+    // 2.
+    stopAnimationTimer();
+    step("shutdown", 2);
+    // 3.
+    if (mediator_)
+        mediator_->closeConnectionAndWait();
+    step("shutdown", 3);
+    // 4.
+    frameTimer_.Stop();
+    step("shutdown", 4);
+    // 5.
+    if (dockArea_)
+        dockArea_->clear();
+    step("shutdown", 5);
+    // 6. The on-demand windows are children.
+    step("shutdown", 6);
+    // 7.
+    if (statusBar_)
+        SetStatusBar(nullptr);
+    SetMenuBar(nullptr);
+    DestroyChildren();
+    menuBar_ = nullptr;
+    rateButton_ = nullptr;
+    step("shutdown", 7);
+    // 8.
+    ControllerManager::instance().setSession(nullptr);
+    step("shutdown", 8);
+    // 9.
+    session_.reset();
+    step("shutdown", 9);
+    // 10.
+    mediator_.reset();
+    step("shutdown", 10);
+    // 11.
+    actions_.reset();
+    step("shutdown", 11);
+    // 12.
+    gw::ActionHandler::instance().clear();
+    step("shutdown", 12);
+    // 13. The built menu bar was installed and went with the children.
+    step("shutdown", 13);
+}
+
+bool AppMainFrame::Destroy()
+{
+    if (mediator_)
+        mediator_->closeConnection();
+    return gw::Frame::Destroy();
+}
+
+void AppMainFrame::closeConnectionAndWait()
+{
+    if (mediator_)
+        mediator_->closeConnectionAndWait();
+}
+
+void AppMainFrame::onExit()
+{
+    // A close that can be vetoed: a Cancel at the save prompt keeps the
+    // frame and the edits.
+    Close(false);
+}
+
+void AppMainFrame::showFullScreen(bool on)
+{
+    const std::uint32_t f = fullScreenOptions_;
+    long style = wxFULLSCREEN_ALL;
+    if (f & kKeepMenuBar)
+        style &= ~wxFULLSCREEN_NOMENUBAR;
+    if (f & kKeepToolBar)
+        style &= ~wxFULLSCREEN_NOTOOLBAR;
+    if (f & kKeepStatusBar)
+        style &= ~wxFULLSCREEN_NOSTATUSBAR;
+    ShowFullScreen(on, style);
+    if (toolBar_ && GetSizer())
+        GetSizer()->Show(toolBar_.get(), !on || (f & kKeepToolBar));
+    Layout();
+}
+
+bool AppMainFrame::closeCalibration(bool askToSave)
+{
+    if (askToSave && mediator_ && !mediator_->checkAndPromptSave())
+        return false;
+    wxWindowUpdateLocker lock(this);
+    newSession();
+    if (mediator_) {
+        if (vellora::Ecu* e = mediator_->ecu())
+            e->setCalibration(nullptr);
+        mediator_->resetFileName();
+    }
+    return true;
+}
+
+std::shared_ptr<vellora::Vdf> AppMainFrame::openVdf(const vellora::EcuIdentity& identity)
+{
+    const auto select = [this, &identity]() -> std::shared_ptr<vellora::Vdf> {
+        if (!services_.selectDefinition)
+            return nullptr;
+        vellora::Ecu* e = ecu();
+        return services_.selectDefinition(identity, e ? e->vdf() : nullptr);
+    };
+    if (wxThread::IsMain())
+        return select();
+    std::shared_ptr<vellora::Vdf> result;
+    std::exception_ptr failure;
+    korr::sendDelegate(
+        [&] {
+            try {
+                result = select();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        services_.openVdfTimeout);
+    if (failure)
+        std::rethrow_exception(failure);
+    return result;
+}
+
+void AppMainFrame::onConnect()
+{
+    if (mediator_)
+        mediator_->doConnect();
+}
+
+void AppMainFrame::onDisconnect()
+{
+    if (mediator_)
+        mediator_->closeConnection();
+}
+
+void AppMainFrame::showEcuInfo()
+{
+    if (EcuInfoDialog* open = ecuInfo_.get()) {
+        open->Show();
+        open->Raise();
+        return;
+    }
+    auto* dialog = new EcuInfoDialog(this, &services_.appSettings);
+    ecuInfo_ = dialog;
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+    dialog->setMediator(session_ ? session_->mediator() : nullptr);
+    // A later session's mediator (none for no session) while it lives.
+    if (!ecuInfoFollows_) {
+        ecuInfoFollows_ = true;
+        connections_.push_back(sessionChanged.connect(this, [this](Session* session) {
+            if (EcuInfoDialog* open = ecuInfo_.get())
+                open->setMediator(session ? session->mediator() : nullptr);
+        }));
+    }
+    dialog->Show();
+}
+
+void AppMainFrame::setStatusText(const korr::String& text)
+{
+    if (statusBar_)
+        statusBar_->SetStatusText(text, 0);
+}
+
+korr::String AppMainFrame::productName()
+{
+    return korr::String(korr::appName);
+}
+
+korr::String AppMainFrame::productName() const
+{
+    return korr::String(korr::appName);
+}
+
+void AppMainFrame::flushTraceLog()
+{
+    korr::logging::flushLog();
+}
+
+void AppMainFrame::showNoEthernetRepliesHint()
+{
+    if (ethernetNotices_)
+        ethernetNotices_->showEthernetNoReplies();
+}
+
+std::unique_ptr<IIconDialog> AppMainFrame::createIconDialog(wxWindow*, const korr::String&)
+{
+    return nullptr;
+}
+
+vellora::FormulaContext* AppMainFrame::formulaContext()
+{
+    return session_ ? session_->formulaContext() : nullptr;
+}
+
+korr::gui::wx::TabControl* AppMainFrame::tabControl()
+{
+    return documentPanel_ ? documentPanel_->tabControl() : nullptr;
+}
+
+void AppMainFrame::connectEcu()
+{
+    onConnect();
+}
+
+void AppMainFrame::verifyCalibration()
+{
+    if (mediator_)
+        (void)mediator_->verifyCalibration();
+}
+
+void AppMainFrame::closeConnection()
+{
+    onDisconnect();
+}
+
+korr::UndoHandler& AppMainFrame::commandHistory()
+{
+    return services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
+}
+
+void AppMainFrame::refreshCommands()
+{
+    if (!actions_ || !mediator_)
+        return;
+    const bool connected = session_ && session_->isConnected();
+    actions_->find("actions/connect")->setEnabled(true);
+    actions_->find("actions/disconnect")->setEnabled(connected);
+}
+
+void AppMainFrame::lockRedraw()
+{
+    if (redrawLocks_++ == 0)
+        Freeze();
+}
+
+void AppMainFrame::unlockRedraw()
+{
+    if (redrawLocks_ > 0 && --redrawLocks_ == 0)
+        Thaw();
+}
+
+void AppMainFrame::setStatusProgress(double fraction)
+{
+    if (statusBar_)
+        statusBar_->setProgress(fraction);
+}
+
+void AppMainFrame::postToMainThread(std::function<void()> call)
+{
+    wxWeakRef<AppMainFrame> self(this);
+    CallAfter([self, call = std::move(call)] {
+        if (self && call)
+            call();
+    });
+}
+
+korr::String AppMainFrame::calibrationsFolder()
+{
+    return services_.userSettings.calibrationsFolder();
+}
+
+void AppMainFrame::refreshCommandStates(wxUpdateUIEvent& event)
+{
+    refreshCommands();
+    event.Skip();
+}
+
+void AppMainFrame::onPeriodicTick()
+{
+    if (tornDown_)
+        return;
+    // The pending repaints first, then the notices' tick.
+    Update();
+    if (ethernetNotices_)
+        ethernetNotices_->onTick();
+}
+
+void AppMainFrame::onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast)
+{
+    if (ethernetNotices_)
+        ethernetNotices_->onBroadcast(broadcast);
+}
+
+void AppMainFrame::onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status)
+{
+    if (ethernetNotices_)
+        ethernetNotices_->onFirewallStatus(status);
+}
+
+void AppMainFrame::showEthernetError(const korr::String& text)
+{
+    if (ethernetNotices_)
+        ethernetNotices_->onError(text);
+}
+
+void AppMainFrame::syncUndoRedo()
+{
+    if (!actions_)
+        return;
+    korr::CommandHistory& history =
+        services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
+    actions_->find("actions/undo")->setEnabled(history.canUndo());
+    actions_->find("actions/redo")->setEnabled(history.canRedo());
+}
+
+void AppMainFrame::completeStartup()
+{
+    layoutReady_ = true;
+}
+
+} // namespace txcore

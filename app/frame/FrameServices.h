@@ -1,0 +1,116 @@
+#pragma once
+// txcore::FrameServices: what start-up hands the main frame when it makes it,
+// as one record of values: the settings stores, the ECU and analysis
+// services it built, the hooks of the frame's dock areas, the store of
+// installed definitions and the command history, the definition selection
+// the frame's openVdf runs, and the application's update check. The frame
+// hands each on where it makes the object that needs it (the mediator, the
+// session, the dock area, the document panel, the views). The objects the
+// entries refer to outlive the frame.
+//
+// Empty entries take what the program does without them, as each says;
+// tests give their own. Main thread only.
+#include "app/docking/model/DockHooks.h"
+#include "app/ports/windows/PortPanelHooks.h"
+#include "core/foundation/base/String.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
+#include "ecu/services/EcuServices.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korr {
+class CommandHistory;
+class ISettings;
+class UserSettings;
+} // namespace korr
+
+namespace lumo {
+struct AnalysisServices;
+}
+
+namespace vellora {
+class EcuIdentity;
+class EcuInstallHandler;
+class Vdf;
+} // namespace vellora
+
+namespace txcore {
+
+struct FrameServices
+{
+    FrameServices(korr::ISettings& app, korr::UserSettings& user)
+        : appSettings(app), userSettings(user)
+    {}
+
+    // ---- Settings ----
+    // The application settings (the mediator reads its "port/" keys there)
+    // and the user settings (the session, the window's state, the recent
+    // files, the simulator's keys); they may be the same store.
+    korr::ISettings& appSettings;
+    korr::UserSettings& userSettings;
+
+    // ---- Services start-up built ----
+    // The ECU services of the mediator's ECU (null: the defaults). The
+    // frame's ECU gets a copy whose definition lookup goes through the
+    // frame's openVdf once it is installed.
+    vellora::EcuServicesPtr ecuServices;
+    // What the log file models of the frame's views are handed (null: none).
+    std::shared_ptr<const lumo::AnalysisServices> analysisServices;
+    // The factories of the docking windows: the frame's dock area and the
+    // work pages it makes take them.
+    DockHooks dockHooks;
+    // The store of installed definitions (null: the process-wide one).
+    vellora::EcuInstallHandler* installHandler = nullptr;
+    // The history of every undoable edit (null: the process-wide one).
+    korr::CommandHistory* commandHistory = nullptr;
+
+    // ---- Definitions ----
+    // The definition selection for an identity: the installed definitions
+    // are searched, offered and the user may be asked; `current` is the
+    // definition of the mediator's calibration holder. Main thread. Empty:
+    // no definition is ever found.
+    using DefinitionSelection = std::function<std::shared_ptr<vellora::Vdf>(
+        const vellora::EcuIdentity& identity, vellora::Vdf* current)>;
+    DefinitionSelection selectDefinition;
+    // How long a worker's openVdf waits for the main thread.
+    std::chrono::milliseconds openVdfTimeout = korr::MessageDelegateServer::kSendTimeout;
+
+    // ---- The application ----
+    // The automatic update check (the frame runs it again when the beta
+    // channel setting changes); empty: none.
+    std::function<void()> checkForUpdatesAtStartup;
+    // The updater lets go of what it shows on the frame; empty: nothing.
+    std::function<void()> releaseUpdater;
+    // Deletes the run's temporary folder, the frame's destructor's last
+    // step; empty: korr::deleteTempFolder.
+    std::function<void()> deleteTempFolder;
+    // The Ethernet discovery's socket and firewall poll (tests bind port 0
+    // on 127.0.0.1).
+    vellora::ZEthernetBroadcastListenerThread::Options ethernetListener;
+    // Help-generation mode: the frame's help-generation flag.
+    bool helpGeneration = false;
+    // Where the commands find the current view; empty: the view holding the
+    // keyboard focus.
+    std::function<class AppView*()> currentView;
+    // The device sources, search thread and Ethernet discovery of the
+    // mediator's port selection (tests replace them).
+    PortPanelOptions portPanelOptions;
+
+    // ---- The frame's later parts ----
+    // What the close stores before the tear-down (the working layout, the
+    // workspace and the window state); empty: nothing.
+    std::function<void()> storeOnClose;
+
+    // ---- Diagnostics ----
+    // Called with the name of each step of the construction ("construct 1"
+    // to "construct 35"), the close ("close 1" ...), the tear-down
+    // ("shutdown 1" ...) and the destruction ("destroy 1" ...), as it ends.
+    // Empty: nothing.
+    std::function<void(const std::string& step)> stepObserver;
+};
+
+} // namespace txcore

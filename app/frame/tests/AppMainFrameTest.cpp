@@ -1,0 +1,463 @@
+// The main frame built for real on the test display: its construction steps
+// in order with the process-wide pointer set at the sixteenth, what it holds
+// when built, the tool bar's groups, full-screen mode, and its close: a
+// Cancel at the save prompt keeps it (from the close box and from File >
+// Exit alike), an accepted close runs the close and tear-down once, and the
+// destruction clears the pointer last.
+#include "app/frame/AppMainFrame.h"
+
+#include "app/docking/DockingViews.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/StatusBar.h"
+#include "app/installation/windows/EcuInfoPanel.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
+#include "app/views/AppViewPanel.h"
+#include "app/views/IViewHost.h"
+#include "core/foundation/base/Exception.h"
+#include "core/models/model/CommandHistory.h"
+#include "core/runtime/threads/MessageDelegate.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/definition/EcuIdentity.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+namespace appmainframetest {
+
+using txcore::AppMainFrame;
+using txcore::FrameServices;
+namespace gw = korr::gui::wx;
+
+std::vector<std::string> numbered(const std::string& kind, int first, int last)
+{
+    std::vector<std::string> steps;
+    for (int n = first; n <= last; ++n)
+        steps.push_back(kind + " " + std::to_string(n));
+    return steps;
+}
+
+class AppMainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        txcore::registerDockingKinds();
+        txcore::registerDockingViews();
+        services.installHandler = &store;
+        services.commandHistory = &history;
+        services.ethernetListener.bindAddress = "127.0.0.1";
+        services.ethernetListener.port = 0;
+        services.deleteTempFolder = [this] { ++tempFolderDeletes; };
+        services.stepObserver = [this](const std::string& step) {
+            steps.push_back(step);
+            instanceAt.push_back(AppMainFrame::instance() != nullptr);
+        };
+        runner.emplace([this](wxDialog& dialog) {
+            prompts.push_back(dialog.GetTitle().ToStdString());
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
+        runner.reset();
+    }
+    AppMainFrame* make()
+    {
+        frame = new AppMainFrame(services);
+        return frame.get();
+    }
+    // Gives the mediator a calibration with unsaved changes.
+    void editCalibration()
+    {
+        EcuMediator* mediator = frame->mediator();
+        ASSERT_TRUE(mediator->setCal(korr::String(), std::make_shared<vellora::Calibration>(vdf)));
+        mediator->setModified(true);
+    }
+    std::size_t count(const std::string& step) const
+    {
+        return static_cast<std::size_t>(std::count(steps.begin(), steps.end(), step));
+    }
+    bool ran(const std::string& step) const { return count(step) > 0; }
+
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    vellora::EcuInstallHandler store{korr::testing::pathText(dir / "store")};
+    korr::CommandHistory history;
+    korr::UserSettings user;
+    FrameServices services{user, user};
+    std::shared_ptr<vellora::Vdf> vdf = std::make_shared<vellora::Vdf>();
+    std::vector<std::string> steps;
+    std::vector<bool> instanceAt;
+    std::vector<std::string> prompts;
+    int answer = wxID_CANCEL;
+    int tempFolderDeletes = 0;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    wxWeakRef<AppMainFrame> frame;
+};
+
+TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
+{
+    make();
+    EXPECT_EQ(steps, numbered("construct", 1, 35));
+    // The process-wide pointer from step 16 on.
+    ASSERT_EQ(instanceAt.size(), 35u);
+    EXPECT_FALSE(instanceAt[14]);
+    EXPECT_TRUE(instanceAt[15]);
+    EXPECT_EQ(AppMainFrame::instance(), frame.get());
+    EXPECT_FALSE(frame->IsShown()) << "the application shows it";
+    EXPECT_EQ(frame->GetName(), "AppMainFrame");
+    EXPECT_EQ(frame->GetTitle(), "TXv4");
+    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    EXPECT_EQ(frame->GetMinSize(), wxSize(200, 200));
+    EXPECT_EQ(frame->fullScreenOptions(), 0b1011u);
+
+    // The session is the mediator's ECU's, and the status bar is the frame's.
+    ASSERT_NE(frame->mediator(), nullptr);
+    ASSERT_NE(frame->session(), nullptr);
+    EXPECT_EQ(frame->session()->ecu(), frame->mediator()->ecu());
+    EXPECT_EQ(frame->session()->mediator(), frame->mediator());
+    ASSERT_NE(frame->statusBar(), nullptr);
+    EXPECT_EQ(frame->GetStatusBar(), frame->statusBar());
+    EXPECT_EQ(frame->statusBar()->GetStatusText(0), "Ready");
+    // Tool bar over the workspace, the document panel in the workspace.
+    ASSERT_NE(frame->toolBar(), nullptr);
+    ASSERT_NE(frame->dockArea(), nullptr);
+    wxSizer* sizer = frame->GetSizer();
+    ASSERT_NE(sizer, nullptr);
+    ASSERT_EQ(sizer->GetItemCount(), 2u);
+    EXPECT_EQ(sizer->GetItem(size_t(0))->GetWindow(), frame->toolBar());
+    EXPECT_EQ(sizer->GetItem(size_t(1))->GetWindow(), frame->dockArea());
+    ASSERT_NE(frame->documentPanel(), nullptr);
+    EXPECT_EQ(frame->documentPanel()->GetName(), "MainDocumentPanel");
+    EXPECT_EQ(frame->documentPanel()->GetParent(), frame->dockArea());
+    EXPECT_EQ(txcore::MainDocumentPanel::instance(), frame->documentPanel());
+    EXPECT_EQ(frame->tabControl(), frame->documentPanel()->tabControl());
+    EXPECT_NE(frame->dockArea()->findByWindow(frame->documentPanel()), nullptr);
+    EXPECT_NE(frame->ethernetNotices(), nullptr);
+    EXPECT_TRUE(frame->frameReady());
+    EXPECT_NE(frame->measurementRateButton(), nullptr);
+    // The hosts are handed in.
+    EXPECT_NE(frame->viewServices().host, nullptr);
+    EXPECT_EQ(frame->viewServices().tabDialogs, frame.get());
+    EXPECT_EQ(frame->viewServices().host->session(), frame->session());
+    EXPECT_EQ(frame->viewServices().host->commandByHelpId("actions/exit"),
+              frame->actions()->find("actions/exit"));
+    EXPECT_EQ(frame->productName(), "TXv4");
+    // Undo, redo and the commands without a connection start disabled.
+    for (const char* id : {"actions/undo", "actions/redo", "actions/saveCalibration",
+                           "actions/openMatchingCalibration", "actions/disconnect",
+                           "actions/ecuStoreChanges", "actions/autoStore"})
+        EXPECT_FALSE(frame->actions()->find(id)->isEnabled()) << id;
+    EXPECT_TRUE(frame->actions()->find("actions/connect")->isEnabled());
+
+    // The File menu ends in Exit.
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->GetMenuCount(), 1u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    wxMenu* file = bar->GetMenu(0);
+    ASSERT_GT(file->GetMenuItemCount(), 0u);
+    wxMenuItem* last = file->FindItemByPosition(file->GetMenuItemCount() - 1);
+    EXPECT_EQ(last->GetId(), frame->actions()->find("actions/exit")->id());
+    EXPECT_EQ(last->GetItemLabelText(), "Exit");
+}
+
+TEST_F(AppMainFrameTest, ASecondMainFrameWhileOneLivesIsRefused)
+{
+    make();
+    FrameServices other(user, user);
+    other.installHandler = &store;
+    other.commandHistory = &history;
+    other.ethernetListener.port = 0;
+    other.deleteTempFolder = [] {};
+    try {
+        new AppMainFrame(other);
+        FAIL() << "no exception";
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "NotificationController: main window already set");
+    }
+    // The first stays the program's main frame.
+    EXPECT_EQ(AppMainFrame::instance(), frame.get());
+}
+
+TEST(AppMainFrameToolGroups, ASeparatorFollowsOnlyAGroupThatAddedATool)
+{
+    const std::vector<std::vector<std::string>> groups = {{"a", "b"}, {"c"}, {"d", "e"}, {"f"}};
+    const struct
+    {
+        std::vector<std::string> declined;
+        std::string bar;
+    } cases[] = {
+        {{}, "ab|c|de|f"},   {{"c"}, "ab|de|f"},         {{"a", "b"}, "c|de|f"},
+        {{"f"}, "ab|c|de|"}, {{"d", "e", "f"}, "ab|c|"}, {{"a", "b", "c", "d", "e", "f"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string bar;
+        const int tools = txcore::addToolGroups(
+            groups,
+            [&](const std::string& id) {
+                if (std::find(c.declined.begin(), c.declined.end(), id) != c.declined.end())
+                    return false;
+                bar += id;
+                return true;
+            },
+            [&] { bar += "|"; });
+        EXPECT_EQ(bar, c.bar);
+        EXPECT_EQ(tools, int(6 - c.declined.size()));
+    }
+}
+
+TEST_F(AppMainFrameTest, FullScreenByDefaultHidesOnlyTheToolBar)
+{
+    make();
+    frame->Show();
+    wxSizer* sizer = frame->GetSizer();
+    frame->showFullScreen(true);
+    EXPECT_FALSE(sizer->IsShown(frame->toolBar()));
+    EXPECT_TRUE(frame->dockArea()->IsShown());
+    EXPECT_NE(frame->GetMenuBar(), nullptr);
+    EXPECT_TRUE(frame->statusBar()->IsShown());
+    frame->showFullScreen(false);
+    EXPECT_TRUE(sizer->IsShown(frame->toolBar()));
+}
+
+TEST_F(AppMainFrameTest, CancelAtTheSavePromptKeepsTheFrameFromTheCloseBoxAndFromExit)
+{
+    make();
+    frame->Show();
+    editCalibration();
+    const std::size_t built = steps.size();
+
+    // The close box: the window manager's close request, which may be vetoed.
+    EXPECT_FALSE(frame->Close(false));
+    korr::testing::pumpEvents();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(prompts.size(), 1u);
+    // File > Exit asks for the same close; it used to force it, and a Cancel
+    // lost the edits.
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/exit")->trigger(args);
+    korr::testing::pumpEvents();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_FALSE(frame->isTornDown());
+    EXPECT_NE(frame->mediator(), nullptr);
+    EXPECT_TRUE(frame->mediator()->isModified());
+    EXPECT_NE(frame->session(), nullptr);
+    EXPECT_NE(frame->documentPanel(), nullptr);
+    const std::vector<std::string> vetoed(steps.begin() + long(built), steps.end());
+    EXPECT_EQ(vetoed, (std::vector<std::string>{"close 1", "close 1"}));
+}
+
+TEST_F(AppMainFrameTest, AnAcceptedCloseTearsDownOnceAndTheDestructorClearsThePointerLast)
+{
+    make();
+    frame->Show();
+    steps.clear();
+    ASSERT_TRUE(frame->Close(false));
+    // The close and the tear-down ran at once; the window goes at idle time.
+    std::vector<std::string> expected = numbered("close", 1, 3);
+    expected.push_back("close 4");
+    expected.push_back("close 5");
+    expected.push_back("close 6");
+    {
+        const auto teardown = numbered("shutdown", 1, 13);
+        expected.insert(expected.end(), teardown.begin(), teardown.end());
+    }
+    expected.push_back("close 7");
+    EXPECT_EQ(steps, expected);
+    EXPECT_TRUE(prompts.empty()) << "nothing to save";
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    });
+    EXPECT_FALSE(frame);
+    // The destructor skipped the tear-down and cleared the pointer last.
+    expected.clear();
+    EXPECT_EQ(count("shutdown 1"), 1u);
+    const auto destroyed = numbered("destroy", 1, 11);
+    ASSERT_GE(steps.size(), destroyed.size());
+    EXPECT_EQ(std::vector<std::string>(steps.end() - long(destroyed.size()), steps.end()),
+              destroyed);
+    EXPECT_EQ(AppMainFrame::instance(), nullptr);
+    EXPECT_EQ(tempFolderDeletes, 1);
+}
+
+TEST_F(AppMainFrameTest, DestroyedWithoutACloseTheDestructorTearsDown)
+{
+    make();
+    steps.clear();
+    frame->Destroy();
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    });
+    ASSERT_FALSE(frame);
+    EXPECT_EQ(count("shutdown 1"), 1u);
+    EXPECT_EQ(count("shutdown 13"), 1u);
+    EXPECT_FALSE(ran("close 1"));
+    EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// The ECU information dialog opened before a session change shows the new
+// session's mediator afterwards, without being opened again; the command
+// brings the one dialog back, and closing it destroys it.
+TEST_F(AppMainFrameTest, TheEcuInformationDialogFollowsTheSession)
+{
+    make();
+    frame->Show();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/ecuInfo")->trigger(args);
+    txcore::EcuInfoDialog* dialog = frame->ecuInfoDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->panel()->mediator(), frame->mediator());
+
+    // A new session: the panel follows it; a null session leaves it none.
+    frame->newSession();
+    EXPECT_EQ(dialog->panel()->mediator(), frame->session()->mediator());
+    frame->sessionChanged.emit(nullptr);
+    EXPECT_EQ(dialog->panel()->mediator(), nullptr);
+
+    frame->showEcuInfo();
+    EXPECT_EQ(frame->ecuInfoDialog(), dialog) << "one dialog";
+    dialog->Close();
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame->ecuInfoDialog();
+    });
+    EXPECT_EQ(frame->ecuInfoDialog(), nullptr);
+    frame->showEcuInfo();
+    EXPECT_NE(frame->ecuInfoDialog(), nullptr);
+}
+
+// A view that counts its edit operations.
+class EditView : public txcore::AppViewPanel
+{
+public:
+    explicit EditView(wxWindow* parent) : AppViewPanel(parent, "EditView") {}
+    void cut() override { ran += "cut "; }
+    void copy() override { ran += "copy "; }
+    void paste() override { ran += "paste "; }
+    void serialize(korr::Archive& archive) override { txcore::AppView::serialize(archive); }
+    void collectObjects(txcore::ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    std::string ran;
+};
+
+// Cut, copy and paste reach the current view the frame's finder gives;
+// without one nothing runs and the command is not handled.
+TEST_F(AppMainFrameTest, TheEditCommandsReachTheCurrentView)
+{
+    EditView* current = nullptr;
+    services.currentView = [&]() -> txcore::AppView* { return current; };
+    make();
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/editCopy")->trigger(args);
+    EXPECT_FALSE(args.handled);
+    current = new EditView(frame.get());
+    for (const char* id : {"actions/editCut", "actions/editCopy", "actions/editPaste"}) {
+        gw::Action* command = frame->actions()->find(id);
+        EXPECT_TRUE(command->isEnabled()) << id;
+        gw::ActionEventArgs each;
+        command->trigger(each);
+        EXPECT_TRUE(each.handled) << id;
+    }
+    EXPECT_EQ(current->ran, "cut copy paste ");
+}
+
+// openVdf asks the services' definition selection on the main thread: at
+// once there, carried there from a worker (which waits, and gets the main
+// thread's exception back), and a worker whose call the main thread does not
+// take in time gets SendDelegateFailure.
+TEST_F(AppMainFrameTest, OpenVdfRunsTheSelectionOnTheMainThread)
+{
+    std::vector<std::thread::id> ranOn;
+    bool fail = false;
+    services.selectDefinition = [&](const vellora::EcuIdentity&,
+                                    vellora::Vdf* current) -> std::shared_ptr<vellora::Vdf> {
+        ranOn.push_back(std::this_thread::get_id());
+        EXPECT_EQ(current, nullptr) << "no definition yet";
+        if (fail)
+            throw korr::Exception(korr::String("no definition chosen"));
+        return vdf;
+    };
+    services.openVdfTimeout = std::chrono::milliseconds(200);
+    make();
+    const vellora::EcuIdentity identity;
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    // The main thread: at once, without the delegate server.
+    EXPECT_EQ(frame->openVdf(identity), vdf);
+    ASSERT_EQ(ranOn.size(), 1u);
+    EXPECT_EQ(ranOn[0], mainThread);
+
+    // A worker waits for the main thread, which serves it.
+    const auto fromWorker = [&](std::string* error) {
+        std::atomic<bool> done = false;
+        std::shared_ptr<vellora::Vdf> result;
+        std::thread worker([&] {
+            try {
+                result = frame->openVdf(identity);
+            } catch (const korr::SendDelegateFailure&) {
+                *error = "SendDelegateFailure";
+            } catch (const korr::Exception& e) {
+                *error = e.message().toUtf8();
+            }
+            done = true;
+        });
+        korr::testing::pumpUntil([&] { return done.load(); });
+        worker.join();
+        return result;
+    };
+    std::string error;
+    EXPECT_EQ(fromWorker(&error), vdf);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(ranOn.size(), 2u);
+    EXPECT_EQ(ranOn[1], mainThread);
+    fail = true;
+    EXPECT_EQ(fromWorker(&error), nullptr);
+    EXPECT_EQ(error, "no definition chosen");
+    EXPECT_EQ(ranOn.size(), 3u);
+
+    // The main thread does not serve: the worker's wait ends in the failure.
+    error.clear();
+    std::thread worker([&] {
+        try {
+            (void)frame->openVdf(identity);
+        } catch (const korr::SendDelegateFailure&) {
+            error = "SendDelegateFailure";
+        }
+    });
+    worker.join();
+    EXPECT_EQ(error, "SendDelegateFailure");
+    EXPECT_EQ(ranOn.size(), 3u);
+    korr::testing::runPendingCalls();
+}
+
+} // namespace appmainframetest

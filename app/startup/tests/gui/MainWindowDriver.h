@@ -1,0 +1,140 @@
+#pragma once
+// Drives the program's main window from outside, as the user and the window
+// manager do: finds the child's main frame on the test display, sends it
+// the window manager's close request (WM_DELETE_WINDOW, what the close box
+// does) or chooses File > Exit with key events (xdotool), and waits for the
+// child to end.
+#include "app/startup/tests/RunProgram.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+namespace korr::testing {
+
+// The process id the window names (_NET_WM_PID), or 0.
+inline unsigned long windowPid(Display* display, Window window)
+{
+    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+        if (items == 1 && format == 32)
+            pid = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// The largest shown window titled "TXv4" of the process (the splash is
+// smaller than the main frame), or 0.
+inline Window findMainWindow(Display* display, pid_t pid)
+{
+    Window best = 0;
+    long bestArea = 0;
+    const std::function<void(Window)> visit = [&](Window window) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            XWindowAttributes attributes;
+            if (std::string(name) == "TXv4" && windowPid(display, window) == (unsigned long)pid &&
+                XGetWindowAttributes(display, window, &attributes) &&
+                attributes.map_state == IsViewable) {
+                const long area = long(attributes.width) * attributes.height;
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = window;
+                }
+            }
+            XFree(name);
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                visit(children[i]);
+            if (children)
+                XFree(children);
+        }
+    };
+    visit(DefaultRootWindow(display));
+    return best;
+}
+
+// Waits (a minute at most) until the child shows its main frame (at its
+// first size, 800 pixels wide); 0 when it did not.
+inline Window waitForMainWindow(Display* display, pid_t pid)
+{
+    Window found = 0;
+    waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            found = findMainWindow(display, pid);
+            if (!found)
+                return false;
+            XWindowAttributes attributes;
+            return XGetWindowAttributes(display, found, &attributes) && attributes.width >= 800;
+        },
+        std::chrono::seconds(60));
+    return found;
+}
+
+// The window manager's close request, as the close box sends it.
+inline void sendCloseRequest(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// File > Exit from the keyboard: the window takes the focus, Alt+F opens
+// the File menu and X (Exit's mnemonic) chooses Exit.
+inline bool chooseFileExit(Window window)
+{
+    const std::string id = std::to_string(window);
+    return std::system(("xdotool windowfocus --sync " + id + " key alt+f sleep 1 key x").c_str()) ==
+           0;
+}
+
+// Waits for the child; -1 when it did not end within the wait (it is then
+// killed).
+inline int waitForEnd(pid_t pid)
+{
+    int status = 0;
+    bool ended = false;
+    waitUntil(
+        [&] {
+            const pid_t got = waitpid(pid, &status, WNOHANG);
+            ended = got == pid;
+            return ended;
+        },
+        std::chrono::seconds(60));
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace korr::testing

@@ -161,11 +161,17 @@ bool EcuTransaction::abort()
 
 bool EcuTransaction::abortFromHere()
 {
+    // A cancel the engine answers at once can end this transaction and drop
+    // it from its predecessor's chain, its last owner: it stays alive until
+    // its abort returns, and so does its follow-up.
+    EcuTransactionPtr self;
+    if (refCount() > 0)
+        self = this;
     if (resultCode_ == kPending)
         aborted_ = true;
     if (Ecu* e = ecu_.get(); e && pendingRequestId_ != 0)
         e->commsApi().cancelRequest(pendingRequestId_);
-    if (EcuTransaction* next = followUp_.get())
+    if (EcuTransactionPtr next = followUp_)
         if (next->abortFromHere())
             aborted_ = true;
     return aborted_;

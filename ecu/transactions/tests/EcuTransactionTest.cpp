@@ -252,6 +252,30 @@ TEST_F(EcuTransactionTest, AbortStartsAtTheHeadOfTheChain)
     EXPECT_EQ(host.engine->count("identify"), 1);
 }
 
+TEST_F(EcuTransactionTest, AFollowUpThatEndsWhileItIsCancelledOutlivesItsAbort)
+{
+    // B runs while A still waits; only A's chain holds B. The engine answers
+    // B's cancel at once, so B ends, drops out of A's chain and takes A down,
+    // all inside B's own abort.
+    EcuTransactionPtr a = make("A"), b = make("B");
+    a->setFollowUp(b.guarded());
+    host.runImmediately(a.get(), client.signals);
+    host.runImmediately(b.get(), client.signals);
+    const RequestId bRequest = b->pendingRequestId();
+    ASSERT_NE(bRequest, 0u);
+    b.reset();
+    host.engine->onCancel = [&](RequestId id) {
+        if (id != bRequest)
+            return;
+        host.engine->finish(id, 0x1000000 | 8);
+        host.engine->pump();
+    };
+
+    EXPECT_TRUE(a->abort());
+    EXPECT_EQ(a->resultCode(), 0x1000008u);
+    EXPECT_EQ(a->followUp(), nullptr);
+}
+
 TEST_F(EcuTransactionTest, AbortedFollowUpOfASucceedingHeadIsNotRun)
 {
     EcuTransactionPtr a = make("A"), b = make("B");

@@ -62,6 +62,8 @@ public:
     bool refuseRequests = false;
     std::vector<Queued> requests;
     std::vector<RequestId> cancelled;
+    // Runs inside cancelRequest, as an engine that answers a cancel at once.
+    std::function<void(RequestId)> onCancel;
 
     void setStatus(std::uint32_t status) { publishedStatus_ = status; }
 
@@ -129,6 +131,8 @@ public:
         cancelled.push_back(id);
         if (Queued* q = find(id))
             q->cancelled = true;
+        if (onCancel)
+            onCancel(id);
     }
     bool requestResult(RequestId id, TransactionSignals& out) override
     {

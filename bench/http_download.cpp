@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 #include <wx/app.h>
@@ -42,6 +43,7 @@ struct Setup
                               },
                               &authority};
     std::filesystem::path authorityFile;
+    std::optional<TransportOverridesHook::Scope> overrides;
 
     Setup()
     {
@@ -51,7 +53,7 @@ struct Setup
         authorityFile =
             folder / ("bench_http_download_" + std::to_string(std::random_device()()) + ".pem");
         std::ofstream(authorityFile) << authority.authorityPem();
-        setTransportOverrides({authority.authorityPem(), true});
+        overrides.emplace(TransportOverrides{authority.authorityPem(), true});
     }
     ~Setup()
     {

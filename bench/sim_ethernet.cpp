@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -81,7 +82,7 @@ struct Simulator
         }
         EthernetEcuSimulator::Options options;
         options.beaconPort = 9; // discard; the beacon is not measured
-        simhooks::setTransportFactory([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
+        transportGuard.emplace([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
             return std::make_unique<EthernetEcuSimulator>(sim, options);
         });
         vdf = makeDefinition(Options());
@@ -96,13 +97,14 @@ struct Simulator
     ~Simulator()
     {
         sim.stop();
-        simhooks::setTransportFactory(nullptr);
+        transportGuard.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
     std::filesystem::path folder;
     std::shared_ptr<vellora::Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Ethernet};
+    std::optional<simhooks::TransportFactoryHook::Scope> transportGuard;
     std::uint16_t port = 0;
 };
 

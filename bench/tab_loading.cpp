@@ -7,6 +7,7 @@
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/IDocumentPanelHost.h"
 #include "app/frame/MainDocumentPanel.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -114,7 +116,7 @@ struct PanelFixture
         txcore::registerDockingViews();
         korr::ViewRegistry::instance().registerView<LabelsView>(String("LabelsView"));
         txcore::MainDocumentPanel::registerView();
-        korr::installViewArchiver();
+        archiver.emplace(korr::archiveViewWindow);
 
         frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(0, 0), wxSize(1280, 800));
         area = new txcore::WorkspaceDockArea(frame);
@@ -183,6 +185,7 @@ struct PanelFixture
     }
 
     gw::ProgramGraphicsScope graphics;
+    std::optional<txcore::WindowArchiverHook::Scope> archiver;
     vellora::Vdf vdf;
     mediatortest::FakeHost mediatorHost;
     mediatortest::FakeDialogs mediatorDialogs;

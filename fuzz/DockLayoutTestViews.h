@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/docking/model/DockUnits.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/WindowArchiveScope.h"
 #include "app/docking/model/WindowlessDockArea.h"
 #include "app/views/AppView.h"
@@ -92,7 +93,8 @@ inline void install()
         typeid(TestView), korr::String("TestView"), [](wxWindow*) -> wxWindow* {
             return new TestView();
         });
-    korr::installViewArchiver();
+    // The guard lives as long as the process.
+    static const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
 }
 
 // The windowless area of the target: lengths convert at 96 DPI also for a

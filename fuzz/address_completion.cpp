@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const char* sub : {"a/b/c", "a/B", "a/b d/e", "x\xff/y", "A"})
         fs::create_directories(folder.path() / "docs" / sub);
     root = korr::pathFromNativeBytes((folder.path() / "docs").native());
-    korr::setShellLocationSource([] {
+    // For the fuzzer's life.
+    static const korr::ShellLocationSourceHook::Scope locations([] {
         return std::vector<korr::ShellLocation>{{"documents", "Documents", root, "folder"}};
     });
     return 0;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,7 +36,7 @@ public:
         vdf_.createMap()->setName("Fuel");
         vdf_.createParameter()->setName("RPM");
         vdf_.createLogMap()->setName("Lambda");
-        korr::ModelKindRegistry::instance().setModelCreator(
+        creator_.emplace(
             [](korr::ISession& session, vellora::MetaObject&) -> korr::IMetaObjectModel* {
                 return new korr::MetaObjectModelPlaceholder(korr::ModelIdentity(), &session);
             });
@@ -54,6 +55,7 @@ public:
     }
 
 private:
+    std::optional<korr::ModelCreatorHook::Scope> creator_;
     vellora::Vdf vdf_;
     std::unique_ptr<korr::ModelManager> manager_;
 };

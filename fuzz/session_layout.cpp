@@ -6,6 +6,7 @@
 // writes so that a second session reads the same base units and the same
 // catalogue content back, and writes the same text again.
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/view_catalogue/ViewItemModel.h"
@@ -34,7 +35,6 @@ struct World
 {
     World()
     {
-        korr::registerMetaObjectModel();
         vdf.setName(korr::String("FUZZ"));
         vdf.createMap()->setName(korr::String("Fuel"));
         vdf.createParameter()->setName(korr::String("RPM"));
@@ -46,6 +46,8 @@ struct World
         units->addUserQuantity(pressure);
         vdf.setUnitSystem(units);
     }
+    // The program's object models, for the process's life.
+    const korr::ModelCreatorHook::Scope modelCreator{korr::makeMetaObjectModel};
     vellora::Vdf vdf;
     korr::UserSettings settings;
     txcore::SessionServices services{settings};

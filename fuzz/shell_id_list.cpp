@@ -12,7 +12,8 @@
 // file system beyond a failing look-up.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    korr::setShellLocationSource([] {
+    // For the fuzzer's life.
+    static const korr::ShellLocationSourceHook::Scope locations([] {
         return std::vector<korr::ShellLocation>{
             {"home", "Home", "/nonexistent-shell-fuzz", "user-home"}};
     });

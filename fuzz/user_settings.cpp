@@ -64,8 +64,9 @@ struct SharedStore
 
     SharedStore()
     {
-        // The tables as start-up hands them to the store.
-        korr::installUserSettingsWindows();
+        // The tables as start-up hands them to the store, for the fuzzer's
+        // life.
+        static const korr::UserSettingsWindows windows;
         store.fromXml(kFreshMap);
         options = store.options();
         values = store.values();

@@ -1,8 +1,9 @@
 #pragma once
 // Asking the user for a right on a protected log. The password dialog sits
 // in the GUI, above this library: it installs its prompt at start-up
-// (setAccessPrompt). Until a prompt is installed a right that the log does
-// not grant by itself is refused.
+// (a guard of AccessPromptHook). Until a prompt is installed a right that the
+// log does not grant by itself is refused.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -14,8 +15,11 @@ class SetupAclInterface;
 
 // Shows the prompt for the right and answers whether access was granted
 // (the dialog ended with OK and the password was accepted).
-using AccessPrompt = std::function<bool(SetupAclInterface& access, const std::string& right,
-                                        const korr::String& promptText)>;
+struct AccessPromptTag;
+using AccessPromptHook =
+    korr::GlobalHook<AccessPromptTag, bool(SetupAclInterface& access, const std::string& right,
+                                           const korr::String& promptText)>;
+using AccessPrompt = AccessPromptHook::Value;
 
 // True when there is no interface, or the interface grants the right without
 // asking; otherwise the installed prompt's answer (false without a prompt).
@@ -29,8 +33,5 @@ bool promptForAccess(SetupAclInterface* access, const std::string& right,
 // without one. The prompt window picks its own parent. Main thread only;
 // other threads carry the call there through the message delegate server.
 bool requestSetupAccess(SetupAclInterface* acl, const std::string& right);
-
-// Installs the prompt (an empty function removes it); returns the previous.
-AccessPrompt setAccessPrompt(AccessPrompt prompt);
 
 } // namespace lumo

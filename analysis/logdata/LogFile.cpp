@@ -50,21 +50,7 @@ LogDataSourcePtr createLogDataSource(LogFileKind kind, const korr::String& path,
     }
 }
 
-// ---- Process-wide hooks ----
-
 namespace {
-
-std::mutex& hooksLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-LogFile::VdfLookup& vdfLookup()
-{
-    static LogFile::VdfLookup lookup;
-    return lookup;
-}
 
 template <class T>
 bool contains(const std::vector<T>& list, const T& item)
@@ -73,12 +59,6 @@ bool contains(const std::vector<T>& list, const T& item)
 }
 
 } // namespace
-
-void LogFile::setVdfLookup(VdfLookup lookup)
-{
-    std::lock_guard guard(hooksLock());
-    vdfLookup() = std::move(lookup);
-}
 
 // One main-thread question of the loader. The posted call and the waiting
 // loader share the record; the call writes the answer under the file's lock
@@ -1329,11 +1309,8 @@ std::shared_ptr<vellora::Vdf> LogFile::threadOpenVdf(const vellora::EcuIdentity&
             std::shared_ptr<vellora::Vdf> vdf;
             korr::String failure;
             try {
-                VdfLookup lookup;
-                {
-                    std::lock_guard guard(hooksLock());
-                    lookup = vdfLookup();
-                }
+                // A copy: the look-up may end guards while it runs.
+                const VdfLookup lookup = VdfLookupHook::get();
                 if (lookup)
                     vdf = lookup(identity);
             } catch (const std::exception& e) {

@@ -62,6 +62,7 @@
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
 #include "core/foundation/base/CriticalSection.h"
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/EventHandler.h"
@@ -151,8 +152,15 @@ public:
     using SourceFactory = std::function<LogDataSourcePtr(
         LogFileKind, const korr::String&, LogDataSourceHost*, const AnalysisServicesPtr&)>;
     // Looks up the installed ECU definition of an identity on the main thread
-    // (null without a match); may throw.
-    using VdfLookup = std::function<std::shared_ptr<vellora::Vdf>(const vellora::EcuIdentity&)>;
+    // (null without a match); may throw. The process-wide look-up is the one
+    // a guard of VdfLookupHook holds (the layers above install it); without
+    // one no definition is found. (The password prompt is promptForAccess,
+    // AccessPrompt.h.)
+    struct VdfLookupTag;
+    using VdfLookupHook =
+        korr::GlobalHook<VdfLookupTag,
+                         std::shared_ptr<vellora::Vdf>(const vellora::EcuIdentity& identity)>;
+    using VdfLookup = VdfLookupHook::Value;
 
     // The longest the loader sleeps with nothing pending; it then checks the
     // laps and the limit state again.
@@ -191,10 +199,6 @@ public:
     void load();
     // Replaces the loader's source factory; before loading.
     void setSourceFactory(SourceFactory factory) { factory_ = std::move(factory); }
-    // The process-wide ECU definition look-up, installed at start-up by the
-    // layers above; without one no definition is found. (The password
-    // prompt is promptForAccess, AccessPrompt.h.)
-    static void setVdfLookup(VdfLookup lookup);
     // Clears the running flag, wakes every waiter and marks every channel of
     // the data source as removed.
     void abort();

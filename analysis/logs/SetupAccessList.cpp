@@ -10,7 +10,6 @@
 #include "platform/files/FileSystem.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 namespace lumo {
@@ -70,12 +69,6 @@ std::optional<std::string> systemUserId()
     return std::to_string(korr::platform::currentUserId());
 }
 
-std::atomic<SetupUserIdLookup>& userIdLookup()
-{
-    static std::atomic<SetupUserIdLookup> lookup{&systemUserId};
-    return lookup;
-}
-
 // The stand-in for a user that cannot be told, made once per run.
 const std::string& fallbackUserId()
 {
@@ -114,15 +107,12 @@ bool setupPasswordMatches(const std::string& record, const std::string& password
 
 std::string setupUserId()
 {
-    if (const std::optional<std::string> id = userIdLookup().load()(); id && !id->empty())
+    const SetupUserIdLookup lookup = SetupUserIdLookupHook::get();
+    if (const std::optional<std::string> id = (lookup ? lookup : &systemUserId)();
+        id && !id->empty())
         return *id;
     korr::logging::logWarning("Could not access SID");
     return fallbackUserId();
-}
-
-SetupUserIdLookup setSetupUserIdLookup(SetupUserIdLookup lookup)
-{
-    return userIdLookup().exchange(lookup ? lookup : &systemUserId);
 }
 
 std::string newSetupNonce()

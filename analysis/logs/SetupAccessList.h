@@ -28,6 +28,7 @@
 // session, except the process-wide list of the current user's groups, which
 // is guarded.
 #include "analysis/logs/SetupCredentials.h"
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Item.h"
@@ -71,10 +72,11 @@ bool setupPasswordMatches(const std::string& record, const std::string& password
 // log gets the warning "Could not access SID" and a random identifier, made
 // once per run, stands in.
 std::string setupUserId();
-// Replaces the lookup behind setupUserId (none: the system's); returns the
-// previous one. For tests of the fallback.
+// The lookup behind setupUserId while a guard of the hook replaces it (none:
+// the system's). For tests of the fallback.
 using SetupUserIdLookup = std::optional<std::string> (*)();
-SetupUserIdLookup setSetupUserIdLookup(SetupUserIdLookup lookup);
+struct SetupUserIdLookupTag;
+using SetupUserIdLookupHook = korr::GlobalHook<SetupUserIdLookupTag, SetupUserIdLookup>;
 
 // A new nonce: the Base64 text of the first 12 bytes of the SHA-256 digest of
 // a new random identifier (16 characters).

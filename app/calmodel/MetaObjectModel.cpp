@@ -1405,12 +1405,9 @@ void MetaObjectModel::serialize(Archive& archive)
     }
 }
 
-void registerMetaObjectModel()
+IMetaObjectModel* makeMetaObjectModel(ISession& session, vellora::MetaObject& object)
 {
-    ModelKindRegistry::instance().setModelCreator(
-        [](ISession& session, vellora::MetaObject& object) -> IMetaObjectModel* {
-            return new MetaObjectModel(session, object);
-        });
+    return new MetaObjectModel(session, object);
 }
 
 } // namespace korr

@@ -253,8 +253,9 @@ private:
     std::unique_ptr<CorrectionSettings> logMapCorrections_;
 };
 
-// Makes MetaObjectModel the model that the model manager creates for the
-// objects of a session (through the object-kind registry). Start-up calls it.
-void registerMetaObjectModel();
+// A new MetaObjectModel of the object: the creator (ModelCreatorHook) whose
+// guard start-up holds, so that the model manager makes these models for the
+// objects of a session.
+IMetaObjectModel* makeMetaObjectModel(ISession& session, vellora::MetaObject& object);
 
 } // namespace korr

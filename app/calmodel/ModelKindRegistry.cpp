@@ -123,7 +123,7 @@ vellora::MetaObject* createObject(const String& kind, ISession& session)
 
 IMetaObjectModel* createModel(ISession& session, vellora::MetaObject& object)
 {
-    const ModelCreator& creator = ModelKindRegistry::instance().modelCreator();
+    const ModelCreator& creator = ModelCreatorHook::get();
     return creator ? creator(session, object) : nullptr;
 }
 

@@ -10,10 +10,12 @@
 // session's definition by display name exactly. User object kinds register
 // themselves at start-up (ModelManager::registerUserObjectKind).
 //
-// The registry also holds the creator of the session's object models, so
-// that the model manager builds models without knowing their class.
+// The creator of the session's object models is a process-wide hook beside
+// it (ModelCreatorHook), so that the model manager builds models without
+// knowing their class.
 //
 // Filled at start-up on the main thread and only read afterwards.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -44,7 +46,12 @@ struct ModelKindCallbacks
 };
 
 // A new model of the object for the session (the manager owns it), or null.
-using ModelCreator = std::function<IMetaObjectModel*(ISession&, vellora::MetaObject&)>;
+// The creator of the innermost guard of the hook (start-up's makes
+// MetaObjectModel); without one no model is made.
+struct ModelCreatorTag;
+using ModelCreatorHook =
+    GlobalHook<ModelCreatorTag, IMetaObjectModel*(ISession& session, vellora::MetaObject& object)>;
+using ModelCreator = ModelCreatorHook::Value;
 
 class ModelKindRegistry
 {
@@ -58,15 +65,11 @@ public:
     // The callbacks of the kind, or null for an unknown name.
     const ModelKindCallbacks* callbacks(const String& name) const;
 
-    void setModelCreator(ModelCreator creator) { modelCreator_ = std::move(creator); }
-    const ModelCreator& modelCreator() const { return modelCreator_; }
-
 private:
     ModelKindRegistry();
 
     std::map<std::type_index, String> names_;
     std::map<String, ModelKindCallbacks> kinds_;
-    ModelCreator modelCreator_;
 };
 
 String kindName(const std::type_info& type);

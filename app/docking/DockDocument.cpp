@@ -62,7 +62,7 @@ void DockDocument::serialize(korr::Archive& archive)
         // Without a document a text layout leaves the element out. A binary
         // one, which has no elements to leave out, holds the reference of no
         // view: an empty class name, read back as no window.
-        if (!archiveKeepsNames(archive) && windowArchiver()) {
+        if (!archiveKeepsNames(archive) && WindowArchiverHook::get()) {
             String none;
             transferDockAttribute(archive, L"class", none);
         }

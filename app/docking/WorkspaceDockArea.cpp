@@ -31,7 +31,6 @@ wxPoint guiMousePosition()
     return wxGetMousePosition();
 }
 
-WorkspaceDockArea::MouseQuery g_mouseQuery = &guiMousePosition;
 // The last mouse position the idle hook saw, shared by every workspace.
 wxPoint g_lastIdleMouse(-1000000, -1000000);
 
@@ -66,11 +65,6 @@ public:
 private:
     WorkspaceDockArea* area_;
 };
-
-void WorkspaceDockArea::setMouseQuery(MouseQuery query)
-{
-    g_mouseQuery = query ? query : &guiMousePosition;
-}
 
 WorkspaceDockArea::WorkspaceDockArea(wxWindow* parent, DockHooks hooks)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
@@ -521,8 +515,10 @@ bool WorkspaceDockArea::showWindow(wxWindow* window, bool activate)
 void WorkspaceDockArea::OnInternalIdle()
 {
     wxPanel::OnInternalIdle();
-    if (flyout())
-        checkFlyoutHover(g_mouseQuery());
+    if (flyout()) {
+        const MouseQuery query = MouseQueryHook::get();
+        checkFlyoutHover((query ? query : &guiMousePosition)());
+    }
 }
 
 void WorkspaceDockArea::checkFlyoutHover(const wxPoint& screenPoint)

@@ -32,6 +32,7 @@
 // counted reference never deletes it. Main thread only.
 #include "app/docking/IDockAutoHideHost.h"
 #include "app/docking/model/DockArea.h"
+#include "core/foundation/base/GlobalHook.h"
 
 #include <wx/event.h>
 #include <wx/panel.h>
@@ -127,11 +128,12 @@ public:
     const DockRect& visibleRect() const { return lastVisibleRect_; }
     const wxRegion& visibleRegion() const { return visibleRegion_; }
 
-    // Where the idle hook reads the mouse (the GUI library's pointer unless
-    // replaced; null restores it). Process-wide, like the last position the
-    // idle hook compares with.
+    // Where the idle hook reads the mouse (the GUI library's pointer unless a
+    // guard of the hook replaces it; null: the library's). Process-wide, like
+    // the last position the idle hook compares with.
     using MouseQuery = wxPoint (*)();
-    static void setMouseQuery(MouseQuery query);
+    struct MouseQueryTag;
+    using MouseQueryHook = korr::GlobalHook<MouseQueryTag, MouseQuery>;
 
 private:
     class ClickFilter;

@@ -3,24 +3,9 @@
 #include "core/runtime/capture/CommsCapture.h"
 #include "core/runtime/files/TempFiles.h"
 
-#include <mutex>
-#include <utility>
-
 namespace txcore {
 
 namespace {
-
-std::mutex& sourceLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-CommsCapture::NameSource& nameSource()
-{
-    static CommsCapture::NameSource source;
-    return source;
-}
 
 korr::String defaultName()
 {
@@ -33,20 +18,10 @@ korr::String defaultName()
 CommsCapture& CommsCapture::instance()
 {
     static CommsCapture capture([] {
-        NameSource source;
-        {
-            std::lock_guard<std::mutex> guard(sourceLock());
-            source = nameSource();
-        }
+        const NameSource source = NameSourceHook::get();
         return source ? source() : defaultName();
     });
     return capture;
-}
-
-void CommsCapture::setNameSource(NameSource source)
-{
-    std::lock_guard<std::mutex> guard(sourceLock());
-    nameSource() = std::move(source);
 }
 
 CommsCapture::CommsCapture(const NameSource& makeName)

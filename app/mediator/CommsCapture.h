@@ -16,6 +16,7 @@
 //
 // The logger takes records from any thread (its own writer thread appends
 // them to the file); the file is cleared and read on the main thread.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -31,14 +32,16 @@ namespace txcore {
 class CommsCapture
 {
 public:
-    using NameSource = std::function<korr::String()>;
+    // The name source of the process-wide capture while a guard of the hook
+    // installs one (empty: the run's temporary folder). Only a capture made
+    // while it is installed uses it.
+    struct NameSourceTag;
+    using NameSourceHook = korr::GlobalHook<NameSourceTag, korr::String()>;
+    using NameSource = NameSourceHook::Value;
 
     // The process-wide capture, made on the first call (safe when threads
     // ask at once); later calls return the same object.
     static CommsCapture& instance();
-    // Replaces the name source of the process-wide capture (empty: the run's
-    // temporary folder). Only a capture made afterwards uses it.
-    static void setNameSource(NameSource source);
 
     // A capture on a file named by `makeName` (empty: the run's temporary
     // folder); the name's file is opened as a new capture. What the name

@@ -14,7 +14,6 @@ struct Queue
 {
     std::mutex lock;
     std::deque<JSError> errors;
-    IScriptErrorSink* sink = nullptr; // main thread only
     korr::Signal0 drain;
 
     Queue()
@@ -43,27 +42,25 @@ void queueScriptError(const JSError& error)
     korr::postSignalToMainThreadOnce(q.drain);
 }
 
-void setScriptErrorSink(IScriptErrorSink* sink)
+ScriptErrorSinkScope::ScriptErrorSinkScope(IScriptErrorSink* sink) : scope_(sink)
 {
-    Queue& q = queue();
-    q.sink = sink;
     if (sink && queuedScriptErrorCount() != 0)
-        korr::postSignalToMainThreadOnce(q.drain);
+        korr::postSignalToMainThreadOnce(queue().drain);
 }
 
 IScriptErrorSink* scriptErrorSink()
 {
-    return queue().sink;
+    return ScriptErrorSinkHook::get();
 }
 
 void drainScriptErrors()
 {
-    Queue& q = queue();
-    if (!q.sink)
+    IScriptErrorSink* sink = scriptErrorSink();
+    if (!sink)
         return;
     std::vector<JSError> errors = takeQueuedScriptErrors();
     if (!errors.empty())
-        q.sink->showScriptErrors(errors);
+        sink->showScriptErrors(errors);
 }
 
 std::vector<JSError> takeQueuedScriptErrors()

@@ -15,12 +15,6 @@ String recentFilesPath()
     return combinePath(userDataFolder(), L"recent_files.xml");
 }
 
-AppSettings::WindowFreeze& mainWindowFreeze()
-{
-    static AppSettings::WindowFreeze freeze;
-    return freeze;
-}
-
 } // namespace
 
 AppSettings::AppSettings()
@@ -121,15 +115,11 @@ RCPtr<SettingsMemento> AppSettings::createMemento()
     return makeRC<SettingsMemento>(common, user.toXml());
 }
 
-void AppSettings::setMainWindowFreeze(WindowFreeze freeze)
-{
-    mainWindowFreeze() = std::move(freeze);
-}
-
 void AppSettings::restore(const SettingsMemento& memento)
 {
     // The main window is frozen while everything changes at once.
-    const std::shared_ptr<void> frozen = mainWindowFreeze() ? mainWindowFreeze()() : nullptr;
+    const WindowFreeze& freeze = MainWindowFreezeHook::get();
+    const std::shared_ptr<void> frozen = freeze ? freeze() : nullptr;
     {
         ArchiveXml archive(ArchiveRead);
         archive.readFromString(memento.commonDocument());

@@ -49,10 +49,12 @@ public:
     // broadcast).
     void restore(const SettingsMemento& memento);
     // What freezes the main window: a function that holds its drawing until
-    // the object it answers goes. The windows side hands it in at start-up
-    // (app/settings/windows); without one (empty) nothing is frozen.
-    using WindowFreeze = std::function<std::shared_ptr<void>()>;
-    static void setMainWindowFreeze(WindowFreeze freeze);
+    // the object it answers goes. The windows side installs it at start-up
+    // (app/settings/windows) through a guard of the hook; without one
+    // (empty) nothing is frozen.
+    struct MainWindowFreezeTag;
+    using MainWindowFreezeHook = korr::GlobalHook<MainWindowFreezeTag, std::shared_ptr<void>()>;
+    using WindowFreeze = MainWindowFreezeHook::Value;
 
     // "common_settings.xml": root "common_settings", child "script" with the
     // attribute "include" (the folders joined with ";").

@@ -2,8 +2,8 @@
 // The colour and gradient tables of the user settings document as the store
 // sees them: it reads and writes them as "colours" and then "gradients", lists
 // their properties for the preferences and resets them. The tables are
-// windows-side (app/settings/windows): that library hands the store a factory
-// (UserSettings::setColourTablesFactory), which the store calls on the first
+// windows-side (app/settings/windows): that library installs the store's
+// factory (UserSettings::ColourTablesFactoryHook), which the store calls on the first
 // use of its tables, once the theme mode is known. A store without a factory
 // writes both elements empty and reads nothing from them.
 //

@@ -13,6 +13,7 @@
 //
 // Main thread only, as the store.
 #include "app/settings/IColourTables.h"
+#include "core/foundation/base/GlobalHook.h"
 #include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
 
@@ -279,11 +280,16 @@ public:
     const String& defaultPassword() const { return defaultPassword_; }
     void setDefaultPassword(const String& password) { defaultPassword_ = password; }
 
-    // The holders of the values kept elsewhere; an empty pair gives the
-    // store's own copy back.
-    static void setUiRateAccess(HeldValue<unsigned> access);
-    static void setAutoHideFramesAccess(HeldValue<unsigned> access);
-    static void setVdfInstallAbsolutePathAccess(HeldValue<bool> access);
+    // The holders of the values kept elsewhere, while a guard of their hook
+    // holds one; without one (or with an empty pair) the store keeps its own
+    // copy.
+    struct UiRateAccessTag;
+    using UiRateAccessHook = korr::GlobalHook<UiRateAccessTag, HeldValue<unsigned>>;
+    struct AutoHideFramesAccessTag;
+    using AutoHideFramesAccessHook = korr::GlobalHook<AutoHideFramesAccessTag, HeldValue<unsigned>>;
+    struct VdfInstallAbsolutePathAccessTag;
+    using VdfInstallAbsolutePathAccessHook =
+        korr::GlobalHook<VdfInstallAbsolutePathAccessTag, HeldValue<bool>>;
     // The docking auto-hide frame count (at most 64) and the ECU
     // installation's absolute-path flag.
     unsigned autoHideFrames() const;
@@ -292,12 +298,14 @@ public:
     void setVdfInstallAbsolutePath(bool on);
 
     // Tells every window at once that settings changed (nothing while a
-    // document is being written or read) through the notifier handed in:
-    // start-up hands in the toolkit's settings-changed event to the top
-    // window's tree, children before parents, the top window last
-    // (app/settings/windows). Without one (null) nobody is told.
+    // document is being written or read) through the notifier a guard of
+    // SettingsChangedNotifierHook installs: start-up installs the toolkit's
+    // settings-changed event to the top window's tree, children before
+    // parents, the top window last (app/settings/windows). Without one (null)
+    // nobody is told.
     static void notifySettingsChanged();
-    static void setSettingsChangedNotifier(std::function<void()> notifier);
+    struct SettingsChangedNotifierTag;
+    using SettingsChangedNotifierHook = korr::GlobalHook<SettingsChangedNotifierTag, void()>;
     // Copies "port/hotplug", "port/high_baud", "port/high_baud_on_com" and
     // "port/comms_throttling" into the comms layer's process-wide options.
     void applyPortOptions();
@@ -440,11 +448,13 @@ public:
     void updateSelectedEthernetEcu(const EthernetEcuRecord& record) { updateEthernetPort(record); }
 
     // The colour and gradient tables ("colours" and "gradients" of the
-    // document), built on first use by the factory handed in: the theme
-    // mode must be known by then. Null without a factory.
+    // document), built on first use by the factory a guard of
+    // ColourTablesFactoryHook installs (every store builds its tables with
+    // it): the theme mode must be known by then. Null without a factory.
     IColourTables* colourTables();
-    // Every store builds its tables with `factory` (empty: none).
-    static void setColourTablesFactory(ColourTablesFactory factory);
+    struct ColourTablesFactoryTag;
+    using ColourTablesFactoryHook =
+        korr::GlobalHook<ColourTablesFactoryTag, std::unique_ptr<IColourTables>()>;
     // The colour properties, then the gradient properties; nothing without
     // tables.
     void defineColourProperties(PropertyModel& model);

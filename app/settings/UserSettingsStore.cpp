@@ -73,34 +73,19 @@ bool transferBytes(Archive& archive, std::vector<std::uint8_t>& bytes)
     return whole;
 }
 
-HeldValue<unsigned>& uiRateAccess()
+const HeldValue<unsigned>& uiRateAccess()
 {
-    static HeldValue<unsigned> access;
-    return access;
+    return UserSettings::UiRateAccessHook::get();
 }
 
-HeldValue<unsigned>& autoHideFramesAccess()
+const HeldValue<unsigned>& autoHideFramesAccess()
 {
-    static HeldValue<unsigned> access;
-    return access;
+    return UserSettings::AutoHideFramesAccessHook::get();
 }
 
-HeldValue<bool>& vdfInstallAbsolutePathAccess()
+const HeldValue<bool>& vdfInstallAbsolutePathAccess()
 {
-    static HeldValue<bool> access;
-    return access;
-}
-
-std::function<void()>& settingsChangedNotifier()
-{
-    static std::function<void()> notifier;
-    return notifier;
-}
-
-ColourTablesFactory& colourTablesFactory()
-{
-    static ColourTablesFactory factory;
-    return factory;
+    return UserSettings::VdfInstallAbsolutePathAccessHook::get();
 }
 
 // Set while a document is written or read: no broadcast then.
@@ -333,14 +318,11 @@ void UserSettings::serializeColourTables(Archive& archive, std::exception_ptr& e
 
 IColourTables* UserSettings::colourTables()
 {
-    if (!colourTables_ && colourTablesFactory())
-        colourTables_ = colourTablesFactory()();
+    if (!colourTables_) {
+        if (const auto& factory = ColourTablesFactoryHook::get())
+            colourTables_ = factory();
+    }
     return colourTables_.get();
-}
-
-void UserSettings::setColourTablesFactory(ColourTablesFactory factory)
-{
-    colourTablesFactory() = std::move(factory);
 }
 
 void UserSettings::defineColourProperties(PropertyModel& model)
@@ -494,21 +476,6 @@ void UserSettings::serializePassword(Archive& archive)
 // ---------------------------------------------------------------------------
 // Values held elsewhere
 // ---------------------------------------------------------------------------
-void UserSettings::setUiRateAccess(HeldValue<unsigned> access)
-{
-    uiRateAccess() = std::move(access);
-}
-
-void UserSettings::setAutoHideFramesAccess(HeldValue<unsigned> access)
-{
-    autoHideFramesAccess() = std::move(access);
-}
-
-void UserSettings::setVdfInstallAbsolutePathAccess(HeldValue<bool> access)
-{
-    vdfInstallAbsolutePathAccess() = std::move(access);
-}
-
 unsigned UserSettings::uiFps() const
 {
     return uiRateAccess().get ? uiRateAccess().get() : ownUiRate_;
@@ -556,16 +523,12 @@ void UserSettings::setVdfInstallAbsolutePath(bool on)
 // ---------------------------------------------------------------------------
 // Telling the windows and the comms layer
 // ---------------------------------------------------------------------------
-void UserSettings::setSettingsChangedNotifier(std::function<void()> notifier)
-{
-    settingsChangedNotifier() = std::move(notifier);
-}
-
 void UserSettings::notifySettingsChanged()
 {
-    if (serialising() || !settingsChangedNotifier())
+    const auto& notifier = SettingsChangedNotifierHook::get();
+    if (serialising() || !notifier)
         return;
-    settingsChangedNotifier()();
+    notifier();
 }
 
 void UserSettings::applyPortOptions()

@@ -86,50 +86,21 @@ bool sameLayout(const vellora::Vdf& a, const vellora::Vdf& b)
 // Process-wide hooks.
 
 namespace simhooks {
-namespace {
-std::mutex hooksMutex;
-std::shared_ptr<ISimMessageSink> sinkHook;
-std::shared_ptr<ISimulatorFront> frontHook;
-TransportFactory transportHook;
-} // namespace
-
-void setMessageSink(std::shared_ptr<ISimMessageSink> sink)
-{
-    std::lock_guard guard(hooksMutex);
-    sinkHook = std::move(sink);
-}
 
 std::shared_ptr<ISimMessageSink> messageSink()
 {
-    std::lock_guard guard(hooksMutex);
-    return sinkHook;
-}
-
-void setFront(std::shared_ptr<ISimulatorFront> front)
-{
-    std::lock_guard guard(hooksMutex);
-    frontHook = std::move(front);
+    return MessageSinkHook::get();
 }
 
 std::shared_ptr<ISimulatorFront> front()
 {
-    std::lock_guard guard(hooksMutex);
-    return frontHook;
-}
-
-void setTransportFactory(TransportFactory factory)
-{
-    std::lock_guard guard(hooksMutex);
-    transportHook = std::move(factory);
+    return FrontHook::get();
 }
 
 std::unique_ptr<ISimDeviceTransport> makeTransport()
 {
-    TransportFactory factory;
-    {
-        std::lock_guard guard(hooksMutex);
-        factory = transportHook;
-    }
+    // A copy: the factory may end guards while it runs.
+    const TransportFactory factory = TransportFactoryHook::get();
     return factory ? factory() : nullptr;
 }
 

@@ -199,14 +199,14 @@ EthernetEcuSimulator::~EthernetEcuSimulator()
         impl_->socket->close(ignored);
 }
 
-void EthernetEcuSimulator::installForEthernetInstance(Options options)
+simhooks::TransportFactory EthernetEcuSimulator::ethernetInstanceTransport(Options options)
 {
-    simhooks::setTransportFactory([options]() -> std::unique_ptr<ISimDeviceTransport> {
+    return [options]() -> std::unique_ptr<ISimDeviceTransport> {
         EcuSimulation* simulation = EcuSimulation::instance(EcuSimulation::Mode::Ethernet);
         if (!simulation)
             return nullptr;
         return std::make_unique<EthernetEcuSimulator>(*simulation, options);
-    });
+    };
 }
 
 const std::array<std::uint8_t, 30>& EthernetEcuSimulator::beacon() const { return impl_->beacon; }

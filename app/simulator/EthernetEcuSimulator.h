@@ -42,9 +42,13 @@ public:
     EthernetEcuSimulator(EcuSimulation& owner, Options options);
     ~EthernetEcuSimulator() override;
 
-    // Makes the Ethernet instance (index 1) use this transport.
-    static void installForEthernetInstance(Options options);
-    static void installForEthernetInstance() { installForEthernetInstance(Options()); }
+    // The transport factory that makes the Ethernet instance (index 1) use
+    // this transport, for a guard of simhooks::TransportFactoryHook.
+    static simhooks::TransportFactory ethernetInstanceTransport(Options options);
+    static simhooks::TransportFactory ethernetInstanceTransport()
+    {
+        return ethernetInstanceTransport(Options());
+    }
 
     void start() override;
     void read(std::vector<std::uint8_t>& buffer, std::size_t count,

@@ -3,6 +3,7 @@
 // it (the windows) or beside it (the network transport of the Ethernet
 // instance). The simulator library never includes the GUI; the windows
 // implement these, tests use fakes.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <cstddef>
@@ -55,15 +56,21 @@ public:
     virtual void refreshBeacon(EcuSimulation& simulation) = 0;
 };
 
-// Process-wide hooks; empty until the windows (or a test) set them.
+// Process-wide hooks; empty until a guard of the windows (or a test) holds
+// one. Each is read on the main thread (a copy of the value): a guard ends
+// only where no simulator is being made or started on another thread.
 namespace simhooks {
-void setMessageSink(std::shared_ptr<ISimMessageSink> sink);
+struct MessageSinkTag;
+using MessageSinkHook = korr::GlobalHook<MessageSinkTag, std::shared_ptr<ISimMessageSink>>;
 std::shared_ptr<ISimMessageSink> messageSink();
-void setFront(std::shared_ptr<ISimulatorFront> front);
+struct FrontTag;
+using FrontHook = korr::GlobalHook<FrontTag, std::shared_ptr<ISimulatorFront>>;
 std::shared_ptr<ISimulatorFront> front();
-// Makes the Ethernet instance's transport; none set: the process's
+// Makes the Ethernet instance's transport; none installed: the process's
 // Ethernet instance answers on UDP, other simulations run without one.
-using TransportFactory = std::function<std::unique_ptr<ISimDeviceTransport>()>;
-void setTransportFactory(TransportFactory factory);
+struct TransportFactoryTag;
+using TransportFactoryHook =
+    korr::GlobalHook<TransportFactoryTag, std::unique_ptr<ISimDeviceTransport>()>;
+using TransportFactory = TransportFactoryHook::Value;
 std::unique_ptr<ISimDeviceTransport> makeTransport();
 } // namespace simhooks

@@ -5,11 +5,13 @@
 #include "analysis/math/MathServices.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/docking/DockDropTracker.h"
 #include "app/docking/DockSashHandle.h"
 #include "app/docking/DockSizerOutline.h"
 #include "app/docking/DockedWindowPanel.h"
 #include "app/docking/model/DockHooks.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
@@ -41,6 +43,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/services/DefinitionOffer.h"
 #include "gui/controls/GenericModelEditor.h"
+#include "gui/controls/GradientPicker.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
@@ -67,10 +70,9 @@ namespace korr::startup {
 
 namespace {
 
-StartupHooks& hooks()
+const StartupHooks& hooks()
 {
-    static StartupHooks installed;
-    return installed;
+    return StartupHooksHook::get();
 }
 
 // What the construction and the early steps found before the GUI library
@@ -82,6 +84,8 @@ struct EarlyState
     bool interactive = true;
     std::unique_ptr<platform::NamedMutex> instanceMutex;
     std::optional<String> ignoredHelpGenValue;
+    // The program's trace log, for the rest of the process.
+    std::unique_ptr<logging::ScopedGlobalLogger> traceLog;
 };
 EarlyState& early()
 {
@@ -101,10 +105,18 @@ void logStep(const char* name)
 
 } // namespace
 
-StartupHooks setStartupHooks(StartupHooks replacement)
+struct StartupGuards
 {
-    return std::exchange(hooks(), std::move(replacement));
-}
+    std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
+    std::optional<UserSettingsWindows> userSettingsWindows;
+    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
+    std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
+    std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
+    std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
+    std::optional<korr::ModelCreatorHook::Scope> modelCreator;
+    std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
+    std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
+};
 
 App* App::instance_ = nullptr;
 std::optional<int> App::earlyExitCode_;
@@ -116,7 +128,8 @@ bool App::relaunchElevated_ = false;
 std::vector<String> App::commandLineFiles_;
 
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript)
+installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
+                    StartupGuards& guards)
 {
     const auto run = [](const char* name, const auto& function) {
         logging::logInfo("Startup: ", name);
@@ -127,19 +140,21 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installDockedWindowChrome", [&] { txcore::installDockedWindowChrome(dockHooks); });
     run("installDockSizerOutline", [&] { txcore::installDockSizerOutline(dockHooks); });
     run("installDockDropTracker", [&] { txcore::installDockDropTracker(dockHooks); });
-    run("installViewArchiver", [] { korr::installViewArchiver(); });
+    run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
-    run("registerMetaObjectModel", [] { korr::registerMetaObjectModel(); });
+    run("registerMetaObjectModel", [&] { guards.modelCreator.emplace(korr::makeMetaObjectModel); });
     if (startJavaScript)
         startJavaScript();
     std::shared_ptr<const lumo::AnalysisServices> analysis;
     run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
     run("installLoggerSetupContent",
         [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
-    run("installScreenTextMeasurer", [] { korr::gui::wx::installScreenTextMeasurer(); });
-    run("installColourPickerDialog", [] { korr::gui::wx::installColourPickerDialog(); });
-    run("installGradientPickerDialog", [] { korr::gui::wx::installGradientPickerDialog(); });
-    run("installUserSettingsWindows", [] { korr::installUserSettingsWindows(); });
+    run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
+    run("installColourPickerDialog",
+        [&] { guards.colourPickerDialog.emplace(korr::gui::wx::runColourPickerDialog); });
+    run("installGradientPickerDialog",
+        [&] { guards.gradientPickerDialog.emplace(korr::gui::wx::runGradientPickerDialog); });
+    run("installUserSettingsWindows", [&] { guards.userSettingsWindows.emplace(); });
     return analysis;
 }
 
@@ -177,7 +192,7 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
         vellora::setFixedRawWriteTimes(true);
     }
     (void)applicationFolder();
-    logging::setUpTraceLog();
+    state.traceLog = logging::setUpTraceLog();
     addCrashReportLogFile(logging::traceLogPath());
     logStep("trace log");
     if (state.ignoredHelpGenValue)
@@ -205,7 +220,9 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
     return std::nullopt;
 }
 
-App::App() : updater(nullptr), dockHooks_(std::make_unique<txcore::DockHooks>())
+App::App()
+    : updater(nullptr), guards_(std::make_unique<StartupGuards>()),
+      dockHooks_(std::make_unique<txcore::DockHooks>())
 {
     instance_ = this;
     prepareProcess();
@@ -216,7 +233,8 @@ App::~App()
     installationServices_.reset();
     definitionLookup_.reset();
     installPrompts_.reset();
-    setUserSettingsAccessor({});
+    // The hooks start-up installed go back to what was there before it.
+    guards_.reset();
     if (shutDownRegistered_) {
         // The automation object, then the script platform and the crash
         // handler (both kept after a crash).
@@ -265,13 +283,16 @@ bool App::runGuardedStartup()
     try {
         step("COM class object");
         step("JSInitialize");
-        analysisServices_ = installStartupHooks(*dockHooks_, [this] {
-            logging::logInfo("JSInitialize");
-            if (!mainJavaScriptIsolate()) {
-                initJavaScriptPlatform();
-                javaScriptStarted_ = true;
-            }
-        });
+        analysisServices_ = installStartupHooks(
+            *dockHooks_,
+            [this] {
+                logging::logInfo("JSInitialize");
+                if (!mainJavaScriptIsolate()) {
+                    initJavaScriptPlatform();
+                    javaScriptStarted_ = true;
+                }
+            },
+            *guards_);
         step("vendor name");
         SetVendorName(vendorName);
         applyDefinitionMakerName();
@@ -352,13 +373,16 @@ void App::loadUserSettingsAndApply()
     }
     ISettings& settings = this->settings();
     logging::logInfo("Startup: setUserSettingsAccessor");
-    setUserSettingsAccessor([this] { return &this->settings(); });
+    guards_->settingsAccessor.reset();
+    guards_->settingsAccessor.emplace([this] { return &this->settings(); });
     // The ECU side's keys, the seed-and-key folder and the comms switches.
     ecuServices_ = makeEcuServices(settings);
     txcore::setArchiveExtension(ecuServices_->definitionArchiveExtension);
     installPrompts_ = std::make_unique<txcore::WxInstallPrompts>(nullptr);
-    txcore::installDefinitionSearchRunner();
-    txcore::installInstalledEcuPickerRunner();
+    guards_->searchRunner.reset();
+    guards_->searchRunner.emplace(txcore::definitionSearchWizardRunner());
+    guards_->pickerRunner.reset();
+    guards_->pickerRunner.emplace(txcore::installedEcuPickerDialogRunner());
     definitionLookup_ = std::make_unique<txcore::DefinitionLookupHook>([this] {
         return txcore::LocalEcuLoadPolicy::make(
             *installPrompts_, this->settings(),

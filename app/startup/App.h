@@ -24,6 +24,7 @@
 // automation object and the installations come in through StartupHooks, so
 // that tests can replace them; empty members do the program's own thing
 // named beside each. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/App.h"
@@ -82,8 +83,15 @@ struct StartupHooks
     // makes none. Empty: the program's main frame.
     std::function<wxFrame*(const txcore::FrameServices& services)> makeMainFrame;
 };
-// Replaces the hooks; returns the previous ones.
-StartupHooks setStartupHooks(StartupHooks hooks);
+// The hooks while a guard installs them (tests); without one, every step
+// does the program's own.
+struct StartupHooksTag;
+using StartupHooksHook = korr::GlobalHook<StartupHooksTag, StartupHooks>;
+
+// The guards of the process-wide hooks start-up installs (App.cpp): the
+// screen text measurer, the user settings accessor and the installation
+// flow's picker and search runners.
+struct StartupGuards;
 
 class App : public korr::gui::wx::App
 {
@@ -201,6 +209,9 @@ private:
     // Before the user settings load: an empty store.
     Settings fallbackSettings_;
     ISettings* userSettings_ = nullptr;
+    // The guards of the process-wide hooks start-up installs, held for the
+    // application object's life.
+    std::unique_ptr<StartupGuards> guards_;
     std::shared_ptr<vellora::EcuServices> ecuServices_;
     std::shared_ptr<const lumo::AnalysisServices> analysisServices_;
     std::unique_ptr<txcore::DockHooks> dockHooks_;
@@ -227,11 +238,14 @@ private:
 
 // The startup's hooks of the lower layers, in their fixed order: the docking
 // kinds, the factories of the docking windows (put into `dockHooks`, the
-// hooks of the main frame's dock areas), the view archive and classes,
-// `startJavaScript`, the analysis services record (math channels and
-// language, returned), the logger setups and the colour and gradient
-// pickers. Each writes an Info line "Startup: <name>".
+// hooks of the main frame's dock areas), the view archiver and classes, the
+// object model creator, `startJavaScript`, the analysis services record
+// (math channels and language, returned), the logger setups, the screen text
+// measurer and the colour and gradient pickers' dialogs. The process-wide
+// ones (the view archiver, the model creator, the text measurer, the picker
+// dialogs) are guards put into `guards`. Each writes an Info line "Startup: <name>".
 std::shared_ptr<const lumo::AnalysisServices>
-installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript);
+installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& startJavaScript,
+                    StartupGuards& guards);
 
 } // namespace korr::startup

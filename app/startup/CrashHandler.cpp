@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace korr::startup {
@@ -231,6 +232,17 @@ void threadLeave()
     uninstallCrashHandlerFromThread();
 }
 
+// Worker threads get their alternate stack from these while the handler is
+// installed; the record lives as long as the process, so a thread that reads
+// the hook as the guard ends still finds it.
+const ThreadCrashHooks kThreadHooks{&threadEnter, &threadLeave};
+
+std::optional<ThreadCrashHooksHook::Scope>& threadHooks()
+{
+    static std::optional<ThreadCrashHooksHook::Scope> guard;
+    return guard;
+}
+
 bool copyBytes(char* out, std::size_t size, const std::string& text)
 {
     if (text.size() + 1 > size)
@@ -278,7 +290,7 @@ bool installCrashReporter(const String& reportsFolder)
     if (!platform::installFatalSignalHandler(&handleCrash))
         return false;
     installCrashHandlerInThread();
-    setThreadCrashHooks({&threadEnter, &threadLeave});
+    threadHooks().emplace(&kThreadHooks);
     installed.store(true);
     return true;
 }
@@ -287,7 +299,7 @@ void uninstallCrashReporter()
 {
     if (!installed.exchange(false))
         return;
-    setThreadCrashHooks({});
+    threadHooks().reset();
     platform::restoreFatalSignalHandlers();
     uninstallCrashHandlerFromThread();
 }

@@ -39,9 +39,6 @@ korr::String ScreenTextMeasurer::faceName() const
     return font_->GetFaceName();
 }
 
-void installScreenTextMeasurer()
-{
-    lumo::TextMeasurer::setDefaultMeasurer(std::make_shared<ScreenTextMeasurer>());
-}
+DefaultScreenTextMeasurer::DefaultScreenTextMeasurer() : installed_(&measurer_) {}
 
 } // namespace korr::gui::wx

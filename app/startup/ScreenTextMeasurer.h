@@ -33,8 +33,21 @@ private:
     std::unique_ptr<wxFont> font_;
 };
 
-// Makes a screen measurer the default of every WB10 setup of the process;
-// start-up calls it among its hooks, once the GUI library runs.
-void installScreenTextMeasurer();
+// A screen measurer, the default of every WB10 setup of the process while it
+// lives (a guard of lumo::DefaultTextMeasurerHook); start-up makes one among
+// its hooks, once the GUI library runs, and holds it for the program's life.
+class DefaultScreenTextMeasurer
+{
+public:
+    DefaultScreenTextMeasurer();
+    DefaultScreenTextMeasurer(const DefaultScreenTextMeasurer&) = delete;
+    DefaultScreenTextMeasurer& operator=(const DefaultScreenTextMeasurer&) = delete;
+
+    const ScreenTextMeasurer& measurer() const { return measurer_; }
+
+private:
+    ScreenTextMeasurer measurer_;
+    lumo::DefaultTextMeasurerHook::Scope installed_;
+};
 
 } // namespace korr::gui::wx

@@ -145,12 +145,12 @@ Level traceLevelOfWxLevel(unsigned long wxLevel)
     }
 }
 
-void setUpTraceLog()
+std::unique_ptr<ScopedGlobalLogger> setUpTraceLog()
 {
     String path;
     auto policy = openNewLogFile(logFolder(), timestampNow(), randomLogFileNumber, path);
     logPath() = path;
-    setGlobalLogger(std::make_unique<Logger>(std::move(policy)));
+    auto log = std::make_unique<ScopedGlobalLogger>(std::make_unique<Logger>(std::move(policy)));
 
     gui::wx::setProductInfo(appName, appVersion);
     gui::wx::logEnvironment();
@@ -166,6 +166,7 @@ void setUpTraceLog()
     DeleteOldLogFiles(logFolder());
     gui::wx::registerDllNotifications();
     gui::wx::logLoadedModules();
+    return log;
 }
 
 void removeWxLogTarget()

@@ -47,11 +47,12 @@ void DeleteOldLogFiles(const String& folder);
 // 5 Info, every other level Debug.
 Level traceLevelOfWxLevel(unsigned long wxLevel);
 
-// Opens the trace log of this run and makes it the process-wide logger; writes
-// the environment lines, routes the GUI library's log into it, cleans up old
-// log files and lists the loaded modules. Throws std::runtime_error "Failed to
+// Opens the trace log of this run and makes it the process-wide logger while
+// the returned guard lives (the program holds it to the end); writes the
+// environment lines, routes the GUI library's log into it, cleans up old log
+// files and lists the loaded modules. Throws std::runtime_error "Failed to
 // open log file stream" when the file cannot be created.
-void setUpTraceLog();
+std::unique_ptr<ScopedGlobalLogger> setUpTraceLog();
 
 // Gives the GUI library's log back to its default target (shut-down).
 void removeWxLogTarget();

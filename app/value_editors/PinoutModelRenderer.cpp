@@ -90,9 +90,9 @@ void drawWire(wxDC& dc, const wxRect& cell, const wxColour& background,
 
 PinoutModelRenderer::PinoutModelRenderer(PinoutModel* model) : model_(model) {}
 
-void PinoutModelRenderer::install()
+PinoutModel::RendererFactory PinoutModelRenderer::factory()
 {
-    PinoutModel::setRendererFactory(&makePinoutRenderer);
+    return &makePinoutRenderer;
 }
 
 void PinoutModelRenderer::draw(korr::ui::GridCellRenderInfo& info)

@@ -21,14 +21,13 @@
 #include "core/models/model/GridCellRenderer.h"
 #include "core/models/model/ModelIndex.h"
 #include "ecu/objects/extensions/EcuDefExtension.h"
+#include "ecu/pins/PinoutModel.h"
 
 class wxDC;
 class wxColour;
 class wxRect;
 
 namespace vellora {
-
-class PinoutModel;
 
 class PinoutModelRenderer : public korr::AbstractBitmapGridCellRenderer
 {
@@ -48,8 +47,9 @@ public:
     // alive and answers true; false, drawing nothing, for any other cell.
     bool drawCell(const korr::ModelIndex& index, korr::ui::GridCellRenderInfo& info);
 
-    // Lets every PinoutModel make its renderer (PinoutModel::renderer).
-    static void install();
+    // What lets every PinoutModel make its renderer (PinoutModel::renderer),
+    // for a guard of PinoutModel::RendererFactoryHook.
+    static PinoutModel::RendererFactory factory();
 
 private:
     korr::GuardedPtr<PinoutModel> model_;

@@ -39,8 +39,6 @@ using korr::gui::wx::MenuPopup;
 
 namespace {
 
-ViewMenuShower installedShower;
-
 // What the menu items hold of the view: its owner, so that an item chosen
 // after the view went does nothing. A view without an owner is not tracked.
 using Alive = korr::GuardedPtr<korr::GuardedObject>;
@@ -76,13 +74,6 @@ bool insideWorkPage(wxWindow* window)
 
 } // namespace
 
-ViewMenuShower setViewMenuShower(ViewMenuShower shower)
-{
-    ViewMenuShower before = std::move(installedShower);
-    installedShower = std::move(shower);
-    return before;
-}
-
 // ---- context menu ---------------------------------------------------------------------------
 
 void AppView::onContextMenu(wxContextMenuEvent& event)
@@ -96,8 +87,8 @@ void AppView::onContextMenu(wxContextMenuEvent& event)
         return;
     if (activeView() != this)
         own->SetFocus();
-    if (installedShower)
-        installedShower(*own, menu);
+    if (const ViewMenuShower& shower = ViewMenuShowerHook::get())
+        shower(*own, menu);
     else
         own->PopupMenu(&menu);
 }

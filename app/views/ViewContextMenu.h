@@ -3,6 +3,8 @@
 // up on the view's window at the mouse position unless a shower is
 // installed: tests install one, read the built menu and choose items.
 // Main thread only.
+#include "core/foundation/base/GlobalHook.h"
+
 #include <functional>
 
 class wxWindow;
@@ -13,10 +15,10 @@ class MenuPopup;
 
 namespace txcore {
 
-using ViewMenuShower = std::function<void(wxWindow& window, korr::gui::wx::MenuPopup& menu)>;
-
-// Installs the shower (an empty one restores the pop-up) and returns the one
-// installed before.
-ViewMenuShower setViewMenuShower(ViewMenuShower shower);
+// The shower while a guard of the hook holds one (an empty one: the pop-up).
+struct ViewMenuShowerTag;
+using ViewMenuShowerHook =
+    korr::GlobalHook<ViewMenuShowerTag, void(wxWindow& window, korr::gui::wx::MenuPopup& menu)>;
+using ViewMenuShower = ViewMenuShowerHook::Value;
 
 } // namespace txcore

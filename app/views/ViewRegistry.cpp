@@ -121,11 +121,9 @@ void ViewRegistry::serializeView(Archive& archive, wxWindow* window)
     view->serialize(archive);
 }
 
-void installViewArchiver()
+void archiveViewWindow(Archive& archive, wxWindow*& window, wxWindow* parent)
 {
-    txcore::windowArchiver() = [](Archive& archive, wxWindow*& window, wxWindow* parent) {
-        ViewRegistry::instance().archiveWindow(archive, window, parent);
-    };
+    ViewRegistry::instance().archiveWindow(archive, window, parent);
 }
 
 double roundToSignificant(double value, int digits)

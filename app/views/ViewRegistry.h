@@ -20,8 +20,9 @@
 // is not an AppView throws "Cannot serialize non AppView derived windows.".
 // A view whose reading throws is destroyed and the exception propagates.
 //
-// installViewArchiver() makes the registry the docked windows' window
-// archiver. Main thread only.
+// archiveViewWindow is the docked windows' window archiver of the registry:
+// a guard of txcore::WindowArchiverHook holding it makes the registry theirs
+// (start-up's does). Main thread only.
 #include "core/foundation/base/String.h"
 
 #include <functional>
@@ -81,8 +82,9 @@ private:
 // The name with A to Z lowered and every other character kept.
 String lowerAscii(const String& name);
 
-// Makes ViewRegistry::archiveWindow the docked windows' window archiver.
-void installViewArchiver();
+// ViewRegistry::instance().archiveWindow: the window archiver that start-up
+// installs (txcore::WindowArchiverHook).
+void archiveViewWindow(Archive& archive, wxWindow*& window, wxWindow* parent);
 
 // The value rounded to `digits` significant digits, halves away from zero;
 // zero stays zero.

@@ -4,23 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace korr {
 
 namespace {
 
-std::mutex pauseLock;
-std::function<void(int)> pauseForTesting;
-
 void pauseAfterFailure(int ms)
 {
-    std::function<void(int)> pause;
-    {
-        std::lock_guard guard(pauseLock);
-        pause = pauseForTesting;
-    }
+    const SocketPollSet::FailurePauseHook::Value pause = SocketPollSet::FailurePauseHook::get();
     if (pause)
         pause(ms);
     else
@@ -28,12 +20,6 @@ void pauseAfterFailure(int ms)
 }
 
 } // namespace
-
-void SocketPollSet::setFailurePauseForTesting(std::function<void(int ms)> pause)
-{
-    std::lock_guard guard(pauseLock);
-    pauseForTesting = std::move(pause);
-}
 
 bool SocketPollSet::poll(int timeoutMs)
 {

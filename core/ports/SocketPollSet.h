@@ -3,6 +3,7 @@
 // or not, and polled. A failed poll counts as nothing readable after a 10 ms
 // pause, so a caller that polls in a loop does not spin. Used on the thread
 // of the port that owns it.
+#include "core/foundation/base/GlobalHook.h"
 #include "platform/udp/UdpSocket.h"
 
 #include <functional>
@@ -31,8 +32,10 @@ public:
     bool contains(const Socket* socket) const;
     const std::vector<Socket*>& sockets() const { return sockets_; }
 
-    // Tests only: replaces the pause after a failed poll (null restores it).
-    static void setFailurePauseForTesting(std::function<void(int ms)> pause);
+    // Tests only: a guard of the hook replaces the pause after a failed poll
+    // (null: the real sleep).
+    struct FailurePauseTag;
+    using FailurePauseHook = GlobalHook<FailurePauseTag, void(int ms)>;
 
 private:
     std::vector<Socket*> sockets_;

@@ -182,34 +182,11 @@ private:
     unsigned lineErrors_ = 0;
 };
 
-struct FactoryState
-{
-    std::mutex lock;
-    ZSBDeviceFactory factory;
-};
-
-FactoryState& factoryState()
-{
-    static FactoryState state;
-    return state;
-}
-
 } // namespace
-
-void setZSBDeviceFactory(ZSBDeviceFactory factory)
-{
-    std::lock_guard<std::mutex> guard(factoryState().lock);
-    factoryState().factory = std::move(factory);
-}
 
 std::unique_ptr<ZSBDevice> makeZSBDevice()
 {
-    ZSBDeviceFactory factory;
-    {
-        std::lock_guard<std::mutex> guard(factoryState().lock);
-        factory = factoryState().factory;
-    }
-    if (factory)
+    if (const ZSBDeviceFactory& factory = ZSBDeviceFactoryHook::get())
         return factory();
     return std::make_unique<HidZSBDevice>();
 }

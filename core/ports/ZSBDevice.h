@@ -14,6 +14,7 @@
 //                 0x02 n bytes...   the encoder bytes, one per encoder
 //                 0x03 flags        bit 0: the line is connected
 // A count larger than the report holds is cut to what it holds.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/ports/SerialLineSettings.h"
 
@@ -55,11 +56,11 @@ public:
     virtual unsigned takeLineErrors() = 0;
 };
 
-// Makes a device for each open; may give none.
-using ZSBDeviceFactory = std::function<std::unique_ptr<ZSBDevice>()>;
-
-// Installs the factory (a fake in tests); an empty one returns to the HID driver.
-void setZSBDeviceFactory(ZSBDeviceFactory factory);
+// Makes a device for each open; may give none. A guard of the hook installs
+// one (a fake in tests); without one, or with an empty one, the HID driver.
+struct ZSBDeviceFactoryTag;
+using ZSBDeviceFactoryHook = GlobalHook<ZSBDeviceFactoryTag, std::unique_ptr<ZSBDevice>()>;
+using ZSBDeviceFactory = ZSBDeviceFactoryHook::Value;
 std::unique_ptr<ZSBDevice> makeZSBDevice();
 
 // One report from the box, read as the table above says.

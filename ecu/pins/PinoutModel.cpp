@@ -74,8 +74,6 @@ namespace vellora {
 
 namespace {
 
-PinoutModel::RendererFactory pinoutRendererFactory = nullptr;
-
 korr::RgbaColour pinoutRgbaOf(std::uint32_t word)
 {
     return korr::RgbaColour{std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16),
@@ -292,14 +290,11 @@ PinoutModel::wirePinAt(const korr::ModelIndex& index) const
 
 korr::RCPtr<korr::ui::IGridCellRenderer> PinoutModel::renderer()
 {
-    if (!renderer_ && pinoutRendererFactory)
-        renderer_ = pinoutRendererFactory(*this);
+    if (!renderer_) {
+        if (const RendererFactory factory = RendererFactoryHook::get())
+            renderer_ = factory(*this);
+    }
     return renderer_;
-}
-
-void PinoutModel::setRendererFactory(RendererFactory factory)
-{
-    pinoutRendererFactory = factory;
 }
 
 void PinoutModel::onValuesChanged()

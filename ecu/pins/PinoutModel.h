@@ -30,6 +30,7 @@
 // start below s (the later colour when two start alike); step 0 shows the
 // first colour. Widths come from extension files: sums are exact for any
 // 64-bit widths.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/GridCellPainter.h"
@@ -120,10 +121,11 @@ public:
     // pin is alive.
     std::shared_ptr<const EcuDefExtension::Pin> wirePinAt(const korr::ModelIndex& index) const;
 
-    // The grid renderer, made on the first call by the installed factory
-    // (null while none is installed) and kept.
+    // The grid renderer, made on the first call by the factory a guard of
+    // RendererFactoryHook installs (null while none is installed) and kept.
     korr::RCPtr<korr::ui::IGridCellRenderer> renderer();
-    static void setRendererFactory(RendererFactory factory);
+    struct RendererFactoryTag;
+    using RendererFactoryHook = korr::GlobalHook<RendererFactoryTag, RendererFactory>;
 
     // Every usage reset (computed again when read), then notifyLater.
     void onValuesChanged();

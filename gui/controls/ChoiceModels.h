@@ -14,13 +14,14 @@
 //   RegistryGroup  one group of it (name(), count(), entry(i) -> source*)
 //   GroupHandle    how a generic group holds its registry group
 //   Editable       what the "Custom..." dialog edits (ColourRgba, Gradient)
-//   editable(value), setEditable(value, editable), initialDialogRunner()
+//   editable(value), setEditable(value, editable), defaultDialogRunner()
 //
 // Every group answers an empty text and the unset value for a row outside 0
 // to count - 1; apply refuses such a row. The registry is read once, when a
 // model is built: groups added later do not appear in it.
 //
 // Main thread only (the recent lists have no lock).
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/models/model/Model.h"
@@ -199,20 +200,25 @@ public:
     using Value = typename Traits::Value;
     using Editable = typename Traits::Editable;
     // Shows the dialog modally: its result (wxID_CANCEL or another) and, when
-    // not cancelled, the edited value. Tests replace it; without one nothing
-    // opens and apply answers false.
-    using DialogRunner = std::function<int(wxWindow* parent, Editable& value)>;
-    static DialogRunner& dialogRunner()
+    // not cancelled, the edited value. The runner of the innermost guard of
+    // DialogRunnerHook, without one the traits' default; when neither gives
+    // one nothing opens and apply answers false.
+    struct DialogRunnerTag;
+    using DialogRunnerHook =
+        korr::GlobalHook<DialogRunnerTag, int(wxWindow* parent, Editable& value)>;
+    using DialogRunner = typename DialogRunnerHook::Value;
+    static DialogRunner dialogRunner()
     {
-        static DialogRunner runner = Traits::initialDialogRunner();
-        return runner;
+        const DialogRunner& installed = DialogRunnerHook::get();
+        return installed ? installed : Traits::defaultDialogRunner();
     }
 
     ChoiceModelGroupPicker() : ChoiceModelGroupSingleBase<Traits>(String("Custom...")) {}
     bool apply(wxWindow* parent, int, Value& target) override
     {
         Editable edited = Traits::editable(target);
-        if (!dialogRunner() || dialogRunner()(parent, edited) == wxID_CANCEL)
+        const DialogRunner runner = dialogRunner();
+        if (!runner || runner(parent, edited) == wxID_CANCEL)
             return false;
         Traits::setEditable(target, edited);
         return true;

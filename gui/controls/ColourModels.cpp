@@ -24,7 +24,7 @@ int runSystemColourDialog(wxWindow* parent, ColourRgba& colour)
 
 } // namespace
 
-std::function<int(wxWindow*, ColourRgba&)> ColourChoiceTraits::initialDialogRunner()
+std::function<int(wxWindow*, ColourRgba&)> ColourChoiceTraits::defaultDialogRunner()
 {
     return runSystemColourDialog;
 }

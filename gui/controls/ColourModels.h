@@ -53,7 +53,7 @@ struct ColourChoiceTraits
         target.setColour(colour);
     }
     // The system colour dialog, full mode.
-    static std::function<int(wxWindow*, ColourRgba&)> initialDialogRunner();
+    static std::function<int(wxWindow*, ColourRgba&)> defaultDialogRunner();
 };
 
 using ColourModelGroupRecent = ChoiceModelGroupRecent<ColourChoiceTraits>;

@@ -25,12 +25,6 @@ constexpr int kWindowColourIndex = 5;
 
 } // namespace
 
-ColourPicker::DialogRunner& ColourPicker::dialogRunner()
-{
-    static DialogRunner runner;
-    return runner;
-}
-
 wxSize& ColourPicker::lastDialogSize()
 {
     static wxSize size(-1, -1);
@@ -252,7 +246,8 @@ void ColourPicker::onWheel(wxMouseEvent& event)
 
 void ColourPicker::openDialog()
 {
-    DialogRunner& runner = dialogRunner();
+    // A copy of the runner: the dialog may end guards while it runs.
+    const DialogRunner runner = DialogRunnerHook::get();
     if (!runner)
         return;
     // A copy, so that the dialog's "Reset to Default" has the default too.

@@ -19,10 +19,11 @@
 // (with tabNavigation) is handed to the parent so that it moves the focus.
 // The wheel over the field moves the list's highlight by whole notches.
 //
-// The dialog lives in a higher layer: it answers through dialogRunner(),
-// which that layer installs (an empty runner opens nothing). The size of the
+// The dialog lives in a higher layer: it answers through the runner a guard
+// of DialogRunnerHook installs (without one nothing opens). The size of the
 // last dialog closed with OK is kept for the process, and the next dialog
 // opens at it, centred on the picker. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/SmartColour.h"
@@ -65,8 +66,9 @@ public:
         SmartColour colour;
         wxSize size{-1, -1};
     };
-    using DialogRunner = std::function<int(DialogRequest& request)>;
-    static DialogRunner& dialogRunner();
+    struct DialogRunnerTag;
+    using DialogRunnerHook = korr::GlobalHook<DialogRunnerTag, int(DialogRequest& request)>;
+    using DialogRunner = DialogRunnerHook::Value;
     // The size of the last dialog closed with OK, (-1, -1) for none.
     static wxSize& lastDialogSize();
 

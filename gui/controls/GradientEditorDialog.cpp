@@ -5,6 +5,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/widgets/Button.h"
 
+#include <optional>
 #include <wx/sizer.h>
 
 namespace korr::gui::wx {
@@ -47,9 +48,12 @@ int runGradientEditor(wxWindow* parent, Gradient& gradient)
 
 void installGradientEditorRunner()
 {
-    GradientModelGroupPicker::DialogRunner& runner = GradientModelGroupPicker::dialogRunner();
-    if (!runner)
-        runner = runGradientEditor;
+    // A guard for the rest of the process.
+    static std::optional<GradientModelGroupPicker::DialogRunnerHook::Scope> installed;
+    if (!GradientModelGroupPicker::DialogRunnerHook::get()) {
+        installed.reset();
+        installed.emplace(runGradientEditor);
+    }
 }
 
 } // namespace korr::gui::wx

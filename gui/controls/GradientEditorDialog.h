@@ -28,7 +28,8 @@ private:
 // gradient holds the edited stops. The dialog's result.
 int runGradientEditor(wxWindow* parent, Gradient& gradient);
 // Installs runGradientEditor as the "Custom..." dialog of the gradient
-// models, unless another runner is installed already.
+// models for the rest of the process (a guard of their DialogRunnerHook),
+// unless a guard holds another runner already.
 void installGradientEditorRunner();
 
 } // namespace korr::gui::wx

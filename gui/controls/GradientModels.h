@@ -51,7 +51,7 @@ struct GradientChoiceTraits
         target.setGradient(gradient);
     }
     // None: the gradient editor's dialog installs its runner.
-    static std::function<int(wxWindow*, Gradient&)> initialDialogRunner() { return {}; }
+    static std::function<int(wxWindow*, Gradient&)> defaultDialogRunner() { return {}; }
 };
 
 using GradientModelGroupRecent = ChoiceModelGroupRecent<GradientChoiceTraits>;

@@ -15,12 +15,6 @@
 
 namespace korr::gui::wx {
 
-GradientPicker::DialogRunner& GradientPicker::dialogRunner()
-{
-    static DialogRunner runner;
-    return runner;
-}
-
 wxSize& GradientPicker::lastDialogSize()
 {
     static wxSize size(-1, -1);
@@ -178,7 +172,8 @@ void GradientPicker::onWheel(wxMouseEvent& event)
 
 void GradientPicker::openDialog()
 {
-    DialogRunner& runner = dialogRunner();
+    // A copy of the runner: the dialog may end guards while it runs.
+    const DialogRunner runner = DialogRunnerHook::get();
     if (!runner)
         return;
     const String title = dialogTitle.IsEmpty() ? translate(String("Pick Gradient")) : dialogTitle;

@@ -9,8 +9,8 @@
 // shows a solid black swatch; the panel draws no focus frame.
 //
 // The dialog (GradientPickerDialog) sits with the windows that hold its tab
-// control; it installs itself through dialogRunner(). Without a runner the
-// picker opens nothing. The last size of a dialog closed with OK is kept
+// control; a guard of DialogRunnerHook installs it. Without one the picker
+// opens nothing. The last size of a dialog closed with OK is kept
 // for the process, apart from the colour picker's.
 //
 // Keys in the edit, on the button and on the picker: Escape restores the
@@ -18,6 +18,7 @@
 // keys; F2, F4 and Alt+Up/Down open the dialog; Up and Down alone do
 // nothing; Tab moves on to the parent's navigation with tabNavigation.
 // Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/controls/ColourGridCellRenderers.h"
@@ -43,9 +44,11 @@ public:
     // Shows the dialog on `picker` with the title, loaded with `gradient`;
     // `size` is the size to open at ((-1, -1): its own). Answers the result;
     // on OK `gradient` holds the choice and `size` the dialog's size.
-    using DialogRunner = std::function<int(GradientPicker& picker, const String& title,
-                                           SmartGradient& gradient, wxSize& size)>;
-    static DialogRunner& dialogRunner();
+    struct DialogRunnerTag;
+    using DialogRunnerHook =
+        korr::GlobalHook<DialogRunnerTag, int(GradientPicker& picker, const String& title,
+                                              SmartGradient& gradient, wxSize& size)>;
+    using DialogRunner = DialogRunnerHook::Value;
     // The last size of a dialog closed with OK, (-1, -1) for none.
     static wxSize& lastDialogSize();
 

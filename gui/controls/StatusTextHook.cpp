@@ -1,27 +1,10 @@
 #include "gui/controls/StatusTextHook.h"
 
-#include <utility>
-
 namespace korr::gui::wx {
-
-namespace {
-
-StatusTextHook& installedHook()
-{
-    static StatusTextHook hook;
-    return hook;
-}
-
-} // namespace
-
-StatusTextHook setStatusTextHook(StatusTextHook hook)
-{
-    return std::exchange(installedHook(), std::move(hook));
-}
 
 void showStatusText(const String& text)
 {
-    if (const StatusTextHook& hook = installedHook())
+    if (const auto& hook = StatusTextHook::get())
         hook(text);
 }
 

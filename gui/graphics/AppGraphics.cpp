@@ -3,62 +3,50 @@
 #include "core/foundation/base/Exception.h"
 
 namespace korr::gui::wx {
-namespace {
-
-AppGraphics* attached = nullptr;
-
-} // namespace
-
-AppGraphics* setAppGraphics(AppGraphics* state)
-{
-    AppGraphics* previous = attached;
-    attached = state;
-    return previous;
-}
 
 AppGraphics* appGraphics()
 {
-    return attached;
+    return AppGraphicsHook::get();
 }
 
 int themeMode()
 {
+    AppGraphics* attached = appGraphics();
     return attached ? attached->themeMode : 0;
 }
 
 void setThemeMode(int mode)
 {
+    AppGraphics* attached = appGraphics();
     if (attached)
         attached->themeMode = mode;
 }
 
 bool isDarkTheme()
 {
+    AppGraphics* attached = appGraphics();
     return attached && attached->themeMode == 1;
 }
 
 bool isCustomTheme()
 {
+    AppGraphics* attached = appGraphics();
     return attached && attached->themeMode != 0;
 }
 
 const ResourceRegistry& imageCollection()
 {
+    AppGraphics* attached = appGraphics();
     if (!attached)
         throw InternalException(translate("App pointer invalid"));
     return attached->images;
 }
 
-ProgramGraphicsScope::ProgramGraphicsScope()
+ProgramGraphicsScope::ProgramGraphicsScope() : attached_(&graphics_)
 {
     graphics_.images.fill();
-    previous_ = setAppGraphics(&graphics_);
 }
 
-ProgramGraphicsScope::~ProgramGraphicsScope()
-{
-    if (appGraphics() == &graphics_)
-        setAppGraphics(previous_);
-}
+ProgramGraphicsScope::~ProgramGraphicsScope() = default;
 
 } // namespace korr::gui::wx

@@ -1,9 +1,11 @@
 #pragma once
 // What the application object keeps for the drawing code below it: the theme
 // mode and the image collection. The application object owns one and
-// attaches it while it lives (setAppGraphics); the functions here read it.
+// attaches it while it lives (a guard of AppGraphicsHook); the functions here
+// read it.
 //
 // Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 
 namespace korr::gui::wx {
@@ -16,9 +18,10 @@ struct AppGraphics
     ResourceRegistry images;
 };
 
-// Attaches the application's state (not owned; null detaches) and returns
-// the one attached before.
-AppGraphics* setAppGraphics(AppGraphics* state);
+// The application's state (not owned) while a guard attaches it; a guard of
+// null detaches it for its life.
+struct AppGraphicsTag;
+using AppGraphicsHook = korr::GlobalHook<AppGraphicsTag, AppGraphics*>;
 // The attached state, or null.
 AppGraphics* appGraphics();
 
@@ -53,7 +56,7 @@ public:
 
 private:
     AppGraphics graphics_;
-    AppGraphics* previous_ = nullptr;
+    AppGraphicsHook::Scope attached_;
 };
 
 } // namespace korr::gui::wx

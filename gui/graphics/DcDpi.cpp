@@ -1,6 +1,5 @@
 #include "gui/graphics/DcDpi.h"
 
-#include <atomic>
 #include <wx/app.h>
 #include <wx/dc.h>
 #include <wx/dcscreen.h>
@@ -8,8 +7,6 @@
 
 namespace korr::gui::wx {
 namespace {
-
-std::atomic<DpiSource*> installedSource{nullptr};
 
 int scaled(int n, int percent)
 {
@@ -23,11 +20,6 @@ int dcPercent(const wxDC& dc)
 
 } // namespace
 
-DpiSource* setDpiSource(DpiSource* source)
-{
-    return installedSource.exchange(source);
-}
-
 int dpiPercent(int ppi)
 {
     if (ppi <= 0)
@@ -37,7 +29,7 @@ int dpiPercent(int ppi)
 
 int screenDpi()
 {
-    if (DpiSource* source = installedSource.load())
+    if (DpiSource* source = DpiSourceHook::get())
         return source->screenDpi();
     wxScreenDC dc;
     return dc.GetPPI().x;
@@ -47,7 +39,7 @@ int windowDpi(const wxWindow* window)
 {
     if (!window)
         return screenDpi();
-    if (DpiSource* source = installedSource.load())
+    if (DpiSource* source = DpiSourceHook::get())
         return source->windowDpi(*window);
     // The resolution of the display the window is on; the screen's while the
     // GUI library knows none for it (a window not yet shown).
@@ -67,7 +59,7 @@ int screenDpiPercent()
 
 wxSize dcDpiPercent(const wxDC& dc)
 {
-    DpiSource* source = installedSource.load();
+    DpiSource* source = DpiSourceHook::get();
     const wxSize ppi = source ? source->dcDpi(dc) : dc.GetPPI();
     return wxSize(dpiPercent(ppi.x), dpiPercent(ppi.y));
 }

@@ -11,6 +11,8 @@
 //
 // Main thread only, like every window and device context; defaultBorder()
 // may be asked from any thread.
+#include "core/foundation/base/GlobalHook.h"
+
 class wxDC;
 class wxSize;
 class wxWindow;
@@ -29,9 +31,10 @@ public:
     virtual wxSize dcDpi(const wxDC& dc) = 0;
 };
 
-// Installs `source` (not owned; null returns to the GUI library) and returns
-// the one installed before (null for the GUI library's).
-DpiSource* setDpiSource(DpiSource* source);
+// The source (not owned) while a guard of the hook holds one; null for the
+// GUI library's.
+struct DpiSourceTag;
+using DpiSourceHook = korr::GlobalHook<DpiSourceTag, DpiSource*>;
 
 // One axis: `ppi` as a percentage of 96 DPI; 100 for 0 or less.
 int dpiPercent(int ppi);

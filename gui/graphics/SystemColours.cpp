@@ -4,6 +4,7 @@
 #include "core/foundation/ui/SystemColour.h"
 #include "gui/graphics/Colours.h"
 
+#include <optional>
 #include <wx/settings.h>
 
 namespace korr::gui::wx {
@@ -15,16 +16,20 @@ RgbaColour platformSystemColour(int entry)
     return toRgba(wxSystemSettings::GetColour(static_cast<wxSystemColour>(entry)));
 }
 
-void installPlatformSystemColours()
+PlatformSystemColours::PlatformSystemColours() : source_(&platformSystemColour)
 {
-    ui::setSystemColourSource(&platformSystemColour);
     notifySystemColourChange();
 }
 
 void ensureSystemColourSource()
 {
-    if (!ui::hasSystemColourSource())
-        installPlatformSystemColours();
+    if (ui::hasSystemColourSource())
+        return;
+    // Ended by the process; made again on top of a guard that took the
+    // source away since.
+    static std::optional<PlatformSystemColours> fallback;
+    fallback.reset();
+    fallback.emplace();
 }
 
 void notifySystemColourChange()

@@ -11,6 +11,7 @@
 #include "core/foundation/ui/ColourGroup.h"
 #include "core/foundation/ui/ColourText.h"
 #include "core/foundation/ui/SmartColour.h"
+#include "core/foundation/ui/SystemColour.h"
 
 #include <wx/colour.h>
 
@@ -20,11 +21,22 @@ namespace korr::gui::wx {
 // wxSystemColour, read from wxSystemSettings); opaque black for any other.
 RgbaColour platformSystemColour(int entry);
 // Makes platformSystemColour the source of the core's system colour hook
-// (the application does it at start-up; a theme may install its own later)
-// and tells the System group's followers.
-void installPlatformSystemColours();
-// Installs platformSystemColour while no source is installed (windows made
-// without an application object).
+// while it lives (the application object holds one; a theme may install its
+// own later) and tells the System group's followers when it begins. At its
+// end the source from before comes back; followers learn of it at the next
+// change.
+class PlatformSystemColours
+{
+public:
+    PlatformSystemColours();
+    PlatformSystemColours(const PlatformSystemColours&) = delete;
+    PlatformSystemColours& operator=(const PlatformSystemColours&) = delete;
+
+private:
+    ui::SystemColourHook::Scope source_;
+};
+// Installs platformSystemColour while no source is in effect (windows made
+// without an application object), for the rest of the process.
 void ensureSystemColourSource();
 
 // The platform's colours changed: every System entry, in index order, tells

@@ -8,6 +8,7 @@
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/GridCheckBox.h"
 
+#include <optional>
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 
@@ -210,10 +211,17 @@ void GridCellPainter::setFontWeight(ui::GridCellRenderInfo& context, int weight)
 void installGridCellPainter()
 {
     static GridCellPainter painter;
-    if (!ui::bitmapCellPainter())
-        ui::setBitmapCellPainter(&painter);
-    if (!ui::cellFontHook())
-        ui::setCellFontHook(&painter);
+    // Guards for the rest of the process.
+    static std::optional<ui::BitmapCellPainterHook::Scope> installedPainter;
+    static std::optional<ui::InstalledCellFontHook::Scope> installedFontHook;
+    if (!ui::bitmapCellPainter()) {
+        installedPainter.reset();
+        installedPainter.emplace(&painter);
+    }
+    if (!ui::cellFontHook()) {
+        installedFontHook.reset();
+        installedFontHook.emplace(&painter);
+    }
 }
 
 } // namespace korr::gui::wx

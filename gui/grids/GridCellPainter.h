@@ -9,8 +9,9 @@
 // record's bold flag.
 //
 // installGridCellPainter() installs one process-wide painter and font hook
-// unless others are installed; the first render record calls it, so a grid
-// that draws core renderers always has them. Main thread only.
+// unless others are installed, through guards kept for the rest of the
+// process; the first render record calls it, so a grid that draws core
+// renderers always has them. Main thread only.
 #include "core/models/model/GridCellPainter.h"
 #include "gui/grids/BitmapGridCellRenderPolicy.h"
 

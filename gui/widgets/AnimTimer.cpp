@@ -31,8 +31,6 @@ bool defaultLoopExiting()
     return app && app->mainLoopExiting();
 }
 
-bool (*gLoopExiting)() = &defaultLoopExiting;
-
 } // namespace
 
 // ---------------------------------------------------------------- worker
@@ -247,7 +245,8 @@ void AnimTimer::stop()
 
 void AnimTimer::onThreadTick()
 {
-    if (gLoopExiting()) {
+    const auto exiting = LoopExitingQueryHook::get();
+    if ((exiting ? exiting : &defaultLoopExiting)()) {
         thread_->setPeriodMs(100);
         slowed_ = true;
         return;
@@ -257,11 +256,6 @@ void AnimTimer::onThreadTick()
         slowed_ = false;
     }
     tick.emit();
-}
-
-void AnimTimer::setLoopExitingQuery(bool (*query)())
-{
-    gLoopExiting = query ? query : &defaultLoopExiting;
 }
 
 // ---------------------------------------------------------------- settings broadcast
@@ -316,11 +310,15 @@ void destroyLaterCallback(wxWindow* window, void*, void*)
     destroyLater(window);
 }
 
-void installCoreHooks()
+struct CoreHooks::Guards
 {
-    ui::setDestroyLaterFunction(&destroyLater);
-    setSettingsChangedBroadcast(&SettingsChangedEvent::broadcastDeferred);
-    installPlatformSystemColours();
-}
+    ui::DestroyLaterHook::Scope destroyLater{&wx::destroyLater};
+    SettingsChangedBroadcastHook::Scope broadcast{&SettingsChangedEvent::broadcastDeferred};
+    PlatformSystemColours colours;
+};
+
+CoreHooks::CoreHooks() : guards_(std::make_unique<Guards>()) {}
+
+CoreHooks::~CoreHooks() = default;
 
 } // namespace korr::gui::wx

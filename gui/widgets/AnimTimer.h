@@ -8,6 +8,7 @@
 // never has more than one tick in flight: it waits for the main thread to take
 // the previous one (at most 10 seconds), then sleeps a full period, so a busy
 // main thread lowers the tick rate instead of piling up ticks.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"
@@ -128,8 +129,9 @@ public:
     void onThreadTick();
 
     // Whether the GUI library's main loop is exiting, as onThreadTick asks
-    // it; a seam for tests.
-    static void setLoopExitingQuery(bool (*query)());
+    // it; a seam for tests (a guard of the hook; null: the library's).
+    struct LoopExitingQueryTag;
+    using LoopExitingQueryHook = korr::GlobalHook<LoopExitingQueryTag, bool (*)()>;
 
 private:
     std::unique_ptr<AnimTimerThread> thread_;
@@ -170,8 +172,20 @@ void destroyLater(wxWindow* window);
 // The same in the shape of an event callback.
 void destroyLaterCallback(wxWindow* window, void* = nullptr, void* = nullptr);
 
-// Installs the toolkit's implementations of core's hooks: the settings
-// broadcast, the deferred destruction and the system colour group.
-void installCoreHooks();
+// The toolkit's implementations of core's hooks, installed while it lives
+// (the application object holds one): the settings broadcast, the deferred
+// destruction and the platform's system colours.
+class CoreHooks
+{
+public:
+    CoreHooks();
+    ~CoreHooks();
+    CoreHooks(const CoreHooks&) = delete;
+    CoreHooks& operator=(const CoreHooks&) = delete;
+
+private:
+    struct Guards;
+    std::unique_ptr<Guards> guards_;
+};
 
 } // namespace korr::gui::wx

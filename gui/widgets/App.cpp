@@ -36,13 +36,9 @@ std::atomic<bool> gRestart{false};
 // Read and write access to the key, as the version record is opened with.
 constexpr std::uint32_t kVersionKeyAccess = 0x2001F;
 
-std::mutex gBoxesLock;
-ExceptionBoxes gBoxes;
-
 ExceptionBoxes currentBoxes()
 {
-    std::lock_guard guard(gBoxesLock);
-    return gBoxes;
+    return ExceptionBoxesHook::get();
 }
 
 void hideSplashOfInstance()
@@ -108,8 +104,8 @@ App::App() : vendorName_(vendorFolderName), appName_(appFolderName)
 {
     MainThreadQueue::instance().refillNodes();
     MainThreadQueue::instance().open();
-    installCoreHooks();
-    previousGraphics_ = setAppGraphics(&graphics_);
+    coreHooks_ = std::make_unique<CoreHooks>();
+    graphicsAttached_.emplace(&graphics_);
     gInstance.store(this);
     loadRegistryState();
 }
@@ -119,8 +115,7 @@ App::~App()
     const bool registered = gInstance.load() == this;
     if (registered)
         gInstance.store(nullptr);
-    if (appGraphics() == &graphics_)
-        setAppGraphics(previousGraphics_);
+    graphicsAttached_.reset();
     if (runnableThread_)
         runnableThread_->requestStop();
     AnimTimer::stopShared();
@@ -424,13 +419,6 @@ void handleCurrentException()
             abortProcess();
         }
     }
-}
-
-ExceptionBoxes setExceptionBoxes(ExceptionBoxes boxes)
-{
-    std::lock_guard guard(gBoxesLock);
-    std::swap(gBoxes, boxes);
-    return boxes;
 }
 
 } // namespace korr::gui::wx

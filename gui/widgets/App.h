@@ -12,6 +12,7 @@
 // A process-wide pointer names the live instance: set at the end of the
 // construction, cleared first thing in the destruction. The free functions
 // below read it.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/foundation/signals/Signal.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <wx/app.h>
 
@@ -28,6 +30,8 @@ class RunnableThread;
 } // namespace korr
 
 namespace korr::gui::wx {
+
+class CoreHooks;
 
 // An application-wide event filter: an object and a function that is given
 // the object and the event. It returns -1 to let the event go on, or the
@@ -148,8 +152,9 @@ private:
     String lastRunVersion_;
     String currentVersion_;
     bool mainLoopExiting_ = false;
+    std::unique_ptr<CoreHooks> coreHooks_;
     AppGraphics graphics_;
-    AppGraphics* previousGraphics_ = nullptr;
+    std::optional<AppGraphicsHook::Scope> graphicsAttached_;
     std::unique_ptr<RunnableThread> runnableThread_;
 };
 
@@ -216,8 +221,9 @@ struct ExceptionBoxes
     // Ends the process at once.
     std::function<void()> abortProcess;
 };
-// Installs the boxes (empty members: the GUI library's message dialogs and
-// std::abort) and returns the previous ones.
-ExceptionBoxes setExceptionBoxes(ExceptionBoxes boxes);
+// The boxes while a guard installs them (empty members: the GUI library's
+// message dialogs and std::abort).
+struct ExceptionBoxesTag;
+using ExceptionBoxesHook = korr::GlobalHook<ExceptionBoxesTag, ExceptionBoxes>;
 
 } // namespace korr::gui::wx

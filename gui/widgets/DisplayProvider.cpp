@@ -39,8 +39,6 @@ public:
     }
 };
 
-DisplayProvider* installed = nullptr;
-
 void remember(wxTopLevelWindow* window)
 {
     std::optional<wxRect>& rect = normalRects()[window];
@@ -50,16 +48,10 @@ void remember(wxTopLevelWindow* window)
 
 } // namespace
 
-DisplayProvider* setDisplayProvider(DisplayProvider* provider)
-{
-    DisplayProvider* before = installed;
-    installed = provider;
-    return before;
-}
-
 DisplayProvider& displayProvider()
 {
     static LibraryDisplays library;
+    DisplayProvider* installed = DisplayProviderHook::get();
     return installed ? *installed : library;
 }
 

@@ -10,6 +10,8 @@
 // provider remembers the last rectangle of each window it was asked to track
 // (trackNormalRect) while that window was neither maximized nor iconized.
 // Main thread only.
+#include "core/foundation/base/GlobalHook.h"
+
 #include <optional>
 #include <wx/gdicmn.h>
 
@@ -31,9 +33,11 @@ public:
     virtual std::optional<wxRect> normalRect(const wxTopLevelWindow& window) = 0;
 };
 
-// Installs `provider` (not owned; null returns to the GUI library's) and
-// returns the one installed before (null for the GUI library's).
-DisplayProvider* setDisplayProvider(DisplayProvider* provider);
+// The provider (not owned) while a guard of the hook holds one; null for the
+// GUI library's.
+struct DisplayProviderTag;
+using DisplayProviderHook = korr::GlobalHook<DisplayProviderTag, DisplayProvider*>;
+// The installed provider, else the GUI library's.
 DisplayProvider& displayProvider();
 
 // Makes the GUI library's provider remember the window's normal rectangle

@@ -97,15 +97,10 @@ DragEventHandler::~DragEventHandler()
         target_->Unbind(wxEVT_DESTROY, &DragEventHandler::onTargetDestroyed, this);
 }
 
-void DragEventHandler::setWindowFinder(std::function<wxWindow*(const wxPoint&)> finder)
-{
-    finder_ = std::move(finder);
-}
-
 wxWindow* DragEventHandler::windowAt(const wxPoint& position) const
 {
-    if (finder_)
-        return finder_(position);
+    if (const WindowFinderHook::Value& finder = WindowFinderHook::get())
+        return finder(position);
     return wxFindWindowAtPoint(position);
 }
 

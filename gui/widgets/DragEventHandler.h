@@ -17,6 +17,7 @@
 // window whose chain already holds it throws korr::Exception ("Drag event
 // handler already registered with window") and leaves the tracking idle, so
 // later drags still work. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "gui/widgets/DragInfo.h"
 
 #include <functional>
@@ -85,9 +86,10 @@ public:
     wxWindow* hoverTarget() const { return target_; }
     wxTimer& timer() { return timer_; }
 
-    // Finds the window under a screen point; the default asks the GUI
-    // library. A seam for tests.
-    void setWindowFinder(std::function<wxWindow*(const wxPoint&)> finder);
+    // Finds the window under a screen point: the finder of the innermost
+    // guard of WindowFinderHook (tests), else the GUI library's.
+    struct WindowFinderTag;
+    using WindowFinderHook = korr::GlobalHook<WindowFinderTag, wxWindow*(const wxPoint& point)>;
     // Runs what a timer tick runs (tests drive it without waiting).
     void tick();
 
@@ -110,7 +112,6 @@ private:
     wxWindow* target_ = nullptr;
     wxTimer timer_;
     StopWatch clock_;
-    std::function<wxWindow*(const wxPoint&)> finder_;
 };
 
 // DragEventHandler::instance().beginDrag(...).

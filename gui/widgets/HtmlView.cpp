@@ -6,16 +6,6 @@
 
 namespace korr::gui::wx {
 
-namespace {
-
-HtmlView::Launcher& launcher()
-{
-    static HtmlView::Launcher instance;
-    return instance;
-}
-
-} // namespace
-
 long themeBorderStyle(long style)
 {
     if (!isCustomTheme())
@@ -40,11 +30,6 @@ HtmlView::HtmlView(wxWindow* parent, const wxPoint& position, const wxSize& size
 HtmlView::~HtmlView()
 {
     scrollBars_.reset();
-}
-
-void HtmlView::setLauncher(Launcher replacement)
-{
-    launcher() = std::move(replacement);
 }
 
 void HtmlView::SetScrollbar(int orientation, int position, int thumb, int range, bool refresh)
@@ -75,8 +60,8 @@ void HtmlView::OnLinkClicked(const wxHtmlLinkInfo& link)
     if (target.StartsWith("http") || target.StartsWith("mailto")) {
         const std::vector<std::string> argv =
             platform::desktopOpenArguments(std::string(target.utf8_str()));
-        if (launcher())
-            launcher()(argv);
+        if (const Launcher& launcher = LauncherHook::get())
+            launcher(argv);
         else
             platform::launchDetached(argv);
         return;

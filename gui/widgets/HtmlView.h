@@ -8,6 +8,8 @@
 // and goes to the desktop's default program, started from an argument
 // vector (never a shell command line, so no character of the link is read
 // as a command); any other target loads inside the view. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,8 +23,12 @@ class ScrollBarOverride;
 class HtmlView : public wxHtmlWindow
 {
 public:
-    // Starts a program from an argument vector; false when it cannot.
-    using Launcher = std::function<bool(const std::vector<std::string>&)>;
+    // Starts a program from an argument vector; false when it cannot. A
+    // guard of the hook replaces the program start of external links
+    // (tests); empty: the desktop's.
+    struct LauncherTag;
+    using LauncherHook = korr::GlobalHook<LauncherTag, bool(const std::vector<std::string>&)>;
+    using Launcher = LauncherHook::Value;
 
     HtmlView(wxWindow* parent, const wxPoint& position = wxDefaultPosition,
              const wxSize& size = wxDefaultSize, long style = wxHW_DEFAULT_STYLE,
@@ -31,10 +37,6 @@ public:
 
     // The skinned bars; inactive in the native look.
     ScrollBarOverride& scrollBars() const { return *scrollBars_; }
-
-    // Replaces the program start of external links (tests); empty restores
-    // the desktop's.
-    static void setLauncher(Launcher launcher);
 
     void OnLinkClicked(const wxHtmlLinkInfo& link) override;
 

@@ -15,28 +15,15 @@ namespace korr::gui::wx {
 
 namespace {
 
-SplashFrame::SleepHook& sleepHook()
-{
-    static SplashFrame::SleepHook hook;
-    return hook;
-}
-
 void fadeSleep(int milliseconds)
 {
-    if (const auto& hook = sleepHook())
+    if (const auto& hook = SplashFrame::SleepHook::get())
         hook(milliseconds);
     else
         wxMilliSleep(static_cast<unsigned long>(milliseconds));
 }
 
 } // namespace
-
-SplashFrame::SleepHook SplashFrame::setSleepHook(SleepHook hook)
-{
-    SleepHook previous = std::move(sleepHook());
-    sleepHook() = std::move(hook);
-    return previous;
-}
 
 SplashFrame::SplashFrame(const wxBitmap& picture, const wxRect& area, const String& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, picture.GetSize(),

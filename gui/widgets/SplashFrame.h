@@ -15,6 +15,7 @@
 // opacity value is still kept. The fades block the main thread for 0.2 s;
 // their waits go through a replaceable hook so that tests drive the clock
 // (platform::timeGetTime) instead of sleeping. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -77,10 +78,10 @@ public:
     double elapsed() const { return shownAt_.elapsed(); }
     const wxBitmap& picture() const { return picture_; }
 
-    // The wait between two fade steps, in milliseconds (a real sleep unless
-    // replaced). Returns the hook that was set before.
-    using SleepHook = std::function<void(int milliseconds)>;
-    static SleepHook setSleepHook(SleepHook hook);
+    // The wait between two fade steps, in milliseconds: a real sleep unless
+    // a guard of the hook replaces it.
+    struct SleepTag;
+    using SleepHook = korr::GlobalHook<SleepTag, void(int milliseconds)>;
 
 private:
     void onPaint(wxPaintEvent& event);

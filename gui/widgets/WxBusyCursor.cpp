@@ -6,9 +6,9 @@
 
 namespace korr::gui::wx {
 
-void installWxBusyCursor()
+ui::BusyCursor::Functions wxBusyCursorFunctions()
 {
-    ui::BusyCursor::install({[] { wxBeginBusyCursor(); }, [] { wxEndBusyCursor(); }});
+    return {[] { wxBeginBusyCursor(); }, [] { wxEndBusyCursor(); }};
 }
 
 } // namespace korr::gui::wx

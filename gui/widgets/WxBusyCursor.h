@@ -1,9 +1,11 @@
 #pragma once
 // Makes core code's busy-cursor scopes show the GUI library's busy cursor.
+#include "core/foundation/ui/BusyCursor.h"
+
 namespace korr::gui::wx {
 
-// Installs wxBeginBusyCursor and wxEndBusyCursor behind korr::ui::BusyCursor.
-// Called once at start-up, on the main thread.
-void installWxBusyCursor();
+// wxBeginBusyCursor and wxEndBusyCursor, for a guard of
+// korr::ui::BusyCursorHook held on the main thread.
+ui::BusyCursor::Functions wxBusyCursorFunctions();
 
 } // namespace korr::gui::wx

@@ -272,9 +272,4 @@ int runColourPickerDialog(ColourPicker::DialogRequest& request)
     return result;
 }
 
-void installColourPickerDialog()
-{
-    ColourPicker::dialogRunner() = &runColourPickerDialog;
-}
-
 } // namespace korr::gui::wx

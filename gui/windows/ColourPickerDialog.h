@@ -15,9 +15,10 @@
 // group grid Enter accepts and Left/Right change the tab, stopping at the
 // first and the last.
 //
-// installColourPickerDialog() makes the colour pickers open this dialog; its
-// modal loop runs through runModalLoop (tests answer there). Main thread
-// only.
+// runColourPickerDialog is the colour pickers' runner: a guard of
+// ColourPicker::DialogRunnerHook holding it makes the pickers open this
+// dialog; its modal loop runs through runModalLoop (tests answer there).
+// Main thread only.
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/controls/ColourPicker.h"
 #include "gui/widgets/Dialog.h"
@@ -102,7 +103,5 @@ private:
 
 // Opens the dialog for a picker's request (see ColourPicker::DialogRequest).
 int runColourPickerDialog(ColourPicker::DialogRequest& request);
-// Installs runColourPickerDialog as the colour pickers' dialog.
-void installColourPickerDialog();
 
 } // namespace korr::gui::wx

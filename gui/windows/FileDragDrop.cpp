@@ -11,16 +11,6 @@
 
 namespace korr::gui::wx {
 
-namespace {
-
-FileDragLoop& dragLoop()
-{
-    static FileDragLoop loop;
-    return loop;
-}
-
-} // namespace
-
 bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
                   std::vector<String>& sources, std::vector<String>& destinations)
 {
@@ -62,13 +52,6 @@ bool moveDroppedFiles(const std::vector<String>& files, const String& targetFold
     return moveFiles(sources, {targetFolder}) == 0;
 }
 
-FileDragLoop setFileDragLoop(FileDragLoop loop)
-{
-    FileDragLoop previous = std::move(dragLoop());
-    dragLoop() = std::move(loop);
-    return previous;
-}
-
 int runFileDrag(wxWindow* window, const std::vector<String>& paths)
 {
     wxFileDataObject data;
@@ -77,7 +60,7 @@ int runFileDrag(wxWindow* window, const std::vector<String>& paths)
             data.AddFile(path);
     if (data.GetFilenames().empty())
         return wxDragNone;
-    if (const FileDragLoop& loop = dragLoop())
+    if (const FileDragLoop& loop = FileDragLoopHook::get())
         return loop(window, data);
     // One picture whatever the drop would do.
     const wxIcon icon = wxArtProvider::GetIcon(wxART_NORMAL_FILE, wxART_OTHER);

@@ -13,6 +13,7 @@
 // move through korr::moveFiles, which never replaces an existing entry.
 //
 // Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 
@@ -38,12 +39,12 @@ bool planFileDrop(const std::vector<String>& files, const String& targetFolder,
 bool moveDroppedFiles(const std::vector<String>& files, const String& targetFolder);
 
 // The platform's drag loop: runs a drag of `data` from `window` and returns
-// the wxDragResult.
-using FileDragLoop = std::function<int(wxWindow* window, wxDataObject& data)>;
-
-// Replaces the drag loop (null: the platform's own) and returns the previous
-// replacement.
-FileDragLoop setFileDragLoop(FileDragLoop loop);
+// the wxDragResult. A guard of the hook replaces it (null: the platform's
+// own).
+struct FileDragLoopTag;
+using FileDragLoopHook =
+    korr::GlobalHook<FileDragLoopTag, int(wxWindow* window, wxDataObject& data)>;
+using FileDragLoop = FileDragLoopHook::Value;
 
 // Drags `paths` out of `window` as a file list, allowing a move; the
 // wxDragResult, wxDragNone (1) without a path to offer.

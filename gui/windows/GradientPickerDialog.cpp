@@ -10,6 +10,7 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
+#include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
 
 #include <wx/sizer.h>
@@ -40,12 +41,6 @@ int runEditor(wxWindow* parent, const String& title, Gradient& gradient)
 }
 
 } // namespace
-
-GradientPickerDialog::EditorRunner& GradientPickerDialog::editorRunner()
-{
-    static EditorRunner runner = runEditor;
-    return runner;
-}
 
 GradientPickerDialog::GradientPickerDialog(wxWindow* picker, const String& title)
     : Dialog(picker, title, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER)
@@ -184,7 +179,10 @@ void GradientPickerDialog::onGridKey(wxKeyEvent& event)
 void GradientPickerDialog::custom()
 {
     Gradient edited = gradient_.gradient();
-    if (editorRunner()(this, GetTitle(), edited) != wxID_OK)
+    EditorRunner runner = EditorRunnerHook::get();
+    if (!runner)
+        runner = runEditor;
+    if (runner(this, GetTitle(), edited) != wxID_OK)
         return;
     gradient_.setGradient(edited);
     endModal(okId);
@@ -196,23 +194,21 @@ void GradientPickerDialog::resetToDefault()
     endModal(okId);
 }
 
-void installGradientPickerDialog()
+int runGradientPickerDialog(GradientPicker& picker, const String& title, SmartGradient& gradient,
+                            wxSize& size)
 {
-    GradientPicker::dialogRunner() = [](GradientPicker& picker, const String& title,
-                                        SmartGradient& gradient, wxSize& size) {
-        GradientPickerDialog dialog(&picker, title);
-        dialog.setGradient(gradient);
-        if (size.x > 0 && size.y > 0) {
-            dialog.SetSize(size);
-            dialog.CentreOnParent(wxBOTH);
-        }
-        const int result = dialog.ShowModal();
-        if (result == wxID_OK) {
-            gradient = dialog.gradient();
-            size = dialog.GetSize();
-        }
-        return result;
-    };
+    GradientPickerDialog dialog(&picker, title);
+    dialog.setGradient(gradient);
+    if (size.x > 0 && size.y > 0) {
+        dialog.SetSize(size);
+        dialog.CentreOnParent(wxBOTH);
+    }
+    const int result = runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
+    if (result == wxID_OK) {
+        gradient = dialog.gradient();
+        size = dialog.GetSize();
+    }
+    return result;
 }
 
 } // namespace korr::gui::wx

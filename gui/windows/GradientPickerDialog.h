@@ -12,8 +12,10 @@
 // ends. setGradient selects the first equal entry of the first tab other
 // than Recent that holds one.
 //
-// installGradientPickerDialog() makes it the gradient picker's dialog (with
-// the picker's remembered size, centred). Main thread only.
+// runGradientPickerDialog is the gradient picker's runner (with the picker's
+// remembered size, centred): a guard of GradientPicker::DialogRunnerHook
+// holding it makes this the picker's dialog. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/SmartGradient.h"
 #include "gui/widgets/Dialog.h"
@@ -48,9 +50,11 @@ public:
     void resetToDefault();
 
     // The editor "&Custom..." opens: shows it on the gradient, answers its
-    // result and leaves the edited stops in the gradient. Tests replace it.
+    // result and leaves the edited stops in the gradient. The gradient
+    // editor dialog unless a guard of EditorRunnerHook (tests) holds another.
     using EditorRunner = int (*)(wxWindow* parent, const String& title, Gradient& gradient);
-    static EditorRunner& editorRunner();
+    struct EditorRunnerTag;
+    using EditorRunnerHook = korr::GlobalHook<EditorRunnerTag, EditorRunner>;
 
 private:
     struct Tab;
@@ -62,7 +66,10 @@ private:
     std::vector<std::unique_ptr<Tab>> pages_;
 };
 
-// Installs the dialog as the gradient picker's (GradientPicker::dialogRunner).
-void installGradientPickerDialog();
+// Shows the dialog for the picker (see GradientPicker::DialogRunner): opens
+// at `size` when one is given, centred on the picker; on OK the gradient and
+// `size` hold the choice and the dialog's size. The dialog's result.
+int runGradientPickerDialog(GradientPicker& picker, const String& title, SmartGradient& gradient,
+                            wxSize& size);
 
 } // namespace korr::gui::wx

@@ -55,36 +55,25 @@ private:
     wxHtmlEasyPrinting printing_;
 };
 
-std::unique_ptr<HtmlPrinting>& printingObject()
+// The GUI library's printing object, once made.
+std::unique_ptr<HtmlPrinting>& libraryPrinting()
 {
     static std::unique_ptr<HtmlPrinting> object;
     return object;
 }
 
-HtmlPrintFrame::SavePathChooser& savePathChooser()
-{
-    static HtmlPrintFrame::SavePathChooser chooser;
-    return chooser;
-}
-
-HtmlPrintFrame::MenuPopup& menuPopup()
-{
-    static HtmlPrintFrame::MenuPopup popup;
-    return popup;
-}
-
 void popUp(wxWindow& window, wxMenu& menu, const wxPoint& position)
 {
-    if (menuPopup())
-        menuPopup()(window, menu, position);
+    if (const HtmlPrintFrame::MenuPopup& popup = HtmlPrintFrame::MenuPopupHook::get())
+        popup(window, menu, position);
     else
         window.PopupMenu(&menu, position);
 }
 
 String askSavePath(wxWindow* parent, const String& title, const String& wildcard)
 {
-    if (savePathChooser())
-        return savePathChooser()(parent, title, wildcard);
+    if (const HtmlPrintFrame::SavePathChooser& chooser = HtmlPrintFrame::SavePathChooserHook::get())
+        return chooser(parent, title, wildcard);
     FileDialog dialog(parent, title, wxEmptyString, wxEmptyString, wildcard, wxFD_SAVE);
     if (runModalLoop(dialog, [&] { return dialog.ShowModal(); }) != wxID_OK)
         return String();
@@ -95,27 +84,14 @@ String askSavePath(wxWindow* parent, const String& title, const String& wildcard
 
 HtmlPrinting::~HtmlPrinting() = default;
 
-void HtmlPrintFrame::setMenuPopup(MenuPopup popup)
-{
-    menuPopup() = std::move(popup);
-}
-
-void HtmlPrintFrame::setSavePathChooser(SavePathChooser chooser)
-{
-    savePathChooser() = std::move(chooser);
-}
-
 HtmlPrinting& HtmlPrintFrame::printing()
 {
-    auto& object = printingObject();
+    if (HtmlPrinting* installed = PrintingHook::get())
+        return *installed;
+    auto& object = libraryPrinting();
     if (!object)
         object = std::make_unique<EasyPrinting>();
     return *object;
-}
-
-void HtmlPrintFrame::setPrinting(std::unique_ptr<HtmlPrinting> printing)
-{
-    printingObject() = std::move(printing);
 }
 
 void writeUtf8File(const String& path, const String& text)
@@ -187,10 +163,11 @@ HtmlPrintFrame::HtmlPrintFrame(wxWindow* parent, const String& title)
 
 HtmlPrintFrame::~HtmlPrintFrame()
 {
-    // The printing object outlives the frame: it must not keep a parent
+    // The printing objects outlive the frame: they must not keep a parent
     // that is gone.
-    if (printingObject() && printingObject()->parentWindow() == this)
-        printingObject()->setParentWindow(nullptr);
+    for (HtmlPrinting* object : {PrintingHook::get(), libraryPrinting().get()})
+        if (object && object->parentWindow() == this)
+            object->setParentWindow(nullptr);
 }
 
 void HtmlPrintFrame::setPage(const String& display, const String& print)

@@ -8,10 +8,10 @@
 // on first use, kept to the end of the program, margins 10 mm all round):
 // every handler first makes the calling frame its parent window; a frame
 // that goes leaves it without one. Tests install their own printing
-// object (setPrinting) so that no print dialog opens.
+// object (a guard of PrintingHook) so that no print dialog opens.
 //
 // "Save HTML" asks for a path through FileDialog (tests answer in its place
-// through setSavePathChooser) and writes the print page in UTF-8 through a
+// through a guard of SavePathChooserHook) and writes the print page in UTF-8 through a
 // temporary file renamed over the target; a name without an extension gets
 // ".html"; Cancel writes nothing. A file
 // that cannot be written is reported in a message box.
@@ -19,6 +19,7 @@
 // "Copy HTML" puts the print page on the clipboard as HTML (UTF-8).
 //
 // Closing the frame destroys it. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "gui/windows/Frame.h"
 
@@ -61,22 +62,27 @@ public:
     // it is empty. Relative references resolve from no location.
     void setPage(const String& display, const String& print = String());
 
-    // The process-wide printing object, made on first use.
+    // The process-wide printing object: the one a guard of PrintingHook
+    // holds (tests; not owned), else the GUI library's, made on first use.
     static HtmlPrinting& printing();
-    // Replaces the printing object (tests); null restores the GUI library's.
-    static void setPrinting(std::unique_ptr<HtmlPrinting> printing);
+    struct PrintingTag;
+    using PrintingHook = korr::GlobalHook<PrintingTag, HtmlPrinting*>;
 
-    // Answers the chosen path, empty for Cancel.
-    using SavePathChooser =
-        std::function<String(wxWindow* parent, const String& title, const String& wildcard)>;
-    // Replaces the file dialog (tests); empty restores it.
-    static void setSavePathChooser(SavePathChooser chooser);
+    // Answers the chosen path, empty for Cancel; a guard of the hook replaces
+    // the file dialog (tests; empty: the dialog).
+    struct SavePathChooserTag;
+    using SavePathChooserHook =
+        korr::GlobalHook<SavePathChooserTag,
+                         String(wxWindow* parent, const String& title, const String& wildcard)>;
+    using SavePathChooser = SavePathChooserHook::Value;
 
     // Shows the menu at the point of the window (the window's own popup
     // menu, at the pointer for wxDefaultPosition). Tests answer in its
-    // place (setMenuPopup) so that no menu opens; empty restores it.
-    using MenuPopup = std::function<void(wxWindow& window, wxMenu& menu, const wxPoint& position)>;
-    static void setMenuPopup(MenuPopup popup);
+    // place (a guard of the hook) so that no menu opens; empty: the popup.
+    struct MenuPopupTag;
+    using MenuPopupHook = korr::GlobalHook<MenuPopupTag, void(wxWindow& window, wxMenu& menu,
+                                                              const wxPoint& position)>;
+    using MenuPopup = MenuPopupHook::Value;
 
     // The handlers of the buttons and menus.
     void pageSetup();

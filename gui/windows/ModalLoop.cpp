@@ -1,27 +1,11 @@
 #include "gui/windows/ModalLoop.h"
 
-#include <utility>
-
 namespace korr::gui::wx {
-namespace {
-
-ModalRunner& installedRunner()
-{
-    static ModalRunner runner;
-    return runner;
-}
-
-} // namespace
-
-ModalRunner setModalRunner(ModalRunner runner)
-{
-    return std::exchange(installedRunner(), std::move(runner));
-}
 
 int runModalLoop(wxDialog& dialog, const std::function<int()>& loop)
 {
-    // A copy: the runner may install another one while it answers.
-    if (ModalRunner runner = installedRunner())
+    // A copy: the runner may end its own guard while it answers.
+    if (ModalRunner runner = ModalRunnerHook::get())
         return runner(dialog);
     return loop();
 }

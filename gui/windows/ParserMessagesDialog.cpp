@@ -20,16 +20,12 @@ namespace korr::gui::wx {
 
 namespace {
 
-ParserMessagesDialog::EditorLauncher& launcher()
-{
-    static ParserMessagesDialog::EditorLauncher start;
-    return start;
-}
-
 bool startEditor(const String& path, int line, int column)
 {
     try {
-        return launcher() ? launcher()(path, line, column) : openInCodeEditor(path, line, column);
+        const ParserMessagesDialog::EditorLauncher& launcher =
+            ParserMessagesDialog::EditorLauncherHook::get();
+        return launcher ? launcher(path, line, column) : openInCodeEditor(path, line, column);
     } catch (const Exception&) {
         // The editor did not start: the viewer shows the file instead.
         return false;
@@ -42,11 +38,6 @@ String dialogTitle(const String& title)
 }
 
 } // namespace
-
-void ParserMessagesDialog::setEditorLauncher(EditorLauncher start)
-{
-    launcher() = std::move(start);
-}
 
 ParserMessagesDialog::ParserMessagesDialog(wxWindow* parent, const String& title,
                                            RCPtr<ParserMessageModel> messages)

@@ -13,6 +13,7 @@
 // The dialog keeps its geometry and the grid's column widths in the user
 // settings under "ParserMessagesDialog/geometry" and "ParserMessagesDialog/
 // grid", read after it is built and written when it goes. Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "gui/controls/GenericModelEditor.h"
@@ -35,7 +36,13 @@ public:
 
     // Starts an external editor at the file's line and column; true when
     // it did.
-    using EditorLauncher = std::function<bool(const String& path, int line, int column)>;
+    // Replaces the external editor's start while a guard of the hook holds
+    // one (tests); empty: openInCodeEditor. A launcher that throws counts as
+    // not started.
+    struct EditorLauncherTag;
+    using EditorLauncherHook =
+        korr::GlobalHook<EditorLauncherTag, bool(const String& path, int line, int column)>;
+    using EditorLauncher = EditorLauncherHook::Value;
 
     // An empty title gives the translated "Errors/Warnings".
     ParserMessagesDialog(wxWindow* parent, const String& title, RCPtr<ParserMessageModel> messages);
@@ -48,10 +55,6 @@ public:
     void openMessage(int row);
     // The live viewer of the file, shown and raised; made when there is none.
     static ParserScriptDialog* openScript(wxWindow* parent, const String& path);
-
-    // Replaces the external editor's start (tests); empty restores
-    // openInCodeEditor. A launcher that throws counts as not started.
-    static void setEditorLauncher(EditorLauncher launcher);
 
     ParserMessageModel* messages() const { return messages_.get(); }
     GenericModelEditor& messagesEditor() { return editor_; }

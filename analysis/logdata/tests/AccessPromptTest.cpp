@@ -41,36 +41,39 @@ TEST(AccessPrompt, AskedOnlyForARightTheLogDoesNotGrant)
     int asked = 0;
     std::string right;
     bool answer = true;
-    const lumo::AccessPrompt previous = lumo::setAccessPrompt(
-        [&](lumo::SetupAclInterface& access, const std::string& r, const korr::String& text) {
-            ++asked;
-            right = r;
-            EXPECT_EQ(&access, &refusing);
-            EXPECT_EQ(text, "Open it?");
-            return answer;
-        });
-    EXPECT_FALSE(previous);
-    EXPECT_TRUE(lumo::promptForAccess(&granting, "view_log", "Open it?"));
-    EXPECT_EQ(asked, 0);
-    EXPECT_TRUE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
-    answer = false;
-    EXPECT_FALSE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(right, "view_log");
-    // A setup's request asks the same prompt, without a prompt text.
-    answer = true;
-    EXPECT_TRUE(lumo::requestSetupAccess(&granting, "extract_setup"));
-    EXPECT_EQ(asked, 2);
-    lumo::setAccessPrompt(
-        [&](lumo::SetupAclInterface&, const std::string& r, const korr::String& text) {
-            ++asked;
-            EXPECT_EQ(r, "extract_setup");
-            EXPECT_TRUE(text.empty());
-            return true;
-        });
-    EXPECT_TRUE(lumo::requestSetupAccess(&refusing, "extract_setup"));
-    EXPECT_EQ(asked, 3);
-    lumo::setAccessPrompt({});
+    EXPECT_FALSE(lumo::AccessPromptHook::get());
+    {
+        const lumo::AccessPromptHook::Scope prompt(
+            [&](lumo::SetupAclInterface& access, const std::string& r, const korr::String& text) {
+                ++asked;
+                right = r;
+                EXPECT_EQ(&access, &refusing);
+                EXPECT_EQ(text, "Open it?");
+                return answer;
+            });
+        EXPECT_TRUE(lumo::promptForAccess(&granting, "view_log", "Open it?"));
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
+        answer = false;
+        EXPECT_FALSE(lumo::promptForAccess(&refusing, "view_log", "Open it?"));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(right, "view_log");
+        // A setup's request asks the same prompt, without a prompt text.
+        answer = true;
+        EXPECT_TRUE(lumo::requestSetupAccess(&granting, "extract_setup"));
+        EXPECT_EQ(asked, 2);
+    }
+    {
+        const lumo::AccessPromptHook::Scope prompt(
+            [&](lumo::SetupAclInterface&, const std::string& r, const korr::String& text) {
+                ++asked;
+                EXPECT_EQ(r, "extract_setup");
+                EXPECT_TRUE(text.empty());
+                return true;
+            });
+        EXPECT_TRUE(lumo::requestSetupAccess(&refusing, "extract_setup"));
+        EXPECT_EQ(asked, 3);
+    }
     EXPECT_FALSE(lumo::requestSetupAccess(&refusing, "extract_setup"));
 }
 

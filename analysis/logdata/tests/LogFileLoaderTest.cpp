@@ -75,21 +75,19 @@ private:
 struct PromptScope
 {
     explicit PromptScope(bool answer)
-    {
-        previous = lumo::setAccessPrompt(
-            [this, answer](SetupAclInterface&, const std::string& right, const korr::String& text) {
-                std::lock_guard guard(lock);
-                rights.push_back(right);
-                texts.push_back(text.toStdString());
-                return answer;
-            });
-    }
-    ~PromptScope() { lumo::setAccessPrompt(previous); }
+        : prompt([this, answer](SetupAclInterface&, const std::string& right,
+                                const korr::String& text) {
+              std::lock_guard guard(lock);
+              rights.push_back(right);
+              texts.push_back(text.toStdString());
+              return answer;
+          })
+    {}
 
-    lumo::AccessPrompt previous;
     std::mutex lock;
     std::vector<std::string> rights;
     std::vector<std::string> texts;
+    lumo::AccessPromptHook::Scope prompt;
 };
 
 // A log file over the memory log that is not loaded yet.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,7 @@ struct SetupAccessRequest : ::testing::Test
             .utf8(VID_ACL_NAME, "Viewers")
             .utf8(VID_ACL_PASSWORD, makeSetupPasswordRecord("s2", "look"));
         access.attachAccessControl(builder.session().handle());
-        setAccessPrompt(
+        prompt.emplace(
             [this](SetupAclInterface& acl, const std::string& right, const korr::String&) {
                 ++shown;
                 SetupAclPasswordModel dialog(acl, right);
@@ -160,12 +161,13 @@ struct SetupAccessRequest : ::testing::Test
     }
     ~SetupAccessRequest() override
     {
-        setAccessPrompt({});
+        prompt.reset();
         forgetCredentials();
     }
 
     test::StfBuilder builder{28};
     StoreAccessControl access;
+    std::optional<AccessPromptHook::Scope> prompt;
     std::vector<const char*> typed;
     int shown = 0;
 };

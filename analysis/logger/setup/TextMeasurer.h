@@ -2,11 +2,10 @@
 // How wide a text is on the WB10 display: the generated screens place their
 // legend labels from the right edge by the measured widths. Start-up
 // installs the screen's measurer (the 12-point Swiss "Arial" face,
-// app/startup); tests give fixed widths. Called on the main thread, like
-// the setup that asks.
+// app/startup) through a guard of DefaultTextMeasurerHook; tests give fixed
+// widths. Called on the main thread, like the setup that asks.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
-
-#include <memory>
 
 namespace lumo {
 
@@ -17,10 +16,13 @@ public:
     // The width of the text in pixels.
     virtual int textWidth(const korr::String& text) const = 0;
 
-    // The measurer setups use unless they were given their own; none until
-    // the GUI installs one (then every character counts 7 pixels).
-    static std::shared_ptr<const TextMeasurer> defaultMeasurer();
-    static void setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer);
+    // The measurer setups use unless they were given their own: the one a
+    // guard of DefaultTextMeasurerHook holds (not owned); none until the GUI
+    // installs one (then every character counts 7 pixels).
+    static const TextMeasurer* defaultMeasurer();
 };
+
+struct DefaultTextMeasurerTag;
+using DefaultTextMeasurerHook = korr::GlobalHook<DefaultTextMeasurerTag, const TextMeasurer*>;
 
 } // namespace lumo

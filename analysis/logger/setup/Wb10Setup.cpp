@@ -9,7 +9,6 @@
 #include "core/runtime/files/Files.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace lumo {
 
@@ -56,25 +55,11 @@ bool lessNoCase(const Wb10FragmentOutput& a, const Wb10FragmentOutput& b)
     return a.name.lower() < b.name.lower();
 }
 
-std::mutex defaultMeasurerLock;
-std::shared_ptr<const TextMeasurer>& defaultMeasurerSlot()
-{
-    static std::shared_ptr<const TextMeasurer> measurer;
-    return measurer;
-}
-
 } // namespace
 
-std::shared_ptr<const TextMeasurer> TextMeasurer::defaultMeasurer()
+const TextMeasurer* TextMeasurer::defaultMeasurer()
 {
-    std::lock_guard<std::mutex> lock(defaultMeasurerLock);
-    return defaultMeasurerSlot();
-}
-
-void TextMeasurer::setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer)
-{
-    std::lock_guard<std::mutex> lock(defaultMeasurerLock);
-    defaultMeasurerSlot() = std::move(measurer);
+    return DefaultTextMeasurerHook::get();
 }
 
 bool Wb10ChosenFragment::open()
@@ -106,8 +91,7 @@ void Wb10Setup::setTextMeasurer(std::shared_ptr<const TextMeasurer> measurer)
 
 int Wb10Setup::measure(const korr::String& text) const
 {
-    std::shared_ptr<const TextMeasurer> measurer =
-        measurer_ ? measurer_ : TextMeasurer::defaultMeasurer();
+    const TextMeasurer* measurer = measurer_ ? measurer_.get() : TextMeasurer::defaultMeasurer();
     return measurer ? measurer->textWidth(text) : int(text.length()) * 7;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace lumo {
@@ -157,11 +158,7 @@ struct LoginStore : ::testing::Test
         group(acl, kAdministratorGroup, makeSetupPasswordRecord("x", "boss"), "");
         access.attachAccessControl(builder.session().handle());
     }
-    ~LoginStore() override
-    {
-        forgetCredentials();
-        setSetupUserIdLookup(nullptr);
-    }
+    ~LoginStore() override { forgetCredentials(); }
     static void group(test::StfItemBuilder& acl, const char* name, const std::string& record,
                       const char* right)
     {
@@ -217,9 +214,11 @@ TEST_F(LoginStore, ForgedOrForeignCredentialsMatchNoGroup)
         EXPECT_FALSE(access.credentialHasRight(kRightExtractSetup, *c));
 
     // Another user: the same credentials prove nothing.
-    setSetupUserIdLookup([]() -> std::optional<std::string> { return std::string("4242"); });
-    EXPECT_FALSE(access.credentialHasRight(kRightExtractSetup, engineer));
-    setSetupUserIdLookup(nullptr);
+    {
+        const SetupUserIdLookupHook::Scope otherUser(
+            []() -> std::optional<std::string> { return std::string("4242"); });
+        EXPECT_FALSE(access.credentialHasRight(kRightExtractSetup, engineer));
+    }
     EXPECT_TRUE(access.credentialHasRight(kRightExtractSetup, engineer));
 }
 
@@ -235,14 +234,15 @@ TEST_F(LoginStore, UserIdIsTheUserNumberOrOneStandInPerRun)
         void flush() override {}
     };
     std::vector<std::string> lines;
-    korr::logging::setGlobalLogger(
-        std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(&lines)));
-    setSetupUserIdLookup([]() -> std::optional<std::string> { return std::nullopt; });
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
+    logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(&lines)));
+    const SetupUserIdLookupHook::Scope unknownUser(
+        []() -> std::optional<std::string> { return std::nullopt; });
     const std::string standIn = setupUserId();
     const SetupCredentials engineer = access.login("secret");
     const bool stillValid = access.credentialHasRight(kRightExtractSetup, engineer);
     const std::string again = setupUserId();
-    korr::logging::setGlobalLogger(nullptr);
+    logger.reset();
 
     EXPECT_EQ(standIn.size(), 38u);
     EXPECT_EQ(again, standIn);

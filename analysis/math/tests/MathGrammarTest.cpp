@@ -338,10 +338,12 @@ TEST(MathGrammar, MathInfoReachesEveryNameCall)
 // before the expected element is put in; the element itself does not.
 TEST(MathGrammar, ExpectedMessageIsTranslated)
 {
-    korr::setTranslationDelegate([](const korr::String& s) { return "<<" + s + ">>"; });
     RecordingMathBuilder builder;
-    const MathStatus status = parseMathProgram(text("1 +"), builder);
-    korr::setTranslationDelegate({});
+    const MathStatus status = [&] {
+        const korr::TranslationDelegateHook::Scope marked(
+            [](const korr::String& s) { return "<<" + s + ">>"; });
+        return parseMathProgram(text("1 +"), builder);
+    }();
     EXPECT_EQ(status.message.toUtf8(), "<<Expected: <term>>>");
 }
 

@@ -285,11 +285,12 @@ TEST(UnitsOverview, BothVersionsOfThePage)
     units.append(lumo::testing::quantityOf(
         L"speed", L"Speed \"fast\"", {lumo::testing::unitOf(L"speed", L"kph", L"Kph", L"km/h")}));
 
-    const auto previous = korr::ui::setSystemColourSource([](int entry) {
-        return korr::RgbaColour{static_cast<std::uint8_t>(entry), 0xAB, 0x0C, 0x10};
-    });
-    const lumo::UnitsOverviewPages pages = lumo::unitsOverviewPages(units, L"Bench's tool");
-    korr::ui::setSystemColourSource(previous);
+    const lumo::UnitsOverviewPages pages = [&] {
+        const korr::ui::SystemColourHook::Scope systemColours([](int entry) {
+            return korr::RgbaColour{static_cast<std::uint8_t>(entry), 0xAB, 0x0C, 0x10};
+        });
+        return lumo::unitsOverviewPages(units, L"Bench's tool");
+    }();
 
     const String header = L"<h2>Units Overview</h2><h3>Bench's tool</h3>";
     const String columns =

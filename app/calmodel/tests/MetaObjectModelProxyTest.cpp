@@ -414,8 +414,7 @@ TEST(MetaObjectModelProxyTest, TheClipboardSelectionIsInTheProxyOrientation)
 // A log map's views show its target or its base map through the overlay.
 TEST(MetaObjectModelProxyTest, TargetAndBaseMapModesOverlayTheirModels)
 {
-    const ModelCreator saved = ModelKindRegistry::instance().modelCreator();
-    ModelKindRegistry::instance().setModelCreator(
+    const ModelCreatorHook::Scope creator(
         [](ISession&, vellora::MetaObject& object) -> IMetaObjectModel* {
             auto* model = new FakeCellModel(2, 2);
             model->object = &object;
@@ -456,7 +455,6 @@ TEST(MetaObjectModelProxyTest, TargetAndBaseMapModesOverlayTheirModels)
         proxy.setValueMode(ValueMode::Value);
         EXPECT_EQ(proxy.overlayModel(), nullptr);
     }
-    ModelKindRegistry::instance().setModelCreator(saved);
 }
 
 TEST(MetaObjectModelProxyTest, WeightsShowAsPercentOfTheLargestAndTargetsAsStored)

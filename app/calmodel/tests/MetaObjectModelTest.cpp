@@ -727,10 +727,8 @@ TEST(MetaObjectModelTest, TheRegisteredCreatorMakesRealModels)
 {
     Fixture f;
     vellora::Table* table = f.table(0x100, 2);
-    const korr::ModelCreator saved = korr::ModelKindRegistry::instance().modelCreator();
-    korr::registerMetaObjectModel();
+    const korr::ModelCreatorHook::Scope creator(korr::makeMetaObjectModel);
     korr::RCPtr<korr::IMetaObjectModel> model(korr::createModel(f.session, *table));
-    korr::ModelKindRegistry::instance().setModelCreator(saved);
     auto* real = dynamic_cast<MetaObjectModel*>(model.get());
     ASSERT_NE(real, nullptr);
     EXPECT_EQ(real->getObject(), table);
@@ -790,8 +788,7 @@ TEST(MetaObjectModelTest, LogMapHitsAndFunctionChangesReachTheViews)
 TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
 {
     Fixture f;
-    const korr::ModelCreator saved = korr::ModelKindRegistry::instance().modelCreator();
-    korr::registerMetaObjectModel();
+    const korr::ModelCreatorHook::Scope creator(korr::makeMetaObjectModel);
     {
         korr::ModelManager manager(f.session);
         f.session.manager = &manager;
@@ -812,7 +809,6 @@ TEST(MetaObjectModelTest, ViewsOfALogMapTargetAlsoFollowItsLogMap)
         EXPECT_FALSE(logModel->getLogMapHandler()->isActive());
         f.session.manager = nullptr;
     }
-    korr::ModelKindRegistry::instance().setModelCreator(saved);
 }
 
 TEST(MetaObjectModelTest, VolatileChangesRedrawLiveObjectsAndRereadRegionObjects)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korr::calmodel_test::manager {
@@ -82,11 +83,9 @@ protected:
 
     void SetUp() override
     {
-        savedCreator_ = ModelKindRegistry::instance().modelCreator();
-        ModelKindRegistry::instance().setModelCreator(
-            [](ISession& session, MetaObject& object) -> IMetaObjectModel* {
-                return new FakeModel(session, object);
-            });
+        creator_.emplace([](ISession& session, MetaObject& object) -> IMetaObjectModel* {
+            return new FakeModel(session, object);
+        });
         fuel = vdf.createMap();
         fuel->setName("Fuel");
         spark = vdf.createMap();
@@ -99,7 +98,7 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        ModelKindRegistry::instance().setModelCreator(savedCreator_);
+        creator_.reset();
     }
 
     void makeManager()
@@ -147,7 +146,7 @@ protected:
     std::unique_ptr<ModelManager> manager;
 
 private:
-    ModelCreator savedCreator_;
+    std::optional<ModelCreatorHook::Scope> creator_;
 };
 
 TEST_F(ModelManagerTest, OneModelPerObject)
@@ -159,7 +158,7 @@ TEST_F(ModelManagerTest, OneModelPerObject)
     EXPECT_NE(manager->modelFor(spark), model);
     EXPECT_EQ(manager->modelFor(nullptr), nullptr);
 
-    ModelKindRegistry::instance().setModelCreator({});
+    const ModelCreatorHook::Scope none(nullptr);
     EXPECT_EQ(manager->modelFor(rpm), nullptr);
     EXPECT_EQ(manager->modelFor(fuel), model); // kept
 }

@@ -279,12 +279,13 @@ TEST_F(ProgramSiteChange, OffLineOrWithoutObjectNothingRuns)
 TEST(ProgramSiteChangeEntry, WithoutMediatorOrSessionItReportsAndRunsNothing)
 {
     std::vector<std::string> reported;
-    const ui::ExceptionReporter previous =
-        ui::setExceptionReporter([&](const String& text) { reported.push_back(text.toUtf8()); });
-    vellora::test::NullEcuMediator mediator;
-    EXPECT_FALSE(programSiteChange(nullptr, nullptr, nullptr, true, 1.0));
-    EXPECT_FALSE(programSiteChange(&mediator, nullptr, nullptr, true, 1.0));
-    ui::setExceptionReporter(previous);
+    {
+        const ui::ExceptionReporterHook::Scope reporter(
+            [&](const String& text) { reported.push_back(text.toUtf8()); });
+        vellora::test::NullEcuMediator mediator;
+        EXPECT_FALSE(programSiteChange(nullptr, nullptr, nullptr, true, 1.0));
+        EXPECT_FALSE(programSiteChange(&mediator, nullptr, nullptr, true, 1.0));
+    }
     EXPECT_EQ(reported, (std::vector<std::string>{"Invalid ECU.", "Invalid Session"}));
 }
 

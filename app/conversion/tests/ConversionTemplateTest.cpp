@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace txcore {
 namespace {
@@ -319,14 +320,14 @@ TEST_F(ConversionTemplateTest, EmbeddedKeyComesFromTheSetting)
         std::vector<std::string>& lines_;
     };
     std::vector<std::string> lines;
-    korr::logging::setGlobalLogger(
-        std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
+    logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
     EXPECT_NE(readTemplateDefinition(bytes, &settings), nullptr);
     settings.setValue(kTemplateKeySetting, korr::Variant(korr::String("{almost-a-key}")));
     const korr::String builtIn = templateDefinitionKey(nullptr);
     EXPECT_EQ(templateDefinitionKey(&settings), builtIn);
     EXPECT_EQ(readTemplateDefinition(bytes, &settings), nullptr);
-    korr::logging::setGlobalLogger(nullptr);
+    logger.reset();
     EXPECT_EQ(builtIn.length(), 38u);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {

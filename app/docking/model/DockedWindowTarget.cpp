@@ -121,12 +121,6 @@ void DockedWindowTargetWindow::serialize(korr::Archive& archive)
 
 // ---- window references -----------------------------------------------------------
 
-WindowArchiver& windowArchiver()
-{
-    static WindowArchiver archiver;
-    return archiver;
-}
-
 void serializeWindowReference(korr::Archive& archive, wxWindow*& window)
 {
     wxWindow* parent = WindowArchiveScope::current(archive);
@@ -134,7 +128,8 @@ void serializeWindowReference(korr::Archive& archive, wxWindow*& window)
         throw korr::Exception(String("serialize: invalid Window parent"));
     if (archive.loading())
         window = nullptr;
-    const WindowArchiver& archiver = windowArchiver();
+    // A copy: reading a view may end guards while it runs.
+    const WindowArchiver archiver = WindowArchiverHook::get();
     if (archiver)
         archiver(archive, window, parent);
 }

@@ -16,6 +16,7 @@
 // "window" throws korr::Exception "serialize: invalid Window parent".
 //
 // Main thread only; the reference counts are atomic.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 
@@ -94,12 +95,14 @@ private:
 
 // Reads or writes one view window (its class and content) under `parent`:
 // what the view registry installs. Reading sets `window` to the created
-// view, or leaves it null for a view that cannot be made.
-using WindowArchiver =
-    std::function<void(korr::Archive& archive, wxWindow*& window, wxWindow* parent)>;
-
-// The installed archiver; empty until the views install theirs.
-WindowArchiver& windowArchiver();
+// view, or leaves it null for a view that cannot be made. The archiver is
+// the one a guard of WindowArchiverHook holds (start-up's holds the view
+// registry's); without one no window is read or written.
+struct WindowArchiverTag;
+using WindowArchiverHook =
+    korr::GlobalHook<WindowArchiverTag,
+                     void(korr::Archive& archive, wxWindow*& window, wxWindow* parent)>;
+using WindowArchiver = WindowArchiverHook::Value;
 
 // The content of a "window" element (see the header comment).
 void serializeWindowReference(korr::Archive& archive, wxWindow*& window);

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -120,8 +121,8 @@ protected:
     {
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxInitAllImageHandlers();
-        previousDpi = korr::gui::wx::setDpiSource(&dpi);
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        fixedDpi.emplace(&dpi);
+        settingsAccessor.emplace([this] { return &settings; });
         frame = new wxFrame(nullptr, wxID_ANY, "caption", wxPoint(20, 30), wxSize(320, 120));
         host = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 60));
         other = new wxTextCtrl(frame, wxID_ANY, String(), wxPoint(0, 70), wxSize(100, 24));
@@ -131,8 +132,8 @@ protected:
     {
         frame->Destroy();
         wxTheApp->ProcessIdle();
-        korr::setUserSettingsAccessor(nullptr);
-        korr::gui::wx::setDpiSource(previousDpi);
+        settingsAccessor.reset();
+        fixedDpi.reset();
     }
 
     DockCaption* makeCaption(int width = 240)
@@ -176,8 +177,9 @@ protected:
 
     korr::gui::wx::filtertest::ScopedFilterApp app{"dock-caption"};
     FixedDpi dpi;
-    korr::gui::wx::DpiSource* previousDpi = nullptr;
+    std::optional<korr::gui::wx::DpiSourceHook::Scope> fixedDpi;
     MapSettings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     FakeOwner owner;
     wxFrame* frame = nullptr;
     wxPanel* host = nullptr;

@@ -44,20 +44,18 @@ public:
 class NamedPanels
 {
 public:
-    NamedPanels()
-    {
-        windowArchiver() = [this](korr::Archive& archive, wxWindow*& window, wxWindow* parent) {
+    int made = 0;
+
+private:
+    const WindowArchiverHook::Scope archiver_{
+        [this](korr::Archive& archive, wxWindow*& window, wxWindow* parent) {
             String name = window ? String(window->GetName()) : String();
             transferDockAttribute(archive, L"class", name);
             if (archive.loading() && !name.empty()) {
                 window = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, name);
                 ++made;
             }
-        };
-    }
-    ~NamedPanels() { windowArchiver() = {}; }
-
-    int made = 0;
+        }};
 };
 
 class DockDocumentTest : public ::testing::Test
@@ -330,9 +328,13 @@ TEST_F(DockDocumentTest, BinaryFormIsTheCommonPartAndTheWindowReference)
     DockDocument withWindow(document);
     DockDocument none;
     // Without an installed archiver only the common part is written.
-    ASSERT_FALSE(windowArchiver());
-    const std::string base = bytesOf([&](korr::Archive& out) { withWindow.serialize(out); });
-    const std::string emptyBase = bytesOf([&](korr::Archive& out) { none.serialize(out); });
+    std::string base;
+    std::string emptyBase;
+    {
+        const WindowArchiverHook::Scope noArchiver(nullptr);
+        base = bytesOf([&](korr::Archive& out) { withWindow.serialize(out); });
+        emptyBase = bytesOf([&](korr::Archive& out) { none.serialize(out); });
+    }
 
     NamedPanels views;
     EXPECT_EQ(bytesOf([&](korr::Archive& out) { withWindow.serialize(out); }),

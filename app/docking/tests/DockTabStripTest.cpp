@@ -29,6 +29,7 @@
 #include <wx/sizer.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace txcore;
@@ -202,7 +203,7 @@ protected:
         publishSchemeColours();
         colours.install(testColours());
         korr::gui::wx::notifySystemColourChange();
-        previousDpi = korr::gui::wx::setDpiSource(&dpi);
+        fixedDpi.emplace(&dpi);
         txcore::testing::registerTestKinds();
         installDockSashFactory(hooks);
         frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(40, 40), wxSize(420, 120));
@@ -214,7 +215,7 @@ protected:
         frame->Destroy();
         korr::testing::runPendingCalls();
         area.reset();
-        korr::gui::wx::setDpiSource(previousDpi);
+        fixedDpi.reset();
     }
 
     // Three tabs, the first with an icon; the first is current.
@@ -283,7 +284,7 @@ protected:
 
     korr::testing::SystemColourScope colours;
     korr::testing::FixedDpi dpi{96};
-    korr::gui::wx::DpiSource* previousDpi = nullptr;
+    std::optional<korr::gui::wx::DpiSourceHook::Scope> fixedDpi;
     // The hooks of the areas: the sash windows (drop trackers per test).
     DockHooks hooks;
     wxFrame* frame = nullptr;

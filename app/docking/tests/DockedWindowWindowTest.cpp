@@ -18,6 +18,7 @@
 #include <wx/panel.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -382,14 +383,15 @@ TEST_F(DockedWindowWindows, ClosingTheFloatingFrameTakesTheWindowOutOfTheLayout)
 TEST_F(DockedWindowWindows, AFloatingWindowIsReadBackWithItsFrameWhereItWas)
 {
     // Views are written as their label and made anew under the parent.
-    windowArchiver() = [](korr::Archive& archive, wxWindow*& window, wxWindow* parent) {
+    std::optional<WindowArchiverHook::Scope> archiver;
+    archiver.emplace([](korr::Archive& archive, wxWindow*& window, wxWindow* parent) {
         String label = archive.loading() ? String() : String(window->GetLabel());
         transferDockAttribute(archive, L"label", label);
         if (archive.loading()) {
             window = new wxPanel(parent);
             window->SetLabel(label);
         }
-    };
+    });
     makeArea(0);
     WindowPtr w = dockedWindow("A");
     area->setContent(w.get());
@@ -416,7 +418,7 @@ TEST_F(DockedWindowWindows, AFloatingWindowIsReadBackWithItsFrameWhereItWas)
         korr::ArchiveElement element(L"component", in);
         back->serialize(in);
     }
-    windowArchiver() = {};
+    archiver.reset();
     ASSERT_EQ(back->tabs().entries().size(), 1u);
     wxWindow* view = back->tabs().activeTab()->window();
     ASSERT_NE(view, nullptr);

@@ -31,6 +31,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <optional>
 #include <vector>
 
 using namespace txcore;
@@ -56,7 +57,7 @@ protected:
         txcore::testing::registerFakeTarget();
         savedFrames = DockAutoHidePanel::autohideFrames();
         DockAutoHidePanel::setAutohideFrames(1);
-        WorkspaceDockArea::setMouseQuery(&testMouse);
+        mouse.emplace(&testMouse);
         frame = new wxFrame(nullptr, wxID_ANY, "workspace", wxPoint(0, 0), wxSize(800, 600));
         DockHooks hooks;
         installDockedWindowChrome(hooks);
@@ -71,7 +72,7 @@ protected:
     {
         frame->Destroy();
         settle();
-        WorkspaceDockArea::setMouseQuery(nullptr);
+        mouse.reset();
         DockAutoHidePanel::setAutohideFrames(savedFrames);
     }
     static void settle()
@@ -127,6 +128,7 @@ protected:
     DockComponentPtr document;
     std::vector<WindowPtr> windows;
     int savedFrames = 1;
+    std::optional<WorkspaceDockArea::MouseQueryHook::Scope> mouse;
 };
 
 TEST_F(Workspace, StartsWithFourHiddenStripsAndNoContent)

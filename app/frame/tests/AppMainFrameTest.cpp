@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
@@ -72,7 +73,7 @@ protected:
             steps.push_back(step);
             instanceAt.push_back(AppMainFrame::instance() != nullptr);
         };
-        previousRunner = gw::setModalRunner([this](wxDialog& dialog) {
+        runner.emplace([this](wxDialog& dialog) {
             prompts.push_back(dialog.GetTitle().ToStdString());
             return answer;
         });
@@ -83,7 +84,7 @@ protected:
             frame->Destroy();
         korr::testing::runPendingCalls();
         korr::testing::pumpEvents();
-        gw::setModalRunner(previousRunner);
+        runner.reset();
     }
     AppMainFrame* make()
     {
@@ -115,7 +116,7 @@ protected:
     std::vector<std::string> prompts;
     int answer = wxID_CANCEL;
     int tempFolderDeletes = 0;
-    gw::ModalRunner previousRunner;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
     wxWeakRef<AppMainFrame> frame;
 };
 

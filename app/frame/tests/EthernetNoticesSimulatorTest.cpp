@@ -97,7 +97,7 @@ protected:
         EthernetEcuSimulator::Options options;
         options.beaconPort = port;
         options.coProImagePath = korr::testing::pathText(dir / "SimCoProISP.bin");
-        simhooks::setTransportFactory([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
+        transportGuard.emplace([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
             return std::make_unique<EthernetEcuSimulator>(sim, options);
         });
         vdf = simtest::makeDefinition();
@@ -106,7 +106,7 @@ protected:
     void TearDown() override
     {
         sim.stop();
-        simhooks::setTransportFactory(nullptr);
+        transportGuard.reset();
         notices.reset();
         while (!controller().notifications().empty())
             controller().remove(controller().notifications().front());
@@ -157,6 +157,7 @@ protected:
     std::unique_ptr<EthernetNotices> notices;
     std::shared_ptr<vellora::Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Ethernet};
+    std::optional<simhooks::TransportFactoryHook::Scope> transportGuard;
 };
 
 TEST_F(EthernetNoticesBeaconTest, TheSimulatorsBeaconOnLoopbackRaisesTheNotice)

@@ -12,6 +12,7 @@
 #include "app/views/TabsView.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace docpaneltest;
 using TabPage = gw::TabPage;
@@ -30,14 +31,15 @@ protected:
     void SetUp() override
     {
         MainDocumentPanelTest::SetUp();
-        korr::installViewArchiver();
+        archiver.emplace(korr::archiveViewWindow);
     }
     void TearDown() override
     {
         NoteView::onRead = nullptr;
         MainDocumentPanelTest::TearDown();
-        txcore::windowArchiver() = txcore::WindowArchiver();
+        archiver.reset();
     }
+    std::optional<txcore::WindowArchiverHook::Scope> archiver;
     // A note view docked on the work page of the tab.
     NoteView* addNote(const TabPage& page, const char* text)
     {

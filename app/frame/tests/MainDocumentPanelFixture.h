@@ -160,7 +160,7 @@ class Answers
 public:
     using Answer = std::function<int(wxDialog& dialog, Shown& shown)>;
     explicit Answers(Answer answer = {})
-        : answer_(std::move(answer)), previous_(gw::setModalRunner([this](wxDialog& dialog) {
+        : answer_(std::move(answer)), runner_([this](wxDialog& dialog) {
               Shown shown;
               shown.title = String(dialog.GetTitle());
               if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog)) {
@@ -175,9 +175,8 @@ public:
               const int result = answer_ ? answer_(dialog, shown) : int(wxID_CANCEL);
               dialogs.push_back(shown);
               return result;
-          }))
+          })
     {}
-    ~Answers() { gw::setModalRunner(previous_); }
     Answers(const Answers&) = delete;
     Answers& operator=(const Answers&) = delete;
 
@@ -206,7 +205,7 @@ public:
 
 private:
     Answer answer_;
-    gw::ModalRunner previous_;
+    const gw::ModalRunnerHook::Scope runner_;
 };
 
 class MainDocumentPanelTest : public ::testing::Test

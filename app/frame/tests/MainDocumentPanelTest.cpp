@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -627,14 +629,14 @@ TEST_F(DocumentPanelTest, GroupNavigationWraps)
 TEST_F(DocumentPanelTest, ASelectedTabIsAnnouncedInTheLogAndTheStatusMessages)
 {
     std::vector<std::string> lines;
-    korr::logging::setGlobalLogger(
-        std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines)));
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
+    logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines)));
     addTab("Main", true);
     const TabPage boost = addTab("Boost");
     lines.clear();
     const std::size_t before = mediator->statusMessages().messages().size();
     panel->selectPage(boost);
-    korr::logging::setGlobalLogger(nullptr);
+    logger.reset();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("<Info> :Tab Selected: Boost"), std::string::npos) << lines[0];
     const auto& messages = mediator->statusMessages().messages();

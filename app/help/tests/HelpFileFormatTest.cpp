@@ -120,7 +120,8 @@ TEST_F(HelpFileFormat, IdsAreCaseSensitiveAndNewOnesAreAdded)
 
 TEST_F(HelpFileFormat, TranslateIsReadAsABoolean)
 {
-    setTranslationDelegate([](const String& text) { return "[" + text + "]"; });
+    const TranslationDelegateHook::Scope brackets(
+        [](const String& text) { return "[" + text + "]"; });
     struct Case
     {
         const char* attribute;

@@ -42,11 +42,7 @@ class HelpTableTest : public ::testing::Test
 {
 protected:
     void SetUp() override { resetHelpTable(); }
-    void TearDown() override
-    {
-        setTranslationDelegate({});
-        resetHelpTable();
-    }
+    void TearDown() override { resetHelpTable(); }
 };
 
 } // namespace korr::testing

@@ -112,7 +112,7 @@ InstallEcuSearchFlow* currentInstallEcuSearchFlow()
     return currentFlow().get();
 }
 
-void installDefinitionSearchRunner()
+DefinitionSearchRunner definitionSearchWizardRunner()
 {
     DefinitionSearchRunner runner;
     runner.isOpen = [] { return currentInstallEcuSearchFlow() != nullptr; };
@@ -133,7 +133,7 @@ void installDefinitionSearchRunner()
             chosenFile = flow->selectedFile();
         return result;
     };
-    setDefinitionSearchRunner(std::move(runner));
+    return runner;
 }
 
 } // namespace txcore

@@ -10,6 +10,7 @@
 // Only one install wizard exists at a time: while one lives,
 // currentInstallEcuSearchFlow names it, and the installation flow refuses a
 // second search with vellora::EcuInstallationInProgress. Main thread only.
+#include "app/installation/windows/WxInstallPrompts.h"
 #include "core/foundation/base/String.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/services/EcuServices.h"
@@ -91,8 +92,9 @@ private:
 // The install wizard that is open now, or null.
 InstallEcuSearchFlow* currentInstallEcuSearchFlow();
 
-// Makes the wizard the one the installation flow runs for its searches
-// (WxInstallPrompts' search runner). Start-up calls it once.
-void installDefinitionSearchRunner();
+// The search runner of WxInstallPrompts that runs this wizard for the
+// installation flow's searches; start-up installs it through a guard of
+// DefinitionSearchRunnerHook.
+DefinitionSearchRunner definitionSearchWizardRunner();
 
 } // namespace txcore

@@ -26,7 +26,6 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -42,20 +41,9 @@ namespace {
 
 constexpr long kInstalledGridStyle = wxVSCROLL | wxHSCROLL | wxBORDER_THEME;
 
-std::mutex panelLauncherLock;
-InstalledEcuPanel::Launcher& panelLauncherSlot()
-{
-    static InstalledEcuPanel::Launcher launcher;
-    return launcher;
-}
-
 bool launchProgram(const std::vector<std::string>& argv)
 {
-    InstalledEcuPanel::Launcher launcher;
-    {
-        std::lock_guard<std::mutex> lock(panelLauncherLock);
-        launcher = panelLauncherSlot();
-    }
+    const InstalledEcuPanel::Launcher launcher = InstalledEcuPanel::LauncherHook::get();
     if (argv.empty())
         return false;
     return launcher ? launcher(argv) : korr::platform::launchDetached(argv);
@@ -75,12 +63,6 @@ korr::String deleteFailureText(std::exception_ptr failure)
 }
 
 } // namespace
-
-void InstalledEcuPanel::setLauncher(Launcher launcher)
-{
-    std::lock_guard<std::mutex> lock(panelLauncherLock);
-    panelLauncherSlot() = std::move(launcher);
-}
 
 InstalledEcuPanel::InstalledEcuPanel(wxWindow* parent, vellora::EcuInstallHandler* store)
     : gw::Panel(parent), store_(store ? store : &vellora::EcuInstallHandler::instance()),

@@ -17,6 +17,7 @@
 // progress dialog shows.
 #include "app/installation/InstalledEcuChoice.h"
 #include "app/installation/InstalledEcuModels.h"
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Panel.h"
@@ -101,9 +102,10 @@ public:
 
     // ---- Seams ----
     // Starts a program from an argument vector (the desktop's detached
-    // start unless a test sets one).
-    using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
-    static void setLauncher(Launcher launcher);
+    // start unless a test's guard of the hook holds one).
+    struct LauncherTag;
+    using LauncherHook = korr::GlobalHook<LauncherTag, bool(const std::vector<std::string>& argv)>;
+    using Launcher = LauncherHook::Value;
     // Runs the scan (getAllVdfFiles unless a test sets one).
     using Scanner = std::function<bool(wxWindow* parent, InstalledEcuMap& result)>;
     void setScanner(Scanner scanner) { scanner_ = std::move(scanner); }

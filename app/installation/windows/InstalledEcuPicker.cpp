@@ -97,10 +97,10 @@ std::shared_ptr<vellora::Vdf> InstalledEcuPickerDlg::selectedDefinition()
     }
 }
 
-void installInstalledEcuPickerRunner(vellora::EcuInstallHandler* store)
+InstalledEcuPickerRunner installedEcuPickerDialogRunner(vellora::EcuInstallHandler* store)
 {
-    setInstalledEcuPickerRunner([store](wxWindow* parent, const vellora::EcuIdentity* preselect,
-                                        vellora::InstalledEcu& chosen) {
+    return [store](wxWindow* parent, const vellora::EcuIdentity* preselect,
+                   vellora::InstalledEcu& chosen) {
         InstalledEcuPickerDlg dialog(parent, korr::String(), store);
         if (preselect)
             dialog.selectInstalled(*preselect);
@@ -115,7 +115,7 @@ void installInstalledEcuPickerRunner(vellora::EcuInstallHandler* store)
             return false;
         chosen = installed;
         return true;
-    });
+    };
 }
 
 InstalledEcuPicker::InstalledEcuPicker(wxWindow* parent, vellora::EcuInstallHandler* store)

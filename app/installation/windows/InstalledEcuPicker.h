@@ -9,6 +9,7 @@
 // takes the row chosen there (installing its file when needed). Its value
 // is a name and version pair; its owner may set a filter. Main thread only.
 #include "app/installation/InstalledEcuChoice.h"
+#include "app/installation/windows/WxInstallPrompts.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/ButtonEdit.h"
 #include "gui/widgets/Dialog.h"
@@ -62,10 +63,11 @@ private:
     korr::ISettings* settings_ = nullptr;
 };
 
-// Runs the picker dialog as the installation flow asks for it (the runner
-// of WxInstallPrompts) over the store (null: the process-wide one); start-up
-// installs it.
-void installInstalledEcuPickerRunner(vellora::EcuInstallHandler* store = nullptr);
+// The runner of WxInstallPrompts that runs the picker dialog as the
+// installation flow asks for it, over the store (null: the process-wide
+// one); start-up installs it through a guard of InstalledEcuPickerRunnerHook.
+InstalledEcuPickerRunner
+installedEcuPickerDialogRunner(vellora::EcuInstallHandler* store = nullptr);
 
 class InstalledEcuPicker : public korr::gui::wx::ButtonEdit
 {

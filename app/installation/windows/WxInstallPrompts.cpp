@@ -26,18 +26,6 @@ namespace gw = korr::gui::wx;
 
 namespace {
 
-InstalledEcuPickerRunner& pickerRunner()
-{
-    static InstalledEcuPickerRunner runner;
-    return runner;
-}
-
-DefinitionSearchRunner& searchRunner()
-{
-    static DefinitionSearchRunner runner;
-    return runner;
-}
-
 korr::Settings* fullSettings()
 {
     return dynamic_cast<korr::Settings*>(korr::installedUserSettings());
@@ -237,31 +225,23 @@ void WxInstallPrompts::announce(const Announcement& announcement)
 bool WxInstallPrompts::pickInstalled(const vellora::EcuIdentity* preselect,
                                      vellora::InstalledEcu& chosen)
 {
-    return pickerRunner() ? pickerRunner()(parentWindow(), preselect, chosen) : false;
+    const InstalledEcuPickerRunner& runner = InstalledEcuPickerRunnerHook::get();
+    return runner ? runner(parentWindow(), preselect, chosen) : false;
 }
 
 bool WxInstallPrompts::searchFlowOpen()
 {
-    return searchRunner().isOpen ? searchRunner().isOpen() : false;
+    const DefinitionSearchRunner& runner = DefinitionSearchRunnerHook::get();
+    return runner.isOpen ? runner.isOpen() : false;
 }
 
 korr::DialogAnswer WxInstallPrompts::runSearchFlow(const vellora::EcuIdentity& identity,
                                                    bool skipSettings, korr::String& chosenFile)
 {
-    if (!searchRunner().run)
+    const DefinitionSearchRunner& runner = DefinitionSearchRunnerHook::get();
+    if (!runner.run)
         return korr::DialogAnswer::Cancel;
-    return korr::dialogAnswerFromId(
-        searchRunner().run(parentWindow(), identity, skipSettings, chosenFile));
-}
-
-void setInstalledEcuPickerRunner(InstalledEcuPickerRunner runner)
-{
-    pickerRunner() = std::move(runner);
-}
-
-void setDefinitionSearchRunner(DefinitionSearchRunner runner)
-{
-    searchRunner() = std::move(runner);
+    return korr::dialogAnswerFromId(runner.run(parentWindow(), identity, skipSettings, chosenFile));
 }
 
 } // namespace txcore

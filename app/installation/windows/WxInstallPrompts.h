@@ -17,6 +17,7 @@
 // tests answer; `fileAnswer` stands in for the system's file dialog. Main
 // thread only.
 #include "app/installation/InstallPrompts.h"
+#include "core/foundation/base/GlobalHook.h"
 
 #include <functional>
 
@@ -55,13 +56,18 @@ private:
 
 // The installed-ECU picker as the flow runs it: the picker dialog under
 // `parent` with `preselect` selected; on OK the selected row's file
-// installed when it is not yet, and its installation in `chosen`.
-using InstalledEcuPickerRunner =
-    std::function<bool(wxWindow* parent, const vellora::EcuIdentity* preselect,
-                       vellora::InstalledEcu& chosen)>;
-void setInstalledEcuPickerRunner(InstalledEcuPickerRunner runner);
+// installed when it is not yet, and its installation in `chosen`. Start-up
+// installs the program's runner through a guard it holds; without one the
+// flow picks nothing.
+struct InstalledEcuPickerRunnerTag;
+using InstalledEcuPickerRunnerHook =
+    korr::GlobalHook<InstalledEcuPickerRunnerTag,
+                     bool(wxWindow* parent, const vellora::EcuIdentity* preselect,
+                          vellora::InstalledEcu& chosen)>;
+using InstalledEcuPickerRunner = InstalledEcuPickerRunnerHook::Value;
 
-// The definition search wizard as the flow runs it.
+// The definition search wizard as the flow runs it; installed like the
+// picker's runner (without one no wizard is open and a search is cancelled).
 struct DefinitionSearchRunner
 {
     // Whether a search wizard is open now.
@@ -73,6 +79,8 @@ struct DefinitionSearchRunner
                       korr::String& chosenFile)>
         run;
 };
-void setDefinitionSearchRunner(DefinitionSearchRunner runner);
+struct DefinitionSearchRunnerTag;
+using DefinitionSearchRunnerHook =
+    korr::GlobalHook<DefinitionSearchRunnerTag, DefinitionSearchRunner>;
 
 } // namespace txcore

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace mediatortest;
@@ -66,9 +67,8 @@ public:
     LogCapture()
     {
         auto policy = std::make_unique<Policy>(lines_);
-        korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
+        logger_.emplace(std::make_unique<korr::logging::Logger>(std::move(policy)));
     }
-    ~LogCapture() { korr::logging::setGlobalLogger(nullptr); }
     bool has(const std::string& text) const
     {
         for (const auto& line : *lines_)
@@ -87,6 +87,7 @@ private:
         std::shared_ptr<std::vector<std::string>> lines;
     };
     std::shared_ptr<std::vector<std::string>> lines_ = std::make_shared<std::vector<std::string>>();
+    std::optional<korr::logging::ScopedGlobalLogger> logger_;
 };
 
 class EcuMediatorTest : public ::testing::Test

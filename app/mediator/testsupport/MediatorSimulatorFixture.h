@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace mediatortest {
 
@@ -85,7 +86,7 @@ protected:
         txcore::PortSettings settings(host.settings);
         settings.selectedType().setValue(korr::PortSimulator);
         settings.selectedName().setValue(L"ECU Simulator");
-        simhooks::setFront(std::make_shared<SimulatorFront>(unit));
+        frontGuard.emplace(std::make_shared<SimulatorFront>(unit));
         mediator = std::make_unique<PasswordMediator>(host.appServices(), host, host, dialogs,
                                                       clock.clock());
     }
@@ -98,7 +99,7 @@ protected:
         korr::testing::pumpEvents();
         mediator.reset();
         EcuSimulation::shutdown();
-        simhooks::setFront(nullptr);
+        frontGuard.reset();
         EcuMediator::processFlags() = {};
     }
 
@@ -143,6 +144,7 @@ protected:
     // The simulated unit's own definition.
     std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
     std::unique_ptr<vellora::EcuInstallHandler> store;
+    std::optional<simhooks::FrontHook::Scope> frontGuard;
     SimulatorHost host;
     TransferDialogs dialogs;
     FakeClock clock;

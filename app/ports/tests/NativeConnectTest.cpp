@@ -186,13 +186,13 @@ using namespace nativeconnecttest;
 
 TEST_F(NativeConnect, TheSimulatorTypeInProcess)
 {
-    simhooks::setFront(std::make_shared<Front>([this](EcuSimulation& sim) { prepare(sim); }));
+    const simhooks::FrontHook::Scope frontGuard(
+        std::make_shared<Front>([this](EcuSimulation& sim) { prepare(sim); }));
     settings.selectedType().setValue(korr::PortSimulator);
     settings.selectedName().setValue(L"ECU Simulator");
     connectAndIdentify(korr::PortSimulator);
     disconnect();
     EcuSimulation::shutdown();
-    simhooks::setFront(nullptr);
 }
 
 // The COM factory's own line setup (odd parity, RTS pulsed) on both ends:
@@ -240,9 +240,10 @@ TEST_F(NativeConnect, AnEthernetEcuOnLoopback)
     EthernetEcuSimulator::Options options;
     options.beaconPort = beacons.localPort();
     options.coProImagePath = korr::String::fromUtf8((dir / "SimCoProISP.bin").string());
-    simhooks::setTransportFactory([&sim, options]() -> std::unique_ptr<ISimDeviceTransport> {
-        return std::make_unique<EthernetEcuSimulator>(sim, options);
-    });
+    const simhooks::TransportFactoryHook::Scope transportGuard(
+        [&sim, options]() -> std::unique_ptr<ISimDeviceTransport> {
+            return std::make_unique<EthernetEcuSimulator>(sim, options);
+        });
     prepare(sim);
     sim.start();
     auto* transport = dynamic_cast<EthernetEcuSimulator*>(sim.ethernetTransport());
@@ -255,7 +256,6 @@ TEST_F(NativeConnect, AnEthernetEcuOnLoopback)
     connectAndIdentify(korr::PortEthernet);
     disconnect();
     sim.stop();
-    simhooks::setTransportFactory(nullptr);
     korr::testing::pumpEvents();
 }
 

@@ -14,12 +14,6 @@ namespace txcore {
 
 namespace {
 
-EcuSimSettingsPanel::SimulatorReload& reloadHook()
-{
-    static EcuSimSettingsPanel::SimulatorReload hook;
-    return hook;
-}
-
 const wchar_t* const kBlockSizes[] = {L"default", L"64", L"128", L"256", L"512"};
 
 // The decimal value of a digits-only field: empty is 0, too large for the
@@ -43,11 +37,6 @@ korr::String decimalDigitsOnly(const korr::String& text)
         if (c >= L'0' && c <= L'9')
             digits.push_back(c);
     return korr::String(wxString(digits));
-}
-
-void EcuSimSettingsPanel::setSimulatorReload(SimulatorReload reload)
-{
-    reloadHook() = std::move(reload);
 }
 
 wxTextCtrl* EcuSimSettingsPanel::digitsEdit()
@@ -140,7 +129,7 @@ void EcuSimSettingsPanel::saveSettings()
     settings_.boolean(portkey::EcusimCrc16).setValue(crc16_->GetValue());
     settings_.boolean(portkey::EcusimFastCal).setValue(fastCal_->GetValue());
     settings_.selectedName().setValue(korr::translate(L"ECU Simulator"));
-    if (const SimulatorReload& reload = reloadHook())
+    if (const SimulatorReload& reload = SimulatorReloadHook::get())
         reload();
 }
 

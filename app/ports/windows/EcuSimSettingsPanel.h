@@ -6,6 +6,7 @@
 // writes them back and tells a running simulator to take the new
 // definition. Main thread only.
 #include "app/ports/PortSettings.h"
+#include "core/foundation/base/GlobalHook.h"
 #include "gui/windows/SettingsPanel.h"
 
 #include <functional>
@@ -32,10 +33,12 @@ public:
     void loadSettings() override {}
     void saveSettings() override;
 
-    // What a save calls after writing the keys: the main frame sets it to
-    // reload its simulator when one runs. Process-wide; empty by default.
-    using SimulatorReload = std::function<void()>;
-    static void setSimulatorReload(SimulatorReload reload);
+    // What a save calls after writing the keys: the main frame installs it
+    // (a guard of the hook) to reload its simulator when one runs.
+    // Process-wide; empty by default.
+    struct SimulatorReloadTag;
+    using SimulatorReloadHook = korr::GlobalHook<SimulatorReloadTag, void()>;
+    using SimulatorReload = SimulatorReloadHook::Value;
 
     InstalledEcuPicker* picker() const { return picker_; }
     wxChoice* blockSizeList() const { return blockSize_; }

@@ -9,16 +9,6 @@ namespace txcore {
 
 namespace {
 
-ICommsSwitches*& installedSwitches()
-{
-    static ICommsSwitches* switches = nullptr;
-    return switches;
-}
-
-} // namespace
-
-namespace {
-
 void storeSwitch(bool& target, bool value)
 {
     std::atomic_ref<bool>(target).store(value);
@@ -41,14 +31,9 @@ void PortOptionsSwitches::apply(const korr::ISettings& settings)
     storeSwitch(options_.commsThrottling, read.commsThrottling);
 }
 
-void setCommsSwitches(ICommsSwitches* switches)
-{
-    installedSwitches() = switches;
-}
-
 ICommsSwitches* commsSwitches()
 {
-    return installedSwitches();
+    return CommsSwitchesHook::get();
 }
 
 std::shared_ptr<const PortEnumSources> PortPanelOptions::deviceSources() const

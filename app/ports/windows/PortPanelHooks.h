@@ -13,6 +13,7 @@
 //   and the Ethernet discovery's options, which tests replace.
 // Main thread only.
 #include "app/ports/PortEnumeration.h"
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 
@@ -63,9 +64,11 @@ private:
     vellora::PortOptions& options_;
 };
 
-// The installed switches, or null. The caller keeps the object alive while
-// it is installed.
-void setCommsSwitches(ICommsSwitches* switches);
+// The switches while a guard of the hook holds them (not owned: the
+// installer keeps the object alive while its guard lives).
+struct CommsSwitchesTag;
+using CommsSwitchesHook = korr::GlobalHook<CommsSwitchesTag, ICommsSwitches*>;
+// The installed switches, or null.
 ICommsSwitches* commsSwitches();
 
 struct PortPanelOptions

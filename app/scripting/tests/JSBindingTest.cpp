@@ -322,17 +322,21 @@ TEST_F(JSBindingTest, FixedMessagesPassTheTranslationHook)
 {
     Gauge gauge;
     installAs<GaugeScript>("gauge", &gauge);
-    korr::setTranslationDelegate([](const korr::String& text) {
-        if (text == L"Invalid number of arguments")
-            return korr::String(L"Falsche Anzahl von Argumenten");
-        if (text == L"Invalid object type, expected %0")
-            return korr::String(L"Falscher Objekttyp, erwartet %0");
-        return text;
-    });
-    std::string count = runText("gauge.twice()");
-    std::string type = runText("gauge.twice.call({}, 1)");
-    std::string cast = runText("gauge.twice.call(Object.create(gauge), 1)");
-    korr::setTranslationDelegate(nullptr);
+    std::string count;
+    std::string type;
+    std::string cast;
+    {
+        const korr::TranslationDelegateHook::Scope german([](const korr::String& text) {
+            if (text == L"Invalid number of arguments")
+                return korr::String(L"Falsche Anzahl von Argumenten");
+            if (text == L"Invalid object type, expected %0")
+                return korr::String(L"Falscher Objekttyp, erwartet %0");
+            return text;
+        });
+        count = runText("gauge.twice()");
+        type = runText("gauge.twice.call({}, 1)");
+        cast = runText("gauge.twice.call(Object.create(gauge), 1)");
+    }
     EXPECT_EQ(count, "<threw: Falsche Anzahl von Argumenten>");
     EXPECT_EQ(type, "<threw: Falscher Objekttyp, erwartet (anonymous namespace)::Gauge>");
     EXPECT_EQ(cast, type);

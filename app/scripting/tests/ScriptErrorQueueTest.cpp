@@ -6,6 +6,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -35,17 +36,13 @@ protected:
         korr::testing::pumpEvents();
         txcore::takeQueuedScriptErrors();
     }
-    void TearDown() override
-    {
-        txcore::setScriptErrorSink(nullptr);
-        txcore::takeQueuedScriptErrors();
-    }
+    void TearDown() override { txcore::takeQueuedScriptErrors(); }
 };
 
 TEST_F(ScriptErrorQueueTest, ErrorsReachTheSinkOnTheMainThreadInOrderOnce)
 {
     RecordingSink sink;
-    txcore::setScriptErrorSink(&sink);
+    const txcore::ScriptErrorSinkScope installed(&sink);
     txcore::queueScriptError(JSError(nullptr, 1, 2, "a"));
     std::thread worker([] { txcore::queueScriptError(JSError(nullptr, 0, 0, "b")); });
     worker.join();
@@ -64,7 +61,7 @@ TEST_F(ScriptErrorQueueTest, ErrorsWaitForASinkAndTheOldestGoBeyondTheBound)
     korr::testing::pumpEvents();
     ASSERT_EQ(txcore::queuedScriptErrorCount(), txcore::kMaxQueuedScriptErrors);
     RecordingSink sink;
-    txcore::setScriptErrorSink(&sink);
+    const txcore::ScriptErrorSinkScope installed(&sink);
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return sink.calls == 1; }));
     EXPECT_EQ(sink.messages.size(), txcore::kMaxQueuedScriptErrors);
     const std::vector<JSError> none = txcore::takeQueuedScriptErrors();
@@ -76,22 +73,30 @@ TEST_F(ScriptErrorQueueTest, ErrorsWaitForASinkAndTheOldestGoBeyondTheBound)
 // sink, and the old one is never called again.
 TEST_F(ScriptErrorQueueTest, ASinkReplacedWhileItShowsErrorsHandsOverTheRest)
 {
+    // Each dialog holds the guard of its sink.
+    std::optional<txcore::ScriptErrorSinkScope> firstScope;
+    std::optional<txcore::ScriptErrorSinkScope> nextScope;
     struct ReplacingSink : RecordingSink
     {
         void showScriptErrors(const std::vector<JSError>& errors) override
         {
             RecordingSink::showScriptErrors(errors);
-            txcore::setScriptErrorSink(next);
+            nextScope->emplace(next);
             std::thread worker([] { txcore::queueScriptError(JSError(nullptr, 0, 0, "late")); });
             worker.join();
+            ownScope->reset();
             delete this;
         }
         RecordingSink* next = nullptr;
+        std::optional<txcore::ScriptErrorSinkScope>* ownScope = nullptr;
+        std::optional<txcore::ScriptErrorSinkScope>* nextScope = nullptr;
     };
     RecordingSink next;
     auto* first = new ReplacingSink;
     first->next = &next;
-    txcore::setScriptErrorSink(first);
+    first->ownScope = &firstScope;
+    first->nextScope = &nextScope;
+    firstScope.emplace(first);
     txcore::queueScriptError(JSError(nullptr, 0, 0, "first"));
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return next.calls == 1; }));
     EXPECT_EQ(next.messages, (std::vector<korr::String>{"late"}));

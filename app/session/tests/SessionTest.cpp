@@ -161,13 +161,13 @@ TEST_F(SessionTest, ModelsBeatModelsEx)
     vellora::Parameter* trim = vdf->findParameter(String("trim"));
     vellora::Parameter* boost = vdf->createParameter();
     boost->setName(String("boost"));
-    korr::ModelKindRegistry& registry = korr::ModelKindRegistry::instance();
-    const korr::ModelCreator original = registry.modelCreator();
+    const korr::ModelCreator original = korr::ModelCreatorHook::get();
     std::vector<String> made;
-    registry.setModelCreator([&](korr::ISession& owner, vellora::MetaObject& object) {
-        made.push_back(object.name());
-        return original(owner, object);
-    });
+    const korr::ModelCreatorHook::Scope counting(
+        [&](korr::ISession& owner, vellora::MetaObject& object) {
+            made.push_back(object.name());
+            return original(owner, object);
+        });
     auto settingsOf = [](vellora::MetaObject* object) {
         String type = object->text(vellora::MetaObject::TextKind::TypeName);
         if (type.empty())
@@ -202,7 +202,6 @@ TEST_F(SessionTest, ModelsBeatModelsEx)
         EXPECT_TRUE(contains(written, "<models_ex>")) << written;
         EXPECT_FALSE(contains(written, "<models>")) << written;
     }
-    registry.setModelCreator(original);
 }
 
 // Repeating what the session has marks nothing; a new entry marks the

@@ -6,6 +6,7 @@
 // preferences file is looked for); and a frame that counts what the session
 // asks of it.
 #include "app/calmodel/MetaObjectModel.h"
+#include "app/calmodel/ModelKindRegistry.h"
 #include "app/mediator/testsupport/MediatorFakes.h"
 #include "app/session/ISessionFrame.h"
 #include "app/session/Session.h"
@@ -62,7 +63,8 @@ inline std::shared_ptr<vellora::Vdf> makeDefinition(const char* name = "SESSTEST
 class SessionTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { korr::registerMetaObjectModel(); }
+    // The program's object models, for the test's life.
+    const korr::ModelCreatorHook::Scope modelCreator{korr::makeMetaObjectModel};
 
     void SetUp() override
     {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,10 +56,8 @@ public:
             void write(const std::string& line) override { lines.push_back(line); }
             void flush() override {}
         };
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Lines>(lines)));
     }
-    ~CapturedLog() { korr::logging::setGlobalLogger(nullptr); }
     bool has(const std::string& text) const
     {
         for (const std::string& line : lines)
@@ -67,6 +66,7 @@ public:
         return false;
     }
     std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 class MigrationTest : public ::testing::Test
@@ -74,19 +74,20 @@ class MigrationTest : public ::testing::Test
 protected:
     MigrationTest()
     {
-        UserSettings::setSettingsChangedNotifier([] {});
+        notifier_.emplace([] {});
         UserSettings::setMachineFolder(filePathText(dir / "machine"));
         korr::Settings::setDefaultPath(filePathText(userFile()));
         fs::create_directories(userFile().parent_path());
     }
     ~MigrationTest() override
     {
-        UserSettings::setSettingsChangedNotifier(nullptr);
+        notifier_.reset();
         UserSettings::setMachineFolder(String());
         korr::Settings::setDefaultPath(String());
     }
     fs::path userFile() const { return dir / "roaming" / "user_settings.xml"; }
     korr::testing::TempDir dir;
+    std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 
 std::string oldDocument(const std::string& kvp, const std::string& inside)

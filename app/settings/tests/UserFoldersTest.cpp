@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 using korr::String;
@@ -31,13 +32,13 @@ protected:
     {
         korr::setDocumentsOverride(folderPathText(dir / "documents"));
         UserSettings::setMachineFolder(folderPathText(dir / "machine"));
-        UserSettings::setSettingsChangedNotifier([] {});
+        notifier_.emplace([] {});
     }
     ~UserFoldersTest() override
     {
         korr::setDocumentsOverride(String());
         UserSettings::setMachineFolder(String());
-        UserSettings::setSettingsChangedNotifier(nullptr);
+        notifier_.reset();
     }
     fs::path defaultFolder(const char* name) const
     {
@@ -58,6 +59,7 @@ protected:
     }
 
     korr::testing::TempDir dir;
+    std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 
 struct Chain

@@ -18,6 +18,7 @@
 #include <optional>
 
 namespace fs = std::filesystem;
+using korr::HeldValue;
 using korr::String;
 using korr::UserSettings;
 using korr::Variant;
@@ -44,16 +45,14 @@ protected:
     {
         UserSettings::setMachineFolder(pathText(machineFolder()));
         korr::Settings::setDefaultPath(pathText(userFile()));
-        UserSettings::setSettingsChangedNotifier([this] { ++broadcasts; });
+        notifier_.emplace([this] { ++broadcasts; });
         fs::create_directories(userFile().parent_path());
     }
     ~StoreTest() override
     {
-        UserSettings::setSettingsChangedNotifier(nullptr);
+        notifier_.reset();
         UserSettings::setMachineFolder(String());
         korr::Settings::setDefaultPath(String());
-        UserSettings::setUiRateAccess({});
-        UserSettings::setAutoHideFramesAccess({});
     }
     fs::path machineFolder() const { return dir / "machine"; }
     fs::path userFile() const { return dir / "roaming" / "user_settings.xml"; }
@@ -72,6 +71,7 @@ protected:
 
     korr::testing::TempDir dir;
     int broadcasts = 0;
+    std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 
 // The map as "key=integer;" entries in map order, without the flag that a
@@ -265,15 +265,17 @@ TEST_F(StoreTest, ValuesHeldElsewhereAreLimited)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
         unsigned rate = 24, frames = 1;
+        std::optional<UserSettings::UiRateAccessHook::Scope> rateAccess;
+        std::optional<UserSettings::AutoHideFramesAccessHook::Scope> framesAccess;
         if (c.installed) {
             // The toolkit's own setter ignores 0 and limits to 1000.
-            UserSettings::setUiRateAccess({[&] { return rate; },
-                                           [&](unsigned r) {
-                                               if (r)
-                                                   rate = std::min(r, 1000u);
-                                           }});
-            UserSettings::setAutoHideFramesAccess(
-                {[&] { return frames; }, [&](unsigned f) { frames = f; }});
+            rateAccess.emplace(HeldValue<unsigned>{[&] { return rate; },
+                                                   [&](unsigned r) {
+                                                       if (r)
+                                                           rate = std::min(r, 1000u);
+                                                   }});
+            framesAccess.emplace(
+                HeldValue<unsigned>{[&] { return frames; }, [&](unsigned f) { frames = f; }});
         }
         UserSettings s;
         s.fromXml(String(document("{}", c.attributes)));
@@ -286,8 +288,6 @@ TEST_F(StoreTest, ValuesHeldElsewhereAreLimited)
             rate = 77;
             EXPECT_NE(s.toXml().toStdString().find("ui_fps=\"77\""), std::string::npos);
         }
-        UserSettings::setUiRateAccess({});
-        UserSettings::setAutoHideFramesAccess({});
     }
 }
 
@@ -334,8 +334,8 @@ TEST_F(StoreTest, AReadBroadcastsOnceAfterwardsAndSetsTheCommsOptions)
 {
     UserSettings s;
     // A holder that asks for a broadcast while the document is read.
-    UserSettings::setUiRateAccess(
-        {[] { return 24u; }, [&s](unsigned) { s.notifySettingsChanged(); }});
+    const UserSettings::UiRateAccessHook::Scope rateAccess(
+        HeldValue<unsigned>{[] { return 24u; }, [&s](unsigned) { s.notifySettingsChanged(); }});
     s.fromXml(String(document(
         R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
         R"(ui_fps="30")")));

@@ -69,11 +69,9 @@ std::shared_ptr<void> freezeMainWindow()
     return std::make_shared<wxWindowUpdateLocker>(top);
 }
 
-void installUserSettingsWindows()
-{
-    UserSettings::setColourTablesFactory([] { return std::make_unique<UserColourTables>(); });
-    UserSettings::setSettingsChangedNotifier(&broadcastSettingsChanged);
-    AppSettings::setMainWindowFreeze(&freezeMainWindow);
-}
+UserSettingsWindows::UserSettingsWindows()
+    : tables_([] { return std::make_unique<UserColourTables>(); }),
+      notifier_(&broadcastSettingsChanged), freeze_(&freezeMainWindow)
+{}
 
 } // namespace korr

@@ -2,19 +2,20 @@
 // The windows' side of the user settings store (app/settings): the colour
 // and gradient tables of its document, the settings-changed broadcast to
 // the windows and the main window's freeze while a memento is read back.
-// installUserSettingsWindows hands all three to the store; start-up calls it
-// among its hooks, before the settings are read.
+// UserSettingsWindows installs all three for the store while it lives;
+// start-up makes one among its hooks, before the settings are read, and
+// holds it for the program's life.
 //
 // Main thread only.
+#include "app/settings/AppSettings.h"
 #include "app/settings/IColourTables.h"
+#include "app/settings/UserSettings.h"
 #include "app/settings/windows/ColourSettings.h"
 #include "app/settings/windows/GradientSettings.h"
 
 #include <memory>
 
 namespace korr {
-
-class UserSettings;
 
 // The store's tables: the colours are built first, then the gradients.
 class UserColourTables : public IColourTables
@@ -45,9 +46,20 @@ void broadcastSettingsChanged();
 // program's application object is no wxApp).
 std::shared_ptr<void> freezeMainWindow();
 
-// Hands the store its tables (UserSettings::setColourTablesFactory), the
-// broadcast (UserSettings::setSettingsChangedNotifier) and the freeze
-// (AppSettings::setMainWindowFreeze).
-void installUserSettingsWindows();
+// Installs the store's tables (UserSettings::ColourTablesFactoryHook), the
+// broadcast (UserSettings::SettingsChangedNotifierHook) and the freeze
+// (AppSettings::MainWindowFreezeHook) while it lives.
+class UserSettingsWindows
+{
+public:
+    UserSettingsWindows();
+    UserSettingsWindows(const UserSettingsWindows&) = delete;
+    UserSettingsWindows& operator=(const UserSettingsWindows&) = delete;
+
+private:
+    UserSettings::ColourTablesFactoryHook::Scope tables_;
+    UserSettings::SettingsChangedNotifierHook::Scope notifier_;
+    AppSettings::MainWindowFreezeHook::Scope freeze_;
+};
 
 } // namespace korr

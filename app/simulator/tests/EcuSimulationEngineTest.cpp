@@ -25,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -551,7 +552,7 @@ protected:
     {
         Engine::SetUp();
         korr::testing::pumpEvents(); // messages of earlier tests go nowhere
-        simhooks::setMessageSink(sink);
+        messageSinkGuard.emplace(sink);
         sim.setClock([this] { return now.load(); });
         sim.setExternalPort(std::make_unique<BaudRecordingPort>(rates));
         EcuSimulationTestAccess::layout(sim).txBaudEx.address = kTxBaudEx;
@@ -564,7 +565,7 @@ protected:
         sim.setExternalPort(nullptr);
         sim.setClock(nullptr);
         korr::testing::pumpEvents();
-        simhooks::setMessageSink(nullptr);
+        messageSinkGuard.reset();
     }
     void select(std::uint8_t value)
     {
@@ -580,6 +581,7 @@ protected:
     }
 
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::optional<simhooks::MessageSinkHook::Scope> messageSinkGuard;
     std::vector<std::uint32_t> rates;
     std::atomic<std::uint64_t> now{100000};
 };
@@ -768,11 +770,12 @@ public:
 TEST(EcuSimulationEthernet, TheTransportCarriesRequestsAndReplies)
 {
     FakeTransport* transport = nullptr;
-    simhooks::setTransportFactory([&]() -> std::unique_ptr<ISimDeviceTransport> {
-        auto made = std::make_unique<FakeTransport>();
-        transport = made.get();
-        return made;
-    });
+    const simhooks::TransportFactoryHook::Scope transportGuard(
+        [&]() -> std::unique_ptr<ISimDeviceTransport> {
+            auto made = std::make_unique<FakeTransport>();
+            transport = made.get();
+            return made;
+        });
     auto vdf = makeDefinition();
     EcuSimulation sim(EcuSimulation::Mode::Ethernet);
     sim.setup(korr::String("Ethernet"), vdf.get());
@@ -792,7 +795,6 @@ TEST(EcuSimulationEthernet, TheTransportCarriesRequestsAndReplies)
     sim.stop();
     EXPECT_LT(msSince(start), 1000);
     EXPECT_TRUE(transport->stopped);
-    simhooks::setTransportFactory(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -861,7 +863,7 @@ TEST(EcuSimPortFactoryTest, StartsTheSimulatorAndHandsOutItsAdapter)
 {
     auto vdf = makeDefinition();
     auto front = std::make_shared<RunningFront>(vdf.get());
-    simhooks::setFront(front);
+    const simhooks::FrontHook::Scope frontGuard(front);
     auto factory = std::make_shared<EcuSimPortFactory>(korr::String("Simulator"), 38400);
     EXPECT_EQ(factory->portKind(), vellora::PortKind::Simulator);
 
@@ -889,7 +891,6 @@ TEST(EcuSimPortFactoryTest, StartsTheSimulatorAndHandsOutItsAdapter)
     port.reset();
     second.reset();
     EcuSimulation::shutdown();
-    simhooks::setFront(nullptr);
 }
 
 } // namespace simenginetest

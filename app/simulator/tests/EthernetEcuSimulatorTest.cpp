@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 using namespace simtest;
 
@@ -31,7 +32,7 @@ protected:
         EthernetEcuSimulator::Options options;
         options.beaconPort = beacons.localPort();
         options.coProImagePath = korr::String::fromUtf8((dir / "SimCoProISP.bin").string());
-        simhooks::setTransportFactory([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
+        transportGuard.emplace([this, options]() -> std::unique_ptr<ISimDeviceTransport> {
             return std::make_unique<EthernetEcuSimulator>(sim, options);
         });
         vdf = makeDefinition(Options());
@@ -43,7 +44,7 @@ protected:
         if (client)
             client->close();
         sim.stop();
-        simhooks::setTransportFactory(nullptr);
+        transportGuard.reset();
         korr::testing::pumpEvents();
     }
     // Starts the simulator and connects the host's adapter to its port.
@@ -78,6 +79,7 @@ protected:
     korr::platform::UdpSocket beacons;
     std::shared_ptr<vellora::Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Ethernet};
+    std::optional<simhooks::TransportFactoryHook::Scope> transportGuard;
     std::unique_ptr<vellora::PortAdapterZEthernet> client;
     korr::testing::TempDir dir;
 };

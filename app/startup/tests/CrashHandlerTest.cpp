@@ -96,8 +96,10 @@ int runCrashingChild(const fs::path& reports, const fs::path& log,
             const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(fd, STDERR_FILENO);
         }
-        korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(
-            std::make_unique<korr::logging::FileLoggerPolicy>(log.string())));
+        // The child's logger, until the child ends.
+        static const korr::logging::ScopedGlobalLogger childLog(
+            std::make_unique<korr::logging::Logger>(
+                std::make_unique<korr::logging::FileLoggerPolicy>(log.string())));
         korr::logging::logInfo("before the crash");
         addCrashReportLogFile(String(log.wstring()));
         if (!installCrashReporter(String(reports.wstring())))
@@ -220,7 +222,7 @@ TEST(CrashHandler, ALockedLogDoesNotStopTheReport)
         // process's logger when the crash comes.
         static Gate gate;
         korr::logging::flushLog();
-        korr::logging::setGlobalLogger(
+        static const korr::logging::ScopedGlobalLogger stuckLog(
             std::make_unique<korr::logging::Logger>(std::make_unique<StuckPolicy>(gate)));
         std::thread([] { korr::logging::logInfo("stuck"); }).detach();
         while (!gate.entered)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ class ShutDownOrder : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::logging::setGlobalLogger(
+        logger.emplace(
             std::make_unique<korr::logging::Logger>(std::make_unique<LinesPolicy>(lines)));
         // Registered out of order: the order of the steps holds regardless.
         for (int s = int(ShutDownStep::uninstallCrashReporter); s >= 0; --s) {
@@ -39,7 +40,7 @@ protected:
             shutDown.add(step, [step] { korr::logging::logInfo(shutDownStepName(step)); });
         }
     }
-    void TearDown() override { korr::logging::setGlobalLogger(nullptr); }
+    void TearDown() override { logger.reset(); }
 
     std::vector<std::string> messages() const
     {
@@ -55,6 +56,7 @@ protected:
     }
 
     std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
     ShutDown shutDown;
 };
 

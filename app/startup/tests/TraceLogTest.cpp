@@ -44,9 +44,8 @@ public:
             void write(const std::string& line) override { lines.push_back(line); }
             void flush() override {}
         };
-        setGlobalLogger(std::make_unique<Logger>(std::make_unique<Lines>(lines)));
+        logger.emplace(std::make_unique<Logger>(std::make_unique<Lines>(lines)));
     }
-    ~CapturedLog() { setGlobalLogger(nullptr); }
     bool has(const std::string& text) const
     {
         for (const std::string& line : lines)
@@ -55,6 +54,7 @@ public:
         return false;
     }
     std::vector<std::string> lines;
+    std::optional<ScopedGlobalLogger> logger;
 };
 
 class TraceLogFolder : public ::testing::Test
@@ -63,11 +63,13 @@ protected:
     void SetUp() override { korr::setRoamingDataOverride(korr::testing::pathText(dir.path())); }
     void TearDown() override
     {
-        setGlobalLogger(nullptr);
+        traceLog.reset();
         removeWxLogTarget();
         korr::setRoamingDataOverride(String());
     }
     korr::testing::TempDir dir;
+    // The guard of a log a test set up.
+    std::unique_ptr<ScopedGlobalLogger> traceLog;
 };
 
 } // namespace
@@ -162,10 +164,12 @@ TEST_F(TraceLogFolder, setUpOpensTheRunsLogAndRoutesTheGuiLibrarysMessages)
     const fs::path folder = dir.path() / "KORR" / "TXv4" / "log";
     fs::create_directories(folder);
     makeFile(folder / "ancient.log", 10, std::chrono::hours(20 * 24));
-    setGlobalLogger(nullptr);
-    logInfo("before the set-up");
+    {
+        const ScopedGlobalLogger none(nullptr);
+        logInfo("before the set-up");
+    }
 
-    setUpTraceLog();
+    traceLog = setUpTraceLog();
     const fs::path path = traceLogPath().toStdWString();
     EXPECT_EQ(path.parent_path(), folder);
     EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(\d{8}T\d{6}-\d+\.log)")))
@@ -228,7 +232,7 @@ TEST_F(TraceLogFolder, theNameIsInUtcAndANewFolderIsTheUsersAlone)
     // Fourteen hours east of UTC: a local time stamp cannot pass for UTC.
     TimeZoneScope zone("XYZ-14");
     const std::string before = utcStampNow();
-    setUpTraceLog();
+    traceLog = setUpTraceLog();
     const std::string after = utcStampNow();
     const fs::path path = traceLogPath().toStdWString();
     const std::string stamp = path.filename().string().substr(0, 15);

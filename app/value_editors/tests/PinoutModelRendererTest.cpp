@@ -83,7 +83,7 @@ protected:
 
 TEST_F(PinoutRendererTest, WireWithoutColourShowsOnlyTheBackground)
 {
-    PinoutModelRenderer::install();
+    const PinoutModel::RendererFactoryHook::Scope renderers(PinoutModelRenderer::factory());
     const wxImage image = drawn(0, 1);
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
@@ -94,7 +94,7 @@ TEST_F(PinoutRendererTest, WireWithoutColourShowsOnlyTheBackground)
 // steps 193 to 255 the second (blue).
 TEST_F(PinoutRendererTest, TransverseWireRepeatsItsBandsAcrossTheCell)
 {
-    PinoutModelRenderer::install();
+    const PinoutModel::RendererFactoryHook::Scope renderers(PinoutModelRenderer::factory());
     const wxImage image = drawn(1, 1);
     const int d = dpiPercent();
     const int inset = d * 5 / 100;
@@ -113,7 +113,7 @@ TEST_F(PinoutRendererTest, TransverseWireRepeatsItsBandsAcrossTheCell)
 
 TEST_F(PinoutRendererTest, OnlyWireCellsAreDrawnByTheModel)
 {
-    PinoutModelRenderer::install();
+    const PinoutModel::RendererFactoryHook::Scope renderers(PinoutModelRenderer::factory());
     auto* renderer = static_cast<PinoutModelRenderer*>(model->renderer().get());
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(model->renderer().get(), renderer);
@@ -143,7 +143,7 @@ TEST_F(PinoutRendererTest, OnlyWireCellsAreDrawnByTheModel)
 
 TEST_F(PinoutRendererTest, OneColourFillsTheBandAndTheOutlineFollowsTheBackground)
 {
-    PinoutModelRenderer::install();
+    const PinoutModel::RendererFactoryHook::Scope renderers(PinoutModelRenderer::factory());
     const wxImage image = drawn(2, 1);
     const int y = image.GetHeight() / 2;
     EXPECT_EQ(at(image, image.GetWidth() / 2, y), *wxRED)

@@ -318,7 +318,7 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
         String caption;
         String shownText;
         std::vector<std::string> buttons;
-        const auto previous = korr::gui::wx::setModalRunner([&](wxDialog& dialog) {
+        const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
             caption = String(dialog.GetTitle());
             auto& custom = static_cast<korr::gui::wx::CustomDialog&>(dialog);
             if (auto* body = dynamic_cast<korr::gui::wx::Label*>(custom.bodyLabel))
@@ -334,7 +334,6 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
             return c.answer;
         });
         view->editTitle();
-        korr::gui::wx::setModalRunner(previous);
         EXPECT_EQ(caption, String("TXv4"));
         EXPECT_EQ(buttons, (std::vector<std::string>{"&OK", "&Cancel"}));
         EXPECT_EQ(view->title(), String(c.expected));
@@ -351,12 +350,11 @@ TEST_F(ViewContextMenu, RenameTrimsTheTextAndCancelKeepsTheTitle)
 TEST_F(ViewContextMenu, AViewDestroyedWhileTheRenameDialogIsOpenIsLeftAlone)
 {
     auto* view = new TestView(frame);
-    const auto previous = korr::gui::wx::setModalRunner([&](wxDialog&) {
+    const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog&) {
         delete view;
         return int(wxID_OK);
     });
     view->editTitle();
-    korr::gui::wx::setModalRunner(previous);
 }
 
 TEST_F(ViewContextMenu, CloseTakesTheViewsTabOutOfItsDockedWindow)
@@ -453,14 +451,13 @@ TEST_F(ViewContextMenu, TheContextMenuIsShownOnTheViewsWindow)
     TestView* view = placedView();
     wxWindow* shownOn = nullptr;
     std::vector<std::string> shown;
-    const auto previous = setViewMenuShower([&](wxWindow& window, MenuPopup& menu) {
+    const ViewMenuShowerHook::Scope shower([&](wxWindow& window, MenuPopup& menu) {
         shownOn = &window;
         shown = labels(menu);
     });
     wxContextMenuEvent event(wxEVT_CONTEXT_MENU, view->GetId());
     event.SetEventObject(view);
     view->GetEventHandler()->ProcessEvent(event);
-    setViewMenuShower(previous);
     EXPECT_EQ(shownOn, view);
     EXPECT_EQ(shown.size(), 10u);
 }

@@ -105,7 +105,6 @@ protected:
     }
     void TearDown() override
     {
-        setViewMenuShower(previousShower);
         docked.reset();
         area.reset();
         frame->Destroy();
@@ -133,7 +132,6 @@ protected:
     FakePage* page = nullptr;
     AreaPtr area;
     WindowPtr docked;
-    ViewMenuShower previousShower;
 };
 
 // ---- border -----------------------------------------------------------------------------------
@@ -329,7 +327,8 @@ TEST_F(ViewWindowTest, TheContextMenuShowsOnlyWithItemsAndThenTakesTheFocus)
     };
     const Case cases[] = {{"empty", false, false}, {"with items", true, true}};
     int shownCount = 0;
-    previousShower = setViewMenuShower([&](wxWindow&, korr::gui::wx::MenuPopup&) { ++shownCount; });
+    const ViewMenuShowerHook::Scope shower(
+        [&](wxWindow&, korr::gui::wx::MenuPopup&) { ++shownCount; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->withItems = c.withItems;
@@ -356,7 +355,7 @@ TEST_F(ViewWindowTest, TheContextMenuShowsOnlyWithItemsAndThenTakesTheFocus)
 
 TEST_F(ViewWindowTest, TheActiveViewKeepsTheFocusWhenItsMenuShows)
 {
-    previousShower = setViewMenuShower([](wxWindow&, korr::gui::wx::MenuPopup&) {});
+    const ViewMenuShowerHook::Scope shower([](wxWindow&, korr::gui::wx::MenuPopup&) {});
     auto* second = new wxTextCtrl(view, wxID_ANY, "second", wxPoint(10, 60), wxSize(120, -1));
     if (!focusOn(second))
         GTEST_SKIP() << "the display gives the test window no focus";

@@ -5,6 +5,7 @@
 
 #include "app/docking/model/ComponentKindRegistry.h"
 #include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/PlacedViewPage.h"
@@ -23,6 +24,7 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ protected:
         registerDockingKinds();
         registerDockingViewClasses();
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
-        korr::installViewArchiver();
+        archiver.emplace(korr::archiveViewWindow);
         frame = new wxFrame(nullptr, wxID_ANY, "group", wxPoint(10, 10), wxSize(800, 600));
         outer = new PlacedViewPage(frame, txcore::testing::hostServices(host));
         frame->Show();
@@ -52,6 +54,7 @@ protected:
     {
         frame->Destroy();
         wxTheApp->ProcessIdle();
+        archiver.reset();
     }
 
     // A group panel in a docked window of the outer page at (x, y).
@@ -99,6 +102,7 @@ protected:
 
     gw::ProgramGraphicsScope graphics;
     txcore::testing::FakeHost host;
+    std::optional<txcore::WindowArchiverHook::Scope> archiver;
     wxFrame* frame = nullptr;
     PlacedViewPage* outer = nullptr;
 };

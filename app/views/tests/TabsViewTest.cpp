@@ -39,6 +39,7 @@
 #include <wx/sizer.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,14 +179,14 @@ protected:
         frame =
             new txcore::testing::ServicesFrame(services, "tabs", wxPoint(20, 20), wxSize(520, 360));
         panel = new wxPanel(frame);
-        korr::setUserSettingsAccessor([this] { return static_cast<korr::ISettings*>(&settings); });
+        settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
         korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
         frame->Show();
     }
     void TearDown() override
     {
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
         views.clear();
         frame->Destroy();
         wxTheApp->ProcessIdle();
@@ -265,6 +266,7 @@ protected:
     // Deleted before the windows they show.
     std::vector<std::unique_ptr<TabsView>> views;
     korr::MemorySettings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     FakeTabHost tabHost;
 };
 
@@ -626,7 +628,7 @@ TEST_F(TabsViewTest, NewTabsTakeTheirNameAndPlace)
         FakeWorkPage* third = addPage(*view, "c");
         view->selectPage(gw::TabPage::ofWindow(third));
         int shown = 0;
-        const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
             ++shown;
             auto* newTab = dynamic_cast<NewTabDialog*>(&dialog);
             if (!newTab)
@@ -641,7 +643,6 @@ TEST_F(TabsViewTest, NewTabsTakeTheirNameAndPlace)
             view->addTabsView();
         else
             view->addTab();
-        gw::setModalRunner(previous);
         EXPECT_EQ(shown, 1);
         std::vector<std::string> got;
         for (const String& n : names(*view))
@@ -663,7 +664,7 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
     String prompt;
     String typed;
     int shown = 0;
-    const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         ++shown;
         auto& custom = static_cast<gw::CustomDialog&>(dialog);
         EXPECT_EQ(String(dialog.GetTitle()), String("Workbench"));
@@ -675,14 +676,15 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
         return int(wxID_OK);
     });
     String message;
-    const auto asking = gw::setModalRunner([&](wxDialog& dialog) {
-        auto& custom = static_cast<gw::CustomDialog&>(dialog);
-        if (auto* body = dynamic_cast<gw::Label*>(custom.bodyLabel))
-            message = body->text();
-        return int(wxID_CANCEL);
-    });
-    view->renameTab(tab);
-    gw::setModalRunner(asking);
+    {
+        const gw::ModalRunnerHook::Scope asking([&](wxDialog& dialog) {
+            auto& custom = static_cast<gw::CustomDialog&>(dialog);
+            if (auto* body = dynamic_cast<gw::Label*>(custom.bodyLabel))
+                message = body->text();
+            return int(wxID_CANCEL);
+        });
+        view->renameTab(tab);
+    }
     EXPECT_EQ(message, String("Rename tab \"Boost\" to:"));
     typed = String("   ");
     view->renameTab(tab);
@@ -699,7 +701,6 @@ TEST_F(TabsViewTest, RenameTakesANonEmptyTextAndALockedViewAddsAndRenamesNothing
     view->renameTab(tab);
     view->addTab();
     view->selectTabIcon(tab);
-    gw::setModalRunner(previous);
     EXPECT_EQ(shown, 2) << "a locked view asks nothing";
     EXPECT_EQ(names(*view), std::vector<String>{String("Spark")});
 }
@@ -740,7 +741,7 @@ TEST_F(TabsViewTest, ATabOrAViewGoneWhileItsDialogRunsIsLeftAlone)
             else
                 view->closeCurrentTab();
         };
-        const auto previous = gw::setModalRunner([&](wxDialog& dialog) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
             if (auto* custom = dynamic_cast<gw::CustomDialog*>(&dialog))
                 for (wxWindow* child : custom->GetChildren())
                     if (auto* edit = dynamic_cast<gw::TextEdit*>(child))
@@ -761,7 +762,6 @@ TEST_F(TabsViewTest, ATabOrAViewGoneWhileItsDialogRunsIsLeftAlone)
             view->addTab();
             break;
         }
-        gw::setModalRunner(previous);
         tabHost.during = nullptr;
         tabHost.chosen = gw::Icon();
         EXPECT_EQ(changes, c.wholeView ? 0 : 1) << "only the closing is a change";

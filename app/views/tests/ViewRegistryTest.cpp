@@ -236,7 +236,7 @@ TEST_F(ViewRegistryTest, AThrowingReadDestroysTheHalfBuiltView)
 // installed, with the view's window as the innermost parent while it reads.
 TEST_F(ViewRegistryTest, TheInstalledArchiverServesWindowReferences)
 {
-    korr::installViewArchiver();
+    const WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
     auto* graph = new MapGraphWin(frame);
     graph->setToolTip(String("Ignition"));
     String xml;
@@ -260,7 +260,6 @@ TEST_F(ViewRegistryTest, TheInstalledArchiverServesWindowReferences)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->toolTip(), String("Ignition"));
     EXPECT_EQ(restored->serializeCount, 1);
-    windowArchiver() = WindowArchiver();
 }
 
 // The binary archive keeps no names: the class name travels in place.
@@ -325,10 +324,11 @@ TEST(TraceSse2Support, WritesOneFlushedInformationLine)
     korr::traceSse2Support();
     std::vector<std::string> lines;
     int flushes = 0;
-    korr::logging::setGlobalLogger(
-        std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines, flushes)));
-    korr::traceSse2Support();
-    korr::logging::setGlobalLogger(nullptr);
+    {
+        const korr::logging::ScopedGlobalLogger logger(
+            std::make_unique<korr::logging::Logger>(std::make_unique<LinePolicy>(lines, flushes)));
+        korr::traceSse2Support();
+    }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines.front().find("<Info> :SSE2 Supported: 1"), std::string::npos) << lines.front();
     EXPECT_GE(flushes, 1);

@@ -185,36 +185,9 @@ bool Logger::tryFlush()
     return true;
 }
 
-namespace {
-
-std::atomic<Logger*> currentLogger{nullptr};
-
-// Owns the logger; clears the pointer before the logger goes at process exit,
-// so late writers see no logger rather than a dead one.
-struct LoggerHolder
-{
-    std::unique_ptr<Logger> logger;
-    ~LoggerHolder() { currentLogger.store(nullptr, std::memory_order_release); }
-};
-
-LoggerHolder& holder()
-{
-    static LoggerHolder h;
-    return h;
-}
-
-} // namespace
-
 Logger* globalLogger()
 {
-    return currentLogger.load(std::memory_order_acquire);
-}
-
-void setGlobalLogger(std::unique_ptr<Logger> logger)
-{
-    LoggerHolder& h = holder();
-    currentLogger.store(logger.get(), std::memory_order_release);
-    h.logger = std::move(logger);
+    return GlobalLoggerHook::get();
 }
 
 void flushLog()

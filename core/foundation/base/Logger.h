@@ -6,9 +6,12 @@
 // writes it, the milliseconds since the process started (seven digits at
 // least), the level and the message. Lines are built and handed to the policy
 // under one mutex, so they never interleave; only Error lines are flushed at
-// once. Before the log is set up (and after it is closed) globalLogger() is
-// null and writers skip logging. Texts are written in the ANSI code page,
+// once. The process-wide logger is the one of the innermost live
+// ScopedGlobalLogger (the program holds its trace log's to the end). Before
+// the log is set up (and after it is closed) globalLogger() is null and
+// writers skip logging. Texts are written in the ANSI code page,
 // which is UTF-8 here.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <charconv>
@@ -162,10 +165,30 @@ private:
     std::int32_t flushLevel_ = 1;
 };
 
+// The process-wide logger while a guard holds one (not owned by the hook).
+struct GlobalLoggerTag;
+using GlobalLoggerHook = GlobalHook<GlobalLoggerTag, Logger*>;
+
 // The process-wide logger, or null.
 Logger* globalLogger();
-// Replaces the process-wide logger (the previous one is destroyed); null closes it.
-void setGlobalLogger(std::unique_ptr<Logger> logger);
+
+// Owns a logger and makes it the process-wide one for its life (null: no
+// logger for its life). The guard ends before the logger goes, so that later
+// writers see the logger below it (or none) rather than a dead one; writers
+// on other threads must be done with it before it ends.
+class ScopedGlobalLogger
+{
+public:
+    explicit ScopedGlobalLogger(std::unique_ptr<Logger> logger)
+        : logger_(std::move(logger)), scope_(logger_.get())
+    {}
+    ScopedGlobalLogger(const ScopedGlobalLogger&) = delete;
+    ScopedGlobalLogger& operator=(const ScopedGlobalLogger&) = delete;
+
+private:
+    std::unique_ptr<Logger> logger_;
+    GlobalLoggerHook::Scope scope_;
+};
 
 // Shorthands that do nothing while no logger exists.
 template <class... Parts>

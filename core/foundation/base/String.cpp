@@ -586,39 +586,26 @@ std::string toLower(const std::string& text)
 // ---------------------------------------------------------------------------
 namespace {
 
-struct TranslationService
+CriticalSection& translationLock()
 {
-    CriticalSection lock;
-    TranslationDelegate delegate;
-};
-
-TranslationService& translationService()
-{
-    static TranslationService service;
-    return service;
+    static CriticalSection lock;
+    return lock;
 }
 
 } // namespace
 
 String translate(String text)
 {
-    TranslationService& service = translationService();
-    CriticalSection::ScopedLock guard(service.lock);
-    if (service.delegate)
-        return service.delegate(text);
+    if (const TranslationDelegate& delegate = TranslationDelegateHook::get()) {
+        CriticalSection::ScopedLock guard(translationLock());
+        return delegate(text);
+    }
     return text;
 }
 
 String multipleValuesText()
 {
     return translate(String("{Multiple}"));
-}
-
-void setTranslationDelegate(TranslationDelegate delegate)
-{
-    TranslationService& service = translationService();
-    CriticalSection::ScopedLock guard(service.lock);
-    service.delegate = std::move(delegate);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 // Linux; other code pages only through explicit conversions. Stored formats
 // that are specified in UTF-16 units convert explicitly (EncodeString with
 // code page 1200 writes surrogate pairs).
+#include "core/foundation/base/GlobalHook.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -300,11 +302,14 @@ void DecodeString(const std::uint8_t* bytes, std::size_t length, String& text, u
 std::string bytesToHex(const void* buffer, std::size_t length);
 std::string toLower(const std::string& text);
 
-// Every text that reaches the user passes through here. Unless a delegate is
-// installed the text comes back unchanged.
+// Every text that reaches the user passes through here. Unless a guard of
+// TranslationDelegateHook installs a delegate the text comes back unchanged.
+// Any thread may translate; the delegate is called under a recursive lock,
+// one call at a time (it may translate again).
 String translate(String text);
-using TranslationDelegate = std::function<String(const String&)>;
-void setTranslationDelegate(TranslationDelegate delegate);
+struct TranslationDelegateTag;
+using TranslationDelegateHook = GlobalHook<TranslationDelegateTag, String(const String&)>;
+using TranslationDelegate = TranslationDelegateHook::Value;
 // What a field shows when the objects it stands for hold different values:
 // translate("{Multiple}").
 String multipleValuesText();

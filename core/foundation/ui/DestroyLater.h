@@ -2,9 +2,11 @@
 // Deferred destruction of GUI windows, for core code that closes windows it
 // did not create (in-place cell editors) without linking the GUI library.
 //
-// The GUI toolkit installs the implementation at start-up: it posts a message
-// to the main thread that destroys the window when it is delivered, if the
-// window still exists by then.
+// The GUI toolkit installs the implementation while its application object
+// lives: it posts a message to the main thread that destroys the window when
+// it is delivered, if the window still exists by then.
+#include "core/foundation/base/GlobalHook.h"
+
 #include <functional>
 
 class wxWindow;
@@ -15,8 +17,8 @@ namespace korr::ui {
 // Without an installed implementation the request is logged and dropped.
 void destroyLater(wxWindow* window);
 
-using DestroyLaterFunction = std::function<void(wxWindow*)>;
-// Installs the implementation and returns the previous one (empty at first).
-DestroyLaterFunction setDestroyLaterFunction(DestroyLaterFunction function);
+struct DestroyLaterTag;
+using DestroyLaterHook = GlobalHook<DestroyLaterTag, void(wxWindow*)>;
+using DestroyLaterFunction = DestroyLaterHook::Value;
 
 } // namespace korr::ui

@@ -2,26 +2,14 @@
 
 #include "core/foundation/base/Logger.h"
 
-#include <utility>
-
 namespace korr::ui {
-
-namespace {
-
-ExceptionReporter& installedReporter()
-{
-    static ExceptionReporter reporter;
-    return reporter;
-}
-
-} // namespace
 
 void reportException(const std::exception& e)
 {
     String text;
     try {
         text = String::fromUtf8(e.what());
-        if (const ExceptionReporter& reporter = installedReporter()) {
+        if (const ExceptionReporter& reporter = ExceptionReporterHook::get()) {
             reporter(text);
             return;
         }
@@ -34,11 +22,6 @@ void reportException(const std::exception& e)
         logging::logError(text);
     } catch (...) {
     }
-}
-
-ExceptionReporter setExceptionReporter(ExceptionReporter reporter)
-{
-    return std::exchange(installedReporter(), std::move(reporter));
 }
 
 } // namespace korr::ui

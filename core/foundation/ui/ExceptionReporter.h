@@ -3,9 +3,10 @@
 // property setter's failure: the user should see its text, but the program
 // goes on.
 //
-// The GUI application installs a reporter that shows the text in a message
-// box while its main loop runs (and logs it otherwise). Until one is
-// installed, and in programs without a GUI, the text goes to the trace log.
+// A reporter installed through ExceptionReporterHook (a guard held while it
+// should report; tests install their own) gets the text. Without one, and in
+// programs without a GUI, the text goes to the trace log.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <exception>
@@ -13,15 +14,13 @@
 
 namespace korr::ui {
 
-// Gets the exception's text (its UTF-8 what() as a String).
-using ExceptionReporter = std::function<void(const String& text)>;
+// Gets the exception's text (its UTF-8 what() as a String). Main thread only.
+struct ExceptionReporterTag;
+using ExceptionReporterHook = GlobalHook<ExceptionReporterTag, void(const String& text)>;
+using ExceptionReporter = ExceptionReporterHook::Value;
 
 // Hands the text of `e` to the installed reporter, or logs it at level Error.
 // Never throws: a reporter that throws is logged instead.
 void reportException(const std::exception& e);
-
-// Installs a reporter (an empty one restores the trace log) and returns the
-// previous one. Main thread only.
-ExceptionReporter setExceptionReporter(ExceptionReporter reporter);
 
 } // namespace korr::ui

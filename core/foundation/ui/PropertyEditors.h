@@ -10,6 +10,7 @@
 // Every control reports the user's changes through its signal; the property
 // connects its write path to it. A control is a guarded object, so code that
 // keeps a pointer to it learns when its window was destroyed.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
@@ -146,9 +147,10 @@ public:
     virtual void destroyEditor(wxWindow* editor) = 0;
 };
 
+// The factory (not owned) while a guard of the hook holds one.
+struct EditorControlFactoryTag;
+using EditorControlFactoryHook = GlobalHook<EditorControlFactoryTag, EditorControlFactory*>;
 // The installed factory, or null.
 EditorControlFactory* editorControls();
-// Installs a factory (not owned; null removes it) and returns the previous one.
-EditorControlFactory* setEditorControlFactory(EditorControlFactory* factory);
 
 } // namespace korr::ui

@@ -2,19 +2,12 @@
 
 #include <array>
 #include <optional>
-#include <utility>
 
 namespace korr {
 
 namespace ui {
 
 namespace {
-
-SystemColourSource& installedColourSource()
-{
-    static SystemColourSource source;
-    return source;
-}
 
 using Overrides = std::array<std::optional<RgbaColour>, kSystemColourCount>;
 
@@ -37,7 +30,7 @@ RgbaColour systemColour(int entry)
         return RgbaColour{0, 0, 0, 255};
     if (const auto& own = overrides()[static_cast<std::size_t>(entry)])
         return *own;
-    const SystemColourSource& source = installedColourSource();
+    const SystemColourSource& source = SystemColourHook::get();
     if (!source)
         return RgbaColour{0, 0, 0, 255};
     return source(entry);
@@ -59,14 +52,9 @@ void clearSystemColourOverrides()
     overrides().fill(std::nullopt);
 }
 
-SystemColourSource setSystemColourSource(SystemColourSource source)
-{
-    return std::exchange(installedColourSource(), std::move(source));
-}
-
 bool hasSystemColourSource()
 {
-    return bool(installedColourSource());
+    return bool(SystemColourHook::get());
 }
 
 } // namespace ui

@@ -4,7 +4,9 @@
 // colour is used so that it follows theme changes.
 //
 // The system colour group belongs to the GUI toolkit, which installs its
-// source at start-up; core code does not link the GUI library.
+// source at start-up (a guard of SystemColourHook held by its application
+// object); core code does not link the GUI library.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/ui/ColourText.h"
 
 #include <functional>
@@ -22,11 +24,12 @@ inline constexpr int kSystemColourCount = 31;
 // black.
 RgbaColour systemColour(int entry);
 
-using SystemColourSource = std::function<RgbaColour(int entry)>;
-// Installs the toolkit's source and returns the previous one. The smart
-// colours that follow System entries read it once they are told of a change
-// (ColourGroupSystem::notifyChanged).
-SystemColourSource setSystemColourSource(SystemColourSource source);
+// The toolkit's source, installed while a guard of the hook lives (an empty
+// one: no source). The smart colours that follow System entries read it once
+// they are told of a change (ColourGroupSystem::notifyChanged).
+struct SystemColourTag;
+using SystemColourHook = GlobalHook<SystemColourTag, RgbaColour(int entry)>;
+using SystemColourSource = SystemColourHook::Value;
 // True while a source is installed.
 bool hasSystemColourSource();
 

@@ -5,22 +5,6 @@
 
 namespace korr::ui {
 
-namespace {
-
-BitmapCellPainter*& installedPainter()
-{
-    static BitmapCellPainter* painter = nullptr;
-    return painter;
-}
-
-CellFontHook*& installedFontHook()
-{
-    static CellFontHook* hook = nullptr;
-    return hook;
-}
-
-} // namespace
-
 Rect checkBoxRectIn(const Rect& cell, int alignment, Size box, int margin)
 {
     Rect strip = cell;
@@ -33,7 +17,7 @@ Rect checkBoxRectIn(const Rect& cell, int alignment, Size box, int margin)
 
 Rect IGridCellRenderer::checkBoxRect(const Rect& cell, int alignment, wxWindow* window)
 {
-    BitmapCellPainter* painter = installedPainter();
+    BitmapCellPainter* painter = bitmapCellPainter();
     if (!painter)
         return {cell.x, cell.y, 0, 0};
     return checkBoxRectIn(cell, alignment, painter->checkBoxSize(window),
@@ -50,28 +34,14 @@ Variant BitmapCellPainter::bitmapFor(const GridCellRenderInfo&, const Variant& i
     return image.isBitmap() ? image : Variant();
 }
 
-BitmapCellPainter* setBitmapCellPainter(BitmapCellPainter* painter)
-{
-    BitmapCellPainter* previous = installedPainter();
-    installedPainter() = painter;
-    return previous;
-}
-
 BitmapCellPainter* bitmapCellPainter()
 {
-    return installedPainter();
-}
-
-CellFontHook* setCellFontHook(CellFontHook* hook)
-{
-    CellFontHook* previous = installedFontHook();
-    installedFontHook() = hook;
-    return previous;
+    return BitmapCellPainterHook::get();
 }
 
 CellFontHook* cellFontHook()
 {
-    return installedFontHook();
+    return InstalledCellFontHook::get();
 }
 
 } // namespace korr::ui

@@ -18,6 +18,7 @@
 // draw nothing and read the font weight as normal.
 //
 // Main thread only, except the reference count.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/Rect.h"
 
@@ -154,8 +155,9 @@ public:
     virtual int dpiScale(wxWindow*) { return 100; }
 };
 
-// Installs the toolkit's painter (not owned) and returns the previous one.
-BitmapCellPainter* setBitmapCellPainter(BitmapCellPainter* painter);
+// The toolkit's painter (not owned) while a guard of the hook holds it.
+struct BitmapCellPainterTag;
+using BitmapCellPainterHook = GlobalHook<BitmapCellPainterTag, BitmapCellPainter*>;
 BitmapCellPainter* bitmapCellPainter();
 
 // Font weights of the GUI library.
@@ -170,8 +172,9 @@ public:
     virtual void setFontWeight(GridCellRenderInfo& info, int weight) = 0;
 };
 
-// Installs the toolkit's hook (not owned) and returns the previous one.
-CellFontHook* setCellFontHook(CellFontHook* hook);
+// The toolkit's font hook (not owned) while a guard holds it.
+struct CellFontHookTag;
+using InstalledCellFontHook = GlobalHook<CellFontHookTag, CellFontHook*>;
 CellFontHook* cellFontHook();
 
 } // namespace korr::ui

@@ -32,11 +32,7 @@ public:
     unsigned lineErrors = 0;
     int purges = 0;
 
-    FakeZSBBus()
-    {
-        setZSBDeviceFactory([this] { return std::make_unique<Device>(*this); });
-    }
-    ~FakeZSBBus() { setZSBDeviceFactory({}); }
+    FakeZSBBus() : factory_([this] { return std::make_unique<Device>(*this); }) {}
     FakeZSBBus(const FakeZSBBus&) = delete;
     FakeZSBBus& operator=(const FakeZSBBus&) = delete;
 
@@ -83,6 +79,8 @@ private:
     private:
         FakeZSBBus& bus_;
     };
+
+    ZSBDeviceFactoryHook::Scope factory_;
 };
 
 } // namespace korr::testing

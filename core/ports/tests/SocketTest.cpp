@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,17 +61,12 @@ void sendDatagrams(std::uint16_t port, int count)
 class PollFailure
 {
 public:
-    PollFailure()
-    {
-        platform::setSocketPollFailureForTesting(true);
-        SocketPollSet::setFailurePauseForTesting([this](int ms) { pauses.push_back(ms); });
-    }
-    ~PollFailure()
-    {
-        platform::setSocketPollFailureForTesting(false);
-        SocketPollSet::setFailurePauseForTesting(nullptr);
-    }
+    PollFailure() { platform::setSocketPollFailureForTesting(true); }
+    ~PollFailure() { platform::setSocketPollFailureForTesting(false); }
     std::vector<int> pauses;
+
+private:
+    SocketPollSet::FailurePauseHook::Scope pause_{[this](int ms) { pauses.push_back(ms); }};
 };
 
 class CapturedLog
@@ -85,10 +81,8 @@ public:
             void flush() override {}
             std::vector<std::string>& lines;
         };
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::make_unique<Policy>(lines)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<Policy>(lines)));
     }
-    ~CapturedLog() { korr::logging::setGlobalLogger(nullptr); }
     std::string all() const
     {
         std::string text;
@@ -97,6 +91,7 @@ public:
         return text;
     }
     std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 } // namespace
@@ -245,10 +240,11 @@ TEST(SocketPollSet, FailedPollPausesAndMarksNothingReadable)
 TEST(SocketPollSet, EmptySetFailsLikeWinsockAndPauses)
 {
     std::vector<int> pauses;
-    SocketPollSet::setFailurePauseForTesting([&](int ms) { pauses.push_back(ms); });
-    SocketPollSet set;
-    EXPECT_FALSE(set.poll(1000));
-    SocketPollSet::setFailurePauseForTesting(nullptr);
+    {
+        const SocketPollSet::FailurePauseHook::Scope pause([&](int ms) { pauses.push_back(ms); });
+        SocketPollSet set;
+        EXPECT_FALSE(set.poll(1000));
+    }
     EXPECT_EQ(pauses, (std::vector<int>{10}));
 }
 

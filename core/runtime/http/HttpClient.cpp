@@ -24,15 +24,6 @@ namespace {
 constexpr std::uint32_t kMinReadBuffer = 1024;
 constexpr std::uint32_t kMaxReadBuffer = 512 * 1024;
 
-std::mutex overridesMutex;
-TransportOverrides overrides;
-
-TransportOverrides currentOverrides()
-{
-    std::lock_guard guard(overridesMutex);
-    return overrides;
-}
-
 bool sameHeaderName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -88,12 +79,6 @@ Error guardedStep(F&& step)
 }
 
 } // namespace
-
-void setTransportOverrides(TransportOverrides value)
-{
-    std::lock_guard guard(overridesMutex);
-    overrides = std::move(value);
-}
 
 // ---------------------------------------------------------------------------
 
@@ -296,7 +281,7 @@ Error Request::open(const String& urlText, const RequestOptions& options, const 
             logging::logError("WinHttpOpenRequest:", kErrorNotEnoughMemory);
             return {kErrorNotEnoughMemory, 0};
         }
-        const TransportOverrides transport = currentOverrides();
+        const TransportOverrides transport = TransportOverridesHook::get();
         const std::string requestUrl = url.requestUrl();
         curl_easy_setopt(easy_, CURLOPT_URL, requestUrl.c_str());
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");

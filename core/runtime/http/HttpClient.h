@@ -30,6 +30,7 @@
 // - A response's headers are kept up to kMaxHeaderBytes (12183 beyond).
 // - Proxies: the environment's (http_proxy, https_proxy, no_proxy), the
 //   system's proxy setting on this platform.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/streams/Stream.h"
@@ -364,13 +365,15 @@ private:
 
 // For tests and benchmarks that run their own server: trust only these
 // certificate authorities (PEM) instead of the system's, and go direct
-// rather than through a proxy. Verification stays on. Read when a request
-// is opened.
+// rather than through a proxy. Verification stays on. Read (copied) when a
+// request is opened, on the opening thread: a guard ends only when no
+// request is being opened on another thread.
 struct TransportOverrides
 {
     std::string trustedAuthoritiesPem;
     bool bypassProxies = false;
 };
-void setTransportOverrides(TransportOverrides overrides);
+struct TransportOverridesTag;
+using TransportOverridesHook = GlobalHook<TransportOverridesTag, TransportOverrides>;
 
 } // namespace korr::winhttp

@@ -18,42 +18,21 @@ String& defaultPathValue()
     return path;
 }
 
-std::function<void()>& settingsBroadcast()
-{
-    static std::function<void()> broadcast;
-    return broadcast;
-}
-
-std::function<ISettings*()>& userSettingsAccessor()
-{
-    static std::function<ISettings*()> accessor;
-    return accessor;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Hooks
 // ---------------------------------------------------------------------------
-void setSettingsChangedBroadcast(std::function<void()> broadcast)
-{
-    settingsBroadcast() = std::move(broadcast);
-}
-
 void broadcastSettingsChanged()
 {
-    if (settingsBroadcast())
-        settingsBroadcast()();
-}
-
-void setUserSettingsAccessor(std::function<ISettings*()> accessor)
-{
-    userSettingsAccessor() = std::move(accessor);
+    if (const auto& broadcast = SettingsChangedBroadcastHook::get())
+        broadcast();
 }
 
 ISettings* installedUserSettings()
 {
-    return userSettingsAccessor() ? userSettingsAccessor()() : nullptr;
+    const auto& accessor = UserSettingsAccessorHook::get();
+    return accessor ? accessor() : nullptr;
 }
 
 ISettings& userSettings()

@@ -8,10 +8,11 @@
 // one automatic save for the whole burst of changes that follows. The store
 // also owns named recent-file lists, each kept in a file of its own. The store
 // belongs to the main thread and does not lock.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
-#include "core/foundation/values/Variant.h"
 #include "core/foundation/signals/Signal.h"
+#include "core/foundation/values/Variant.h"
 
 #include <functional>
 #include <map>
@@ -158,15 +159,17 @@ private:
 };
 
 // Tells the windows, later on the main thread, that settings changed. The GUI
-// toolkit installs its broadcast of the settings-changed event; until then
-// nothing happens.
-void setSettingsChangedBroadcast(std::function<void()> broadcast);
+// toolkit installs its broadcast of the settings-changed event while its
+// application object lives; without one nothing happens.
+struct SettingsChangedBroadcastTag;
+using SettingsChangedBroadcastHook = GlobalHook<SettingsChangedBroadcastTag, void()>;
 void broadcastSettingsChanged();
 
-// The application's user settings. The application installs the accessor;
-// without one, or when it gives none, korr::InternalException "App pointer
-// invalid" is raised.
-void setUserSettingsAccessor(std::function<ISettings*()> accessor);
+// The application's user settings. The application installs the accessor
+// while it lives; without one, or when it gives none, korr::InternalException
+// "App pointer invalid" is raised. Main thread only.
+struct UserSettingsAccessorTag;
+using UserSettingsAccessorHook = GlobalHook<UserSettingsAccessorTag, ISettings*()>;
 ISettings& userSettings();
 // The application's user settings, or null while none are installed.
 ISettings* installedUserSettings();

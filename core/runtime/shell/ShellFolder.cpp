@@ -99,9 +99,10 @@ String volumeIcon(const platform::MountEntry& volume)
 struct LocationCache
 {
     std::mutex lock;
-    ShellLocationSource source;
     std::vector<ShellLocation> list;
     bool loaded = false;
+    // The source's count of changes when the list was taken.
+    unsigned long long sourceChanges = 0;
 };
 
 LocationCache& locationCache()
@@ -110,9 +111,10 @@ LocationCache& locationCache()
     return cache;
 }
 
-std::vector<ShellLocation> loadLocations(LocationCache& cache)
+std::vector<ShellLocation> loadLocations()
 {
-    return cache.source ? cache.source() : systemShellLocations();
+    const ShellLocationSource& source = ShellLocationSourceHook::get();
+    return source ? source() : systemShellLocations();
 }
 
 // The locations as last seen; a new look when asked or not yet taken.
@@ -120,9 +122,11 @@ std::vector<ShellLocation> locations(bool refresh)
 {
     LocationCache& cache = locationCache();
     std::lock_guard guard(cache.lock);
-    if (refresh || !cache.loaded) {
-        cache.list = loadLocations(cache);
+    const unsigned long long changes = ShellLocationSourceHook::changes();
+    if (refresh || !cache.loaded || cache.sourceChanges != changes) {
+        cache.list = loadLocations();
         cache.loaded = true;
+        cache.sourceChanges = changes;
     }
     return cache.list;
 }
@@ -185,15 +189,6 @@ std::vector<ShellLocation> systemShellLocations()
                        pathFromNativeBytes(lastComponent(volume.mountPoint)),
                        pathFromNativeBytes(volume.mountPoint), volumeIcon(volume)});
     return out;
-}
-
-ShellLocationSource setShellLocationSource(ShellLocationSource source)
-{
-    LocationCache& cache = locationCache();
-    std::lock_guard guard(cache.lock);
-    std::swap(cache.source, source);
-    cache.loaded = false;
-    return source;
 }
 
 ShellFolder::ShellFolder(ShellIdList location, String path)

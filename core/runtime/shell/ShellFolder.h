@@ -15,6 +15,7 @@
 // The root also holds the Network folder (key "network"), which this desktop
 // leaves empty: a folder without a file-system path, never renamed or
 // deleted, and not among the root's enumerated items.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/shell/ShellIdList.h"
@@ -87,10 +88,12 @@ std::vector<ShellLocation> systemShellLocations();
 // a new look at the system); false when there is none.
 bool findShellLocation(const std::string& key, ShellLocation& out);
 
-// Replaces where the root takes its locations from (tests); an empty function
-// restores the system's. Returns the previous source.
-using ShellLocationSource = std::function<std::vector<ShellLocation>()>;
-ShellLocationSource setShellLocationSource(ShellLocationSource source);
+// Where the root takes its locations from while a guard of the hook replaces
+// it (tests); an empty function: the system's. The locations are looked at
+// again once the source changes. Read on the threads that list folders.
+struct ShellLocationSourceTag;
+using ShellLocationSourceHook = GlobalHook<ShellLocationSourceTag, std::vector<ShellLocation>()>;
+using ShellLocationSource = ShellLocationSourceHook::Value;
 
 class ShellFolder : public RCObject
 {

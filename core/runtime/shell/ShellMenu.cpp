@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ShellMenuHost* g_host = nullptr;
-
 constexpr std::uint32_t kFailed = 0x80004005;
 
 void addSeparator(ShellMenu& menu)
@@ -43,8 +41,9 @@ std::uint32_t failureCode()
 
 void report(wxWindow* window, const char* text, std::uint32_t code)
 {
-    if (g_host)
-        g_host->showMessage(window, translate("Message"), String(translate(text)).argHex8(code));
+    ShellMenuHost* host = shellMenuHost();
+    if (host)
+        host->showMessage(window, translate("Message"), String(translate(text)).argHex8(code));
 }
 
 // The folder's path when the node is a file-system folder, else empty.
@@ -57,10 +56,11 @@ String folderPath(const ShellNode& node)
 
 bool paste(const ShellNode& node, bool asLink)
 {
+    ShellMenuHost* host = shellMenuHost();
     const std::unique_ptr<ShellDropTarget> target = node.dropTarget();
     std::vector<String> sources;
     bool cut = false;
-    if (!target || !g_host || !g_host->clipboardFiles(sources, cut))
+    if (!target || !host || !host->clipboardFiles(sources, cut))
         return platform::failWith(platform::ERROR_INVALID_PARAMETER);
     return target->drop(sources, asLink ? shellPasteLink : cut ? shellPasteMove : shellPasteCopy);
 }
@@ -80,6 +80,7 @@ bool newFolder(const ShellNode& node)
 // Runs an item verb on every item; false at the first failure.
 bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
 {
+    ShellMenuHost* host = shellMenuHost();
     std::vector<String> paths;
     for (const ShellNode& item : items) {
         const String path = item.fileSystemPath();
@@ -104,13 +105,13 @@ bool runItemVerb(const std::vector<ShellNode>& items, const std::string& verb)
     if (verb == "showinfolder")
         return showInExplorer(paths.front()) || platform::failWith(platform::ERROR_FILE_NOT_FOUND);
     if (verb == "copypath") {
-        if (!g_host)
+        if (!host)
             return platform::failWith(platform::ERROR_NOT_SUPPORTED);
         // Clipboard text is text: bytes that are no UTF-8 go as U+FFFD.
         String text;
         for (const String& path : paths)
             text += text.empty() ? displayPathText(path) : "\n" + displayPathText(path);
-        g_host->setClipboardText(text);
+        host->setClipboardText(text);
         return true;
     }
     if (verb == "delete") {
@@ -135,16 +136,9 @@ const ShellMenuItem* ShellMenu::find(int command) const
     return nullptr;
 }
 
-ShellMenuHost* setShellMenuHost(ShellMenuHost* host)
-{
-    ShellMenuHost* previous = g_host;
-    g_host = host;
-    return previous;
-}
-
 ShellMenuHost* shellMenuHost()
 {
-    return g_host;
+    return ShellMenuHostHook::get();
 }
 
 ShellMenu itemMenu(const std::vector<ShellNode>& items, bool canRename)
@@ -191,7 +185,8 @@ ShellMenu backgroundMenu(const ShellNode& folder)
 bool showItemMenu(wxWindow* window, const std::vector<ShellNode>& items, int x, int y,
                   IRename* rename, int renameItem)
 {
-    if (!g_host)
+    ShellMenuHost* host = shellMenuHost();
+    if (!host)
         return false;
     bool valid = !items.empty();
     for (const ShellNode& item : items)
@@ -201,7 +196,7 @@ bool showItemMenu(wxWindow* window, const std::vector<ShellNode>& items, int x, 
         return false;
     }
     const ShellMenu menu = itemMenu(items, rename != nullptr);
-    const ShellMenuItem* chosen = menu.find(g_host->trackMenu(window, menu, x, y));
+    const ShellMenuItem* chosen = menu.find(host->trackMenu(window, menu, x, y));
     if (!chosen || !chosen->enabled)
         return false;
     if (chosen->verb == "rename") {
@@ -216,10 +211,11 @@ bool showItemMenu(wxWindow* window, const std::vector<ShellNode>& items, int x, 
 
 bool showBackgroundMenu(wxWindow* window, const ShellNode& folder, int x, int y)
 {
-    if (!g_host)
+    ShellMenuHost* host = shellMenuHost();
+    if (!host)
         return false;
     const ShellMenu menu = backgroundMenu(folder);
-    const ShellMenuItem* chosen = menu.find(g_host->trackMenu(window, menu, x, y));
+    const ShellMenuItem* chosen = menu.find(host->trackMenu(window, menu, x, y));
     if (!chosen || !chosen->enabled)
         return false;
     if (!invokeVerb(window, folder, chosen->verb, x, y))
@@ -241,10 +237,11 @@ bool invokeVerb(wxWindow*, const ShellNode& node, const std::string& verb, int, 
 
 unsigned pasteEffects(const ShellNode& folder)
 {
+    ShellMenuHost* host = shellMenuHost();
     const std::unique_ptr<ShellDropTarget> target = folder.dropTarget();
     std::vector<String> sources;
     bool cut = false;
-    if (!target || !g_host || !g_host->clipboardFiles(sources, cut))
+    if (!target || !host || !host->clipboardFiles(sources, cut))
         return 0;
     // As a drag with each key held would have it: Control copies, Shift
     // moves, Alt links.

@@ -10,6 +10,7 @@
 // menu is shown.
 //
 // Main thread only.
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/shell/ShellPath.h"
 
@@ -87,8 +88,10 @@ public:
     virtual void showMessage(wxWindow* window, const String& caption, const String& text) = 0;
 };
 
-// Installs the host (not owned) and returns the previous one.
-ShellMenuHost* setShellMenuHost(ShellMenuHost* host);
+// The host (not owned) while a guard of the hook holds one; null: menus are
+// not shown and the clipboard verbs fail.
+struct ShellMenuHostTag;
+using ShellMenuHostHook = GlobalHook<ShellMenuHostTag, ShellMenuHost*>;
 ShellMenuHost* shellMenuHost();
 
 // The menu of items: Open, Show in Folder, Copy Path, Rename (one item of a

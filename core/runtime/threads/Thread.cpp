@@ -53,31 +53,22 @@ void Thread::join()
 
 namespace {
 
-std::atomic<void (*)()> crashEnter{nullptr};
-std::atomic<void (*)()> crashLeave{nullptr};
-
 // Brackets a thread's body with the crash handler's hooks.
 struct CrashHookScope
 {
     CrashHookScope()
     {
-        if (auto enter = crashEnter.load(std::memory_order_acquire))
-            enter();
+        if (const ThreadCrashHooks* hooks = ThreadCrashHooksHook::get(); hooks && hooks->enter)
+            hooks->enter();
     }
     ~CrashHookScope()
     {
-        if (auto leave = crashLeave.load(std::memory_order_acquire))
-            leave();
+        if (const ThreadCrashHooks* hooks = ThreadCrashHooksHook::get(); hooks && hooks->leave)
+            hooks->leave();
     }
 };
 
 } // namespace
-
-void setThreadCrashHooks(ThreadCrashHooks hooks)
-{
-    crashEnter.store(hooks.enter, std::memory_order_release);
-    crashLeave.store(hooks.leave, std::memory_order_release);
-}
 
 void Thread::threadMain(Thread* self)
 {

@@ -18,6 +18,7 @@
 // the main thread); they are not safe against each other from several
 // threads. A thread object must never be joined or destroyed from its own
 // thread (join then raises std::system_error, resource_deadlock_would_occur).
+#include "core/foundation/base/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 
@@ -37,14 +38,17 @@ class Runnable;
 
 // Run by every korr::Thread on its own thread around its body: the
 // application's crash handler prepares the thread (its alternate signal
-// stack) and lets it go again. Installed once at start-up, before worker
-// threads start; until then nothing runs.
+// stack) and lets it go again. Installed through a guard of the hook (a
+// record that lives as long as the process) at start-up, before worker
+// threads start; without one nothing runs. Each thread reads the hook as it
+// starts and again as it ends.
 struct ThreadCrashHooks
 {
     void (*enter)() = nullptr;
     void (*leave)() = nullptr;
 };
-void setThreadCrashHooks(ThreadCrashHooks hooks);
+struct ThreadCrashHooksTag;
+using ThreadCrashHooksHook = GlobalHook<ThreadCrashHooksTag, const ThreadCrashHooks*>;
 
 // What a job may be run through instead of its own run(): for example an
 // object that brackets the job with its own set-up. Called on the worker.

@@ -289,12 +289,8 @@ private:
 TEST_F(InstallFixture, TraceLinesNameWhatHappened)
 {
     std::vector<std::string> lines;
-    korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(
-        std::make_unique<InstallTraceCapture>(lines)));
-    struct CloseLog
-    {
-        ~CloseLog() { korr::logging::setGlobalLogger(nullptr); }
-    } closeLog;
+    const korr::logging::ScopedGlobalLogger logger(
+        std::make_unique<korr::logging::Logger>(std::make_unique<InstallTraceCapture>(lines)));
 
     EcuInstallHandler handler(korr::testing::pathText(store));
     const korr::String a = writeDefinition(incoming / "a.vdf", "AAA", "1");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using vellora::LogMap;
@@ -34,15 +36,15 @@ public:
     CapturedTrace()
     {
         TraceCapture::lines = &lines;
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::make_unique<TraceCapture>()));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::make_unique<TraceCapture>()));
     }
     ~CapturedTrace()
     {
-        korr::logging::setGlobalLogger(nullptr);
+        logger.reset();
         TraceCapture::lines = nullptr;
     }
     std::vector<std::string> lines;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 bool logged(const std::vector<std::string>& lines, const std::string& text)

@@ -134,12 +134,10 @@ public:
 class SettingsScope
 {
 public:
-    SettingsScope()
-    {
-        korr::setUserSettingsAccessor([this] { return &settings; });
-    }
-    ~SettingsScope() { korr::setUserSettingsAccessor({}); }
     korr::MemorySettings settings;
+
+private:
+    korr::UserSettingsAccessorHook::Scope accessor_{[this] { return &settings; }};
 };
 
 // ECU services with the commissioning check on.

@@ -75,11 +75,14 @@ TEST(EcuErrorTextTest, MessageAndTranslation)
     EXPECT_EQ(ecuErrorMessage(8).toStdString(), "Error: Aborted by user");
     EXPECT_EQ(ecuErrorMessage(0x3B).toStdString(), "Error: ");
 
-    korr::setTranslationDelegate(
-        [](const korr::String& text) { return korr::String("<") + text + korr::String(">"); });
-    const std::string translated = ecuErrorText(0x4000000 | 0x2000 | 23).toStdString();
-    const std::string message = ecuErrorMessage(0).toStdString();
-    korr::setTranslationDelegate(nullptr);
+    std::string translated;
+    std::string message;
+    {
+        const korr::TranslationDelegateHook::Scope marked(
+            [](const korr::String& text) { return korr::String("<") + text + korr::String(">"); });
+        translated = ecuErrorText(0x4000000 | 0x2000 | 23).toStdString();
+        message = ecuErrorMessage(0).toStdString();
+    }
     EXPECT_EQ(translated, "<RX>: <Timeout>: <Read Failed>");
     EXPECT_EQ(message, "<Error: ><Successful>");
 }

@@ -60,12 +60,11 @@ std::vector<std::string> seedKeyLogLines(const std::function<void()>& make)
 {
     auto policy = std::make_unique<SeedKeyLog>();
     SeedKeyLog* log = policy.get();
-    korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
+    const korr::logging::ScopedGlobalLogger logger(
+        std::make_unique<korr::logging::Logger>(std::move(policy)));
     make();
     // The logger owns the policy: take its lines first.
-    const std::vector<std::string> lines = log->lines;
-    korr::logging::setGlobalLogger(nullptr);
-    return lines;
+    return log->lines;
 }
 
 bool seedKeyLogHas(const std::vector<std::string>& lines, const std::string& text)

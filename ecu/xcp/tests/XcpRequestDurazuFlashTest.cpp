@@ -191,7 +191,7 @@ protected:
     {
         auto policy = std::make_unique<DurazuTraceLog>();
         trace = policy.get();
-        korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::move(policy)));
         std::filesystem::create_directory(dir / "vendor");
         folder = korr::String::fromUtf8((dir / "vendor").string());
         auto owned = std::make_unique<DurazuCanTransport>();
@@ -201,7 +201,7 @@ protected:
     void TearDown() override
     {
         async.reset();
-        korr::logging::setGlobalLogger(nullptr);
+        logger.reset();
     }
 
     // Puts a fake library under the library's name into a fresh trusted
@@ -262,6 +262,7 @@ protected:
     korr::String folder;
     int installs = 0;
     DurazuTraceLog* trace = nullptr;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
     DurazuCallback callback;
     DurazuCanTransport* link = nullptr;
     std::unique_ptr<vellora::XcpAsync> async;

@@ -213,7 +213,7 @@ TEST(ByteSelector, LabelsAreReadableAndWholeAtBothScales)
     for (const int scale : {100, 150}) {
         SCOPED_TRACE(scale);
         korr::testing::FixedDpi dpi(96 * scale / 100);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bytes", wxPoint(40, 40));
         const wxFont gui = defaultGuiFont().Scaled(scale / 100.0f);
         frame->SetFont(gui);
@@ -249,7 +249,6 @@ TEST(ByteSelector, LabelsAreReadableAndWholeAtBothScales)
         EXPECT_GT(selector->lsbLabel()->GetRect().x, selector->grid()->GetRect().GetRight());
         frame->Destroy();
         wxYield();
-        setDpiSource(previous);
     }
 }
 

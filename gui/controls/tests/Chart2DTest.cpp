@@ -712,8 +712,7 @@ TEST(ChartRendererGC, ReducedLineDrawsTheSamePictureWithinTolerance)
 TEST(Chart2DView, StatusTextFollowsThePointer)
 {
     std::vector<String> shown;
-    const StatusTextHook previous =
-        setStatusTextHook([&shown](const String& text) { shown.push_back(text); });
+    const StatusTextHook::Scope statusText([&shown](const String& text) { shown.push_back(text); });
     auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxDefaultPosition, wxSize(400, 300));
     auto* view = new Chart2DView(frame);
     view->SetSize(0, 0, 400, 300);
@@ -740,7 +739,6 @@ TEST(Chart2DView, StatusTextFollowsThePointer)
     EXPECT_EQ(shown[0], "X = 100, Y = 100");
     EXPECT_EQ(shown[1], "");
     frame->Destroy();
-    setStatusTextHook(previous);
 }
 
 // The view's colours: the panel's background and foreground, the rest from

@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <wx/accel.h>
 #include <wx/app.h>
@@ -292,7 +293,7 @@ TEST(CodeEditor, FixedPitchFontAndItsFallback)
     EXPECT_EQ(codeEditorFontOrFallback(given), given);
 
     korr::testing::FixedDpi dpi(96);
-    DpiSource* previous = setDpiSource(&dpi);
+    std::optional<DpiSourceHook::Scope> fixedDpi(std::in_place, &dpi);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "font");
     auto* editor = new CodeEditor(frame);
     for (int style : {0, 31, wxSTC_STYLE_DEFAULT, wxSTC_STYLE_CALLTIP}) {
@@ -306,7 +307,7 @@ TEST(CodeEditor, FixedPitchFontAndItsFallback)
         }
     }
     EXPECT_EQ(editor->GetName(), "stcwindow");
-    setDpiSource(previous);
+    fixedDpi.reset();
     frame->Destroy();
     korr::testing::settle(2);
 }

@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <optional>
 #include <typeinfo>
 
 namespace korr::gui::wx {
@@ -50,11 +51,11 @@ Drawn drawBackground(Renderer& renderer, AbstractGrid* grid = nullptr, int row =
 class SwatchRendererTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { previous_ = setDpiSource(&dpi_); }
-    void TearDown() override { setDpiSource(previous_); }
+    void SetUp() override { fixedDpi_.emplace(&dpi_); }
+    void TearDown() override { fixedDpi_.reset(); }
 
     korr::testing::FixedDpi dpi_{96};
-    DpiSource* previous_ = nullptr;
+    std::optional<DpiSourceHook::Scope> fixedDpi_;
 };
 
 TEST_F(SwatchRendererTest, ColourSwatchScalesWithDpiAndGradientSwatchDoesNot)
@@ -87,7 +88,7 @@ TEST_F(SwatchRendererTest, ColourSwatchFollowsTheContextsResolution)
         int windowDpi(const wxWindow&) override { return window; }
         wxSize dcDpi(const wxDC&) override { return wxSize(context, context); }
     } split;
-    setDpiSource(&split);
+    const DpiSourceHook::Scope splitDpi(&split);
     struct Case
     {
         int window, context, swatch;
@@ -124,7 +125,6 @@ TEST_F(SwatchRendererTest, ColourSwatchFollowsTheContextsResolution)
         EXPECT_EQ(at(c.swatch - 1), *wxBLACK);
         EXPECT_EQ(at(c.swatch), *wxWHITE);
     }
-    setDpiSource(&dpi_);
 }
 
 TEST_F(SwatchRendererTest, WithoutProviderColourDrawsItsFixedColourAndGradientNothing)

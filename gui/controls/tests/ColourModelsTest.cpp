@@ -127,32 +127,31 @@ TEST(ColourModelGroups, DefaultResetsAndCustomFollowsTheDialogsAnswer)
 
     ColourModelGroupPicker custom;
     EXPECT_EQ(custom.name(), "Custom...");
-    const auto saved = ColourModelGroupPicker::dialogRunner();
-    EXPECT_TRUE(saved); // the system dialog
-    // Without a runner nothing opens and nothing changes.
-    ColourModelGroupPicker::dialogRunner() = nullptr;
-    EXPECT_FALSE(custom.apply(nullptr, 0, target));
-    EXPECT_EQ(target.colour(), (ColourRgba{10, 20, 30, 255}));
-    ColourRgba shown;
-    ColourModelGroupPicker::dialogRunner() = [&](wxWindow*, ColourRgba& colour) {
-        shown = colour;
-        colour = ColourRgba{200, 100, 50, 255};
-        return wxID_CANCEL;
-    };
-    EXPECT_FALSE(custom.apply(nullptr, 0, target));
-    EXPECT_EQ(shown, (ColourRgba{10, 20, 30, 255}));
-    EXPECT_EQ(target.colour(), (ColourRgba{10, 20, 30, 255}));
+    // Without a guard the system dialog.
+    EXPECT_TRUE(ColourModelGroupPicker::dialogRunner());
+    {
+        ColourRgba shown;
+        const ColourModelGroupPicker::DialogRunnerHook::Scope cancelled(
+            [&](wxWindow*, ColourRgba& colour) {
+                shown = colour;
+                colour = ColourRgba{200, 100, 50, 255};
+                return wxID_CANCEL;
+            });
+        EXPECT_FALSE(custom.apply(nullptr, 0, target));
+        EXPECT_EQ(shown, (ColourRgba{10, 20, 30, 255}));
+        EXPECT_EQ(target.colour(), (ColourRgba{10, 20, 30, 255}));
+    }
 
     ColourGroup* named = ColourGroupRegistry::instance().find(String("Named"));
     SmartColour following(named->find(String("Red")));
-    ColourModelGroupPicker::dialogRunner() = [](wxWindow*, ColourRgba& colour) {
-        colour = ColourRgba{200, 100, 50, 255};
-        return wxID_OK;
-    };
+    const ColourModelGroupPicker::DialogRunnerHook::Scope confirmed(
+        [](wxWindow*, ColourRgba& colour) {
+            colour = ColourRgba{200, 100, 50, 255};
+            return wxID_OK;
+        });
     EXPECT_TRUE(custom.apply(nullptr, 0, following));
     EXPECT_EQ(following.colour(), (ColourRgba{200, 100, 50, 255}));
     EXPECT_EQ(following.source(), nullptr);
-    ColourModelGroupPicker::dialogRunner() = saved;
 }
 
 class ColourModelTest : public ::testing::Test
@@ -416,19 +415,26 @@ TEST_F(GradientModelTest, GroupsInDisplayOrderAndTheCustomAction)
 
     SmartGradient target = literal(1);
     GradientModelGroupPicker custom;
-    const auto saved = GradientModelGroupPicker::dialogRunner();
-    GradientModelGroupPicker::dialogRunner() = nullptr;
-    EXPECT_FALSE(custom.apply(nullptr, 0, target));
-    GradientModelGroupPicker::dialogRunner() = [](wxWindow*, Gradient&) { return wxID_CANCEL; };
-    EXPECT_FALSE(custom.apply(nullptr, 0, target));
-    EXPECT_EQ(target, literal(1));
-    GradientModelGroupPicker::dialogRunner() = [](wxWindow*, Gradient& gradient) {
-        gradient = literal(8).gradient();
-        return wxID_OK;
-    };
-    EXPECT_TRUE(custom.apply(nullptr, 0, target));
-    EXPECT_EQ(target, literal(8));
-    GradientModelGroupPicker::dialogRunner() = saved;
+    {
+        // Without a runner nothing opens (the gradient models have no default).
+        const GradientModelGroupPicker::DialogRunnerHook::Scope none(nullptr);
+        EXPECT_FALSE(custom.apply(nullptr, 0, target));
+    }
+    {
+        const GradientModelGroupPicker::DialogRunnerHook::Scope cancelled(
+            [](wxWindow*, Gradient&) { return wxID_CANCEL; });
+        EXPECT_FALSE(custom.apply(nullptr, 0, target));
+        EXPECT_EQ(target, literal(1));
+    }
+    {
+        const GradientModelGroupPicker::DialogRunnerHook::Scope confirmed(
+            [](wxWindow*, Gradient& gradient) {
+                gradient = literal(8).gradient();
+                return wxID_OK;
+            });
+        EXPECT_TRUE(custom.apply(nullptr, 0, target));
+        EXPECT_EQ(target, literal(8));
+    }
 
     GradientModelGroupDefault reset;
     EXPECT_TRUE(reset.apply(nullptr, 0, target));

@@ -28,6 +28,7 @@
 #include <wx/sizer.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korr::gui::wx {
@@ -50,7 +51,6 @@ protected:
     {
         RecentColours::list().clear();
         ColourPicker::lastDialogSize() = wxSize(-1, -1);
-        savedRunner_ = ColourPicker::dialogRunner();
         frame_ = new wxFrame(nullptr, wxID_ANY, "picker");
         picker_ = new ColourPicker(frame_);
         picker_->colourChanged.connect([this](const SmartColour&) { ++changes_; });
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        ColourPicker::dialogRunner() = savedRunner_;
+        runner_.reset();
         frame_->Destroy();
         korr::testing::settle(3);
         RecentColours::list().clear();
@@ -77,14 +77,14 @@ protected:
     // A dialog that answers `result`, choosing `chosen` and closing at `size`.
     void answerDialog(int result, const SmartColour& chosen, wxSize size)
     {
-        ColourPicker::dialogRunner() = [this, result, chosen, size](
-                                           ColourPicker::DialogRequest& request) {
+        runner_.reset();
+        runner_.emplace([this, result, chosen, size](ColourPicker::DialogRequest& request) {
             requests_.push_back(request.title);
             openedAt_ = request.size;
             request.colour = chosen;
             request.size = size;
             return result;
-        };
+        });
     }
 
     wxFrame* frame_ = nullptr;
@@ -92,7 +92,7 @@ protected:
     int changes_ = 0;
     std::vector<String> requests_;
     wxSize openedAt_;
-    ColourPicker::DialogRunner savedRunner_;
+    std::optional<ColourPicker::DialogRunnerHook::Scope> runner_;
 };
 
 TEST_F(PickerTest, TypedTextFollowsNamedColoursStaysLiteralOrUnsets)

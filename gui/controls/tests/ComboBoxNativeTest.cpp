@@ -125,11 +125,12 @@ TEST(MixedValuesTest, ShowMultipleHintEmptiesTheFieldAndSetsTheHint)
     auto* field = new wxTextCtrl(f.panel, wxID_ANY, "12.5");
     int changes = 0;
     field->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++changes; });
-    setTranslationDelegate([](const String& text) {
-        return text == String("{Multiple}") ? String("{Mehrere}") : text;
-    });
-    showMultipleHint(*field);
-    setTranslationDelegate(nullptr);
+    {
+        const TranslationDelegateHook::Scope german([](const String& text) {
+            return text == String("{Multiple}") ? String("{Mehrere}") : text;
+        });
+        showMultipleHint(*field);
+    }
     EXPECT_EQ(field->GetValue(), wxString());
     EXPECT_EQ(field->GetHint(), wxString("{Mehrere}"));
     EXPECT_EQ(changes, 0);

@@ -39,16 +39,11 @@ namespace {
 class ComboThemeScope
 {
 public:
-    explicit ComboThemeScope(int mode)
-    {
-        graphics_.themeMode = mode;
-        previous_ = setAppGraphics(&graphics_);
-    }
-    ~ComboThemeScope() { setAppGraphics(previous_); }
+    explicit ComboThemeScope(int mode) : attached_(&graphics_) { graphics_.themeMode = mode; }
 
 private:
     AppGraphics graphics_;
-    AppGraphics* previous_;
+    AppGraphicsHook::Scope attached_;
 };
 
 // A frame holding a combo and a text field after it.

@@ -302,16 +302,17 @@ TEST_F(GradientEditorTest, TheColourPickerShowsTheStopAndTakesPicks)
 
 TEST(GradientEditorRunner, InstallsOnlyWhereNoneIs)
 {
-    auto& runner = GradientModelGroupPicker::dialogRunner();
-    const auto saved = runner;
-    runner = nullptr;
+    using Hook = GradientModelGroupPicker::DialogRunnerHook;
+    {
+        const Hook::Scope none(nullptr);
+        installGradientEditorRunner();
+        const auto& runner = Hook::get();
+        ASSERT_TRUE(runner);
+        EXPECT_EQ(*runner.target<int (*)(wxWindow*, Gradient&)>(), &runGradientEditor);
+    }
+    const Hook::Scope other([](wxWindow*, Gradient&) { return wxID_CANCEL; });
     installGradientEditorRunner();
-    ASSERT_TRUE(runner);
-    EXPECT_EQ(*runner.target<int (*)(wxWindow*, Gradient&)>(), &runGradientEditor);
-    runner = [](wxWindow*, Gradient&) { return wxID_CANCEL; };
-    installGradientEditorRunner();
-    EXPECT_EQ(runner.target<int (*)(wxWindow*, Gradient&)>(), nullptr);
-    runner = saved;
+    EXPECT_EQ(Hook::get().target<int (*)(wxWindow*, Gradient&)>(), nullptr);
 }
 
 TEST(GradientEditorScreenshot, Dialog)

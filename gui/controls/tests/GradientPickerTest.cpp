@@ -25,6 +25,8 @@
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
+#include <optional>
+
 using namespace korr;
 using namespace korr::gui::wx;
 
@@ -44,19 +46,18 @@ protected:
     {
         addPresetGradients();
         RecentGradients::list().clear();
-        savedRunner = GradientPicker::dialogRunner();
         savedSize = GradientPicker::lastDialogSize();
         GradientPicker::lastDialogSize() = wxSize(-1, -1);
-        GradientPicker::dialogRunner() = [this](GradientPicker&, const String& title,
-                                                SmartGradient& gradient, wxSize& size) {
-            titles.push_back(title);
-            sizes.push_back(size);
-            if (dialogResult == wxID_OK) {
-                gradient = dialogChoice;
-                size = wxSize(333, 222);
-            }
-            return dialogResult;
-        };
+        runner.emplace(
+            [this](GradientPicker&, const String& title, SmartGradient& gradient, wxSize& size) {
+                titles.push_back(title);
+                sizes.push_back(size);
+                if (dialogResult == wxID_OK) {
+                    gradient = dialogChoice;
+                    size = wxSize(333, 222);
+                }
+                return dialogResult;
+            });
         frame = new wxFrame(nullptr, wxID_ANY, "picker", wxPoint(30, 30), wxSize(320, 80));
         picker = new GradientPicker(frame);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -71,7 +72,7 @@ protected:
     {
         frame->Destroy();
         korr::testing::settle(3);
-        GradientPicker::dialogRunner() = savedRunner;
+        runner.reset();
         GradientPicker::lastDialogSize() = savedSize;
         RecentGradients::list().clear();
     }
@@ -106,7 +107,7 @@ protected:
     std::vector<wxSize> sizes;
     int dialogResult = wxID_CANCEL;
     SmartGradient dialogChoice;
-    GradientPicker::DialogRunner savedRunner;
+    std::optional<GradientPicker::DialogRunnerHook::Scope> runner;
     wxSize savedSize;
 };
 

@@ -521,7 +521,7 @@ TEST_F(ModelComboTest, ListColumnsFitTheirTextsWhenThereIsRoom)
         for (const int comboWidth : {200 * scale / 100, 90}) {
             SCOPED_TRACE(::testing::Message() << scale << " % " << comboWidth);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previous = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
             ModelComboBox* combo = makeCombo(wxCB_READONLY, words.get());
             combo->SetFont(combo->GetFont().Scaled(scale / 100.0f));
             combo->SetSize(10, 10, comboWidth, -1);
@@ -550,7 +550,6 @@ TEST_F(ModelComboTest, ListColumnsFitTheirTextsWhenThereIsRoom)
             combo->HidePopup();
             combo->Destroy();
             korr::testing::settle(2);
-            setDpiSource(previous);
         }
     }
 }
@@ -565,7 +564,7 @@ TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
             SCOPED_TRACE(::testing::Message() << mode << " " << scale);
             korr::testing::ThemeScope theme(mode);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previous = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
             auto words = makeModel({"Engine speed", "Throttle angle", "Coolant temperature",
                                     "Intake air temperature", "Lambda"});
             ModelComboBox* combo = makeCombo(wxCB_READONLY, words.get());
@@ -607,7 +606,6 @@ TEST_F(ModelComboTest, ScreenshotsWithTheListOpen)
             combo->HidePopup();
             combo->Destroy();
             korr::testing::settle(2);
-            setDpiSource(previous);
         }
 }
 

@@ -27,7 +27,7 @@ TEST(SelectorScreenshot, StripAndByteSelectors)
     for (const int scale : {100, 150}) {
         SCOPED_TRACE(scale);
         korr::testing::FixedDpi dpi(96 * scale / 100);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "selectors", wxPoint(20, 20));
         frame->SetFont(defaultGuiFont().Scaled(scale / 100.0f));
         auto* panel = new wxPanel(frame);
@@ -76,7 +76,6 @@ TEST(SelectorScreenshot, StripAndByteSelectors)
         EXPECT_EQ(all->selection(), BytePack(0xFF, 8));
         frame->Destroy();
         korr::testing::settle(5);
-        setDpiSource(previous);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <wx/settings.h>
 
 #include <memory>
+#include <optional>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -94,18 +95,18 @@ protected:
     void SetUp() override
     {
         colours.install(&testColour);
-        previousDpi = setDpiSource(&dpi);
+        fixedDpi.emplace(&dpi);
         frame = new wxFrame(nullptr, wxID_ANY, "toolbar art");
     }
     void TearDown() override
     {
         frame->Destroy();
-        setDpiSource(previousDpi);
+        fixedDpi.reset();
     }
 
     korr::testing::SystemColourScope colours;
     korr::testing::FixedDpi dpi{96};
-    DpiSource* previousDpi = nullptr;
+    std::optional<DpiSourceHook::Scope> fixedDpi;
     wxFrame* frame = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -18,11 +19,13 @@ protected:
     void use(int dpi)
     {
         source.dpi = dpi;
-        setDpiSource(&source);
+        if (!installed)
+            installed.emplace(&source);
     }
-    void TearDown() override { setDpiSource(nullptr); }
+    void TearDown() override { installed.reset(); }
 
     korr::testing::FixedDpi source{96};
+    std::optional<DpiSourceHook::Scope> installed;
 };
 
 TEST_F(Dpi, PercentagesDivideAsIntegers)

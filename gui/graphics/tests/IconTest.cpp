@@ -310,10 +310,11 @@ TEST(IconValues, DerivedBackgrounds)
 TEST(IconValues, BitmapForTheWindowsDpi)
 {
     korr::testing::FixedDpi dpi(144);
-    DpiSource* previous = setDpiSource(&dpi);
-    const Icon icon = Icon::fromBitmap(kt::solidBitmap(16, 16, *wxRED));
-    const wxBitmap b = icon.bitmapFor(nullptr);
-    setDpiSource(previous);
+    const wxBitmap b = [&] {
+        const DpiSourceHook::Scope fixedDpi(&dpi);
+        const Icon icon = Icon::fromBitmap(kt::solidBitmap(16, 16, *wxRED));
+        return icon.bitmapFor(nullptr);
+    }();
     EXPECT_EQ(b.GetSize(), wxSize(24, 24));
     EXPECT_DOUBLE_EQ(b.GetScaleFactor(), 1.5);
     EXPECT_FALSE(Icon().bitmapFor(nullptr).IsOk());

@@ -125,7 +125,8 @@ private:
 TEST_F(Icons, AtMost1024MissesAreLogged)
 {
     std::vector<std::string> lines;
-    logging::setGlobalLogger(std::make_unique<logging::Logger>(std::make_unique<Lines>(lines)));
+    const logging::ScopedGlobalLogger logger(
+        std::make_unique<logging::Logger>(std::make_unique<Lines>(lines)));
     const int before = reportedImageMisses();
     for (int i = before; i < 1024; ++i)
         EXPECT_TRUE(FindPng("missing-" + std::to_string(i) + ".png").isEmpty());
@@ -141,7 +142,6 @@ TEST_F(Icons, AtMost1024MissesAreLogged)
     EXPECT_TRUE(FindPng("one-more.png").isEmpty());
     EXPECT_EQ(lines.size(), logged);
     EXPECT_EQ(reportedImageMisses(), 1024);
-    logging::setGlobalLogger(nullptr);
 }
 
 TEST(IconResourceNames, EncodedFileNames)

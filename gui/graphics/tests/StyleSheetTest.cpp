@@ -423,14 +423,13 @@ TEST(StyleContextTest, WindowDelegateMeasuresTheWholeWindow)
         int windowDpi(const wxWindow&) override { return 144; }
         wxSize dcDpi(const wxDC&) override { return wxSize(144, 144); }
     } dpi144;
-    DpiSource* const previous = setDpiSource(&dpi144);
     {
+        const DpiSourceHook::Scope fixedDpi(&dpi144);
         StyleSheet sheet;
         sheet.setProperty("padding", "2dp");
         StyleContext context(StyleContext::makeDelegate(&frame, frame.GetFont()));
         EXPECT_DOUBLE_EQ(context.pixels(sheet, "padding", 0), 3);
     }
-    setDpiSource(previous);
 
     if (size == wxSize(300, 200)) {
         StyleSheet sheet;

@@ -63,7 +63,7 @@ TEST(SystemColours, TheChangeSignalTellsEachSystemEntryOnceAndLiteralsNever)
 TEST(SystemColours, SystemColoursAreThePlatformsUnlessASourceIsInstalled)
 {
     korr::testing::SystemColourScope none(nullptr);
-    installPlatformSystemColours();
+    const PlatformSystemColours platform;
     EXPECT_EQ(systemColour(wxSYS_COLOUR_BTNFACE),
               wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     EXPECT_EQ(SmartColour("ButtonText").toWxColour(),

@@ -7,6 +7,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
@@ -211,13 +212,13 @@ class TabPainterDrawing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousDpi_ = setDpiSource(&dpi_);
+        fixedDpi_.emplace(&dpi_);
         dc_.SelectObject(bitmap_);
         dc_.SetBackground(wxBrush(kCanvas));
         dc_.Clear();
         dc_.SetFont(*wxNORMAL_FONT);
     }
-    void TearDown() override { setDpiSource(previousDpi_); }
+    void TearDown() override { fixedDpi_.reset(); }
 
     RgbaColour at(int x, int y)
     {
@@ -241,7 +242,7 @@ protected:
 
     const wxColour kCanvas{255, 0, 255};
     korr::testing::FixedDpi dpi_{96};
-    DpiSource* previousDpi_ = nullptr;
+    std::optional<DpiSourceHook::Scope> fixedDpi_;
     wxBitmap bitmap_{220, 80, 24};
     wxMemoryDC dc_;
 };

@@ -37,7 +37,7 @@ void setXftDpi(int value)
 } // namespace
 
 DisplayScale::DisplayScale(int percent)
-    : dpi_(96 * percent / 100), previous_(gui::wx::setDpiSource(&dpi_)), xftBefore_(xftDpi())
+    : dpi_(96 * percent / 100), installed_(&dpi_), xftBefore_(xftDpi())
 {
     setXftDpi(96 * 1024 * percent / 100);
 }
@@ -45,7 +45,6 @@ DisplayScale::DisplayScale(int percent)
 DisplayScale::~DisplayScale()
 {
     setXftDpi(xftBefore_);
-    gui::wx::setDpiSource(previous_);
 }
 
 } // namespace korr::testing

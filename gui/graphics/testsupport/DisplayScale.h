@@ -22,7 +22,7 @@ public:
 
 private:
     FixedDpi dpi_;
-    gui::wx::DpiSource* previous_;
+    gui::wx::DpiSourceHook::Scope installed_;
     int xftBefore_;
 };
 

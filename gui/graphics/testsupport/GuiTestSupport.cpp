@@ -11,19 +11,15 @@ namespace korr::testing {
 
 void SystemColourScope::install(ui::SystemColourSource source)
 {
-    ui::SystemColourSource before = ui::setSystemColourSource(std::move(source));
-    if (!installed_)
-        previous_ = std::move(before);
-    installed_ = true;
+    source_.reset();
+    source_.emplace(std::move(source));
 }
 
 void SystemColourScope::restore()
 {
-    if (!installed_)
+    if (!source_)
         return;
-    installed_ = false;
-    ui::setSystemColourSource(std::move(previous_));
-    previous_ = nullptr;
+    source_.reset();
     gui::wx::notifySystemColourChange();
 }
 

@@ -6,6 +6,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/Icon.h"
 
+#include <optional>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -15,7 +16,7 @@ class wxWindow;
 namespace korr::testing {
 
 // Every window, context and the screen at `dpi` pixels per inch (install it
-// with setDpiSource).
+// with a guard of DpiSourceHook).
 class FixedDpi : public gui::wx::DpiSource
 {
 public:
@@ -27,10 +28,11 @@ public:
     int dpi;
 };
 
-// The system colours a test gives: `install` sets a source (the colours that
-// windows already took change only once they are refreshed); at `restore`,
-// and at the latest when the scope ends, the source from before comes back
-// and the system colours are refreshed.
+// The system colours a test gives: `install` sets a source through a guard
+// of the hook (the colours that windows already took change only once they
+// are refreshed; a second install replaces the first); at `restore`, and at
+// the latest when the scope ends, the source from before comes back and the
+// system colours are refreshed.
 class SystemColourScope
 {
 public:
@@ -44,8 +46,7 @@ public:
     void restore();
 
 private:
-    bool installed_ = false;
-    ui::SystemColourSource previous_;
+    std::optional<ui::SystemColourHook::Scope> source_;
 };
 
 // The pixel of a capture of `root` at `inside` of `window` (a window in

@@ -9,17 +9,13 @@
 
 namespace korr::testing {
 
-TestImages::TestImages()
+TestImages::TestImages() : attached_(&graphics_)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    previous_ = gui::wx::setAppGraphics(&graphics_);
 }
 
-TestImages::~TestImages()
-{
-    gui::wx::setAppGraphics(previous_);
-}
+TestImages::~TestImages() = default;
 
 void TestImages::add(const std::string& name, int scale, const wxColour& colour)
 {
@@ -91,15 +87,12 @@ private:
 
 } // namespace
 
-LogLines::LogLines() : lines_(std::make_shared<std::vector<std::string>>())
-{
-    logging::setGlobalLogger(std::make_unique<logging::Logger>(std::make_unique<Collect>(lines_)));
-}
+LogLines::LogLines()
+    : lines_(std::make_shared<std::vector<std::string>>()),
+      logger_(std::make_unique<logging::Logger>(std::make_unique<Collect>(lines_)))
+{}
 
-LogLines::~LogLines()
-{
-    logging::setGlobalLogger(nullptr);
-}
+LogLines::~LogLines() = default;
 
 bool LogLines::contains(const std::string& part) const
 {

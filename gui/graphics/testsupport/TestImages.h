@@ -3,6 +3,7 @@
 // while it lives (the one attached before comes back at the end): solid
 // square PNG images registered by name and scale, in the light theme until a
 // test switches it; solid bitmaps and their pixels; the program log's lines.
+#include "core/foundation/base/Logger.h"
 #include "gui/graphics/AppGraphics.h"
 
 #include <deque>
@@ -33,7 +34,7 @@ public:
 
 private:
     gui::wx::AppGraphics graphics_;
-    gui::wx::AppGraphics* previous_ = nullptr;
+    gui::wx::AppGraphicsHook::Scope attached_;
     std::deque<std::string> blobs_;
 };
 
@@ -62,6 +63,7 @@ public:
 
 private:
     std::shared_ptr<std::vector<std::string>> lines_;
+    logging::ScopedGlobalLogger logger_;
 };
 
 } // namespace korr::testing

@@ -23,15 +23,14 @@ namespace {
 class FixedDpi : public DpiSource
 {
 public:
-    explicit FixedDpi(int dpi) : dpi_(dpi), previous_(setDpiSource(this)) {}
-    ~FixedDpi() override { setDpiSource(previous_); }
+    explicit FixedDpi(int dpi) : dpi_(dpi), installed_(this) {}
     int screenDpi() override { return dpi_; }
     int windowDpi(const wxWindow&) override { return dpi_; }
     wxSize dcDpi(const wxDC&) override { return wxSize(dpi_, dpi_); }
 
 private:
     int dpi_;
-    DpiSource* previous_;
+    DpiSourceHook::Scope installed_;
 };
 
 } // namespace

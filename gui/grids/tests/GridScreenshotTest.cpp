@@ -116,7 +116,7 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScalesInBot
             if (darkTheme)
                 dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
 
             auto* frame = new wxFrame(nullptr, wxID_ANY, "grids");
             auto* panel = new wxPanel(frame);
@@ -267,6 +267,5 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScalesInBot
 
             frame->Destroy();
             wxTheApp->Yield(true);
-            setDpiSource(previousDpi);
         }
 }

@@ -167,7 +167,7 @@ TEST(HeaderViewGridAdapterTest, TheLineUnderTheHeaderScalesWithTheResolution)
     for (const Case c : {Case{96, 2}, Case{144, 3}, Case{192, 4}}) {
         SCOPED_TRACE(c.dpi);
         korr::testing::FixedDpi dpi(c.dpi);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "grid");
         auto* grid = new ModelGrid(frame, 0xD0000000);
         HeaderViewGridAdapter* adapter = attachHeaderView(grid);
@@ -178,7 +178,6 @@ TEST(HeaderViewGridAdapterTest, TheLineUnderTheHeaderScalesWithTheResolution)
         EXPECT_EQ(sizer->GetItem(std::size_t(1))->GetMinSize().y, c.line);
         EXPECT_EQ(adapter->panel()->GetBackgroundColour(), systemColour(wxSYS_COLOUR_BTNSHADOW));
         frame->Destroy();
-        setDpiSource(previous);
     }
 }
 
@@ -247,7 +246,7 @@ TEST(HeaderViewGridScreenshots, RightAlignedCaptionsAndCellsKeepTheirPadding)
             if (darkTheme)
                 dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
 
             RCPtr<ChannelsModel> model(new ChannelsModel);
             auto* frame = new wxFrame(nullptr, wxID_ANY, "grid with header", wxPoint(40, 40),
@@ -348,6 +347,5 @@ TEST(HeaderViewGridScreenshots, RightAlignedCaptionsAndCellsKeepTheirPadding)
                 }
             frame->Destroy();
             wxTheApp->Yield(true);
-            setDpiSource(previousDpi);
         }
 }

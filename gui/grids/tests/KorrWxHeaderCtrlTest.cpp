@@ -718,7 +718,7 @@ TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
             if (darkTheme)
                 dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
 
             auto* frame = new wxFrame(nullptr, wxID_ANY, "header look", wxDefaultPosition,
                                       wxSize(560, 80) * scale / 100);
@@ -836,7 +836,6 @@ TEST(HeaderScreenshots, CaptionsAndSortMarksNeverMeetInBothLooksAtTwoScales)
             }
             frame->Destroy();
             wxTheApp->Yield(true);
-            setDpiSource(previousDpi);
         }
 }
 

@@ -312,7 +312,7 @@ TEST(TreeGridScaleTest, TheTreeColumnSizesScaleWithTheResolution)
     for (const Case c : {Case{96, 10, 3, 10}, Case{144, 15, 4, 15}, Case{192, 20, 6, 20}}) {
         SCOPED_TRACE(c.dpi);
         korr::testing::FixedDpi dpi(c.dpi);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "scaled tree");
         auto* grid = new TreeGrid(frame, 0);
         EXPECT_EQ(grid->indentWidth(), c.indent);
@@ -320,7 +320,6 @@ TEST(TreeGridScaleTest, TheTreeColumnSizesScaleWithTheResolution)
         EXPECT_EQ(grid->expanderGap(), c.margin);
         EXPECT_EQ(grid->expanderSize(), wxSize(c.box, c.box));
         frame->Destroy();
-        setDpiSource(previous);
     }
     // The native look takes the desktop's expander.
     graphics.graphics().themeMode = 0;
@@ -357,7 +356,7 @@ TEST(TreeGridScreenshots, ExpandersReadOnTheirRowsInBothThemesAtTwoScales)
             if (darkTheme)
                 dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
 
             RCPtr<NodeModel> model(new NodeModel);
             // a(a1 a2(a21)) b c(c1)
@@ -415,6 +414,5 @@ TEST(TreeGridScreenshots, ExpandersReadOnTheirRowsInBothThemesAtTwoScales)
             }
             frame->Destroy();
             wxTheApp->Yield(true);
-            setDpiSource(previousDpi);
         }
 }

@@ -39,15 +39,8 @@ bool gExiting = false;
 
 struct ExitingSeam
 {
-    ExitingSeam()
-    {
-        AnimTimer::setLoopExitingQuery([] { return gExiting; });
-    }
-    ~ExitingSeam()
-    {
-        AnimTimer::setLoopExitingQuery(nullptr);
-        gExiting = false;
-    }
+    ~ExitingSeam() { gExiting = false; }
+    AnimTimer::LoopExitingQueryHook::Scope query{[] { return gExiting; }};
 };
 
 } // namespace

@@ -346,17 +346,15 @@ struct AbortMarker
 struct Boxes
 {
     explicit Boxes(ExceptionAnswer answer)
-    {
-        previous = setExceptionBoxes({[this](const String& title, const String& text) {
-                                          shown.push_back({"warn", title, text});
-                                      },
-                                      [this, answer](const String& title, const String& text) {
-                                          shown.push_back({"ask", title, text});
-                                          return answer;
-                                      },
-                                      [] { throw AbortMarker{}; }});
-    }
-    ~Boxes() { setExceptionBoxes(previous); }
+        : installed({[this](const String& title, const String& text) {
+                         shown.push_back({"warn", title, text});
+                     },
+                     [this, answer](const String& title, const String& text) {
+                         shown.push_back({"ask", title, text});
+                         return answer;
+                     },
+                     [] { throw AbortMarker{}; }})
+    {}
 
     struct Shown
     {
@@ -365,7 +363,7 @@ struct Boxes
         String text;
     };
     std::vector<Shown> shown;
-    ExceptionBoxes previous;
+    ExceptionBoxesHook::Scope installed;
 };
 
 template <class E>

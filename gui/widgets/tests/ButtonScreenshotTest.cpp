@@ -63,7 +63,7 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
     const Look looks[] = {{"native", 0}, {"classic", 2}, {"dark", 1}};
     for (int scale : {100, 150}) {
         korr::testing::FixedDpi dpi(96 * scale / 100);
-        DpiSource* previousDpi = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         for (const Look& look : looks) {
             SCOPED_TRACE(std::string(look.name) + " " + std::to_string(scale));
             // Each look in its theme as the program applies it.
@@ -135,6 +135,5 @@ TEST(ButtonScreenshots, FiveStatesThreeLooksTwoScales)
             frame->Destroy();
             wxTheApp->ProcessIdle();
         }
-        setDpiSource(previousDpi);
     }
 }

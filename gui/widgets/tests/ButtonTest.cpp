@@ -482,10 +482,14 @@ TEST_F(ButtonTest, NormalColoursFollowTheirSource)
 
 TEST_F(ButtonTest, MakersUseTheTranslationAndTheStandardIcons)
 {
-    setTranslationDelegate([](const String& text) { return String("[") + text + "]"; });
-    Button* ok = makeOkButton(frame);
-    Button* cancel = makeCancelButton(frame);
-    setTranslationDelegate(nullptr);
+    Button* ok = nullptr;
+    Button* cancel = nullptr;
+    {
+        const TranslationDelegateHook::Scope brackets(
+            [](const String& text) { return String("[") + text + "]"; });
+        ok = makeOkButton(frame);
+        cancel = makeCancelButton(frame);
+    }
     EXPECT_EQ(ok->GetId(), 5100);
     EXPECT_EQ(ok->GetLabel(), "[&Ok]");
     EXPECT_FALSE(ok->hasImageData());
@@ -645,7 +649,7 @@ TEST_F(ButtonTest, TheIconReadsOnTheFaceAndTheFocusGoesAroundIt)
         for (bool dark : {false, true}) {
             SCOPED_TRACE(std::to_string(scale) + (dark ? " dark" : " light"));
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
             std::optional<korr::testing::ThemeScope> theme;
             if (dark)
                 theme.emplace(1);
@@ -713,7 +717,6 @@ TEST_F(ButtonTest, TheIconReadsOnTheFaceAndTheFocusGoesAroundIt)
             EXPECT_EQ(justBefore, 0);
             button->Destroy();
             theme.reset();
-            setDpiSource(previousDpi);
         }
 }
 

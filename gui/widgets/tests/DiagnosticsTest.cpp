@@ -128,11 +128,12 @@ TEST(Diagnostics, TheEnvironmentLinesRunNoProgram)
         oldPath ? std::optional<std::string>(oldPath) : std::nullopt;
     ::setenv("PATH", (dir.path().string() + ":" + savedPath.value_or("/usr/bin:/bin")).c_str(), 1);
     std::vector<std::string> lines;
-    logging::setGlobalLogger(
-        std::make_unique<logging::Logger>(std::make_unique<CapturedLines>(lines)));
-    setProductInfo("TXv4", "4.0.0.0");
-    logEnvironment();
-    logging::setGlobalLogger(nullptr);
+    {
+        const logging::ScopedGlobalLogger logger(
+            std::make_unique<logging::Logger>(std::make_unique<CapturedLines>(lines)));
+        setProductInfo("TXv4", "4.0.0.0");
+        logEnvironment();
+    }
     if (savedPath)
         ::setenv("PATH", savedPath->c_str(), 1);
     else

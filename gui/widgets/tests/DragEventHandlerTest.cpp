@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -72,13 +73,13 @@ protected:
         target->Bind(EVT_DRAG_ENTER,
                      [](DragDropEvent& e) { note(e.hasNameList() ? "enter(names)" : "enter"); });
         target->Bind(EVT_DRAG_LEAVE, [](DragDropEvent&) { note("leave"); });
-        drag().setWindowFinder([this](const wxPoint&) { return hovered; });
+        finder.emplace([this](const wxPoint&) { return hovered; });
     }
     void TearDown() override
     {
         if (drag().handler())
             drag().end(true);
-        drag().setWindowFinder(nullptr);
+        finder.reset();
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
         korr::platform::setTickOverride(std::nullopt);
@@ -115,6 +116,7 @@ protected:
     wxFrame* frame = nullptr;
     wxWindow* target = nullptr;
     wxWindow* hovered = nullptr;
+    std::optional<DragEventHandler::WindowFinderHook::Scope> finder;
 };
 
 using Journal = std::vector<std::string>;

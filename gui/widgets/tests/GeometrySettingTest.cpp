@@ -171,11 +171,9 @@ public:
         wxRect area;
         int dpi;
     };
-    explicit FakeDisplays(std::vector<Display> displays) : displays_(std::move(displays))
-    {
-        before_ = setDisplayProvider(this);
-    }
-    ~FakeDisplays() override { setDisplayProvider(before_); }
+    explicit FakeDisplays(std::vector<Display> displays)
+        : displays_(std::move(displays)), installed_(this)
+    {}
 
     int count() override { return int(displays_.size()); }
     int displayOf(const wxWindow& window) override
@@ -198,7 +196,7 @@ public:
 
 private:
     std::vector<Display> displays_;
-    DisplayProvider* before_ = nullptr;
+    DisplayProviderHook::Scope installed_;
 };
 
 struct FrameScope

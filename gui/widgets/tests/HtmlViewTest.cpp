@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/filename.h>
@@ -19,7 +20,7 @@ class HtmlViewLinkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        HtmlView::setLauncher([this](const std::vector<std::string>& argv) {
+        launcher.emplace([this](const std::vector<std::string>& argv) {
             launched.push_back(argv);
             return true;
         });
@@ -35,11 +36,12 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        HtmlView::setLauncher(nullptr);
+        launcher.reset();
         std::filesystem::remove_all(folder);
     }
 
     std::vector<std::vector<std::string>> launched;
+    std::optional<HtmlView::LauncherHook::Scope> launcher;
     wxFrame* frame = nullptr;
     HtmlView* view = nullptr;
     std::filesystem::path folder;

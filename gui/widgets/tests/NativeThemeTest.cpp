@@ -26,27 +26,21 @@ namespace {
 class NativeThemeModeScope
 {
 public:
-    explicit NativeThemeModeScope(int mode)
-    {
-        graphics_.themeMode = mode;
-        previous_ = setAppGraphics(&graphics_);
-    }
-    ~NativeThemeModeScope() { setAppGraphics(previous_); }
+    explicit NativeThemeModeScope(int mode) : attached_(&graphics_) { graphics_.themeMode = mode; }
 
 private:
     AppGraphics graphics_;
-    AppGraphics* previous_;
+    AppGraphicsHook::Scope attached_;
 };
 
 class NativeThemeDpiScope
 {
 public:
-    explicit NativeThemeDpiScope(int dpi) : dpi_(dpi) { previous_ = setDpiSource(&dpi_); }
-    ~NativeThemeDpiScope() { setDpiSource(previous_); }
+    explicit NativeThemeDpiScope(int dpi) : dpi_(dpi), installed_(&dpi_) {}
 
 private:
     korr::testing::FixedDpi dpi_;
-    DpiSource* previous_;
+    DpiSourceHook::Scope installed_;
 };
 
 } // namespace

@@ -30,10 +30,9 @@ TEST(ScreenMetrics, WindowMetricsFollowTheWindowsDpi)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         korr::testing::FixedDpi dpi(c.dpi);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         EXPECT_EQ(margin(frame), c.margin);
         EXPECT_EQ(stripSize(frame), std::max(c.strip, textHeight() + 2 * c.margin));
-        setDpiSource(previous);
     }
     frame->Destroy();
 }

@@ -377,13 +377,12 @@ TEST_F(SkinnedScrollBarTest, ACustomThemeMakesTheSkinnedBarAtLeastTheGlyphBoxThi
     for (int dpi : {96, 192}) {
         SCOPED_TRACE(dpi);
         korr::testing::FixedDpi fixed(dpi);
-        DpiSource* before = setDpiSource(&fixed);
+        const DpiSourceHook::Scope fixedDpi(&fixed);
         const int metric = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame);
         EXPECT_EQ(ScrollBar::skinnedThickness(frame, wxVERTICAL),
                   std::max(scrollbarWidthFor(metric, dpi * 100 / 96),
                            ScrollBar::kMinimumThickness * dpi / 96));
         EXPECT_GE(ScrollBar::skinnedThickness(frame, wxVERTICAL), 16 * dpi / 96);
-        setDpiSource(before);
     }
 
     // The native look keeps the native bar.

@@ -77,7 +77,7 @@ TEST(SpinScreenshotTest, NumberFields)
             SCOPED_TRACE(::testing::Message() << scale << " % mode " << mode);
             korr::testing::ThemeScope theme(mode);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previous = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
             auto* frame = new wxFrame(nullptr, wxID_ANY, "number fields");
             // At 150 % the GUI font grows with the DPI (at 100 % it stays the
             // platform's, as set by nobody).
@@ -189,6 +189,5 @@ TEST(SpinScreenshotTest, NumberFields)
             delete spin;
             frame->Destroy();
             wxTheApp->ProcessIdle();
-            setDpiSource(previous);
         }
 }

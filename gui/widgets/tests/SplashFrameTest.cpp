@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 #include <wx/app.h>
 #include <wx/image.h>
@@ -41,7 +42,7 @@ struct SplashFixture : ::testing::Test
     SplashFixture()
     {
         platform::setTickOverride(now);
-        previousHook = SplashFrame::setSleepHook([this](int ms) {
+        sleep.emplace([this](int ms) {
             if (frame)
                 stepAlphas.push_back(frame->alpha());
             advanceMs(static_cast<std::uint32_t>(ms));
@@ -49,7 +50,7 @@ struct SplashFixture : ::testing::Test
     }
     ~SplashFixture() override
     {
-        SplashFrame::setSleepHook(std::move(previousHook));
+        sleep.reset();
         platform::setTickOverride(std::nullopt);
         if (frame && !wxPendingDelete.Member(frame))
             frame->fadeOutAndClose();
@@ -85,7 +86,7 @@ struct SplashFixture : ::testing::Test
 
     std::uint32_t now = 100000;
     std::uint32_t shownAt = 0;
-    SplashFrame::SleepHook previousHook;
+    std::optional<SplashFrame::SleepHook::Scope> sleep;
     SplashFrame* frame = nullptr;
     GuardedPtr<SplashFrame> guard;
     std::vector<int> stepAlphas;

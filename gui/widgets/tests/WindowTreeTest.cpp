@@ -81,7 +81,7 @@ TEST(ProgressBar, KeepsItsStateAndName)
 
 TEST(WxBusyCursor, CoreScopesShowTheLibrarysCursorUntilTheOutermostEnds)
 {
-    korr::gui::wx::installWxBusyCursor();
+    const korr::ui::BusyCursorHook::Scope cursor(korr::gui::wx::wxBusyCursorFunctions());
     EXPECT_FALSE(wxIsBusy());
     {
         const korr::ui::BusyCursor outer;
@@ -92,5 +92,4 @@ TEST(WxBusyCursor, CoreScopesShowTheLibrarysCursorUntilTheOutermostEnds)
         EXPECT_TRUE(wxIsBusy());
     }
     EXPECT_FALSE(wxIsBusy());
-    korr::ui::BusyCursor::install({});
 }

@@ -7,17 +7,15 @@ namespace korr::testing {
 
 ThemeScope::ThemeScope()
 {
-    attachedBefore_ = gui::wx::appGraphics();
+    const bool attachedBefore = gui::wx::appGraphics() != nullptr;
     modeBefore_ = gui::wx::themeMode();
     toolkitDarkBefore_ = gui::wx::toolkitDarkTheme();
     for (int entry = 0; entry < ui::kSystemColourCount; ++entry) {
         if (ui::hasSystemColourOverride(entry))
             overridesBefore_[std::size_t(entry)] = ui::systemColour(entry);
     }
-    if (!attachedBefore_) {
-        gui::wx::setAppGraphics(&own_);
-        attachedOwn_ = true;
-    }
+    if (!attachedBefore)
+        attachedOwn_.emplace(&own_);
 }
 
 ThemeScope::ThemeScope(int mode) : ThemeScope()
@@ -32,12 +30,10 @@ void ThemeScope::apply(int mode)
 
 ThemeScope::~ThemeScope()
 {
-    if (attachedOwn_) {
-        if (gui::wx::appGraphics() == &own_)
-            gui::wx::setAppGraphics(attachedBefore_);
-    } else {
+    if (attachedOwn_)
+        attachedOwn_.reset();
+    else
         gui::wx::setThemeMode(modeBefore_);
-    }
     gui::wx::setToolkitDarkTheme(toolkitDarkBefore_);
     ui::clearSystemColourOverrides();
     for (int entry = 0; entry < ui::kSystemColourCount; ++entry) {

@@ -39,8 +39,7 @@ public:
 
 private:
     gui::wx::AppGraphics own_;
-    gui::wx::AppGraphics* attachedBefore_ = nullptr;
-    bool attachedOwn_ = false;
+    std::optional<gui::wx::AppGraphicsHook::Scope> attachedOwn_;
     int modeBefore_ = 0;
     bool toolkitDarkBefore_ = false;
     bool toolkitReached_ = false;

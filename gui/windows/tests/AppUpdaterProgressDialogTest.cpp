@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -102,7 +103,7 @@ class UpdateDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setTransportOverrides({{}, true});
+        overrides.emplace(TransportOverrides{{}, true});
         item.name = "TXv4 Pro";
         item.version = "4.6.1";
         item.sha256 = String(std::string(64, 'a'));
@@ -111,7 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        setTransportOverrides({});
+        overrides.reset();
         korr::testing::pumpEvents();
     }
 
@@ -121,6 +122,7 @@ protected:
                                             &settings);
     }
 
+    std::optional<TransportOverridesHook::Scope> overrides;
     korr::testing::TempDir folder;
     MemorySettings settings;
     AppUpdateItem item;
@@ -422,7 +424,7 @@ TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
         start.verify = [&c](const AppUpdateItem&) { return c.verdict; };
         start.launch = [&c](const std::vector<std::string>&) { return c.launches; };
         std::vector<std::string> boxes;
-        const ModalRunner previous = setModalRunner([&](wxDialog& box) {
+        const ModalRunnerHook::Scope runner([&](wxDialog& box) {
             auto* message = dynamic_cast<wxMessageDialog*>(&box);
             boxes.push_back(message ? message->GetMessage().ToStdString() : "?");
             return wxID_OK;
@@ -436,7 +438,6 @@ TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
         dialog->accept();
         // The delegate's exception would have ended the program here.
         EXPECT_TRUE(korr::testing::pumpUntil([&] { return !boxes.empty(); }));
-        setModalRunner(previous);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find(c.shown), std::string::npos) << boxes[0];
         EXPECT_EQ(top.closes, 0);

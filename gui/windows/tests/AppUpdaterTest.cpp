@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -117,7 +118,7 @@ class UpdateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setTransportOverrides({{}, true});
+        overrides.emplace(TransportOverrides{{}, true});
         settings.setValue(kInstallerKeySetting, Variant(String::fromUtf8(key.publicKeyPem())));
         writeFile(folder / "reference.run", kSetupBody);
         digest = fileSha256Text(String((folder / "reference.run").string())).toUtf8();
@@ -125,8 +126,7 @@ protected:
     }
     void TearDown() override
     {
-        setModalRunner({});
-        setTransportOverrides({});
+        overrides.reset();
         korr::testing::pumpEvents();
     }
 
@@ -151,6 +151,7 @@ protected:
         return folder / "Setup TXv4 Pro 4.6.1 Update.run";
     }
 
+    std::optional<TransportOverridesHook::Scope> overrides;
     korr::testing::TempDir folder;
     MemorySettings settings;
     SigningKey key;
@@ -589,7 +590,7 @@ TEST_F(UpdaterTest, TheTaskDialogOffersTheUpdateAndKeepsTheAutomaticCheckChoice)
     } seen;
     int answer = wxID_CANCEL;
     bool tick = false;
-    setModalRunner([&](wxDialog& d) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& d) {
         auto& dialog = static_cast<TaskDialog&>(d);
         seen.heading = dialog.headingLabel->text();
         seen.text = dialog.textLabel->text();

@@ -147,7 +147,6 @@ TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
     EXPECT_EQ(accepted_, 2);
     EXPECT_EQ(dialog_->colour().source(), named("Red"));
 
-    auto saved = ColourModelGroupPicker::dialogRunner();
     struct Case
     {
         const char* name;
@@ -159,10 +158,11 @@ TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
         SCOPED_TRACE(c.name);
         dialog_->Show();
         dialog_->setColour(start);
-        ColourModelGroupPicker::dialogRunner() = [&c](wxWindow*, ColourRgba& colour) {
-            colour = ColourRgba{1, 2, 3, 255};
-            return c.answer;
-        };
+        const ColourModelGroupPicker::DialogRunnerHook::Scope custom(
+            [&c](wxWindow*, ColourRgba& colour) {
+                colour = ColourRgba{1, 2, 3, 255};
+                return c.answer;
+            });
         dialog_->chooseCustom();
         EXPECT_EQ(accepted_, c.accepts);
         if (c.answer == wxID_OK) {
@@ -172,7 +172,6 @@ TEST_F(ColourDialogTest, UnsetAndResetCloseWithOkCustomOnlyWhenConfirmed)
             EXPECT_TRUE(dialog_->colour() == start);
         }
     }
-    ColourModelGroupPicker::dialogRunner() = saved;
 }
 
 TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
@@ -207,7 +206,7 @@ TEST_F(ColourDialogTest, LeftAndRightChangeTabsAndStopAtTheEnds)
 
 TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
 {
-    installColourPickerDialog();
+    const ColourPicker::DialogRunnerHook::Scope pickerDialog(runColourPickerDialog);
     ColourPicker::lastDialogSize() = wxSize(-1, -1);
     auto* picker = new ColourPicker(frame_);
     picker->setColour(SmartColour(kOdd));
@@ -233,7 +232,7 @@ TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
         const std::size_t recent = RecentColours::list().size();
         String title;
         wxSize openedAt;
-        const ModalRunner previous = setModalRunner([&](wxDialog& box) {
+        const ModalRunnerHook::Scope runner([&](wxDialog& box) {
             auto& dialog = dynamic_cast<ColourPickerDialog&>(box);
             title = dialog.GetTitle();
             openedAt = dialog.GetSize();
@@ -243,7 +242,6 @@ TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
             return c.answer;
         });
         picker->openDialog();
-        setModalRunner(previous);
 
         EXPECT_EQ(title, String("Pick Colour"));
         if (c.opensAt.GetWidth() > 0) {
@@ -257,7 +255,6 @@ TEST_F(ColourDialogTest, ThePickerTakesAnOkAndLeavesACancelWithoutTrace)
         EXPECT_EQ(RecentColours::list().size(), recent + c.recentAdded);
         EXPECT_EQ(ColourPicker::lastDialogSize(), c.kept);
     }
-    ColourPicker::dialogRunner() = nullptr;
 }
 
 TEST_F(ColourDialogTest, ATabChangeLeavesNoFocusRequestForAGoneDialog)
@@ -280,7 +277,7 @@ TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
     for (const int scale : {100, 150}) {
         SCOPED_TRACE(scale);
         korr::testing::FixedDpi dpi(96 * scale / 100);
-        DpiSource* previous = setDpiSource(&dpi);
+        const DpiSourceHook::Scope fixedDpi(&dpi);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "pickers", wxPoint(20, 20));
         frame->Show();
         auto* dialog = new ColourPickerDialog(frame, String("Pick Colour"));
@@ -313,7 +310,6 @@ TEST(ColourPickerDialogLayout, ListAndSwatchesStartAtTheTopOfTheirAreas)
         dialog->Destroy();
         frame->Destroy();
         korr::testing::settle(5);
-        setDpiSource(previous);
     }
 }
 

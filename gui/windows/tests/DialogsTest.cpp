@@ -139,7 +139,7 @@ TEST(CustomDialog, ButtonLabelsAndGroups)
 TEST(CustomDialog, UnknownIconKindShowsTheWarningIcon)
 {
     std::string shown;
-    const ModalRunner previous = setModalRunner([&](wxDialog& dialog) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         shown = static_cast<CustomDialog&>(dialog).shownIcon.name().toStdString();
         return wxID_OK;
     });
@@ -147,7 +147,6 @@ TEST(CustomDialog, UnknownIconKindShowsTheWarningIcon)
     EXPECT_EQ(shown, "wxART_WARNING");
     CustomDialog::showMessage(nullptr, "m", 0x200, {desc(wxID_OK)});
     EXPECT_EQ(shown, "wxART_ERROR");
-    setModalRunner(previous);
     EXPECT_STREQ(artIdOfKind(0x400), "wxART_QUESTION");
     EXPECT_STREQ(artIdOfKind(0x800), "wxART_INFORMATION");
     EXPECT_GT(guiTextWidth60(), 60);
@@ -160,14 +159,13 @@ TEST(CustomDialog, WithoutAParentItCentresOnTheMainWindow)
     wxWindow* previousTop = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(main);
     wxRect shown;
-    const ModalRunner previous = setModalRunner([&](wxDialog& dialog) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         shown = dialog.GetScreenRect();
         return wxID_OK;
     });
     auto* box = new CustomDialog(nullptr, "Export", "Export the log?");
     box->addButtons({desc(wxID_OK, "OK")});
     box->ShowModal();
-    setModalRunner(previous);
     const wxPoint centre =
         main->GetScreenRect().GetPosition() + wxPoint(main->GetSize().x / 2, main->GetSize().y / 2);
     EXPECT_NEAR(shown.x + shown.width / 2, centre.x, 1);
@@ -285,7 +283,7 @@ TEST(Screenshots, TaskDialogAndThemedBox)
     wxInitAllImageHandlers();
     AppGraphics graphics;
     graphics.images.fill();
-    AppGraphics* previous = setAppGraphics(&graphics);
+    const AppGraphicsHook::Scope attached(&graphics);
 
     // A file-exists question as a task dialog (light theme).
     TaskDialogInfo info;
@@ -376,5 +374,4 @@ TEST(Screenshots, TaskDialogAndThemedBox)
     task->Destroy();
     box->Destroy();
     wxTheApp->ProcessIdle();
-    setAppGraphics(previous);
 }

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -71,7 +72,7 @@ protected:
     void SetUp() override
     {
         fs::create_directories(docs / "alpha" / "beta");
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(dir / "home"), "user-home"},
                 {"documents", "Documents", pathText(docs), "folder-documents"},
@@ -86,7 +87,7 @@ protected:
     void TearDown() override
     {
         frame->Destroy();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     wxPoint centreOf(int crumb, bool arrow = false) const
@@ -111,7 +112,7 @@ protected:
     std::vector<ShellPath> changes;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 } // namespace
@@ -364,7 +365,7 @@ TEST_F(FileAddressBarTest, DropDownListsTheSurroundingFoldersInOrder)
         fs::create_directories(docs / "alpha" / name);
     for (const char* name : {"two", "One"})
         fs::create_directories(docs / "alpha" / "beta" / name);
-    setShellLocationSource([this] {
+    const ShellLocationSourceHook::Scope otherLocations([this] {
         return std::vector<ShellLocation>{
             {"filesystem", "File System", "/", "drive-harddisk"},
             {"documents", "Documents", pathText(docs), "folder-documents"},

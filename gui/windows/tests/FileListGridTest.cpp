@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
 #include <wx/frame.h>
@@ -46,7 +47,7 @@ protected:
         korr::testing::writeFile(root / "a.cal", "a");
         korr::testing::writeFile(root / "b.cal", "b");
         korr::testing::writeFile(root / "sub" / "c.cal", "c");
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(dir.path()), "user-home"},
             };
@@ -60,7 +61,7 @@ protected:
     {
         frame->Destroy();
         korr::testing::pumpEvents();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     String p(const fs::path& path) const { return pathText(path); }
@@ -110,7 +111,7 @@ protected:
     FileListGrid* grid = nullptr;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 } // namespace
@@ -380,7 +381,7 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
     // The drag loop hands the file list to our own drop target, over sub.
     std::vector<wxString> offered;
     bool dropped = false;
-    FileDragLoop previous = setFileDragLoop([&](wxWindow* source, wxDataObject& data) {
+    const FileDragLoopHook::Scope dragLoop([&](wxWindow* source, wxDataObject& data) {
         EXPECT_EQ(source, grid);
         auto* fileData = dynamic_cast<wxFileDataObject*>(&data);
         if (!fileData)
@@ -396,7 +397,6 @@ TEST_F(FileListGridTest, DraggingTheSelectedRowsOffersTheirPathsAsFiles)
     const wxPoint start = at(shownRowOf("a.cal"));
     send(wxEVT_LEFT_DOWN, start);
     send(wxEVT_MOTION, start + wxPoint(0, 40));
-    setFileDragLoop(std::move(previous));
 
     EXPECT_EQ(offered, (std::vector<wxString>{p(root / "a.cal"), p(root / "b.cal")}));
     EXPECT_TRUE(dropped);
@@ -540,12 +540,11 @@ TEST_F(FileListGridTest, TheMenusRenameEditsTheRowItWasOpenedForEvenWhenTheListC
             grid->refresh();
             ASSERT_TRUE(pumpUntil([&] { return grid->fileModel()->rowCount() != rowsBefore; }));
         });
-        ShellMenuHost* previous = setShellMenuHost(&host);
+        const ShellMenuHostHook::Scope menuHost(&host);
         wxContextMenuEvent event(wxEVT_CONTEXT_MENU, grid->GetId(),
                                  grid->viewport()->ClientToScreen(at(shownRowOf("b.cal"))));
         event.SetEventObject(grid->viewport());
         grid->viewport()->ProcessWindowEvent(event);
-        setShellMenuHost(previous);
         if (c.edits) {
             ASSERT_NE(grid->editor(), nullptr);
             EXPECT_TRUE(grid->renamedPath().equals(ShellPath::fromPath(p(root / "b.cal"))));
@@ -566,7 +565,7 @@ TEST_F(FileListGridTest, NewFolderAsksForTheNameAndSelectsTheFolderOnceListed)
         std::vector<String> labels;
     } prompt;
     String answer = "asked";
-    ModalRunner previous = setModalRunner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         prompt.title = String(dialog.GetTitle());
         std::function<void(wxWindow*)> read = [&](wxWindow* window) {
             for (wxWindow* child : window->GetChildren()) {
@@ -590,7 +589,6 @@ TEST_F(FileListGridTest, NewFolderAsksForTheNameAndSelectsTheFolderOnceListed)
     // Cancelled: nothing is made.
     answer = String();
     grid->newFolder();
-    setModalRunner(std::move(previous));
     korr::testing::pumpEvents();
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4);
 }

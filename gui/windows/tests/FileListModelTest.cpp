@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <wx/artprov.h>
 #include <wx/image.h>
@@ -45,7 +46,7 @@ protected:
         korr::testing::writeFile(root / "A.txt", std::string(1023, 'x'));
         korr::testing::writeFile(root / "b.cal", "x");
         korr::testing::writeFile(root / "big.bin", std::string(5000, 'x'));
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(dir.path()), "user-home"},
                 {"filesystem", "File System", "/", "drive-harddisk"},
@@ -57,7 +58,7 @@ protected:
     {
         model.reset();
         platform::setRegistryFolder("");
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     static ShellPath pathOf(const fs::path& p) { return ShellPath::fromPath(pathText(p)); }
@@ -91,7 +92,7 @@ protected:
     RCPtr<FileListModel> model{new FileListModel(nullptr)};
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 void registerIcon(const std::wstring& extension, const std::wstring& className,

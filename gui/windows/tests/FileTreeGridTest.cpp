@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
@@ -39,7 +40,7 @@ protected:
         fs::create_directories(home / "m");
         fs::create_directories(home / "z");
         korr::testing::writeFile(home / "m" / "note.txt", "n");
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{{"home", "Home", pathText(home), "user-home"}};
         });
         frame = new wxFrame(nullptr, wxID_ANY, "tree", wxPoint(0, 0), wxSize(400, 600));
@@ -53,7 +54,7 @@ protected:
     {
         frame->Destroy();
         korr::testing::pumpEvents();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     ShellPath path(const fs::path& p) const { return ShellPath::fromPath(pathText(p)); }
@@ -90,7 +91,7 @@ protected:
     std::vector<String> texts;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 } // namespace
@@ -282,7 +283,7 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
 {
     reach(home / "m");
     std::vector<wxString> offered;
-    FileDragLoop previous = setFileDragLoop([&](wxWindow*, wxDataObject& data) {
+    const FileDragLoopHook::Scope dragLoop([&](wxWindow*, wxDataObject& data) {
         auto* fileData = dynamic_cast<wxFileDataObject*>(&data);
         if (fileData)
             for (const wxString& name : fileData->GetFilenames())
@@ -314,7 +315,6 @@ TEST_F(FileTreeGridTest, ADragOffersTheSelectedFolderAsAFile)
     send(wxEVT_LEFT_DOWN, at(0));
     send(wxEVT_MOTION, at(0) + wxPoint(0, 40));
     send(wxEVT_LEFT_UP, at(0) + wxPoint(0, 40));
-    setFileDragLoop(std::move(previous));
     EXPECT_TRUE(offered.empty());
 }
 
@@ -357,12 +357,11 @@ TEST_F(FileTreeGridTest, TheFolderMenuRunsOnTheSelectedFolderAndTheTreeFollows)
 {
     reach(home / "z", true);
     NewFolderHost host;
-    ShellMenuHost* previous = setShellMenuHost(&host);
+    const ShellMenuHostHook::Scope menuHost(&host);
     wxContextMenuEvent event(wxEVT_CONTEXT_MENU, grid->GetId(),
                              grid->viewport()->ClientToScreen(at(rowOf(home / "z"))));
     event.SetEventObject(grid->viewport());
     grid->viewport()->ProcessWindowEvent(event);
-    setShellMenuHost(previous);
     EXPECT_EQ(host.shown, 1);
     ASSERT_TRUE(pumpUntil([&] {
         return grid->rowCount() > 0 && rowOf(home / "z") >= 0 &&

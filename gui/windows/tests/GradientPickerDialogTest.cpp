@@ -12,6 +12,7 @@
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
@@ -182,8 +183,7 @@ int EditorFake::calls = 0;
 
 TEST_F(GradientPickerDialogTest, CustomEndsOnlyWhenTheEditorWasConfirmed)
 {
-    const auto saved = GradientPickerDialog::editorRunner();
-    GradientPickerDialog::editorRunner() = &EditorFake::run;
+    const GradientPickerDialog::EditorRunnerHook::Scope editor(&EditorFake::run);
     dialog->setGradient(predefined("Sunset"));
     EditorFake::result = wxID_CANCEL;
     dialog->custom();
@@ -197,7 +197,6 @@ TEST_F(GradientPickerDialogTest, CustomEndsOnlyWhenTheEditorWasConfirmed)
     EXPECT_EQ(dialog->gradient().source(), nullptr); // a literal now
     EXPECT_EQ(dialog->gradient().gradient().stopCount(),
               predefined("Sunset").gradient().stopCount() + 1);
-    GradientPickerDialog::editorRunner() = saved;
 }
 
 TEST_F(GradientPickerDialogTest, Screenshot)
@@ -219,13 +218,40 @@ TEST_F(GradientPickerDialogTest, Screenshot)
                    wxBITMAP_TYPE_PNG);
 }
 
-TEST(GradientPickerDialogInstall, BecomesThePickersDialog)
+TEST(GradientPickerDialogRunner, IsThePickersDialogAndKeepsItsSize)
 {
-    const auto saved = GradientPicker::dialogRunner();
-    GradientPicker::dialogRunner() = nullptr;
-    installGradientPickerDialog();
-    EXPECT_TRUE(GradientPicker::dialogRunner());
-    GradientPicker::dialogRunner() = saved;
+    addPresetGradients();
+    const wxSize savedSize = GradientPicker::lastDialogSize();
+    GradientPicker::lastDialogSize() = wxSize(-1, -1);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(20, 20), wxSize(300, 80));
+    auto* picker = new GradientPicker(frame);
+    frame->Show();
+    picker->setGradient(predefined("Sunset"));
+
+    const GradientPicker::DialogRunnerHook::Scope runner(runGradientPickerDialog);
+    String title;
+    SmartGradient shown;
+    wxSize closedAt;
+    const ModalRunnerHook::Scope answer([&](wxDialog& box) {
+        auto& dialog = dynamic_cast<GradientPickerDialog&>(box);
+        title = dialog.GetTitle();
+        shown = dialog.gradient();
+        dialog.setGradient(predefined("HueShift"));
+        // The user resizes it (within its minimum size) and answers.
+        dialog.SetSize(dialog.GetSize() + wxSize(40, 30));
+        closedAt = dialog.GetSize();
+        return int(wxID_OK);
+    });
+    picker->openDialog();
+    EXPECT_EQ(title, String("Pick Gradient"));
+    EXPECT_EQ(shown.qualifiedName(), String("Predefined/Sunset"));
+    EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/HueShift"));
+    EXPECT_EQ(GradientPicker::lastDialogSize(), closedAt);
+
+    frame->Destroy();
+    korr::testing::settle(3);
+    GradientPicker::lastDialogSize() = savedSize;
+    RecentGradients::list().clear();
 }
 
 } // namespace

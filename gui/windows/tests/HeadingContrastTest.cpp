@@ -56,7 +56,7 @@ TEST_P(HeadingContrast, HeadingsTitlesAndLinksReadOnTheirSurface)
     wxInitAllImageHandlers();
     AppGraphics graphics;
     graphics.images.fill();
-    AppGraphics* previous = setAppGraphics(&graphics);
+    const AppGraphicsHook::Scope attached(&graphics);
     {
         std::optional<korr::testing::ThemeScope> theme;
         if (dark)
@@ -134,7 +134,6 @@ TEST_P(HeadingContrast, HeadingsTitlesAndLinksReadOnTheirSurface)
         box->Destroy();
         korr::testing::runPendingCalls(1);
     }
-    setAppGraphics(previous);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, HeadingContrast, ::testing::Values(false, true),

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/clipbrd.h>
@@ -62,34 +63,34 @@ struct PrintFrames : ::testing::Test
 {
     PrintFrames()
     {
-        HtmlPrintFrame::setPrinting(std::make_unique<FakePrinting>(calls, margins));
         owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(20, 20), wxSize(900, 700));
         owner->Show();
     }
     ~PrintFrames() override
     {
-        HtmlPrintFrame::setSavePathChooser({});
-        HtmlPrintFrame::setMenuPopup({});
+        fileAnswer.reset();
         owner->Destroy();
         korr::testing::runPendingCalls(1);
-        HtmlPrintFrame::setPrinting(nullptr);
     }
     // The dialog answers with `path` (OK) or, when it is empty, Cancel.
     void answerFileDialog(const std::string& path)
     {
-        HtmlPrintFrame::setSavePathChooser(
-            [this, path](wxWindow*, const String& title, const String& wildcard) {
-                titles.push_back(title);
-                wildcards.push_back(wildcard);
-                return String::fromUtf8(path);
-            });
+        fileAnswer.reset();
+        fileAnswer.emplace([this, path](wxWindow*, const String& title, const String& wildcard) {
+            titles.push_back(title);
+            wildcards.push_back(wildcard);
+            return String::fromUtf8(path);
+        });
     }
 
     std::vector<Call> calls;
     int margins = 0;
+    FakePrinting fakePrinting{calls, margins};
+    HtmlPrintFrame::PrintingHook::Scope printingInstalled{&fakePrinting};
     wxFrame* owner = nullptr;
     std::vector<String> titles;
     std::vector<String> wildcards;
+    std::optional<HtmlPrintFrame::SavePathChooserHook::Scope> fileAnswer;
     korr::testing::TempDir dir;
 };
 
@@ -226,7 +227,6 @@ TEST_F(PrintFrames, EachFrameParentsThePrintingToItself)
 
 TEST(HtmlPrintFrame, TheRealPrintingObjectIsOneAndKeepsItsParent)
 {
-    HtmlPrintFrame::setPrinting(nullptr);
     HtmlPrinting& printing = HtmlPrintFrame::printing();
     EXPECT_EQ(&printing, &HtmlPrintFrame::printing());
     EXPECT_EQ(printing.parentWindow(), nullptr);
@@ -243,13 +243,12 @@ TEST_F(PrintFrames, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
     auto* frame = new HtmlPrintFrame(owner, "Report");
     frame->setPage("<p>x</p>");
     std::vector<String> reports;
-    setModalRunner([&](wxDialog& dialog) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         reports.push_back(dialog.GetTitle());
         return int(wxID_OK);
     });
     answerFileDialog((dir / "no such folder" / "report.html").string());
     EXPECT_FALSE(frame->saveHtml());
-    setModalRunner({});
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -307,14 +306,15 @@ TEST_F(PrintFrames, ARightClickOnTheViewOpensTheViewsMenuOnlyAndItsItemsWork)
     int choose = wxID_NONE;
     // As the menu does: the chosen item's command goes to the window the
     // menu opened on.
-    HtmlPrintFrame::setMenuPopup([&](wxWindow& window, wxMenu& menu, const wxPoint& position) {
-        popups.push_back({&window, menuLabels(menu), position});
-        if (choose == wxID_NONE)
-            return;
-        wxCommandEvent command(wxEVT_MENU, choose);
-        command.SetEventObject(&menu);
-        window.GetEventHandler()->ProcessEvent(command);
-    });
+    const HtmlPrintFrame::MenuPopupHook::Scope menuPopup(
+        [&](wxWindow& window, wxMenu& menu, const wxPoint& position) {
+            popups.push_back({&window, menuLabels(menu), position});
+            if (choose == wxID_NONE)
+                return;
+            wxCommandEvent command(wxEVT_MENU, choose);
+            command.SetEventObject(&menu);
+            window.GetEventHandler()->ProcessEvent(command);
+        });
     const auto contextMenu = [](wxWindow* window, wxPoint position) {
         wxContextMenuEvent event(wxEVT_CONTEXT_MENU, window->GetId(), position);
         event.SetEventObject(window);
@@ -387,7 +387,7 @@ TEST_F(PrintFrames, ARealRightClickOnTheViewOpensOneMenu)
     frame->Raise();
     korr::testing::runPendingCalls(1);
     std::vector<std::vector<String>> popups;
-    HtmlPrintFrame::setMenuPopup(
+    const HtmlPrintFrame::MenuPopupHook::Scope menuPopup(
         [&](wxWindow&, wxMenu& menu, const wxPoint&) { popups.push_back(menuLabels(menu)); });
     HtmlView* view = frame->htmlView();
     bool released = false;

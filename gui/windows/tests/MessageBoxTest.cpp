@@ -25,32 +25,19 @@ using namespace korr::gui::wx;
 
 namespace {
 
-// Installs a runner for the scope; the previous one comes back at its end.
-class Runner
-{
-public:
-    explicit Runner(ModalRunner runner) : previous_(setModalRunner(std::move(runner))) {}
-    ~Runner() { setModalRunner(std::move(previous_)); }
-
-private:
-    ModalRunner previous_;
-};
-
 // The dark theme (the themed box) for the scope, with the program's images.
 class DarkTheme
 {
 public:
-    DarkTheme()
+    DarkTheme() : attached_(&graphics_)
     {
         graphics_.themeMode = 1;
         graphics_.images.fill();
-        previous_ = setAppGraphics(&graphics_);
     }
-    ~DarkTheme() { setAppGraphics(previous_); }
 
 private:
     AppGraphics graphics_;
-    AppGraphics* previous_ = nullptr;
+    AppGraphicsHook::Scope attached_;
 };
 
 std::vector<int> ids(const std::vector<ButtonDescription>& buttons)
@@ -134,7 +121,7 @@ TEST(ThemedBox, Titles)
 TEST(MessageBox, LightThemeShowsTheLibrarysDialogWithTheStyle)
 {
     int shown = 0;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         ++shown;
         auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
         EXPECT_NE(box, nullptr);
@@ -154,7 +141,7 @@ TEST(MessageBox, LightThemeShowsTheLibrarysDialogWithTheStyle)
 TEST(MessageBox, DarkThemeShowsTheThemedBox)
 {
     DarkTheme dark;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         auto* box = dynamic_cast<CustomDialog*>(&dialog);
         EXPECT_NE(box, nullptr);
         if (!box)
@@ -180,7 +167,7 @@ TEST(MessageBox, DarkThemeShowsTheThemedBox)
 TEST(SilentMode, ErrorAndWarningBoxesAnswerCancelAndKeepTheLastText)
 {
     int shown = 0;
-    Runner runner([&](wxDialog&) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog&) -> int {
         ++shown;
         return wxID_OK;
     });
@@ -214,7 +201,7 @@ TEST(SilentMode, ErrorAndWarningBoxesAnswerCancelAndKeepTheLastText)
 TEST(SilentMode, ThreadsWriteTheLastMessageUnderItsLock)
 {
     int shown = 0;
-    Runner runner([&](wxDialog&) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog&) -> int {
         ++shown;
         return wxID_OK;
     });
@@ -263,7 +250,7 @@ TEST(MayOverwriteFile, StepsAndTexts)
     int answer = wxID_YES;
     String asked;
     long askedStyle = 0;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog)) {
             asked = String(box->GetMessage());
             askedStyle = box->GetMessageDialogStyle();
@@ -305,7 +292,7 @@ TEST(FileExistsPrompt, OffersReplaceKeepBothSkipAndCancel)
 
     std::vector<int> offered;
     std::vector<String> texts;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         offered.clear();
         texts.clear();
         auto* task = dynamic_cast<TaskDialog*>(&dialog);
@@ -344,7 +331,7 @@ TEST(TextPrompt, ReturnsTheTextOnlyForOk)
 {
     String title;
     int answer = wxID_OK;
-    Runner runner([&](wxDialog& dialog) -> int {
+    const ModalRunnerHook::Scope runner([&](wxDialog& dialog) -> int {
         title = String(dialog.GetTitle());
         TextEdit* edit = nullptr;
         for (wxWindow* child : dialog.GetChildren())

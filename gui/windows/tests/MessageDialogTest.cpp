@@ -105,7 +105,7 @@ TEST(MessageDialog, ShowsTheIconAndTheButtonsOnTheTopWindow)
     wxWindow* previousTop = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(top);
     bool checked = false;
-    const ModalRunner previous = setModalRunner([&](wxDialog& shown) {
+    const ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<CustomDialog&>(shown);
         EXPECT_EQ(dialog.GetParent(), top);
         EXPECT_EQ(dialog.GetTitle(), "");
@@ -132,7 +132,6 @@ TEST(MessageDialog, ShowsTheIconAndTheButtonsOnTheTopWindow)
                                 {describe(wxID_YES, "&Yes"), describe(wxID_NO, "&No")}, nullptr),
               wxID_NO);
     EXPECT_TRUE(checked);
-    setModalRunner(previous);
     wxTheApp->SetTopWindow(previousTop);
     top->Destroy();
 }

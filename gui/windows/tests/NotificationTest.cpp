@@ -81,7 +81,7 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
     for (const int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
         korr::testing::FixedDpi fixed(dpi);
-        DpiSource* previous = setDpiSource(&fixed);
+        const DpiSourceHook::Scope fixedDpi(&fixed);
         const int gap = dpi == 96 ? 10 : 15;
 
         std::vector<NotificationPtr> shown;
@@ -109,7 +109,6 @@ TEST_F(NotificationTest, ToastsStackUpwardFromTheCornerAndCloseDownward)
         closeNotification(shown[1]);
         closeNotification(shown[2]);
         korr::testing::runPendingCalls(1);
-        setDpiSource(previous);
     }
 }
 
@@ -134,7 +133,7 @@ TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
 {
     AppGraphics graphics;
     graphics.images.fill();
-    AppGraphics* previous = setAppGraphics(&graphics);
+    const AppGraphicsHook::Scope attached(&graphics);
     EXPECT_EQ(notificationIconName(1), "error.png");
     EXPECT_EQ(notificationIconName(2), "warning.png");
     EXPECT_EQ(notificationIconName(3), "info.png");
@@ -153,7 +152,6 @@ TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
     while (!controller().notifications().empty())
         controller().remove(controller().notifications().front());
     korr::testing::runPendingCalls(1);
-    setAppGraphics(previous);
 }
 
 TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
@@ -379,7 +377,7 @@ TEST_F(NotificationTest, ScreenshotsButtonsShowTheirCaptions)
             if (darkTheme)
                 dark.emplace(1);
             korr::testing::FixedDpi dpi(96 * scale / 100);
-            DpiSource* previousDpi = setDpiSource(&dpi);
+            const DpiSourceHook::Scope fixedDpi(&dpi);
             main->SetFont(mainFont.Scaled(scale / 100.0f));
 
             std::vector<NotificationButton> buttons{{"Download", "", {}, true},
@@ -444,7 +442,6 @@ TEST_F(NotificationTest, ScreenshotsButtonsShowTheirCaptions)
             closeNotification(n);
             korr::testing::runPendingCalls(1);
             main->SetFont(mainFont);
-            setDpiSource(previousDpi);
         }
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -68,7 +69,7 @@ struct ParserDialogs : ::testing::Test
 {
     ParserDialogs()
     {
-        setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(500, 400));
         frame->Show();
         text = String::fromUtf8((dir / "engine \"v2\" it's.a2l").string());
@@ -81,7 +82,7 @@ struct ParserDialogs : ::testing::Test
         messages->append({4001, "second", text, 2, 99});
         messages->append({3000, "gone", String::fromUtf8((dir / "missing.a2l").string()), 1, 1});
         messages->append({2005, "other", other, 2, 1});
-        ParserMessagesDialog::setEditorLauncher([this](const String& path, int line, int column) {
+        editorLauncher.emplace([this](const String& path, int line, int column) {
             launches.push_back({path, line, column});
             if (throws)
                 throw Exception("no editor");
@@ -90,17 +91,19 @@ struct ParserDialogs : ::testing::Test
     }
     ~ParserDialogs() override
     {
-        ParserMessagesDialog::setEditorLauncher({});
+        editorLauncher.reset();
         for (const String& path : {text, other})
             if (ParserScriptDialog* viewer = ParserScriptDialog::viewerFor(path))
                 viewer->Destroy();
         frame->Destroy();
         korr::testing::runPendingCalls(1);
-        setUserSettingsAccessor({});
+        settingsAccessor.reset();
     }
 
     korr::testing::TempDir dir;
     MemorySettings settings;
+    std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
+    std::optional<ParserMessagesDialog::EditorLauncherHook::Scope> editorLauncher;
     wxFrame* frame = nullptr;
     String text;
     String other;
@@ -307,7 +310,7 @@ TEST_F(ParserDialogs, TheViewersStylesAndMargins)
 // in it reach the editor as they are and are never read as a command.
 TEST_F(ParserDialogs, TheDefaultLauncherPassesThePathAsOneArgument)
 {
-    ParserMessagesDialog::setEditorLauncher({});
+    const ParserMessagesDialog::EditorLauncherHook::Scope defaultLauncher(nullptr);
     const auto bin = dir / "bin";
     const auto record = dir / "args.txt";
     korr::testing::writeFile(bin / "code",

@@ -274,10 +274,11 @@ TEST(ProgressDialog, LevelColoursFollowTheSurfaceTheLogIsDrawnOn)
     {
         // The mode alone, without the dark colours: the log stays white.
         AppGraphics graphics;
-        AppGraphics* previous = setAppGraphics(&graphics);
         graphics.themeMode = 1;
-        auto* dialog = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
-        setAppGraphics(previous);
+        auto* dialog = [&] {
+            const AppGraphicsHook::Scope attached(&graphics);
+            return new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
+        }();
         const wxColour surface = dialog->logBackground();
         ASSERT_TRUE(isLightSurface(surface));
         EXPECT_EQ(colours(dialog), std::pair(progressLogColour(wxColour(170, 0, 0), surface),

@@ -26,6 +26,7 @@
 #include "gui/grids/axes/GridAxis.h"
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
@@ -106,7 +107,7 @@ protected:
     {
         wxInitAllImageHandlers();
         graphics.images.fill();
-        previous = setAppGraphics(&graphics);
+        attached.emplace(&graphics);
         frame = new wxFrame(nullptr, wxID_ANY, "sidebar", wxPoint(10, 10), wxSize(420, 260));
         view = new TabSidebarWidget(frame);
         frame->SetSizer(view);
@@ -116,11 +117,11 @@ protected:
     {
         frame->Destroy();
         korr::testing::runPendingCalls(1);
-        setAppGraphics(previous);
+        attached.reset();
     }
 
     AppGraphics graphics;
-    AppGraphics* previous = nullptr;
+    std::optional<AppGraphicsHook::Scope> attached;
     wxFrame* frame = nullptr;
     TabSidebarWidget* view = nullptr;
 };

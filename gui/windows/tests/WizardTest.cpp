@@ -342,12 +342,11 @@ TEST(Wizard, SizeIs640By480ScaledByTheDpi)
     for (int dpi : {96, 144}) {
         SCOPED_TRACE(dpi);
         korr::testing::FixedDpi fixed(dpi);
-        DpiSource* previous = setDpiSource(&fixed);
+        const DpiSourceHook::Scope fixedDpi(&fixed);
         auto* wizard = new Wizard(nullptr, "Wizard");
         wizard->buildLayout();
         EXPECT_EQ(wizard->GetSize(), wxSize(640 * dpi / 96, 480 * dpi / 96));
         wizard->Destroy();
-        setDpiSource(previous);
     }
     wxTheApp->ProcessIdle();
 }

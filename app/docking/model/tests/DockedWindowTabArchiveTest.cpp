@@ -226,7 +226,7 @@ TEST_F(TabArchive, WithoutAWindowArchiverAWindowTabIsDropped)
     written.append(viewTab("a").get());
     written.append(fakeTab("f").get());
     const String xml = writeXml(written);
-    windowArchiver() = {};
+    const WindowArchiverHook::Scope none(nullptr);
     DockedWindowTabList read;
     readXml(xml, read);
     EXPECT_EQ(describe(read, views), "f[,0,v,-1x-1,fake f]*");

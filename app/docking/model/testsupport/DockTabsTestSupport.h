@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,12 +115,8 @@ class FakeViews
 {
 public:
     FakeViews()
-    {
-        windowArchiver() = [this](korr::Archive& a, wxWindow*& w, wxWindow* p) {
-            archive(a, w, p);
-        };
-    }
-    ~FakeViews() { windowArchiver() = {}; }
+        : archiver_([this](korr::Archive& a, wxWindow*& w, wxWindow* p) { archive(a, w, p); })
+    {}
     FakeViews(const FakeViews&) = delete;
     FakeViews& operator=(const FakeViews&) = delete;
 
@@ -157,9 +154,10 @@ private:
                 kind == korr::String("TestView") && byName_.count(name) ? byName_[name] : nullptr;
     }
 
-    WindowArchiver previous_;
     std::map<std::string, wxWindow*> byName_;
     std::vector<std::unique_ptr<char>> slots_;
+    // Last: it ends first.
+    const WindowArchiverHook::Scope archiver_;
 };
 
 // The stand-ins of TestTabbedLeaf's panel and of every "TestView".
@@ -209,14 +207,17 @@ inline void registerTabTestKinds()
 {
     registerFakeTarget();
     componentKinds().registerKind<TestTabbedLeaf>(korr::String("TestTabbedLeaf"));
-    if (windowArchiver())
+    // A guard for the rest of the test program, where none holds an archiver.
+    static std::optional<WindowArchiverHook::Scope> archiver;
+    if (WindowArchiverHook::get())
         return;
-    windowArchiver() = [](korr::Archive& archive, wxWindow*& window, wxWindow*) {
+    archiver.reset();
+    archiver.emplace([](korr::Archive& archive, wxWindow*& window, wxWindow*) {
         korr::String kind("TestView");
         transferDockAttribute(archive, L"class", kind);
         if (archive.loading())
             window = kind == korr::String("TestView") ? testView() : nullptr;
-    };
+    });
 }
 
 } // namespace txcore::testing

@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +98,7 @@ protected:
         txcore::PortSettings ports(user);
         ports.selectedType().setValue(korr::PortSimulator);
         ports.selectedName().setValue(L"ECU Simulator");
-        simhooks::setFront(std::make_shared<mediatortest::SimulatorFront>(unit));
+        frontGuard.emplace(std::make_shared<mediatortest::SimulatorFront>(unit));
 
         services.ecuServices = ecuServices;
         services.installHandler = store.get();
@@ -107,7 +108,7 @@ protected:
         services.ethernetListener.firewallQuery = [](std::uint16_t,
                                                      vellora::ZEthernetFirewallStatus&) {};
         services.deleteTempFolder = [] {};
-        previousRunner = gw::setModalRunner([this](wxDialog& dialog) {
+        runner.emplace([this](wxDialog& dialog) {
             const std::string title = dialog.GetTitle().ToStdString();
             prompts.push_back(title);
             if (title.find("Save Calibration") != std::string::npos)
@@ -145,9 +146,9 @@ protected:
     {
         closeFrame();
         EcuSimulation::shutdown();
-        simhooks::setFront(nullptr);
+        frontGuard.reset();
         EcuMediator::processFlags() = {};
-        gw::setModalRunner(previousRunner);
+        runner.reset();
     }
     // Waits for the connect's progress dialog, which closes by itself once
     // its run ended. (Closing the frame while it still stands aborts its
@@ -224,7 +225,8 @@ protected:
     std::vector<std::string> prompts;
     int saveAnswer = wxID_CANCEL;
     std::string typed;
-    gw::ModalRunner previousRunner;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    std::optional<simhooks::FrontHook::Scope> frontGuard;
     wxWeakRef<AppMainFrame> frame;
 };
 
@@ -318,9 +320,10 @@ TEST_F(MainFrameWalkTest, AnEthernetBeaconRaisesTheNoticeWhoseConnectConnects)
     EthernetEcuSimulator::Options options;
     options.beaconPort = port;
     options.coProImagePath = korr::testing::pathText(dir / "SimCoProISP.bin");
-    simhooks::setTransportFactory([&sim, options]() -> std::unique_ptr<ISimDeviceTransport> {
-        return std::make_unique<EthernetEcuSimulator>(sim, options);
-    });
+    const simhooks::TransportFactoryHook::Scope transportGuard(
+        [&sim, options]() -> std::unique_ptr<ISimDeviceTransport> {
+            return std::make_unique<EthernetEcuSimulator>(sim, options);
+        });
     mediatortest::SimulatorFront(unit).showAndRun(sim);
 
     txcore::EthernetNotices* notices = frame->ethernetNotices();
@@ -343,7 +346,6 @@ TEST_F(MainFrameWalkTest, AnEthernetBeaconRaisesTheNoticeWhoseConnectConnects)
         ecu->commsApi().destroyProtocol();
     closeFrame();
     sim.stop();
-    simhooks::setTransportFactory(nullptr);
 }
 
 // The frame as the user sees it, connected with two tabs, in the light and

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -56,7 +57,7 @@ class EcuInfoFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         vdf = simtest::makeHostDefinition();
         vdf->setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"SIM<1>","Version":"1"})"));
         sim.setup(korr::String("COM"), vdf.get());
@@ -72,7 +73,7 @@ protected:
         korr::testing::pumpEvents();
         sim.stop();
         korr::testing::pumpEvents();
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
     }
     void start(const Bytes& serial)
     {
@@ -89,6 +90,7 @@ protected:
     }
 
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     gw::ProgramGraphicsScope graphics;
     std::shared_ptr<vellora::Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Serial};
@@ -269,7 +271,7 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     EXPECT_EQ(verify.continueButton()->GetLabel(), "Continue");
 
     int result = 0;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
         click.SetEventObject(verify.continueButton());
         verify.continueButton()->GetEventHandler()->ProcessEvent(click);
@@ -278,7 +280,6 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
     bool accepted = false;
     verify.accepted.connect([&] { accepted = true; });
     result = gw::runModalLoop(verify, [&] { return verify.ShowModal(); });
-    gw::setModalRunner(previous);
     EXPECT_TRUE(accepted);
     EXPECT_EQ(result, wxID_OK);
 }

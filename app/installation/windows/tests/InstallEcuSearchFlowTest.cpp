@@ -283,14 +283,13 @@ TEST_F(FlowFixture, ErrorsAreShownOnceAfterTheSearchAndNothingFoundLeavesInstall
     makeFlow();
     flow->setIdentity(identity("KX9"));
     std::vector<String> boxes;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& box) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& box) {
         boxes.push_back(box.GetTitle());
         return wxID_OK;
     });
     flow->Show();
     flow->setPage(flow->searchPage());
     ASSERT_TRUE(searchToTheEnd());
-    gw::setModalRunner(previous);
 
     InstallEcuPageSearch* page = flow->searchPage();
     EXPECT_EQ(boxes.size(), 1u);
@@ -337,7 +336,7 @@ TEST_F(FlowFixture, AutomaticModeCancelsWithoutRowsAndInstallsIdenticalFilesAtOn
         folders = {pathText(folder)};
         makeFlow();
         int result = -1;
-        const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& dialog) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
             if (&dialog != flow)
                 return int(wxID_OK);
             dialog.Show();
@@ -345,7 +344,6 @@ TEST_F(FlowFixture, AutomaticModeCancelsWithoutRowsAndInstallsIdenticalFilesAtOn
             return ended() ? dialog.GetReturnCode() : 0;
         });
         result = flow->runForIdentity(identity("KX9"));
-        gw::setModalRunner(previous);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(flow->currentPage(), flow->searchPage());
         if (c.files > 0) { // the newest row is the one chosen or shown
@@ -459,7 +457,7 @@ TEST_F(FlowFixture, ANewerMatchArrivingKeepsTheRowTheUserChoseCurrent)
 
 TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
 {
-    installDefinitionSearchRunner();
+    const DefinitionSearchRunnerHook::Scope search(definitionSearchWizardRunner());
     WxInstallPrompts prompts(owner);
     EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
     EXPECT_FALSE(prompts.searchFlowOpen());
@@ -470,7 +468,6 @@ TEST_F(FlowFixture, OnlyOneWizardAtATimeAndTheRunnerKnowsIt)
     flow = nullptr;
     EXPECT_EQ(currentInstallEcuSearchFlow(), nullptr);
     EXPECT_FALSE(prompts.searchFlowOpen());
-    setDefinitionSearchRunner({});
 }
 
 // The windows prompts installing into a store of the test's own.

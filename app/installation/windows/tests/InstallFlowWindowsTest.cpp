@@ -20,6 +20,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -42,6 +43,7 @@ public:
 struct FlowWindowsTest : ::testing::Test
 {
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     gw::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main");
@@ -49,12 +51,12 @@ struct FlowWindowsTest : ::testing::Test
 
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         frame->Show();
     }
     void TearDown() override
     {
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
         frame->Destroy();
         korr::testing::pumpEvents();
     }
@@ -77,7 +79,7 @@ TEST_F(FlowWindowsTest, InstallQuestionIsATaskDialogWithItsCommands)
     wanted.setBool("IsXcpConnect", true);
     wanted.setString("EPK", "KX9/EPK/1");
     std::vector<int> ids;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<gw::TaskDialog&>(shown);
         for (wxWindow* button : dialog.madeButtons)
             ids.push_back(button->GetId());
@@ -96,7 +98,6 @@ TEST_F(FlowWindowsTest, InstallQuestionIsATaskDialogWithItsCommands)
     });
     LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::forParent(prompts);
     EXPECT_FALSE(PromptInstallEcuDefinition(policy, wanted, false));
-    gw::setModalRunner(previous);
     EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_FIND, wxID_RESET, wxID_CANCEL}));
 }
 
@@ -114,14 +115,13 @@ TEST_F(FlowWindowsTest, InstallationRunsUnderTheProgressDialog)
     korr::testing::writeFile(dir / "store", "in the way");
     korr::String log;
     bool finished = false;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<gw::ProgressDialog&>(shown);
         finished = dialog.isFinished();
         log = korr::String(dialog.log()->GetValue());
         return wxID_OK;
     });
     EXPECT_FALSE(InstallEcuWithProgress(prompts, other, nullptr, InstallQuietly));
-    gw::setModalRunner(previous);
     EXPECT_TRUE(finished);
     EXPECT_NE(log.Find(L"Installing k2.vdf..."), wxNOT_FOUND);
     EXPECT_NE(log.Find(korr::String(L"Source: ") + other), wxNOT_FOUND);

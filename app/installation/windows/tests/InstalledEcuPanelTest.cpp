@@ -39,6 +39,7 @@
 #include <wx/weakref.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace txcore {
 namespace {
@@ -62,7 +63,7 @@ class PanelFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         std::filesystem::create_directories(dir / "incoming");
         store = std::make_unique<vellora::EcuInstallHandler>(korr::testing::pathText(dir / "store"));
         install("a.vdf", "beta", "2");
@@ -73,13 +74,11 @@ protected:
     }
     void TearDown() override
     {
-        gw::setModalRunner(previous);
-        InstalledEcuPanel::setLauncher(nullptr);
         if (frame)
             frame->Destroy();
         korr::testing::settle(5, korr::testing::Round::Yield);
         store.reset();
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
     }
     vellora::InstalledEcu install(const std::string& file, const std::string& name,
                                   const std::string& version)
@@ -113,10 +112,12 @@ protected:
 
     korr::testing::TempDir dir;
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     gw::ProgramGraphicsScope graphics;
     std::unique_ptr<vellora::EcuInstallHandler> store;
     wxFrame* frame = nullptr;
-    gw::ModalRunner previous = gw::setModalRunner(nullptr);
+    // No runner unless a test installs one.
+    gw::ModalRunnerHook::Scope noRunner{nullptr};
 };
 
 TEST_F(PanelFixture, ListsNamesIgnoringCaseAndTheVersionsOfTheSelectedName)
@@ -278,7 +279,7 @@ TEST_F(PanelFixture, UninstallRemovesTheEntryAndDeleteAlsoTheFile)
     InstalledEcuPanel* panel = makePanel();
     std::vector<int> offered;
     int answer = wxID_CANCEL;
-    gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         offered.clear();
         auto& dialog = static_cast<gw::TaskDialog&>(shown);
         for (wxWindow* button : dialog.madeButtons)
@@ -327,7 +328,7 @@ TEST_F(PanelFixture, DeleteOfAReadOnlyFileShowsTheErrorAndKeepsTheEntry)
     const korr::String path = entry.fullInstallPath(*store);
     ASSERT_TRUE(korr::setReadOnly(path, true));
     int boxes = 0;
-    gw::setModalRunner([&](wxDialog&) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog&) {
         ++boxes;
         return int(wxID_OK);
     });
@@ -345,10 +346,11 @@ TEST_F(PanelFixture, ContextMenuStartsProgramsFromArgumentVectors)
 {
     InstalledEcuPanel* panel = makePanel();
     std::vector<std::vector<std::string>> started;
-    InstalledEcuPanel::setLauncher([&](const std::vector<std::string>& argv) {
-        started.push_back(argv);
-        return true;
-    });
+    const InstalledEcuPanel::LauncherHook::Scope launcher(
+        [&](const std::vector<std::string>& argv) {
+            started.push_back(argv);
+            return true;
+        });
     ASSERT_TRUE(panel->selectNameVersion("Alpha", "7"));
     const int row = panel->selectedVersionRow();
     const korr::String path = panel->selectedInstalledEcu()->fullInstallPath(*store);
@@ -418,7 +420,7 @@ TEST_F(PanelFixture, PickerFieldTakesTheRowChosenInTheDialog)
     picker->changed.connect([&] { ++changes; });
 
     std::string preselected;
-    gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         auto& dialog = static_cast<InstalledEcuPickerDlg&>(shown);
         preselected = dialog.panel()->selectedNameVersion().second;
         dialog.selectNameVersion("gamma", "3");
@@ -433,7 +435,7 @@ TEST_F(PanelFixture, PickerFieldTakesTheRowChosenInTheDialog)
 
     // The same row again, or Cancel: no change.
     picker->choose();
-    gw::setModalRunner([](wxDialog&) { return int(wxID_CANCEL); });
+    const gw::ModalRunnerHook::Scope cancelling([](wxDialog&) { return int(wxID_CANCEL); });
     picker->choose();
     EXPECT_EQ(changes, 1);
 
@@ -465,12 +467,12 @@ TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallatio
 
     // The flow's picker: the preselected identity is selected, Cancel
     // chooses nothing, OK gives the installation of the row.
-    installInstalledEcuPickerRunner(store.get());
+    const InstalledEcuPickerRunnerHook::Scope picker(installedEcuPickerDialogRunner(store.get()));
     WxInstallPrompts prompts(frame);
     vellora::InstalledEcu chosen;
     EcuNameVersionPair preselected;
     int answer = wxID_CANCEL;
-    gw::setModalRunner([&](wxDialog& shown) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
         preselected = static_cast<InstalledEcuPickerDlg&>(shown).panel()->selectedNameVersion();
         return answer;
     });
@@ -482,7 +484,6 @@ TEST_F(PanelFixture, ScannedRowIsInstalledWhenPickedAndTheFlowGetsItsInstallatio
     ASSERT_TRUE(prompts.pickInstalled(&gamma, chosen));
     EXPECT_EQ(chosen.identity.name(), "gamma");
     EXPECT_FALSE(chosen.installPath.empty());
-    setInstalledEcuPickerRunner(nullptr);
 }
 
 } // namespace

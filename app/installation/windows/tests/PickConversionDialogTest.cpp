@@ -94,7 +94,7 @@ TEST_F(PickConversionDialogTest, PromptsAnswerTheChosenRowOrNone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bool shown = false;
-        const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& d) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& d) {
             auto* picker = dynamic_cast<PickConversionDialog*>(&d);
             shown = picker != nullptr;
             if (picker)
@@ -104,7 +104,6 @@ TEST_F(PickConversionDialogTest, PromptsAnswerTheChosenRowOrNone)
         WxConversionPrompts prompts;
         EXPECT_EQ(prompts.pickTemplate(pickerCandidates()), c.expected);
         EXPECT_TRUE(shown);
-        gw::setModalRunner(previous);
     }
 }
 

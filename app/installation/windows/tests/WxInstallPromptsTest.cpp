@@ -42,13 +42,8 @@ TaskPrompt samplePrompt()
 class WxInstallPromptsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        korr::setUserSettingsAccessor([this] { return &settings; });
-    }
-    void TearDown() override { korr::setUserSettingsAccessor(nullptr); }
-
     korr::Settings settings;
+    korr::UserSettingsAccessorHook::Scope settingsAccessor{[this] { return &settings; }};
     korr::gui::wx::ProgramGraphicsScope graphics;
 };
 
@@ -67,7 +62,7 @@ TEST_F(WxInstallPromptsTest, TaskDialogShowsTheCommandsInOrderAndAnswersTheirIds
         std::vector<korr::String> titles;
         std::vector<korr::String> notes;
         korr::String heading;
-        const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& shown) {
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
             auto& dialog = static_cast<gw::TaskDialog&>(shown);
             heading = korr::String(dialog.GetTitle());
             for (wxWindow* button : dialog.madeButtons)
@@ -78,7 +73,6 @@ TEST_F(WxInstallPromptsTest, TaskDialogShowsTheCommandsInOrderAndAnswersTheirIds
             return c.pressed;
         });
         EXPECT_EQ(prompts.askTask(samplePrompt()), c.expected);
-        gw::setModalRunner(previous);
         EXPECT_EQ(heading, korr::String(L"TXv4"));
         EXPECT_EQ(titles,
                   (std::vector<korr::String>{L"Choose file", L"Search for X definitions"}));
@@ -96,24 +90,22 @@ TEST(WxInstallPrompts, PickerAndSearchGoThroughTheirRunners)
     EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file),
               korr::DialogAnswer::Cancel);
 
-    setInstalledEcuPickerRunner([](wxWindow*, const vellora::EcuIdentity*,
-                                   vellora::InstalledEcu& out) {
-        out.originalPath = L"/picked.vdf";
-        return true;
-    });
-    setDefinitionSearchRunner({[] { return true; },
-                               [](wxWindow*, const vellora::EcuIdentity&, bool skip,
-                                  korr::String& out) {
-                                   out = skip ? L"/skipped.vdf" : L"/first.vdf";
-                                   return int(wxID_OK);
-                               }});
+    const InstalledEcuPickerRunnerHook::Scope picker(
+        [](wxWindow*, const vellora::EcuIdentity*, vellora::InstalledEcu& out) {
+            out.originalPath = L"/picked.vdf";
+            return true;
+        });
+    const DefinitionSearchRunnerHook::Scope search(DefinitionSearchRunner{
+        [] { return true; },
+        [](wxWindow*, const vellora::EcuIdentity&, bool skip, korr::String& out) {
+            out = skip ? L"/skipped.vdf" : L"/first.vdf";
+            return int(wxID_OK);
+        }});
     EXPECT_TRUE(prompts.pickInstalled(nullptr, chosen));
     EXPECT_EQ(chosen.originalPath, korr::String(L"/picked.vdf"));
     EXPECT_TRUE(prompts.searchFlowOpen());
     EXPECT_EQ(prompts.runSearchFlow(vellora::EcuIdentity(), true, file), korr::DialogAnswer::Ok);
     EXPECT_EQ(file, korr::String(L"/skipped.vdf"));
-    setInstalledEcuPickerRunner(nullptr);
-    setDefinitionSearchRunner({});
 }
 
 } // namespace
@@ -150,7 +142,7 @@ TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUs
     progress->addLine(L"Installation Failed", true);
     progress->setFull();
     int waited = 0;
-    const gw::ModalRunner previous = gw::setModalRunner([&](wxDialog& dialog) {
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
         auto& shown = static_cast<gw::ProgressDialog&>(dialog);
         EXPECT_TRUE(shown.isFinished());
         EXPECT_EQ(shown.lastValue(), shown.gauge()->GetRange());
@@ -158,7 +150,6 @@ TEST_F(WxInstallPromptsTest, ProgressRunsTheWorkOffTheMainThreadAndWaitsForTheUs
         return wxID_OK;
     });
     progress->waitForUser();
-    gw::setModalRunner(previous);
     EXPECT_EQ(waited, 1);
     progress->close();
     progress.reset();

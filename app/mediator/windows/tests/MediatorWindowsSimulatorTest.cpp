@@ -46,18 +46,6 @@ using korr::testing::pathText;
 using vellora::EcuError;
 namespace gw = korr::gui::wx;
 
-// Answers every modal window through the runner while it lives.
-class ModalAnswers
-{
-public:
-    explicit ModalAnswers(gw::ModalRunner runner) : previous_(gw::setModalRunner(std::move(runner)))
-    {}
-    ~ModalAnswers() { gw::setModalRunner(std::move(previous_)); }
-
-private:
-    gw::ModalRunner previous_;
-};
-
 // The simulated unit, kept at hand for its fault switches.
 class KeptFront : public SimulatorFront
 {
@@ -158,7 +146,7 @@ protected:
         host.services = services;
         host.installs = store.get();
         selectPort(korr::PortSimulator);
-        simhooks::setFront(front);
+        frontGuard.emplace(front);
 
         thread.start();
         queue.open();
@@ -181,7 +169,7 @@ protected:
         korr::testing::pumpEvents();
         mediator.reset();
         EcuSimulation::shutdown();
-        simhooks::setFront(nullptr);
+        frontGuard.reset();
         for (const auto& run : windows->runs)
             if (run->view)
                 windows->destroyProgressDialog(run->view.get());
@@ -272,6 +260,7 @@ protected:
     std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
     const korr::String source = pathText(dir / "simtest.vdf");
     std::shared_ptr<KeptFront> front = std::make_shared<KeptFront>(unit);
+    std::optional<simhooks::FrontHook::Scope> frontGuard;
     std::unique_ptr<vellora::EcuInstallHandler> store;
     WindowsHost host{user};
     korr::RunnableThread thread;
@@ -292,7 +281,7 @@ TEST_F(MediatorWindowsSimulator, AConnectWithoutAPortAsksForOneModallyAndUsesThe
         SCOPED_TRACE(c.name);
         selectPort(korr::PortNone);
         int asked = 0;
-        ModalAnswers answers([&](wxDialog& shown) -> int {
+        const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
             auto* dialog = dynamic_cast<txcore::PortSelectionDialog*>(&shown);
             if (!dialog) {
                 ADD_FAILURE() << "unexpected window " << shown.GetTitle();
@@ -325,7 +314,7 @@ TEST_F(MediatorWindowsSimulator, AConnectWithoutAPortAsksForOneModallyAndUsesThe
 
 TEST_F(MediatorWindowsSimulator, ChangeConnectionOpensOnePortSelectionWhoseOkConnectsAgain)
 {
-    ModalAnswers nothingModal([](wxDialog& shown) -> int {
+    const gw::ModalRunnerHook::Scope nothingModal([](wxDialog& shown) -> int {
         ADD_FAILURE() << "unexpected window " << shown.GetTitle();
         return wxID_CANCEL;
     });
@@ -401,7 +390,7 @@ TEST_F(MediatorWindowsSimulator, AWriteTheEcuRefusesIsListedInTheCommsFailures)
 TEST_F(MediatorWindowsSimulator, NewCalibrationShowsTheWizardWhoseFinishMakesTheCalibration)
 {
     ASSERT_NO_FATAL_FAILURE(connectAndRead());
-    ModalAnswers nothingModal([](wxDialog& shown) -> int {
+    const gw::ModalRunnerHook::Scope nothingModal([](wxDialog& shown) -> int {
         ADD_FAILURE() << "unexpected window " << shown.GetTitle();
         return wxID_CANCEL;
     });
@@ -472,7 +461,7 @@ TEST_F(MediatorWindowsSimulator, AChangedDefinitionFileIsOfferedForReinstallWhil
         SCOPED_TRACE(c.name);
         int offers = 0;
         int reloads = 0;
-        ModalAnswers answers([&](wxDialog& shown) -> int {
+        const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
             auto* dialog = dynamic_cast<gw::TaskDialog*>(&shown);
             const wxString heading =
                 dialog && dialog->headingLabel ? dialog->headingLabel->GetLabel() : wxString();
@@ -534,7 +523,7 @@ TEST_F(MediatorWindowsSimulator, AnAttendedClearAsksAndFollowsTheAnswerAndTheBox
             int defaultId = 0;
         };
         std::vector<Seen> seen;
-        ModalAnswers answers([&](wxDialog& shown) -> int {
+        const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
             auto* dialog = dynamic_cast<gw::CustomDialog*>(&shown);
             gw::CheckBox* box = dialog ? childOf<gw::CheckBox>(*dialog) : nullptr;
             if (!box) {
@@ -579,7 +568,7 @@ TEST_F(MediatorWindowsSimulator, ACleanVerifyShowsNoDifferencesInAnInformationBo
 {
     ASSERT_NO_FATAL_FAILURE(connectAndRead());
     std::vector<std::pair<korr::String, long>> boxes;
-    ModalAnswers answers([&](wxDialog& shown) -> int {
+    const gw::ModalRunnerHook::Scope answers([&](wxDialog& shown) -> int {
         auto* box = dynamic_cast<wxMessageDialog*>(&shown);
         if (!box) {
             ADD_FAILURE() << "unexpected window " << shown.GetTitle();

@@ -87,7 +87,7 @@ TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
     txcore::PortSettings settings(host.settings);
     settings.selectedType().setValue(korr::PortSimulator);
     settings.selectedName().setValue(L"ECU Simulator");
-    simhooks::setFront(std::make_shared<Front>(vdf));
+    const simhooks::FrontHook::Scope frontGuard(std::make_shared<Front>(vdf));
     WatchedWindows windows(&user);
     FakeClock clock;
     {
@@ -111,7 +111,6 @@ TEST(MediatorWindows, ConnectsUnderTheProgressDialog)
         korr::testing::pumpEvents();
     }
     EcuSimulation::shutdown();
-    simhooks::setFront(nullptr);
 }
 
 // A run that is over before its modal dialog is shown (a transaction that
@@ -228,14 +227,12 @@ TEST(MediatorWindowsQuestion, YesNoIsTrueOnlyForYes)
     for (const Case& c : {Case{wxID_YES, true}, Case{wxID_NO, false}, Case{wxID_CANCEL, false}}) {
         SCOPED_TRACE(c.button);
         std::vector<korr::String> asked;
-        korr::gui::wx::ModalRunner previous =
-            korr::gui::wx::setModalRunner([&](wxDialog& shown) -> int {
-                if (auto* box = dynamic_cast<wxMessageDialog*>(&shown))
-                    asked.push_back(korr::String(box->GetMessage()));
-                return c.button;
-            });
+        const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& shown) -> int {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&shown))
+                asked.push_back(korr::String(box->GetMessage()));
+            return c.button;
+        });
         EXPECT_EQ(windows.askYesNo(korr::String("Calibration already exists.  Overwrite?")), c.yes);
-        korr::gui::wx::setModalRunner(std::move(previous));
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], korr::String("Calibration already exists.  Overwrite?"));
     }

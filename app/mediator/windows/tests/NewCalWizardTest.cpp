@@ -35,6 +35,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace txcore {
@@ -83,7 +84,7 @@ class WizardFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::setUserSettingsAccessor([this] { return &settings; });
+        settingsAccessor.emplace([this] { return &settings; });
         std::filesystem::create_directories(dir / "incoming");
         store =
             std::make_unique<vellora::EcuInstallHandler>(korr::testing::pathText(dir / "store"));
@@ -101,7 +102,7 @@ protected:
         frame->Destroy();
         korr::testing::settle(5, korr::testing::Round::Yield);
         store.reset();
-        korr::setUserSettingsAccessor(nullptr);
+        settingsAccessor.reset();
     }
     NewCalWizard* open()
     {
@@ -136,6 +137,7 @@ protected:
     gw::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
     korr::Settings settings;
+    std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     std::unique_ptr<vellora::EcuInstallHandler> store;
     wxFrame* frame = nullptr;
     FakeHost host;

@@ -55,7 +55,7 @@ protected:
 TEST_F(SafetyWarningDialogTest, ConfirmShowsNothingWhenSwitchedOffOrGeneratingHelp)
 {
     int shown = 0;
-    korr::gui::wx::ModalRunner previous = korr::gui::wx::setModalRunner([&](wxDialog&) {
+    const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog&) {
         ++shown;
         return wxID_CANCEL;
     });
@@ -71,7 +71,6 @@ TEST_F(SafetyWarningDialogTest, ConfirmShowsNothingWhenSwitchedOffOrGeneratingHe
     txcore::setHelpGenerationMode(false);
     EXPECT_FALSE(SafetyWarningDialog::confirm(&settings));
     EXPECT_EQ(shown, 1);
-    korr::gui::wx::setModalRunner(previous);
 }
 
 TEST_F(SafetyWarningDialogTest, OkIsEnabledOnlyWhileTheBoxIsTicked)

@@ -31,24 +31,18 @@ struct SeenDialog
 class CancellingRunner
 {
 public:
-    CancellingRunner()
-        : previous_(gw::setModalRunner([this](wxDialog& dialog) {
-              auto* files = dynamic_cast<wxFileDialog*>(&dialog);
-              if (!files)
-                  return wxID_CANCEL;
-              seen =
-                  SeenDialog{files->GetMessage().utf8_string(), files->GetWildcard().utf8_string(),
-                             files->GetDirectory().utf8_string(),
-                             files->HasFlag(wxFD_OPEN) && files->HasFlag(wxFD_FILE_MUST_EXIST)};
-              return wxID_CANCEL;
-          }))
-    {}
-    ~CancellingRunner() { gw::setModalRunner(previous_); }
-
     std::optional<SeenDialog> seen;
 
 private:
-    gw::ModalRunner previous_;
+    gw::ModalRunnerHook::Scope runner_{[this](wxDialog& dialog) {
+        auto* files = dynamic_cast<wxFileDialog*>(&dialog);
+        if (!files)
+            return wxID_CANCEL;
+        seen = SeenDialog{files->GetMessage().utf8_string(), files->GetWildcard().utf8_string(),
+                          files->GetDirectory().utf8_string(),
+                          files->HasFlag(wxFD_OPEN) && files->HasFlag(wxFD_FILE_MUST_EXIST)};
+        return wxID_CANCEL;
+    }};
 };
 
 std::shared_ptr<vellora::Calibration> calibrationFor(const char* name, const char* version,

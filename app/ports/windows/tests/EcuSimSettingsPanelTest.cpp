@@ -22,11 +22,7 @@ class EcuSimPanel : public ::testing::Test
 {
 protected:
     EcuSimPanel() { frame = new wxFrame(nullptr, wxID_ANY, "simulator"); }
-    ~EcuSimPanel() override
-    {
-        EcuSimSettingsPanel::setSimulatorReload({});
-        frame->Destroy();
-    }
+    ~EcuSimPanel() override { frame->Destroy(); }
 
     korr::gui::wx::ProgramGraphicsScope graphics;
     korr::testing::TempDir dir;
@@ -85,7 +81,7 @@ TEST_F(EcuSimPanel, ConstructionShowsTheKeysAndSaveWritesThemBack)
     panel->loadSettings();
 
     int reloads = 0;
-    EcuSimSettingsPanel::setSimulatorReload([&] { ++reloads; });
+    const EcuSimSettingsPanel::SimulatorReloadHook::Scope reload([&] { ++reloads; });
     panel->saveSettings();
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(ports.selectedType().value(), korr::PortSimulator);

@@ -52,6 +52,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <optional>
 
 using portsettingstest::FolderSettings;
 using txcore::PortEnumSources;
@@ -143,11 +144,11 @@ protected:
         options.discovery.bindAddress = "127.0.0.1";
         options.discovery.port = 0;
         options.discovery.firewallQuery = [](std::uint16_t, vellora::ZEthernetFirewallStatus&) {};
-        txcore::setCommsSwitches(&switches);
+        installedSwitches.emplace(&switches);
     }
     ~PortSettings() override
     {
-        txcore::setCommsSwitches(nullptr);
+        installedSwitches.reset();
         txcore::setHelpGenerationMode(false);
         delete frame;
         queue.emitQueuedSignals();
@@ -214,6 +215,7 @@ protected:
     txcore::PortSettings ports{store};
     txcore::PortPanelOptions options;
     FakeSwitches switches;
+    std::optional<txcore::CommsSwitchesHook::Scope> installedSwitches;
     wxFrame* frame;
 };
 

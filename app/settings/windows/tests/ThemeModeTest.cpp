@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 using korr::RgbaColour;
@@ -40,16 +41,17 @@ protected:
     void SetUp() override
     {
         korr::setRoamingDataOverride(String((dir.path() / "roaming").wstring()));
-        previousSource_ = ui::setSystemColourSource(&platformColour);
+        systemColours_.emplace(&platformColour);
     }
     void TearDown() override
     {
         ui::clearSystemColourOverrides();
-        ui::setSystemColourSource(previousSource_);
-        wx::setAppGraphics(previousGraphics_);
+        systemColours_.reset();
+        attachedGraphics_.reset();
+        noGraphics_.reset();
         korr::setRoamingDataOverride(String());
     }
-    void attachApplication() { previousGraphics_ = wx::setAppGraphics(&graphics_); }
+    void attachApplication() { attachedGraphics_.emplace(&graphics_); }
     void writeThemeFile(bool dark)
     {
         korr::ThemeSettings theme;
@@ -58,8 +60,10 @@ protected:
 
     korr::testing::TempDir dir;
     wx::AppGraphics graphics_;
-    wx::AppGraphics* previousGraphics_ = wx::appGraphics();
-    ui::SystemColourSource previousSource_;
+    std::optional<wx::AppGraphicsHook::Scope> attachedGraphics_;
+    // A test's own guard of no application state.
+    std::optional<wx::AppGraphicsHook::Scope> noGraphics_;
+    std::optional<ui::SystemColourHook::Scope> systemColours_;
 };
 
 } // namespace
@@ -122,7 +126,7 @@ TEST_F(ThemeMode, AStoredLightThemeKeepsThePlatformsColours)
 
 TEST_F(ThemeMode, WithoutAnApplicationNothingIsStoredOrApplied)
 {
-    wx::setAppGraphics(nullptr);
+    noGraphics_.emplace(nullptr);
     EXPECT_TRUE(korr::loadThemeMode());
     EXPECT_FALSE(wx::isDarkTheme());
     EXPECT_EQ(ui::systemColour(15), platformColour(15));

@@ -88,22 +88,21 @@ struct StartupFixture : ::testing::Test
         // the applications of the tests never own it.
         if (!mainJavaScriptIsolate())
             initJavaScriptPlatform();
-        previousSleep = gw::SplashFrame::setSleepHook([](int) {});
-        previousBoxes = gw::setExceptionBoxes(
-            {[this](const String& title, const String& text) {
-                 boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
-             },
-             [this](const String& title, const String& text) {
-                 boxes.push_back("ask " + title.ToStdString() + ": " + text.ToStdString());
-                 return gw::ExceptionAnswer::Ignore;
-             },
-             [] {}});
+        noSleep.emplace([](int) {});
+        boxesShown.emplace(gw::ExceptionBoxes{
+            [this](const String& title, const String& text) {
+                boxes.push_back("warn " + title.ToStdString() + ": " + text.ToStdString());
+            },
+            [this](const String& title, const String& text) {
+                boxes.push_back("ask " + title.ToStdString() + ": " + text.ToStdString());
+                return gw::ExceptionAnswer::Ignore;
+            },
+            [] {}});
     }
     ~StartupFixture() override
     {
-        korr::startup::setStartupHooks({});
-        gw::setExceptionBoxes(previousBoxes);
-        gw::SplashFrame::setSleepHook(previousSleep);
+        boxesShown.reset();
+        noSleep.reset();
         for (const auto& [name, value] : saved) {
             if (value)
                 setenv(name, value->c_str(), 1);
@@ -136,8 +135,8 @@ struct StartupFixture : ::testing::Test
     korr::testing::ThemeScope theme;
     korr::testing::TempDir home;
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    gw::SplashFrame::SleepHook previousSleep;
-    gw::ExceptionBoxes previousBoxes;
+    std::optional<gw::SplashFrame::SleepHook::Scope> noSleep;
+    std::optional<gw::ExceptionBoxesHook::Scope> boxesShown;
     std::vector<std::string> boxes;
     std::vector<std::string> errors;
     // Its own file: a change is saved later, from the main-thread queue.
@@ -146,7 +145,7 @@ struct StartupFixture : ::testing::Test
 
 TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
 {
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const std::vector<std::string> expected = {
@@ -203,7 +202,7 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
     // The installations load below the maker folder already set.
     String makerAtInstallations;
     h.obtainInstallations = [&] { makerAtInstallations = vellora::definitionMakerName(); };
-    korr::startup::setStartupHooks(h);
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     EXPECT_EQ(makerAtInstallations, String("KORR"));
@@ -268,7 +267,7 @@ TEST_F(StartupFixture, anUnreadableInstallationsFileShowsOneBoxAndStartGoesOn)
     h.obtainInstallations = [] {
         throw korr::Exception(String("The installations file is damaged"), String("line 3"));
     };
-    korr::startup::setStartupHooks(h);
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     EXPECT_TRUE(app->runGuardedStartup());
     ASSERT_EQ(errors.size(), 1u);
@@ -294,7 +293,7 @@ TEST_F(StartupFixture, aGuardedExceptionShowsTheToolkitsBoxAndEndsTheStart)
         StartupHooks h = hooks();
         // The last guarded step: the splash is up by then.
         h.createOwnAutomationObject = c.fail;
-        korr::startup::setStartupHooks(h);
+        const korr::startup::StartupHooksHook::Scope startupHooks(h);
         AppPtr app = makeApp();
         EXPECT_FALSE(app->runGuardedStartup());
         ASSERT_EQ(boxes.size(), 1u);
@@ -331,7 +330,7 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
 
 TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
 {
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     const struct
@@ -444,7 +443,7 @@ TEST_F(StartupFixture, theMainFrameIsMadeWithWhatTheStartBuiltShownAndEndsTheRun
         handed->ethernetListener.port = 0;
         return new txcore::AppMainFrame(*handed);
     };
-    korr::startup::setStartupHooks(h);
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
     AppPtr app = makeApp();
     ASSERT_TRUE(app->runGuardedStartup());
     ASSERT_TRUE(handed);
@@ -496,7 +495,7 @@ TEST_F(StartupFixture, theInstalledDefinitionStoreOpensArchivesWithTheKeyOfTheSe
 
     userSettings.setValue(String(vellora::EcuDefArchive::kDefaultKeySetting),
                           korr::Variant(String(keyText)));
-    korr::startup::setStartupHooks(hooks());
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
     const vellora::EcuServicesPtr before = vellora::EcuInstallHandler::instanceServices();
     vellora::InstalledEcu installed;
     {

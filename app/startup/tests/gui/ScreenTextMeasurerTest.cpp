@@ -18,12 +18,13 @@ TEST(ScreenTextMeasurer, MeasuresInATwelvePointFace)
 
 TEST(ScreenTextMeasurer, InstalledAsTheSetupsDefault)
 {
-    installScreenTextMeasurer();
-    const std::shared_ptr<const lumo::TextMeasurer> measurer =
-        lumo::TextMeasurer::defaultMeasurer();
-    ASSERT_NE(dynamic_cast<const ScreenTextMeasurer*>(measurer.get()), nullptr);
-    EXPECT_EQ(measurer->textWidth("ECU"), ScreenTextMeasurer().textWidth("ECU"));
-    lumo::TextMeasurer::setDefaultMeasurer(nullptr);
+    {
+        const DefaultScreenTextMeasurer installed;
+        const lumo::TextMeasurer* measurer = lumo::TextMeasurer::defaultMeasurer();
+        ASSERT_EQ(measurer, &installed.measurer());
+        EXPECT_EQ(measurer->textWidth("ECU"), ScreenTextMeasurer().textWidth("ECU"));
+    }
+    EXPECT_EQ(lumo::TextMeasurer::defaultMeasurer(), nullptr);
 }
 
 } // namespace

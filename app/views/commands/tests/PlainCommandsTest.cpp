@@ -150,18 +150,19 @@ TEST_F(PlainCommandsTest, TheSafetyWarningIsTheRealDialogModalOverTheTopWindow)
         SCOPED_TRACE(answer);
         std::vector<wxWeakRef<wxDialog>> shown;
         wxWindow* parent = nullptr;
-        const auto previous = korr::gui::wx::setModalRunner([&](wxDialog& dialog) {
-            auto* warning = dynamic_cast<SafetyWarningDialog*>(&dialog);
-            EXPECT_NE(warning, nullptr);
-            parent = dialog.GetParent();
-            shown.emplace_back(&dialog);
-            if (warning && answer == wxID_OK)
-                warning->readCheckBox()->SetValue(true);
-            return answer;
-        });
-        EXPECT_TRUE(run(command, true));
-        EXPECT_FALSE(run(command, false));
-        korr::gui::wx::setModalRunner(previous);
+        {
+            const korr::gui::wx::ModalRunnerHook::Scope runner([&](wxDialog& dialog) {
+                auto* warning = dynamic_cast<SafetyWarningDialog*>(&dialog);
+                EXPECT_NE(warning, nullptr);
+                parent = dialog.GetParent();
+                shown.emplace_back(&dialog);
+                if (warning && answer == wxID_OK)
+                    warning->readCheckBox()->SetValue(true);
+                return answer;
+            });
+            EXPECT_TRUE(run(command, true));
+            EXPECT_FALSE(run(command, false));
+        }
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_EQ(parent, top);
         // Each is destroyed after it ended.

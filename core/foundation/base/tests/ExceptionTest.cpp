@@ -2,6 +2,7 @@
 #include "core/foundation/base/Logger.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using korr::String;
 
@@ -24,12 +25,12 @@ protected:
         auto policy = std::make_unique<CapturePolicy>();
         policy->lines = &lines;
         policy->flushes = &flushes;
-        korr::logging::setGlobalLogger(
-            std::make_unique<korr::logging::Logger>(std::move(policy)));
+        logger.emplace(std::make_unique<korr::logging::Logger>(std::move(policy)));
     }
-    void TearDown() override { korr::logging::setGlobalLogger(nullptr); }
+    void TearDown() override { logger.reset(); }
     std::vector<std::string> lines;
     int flushes = 0;
+    std::optional<korr::logging::ScopedGlobalLogger> logger;
 };
 
 } // namespace
@@ -88,11 +89,13 @@ TEST(Exception, NoLoggerMeansNothingIsWritten)
 
 TEST(Exception, VariantTypeMessageIsTranslatedWhenMade)
 {
-    korr::setTranslationDelegate([](const korr::String& text) {
-        return text == L"Invalid variant type" ? korr::String(L"Ungültiger Typ") : text;
-    });
-    korr::VariantTypeException translated;
-    korr::setTranslationDelegate(nullptr);
-    EXPECT_EQ(translated.message(), L"Ungültiger Typ");
+    std::optional<korr::VariantTypeException> translated;
+    {
+        const korr::TranslationDelegateHook::Scope german([](const korr::String& text) {
+            return text == L"Invalid variant type" ? korr::String(L"Ungültiger Typ") : text;
+        });
+        translated.emplace();
+    }
+    EXPECT_EQ(translated->message(), L"Ungültiger Typ");
     EXPECT_EQ(korr::VariantTypeException().message(), L"Invalid variant type");
 }

@@ -258,14 +258,15 @@ TEST(String, BytesToHexWritesTwoLowerCaseDigitsPerByte)
 TEST(String, TranslateReturnsItsArgumentAndCanBeHooked)
 {
     EXPECT_EQ(korr::translate(L"Hello"), L"Hello");
-    korr::setTranslationDelegate([](const String& s) {
-        // A delegate may translate again: the lock is re-entrant.
-        if (s.empty())
-            return s;
-        return korr::translate(L"") + L"<" + s + L">";
-    });
-    EXPECT_EQ(korr::translate(L"Hi"), L"<Hi>");
-    korr::setTranslationDelegate(nullptr);
+    {
+        const korr::TranslationDelegateHook::Scope delegate([](const String& s) {
+            // A delegate may translate again: the lock is re-entrant.
+            if (s.empty())
+                return s;
+            return korr::translate(L"") + L"<" + s + L">";
+        });
+        EXPECT_EQ(korr::translate(L"Hi"), L"<Hi>");
+    }
 
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -59,13 +60,13 @@ class SystemColours
 {
 public:
     explicit SystemColours(ui::SystemColourSource source)
-        : previous_(ui::setSystemColourSource(std::move(source)))
+        : source_(std::in_place, std::move(source))
     {
         gui::wx::ColourGroupSystem::instance().notifyChanged();
     }
     ~SystemColours()
     {
-        ui::setSystemColourSource(std::move(previous_));
+        source_.reset();
         gui::wx::ColourGroupSystem::instance().notifyChanged();
     }
     SystemColours(const SystemColours&) = delete;
@@ -73,12 +74,13 @@ public:
 
     void install(ui::SystemColourSource source)
     {
-        ui::setSystemColourSource(std::move(source));
+        source_.reset();
+        source_.emplace(std::move(source));
         gui::wx::ColourGroupSystem::instance().notifyChanged();
     }
 
 private:
-    ui::SystemColourSource previous_;
+    std::optional<ui::SystemColourHook::Scope> source_;
 };
 
 } // namespace korr::testing

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -28,7 +29,7 @@ protected:
         std::ofstream(home / "files.only" / "f.txt") << "f";
         fs::create_directories(home / "hiddenOnly" / ".git");
         fs::create_directories(docs);
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(home), "user-home"},
                 {"documents", "Documents", pathText(docs), "folder-documents"},
@@ -45,7 +46,7 @@ protected:
     {
         keep = nullptr;
         korr::testing::pumpEvents();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     ModelIndex rootIndex() const { return model->index(0, 0); }
@@ -85,7 +86,7 @@ protected:
     int resets = 0;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 using Names = std::vector<String>;
@@ -289,27 +290,27 @@ TEST_F(FileTreeModelTest, AMenuCommandReadsTheTreeAnew)
         bool clipboardFiles(std::vector<String>&, bool&) override { return false; }
         void showMessage(wxWindow*, const String&, const String&) override {}
     } host;
-    ShellMenuHost* previous = setShellMenuHost(&host);
+    const ShellMenuHostHook::Scope menuHost(&host);
     const ModelIndex h = openHome();
     EXPECT_FALSE(model->showContextMenu(ModelIndex(), nullptr, 0, 0));
     EXPECT_TRUE(model->showContextMenu(h, nullptr, 0, 0));
     korr::testing::pumpEvents();
     EXPECT_EQ(childNames(model->node(h)),
               (Names{"a", "b", "files.only", "hiddenOnly", "New Folder"}));
-    setShellMenuHost(previous);
 }
 
 TEST_F(FileTreeModelTest, FoldersAreReadUnderTheBusyCursor)
 {
     int depth = 0;
     int shown = 0;
-    ui::BusyCursor::Functions previous = ui::BusyCursor::install({[&] {
-                                                                      if (depth++ == 0)
-                                                                          ++shown;
-                                                                  },
-                                                                  [&] { --depth; }});
-    openHome();
-    ui::BusyCursor::install(std::move(previous));
+    {
+        const ui::BusyCursorHook::Scope cursor(ui::BusyCursor::Functions{[&] {
+                                                                             if (depth++ == 0)
+                                                                                 ++shown;
+                                                                         },
+                                                                         [&] { --depth; }});
+        openHome();
+    }
     // The root and Home were each read under a cursor of their own, and
     // every one was taken down again.
     EXPECT_GE(shown, 2);
@@ -330,15 +331,15 @@ TEST_F(FileTreeModelTest, QueuedFoldersAreReadOncePerPassTheLastAskedFirst)
     // Which of the three are read, each time a read ends.
     using Known = std::vector<bool>;
     std::vector<Known> reads;
-    ui::BusyCursor::Functions previous =
-        ui::BusyCursor::install({[] {},
-                                 [&] {
-                                     Known known;
-                                     for (FileTreeModelNode* n : nodes)
-                                         known.push_back(n->value.childrenKnown);
-                                     if (reads.empty() || reads.back() != known)
-                                         reads.push_back(known);
-                                 }});
+    std::optional<ui::BusyCursorHook::Scope> cursor(
+        std::in_place, ui::BusyCursor::Functions{[] {},
+                                                 [&] {
+                                                     Known known;
+                                                     for (FileTreeModelNode* n : nodes)
+                                                         known.push_back(n->value.childrenKnown);
+                                                     if (reads.empty() || reads.back() != known)
+                                                         reads.push_back(known);
+                                                 }});
 
     // Asking again, or asking for more, posts no second pass.
     const std::size_t before = MainThreadQueue::instance().waitingCount();
@@ -346,7 +347,7 @@ TEST_F(FileTreeModelTest, QueuedFoldersAreReadOncePerPassTheLastAskedFirst)
         model->rowCount(model->indexOf(n));
     EXPECT_EQ(MainThreadQueue::instance().waitingCount(), before + 1);
     korr::testing::pumpEvents();
-    ui::BusyCursor::install(std::move(previous));
+    cursor.reset();
 
     EXPECT_EQ(reads,
               (std::vector<Known>{{false, false, true}, {false, true, true}, {true, true, true}}));

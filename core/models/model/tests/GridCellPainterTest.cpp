@@ -55,9 +55,6 @@ class Record : public ui::GridCellRenderInfo
 
 struct MetricsPainter : ui::BitmapCellPainter
 {
-    MetricsPainter() : previous(ui::setBitmapCellPainter(this)) {}
-    ~MetricsPainter() override { ui::setBitmapCellPainter(previous); }
-
     const Model* gridModel(const ui::GridCellRenderInfo&) const override { return nullptr; }
     ModelIndex cellIndex(const ui::GridCellRenderInfo&) const override { return {}; }
     bool isSelected(const ui::GridCellRenderInfo&) const override { return false; }
@@ -71,9 +68,9 @@ struct MetricsPainter : ui::BitmapCellPainter
     ui::Size checkBoxSize(wxWindow*) override { return {20, 20}; }
     int dpiScale(wxWindow*) override { return 150; }
 
-    ui::BitmapCellPainter* previous;
     int contentDrawn = 0;
     int shrunk = 0;
+    ui::BitmapCellPainterHook::Scope installed{this};
 };
 
 } // namespace

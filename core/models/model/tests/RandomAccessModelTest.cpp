@@ -162,14 +162,13 @@ TEST(RandomAccessModel, Colours)
     EXPECT_FALSE(m.colour(ModelIndex(1, 0), BackgroundColourRole, c));
     m.traits().highlightColour = ThemedColour::system(13);
     const RgbaColour selection{1, 2, 3, 255};
-    auto previous = ui::setSystemColourSource(
+    const ui::SystemColourHook::Scope systemColours(
         [&](int entry) { return entry == 13 ? selection : RgbaColour{}; });
     EXPECT_TRUE(m.colour(ModelIndex(1, 0), BackgroundColourRole, c));
     EXPECT_EQ(c, selection);
     EXPECT_FALSE(m.colour(ModelIndex(0, 0), BackgroundColourRole, c));
     EXPECT_FALSE(m.colour(ModelIndex(1, 0), TextColourRole, c));
     EXPECT_FALSE(m.colour(ModelIndex(2, 0), BackgroundColourRole, c));
-    ui::setSystemColourSource(std::move(previous));
 }
 
 TEST(RandomAccessModel, SetData)
@@ -397,14 +396,8 @@ wxWindow* fakeWindow(std::uintptr_t n)
 
 struct DestroyLaterLog
 {
-    DestroyLaterLog()
-    {
-        previous =
-            ui::setDestroyLaterFunction([this](wxWindow* w) { destroyed.push_back(w); });
-    }
-    ~DestroyLaterLog() { ui::setDestroyLaterFunction(std::move(previous)); }
     std::vector<wxWindow*> destroyed;
-    ui::DestroyLaterFunction previous;
+    ui::DestroyLaterHook::Scope destroyLater{[this](wxWindow* w) { destroyed.push_back(w); }};
 };
 
 } // namespace
@@ -483,9 +476,6 @@ const Cell& cellOf(const ui::GridCellRenderInfo& info)
 
 struct FakePainter : ui::BitmapCellPainter
 {
-    FakePainter() { previous = ui::setBitmapCellPainter(this); }
-    ~FakePainter() override { ui::setBitmapCellPainter(previous); }
-
     const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).grid;
@@ -509,7 +499,7 @@ struct FakePainter : ui::BitmapCellPainter
     int margin() const override { return 4; }
 
     std::vector<std::string> log;
-    ui::BitmapCellPainter* previous = nullptr;
+    ui::BitmapCellPainterHook::Scope installed{this};
 };
 
 } // namespace

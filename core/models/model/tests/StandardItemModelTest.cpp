@@ -182,8 +182,6 @@ struct ItemCell : ui::GridCellRenderInfo
 
 struct Painter : ui::BitmapCellPainter
 {
-    Painter() : previous(ui::setBitmapCellPainter(this)) {}
-    ~Painter() override { ui::setBitmapCellPainter(previous); }
     static const ItemCell& cellOf(const ui::GridCellRenderInfo& info)
     {
         return static_cast<const ItemCell&>(info);
@@ -209,7 +207,7 @@ struct Painter : ui::BitmapCellPainter
 
     std::vector<std::string> log;
     int marginValue = 0;
-    ui::BitmapCellPainter* previous;
+    ui::BitmapCellPainterHook::Scope installed{this};
 };
 
 TEST(StandardItemModelTest, RendererDrawsTheIconBeforeTheText)

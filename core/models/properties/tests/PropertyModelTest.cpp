@@ -163,7 +163,7 @@ TEST(PropertyModelCells, TextsFlagsColoursAndSpans)
     std::vector<RgbaColour> entries(ui::kSystemColourCount);
     for (int i = 0; i < ui::kSystemColourCount; ++i)
         entries[i] = RgbaColour{static_cast<std::uint8_t>(i), 0, 0, 255};
-    auto previous = ui::setSystemColourSource([&](int e) { return entries[e]; });
+    const ui::SystemColourHook::Scope systemColours([&](int e) { return entries[e]; });
 
     const ModelIndex general0 = t.model.index(0, 0);
     const ModelIndex general1 = t.model.index(0, 1);
@@ -198,7 +198,6 @@ TEST(PropertyModelCells, TextsFlagsColoursAndSpans)
     EXPECT_TRUE(t.model.expandedState(general0));
     t.model.setExpandedState(general0, false);
     EXPECT_FALSE(t.general->isExpanded());
-    ui::setSystemColourSource(previous);
 }
 
 // --- Changes -----------------------------------------------------------------
@@ -387,15 +386,6 @@ const Cell& cellOf(const ui::GridCellRenderInfo& info)
 
 struct Painter : ui::BitmapCellPainter, ui::CellFontHook
 {
-    Painter()
-        : previousPainter(ui::setBitmapCellPainter(this)),
-          previousHook(ui::setCellFontHook(this))
-    {}
-    ~Painter() override
-    {
-        ui::setBitmapCellPainter(previousPainter);
-        ui::setCellFontHook(previousHook);
-    }
     const Model* gridModel(const ui::GridCellRenderInfo& info) const override
     {
         return cellOf(info).model;
@@ -424,8 +414,8 @@ struct Painter : ui::BitmapCellPainter, ui::CellFontHook
     }
 
     std::vector<int> drawn;
-    ui::BitmapCellPainter* previousPainter;
-    ui::CellFontHook* previousHook;
+    ui::BitmapCellPainterHook::Scope installedPainter{this};
+    ui::InstalledCellFontHook::Scope installedFontHook{this};
 };
 
 TEST(PropertyGridRenderer, ValuesOffTheirDefaultAreBold)

@@ -52,14 +52,11 @@ RCPtr<TextPropertyBase> titleProperty(Owner& owner)
 class ReporterCapture
 {
 public:
-    ReporterCapture()
-        : previous_(ui::setExceptionReporter([this](const String& text) { texts.push_back(text); }))
-    {}
-    ~ReporterCapture() { ui::setExceptionReporter(previous_); }
     std::vector<String> texts;
 
 private:
-    ui::ExceptionReporter previous_;
+    ui::ExceptionReporterHook::Scope reporter_{
+        [this](const String& text) { texts.push_back(text); }};
 };
 
 class Listener : public PropertyListener

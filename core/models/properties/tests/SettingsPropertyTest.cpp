@@ -114,11 +114,12 @@ TEST(SettingsProperties, EmptyCallablesAndTheApplicationStore)
     FakeWindow window;
     SettingsPropertyList list = window.settings();
     EXPECT_THROW(list.saveToApp(), InternalException);
-    setUserSettingsAccessor([&] { return &s.store; });
-    window.width = 7;
-    list.saveToApp();
-    window.width = 0;
-    list.loadFromApp();
-    setUserSettingsAccessor(nullptr);
+    {
+        const UserSettingsAccessorHook::Scope accessor([&] { return &s.store; });
+        window.width = 7;
+        list.saveToApp();
+        window.width = 0;
+        list.loadFromApp();
+    }
     EXPECT_EQ(window.width, 7);
 }

@@ -88,8 +88,7 @@ public:
 class FakeEditorFactory : public ui::EditorControlFactory
 {
 public:
-    FakeEditorFactory() : previous_(ui::setEditorControlFactory(this)) {}
-    ~FakeEditorFactory() override { ui::setEditorControlFactory(previous_); }
+    FakeEditorFactory() : factory_(this) {}
 
     ui::ComboBoxEditor* createComboBox(wxWindow*, int style) override
     {
@@ -156,7 +155,8 @@ private:
     }
 
     std::map<ui::EditorControl*, std::unique_ptr<ui::EditorControl>> controls_;
-    ui::EditorControlFactory* previous_;
+    // Installed last, taken out first.
+    ui::EditorControlFactoryHook::Scope factory_;
 };
 
 // An element of the in-memory archive, with its attributes and its text.

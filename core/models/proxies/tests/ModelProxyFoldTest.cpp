@@ -59,7 +59,7 @@ TEST(ModelProxyFold, FoldsAListIntoTwoLevels)
 TEST(ModelProxyFold, HeadingsTakeTheSystemButtonColours)
 {
     const RgbaColour face{1, 2, 3, 255}, text{4, 5, 6, 255};
-    auto previous = ui::setSystemColourSource([&](int entry) {
+    const ui::SystemColourHook::Scope systemColours([&](int entry) {
         return entry == 15 ? face : entry == 18 ? text : RgbaColour{};
     });
     ListModel source({"a1", "a2", "b"});
@@ -72,7 +72,6 @@ TEST(ModelProxyFold, HeadingsTakeTheSystemButtonColours)
     EXPECT_EQ(c, text);
     EXPECT_FALSE(proxy.colour(proxy.index(0, 0), DisplayRole, c));
     EXPECT_FALSE(proxy.colour(proxy.index(1, 0), BackgroundColourRole, c));
-    ui::setSystemColourSource(previous);
 }
 
 TEST(ModelProxyFold, RegroupsOnSourceChangesAndPassesThroughWhenDisabled)

@@ -30,11 +30,7 @@ class HelpIdTest : public ::testing::Test
 {
 protected:
     void SetUp() override { helpIdTable().clear(); }
-    void TearDown() override
-    {
-        setTranslationDelegate({});
-        helpIdTable().clear();
-    }
+    void TearDown() override { helpIdTable().clear(); }
 };
 
 } // namespace
@@ -131,7 +127,8 @@ TEST_F(HelpIdTest, DefinedIdsAreFoundAndUnknownOnesRaise)
 
 TEST_F(HelpIdTest, TranslatesTheDirectTextsUnlessTurnedOff)
 {
-    setTranslationDelegate([](const String& text) { return "[" + text + "]"; });
+    const TranslationDelegateHook::Scope brackets(
+        [](const String& text) { return "[" + text + "]"; });
     struct Case
     {
         const char* attribute;

@@ -68,8 +68,11 @@ struct Finishes
 class HttpClientTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { setTransportOverrides({authority().authorityPem(), true}); }
-    void TearDown() override { setTransportOverrides({}); }
+    void SetUp() override
+    {
+        overrides.emplace(TransportOverrides{authority().authorityPem(), true});
+    }
+    void TearDown() override { overrides.reset(); }
 
     static const TestCertificateAuthority& authority()
     {
@@ -94,6 +97,8 @@ protected:
         EXPECT_EQ(request.result(), finishes.errors.front());
         return finishes.errors.front();
     }
+
+    std::optional<TransportOverridesHook::Scope> overrides;
 };
 
 // A stream that claims 4 GiB and refuses to be read.
@@ -415,7 +420,8 @@ TEST_F(HttpClientTest, HttpsVerifiesTheServer)
         EXPECT_EQ(fetch(request, server.url("/to-plain")), (Error{kErrorRedirectFailed, 0}));
     }
     // A server whose certificate no trusted authority issued.
-    setTransportOverrides({TestCertificateAuthority::unrelatedAuthorityPem(), true});
+    const TransportOverridesHook::Scope unrelated(
+        TransportOverrides{TestCertificateAuthority::unrelatedAuthorityPem(), true});
     MemoryDownloadRequest request;
     EXPECT_EQ(fetch(request, server.url("/feed")), (Error{kErrorSecureFailure, 0}));
     EXPECT_EQ(request.bytesRead(), 0u);

@@ -48,10 +48,11 @@ TEST(FontSettings, TheUserSettingsServeOnceInstalled)
     EXPECT_EQ(applyMinFontSize(9), 9);
     MemorySettings settings;
     settings.setValue(minFontSizeKey(), Variant(13));
-    setUserSettingsAccessor([&] { return &settings; });
-    EXPECT_EQ(installedUserSettings(), &settings);
-    EXPECT_EQ(applyMinFontSize(9), 13);
-    setUserSettingsAccessor(nullptr);
+    {
+        const UserSettingsAccessorHook::Scope accessor([&] { return &settings; });
+        EXPECT_EQ(installedUserSettings(), &settings);
+        EXPECT_EQ(applyMinFontSize(9), 13);
+    }
     EXPECT_EQ(installedUserSettings(), nullptr);
 }
 

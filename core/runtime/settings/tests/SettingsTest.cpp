@@ -30,12 +30,8 @@ struct CountedStore
 // Counts the settings-changed broadcasts while it lives.
 struct BroadcastCounter
 {
-    BroadcastCounter()
-    {
-        setSettingsChangedBroadcast([this] { ++count; });
-    }
-    ~BroadcastCounter() { setSettingsChangedBroadcast(nullptr); }
     int count = 0;
+    SettingsChangedBroadcastHook::Scope broadcast{[this] { ++count; }};
 };
 
 // Every store of these tests that falls back to the default file finds it in
@@ -246,9 +242,8 @@ TEST_F(SettingsTest, UserSettingsComeFromTheInstalledAccessor)
 {
     EXPECT_THROW(userSettings(), InternalException);
     Settings store;
-    setUserSettingsAccessor([&] { return &store; });
+    const UserSettingsAccessorHook::Scope accessor([&] { return &store; });
     EXPECT_EQ(&userSettings(), &store);
-    setUserSettingsAccessor(nullptr);
 }
 
 TEST_F(SettingsTest, RecentFilesMostRecentFirstAtMostTen)

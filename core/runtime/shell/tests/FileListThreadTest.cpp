@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -30,7 +31,7 @@ protected:
         fs::create_directories(root / "other");
         for (const char* name : {"a.cal", "B.CAL", "c.bin", "notes.txt"})
             korr::testing::writeFile(root / name, "x");
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(dir.path()), "user-home"},
                 {"filesystem", "File System", "/", "drive-harddisk"},
@@ -42,7 +43,7 @@ protected:
     void TearDown() override
     {
         thread.stop();
-        setShellLocationSource(previous_);
+        locations.reset();
     }
 
     FileListRequest requestFor(const fs::path& folder, int mode, const String& filter = {})
@@ -79,7 +80,7 @@ protected:
     std::vector<int> finishedIds;
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace korr;
@@ -64,15 +65,15 @@ protected:
         fs::create_directories(home / "src" / "sub");
         fs::create_directories(home / "dst");
         std::ofstream(home / "src" / "a.txt") << "a";
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{{"home", "Home", pathText(home), "user-home"}};
         });
-        previousHost_ = setShellMenuHost(&host);
+        menuHost.emplace(&host);
     }
     void TearDown() override
     {
-        setShellMenuHost(previousHost_);
-        setShellLocationSource(previous_);
+        menuHost.reset();
+        locations.reset();
     }
 
     ShellNode node(const fs::path& p) { return ShellPath::fromPath(pathText(p)).node(); }
@@ -92,8 +93,8 @@ protected:
     FakeHost host;
 
 private:
-    ShellLocationSource previous_;
-    ShellMenuHost* previousHost_ = nullptr;
+    std::optional<ShellLocationSourceHook::Scope> locations;
+    std::optional<ShellMenuHostHook::Scope> menuHost;
 };
 
 using States = std::map<std::string, bool>;
@@ -193,9 +194,8 @@ TEST_F(ShellMenuTest, ChosenCommandsRunAndFailuresAreReported)
     EXPECT_FALSE(invokeVerb(nullptr, folder, "frobnicate", 0, 0));
     EXPECT_FALSE(invokeVerb(nullptr, ShellNode(), "copypath", 0, 0));
 
-    setShellMenuHost(nullptr);
+    const ShellMenuHostHook::Scope noHost(nullptr);
     EXPECT_FALSE(showItemMenu(nullptr, {folder}, 0, 0, nullptr, 0));
-    setShellMenuHost(&host);
 }
 
 TEST_F(ShellMenuTest, MoveToTrashTakesEveryItemOrNone)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korr;
 using korr::testing::pathText;
@@ -32,7 +33,7 @@ protected:
     {
         fs::create_directories(docs / "a" / "b");
         std::ofstream(docs / "a" / "notes.txt") << "x";
-        previous_ = setShellLocationSource([this] {
+        locations.emplace([this] {
             return std::vector<ShellLocation>{
                 {"home", "Home", pathText(home), "user-home"},
                 {"documents", "Documents", pathText(docs), "folder-documents"},
@@ -40,14 +41,14 @@ protected:
             };
         });
     }
-    void TearDown() override { setShellLocationSource(previous_); }
+    void TearDown() override { locations.reset(); }
 
     korr::testing::TempDir dir;
     fs::path home = dir / "home";
     fs::path docs = home / "Documents";
 
 private:
-    ShellLocationSource previous_;
+    std::optional<ShellLocationSourceHook::Scope> locations;
 };
 
 } // namespace

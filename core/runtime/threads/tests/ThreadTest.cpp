@@ -146,7 +146,8 @@ TEST(ThreadDeathTest, UnhandledExceptionIsLoggedThenEndsTheProcess)
     };
     EXPECT_DEATH(
         {
-            korr::logging::setGlobalLogger(
+            // The dying child's logger, until it ends.
+            static const korr::logging::ScopedGlobalLogger childLog(
                 std::make_unique<korr::logging::Logger>(std::make_unique<ToStderr>()));
             Throwing t;
             t.start();

@@ -13,8 +13,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
@@ -502,7 +503,8 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
 {
     auto policy = std::make_unique<CollectLog>();
     CollectLog* log = policy.get();
-    logging::setGlobalLogger(std::make_unique<logging::Logger>(std::move(policy)));
+    std::optional<logging::ScopedGlobalLogger> logger;
+    logger.emplace(std::make_unique<logging::Logger>(std::move(policy)));
     auto reports = [log] {
         int n = 0;
         for (const std::string& line : log->lines())
@@ -527,7 +529,7 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
         waitUntil([&] { return platform::injectedWaitFailures() >= failuresBefore + 3; });
     const int reportCount = reports();
     platform::setWaitFailureForTesting(false);
-    logging::setGlobalLogger(nullptr);
+    logger.reset();
     ASSERT_TRUE(reported);
     ASSERT_TRUE(failedAgain);
     EXPECT_EQ(reportCount, 1);

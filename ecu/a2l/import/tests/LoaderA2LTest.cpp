@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace loadera2ltest {
 
 using Collect = a2limporttest::CollectingReporter;
@@ -48,9 +50,8 @@ public:
     {
         auto policy = std::make_unique<Policy>();
         policy_ = policy.get();
-        korr::logging::setGlobalLogger(std::make_unique<korr::logging::Logger>(std::move(policy)));
+        logger_.emplace(std::make_unique<korr::logging::Logger>(std::move(policy)));
     }
-    ~TraceWarnings() { korr::logging::setGlobalLogger(nullptr); }
     TraceWarnings(const TraceWarnings&) = delete;
     TraceWarnings& operator=(const TraceWarnings&) = delete;
 
@@ -69,6 +70,7 @@ private:
         std::vector<std::string> lines;
     };
     Policy* policy_;
+    std::optional<korr::logging::ScopedGlobalLogger> logger_;
 };
 
 std::vector<std::string> texts(const std::vector<korr::String>& list)

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -61,23 +62,21 @@ class ColourTables : public ::testing::Test
 protected:
     void SetUp() override
     {
-        korr::installUserSettingsWindows();
+        userSettingsWindows_.emplace();
         platform_ = std::make_shared<PlatformColours>();
         auto platform = platform_;
-        previousSource_ = ui::setSystemColourSource(
+        systemColours_.emplace(
             [platform](int entry) { return platform->colours.at(std::size_t(entry)); });
-        previousGraphics_ = wx::setAppGraphics(&graphics_);
+        attachedGraphics_.emplace(&graphics_);
         useTheme(true);
     }
     void TearDown() override
     {
         ui::clearSystemColourOverrides();
-        ui::setSystemColourSource(previousSource_);
-        wx::setAppGraphics(previousGraphics_);
+        systemColours_.reset();
+        attachedGraphics_.reset();
         wx::ColourGroupSystem::instance().notifyChanged();
-        korr::UserSettings::setColourTablesFactory({});
-        korr::UserSettings::setSettingsChangedNotifier(nullptr);
-        korr::AppSettings::setMainWindowFreeze({});
+        userSettingsWindows_.reset();
     }
     void useTheme(bool dark)
     {
@@ -94,8 +93,9 @@ protected:
 
     std::shared_ptr<PlatformColours> platform_;
     wx::AppGraphics graphics_;
-    wx::AppGraphics* previousGraphics_ = nullptr;
-    ui::SystemColourSource previousSource_;
+    std::optional<wx::AppGraphicsHook::Scope> attachedGraphics_;
+    std::optional<korr::UserSettingsWindows> userSettingsWindows_;
+    std::optional<ui::SystemColourHook::Scope> systemColours_;
 };
 
 template <class Table>
@@ -383,7 +383,7 @@ TEST_F(ColourTables, ACircularReferenceKeepsItsDefaultAndTheRestIsRead)
 TEST_F(ColourTables, ChangesAreAnnouncedOnceAndNotWhileBuilding)
 {
     int told = 0;
-    korr::UserSettings::setSettingsChangedNotifier([&told] { ++told; });
+    const korr::UserSettings::SettingsChangedNotifierHook::Scope notifier([&told] { ++told; });
     {
         ColourSettings colours;
         GradientSettings gradients;
@@ -397,7 +397,6 @@ TEST_F(ColourTables, ChangesAreAnnouncedOnceAndNotWhileBuilding)
         gradients.find(L"GaugeFill")->parse(L"Predefined/ButtonFace");
         EXPECT_GE(told, 1);
     }
-    korr::UserSettings::setSettingsChangedNotifier(nullptr);
 }
 
 TEST_F(ColourTables, PropertiesAreMadePerEntryUnderTheirGroups)

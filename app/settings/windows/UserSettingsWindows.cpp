@@ -54,7 +54,7 @@ GradientSettings& gradientSettings(UserSettings& settings)
     return tablesOf(settings).gradients;
 }
 
-void broadcastSettingsChanged()
+void broadcastSettingsChangedToWindows()
 {
     if (dynamic_cast<wxApp*>(wxAppConsole::GetInstance()))
         gui::wx::SettingsChangedEvent::broadcast();
@@ -71,7 +71,7 @@ std::shared_ptr<void> freezeMainWindow()
 
 UserSettingsWindows::UserSettingsWindows()
     : tables_([] { return std::make_unique<UserColourTables>(); }),
-      notifier_(&broadcastSettingsChanged), freeze_(&freezeMainWindow)
+      notifier_(&broadcastSettingsChangedToWindows), freeze_(&freezeMainWindow)
 {}
 
 } // namespace korr

@@ -39,7 +39,7 @@ GradientSettings& gradientSettings(UserSettings& settings);
 // The toolkit's settings-changed event to every window of the top window's
 // tree, children before parents, the top window last; nothing while there is
 // no application object.
-void broadcastSettingsChanged();
+void broadcastSettingsChangedToWindows();
 
 // Holds the top window's drawing until the object answered goes; nothing to
 // hold while there is no application object or no top window (a console

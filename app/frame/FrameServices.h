@@ -80,8 +80,9 @@ struct FrameServices
     std::chrono::milliseconds openVdfTimeout = korr::MessageDelegateServer::kSendTimeout;
 
     // ---- The application ----
-    // The automatic update check (the frame runs it again when the beta
-    // channel setting changes); empty: none.
+    // The automatic update check; empty: none. Start-up itself runs it
+    // again whenever a settings change turns "update_use_beta_channel" over,
+    // so a command that only stores the setting checks once.
     std::function<void()> checkForUpdatesAtStartup;
     // The updater lets go of what it shows on the frame; empty: nothing.
     std::function<void()> releaseUpdater;

@@ -22,6 +22,7 @@
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
+#include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/settings/UserSettings.h"
 #include "app/settings/windows/ThemeMode.h"
@@ -35,6 +36,7 @@
 #include "app/startup/TraceLog.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/commands/PlainCommands.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
@@ -116,6 +118,7 @@ struct StartupGuards
     std::optional<korr::ModelCreatorHook::Scope> modelCreator;
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
+    std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
 };
 
 App* App::instance_ = nullptr;
@@ -230,6 +233,7 @@ App::App()
 
 App::~App()
 {
+    updateChannelWatch_.disconnect();
     installationServices_.reset();
     definitionLookup_.reset();
     installPrompts_.reset();
@@ -525,7 +529,38 @@ void App::createMainFrame()
     }
     closeSplash();
     applyToolTipsAndLook(helpGenMode_);
+    // A save of the simulator port's settings has the serial simulator
+    // window, when one is open, load the definition they name.
+    guards_->simulatorReload.emplace([] { txcore::reloadEcuSimulatorDefinition(); });
     checkForUpdatesAtStartup();
+    watchUpdateChannel();
+}
+
+void App::watchUpdateChannel()
+{
+    updateChannelWatch_.disconnect();
+    auto* store = dynamic_cast<Settings*>(&settings());
+    if (!store)
+        return;
+    betaChannel_ = usesBetaChannel();
+    // Every burst of changes to the store is announced once, on the main
+    // thread, after it.
+    updateChannelWatch_ = store->saveRequest.connect([this] { onSettingsChanged(); });
+}
+
+void App::onSettingsChanged()
+{
+    const bool beta = usesBetaChannel();
+    if (beta == betaChannel_)
+        return;
+    betaChannel_ = beta;
+    logging::logInfo("Update channel changed: ", beta ? "beta" : "release");
+    checkForUpdatesAtStartup();
+}
+
+bool App::usesBetaChannel()
+{
+    return settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
 }
 
 void App::applyToolTipsAndLook(bool helpGeneration)
@@ -633,8 +668,10 @@ String App::makeTempFileName()
 
 String App::updateFeedUrl()
 {
-    const bool beta = settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
-    return String(kUpdateServer) + String(beta ? "/check/beta/tx.xml" : "/check/tx.xml");
+    const bool beta = usesBetaChannel();
+    const std::string& server = hooks().updateServer;
+    return String(server.empty() ? kUpdateServer : server.c_str()) +
+           String(beta ? "/check/beta/tx.xml" : "/check/tx.xml");
 }
 
 void App::checkForUpdatesAtStartup()

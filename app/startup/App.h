@@ -26,6 +26,7 @@
 // named beside each. Main thread only.
 #include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/SplashFrame.h"
@@ -82,6 +83,9 @@ struct StartupHooks
     // Makes the main frame (hidden) from what the start-up built; null
     // makes none. Empty: the program's main frame.
     std::function<wxFrame*(const txcore::FrameServices& services)> makeMainFrame;
+    // The update server the feed addresses begin with (scheme, host and
+    // port). Empty: the maker's server.
+    std::string updateServer;
 };
 // The hooks while a guard installs them (tests); without one, every step
 // does the program's own.
@@ -150,6 +154,10 @@ public:
     void checkForUpdates() override;
     void checkForUpdatesTest() override;
 
+    // Makes, shows and raises the main frame, then runs the automatic update
+    // check; from then on the check runs again whenever a change of the
+    // settings turns "update_use_beta_channel" over. Also installs the
+    // simulator port settings' reload of the serial simulator window.
     void createMainFrame();
     // The main frame's tool tips and look: in help-generation mode no tool
     // tips, the installed definitions' fixed dates and buttons without focus
@@ -200,6 +208,11 @@ private:
     void loadUserSettingsAndApply();
     void showSplash();
     void loadPrivateFonts();
+    // Connects the update check to the settings' changes; the current
+    // channel is the one last checked.
+    void watchUpdateChannel();
+    void onSettingsChanged();
+    bool usesBetaChannel();
 
     wxWeakRef<korr::gui::wx::SplashFrame> splash;
     bool interactive = true;
@@ -223,6 +236,9 @@ private:
     wxWeakRef<wxFrame> mainFrame_;
     bool shutDownRegistered_ = false;
     bool javaScriptStarted_ = false;
+    // The channel of the last update check and the watch of the settings.
+    bool betaChannel_ = false;
+    korr::SignalConnectionTemporary updateChannelWatch_;
     // The process's own automation object (an ITXv4Application).
     void* ownComApplication = nullptr;
 

@@ -37,6 +37,15 @@ SingleInstanceWindow& ethernetEcuSimulatorWindow()
     return window;
 }
 
+bool reloadEcuSimulatorDefinition()
+{
+    auto* reload = dynamic_cast<IEcuSimulatorDefinitionReload*>(ecuSimulatorWindow().window());
+    if (!reload)
+        return false;
+    reload->loadDefinition();
+    return true;
+}
+
 void showSafetyWarning(korr::UserSettings* settings)
 {
     SafetyWarningDialog::show(settings);

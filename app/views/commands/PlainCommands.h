@@ -34,6 +34,22 @@ namespace txcore {
 SingleInstanceWindow& ecuSimulatorWindow();
 SingleInstanceWindow& ethernetEcuSimulatorWindow();
 
+// What the serial simulator window offers the simulator port's settings:
+// loading the definition the settings name again. The window's class
+// implements it beside wxWindow.
+class IEcuSimulatorDefinitionReload
+{
+public:
+    virtual void loadDefinition() = 0;
+
+protected:
+    ~IEcuSimulatorDefinitionReload() = default;
+};
+
+// Asks the serial simulator window, when one lives and takes the request, to
+// load its definition again; true when it was asked. Otherwise nothing.
+bool reloadEcuSimulatorDefinition();
+
 // The safety warning, modal over the top window (`settings` null: the
 // application's user settings).
 void showSafetyWarning(korr::UserSettings* settings);

@@ -13,6 +13,7 @@
 #include "app/frame/StatusBar.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/testsupport/MediatorSimulatorFixture.h"
+#include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/ports/PortSettings.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
@@ -151,9 +152,7 @@ protected:
         runner.reset();
     }
     // Waits for the connect's progress dialog, which closes by itself once
-    // its run ended. (Closing the frame while it still stands aborts its
-    // ended transaction, whose follow-up may be gone: a fault of the
-    // transactions' abort, seen here, left to its owners.)
+    // its run ended.
     bool othersClosed()
     {
         return korr::testing::pumpUntil(
@@ -306,6 +305,66 @@ TEST_F(MainFrameWalkTest, ConnectsByItsToolBarAndKeepsItsTabsAndEditsUntilAClose
     });
     EXPECT_FALSE(frame);
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// The close box while the connect's progress dialog still stands: the close
+// passes (nothing to save), ends the connection before the frame is torn
+// down, and the frame, its dialog and the frame's instance go, in order.
+TEST_F(MainFrameWalkTest, ClosesFromItsCloseBoxWhileTheConnectsProgressStands)
+{
+    // A frame that reports its close steps and what the mediator says then.
+    closeFrame();
+    std::vector<std::string> steps;
+    bool connectedAfterClose = true;
+    bool disconnectingAfterClose = true;
+    services.stepObserver = [&](const std::string& step) {
+        if (step.rfind("construct", 0) == 0)
+            return;
+        steps.push_back(step);
+        if (step == "close 4" && frame) {
+            connectedAfterClose = frame->session() && frame->session()->isConnected();
+            disconnectingAfterClose = frame->mediator()->isDisconnecting();
+        }
+    };
+    makeFrame();
+    ASSERT_TRUE(frame);
+
+    const auto standingProgress = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<txcore::EcuProgressDialog*>(window))
+                if (dialog->IsShown() && !wxTheApp->IsScheduledForDestruction(dialog))
+                    return dialog;
+        return static_cast<txcore::EcuProgressDialog*>(nullptr);
+    };
+    clickTool("actions/connect");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return standingProgress() != nullptr; },
+                                         std::chrono::seconds(60)))
+        << "prompts: " << prompts.size();
+    wxWeakRef<wxWindow> progress(standingProgress());
+
+    // The close box: a close that may be vetoed.
+    EXPECT_TRUE(frame->Close(false));
+    korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !frame && !progress;
+        },
+        std::chrono::seconds(30));
+    EXPECT_FALSE(frame);
+    EXPECT_FALSE(progress) << "the progress dialog outlived the frame";
+    EXPECT_EQ(AppMainFrame::instance(), nullptr);
+    EXPECT_FALSE(connectedAfterClose);
+    EXPECT_FALSE(disconnectingAfterClose);
+    // The close's steps in order, the tear-down once, inside the close.
+    const auto at = [&](const std::string& step) {
+        return std::find(steps.begin(), steps.end(), step) - steps.begin();
+    };
+    ASSERT_LT(at("close 7"), static_cast<long>(steps.size()));
+    for (int i = 1; i < 7; ++i)
+        EXPECT_LT(at("close " + std::to_string(i)), at("close " + std::to_string(i + 1)));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "shutdown 1"), 1);
+    EXPECT_LT(at("close 6"), at("shutdown 1"));
+    EXPECT_LT(at("shutdown 1"), at("close 7"));
 }
 
 // An Ethernet ECU (the simulator in its Ethernet form) announces itself on

@@ -6,8 +6,12 @@
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/installation/InstalledEcuModels.h"
+#include "app/ports/windows/EcuSimSettingsPanel.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/views/commands/PlainCommands.h"
 #include "core/foundation/base/Exception.h"
+#include "core/runtime/http/HttpClient.h"
+#include "core/runtime/http/testsupport/LoopbackHttpServer.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/definition/VdfFile.h"
@@ -23,6 +27,7 @@
 #include "gui/widgets/ToolTipService.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/AppUpdateChecker.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -349,6 +354,129 @@ TEST_F(StartupFixture, theUpdateFeedFollowsTheUsersBetaChannelSetting)
         EXPECT_EQ(url.find("/check/", 8), url.size() - path.size()) << url;
     }
     app->destroySplash();
+}
+
+// The feed requests of a start against a server in the test program: the
+// automatic check once the main frame shows, and again whenever a change of
+// the settings turns the beta channel over (other changes, and a change back
+// and forth within one burst, check nothing).
+TEST_F(StartupFixture, theUpdateCheckRunsOnceTheFrameShowsAndWhenTheBetaChannelTurns)
+{
+    korr::winhttp::testing::LoopbackHttpServer server([](const auto&) {
+        korr::winhttp::testing::HttpReply reply;
+        reply.status = 404;
+        reply.reason = "Not Found";
+        reply.body = "missing";
+        return reply;
+    });
+    const korr::winhttp::TransportOverridesHook::Scope direct(
+        korr::winhttp::TransportOverrides{{}, true});
+    const auto targets = [&] {
+        std::vector<std::string> out;
+        for (const auto& exchange : server.exchanges())
+            out.push_back(exchange.target);
+        return out;
+    };
+    StartupHooks h = hooks();
+    h.updateServer = server.url("");
+    h.loadUserSettings = [this]() -> korr::ISettings& { return userSettings; };
+    bool shownAtCheck = false;
+    wxFrame* frame = nullptr;
+    h.makeMainFrame = [&](const txcore::FrameServices&) -> wxFrame* {
+        frame = new wxFrame(nullptr, wxID_ANY, "main");
+        return frame;
+    };
+    const korr::startup::StartupHooksHook::Scope startupHooks(h);
+    AppPtr app = makeApp();
+    int results = 0;
+    app->appUpdater().checker->updateInfo.connect([&](const korr::AppUpdateInfo& info) {
+        ++results;
+        shownAtCheck = frame && frame->IsShown();
+        EXPECT_FALSE(info.manual);
+    });
+    ASSERT_TRUE(app->runGuardedStartup());
+    ASSERT_NE(frame, nullptr);
+    const auto answered = [&](int count) {
+        return korr::testing::pumpUntil([&] { return results >= count; }, std::chrono::seconds(30));
+    };
+    ASSERT_TRUE(answered(1));
+    EXPECT_TRUE(shownAtCheck);
+    EXPECT_EQ(targets(), (std::vector<std::string>{"/check/tx.xml"}));
+
+    // Another key changes: no check. The channel turns: the beta feed.
+    userSettings.setValue(String("ui_fps"), korr::Variant(30));
+    korr::testing::pumpEvents();
+    userSettings.setValue(String("update_use_beta_channel"), korr::Variant(true));
+    ASSERT_TRUE(answered(2));
+    EXPECT_EQ(targets(), (std::vector<std::string>{"/check/tx.xml", "/check/beta/tx.xml"}));
+
+    // On and off again in one burst: the channel checked last is the one
+    // set, no check. Then back to the normal feed.
+    userSettings.setValue(String("update_use_beta_channel"), korr::Variant(false));
+    userSettings.setValue(String("update_use_beta_channel"), korr::Variant(true));
+    korr::testing::pumpEvents();
+    userSettings.setValue(String("update_use_beta_channel"), korr::Variant(false));
+    ASSERT_TRUE(answered(3));
+    EXPECT_EQ(targets(),
+              (std::vector<std::string>{"/check/tx.xml", "/check/beta/tx.xml", "/check/tx.xml"}));
+    EXPECT_EQ(results, 3);
+    app->destroySplash();
+    frame->Destroy();
+    app.reset();
+    // The application object gone, a change checks nothing.
+    userSettings.setValue(String("update_use_beta_channel"), korr::Variant(true));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(server.exchanges().size(), 3u);
+}
+
+// The serial simulator window while it takes a reload of its definition.
+class ReloadingSimulatorWindow : public wxFrame, public txcore::IEcuSimulatorDefinitionReload
+{
+public:
+    explicit ReloadingSimulatorWindow(int& loads)
+        : wxFrame(nullptr, wxID_ANY, "ECU Simulator"), loads_(loads)
+    {}
+    void loadDefinition() override { ++loads_; }
+
+private:
+    int& loads_;
+};
+
+// A save of the simulator port's settings panel has the serial simulator
+// window load its definition again, once the start-up ran and while that
+// window is open.
+TEST_F(StartupFixture, savingTheSimulatorSettingsReloadsTheOpenSimulatorWindow)
+{
+    using txcore::EcuSimSettingsPanel;
+    vellora::EcuInstallHandler store(String((home / "store").string()));
+    int loads = 0;
+    txcore::SingleInstanceWindow& simulator = txcore::ecuSimulatorWindow();
+    const txcore::SingleInstanceWindow::Factory previous =
+        simulator.setFactory([&] { return new ReloadingSimulatorWindow(loads); });
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "settings");
+    auto* panel = new EcuSimSettingsPanel(parent, userSettings, &store);
+    {
+        const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+        AppPtr app = makeApp();
+        panel->saveSettings();
+        EXPECT_EQ(loads, 0) << "before the start-up";
+        ASSERT_TRUE(app->runGuardedStartup());
+        panel->saveSettings();
+        EXPECT_EQ(loads, 0) << "no simulator window";
+        wxWindow* window = simulator.show();
+        ASSERT_NE(window, nullptr);
+        panel->saveSettings();
+        EXPECT_EQ(loads, 1);
+        window->Destroy();
+        korr::testing::pumpEvents();
+        panel->saveSettings();
+        EXPECT_EQ(loads, 1) << "the window went";
+        app->destroySplash();
+    }
+    EXPECT_FALSE(EcuSimSettingsPanel::SimulatorReloadHook::get());
+    simulator.setFactory(previous);
+    parent->Destroy();
+    korr::testing::pumpEvents();
 }
 
 TEST_F(StartupFixture, aTestFeedAddressThatDoesNotParseIsReportedNotThrown)

@@ -3,7 +3,7 @@
 // in the GUI, above this library: it installs its prompt at start-up
 // (a guard of AccessPromptHook). Until a prompt is installed a right that the
 // log does not grant by itself is refused.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>

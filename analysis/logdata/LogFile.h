@@ -62,7 +62,7 @@
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
 #include "core/foundation/base/CriticalSection.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/EventHandler.h"

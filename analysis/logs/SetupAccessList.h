@@ -28,7 +28,7 @@
 // session, except the process-wide list of the current user's groups, which
 // is guarded.
 #include "analysis/logs/SetupCredentials.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "platform/zephrin5/Zephrin5Item.h"

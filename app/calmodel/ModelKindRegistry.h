@@ -15,7 +15,7 @@
 // knowing their class.
 //
 // Filled at start-up on the main thread and only read afterwards.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>

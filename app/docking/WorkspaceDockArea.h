@@ -32,7 +32,7 @@
 // counted reference never deletes it. Main thread only.
 #include "app/docking/IDockAutoHideHost.h"
 #include "app/docking/model/DockArea.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <wx/event.h>
 #include <wx/panel.h>

@@ -16,7 +16,7 @@
 //
 // The logger takes records from any thread (its own writer thread appends
 // them to the file); the file is cleared and read on the main thread.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>

@@ -13,7 +13,7 @@
 // that throws on every data change must not fill the memory while no dialog
 // drains the list).
 #include "app/scripting/JSError.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <cstddef>
 #include <vector>

@@ -13,7 +13,7 @@
 //
 // Main thread only, as the store.
 #include "app/settings/IColourTables.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
 

@@ -3,7 +3,7 @@
 // it (the windows) or beside it (the network transport of the Ethernet
 // instance). The simulator library never includes the GUI; the windows
 // implement these, tests use fakes.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <cstddef>

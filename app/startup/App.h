@@ -24,7 +24,7 @@
 // automation object and the installations come in through StartupHooks, so
 // that tests can replace them; empty members do the program's own thing
 // named beside each. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"

@@ -3,7 +3,7 @@
 // up on the view's window at the mouse position unless a shower is
 // installed: tests install one, read the built menu and choose items.
 // Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 

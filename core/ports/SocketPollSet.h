@@ -3,7 +3,7 @@
 // or not, and polled. A failed poll counts as nothing readable after a 10 ms
 // pause, so a caller that polls in a loop does not spin. Used on the thread
 // of the port that owns it.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "platform/udp/UdpSocket.h"
 
 #include <functional>

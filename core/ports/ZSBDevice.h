@@ -14,7 +14,7 @@
 //                 0x02 n bytes...   the encoder bytes, one per encoder
 //                 0x03 flags        bit 0: the line is connected
 // A count larger than the report holds is cut to what it holds.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/ports/SerialLineSettings.h"
 

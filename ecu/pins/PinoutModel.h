@@ -30,7 +30,7 @@
 // start below s (the later colour when two start alike); step 0 shows the
 // first colour. Widths come from extension files: sums are exact for any
 // 64-bit widths.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/models/model/GridCellPainter.h"

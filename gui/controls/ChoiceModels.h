@@ -21,7 +21,7 @@
 // model is built: groups added later do not appear in it.
 //
 // Main thread only (the recent lists have no lock).
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/models/model/Model.h"

@@ -23,7 +23,7 @@
 // of DialogRunnerHook installs (without one nothing opens). The size of the
 // last dialog closed with OK is kept for the process, and the next dialog
 // opens at it, centred on the picker. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/ui/SmartColour.h"

@@ -18,7 +18,7 @@
 // keys; F2, F4 and Alt+Up/Down open the dialog; Up and Down alone do
 // nothing; Tab moves on to the parent's navigation with tabNavigation.
 // Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/controls/ColourGridCellRenderers.h"

@@ -3,7 +3,7 @@
 // reach it: the application installs a hook that shows the text (a guard of
 // StatusTextHook); without a hook the text goes nowhere. Tests install a
 // fake. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 // read it.
 //
 // Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 
 namespace korr::gui::wx {

@@ -11,7 +11,7 @@
 //
 // Main thread only, like every window and device context; defaultBorder()
 // may be asked from any thread.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 class wxDC;
 class wxSize;

@@ -8,7 +8,7 @@
 // never has more than one tick in flight: it waits for the main thread to take
 // the previous one (at most 10 seconds), then sleeps a full period, so a busy
 // main thread lowers the tick rate instead of piling up ticks.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"

@@ -12,7 +12,7 @@
 // A process-wide pointer names the live instance: set at the end of the
 // construction, cleared first thing in the destruction. The free functions
 // below read it.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/foundation/signals/Signal.h"

@@ -10,7 +10,7 @@
 // provider remembers the last rectangle of each window it was asked to track
 // (trackNormalRect) while that window was neither maximized nor iconized.
 // Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <optional>
 #include <wx/gdicmn.h>

@@ -17,7 +17,7 @@
 // window whose chain already holds it throws korr::Exception ("Drag event
 // handler already registered with window") and leaves the tracking idle, so
 // later drags still work. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "gui/widgets/DragInfo.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 // and goes to the desktop's default program, started from an argument
 // vector (never a shell command line, so no character of the link is read
 // as a command); any other target loads inside the view. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <memory>

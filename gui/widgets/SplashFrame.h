@@ -15,7 +15,7 @@
 // opacity value is still kept. The fades block the main thread for 0.2 s;
 // their waits go through a replaceable hook so that tests drive the clock
 // (platform::timeGetTime) instead of sleeping. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

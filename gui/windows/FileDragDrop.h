@@ -13,7 +13,7 @@
 // move through korr::moveFiles, which never replaces an existing entry.
 //
 // Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 

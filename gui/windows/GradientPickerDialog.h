@@ -15,7 +15,7 @@
 // runGradientPickerDialog is the gradient picker's runner (with the picker's
 // remembered size, centred): a guard of GradientPicker::DialogRunnerHook
 // holding it makes this the picker's dialog. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "gui/graphics/SmartGradient.h"
 #include "gui/widgets/Dialog.h"

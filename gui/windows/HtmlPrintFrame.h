@@ -19,7 +19,7 @@
 // "Copy HTML" puts the print page on the clipboard as HTML (UTF-8).
 //
 // Closing the frame destroys it. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "gui/windows/Frame.h"
 

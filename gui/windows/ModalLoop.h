@@ -5,7 +5,7 @@
 // and answers for the user: tests read the dialog's buttons, texts and icons
 // and answer with a button id. Without a runner the GUI library's modal loop
 // runs. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 

@@ -13,7 +13,7 @@
 // The dialog keeps its geometry and the grid's column widths in the user
 // settings under "ParserMessagesDialog/geometry" and "ParserMessagesDialog/
 // grid", read after it is built and written when it goes. Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "gui/controls/GenericModelEditor.h"

@@ -8,9 +8,6 @@
 namespace korr::platform {
 namespace {
 
-std::atomic<bool> tickPinned{false};
-std::atomic<std::uint32_t> pinnedTick{0};
-
 const std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 
 CalendarTime fromTm(const std::tm& tm, long nanoseconds)
@@ -31,28 +28,19 @@ CalendarTime fromTm(const std::tm& tm, long nanoseconds)
 
 std::uint32_t timeGetTime()
 {
-    if (tickPinned.load(std::memory_order_acquire))
-        return pinnedTick.load(std::memory_order_acquire);
+    if (const std::atomic<std::uint32_t>* pinned = TickOverrideHook::get())
+        return pinned->load(std::memory_order_acquire);
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     std::uint64_t ms = std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }
 
-void setTickOverride(std::optional<std::uint32_t> value)
-{
-    if (value) {
-        pinnedTick.store(*value, std::memory_order_release);
-        tickPinned.store(true, std::memory_order_release);
-    } else {
-        tickPinned.store(false, std::memory_order_release);
-    }
-}
-
 long processClockMs()
 {
     auto elapsed = std::chrono::steady_clock::now() - processStart;
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 CalendarTime localTime()

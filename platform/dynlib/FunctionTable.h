@@ -1,17 +1,18 @@
 #pragma once
 // Where code finds a vendor library's table of functions: the table a test
-// installed, else the one the loader gives, asked for once on first use and
+// installed through the library's hook (a korr::GlobalHook of a table
+// pointer), else the one the loader gives, asked for once on first use and
 // kept for the life of the process (the drivers expect to be loaded once).
 // An installed table whose functions are all null stands for a missing
-// library. Thread-safe: installing is atomic and the loader runs once.
-#include <atomic>
+// library. Thread-safe: reading the hook is atomic and the loader runs once.
 #include <cstring>
 #include <mutex>
 #include <type_traits>
 
 namespace korr::platform {
 
-template <class Table>
+// Hook: a korr::GlobalHook whose value is const Table*.
+template <class Table, class Hook>
 class FunctionTable
 {
 public:
@@ -30,18 +31,11 @@ public:
     // library's, or null when it is missing.
     const Table* get()
     {
-        if (const Table* table = installed_.load())
+        if (const Table* table = Hook::get())
             return isEmpty(*table) ? nullptr : table;
         std::call_once(once_, [this] { loaded_ = load_ ? load_() : nullptr; });
         return loaded_;
     }
-
-    // The installed table as it is; null when none is.
-    const Table* installed() const { return installed_.load(); }
-
-    // Installs a table in place of the library's (tests); null returns to the
-    // library. Not owned.
-    void install(const Table* table) { installed_.store(table); }
 
 private:
     static bool isEmpty(const Table& table)
@@ -55,7 +49,6 @@ private:
     Loader load_;
     std::once_flag once_;
     const Table* loaded_ = nullptr;
-    std::atomic<const Table*> installed_{nullptr};
 };
 
 } // namespace korr::platform

@@ -13,7 +13,6 @@ namespace korr::platform {
 
 namespace {
 
-std::atomic<bool> failWaits{false};
 std::atomic<unsigned long> failedWaits{0};
 
 } // namespace
@@ -46,7 +45,7 @@ void WakeEvent::reset()
 
 int waitForAny(const std::vector<int>& fds, int timeoutMs)
 {
-    if (failWaits.load()) {
+    if (WaitFailureHook::get()) {
         ++failedWaits;
         setLastError(ERROR_INVALID_HANDLE);
         return kWaitFailed;
@@ -69,11 +68,6 @@ int waitForAny(const std::vector<int>& fds, int timeoutMs)
                 return static_cast<int>(i);
         return kWaitTimeout;
     }
-}
-
-void setWaitFailureForTesting(bool fail)
-{
-    failWaits.store(fail);
 }
 
 unsigned long injectedWaitFailures()

@@ -2,6 +2,8 @@
 // Stands in for a manual-reset event and WaitForMultipleObjects (any one of
 // the objects, the lowest index first). On Linux the event is an eventfd and
 // the objects are descriptors that poll readable while they are signalled.
+#include "platform/hooks/GlobalHook.h"
+
 #include <vector>
 
 namespace korr::platform {
@@ -34,9 +36,15 @@ inline constexpr int kWaitTimeout = -2;
 // index; kWaitTimeout, or kWaitFailed with the last error set.
 int waitForAny(const std::vector<int>& fds, int timeoutMs);
 
-// Tests only: while set, waitForAny fails with ERROR_INVALID_HANDLE; the
-// failures it made are counted.
-void setWaitFailureForTesting(bool fail);
+// Tests only: while the switch is on, waitForAny fails with
+// ERROR_INVALID_HANDLE; the failures it made are counted.
+// A switch is on while a guard holds its one value (a pointer hook: read in
+// one atomic load and never read through, so a thread that checks it may run
+// while the test's guard ends).
+struct WaitFailureSwitch
+{};
+inline constexpr WaitFailureSwitch kFailWaits{};
+using WaitFailureHook = korr::GlobalHook<WaitFailureSwitch, const WaitFailureSwitch*>;
 unsigned long injectedWaitFailures();
 
 } // namespace korr::platform

@@ -28,18 +28,13 @@ const Ftd2xxFunctions* loadFtd2xx()
     return library.keep() ? &f : nullptr;
 }
 
-constinit FunctionTable<Ftd2xxFunctions> ftd2xxTable(loadFtd2xx);
+constinit FunctionTable<Ftd2xxFunctions, Ftd2xxHook> ftd2xxTable(loadFtd2xx);
 
 } // namespace
 
 const Ftd2xxFunctions* ftd2xx()
 {
     return ftd2xxTable.get();
-}
-
-void setFtd2xx(const Ftd2xxFunctions* table)
-{
-    ftd2xxTable.install(table);
 }
 
 } // namespace korr::platform::ftdi

@@ -3,6 +3,8 @@
 // (libftd2xx.so) is loaded with dlopen on first use and its functions looked
 // up by name into a table. Without the library there is no table and no FTDI
 // device. Tests install a table of their own.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstdint>
 
 namespace korr::platform::ftdi {
@@ -62,8 +64,9 @@ struct Ftd2xxFunctions
 // functions is missing.
 const Ftd2xxFunctions* ftd2xx();
 
-// Installs a table (tests); an empty table stands for a missing library,
-// null returns to the real one. Not owned.
-void setFtd2xx(const Ftd2xxFunctions* table);
+// A table installed in place of the library's (tests), while its guard lives:
+// an empty table stands for a missing library. Not owned.
+struct Ftd2xxTag;
+using Ftd2xxHook = korr::GlobalHook<Ftd2xxTag, const Ftd2xxFunctions*>;
 
 } // namespace korr::platform::ftdi

@@ -9,21 +9,10 @@ namespace korr::platform::hid {
 
 Backend& hidrawBackend();
 
-namespace {
-
-std::atomic<Backend*> installed{nullptr};
-
-} // namespace
-
 Backend& backend()
 {
-    Backend* b = installed.load();
+    Backend* b = BackendHook::get();
     return b ? *b : hidrawBackend();
-}
-
-void setBackend(Backend* replacement)
-{
-    installed.store(replacement);
 }
 
 std::vector<DeviceInfo> presentDevices()

@@ -6,6 +6,8 @@
 // no reports (hidraw leaves that byte out of such input reports; it is added
 // here). The system calls sit behind Backend so that tests can install a fake
 // device layer.
+#include "platform/hooks/GlobalHook.h"
+
 #include "platform/hid/ReportDescriptor.h"
 
 #include <cstddef>
@@ -53,8 +55,10 @@ public:
 
 // The device layer in use: hidraw unless a test installed another.
 Backend& backend();
-// Installs a device layer (tests); null restores hidraw. Not owned.
-void setBackend(Backend* replacement);
+// A device layer installed in place of hidraw (tests), while its guard lives.
+// Not owned.
+struct BackendTag;
+using BackendHook = korr::GlobalHook<BackendTag, Backend*>;
 
 // The present HID devices, in the order of their device numbers.
 std::vector<DeviceInfo> presentDevices();

@@ -41,8 +41,12 @@ const CanLibTables& loadCanLibTables()
     return tables;
 }
 
-constinit FunctionTable<CanLibFunctions> canLibTable([] { return loadCanLibTables().queries; });
-constinit FunctionTable<CanLibIoFunctions> canLibIoTable([] { return loadCanLibTables().io; });
+constinit FunctionTable<CanLibFunctions, CanLibHook> canLibTable([] {
+    return loadCanLibTables().queries;
+});
+constinit FunctionTable<CanLibIoFunctions, CanLibIoHook> canLibIoTable([] {
+    return loadCanLibTables().io;
+});
 
 } // namespace
 
@@ -51,19 +55,9 @@ const CanLibFunctions* canLib()
     return canLibTable.get();
 }
 
-void setCanLib(const CanLibFunctions* table)
-{
-    canLibTable.install(table);
-}
-
 const CanLibIoFunctions* canLibIo()
 {
     return canLibIoTable.get();
-}
-
-void setCanLibIo(const CanLibIoFunctions* table)
-{
-    canLibIoTable.install(table);
 }
 
 } // namespace korr::platform::kvaser

@@ -4,6 +4,8 @@
 // by name into a table, and the library initialised once. Without the library
 // there is no table, and callers see no Kvaser channels. Tests install a table
 // of their own.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstddef>
 
 namespace korr::platform::kvaser {
@@ -56,9 +58,10 @@ struct CanLibFunctions
 // functions is missing.
 const CanLibFunctions* canLib();
 
-// Installs a table (tests); an empty table stands for a missing library,
-// null returns to the real one. Not owned.
-void setCanLib(const CanLibFunctions* table);
+// A table installed in place of the library's (tests), while its guard lives:
+// an empty table stands for a missing library. Not owned.
+struct CanLibTag;
+using CanLibHook = korr::GlobalHook<CanLibTag, const CanLibFunctions*>;
 
 // The calls through which a CAN port uses one channel, from the same library.
 struct CanLibIoFunctions
@@ -81,8 +84,9 @@ struct CanLibIoFunctions
 // The table, or null when the library is missing or canLib() is.
 const CanLibIoFunctions* canLibIo();
 
-// Installs a table (tests); an empty table stands for a missing library,
-// null returns to the real one. Not owned.
-void setCanLibIo(const CanLibIoFunctions* table);
+// A table installed in place of the library's (tests), while its guard lives:
+// an empty table stands for a missing library. Not owned.
+struct CanLibIoTag;
+using CanLibIoHook = korr::GlobalHook<CanLibIoTag, const CanLibIoFunctions*>;
 
 } // namespace korr::platform::kvaser

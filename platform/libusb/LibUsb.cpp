@@ -1,7 +1,5 @@
 #include "platform/libusb/LibUsb.h"
 
-#include "platform/dynlib/FunctionTable.h"
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -71,9 +69,6 @@ const LibUsbFunctions kReal = {
     realRelease, realBulkWrite,   realBulkRead,         realClearHalt,
 };
 
-// libusb-0.1 is linked, so only tests install a table.
-constinit FunctionTable<LibUsbFunctions> installedLibUsb;
-
 // The first interface setting with a bulk endpoint in each direction.
 void findBulkEndpoints(const struct usb_device& d, UsbDevice& out)
 {
@@ -111,13 +106,9 @@ void findBulkEndpoints(const struct usb_device& d, UsbDevice& out)
 
 const LibUsbFunctions& libUsb()
 {
-    const LibUsbFunctions* table = installedLibUsb.installed();
+    // libusb-0.1 is linked, so only tests install a table.
+    const LibUsbFunctions* table = LibUsbHook::get();
     return table ? *table : kReal;
-}
-
-void setLibUsb(const LibUsbFunctions* table)
-{
-    installedLibUsb.install(table);
 }
 
 std::vector<UsbDevice> describeBusses(const usb_bus* busses)

@@ -3,6 +3,8 @@
 // package), called for real through a table of its functions that tests
 // replace. Where the machine has no USB buses (containers without
 // /dev/bus/usb) the scans simply find nothing.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +51,10 @@ struct LibUsbFunctions
 // The table in use: libusb-0.1 unless a test installed another. The real
 // library is initialised on first use.
 const LibUsbFunctions& libUsb();
-// Installs a table (tests); null returns to libusb-0.1. Not owned.
-void setLibUsb(const LibUsbFunctions* table);
+// A table installed in place of libusb-0.1 (tests), while its guard lives.
+// Not owned.
+struct LibUsbTag;
+using LibUsbHook = korr::GlobalHook<LibUsbTag, const LibUsbFunctions*>;
 
 // The devices of a libusb-0.1 bus list, in list order.
 std::vector<UsbDevice> describeBusses(const usb_bus* busses);

@@ -2,7 +2,6 @@
 
 #include "platform/errors/WinError.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
@@ -23,7 +22,6 @@ struct AccessGuard
 };
 
 thread_local AccessGuard* activeGuard = nullptr;
-std::atomic<bool> failMaps{false};
 struct sigaction previousBusAction;
 std::once_flag busHandlerInstalled;
 
@@ -94,7 +92,7 @@ bool createMapping(int fd, bool writable)
 void* mapView(int mappingFd, std::uint64_t offset, std::size_t length, std::uint64_t fileSize,
               ViewAccess access)
 {
-    if (failMaps.load(std::memory_order_relaxed)) {
+    if (MapFailureHook::get()) {
         setLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -140,11 +138,6 @@ bool adviseLargePages(void* base, std::size_t length)
         return false;
     }
     return true;
-}
-
-void setMapFailureForTesting(bool fail)
-{
-    failMaps.store(fail);
 }
 
 bool guardMappedAccess(const void* base, std::size_t length, void (*body)(void*), void* context)

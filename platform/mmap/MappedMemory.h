@@ -4,6 +4,8 @@
 // regions of a descriptor, and a SIGBUS raised while a guarded body touches a
 // view whose file data has gone (the file was cut short, or the disk failed)
 // ends that body instead of the process. Failures set the thread's last error.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -44,9 +46,15 @@ void unmapView(void* base, std::size_t length, bool flushToFile);
 // a range that is not mapped, or a kernel without huge pages.
 bool adviseLargePages(void* base, std::size_t length);
 
-// Tests only: while set, mapView refuses every view with
+// Tests only: while the switch is on, mapView refuses every view with
 // ERROR_NOT_ENOUGH_MEMORY, as the system does when address space runs out.
-void setMapFailureForTesting(bool fail);
+// A switch is on while a guard holds its one value (a pointer hook: read in
+// one atomic load and never read through, so a thread that checks it may run
+// while the test's guard ends).
+struct MapFailureSwitch
+{};
+inline constexpr MapFailureSwitch kFailMaps{};
+using MapFailureHook = korr::GlobalHook<MapFailureSwitch, const MapFailureSwitch*>;
 
 // Runs body(context). Returns false, abandoning the body, when it touches a
 // byte of [base, base + length) whose page cannot be read in. The body must

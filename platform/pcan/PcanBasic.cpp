@@ -21,18 +21,13 @@ const PcanBasicFunctions* loadPcanBasic()
     return library.keep() ? &f : nullptr;
 }
 
-constinit FunctionTable<PcanBasicFunctions> pcanBasicTable(loadPcanBasic);
+constinit FunctionTable<PcanBasicFunctions, PcanBasicHook> pcanBasicTable(loadPcanBasic);
 
 } // namespace
 
 const PcanBasicFunctions* pcanBasic()
 {
     return pcanBasicTable.get();
-}
-
-void setPcanBasic(const PcanBasicFunctions* table)
-{
-    pcanBasicTable.install(table);
 }
 
 } // namespace korr::platform::pcan

@@ -3,6 +3,8 @@
 // (libpcanbasic.so) is loaded with dlopen on first use and its functions
 // looked up by name into a table. Without the library there is no table and
 // no PCAN channel. Tests install a table of their own.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstdint>
 
 namespace korr::platform::pcan {
@@ -68,8 +70,9 @@ struct PcanBasicFunctions
 // The loaded library's table, or null when it is missing.
 const PcanBasicFunctions* pcanBasic();
 
-// Installs a table (tests); an empty table stands for a missing library,
-// null returns to the real one. Not owned.
-void setPcanBasic(const PcanBasicFunctions* table);
+// A table installed in place of the library's (tests), while its guard lives:
+// an empty table stands for a missing library. Not owned.
+struct PcanBasicTag;
+using PcanBasicHook = korr::GlobalHook<PcanBasicTag, const PcanBasicFunctions*>;
 
 } // namespace korr::platform::pcan

@@ -28,8 +28,6 @@ std::mutex storeMutex;
 std::string folderOverride;
 std::map<RegKey, OpenKey> openKeys;
 RegKey nextHandle = 1;
-std::function<void()> queryHook;
-std::mutex hookMutex;
 
 bool isRoot(RegKey key)
 {
@@ -284,11 +282,7 @@ std::uint32_t regQueryValue(RegKey handle, const wchar_t* name, std::uint32_t* t
                             std::uint8_t* data, std::uint32_t* size)
 {
     {
-        std::function<void()> hook;
-        {
-            std::lock_guard<std::mutex> lock(hookMutex);
-            hook = queryHook;
-        }
+        const RegistryQueryHook::Value hook = RegistryQueryHook::get();
         if (hook)
             hook();
     }
@@ -412,12 +406,6 @@ void setRegistryFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     folderOverride = folder;
-}
-
-void setRegistryQueryHook(std::function<void()> hook)
-{
-    std::lock_guard<std::mutex> lock(hookMutex);
-    queryHook = std::move(hook);
 }
 
 } // namespace korr::platform

@@ -8,6 +8,8 @@
 // a buffer too small, ERROR_BADDB for a damaged store file (which is then
 // left as it is). Every change is saved at once, through a temporary file
 // that is flushed and renamed over the old one. Safe to call from any thread.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,7 +78,8 @@ void setRegistryFolder(const std::string& folder);
 
 // Called at the start of every regQueryValue, outside the store's lock (tests
 // use it to change a value between a caller's two queries, as another process
-// could). An empty function removes it.
-void setRegistryQueryHook(std::function<void()> hook);
+// could), while a guard holds it; read before the call.
+struct RegistryQueryTag;
+using RegistryQueryHook = korr::GlobalHook<RegistryQueryTag, void()>;
 
 } // namespace korr::platform

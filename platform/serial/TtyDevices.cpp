@@ -6,18 +6,6 @@
 namespace korr::platform {
 namespace {
 
-struct SourceState
-{
-    std::mutex lock;
-    TtyDeviceSource source;
-};
-
-SourceState& sourceState()
-{
-    static SourceState state;
-    return state;
-}
-
 std::string property(udev_device* device, const char* name)
 {
     const char* value = udev_device_get_property_value(device, name);
@@ -74,18 +62,8 @@ TtyListResult listFromUdev(std::vector<TtyDevice>& devices)
 TtyListResult listTtyDevices(std::vector<TtyDevice>& devices)
 {
     devices.clear();
-    TtyDeviceSource source;
-    {
-        std::lock_guard<std::mutex> guard(sourceState().lock);
-        source = sourceState().source;
-    }
+    const TtyDeviceSourceHook::Value source = TtyDeviceSourceHook::get();
     return source ? source(devices) : listFromUdev(devices);
-}
-
-void setTtyDeviceSource(TtyDeviceSource source)
-{
-    std::lock_guard<std::mutex> guard(sourceState().lock);
-    sourceState().source = std::move(source);
 }
 
 } // namespace korr::platform

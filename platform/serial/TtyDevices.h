@@ -3,6 +3,8 @@
 // that udev knows and that sit on a parent device (a real UART, a USB adapter),
 // which leaves out consoles and pseudo terminals. Where udev sees no device
 // tree (a container without /sys) the list is simply empty.
+#include "platform/hooks/GlobalHook.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,8 +27,9 @@ enum class TtyListResult
 
 TtyListResult listTtyDevices(std::vector<TtyDevice>& devices);
 
-// Replaces the udev query (tests); an empty function restores it.
-using TtyDeviceSource = std::function<TtyListResult(std::vector<TtyDevice>&)>;
-void setTtyDeviceSource(TtyDeviceSource source);
+// Replaces the udev query (tests) while a guard holds a source.
+struct TtyDeviceSourceTag;
+using TtyDeviceSourceHook =
+    korr::GlobalHook<TtyDeviceSourceTag, TtyListResult(std::vector<TtyDevice>&)>;
 
 } // namespace korr::platform

@@ -12,18 +12,6 @@
 namespace korr::platform::udev {
 namespace {
 
-struct FactoryState
-{
-    std::mutex lock;
-    DeviceMonitorFactory factory;
-};
-
-FactoryState& factoryState()
-{
-    static FactoryState state;
-    return state;
-}
-
 std::string text(const char* value)
 {
     return value ? std::string(value) : std::string();
@@ -117,18 +105,8 @@ std::unique_ptr<DeviceMonitor> openUdevMonitor()
 
 std::unique_ptr<DeviceMonitor> openDeviceMonitor()
 {
-    DeviceMonitorFactory factory;
-    {
-        std::lock_guard<std::mutex> guard(factoryState().lock);
-        factory = factoryState().factory;
-    }
+    const DeviceMonitorFactoryHook::Value factory = DeviceMonitorFactoryHook::get();
     return factory ? factory() : openUdevMonitor();
-}
-
-void setDeviceMonitorFactory(DeviceMonitorFactory factory)
-{
-    std::lock_guard<std::mutex> guard(factoryState().lock);
-    factoryState().factory = std::move(factory);
 }
 
 bool deviceNumberOf(int descriptor, std::uint64_t& devNum)

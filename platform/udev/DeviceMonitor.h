@@ -4,6 +4,8 @@
 // opened (containers, CI) no monitor opens, and where no udev daemon runs one
 // opens but never reports anything. The monitor sits behind a factory so that
 // tests can install a fake one.
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,9 +50,10 @@ public:
 // A monitor of the system's device events, or null where none can be opened.
 std::unique_ptr<DeviceMonitor> openDeviceMonitor();
 
-// Replaces the udev monitor (tests); an empty function restores it.
-using DeviceMonitorFactory = std::function<std::unique_ptr<DeviceMonitor>()>;
-void setDeviceMonitorFactory(DeviceMonitorFactory factory);
+// Replaces the udev monitor (tests) while a guard holds a factory.
+struct DeviceMonitorFactoryTag;
+using DeviceMonitorFactoryHook =
+    korr::GlobalHook<DeviceMonitorFactoryTag, std::unique_ptr<DeviceMonitor>()>;
 
 // The device number of the character or block device open as descriptor; false,
 // with the thread's last error set, for a descriptor that is not one.

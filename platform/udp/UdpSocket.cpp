@@ -3,7 +3,6 @@
 #include "platform/errors/WinError.h"
 
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -220,8 +219,6 @@ namespace {
 
 static_assert(sizeof(sockaddr_in) == sizeof(SocketAddressIn));
 
-std::atomic<bool> pollFailureForTesting{false};
-
 sockaddr_in toSockaddr(const SocketAddressIn& a)
 {
     sockaddr_in s{};
@@ -336,7 +333,7 @@ long socketSendTo(int handle, const void* data, std::size_t size, const SocketAd
 
 int socketPoll(SocketPollEntry* entries, std::size_t count, int timeoutMs)
 {
-    if (pollFailureForTesting.load()) {
+    if (SocketPollFailureHook::get()) {
         setLastError(WSAENETDOWN);
         return -1;
     }
@@ -377,11 +374,6 @@ int socketPoll(SocketPollEntry* entries, std::size_t count, int timeoutMs)
         entries[i].returnedEvents = out;
     }
     return r;
-}
-
-void setSocketPollFailureForTesting(bool fail)
-{
-    pollFailureForTesting.store(fail);
 }
 
 AddressLookup lookUpIPv4(const char* host, const char* service)

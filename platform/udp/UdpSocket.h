@@ -2,6 +2,8 @@
 // Stands in for the Winsock datagram calls (socket, bind, sendto, recvfrom,
 // WSAPoll, getaddrinfo): one IPv4 UDP socket with waits kept by poll.
 // Failures set the thread's last error to the Winsock code (WSAEADDRINUSE, ...).
+#include "platform/hooks/GlobalHook.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -107,8 +109,15 @@ inline constexpr short kPollInvalid = 0x4;      // POLLNVAL
 // WSAPoll: the number of entries with returned events, 0 after the timeout,
 // or -1. As WSAPoll, an empty array fails at once with WSAEINVAL.
 int socketPoll(SocketPollEntry* entries, std::size_t count, int timeoutMs);
-// Tests only: while set, socketPoll fails with WSAENETDOWN.
-void setSocketPollFailureForTesting(bool fail);
+// Tests only: while the switch is on, socketPoll fails with WSAENETDOWN.
+// A switch is on while a guard holds its one value (a pointer hook: read in
+// one atomic load and never read through, so a thread that checks it may run
+// while the test's guard ends).
+struct SocketPollFailureSwitch
+{};
+inline constexpr SocketPollFailureSwitch kFailSocketPolls{};
+using SocketPollFailureHook =
+    korr::GlobalHook<SocketPollFailureSwitch, const SocketPollFailureSwitch*>;
 
 // What getaddrinfo answers for an IPv4 lookup: its error (a Winsock code,
 // WSAHOST_NOT_FOUND and the like; 0 on success) and its entries in order.

@@ -4,7 +4,7 @@
 // installs the screen's measurer (the 12-point Swiss "Arial" face,
 // app/startup) through a guard of DefaultTextMeasurerHook; tests give fixed
 // widths. Called on the main thread, like the setup that asks.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 namespace lumo {

@@ -359,9 +359,10 @@ TEST(ITLogView, AWindowTheSystemRefusesIsAnError)
     ITLogGeneratorOptions options;
     options.records = 10;
     OpenLog open(options);
-    korr::platform::setMapFailureForTesting(true);
-    EXPECT_THROW(open.view.seek(0), korr::WinApiException);
-    korr::platform::setMapFailureForTesting(false);
+    {
+        const korr::platform::MapFailureHook::Scope failMaps(&korr::platform::kFailMaps);
+        EXPECT_THROW(open.view.seek(0), korr::WinApiException);
+    }
     EXPECT_TRUE(readMatches(open, 0, 0, 10));
 }
 

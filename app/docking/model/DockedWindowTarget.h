@@ -16,7 +16,7 @@
 // "window" throws korr::Exception "serialize: invalid Window parent".
 //
 // Main thread only; the reference counts are atomic.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 

@@ -94,6 +94,7 @@ public:
 class DockAreaWindow : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         txcore::testing::registerTestKinds();
@@ -355,15 +356,15 @@ TEST_F(DockAreaWindow, MouseDragOutOfATwoDockSplitterDocksBesideAndCollapsesIt)
         frame->GetEventHandler()->ProcessEvent(event);
     };
 
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     auto& driver = korr::gui::wx::DragEventHandler::instance();
     driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(10, 10)), &source);
-    korr::platform::setTickOverride(1300);
+    pinnedTick.set(1300);
     send(wxEVT_MOTION, 60, 60);
     send(wxEVT_MOTION, 80, 70);
     EXPECT_EQ(DockArea::dragFrame(), source.frame);
     send(wxEVT_LEFT_UP, 80, 70);
-    korr::platform::setTickOverride(std::nullopt);
+    pinnedTick.release();
     wxTheApp->SetTopWindow(nullptr);
     korr::testing::runPendingCalls();
 
@@ -535,10 +536,10 @@ TEST_F(DockAreaWindow, AreaDestroyedDuringItsDragEndsTheDragAndItsFrame)
     source.frame = dragFrame.get();
     wxTheApp->SetTopWindow(frame);
 
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     auto& driver = korr::gui::wx::DragEventHandler::instance();
     driver.beginDrag(area.get(), 1, frame->ClientToScreen(wxPoint(10, 10)), &source);
-    korr::platform::setTickOverride(1300);
+    pinnedTick.set(1300);
     mouse(wxEVT_MOTION, frame->ClientToScreen(wxPoint(60, 60)));
     ASSERT_EQ(DockArea::dragFrame(), dragFrame.get());
 
@@ -548,7 +549,7 @@ TEST_F(DockAreaWindow, AreaDestroyedDuringItsDragEndsTheDragAndItsFrame)
     // The mouse goes on and is released: nothing reaches the dead area.
     mouse(wxEVT_MOTION, frame->ClientToScreen(wxPoint(80, 70)));
     mouse(wxEVT_LEFT_UP, frame->ClientToScreen(wxPoint(80, 70)));
-    korr::platform::setTickOverride(std::nullopt);
+    pinnedTick.release();
     wxTheApp->SetTopWindow(nullptr);
     korr::testing::runPendingCalls();
     EXPECT_FALSE(dragFrame.get());

@@ -198,6 +198,7 @@ korr::gui::wx::Icon solidIcon(const wxColour& colour)
 class DockTabStripTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         publishSchemeColours();
@@ -605,10 +606,10 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
             frame->GetEventHandler()->ProcessEvent(event);
         };
 
-        korr::platform::setTickOverride(1000);
+        pinnedTick.set(1000);
         press(start);
         ASSERT_EQ(tabs().activeTab(), records[1].get());
-        korr::platform::setTickOverride(1300);
+        pinnedTick.set(1300);
         send(wxEVT_MOTION, start + wxPoint(40, 30));
         send(wxEVT_MOTION, start + wxPoint(60, 40));
 
@@ -630,7 +631,7 @@ TEST_F(DockTabStripTest, DraggingATabOutDocksItElsewhereOrRestoresIt)
             korr::gui::wx::DragEventHandler::instance().end(true);
         else
             send(wxEVT_LEFT_UP, start + wxPoint(60, 40));
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         wxTheApp->SetTopWindow(nullptr);
         korr::testing::runPendingCalls();
 
@@ -757,15 +758,15 @@ TEST_F(DockTabStripTest, AStripDestroyedDuringItsDragCancelsIt)
         frame->Show();
         wxTheApp->SetTopWindow(frame);
         paint();
-        korr::platform::setTickOverride(1000);
+        pinnedTick.set(1000);
         press(centreOf(1));
-        korr::platform::setTickOverride(1300);
+        pinnedTick.set(1300);
         wxMouseEvent motion(wxEVT_MOTION);
         motion.SetPosition(
             frame->ScreenToClient(strip->ClientToScreen(centreOf(1) + wxPoint(50, 40))));
         motion.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(motion);
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         ASSERT_EQ(strip->draggedTab(), records[1].get());
         ASSERT_EQ(driver.handler(), area.get());
         const wxWeakRef<wxWindow> dragFrame = DockArea::dragFrame();

@@ -264,6 +264,7 @@ TEST_F(PlacedArea, AddCascadesAndRestartsNearTheBottom)
 class PlacedMove : public PlacedArea
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     // A mouse event at a client point of the frame, as the drag driver hears it.
     void send(wxEventType type, const wxPoint& p)
     {
@@ -279,15 +280,15 @@ protected:
         dragSource.offered.clear();
         dragSource.offered.emplace_back(moving);
         wxTheApp->SetTopWindow(frame);
-        korr::platform::setTickOverride(1000);
+        pinnedTick.set(1000);
         korr::gui::wx::DragEventHandler::instance().beginDrag(
             area.get(), 1, frame->ClientToScreen(start), &dragSource);
-        korr::platform::setTickOverride(1300);
+        pinnedTick.set(1300);
     }
     void endOwnDrag()
     {
         dragSource.offered.clear();
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         wxTheApp->SetTopWindow(nullptr);
         korr::testing::runPendingCalls();
     }
@@ -359,8 +360,7 @@ TEST_F(PlacedMove, WindowAndSourceThatDieDuringTheDragAreNotReached)
         } else {
             source = std::make_unique<Guarded<CreatingSource>>();
             source->offered.emplace_back(made.get());
-            source->frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition,
-                                        wxSize(60, 40),
+            source->frame = new wxFrame(frame, wxID_ANY, "drag", wxDefaultPosition, wxSize(60, 40),
                                         wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxBORDER_NONE);
         }
         korr::gui::wx::DragInfo info;
@@ -957,7 +957,8 @@ TEST_F(PlacedArea, ReadingKeepsTheCurrentPageWhileTheLayoutHasIt)
         return text + String("</pages></area>");
     };
     auto shown = [this](int page) {
-        auto* leaf = dynamic_cast<PlacedLeaf*>(area->pages()[std::size_t(page)].components[0].get());
+        auto* leaf =
+            dynamic_cast<PlacedLeaf*>(area->pages()[std::size_t(page)].components[0].get());
         return leaf && leaf->shown;
     };
     EXPECT_TRUE(readXml(*area, pagesXml({"a", "b"})).empty());
@@ -988,13 +989,13 @@ TEST_F(PlacedArea, LayoutWithoutFractionsScalesFromItsOwnExtent)
 {
     // Two windows spanning 0..199 on both axes, written without fractions,
     // read into an area of 400 x 300.
-    const String text = String(
-        "<area is_stretch_mode=\"1\"><components>"
-        "<component class=\"PlacedLeaf\"><size><horz position=\"0\" size=\"100\"/>"
-        "<vert position=\"0\" size=\"100\"/></size></component>"
-        "<component class=\"PlacedLeaf\"><size><horz position=\"100\" size=\"100\"/>"
-        "<vert position=\"100\" size=\"100\"/></size></component>"
-        "</components></area>");
+    const String text =
+        String("<area is_stretch_mode=\"1\"><components>"
+               "<component class=\"PlacedLeaf\"><size><horz position=\"0\" size=\"100\"/>"
+               "<vert position=\"0\" size=\"100\"/></size></component>"
+               "<component class=\"PlacedLeaf\"><size><horz position=\"100\" size=\"100\"/>"
+               "<vert position=\"100\" size=\"100\"/></size></component>"
+               "</components></area>");
     EXPECT_TRUE(readXml(*area, text).empty());
     ASSERT_EQ(area->childCount(), 2);
     const DockRect second = area->childAt(1)->rect();

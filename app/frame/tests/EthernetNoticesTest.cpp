@@ -87,6 +87,7 @@ void clickLink(const gw::NotificationPtr& n, const char* href)
 class EthernetNoticesTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(40, 40), wxSize(900, 600));
@@ -109,7 +110,7 @@ protected:
         while (!controller().notifications().empty())
             controller().remove(controller().notifications().front());
         listener.reset();
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         main->Destroy();
         korr::testing::runPendingCalls();
     }
@@ -351,17 +352,17 @@ TEST_F(EthernetNoticesTest, TicksFlushEvery52ndAndCloseTheNoticeOfAnExpiredEcu)
 
     // The listener's own announcement list decides what expired.
     const std::uint32_t start = 1000000;
-    korr::platform::setTickOverride(start);
+    pinnedTick.set(start);
     listener->onBeacon(beacon("127.0.0.1", 5));
     listener->onBeacon(beacon("127.0.0.1", 6, "OTHER   "));
     notices->onBroadcast(beacon("127.0.0.1", 6, "OTHER   "));
     ASSERT_TRUE(notices->discoveryNotice());
     // The other ECU keeps announcing itself; the shown one falls silent.
-    korr::platform::setTickOverride(start + 10000);
+    pinnedTick.set(start + 10000);
     listener->onBeacon(beacon("127.0.0.1", 5));
     notices->onTick();
     EXPECT_TRUE(notices->discoveryNotice());
-    korr::platform::setTickOverride(start + vellora::ZEthernetBroadcastListener::kExpiryMs + 1);
+    pinnedTick.set(start + vellora::ZEthernetBroadcastListener::kExpiryMs + 1);
     notices->onTick();
     EXPECT_EQ(listener->beacons().size(), 1u);
     EXPECT_FALSE(notices->discoveryNotice());

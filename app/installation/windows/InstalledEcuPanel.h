@@ -17,7 +17,7 @@
 // progress dialog shows.
 #include "app/installation/InstalledEcuChoice.h"
 #include "app/installation/InstalledEcuModels.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/widgets/Panel.h"

@@ -17,7 +17,7 @@
 // tests answer; `fileAnswer` stands in for the system's file dialog. Main
 // thread only.
 #include "app/installation/InstallPrompts.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 

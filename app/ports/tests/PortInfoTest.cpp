@@ -1,5 +1,5 @@
-#include "app/ports/PortEnumeration.h"
 #include "app/ports/PortInfo.h"
+#include "app/ports/PortEnumeration.h"
 
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "core/runtime/threads/Thread.h"
@@ -53,16 +53,14 @@ TEST_F(PortInfos, EachKindAppliesItselfAndIsFoundAgainByItsIdentity)
         {"FTDI", [] { return new txcore::PortInfoFTDI(L"Cable", "A1B2"); }, portkey::FtdiSerial},
         {"HID", [] { return new txcore::PortInfoHID(L"Box [TX]", L"/dev/hidraw2"); },
          portkey::HidusbPath},
-        {"PCAN", [] { return new txcore::PortInfoPCAN(L"PCAN-USB 1", 0x51); },
-         portkey::CanPcanId},
+        {"PCAN", [] { return new txcore::PortInfoPCAN(L"PCAN-USB 1", 0x51); }, portkey::CanPcanId},
         {"Pellmar", [] { return new txcore::PortInfoPellmarCAN(L"Pellmar 7", 7); },
          portkey::CanPellmarId},
         {"Kvaser", [] { return new txcore::PortInfoKvaserCAN(L"Leaf", 2, false); },
          portkey::CanKvaserId},
         {"Vector", [] { return new txcore::PortInfoVectorCAN(L"VN1610 1", 3, false); },
          portkey::CanVectorId},
-        {"Ethernet", [ecu] { return new txcore::PortInfoEthernet(ecu); },
-         portkey::ZethernetSerial},
+        {"Ethernet", [ecu] { return new txcore::PortInfoEthernet(ecu); }, portkey::ZethernetSerial},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +218,10 @@ public:
         if (afterEach)
             afterEach();
     }
-    void onCom(const txcore::ComPortEntry& e) override { note("com " + e.devicePath.ToStdString()); }
+    void onCom(const txcore::ComPortEntry& e) override
+    {
+        note("com " + e.devicePath.ToStdString());
+    }
     void onLibUsb(const korr::LibUsbDeviceEntry& e) override
     {
         note("libusb " + e.name.ToStdString());
@@ -263,9 +264,7 @@ std::shared_ptr<txcore::PortEnumSources> fakeSources(bool ftdiLibrary = true)
     s->libUsbDevices = [] { return std::vector<korr::LibUsbDeviceEntry>{{L"001/002", 1, 2}}; };
     s->zsbSerials = [] { return std::vector<korr::String>{L"Z1"}; };
     s->pcanChannels = [] { return std::vector<korr::PcanChannelEntry>{{0x51, L"PCAN-USB 1"}}; };
-    s->kvaserChannels = [] {
-        return std::vector<txcore::KvaserChannelEntry>{{0, L"Leaf", false}};
-    };
+    s->kvaserChannels = [] { return std::vector<txcore::KvaserChannelEntry>{{0, L"Leaf", false}}; };
     s->vectorChannels = [] { return std::vector<korr::VectorChannelEntry>{{L"VN", 0, false}}; };
     s->pellmarInterfaces = [] {
         return std::vector<korr::PellmarInterfaceEntry>{{2, L"Pellmar CAN"}};
@@ -285,12 +284,7 @@ protected:
         closed.product = L"Shut [TX]";
         closed.openFails = true;
         fake.add("/dev/hidraw3", 0x0001, 9, plainDescriptor(8, 8)).product = L"Other [TX]";
-        korr::platform::setTtyDeviceSource([](std::vector<korr::platform::TtyDevice>& d) {
-            d = {{"/dev/ttyS0", "ttyS0", ""}, {"/dev/ttyUSB0", "ttyUSB0", "FT232R"}};
-            return korr::platform::TtyListResult::Ok;
-        });
     }
-    ~PortEnumRun() override { korr::platform::setTtyDeviceSource(nullptr); }
 
     std::vector<std::string> run(const std::set<int>& types,
                                  std::shared_ptr<txcore::PortEnumSources> sources,
@@ -307,13 +301,18 @@ protected:
                     token->cancel();
             };
         sources->hidVendorId = 0x1B5E;
-        txcore::PortEnumRequest(korr::RCPtr<txcore::PortEnumListener>(recorder.get()), types,
-                                token, sources)
+        txcore::PortEnumRequest(korr::RCPtr<txcore::PortEnumListener>(recorder.get()), types, token,
+                                sources)
             .run();
         return recorder->calls;
     }
 
     korr::platform::hid::fake::FakeBackend fake;
+    const korr::platform::TtyDeviceSourceHook::Scope ttys{
+        [](std::vector<korr::platform::TtyDevice>& d) {
+            d = {{"/dev/ttyS0", "ttyS0", ""}, {"/dev/ttyUSB0", "ttyUSB0", "FT232R"}};
+            return korr::platform::TtyListResult::Ok;
+        }};
 };
 
 const std::set<int> kAll = {0, 1, 2, 4, 5, 6, 8, 11, 15};
@@ -331,14 +330,13 @@ TEST_F(PortEnumRun, ReportsTheKindsInTheirOrder)
                                         "pellmar Pellmar CAN", "finished"}));
     // Only the kinds asked for.
     EXPECT_EQ(run({8, 0}, fakeSources()),
-              (std::vector<std::string>{"com /dev/ttyS0", "com /dev/ttyUSB0",
-                                        "pellmar Pellmar CAN", "finished"}));
+              (std::vector<std::string>{"com /dev/ttyS0", "com /dev/ttyUSB0", "pellmar Pellmar CAN",
+                                        "finished"}));
 }
 
 TEST_F(PortEnumRun, MissingLibrariesYieldNoPortsAndTheRunGoesOn)
 {
-    EXPECT_EQ(run({4, 2, 1}, fakeSources(false)),
-              (std::vector<std::string>{"zsb Z1", "finished"}));
+    EXPECT_EQ(run({4, 2, 1}, fakeSources(false)), (std::vector<std::string>{"zsb Z1", "finished"}));
     auto sources = fakeSources();
     sources->libUsbPresent = [] { return true; };
     EXPECT_EQ(run({2}, sources), (std::vector<std::string>{"libusb 001/002", "finished"}));

@@ -6,7 +6,7 @@
 // writes them back and tells a running simulator to take the new
 // definition. Main thread only.
 #include "app/ports/PortSettings.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "gui/windows/SettingsPanel.h"
 
 #include <functional>

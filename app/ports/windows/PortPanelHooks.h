@@ -13,7 +13,7 @@
 //   and the Ethernet discovery's options, which tests replace.
 // Main thread only.
 #include "app/ports/PortEnumeration.h"
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/ethernet/ZEthernetBroadcastListenerThread.h"
 

@@ -11,7 +11,7 @@
 // the log is set up (and after it is closed) globalLogger() is null and
 // writers skip logging. Texts are written in the ANSI code page,
 // which is UTF-8 here.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <charconv>

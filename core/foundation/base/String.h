@@ -7,7 +7,7 @@
 // Linux; other code pages only through explicit conversions. Stored formats
 // that are specified in UTF-16 units convert explicitly (EncodeString with
 // code page 1200 writes surrogate pairs).
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <cstddef>
 #include <cstdint>

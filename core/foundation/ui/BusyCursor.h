@@ -6,7 +6,7 @@
 // (a guard of BusyCursorHook). Scopes nest: the cursor stays busy until the
 // outermost one ends. Without an installed implementation a scope does
 // nothing.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 // The GUI toolkit installs the implementation while its application object
 // lives: it posts a message to the main thread that destroys the window when
 // it is delivered, if the window still exists by then.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 

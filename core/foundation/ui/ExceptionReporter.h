@@ -6,7 +6,7 @@
 // A reporter installed through ExceptionReporterHook (a guard held while it
 // should report; tests install their own) gets the text. Without one, and in
 // programs without a GUI, the text goes to the trace log.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 
 #include <exception>

@@ -10,7 +10,7 @@
 // Every control reports the user's changes through its signal; the property
 // connects its write path to it. A control is a guarded object, so code that
 // keeps a pointer to it learns when its window was destroyed.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

@@ -6,7 +6,7 @@
 // The system colour group belongs to the GUI toolkit, which installs its
 // source at start-up (a guard of SystemColourHook held by its application
 // object); core code does not link the GUI library.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/ui/ColourText.h"
 
 #include <functional>

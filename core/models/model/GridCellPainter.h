@@ -18,7 +18,7 @@
 // draw nothing and read the font weight as normal.
 //
 // Main thread only, except the reference count.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/Rect.h"
 

@@ -26,13 +26,12 @@ FtdiPort::Settings ftdiLine(std::uint32_t baud = 19200)
 TEST(FtdiPort, WithoutTheLibraryThereAreNoDevicesAndNothingOpens)
 {
     const korr::platform::ftdi::Ftd2xxFunctions absent{};
-    korr::platform::ftdi::setFtd2xx(&absent);
+    const korr::platform::ftdi::Ftd2xxHook::Scope noLibrary(&absent);
     EXPECT_FALSE(korr::ftdiLibraryPresent());
     EXPECT_TRUE(korr::ftdiDeviceList().empty());
     korr::RefCountedGuardedPtr<FtdiPort> port(new FtdiPort);
     EXPECT_EQ(port->open(0, ftdiLine()), korr::ErrorInvalidPort);
     EXPECT_EQ(port->pendingCount(), 0u);
-    korr::platform::ftdi::setFtd2xx(nullptr);
 }
 
 TEST(FtdiPort, DeviceListAndPellmarInterfaces)

@@ -37,8 +37,7 @@ const kv::CanLibFunctions fakeLib = {initialise, numberOfChannels, channelData};
 class KvaserChannels : public ::testing::Test
 {
 protected:
-    void SetUp() override { kv::setCanLib(&fakeLib); }
-    void TearDown() override { kv::setCanLib(nullptr); }
+    const kv::CanLibHook::Scope installed_{&fakeLib};
 };
 
 } // namespace

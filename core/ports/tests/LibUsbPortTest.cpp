@@ -29,16 +29,8 @@ struct FakeLibUsb
     std::deque<FakeUsbDevice> devices; // stable addresses
     int scans = 0;
 
-    FakeLibUsb()
-    {
-        current() = this;
-        lu::setLibUsb(&table);
-    }
-    ~FakeLibUsb()
-    {
-        lu::setLibUsb(nullptr);
-        current() = nullptr;
-    }
+    FakeLibUsb() : installed_(&table) { current() = this; }
+    ~FakeLibUsb() { current() = nullptr; }
     FakeUsbDevice& add(const std::string& name, std::uint16_t vendor)
     {
         FakeUsbDevice& d = devices.emplace_back();
@@ -115,6 +107,7 @@ struct FakeLibUsb
         init,  findBusses, findDevices, list,     open,      close, setConfiguration,
         claim, release,    bulkWrite,   bulkRead, clearHalt,
     };
+    const lu::LibUsbHook::Scope installed_;
 };
 
 constexpr std::uint16_t kOwn = korr::kOwnUsbVendorId;

@@ -21,13 +21,13 @@ class LockedHidBackend : public platform::hid::Backend
 
     platform::hid::fake::FakeBackend& fake_;
     std::mutex lock_;
+    // Ends before the fake does: the fake's own guard is in effect again.
+    const platform::hid::BackendHook::Scope installed_;
 
 public:
-    explicit LockedHidBackend(platform::hid::fake::FakeBackend& fake) : fake_(fake)
-    {
-        platform::hid::setBackend(this);
-    }
-    ~LockedHidBackend() override { platform::hid::setBackend(&fake_); }
+    explicit LockedHidBackend(platform::hid::fake::FakeBackend& fake)
+        : fake_(fake), installed_(this)
+    {}
 
     // Runs f with the fake to itself.
     template <class F>

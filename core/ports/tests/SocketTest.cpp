@@ -61,11 +61,10 @@ void sendDatagrams(std::uint16_t port, int count)
 class PollFailure
 {
 public:
-    PollFailure() { platform::setSocketPollFailureForTesting(true); }
-    ~PollFailure() { platform::setSocketPollFailureForTesting(false); }
     std::vector<int> pauses;
 
 private:
+    const platform::SocketPollFailureHook::Scope failPolls_{&platform::kFailSocketPolls};
     SocketPollSet::FailurePauseHook::Scope pause_{[this](int ms) { pauses.push_back(ms); }};
 };
 

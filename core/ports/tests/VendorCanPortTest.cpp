@@ -63,12 +63,7 @@ struct FakePcan
         static FakePcan* f = nullptr;
         return f;
     }
-    FakePcan()
-    {
-        current() = this;
-        pc::setPcanBasic(&table);
-    }
-    ~FakePcan() { pc::setPcanBasic(nullptr); }
+    FakePcan() : installed_(&table) { current() = this; }
 
     static pc::PcanStatus init(pc::PcanHandle h, std::uint16_t btr, std::uint8_t, std::uint32_t,
                                std::uint16_t)
@@ -114,6 +109,7 @@ struct FakePcan
     }
     static constexpr pc::PcanBasicFunctions table = {init, uninit, reset,    status,
                                                      read, write,  getValue, setValue};
+    const pc::PcanBasicHook::Scope installed_;
 };
 
 } // namespace
@@ -136,7 +132,7 @@ TEST(PCanPort, ChannelListNamesAvailableAndOccupiedChannels)
     EXPECT_FALSE(korr::isPcanIsaOrDongle(0x51));
 
     const pc::PcanBasicFunctions absent{};
-    pc::setPcanBasic(&absent);
+    const pc::PcanBasicHook::Scope noLibrary(&absent);
     EXPECT_TRUE(korr::pcanChannelList().empty());
     korr::RefCountedGuardedPtr<korr::PCanPort> port(new korr::PCanPort(0x51));
     EXPECT_EQ(port->open(500000, 500000), CanStatus::NoDriver);
@@ -222,17 +218,7 @@ struct FakeCanLib
         static FakeCanLib* f = nullptr;
         return f;
     }
-    FakeCanLib()
-    {
-        current() = this;
-        kv::setCanLib(&queries);
-        kv::setCanLibIo(&io);
-    }
-    ~FakeCanLib()
-    {
-        kv::setCanLib(nullptr);
-        kv::setCanLibIo(nullptr);
-    }
+    FakeCanLib() : installedQueries_(&queries), installedIo_(&io) { current() = this; }
 
     static void initialise() {}
     static kv::CanStatus count(int* n)
@@ -306,6 +292,8 @@ struct FakeCanLib
     static constexpr kv::CanLibFunctions queries = {initialise, count, data};
     static constexpr kv::CanLibIoFunctions io = {
         open, close, params, busOn, busOff, readWait, write, flushRx, flushTx, readStatus, output};
+    const kv::CanLibHook::Scope installedQueries_;
+    const kv::CanLibIoHook::Scope installedIo_;
 };
 
 } // namespace

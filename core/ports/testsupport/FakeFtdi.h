@@ -38,8 +38,8 @@ public:
     std::vector<FakeFtdiDevice> devices;
     int rescans = 0;
 
-    FakeFtdi() { install(this); }
-    ~FakeFtdi() { install(nullptr); }
+    FakeFtdi() : installed_(&table) { current() = this; }
+    ~FakeFtdi() { current() = nullptr; }
 
     // The reference lasts until the next add.
     FakeFtdiDevice& add(std::string description, std::string serial, std::uint32_t location = 0)
@@ -56,11 +56,6 @@ private:
     {
         static FakeFtdi* fake = nullptr;
         return fake;
-    }
-    static void install(FakeFtdi* fake)
-    {
-        current() = fake;
-        ft::setFtd2xx(fake ? &table : nullptr);
     }
     static FakeFtdiDevice* dev(ft::FtHandle h)
     {
@@ -201,6 +196,7 @@ private:
         createList, detail, open,  close, setBaud, setData, setFlow, setTimeouts,
         read,       write,  purge, queue, modem,   setRts,  clrRts,
     };
+    const ft::Ftd2xxHook::Scope installed_;
 };
 
 } // namespace korr::testing

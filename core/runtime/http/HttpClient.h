@@ -30,7 +30,7 @@
 // - A response's headers are kept up to kMaxHeaderBytes (12183 beyond).
 // - Proxies: the environment's (http_proxy, https_proxy, no_proxy), the
 //   system's proxy setting on this platform.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/streams/Stream.h"

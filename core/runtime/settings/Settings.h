@@ -8,7 +8,7 @@
 // one automatic save for the whole burst of changes that follows. The store
 // also owns named recent-file lists, each kept in a file of its own. The store
 // belongs to the main thread and does not lock.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"

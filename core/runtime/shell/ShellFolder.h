@@ -15,7 +15,7 @@
 // The root also holds the Network folder (key "network"), which this desktop
 // leaves empty: a folder without a file-system path, never renamed or
 // deleted, and not among the root's enumerated items.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/shell/ShellIdList.h"

@@ -10,7 +10,7 @@
 // menu is shown.
 //
 // Main thread only.
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/runtime/shell/ShellPath.h"
 

@@ -18,7 +18,7 @@
 // the main thread); they are not safe against each other from several
 // threads. A thread object must never be joined or destroyed from its own
 // thread (join then raises std::system_error, resource_deadlock_would_occur).
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 

@@ -115,10 +115,11 @@ struct Recorder
 class DiscoveryTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override { useOptions(options()); }
     void TearDown() override
     {
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         pumpEvents();
     }
 
@@ -260,7 +261,7 @@ TEST_F(DiscoveryTest, TheSameBeaconKeepsOneEntryAndIsLostFifteenSecondsAfterItSt
     Recorder r;
     r.attach(listener);
     for (std::uint32_t t = 1000; t <= 5000; t += 1000) {
-        korr::platform::setTickOverride(t);
+        pinnedTick.set(t);
         listener.onBeacon(makeBeacon("ECU     ", "01   ", 7, t));
     }
     EXPECT_EQ(listener.beacons().size(), 1u);
@@ -269,17 +270,17 @@ TEST_F(DiscoveryTest, TheSameBeaconKeepsOneEntryAndIsLostFifteenSecondsAfterItSt
     EXPECT_EQ(r.received.size(), 5u);
     EXPECT_TRUE(r.changed.empty());
 
-    korr::platform::setTickOverride(20000);
+    pinnedTick.set(20000);
     EXPECT_FALSE(listener.expireStale());
     // The first beacon of any other ECU more than 15 s later drops it.
-    korr::platform::setTickOverride(20001);
+    pinnedTick.set(20001);
     listener.onBeacon(makeBeacon("OTHER   ", "01   ", 8, 20001));
     ASSERT_EQ(r.lost.size(), 1u);
     EXPECT_EQ(r.lost[0].serial, 7u);
     ASSERT_EQ(listener.beacons().size(), 1u);
     EXPECT_EQ(listener.beacons()[0].serial, 8u);
 
-    korr::platform::setTickOverride(40000);
+    pinnedTick.set(40000);
     EXPECT_TRUE(listener.expireStale());
     EXPECT_EQ(r.lost.size(), 2u);
     EXPECT_TRUE(listener.beacons().empty());
@@ -290,11 +291,11 @@ TEST_F(DiscoveryTest, AKnownSerialWithANewVersionIsFoundAgainAndChanged)
     ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     listener.onBeacon(makeBeacon("ECU     ", "01   ", 7, 1000));
     EXPECT_TRUE(r.changed.empty()); // first sight of the serial
 
-    korr::platform::setTickOverride(9000);
+    pinnedTick.set(9000);
     listener.onBeacon(makeBeacon("ECU     ", "02   ", 7, 9000));
     EXPECT_EQ(r.found.size(), 2u);
     ASSERT_EQ(r.changed.size(), 1u);
@@ -303,7 +304,7 @@ TEST_F(DiscoveryTest, AKnownSerialWithANewVersionIsFoundAgainAndChanged)
     EXPECT_EQ(listener.beacons().size(), 2u);
 
     // Repeats of the new version change nothing; the old entry expires.
-    korr::platform::setTickOverride(17000);
+    pinnedTick.set(17000);
     listener.onBeacon(makeBeacon("ECU     ", "02   ", 7, 17000));
     EXPECT_EQ(r.changed.size(), 1u);
     ASSERT_EQ(r.lost.size(), 1u);
@@ -316,7 +317,7 @@ TEST_F(DiscoveryTest, SerialZeroNeverChanges)
     ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     listener.onBeacon(makeBeacon("ECU     ", "01   ", 0, 1000));
     listener.onBeacon(makeBeacon("ECU     ", "02   ", 0, 1000));
     listener.onBeacon(makeBeacon("ECU     ", "01   ", 0, 1000, 4001));
@@ -329,7 +330,7 @@ TEST_F(DiscoveryTest, ClearLosesEveryEntry)
     ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     listener.onBeacon(makeBeacon("A       ", "01   ", 1, 1000));
     listener.onBeacon(makeBeacon("B       ", "01   ", 2, 1000));
     listener.clear();
@@ -342,7 +343,7 @@ TEST_F(DiscoveryTest, AFloodOfDistinctBeaconsIsListedOnlyUpToTheLimit)
     ZEthernetBroadcastListener listener(listenerOptions);
     Recorder r;
     r.attach(listener);
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     const std::size_t total = ZEthernetBroadcastListener::kMaxEntries + 10;
     for (std::size_t i = 0; i < total; ++i)
         listener.onBeacon(makeBeacon("ECU     ", "01   ", std::uint32_t(i + 1), 1000));
@@ -351,7 +352,7 @@ TEST_F(DiscoveryTest, AFloodOfDistinctBeaconsIsListedOnlyUpToTheLimit)
     EXPECT_EQ(r.received.size(), total);
 
     // Once they are gone, new ECUs are listed and their serials remembered.
-    korr::platform::setTickOverride(30000);
+    pinnedTick.set(30000);
     listener.onBeacon(makeBeacon("NEW     ", "01   ", 90000, 30000));
     listener.onBeacon(makeBeacon("NEW     ", "02   ", 90000, 30000));
     EXPECT_EQ(listener.beacons().size(), 2u);
@@ -366,10 +367,10 @@ TEST_F(DiscoveryTest, ASlotMayDestroyTheListener)
         ++lostCalls;
         listener.reset();
     });
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     listener->onBeacon(makeBeacon("A       ", "01   ", 1, 1000));
     listener->onBeacon(makeBeacon("B       ", "01   ", 2, 1000));
-    korr::platform::setTickOverride(17000);
+    pinnedTick.set(17000);
     listener->onBeacon(makeBeacon("C       ", "01   ", 3, 17000));
     EXPECT_EQ(lostCalls, 1);
     EXPECT_FALSE(listener);

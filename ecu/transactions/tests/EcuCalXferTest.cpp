@@ -25,19 +25,20 @@ using Bytes = std::vector<std::uint8_t>;
 class CalXferTest : public ::testing::Test, public CalXferFixture
 {
 protected:
-    ~CalXferTest() override { korr::platform::setTickOverride(std::nullopt); }
+    korr::platform::PinnedTick pinnedTick;
+    ~CalXferTest() override { pinnedTick.release(); }
 };
 
 TEST_F(CalXferTest, ReadAttachesTheImageAndReportsTheSeconds)
 {
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     auto t = make<EcuDownloadCal>();
     ASSERT_TRUE(host.runImmediately(t.get(), client.signals));
     ASSERT_EQ(engine().count("readCal"), 1);
     ASSERT_TRUE(t->target);
     const std::uint8_t value = 0x5A;
     t->target->writeBytes(EcuDataRef{0x4005, 1, 0}, &value, 0, 0);
-    korr::platform::setTickOverride(3500);
+    pinnedTick.set(3500);
     engine().script("readCal", {Reply(0)});
     engine().pump();
 
@@ -167,7 +168,7 @@ TEST_F(CalXferTest, BlockTransferUnitsCheckTheNotRunningFlagOnce)
 
 TEST_F(CalXferTest, SynchroniseReadsChecksumsThenTheCalibration)
 {
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     auto t = make<EcuSynchronizeCal>(0);
     host.runImmediately(t.get(), client.signals);
     // Region 0 has a checksum field; region 1 has none.
@@ -242,11 +243,11 @@ TEST_F(CalXferTest, SynchroniseWithoutDefinitionFails)
 TEST_F(CalXferTest, WriteReportsTheSecondsAndProgramsEe)
 {
     auto source = std::shared_ptr<Calibration>(newCalibration(*definition));
-    korr::platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     auto t = make<EcuUploadCal>(source);
     host.runImmediately(t.get(), client.signals);
     ASSERT_EQ(engine().count("writeCal"), 1);
-    korr::platform::setTickOverride(3500);
+    pinnedTick.set(3500);
     engine().script("writeCal", {Reply(0)});
     engine().script("programControl", {Reply(0)});
     engine().pump();

@@ -436,18 +436,19 @@ TEST_F(EcuTransactionTest, RequestSignalsReachTheClientAndTheMessageSignal)
 
 TEST_F(EcuTransactionTest, ElapsedSecondsHaveMillisecondResolution)
 {
-    korr::platform::setTickOverride(1000);
+    korr::platform::PinnedTick pinnedTick;
+    pinnedTick.set(1000);
     EcuTransactionPtr t = make("T");
-    korr::platform::setTickOverride(3500);
+    pinnedTick.set(3500);
     t->updateClock();
     EXPECT_DOUBLE_EQ(t->elapsedSeconds(), 2.5);
-    korr::platform::setTickOverride(3501);
+    pinnedTick.set(3501);
     EXPECT_DOUBLE_EQ(t->elapsedSeconds(), 2.5); // until the next reading
     t->updateClock();
     EXPECT_DOUBLE_EQ(t->elapsedSeconds(), 2.501);
     t->restartClock();
     EXPECT_DOUBLE_EQ(t->elapsedSeconds(), 0.0);
-    korr::platform::setTickOverride(std::nullopt);
+    pinnedTick.release();
 }
 
 TEST_F(EcuTransactionTest, ReadinessFollowsTheEcu)

@@ -124,14 +124,15 @@ public:
 class FirmwareTest : public ::testing::Test
 {
 public:
+    korr::platform::PinnedTick pinnedTick;
     FirmwareTest() : timers(std::make_unique<ManualTimer>(), nullptr)
     {
-        korr::platform::setTickOverride(tick);
+        pinnedTick.set(tick);
         app = makeDefinition(kAppIdentity);
         loadDefinition(app);
         engine().setIdentity(app->identity());
     }
-    ~FirmwareTest() override { korr::platform::setTickOverride(std::nullopt); }
+    ~FirmwareTest() override { pinnedTick.release(); }
 
     FakeComms& engine() { return *host->engine; }
     // A new host and client for the next case of a table.
@@ -169,7 +170,7 @@ public:
     void advance(std::uint64_t ms)
     {
         tick += std::uint32_t(ms);
-        korr::platform::setTickOverride(tick);
+        pinnedTick.set(tick);
         timers.tick();
         engine().pump();
     }
@@ -279,7 +280,7 @@ TEST_F(FirmwareTest, ProgrammedMessageShowsTheElapsedSeconds)
     app->restrictedToIsp = true;
     start(new EcuUploadFirmware(image("app.fin", 64)));
     tick += 2500;
-    korr::platform::setTickOverride(tick);
+    pinnedTick.set(tick);
     engine().finish(engine().requests.back().id, 0);
     engine().pump();
     EXPECT_TRUE(logged("log 0 Programmed firmware in 2.5 seconds."));

@@ -16,13 +16,14 @@ namespace {
 // (the worker's own ticks only arrive while events are dispatched).
 struct AnimationTest : ::testing::Test
 {
-    AnimationTest() { platform::setTickOverride(now); }
-    ~AnimationTest() override { platform::setTickOverride(std::nullopt); }
+    korr::platform::PinnedTick pinnedTick;
+    AnimationTest() { pinnedTick.set(now); }
+    ~AnimationTest() override { pinnedTick.release(); }
 
     // Moves the clock to `ms` after the start and emits one tick.
     void tickAt(std::uint32_t ms)
     {
-        platform::setTickOverride(start + ms);
+        pinnedTick.set(start + ms);
         AnimTimer::shared()->tick.emit();
     }
 

@@ -20,9 +20,10 @@ TEST(AutoScrollerTest, IntervalFallsWithDistance)
 class AutoScrollerWindowTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
-        korr::platform::setTickOverride(5000);
+        pinnedTick.set(5000);
         frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(300, 300));
         window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 100));
         frame->Show();
@@ -34,7 +35,7 @@ protected:
     {
         scroller.stop();
         frame->Destroy();
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
     }
 
     wxPoint screen(int x, int y) const { return window->ClientToScreen(wxPoint(x, y)); }
@@ -87,14 +88,14 @@ TEST_F(AutoScrollerWindowTest, TicksStepOncePerInterval)
     EXPECT_TRUE(scroller.isActive());
     EXPECT_EQ(steps, (std::vector<int>{-1}));
     steps.clear();
-    korr::platform::setTickOverride(5400);
+    pinnedTick.set(5400);
     scroller.onTick();
     EXPECT_TRUE(steps.empty());
     // Exactly the interval is not yet more than it.
-    korr::platform::setTickOverride(5500);
+    pinnedTick.set(5500);
     scroller.onTick();
     EXPECT_TRUE(steps.empty());
-    korr::platform::setTickOverride(5501);
+    pinnedTick.set(5501);
     scroller.onTick();
     EXPECT_EQ(steps, (std::vector<int>{-1}));
     scroller.onTick();
@@ -121,7 +122,8 @@ public:
 
 TEST(AutoScrollerLinesTest, WithoutCallbackScrollsLinesUntilTheWindowIsGone)
 {
-    korr::platform::setTickOverride(5000);
+    korr::platform::PinnedTick pinnedTick;
+    pinnedTick.set(5000);
     auto* frame = new wxFrame(nullptr, wxID_ANY, "lines", wxPoint(0, 0), wxSize(300, 300));
     auto* window = new LineCountingWindow(frame);
     frame->Show();
@@ -131,18 +133,18 @@ TEST(AutoScrollerLinesTest, WithoutCallbackScrollsLinesUntilTheWindowIsGone)
     scroller.update(window, window->ClientToScreen(wxPoint(5, window->GetClientSize().y - 5)));
     EXPECT_EQ(scroller.directionY(), 1);
     EXPECT_EQ(window->scrolled, 0);
-    korr::platform::setTickOverride(5600);
+    pinnedTick.set(5600);
     scroller.onTick();
     EXPECT_EQ(window->scrolled, 1);
 
     // The window goes while the pointer is still held: later ticks leave it.
     delete window;
-    korr::platform::setTickOverride(6200);
+    pinnedTick.set(6200);
     scroller.onTick();
     scroller.update(nullptr, wxPoint(0, 0));
     scroller.stop();
     frame->Destroy();
-    korr::platform::setTickOverride(std::nullopt);
+    pinnedTick.release();
 }
 
 } // namespace

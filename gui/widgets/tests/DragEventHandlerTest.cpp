@@ -62,10 +62,11 @@ public:
 class DragEventHandlerTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         journal = &entries;
-        korr::platform::setTickOverride(1000);
+        pinnedTick.set(1000);
         frame = new wxFrame(nullptr, wxID_ANY, "drag", wxPoint(0, 0), wxSize(300, 200));
         target = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
         frame->Show();
@@ -82,13 +83,13 @@ protected:
         finder.reset();
         wxTheApp->SetTopWindow(nullptr);
         frame->Destroy();
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         journal = nullptr;
     }
 
     static DragEventHandler& drag() { return DragEventHandler::instance(); }
 
-    void at(std::uint32_t ms) { korr::platform::setTickOverride(1000 + ms); }
+    void at(std::uint32_t ms) { pinnedTick.set(1000 + ms); }
 
     void begin(IDragSource* source = nullptr)
     {
@@ -369,8 +370,7 @@ TEST_F(DragEventHandlerTest, EachCallSeesTheMouseEventItHandles)
 TEST(DragSourceFormats, OfferedOnlyByADataObjectThatHasThem)
 {
     class Empty : public IDragSource
-    {
-    };
+    {};
     class NoFormats : public IDragSource
     {
     public:

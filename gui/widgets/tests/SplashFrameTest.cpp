@@ -39,9 +39,10 @@ wxBitmap halfTransparentPicture(int width, int height, const wxColour& colour)
 // sleeping and note the opacity reached at each step.
 struct SplashFixture : ::testing::Test
 {
+    korr::platform::PinnedTick pinnedTick;
     SplashFixture()
     {
-        platform::setTickOverride(now);
+        pinnedTick.set(now);
         sleep.emplace([this](int ms) {
             if (frame)
                 stepAlphas.push_back(frame->alpha());
@@ -51,7 +52,7 @@ struct SplashFixture : ::testing::Test
     ~SplashFixture() override
     {
         sleep.reset();
-        platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         if (frame && !wxPendingDelete.Member(frame))
             frame->fadeOutAndClose();
         wxTheApp->ProcessIdle();
@@ -59,7 +60,7 @@ struct SplashFixture : ::testing::Test
     void advanceMs(std::uint32_t ms)
     {
         now += ms;
-        platform::setTickOverride(now);
+        pinnedTick.set(now);
     }
     // Seconds since the splash was shown, with a tick.
     void tickAt(double seconds)

@@ -167,6 +167,7 @@ TEST(ThrobberDrawing, PicturesOfEachState)
 class ThrobberTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         frame = new wxFrame(nullptr, wxID_ANY, "throbber");
@@ -174,7 +175,7 @@ protected:
     }
     void TearDown() override
     {
-        korr::platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         frame->Destroy();
         AnimTimer::stopShared();
     }
@@ -190,7 +191,7 @@ protected:
     }
     void tickAt(std::uint32_t milliseconds)
     {
-        korr::platform::setTickOverride(milliseconds);
+        pinnedTick.set(milliseconds);
         throbber->tick();
     }
 
@@ -330,10 +331,10 @@ TEST(ThrobberDrawing, PhaseIsTheClockOverThePeriod)
 TEST_F(ThrobberTest, TwoThrobbersShowOnePhaseAtOneInstant)
 {
     // The first one runs from before the clock wraps, the second from after.
-    korr::platform::setTickOverride(0xFFFFFF00u);
+    pinnedTick.set(0xFFFFFF00u);
     throbber->setRunning(true);
     repainted();
-    korr::platform::setTickOverride(0x180u);
+    pinnedTick.set(0x180u);
     auto* second = new Throbber(frame);
     second->setRunning(true);
     const auto picture = [](Throbber* t) {

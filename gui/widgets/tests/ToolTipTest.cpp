@@ -243,6 +243,7 @@ namespace {
 // dialog (none, a top-level child of the frame) > dialogChild (none).
 struct TipWindows : ::testing::Test
 {
+    korr::platform::PinnedTick pinnedTick;
     TipWindows()
         : frame(new wxFrame(nullptr, wxID_ANY, "tips", wxPoint(50, 50), wxSize(400, 300))),
           panel(new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(200, 200))),
@@ -254,11 +255,11 @@ struct TipWindows : ::testing::Test
         frame->SetToolTip("frame tip");
         panel->SetToolTip("panel <tip>");
         frame->Show();
-        platform::setTickOverride(now);
+        pinnedTick.set(now);
     }
     ~TipWindows() override
     {
-        platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         service.hide();
         dialog->Destroy();
         frame->Destroy();
@@ -267,7 +268,7 @@ struct TipWindows : ::testing::Test
     void at(double seconds)
     {
         now = start + static_cast<std::uint32_t>(seconds * 1000);
-        platform::setTickOverride(now);
+        pinnedTick.set(now);
         service.onTick();
     }
     // Pointer motion over `window` at `point`; the clock starts there.
@@ -481,6 +482,7 @@ TEST_F(TipWindows, ATipWhoseOwnerDiesWhileItShowsGoesWithIt)
 // front of the service's.
 TEST(ToolTipService, EscapeHidesTheTipAndStillReachesItsWindow)
 {
+    korr::platform::PinnedTick pinnedTick;
     filtertest::ScopedFilterApp app{"tooltip-keys"};
     auto* frame = new wxFrame(nullptr, wxID_ANY, "tips", wxPoint(50, 50), wxSize(300, 200));
     auto* window = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(100, 100));
@@ -492,12 +494,12 @@ TEST(ToolTipService, EscapeHidesTheTipAndStillReachesItsWindow)
         service.install();
         for (int key : {int(WXK_ESCAPE), int(WXK_CANCEL)}) {
             SCOPED_TRACE(key);
-            platform::setTickOverride(now);
+            pinnedTick.set(now);
             wxMouseEvent motion(wxEVT_MOTION);
             motion.SetEventObject(window);
             EXPECT_EQ(app->FilterEvent(motion), -1);
             now += 600;
-            platform::setTickOverride(now);
+            pinnedTick.set(now);
             service.onTick();
             ASSERT_TRUE(service.toolTip() && service.toolTip()->IsShown());
 
@@ -510,7 +512,7 @@ TEST(ToolTipService, EscapeHidesTheTipAndStillReachesItsWindow)
         }
         service.uninstall();
     }
-    platform::setTickOverride(std::nullopt);
+    pinnedTick.release();
     frame->Destroy();
     wxTheApp->ProcessIdle();
 }

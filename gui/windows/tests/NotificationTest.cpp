@@ -36,6 +36,7 @@ NotificationController& controller()
 class NotificationTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 40), wxSize(900, 700));
@@ -47,7 +48,7 @@ protected:
     {
         while (!controller().notifications().empty())
             controller().remove(controller().notifications().front());
-        platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         main->Destroy();
         korr::testing::runPendingCalls(1);
         korr::testing::runPendingCalls(1);
@@ -157,7 +158,7 @@ TEST_F(NotificationTest, TheLevelChoosesTheIconUnlessOneIsGiven)
 TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
 {
     std::uint32_t now = 1000;
-    platform::setTickOverride(now);
+    pinnedTick.set(now);
     NotificationPtr n = showInformationNotification("<b>Update Available</b>");
     NotificationPanel* panel = n->panel.get();
     ASSERT_TRUE(panel);
@@ -167,7 +168,7 @@ TEST_F(NotificationTest, AutoCloseFadesInWaitsAndFadesOut)
 
     const auto at = [&](std::uint32_t t) {
         now = t;
-        platform::setTickOverride(now);
+        pinnedTick.set(now);
         panel->onTimer();
     };
     at(1150);

@@ -2,21 +2,21 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourScheme.h"
+#include "core/runtime/help/HelpId.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
-#include "gui/widgets/PageContainerSizer.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DragEventHandler.h"
-#include "platform/clock/Clock.h"
 #include "gui/widgets/HelpIdWindow.h"
-#include "core/foundation/ui/ColourGroups.h"
-#include "core/foundation/ui/ColourScheme.h"
-#include "core/runtime/help/HelpId.h"
+#include "gui/widgets/PageContainerSizer.h"
 #include "gui/windows/TabSidebar.h"
 #include "gui/windows/TabSidebarItemModel.h"
 #include "gui/windows/TabSidebarItemRenderer.h"
+#include "platform/clock/Clock.h"
 
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 
@@ -133,7 +133,8 @@ TEST_F(TabSidebarTest, RowsAreTwiceTheTextHeightAndChoosingOneShowsItsPage)
     view->addPage(info("One"), TabPage::ofWindow(a));
     view->addPage(info("Two"), TabPage::ofWindow(b));
     TabSidebar* sidebar = view->sidebar();
-    EXPECT_EQ(static_cast<int>(sidebar->grid()->rowAxis().cellSize(0)), 2 * sidebar->GetTextExtent("Tp").y);
+    EXPECT_EQ(static_cast<int>(sidebar->grid()->rowAxis().cellSize(0)),
+              2 * sidebar->GetTextExtent("Tp").y);
     EXPECT_EQ(TabSidebarItemRenderer::rowHeight(*sidebar), 2 * sidebar->GetTextExtent("Tp").y);
     EXPECT_EQ(view->currentPage(), TabPage::ofWindow(a));
     EXPECT_TRUE(a->IsShown());
@@ -248,7 +249,6 @@ TEST_F(TabSidebarTest, ScreenshotOfARowWithItsWarningOverlay)
     EXPECT_TRUE(nearColour(pixelAt(shot, frame, cells, mark + wxPoint(3, 13)), kOverlayOrange));
 }
 
-
 // The slide-out on an injected clock and pointer.
 TEST_F(TabSidebarTest, HelpTextsAndThePreferenceBackgroundFollowTheirChanges)
 {
@@ -274,8 +274,7 @@ TEST_F(TabSidebarTest, HelpTextsAndThePreferenceBackgroundFollowTheirChanges)
     sidebar->setLocked(true);
     setting.setColour(ColourRgba{1, 2, 3, 255});
     const wxColour third(1, 2, 3);
-    EXPECT_EQ(backgrounds(),
-              (std::vector<wxColour>{third, third, systemColour(16), third}));
+    EXPECT_EQ(backgrounds(), (std::vector<wxColour>{third, third, systemColour(16), third}));
 
     // Help texts loaded later reach the buttons.
     HelpIdData& lockHelp = defineHelpId("TabSidebar/lock");
@@ -420,6 +419,7 @@ TEST_F(TabSidebarTest, ASidebarDestroyedDuringThePressOfARowEndsTheTracking)
 class TabSidebarSlideTest : public TabSidebarTest
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         TabSidebarTest::SetUp();
@@ -429,7 +429,7 @@ protected:
             view->addPage(info(caption), pages.back());
         }
         sidebar = view->sidebar();
-        platform::setTickOverride(static_cast<std::uint32_t>(now));
+        pinnedTick.set(static_cast<std::uint32_t>(now));
         sidebar->setPointerSource([this] { return pointer; });
         frame->Layout();
         korr::testing::runPendingCalls(1);
@@ -438,14 +438,14 @@ protected:
     void TearDown() override
     {
         TabSidebarTest::TearDown();
-        platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
     }
     // Moves the pinned millisecond timer to `ms` and emits one tick of the
     // shared animation timer.
     void at(std::int64_t ms)
     {
         now = ms;
-        platform::setTickOverride(static_cast<std::uint32_t>(ms));
+        pinnedTick.set(static_cast<std::uint32_t>(ms));
         AnimTimer::shared()->tick.emit();
     }
     int overlayWidth() const { return sidebar->overlay()->GetSize().x; }
@@ -917,9 +917,9 @@ TEST_F(TabSidebarSlideTest, ContextMenuMakesTheRowUnderItCurrentAndGoesToItsSlot
     int asked = 0;
     sidebar->contextMenuRequested.connect([&](wxContextMenuEvent&) { ++asked; });
     const wxRect row1 = grid->rowRect(1);
-    wxContextMenuEvent onRow(wxEVT_CONTEXT_MENU, grid->GetId(),
-                             grid->viewport()->ClientToScreen(
-                                 wxPoint(5, row1.y + 2 - grid->viewStart().y)));
+    wxContextMenuEvent onRow(
+        wxEVT_CONTEXT_MENU, grid->GetId(),
+        grid->viewport()->ClientToScreen(wxPoint(5, row1.y + 2 - grid->viewStart().y)));
     sidebar->onContextMenu(onRow);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(grid->currentRow(), 1);
@@ -948,10 +948,8 @@ TEST_F(TabSidebarTest, MovingItemsPlacesThemInOrderBeforeATarget)
         int before; // -1: to the end
         std::string expected;
     };
-    for (const Case& c : std::vector<Case>{{{0}, 3, "BCAD"},
-                                           {{3, 0}, 1, "DABC"},
-                                           {{1}, -1, "ACDB"},
-                                           {{2}, 2, "ABCD"}}) {
+    for (const Case& c : std::vector<Case>{
+             {{0}, 3, "BCAD"}, {{3, 0}, 1, "DABC"}, {{1}, -1, "ACDB"}, {{2}, 2, "ABCD"}}) {
         // Back to A, B, C, D.
         view->moveItems(p, TabPage());
         std::vector<TabPage> moved;

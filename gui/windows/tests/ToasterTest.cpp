@@ -70,6 +70,7 @@ TEST(ToasterTitleFont, SegoeOnlyWhereTheSystemKnowsIt)
 class ToasterTest : public ::testing::Test
 {
 protected:
+    korr::platform::PinnedTick pinnedTick;
     void SetUp() override
     {
         owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(30, 30), wxSize(700, 500));
@@ -80,13 +81,13 @@ protected:
     }
     void TearDown() override
     {
-        platform::setTickOverride(std::nullopt);
+        pinnedTick.release();
         owner->Destroy();
         korr::testing::runPendingCalls(1);
     }
     void at(std::uint32_t t)
     {
-        platform::setTickOverride(t);
+        pinnedTick.set(t);
         toaster->onTimer();
     }
 
@@ -119,7 +120,7 @@ TEST_F(ToasterTest, TheUpdatersToasterFadesInAtItsCornerAndHidesItself)
     toaster->setButtonLabel("Install");
     toaster->layout();
 
-    platform::setTickOverride(1000);
+    pinnedTick.set(1000);
     toaster->show(300, 1);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(toaster->alpha(), 0);
@@ -160,7 +161,7 @@ TEST_F(ToasterTest, AutoHideCountsFromTheEndOfTheFadeIn)
 {
     toaster->setText("Title", "Message");
     toaster->layout();
-    platform::setTickOverride(0);
+    pinnedTick.set(0);
     toaster->show(300, 1);
     toaster->setAutoHide();
     at(300);
@@ -180,7 +181,7 @@ TEST_F(ToasterTest, AHiddenToasterSleepsUntilShownAgain)
 {
     toaster->setText("Title", "Message");
     toaster->layout();
-    platform::setTickOverride(0);
+    pinnedTick.set(0);
     toaster->setAutoHide();
     toaster->show(0, 0);
     EXPECT_TRUE(toaster->timerRunning());
@@ -194,7 +195,7 @@ TEST_F(ToasterTest, AHiddenToasterSleepsUntilShownAgain)
     EXPECT_FALSE(toaster->animating());
 
     // Shown again without a fade, it hides itself again 5 s later.
-    platform::setTickOverride(30000);
+    pinnedTick.set(30000);
     toaster->show(0, 0);
     EXPECT_TRUE(toaster->timerRunning());
     at(34000);

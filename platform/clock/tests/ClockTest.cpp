@@ -6,9 +6,10 @@ using namespace korr::platform;
 
 TEST(Clock, TickCanBePinnedAndReleased)
 {
-    setTickOverride(0xFFFFFFF0u);
-    EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
-    setTickOverride(std::nullopt);
+    {
+        const PinnedTick pinned(0xFFFFFFF0u);
+        EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+    }
     std::uint32_t a = timeGetTime();
     std::uint32_t b = timeGetTime();
     EXPECT_LE(b - a, 1000u); // monotonic, modulo 2^32

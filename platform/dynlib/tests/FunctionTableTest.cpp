@@ -2,6 +2,7 @@
 #include "platform/dynlib/LibraryBinder.h"
 
 #include "platform/errors/WinError.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@ struct MathFunctions
     double (*cosine)(double);
     double (*sine)(double);
 };
+
+struct MathTableTag;
+using MathTableHook = korr::GlobalHook<MathTableTag, const MathFunctions*>;
+using MathTable = korr::platform::FunctionTable<MathFunctions, MathTableHook>;
 
 int loads = 0;
 
@@ -61,7 +66,7 @@ TEST(LibraryBinder, KeepsALibraryOnlyWhenAGroupIsComplete)
 
 TEST(FunctionTable, LoadsOnceAndGivesWayToAnInstalledTable)
 {
-    korr::platform::FunctionTable<MathFunctions> table(loadMath);
+    MathTable table(loadMath);
     loads = 0;
     const MathFunctions* loaded = table.get();
     ASSERT_NE(loaded, nullptr);
@@ -69,28 +74,27 @@ TEST(FunctionTable, LoadsOnceAndGivesWayToAnInstalledTable)
     EXPECT_EQ(table.get(), loaded);
     EXPECT_EQ(loads, 1);
 
-    const MathFunctions fake{half, half};
-    table.install(&fake);
-    EXPECT_EQ(table.get(), &fake);
-    EXPECT_EQ(table.installed(), &fake);
-
-    // An empty table stands for a missing library.
-    const MathFunctions absent{};
-    table.install(&absent);
-    EXPECT_EQ(table.get(), nullptr);
-    EXPECT_EQ(table.installed(), &absent);
-
-    table.install(nullptr);
+    {
+        const MathFunctions fake{half, half};
+        const MathTableHook::Scope installFake(&fake);
+        EXPECT_EQ(table.get(), &fake);
+        {
+            // An empty table stands for a missing library.
+            const MathFunctions absent{};
+            const MathTableHook::Scope installAbsent(&absent);
+            EXPECT_EQ(table.get(), nullptr);
+        }
+        EXPECT_EQ(table.get(), &fake);
+    }
     EXPECT_EQ(table.get(), loaded);
-    EXPECT_EQ(table.installed(), nullptr);
     EXPECT_EQ(loads, 1);
 }
 
 TEST(FunctionTable, WithoutALoaderOnlyTheInstalledTableIsThere)
 {
-    korr::platform::FunctionTable<MathFunctions> table;
+    MathTable table;
     EXPECT_EQ(table.get(), nullptr);
     const MathFunctions fake{half, nullptr};
-    table.install(&fake);
+    const MathTableHook::Scope installFake(&fake);
     EXPECT_EQ(table.get(), &fake); // partly filled is not empty
 }

@@ -35,8 +35,7 @@ struct FakeDevice
 class FakeBackend : public Backend
 {
 public:
-    FakeBackend() { setBackend(this); }
-    ~FakeBackend() override { setBackend(nullptr); }
+    FakeBackend() : installed_(this) {}
 
     FakeDevice& add(const std::string& path, std::uint16_t vendor, std::uint16_t product,
                     std::vector<std::uint8_t> descriptor)
@@ -141,6 +140,7 @@ private:
     std::vector<std::string> order_;
     std::map<int, FakeDevice*> open_;
     int next_ = 3;
+    const BackendHook::Scope installed_;
 };
 
 // Report descriptors of typical devices.

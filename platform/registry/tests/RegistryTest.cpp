@@ -134,11 +134,7 @@ class Registry : public ::testing::Test
 {
 protected:
     void SetUp() override { setRegistryFolder(dir_.path().string()); }
-    void TearDown() override
-    {
-        setRegistryFolder({});
-        setRegistryQueryHook({});
-    }
+    void TearDown() override { setRegistryFolder({}); }
     std::filesystem::path file() const { return dir_ / "HKEY_CURRENT_USER.dat"; }
 
     korr::testing::TempDir dir_;

@@ -405,9 +405,10 @@ TEST(CommsCapture, FailedAppendIsSilentAndStopsTheCaptureUntilCleared)
     const std::vector<std::uint8_t> record(span.bytes.begin(), span.bytes.end());
 
     // The next record needs a new block, which cannot be mapped.
-    platform::setMapFailureForTesting(true);
-    EXPECT_NO_THROW(capture.file->write(record.data(), record.size()));
-    platform::setMapFailureForTesting(false);
+    {
+        const platform::MapFailureHook::Scope failMaps(&platform::kFailMaps);
+        EXPECT_NO_THROW(capture.file->write(record.data(), record.size()));
+    }
     const std::uint32_t count = capture.file->count();
     EXPECT_NO_THROW(capture.file->write(record.data(), record.size()));
     EXPECT_EQ(capture.file->count(), count);

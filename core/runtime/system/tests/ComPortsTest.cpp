@@ -3,6 +3,7 @@
 #include "platform/serial/TtyDevices.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using korr::ComPortEntry;
 using korr::String;
@@ -14,15 +15,17 @@ namespace {
 class ComPorts : public ::testing::Test
 {
 protected:
-    void TearDown() override { korr::platform::setTtyDeviceSource({}); }
-
     void report(std::vector<TtyDevice> devices, TtyListResult result = TtyListResult::Ok)
     {
-        korr::platform::setTtyDeviceSource([=](std::vector<TtyDevice>& out) {
+        source_.reset();
+        source_.emplace([=](std::vector<TtyDevice>& out) {
             out = devices;
             return result;
         });
     }
+
+private:
+    std::optional<korr::platform::TtyDeviceSourceHook::Scope> source_;
 };
 
 std::vector<std::string> paths(const std::vector<ComPortEntry>& ports)

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using korr::RegistryKey;
 using korr::RegistryValue;
@@ -46,11 +47,7 @@ protected:
         platform::regSetDword(key, L"runs", 3);
         platform::regCloseKey(key);
     }
-    void TearDown() override
-    {
-        platform::setRegistryQueryHook({});
-        platform::setRegistryFolder({});
-    }
+    void TearDown() override { platform::setRegistryFolder({}); }
     static void setCurrent(const std::wstring& text)
     {
         platform::RegKey key = 0;
@@ -132,13 +129,14 @@ TEST_F(RegistryKeys, ValueChangedBetweenTheQueriesIsReadAsItIsNow)
     RegistryKey key(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora");
     for (const wchar_t* replacement : {L"4.12.0.1234-long-build-name", L"4"}) {
         int calls = 0;
-        platform::setRegistryQueryHook([&] {
+        std::optional<platform::RegistryQueryHook::Scope> changeBetween;
+        changeBetween.emplace([&] {
             if (++calls == 2) // after the size was asked, before the read
                 setCurrent(replacement);
         });
         bool ok = false;
         RegistryValue value = key.queryValue(L"current", &ok);
-        platform::setRegistryQueryHook({});
+        changeBetween.reset();
         EXPECT_TRUE(ok);
         EXPECT_EQ(value.data.size(), (std::wcslen(replacement) + 1) * 2) << String(replacement);
         EXPECT_EQ(value.toString(), replacement);

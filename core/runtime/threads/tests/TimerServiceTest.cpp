@@ -173,7 +173,8 @@ TEST_F(TimerServiceTest, AThrowingSlotLeavesTheRemainingDueShotsForTheNextTick)
 
 TEST(TimerServiceClock, CarriesTheMillisecondTimerAcrossItsWrap)
 {
-    platform::setTickOverride(0xFFFFFF00u);
+    korr::platform::PinnedTick pinnedTick;
+    pinnedTick.set(0xFFFFFF00u);
     auto driver = std::make_unique<FakeTimer>();
     FakeTimer* timer = driver.get();
     TimerService service(std::move(driver), nullptr);
@@ -185,14 +186,14 @@ TEST(TimerServiceClock, CarriesTheMillisecondTimerAcrossItsWrap)
     EXPECT_EQ(s->due(), 0x100000080u);
     EXPECT_EQ(timer->delays.back(), 0x180u);
 
-    platform::setTickOverride(0x10u);
+    pinnedTick.set(0x10u);
     timer->fire();
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(timer->delays.back(), 0x70u);
-    platform::setTickOverride(0x80u);
+    pinnedTick.set(0x80u);
     timer->fire();
     EXPECT_EQ(fired, 1);
-    platform::setTickOverride(std::nullopt);
+    pinnedTick.release();
 }
 
 TEST(TimerServiceGuiTimer, ARealTimerDrivesTheService)

@@ -12,8 +12,9 @@ namespace {
 class PinnedTimer : public ::testing::Test
 {
 protected:
-    void TearDown() override { korr::platform::setTickOverride(std::nullopt); }
-    static void pin(std::uint32_t tick) { korr::platform::setTickOverride(tick); }
+    korr::platform::PinnedTick pinnedTick;
+    void TearDown() override { pinnedTick.release(); }
+    void pin(std::uint32_t tick) { pinnedTick.set(tick); }
 };
 
 using Clocks = PinnedTimer;

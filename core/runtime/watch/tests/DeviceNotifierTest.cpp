@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,13 +133,14 @@ protected:
     void SetUp() override
     {
         pending.clear();
-        udev::setDeviceMonitorFactory([] { return std::make_unique<FakeMonitor>(); });
+        factory_.emplace([] { return std::make_unique<FakeMonitor>(); });
     }
     void TearDown() override
     {
-        udev::setDeviceMonitorFactory({});
+        factory_.reset();
         pending.clear();
     }
+    std::optional<udev::DeviceMonitorFactoryHook::Scope> factory_;
 
     // Runs every pending event; the log of what was emitted.
     std::vector<std::string> pump(std::initializer_list<DeviceEvent> events)
@@ -223,7 +225,8 @@ TEST_F(DeviceNotifierTest, CreateStartsAfreshAndWithoutAMonitorNothingIsReported
     EXPECT_EQ(pump({usbDevice(DeviceAction::Add, "403/6001/600", "A")}), Log{"nodes"})
         << "the registration went with the old monitor";
 
-    udev::setDeviceMonitorFactory([] { return std::unique_ptr<udev::DeviceMonitor>(); });
+    const udev::DeviceMonitorFactoryHook::Scope noMonitor(
+        [] { return std::unique_ptr<udev::DeviceMonitor>(); });
     notifier.create();
     EXPECT_TRUE(notifier.isCreated());
     EXPECT_TRUE(notifier.registerNotifyAllInterfaces());

@@ -170,7 +170,8 @@ timespec coarseNow()
 void letTheFileClockPass(const fs::path& marker)
 {
     touch(marker);
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(::lstat(marker.c_str(), &st), 0);
     auto passed = [&] {
         const timespec now = coarseNow();
@@ -196,10 +197,15 @@ TEST_F(DirectoryWatcherTest, AWalkLeftForLaterFindsWhatChangedBelowBeforeItsFold
     const Case cases[] = {
         {"nothing", [](const fs::path&) {}, false},
         {"a file made in a sub-folder", [](const fs::path& d) { touch(d / "old/new.txt"); }, true},
-        {"a file written deeper", [](const fs::path& d) { korr::testing::writeFile(d / "old/deep/file.txt", "more"); }, true},
-        {"a file's attributes", [](const fs::path& d) { ::chmod((d / "old/deep/file.txt").c_str(), 0600); }, true},
+        {"a file written deeper",
+         [](const fs::path& d) { korr::testing::writeFile(d / "old/deep/file.txt", "more"); },
+         true},
+        {"a file's attributes",
+         [](const fs::path& d) { ::chmod((d / "old/deep/file.txt").c_str(), 0600); }, true},
         {"a folder removed below", [](const fs::path& d) { fs::remove(d / "old/gone"); }, true},
-        {"a file renamed below", [](const fs::path& d) { fs::rename(d / "old/deep/file.txt", d / "old/deep/moved.txt"); }, true},
+        {"a file renamed below",
+         [](const fs::path& d) { fs::rename(d / "old/deep/file.txt", d / "old/deep/moved.txt"); },
+         true},
         // The folder's own watch reports these.
         {"a file in the folder itself", [](const fs::path& d) { touch(d / "top.txt"); }, false},
     };
@@ -512,7 +518,8 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
         return n;
     };
 
-    platform::setWaitFailureForTesting(true);
+    std::optional<platform::WaitFailureHook::Scope> failWaits;
+    failWaits.emplace(&platform::kFailWaits);
     const String data = folder("data");
     Calls calls;
     watcher.watch(data, calls.slot());
@@ -528,7 +535,7 @@ TEST_F(DirectoryWatcherTest, AWaitThatKeepsFailingIsReportedOnceAndRecovers)
     const bool failedAgain =
         waitUntil([&] { return platform::injectedWaitFailures() >= failuresBefore + 3; });
     const int reportCount = reports();
-    platform::setWaitFailureForTesting(false);
+    failWaits.reset();
     logger.reset();
     ASSERT_TRUE(reported);
     ASSERT_TRUE(failedAgain);

@@ -1,4 +1,4 @@
-#include "core/foundation/base/GlobalHook.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <gtest/gtest.h>
 #include <memory>

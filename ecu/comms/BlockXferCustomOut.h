@@ -63,7 +63,9 @@ private:
     std::atomic<State> state_{State::Open};
     int fileType_;
     int flags_;
-    std::uint8_t opOutstanding_ = 0;
+    // Set by the comms thread when it sends a step, cleared on the main thread
+    // when the last step is done.
+    std::atomic<std::uint8_t> opOutstanding_{0};
     std::atomic<std::uint8_t> busy_{0};
     std::uint64_t total_;
     std::uint64_t written_ = 0;

@@ -27,6 +27,8 @@
 #include "ecu/ethernet/ZEthernetBroadcast.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "gui/graphics/AuiToolbarArt.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/AnimTimer.h"
@@ -36,6 +38,7 @@
 #include <exception>
 #include <thread>
 #include <wx/aui/auibar.h>
+#include <wx/icon.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -59,6 +62,20 @@ void stopTicks()
 }
 
 } // namespace
+
+wxIconBundle programIcons()
+{
+    wxIconBundle icons;
+    for (const char* name : kProgramIconNames) {
+        const wxBitmap bitmap = gw::loadBitmap(name);
+        if (!bitmap.IsOk())
+            continue;
+        wxIcon icon;
+        icon.CopyFromBitmap(bitmap);
+        icons.AddIcon(icon);
+    }
+    return icons;
+}
 
 // The frame as the views' host. The session change signal carries the
 // view side of the frame's session.
@@ -165,12 +182,18 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 12. The system's GUI font.
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     step("construct", 12);
-    // 13. The store of installed definitions exists.
-    if (!services_.installHandler)
-        (void)vellora::EcuInstallHandler::instance();
+    // 13. The store of installed definitions exists and installs in the
+    // current mode.
+    {
+        vellora::EcuInstallHandler& store = services_.installHandler
+                                                ? *services_.installHandler
+                                                : vellora::EcuInstallHandler::instance();
+        const auto held = store.lock();
+        store.setInstallationMode(vellora::EcuInstallHandler::InstallationMode::Current);
+    }
     step("construct", 13);
-    // 14. The background colour (the program's icon comes with the
-    // window's resources).
+    // 14. The program's icon and the background colour.
+    SetIcons(programIcons());
     SetBackgroundColour(gw::systemColour(12));
     step("construct", 14);
     // 15. GTK gives no hook into the window manager's menu: Help and About
@@ -230,7 +253,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 24);
     // 25. The status bar installs itself as the frame's.
     statusBar_ = new StatusBar(this);
-    setStatusText(korr::String("Ready"));
+    setStatusText(korr::String(korr::translate("Ready")));
     statusBar_->setSession(session_.get());
     step("construct", 25);
     // 26. A new session, which makes the document panel.
@@ -253,8 +276,9 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         }));
     }
     step("construct", 29);
-    // 30. openVdf is what the services' definition selection answers
-    // through; the frame offers it to its callers.
+    // 30. The ECU side asks for definitions through the ECU services'
+    // lookup, which start-up installed; openVdf runs the same selection for
+    // the frame's callers.
     step("construct", 30);
     // 31. Undo and redo follow the command history.
     actions_->find("actions/undo")->setEnabled(false);
@@ -369,6 +393,7 @@ void AppMainFrame::buildToolBar()
 {
     // 19.
     auto* bar = new gw::AuiToolBar(this, wxAUI_TB_NO_AUTORESIZE | wxAUI_TB_PLAIN_BACKGROUND);
+    bar->SetArtProvider(new gw::AuiToolbarArt);
     bar->SetBackgroundColour(gw::systemColour(15));
     bar->SetForegroundColour(gw::systemColour(18));
     toolBar_ = bar;
@@ -586,8 +611,8 @@ std::shared_ptr<vellora::Vdf> AppMainFrame::openVdf(const vellora::EcuIdentity& 
     const auto select = [this, &identity]() -> std::shared_ptr<vellora::Vdf> {
         if (!services_.selectDefinition)
             return nullptr;
-        vellora::Ecu* e = ecu();
-        return services_.selectDefinition(identity, e ? e->vdf() : nullptr);
+        static const std::shared_ptr<vellora::Vdf> none;
+        return services_.selectDefinition(identity, mediator_ ? mediator_->definition() : none);
     };
     if (wxThread::IsMain())
         return select();

@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <wx/iconbndl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -79,6 +80,13 @@ class Session;
 class StatusBar;
 class UserWizardModel;
 class WorkspaceDockArea;
+
+// The program's icon ("IDI_MAIN") at the sizes the program carries, smallest
+// first: what the main frame gives the window manager for its title bar,
+// task list and switcher.
+inline constexpr const char* kProgramIconNames[] = {"IDI_MAIN.16x16.png", "IDI_MAIN.32x32.png",
+                                                    "IDI_MAIN.48x48.png", "IDI_MAIN.128x128.png"};
+wxIconBundle programIcons();
 
 class AppMainFrame : public korr::gui::wx::Frame,
                      public ITabDialogHost,

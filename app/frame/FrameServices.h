@@ -54,9 +54,10 @@ struct FrameServices
     korr::UserSettings& userSettings;
 
     // ---- Services start-up built ----
-    // The ECU services of the mediator's ECU (null: the defaults). The
-    // frame's ECU gets a copy whose definition lookup goes through the
-    // frame's openVdf once it is installed.
+    // The ECU services of the mediator's ECU (null: the defaults); in the
+    // program their definition lookup is start-up's, which runs the same
+    // selection as the frame's openVdf and lets its waiting workers go when
+    // the program closes.
     vellora::EcuServicesPtr ecuServices;
     // What the log file models of the frame's views are handed (null: none).
     std::shared_ptr<const lumo::AnalysisServices> analysisServices;
@@ -71,10 +72,11 @@ struct FrameServices
     // ---- Definitions ----
     // The definition selection for an identity: the installed definitions
     // are searched, offered and the user may be asked; `current` is the
-    // definition of the mediator's calibration holder. Main thread. Empty:
-    // no definition is ever found.
+    // definition the mediator gave its ECU (null: none), which the user may
+    // keep. Main thread. Empty: no definition is ever found. The program
+    // runs the selection its ECU services' definition lookup runs.
     using DefinitionSelection = std::function<std::shared_ptr<vellora::Vdf>(
-        const vellora::EcuIdentity& identity, vellora::Vdf* current)>;
+        const vellora::EcuIdentity& identity, const std::shared_ptr<vellora::Vdf>& current)>;
     DefinitionSelection selectDefinition;
     // How long a worker's openVdf waits for the main thread.
     std::chrono::milliseconds openVdfTimeout = korr::MessageDelegateServer::kSendTimeout;

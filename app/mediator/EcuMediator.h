@@ -113,6 +113,8 @@ public:
         return connection_.commsFactory();
     }
     void setVdf(const std::shared_ptr<vellora::Vdf>& definition) override;
+    // The definition the mediator gave its ECU (null: none).
+    const std::shared_ptr<vellora::Vdf>& definition() const { return definition_; }
     bool runImmediately(vellora::EcuTransaction* transaction,
                         const vellora::TransactionSignals& signals) override;
     void transactionStarted(vellora::EcuTransaction*) override {}

@@ -17,6 +17,7 @@
 #include "app/frame/FrameServices.h"
 #include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
+#include "app/installation/EcuDefinitionInstall.h"
 #include "app/installation/EcuFileType.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/installation/windows/InstallEcuSearchFlow.h"
@@ -495,6 +496,15 @@ txcore::FrameServices App::frameServices()
     services.dockHooks = *dockHooks_;
     services.helpGeneration = helpGenMode_;
     services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
+    // The frame's openVdf runs the selection of the ECU side's definition
+    // lookup, with a policy of its own for each request.
+    services.selectDefinition = [this](const vellora::EcuIdentity& identity,
+                                       const std::shared_ptr<vellora::Vdf>& current) {
+        txcore::LocalEcuLoadPolicy policy =
+            txcore::LocalEcuLoadPolicy::make(*installPrompts_, this->settings(),
+                                             txcore::LocalEcuLoadPolicy::defaultTemporaryFolder());
+        return txcore::LoadEcuDefinition(policy, identity, current);
+    };
     return services;
 }
 

@@ -401,6 +401,13 @@ bool EcuInstallHandler::rewrite(const Change& change)
     return wrote;
 }
 
+void EcuInstallHandler::setInstallationMode(InstallationMode mode)
+{
+    if (mode == InstallationMode::V3)
+        throw korr::Exception(korr::translate("V3 Installation mode no longer supported"));
+    mode_.store(mode);
+}
+
 bool EcuInstallHandler::addOrReplace(const InstalledEcu& entry)
 {
     return rewrite([&entry](std::vector<InstalledEcu>& list) {

@@ -159,6 +159,23 @@ public:
     void autoInstallFolder(const korr::String& folder, bool overwrite);
     bool isAutoInstallActive() const { return autoInstall_.load(); }
 
+    // How definitions are installed. Only the current mode is supported;
+    // the older one, which earlier versions could be switched into, is
+    // refused. The frame switches the store into the current mode under the
+    // handler's lock when it is built.
+    enum class InstallationMode
+    {
+        V3,
+        Current
+    };
+    InstallationMode installationMode() const { return mode_.load(); }
+    // korr::Exception "V3 Installation mode no longer supported" for V3; the
+    // mode stays as it was.
+    void setInstallationMode(InstallationMode mode);
+    // The handler's own lock (the one its list is guarded by), for a caller
+    // that runs several steps as one.
+    std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(lock_); }
+
     // Install definitions in place instead of copying them into the store.
     bool absolutePathFlag() const { return absolutePaths_.load(); }
     void setAbsolutePathFlag(bool on) { absolutePaths_.store(on); }
@@ -197,6 +214,7 @@ private:
     std::string digest_;
     std::atomic<bool> autoInstall_{false};
     std::atomic<bool> absolutePaths_{false};
+    std::atomic<InstallationMode> mode_{InstallationMode::Current};
     ReplaceFile replaceFile_;
     korr::Signal0 changedRelay_;
     korr::Signal0 messageRelay_;

@@ -26,6 +26,7 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/AuiToolbarArt.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/ModalLoop.h"
@@ -144,8 +145,16 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     ASSERT_NE(frame->statusBar(), nullptr);
     EXPECT_EQ(frame->GetStatusBar(), frame->statusBar());
     EXPECT_EQ(frame->statusBar()->GetStatusText(0), "Ready");
-    // Tool bar over the workspace, the document panel in the workspace.
+    // The program's icon at every size it carries.
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), std::size(txcore::kProgramIconNames));
+    EXPECT_TRUE(frame->GetIcons().GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NONE).IsOk());
+    // Tool bar over the workspace, the document panel in the workspace;
+    // every tool of the groups has its picture and is on the bar.
     ASSERT_NE(frame->toolBar(), nullptr);
+    EXPECT_NE(dynamic_cast<gw::AuiToolbarArt*>(frame->toolBar()->GetArtProvider()), nullptr);
+    for (const auto& group : txcore::mainToolBarGroups())
+        for (const std::string& id : group)
+            EXPECT_NE(frame->toolBar()->FindTool(frame->actions()->find(id)->id()), nullptr) << id;
     ASSERT_NE(frame->dockArea(), nullptr);
     wxSizer* sizer = frame->GetSizer();
     ASSERT_NE(sizer, nullptr);
@@ -399,8 +408,9 @@ TEST_F(AppMainFrameTest, OpenVdfRunsTheSelectionOnTheMainThread)
 {
     std::vector<std::thread::id> ranOn;
     bool fail = false;
-    services.selectDefinition = [&](const vellora::EcuIdentity&,
-                                    vellora::Vdf* current) -> std::shared_ptr<vellora::Vdf> {
+    services.selectDefinition =
+        [&](const vellora::EcuIdentity&,
+            const std::shared_ptr<vellora::Vdf>& current) -> std::shared_ptr<vellora::Vdf> {
         ranOn.push_back(std::this_thread::get_id());
         EXPECT_EQ(current, nullptr) << "no definition yet";
         if (fail)

@@ -11,8 +11,8 @@
 #include "ecu/install/SetupFailure.h"
 #include "ecu/objects/Parameter.h"
 #include "platform/registry/Registry.h"
-#include "testing/TestSupport.h"
 #include "testing/PathText.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,8 @@ TEST_F(InstallFixture, InstallsACopyNamedByItsDigest)
     EXPECT_TRUE(std::filesystem::exists(expected));
     EXPECT_EQ(entry.installPath, korr::testing::pathText(expected));
     EXPECT_EQ(entry.identity.stringValue("OriginalPath"), source.toUtf8());
-    EXPECT_EQ(entry.identity.stringValue("InstallPath"), korr::testing::pathText(expected).toUtf8());
+    EXPECT_EQ(entry.identity.stringValue("InstallPath"),
+              korr::testing::pathText(expected).toUtf8());
     EXPECT_EQ(entry.identity.stringValue("FileSha1"), sha1);
     EXPECT_TRUE(std::filesystem::exists(store / "ecu_installations.xml"));
     EXPECT_EQ(handler.manifestDigest(),
@@ -115,7 +116,8 @@ TEST_F(InstallFixture, ManifestTextReadsBackAndDamageIsRefused)
 {
     EcuInstallHandler handler(korr::testing::pathText(store));
     vellora::installEcuFromPath(handler, writeDefinition(incoming / "a.vdf", "KX9", "1"));
-    const std::string text = korr::readTextFile(korr::testing::pathText(store / "ecu_installations.xml"));
+    const std::string text =
+        korr::readTextFile(korr::testing::pathText(store / "ecu_installations.xml"));
     std::vector<InstalledEcu> list;
     korr::Uuid uuid;
     EcuInstallHandler::parseManifest(korr::String::fromUtf8(text), list, uuid);
@@ -178,6 +180,19 @@ TEST_F(InstallFixture, AbsolutePathFlagInstallsInPlace)
                             std::filesystem::directory_iterator()),
               1)
         << "only the manifest";
+}
+
+TEST_F(InstallFixture, OnlyTheCurrentInstallationModeIsTaken)
+{
+    EcuInstallHandler handler(korr::testing::pathText(store));
+    EXPECT_EQ(handler.installationMode(), EcuInstallHandler::InstallationMode::Current);
+    try {
+        handler.setInstallationMode(EcuInstallHandler::InstallationMode::V3);
+        FAIL() << "the older mode was taken";
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "V3 Installation mode no longer supported");
+    }
+    EXPECT_EQ(handler.installationMode(), EcuInstallHandler::InstallationMode::Current);
 }
 
 TEST_F(InstallFixture, AnotherWritersChangesAreKept)
@@ -308,9 +323,9 @@ TEST_F(InstallFixture, TraceLinesNameWhatHappened)
         "<Info> :ECU definition not installed (overwrite==false): " + a.toStdString(),
     };
     for (const std::string& line : expected)
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const std::string& l) { return l.find(line) != std::string::npos; }))
-            << line;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(line) != std::string::npos;
+        })) << line;
 }
 
 TEST_F(InstallFixture, SignalsFromWorkersArriveOnTheMainThread)

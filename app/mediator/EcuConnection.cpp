@@ -10,6 +10,7 @@
 #include "core/foundation/ui/DialogAnswer.h"
 #include "core/foundation/values/Variant.h"
 #include "core/runtime/settings/Settings.h"
+#include "core/runtime/threads/MessageDelegate.h"
 #include "ecu/commsapi/Operation.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/EcuCalXfer.h"
@@ -148,6 +149,11 @@ void EcuConnection::closeConnectionAndWait()
         return;
     mediator_.abortActiveTransactions();
     disconnecting_ = true;
+    // The comms thread may be asking this thread for something (the
+    // simulator's port is made here) while this thread waits for it to end:
+    // such requests fail at once instead of holding the close for their
+    // whole timeout.
+    const korr::MessageDelegateServer::SendsRefused refused;
     if (Comms* protocol = target->commsApi().protocol())
         protocol->disconnect(DisconnectMode::StopAndWait);
 }

@@ -63,6 +63,10 @@ struct MessageDelegateServer::State
     // whose sender gave up comes back only when its stale event was handled,
     // so that event can never wake a later send.
     std::vector<std::shared_ptr<DelegateWaiter>> freeWaiters;
+    // Sends waiting for the main thread to take their delegate.
+    std::set<DelegateWaiter*> queued;
+    // SendsRefused scopes alive.
+    int refusing = 0;
 
     std::shared_ptr<DelegateWaiter> takeWaiter()
     {
@@ -137,10 +141,19 @@ bool MessageDelegateServer::send(MessageDelegate* delegate, std::chrono::millise
 
     using Stage = DelegateWaiter::Stage;
     std::unique_lock guard(state_->lock);
+    if (state_->refusing > 0) {
+        guard.unlock();
+        delete delegate;
+        return false;
+    }
     registerDelegate(delegate);
     auto waiter = state_->takeWaiter();
     QueueEvent(new MsgDelegateEvent(delegate, waiter));
-    if (!waiter->wake.wait_for(guard, timeout, [&] { return waiter->stage != Stage::Queued; })) {
+    state_->queued.insert(waiter.get());
+    const bool taken = waiter->wake.wait_for(
+        guard, timeout, [&] { return waiter->stage != Stage::Queued || state_->refusing > 0; });
+    state_->queued.erase(waiter.get());
+    if (!taken || waiter->stage == Stage::Queued) {
         // Not started: withdraw it. Its event drops the delegate unrun and
         // returns the waiter to the pool.
         waiter->stage = Stage::Abandoned;
@@ -152,6 +165,22 @@ bool MessageDelegateServer::send(MessageDelegate* delegate, std::chrono::millise
     bool ran = waiter->stage == Stage::Ran;
     state_->freeWaiters.push_back(std::move(waiter));
     return ran;
+}
+
+MessageDelegateServer::SendsRefused::SendsRefused()
+{
+    State& state = *instance().state_;
+    std::lock_guard guard(state.lock);
+    ++state.refusing;
+    for (DelegateWaiter* waiter : state.queued)
+        waiter->wake.notify_all();
+}
+
+MessageDelegateServer::SendsRefused::~SendsRefused()
+{
+    State& state = *instance().state_;
+    std::lock_guard guard(state.lock);
+    --state.refusing;
 }
 
 bool MessageDelegateServer::ProcessEvent(wxEvent& event)

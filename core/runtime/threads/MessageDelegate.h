@@ -141,6 +141,21 @@ public:
     // Delegates handed in and not yet run or dropped.
     std::size_t pendingCount() const;
 
+    // While the main thread waits for workers that may be sending to it (it
+    // closes their connection and waits for them to end), no send from
+    // another thread can be served: for the life of this scope the sends
+    // still queued give up at once and new ones return false without
+    // waiting, their delegates unrun, instead of blocking their threads for
+    // the whole timeout. Posts are untouched. Scopes nest; main thread only.
+    class SendsRefused
+    {
+    public:
+        SendsRefused();
+        ~SendsRefused();
+        SendsRefused(const SendsRefused&) = delete;
+        SendsRefused& operator=(const SendsRefused&) = delete;
+    };
+
     bool ProcessEvent(wxEvent& event) override;
 
 private:

@@ -221,6 +221,37 @@ TEST_F(MessageDelegateServerTest, StaleEventOfAGivenUpSendDoesNotCompleteALaterO
     third.join();
 }
 
+// While the main thread waits for its workers it refuses their sends: one
+// queued before gives up at once, one made meanwhile returns at once, and
+// neither delegate ever runs. Their timeouts lie far beyond the test's own
+// limit, so a send that waited for them would fail the test.
+TEST_F(MessageDelegateServerTest, RefusedSendsGiveUpAtOnceAndNeverRun)
+{
+    std::atomic<int> runs = 0;
+    bool early = true;
+    bool late = true;
+    std::thread queued([&] { early = server().send(makeMessageDelegate([&] { ++runs; }), 1h); });
+    ASSERT_TRUE(waitForPending(1));
+    {
+        const MessageDelegateServer::SendsRefused refused;
+        queued.join();
+        std::thread meanwhile(
+            [&] { late = server().send(makeMessageDelegate([&] { ++runs; }), 1h); });
+        meanwhile.join();
+    }
+    EXPECT_FALSE(early);
+    EXPECT_FALSE(late);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(runs, 0);
+
+    // Once the scope has ended, sends are served again.
+    bool served = false;
+    std::thread again([&] { served = server().send(makeMessageDelegate([&] { ++runs; }), 1h); });
+    EXPECT_TRUE(pumpUntil([&] { return runs == 1; }));
+    again.join();
+    EXPECT_TRUE(served);
+}
+
 TEST_F(MessageDelegateServerTest, HandingInAPendingDelegateAgainIsRefused)
 {
     int runs = 0;

@@ -24,13 +24,13 @@
 // automation object and the installations come in through StartupHooks, so
 // that tests can replace them; empty members do the program's own thing
 // named beside each. Main thread only.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/windows/AppUpdater.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <memory>
@@ -234,6 +234,9 @@ private:
     std::unique_ptr<vellora::InstanceServicesScope> installationServices_;
     std::vector<std::string> stepsRun_;
     wxWeakRef<wxFrame> mainFrame_;
+    // Held for the application's life: what outlives it (the main frame's
+    // destroy handler) sees it end.
+    std::shared_ptr<int> life_ = std::make_shared<int>();
     bool shutDownRegistered_ = false;
     bool javaScriptStarted_ = false;
     // The channel of the last update check and the watch of the settings.

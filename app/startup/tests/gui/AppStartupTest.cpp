@@ -192,6 +192,32 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->splashFrame(), nullptr);
 }
 
+// The user closes the main window while the splash still waits out its
+// minimum time: the splash goes with it, at once.
+TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
+{
+    StartupHooks h = hooks();
+    h.makeMainFrame = [](const txcore::FrameServices&) -> wxFrame* {
+        return new wxFrame(nullptr, wxID_ANY, "main");
+    };
+    const korr::startup::StartupHooksHook::Scope startupHooks(std::move(h));
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    gw::SplashFrame* splash = app->splashFrame();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(app->mainFrame(), nullptr);
+    EXPECT_TRUE(splash->closeRequested());
+    if (splash->minimumTimeReached())
+        GTEST_SKIP() << "the start took longer than the splash's minimum time";
+    std::optional<bool> waitedOut;
+    splash->closed.connect([&] { waitedOut = splash->minimumTimeReached(); });
+    delete app->mainFrame();
+    ASSERT_TRUE(waitedOut.has_value()) << "the splash stayed";
+    wxYield();
+    EXPECT_EQ(app->splashFrame(), nullptr);
+    EXPECT_FALSE(*waitedOut) << "the splash waited out its minimum time";
+}
+
 TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
 {
     // What the process holds before: no icons, another maker, no vendor.

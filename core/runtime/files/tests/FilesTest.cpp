@@ -79,16 +79,21 @@ TEST(Files, ProgramFolderLiesBelowMakerAndProduct)
 {
     korr::testing::TempDir dir;
     String over(dir.path().wstring());
-    korr::setRoamingDataOverride(over);
-    String folder = korr::programFolder(1, true);
-    korr::setRoamingDataOverride(String());
+    String folder;
+    {
+        const korr::RoamingDataOverrideScope roaming(over);
+        folder = korr::programFolder(1, true);
+    }
+    EXPECT_NE(korr::programFolder(1, false), folder) << "the guard put the user's folder back";
     EXPECT_EQ(folder, korr::combinePath(korr::combinePath(over, "KORR"), "TXv4"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.toStdWString()));
 
-    korr::setDocumentsOverride(pathText(dir / "docs"));
-    String logs = korr::programDataPath("Logs");
-    String notCreated = korr::programDataPath("Later", false);
-    korr::setDocumentsOverride(String());
+    String logs, notCreated;
+    {
+        const korr::DocumentsOverrideScope documents(pathText(dir / "docs"));
+        logs = korr::programDataPath("Logs");
+        notCreated = korr::programDataPath("Later", false);
+    }
     EXPECT_EQ(logs, pathText(dir / "docs" / "KORR" / "TXv4" / "Logs"));
     EXPECT_TRUE(fs::is_directory(dir / "docs" / "KORR" / "TXv4" / "Logs"));
     EXPECT_FALSE(fs::exists(notCreated.toUtf8()));

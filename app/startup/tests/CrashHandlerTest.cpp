@@ -227,8 +227,8 @@ TEST(CrashHandler, ALockedLogDoesNotStopTheReport)
         static const korr::logging::ScopedGlobalLogger stuckLog(
             std::make_unique<korr::logging::Logger>(std::make_unique<StuckPolicy>(gate)));
         std::thread([] { korr::logging::logInfo("stuck"); }).detach();
-        while (!gate.entered)
-            std::this_thread::yield();
+        if (!korr::testing::waitUntil([] { return gate.entered.load(); }))
+            _exit(93);
         *static_cast<volatile int*>(nullptr) = 1;
     });
     ASSERT_TRUE(WIFSIGNALED(status));

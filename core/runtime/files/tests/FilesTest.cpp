@@ -99,6 +99,23 @@ TEST(Files, ProgramFolderLiesBelowMakerAndProduct)
     EXPECT_FALSE(fs::exists(notCreated.toUtf8()));
 }
 
+TEST(Files, TheApplicationFolderIsReplacedForAGuardsLife)
+{
+    korr::testing::TempDir dir;
+    const String own = korr::applicationFolder();
+    EXPECT_EQ(own, pathText(fs::path(korr::executablePath().toUtf8()).parent_path()));
+    {
+        const korr::ApplicationFolderScope outer(pathText(dir / "outer"));
+        EXPECT_EQ(korr::applicationFolder(), pathText(dir / "outer"));
+        {
+            const korr::ApplicationFolderScope inner(pathText(dir / "inner"));
+            EXPECT_EQ(korr::applicationFolder(), pathText(dir / "inner"));
+        }
+        EXPECT_EQ(korr::applicationFolder(), pathText(dir / "outer"));
+    }
+    EXPECT_EQ(korr::applicationFolder(), own);
+}
+
 TEST(Files, UnknownSpecialFolderKindIsRefused)
 {
     try {

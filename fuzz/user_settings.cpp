@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::filesystem::remove_all(home / "KORR", ignored);
         std::filesystem::remove(home, ignored);
     });
-    korr::setRoamingDataOverride(korr::String(home.wstring()));
+    // For the whole run.
+    static const korr::RoamingDataOverrideScope roaming(korr::String(home.wstring()));
     korr::UserSettings keyMaker;
     keyMaker.setDefaultPassword(korr::String(L"fuzz"));
     keyMaker.toXml();

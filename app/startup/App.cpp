@@ -82,6 +82,9 @@ const StartupHooks& hooks()
 // started; OnInit reads it.
 struct EarlyState
 {
+    // The crash reporter, from the early start-up to the shut-down's step
+    // "uninstallCrashReporter" (kept to the end after a crash).
+    std::optional<CrashReporterScope> crashReporter;
     bool prepared = false;
     bool earlyDone = false;
     bool interactive = true;
@@ -183,7 +186,8 @@ std::optional<int> App::runEarlyStartup(const std::vector<String>& arguments)
     if (const auto& install = hooks().installCrashReporter) {
         if (!install())
             return 1;
-    } else if (!checkCrashReporterVersion() || !installCrashReporter()) {
+    } else if (!checkCrashReporterVersion() || !state.crashReporter.emplace()) {
+        state.crashReporter.reset();
         std::cerr << "txv4: the crash handler could not be installed" << std::endl;
         return 1;
     }
@@ -675,7 +679,7 @@ void App::registerShutDownSteps()
             shutdownJavaScriptPlatform();
         javaScriptStarted_ = false;
     });
-    shutDown.add(ShutDownStep::uninstallCrashReporter, [] { uninstallCrashReporter(); });
+    shutDown.add(ShutDownStep::uninstallCrashReporter, [] { early().crashReporter.reset(); });
     shutDownRegistered_ = true;
 }
 

@@ -13,10 +13,21 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace korr::startup {
+
+// Fixed when a reporter's guard begins, read by the handler: no allocation
+// there.
+struct CrashReportPlace
+{
+    char reportsFolder[platform::signalsafe::kPathBufferSize] = {};
+    // "TXv4 4.0.0.0": the program and its version.
+    char program[128] = {};
+};
+
 namespace {
 
 namespace safe = platform::signalsafe;
@@ -24,14 +35,12 @@ namespace safe = platform::signalsafe;
 // Enough for the handler's frames and backtrace's unwinding.
 constexpr std::size_t kAltStackSize = 256 * 1024;
 
-// Fixed at installation, read by the handler: no allocation there.
-char reportsFolderBytes[safe::kPathBufferSize];
+// Fixed when added, read by the handler: no allocation there.
 char logFileBytes[safe::kPathBufferSize];
-// "TXv4 4.0.0.0": the program and its version.
-char programBytes[128];
 std::atomic<bool> logFileSet{false};
-std::atomic<bool> installed{false};
 std::atomic<bool> handling{false};
+// The place of a crash that finds no reporter: no folder, no program name.
+const CrashReportPlace kNowhere{};
 
 // ---- Async-signal-safe output ---------------------------------------------
 
@@ -126,9 +135,9 @@ void formatUtc(char* out, std::time_t t)
 // and used only when it is a real folder of this user's own that no one else
 // may enter; everything below it is made and opened relative to its
 // descriptor, so a name swapped for a link after the check leads nowhere.
-int makeReportFolder()
+int makeReportFolder(const CrashReportPlace& place)
 {
-    const int reports = safe::openPrivateFolder(reportsFolderBytes);
+    const int reports = safe::openPrivateFolder(place.reportsFolder);
     if (reports < 0)
         return -1;
     char stamp[20];
@@ -165,12 +174,12 @@ int createIn(int folder, const char* name)
     return safe::createFileAt(folder, name);
 }
 
-void writeStack(int folder, const platform::FatalSignal& signal)
+void writeStack(const CrashReportPlace& place, int folder, const platform::FatalSignal& signal)
 {
     const int fd = createIn(folder, "stack.txt");
     if (fd < 0)
         return;
-    put(fd, programBytes);
+    put(fd, place.program);
     put(fd, " crashed: ");
     put(fd, signal.name);
     put(fd, " (");
@@ -211,8 +220,12 @@ void handleCrash(const platform::FatalSignal& signal)
     if (handling.exchange(true))
         platform::waitForever();
     onCrash();
-    const int folder = makeReportFolder();
-    writeStack(folder, signal);
+    // The handlers are restored before the last reporter's place goes, so
+    // there is one; without it the report goes to the standard error.
+    const CrashReportPlace* reporter = CrashReporterHook::get();
+    const CrashReportPlace& place = reporter ? *reporter : kNowhere;
+    const int folder = reporter ? makeReportFolder(place) : -1;
+    writeStack(place, folder, signal);
     if (folder >= 0) {
         copyLog(folder);
         safe::closeDescriptor(folder);
@@ -237,11 +250,10 @@ void threadLeave()
 // the hook as the guard ends still finds it.
 const ThreadCrashHooks kThreadHooks{&threadEnter, &threadLeave};
 
-std::optional<ThreadCrashHooksHook::Scope>& threadHooks()
-{
-    static std::optional<ThreadCrashHooksHook::Scope> guard;
-    return guard;
-}
+// The live reporters' guards: the first installs the signal handlers, the
+// last restores them.
+std::mutex reportersLock;
+int liveReporters = 0;
 
 bool copyBytes(char* out, std::size_t size, const std::string& text)
 {
@@ -270,43 +282,62 @@ bool checkCrashReporterVersion()
     return crashReporterVersionAccepted(crashReporterVersion());
 }
 
-bool installCrashReporter(const String& reportsFolder)
+struct CrashReporterScope::State
 {
-    if (installed.load())
-        return true;
+    CrashReportPlace place;
+    std::optional<CrashReporterHook::Scope> reporter;
+    std::optional<ThreadCrashHooksHook::Scope> threadHooks;
+};
+
+CrashReporterScope::CrashReporterScope(const String& reportsFolder)
+    : state_(std::make_unique<State>())
+{
+    CrashReportPlace& place = state_->place;
     const String folder =
         reportsFolder.empty() ? combinePath(userDataFolder(), String("crashes")) : reportsFolder;
     const std::string bytes = nativeBytesOfPath(folder);
-    if (bytes.empty() || !copyBytes(reportsFolderBytes, sizeof reportsFolderBytes, bytes))
-        return false;
+    if (bytes.empty() || !copyBytes(place.reportsFolder, sizeof place.reportsFolder, bytes))
+        return;
     // Made now when it can be; a crash tries again, and without a usable
     // folder reports on the standard error.
     platform::ensurePrivateFolder(bytes);
-    if (!copyBytes(programBytes, sizeof programBytes,
+    if (!copyBytes(place.program, sizeof place.program,
                    (String(appName) + String(" ") + String(appVersion)).toUtf8()))
-        return false;
-    // The unwinder allocates on its first use: never first in the handler.
-    platform::prepareBacktrace();
-    if (!platform::installFatalSignalHandler(&handleCrash))
-        return false;
-    installCrashHandlerInThread();
-    threadHooks().emplace(&kThreadHooks);
-    installed.store(true);
-    return true;
+        return;
+    const std::lock_guard<std::mutex> guard(reportersLock);
+    if (liveReporters == 0) {
+        // The unwinder allocates on its first use: never first in the handler.
+        platform::prepareBacktrace();
+        if (!platform::installFatalSignalHandler(&handleCrash))
+            return;
+        installCrashHandlerInThread();
+    }
+    ++liveReporters;
+    state_->reporter.emplace(&place);
+    state_->threadHooks.emplace(&kThreadHooks);
 }
 
-void uninstallCrashReporter()
+CrashReporterScope::~CrashReporterScope()
 {
-    if (!installed.exchange(false))
+    if (!state_->reporter)
         return;
-    threadHooks().reset();
-    platform::restoreFatalSignalHandlers();
-    uninstallCrashHandlerFromThread();
+    const std::lock_guard<std::mutex> guard(reportersLock);
+    state_->threadHooks.reset();
+    if (--liveReporters == 0) {
+        platform::restoreFatalSignalHandlers();
+        uninstallCrashHandlerFromThread();
+    }
+    state_->reporter.reset();
+}
+
+bool CrashReporterScope::installed() const noexcept
+{
+    return state_->reporter.has_value();
 }
 
 bool crashReporterInstalled()
 {
-    return installed.load();
+    return CrashReporterHook::get() != nullptr;
 }
 
 void installCrashHandlerInThread()
@@ -336,7 +367,8 @@ int onCrash()
 
 String crashReportsFolder()
 {
-    return installed.load() ? pathFromNativeBytes(reportsFolderBytes) : String();
+    const CrashReportPlace* place = CrashReporterHook::get();
+    return place ? pathFromNativeBytes(place->reportsFolder) : String();
 }
 
 } // namespace korr::startup

@@ -14,13 +14,16 @@
 // The handler runs on an alternate signal stack, so that a stack overflow is
 // reported too: each thread needs its own, which installCrashHandlerInThread
 // gives the calling thread (korr::Thread workers get theirs through the
-// thread hooks installCrashReporter sets). In the handler only
+// thread hooks a CrashReporterScope sets). In the handler only
 // async-signal-safe calls are made; the trace log is flushed only when its
 // mutex can be taken without waiting (the crashed thread may hold it).
 //
-// Install and uninstall on the main thread before worker threads start and
-// after they ended.
+// Begin and end the reporter's guard on the main thread before worker
+// threads start and after they ended.
 #include "core/foundation/base/String.h"
+#include "platform/hooks/GlobalHook.h"
+
+#include <memory>
 
 namespace korr::startup {
 
@@ -41,18 +44,44 @@ CrashReporterVersion crashReporterVersion();
 // crashReporterVersionAccepted of crashReporterVersion().
 bool checkCrashReporterVersion();
 
-// Installs the signal handlers for the process and the alternate stack of the
-// calling thread, and the hooks of worker threads. Reports go to
+// Where the reports of the reporter in effect go and the program they name,
+// fixed when its guard begins: the handler reads them without allocating.
+struct CrashReportPlace;
+struct CrashReporterTag;
+// The reporter in effect: the innermost live CrashReporterScope's place (a
+// pointer, read by the handler with one atomic load).
+using CrashReporterHook = GlobalHook<CrashReporterTag, const CrashReportPlace*>;
+
+// The crash reporter for the guard's life. The first live guard installs the
+// signal handlers for the process and the alternate stack of the calling
+// thread, and the hooks of worker threads; the last one to end restores the
+// signal handlers found at installation and drops the calling thread's
+// alternate stack (after a crash no guard ends: the crashed process keeps its
+// handler to the end). Reports go to the innermost live guard's
 // `reportsFolder` (made private when missing), by default the folder
 // "crashes" of the user's program folder. When at the crash that folder is
 // not a real folder of this user's own (a link, another user's, open to
 // others, or impossible to make), the stack goes to the standard error
-// instead and nothing is written there. False when a handler cannot be
-// installed or the folder's path is too long (then nothing is installed).
-bool installCrashReporter(const String& reportsFolder = String());
-// Restores the signal handlers found at installation and drops the calling
-// thread's alternate stack. Never called after a crash.
-void uninstallCrashReporter();
+// instead and nothing is written there.
+class CrashReporterScope
+{
+public:
+    explicit CrashReporterScope(const String& reportsFolder = String());
+    ~CrashReporterScope();
+    CrashReporterScope(const CrashReporterScope&) = delete;
+    CrashReporterScope& operator=(const CrashReporterScope&) = delete;
+
+    // False when a handler could not be installed or the folder's path is
+    // too long: then the guard installed nothing.
+    bool installed() const noexcept;
+    explicit operator bool() const noexcept { return installed(); }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Whether a reporter's guard is live.
 bool crashReporterInstalled();
 
 // The calling thread's alternate signal stack (kept until uninstalled or the
@@ -68,7 +97,7 @@ void addCrashReportLogFile(const String& path);
 // own flush is.
 int onCrash();
 
-// The reports folder given at installation (empty before).
+// The reports folder of the reporter in effect (empty without one).
 String crashReportsFolder();
 
 } // namespace korr::startup

@@ -259,14 +259,13 @@ class StatisticsCacheOnDiskTest : public ChannelStatisticsTest
 protected:
     void SetUp() override
     {
-        korr::setRoamingDataOverride(korr::testing::pathText(dir_.path() / "data"));
         const std::filesystem::path log = dir_.path() / "run.qlo";
         std::ofstream(log) << "log";
         host_.logPath = korr::testing::pathText(log);
     }
-    void TearDown() override { korr::setRoamingDataOverride(korr::String()); }
 
     korr::testing::TempDir dir_;
+    const korr::RoamingDataOverrideScope roaming_{korr::testing::pathText(dir_.path() / "data")};
 };
 
 TEST_F(StatisticsCacheOnDiskTest, SavedStatisticsAndPeaksComeBackForTheSameLogAndSettings)

@@ -436,7 +436,7 @@ TEST(LogFileLoader, ALoadedLogListsItsInternalChannelsAndProxies)
 TEST(LogFileLoader, TheLoadTakesTheStatisticsCachesOfItsChannels)
 {
     korr::testing::TempDir dir;
-    korr::setRoamingDataOverride(korr::testing::pathText(dir.path() / "data"));
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir.path() / "data"));
     const std::filesystem::path path = dir.path() / "run.qlo";
     std::ofstream(path) << "log";
     const std::string name = korr::testing::pathText(path).toStdString();
@@ -462,7 +462,6 @@ TEST(LogFileLoader, TheLoadTakesTheStatisticsCachesOfItsChannels)
     EXPECT_EQ(loaded.decimals, 3);
     EXPECT_EQ(loaded.mean, 1.5);
     second.file->close();
-    korr::setRoamingDataOverride(korr::String());
 }
 
 TEST(LogFileLoader, EveryRebuildRefreshesTheChannelsFirst)

@@ -61,10 +61,9 @@ TEST(ChannelCacheFiles, TheFolderIsNamedAfterTheHashOfThePathsUtf16UnitsAndItsFi
 TEST(ChannelCacheFiles, TheFolderLiesInTheCacheFolderOfTheApplicationData)
 {
     korr::testing::TempDir dir;
-    korr::setRoamingDataOverride(korr::testing::pathText(dir.path()));
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir.path()));
     const String path("/logs/run 1.qlo");
     const String folder = lumo::channelCacheFolder(path);
-    korr::setRoamingDataOverride(String());
     const std::filesystem::path expected =
         dir.path() / "KORR" / "TXv4" / "cache" / lumo::channelCacheFolderName(path).toStdString();
     EXPECT_EQ(folder.toStdString(), expected.string());

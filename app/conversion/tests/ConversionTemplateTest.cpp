@@ -553,15 +553,17 @@ TEST_F(ConversionTemplateTest, FindTemplatesReportsUnreadableFilesOnce)
 
 TEST_F(ConversionTemplateTest, TemplateFoldersInOrderEndingWithTheStoredFolder)
 {
-    korr::setRoamingDataOverride(path("roaming"));
-    korr::setDocumentsOverride(path("docs"));
     FakeConversionPrompts prompts;
-    prompts.last = path("stored");
-    const std::vector<korr::String> folders = templateFolders(prompts);
-    prompts.last.clear();
-    const std::size_t withoutStored = templateFolders(prompts).size();
-    korr::setRoamingDataOverride(korr::String());
-    korr::setDocumentsOverride(korr::String());
+    std::vector<korr::String> folders;
+    std::size_t withoutStored = 0;
+    {
+        const korr::RoamingDataOverrideScope roaming(path("roaming"));
+        const korr::DocumentsOverrideScope documents(path("docs"));
+        prompts.last = path("stored");
+        folders = templateFolders(prompts);
+        prompts.last.clear();
+        withoutStored = templateFolders(prompts).size();
+    }
 
     const korr::String product = path("docs/KORR/TXv4");
     ASSERT_EQ(folders.size(), 5u);

@@ -20,6 +20,7 @@
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -40,6 +41,8 @@ using korr::String;
 namespace {
 
 using WindowPtr = korr::RefCountedGuardedPtr<DockedWindow>;
+// The display's answers, then the posted calls (the area's deferred updates).
+using korr::testing::settle;
 
 wxPoint g_mouse(0, 0);
 wxPoint testMouse()
@@ -74,13 +77,6 @@ protected:
         settle();
         mouse.reset();
         DockAutoHidePanel::setAutohideFrames(savedFrames);
-    }
-    static void settle()
-    {
-        wxTheApp->ProcessPendingEvents();
-        korr::MessageDelegateServer& server = korr::MessageDelegateServer::instance();
-        if (server.pendingCount() > 0)
-            server.ProcessPendingEvents();
     }
     wxWindow* view(const char* name = "view")
     {
@@ -689,11 +685,12 @@ TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
     wxImage shot;
     // The flyout's caption paints a turn or two after the strips.
     int turns = 0;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        shot = korr::gui::wx::captureScreen(frame->GetScreenRect());
-        return ++turns > 20 && !area->strip(2)->dirty() && !area->strip(4)->dirty();
-    });
+    korr::testing::settleUntil(
+        [&] {
+            shot = korr::gui::wx::captureScreen(frame->GetScreenRect());
+            return ++turns > 20 && !area->strip(2)->dirty() && !area->strip(4)->dirty();
+        },
+        korr::testing::kEventWait, korr::testing::Round::Yield);
     shot.SaveFile(korr::testing::screenshotPath("workspace-auto-hide.png").string(),
                   wxBITMAP_TYPE_PNG);
     const DockRect content = area->areaClientRect();

@@ -151,7 +151,7 @@ TEST_F(HookTest, ShutDownReleasesWaitingThreadsAndRefusesNewOnes)
 TEST(ExtensionLookup, FindsTheDefinitionsFileInTheEdxFolderOnly)
 {
     korr::testing::TempDir dir;
-    korr::setRoamingDataOverride(korr::testing::pathText(dir / "roaming"));
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "roaming"));
     const fs::path edx = fs::path(korr::specialFolderPath(1, true).toUtf8()) / "edx";
     korr::testing::writeFile(edx / "KX9.pins.edx", "<edx/>");
     korr::testing::writeFile(edx / "OTHER.edx", "<other/>");
@@ -179,7 +179,6 @@ TEST(ExtensionLookup, FindsTheDefinitionsFileInTheEdxFolderOnly)
             EXPECT_EQ(vdf.extensionSources().size(), 1u);
         }
     }
-    korr::setRoamingDataOverride(korr::String());
 }
 
 } // namespace

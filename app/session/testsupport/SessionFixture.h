@@ -68,7 +68,6 @@ protected:
 
     void SetUp() override
     {
-        korr::setRoamingDataOverride(korr::testing::pathText(dir.path()));
         mediator =
             std::make_unique<EcuMediator>(host.appServices(), host, host, dialogs, clock.clock());
         ecu = mediator->ecu();
@@ -85,7 +84,6 @@ protected:
         if (ecu)
             ecu->setDefinition(nullptr);
         mediator.reset();
-        korr::setRoamingDataOverride(korr::String());
     }
 
     std::shared_ptr<txcore::Session> makeSession(int options = 0)
@@ -94,6 +92,7 @@ protected:
     }
 
     korr::testing::TempDir dir;
+    const korr::RoamingDataOverrideScope roaming{korr::testing::pathText(dir.path())};
     korr::UserSettings settings{korr::testing::pathText(dir / "user_settings.xml")};
     CountingFrame frame;
     txcore::SessionServices services{settings};

@@ -30,13 +30,11 @@ class UserFoldersTest : public ::testing::Test
 protected:
     UserFoldersTest()
     {
-        korr::setDocumentsOverride(folderPathText(dir / "documents"));
         UserSettings::setMachineFolder(folderPathText(dir / "machine"));
         notifier_.emplace([] {});
     }
     ~UserFoldersTest() override
     {
-        korr::setDocumentsOverride(String());
         UserSettings::setMachineFolder(String());
         notifier_.reset();
     }
@@ -59,6 +57,7 @@ protected:
     }
 
     korr::testing::TempDir dir;
+    const korr::DocumentsOverrideScope documents_{folderPathText(dir / "documents")};
     std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 

@@ -568,7 +568,7 @@ TEST_F(StoreTest, RecentFiles)
 TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
 {
     // The key lives in the user's program folder.
-    korr::setRoamingDataOverride(pathText(dir / "home"));
+    const korr::RoamingDataOverrideScope roaming(pathText(dir / "home"));
     const fs::path keyFile = dir / "home" / "KORR" / "TXv4" / "password.key";
     {
         UserSettings s;
@@ -635,5 +635,4 @@ TEST_F(StoreTest, TheDefaultPasswordIsStoredEnciphered)
         other.fromXml(xml);
         EXPECT_NE(other.defaultPassword(), String("secret"));
     }
-    korr::setRoamingDataOverride(String());
 }

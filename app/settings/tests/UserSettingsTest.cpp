@@ -21,21 +21,13 @@ namespace {
 class SettingsFolders : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        korr::setRoamingDataOverride(String((dir / "roaming").wstring()));
-        korr::setDocumentsOverride(String((dir / "documents").wstring()));
-    }
-    void TearDown() override
-    {
-        korr::setRoamingDataOverride(String());
-        korr::setDocumentsOverride(String());
-    }
     String documentsFolder(const char* name) const
     {
         return String((dir / "documents" / "KORR" / "TXv4" / name).wstring());
     }
     korr::testing::TempDir dir;
+    const korr::RoamingDataOverrideScope roaming{String((dir / "roaming").wstring())};
+    const korr::DocumentsOverrideScope documents{String((dir / "documents").wstring())};
 };
 
 } // namespace

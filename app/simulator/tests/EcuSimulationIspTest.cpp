@@ -37,16 +37,17 @@ public:
     void SetUp() override
     {
         dir_.emplace();
-        korr::setRoamingDataOverride(korr::testing::pathText(dir_->path()));
+        roaming_.emplace(korr::testing::pathText(dir_->path()));
     }
     void TearDown() override
     {
-        korr::setRoamingDataOverride(korr::String());
+        roaming_.reset();
         dir_.reset();
     }
 
 private:
     std::optional<korr::testing::TempDir> dir_;
+    std::optional<korr::RoamingDataOverrideScope> roaming_;
 };
 
 const auto* const userDataEnvironment =

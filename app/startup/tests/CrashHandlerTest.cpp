@@ -102,7 +102,9 @@ int runCrashingChild(const fs::path& reports, const fs::path& log,
                 std::make_unique<korr::logging::FileLoggerPolicy>(log.string())));
         korr::logging::logInfo("before the crash");
         addCrashReportLogFile(String(log.wstring()));
-        if (!installCrashReporter(String(reports.wstring())))
+        // Until the child ends: _exit runs no destructor.
+        const CrashReporterScope reporter(String(reports.wstring()));
+        if (!reporter)
             _exit(90);
         body();
         _exit(91);
@@ -225,8 +227,8 @@ TEST(CrashHandler, ALockedLogDoesNotStopTheReport)
         static const korr::logging::ScopedGlobalLogger stuckLog(
             std::make_unique<korr::logging::Logger>(std::make_unique<StuckPolicy>(gate)));
         std::thread([] { korr::logging::logInfo("stuck"); }).detach();
-        while (!gate.entered)
-            std::this_thread::yield();
+        if (!korr::testing::waitUntil([] { return gate.entered.load(); }))
+            _exit(93);
         *static_cast<volatile int*>(nullptr) = 1;
     });
     ASSERT_TRUE(WIFSIGNALED(status));
@@ -244,21 +246,58 @@ TEST(CrashHandler, InstallAndUninstallRestoreTheHandlers)
     struct sigaction before
     {};
     sigaction(SIGSEGV, nullptr, &before);
-    ASSERT_TRUE(installCrashReporter(String((dir / "crashes").wstring())));
-    EXPECT_TRUE(crashReporterInstalled());
-    EXPECT_EQ(crashReportsFolder(), String((dir / "crashes").wstring()));
-    stack_t stack{};
-    sigaltstack(nullptr, &stack);
-    EXPECT_FALSE(stack.ss_flags & SS_DISABLE) << "the thread has its alternate stack";
-    EXPECT_EQ(onCrash(), 1);
-
-    uninstallCrashReporter();
+    {
+        const CrashReporterScope reporter(String((dir / "crashes").wstring()));
+        ASSERT_TRUE(reporter);
+        EXPECT_TRUE(crashReporterInstalled());
+        EXPECT_EQ(crashReportsFolder(), String((dir / "crashes").wstring()));
+        struct sigaction during
+        {};
+        sigaction(SIGSEGV, nullptr, &during);
+        EXPECT_NE(during.sa_sigaction, before.sa_sigaction);
+        stack_t stack{};
+        sigaltstack(nullptr, &stack);
+        EXPECT_FALSE(stack.ss_flags & SS_DISABLE) << "the thread has its alternate stack";
+        EXPECT_EQ(onCrash(), 1);
+        {
+            // A guard within sends the reports elsewhere for its life; the
+            // handlers stay until the outer one ends.
+            const CrashReporterScope inner(String((dir / "inner").wstring()));
+            ASSERT_TRUE(inner);
+            EXPECT_EQ(crashReportsFolder(), String((dir / "inner").wstring()));
+        }
+        EXPECT_EQ(crashReportsFolder(), String((dir / "crashes").wstring()));
+        struct sigaction afterInner
+        {};
+        sigaction(SIGSEGV, nullptr, &afterInner);
+        EXPECT_EQ(afterInner.sa_sigaction, during.sa_sigaction);
+        sigaltstack(nullptr, &stack);
+        EXPECT_FALSE(stack.ss_flags & SS_DISABLE) << "the inner guard left the stack";
+    }
     EXPECT_FALSE(crashReporterInstalled());
+    EXPECT_EQ(crashReportsFolder(), String());
     struct sigaction after
     {};
     sigaction(SIGSEGV, nullptr, &after);
     EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
     EXPECT_TRUE(fs::is_empty(dir / "crashes"));
+}
+
+TEST(CrashHandler, TheInnermostReporterGetsTheReport)
+{
+    korr::testing::TempDir dir;
+    const fs::path outer = dir / "crashes";
+    const fs::path inner = dir / "inner";
+    const int status = runCrashingChild(outer, dir / "trace.log", [&] {
+        const CrashReporterScope within(String(inner.wstring()));
+        if (!within)
+            _exit(92);
+        std::abort();
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_EQ(reportFolders(inner).size(), 1u);
+    EXPECT_TRUE(reportFolders(outer).empty());
 }
 
 TEST(CrashHandler, AReportsFolderNotPrivatelyOursGetsNothing)

@@ -60,14 +60,13 @@ public:
 class TraceLogFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override { korr::setRoamingDataOverride(korr::testing::pathText(dir.path())); }
     void TearDown() override
     {
         traceLog.reset();
         removeWxLogTarget();
-        korr::setRoamingDataOverride(String());
     }
     korr::testing::TempDir dir;
+    const korr::RoamingDataOverrideScope roaming{korr::testing::pathText(dir.path())};
     // The guard of a log a test set up.
     std::unique_ptr<ScopedGlobalLogger> traceLog;
 };

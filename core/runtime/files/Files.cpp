@@ -35,11 +35,10 @@ using native_path::toPath;
 
 namespace {
 
+// The executable's folder, found at first use.
 struct FolderState
 {
     std::mutex lock;
-    String roamingOverride;
-    String documentsOverride;
     String applicationFolder;
     bool applicationFolderSet = false;
 };
@@ -83,9 +82,9 @@ std::size_t trailingDigits(const String& text, std::size_t end, std::uint64_t& v
 
 String specialFolderOverride(int kind)
 {
-    FolderState& state = folderState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    return kind == 1 ? state.roamingOverride : kind == 4 ? state.documentsOverride : String();
+    return kind == 1   ? RoamingDataOverrideHook::get()
+           : kind == 4 ? DocumentsOverrideHook::get()
+                       : String();
 }
 
 void report(const ScanFolderOptions& o, const String& message)
@@ -445,20 +444,6 @@ String commonDataPath(const String& relative, bool create)
     return belowProgramFolder(3, relative, create);
 }
 
-void setRoamingDataOverride(const String& folder)
-{
-    FolderState& state = folderState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.roamingOverride = folder;
-}
-
-void setDocumentsOverride(const String& folder)
-{
-    FolderState& state = folderState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.documentsOverride = folder;
-}
-
 String executablePath()
 {
     return pathFromNativeBytes(platform::executablePath());
@@ -466,6 +451,8 @@ String executablePath()
 
 String applicationFolder()
 {
+    if (const String& replaced = ApplicationFolderHook::get(); !replaced.empty())
+        return replaced;
     FolderState& state = folderState();
     std::lock_guard<std::mutex> guard(state.lock);
     if (!state.applicationFolderSet) {
@@ -475,14 +462,6 @@ String applicationFolder()
         state.applicationFolderSet = true;
     }
     return state.applicationFolder;
-}
-
-void setApplicationFolder(const String& folder)
-{
-    FolderState& state = folderState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.applicationFolder = folder;
-    state.applicationFolderSet = true;
 }
 
 String programFilesX86Folder()

@@ -9,6 +9,7 @@
 // an empty String on any file-system error (the last error of platform/errors
 // tells which); the few that raise say so.
 #include "core/foundation/paths/Paths.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
 #include <cstdint>
@@ -93,13 +94,27 @@ String userDataPath(const String& relative, bool create = true);
 String programDataPath(const String& relative, bool create = true); // documents
 String commonDataPath(const String& relative, bool create = true);
 
-// Overrides of the roaming-data and documents folders (help generation).
-void setRoamingDataOverride(const String& folder);
-void setDocumentsOverride(const String& folder);
+// Overrides of the roaming-data (kind 1) and documents (kind 4) folders, for
+// tests and fuzz targets that keep the user's own folders out of reach; an
+// empty folder is no override. Each is set for the life of its guard, which
+// puts the one before back:
+//   const korr::RoamingDataOverrideScope roaming(folder);
+// Read by every call above on any thread: a guard ends only when no other
+// thread may still ask for these folders.
+struct RoamingDataOverrideTag;
+using RoamingDataOverrideHook = GlobalHook<RoamingDataOverrideTag, String>;
+using RoamingDataOverrideScope = RoamingDataOverrideHook::Scope;
+struct DocumentsOverrideTag;
+using DocumentsOverrideHook = GlobalHook<DocumentsOverrideTag, String>;
+using DocumentsOverrideScope = DocumentsOverrideHook::Scope;
 
-// The folder of the running executable, fixed at first use; replaceable.
+// The folder of the running executable, fixed at first use; a guard of
+// ApplicationFolderHook puts another in its place for its life (empty: the
+// executable's folder again).
 String applicationFolder();
-void setApplicationFolder(const String& folder);
+struct ApplicationFolderTag;
+using ApplicationFolderHook = GlobalHook<ApplicationFolderTag, String>;
+using ApplicationFolderScope = ApplicationFolderHook::Scope;
 String executablePath();
 String programFilesX86Folder();
 

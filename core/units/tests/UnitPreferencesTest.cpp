@@ -244,11 +244,7 @@ TEST(UnitPreferencesFile, ReloadTakesTheUserFileBeforeTheDefault)
 TEST(UnitPreferencesFile, SaveWritesTheUserFileThatReloadReads)
 {
     korr::testing::TempDir dir;
-    setRoamingDataOverride(pathText(dir.path()));
-    struct Restore
-    {
-        ~Restore() { setRoamingDataOverride(String()); }
-    } restore;
+    const korr::RoamingDataOverrideScope roaming(pathText(dir.path()));
 
     FakeSession session;
     UnitPreferences prefs(session);

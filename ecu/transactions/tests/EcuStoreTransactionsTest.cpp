@@ -155,7 +155,7 @@ TEST_F(StoreTxnTest, StressTestImagesAreRepeatableAndInRange)
 TEST_F(StoreTxnTest, StressTestIterationsWriteStoreReadSaveAndVerify)
 {
     korr::testing::TempDir dir;
-    korr::setRoamingDataOverride(korr::testing::pathText(dir.path()));
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir.path()));
     auto t = make<EcuWriteStressTest>(2u);
     host.runImmediately(t.get(), client.signals);
     for (std::uint32_t i = 0; i < 2; ++i) {
@@ -185,13 +185,12 @@ TEST_F(StoreTxnTest, StressTestIterationsWriteStoreReadSaveAndVerify)
             loadCalibrationFile(korr::testing::pathText(run / name), *definition, warnings);
         ASSERT_TRUE(loaded) << name;
     }
-    korr::setRoamingDataOverride(korr::String());
 }
 
 TEST_F(StoreTxnTest, StressTestStopsAtTheFirstFailure)
 {
     korr::testing::TempDir dir;
-    korr::setRoamingDataOverride(korr::testing::pathText(dir.path()));
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir.path()));
     struct Case
     {
         const char* name;
@@ -217,7 +216,6 @@ TEST_F(StoreTxnTest, StressTestStopsAtTheFirstFailure)
         EXPECT_EQ(t->iteration, 0u);
         EXPECT_EQ(f.engine().count("writeCal"), 1);
     }
-    korr::setRoamingDataOverride(korr::String());
 }
 
 TEST_F(StoreTxnTest, EraseLogUsesTheFileEraseForQlsUnitsAndDisconnects)

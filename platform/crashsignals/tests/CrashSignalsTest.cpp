@@ -2,6 +2,7 @@
 // and ends the process with the signal's default action; alternate stacks,
 // backtraces and the other calls a handler makes.
 #include "platform/crashsignals/CrashSignals.h"
+#include "testing/TestSupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -191,8 +192,10 @@ TEST(CrashSignalsDeathTest, WaitingForeverOutlastsHandledSignals)
                 pthread_sigmask(SIG_BLOCK, &usr1, nullptr);
                 for (int i = 1; i <= 3; ++i) {
                     kill(getpid(), SIGUSR1);
-                    while (usr1Count.load() < i)
-                        std::this_thread::yield();
+                    // Without the count the process is not ended: the death
+                    // test then fails on its exit.
+                    if (!korr::testing::waitUntil([i] { return usr1Count.load() >= i; }))
+                        std::_Exit(3);
                 }
                 kill(getpid(), SIGTERM);
             }).detach();

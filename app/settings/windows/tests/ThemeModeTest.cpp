@@ -38,18 +38,13 @@ constexpr RgbaColour rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 class ThemeMode : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        korr::setRoamingDataOverride(String((dir.path() / "roaming").wstring()));
-        systemColours_.emplace(&platformColour);
-    }
+    void SetUp() override { systemColours_.emplace(&platformColour); }
     void TearDown() override
     {
         ui::clearSystemColourOverrides();
         systemColours_.reset();
         attachedGraphics_.reset();
         noGraphics_.reset();
-        korr::setRoamingDataOverride(String());
     }
     void attachApplication() { attachedGraphics_.emplace(&graphics_); }
     void writeThemeFile(bool dark)
@@ -59,6 +54,7 @@ protected:
     }
 
     korr::testing::TempDir dir;
+    const korr::RoamingDataOverrideScope roaming_{String((dir.path() / "roaming").wstring())};
     wx::AppGraphics graphics_;
     std::optional<wx::AppGraphicsHook::Scope> attachedGraphics_;
     // A test's own guard of no application state.

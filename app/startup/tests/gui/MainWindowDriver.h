@@ -82,6 +82,8 @@ inline Window waitForMainWindow(Display* display, pid_t pid)
     Window found = 0;
     waitUntil(
         [&] {
+            // Fifty walks of the display's window tree a second at most: each
+            // asks the server about every window, and the start takes seconds.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             found = findMainWindow(display, pid);
             if (!found)

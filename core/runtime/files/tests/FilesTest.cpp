@@ -79,19 +79,41 @@ TEST(Files, ProgramFolderLiesBelowMakerAndProduct)
 {
     korr::testing::TempDir dir;
     String over(dir.path().wstring());
-    korr::setRoamingDataOverride(over);
-    String folder = korr::programFolder(1, true);
-    korr::setRoamingDataOverride(String());
+    String folder;
+    {
+        const korr::RoamingDataOverrideScope roaming(over);
+        folder = korr::programFolder(1, true);
+    }
+    EXPECT_NE(korr::programFolder(1, false), folder) << "the guard put the user's folder back";
     EXPECT_EQ(folder, korr::combinePath(korr::combinePath(over, "KORR"), "TXv4"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.toStdWString()));
 
-    korr::setDocumentsOverride(pathText(dir / "docs"));
-    String logs = korr::programDataPath("Logs");
-    String notCreated = korr::programDataPath("Later", false);
-    korr::setDocumentsOverride(String());
+    String logs, notCreated;
+    {
+        const korr::DocumentsOverrideScope documents(pathText(dir / "docs"));
+        logs = korr::programDataPath("Logs");
+        notCreated = korr::programDataPath("Later", false);
+    }
     EXPECT_EQ(logs, pathText(dir / "docs" / "KORR" / "TXv4" / "Logs"));
     EXPECT_TRUE(fs::is_directory(dir / "docs" / "KORR" / "TXv4" / "Logs"));
     EXPECT_FALSE(fs::exists(notCreated.toUtf8()));
+}
+
+TEST(Files, TheApplicationFolderIsReplacedForAGuardsLife)
+{
+    korr::testing::TempDir dir;
+    const String own = korr::applicationFolder();
+    EXPECT_EQ(own, pathText(fs::path(korr::executablePath().toUtf8()).parent_path()));
+    {
+        const korr::ApplicationFolderScope outer(pathText(dir / "outer"));
+        EXPECT_EQ(korr::applicationFolder(), pathText(dir / "outer"));
+        {
+            const korr::ApplicationFolderScope inner(pathText(dir / "inner"));
+            EXPECT_EQ(korr::applicationFolder(), pathText(dir / "inner"));
+        }
+        EXPECT_EQ(korr::applicationFolder(), pathText(dir / "outer"));
+    }
+    EXPECT_EQ(korr::applicationFolder(), own);
 }
 
 TEST(Files, UnknownSpecialFolderKindIsRefused)

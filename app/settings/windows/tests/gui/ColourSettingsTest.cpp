@@ -551,7 +551,7 @@ TEST_F(ColourTables, TheUserSettingsCarryBothTables)
 TEST_F(ColourTables, TheThemeCommandStoresTheOtherThemeAndDropsTheChanges)
 {
     korr::testing::TempDir dir;
-    korr::setRoamingDataOverride(String((dir.path() / "roaming").wstring()));
+    const korr::RoamingDataOverrideScope roaming(String((dir.path() / "roaming").wstring()));
     const auto file = dir.path() / "user_settings.xml";
     const String path(file.wstring());
     {
@@ -568,5 +568,4 @@ TEST_F(ColourTables, TheThemeCommandStoresTheOtherThemeAndDropsTheChanges)
     const std::string saved = korr::testing::readFile(file);
     EXPECT_NE(saved.find("<colours/>"), std::string::npos) << saved;
     EXPECT_NE(saved.find("<gradients/>"), std::string::npos);
-    korr::setRoamingDataOverride(String());
 }

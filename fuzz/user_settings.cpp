@@ -151,11 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     // Saves the store makes go to a scratch file, never the user's own.
-    static const bool defaultPathSet = [] {
-        korr::Settings::setDefaultPath(scratch() + korr::String(L".saved"));
-        return true;
-    }();
-    (void)defaultPathSet;
+    static const korr::Settings::DefaultPathScope savesGo(scratch() + korr::String(L".saved"));
     try {
         korr::UserSettings& s = shared().store;
         s.setFilePath(scratch());

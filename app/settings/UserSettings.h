@@ -13,9 +13,9 @@
 //
 // Main thread only, as the store.
 #include "app/settings/IColourTables.h"
-#include "platform/hooks/GlobalHook.h"
 #include "core/models/model/Model.h"
 #include "core/runtime/settings/Settings.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <cstdint>
 #include <exception>
@@ -269,8 +269,12 @@ public:
     // The machine-wide defaults file read before the user's own:
     // "settings.xml" in the installation's data folder (read-only on Linux).
     static String machineSettingsPath();
-    static void setMachineFolder(const String& folder); // empty: the installation's
+    // The installation's data folder, or the folder a guard of
+    // MachineFolderHook puts in its place for its life.
     static String machineFolder();
+    struct MachineFolderTag;
+    using MachineFolderHook = GlobalHook<MachineFolderTag, String>;
+    using MachineFolderScope = MachineFolderHook::Scope;
 
     UserOptions& options() { return options_; }
     const UserOptions& options() const { return options_; }

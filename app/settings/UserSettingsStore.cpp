@@ -95,12 +95,6 @@ bool& serialising()
     return flag;
 }
 
-String& machineFolderOverride()
-{
-    static String folder;
-    return folder;
-}
-
 const wchar_t* const kFontDefaultShowTitle = L"font/default_show_title";
 const wchar_t* const kFontDefaultShowBorder = L"font/default_show_border";
 const wchar_t* const kFontMinPtSize = L"font/min_pt_size";
@@ -142,13 +136,8 @@ std::vector<String> splitFolderList(const String& text)
 // ---------------------------------------------------------------------------
 String UserSettings::machineFolder()
 {
-    const String& folder = machineFolderOverride();
+    const String folder = MachineFolderHook::get();
     return folder.empty() ? combinePath(applicationFolder(), L"data") : folder;
-}
-
-void UserSettings::setMachineFolder(const String& folder)
-{
-    machineFolderOverride() = folder;
 }
 
 String UserSettings::machineSettingsPath()

@@ -75,18 +75,13 @@ protected:
     MigrationTest()
     {
         notifier_.emplace([] {});
-        UserSettings::setMachineFolder(filePathText(dir / "machine"));
-        korr::Settings::setDefaultPath(filePathText(userFile()));
         fs::create_directories(userFile().parent_path());
     }
-    ~MigrationTest() override
-    {
-        notifier_.reset();
-        UserSettings::setMachineFolder(String());
-        korr::Settings::setDefaultPath(String());
-    }
+    ~MigrationTest() override { notifier_.reset(); }
     fs::path userFile() const { return dir / "roaming" / "user_settings.xml"; }
     korr::testing::TempDir dir;
+    const UserSettings::MachineFolderScope machine{filePathText(dir / "machine")};
+    const korr::Settings::DefaultPathScope userPath{filePathText(userFile())};
     std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 

@@ -30,14 +30,9 @@ class UserFoldersTest : public ::testing::Test
 protected:
     UserFoldersTest()
     {
-        UserSettings::setMachineFolder(folderPathText(dir / "machine"));
         notifier_.emplace([] {});
     }
-    ~UserFoldersTest() override
-    {
-        UserSettings::setMachineFolder(String());
-        notifier_.reset();
-    }
+    ~UserFoldersTest() override { notifier_.reset(); }
     fs::path defaultFolder(const char* name) const
     {
         return dir / "documents" / "KORR" / "TXv4" / name;
@@ -58,6 +53,7 @@ protected:
 
     korr::testing::TempDir dir;
     const korr::DocumentsOverrideScope documents_{folderPathText(dir / "documents")};
+    const UserSettings::MachineFolderScope machine_{folderPathText(dir / "machine")};
     std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
 

@@ -43,17 +43,10 @@ class StoreTest : public ::testing::Test
 protected:
     StoreTest()
     {
-        UserSettings::setMachineFolder(pathText(machineFolder()));
-        korr::Settings::setDefaultPath(pathText(userFile()));
         notifier_.emplace([this] { ++broadcasts; });
         fs::create_directories(userFile().parent_path());
     }
-    ~StoreTest() override
-    {
-        notifier_.reset();
-        UserSettings::setMachineFolder(String());
-        korr::Settings::setDefaultPath(String());
-    }
+    ~StoreTest() override { notifier_.reset(); }
     fs::path machineFolder() const { return dir / "machine"; }
     fs::path userFile() const { return dir / "roaming" / "user_settings.xml"; }
 
@@ -70,6 +63,8 @@ protected:
     };
 
     korr::testing::TempDir dir;
+    const UserSettings::MachineFolderScope machine{pathText(machineFolder())};
+    const korr::Settings::DefaultPathScope userPath{pathText(userFile())};
     int broadcasts = 0;
     std::optional<UserSettings::SettingsChangedNotifierHook::Scope> notifier_;
 };
@@ -336,9 +331,9 @@ TEST_F(StoreTest, AReadBroadcastsOnceAfterwardsAndSetsTheCommsOptions)
     // A holder that asks for a broadcast while the document is read.
     const UserSettings::UiRateAccessHook::Scope rateAccess(
         HeldValue<unsigned>{[] { return 24u; }, [&s](unsigned) { s.notifySettingsChanged(); }});
-    s.fromXml(String(document(
-        R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
-        R"(ui_fps="30")")));
+    s.fromXml(String(
+        document(R"({"port/hotplug":false,"port/high_baud":false,"port/high_baud_on_com":true})",
+                 R"(ui_fps="30")")));
     EXPECT_EQ(broadcasts, 1);
     const vellora::ProcessCommsOptions& comms = vellora::processCommsOptions();
     EXPECT_EQ(comms.hotplug.load(), 0u);

@@ -188,15 +188,13 @@ String Settings::filePath() const
 
 String Settings::defaultPath()
 {
+    String replaced = DefaultPathHook::get();
+    if (!replaced.empty())
+        return replaced;
     String& path = defaultPathValue();
     if (path.empty())
         path = combinePath(programFolder(1, true), L"user_settings.xml");
     return path;
-}
-
-void Settings::setDefaultPath(const String& path)
-{
-    defaultPathValue() = path;
 }
 
 void Settings::load()

@@ -8,11 +8,11 @@
 // one automatic save for the whole burst of changes that follows. The store
 // also owns named recent-file lists, each kept in a file of its own. The store
 // belongs to the main thread and does not lock.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Variant.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <map>
@@ -113,9 +113,13 @@ public:
     // The path last loaded from or saved to (or given), else the default.
     String filePath() const;
     void setFilePath(const String& path) { path_ = path; }
-    // "user_settings.xml" in the program's roaming data folder, fixed at first use.
+    // "user_settings.xml" in the program's roaming data folder, fixed at
+    // first use; a guard of DefaultPathHook puts another path in its place
+    // for its life (empty: that file again).
     static String defaultPath();
-    static void setDefaultPath(const String& path);
+    struct DefaultPathTag;
+    using DefaultPathHook = GlobalHook<DefaultPathTag, String>;
+    using DefaultPathScope = DefaultPathHook::Scope;
 
     bool isDirty() const { return dirty_; }
     const std::map<String, Variant>& values() const { return values_; }

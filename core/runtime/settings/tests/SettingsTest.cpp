@@ -39,9 +39,8 @@ struct BroadcastCounter
 class SettingsTest : public ::testing::Test
 {
 protected:
-    SettingsTest() { Settings::setDefaultPath(pathText(home / "user_settings.xml")); }
-    ~SettingsTest() override { Settings::setDefaultPath(String()); }
     korr::testing::TempDir home;
+    const Settings::DefaultPathScope defaultPath{pathText(home / "user_settings.xml")};
 };
 
 } // namespace
@@ -215,13 +214,12 @@ TEST_F(SettingsTest, AStoreLoadedBeforeItsFileExistsSavesPendingChangesAtTheEnd)
 {
     korr::testing::TempDir dir;
     const String path = pathText(dir / "first-run.xml");
-    Settings::setDefaultPath(path);
     {
+        const Settings::DefaultPathScope firstRun(path);
         Settings store;
         store.load();
         store.setValue(L"a", 1);
     }
-    Settings::setDefaultPath(String());
     Settings back(path);
     EXPECT_EQ(back.value(L"a").toInt(), 1);
 }

@@ -11,6 +11,7 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/frame/MainFrameState.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/EcuMediator.h"
@@ -25,6 +26,8 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
@@ -185,6 +188,147 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     wxMenuItem* last = file->FindItemByPosition(file->GetMenuItemCount() - 1);
     EXPECT_EQ(last->GetId(), frame->actions()->find("actions/exit")->id());
     EXPECT_EQ(last->GetItemLabelText(), "Exit");
+}
+
+// Every menu item's separators: none first, none last but an anchor's, never
+// two in a row.
+void expectTidySeparators(wxMenu& menu, const std::string& path)
+{
+    bool previousSeparator = true;
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) {
+            EXPECT_FALSE(previousSeparator) << path << " has a leading or doubled separator";
+            previousSeparator = true;
+            continue;
+        }
+        previousSeparator = false;
+        if (wxMenu* sub = item->GetSubMenu())
+            expectTidySeparators(*sub, path + " > " + item->GetItemLabelText().ToStdString());
+    }
+}
+
+TEST_F(AppMainFrameTest, TheMenuBarHoldsItsElevenMenusInTheirOrder)
+{
+    unsetenv("TX_UPDATES_TESTING_URL");
+    make();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        labels.push_back(bar->GetMenuLabel(i).ToStdString());
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"&File", "&Edit", "EC&U", "&Telemetry", "&Logging", "&View",
+                                        "&Wizards", "&Tools", "La&yout", "&Configure", "&Help"}));
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (i != 6)
+            expectTidySeparators(*bar->GetMenu(i), labels[i]);
+    const auto lastId = [&](std::size_t menu) {
+        wxMenu* m = bar->GetMenu(menu);
+        return m->FindItemByPosition(m->GetMenuItemCount() - 1)->GetId();
+    };
+    txcore::AppActions& actions = *frame->actions();
+    // No editor of definition files is registered here.
+    EXPECT_FALSE(frame->hasVdfEditor());
+    EXPECT_EQ(lastId(1), actions.find("actions/find")->id());
+    EXPECT_FALSE(actions.find("actions/editVdf")->isEnabled());
+    EXPECT_EQ(lastId(10), actions.find("actions/updateUseBetaChannel")->id());
+    // The Maps menu: its four commands, then its anchor.
+    const txcore::MainMenus& menus = frame->menus();
+    ASSERT_NE(menus.maps, nullptr);
+    ASSERT_EQ(menus.maps->GetMenuItemCount(), 5u);
+    EXPECT_EQ(menus.maps->FindItemByPosition(4), menus.mapsAnchor);
+    EXPECT_EQ(menus.maps->FindItemByPosition(3)->GetId(),
+              actions.find("actions/addMapSiteTarget")->id());
+    EXPECT_EQ(menus.tables->FindItemByPosition(2), menus.tablesAnchor);
+
+    // The Wizards menu: the manager command and a separator; five changes
+    // rebuild it once.
+    ASSERT_EQ(menus.wizards->GetMenuItemCount(), 2u);
+    EXPECT_EQ(menus.wizards->FindItemByPosition(0)->GetId(),
+              actions.find("actions/wizardsManage")->id());
+    EXPECT_TRUE(menus.wizards->FindItemByPosition(1)->IsSeparator());
+    const int before = frame->wizardsMenuRebuilds();
+    for (int i = 0; i < 5; ++i)
+        frame->onWizardModelChanged();
+    EXPECT_EQ(frame->wizardsMenuRebuilds(), before);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(frame->wizardsMenuRebuilds(), before + 1);
+    EXPECT_EQ(menus.wizards->GetMenuItemCount(), 2u);
+}
+
+TEST_F(AppMainFrameTest, TheObjectMenusFollowTheDefinition)
+{
+    make();
+    const txcore::MainMenus& menus = frame->menus();
+    const auto definition = [](int tables) {
+        auto v = std::make_shared<vellora::Vdf>();
+        for (int i = 0; i < tables; ++i)
+            v->createTable()->setName(korr::String::Format(L"Table %c%d", L'A' + i % 26, i));
+        return v;
+    };
+    const auto afterAnchor = [&] {
+        const std::size_t count = menus.tables->GetMenuItemCount();
+        std::size_t anchor = 0;
+        while (menus.tables->FindItemByPosition(anchor) != menus.tablesAnchor)
+            ++anchor;
+        return count - anchor - 1;
+    };
+    auto forty = definition(40);
+    frame->ecu()->setDefinition(forty.get());
+    frame->rebuildVdfMenus();
+    EXPECT_GT(afterAnchor(), 0u);
+    auto three = definition(3);
+    frame->ecu()->setDefinition(three.get());
+    frame->rebuildVdfMenus();
+    EXPECT_EQ(afterAnchor(), 3u);
+    EXPECT_EQ(menus.tables->FindItemByPosition(2), menus.tablesAnchor);
+    // Each table offers a grid and a graph; no grid view class is
+    // registered here, so both are disabled.
+    wxMenu* first = menus.tables->FindItemByPosition(3)->GetSubMenu();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetMenuItemCount(), 2u);
+    EXPECT_EQ(first->FindItemByPosition(0)->GetItemLabelText(), "Grid");
+    EXPECT_EQ(first->FindItemByPosition(1)->GetItemLabelText(), "Graph");
+    EXPECT_FALSE(first->FindItemByPosition(0)->IsEnabled());
+    frame->ecu()->setDefinition(nullptr);
+    frame->rebuildVdfMenus();
+    EXPECT_EQ(afterAnchor(), 0u);
+}
+
+TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothing)
+{
+    make();
+    txcore::AppActions& actions = *frame->actions();
+    gw::Action* close = actions.find("actions/closeCalibration");
+    gw::Action* save = actions.find("actions/saveCalibration");
+    frame->refreshCommandStates();
+    EXPECT_FALSE(close->isEnabled());
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    frame->refreshCommandStates();
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(actions.find("actions/ecuInfo")->isEnabled());
+    // Commands without handler stay disabled in the group.
+    EXPECT_FALSE(actions.find("actions/openAspect")->isEnabled());
+    EXPECT_FALSE(actions.find("actions/disconnect")->isEnabled());
+
+    // Nothing changed: no condition is worked out again and no bit is set.
+    gw::ActionHandler::updateAll();
+    const int recomputes = txcore::MainFrameState::instance().definitionRecomputes();
+    frame->refreshCommandStates();
+    frame->refreshCommandStates();
+    EXPECT_EQ(txcore::MainFrameState::instance().definitionRecomputes(), recomputes);
+    EXPECT_FALSE(gw::ActionHandler::instance().updatePending());
+
+    // Closing the calibration disables its group.
+    frame->mediator()->setModified(false);
+    ASSERT_TRUE(frame->closeCalibration(false));
+    frame->refreshCommandStates();
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    // Never touched by the refresh.
+    EXPECT_FALSE(actions.find("actions/addPinoutView")->isEnabled());
 }
 
 TEST_F(AppMainFrameTest, ASecondMainFrameWhileOneLivesIsRefused)

@@ -111,8 +111,19 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/closeCalibration"] = [this](bool, Args&) { (void)closeCalibration(true); };
     h["actions/resetCalStates"] = plain(&AppMainFrame::onResetCalStates);
     h["actions/exit"] = plain(&AppMainFrame::onExit);
-    h["actions/undo"] = plain(&AppMainFrame::onUndo);
-    h["actions/redo"] = plain(&AppMainFrame::onRedo);
+    // A step that fails is reported; the frame and the calibration's
+    // change scope were ended on the way out.
+    const auto reported = [this](void (AppMainFrame::*member)()) {
+        return [this, member](bool, Args&) {
+            try {
+                (this->*member)();
+            } catch (const std::exception& e) {
+                gw::showError(korr::String::fromUtf8(e.what()), wxOK, this);
+            }
+        };
+    };
+    h["actions/undo"] = reported(&AppMainFrame::onUndo);
+    h["actions/redo"] = reported(&AppMainFrame::onRedo);
     // The edit and navigation commands go to the current view.
     for (const char* id :
          {"actions/editCut", "actions/editCopy", "actions/editPaste", "actions/editDelete",

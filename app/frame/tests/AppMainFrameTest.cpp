@@ -17,6 +17,8 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/IViewHost.h"
 #include "core/foundation/base/Exception.h"
@@ -26,11 +28,13 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
@@ -329,6 +333,145 @@ TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothi
     EXPECT_FALSE(save->isEnabled());
     // Never touched by the refresh.
     EXPECT_FALSE(actions.find("actions/addPinoutView")->isEnabled());
+}
+
+// A step of the history whose undo and redo throw.
+class FailingStep : public korr::Command
+{
+public:
+    void redo() override { throw korr::Exception(korr::String("redo failed")); }
+    void undo() override { throw korr::Exception(korr::String("undo failed")); }
+    korr::String description() const override { return korr::String("failing"); }
+};
+
+TEST_F(AppMainFrameTest, UndoAndRedoEndTheFreezeAlsoWhenTheStepThrows)
+{
+    make();
+    history.add(std::make_unique<FailingStep>());
+    frame->refreshCommandStates();
+    EXPECT_TRUE(frame->actions()->find("actions/undo")->isEnabled());
+    EXPECT_THROW(frame->onUndo(), korr::Exception);
+    EXPECT_FALSE(frame->IsFrozen());
+    // From the command the failure is reported, not passed on.
+    history.clear();
+    history.add(std::make_unique<FailingStep>());
+    gw::SilentModeScope silent;
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/undo")->trigger(args);
+    EXPECT_FALSE(frame->IsFrozen());
+    EXPECT_NE(korr::lastMessage().Find(L"failed"), wxNOT_FOUND);
+}
+
+TEST_F(AppMainFrameTest, TheClockResetWritesThePresentClockObjectsOnly)
+{
+    auto host = simtest::makeHostDefinition();
+    vellora::Parameter* years =
+        simtest::addParameter(*host, "RTC Years", simtest::kCalStart + 1, 1);
+    vellora::Parameter* seconds =
+        simtest::addParameter(*host, "RTC Seconds", simtest::kCalStart + 2, 1);
+    vellora::Parameter* thousandths =
+        simtest::addParameter(*host, "RTC Thousandths", simtest::kCalStart + 3, 1);
+    vellora::Parameter* other = simtest::addParameter(*host, "RTC Day", simtest::kCalStart + 4, 1);
+    vdf = host;
+    make();
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    vellora::ICalibration* image = frame->ecu()->calibration();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(thousandths->writeRaw(vellora::Var::ofDouble(7), {}, 0, frame->ecu()));
+    ASSERT_TRUE(other->writeRaw(vellora::Var::ofDouble(5), {}, 0, frame->ecu()));
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    frame->onResetRTC();
+    EXPECT_EQ(years->readRaw({}, image).toDouble(), double((local.tm_year + 1900 - 2000) & 0xff));
+    EXPECT_LE(seconds->readRaw({}, image).toDouble(), 59.0);
+    EXPECT_EQ(thousandths->readRaw({}, image).toDouble(), 0.0);
+    // Names compare exactly: "RTC Day" is not "RTC Days".
+    EXPECT_EQ(other->readRaw({}, image).toDouble(), 5.0);
+    std::uint8_t state = 0;
+    (void)years->readRaw({}, image, &state);
+    EXPECT_EQ(state & 0x7f, 2);
+}
+
+TEST_F(AppMainFrameTest, TheResetOfStatesAsksUnlessSilent)
+{
+    auto host = simtest::makeHostDefinition();
+    vellora::Parameter* p = simtest::addParameter(*host, "trim", simtest::kCalStart + 1, 1);
+    vdf = host;
+    make();
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    vellora::ICalibration* image = frame->ecu()->calibration();
+    ASSERT_TRUE(p->writeRaw(vellora::Var::ofDouble(3), {}, 2, frame->ecu()));
+    const auto stateOf = [&] {
+        std::uint8_t state = 0;
+        (void)p->readRaw({}, image, &state);
+        return state & 0x7f;
+    };
+    ASSERT_EQ(stateOf(), 2);
+    // No: nothing changes.
+    answer = wxID_NO;
+    prompts.clear();
+    frame->onResetCalStates();
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(stateOf(), 2);
+    // Silent: reset without a question.
+    prompts.clear();
+    {
+        gw::SilentModeScope silent;
+        frame->onResetCalStates();
+    }
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(stateOf(), 0);
+}
+
+TEST_F(AppMainFrameTest, TheCalibrationDropDownsListTheRecentFiles)
+{
+    make();
+    int firsts = 0;
+    std::vector<std::string> opened;
+    const auto build = [&] {
+        return frame->calibrationDropDownMenu(
+            korr::String("Open Calibration..."), [&] { ++firsts; },
+            [&](const korr::String& path) { opened.push_back(path.toUtf8()); });
+    };
+    auto empty = build();
+    ASSERT_EQ(empty->GetMenuItemCount(), 2u);
+    EXPECT_EQ(empty->FindItemByPosition(0)->GetItemLabelText(), "Open Calibration...");
+    EXPECT_TRUE(empty->FindItemByPosition(1)->IsSeparator());
+
+    const std::string older = (dir / "older.cal").string();
+    const std::string base = (dir / "cals" / "base.cal").string();
+    user.recentFiles().add(korr::String::fromUtf8(older));
+    user.recentFiles().add(korr::String::fromUtf8(base));
+    auto menu = build();
+    ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+    wxMenuItem* first = menu->FindItemByPosition(2);
+    EXPECT_EQ(first->GetItemLabel(), "&1: base.cal");
+    EXPECT_EQ(first->GetHelp(), base);
+    EXPECT_EQ(menu->FindItemByPosition(3)->GetItemLabel(), "&2: older.cal");
+    EXPECT_TRUE(gw::runMenuItemHandler(*menu, first->GetId()));
+    EXPECT_TRUE(gw::runMenuItemHandler(*menu, menu->FindItemByPosition(0)->GetId()));
+    EXPECT_EQ(opened, std::vector<std::string>{base});
+    EXPECT_EQ(firsts, 1);
+    // Without the tool's event the drop-down command does nothing.
+    gw::ActionEventArgs args;
+    frame->onOpenCalibrationDropDown(false, args);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(AppMainFrameTest, TheAutoStoreCheckIsSetWithoutCallingTheMediator)
+{
+    make();
+    gw::Action* autoStore = frame->actions()->find("actions/autoStore");
+    const bool before = frame->mediator()->autoStoreState();
+    frame->syncAutoStoreCheck(true);
+    EXPECT_TRUE(autoStore->isChecked());
+    EXPECT_EQ(frame->mediator()->autoStoreState(), before);
+    EXPECT_TRUE(prompts.empty());
+    frame->syncAutoStoreCheck(false);
+    EXPECT_FALSE(autoStore->isChecked());
 }
 
 TEST_F(AppMainFrameTest, ASecondMainFrameWhileOneLivesIsRefused)

@@ -224,7 +224,11 @@ public:
     // separator and the recent files ("&1: base.cal", the path as help).
     std::unique_ptr<korr::gui::wx::MenuPopup>
     calibrationDropDownMenu(const korr::String& firstItem, std::function<void()> first,
-                            std::function<void(const korr::String& path)> perFile);
+                            std::function<void(const korr::String& path)> perFile,
+                            const std::vector<korr::String>& recentFiles);
+    // The recent calibration files of the user settings, up to the first
+    // empty entry.
+    std::vector<korr::String> recentCalibrationFiles();
     void onRecentFile(korr::gui::wx::ActionEventArgs& args);
     void onViewTab(korr::gui::wx::ActionEventArgs& args);
     void onViewTabGroup(korr::gui::wx::ActionEventArgs& args);

@@ -579,20 +579,31 @@ void AppMainFrame::onResetChannelMinMax()
             p->resetMinMax();
 }
 
+std::vector<korr::String> AppMainFrame::recentCalibrationFiles()
+{
+    std::vector<korr::String> files;
+    korr::RecentFileList& recent = services_.userSettings.recentFiles();
+    for (int i = 0; i < recent.count(); ++i) {
+        korr::String path = recent.fileAt(i);
+        if (path.empty())
+            break;
+        files.push_back(std::move(path));
+    }
+    return files;
+}
+
 std::unique_ptr<gw::MenuPopup>
 AppMainFrame::calibrationDropDownMenu(const korr::String& firstItem, std::function<void()> first,
-                                      std::function<void(const korr::String& path)> perFile)
+                                      std::function<void(const korr::String& path)> perFile,
+                                      const std::vector<korr::String>& recentFiles)
 {
     auto menu = std::make_unique<gw::MenuPopup>();
     menu->appendItem(korr::translate(firstItem), std::move(first));
     menu->appendSeparator();
-    korr::RecentFileList& recent = services_.userSettings.recentFiles();
-    for (int i = 0; i < recent.count(); ++i) {
-        const korr::String path = recent.fileAt(i);
-        if (path.empty())
-            break;
+    for (std::size_t i = 0; i < recentFiles.size(); ++i) {
+        const korr::String& path = recentFiles[i];
         const korr::String label =
-            korr::String::Format(L"&%d: ", i + 1) + wxFileName(path).GetFullName();
+            korr::String::Format(L"&%d: ", int(i) + 1) + wxFileName(path).GetFullName();
         menu->appendItemWithHelp(label, path, gw::Icon(), [perFile, path] { perFile(path); });
     }
     return menu;
@@ -610,11 +621,13 @@ void AppMainFrame::onOpenCalibrationDropDown(bool, Args& args)
         first();
         return;
     }
-    auto menu = calibrationDropDownMenu(korr::String("Open Calibration..."), first,
-                                        [this](const korr::String& path) {
-                                            if (mediator_)
-                                                (void)mediator_->open(path, false);
-                                        });
+    auto menu = calibrationDropDownMenu(
+        korr::String("Open Calibration..."), first,
+        [this](const korr::String& path) {
+            if (mediator_)
+                (void)mediator_->open(path, false);
+        },
+        recentCalibrationFiles());
     PopupMenu(menu.get());
 }
 
@@ -630,11 +643,13 @@ void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
         first();
         return;
     }
-    auto menu = calibrationDropDownMenu(korr::String("Send Calibration to ECU..."), first,
-                                        [this](const korr::String& path) {
-                                            if (mediator_)
-                                                (void)mediator_->uploadCalibrationFile(path);
-                                        });
+    auto menu = calibrationDropDownMenu(
+        korr::String("Send Calibration to ECU..."), first,
+        [this](const korr::String& path) {
+            if (mediator_)
+                (void)mediator_->uploadCalibrationFile(path);
+        },
+        recentCalibrationFiles());
     PopupMenu(menu.get());
 }
 

@@ -431,10 +431,11 @@ TEST_F(AppMainFrameTest, TheCalibrationDropDownsListTheRecentFiles)
     make();
     int firsts = 0;
     std::vector<std::string> opened;
+    std::vector<korr::String> recent;
     const auto build = [&] {
         return frame->calibrationDropDownMenu(
             korr::String("Open Calibration..."), [&] { ++firsts; },
-            [&](const korr::String& path) { opened.push_back(path.toUtf8()); });
+            [&](const korr::String& path) { opened.push_back(path.toUtf8()); }, recent);
     };
     auto empty = build();
     ASSERT_EQ(empty->GetMenuItemCount(), 2u);
@@ -443,8 +444,7 @@ TEST_F(AppMainFrameTest, TheCalibrationDropDownsListTheRecentFiles)
 
     const std::string older = (dir / "older.cal").string();
     const std::string base = (dir / "cals" / "base.cal").string();
-    user.recentFiles().add(korr::String::fromUtf8(older));
-    user.recentFiles().add(korr::String::fromUtf8(base));
+    recent = {korr::String::fromUtf8(base), korr::String::fromUtf8(older)};
     auto menu = build();
     ASSERT_EQ(menu->GetMenuItemCount(), 4u);
     wxMenuItem* first = menu->FindItemByPosition(2);

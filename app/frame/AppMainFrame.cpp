@@ -499,6 +499,7 @@ void AppMainFrame::shutdown()
     mediator_.reset();
     step("shutdown", 10);
     // 11.
+    stateCommands_.reset();
     actions_.reset();
     step("shutdown", 11);
     // 12.

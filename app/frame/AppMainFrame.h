@@ -292,6 +292,7 @@ public:
 
 private:
     class ViewHost;
+    struct StateCommands;
 
     void step(const char* kind, int number);
     void buildToolBar();
@@ -326,6 +327,7 @@ private:
     bool wizardsRebuildPending_ = false;
     int wizardsRebuilds_ = 0;
     bool autoStoreGuard_ = false;
+    std::shared_ptr<StateCommands> stateCommands_;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;

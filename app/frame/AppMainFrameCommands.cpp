@@ -318,51 +318,28 @@ bool AppMainFrame::openObjectView(const korr::String& viewClass, vellora::MetaOb
 
 // ---- Command states ----
 
-void AppMainFrame::refreshCommandStates()
+// The commands the state refresh sets, found once.
+struct AppMainFrame::StateCommands
 {
-    if (!actions_)
-        return;
-    AppActions& a = *actions_;
-    MainFrameState& state = MainFrameState::instance();
-    MainFrameState::Inputs in;
-    in.ecu = mediatorEcu();
-    in.vdf = in.ecu ? in.ecu->vdf() : nullptr;
-    in.calibration = in.ecu ? static_cast<const void*>(in.ecu->calibration()) : nullptr;
-    in.hasMediator = mediator_ != nullptr;
-    if (in.ecu) {
-        const vellora::CommsApi& comms = in.ecu->commsApi();
-        in.stateBits = comms.statusWord();
-        in.connected = comms.protocol() && (in.stateBits & vellora::Comms::kStatusConnected);
-    }
-    in.hasWorkPage = documentPanel_ && documentPanel_->currentWorkPage();
-    in.activeView = commandTargetView(viewFinder_);
-    const bool changed = state.update(in);
-
-    // 1. The add-view menus and commands.
-    const bool views = state.viewsCanBeAdded();
-    gw::Action* lock = a.find("actions/lock");
-    if (state.viewsCanBeAddedChanged() || (lock && lock->isEnabled() != views)) {
-        for (gw::MenuPopup* menu : {menus_.options, menus_.channels, menus_.tables, menus_.maps})
-            if (menu)
-                enableMenuTree(*menu, views);
-        a.setEnabled(lock, views);
-        a.setEnabled("actions/addDropdown", views);
+    explicit StateCommands(AppActions& a)
+    {
+        const auto find = [&](const char* id) { return a.find(id); };
+        lock = find("actions/lock");
+        close = find("actions/closeCalibration");
+        keymode = find("actions/keymodeEnable");
+        extendedLimits = find("actions/extendedLimitsMode");
+        views.push_back(lock);
+        views.push_back(find("actions/addDropdown"));
         bool inRange = false;
         for (const CommandRow& row : commandTable()) {
             const std::string_view id(row.id);
             if (id == "actions/addMapGraph")
                 inRange = true;
             if (inRange && id != "actions/addPinoutView")
-                a.setEnabled(id, views);
+                views.push_back(a.find(id));
             if (id == "actions/addLogMapTargetSlice")
                 break;
         }
-    }
-    // 2. The calibration-open group.
-    const bool open = state.calibrationOpen();
-    gw::Action* close = a.find("actions/closeCalibration");
-    if (state.calibrationOpenChanged() ||
-        (close && close->isEnabled() != (open && a.isBound(close)))) {
         for (const char* id : {"actions/openMatchingCalibration",
                                "actions/openAspect",
                                "actions/closeCalibration",
@@ -391,37 +368,116 @@ void AppMainFrame::refreshCommandStates()
                                "actions/pcLoggingStart",
                                "actions/pcLoggingStop",
                                "actions/playbackLogStartStop"})
-            a.setEnabled(id, open);
+            calibration.push_back(find(id));
+        setupInternalLogging = find("actions/setupInternalLogging");
+        receiveInternalLog = find("actions/receiveInternalLog");
+        calibrationName = find("actions/calibrationName");
+        autoStore = find("actions/autoStore");
+        disconnect = find("actions/disconnect");
+        ecuStoreChanges = find("actions/ecuStoreChanges");
+        setPassword = find("actions/setPassword");
+        clearPassword = find("actions/clearPassword");
+        ecuInfo = find("actions/ecuInfo");
+        verifyCalibration = find("actions/verifyCalibration");
+        resetRtc = find("actions/resetRTC");
+        configureOutputs = find("actions/configureOutputs");
+        nextObject = find("actions/nextObject");
+        prevObject = find("actions/prevObject");
+        switchGraphGrid = find("actions/switchGraphGrid");
     }
+
+    gw::Action* lock;
+    gw::Action* close;
+    gw::Action* keymode;
+    gw::Action* extendedLimits;
+    std::vector<gw::Action*> views;
+    std::vector<gw::Action*> calibration;
+    gw::Action* setupInternalLogging;
+    gw::Action* receiveInternalLog;
+    gw::Action* calibrationName;
+    gw::Action* autoStore;
+    gw::Action* disconnect;
+    gw::Action* ecuStoreChanges;
+    gw::Action* setPassword;
+    gw::Action* clearPassword;
+    gw::Action* ecuInfo;
+    gw::Action* verifyCalibration;
+    gw::Action* resetRtc;
+    gw::Action* configureOutputs;
+    gw::Action* nextObject;
+    gw::Action* prevObject;
+    gw::Action* switchGraphGrid;
+};
+
+void AppMainFrame::refreshCommandStates()
+{
+    if (!actions_)
+        return;
+    AppActions& a = *actions_;
+    if (!stateCommands_)
+        stateCommands_ = std::make_shared<StateCommands>(a);
+    const StateCommands& c = *stateCommands_;
+    MainFrameState& state = MainFrameState::instance();
+    MainFrameState::Inputs in;
+    in.ecu = mediatorEcu();
+    in.vdf = in.ecu ? in.ecu->vdf() : nullptr;
+    in.calibration = in.ecu ? static_cast<const void*>(in.ecu->calibration()) : nullptr;
+    in.hasMediator = mediator_ != nullptr;
+    if (in.ecu) {
+        const vellora::CommsApi& comms = in.ecu->commsApi();
+        in.stateBits = comms.statusWord();
+        in.connected = comms.protocol() && (in.stateBits & vellora::Comms::kStatusConnected);
+    }
+    in.hasWorkPage = documentPanel_ && documentPanel_->currentWorkPage();
+    in.activeView = commandTargetView(viewFinder_);
+    const bool changed = state.update(in);
+    // The state a command shows: a command without handler stays disabled.
+    const auto differs = [&](const gw::Action* command, bool on) {
+        return command && command->isEnabled() != (on && a.isBound(command));
+    };
+
+    // 1. The add-view menus and commands.
+    const bool views = state.viewsCanBeAdded();
+    if (state.viewsCanBeAddedChanged() || differs(c.lock, views)) {
+        for (gw::MenuPopup* menu : {menus_.options, menus_.channels, menus_.tables, menus_.maps})
+            if (menu)
+                enableMenuTree(*menu, views);
+        for (gw::Action* command : c.views)
+            a.setEnabled(command, views);
+    }
+    // 2. The calibration-open group.
+    const bool open = state.calibrationOpen();
+    if (state.calibrationOpenChanged() || differs(c.close, open))
+        for (gw::Action* command : c.calibration)
+            a.setEnabled(command, open);
     // 3. What the connection and the definition decide.
     if (changed) {
         const bool connected = state.connected();
         const bool online = state.online();
-        a.setEnabled("actions/setupInternalLogging", open && state.internalLogging());
-        a.setEnabled("actions/receiveInternalLog", state.internalLogging() || !online);
-        a.setEnabled("actions/calibrationName", state.calibrationName());
-        a.setEnabled("actions/autoStore", online && open && state.hasAutoEE());
-        a.setEnabled("actions/disconnect", connected);
-        a.setEnabled("actions/ecuStoreChanges", online && open);
-        a.setEnabled("actions/setPassword", online && state.passwordFlag());
-        a.setEnabled("actions/clearPassword", online && state.passwordFlag());
-        a.setEnabled("actions/ecuInfo", open);
-        a.setEnabled("actions/verifyCalibration", connected);
+        a.setEnabled(c.setupInternalLogging, open && state.internalLogging());
+        a.setEnabled(c.receiveInternalLog, state.internalLogging() || !online);
+        a.setEnabled(c.calibrationName, state.calibrationName());
+        a.setEnabled(c.autoStore, online && open && state.hasAutoEE());
+        a.setEnabled(c.disconnect, connected);
+        a.setEnabled(c.ecuStoreChanges, online && open);
+        a.setEnabled(c.setPassword, online && state.passwordFlag());
+        a.setEnabled(c.clearPassword, online && state.passwordFlag());
+        a.setEnabled(c.ecuInfo, open);
+        a.setEnabled(c.verifyCalibration, connected);
         vellora::Vdf* sessionVdf = session_ ? session_->vdf() : nullptr;
-        a.setEnabled("actions/resetRTC",
+        a.setEnabled(c.resetRtc,
                      connected && sessionVdf &&
                          sessionVdf->findValueObject(korr::String("RTC Years")) != nullptr);
-        a.setEnabled("actions/configureOutputs", state.outputConfiguration());
-        a.setEnabled("actions/nextObject", state.canStepObjects());
-        a.setEnabled("actions/prevObject", state.canStepObjects());
-        a.setEnabled("actions/switchGraphGrid", state.canSwitchGraphGrid());
+        a.setEnabled(c.configureOutputs, state.outputConfiguration());
+        a.setEnabled(c.nextObject, state.canStepObjects());
+        a.setEnabled(c.prevObject, state.canStepObjects());
+        a.setEnabled(c.switchGraphGrid, state.canSwitchGraphGrid());
     }
     // 4. Always.
-    AppActions::setChecked(lock, documentPanel_ && documentPanel_->isLocked());
-    AppActions::setChecked(a.find("actions/keymodeEnable"),
-                           korr::KeyModeConfig::instance().isEnabled());
+    AppActions::setChecked(c.lock, documentPanel_ && documentPanel_->isLocked());
+    AppActions::setChecked(c.keymode, korr::KeyModeConfig::instance().isEnabled());
     if (mediator_)
-        AppActions::setChecked(a.find("actions/extendedLimitsMode"), mediator_->extendedLimits());
+        AppActions::setChecked(c.extendedLimits, mediator_->extendedLimits());
     // The autosave checks follow the working-layout mode once the layout
     // settings keep it.
 }

@@ -142,6 +142,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 7. Idle and update-UI events reach the frame.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_UPDATE_UI, &AppMainFrame::onUpdateUi, this, GetId());
+    Bind(gw::KORR_EVT_SETTINGS_CHANGED, [this](gw::SettingsChangedEvent& event) {
+        onSettingsChanged();
+        event.Skip();
+    });
     step("construct", 7);
     // 8. The file drop target comes with the dropped-file handling.
     step("construct", 8);

@@ -3,6 +3,7 @@
 // calibration, ECU and edit commands.
 #include "app/frame/AppMainFrame.h"
 
+#include "app/controllers/ControllerManager.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainFrameState.h"
 #include "app/installation/InstalledEcuModels.h"
@@ -518,7 +519,10 @@ void AppMainFrame::syncAutoStoreCheck(bool on)
 
 void AppMainFrame::onEcuVdfReset()
 {
+    // The user wizards' windows follow the definition once the wizard model
+    // carries them.
     rebuildVdfMenus();
+    ControllerManager::instance().loadConfiguration();
 }
 
 void AppMainFrame::onEcuCalReset()

@@ -28,6 +28,7 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
@@ -41,8 +42,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <thread>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
@@ -297,6 +300,82 @@ TEST_F(AppMainFrameTest, TheObjectMenusFollowTheDefinition)
     frame->ecu()->setDefinition(nullptr);
     frame->rebuildVdfMenus();
     EXPECT_EQ(afterAnchor(), 0u);
+}
+
+// The Maps menu of a 200-map definition, checked as an item tree: behind
+// the anchor every shown map stands once, in a group of its prefix or on
+// its own, with its four view items; hidden maps stand nowhere.
+TEST_F(AppMainFrameTest, TheMapsMenuOfTwoHundredMapsIsATreeOfEveryShownMap)
+{
+    make();
+    auto maps = std::make_shared<vellora::Vdf>();
+    const char* stems[] = {"Fuel", "Ign", "Boost", "Lambda", "Cam", "Idle", "Launch"};
+    std::multiset<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        vellora::Map* map = maps->createMap();
+        const std::string name =
+            std::string(stems[i % 7]) + (i % 2 ? " Trim " : " Base ") + std::to_string(i);
+        map->setName(korr::String::fromUtf8(name));
+        if (i % 50 == 7)
+            map->setFlags(std::uint16_t(map->flags() | vellora::EcuObject::kHidden));
+        else
+            expected.insert(name);
+    }
+    maps->createMap()->setName(korr::String("Solo"));
+    expected.insert("Solo");
+    frame->ecu()->setDefinition(maps.get());
+    frame->rebuildVdfMenus();
+
+    const txcore::MainMenus& menus = frame->menus();
+    std::multiset<std::string> found;
+    std::vector<std::string> groups;
+    const std::vector<std::string> viewItems{"Grid", "Graph", "Slice", "Site Target"};
+    // An object's submenu holds the view items; a group's, objects.
+    std::function<void(wxMenu&, const std::string&)> walk = [&](wxMenu& menu,
+                                                                const std::string& group) {
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            ASSERT_FALSE(item->IsSeparator()) << "inside " << group;
+            wxMenu* sub = item->GetSubMenu();
+            ASSERT_NE(sub, nullptr) << item->GetItemLabelText();
+            std::vector<std::string> labels;
+            for (wxMenuItem* child : sub->GetMenuItems())
+                labels.push_back(child->GetItemLabelText().ToStdString());
+            const std::string label = item->GetItemLabelText().ToStdString();
+            if (labels == viewItems) {
+                found.insert(label);
+                if (!group.empty())
+                    EXPECT_EQ(txcore::objectGroupPrefix(korr::String::fromUtf8(label)),
+                              korr::String::fromUtf8(group));
+            } else {
+                ASSERT_TRUE(group.empty()) << "a group inside " << group;
+                groups.push_back(label);
+                walk(*sub, label);
+            }
+        }
+    };
+    std::size_t anchor = 0;
+    while (menus.maps->FindItemByPosition(anchor) != menus.mapsAnchor)
+        ++anchor;
+    // The part behind the anchor, walked in place.
+    for (std::size_t i = anchor + 1; i < menus.maps->GetMenuItemCount(); ++i) {
+        wxMenuItem* item = menus.maps->FindItemByPosition(i);
+        ASSERT_NE(item->GetSubMenu(), nullptr);
+        std::vector<std::string> labels;
+        for (wxMenuItem* child : item->GetSubMenu()->GetMenuItems())
+            labels.push_back(child->GetItemLabelText().ToStdString());
+        const std::string label = item->GetItemLabelText().ToStdString();
+        if (labels == viewItems) {
+            found.insert(label);
+        } else {
+            groups.push_back(label);
+            walk(*item->GetSubMenu(), label);
+        }
+    }
+    EXPECT_EQ(found, expected);
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (std::vector<std::string>{"Boost", "Cam", "Fuel", "Idle", "Ign", "Lambda",
+                                                "Launch"}));
+    frame->ecu()->setDefinition(nullptr);
 }
 
 TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothing)

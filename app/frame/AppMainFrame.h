@@ -51,6 +51,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -217,6 +218,9 @@ public:
     void onResetCalStates();
     void onResetRTC();
     void onAutoStore(bool checked);
+    // The stress test's iterations for the answer to its question: none for
+    // an empty answer (Cancel), 32 for one that is no whole number.
+    static std::optional<int> writeTestIterations(const korr::String& answer);
     void onResetChannelMinMax();
     void onOpenCalibrationDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     void onUploadCalToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);

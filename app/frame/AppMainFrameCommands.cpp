@@ -160,6 +160,10 @@ AppActions::Bindings AppMainFrame::commandBindings()
         if (documentPanel_)
             (void)documentPanel_->newTab(true);
     };
+    h["actions/newNestedTab"] = [this](bool, Args&) {
+        if (documentPanel_)
+            (void)documentPanel_->newTabsView();
+    };
     h["actions/lock"] = [this](bool checked, Args&) {
         if (documentPanel_)
             documentPanel_->setLocked(checked);
@@ -620,6 +624,16 @@ void AppMainFrame::onResetRTC()
     for (int n = 0; n < 7; ++n)
         if (objects[n])
             (void)objects[n]->writeScaled(vellora::Var::ofInt32(values[n]), {}, 2);
+}
+
+std::optional<int> AppMainFrame::writeTestIterations(const korr::String& answer)
+{
+    if (answer.empty())
+        return std::nullopt;
+    long count = 0;
+    if (!answer.ToLong(&count))
+        return 32;
+    return int(count);
 }
 
 void AppMainFrame::onAutoStore(bool checked)

@@ -553,6 +553,13 @@ TEST_F(AppMainFrameTest, TheAutoStoreCheckIsSetWithoutCallingTheMediator)
     EXPECT_FALSE(autoStore->isChecked());
 }
 
+TEST(AppMainFrameWriteTest, TheIterationAnswerFallsBackTo32AndAnEmptyOneRunsNone)
+{
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("abc")), 32);
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("5")), 5);
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("")), std::nullopt);
+}
+
 TEST_F(AppMainFrameTest, ASecondMainFrameWhileOneLivesIsRefused)
 {
     make();

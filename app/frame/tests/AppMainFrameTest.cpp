@@ -263,6 +263,28 @@ TEST_F(AppMainFrameTest, TheMenuBarHoldsItsElevenMenusInTheirOrder)
     EXPECT_EQ(menus.wizards->GetMenuItemCount(), 2u);
 }
 
+TEST_F(AppMainFrameTest, TheUpdateTestEndsTheHelpMenuOnlyWithItsVariableSet)
+{
+    setenv("TX_UPDATES_TESTING_URL", "http://127.0.0.1:1/updates", 1);
+    make();
+    unsetenv("TX_UPDATES_TESTING_URL");
+    wxMenu* help = frame->GetMenuBar()->GetMenu(10);
+    wxMenuItem* last = help->FindItemByPosition(help->GetMenuItemCount() - 1);
+    EXPECT_EQ(last->GetId(), frame->actions()->find("actions/developer/checkForUpdateTest")->id());
+    frame->Destroy();
+    korr::testing::runPendingCalls();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame && AppMainFrame::instance() == nullptr;
+    }));
+    setenv("TX_UPDATES_TESTING_URL", "", 1);
+    make();
+    unsetenv("TX_UPDATES_TESTING_URL");
+    help = frame->GetMenuBar()->GetMenu(10);
+    last = help->FindItemByPosition(help->GetMenuItemCount() - 1);
+    EXPECT_EQ(last->GetId(), frame->actions()->find("actions/updateUseBetaChannel")->id());
+}
+
 TEST_F(AppMainFrameTest, TheObjectMenusFollowTheDefinition)
 {
     make();

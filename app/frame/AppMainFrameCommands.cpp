@@ -16,6 +16,7 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/workspace/Views.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/definition/Vdf.h"
@@ -312,13 +313,16 @@ void AppMainFrame::menuAddObjectSubItems(gw::MenuPopup& menu, vellora::MetaObjec
 
 bool AppMainFrame::openObjectView(const korr::String& viewClass, vellora::MetaObject* object)
 {
-    if (!object || !korr::ViewRegistry::instance().isRegistered(viewClass)) {
-        setStatusText(korr::String("No view of this kind is available: ") + viewClass);
+    IWorkPage* page = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
+    korr::String why;
+    wxWindow* view = viewClass == Views::sliceClass(object)
+                         ? Views::addSlice(session_.get(), object, page, -1, 0, &why)
+                         : Views::addView(viewClass, session_.get(), object, page, &why);
+    if (!view) {
+        setStatusText(why);
         return false;
     }
-    // The views of calibration objects are made by the view openers.
-    setStatusText(korr::String("No view of this kind is available: ") + viewClass);
-    return false;
+    return true;
 }
 
 // ---- Command states ----

@@ -20,7 +20,10 @@
 #include "app/simulator/testsupport/SimHostFixture.h"
 #include "app/simulator/testsupport/SimRequestFixture.h"
 #include "app/views/AppViewPanel.h"
+#include "app/views/IObjectView.h"
 #include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/threads/MessageDelegate.h"
@@ -311,14 +314,15 @@ TEST_F(AppMainFrameTest, TheObjectMenusFollowTheDefinition)
     frame->rebuildVdfMenus();
     EXPECT_EQ(afterAnchor(), 3u);
     EXPECT_EQ(menus.tables->FindItemByPosition(2), menus.tablesAnchor);
-    // Each table offers a grid and a graph; no grid view class is
-    // registered here, so both are disabled.
+    // Each table offers a grid and a graph, enabled when their view class
+    // is registered.
     wxMenu* first = menus.tables->FindItemByPosition(3)->GetSubMenu();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->GetMenuItemCount(), 2u);
     EXPECT_EQ(first->FindItemByPosition(0)->GetItemLabelText(), "Grid");
     EXPECT_EQ(first->FindItemByPosition(1)->GetItemLabelText(), "Graph");
-    EXPECT_FALSE(first->FindItemByPosition(0)->IsEnabled());
+    EXPECT_EQ(first->FindItemByPosition(0)->IsEnabled(),
+              korr::ViewRegistry::instance().isRegistered(korr::String("TableGridPanel")));
     frame->ecu()->setDefinition(nullptr);
     frame->rebuildVdfMenus();
     EXPECT_EQ(afterAnchor(), 0u);
@@ -327,6 +331,64 @@ TEST_F(AppMainFrameTest, TheObjectMenusFollowTheDefinition)
 // The Maps menu of a 200-map definition, checked as an item tree: behind
 // the anchor every shown map stands once, in a group of its prefix or on
 // its own, with its four view items; hidden maps stand nowhere.
+// A view of a table for the object menus' item: it records what it got.
+class TableGridView : public txcore::AppViewPanel, public txcore::IObjectView
+{
+public:
+    explicit TableGridView(wxWindow* parent) : AppViewPanel(parent, "tablegridview") {}
+    void serialize(korr::Archive& archive) override { AppView::serialize(archive); }
+    void collectObjects(txcore::ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    void setViewObject(txcore::IViewSession* s, vellora::MetaObject* o) override
+    {
+        session = s;
+        object = o;
+    }
+    vellora::MetaObject* viewObject() const override { return object; }
+
+    txcore::IViewSession* session = nullptr;
+    vellora::MetaObject* object = nullptr;
+};
+
+TEST_F(AppMainFrameTest, AnObjectItemOpensItsViewOnTheCurrentPage)
+{
+    korr::ViewRegistry::instance().registerView<TableGridView>(korr::String("TableGridPanel"));
+    make();
+    auto tables = std::make_shared<vellora::Vdf>();
+    vellora::Table* fuel = tables->createTable();
+    fuel->setName(korr::String("Fuel Trim"));
+    frame->ecu()->setDefinition(tables.get());
+    frame->rebuildVdfMenus();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    txcore::IWorkPage* page = panel->addWorkPage(korr::String("Tables"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(panel->currentWorkPage(), page);
+
+    const txcore::MainMenus& menus = frame->menus();
+    wxMenuItem* object = menus.tables->FindItemByPosition(3);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetItemLabelText(), "Fuel Trim");
+    wxMenu* items = object->GetSubMenu();
+    wxMenuItem* grid = items->FindItemByPosition(0);
+    wxMenuItem* graph = items->FindItemByPosition(1);
+    ASSERT_TRUE(grid->IsEnabled());
+    EXPECT_FALSE(graph->IsEnabled()) << "no table graph class is registered here";
+    EXPECT_TRUE(gw::runMenuItemHandler(*menus.tables, grid->GetId()));
+    std::vector<TableGridView*> views;
+    page->forEachView([&](wxWindow* window) {
+        if (auto* view = dynamic_cast<TableGridView*>(window))
+            views.push_back(view);
+    });
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0]->object, fuel);
+    EXPECT_EQ(views[0]->session, frame->session());
+
+    // A class that is not registered makes no view, only a message.
+    EXPECT_FALSE(frame->openObjectView(korr::String("TableGraphView"), fuel));
+    frame->ecu()->setDefinition(nullptr);
+    frame->rebuildVdfMenus();
+}
+
 TEST_F(AppMainFrameTest, TheMapsMenuOfTwoHundredMapsIsATreeOfEveryShownMap)
 {
     make();

@@ -14,6 +14,8 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
@@ -29,7 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <thread>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -110,6 +115,26 @@ void age(const fs::path& path, int seconds)
 {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1) +
                                   std::chrono::seconds(seconds));
+}
+
+// The colour most pixels of `area` of `image` have: the ground text is
+// drawn on.
+wxColour commonestColour(const wxImage& image, const wxRect& area)
+{
+    std::map<std::uint32_t, int> counts;
+    const wxRect inside = wxRect(area).Intersect(wxRect(image.GetSize()));
+    for (int y = inside.y; y < inside.GetBottom() + 1; ++y)
+        for (int x = inside.x; x < inside.GetRight() + 1; ++x)
+            ++counts[std::uint32_t(image.GetRed(x, y)) << 16 |
+                     std::uint32_t(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y)];
+    std::uint32_t commonest = 0;
+    int most = 0;
+    for (const auto& [rgb, count] : counts)
+        if (count > most) {
+            commonest = rgb;
+            most = count;
+        }
+    return wxColour((commonest >> 16) & 0xFF, (commonest >> 8) & 0xFF, commonest & 0xFF);
 }
 
 class FlowFixture : public ::testing::Test
@@ -268,8 +293,29 @@ TEST_F(FlowFixture, ASearchListsEveryMatchNewestFirstAndInstallsTheSelectedOne)
     wxBitmap shot;
     gw::renderWindowToBitmap(page, shot, 24);
     ASSERT_TRUE(shot.IsOk());
-    shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("install-ecu-search.png").string(),
-                                   wxBITMAP_TYPE_PNG);
+    const wxImage picture = shot.ConvertToImage();
+    picture.SaveFile(korr::testing::screenshotPath("install-ecu-search.png").string(),
+                     wxBITMAP_TYPE_PNG);
+    // The picture shows the page's content, not a blank: the status text and
+    // both matches' first cells stand out from the ground they are drawn on.
+    ASSERT_EQ(picture.GetSize(), page->GetSize());
+    const auto inPage = [&](wxWindow* window, wxRect area) {
+        area.Offset(window->GetScreenPosition() - page->GetScreenPosition());
+        return area;
+    };
+    const auto reads = [&](const wxRect& area, const std::string& what) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(area.IsEmpty());
+        const wxColour ground = commonestColour(picture, area);
+        const wxColour ink = korr::testing::strongestAgainst(picture, area, ground);
+        EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
+            << "ink " << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+            << ground.GetAsString(wxC2S_HTML_SYNTAX);
+    };
+    reads(inPage(page->statusLabel(), wxRect(page->statusLabel()->GetSize())), "status");
+    gw::GridViewport* cells = page->list()->viewport();
+    for (int row = 0; row < 2; ++row)
+        reads(inPage(cells, page->list()->visibleCellRect(row, 0)), "match " + std::to_string(row));
 
     // Install ends the wizard with OK; the selection is the file.
     ASSERT_TRUE(flow->goNext());

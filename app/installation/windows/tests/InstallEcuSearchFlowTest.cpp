@@ -31,9 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <wx/app.h>
@@ -115,26 +113,6 @@ void age(const fs::path& path, int seconds)
 {
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1) +
                                   std::chrono::seconds(seconds));
-}
-
-// The colour most pixels of `area` of `image` have: the ground text is
-// drawn on.
-wxColour commonestColour(const wxImage& image, const wxRect& area)
-{
-    std::map<std::uint32_t, int> counts;
-    const wxRect inside = wxRect(area).Intersect(wxRect(image.GetSize()));
-    for (int y = inside.y; y < inside.GetBottom() + 1; ++y)
-        for (int x = inside.x; x < inside.GetRight() + 1; ++x)
-            ++counts[std::uint32_t(image.GetRed(x, y)) << 16 |
-                     std::uint32_t(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y)];
-    std::uint32_t commonest = 0;
-    int most = 0;
-    for (const auto& [rgb, count] : counts)
-        if (count > most) {
-            commonest = rgb;
-            most = count;
-        }
-    return wxColour((commonest >> 16) & 0xFF, (commonest >> 8) & 0xFF, commonest & 0xFF);
 }
 
 class FlowFixture : public ::testing::Test
@@ -306,11 +284,7 @@ TEST_F(FlowFixture, ASearchListsEveryMatchNewestFirstAndInstallsTheSelectedOne)
     const auto reads = [&](const wxRect& area, const std::string& what) {
         SCOPED_TRACE(what);
         ASSERT_FALSE(area.IsEmpty());
-        const wxColour ground = commonestColour(picture, area);
-        const wxColour ink = korr::testing::strongestAgainst(picture, area, ground);
-        EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
-            << "ink " << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
-            << ground.GetAsString(wxC2S_HTML_SYNTAX);
+        EXPECT_TRUE(korr::testing::readsOnItsGround(picture, area));
     };
     reads(inPage(page->statusLabel(), wxRect(page->statusLabel()->GetSize())), "status");
     gw::GridViewport* cells = page->list()->viewport();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 namespace korr::testing {
@@ -95,6 +96,24 @@ wxColour commonestColour(const wxImage& shot, wxRect area)
            << ground.GetAsString(wxC2S_HTML_SYNTAX) << " stands " << ratio << " : 1 (least "
            << least << ") in " << area.x << "," << area.y << " " << area.width << "x"
            << area.height;
+}
+
+void expectLabelsRead(const wxImage& shot, wxWindow* root, double least)
+{
+    const auto visit = [&](const auto& self, wxWindow* window) -> void {
+        if (!window->IsShown() || !window->IsEnabled())
+            return;
+        if (auto* text = dynamic_cast<wxStaticText*>(window);
+            text && !text->GetLabelText().IsEmpty() && window->GetSize().x > 0) {
+            const wxPoint origin = window->GetScreenPosition() - root->GetScreenPosition();
+            EXPECT_TRUE(readsOnItsGround(shot, wxRect(origin, window->GetSize()), least))
+                << "the label \"" << text->GetLabelText().ToStdString() << "\"";
+        }
+        for (wxWindow* child : window->GetChildren())
+            if (!child->IsTopLevel())
+                self(self, child);
+    };
+    visit(visit, root);
 }
 
 wxBitmap SolidIconSource::bitmap(int)

@@ -82,6 +82,12 @@ wxColour commonestColour(const wxImage& shot, wxRect area);
 ::testing::AssertionResult readsOnItsGround(const wxImage& shot, const wxRect& area,
                                             double least = 4.5);
 
+// Every shown, enabled static text with a label in root's tree (the GUI
+// library's and the toolkit's labels) reads on its ground in `shot`, a
+// capture of `root` (readsOnItsGround over the label's rectangle); each
+// failure names the label.
+void expectLabelsRead(const wxImage& shot, wxWindow* root, double least = 4.5);
+
 // A solid, opaque 16 x 16 icon of one colour (32 bits, with alpha) at every
 // scale.
 class SolidIconSource : public gui::wx::IconSource

@@ -40,9 +40,9 @@ ColourWord LayerDisplaySettings::colourByMode(std::int32_t paletteIndex, std::in
     case LayerColourMode::Fixed:
         return ownColour ? colourWord(ownColour->colour()) : kOpaqueBlack;
     case LayerColourMode::Palette:
-        return palette.colour(paletteIndex, n);
+        return palette.colourWord(paletteIndex, n);
     case LayerColourMode::MainLayer:
-        return palette.colour(paletteIndex, 0);
+        return palette.colourWord(paletteIndex, 0);
     }
     return kOpaqueBlack;
 }
@@ -89,7 +89,7 @@ SmartColour LayerDisplaySettings::displaySmartColour(std::int32_t paletteIndex,
         break;
     case LayerColourMode::Palette:
     case LayerColourMode::MainLayer:
-        result.setColour(rgbaColour(palette.colour(paletteIndex, 0)));
+        result.setColour(rgbaColour(palette.colourWord(paletteIndex, 0)));
         break;
     }
     ColourWord colour = colourWord(result.colour());

@@ -60,6 +60,22 @@ ColourWord defaultLayerColour(std::uint32_t index);
 // the own colour of a layer index.
 korr::String layerColourPreferenceKey(std::uint32_t index);
 
+// What the views draw a layer with, rebuilt from the layer's own colour and
+// display settings whenever either changes.
+struct LayerColourInfo
+{
+    // Set once rebuilt from a layer's colour; a default info is not.
+    bool valid = false;
+    // The layer's own colour; opaque black when it has none.
+    ColourWord colour = korr::gui::wx::kOpaqueBlack;
+    // That colour adjusted by the layer's saturation, value, hue shift and
+    // opacity.
+    ColourWord adjusted = korr::gui::wx::kOpaqueBlack;
+    double lineWidth = 1.0;
+
+    friend bool operator==(const LayerColourInfo&, const LayerColourInfo&) = default;
+};
+
 // How the layers of one layer index are drawn.
 struct LayerDisplaySettings
 {

@@ -240,8 +240,9 @@ TEST(LayerDisplaySettings, AdjustsHueSaturationValueAndOpacity)
 TEST(LayerDisplaySettings, ColoursByModeAndTheColoursDrawn)
 {
     Palette palette;
-    palette.setColours(5, {0xff000001u, 0xff000002u, 0xff000003u});
-    palette.setUndefinedColour(0xff0000eeu);
+    palette.setColour(5, 0, korr::gui::wx::SmartColour(korr::gui::wx::rgbaColour(0xff000001u)));
+    palette.setColour(5, 1, korr::gui::wx::SmartColour(korr::gui::wx::rgbaColour(0xff000002u)));
+    palette.setColour(5, 2, korr::gui::wx::SmartColour(korr::gui::wx::rgbaColour(0xff000003u)));
     auto own = std::make_shared<korr::gui::wx::SmartColour>(korr::gui::wx::rgbaColour(0xff00aa00u));
     constexpr ColourWord channel = 0xffabcdefu;
 
@@ -257,7 +258,7 @@ TEST(LayerDisplaySettings, ColoursByModeAndTheColoursDrawn)
         {"fixed: the own colour", 0, true, 2, 0xff00aa00u, 0xff00aa00u},
         {"fixed without one: black", 0, false, 2, 0xff000000u, 0xff000000u},
         {"palette: the layer's entry", 1, true, 2, 0xff000003u, 0xff000003u},
-        {"palette beyond the list: undefined", 1, true, 7, 0xff0000eeu, 0xff0000eeu},
+        {"palette beyond the layers: wrapped round", 1, true, 7, 0xff000002u, 0xff000002u},
         {"main layer: entry 0, the channel colour drawn", 2, true, 2, 0xff000001u, channel},
         {"another mode keeps black", 9, true, 2, 0xff000000u, 0xff000000u},
         {"the main layer draws the channel colour", 1, true, 0, 0xff000001u, channel},

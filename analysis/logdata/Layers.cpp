@@ -509,6 +509,40 @@ bool storeIfDifferent(double& field, double value)
 
 } // namespace
 
+namespace {
+
+double* styleField(LayerDisplaySettings& settings, LayerStyleSetting setting)
+{
+    switch (setting) {
+    case LayerStyleSetting::Opacity:
+        return &settings.opacity;
+    case LayerStyleSetting::Saturation:
+        return &settings.saturation;
+    case LayerStyleSetting::Value:
+        return &settings.value;
+    case LayerStyleSetting::HueShift:
+        return &settings.hueShift;
+    case LayerStyleSetting::LineWidth:
+        return &settings.lineWidth;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Layers::setStyleValue(LayerStyleSetting setting, double value, std::int32_t index)
+{
+    double* field = styleField(displaySettings(index), setting);
+    if (field && storeIfDifferent(*field, value))
+        settingChanged(index);
+}
+
+double Layers::styleValue(LayerStyleSetting setting, std::int32_t index)
+{
+    const double* field = styleField(displaySettings(index), setting);
+    return field ? *field : 0.0;
+}
+
 void Layers::setOpacity(double value, std::int32_t index)
 {
     if (storeIfDifferent(displaySettings(index).opacity, value))

@@ -76,6 +76,16 @@ struct LayerColourInfo
     friend bool operator==(const LayerColourInfo&, const LayerColourInfo&) = default;
 };
 
+// The real-valued display settings, as Layers::setStyleValue names them.
+enum class LayerStyleSetting : std::int32_t
+{
+    Opacity = 0,
+    Saturation = 1,
+    Value = 2,
+    HueShift = 3,
+    LineWidth = 4,
+};
+
 // How the layers of one layer index are drawn.
 struct LayerDisplaySettings
 {
@@ -266,6 +276,10 @@ public:
     void setValue(double value, std::int32_t index);
     void setHueShift(double value, std::int32_t index);
     void setLineWidth(double value, std::int32_t index);
+    // The one of the five above that `setting` names; an unknown setting
+    // changes nothing.
+    void setStyleValue(LayerStyleSetting setting, double value, std::int32_t index);
+    double styleValue(LayerStyleSetting setting, std::int32_t index);
     // The own colour: the preference "Preferences/LayerDefault%0" when it
     // holds one, else the table's entry for the index.
     korr::gui::wx::SmartColour& layerColour(std::int32_t index);

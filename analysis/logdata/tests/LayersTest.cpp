@@ -310,6 +310,15 @@ TEST(Layers, SettingsAreAnnouncedWhenTheyChangeAndColourChangesReachTheInfos)
     EXPECT_EQ(recorder.log, std::vector<std::string>(6, "config 3"));
     recorder.log.clear();
 
+    // By name: an equal value announces nothing, NaN always something.
+    layers.setStyleValue(LayerStyleSetting::Opacity, 0.5, 3);
+    layers.setStyleValue(LayerStyleSetting::HueShift, 20.0, 3);
+    EXPECT_EQ(layers.styleValue(LayerStyleSetting::HueShift, 3), 20.0);
+    layers.setStyleValue(LayerStyleSetting::Value, std::nan(""), 3);
+    layers.setStyleValue(LayerStyleSetting::Value, std::nan(""), 3);
+    EXPECT_EQ(recorder.log, std::vector<std::string>(3, "config 3"));
+    recorder.log.clear();
+
     // The own colour: set through the layers, or changed by its holder.
     layers.setLayerColour(2, 0xff102030u);
     layers.setLayerColour(2, 0xff102030u);

@@ -23,6 +23,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/EventHandler.h"
 #include "core/foundation/ui/IColourObserver.h"
+#include "core/foundation/ui/Icon.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
@@ -131,6 +132,17 @@ struct LayerDisplaySettings
     // is MainLayer, then adjusted.
     ColourWord drawColour(ColourWord channelColour, std::int32_t paletteIndex, std::int32_t n,
                           const Palette& palette) const;
+};
+
+// Makes the icons that mark layers in lists and menus: a rounded square in
+// the layer's colour, with or without the layer's number. The windows'
+// library implements it and hands it to the layers.
+class LayerIconMaker
+{
+public:
+    virtual ~LayerIconMaker() = default;
+    // `number` is the layer index + 1; 0 for the plain icon.
+    virtual korr::ui::Icon layerIcon(ColourWord colour, int number) = 0;
 };
 
 // A named, ordered list of layers; the first is the main layer.
@@ -286,6 +298,12 @@ public:
     // Replaces the own colour's value; a change is announced.
     void setLayerColour(std::int32_t index, ColourWord colour);
 
+    // Icons of the index's own colour, with its number (index + 1) or
+    // without; empty icons until an icon maker is set.
+    void setIconMaker(LayerIconMaker* maker) { iconMaker_ = maker; }
+    korr::ui::Icon layerIcon(std::int32_t index);
+    korr::ui::Icon layerIconPlain(std::int32_t index);
+
     // The colour information of the index of the file's first active layer;
     // a default info for a file without one.
     LayerColourInfo layerInfoForFile(const LogFile* file);
@@ -334,6 +352,7 @@ private:
     void resetSetsModel();
 
     bool notifying_ = false;
+    LayerIconMaker* iconMaker_ = nullptr;
     korr::EventSender events_;
     std::vector<LayerDisplaySettings> settings_;
     std::vector<korr::GuardedPtr<LogFile>> files_;

@@ -537,3 +537,33 @@ TEST(XPosition, SettingOneCoordinateKeepsOrClearsTheOther)
 }
 
 } // namespace layerstest
+
+namespace {
+
+// Records what the layers ask of it.
+class FakeIconMaker : public lumo::LayerIconMaker
+{
+public:
+    korr::ui::Icon layerIcon(lumo::ColourWord colour, int number) override
+    {
+        asked.emplace_back(colour, number);
+        return korr::ui::Icon(std::make_shared<korr::ui::IconSource>(),
+                              korr::String("layer" + std::to_string(number)));
+    }
+    std::vector<std::pair<lumo::ColourWord, int>> asked;
+};
+
+} // namespace
+
+TEST(Layers, IconsComeFromTheMakerInTheLayersColour)
+{
+    lumo::Layers layers;
+    EXPECT_TRUE(layers.layerIcon(0).isEmpty());
+    FakeIconMaker maker;
+    layers.setIconMaker(&maker);
+    layers.setLayerColour(2, 0xff102030u);
+    EXPECT_EQ(layers.layerIcon(2).name().toUtf8(), "layer3");
+    EXPECT_EQ(layers.layerIconPlain(2).name().toUtf8(), "layer0");
+    EXPECT_EQ(maker.asked,
+              (std::vector<std::pair<lumo::ColourWord, int>>{{0xff102030u, 3}, {0xff102030u, 0}}));
+}

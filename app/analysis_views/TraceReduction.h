@@ -23,7 +23,9 @@
 //
 // Any thread; the channel locks itself.
 #include "analysis/logdata/LogChannel.h"
+#include "analysis/logs/AxisValue.h"
 #include "analysis/logs/TimeValue.h"
+#include "core/foundation/base/GuardedObject.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,13 +59,28 @@ struct TracePoints
     std::int32_t spare = 0;
 };
 
+class LogFile;
+class LogTraceFuture;
+
 struct TraceRequest
 {
     LogChannelPtr channel;
-    // Column boundaries in nanoseconds: columns + 1 of them.
+    // Column boundaries in nanoseconds: columns + 1 of them (the view thread
+    // fills them from the view range).
     std::vector<TimeValue> segments;
     std::int32_t columnCount = 0;
     bool usePeakData = false;
+
+    // ---- As the view thread takes it ----
+    // The view range (a time range, or a distance range) and the layer's
+    // time offset, from which the segments are read.
+    RangeVariant viewRange;
+    TimeValue layerTimeOffset = 0;
+    // The log whose data source holds the channel; a request without one
+    // completes at once with an empty result.
+    korr::RCPtr<LogFile> log;
+    korr::RCPtr<LogTraceFuture> future;
+    TracePoints result;
 };
 
 struct TraceControl

@@ -2,6 +2,7 @@
 
 #include "analysis/logdata/ChannelProcessingQueue.h"
 #include "analysis/logdata/PeakBlocks.h"
+#include "analysis/logdata/TaskProgress.h"
 
 namespace lumo {
 
@@ -27,6 +28,8 @@ void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& 
     const LogChannelPtr& channel = task.channel();
     if (!channel)
         return;
+    TaskProgressScope progress(
+        korr::String(korr::translate("Calculate Limits: %0")).arg(channel->name()));
     std::optional<LogChannel::Statistics> result;
     PeakBlockBuilder peaks(peakBlockSize(channel->sampleCount()));
     try {
@@ -45,6 +48,7 @@ void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& 
     channel->setStatistics(range, result->decimals, true, result->mean, result->standardDeviation);
     if (peaks.active() && !cancelled.load(std::memory_order_acquire) && !channel->isDirty())
         channel->replacePeakData(peaks.finish());
+    progress.setProgress(1.0);
 }
 
 // ---- The worker ----

@@ -2,6 +2,7 @@
 
 #include "analysis/logdata/LogFile.h"
 #include "analysis/logdata/LogFileAccessException.h"
+#include "analysis/logdata/TaskProgress.h"
 #include "analysis/logdata/TimeSegments.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 
@@ -246,6 +247,7 @@ void LogViewAsync::dispatch()
         return;
     }
     TimeSegmentRequest segments;
+    TaskProgressScope progress(korr::String(korr::translate("Read Time Segments")));
     segments.segmentCount = entry->columnCount;
     segments.range = entry->viewRange;
     segments.timeOffset = entry->layerTimeOffset;

@@ -2,6 +2,7 @@
 
 #include "analysis/logdata/PeakBlocks.h"
 #include "analysis/logdata/SampleCursor.h"
+#include "analysis/logdata/TaskProgress.h"
 #include "core/units/LinearConversion.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ public:
 
     std::optional<TracePoints> run()
     {
+        progress_.emplace(
+            korr::String(korr::translate("Plot Channel '%0'")).arg(request_.channel->name()));
+        progress_->setProgress(0.0);
         SampleCursor reader(request_.channel, kReaderBlock);
         SampleCursor scaled(request_.channel, 2);
         scaled.loadConversion();
@@ -49,6 +53,7 @@ public:
             ok = raw(reader);
         if (!ok || stopped())
             return std::nullopt;
+        progress_->setProgress(1.0);
         out_.sampleCount = consumed_ > std::uint64_t(std::numeric_limits<std::int32_t>::max())
                                ? -1
                                : std::int32_t(consumed_);
@@ -72,6 +77,9 @@ private:
 
     void columnDone()
     {
+        ++columnsDone_;
+        if (progress_ && columns_ > 0 && (columnsDone_ & 63) == 0)
+            progress_->setProgress(double(columnsDone_) / double(columns_));
         if (!control_.publish)
             return;
         const auto now = std::chrono::steady_clock::now();
@@ -290,6 +298,8 @@ private:
     std::uint64_t consumed_ = 0;
     std::uint64_t read_ = 0;
     std::chrono::steady_clock::time_point lastPublished_;
+    std::optional<TaskProgressScope> progress_;
+    std::int64_t columnsDone_ = 0;
 };
 
 } // namespace

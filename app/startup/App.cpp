@@ -1,5 +1,6 @@
 #include "app/startup/App.h"
 
+#include "analysis/logdata/TaskProgress.h"
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
 #include "analysis/math/MathServices.h"
@@ -109,6 +110,9 @@ void logStep(const char* name)
 
 struct StartupGuards
 {
+    // The registry of background tasks, built before anything reports.
+    std::optional<lumo::TaskProgressHandler> taskProgress;
+    std::optional<lumo::TaskProgressHandlerHook::Scope> taskProgressHook;
     std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
     std::optional<UserSettingsWindows> userSettingsWindows;
     std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
@@ -138,6 +142,10 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         logging::logInfo("Startup: ", name);
         function();
     };
+    run("installTaskProgressHandler", [&] {
+        guards.taskProgress.emplace();
+        guards.taskProgressHook.emplace(&*guards.taskProgress);
+    });
     run("registerDockingKinds", [] { txcore::registerDockingKinds(); });
     run("installDockSashFactory", [&] { txcore::installDockSashFactory(dockHooks); });
     run("installDockedWindowChrome", [&] { txcore::installDockedWindowChrome(dockHooks); });

@@ -192,7 +192,7 @@ TEST_F(ChannelsModelTest, TheDataRangeIsRoundedOnceTheStatisticsCome)
     ChannelsModel model(&context, &palette);
     open(engineLog("pressure:bar"), "a.qlo");
     ASSERT_TRUE(korr::testing::pumpUntil(
-        [&] { return model.settings(korr::String("Boost")).data.maximum.set; }));
+        [&] { return model.settings(korr::String("Boost")).data.maximum.value == 50.0; }));
     const lumo::ChannelSettings& boost = model.settings(korr::String("Boost"));
     EXPECT_DOUBLE_EQ(boost.data.minimum.value, 0.0);
     EXPECT_DOUBLE_EQ(boost.data.maximum.value, 50.0);

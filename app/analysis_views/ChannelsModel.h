@@ -12,8 +12,8 @@
 // offset. A name keeps its record while the model lives, so settings and
 // colour survive closing and reopening a log.
 //
-// The model rebuilds on LogLoaded, LogClosed, LayerConfigChanged and
-// LayersChanged of its context, recomputes the ranges on LimitsChanged and
+// The model rebuilds on LogLoaded, LogClosed, LayerConfigChanged,
+// LayersChanged and ChannelsChanged of its context, recomputes the ranges on LimitsChanged and
 // refreshes the cursor values on CursorData. Built without a context it
 // lists nothing, and every operation that needs the context returns its
 // neutral value.
@@ -111,7 +111,8 @@ class ChannelsModel : public korr::Model,
                       public korr::EventHandler<events::LimitsChanged>,
                       public korr::EventHandler<events::CursorData>,
                       public korr::EventHandler<events::LayerConfigChanged>,
-                      public korr::EventHandler<events::LayersChanged>
+                      public korr::EventHandler<events::LayersChanged>,
+                      public korr::EventHandler<events::ChannelsChanged>
 {
 public:
     // Registers with the context's events and rebuilds. Neither is owned;
@@ -181,6 +182,9 @@ public:
     void handleEvent(const events::LogClosed&) override { rebuild(); }
     void handleEvent(const events::LayerConfigChanged&) override { rebuild(); }
     void handleEvent(const events::LayersChanged&) override { rebuild(); }
+    // A log's channel list changed (its math channels were built, a channel
+    // was renamed): the rows follow.
+    void handleEvent(const events::ChannelsChanged&) override { rebuild(); }
     void handleEvent(const events::LimitsChanged&) override;
     void handleEvent(const events::CursorData&) override { refreshCursorValues(); }
 

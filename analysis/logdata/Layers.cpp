@@ -532,17 +532,19 @@ double* styleField(LayerDisplaySettings& settings, LayerStyleSetting setting)
 
 korr::ui::Icon Layers::layerIcon(std::int32_t index)
 {
-    if (!iconMaker_)
+    LayerIconMaker* maker = iconMaker_ ? iconMaker_ : LayerIconMakerHook::get();
+    if (!maker)
         return korr::ui::Icon();
     const ColourWord colour = korr::gui::wx::colourWord(layerColour(index).value());
-    return iconMaker_->layerIcon(colour, index + 1);
+    return maker->layerIcon(colour, index + 1);
 }
 
 korr::ui::Icon Layers::layerIconPlain(std::int32_t index)
 {
-    if (!iconMaker_)
+    LayerIconMaker* maker = iconMaker_ ? iconMaker_ : LayerIconMakerHook::get();
+    if (!maker)
         return korr::ui::Icon();
-    return iconMaker_->layerIcon(korr::gui::wx::colourWord(layerColour(index).value()), 0);
+    return maker->layerIcon(korr::gui::wx::colourWord(layerColour(index).value()), 0);
 }
 
 void Layers::setStyleValue(LayerStyleSetting setting, double value, std::int32_t index)

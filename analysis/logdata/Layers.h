@@ -27,6 +27,7 @@
 #include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <array>
 #include <cstddef>
@@ -144,6 +145,10 @@ public:
     // `number` is the layer index + 1; 0 for the plain icon.
     virtual korr::ui::Icon layerIcon(ColourWord colour, int number) = 0;
 };
+
+struct LayerIconMakerTag;
+// The program's icon maker, which layers without one of their own use.
+using LayerIconMakerHook = korr::GlobalHook<LayerIconMakerTag, LayerIconMaker*>;
 
 // A named, ordered list of layers; the first is the main layer.
 class LayerSet : public korr::RCObject
@@ -299,7 +304,8 @@ public:
     void setLayerColour(std::int32_t index, ColourWord colour);
 
     // Icons of the index's own colour, with its number (index + 1) or
-    // without; empty icons until an icon maker is set.
+    // without, from the icon maker set here, else the program's; empty
+    // icons without either.
     void setIconMaker(LayerIconMaker* maker) { iconMaker_ = maker; }
     korr::ui::Icon layerIcon(std::int32_t index);
     korr::ui::Icon layerIconPlain(std::int32_t index);

@@ -566,4 +566,10 @@ TEST(Layers, IconsComeFromTheMakerInTheLayersColour)
     EXPECT_EQ(layers.layerIconPlain(2).name().toUtf8(), "layer0");
     EXPECT_EQ(maker.asked,
               (std::vector<std::pair<lumo::ColourWord, int>>{{0xff102030u, 3}, {0xff102030u, 0}}));
+    // Layers without a maker of their own use the program's.
+    lumo::Layers other;
+    FakeIconMaker program;
+    lumo::LayerIconMakerHook::Scope installed(&program);
+    EXPECT_EQ(other.layerIcon(0).name().toUtf8(), "layer1");
+    EXPECT_EQ(program.asked.size(), 1u);
 }

@@ -4,6 +4,7 @@
 // BM_TraceRaw: 10 million samples in memory through computeTrace, against a
 // plain loop over the same value array that finds each column's minimum and
 // maximum (base_ns; x_base is the ratio, the aim at most 1.5).
+// BM_TracePan: a pan by 20 columns reads only the new columns' samples.
 // BM_TracePeaks: 100 million samples of a fixed-rate channel drawn from its
 // 256-sample peak blocks alone (the aim is 50 ms per trace; ms reports it).
 #include "analysis/logdata/PeakBlocks.h"
@@ -126,7 +127,37 @@ void BM_TracePeaks(benchmark::State& state)
     state.counters["ms"] = spent.count() / double(std::max<std::int64_t>(state.iterations(), 1));
 }
 
+// A pan by 20 of the 2,000 columns after a full trace: the samples read
+// (read) against those of the full run (full_read), and the time.
+void BM_TracePan(benchmark::State& state)
+{
+    const Samples& s = rawSamples();
+    lumo::TraceRequest request;
+    request.channel = channelOver(s, lumo::LogRate(lumo::LogRate::Variable, {1, 1}));
+    const std::int64_t n = std::int64_t(s.values.size()) / 2;
+    request.segments = segments(n);
+    request.columnCount = kColumns;
+    std::uint64_t fullRead = 0;
+    lumo::TraceControl full;
+    full.samplesRead = &fullRead;
+    const auto before = lumo::computeTrace(request, full);
+    lumo::TraceRequest panned = request;
+    const TimeValue step = request.segments[1] - request.segments[0];
+    for (TimeValue& t : panned.segments)
+        t += 20 * step;
+    std::uint64_t read = 0;
+    for (auto _ : state) {
+        read = 0;
+        lumo::TraceControl control;
+        control.samplesRead = &read;
+        benchmark::DoNotOptimize(lumo::computeTracePan(panned, request.segments, *before, control));
+    }
+    state.counters["read"] = double(read);
+    state.counters["full_read"] = double(fullRead);
+}
+
 BENCHMARK(BM_TraceRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracePan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TracePeaks)->Unit(benchmark::kMillisecond);
 
 } // namespace

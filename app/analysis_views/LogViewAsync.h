@@ -21,6 +21,7 @@
 // tracesReady and traceProgress are emitted on the main thread through its
 // call queue; a view destroyed meanwhile hears nothing. Destruction stops
 // every worker, then the view thread.
+#include "app/analysis_views/LogTraceFuture.h"
 #include "app/analysis_views/TraceReduction.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
@@ -37,26 +38,6 @@
 namespace lumo {
 
 class LogViewAsync;
-
-class LogTraceFuture : public korr::RCObject
-{
-public:
-    explicit LogTraceFuture(LogViewAsync* owner) : owner_(owner) {}
-
-    LogViewAsync* owner() const { return owner_; }
-    bool isDone() const { return done_.load(std::memory_order_acquire); }
-    void markDone() { done_.store(true, std::memory_order_release); }
-    bool isCancelled() const { return cancelled_.load(std::memory_order_acquire); }
-    void cancel() { cancelled_.store(true, std::memory_order_release); }
-    const std::atomic<bool>& cancelledFlag() const { return cancelled_; }
-
-private:
-    LogViewAsync* owner_;
-    std::atomic<bool> done_{false};
-    std::atomic<bool> cancelled_{false};
-};
-
-using LogTraceFuturePtr = korr::RCPtr<LogTraceFuture>;
 
 // One plotting worker of a view's pool.
 class LogTraceAsync : public korr::Thread

@@ -313,4 +313,96 @@ std::optional<TracePoints> computeTrace(const TraceRequest& request, const Trace
     return Reduction(request, control).run();
 }
 
+namespace {
+
+// The points of columns [first, last) of a trace, renumbered by `shift`.
+void copyColumns(const TracePoints& from, std::int64_t first, std::int64_t last, std::int64_t shift,
+                 std::vector<TracePoint>& out)
+{
+    for (const TracePoint& p : from.points) {
+        const std::int64_t c = p.column();
+        if (c < first || c >= last)
+            continue;
+        TracePoint moved = p;
+        moved.word = (p.word & TracePoint::kSingleSample) |
+                     (std::uint32_t(c + shift) & TracePoint::kColumnMask);
+        out.push_back(moved);
+    }
+}
+
+// Columns [first, last) of the request computed alone, numbered from first.
+std::optional<TracePoints> computeColumns(const TraceRequest& request, std::int64_t first,
+                                          std::int64_t last, const TraceControl& control)
+{
+    TraceRequest part;
+    part.channel = request.channel;
+    part.segments.assign(request.segments.begin() + first, request.segments.begin() + last + 1);
+    part.columnCount = std::int32_t(last - first);
+    std::optional<TracePoints> points = computeTrace(part, control);
+    if (points)
+        for (TracePoint& p : points->points)
+            p.word = (p.word & TracePoint::kSingleSample) |
+                     (std::uint32_t(p.column() + first) & TracePoint::kColumnMask);
+    return points;
+}
+
+} // namespace
+
+std::optional<TracePoints> computeTracePan(const TraceRequest& request,
+                                           const std::vector<TimeValue>& previousSegments,
+                                           const TracePoints& previous, const TraceControl& control)
+{
+    const auto& b = request.segments;
+    const std::int64_t n = std::min<std::int64_t>(request.columnCount, std::int64_t(b.size()) - 1);
+    const std::int64_t m = std::int64_t(previousSegments.size()) - 1;
+    if (!request.channel || n <= 0 || m <= 0 || request.usePeakData)
+        return computeTrace(request, control);
+    {
+        SampleCursor probe(request.channel, 2);
+        if (probe.isConstant())
+            return computeTrace(request, control);
+    }
+    // Where the new first boundary lies among the old ones, or the old
+    // first among the new.
+    std::int64_t shift = 0; // new column i is old column i + shift
+    const auto inOld = std::find(previousSegments.begin(), previousSegments.end(), b.front());
+    if (inOld != previousSegments.end()) {
+        shift = inOld - previousSegments.begin();
+    } else {
+        const auto inNew = std::find(b.begin(), b.end(), previousSegments.front());
+        if (inNew == b.end())
+            return computeTrace(request, control);
+        shift = -(inNew - b.begin());
+    }
+    // The shared columns: both boundaries equal.
+    const std::int64_t sharedFirst = std::max<std::int64_t>(0, -shift);
+    std::int64_t sharedLast = sharedFirst;
+    while (sharedLast < n && sharedLast + shift < m &&
+           b[std::size_t(sharedLast)] == previousSegments[std::size_t(sharedLast + shift)] &&
+           b[std::size_t(sharedLast) + 1] == previousSegments[std::size_t(sharedLast + shift) + 1])
+        ++sharedLast;
+    if (sharedLast == sharedFirst)
+        return computeTrace(request, control);
+
+    TracePoints out;
+    out.sampleCount = previous.sampleCount;
+    const auto addComputed = [&](std::int64_t first, std::int64_t last) {
+        if (first >= last)
+            return true;
+        std::optional<TracePoints> part = computeColumns(request, first, last, control);
+        if (!part)
+            return false;
+        out.points.insert(out.points.end(), part->points.begin(), part->points.end());
+        if (out.sampleCount >= 0 && part->sampleCount >= 0)
+            out.sampleCount += part->sampleCount;
+        return true;
+    };
+    if (!addComputed(0, sharedFirst))
+        return std::nullopt;
+    copyColumns(previous, sharedFirst + shift, sharedLast + shift, -shift, out.points);
+    if (!addComputed(sharedLast, n))
+        return std::nullopt;
+    return out;
+}
+
 } // namespace lumo

@@ -23,8 +23,10 @@
 //
 // Any thread; the channel locks itself.
 #include "analysis/logdata/LogChannel.h"
+#include "analysis/logdata/LogFile.h"
 #include "analysis/logs/AxisValue.h"
 #include "analysis/logs/TimeValue.h"
+#include "app/analysis_views/LogTraceFuture.h"
 #include "core/foundation/base/GuardedObject.h"
 
 #include <atomic>
@@ -58,9 +60,6 @@ struct TracePoints
     std::int32_t sampleCount = 0;
     std::int32_t spare = 0;
 };
-
-class LogFile;
-class LogTraceFuture;
 
 struct TraceRequest
 {
@@ -98,5 +97,16 @@ struct TraceControl
 // cancelled. A request without a channel gives an empty result.
 std::optional<TracePoints> computeTrace(const TraceRequest& request,
                                         const TraceControl& control = {});
+
+// The trace of `request` after a pan: the columns whose boundaries it shares
+// with an earlier trace (`previous`, computed over `previousSegments`) are
+// taken from it, only the others are computed, so a pan by a few columns
+// reads only their samples. The points equal those of a full computation.
+// Peak data and single-valued channels are computed whole. The sample count
+// adds the new columns' samples to the earlier trace's.
+std::optional<TracePoints> computeTracePan(const TraceRequest& request,
+                                           const std::vector<TimeValue>& previousSegments,
+                                           const TracePoints& previous,
+                                           const TraceControl& control = {});
 
 } // namespace lumo

@@ -178,3 +178,52 @@ TEST_F(TraceReductionTest, LongComputationsPublishPartialResults)
 }
 
 } // namespace tracereductiontest
+
+namespace tracereductiontest {
+
+TEST_F(TraceReductionTest, APanComputesOnlyTheNewColumnsAndEqualsAFullRun)
+{
+    std::vector<double> values(12'000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(double(i) * 0.01) * 50.0 + double(i % 13);
+    MemoryLog log;
+    log.addEvenly("Wave", "", kMs, values);
+    log.updateDuration();
+    lumo::TraceRequest first;
+    first.channel = load(log, "Wave");
+    first.segments = evenSegments(0, 100 * kMs, 100);
+    first.columnCount = 100;
+    std::uint64_t fullRead = 0;
+    lumo::TraceControl counting;
+    counting.samplesRead = &fullRead;
+    const auto before = lumo::computeTrace(first, counting);
+    ASSERT_TRUE(before.has_value());
+
+    for (const int columns : {20, -20}) {
+        SCOPED_TRACE(columns);
+        lumo::TraceRequest panned = first;
+        panned.segments =
+            evenSegments(100 * kMs * columns + (columns < 0 ? 2000 * kMs : 0), 100 * kMs, 100);
+        if (columns < 0)
+            first.segments = evenSegments(2000 * kMs, 100 * kMs, 100);
+        const auto base = lumo::computeTrace(first);
+        ASSERT_TRUE(base.has_value());
+        std::uint64_t panRead = 0;
+        lumo::TraceControl panCounting;
+        panCounting.samplesRead = &panRead;
+        const auto pan = lumo::computeTracePan(panned, first.segments, *base, panCounting);
+        const auto full = lumo::computeTrace(panned);
+        ASSERT_TRUE(pan.has_value());
+        ASSERT_TRUE(full.has_value());
+        ASSERT_EQ(pan->points.size(), full->points.size());
+        for (std::size_t i = 0; i < pan->points.size(); ++i) {
+            ASSERT_EQ(pan->points[i].word, full->points[i].word) << i;
+            ASSERT_EQ(pan->points[i].value, full->points[i].value) << i;
+        }
+        // 20 of 100 columns read: about a fifth of the samples.
+        EXPECT_LT(panRead, fullRead / 4);
+        EXPECT_GT(panRead, 0u);
+    }
+}
+
+} // namespace tracereductiontest

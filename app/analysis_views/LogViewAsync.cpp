@@ -186,7 +186,13 @@ void LogViewAsync::traceDone(LogTraceAsync& worker, const LogTraceFuturePtr& fut
 
 void LogViewAsync::requestStop()
 {
-    for (auto& worker : pool_)
+    std::vector<std::shared_ptr<LogTraceAsync>> workers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        workers = pool_;
+    }
+    // Outside the view's lock: a worker's stop takes the worker's.
+    for (auto& worker : workers)
         if (worker)
             worker->requestStop();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -255,21 +261,24 @@ void LogViewAsync::dispatch()
     entry->segments = std::move(segments.boundaries);
 
     std::shared_ptr<LogTraceAsync> worker;
-    for (auto& slot : pool_) {
-        if (!slot) {
-            slot = std::make_shared<LogTraceAsync>(*this);
-            slot->start();
-            worker = slot;
-            break;
-        }
-        if (!slot->isBusy()) {
-            worker = slot;
-            break;
-        }
-    }
     TraceRequest request;
     {
+        // The pool's slots are read by a stop on the main thread: they
+        // change under the view's lock (a worker's busy flag is atomic, and
+        // starting it takes no lock of the worker's).
         std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& slot : pool_) {
+            if (!slot) {
+                slot = std::make_shared<LogTraceAsync>(*this);
+                slot->start();
+                worker = slot;
+                break;
+            }
+            if (!slot->isBusy()) {
+                worker = slot;
+                break;
+            }
+        }
         if (!worker) {
             pending_.splice(pending_.begin(), ready_, entry);
             return;

@@ -240,7 +240,7 @@ PCLoggingChannelState& PCLoggingThread::streamFor(const PCLogChannelKey& key,
     const std::size_t index = writer_->addChannel(header);
     at = streams_.insert(at, PCLoggingChannelState(key, &writer_->channel(index)));
 
-    at->name = korr::String("Stream %1").arg(static_cast<unsigned>(streams_.size()));
+    at->name = korr::String("Stream %0").arg(static_cast<unsigned>(streams_.size()));
     if (!header.description.empty()) {
         try {
             lumo::QloChannelInfo info;

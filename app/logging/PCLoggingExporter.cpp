@@ -327,18 +327,20 @@ bool PCLoggingExporterImpl::convert()
         Zephrin5::Item data = append(log, kDataItem);
         setText(data, kName, name);
 
+        // A stream without a description ("size" 0) has its header's value
+        // size.
+        const std::uint32_t size = info.size != 0 ? info.size : stream.header().dataSize();
         unsigned width = 0;
         if (type == 0x44)
             width = 4;
         else if (type == 0x48)
             width = 8;
-        else if (info.size == 1 || info.size == 2 || info.size == 3 || info.size == 4 ||
-                 info.size == 8)
-            width = info.size;
+        else if (size == 1 || size == 2 || size == 3 || size == 4 || size == 8)
+            width = size;
         else
             throw korr::Exception(
                 korr::String(korr::translate("Unhandled element size (%0) for channel \"%1\""))
-                    .arg(info.size)
+                    .arg(size)
                     .arg(info.sourceName));
         auto channel = std::make_unique<DataChannel>(width);
         ChannelResampler resampler(*channel, stream, start, end, periods[i], bigEndian);

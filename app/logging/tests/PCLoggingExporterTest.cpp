@@ -304,3 +304,23 @@ TEST(PCLoggingExport, FailuresEndTheConversion)
     limited.setTickLimit(10);
     EXPECT_THROW(limited.run(), korr::Exception);
 }
+
+TEST(PCLoggingExport, AStreamWithoutADescriptionHasItsHeadersValueSize)
+{
+    korr::testing::TempDir dir;
+    const korr::String path((dir / "bare.qlo").string());
+    {
+        lumo::QloFileWriter writer;
+        ASSERT_TRUE(writer.create(path));
+        const std::size_t c = writer.addChannel({2, {1, 1000}, 255, korr::String()});
+        for (std::uint16_t i = 0; i < 10; ++i)
+            ASSERT_TRUE(writer.channel(c).writeSample(i * 10u, &i));
+        ASSERT_TRUE(writer.close());
+    }
+    const std::vector<std::uint8_t> image = exportToMemory(path, {3});
+    Stf stf(image);
+    const auto data = stf.items(135);
+    ASSERT_EQ(data.size(), 1u);
+    // 2-byte values every 10 ms over the log's 90 ms: nine ticks.
+    EXPECT_EQ(Stf::data(data[0]).size(), 18u);
+}

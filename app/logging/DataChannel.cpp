@@ -30,7 +30,9 @@ DataChannel::~DataChannel()
 
 void DataChannel::append(const std::uint8_t* value)
 {
-    buffer_.insert(buffer_.end(), value, value + width_);
+    const std::size_t at = buffer_.size();
+    buffer_.resize(at + width_);
+    std::memcpy(buffer_.data() + at, value, width_);
     if (!file_ && filePath_.empty() && buffer_.size() > kMemoryLimit) {
         filePath_ = korr::newTempFileName(korr::String("DataChan"));
         file_ = std::make_unique<korr::TFileStream>();
@@ -140,6 +142,8 @@ void ChannelResampler::fill()
     const unsigned width = channel_.width();
     std::uint8_t value[8] = {};
     bool more = true;
+    // The overall progress is stored when the stream's share moves on.
+    std::int64_t lastShare = 0;
     for (std::int64_t t = start_; t < end_; t += periodUs_) {
         while (more && static_cast<std::int64_t>(times_[cursor_]) < t) {
             std::memcpy(value, values_.data() + std::size_t(cursor_) * width, width);
@@ -149,7 +153,8 @@ void ChannelResampler::fill()
         channel_.append(value);
         if (progress_ && end_ != start_) {
             const std::int64_t share = (t - start_) * 100 / (end_ - start_);
-            if (share != 0) {
+            if (share != 0 && share != lastShare) {
+                lastShare = share;
                 const double overall =
                     (1.0 / count_ * double(share) / 100.0 + double(index_) / count_) * 100.0;
                 progress_->store(static_cast<int>(overall), std::memory_order_relaxed);

@@ -165,8 +165,11 @@ void PCLoggingThread::run()
             }
             for (const PCLogMarker& m : markers)
                 writer_->addMarker(m);
-            if (pending)
+            if (pending) {
+                if (batchHook_)
+                    batchHook_();
                 writeSamples(back_);
+            }
         }
     } catch (const korr::Exception& e) {
         error = e.message();

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -52,6 +53,10 @@ public:
     std::uint32_t queueLength() const;
     std::uint64_t lastSampleTime() const { return lastSampleTime_.load(std::memory_order_relaxed); }
 
+    // Tests: run by the worker before each batch of samples it writes
+    // (outside the lock, as the writing is).
+    void setBatchHook(std::function<void()> hook) { batchHook_ = std::move(hook); }
+
     // Called on the main thread when the worker's notices arrive there
     // (posted by the worker; public for the handler's tests only).
     void onStarted();
@@ -81,6 +86,7 @@ private:
     std::list<PCLogMarker> pendingMarkers_;
     std::vector<PCLogChannelEntry> channels_;
     std::atomic<std::uint64_t> lastSampleTime_{0};
+    std::function<void()> batchHook_;
 };
 
 } // namespace txcore

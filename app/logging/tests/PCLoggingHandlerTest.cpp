@@ -11,7 +11,9 @@
 
 #include <map>
 
+#include <atomic>
 #include <csignal>
+#include <future>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -330,4 +332,32 @@ TEST_F(PCLogging, DestroyingWhileLoggingStopsTheWorker)
     // The posted notices found the handler gone.
     EXPECT_EQ(delegate.calls.front(), "starting");
     EXPECT_NE(delegate.calls.back(), "stopped");
+}
+
+TEST_F(PCLogging, AProducerNeverWaitsForTheWriter)
+{
+    handler.addChannel({0x100, 2, 0}, 3, 2, korr::String());
+    // The worker is held inside its first batch, as a slow disk would.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    handler.worker().setBatchHook([&] {
+        held = true;
+        released.wait();
+    });
+    ASSERT_TRUE(handler.start(path("slow.qlo")));
+    source->deliver(0x100, le16(0), 1000);
+    ASSERT_TRUE(korr::testing::waitUntil([&] { return held.load(); }));
+    // Every further sample is queued while the writer is held.
+    for (unsigned i = 1; i < 20000; ++i)
+        source->deliver(0x100, le16(i), 1000 + i * 1000ull);
+    EXPECT_TRUE(held.load());
+    EXPECT_EQ(handler.status().queueLength, 20000u);
+    release.set_value();
+    stopAndClose();
+
+    lumo::QloFileReader reader;
+    ASSERT_TRUE(reader.open(path("slow.qlo")));
+    ASSERT_EQ(reader.channelCount(), 1u);
+    EXPECT_EQ(samplesOf(reader.channel(0)).size(), 20000u);
 }

@@ -45,6 +45,7 @@ void PCLoggingThread::start(PCLogWriter* writer, PCLoggingDelegate* delegate)
     stop();
     writer_ = writer;
     delegate_ = delegate;
+    ++run_;
     if (delegate_)
         delegate_->onStarting();
     korr::Thread::start();
@@ -118,14 +119,16 @@ std::uint32_t PCLoggingThread::queueLength() const
     return queued_.load(std::memory_order_relaxed) + added;
 }
 
-void PCLoggingThread::onStarted()
+void PCLoggingThread::onStarted(std::uint64_t run)
 {
-    if (delegate_)
+    if (run == run_ && delegate_)
         delegate_->onStarted();
 }
 
-void PCLoggingThread::onFinished(const korr::String& error)
+void PCLoggingThread::onFinished(std::uint64_t run, const korr::String& error)
 {
+    if (run != run_)
+        return; // a later log runs now
     clearRunFlag();
     requestStop();
     join();
@@ -136,9 +139,10 @@ void PCLoggingThread::onFinished(const korr::String& error)
 void PCLoggingThread::run()
 {
     korr::GuardedPtr<PCLoggingThread> self(this);
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self] {
+    const std::uint64_t run = run_;
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self, run] {
         if (PCLoggingThread* t = self.get())
-            t->onStarted();
+            t->onStarted(run);
     }));
 
     korr::String error;
@@ -184,9 +188,9 @@ void PCLoggingThread::run()
     logHistograms();
     streams_.clear();
 
-    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self, error] {
+    korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([self, run, error] {
         if (PCLoggingThread* t = self.get())
-            t->onFinished(error);
+            t->onFinished(run, error);
     }));
 }
 

@@ -59,8 +59,9 @@ public:
 
     // Called on the main thread when the worker's notices arrive there
     // (posted by the worker; public for the handler's tests only).
-    void onStarted();
-    void onFinished(const korr::String& error);
+    // Notices of an earlier run than the current one are ignored.
+    void onStarted(std::uint64_t run);
+    void onFinished(std::uint64_t run, const korr::String& error);
 
 protected:
     void run() override;
@@ -87,6 +88,8 @@ private:
     std::vector<PCLogChannelEntry> channels_;
     std::atomic<std::uint64_t> lastSampleTime_{0};
     std::function<void()> batchHook_;
+    // Counts the starts; written by the main thread before the worker starts.
+    std::uint64_t run_ = 0;
 };
 
 } // namespace txcore

@@ -361,3 +361,21 @@ TEST_F(PCLogging, AProducerNeverWaitsForTheWriter)
     ASSERT_EQ(reader.channelCount(), 1u);
     EXPECT_EQ(samplesOf(reader.channel(0)).size(), 20000u);
 }
+
+TEST_F(PCLogging, ALateNoticeOfTheLastLogLeavesTheNextOneRunning)
+{
+    handler.addChannel({0x100, 2, 0}, 3, 2, korr::String());
+    ASSERT_TRUE(handler.start(path("first.qlo")));
+    source->deliver(0x100, le16(1), 1000);
+    // Ended without the main thread running in between: its notices wait.
+    std::unique_ptr<PCLogWriter> first = handler.finish();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->close());
+    handler.addChannel({0x100, 2, 0}, 3, 2, korr::String());
+    ASSERT_TRUE(handler.start(path("second.qlo")));
+    korr::testing::runPendingCalls();
+    EXPECT_TRUE(handler.isRunning());
+    EXPECT_FALSE(delegate.stopped());
+    stopAndClose();
+    EXPECT_TRUE(delegate.stopped());
+}

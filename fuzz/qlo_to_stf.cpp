@@ -14,8 +14,7 @@ namespace {
 
 const std::filesystem::path& scratchFile()
 {
-    static const std::filesystem::path file =
-        fuzzscratch::folder("fuzz_qlo_to_stf_") / "input.qlo";
+    static const std::filesystem::path file = fuzzscratch::folder("fuzz_qlo_to_stf_") / "input.qlo";
     return file;
 }
 

@@ -1,18 +1,11 @@
-// Trails and the ECU following over a real map model of a small definition
-// held in memory: axes 0, 10, 20, 30 (X) and 0, 100, 200 (Y), each fed by an
-// 8-bit channel of scale 1, with the ECU as the calibration holder and its
-// data listeners as the live-data source. Times are the tests' own clock.
+// Trails and the ECU following over a real map model (EditorTestFixtures.h)
+// with the ECU's data listeners as the live-data source. Times are the
+// tests' own clock.
 #include "app/graphs/TrailHandler.h"
 #include "app/graphs/FollowEcuHandler.h"
 
-#include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"
-#include "app/calmodel/testsupport/TestSession.h"
-#include "ecu/definition/Vdf.h"
-#include "ecu/objects/Map.h"
-#include "ecu/objects/Parameter.h"
-#include "ecu/objects/Table.h"
-#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "app/editors/tests/EditorTestFixtures.h"
 #include "ecu/transactions/Ecu.h"
 
 #include <gtest/gtest.h>
@@ -20,62 +13,10 @@
 #include <vector>
 
 using namespace korr;
+using korr::editors_test::MapFixture;
 using vellora::Var;
 
 namespace trail_handler_test {
-
-struct MapFixture
-{
-    vellora::Vdf vdf;
-    vellora::test::MemoryCalibration cal{0, 0x10000, &vdf};
-    vellora::Ecu ecu{nullptr};
-    calmodel_test::TestSession session;
-    vellora::Parameter* xChannel = nullptr;
-    vellora::Parameter* yChannel = nullptr;
-    vellora::Map* map = nullptr;
-    vellora::Table* table = nullptr;
-    std::unique_ptr<MetaObjectModel> mapModel;
-    std::unique_ptr<MetaObjectModel> tableModel;
-
-    MapFixture()
-    {
-        vdf.attachCalibration(&cal);
-        ecu.setDefinition(&vdf);
-        ecu.setCalibration(&cal);
-        session.holder = &ecu;
-        xChannel = channel("RPM", 0x20);
-        yChannel = channel("Load", 0x21);
-        map = vdf.createMap();
-        map->setDataType(11);
-        map->setAddress(0x300, 1);
-        axis(map->axisObject(0), {0, 10, 20, 30}, xChannel);
-        axis(map->axisObject(1), {0, 100, 200}, yChannel);
-        mapModel = std::make_unique<MetaObjectModel>(map, &session);
-        table = vdf.createTable();
-        table->setDataType(11);
-        table->setAddress(0x400, 1);
-        axis(table->xAxis(), {0, 10, 20, 30}, xChannel);
-        tableModel = std::make_unique<MetaObjectModel>(table, &session);
-    }
-    vellora::Parameter* channel(const char* name, std::uint32_t address)
-    {
-        vellora::Parameter* p = vdf.createParameter();
-        p->setName(name);
-        p->setDataType(11);
-        p->setScale(Var::ofDouble(1.0));
-        p->setAddress(address, 1);
-        return p;
-    }
-    static void axis(vellora::Axis& axis, std::vector<double> values, vellora::Parameter* input)
-    {
-        std::vector<Var> breakpoints;
-        for (double v : values)
-            breakpoints.push_back(Var::ofDouble(v));
-        axis.setCount(int(values.size()));
-        axis.setExplicitValues(breakpoints);
-        axis.setChannelIndex(input->vdfIndex());
-    }
-};
 
 constexpr std::uint64_t kSecond = 1000000;
 

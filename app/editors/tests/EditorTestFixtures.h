@@ -56,6 +56,21 @@ struct MapFixture
         axis(table->xAxis(), {0, 10, 20, 30}, xChannel);
         tableModel = std::make_unique<MetaObjectModel>(table, &session);
     }
+    // A map of 8-bit cells at the address with axes 0, 1, 2, ... (no channels).
+    std::unique_ptr<MetaObjectModel> mapOf(int columns, int rows, std::uint32_t address)
+    {
+        vellora::Map* m = vdf.createMap();
+        m->setDataType(11);
+        m->setAddress(address, 1);
+        for (int n = 0; n < 2; ++n) {
+            std::vector<Var> breakpoints;
+            for (int i = 0; i < (n ? rows : columns); ++i)
+                breakpoints.push_back(Var::ofDouble(i));
+            m->axisObject(n).setCount(int(breakpoints.size()));
+            m->axisObject(n).setExplicitValues(breakpoints);
+        }
+        return std::make_unique<MetaObjectModel>(m, &session);
+    }
     vellora::Parameter* channel(const char* name, std::uint32_t address)
     {
         vellora::Parameter* p = vdf.createParameter();

@@ -56,8 +56,10 @@ struct MapFixture
         axis(table->xAxis(), {0, 10, 20, 30}, xChannel);
         tableModel = std::make_unique<MetaObjectModel>(table, &session);
     }
-    // A map of 8-bit cells at the address with axes 0, 1, 2, ... (no channels).
-    std::unique_ptr<MetaObjectModel> mapOf(int columns, int rows, std::uint32_t address)
+    // A map of 8-bit cells at the address with axes 0, 1, 2, ..., fed by
+    // "RPM" and "Load" when `channels` is set.
+    std::unique_ptr<MetaObjectModel> mapOf(int columns, int rows, std::uint32_t address,
+                                           bool channels = false)
     {
         vellora::Map* m = vdf.createMap();
         m->setDataType(11);
@@ -68,6 +70,8 @@ struct MapFixture
                 breakpoints.push_back(Var::ofDouble(i));
             m->axisObject(n).setCount(int(breakpoints.size()));
             m->axisObject(n).setExplicitValues(breakpoints);
+            if (channels)
+                m->axisObject(n).setChannelIndex((n ? yChannel : xChannel)->vdfIndex());
         }
         return std::make_unique<MetaObjectModel>(m, &session);
     }

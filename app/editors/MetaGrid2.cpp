@@ -12,12 +12,14 @@
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/editors/SiteEditing.h"
 #include "app/settings/UserSettings.h"
+#include "app/value_editors/ComTypeEditor.h"
 #include "core/foundation/archive/Archive.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/graphics/SmartGradient.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowFactory.h"
 
 #include <algorithm>
@@ -97,6 +99,12 @@ MetaGrid2::MetaGrid2(wxWindow* parent) : gw::Panel(parent, "MetaGrid2", kGridSty
     Bind(wxEVT_LEFT_UP, &MetaGrid2::onMouse, this);
     Bind(wxEVT_MOTION, &MetaGrid2::onMouse, this);
     Bind(wxEVT_MOUSEWHEEL, &MetaGrid2::onMouse, this);
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
+        const ModelIndex& cursor = grids_[Values].selection.cursor();
+        if (cursor.isValid())
+            createEditor(cursor.row(), cursor.column());
+        event.Skip();
+    });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
         captured_ = dragSelecting_ = draggingHorizontal_ = draggingVertical_ = false;
         anchorRow_ = anchorColumn_ = -1;
@@ -415,6 +423,10 @@ void MetaGrid2::layoutNow()
     place(XAxis, layout_.xAxis);
     place(YAxis, layout_.yAxis);
     syncScroll(Values);
+    if (wxWindow* editor = editor_.get()) {
+        const GridRect cell = grids_[Values].geometry.cellRect(editRow_, editColumn_);
+        editor->SetSize(wxRect(cell.x, cell.y, cell.width, cell.height).Deflate(1));
+    }
     if (!(layout_.virtualSize == virtualSize_)) {
         virtualSize_ = layout_.virtualSize;
         virtualSizeChanged.emit();
@@ -694,11 +706,15 @@ void MetaGrid2::drawArea(wxDC& dc, Area area)
             if (!cellBox.intersects(g.viewport) || cellBox.width <= 0 || cellBox.height <= 0)
                 continue;
             std::uint8_t state = 0;
-            const String text = cellText(area, r, c, &state);
+            const bool editing =
+                area == Values && editor_.get() && r == editRow_ && c == editColumn_;
+            const String text = editing ? String() : cellText(area, r, c, &state);
             cp::Colour background;
             std::optional<cp::Colour> textColour;
             std::optional<cp::Colour> mark;
-            if (area != Values) {
+            if (editing) {
+                background = fromWx(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+            } else if (area != Values) {
                 background = fromWx(axisBackground);
             } else {
                 const ModelIndex index = proxy_->makeIndex(r, c);
@@ -1128,7 +1144,66 @@ bool MetaGrid2::startEdit(const String& text, wxWindow** popup)
 
 bool MetaGrid2::cancelEdit()
 {
-    return false;
+    if (!editor_.get())
+        return false;
+    closeEditor(false);
+    return true;
+}
+
+bool MetaGrid2::createEditor(int row, int column)
+{
+    closeEditor(true);
+    if (!proxy_ || !model_ || !model_->isWritable() || row < 0 || column < 0 ||
+        row >= int(grids_[Values].geometry.rows) || column >= int(grids_[Values].geometry.columns))
+        return false;
+    editRow_ = row;
+    editColumn_ = column;
+    const GridRect cell = grids_[Values].geometry.cellRect(row, column);
+    const wxRect box = wxRect(cell.x, cell.y, cell.width, cell.height).Deflate(1);
+    const ModelIndex index = proxy_->makeIndex(row, column);
+    GuardedPtr<IMetaObjectModel> model(proxy_.get());
+    wxWindow* editor = nullptr;
+    if (vellora::MetaObject* object = model_->getObject()) {
+        editor = CreateComTypeEditor(
+            this, *object, model_->getEcu(), proxy_->getValueText(index),
+            [this, model, row, column](const String& text) {
+                if (IMetaObjectModel* target = model.get())
+                    setSelectionValue(*target, ModelSelection(target->makeIndex(row, column)),
+                                      text);
+                CallAfter([this] { closeEditor(false); });
+            });
+    }
+    if (!editor) {
+        int state = 0;
+        auto* edit = new gw::TextEdit(this, proxy_->cellText(index, state),
+                                      wxTE_PROCESS_ENTER | wxBORDER_NONE |
+                                          (textAlign_ == UserTextAlign::Center ? wxTE_CENTRE : 0));
+        edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { closeEditor(true); });
+        editor = edit;
+    }
+    editor->SetFont(GetFont());
+    editor->SetSize(box);
+    editor->SetFocus();
+    editor_ = editor;
+    markForRepaint();
+    return true;
+}
+
+void MetaGrid2::closeEditor(bool commit)
+{
+    wxWindow* editor = editor_.get();
+    if (!editor)
+        return;
+    editor_ = nullptr;
+    if (commit && proxy_) {
+        if (auto* edit = dynamic_cast<gw::TextEdit*>(editor))
+            setSelectionValue(*proxy_, ModelSelection(proxy_->makeIndex(editRow_, editColumn_)),
+                              String(edit->GetValue()));
+    }
+    editRow_ = editColumn_ = -1;
+    editor->Destroy();
+    SetFocus();
+    markForRepaint();
 }
 
 void MetaGrid2::navigate(wxNavigationKeyEvent& event)
@@ -1164,6 +1239,10 @@ void MetaGrid2::onCharHook(wxKeyEvent& event)
     const int code = event.GetKeyCode();
     if (cornerFocus_ && (code == WXK_RETURN || code == WXK_SPACE || code == WXK_NUMPAD_ENTER)) {
         viewRequested3D.emit();
+        return;
+    }
+    if (code == WXK_ESCAPE && editor_.get()) {
+        closeEditor(false);
         return;
     }
     event.Skip();
@@ -1223,38 +1302,59 @@ void MetaGrid2::setFollowMode(FollowMode mode)
 {
     followMode_ = mode;
     follower_.setFollowMode(mode);
-    if (mode != FollowMode::Off && proxy_) {
-        SiteSelection source;
-        source.resize(std::uint32_t(std::max(model_->columnCount(), 0)),
-                      std::uint32_t(std::max(model_->rowCount(), 0)));
-        if (follower_.applyFollow(source, mode)) {
-            grids_[Values].selection.assign(proxy_->mapSelectionFromSource(source));
-            if (source.isEmpty() && source.liveX() >= 0.0) {
-                const auto [px, py] = proxy_->mapAxisFromSource(0, 0);
-                (void)px;
-                (void)py;
-            }
-            notifySelection();
-            markForRepaint();
-        }
-    }
+    applyFollowStep(mode);
 }
 
 bool MetaGrid2::selectSiteAtCursor()
 {
-    if (!proxy_ || !model_)
-        return true;
+    applyFollowStep(FollowMode::Hard);
+    return true;
+}
+
+bool MetaGrid2::applyFollowStep(FollowMode mode)
+{
+    IMetaObjectModel* model = model_.get();
+    if (!model || !proxy_)
+        return false;
+    // The follower works in the object's sites; the values selection holds
+    // the proxy's.
     SiteSelection source;
-    source.resize(std::uint32_t(std::max(model_->columnCount(), 0)),
-                  std::uint32_t(std::max(model_->rowCount(), 0)));
-    if (follower_.applyFollow(source, FollowMode::Hard)) {
+    source.resize(std::uint32_t(std::max(model->columnCount(), 0)),
+                  std::uint32_t(std::max(model->rowCount(), 0)));
+    source.assign(proxy_->mapSelectionToSource(grids_[Values].selection));
+    if (!grids_[Values].selection.isEmpty())
+        sourceLiveX_ = sourceLiveY_ = -1.0;
+    source.setLivePosition(sourceLiveX_, sourceLiveY_);
+    if (!follower_.applyFollow(source, mode))
+        return false;
+    SiteSelection& values = grids_[Values].selection;
+    if (!source.isEmpty()) {
         const ModelSelection mapped = proxy_->mapSelectionFromSource(source);
-        grids_[Values].selection.assign(mapped);
+        values.assign(mapped);
         if (!mapped.isEmpty())
-            grids_[Values].selection.setCursor(mapped.at(0));
-        notifySelection();
-        markForRepaint();
+            values.setCursor(mapped.at(0));
+        for (Area axis : {XAxis, YAxis})
+            grids_[axis].selection.clear();
+        cornerFocus_ = false;
+    } else {
+        // Soft following: the live position in the display's terms.
+        sourceLiveX_ = source.liveX();
+        sourceLiveY_ = source.liveY();
+        double x = sourceLiveX_;
+        double y = sourceLiveY_;
+        if (orientation_ & 1)
+            std::swap(x, y);
+        if (orientation_ & 2)
+            x = double(values.columns()) - 1.0 - x;
+        if (orientation_ & 4)
+            y = double(values.rows()) - 1.0 - y;
+        for (DrawnArea& grid : grids_)
+            grid.selection.clear();
+        values.setLivePosition(x, y);
+        values.updateWeights();
     }
+    notifySelection();
+    repaintNeeded_ = true;
     return true;
 }
 
@@ -1290,31 +1390,14 @@ void MetaGrid2::onFollowSample(const FollowSample& sample)
     } else if (moved && positionBoxShown()) {
         repaintNeeded_ = true;
     }
-    // The position box reads the follower's positions: refresh them.
-    SiteSelection source;
-    source.resize(std::uint32_t(std::max(model->columnCount(), 0)),
-                  std::uint32_t(std::max(model->rowCount(), 0)));
+    // The position box reads the follower's positions: refresh them, and
+    // follow by the mode.
     if (followMode_ == FollowMode::Off) {
-        follower_.applyFollow(source, FollowMode::Off);
+        SiteSelection none;
+        follower_.applyFollow(none, FollowMode::Off);
         return;
     }
-    source.assign(proxy_->mapSelectionToSource(grids_[Values].selection));
-    if (!follower_.applyFollow(source, followMode_))
-        return;
-    if (!source.isEmpty()) {
-        const ModelSelection mapped = proxy_->mapSelectionFromSource(source);
-        grids_[Values].selection.assign(mapped);
-        if (!mapped.isEmpty())
-            grids_[Values].selection.setCursor(mapped.at(0));
-        for (Area axis : {XAxis, YAxis})
-            grids_[axis].selection.clear();
-    } else {
-        grids_[Values].selection.ModelSelection::clear();
-        grids_[Values].selection.setLivePosition(source.liveX(), source.liveY());
-        grids_[Values].selection.updateWeights();
-    }
-    notifySelection();
-    repaintNeeded_ = true;
+    applyFollowStep(followMode_);
 }
 
 // ---- Mouse ------------------------------------------------------------------
@@ -1344,6 +1427,8 @@ MetaGrid2::Hit MetaGrid2::hitTest(const wxPoint& point, Area& area, int& row, in
 
 void MetaGrid2::selectHit(Area area, int row, int column)
 {
+    if (!dragSelecting_)
+        closeEditor(false);
     DrawnArea& grid = grids_[area];
     const ModelIndex site(row, column);
     ModelSelection working;

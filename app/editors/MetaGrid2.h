@@ -175,6 +175,14 @@ public:
     // ---- IFollowEcuDelegate ----
     void onFollowSample(const FollowSample& sample) override;
 
+    // The in-place editor of a values cell: the drop-down of an enumerated
+    // object, else a text edit of the cell's text; Enter (or a choice)
+    // writes, as one undo step. Read-only objects get none.
+    bool createEditor(int row, int column);
+    // Closes an open editor, writing its text first when `commit`.
+    void closeEditor(bool commit);
+    wxWindow* editor() const { return editor_.get(); }
+
     // "orient" and "model" (the model's identity; loading finds the model by
     // it through the model's session).
     void serialize(Archive& archive);
@@ -226,6 +234,8 @@ private:
     void selectSingle(Area area, int row, int column);
     Hit hitTest(const wxPoint& point, Area& area, int& row, int& column) const;
     void autoScrollStep();
+    // One follow step by the mode; true when the selection changed.
+    bool applyFollowStep(FollowMode mode);
     wxPoint lastPointer_;
     void drawArea(wxDC& dc, Area area);
     void drawCorner(wxDC& dc);
@@ -287,6 +297,12 @@ private:
     double lastLive_[2] = {0.0, 0.0};
     int paintCount_ = 0;
     GridSize virtualSize_;
+    wxWeakRef<wxWindow> editor_;
+    // The live position of soft following in the object's sites.
+    double sourceLiveX_ = -1.0;
+    double sourceLiveY_ = -1.0;
+    int editRow_ = -1;
+    int editColumn_ = -1;
 };
 
 // Registers the "MetaGrid2" window class with the toolkit's window factory

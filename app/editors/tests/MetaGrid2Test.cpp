@@ -7,8 +7,10 @@
 
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/editors/tests/EditorTestFixtures.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowFactory.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
@@ -148,6 +150,60 @@ TEST_F(GridFixture, ClicksShiftExtendsCtrlShiftToggles)
     grid->pressAt(inside, 0);
     grid->releaseAt(inside);
     EXPECT_EQ(requests, 1);
+}
+
+TEST_F(GridFixture, TheInPlaceEditorWritesOnEnterAndEscapeClosesItFirst)
+{
+    key(WXK_DOWN);
+    ASSERT_TRUE(grid->createEditor(0, 0));
+    auto* edit = dynamic_cast<gui::wx::TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    const int steps = f.history.rowCount();
+    edit->ChangeValue("33");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, edit->GetId());
+    enter.SetEventObject(edit);
+    edit->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(cell(0, 0), 33.0);
+    EXPECT_EQ(f.history.rowCount(), steps + 1);
+
+    // Escape closes only the editor (nothing written); a second clears.
+    ASSERT_TRUE(grid->createEditor(0, 0));
+    dynamic_cast<gui::wx::TextEdit*>(grid->editor())->ChangeValue("44");
+    EXPECT_FALSE(key(WXK_ESCAPE));
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(cell(0, 0), 33.0);
+    EXPECT_FALSE(grid->selection(MetaGrid2::Values).isEmpty());
+    EXPECT_TRUE(key(WXK_ESCAPE));
+    EXPECT_TRUE(grid->selection(MetaGrid2::Values).isEmpty());
+    korr::testing::settle();
+}
+
+TEST_F(GridFixture, OrientationAndModelAreArchived)
+{
+    grid->setOrientation(3);
+    ArchiveXml out(ArchiveWrite);
+    {
+        ArchiveElement root(L"grid", out);
+        grid->serialize(out);
+    }
+    String text;
+    out.writeToString(text, false);
+    EXPECT_NE(text.find("orient"), String::npos);
+    EXPECT_NE(text.find("model"), String::npos);
+
+    MetaGrid2* loaded = new MetaGrid2(frame);
+    loaded->setObjectModel(f.mapModel.get());
+    ArchiveXml in(ArchiveRead);
+    in.readFromString(text);
+    {
+        ArchiveElement root(L"grid", in);
+        loaded->serialize(in);
+    }
+    EXPECT_EQ(loaded->orientation(), 3);
+    EXPECT_EQ(loaded->objectModel(), f.mapModel.get());
+    // Swapped: the grid shows the map's rows as columns.
+    EXPECT_EQ(loaded->geometry(MetaGrid2::Values).columns, 3u);
 }
 
 void send(vellora::Ecu& ecu, std::uint32_t address, std::uint8_t value, std::uint64_t time)

@@ -3,6 +3,7 @@
 #include "app/help/HelpIdRegistry.h"
 #include "app/settings/UserSettings.h"
 #include "app/views/AppView.h"
+#include "gui/graphics/DcDpi.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -10,6 +11,7 @@
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/HelpIdWindow.h"
 
+#include <algorithm>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -85,7 +87,8 @@ TrailConfigDialog::TrailConfigDialog(txcore::AppView* view, TrailHandler& handle
     Bind(gw::KORR_EVT_SETTINGS_CHANGED, &TrailConfigDialog::onSettingsChanged, this);
 
     Fit();
-    SetSize(FromDIP(300), GetSize().y);
+    // 300 pixels at 100 %, scaled, and never narrower than the contents.
+    SetSize(std::max(gw::dpiPercent(this) * 300 / 100, GetBestSize().x), GetSize().y);
     Centre(wxBOTH);
 
     resetButton_->clicked.connect([this] { handler_.reset(); });

@@ -5,11 +5,16 @@
 #include "app/editors/SetValuePopupWindow.h"
 
 #include "app/editors/tests/EditorTestFixtures.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 using namespace korr;
 using korr::editors_test::MapFixture;
@@ -151,6 +156,30 @@ TEST_F(PopupFixture, AClickInsideKeepsItOpenOneOutsideAndEscapeClose)
     second->edit()->GetEventHandler()->ProcessEvent(escape);
     EXPECT_TRUE(second->isClosing());
     EXPECT_EQ(cell(0, 1), 0.0);
+}
+
+} // namespace set_value_popup_test
+
+namespace set_value_popup_test {
+
+TEST_F(PopupFixture, Screenshots)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (int theme : {0, 1}) {
+        korr::testing::ThemeScope scope(theme);
+        selection.clear();
+        selection.select(ModelIndex(1, 2));
+        SetValuePopupWindow* popup = open("5");
+        korr::testing::settle();
+        wxBitmap bitmap;
+        gui::wx::renderWindowToBitmap(popup, bitmap);
+        const auto path = korr::testing::screenshotPath(theme ? "set_value_popup_dark.png"
+                                                              : "set_value_popup_light.png");
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path.string(), wxBITMAP_TYPE_PNG));
+        popup->close();
+        korr::testing::settle();
+    }
 }
 
 } // namespace set_value_popup_test

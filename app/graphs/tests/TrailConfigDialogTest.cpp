@@ -5,15 +5,21 @@
 
 #include "app/settings/UserSettings.h"
 #include "app/views/testsupport/ViewTestSupport.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DoubleEdit.h"
 #include "gui/widgets/HelpIdWindow.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 using namespace korr;
 
@@ -129,6 +135,37 @@ TEST_F(DialogFixture, ResetClearsTheTrailsOnlyAndCloseEndsTheDialog)
 
     dialog.closeButton()->clicked.emit();
     EXPECT_FALSE(dialog.IsShown());
+}
+
+TEST(TrailConfigDialogScreenshots, LightAndDarkAtTwoScales)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot :
+         {Shot{"trail_dialog_light_100.png", 0, 100}, Shot{"trail_dialog_dark_150.png", 1, 150}}) {
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        TrailHandler trails;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "trails", wxPoint(40, 40), wxSize(400, 300));
+        auto* view = new txcore::testing::TestView(frame);
+        view->setTitle("Ignition Map");
+        frame->Show();
+        trails.setInfinite(false);
+        trails.showConfigDialog(view);
+        korr::testing::settle();
+        wxBitmap bitmap;
+        gui::wx::renderWindowToBitmap(trails.dialog(), bitmap);
+        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(shot.name).string(), wxBITMAP_TYPE_PNG));
+        delete trails.dialog();
+        delete frame;
+    }
 }
 
 } // namespace trail_config_dialog_test

@@ -14,6 +14,8 @@
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "core/foundation/archive/Archive.h"
+#include "ecu/objects/EcuObject.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/graphics/SmartGradient.h"

@@ -8,7 +8,9 @@
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/EcuObject.h"
 #include "ecu/objects/VdfItem.h"
+#include "ecu/transactions/Ecu.h"
 #include "ecu/values/Var.h"
 
 #include <algorithm>

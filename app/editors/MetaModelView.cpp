@@ -7,8 +7,15 @@
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
+#include "core/models/properties/TextPolicies.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
+#include "ecu/objects/UserScalar.h"
 #include "ecu/objects/VdfItem.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/values/Var.h"
@@ -474,6 +481,147 @@ void MetaModelView::closeView()
     model_ = nullptr;
     live_.setParameters(nullptr, {});
     closeWindow();
+}
+
+void registerEnum(EnumRegistry<SelectionLinkMode>& registry)
+{
+    registry.setDefault(SelectionLinkMode::Default);
+    registry.add(SelectionLinkMode::Default, "Default");
+    registry.add(SelectionLinkMode::Enabled, "Enabled");
+    registry.add(SelectionLinkMode::Disabled, "Disabled");
+}
+
+String MetaModelView::selectedText() const
+{
+    auto& self = const_cast<MetaModelView&>(*this);
+    return String::fromUtf8(self.siteSelection().toText(nullptr));
+}
+
+void MetaModelView::setSelectedText(const String& text)
+{
+    ModelSelection parsed;
+    if (!parsed.fromText(nullptr, text).ok)
+        return;
+    setSiteSelection(parsed);
+    propagateSelection();
+    Refresh();
+}
+
+void MetaModelView::setObjectByName(const String& name)
+{
+    txcore::Session* session = sessionOf(this->session());
+    if (!session)
+        return;
+    if (IMetaObjectModel* model = session->metaObjectModelByName(name)) {
+        setModel(model);
+        updateTitle();
+    }
+}
+
+bool MetaModelView::offersRealIncrements() const
+{
+    vellora::MetaObject* object = metaObject();
+    vellora::ICalibration* calibration = model_ ? model_->getEcu() : nullptr;
+    for (int depth = 0; object && depth < 16; ++depth) {
+        if (!object->isConvertibleToReal(calibration) ||
+            (object->rawType(calibration) & vellora::VarType::FloatingBit) != 0)
+            return false;
+        vellora::MetaObject* next = object->scalingSource(calibration);
+        if (!next)
+            return true;
+        object = next;
+    }
+    return false;
+}
+
+void MetaModelView::defineProperties(PropertyModel& model)
+{
+    const auto text = [](const char* t) { return translate(String(t)); };
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    auto object = makeProperty(
+        StringPropertyPolicy(),
+        describeProperty(String("object"), text("Object"),
+                         text("Name of the object displayed by this view.")),
+        [this, alive] { return alive ? objectName_ : String(); },
+        [this, alive](const String& name) {
+            if (alive)
+                setObjectByName(name);
+        });
+    model.addProperty(object.get());
+    txcore::AppViewPanel::defineProperties(model);
+
+    PropertyCategory* selection = model.findOrAddCategory(String("selection"), text("Selection"));
+    auto link = makeProperty(
+        EnumPolicy<SelectionLinkMode>(),
+        describeProperty(String("link_selection"), text("Link Selection"),
+                         text("Links the selection with views of the same object (e.g. links "
+                              "the selection on map grid and graph views).")),
+        [this, alive] { return alive ? linkMode_ : SelectionLinkMode::Default; },
+        [this, alive](SelectionLinkMode mode) {
+            if (alive)
+                setLinkMode(mode);
+        });
+    model.addProperty(link.get(), selection);
+    auto selected = makeProperty(
+        StringPropertyPolicy(),
+        describeProperty(String("selected"), text("Selected"), text("Selected sites.")),
+        [this, alive] { return alive ? selectedText() : String(); },
+        [this, alive](const String& value) {
+            if (alive)
+                setSelectedText(value);
+        });
+    model.addProperty(selected.get(), selection);
+
+    PropertyCategory* control = model.findOrAddCategory(String("control"), text("Control"));
+    const auto increment = [&](const char* key, const char* label, const char* hint, bool large,
+                               bool real) {
+        RealPropertyPolicy policy;
+        if (!real)
+            policy.setDefault(large ? defaultLarge_ : defaultSmall_);
+        auto property = makeProperty(
+            policy, describeProperty(String(key), text(label), text(hint)),
+            [this, alive, large, real] {
+                if (!alive)
+                    return 0.0;
+                const double stored = large ? controller_->largeStep() : controller_->step();
+                return real ? scaledIncrement(stored) : stored;
+            },
+            [this, alive, large, real](double value) {
+                if (!alive)
+                    return;
+                if (real && !controller_->scaled()) {
+                    value = incrementFromScaled(value);
+                    if (std::isnan(value))
+                        return;
+                }
+                if (large)
+                    controller_->setLargeStep(value);
+                else
+                    controller_->setStep(value);
+            });
+        model.addProperty(property.get(), control);
+    };
+    const char* smallHint = "Sets the small increment / decrement value for keyboard control "
+                            "with '[' and ']' keys.";
+    const char* largeHint = "Sets the large increment / decrement value for keyboard control "
+                            "with Shift-'[' and Shift-']' keys.";
+    increment("increment_small", "Small Increment", smallHint, false, false);
+    increment("increment_large", "Large Increment", largeHint, true, false);
+    if (offersRealIncrements()) {
+        increment("increment_small_real", "Small Real Increment", smallHint, false, true);
+        increment("increment_large_real", "Large Real Increment", largeHint, true, true);
+    }
+    auto scaled = makeProperty(
+        BoolPropertyPolicy(),
+        describeProperty(String("increment_real"), text("Is Scaled Increment"),
+                         text("If set to 'Yes', uses the small/large increment to increment the "
+                              "scaled (real) value rather than the raw integer value.")),
+        [this, alive] { return alive && controller_->scaled(); },
+        [this, alive](bool on) {
+            if (alive)
+                controller_->setScaled(on);
+        });
+    model.addProperty(scaled.get(), control);
 }
 
 } // namespace korr

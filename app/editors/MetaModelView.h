@@ -98,7 +98,17 @@ public:
     bool unavailableNoticeShown() const { return notice_ != nullptr; }
     void showUnavailableNotice(bool show, wxWindow* display);
 
+    // The selection as text, and back (the "Selected" property).
+    String selectedText() const;
+    void setSelectedText(const String& text);
+    // Shows the session's model of the named object (the "Object" property).
+    void setObjectByName(const String& name);
+    // Whether the object qualifies for the scaled increments: its scaling
+    // chain ends in objects that can be scaled and store no real raw values.
+    bool offersRealIncrements() const;
+
     // ---- AppView ----
+    void defineProperties(PropertyModel& model) override;
     void copy() override;
     void paste() override;
     void selectNone() override;

@@ -9,6 +9,8 @@
 #include "app/editors/tests/EditorTestFixtures.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/UserSettings.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/objects/Table.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +156,44 @@ TEST_F(ViewFixture, LinkedViewsShareTheSelection)
     UserSettings::instance().options().enableLinkSelection = true;
     EXPECT_TRUE(other->isSelectionLinked());
     UserSettings::instance().options().enableLinkSelection = preference;
+}
+
+std::vector<std::string> childIds(const PropertyNode* node)
+{
+    std::vector<std::string> ids;
+    for (const auto& child : node->children)
+        if (Property* property = child->property.get())
+            ids.push_back(property->id().toUtf8());
+    return ids;
+}
+
+TEST_F(ViewFixture, PropertiesInTheirOrderAndKeys)
+{
+    view->setModel(f.mapModel.get());
+    const auto model = view->propertyModel();
+    const PropertyNode* root = model->root();
+    const std::vector<std::string> top = childIds(root);
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), "object");
+    const PropertyNode* selection = model->findNode("Selection");
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(childIds(selection), (std::vector<std::string>{"link_selection", "selected"}));
+    const PropertyNode* control = model->findNode("Control");
+    ASSERT_NE(control, nullptr);
+    std::vector<std::string> expected{"increment_small", "increment_large"};
+    if (view->offersRealIncrements()) {
+        expected.push_back("increment_small_real");
+        expected.push_back("increment_large_real");
+    }
+    expected.push_back("increment_real");
+    EXPECT_EQ(childIds(control), expected);
+    // The selection text both ways.
+    view->selection.select(ModelIndex(1, 2));
+    const String text = view->selectedText();
+    view->selection.clear();
+    view->setSelectedText(text);
+    ASSERT_EQ(view->selection.count(), 1);
+    EXPECT_EQ(view->selection.at(0), ModelIndex(1, 2));
 }
 
 class ObjectSteppingTest : public sessiontest::SessionTest

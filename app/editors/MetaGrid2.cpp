@@ -1298,6 +1298,68 @@ void MetaGrid2::selectCurrentCell()
     markForRepaint();
 }
 
+void MetaGrid2::selectRows()
+{
+    SiteSelection& values = grids_[Values].selection;
+    ModelIndex current = values.cursor();
+    if (!current.isValid() && !grids_[YAxis].selection.isEmpty())
+        current = ModelIndex(grids_[YAxis].selection.at(0).row(), 0);
+    if (!current.isValid())
+        return;
+    values.setCursor(current);
+    values.selectRows();
+    values.setCursor(current);
+    notifySelection();
+    markForRepaint();
+}
+
+void MetaGrid2::selectColumns()
+{
+    SiteSelection& values = grids_[Values].selection;
+    ModelIndex current = values.cursor();
+    if (!current.isValid() && !grids_[XAxis].selection.isEmpty())
+        current = ModelIndex(0, grids_[XAxis].selection.at(0).column());
+    if (!current.isValid())
+        return;
+    values.setCursor(current);
+    values.selectColumns();
+    values.setCursor(current);
+    notifySelection();
+    markForRepaint();
+}
+
+void MetaGrid2::interpolateSelection(int kind)
+{
+    if (!proxy_ || grids_[Values].selection.isEmpty())
+        return;
+    EditGroup group(proxy_.get(), translate("Interpolate"));
+    proxy_->interpolate(grids_[Values].selection, kind);
+    markForRepaint();
+}
+
+String MetaGrid2::axisSelectionText(int axis) const
+{
+    const Area area = axis == 0 ? XAxis : YAxis;
+    if (!hasAxis(area))
+        return String();
+    return String::fromUtf8(grids_[area].selection.toText(nullptr));
+}
+
+void MetaGrid2::setAxisSelectionText(const String& text, int axis)
+{
+    const Area area = axis == 0 ? XAxis : YAxis;
+    if (!hasAxis(area))
+        return;
+    ModelSelection parsed;
+    if (!parsed.fromText(nullptr, text).ok)
+        return;
+    for (DrawnArea& grid : grids_)
+        grid.selection.clear();
+    grids_[area].selection.assign(parsed);
+    cornerFocus_ = false;
+    markForRepaint();
+}
+
 // ---- Following and trails ---------------------------------------------------
 
 void MetaGrid2::setFollowMode(FollowMode mode)

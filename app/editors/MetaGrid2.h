@@ -143,6 +143,16 @@ public:
     void pasteSelection();
     void selectAll();
     void selectCurrentCell();
+    // The whole row (column) of the values' current cell, else of the
+    // selected Y (X) breakpoint; the current cell is kept.
+    void selectRows();
+    void selectColumns();
+    // 0 both directions, 1 along rows, 2 along columns; without a values
+    // selection nothing happens (the axes are not edited here).
+    void interpolateSelection(int kind);
+    // An axis area's selection as text (empty without that axis), and back.
+    String axisSelectionText(int axis) const;
+    void setAxisSelectionText(const String& text, int axis);
     // Cell text and state as drawn (the proxy's; "*" cells aside).
     String cellText(Area area, int row, int column, std::uint8_t* state) const;
 

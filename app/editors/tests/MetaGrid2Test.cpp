@@ -206,6 +206,33 @@ TEST_F(GridFixture, OrientationAndModelAreArchived)
     EXPECT_EQ(loaded->geometry(MetaGrid2::Values).columns, 3u);
 }
 
+TEST_F(GridFixture, RowsColumnsInterpolationAndAxisTexts)
+{
+    key(WXK_DOWN);
+    key(WXK_RIGHT);
+    grid->selectRows();
+    EXPECT_EQ(grid->selection().count(), 4);
+    EXPECT_EQ(grid->selection().cursor(), ModelIndex(0, 1));
+    grid->selectColumns();
+    EXPECT_EQ(grid->selection().count(), 3);
+    // Interpolation along the row between its ends, one undo step.
+    f.mapModel->setScaled(vellora::Var::ofDouble(10), f.mapModel->makeIndex(0, 0), 1);
+    f.mapModel->setScaled(vellora::Var::ofDouble(40), f.mapModel->makeIndex(0, 3), 1);
+    grid->selection().selectRange(ModelIndex(0, 0), ModelIndex(0, 3));
+    grid->selection().updateWeights();
+    const int steps = f.history.rowCount();
+    grid->interpolateSelection(1);
+    EXPECT_EQ(cell(0, 1), 20.0);
+    EXPECT_EQ(cell(0, 2), 30.0);
+    EXPECT_EQ(f.history.rowCount(), steps + 1);
+    // The X axis' selection as text and back.
+    grid->setAxisSelectionText("[[0,2]]", 0);
+    EXPECT_EQ(only(MetaGrid2::XAxis), ModelIndex(0, 2));
+    EXPECT_TRUE(grid->selection().isEmpty());
+    EXPECT_FALSE(grid->axisSelectionText(0).empty());
+    EXPECT_EQ(grid->axisSelectionText(1), String::fromUtf8(ModelSelection().toText(nullptr)));
+}
+
 void send(vellora::Ecu& ecu, std::uint32_t address, std::uint8_t value, std::uint64_t time)
 {
     ecu.commsApi().dataListeners().dispatch({address, 1, 0}, &value, std::uint32_t(time),

@@ -465,6 +465,19 @@ void MetaGrid2::fitFont()
     markForRepaint();
 }
 
+bool MetaGrid2::Enable(bool enable)
+{
+    const bool changed = gw::Panel::Enable(enable);
+    if (enable)
+        follower_.subscribe();
+    else
+        follower_.unsubscribe();
+    trails_.showDialogWithView(enable);
+    trails_.clearReceived();
+    markForRepaint();
+    return changed;
+}
+
 wxSize MetaGrid2::DoGetBestSize() const
 {
     return wxSize(virtualSize_.width, virtualSize_.height);
@@ -1181,6 +1194,17 @@ bool MetaGrid2::createEditor(int row, int column)
                                       wxTE_PROCESS_ENTER | wxBORDER_NONE |
                                           (textAlign_ == UserTextAlign::Center ? wxTE_CENTRE : 0));
         edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { closeEditor(true); });
+        // The focus leaving for a window outside the grid commits the edit.
+        GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+        edit->Bind(wxEVT_KILL_FOCUS, [this, alive](wxFocusEvent& event) {
+            wxWindow* to = event.GetWindow();
+            if (!to || (to != this && !IsDescendant(to)))
+                CallAfter([this, alive] {
+                    if (alive)
+                        closeEditor(true);
+                });
+            event.Skip();
+        });
         editor = edit;
     }
     editor->SetFont(GetFont());

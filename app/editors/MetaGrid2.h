@@ -167,6 +167,9 @@ public:
     // Draws the whole grid into the device context (the paint handler's work).
     void draw(wxDC& dc);
     wxSize DoGetBestSize() const override;
+    // Enabled: the follower listens again; disabled: it stops. Either way an
+    // open trail dialog follows and a new trail waits for both axes.
+    bool Enable(bool enable = true) override;
 
     // ---- IKbdDelegate ----
     bool extendSelection(int dx, int dy) override;

@@ -233,6 +233,17 @@ TEST_F(GridFixture, RowsColumnsInterpolationAndAxisTexts)
     EXPECT_EQ(grid->axisSelectionText(1), String::fromUtf8(ModelSelection().toText(nullptr)));
 }
 
+TEST_F(GridFixture, DisablingStopsListeningToTheAxisChannels)
+{
+    EXPECT_TRUE(grid->follower().isSubscribed(0));
+    grid->Enable(false);
+    EXPECT_FALSE(grid->follower().isSubscribed(0));
+    EXPECT_FALSE(grid->follower().isSubscribed(1));
+    grid->Enable(true);
+    EXPECT_TRUE(grid->follower().isSubscribed(0));
+    EXPECT_TRUE(grid->follower().isSubscribed(1));
+}
+
 void send(vellora::Ecu& ecu, std::uint32_t address, std::uint8_t value, std::uint64_t time)
 {
     ecu.commsApi().dataListeners().dispatch({address, 1, 0}, &value, std::uint32_t(time),

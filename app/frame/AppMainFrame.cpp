@@ -146,6 +146,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 4);
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
+    editModeQuery_.emplace([this] { return coarseEdit_; });
     fullScreenOptions_ = kDefaultFullScreenOptions;
     viewHost_ = std::make_shared<ViewHost>(*this);
     viewServices_.host = viewHost_.get();

@@ -43,6 +43,7 @@
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/scripting/IAppScriptHost.h"
 #include "app/session/ISessionFrame.h"
+#include "app/value_editors/EditMode.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewServices.h"
 #include "core/foundation/base/String.h"
@@ -351,6 +352,8 @@ private:
     bool animTimerTaken_ = false;
     bool built_ = false;
     bool coarseEdit_ = false;
+    // Answers the value editors' edit-mode query while the frame lives.
+    std::optional<korr::ScopedHook<korr::EditModeQueryHook>> editModeQuery_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool tornDown_ = false;

@@ -15,6 +15,7 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/editors/MetaGrid2.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/help/HelpResources.h"
@@ -166,6 +167,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
     run("registerMetaObjectModel", [&] { guards.modelCreator.emplace(korr::makeMetaObjectModel); });
+    run("registerMetaGrid2", [] { korr::registerMetaGrid2(); });
     if (startJavaScript)
         startJavaScript();
     std::shared_ptr<const lumo::AnalysisServices> analysis;

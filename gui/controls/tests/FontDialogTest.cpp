@@ -6,6 +6,7 @@
 #include "gui/controls/FontSelector.h"
 
 #include "core/models/model/ModelSelection.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -22,6 +23,8 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -32,6 +35,9 @@
 
 namespace korr::gui::wx {
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 // An installed face other than the GUI font's, for choosing.
 String someFace()
@@ -488,8 +494,11 @@ TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
 TEST_F(FontDialogTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         korr::testing::ThemeScope theme(mode);
         auto* dialog =
@@ -503,6 +512,22 @@ TEST_F(FontDialogTest, ScreenshotsInBothThemes)
         image.SaveFile(korr::testing::screenshotPath("font-dialog-" + look + ".png").string(),
                        wxBITMAP_TYPE_PNG);
         korr::testing::expectLabelsRead(image, dialog);
+        // Nothing is cut: every label, check box and button has its whole
+        // best size, and the buttons end inside the dialog.
+        std::vector<wxWindow*> controls;
+        for (wxWindow* child : dialog->GetChildren())
+            if (child->IsShown() &&
+                (dynamic_cast<Label*>(child) || dynamic_cast<CheckBox*>(child) ||
+                 dynamic_cast<Button*>(child)))
+                controls.push_back(child);
+        EXPECT_GE(controls.size(), 6u);
+        const wxRect client(dialog->GetClientSize());
+        for (wxWindow* control : controls) {
+            SCOPED_TRACE(control->GetLabel().ToStdString());
+            EXPECT_GE(control->GetSize().x, control->GetBestSize().x);
+            EXPECT_GE(control->GetSize().y, control->GetBestSize().y);
+            EXPECT_TRUE(client.Contains(control->GetRect()));
+        }
         dialog->Destroy();
 
         auto* selector =

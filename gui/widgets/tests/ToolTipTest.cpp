@@ -5,6 +5,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/HtmlPage.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -240,6 +242,9 @@ TEST(ToolTipPlacement, Rules)
 }
 
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 // frame ("frame tip") > panel ("panel tip") > inner (none);
 // frame > bare (none) > bareChild (none);
@@ -630,8 +635,11 @@ TEST_F(TipWindows, ScreenshotsOfATipInBothThemes)
 {
     wxInitAllImageHandlers();
     panel->SetToolTip("Engine speed\nrpm");
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         // The theme as the program applies it; the tip is made in it.
         korr::testing::ThemeScope theme(mode);

@@ -112,7 +112,7 @@ TEST(ToolTipBestSize, TriesWiderPagesUntilTheHeightFits)
     }
 }
 
-TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusMarginOrOneLineWithoutContent)
+TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusPaddingOrOneLineWithoutContent)
 {
     struct Case
     {
@@ -123,9 +123,9 @@ TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusMarginOrOneLineWithoutConten
         wxSize size;
     };
     const Case cases[] = {
-        {"short line", 100, 200, {true, 200, 80, 30}, {90, 30}},
-        {"wrapped lines", 100, 200, {true, 200, 900, 60}, {210, 60}},
-        {"scaled margin", 150, 200, {true, 300, 80, 30}, {95, 30}},
+        {"short line", 100, 200, {true, 200, 80, 30}, {90, 40}},
+        {"wrapped lines", 100, 200, {true, 200, 900, 60}, {210, 70}},
+        {"scaled padding", 150, 200, {true, 300, 80, 30}, {94, 44}},
         {"no content", 100, 300, {}, {300, 21}},
         {"no content, scaled", 150, 300, {}, {450, 21}},
     };
@@ -691,6 +691,20 @@ TEST_F(TipWindows, ScreenshotsOfATipInBothThemes)
             korr::testing::strongestAgainst(shot, wxRect(shot.GetSize()).Deflate(2), page);
         EXPECT_GE(korr::testing::contrastRatio(ink, page), 4.5)
             << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on " << page.GetAsString(wxC2S_HTML_SYNTAX);
+        // The text keeps its padding from the tip's edges: nothing but the
+        // page in the strips along them (the outermost pixel may be the
+        // window's edge).
+        const int pad = toolTipPadding(percent);
+        const wxRect strips[] = {{1, 1, shot.GetWidth() - 2, pad - 1},
+                                 {1, shot.GetHeight() - pad, shot.GetWidth() - 2, pad - 1},
+                                 {1, 1, pad - 1, shot.GetHeight() - 2},
+                                 {shot.GetWidth() - pad, 1, pad - 1, shot.GetHeight() - 2}};
+        for (const wxRect& strip : strips) {
+            SCOPED_TRACE(::testing::Message() << strip.x << "," << strip.y);
+            const wxColour inkThere = korr::testing::strongestAgainst(shot, strip, page);
+            EXPECT_LT(korr::testing::contrastRatio(inkThere, page), 1.5)
+                << inkThere.GetAsString(wxC2S_HTML_SYNTAX);
+        }
         if (mode)
             EXPECT_TRUE(isDarkTheme());
     }

@@ -67,8 +67,6 @@ FontDialog::FontDialog(wxWindow* parent, const String& title, const FontSelectio
     column->Add(previewSection, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);
-    SetSize(wxSize(400, 500));
-    Centre();
 
     fillFaces();
     sortedFaces_->setSourceModel(faces_.get());
@@ -84,6 +82,13 @@ FontDialog::FontDialog(wxWindow* parent, const String& title, const FontSelectio
     faceGrid_->setCellRenderer(faces_->createRenderer());
     styleGrid_->setCellRenderer(styles_->createRenderer());
     setSelection(selection);
+    // 400 x 500 at 100 %, grown with the DPI and to what the contents ask
+    // (the preview in the chosen font among them): at 150 % the fixed size
+    // cut the preview's second line and the style check box.
+    wxSize size = scaleByDpi(this, 400, 500);
+    size.IncTo(GetBestSize());
+    SetSize(size);
+    Centre();
 
     defaultFace_->toggled.connect(this, [this](bool on) {
         selection_.useDefaultFace = on;

@@ -1,5 +1,6 @@
 #include "gui/controls/FontListModels.h"
 
+#include "core/models/model/GridCellPainter.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/FontSelection.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -27,19 +28,20 @@ wxFont fontOfFace(const String& face, int style, int weight)
 {
     wxFontInfo fontInfo(12);
     fontInfo.Family(wxFONTFAMILY_DEFAULT).Style(static_cast<wxFontStyle>(style)).Weight(weight);
-    fontInfo.FaceName(face.empty()
-                          ? wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName()
-                          : wxString(face));
+    fontInfo.FaceName(face.empty() ? wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName()
+                                   : wxString(face));
     return wxFont(fontInfo);
 }
 
-// Draws the text vertically centred in the cell at x (from the cell's left
-// edge); answers where it ends, from that edge.
-int drawCentred(wxDC& dc, const wxRect& cell, int x, const String& text)
+// Draws a fitted text, clipped to its area when it reaches outside it.
+void drawFitted(wxDC& dc, const CellTextFit& fit, const wxRect& area)
 {
-    const wxSize size = dc.GetTextExtent(text);
-    dc.DrawText(text, cell.x + x, cell.y + (cell.height - size.y) / 2);
-    return x + size.x;
+    if (fit.clip) {
+        wxDCClipper clip(dc, area);
+        dc.DrawText(fit.text, fit.origin);
+    } else {
+        dc.DrawText(fit.text, fit.origin);
+    }
 }
 
 bool drawFaceRow(const String& face, FieldTraitsDrawParams& params)
@@ -61,10 +63,22 @@ bool drawFaceRow(const String& face, FieldTraitsDrawParams& params)
     dc.SetTextForeground(info.textColour);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
-    dc.SetFont(fitFontToHeight(dc, fontOfFace(String(), 90, 400), (r - 2 * m) * 4 / 5));
-    const int end = drawCentred(dc, cell, m, face);
-    dc.SetFont(fitFontToHeight(dc, fontOfFace(face, 90, 400), r - 2 * m));
-    drawCentred(dc, cell, faceSampleOffset(end, m, cell.width, r), face);
+    const wxFont nameFont = fitFontToHeight(dc, fontOfFace(String(), 90, 400), (r - 2 * m) * 4 / 5);
+    const wxFont sampleFont = fitFontToHeight(dc, fontOfFace(face, 90, 400), r - 2 * m);
+    const auto measureIn = [&dc](const wxFont& font) {
+        return [&dc, font](const String& text) {
+            wxSize size;
+            dc.GetTextExtent(text, &size.x, &size.y, nullptr, nullptr, &font);
+            return size;
+        };
+    };
+    const FaceRowLayout layout =
+        layoutFaceRow(face, cell, m, measureIn(nameFont), measureIn(sampleFont));
+    dc.SetFont(nameFont);
+    drawFitted(dc, layout.name, layout.nameArea);
+    dc.SetFont(sampleFont);
+    if (layout.showSample)
+        drawFitted(dc, layout.sample, layout.sampleArea);
     return true;
 }
 
@@ -76,6 +90,25 @@ int faceSampleOffset(int firstTextEnd, int margin, int cellWidth, int rowHeight)
     if (rowHeight > 0 && e % rowHeight != 0)
         e = (e / rowHeight + 1) * rowHeight;
     return e;
+}
+
+FaceRowLayout layoutFaceRow(const String& face, const wxRect& cell, int margin,
+                            const TextExtent& nameExtent, const TextExtent& sampleExtent)
+{
+    FaceRowLayout layout;
+    layout.nameArea =
+        wxRect(cell.x + margin, cell.y, std::max(0, cell.width - 2 * margin), cell.height);
+    layout.name = fitCellText(face, layout.nameArea, ui::kAlignStart, ui::kAlignCentre,
+                              /*ellipsize=*/true, nameExtent);
+    const int end = layout.name.origin.x + layout.name.extent.x - cell.x;
+    const int offset = faceSampleOffset(end, margin, cell.width, cell.height);
+    layout.sampleArea =
+        wxRect(cell.x + offset, cell.y, std::max(0, cell.width - margin - offset), cell.height);
+    layout.showSample = layout.sampleArea.width >= cell.height;
+    if (layout.showSample)
+        layout.sample = fitCellText(face, layout.sampleArea, ui::kAlignStart, ui::kAlignCentre,
+                                    /*ellipsize=*/true, sampleExtent);
+    return layout;
 }
 
 FontStyleTraits::FontStyleTraits()
@@ -92,9 +125,9 @@ FontStyleTraits::FontStyleTraits()
             return false;
         GridCellRenderInfo& info = GridCellRenderInfo::of(*params.info);
         if (info.dc)
-            info.dc->SetFont(fitFontToHeight(
-                *info.dc, fontOfFace(model->traits().face, s.style, s.weight),
-                info.cellRect.height - 2));
+            info.dc->SetFont(fitFontToHeight(*info.dc,
+                                             fontOfFace(model->traits().face, s.style, s.weight),
+                                             info.cellRect.height - 2));
         return false;
     };
 }

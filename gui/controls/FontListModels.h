@@ -14,11 +14,15 @@
 // 2 / 100: the name in the GUI font fitted to (r - 2m) x 4 / 5 at x = m,
 // then the name in its own face fitted to r - 2m, at faceSampleOffset (so
 // that the samples line up in columns); both vertically centred, in the
-// cell's text colour over its background. Main thread only.
+// cell's text colour over its background (layoutFaceRow). Each text keeps
+// the padding m from the cell's right edge: one too long ends in "…"
+// (the grid cells' fitCellText); a sample with less than one row height of
+// room is left out. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "gui/graphics/FontStyle.h"
+#include "gui/grids/GridCellLayout.h"
 
 #include <array>
 
@@ -44,6 +48,21 @@ struct FontFaceTraits : FieldTraits<String>
 // least at half the cell's width, moved right to the next multiple of the
 // row height.
 int faceSampleOffset(int firstTextEnd, int margin, int cellWidth, int rowHeight);
+
+// The two texts of a face row in `cell` (see above), measured in the GUI
+// font (`nameExtent`) and in the face (`sampleExtent`): each text's area and
+// what of it is drawn where. `showSample` is false when the sample's area is
+// narrower than the row height.
+struct FaceRowLayout
+{
+    wxRect nameArea;
+    CellTextFit name;
+    wxRect sampleArea;
+    CellTextFit sample;
+    bool showSample = false;
+};
+FaceRowLayout layoutFaceRow(const String& face, const wxRect& cell, int margin,
+                            const TextExtent& nameExtent, const TextExtent& sampleExtent);
 
 // A record list that keeps one renderer for every grid that shows it.
 template <class Record, class Traits>

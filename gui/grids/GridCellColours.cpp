@@ -25,7 +25,9 @@ GridCellColourChoice chooseCellColours(const GridCellColourInput& in)
     if (selected) {
         out.text = c[5];
         if (in.focusWithin || !in.dimSelectionWhenUnfocused) {
-            out.background = c[4];
+            // The toolkit's own pair may not read (GTK's white on #3584E4:
+            // 3.8 : 1): the fill moves until the selection text does.
+            out.background = ui::groundUnderText(c[4], c[5], kSelectionTextContrast);
         } else if (in.hideSelectionWhenUnfocused) {
             out.background = c[2];
             out.text = c[3];

@@ -39,12 +39,17 @@ String toolTipPage(const String& text)
     return page.html();
 }
 
+int toolTipPadding(int dpiPercent)
+{
+    return 5 * dpiPercent / 100;
+}
+
 wxSize toolTipSizeForWidth(int dpiPercent, int width, const ToolTipContent& content, int lineHeight)
 {
     if (!content.laidOut)
         return wxSize(width * dpiPercent / 100, lineHeight + 8);
-    return wxSize(dpiPercent * 10 / 100 + std::min(content.width, content.maxWidth),
-                  content.height);
+    const int padding = 2 * toolTipPadding(dpiPercent);
+    return wxSize(padding + std::min(content.width, content.maxWidth), padding + content.height);
 }
 
 wxSize toolTipBestSize(int dpiPercent, const std::function<wxSize(int width)>& sizeForWidth)
@@ -93,12 +98,10 @@ wxRect toolTipPlacement(const ToolTipPlacementInput& in)
 ToolTip::ToolTip(wxWindow* parent) : TransientFrame(parent, kStyle)
 {
     html_ = new HtmlView(this, wxDefaultPosition, wxDefaultSize, wxHW_SCROLLBAR_NEVER);
-    const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
-    SetBackgroundColour(page);
-    html_->SetBackgroundColour(page);
+    takePageColour();
     html_->SetBorders(0);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(html_, 1, wxEXPAND | wxALL, 0);
+    sizer->Add(html_, 1, wxEXPAND | wxALL, toolTipPadding(dpiPercent(this)));
     SetSizer(sizer);
     opacity_ = kOpacity;
     if (CanSetTransparent())
@@ -177,6 +180,9 @@ void ToolTip::place(wxWindow* window, int x, int y)
     in.workArea = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
     in.dpiPercent = dpiPercent(this);
     in.charHeight = html_->GetCharHeight();
+    // The padding follows the DPI the tip is shown at.
+    if (wxSizerItem* item = GetSizer() ? GetSizer()->GetItem(html_) : nullptr)
+        item->SetBorder(toolTipPadding(in.dpiPercent));
     SetSize(toolTipPlacement(in));
     if (IsShown()) {
         Layout();
@@ -196,11 +202,22 @@ int ToolTip::filterEvent(wxEvent& event)
     return TransientFrame::filterEvent(event);
 }
 
+void ToolTip::takePageColour()
+{
+    const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
+    SetBackgroundColour(page);
+    html_->SetBackgroundColour(page);
+}
+
 void ToolTip::showAt(wxWindow* window, int x, int y)
 {
     if (!window)
         return;
     shownFor_ = window;
+    // The padding around the page shows the frame: both in the window
+    // colour of the theme shown in, which may have changed since the tip was
+    // made.
+    takePageColour();
     setText(String(window->GetToolTipText()));
     place(window, x, y);
     Show(true);

@@ -41,9 +41,13 @@ struct ToolTipContent
     int height = 0;
 };
 
+// The padding between the tip's edges and its page on every side: 5
+// (scaled). The text touched the tip's edges.
+int toolTipPadding(int dpiPercent);
+
 // The tip's size at the (unscaled) width: the narrower of the content's
-// width and widest line plus 10 (scaled), by the content's height; without
-// content the scaled width by a line of text plus 8.
+// width and widest line by the content's height, each plus twice the
+// padding; without content the scaled width by a line of text plus 8.
 wxSize toolTipSizeForWidth(int dpiPercent, int width, const ToolTipContent& content,
                            int lineHeight);
 
@@ -110,6 +114,9 @@ public:
     int filterEvent(wxEvent& event) override;
 
 private:
+    // The frame and the page in the current window colour.
+    void takePageColour();
+
     HtmlView* html_ = nullptr;
     String text_;
     wxSize bestSize_{0, 0};

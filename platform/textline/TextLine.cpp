@@ -1,8 +1,31 @@
 #include "platform/textline/TextLine.h"
 
+#include <dlfcn.h>
 #include <pango/pangocairo.h>
 
 namespace korr::platform {
+
+namespace {
+
+using ScreenDefault = void* (*)();
+using ScreenResolution = double (*)(void*);
+
+// The resolution GDK gives the screen's text (GTK's "gtk-xft-dpi", which a
+// desktop scaled to 150 % sets to 144), reached through the symbols the GUI
+// library loaded; 0 without GDK or a screen.
+double screenResolution()
+{
+    static const auto screen =
+        reinterpret_cast<ScreenDefault>(::dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
+    static const auto resolution =
+        reinterpret_cast<ScreenResolution>(::dlsym(RTLD_DEFAULT, "gdk_screen_get_resolution"));
+    if (!screen || !resolution)
+        return 0;
+    void* s = screen();
+    return s ? resolution(s) : 0;
+}
+
+} // namespace
 
 TextLine::TextLine(void* cairoContext, const void* fontDescription, const char* text, int length)
 {
@@ -14,7 +37,15 @@ TextLine::TextLine(void* cairoContext, const void* fontDescription, const char* 
         return;
     layout_ = layout;
     context_ = cairo;
-    pango_layout_set_font_description(layout, static_cast<const PangoFontDescription*>(fontDescription));
+    // The line takes the screen's text resolution, as the GUI library's own
+    // text does; Pango's default, 96, drew it at two thirds of the ordinary
+    // size on a desktop at 150 %.
+    if (const double dpi = screenResolution(); dpi > 0) {
+        pango_cairo_context_set_resolution(pango_layout_get_context(layout), dpi);
+        pango_layout_context_changed(layout);
+    }
+    pango_layout_set_font_description(layout,
+                                      static_cast<const PangoFontDescription*>(fontDescription));
     pango_layout_set_text(layout, text, length);
     pango_layout_get_pixel_size(layout, &width_, &height_);
 }

@@ -5,6 +5,9 @@
 // The GUI library's device contexts shape a text afresh for every measure
 // and every draw; a caller that needs both shapes it here once instead.
 //
+// The line is shaped at the screen's text resolution (GDK's, when the GUI
+// library has loaded it), as the GUI library's own text is.
+//
 // Measuring gives the layout's logical size in whole pixels, rounded
 // outwards, as the GUI library's text extents on the same context do; the
 // text is drawn with its top-left corner at the context's current user

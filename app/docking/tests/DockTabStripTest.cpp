@@ -16,6 +16,7 @@
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
@@ -1014,5 +1015,67 @@ TEST_F(DockTabStripTest, ScreenshotsOfBothColourSets)
         strip = nullptr;
         area.reset();
         korr::testing::runPendingCalls();
+    }
+}
+
+// Both colour sets as a user of each theme sees them: the theme applied as
+// the program applies it (the system colours the plain set follows; the
+// themed set keeps the scheme's entries), every tab's title read on its own
+// fill (screenshots/dock-tab-strip-<set>-<theme>.png).
+TEST_F(DockTabStripTest, TitlesReadOnTheirTabsInBothThemes)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    colours.restore();
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        korr::testing::ThemeScope theme(mode);
+        for (const int kind : {0, 1}) {
+            const std::string set = kind ? "themed" : "plain";
+            SCOPED_TRACE(set + " " + look);
+            records.clear();
+            while (!tabs().entries().empty())
+                tabs().removeTab(tabs().entries().front().get());
+            addTabs();
+            makeStrip(kind);
+            area->areaWindow()->SetSize(0, 0, 400, 100);
+            frame->Show();
+            strip->Refresh();
+            strip->Update();
+            const wxColour background = DockTabColours::forArea(area.get()).background.toWxColour();
+            const wxPoint beyond(390, 10);
+            wxImage shot;
+            const bool shown = korr::testing::pumpUntil([&] {
+                wxTheApp->Yield(true);
+                shot = korr::gui::wx::captureScreen(strip->GetScreenRect());
+                return nearColour(korr::testing::pixelAt(shot, strip, strip, beyond), background,
+                                  2);
+            });
+            shot.SaveFile(
+                korr::testing::screenshotPath("dock-tab-strip-" + set + "-" + look + ".png")
+                    .string(),
+                wxBITMAP_TYPE_PNG);
+            EXPECT_TRUE(shown);
+            const int pad = DockTabGaps::forDpiPercent(100).pad;
+            const auto& rects = strip->tabRects();
+            ASSERT_EQ(rects.size(), 3u);
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                SCOPED_TRACE(i);
+                const wxRect& t = rects[i];
+                // Inside the paddings, below the top line and above the
+                // accent; the first tab's icon left out.
+                wxRect title(t.x + pad, 1, t.width - 2 * pad, t.height - 4);
+                if (i == 0) {
+                    const int icon = 16 + pad;
+                    title.x += icon;
+                    title.width -= icon;
+                }
+                EXPECT_TRUE(korr::testing::readsOnItsGround(shot, title));
+            }
+            strip->Destroy();
+            strip = nullptr;
+            area.reset();
+            korr::testing::runPendingCalls();
+        }
     }
 }

@@ -22,6 +22,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -645,8 +646,30 @@ TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
     press(frame, wxEVT_LEFT_DOWN);
 }
 
-TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
+// The workspace made in a theme applied as the program applies it (0 light,
+// 1 dark).
+class WorkspaceInTheme : public Workspace, public ::testing::WithParamInterface<int>
 {
+protected:
+    void SetUp() override
+    {
+        theme.emplace(GetParam());
+        Workspace::SetUp();
+    }
+    void TearDown() override
+    {
+        Workspace::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+// For a reviewer (screenshots/workspace-auto-hide-<theme>.png): strips on the
+// four sides and the left one's flyout; every strip tab's title reads on its
+// strip.
+TEST_P(WorkspaceInTheme, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
+{
+    const std::string look = GetParam() ? "dark" : "light";
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     // The collapsed windows show no tab strips.
@@ -691,12 +714,24 @@ TEST_F(Workspace, ScreenshotOfAWorkspaceWithFourStripsAndALeftFlyout)
             return ++turns > 20 && !area->strip(2)->dirty() && !area->strip(4)->dirty();
         },
         korr::testing::kEventWait, korr::testing::Round::Yield);
-    shot.SaveFile(korr::testing::screenshotPath("workspace-auto-hide.png").string(),
+    shot.SaveFile(korr::testing::screenshotPath("workspace-auto-hide-" + look + ".png").string(),
                   wxBITMAP_TYPE_PNG);
     const DockRect content = area->areaClientRect();
     EXPECT_EQ(content.x, area->strip(2)->GetSize().x);
     EXPECT_EQ(content.y, area->strip(1)->GetSize().y);
     EXPECT_EQ(area->visibleRect().x, content.x + area->flyout()->GetSize().x);
+    for (int side = 1; side <= 4; ++side) {
+        DockAutoHideStrip* strip = area->strip(side);
+        const wxPoint origin = strip->GetScreenPosition() - frame->GetScreenPosition();
+        ASSERT_FALSE(strip->groups().empty()) << side;
+        for (const wxRect& tab : strip->groups()[0].rects) {
+            SCOPED_TRACE(::testing::Message() << "side " << side << " tab " << tab.x);
+            EXPECT_TRUE(korr::testing::readsOnItsGround(
+                shot, wxRect(tab.GetPosition() + origin, tab.GetSize())));
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Themes, WorkspaceInTheme, ::testing::Values(0, 1));
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "app/scripting/JsMessageDialog.h"
 #include "ScriptTestHosts.h"
 #include "app/scripting/ScriptGlobals.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/RichTextEdit.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include "gui/widgets/WindowSnapshot.h"
@@ -67,12 +69,34 @@ TEST_F(JsMessageDialogTest, PrintsAppendLineByLineInOneDialogUnderTheTopWindow)
     EXPECT_TRUE(dialog->IsShown());
     EXPECT_EQ(dialog->GetTitle(), wxString("Script"));
     EXPECT_TRUE(dialog->HasFlag(wxRESIZE_BORDER));
-    korr::testing::settle(10);
+}
+
+// For a reviewer (screenshots/js-message-dialog-<theme>.png): the dialog
+// with a few prints in both themes as the program applies them; the
+// printed lines read on the text's ground.
+TEST_F(JsMessageDialogTest, PrintsReadInBothThemes)
+{
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    korr::gui::wx::captureScreen(dialog->GetScreenRect())
-        .SaveFile(korr::testing::screenshotPath("js-message-dialog.png").string(),
-                  wxBITMAP_TYPE_PNG);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        korr::testing::ThemeScope theme(mode);
+        for (const char* line : {"Reading the calibration", "Checksum 0x3A7F OK", "Done."})
+            txcore::scriptPrint(&host, line);
+        JsMessageDialog* dialog = JsMessageDialog::instance();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Raise();
+        korr::testing::settle(10);
+        const wxImage shot = korr::gui::wx::captureScreen(dialog->GetScreenRect());
+        shot.SaveFile(korr::testing::screenshotPath("js-message-dialog-" + look + ".png").string(),
+                      wxBITMAP_TYPE_PNG);
+        wxWindow* edit = dialog->edit();
+        const wxRect text(edit->GetScreenPosition() - dialog->GetScreenPosition(), edit->GetSize());
+        EXPECT_TRUE(korr::testing::readsOnItsGround(shot, text));
+        korr::testing::expectLabelsRead(shot, dialog);
+        closeDialog();
+    }
 }
 
 TEST_F(JsMessageDialogTest, AClosedDialogIsBuiltAgainEmptyAndKeepsItsGeometry)

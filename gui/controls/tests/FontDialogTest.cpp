@@ -6,6 +6,7 @@
 #include "gui/controls/FontSelector.h"
 
 #include "core/models/model/ModelSelection.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridCellRenderInfo.h"
@@ -16,11 +17,14 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/TextShortening.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -31,6 +35,9 @@
 
 namespace korr::gui::wx {
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 // An installed face other than the GUI font's, for choosing.
 String someFace()
@@ -87,15 +94,16 @@ protected:
 
     // Draws a 300 x 24 cell of `row` through the renderer; answers the
     // pixels and leaves the context's last font in `font`.
-    wxImage drawRow(ui::IGridCellRenderer& renderer, int row, wxFont* font = nullptr)
+    wxImage drawRow(ui::IGridCellRenderer& renderer, int row, wxFont* font = nullptr,
+                    int width = 300)
     {
-        wxBitmap bitmap(300, 24, 24);
+        wxBitmap bitmap(width, 24, 24);
         {
             wxMemoryDC dc(bitmap);
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
             dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-            GridCellRenderInfo info(grid, &dc, wxRect(0, 0, 300, 24), row, 0, 0);
+            GridCellRenderInfo info(grid, &dc, wxRect(0, 0, width, 24), row, 0, 0);
             info.background = *wxWHITE;
             info.textColour = *wxBLACK;
             renderer.draw(info);
@@ -147,6 +155,53 @@ TEST_F(FontRowsTest, FaceRowShowsTheNameThenItsSampleInAColumn)
     EXPECT_LE(sample, 168 + 3) << "the sample begins at the column 7 x 24";
     for (int x = lastOfFirst + 1; x < 168; ++x)
         EXPECT_FALSE(inkInColumn(image, x)) << x;
+}
+
+// A long face name in narrowing cells: each text is whole or ends in "…",
+// inside its area, which keeps the padding from the cell's right edge; the
+// pixels agree. The sample went on to the cell's edge, cut mid-glyph
+// ("DejaVu Seri").
+TEST_F(FontRowsTest, FaceRowTextsEndInAnEllipsisInsideThePadding)
+{
+    const String face =
+        wxFontEnumerator::IsValidFacename("DejaVu Serif") ? String("DejaVu Serif") : someFace();
+    RCPtr<FontFaceModel> faces(new FontFaceModel);
+    faces->items().push_back(face);
+    faces->emitReset();
+    grid->setModel(faces.get());
+    const RCPtr<ui::IGridCellRenderer> renderer = faces->createRenderer();
+
+    // The measures the row is drawn with: about 8 and 10 pixels a character.
+    const TextExtent name = [](const String& s) { return wxSize(8 * int(s.length()), 14); };
+    const TextExtent sample = [](const String& s) { return wxSize(10 * int(s.length()), 18); };
+    const String ellipsis = ellipsisText();
+    bool shortened = false;
+    for (const int width : {90, 120, 150, 200, 300, 400}) {
+        SCOPED_TRACE(width);
+        const int m = 2;
+        const FaceRowLayout layout = layoutFaceRow(face, wxRect(0, 0, width, 24), m, name, sample);
+        EXPECT_LE(layout.nameArea.GetRight(), width - 1 - m);
+        EXPECT_FALSE(layout.name.clip);
+        EXPECT_LE(layout.name.origin.x + layout.name.extent.x, width - m);
+        EXPECT_TRUE(layout.name.text == face || layout.name.text.endsWith(ellipsis))
+            << layout.name.text;
+        if (layout.showSample) {
+            EXPECT_GE(layout.sampleArea.x, layout.name.origin.x + layout.name.extent.x);
+            EXPECT_LE(layout.sampleArea.GetRight(), width - 1 - m);
+            EXPECT_GE(layout.sampleArea.width, 24);
+            EXPECT_FALSE(layout.sample.clip);
+            EXPECT_LE(layout.sample.origin.x + layout.sample.extent.x, width - m);
+            EXPECT_TRUE(layout.sample.text == face || layout.sample.text.endsWith(ellipsis))
+                << layout.sample.text;
+            shortened = shortened || layout.sample.text != face;
+        }
+
+        // The drawn row: no ink in the padding at the right edge.
+        const wxImage image = drawRow(*renderer, 0, nullptr, width);
+        for (int x = width - m; x < width; ++x)
+            EXPECT_FALSE(inkInColumn(image, x)) << "ink in the padding at " << x;
+    }
+    EXPECT_TRUE(shortened) << "some width shortens the sample";
 }
 
 TEST_F(FontRowsTest, StyleRowsDrawInTheirStyleWithTheCurrentFace)
@@ -339,8 +394,8 @@ TEST_F(FontDialogTest, SelectorShowsTheSelectionAndTakesTheDialogsChoice)
     EXPECT_LE(selector->edit()->GetBestSize().GetHeight(), selector->fittedHeight());
 
     std::vector<FontSelection> announced;
-    auto c = selector->selectionChanged.connect(
-        [&](const FontSelection& s) { announced.push_back(s); });
+    auto c =
+        selector->selectionChanged.connect([&](const FontSelection& s) { announced.push_back(s); });
 
     // Cancel: nothing changes.
     selector->showDialog = [](FontDialog&) { return int(wxID_CANCEL); };
@@ -439,8 +494,11 @@ TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
 TEST_F(FontDialogTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         korr::testing::ThemeScope theme(mode);
         auto* dialog =
@@ -454,6 +512,22 @@ TEST_F(FontDialogTest, ScreenshotsInBothThemes)
         image.SaveFile(korr::testing::screenshotPath("font-dialog-" + look + ".png").string(),
                        wxBITMAP_TYPE_PNG);
         korr::testing::expectLabelsRead(image, dialog);
+        // Nothing is cut: every label, check box and button has its whole
+        // best size, and the buttons end inside the dialog.
+        std::vector<wxWindow*> controls;
+        for (wxWindow* child : dialog->GetChildren())
+            if (child->IsShown() &&
+                (dynamic_cast<Label*>(child) || dynamic_cast<CheckBox*>(child) ||
+                 dynamic_cast<Button*>(child)))
+                controls.push_back(child);
+        EXPECT_GE(controls.size(), 6u);
+        const wxRect client(dialog->GetClientSize());
+        for (wxWindow* control : controls) {
+            SCOPED_TRACE(control->GetLabel().ToStdString());
+            EXPECT_GE(control->GetSize().x, control->GetBestSize().x);
+            EXPECT_GE(control->GetSize().y, control->GetBestSize().y);
+            EXPECT_TRUE(client.Contains(control->GetRect()));
+        }
         dialog->Destroy();
 
         auto* selector =

@@ -426,7 +426,10 @@ TEST(AbstractGrid, CellColoursFollowTheGridsLook)
     const auto colour = [&](int i) { return g.colour(i).toWxColour(); };
     EXPECT_EQ(colours(0), std::make_pair(colour(2), colour(3)));
     g.setFocusWithin(true);
-    EXPECT_EQ(colours(ui::kCellSelected), std::make_pair(colour(4), colour(5)));
+    // The focused selection's fill is moved until its text reads.
+    const RgbaColour fill = ui::groundUnderText(g.colour(4).colour(), g.colour(5).colour(), 4.5);
+    const wxColour selection(fill.red, fill.green, fill.blue, fill.alpha);
+    EXPECT_EQ(colours(ui::kCellSelected), std::make_pair(selection, colour(5)));
     g.Disable();
     EXPECT_EQ(colours(0), std::make_pair(colour(6), colour(7)));
     EXPECT_EQ(colours(ui::kCellSelected), std::make_pair(colour(8), colour(9)));

@@ -41,6 +41,8 @@ TEST(GridCellColours, ChoiceByRowStateFocusAndLook)
     const auto mix = [](const RgbaColour& a, const RgbaColour& b) {
         return RgbaColour::mix(a, b, 0.5);
     };
+    // The focused selection's fill, moved until its text reads.
+    const RgbaColour selection = ui::groundUnderText(c[4], c[5], 4.5);
     struct Case
     {
         const char* name;
@@ -59,18 +61,19 @@ TEST(GridCellColours, ChoiceByRowStateFocusAndLook)
         {"odd row without shading", 1, 0, false, true, true, false, false, c[2], c[3]},
         {"odd row shaded", 1, 0, true, true, true, false, false, c[1], c[3]},
         {"even row shaded", 2, 0, true, true, true, false, false, c[2], c[3]},
-        {"selected, focused", 0, kSelected, false, true, true, false, false, c[4], c[5]},
+        {"selected, focused", 0, kSelected, false, true, true, false, false, selection, c[5]},
         {"selected, unfocused", 0, kSelected, false, false, true, false, false, mix(c[2], c[4]),
          c[5]},
         {"selected, unfocused, hidden", 0, kSelected, false, false, true, true, false, c[2], c[3]},
-        {"selected, unfocused, no dimming", 0, kSelected, false, false, false, true, false, c[4],
-         c[5]},
+        {"selected, unfocused, no dimming", 0, kSelected, false, false, false, true, false,
+         selection, c[5]},
         {"grayed", 0, kGrayed, false, true, true, false, false, c[2], c[7]},
-        {"grayed, selected", 0, kGrayed | kSelected, false, true, true, false, false, c[4], c[9]},
+        {"grayed, selected", 0, kGrayed | kSelected, false, true, true, false, false, selection,
+         c[9]},
         {"hover", 0, kHover, false, true, true, false, false, mix(c[2], c[4]), c[3]},
         {"hover, odd row shaded", 3, kHover, true, true, true, false, false, mix(c[1], c[4]), c[3]},
-        {"hover, selected", 0, kHover | kSelected, false, true, true, false, false, mix(c[4], c[2]),
-         c[5]},
+        {"hover, selected", 0, kHover | kSelected, false, true, true, false, false,
+         mix(selection, c[2]), c[5]},
         {"dimmed", 1, 0, true, true, true, false, true, c[6], c[7]},
         {"dimmed, selected", 0, kSelected, false, true, true, false, true, c[8], c[9]},
         {"dimmed, selected, hidden", 0, kSelected, false, true, true, true, true, c[6], c[7]},
@@ -133,6 +136,34 @@ TEST(GridCellColours, TheUnfocusedSelectionsTextReadsInBothThemes)
         // With the focus the selection keeps its own pair.
         in.focusWithin = true;
         EXPECT_EQ(text(chooseCellColours(in).text), text(theme.highlightText));
+    }
+}
+
+// A focused selection's text reads at 4.5 : 1: GTK's light pair, white on
+// #3584E4 (3.8 : 1), gets a darker fill; its dark pair already reads and
+// keeps its fill.
+TEST(GridCellColours, TheFocusedSelectionsTextReadsInBothThemes)
+{
+    const struct
+    {
+        const char* name;
+        RgbaColour highlight, highlightText;
+        bool moved;
+    } themes[] = {
+        {"light", {0x35, 0x84, 0xE4, 255}, {255, 255, 255, 255}, true},
+        {"dark", {0x15, 0x53, 0x9E, 255}, {255, 255, 255, 255}, false},
+    };
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        GridCellColourInput in = baseInput();
+        in.colours[4] = theme.highlight;
+        in.colours[5] = theme.highlightText;
+        in.state = kSelected;
+        in.focusWithin = true;
+        const GridCellColourChoice out = chooseCellColours(in);
+        EXPECT_EQ(text(out.text), text(theme.highlightText));
+        EXPECT_GE(ui::contrastRatio(out.text, out.background), 4.5);
+        EXPECT_EQ(out.background != theme.highlight, theme.moved) << text(out.background);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "gui/grids/GridCheckBox.h"
 
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -58,10 +59,20 @@ TEST(CellTextPlacement, AlignmentsPlaceTheLabelBox)
         {"bottom", 0, 2, false, {30, 10}, {10, 49, 100, 10}, wxALIGN_BOTTOM},
         // A centred text wider than the content keeps the content rect when
         // it is to be shortened, and takes the centred box otherwise.
-        {"wide centred, shortened", 1, 1, true, {140, 50}, content,
+        {"wide centred, shortened",
+         1,
+         1,
+         true,
+         {140, 50},
+         content,
          wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL},
         {"wide centred", 1, 0, false, {140, 10}, {-10, 20, 140, 40}, wxALIGN_CENTER_HORIZONTAL},
-        {"centred that fits, shortened", 1, 0, true, {30, 10}, {45, 20, 30, 40},
+        {"centred that fits, shortened",
+         1,
+         0,
+         true,
+         {30, 10},
+         {45, 20, 30, 40},
          wxALIGN_CENTER_HORIZONTAL},
     };
     for (const Case& c : cases) {
@@ -454,11 +465,15 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
         {"A rather long text for the cell", ui::kAlignCentre, false, 60, 0, false},
         {"two\nlines", ui::kAlignStart, false, 150, 0, false},
     };
-    // Every case top-aligned, then centred vertically.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Every case top-aligned, then centred vertically; at 100 % and at
+    // 150 %, where the shaped line was drawn at Pango's own 96 dots per
+    // inch, two thirds of the ordinary text's size.
+    for (int pass = 0; pass < 4; ++pass) {
+        const int percent = pass % 2 == 0 ? 100 : 150;
+        korr::testing::DisplayScale scale(percent);
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.text << " " << c.alignment << " pass " << pass);
-            if (pass == 1)
+            if (pass == 2)
                 grid->setDefaultVerticalAlignmentCentred();
             grid->texts = {String(wxString::FromUTF8(c.text))};
             grid->setColumnAlignment(c.alignment, 0);

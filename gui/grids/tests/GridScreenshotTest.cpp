@@ -7,6 +7,7 @@
 // pixels are checked: the selection colours, readable texts, grid lines that
 // show, check boxes at the DPI's size with no text drawn into them, and
 // texts that stay out of the cells' margins.
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/foundation/ui/ColourText.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
@@ -182,7 +183,12 @@ TEST(GridScreenshots, SpansSelectionShadingCheckBoxesAndEllipsesAtTwoScalesInBot
             const RgbaColour window = focused->colour(AbstractGrid::kBackground).colour();
             const RgbaColour highlight =
                 focused->colour(AbstractGrid::kSelectionBackground).colour();
-            EXPECT_TRUE(korr::testing::nearColour(at(image, panel, focused, 1, 1), wx(highlight)));
+            // The focused selection's fill moves until its text reads.
+            const RgbaColour selectionText = focused->colour(AbstractGrid::kSelectionText).colour();
+            const RgbaColour focusedFill = ui::groundUnderText(highlight, selectionText, 4.5);
+            EXPECT_GE(ui::contrastRatio(selectionText, focusedFill), 4.5);
+            EXPECT_TRUE(
+                korr::testing::nearColour(at(image, panel, focused, 1, 1), wx(focusedFill)));
             EXPECT_TRUE(korr::testing::nearColour(at(image, panel, unfocused, 1, 1),
                                                   wx(RgbaColour::mix(window, highlight, 0.5))));
             EXPECT_TRUE(korr::testing::nearColour(at(image, panel, focused, 3, 1), wx(window)));

@@ -7,6 +7,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/TestIcons.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -355,8 +357,11 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
 {
     wxInitAllImageHandlers();
     ProgramGraphicsScope graphics;
-    for (int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
+    // At 100 % and 150 %, in the light and the dark theme.
+    for (const auto& [percent, mode] :
+         {std::pair{100, 0}, std::pair{100, 1}, std::pair{150, 0}, std::pair{150, 1}}) {
+        SCOPED_TRACE(::testing::Message() << mode << " at " << percent);
+        korr::testing::DisplayScale scale(percent);
         // The theme as the program applies it.
         korr::testing::ThemeScope theme(mode);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "task buttons");
@@ -401,7 +406,8 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
         const wxRect last = buttons[3]->GetRect();
         image.Paste(second.ConvertToImage().GetSubImage(last), last.x, last.y);
         image.SaveFile(korr::testing::screenshotPath(std::string("task-buttons-") +
-                                                     (mode == 1 ? "dark" : "light") + ".png")
+                                                     (mode == 1 ? "dark" : "light") +
+                                                     (percent == 150 ? "-150" : "") + ".png")
                            .string(),
                        wxBITMAP_TYPE_PNG);
 

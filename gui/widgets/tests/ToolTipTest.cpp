@@ -5,6 +5,7 @@
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/App.h"
 #include "gui/widgets/HtmlPage.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -110,7 +112,7 @@ TEST(ToolTipBestSize, TriesWiderPagesUntilTheHeightFits)
     }
 }
 
-TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusMarginOrOneLineWithoutContent)
+TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusPaddingOrOneLineWithoutContent)
 {
     struct Case
     {
@@ -121,9 +123,9 @@ TEST(ToolTipSizeForWidth, NarrowerOfWidthAndLinePlusMarginOrOneLineWithoutConten
         wxSize size;
     };
     const Case cases[] = {
-        {"short line", 100, 200, {true, 200, 80, 30}, {90, 30}},
-        {"wrapped lines", 100, 200, {true, 200, 900, 60}, {210, 60}},
-        {"scaled margin", 150, 200, {true, 300, 80, 30}, {95, 30}},
+        {"short line", 100, 200, {true, 200, 80, 30}, {90, 40}},
+        {"wrapped lines", 100, 200, {true, 200, 900, 60}, {210, 70}},
+        {"scaled padding", 150, 200, {true, 300, 80, 30}, {94, 44}},
         {"no content", 100, 300, {}, {300, 21}},
         {"no content, scaled", 150, 300, {}, {450, 21}},
     };
@@ -240,6 +242,9 @@ TEST(ToolTipPlacement, Rules)
 }
 
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 // frame ("frame tip") > panel ("panel tip") > inner (none);
 // frame > bare (none) > bareChild (none);
@@ -630,8 +635,11 @@ TEST_F(TipWindows, ScreenshotsOfATipInBothThemes)
 {
     wxInitAllImageHandlers();
     panel->SetToolTip("Engine speed\nrpm");
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         // The theme as the program applies it; the tip is made in it.
         korr::testing::ThemeScope theme(mode);
@@ -683,6 +691,20 @@ TEST_F(TipWindows, ScreenshotsOfATipInBothThemes)
             korr::testing::strongestAgainst(shot, wxRect(shot.GetSize()).Deflate(2), page);
         EXPECT_GE(korr::testing::contrastRatio(ink, page), 4.5)
             << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on " << page.GetAsString(wxC2S_HTML_SYNTAX);
+        // The text keeps its padding from the tip's edges: nothing but the
+        // page in the strips along them (the outermost pixel may be the
+        // window's edge).
+        const int pad = toolTipPadding(percent);
+        const wxRect strips[] = {{1, 1, shot.GetWidth() - 2, pad - 1},
+                                 {1, shot.GetHeight() - pad, shot.GetWidth() - 2, pad - 1},
+                                 {1, 1, pad - 1, shot.GetHeight() - 2},
+                                 {shot.GetWidth() - pad, 1, pad - 1, shot.GetHeight() - 2}};
+        for (const wxRect& strip : strips) {
+            SCOPED_TRACE(::testing::Message() << strip.x << "," << strip.y);
+            const wxColour inkThere = korr::testing::strongestAgainst(shot, strip, page);
+            EXPECT_LT(korr::testing::contrastRatio(inkThere, page), 1.5)
+                << inkThere.GetAsString(wxC2S_HTML_SYNTAX);
+        }
         if (mode)
             EXPECT_TRUE(isDarkTheme());
     }

@@ -3,12 +3,14 @@
 #include "testing/TestSupport.h"
 
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/GuardedDestroyLaterClosure.h"
 #include "gui/widgets/testsupport/FilterApp.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -17,6 +19,9 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 TEST(BalloonTipLayout, TheBodySitsBelowTheStemAndHoldsItsParts)
 {
@@ -158,8 +163,11 @@ TEST_F(BalloonTipTest, TheCloseBoxHidesAndDestroysIt)
 TEST_F(BalloonTipTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         // The theme as the program applies it (GTK's tooltip colours come
         // with its variant).

@@ -5,6 +5,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hyperlink.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -21,6 +23,9 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 TEST(ToasterPlacement, TheFlagsPlaceTheToasterInTheReference)
 {
@@ -283,8 +288,11 @@ TEST_F(ToasterTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
     toaster->toasterFrame()->Hide();
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         // The theme as the program applies it; the toaster is made in it.
         korr::testing::ThemeScope theme(mode);

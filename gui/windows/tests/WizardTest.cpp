@@ -3,6 +3,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/PageContainer.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -21,6 +23,9 @@ using namespace korr;
 using namespace korr::gui::wx;
 
 namespace {
+
+// Each picture at 100 % and 150 %, in the light and the dark theme.
+constexpr std::pair<int, int> kScalesAndThemes[] = {{100, 0}, {100, 1}, {150, 0}, {150, 1}};
 
 using Log = std::vector<std::string>;
 
@@ -355,8 +360,11 @@ TEST(Wizard, SizeIs640By480ScaledByTheDpi)
 TEST(Screenshots, WizardPageInBothThemes)
 {
     wxInitAllImageHandlers();
-    for (const int mode : {0, 1}) {
-        const std::string look = mode ? "dark" : "light";
+    for (const auto& [percent, mode] : kScalesAndThemes) {
+        // At 150 % the pictures' names end in "-150".
+        const std::string look =
+            std::string(mode ? "dark" : "light") + (percent == 150 ? "-150" : "");
+        korr::testing::DisplayScale scale(percent);
         SCOPED_TRACE(look);
         // The theme as the program applies it.
         korr::testing::ThemeScope theme(mode);

@@ -15,6 +15,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
@@ -80,12 +81,11 @@ vellora::EcuIdentity a2lIdentity(const std::string& name)
 
 // Services whose A2L files all hold the "KX9" identity; the second file's
 // read waits until `running` names the search and that search is told to stop.
-std::shared_ptr<vellora::EcuServices> servicesHeldAtTheSecondRead(
-    std::atomic<int>& reads, std::atomic<InstallEcuSearch*>& running)
+std::shared_ptr<vellora::EcuServices>
+servicesHeldAtTheSecondRead(std::atomic<int>& reads, std::atomic<InstallEcuSearch*>& running)
 {
     auto services = std::make_shared<vellora::EcuServices>();
-    services->readA2lIdentities = [&reads, &running](const String&,
-                                                     vellora::EcuIdentityList& out) {
+    services->readA2lIdentities = [&reads, &running](const String&, vellora::EcuIdentityList& out) {
         if (++reads == 2) {
             while (!running.load()) // until the test knows the search
                 std::this_thread::yield();
@@ -224,21 +224,43 @@ TEST_F(FlowFixture, TheSettingsPageIsCompleteWithTheDefaultsOrAFolderThatExists)
         EXPECT_EQ(page->folderField()->IsEnabled(), !c.useDefault);
         EXPECT_EQ(page->isNextEnabled(), c.complete);
     }
+}
 
-    // For a reviewer: the page with a folder of its own.
-    flow->showFirstPage();
-    flow->Show();
-    flow->Raise();
-    for (int i = 0; i < 5; ++i)
-        wxYield();
+// For a reviewer: the settings page with a folder of its own, in both themes
+// as the program applies them; every label and the folder's text read.
+TEST_F(FlowFixture, TheSettingsPageReadsInBothThemes)
+{
+    fs::create_directories(dir / "defs");
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    wxBitmap shot;
-    gw::renderWindowToBitmap(page, shot, 24);
-    ASSERT_TRUE(shot.IsOk());
-    shot.ConvertToImage().SaveFile(
-        korr::testing::screenshotPath("install-ecu-search-settings.png").string(),
-        wxBITMAP_TYPE_PNG);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        korr::testing::ThemeScope theme(mode);
+        makeFlow();
+        InstallEcuPageSearchSettings* page = flow->settingsPage();
+        page->defaultFoldersBox()->SetValue(false);
+        page->folderField()->setValue(pathText(dir / "defs"));
+        flow->showFirstPage();
+        flow->Show();
+        flow->Raise();
+        korr::testing::settle(5);
+        wxBitmap shot;
+        gw::renderWindowToBitmap(page, shot, 24);
+        ASSERT_TRUE(shot.IsOk());
+        const wxImage picture = shot.ConvertToImage();
+        picture.SaveFile(
+            korr::testing::screenshotPath("install-ecu-search-settings-" + look + ".png").string(),
+            wxBITMAP_TYPE_PNG);
+        ASSERT_EQ(picture.GetSize(), page->GetSize());
+        korr::testing::expectLabelsRead(picture, page);
+        wxWindow* field = page->folderField();
+        wxRect area(field->GetScreenPosition() - page->GetScreenPosition(), field->GetSize());
+        EXPECT_TRUE(korr::testing::readsOnItsGround(picture, area)) << "the folder";
+        delete flow;
+        flow = nullptr;
+        korr::testing::settle(2);
+    }
 }
 
 TEST_F(FlowFixture, ATypedFolderThatExistsBecomesTheLastFolderUnlessItIsTheStoredOne)

@@ -50,10 +50,13 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 using portsettingstest::FolderSettings;
 using txcore::PortEnumSources;
@@ -74,9 +77,7 @@ std::shared_ptr<PortEnumSources> someDevices(bool ftdiLoads = true, bool libUsbL
         cable.serialNumber = "A1B2";
         return std::vector<korr::FtdiDeviceEntry>{cable};
     };
-    s->comPorts = [] {
-        return std::vector<txcore::ComPortEntry>{{L"/dev/ttyUSB0", L""}};
-    };
+    s->comPorts = [] { return std::vector<txcore::ComPortEntry>{{L"/dev/ttyUSB0", L""}}; };
     s->hidDevices = [](std::uint16_t) {
         return std::vector<std::pair<korr::String, korr::String>>();
     };
@@ -137,8 +138,8 @@ protected:
     PortSettings()
     {
         thread.start();
-        frame = new wxFrame(nullptr, wxID_ANY, "port settings", wxDefaultPosition,
-                            wxSize(700, 560));
+        frame =
+            new wxFrame(nullptr, wxID_ANY, "port settings", wxDefaultPosition, wxSize(700, 560));
         queue.open();
         options.sources = someDevices();
         options.thread = &thread;
@@ -308,7 +309,6 @@ TEST_F(PortSettings, BasicPageListsEthernetFirstAndTheSimulatorLast)
     EXPECT_EQ(basic.visiblePorts().items()[1]->type, korr::PortEthernet);
     EXPECT_EQ(basic.visiblePorts().items().back()->type, korr::PortSimulator);
     screenshot(panel, "port-settings-basic.png");
-
 }
 
 TEST_F(PortSettings, ACancelledSearchKeepsTheEthernetEcusAndTheSimulator)
@@ -489,8 +489,8 @@ TEST_F(PortSettings, BaudTextOfTheBasicPage)
     };
     // Stored before: 57600. The baud text shown when the FTDI port is
     // clicked is its baud rate; one that reads as 0, or not at all, keeps it.
-    const Case cases[] = {{L"19200", 19200}, {L"0", 57600}, {L"fast", 57600}, {L"", 57600},
-                          {L"-9600", 57600}};
+    const Case cases[] = {
+        {L"19200", 19200}, {L"0", 57600}, {L"fast", 57600}, {L"", 57600}, {L"-9600", 57600}};
     for (const Case& c : cases) {
         ports.integer(portkey::FtdiBaud).setValue(57600);
         auto* panel = makePanel();
@@ -501,7 +501,8 @@ TEST_F(PortSettings, BaudTextOfTheBasicPage)
         EXPECT_EQ(basic.optionsContainer()->currentPage(), basic.baudPage());
         const std::int64_t stored = panel->portSettings().integer(portkey::FtdiBaud).value();
         EXPECT_EQ(stored, c.stored) << c.text;
-        EXPECT_EQ(basic.baudList()->text(), korr::String(L"%0").arg(static_cast<long long>(stored)));
+        EXPECT_EQ(basic.baudList()->text(),
+                  korr::String(L"%0").arg(static_cast<long long>(stored)));
         EXPECT_EQ(panel->portSettings().selectedType().value(), korr::PortFTDI);
         panel->Destroy();
     }
@@ -574,14 +575,17 @@ TEST_F(PortSettings, AdvancedPageTransportsFollowTheLibraries)
         std::vector<korr::String> captions;
     };
     const Case cases[] = {
-        {true, true,
+        {true,
+         true,
          {L"COM Port", L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (LIBUSB)",
           L"USB Port (FTDI)", L"CAN Port", L"Ethernet", L"ECU Simulator", L"XCP over CAN",
           L"XCP over TCP", L"XCP over UDP"}},
-        {true, false,
+        {true,
+         false,
          {L"COM Port", L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (FTDI)", L"CAN Port",
           L"Ethernet", L"ECU Simulator", L"XCP over CAN", L"XCP over TCP", L"XCP over UDP"}},
-        {false, true,
+        {false,
+         true,
          {L"COM Port", L"ZSB Port (Potbox)", L"USB Port (HID)", L"USB Port (LIBUSB)", L"CAN Port",
           L"Ethernet", L"ECU Simulator", L"XCP over CAN", L"XCP over TCP", L"XCP over UDP"}},
     };
@@ -610,13 +614,19 @@ TEST_F(PortSettings, AdvancedPageOpensOnTheStoredTransport)
         {korr::PortZSB, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.zsbPanel(); }},
         {korr::PortHID, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.hidPanel(); }},
         {korr::PortUSB, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.libUsbPanel(); }},
-        {korr::PortEthernet, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.ethernetPanel(); }},
-        {korr::PortKvaserCAN, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.canPanel(); }},
+        {korr::PortEthernet,
+         [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.ethernetPanel(); }},
+        {korr::PortKvaserCAN,
+         [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.canPanel(); }},
         {korr::PortZCanUdp, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.canPanel(); }},
-        {korr::PortSimulator, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.simulatorPanel(); }},
-        {korr::PortXcpCAN, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpCanPanel(); }},
-        {korr::PortXcpTCP, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpTcpPanel(); }},
-        {korr::PortXcpUDP, [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpUdpPanel(); }},
+        {korr::PortSimulator,
+         [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.simulatorPanel(); }},
+        {korr::PortXcpCAN,
+         [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpCanPanel(); }},
+        {korr::PortXcpTCP,
+         [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpTcpPanel(); }},
+        {korr::PortXcpUDP,
+         [](txcore::PortSettingsPanel& p) -> wxWindow* { return p.xcpUdpPanel(); }},
         {korr::PortDebugCAN, [](txcore::PortSettingsPanel&) -> wxWindow* { return nullptr; }},
         {korr::PortNone, [](txcore::PortSettingsPanel&) -> wxWindow* { return nullptr; }},
     };
@@ -671,6 +681,47 @@ TEST_F(PortSettings, DarkPicturesOfTheBasicPageAndTheAdditionalSettings)
     dialog.Show();
     screenshot(&dialog, "port-settings-additional-dark.png");
     dialog.Hide();
+}
+
+// The same pictures at 150 % in both themes: every label reads, and no
+// label or check box is cut below its best size.
+TEST_F(PortSettings, PicturesAt150InBothThemes)
+{
+    const auto whole = [](wxWindow* root) {
+        std::vector<wxWindow*> pending{root};
+        int checked = 0;
+        while (!pending.empty()) {
+            wxWindow* window = pending.back();
+            pending.pop_back();
+            for (wxWindow* child : window->GetChildren())
+                pending.push_back(child);
+            if (!window->IsShown() ||
+                !(dynamic_cast<wxStaticText*>(window) || dynamic_cast<wxCheckBox*>(window)))
+                continue;
+            SCOPED_TRACE(window->GetLabel().ToStdString());
+            EXPECT_GE(window->GetSize().x, window->GetBestSize().x);
+            EXPECT_GE(window->GetSize().y, window->GetBestSize().y);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    };
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        korr::testing::DisplayScale scale(150);
+        korr::testing::ThemeScope theme(mode);
+        auto* panel = makePanel();
+        finishSearch(*panel);
+        screenshot(panel, "port-settings-basic-" + look + "-150.png");
+        whole(panel);
+        panel->Destroy();
+        txcore::PortSettings working(store);
+        txcore::PortSettingsAdditional dialog(frame, working);
+        dialog.Show();
+        screenshot(&dialog, "port-settings-additional-" + look + "-150.png");
+        whole(&dialog);
+        dialog.Hide();
+    }
 }
 
 TEST_F(PortSettings, AdditionalSettingsLoadStoreAndCancel)
@@ -885,8 +936,9 @@ TEST_F(PortSettings, AdditionalSettingsFromThePanelAskTheEcuTheOwnerSet)
 {
     FakeEcu connected(true);
     // The port selection dialog sets no ECU; the preferences set theirs.
-    for (txcore::IEcuConnectionState* ecu : {static_cast<txcore::IEcuConnectionState*>(nullptr),
-                                             static_cast<txcore::IEcuConnectionState*>(&connected)}) {
+    for (txcore::IEcuConnectionState* ecu :
+         {static_cast<txcore::IEcuConnectionState*>(nullptr),
+          static_cast<txcore::IEcuConnectionState*>(&connected)}) {
         auto* panel = makePanel();
         if (ecu)
             panel->setEcu(ecu);
@@ -1006,8 +1058,8 @@ TEST_F(PortSettings, ADialogWhoseStoreWentFirstLeavesItAlone)
 {
     // The store of a window that keeps its own (a member), and the selector
     // in it whose dialog, a child window, is destroyed after that member.
-    auto owned = std::make_unique<FolderSettings>(
-        korr::String::fromUtf8((dir / "sim.settings").string()));
+    auto owned =
+        std::make_unique<FolderSettings>(korr::String::fromUtf8((dir / "sim.settings").string()));
     auto* selector = new txcore::PortSelector(frame, owned.get(), options);
     selector->selectPort();
     txcore::PortSelectionDialog* dialog = selector->dialog();

@@ -318,6 +318,16 @@ bool Layers::removeLayer(const Layer* layer)
     }
     if (!keep)
         return false;
+    // The layer's row leaves the shown list as exactly that row.
+    const auto& shown = visible_.items();
+    const auto row = std::find(shown.begin(), shown.end(), keep);
+    if (row != shown.end()) {
+        const int index = static_cast<int>(row - shown.begin());
+        korr::GuardedPtr<Layers> self(this);
+        visible_.removeRange(index, index);
+        if (!self)
+            return true;
+    }
     rebuild();
     return true;
 }

@@ -29,6 +29,7 @@
 #include "core/models/model/RandomAccessModel.h"
 #include "platform/hooks/GlobalHook.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -170,14 +171,41 @@ struct LayerSetTraits : korr::FieldTraits<LayerSetPtr>
 {
     LayerSetTraits();
 };
-using LayerSetModel = korr::DequeModel<LayerSetPtr, LayerSetTraits>;
+// The list models of layers and of layer sets: the record list's model with
+// the removal of a range of rows, which announces exactly those rows.
+template <class T, class Traits>
+class LayerListModel : public korr::DequeModel<T, Traits>
+{
+public:
+    using Base = korr::DequeModel<T, Traits>;
+    using Base::Base;
+
+    // Erases the rows `first` to `last` (inclusive; clamped to the rows
+    // there are), announces their removal as one range, then a general
+    // change. An empty range changes and announces nothing.
+    void removeRange(int first, int last)
+    {
+        first = std::max(first, 0);
+        last = std::min(last, this->count() - 1);
+        if (first > last)
+            return;
+        auto& items = this->items();
+        items.erase(items.begin() + first, items.begin() + last + 1);
+        korr::GuardedPtr<korr::Model> self(this);
+        this->emitRowsRemoved(korr::ModelIndex::root(), first, last);
+        if (self)
+            this->emitReset();
+    }
+};
+
+using LayerSetModel = LayerListModel<LayerSetPtr, LayerSetTraits>;
 
 // The columns of Layers::columnTitle, with the texts of Layers::cellText.
 struct VisibleLayerTraits : korr::FieldTraits<LayerPtr>
 {
     VisibleLayerTraits();
 };
-using VisibleLayerModel = korr::DequeModel<LayerPtr, VisibleLayerTraits>;
+using VisibleLayerModel = LayerListModel<LayerPtr, VisibleLayerTraits>;
 
 // What layerSummaries reports of an active layer.
 struct LayerSummary

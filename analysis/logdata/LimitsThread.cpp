@@ -12,18 +12,30 @@ bool LimitThreadTask::isUrgent() const
     return description && (description->flags & LogChannelInfoFields::kStatisticsRequested) != 0;
 }
 
-std::optional<LogChannel::Statistics> scanChannelStatistics(const LogChannel& channel,
-                                                            const std::atomic<bool>& cancelled,
-                                                            PeakBlockBuilder* peaks)
+std::optional<LogChannel::Statistics>
+scanChannelStatistics(const LogChannel& channel, const std::atomic<bool>& cancelled,
+                      PeakBlockBuilder* peaks, const LogChannel::ProvisionalStatistics& provisional,
+                      std::chrono::steady_clock::duration provisionalInterval)
 {
     const LogChannelInfoPtr description = channel.description();
     const bool urgent =
         description && (description->flags & LogChannelInfoFields::kStatisticsRequested) != 0;
-    return channel.scanStatistics(
-        urgent ? LimitsThread::kUrgentBlockSize : LimitsThread::kBlockSize, &cancelled, peaks);
+    return channel.scanStatistics(urgent ? LimitsThread::kUrgentBlockSize
+                                         : LimitsThread::kBlockSize,
+                                  &cancelled, peaks, provisional, provisionalInterval);
 }
 
-void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& cancelled)
+bool publishProvisionalLimits(LogChannel& channel, const LogChannel::Statistics& sofar)
+{
+    if (channel.isSourceGone() || channel.isDirty())
+        return false;
+    channel.setStatistics(widenFlatRange(sofar.range.first, sofar.range.second), sofar.decimals,
+                          false, sofar.mean, sofar.standardDeviation);
+    return true;
+}
+
+void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& cancelled,
+                          std::chrono::steady_clock::duration provisionalInterval)
 {
     const LogChannelPtr& channel = task.channel();
     if (!channel)
@@ -33,7 +45,11 @@ void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& 
     std::optional<LogChannel::Statistics> result;
     PeakBlockBuilder peaks(peakBlockSize(channel->sampleCount()));
     try {
-        result = scanChannelStatistics(*channel, cancelled, &peaks);
+        const auto provisional = [&](const LogChannel::Statistics& sofar) {
+            return publishProvisionalLimits(*channel, sofar);
+        };
+        result =
+            scanChannelStatistics(*channel, cancelled, &peaks, provisional, provisionalInterval);
     } catch (const std::exception&) {
         // A channel whose samples cannot be read keeps no statistics; the
         // worker goes on with the next channel.

@@ -7,6 +7,7 @@
 #include "core/runtime/threads/Thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -40,13 +41,28 @@ using LimitsWork =
 
 // The channel's statistics scan (LogChannel::scanStatistics) in blocks of
 // 512 samples, 1024 for an urgent channel; it stops once `cancelled` is set.
-std::optional<LogChannel::Statistics> scanChannelStatistics(const LogChannel& channel,
-                                                            const std::atomic<bool>& cancelled,
-                                                            PeakBlockBuilder* peaks = nullptr);
+std::optional<LogChannel::Statistics> scanChannelStatistics(
+    const LogChannel& channel, const std::atomic<bool>& cancelled,
+    PeakBlockBuilder* peaks = nullptr,
+    const LogChannel::ProvisionalStatistics& provisional = nullptr,
+    std::chrono::steady_clock::duration provisionalInterval = LogChannel::kProvisionalInterval);
 // The scan above, its result handed to the channel (setStatistics with the
 // automatic range, a flat range widened by widenFlatRange) together with
 // its peak blocks (PeakBlocks.h) when the channel has enough samples.
-void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& cancelled);
+// During a long scan the figures so far reach the channel every
+// `provisionalInterval` (the first at once) as provisional limits: the
+// statistics without the automatic range, which only the final figures set,
+// so that a scan that is cancelled leaves the channel to be scanned again.
+// A channel whose source went or whose definition changed (dirty) ends the
+// scan there.
+// Provisional limits of a scan still running: the figures so far stored as
+// the channel's statistics (a flat range widened), its automatic range left
+// unset. False, with nothing stored, once the channel lost its source or its
+// definition changed (dirty): the scan ends.
+bool publishProvisionalLimits(LogChannel& channel, const LogChannel::Statistics& sofar);
+void computeChannelLimits(
+    const LimitThreadTask& task, const std::atomic<bool>& cancelled,
+    std::chrono::steady_clock::duration provisionalInterval = LogChannel::kProvisionalInterval);
 
 class LimitsThread : public korr::Thread
 {

@@ -538,7 +538,8 @@ void LogChannel::computeStatistics()
 
 std::optional<LogChannel::Statistics>
 LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* cancelled,
-                           PeakBlockBuilder* peaks) const
+                           PeakBlockBuilder* peaks, const ProvisionalStatistics& provisional,
+                           std::chrono::steady_clock::duration provisionalInterval) const
 {
     const LogChannelInfoPtr d = description();
     if (!d || !(d->flags & LogChannelInfoFields::kAutoRange) ||
@@ -566,6 +567,8 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
     // accumulators in a loop of their own, which calls nothing: its running
     // figures stay in registers.
     std::vector<double> values(blockSize);
+    bool published = false;
+    std::chrono::steady_clock::time_point lastPublished;
     reader.seekIndex(0);
     while (reader.hasCurrent()) {
         // The cursor's own conversion is the identity, so its block's
@@ -590,6 +593,8 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
         if (peaks)
             for (std::size_t i = 0; i < n; ++i)
                 peaks->add(values[i]);
+        const double lowBefore = low;
+        const double highBefore = high;
         for (std::size_t i = 0; i < n; ++i) {
             const double v = values[i];
             if (std::isnan(v))
@@ -601,6 +606,22 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
         }
         if (stopped())
             return std::nullopt;
+        if (provisional && (low != lowBefore || high != highBefore)) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!published || now - lastPublished > provisionalInterval) {
+                ValueStatistics sofar = figures;
+                sofar.finish();
+                Statistics partial;
+                partial.range = {low, high};
+                partial.decimals = decimals.divisor >= 2 ? decimals.decimals : -1;
+                partial.mean = sofar.mean;
+                partial.standardDeviation = sofar.standardDeviation;
+                if (!provisional(partial))
+                    return std::nullopt;
+                published = true;
+                lastPublished = now;
+            }
+        }
         reader.advance(count - from);
     }
     if (stopped())

@@ -27,7 +27,9 @@
 #include "core/units/UnitRef.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -265,9 +267,18 @@ public:
     // `cancelled` (when given) is set or the channel lost its source: both
     // are checked before the first block and after every block.
     // Every sample's value also goes to `peaks` when given (PeakBlocks.h).
-    std::optional<Statistics> scanStatistics(std::uint32_t blockSize,
-                                             const std::atomic<bool>* cancelled = nullptr,
-                                             PeakBlockBuilder* peaks = nullptr) const;
+    //
+    // Provisional figures: after a block that moved the running minimum or
+    // maximum, `provisional` (when given) hears the figures so far, the
+    // first time at once and then only once `provisionalInterval` has
+    // passed since it last heard them; when it answers false the scan ends
+    // there without a result.
+    using ProvisionalStatistics = std::function<bool(const Statistics&)>;
+    static constexpr std::chrono::milliseconds kProvisionalInterval{6000};
+    std::optional<Statistics> scanStatistics(
+        std::uint32_t blockSize, const std::atomic<bool>* cancelled = nullptr,
+        PeakBlockBuilder* peaks = nullptr, const ProvisionalStatistics& provisional = nullptr,
+        std::chrono::steady_clock::duration provisionalInterval = kProvisionalInterval) const;
     // The channel's statistics cache file (ChannelStatisticsCache.h):
     // loaded after a log is loaded, saved once peak data are computed.
     virtual bool loadStatisticsCache();

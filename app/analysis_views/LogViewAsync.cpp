@@ -4,10 +4,13 @@
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/TaskProgress.h"
 #include "analysis/logdata/TimeSegments.h"
+#include "analysis/logdata/TrackLog.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 
 #include <algorithm>
+#include <limits>
 #include <thread>
+#include <variant>
 
 namespace lumo {
 
@@ -125,6 +128,34 @@ LogTraceFuturePtr LogViewAsync::requestTrace(const TraceRequest& request)
     return future;
 }
 
+LogTraceFuturePtr LogViewAsync::requestMarkers(const MarkerRequest& request)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pendingMarkers_.push_back(request);
+    LogTraceFuturePtr future(new LogTraceFuture(this));
+    pendingMarkers_.back().future = future;
+    wake_.notify_one();
+    return future;
+}
+
+bool LogViewAsync::takeMarkers(const LogTraceFuturePtr& future, PlacedMarkers& out)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool found = false;
+    for (auto it = finishedMarkers_.begin(); it != finishedMarkers_.end();) {
+        if (!found && it->future == future) {
+            out = std::move(it->result);
+            it = finishedMarkers_.erase(it);
+            found = true;
+        } else if (!it->future || it->future->refCount() == 1) {
+            it = finishedMarkers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
 void LogViewAsync::partialResult(const LogTraceFuturePtr& future, TracePoints& out)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -199,6 +230,110 @@ void LogViewAsync::requestStop()
     wake_.notify_all();
 }
 
+namespace {
+
+// The distance of the log's distance channel at a time: its first sample at
+// or after it, else its last; NaN without samples.
+double distanceAt(const TrackLogChannel& channel, TimeValue time)
+{
+    const std::int64_t count = channel.sampleCount();
+    if (count <= 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    std::int64_t index = channel.firstSampleAtOrAfter(time);
+    if (index < 0 || index >= count)
+        index = count - 1;
+    std::int64_t at = 0;
+    double value = std::numeric_limits<double>::quiet_NaN();
+    channel.readSamples(index, 1, &at, &value);
+    return value;
+}
+
+} // namespace
+
+PlacedMarkers placeMarkers(const LogMarkerList& markers, const std::vector<TimeValue>& boundaries,
+                           std::uint32_t columnCount,
+                           const std::function<double(TimeValue)>& positionOf)
+{
+    PlacedMarkers out;
+    if (boundaries.empty())
+        return out;
+    const std::size_t columns =
+        std::min<std::size_t>(columnCount, boundaries.size() > 0 ? boundaries.size() - 1 : 0);
+    const auto place = [&](const LogDataMarker& marker, std::int32_t column) {
+        PlacedMarker placed(marker);
+        placed.column = column;
+        placed.position = positionOf ? positionOf(marker.time) : 0.0;
+        out.push_back(std::move(placed));
+    };
+    const auto outsideShown = [](const LogDataMarker& m) { return m.kind == 255 && m.shown != 0; };
+    auto it = markers.begin();
+    for (; it != markers.end() && it->time < boundaries[0]; ++it)
+        if (outsideShown(*it))
+            place(*it, -1);
+    for (std::size_t i = 0; i < columns; ++i)
+        for (; it != markers.end() && it->time < boundaries[i + 1]; ++it)
+            if (it->shown != 0)
+                place(*it, std::int32_t(i));
+    for (; it != markers.end(); ++it)
+        if (outsideShown(*it))
+            place(*it, std::int32_t(columnCount));
+    return out;
+}
+
+void LogViewAsync::placeFirstMarkers()
+{
+    std::list<MarkerRequest>::iterator entry;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (runningMarkers_.empty())
+            return;
+        entry = runningMarkers_.begin();
+    }
+    entry->result.clear();
+    try {
+        TaskProgressScope progress(korr::String(korr::translate("Plot Markers")));
+        const korr::RCPtr<LogFile>& log = entry->log;
+        const LogDataMarkerInfoPtr info = log ? log->markerInfo() : LogDataMarkerInfoPtr();
+        if (info) {
+            TimeSegmentRequest segments;
+            segments.segmentCount = std::int32_t(entry->columnCount);
+            segments.range = entry->viewRange;
+            segments.timeOffset = entry->origin.timeOffset;
+            log->computeTimeSegments(segments);
+            entry->segments = std::move(segments.boundaries);
+            LogMarkerList markers = info->markers;
+            sortMarkers(markers);
+            const AxisOrigin origin = entry->origin;
+            const TimeValue originTime = origin.timeOffset + origin.secondTimeOffset;
+            std::function<double(TimeValue)> positionOf;
+            if (std::holds_alternative<TRange<double>>(entry->viewRange)) {
+                const TrackLogChannel* distance = log->distanceChannel();
+                positionOf = [&, distance](TimeValue t) {
+                    if (!distance)
+                        return std::numeric_limits<double>::quiet_NaN();
+                    return distanceAt(*distance, t) -
+                           (distanceAt(*distance, originTime) + origin.valueOffset);
+                };
+            } else {
+                positionOf = [&](TimeValue t) {
+                    return double(t) - (double(originTime) + origin.valueOffset);
+                };
+            }
+            entry->result = placeMarkers(markers, entry->segments, entry->columnCount, positionOf);
+        }
+    } catch (const LogFileAccessException&) {
+        throw;
+    } catch (const std::runtime_error&) {
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (entry->future)
+            entry->future->markDone();
+        finishedMarkers_.splice(finishedMarkers_.end(), runningMarkers_, entry);
+    }
+    korr::postSignalToMainThread(markersReady);
+}
+
 void LogViewAsync::finishEmpty(std::list<TraceRequest>::iterator entry)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -219,7 +354,7 @@ void LogViewAsync::run()
                         return !worker || !worker->isBusy();
                     });
                 };
-                if (pending_.empty() || !workerFree())
+                if (pendingMarkers_.empty() && (pending_.empty() || !workerFree()))
                     wake_.wait(lock);
                 if (!isRunning())
                     return;
@@ -228,10 +363,19 @@ void LogViewAsync::run()
                     pending_.front().future->markDone();
                     pending_.pop_front();
                 }
+                while (!pendingMarkers_.empty() && pendingMarkers_.front().future &&
+                       pendingMarkers_.front().future->isCancelled()) {
+                    pendingMarkers_.front().future->markDone();
+                    pendingMarkers_.pop_front();
+                }
                 if (!pending_.empty() && workerFree())
                     ready_.splice(ready_.end(), pending_, pending_.begin());
+                if (!pendingMarkers_.empty())
+                    runningMarkers_.splice(runningMarkers_.end(), pendingMarkers_,
+                                           pendingMarkers_.begin());
             }
             dispatch();
+            placeFirstMarkers();
         } catch (const LogFileAccessException&) {
         }
     }
@@ -289,6 +433,55 @@ void LogViewAsync::dispatch()
     }
     // The worker's lock only once the view's is released.
     worker->assign(request, request.future);
+}
+
+// ---- The marker client ----
+
+LogViewMarkers::~LogViewMarkers()
+{
+    if (future_)
+        future_->cancel();
+}
+
+void LogViewMarkers::request(const korr::RCPtr<LogFile>& log, const RangeVariant& viewRange,
+                             std::uint32_t columnCount, bool force, TimeValue layerTimeOffset)
+{
+    if (!force && requested_ && columnCount == columns_ && viewRange == range_)
+        return;
+    if (!future_ || future_->isDone()) {
+        collect();
+        previousRange_ = range_;
+        previousColumns_ = columns_;
+        previous_ = current_;
+    }
+    range_ = viewRange;
+    columns_ = columnCount;
+    requested_ = true;
+    current_.clear();
+    MarkerRequest request;
+    request.columnCount = columnCount;
+    request.viewRange = viewRange;
+    request.origin.timeOffset = layerTimeOffset;
+    request.log = log;
+    if (future_)
+        future_->cancel();
+    future_ = view_->requestMarkers(request);
+}
+
+void LogViewMarkers::collect()
+{
+    if (!future_ || !future_->isDone())
+        return;
+    PlacedMarkers taken;
+    if (view_->takeMarkers(future_, taken))
+        current_ = std::move(taken);
+    future_ = LogTraceFuturePtr();
+}
+
+void LogViewMarkers::markers(PlacedMarkers& out)
+{
+    collect();
+    out = current_;
 }
 
 } // namespace lumo

@@ -247,6 +247,80 @@ TEST(ChannelStatisticsScan, NothingWhenCancelledGoneOrNotAskedFor)
     EXPECT_FALSE(lumo::scanChannelStatistics(*c, running));
 }
 
+TEST(ChannelStatisticsScan, ProvisionalFiguresFollowTheRunningRangeUntilOneIsRefused)
+{
+    korr::RCPtr<SampleSource> source(new SampleSource);
+    SampleList samples;
+    // Rising through four blocks, then a flat block that moves nothing.
+    for (int i = 0; i < 4 * 512; ++i)
+        samples.add(i, double(i));
+    for (int i = 0; i < 512; ++i)
+        samples.add(4 * 512 + i, 100.0);
+    const LogChannelPtr c = source->addChannel("c", samples);
+    const std::atomic<bool> running{false};
+
+    // Every moving block heard with no interval; the final figures stay the
+    // scan's own.
+    std::vector<std::pair<double, double>> heard;
+    const auto result = lumo::scanChannelStatistics(
+        *c, running, nullptr,
+        [&](const LogChannel::Statistics& sofar) {
+            heard.push_back(sofar.range);
+            return true;
+        },
+        std::chrono::steady_clock::duration::zero());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<double, double>>{{0, 511}, {0, 1023}, {0, 1535}, {0, 2047}}));
+    EXPECT_EQ(result->range, (std::pair<double, double>{0, 2047}));
+
+    // With the usual interval only the first block is heard at once.
+    heard.clear();
+    ASSERT_TRUE(
+        lumo::scanChannelStatistics(*c, running, nullptr, [&](const LogChannel::Statistics& sofar) {
+            heard.push_back(sofar.range);
+            return true;
+        }));
+    EXPECT_EQ(heard.size(), 1u);
+
+    // A refusal ends the scan without figures.
+    int calls = 0;
+    EXPECT_FALSE(lumo::scanChannelStatistics(
+        *c, running, nullptr, [&](const LogChannel::Statistics&) { return ++calls < 2; },
+        std::chrono::steady_clock::duration::zero()));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(ChannelStatisticsScan, ProvisionalLimitsLeaveTheAutomaticRangeToTheFinalFigures)
+{
+    korr::RCPtr<SampleSource> source(new SampleSource);
+    SampleList samples;
+    for (int i = 0; i < 3 * 512; ++i)
+        samples.add(i, double(i % 700));
+    const LogChannelPtr c = source->addChannel("c", samples);
+
+    // Provisional figures: the statistics, not the automatic range, so a
+    // scan still runs and its final figures set both.
+    LogChannel::Statistics sofar;
+    sofar.range = {0, 511};
+    sofar.decimals = 0;
+    sofar.mean = 255.5;
+    ASSERT_TRUE(lumo::publishProvisionalLimits(*c, sofar));
+    EXPECT_EQ(c->statistics().range, (std::pair<double, double>{0, 511}));
+    EXPECT_EQ(c->description()->autoRangeB, (std::pair<double, double>{0, 0}));
+    const std::atomic<bool> running{false};
+    lumo::computeChannelLimits(LimitThreadTask(c), running,
+                               std::chrono::steady_clock::duration::zero());
+    EXPECT_EQ(c->statistics().range, (std::pair<double, double>{0, 699}));
+    EXPECT_EQ(c->description()->autoRangeB, (std::pair<double, double>{0, 699}));
+
+    // A channel that lost its source takes none.
+    const LogChannelPtr gone = source->addChannel("gone", samples);
+    gone->markSourceGone();
+    EXPECT_FALSE(lumo::publishProvisionalLimits(*gone, sofar));
+    EXPECT_EQ(gone->description()->autoRangeA, (std::pair<double, double>{0, 0}));
+}
+
 // A source that notes the size of every block read from it.
 class BlockRecordingSource : public SampleSource
 {

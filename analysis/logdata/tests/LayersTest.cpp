@@ -573,3 +573,75 @@ TEST(Layers, IconsComeFromTheMakerInTheLayersColour)
     EXPECT_EQ(other.layerIcon(0).name().toUtf8(), "layer1");
     EXPECT_EQ(program.asked.size(), 1u);
 }
+
+namespace layerstest {
+
+// What a layer list model announces, in order.
+struct ModelLog
+{
+    explicit ModelLog(korr::Model& model)
+    {
+        model.rowsRemoved.connect([this](const korr::ModelIndex&, int first, int last) {
+            names.push_back("removed " + std::to_string(first) + "-" + std::to_string(last));
+        });
+        model.changed.connect([this](const korr::ModelSelection& selection, const korr::Model*) {
+            names.push_back(selection.isEmpty() ? "changed" : "cells");
+        });
+    }
+    std::vector<std::string> names;
+};
+
+TEST(LayerListModel, ARemovedRangeAnnouncesExactlyItsRowsThenAChange)
+{
+    struct Case
+    {
+        int first, last;
+        std::vector<std::string> announced;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {1, 1, {"removed 1-1", "changed"}, 3},
+        {1, 2, {"removed 1-2", "changed"}, 2},
+        {0, 3, {"removed 0-3", "changed"}, 0},
+        {2, 9, {"removed 2-3", "changed"}, 2},
+        {2, 1, {}, 4},
+        {4, 5, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << ".." << c.last);
+        VisibleLayerModel model;
+        for (int i = 0; i < 4; ++i)
+            model.items().push_back(LayerPtr(new Layer(nullptr, i)));
+        ModelLog log(model);
+        model.removeRange(c.first, c.last);
+        EXPECT_EQ(log.names, c.announced);
+        EXPECT_EQ(model.items().size(), c.left);
+    }
+
+    LayerSetModel sets;
+    sets.items().push_back(LayerSetPtr(new LayerSet(korr::String("A"))));
+    sets.items().push_back(LayerSetPtr(new LayerSet(korr::String("B"))));
+    ModelLog setLog(sets);
+    sets.removeRange(0, 0);
+    EXPECT_EQ(setLog.names, (std::vector<std::string>{"removed 0-0", "changed"}));
+    EXPECT_EQ(sets.items().front()->name, korr::String("B"));
+}
+
+TEST(Layers, ARemovedLayerLeavesTheShownListAsItsOwnRow)
+{
+    Layers layers;
+    const LayerPtr a(new Layer(nullptr, 0));
+    const LayerPtr b(new Layer(nullptr, 1));
+    const LayerPtr c(new Layer(nullptr, 2));
+    for (Layer* layer : {a.get(), b.get(), c.get()})
+        layers.addLoadedLayer(layer);
+    ASSERT_EQ(layers.visibleLayers().items().size(), 3u);
+    ModelLog log(layers.visibleLayers());
+    ASSERT_TRUE(layers.removeLayer(b.get()));
+    ASSERT_FALSE(log.names.empty());
+    EXPECT_EQ(log.names.front(), "removed 1-1");
+    EXPECT_EQ(std::count(log.names.begin(), log.names.end(), "removed 1-1"), 1);
+    EXPECT_EQ(layers.visibleLayers().items(), (std::deque<LayerPtr>{a, c}));
+}
+
+} // namespace layerstest

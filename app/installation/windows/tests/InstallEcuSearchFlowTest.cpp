@@ -420,7 +420,7 @@ TEST_F(FlowFixture, TheWizardDestroyedWhileTheSearchRunsStopsItAndHearsNothingAf
 TEST_F(FlowFixture, TheDefaultFoldersAreTheStoreTheLastFolderAndTheRegistrysFolder)
 {
     korr::testing::TempDir registry;
-    korr::platform::setRegistryFolder(registry.path().string());
+    const korr::platform::RegistryFolderScope registryFolder(registry.path().string());
     korr::platform::RegKey key = 0;
     ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
                                            L"Software\\KORR\\Vellora",
@@ -433,7 +433,6 @@ TEST_F(FlowFixture, TheDefaultFoldersAreTheStoreTheLastFolderAndTheRegistrysFold
     EXPECT_EQ(flow->defaultFolders(),
               (std::vector<String>{pathText(dir / "store"), pathText(dir / "defs"),
                                    L"/data/definitions"}));
-    korr::platform::setRegistryFolder(std::string());
 }
 
 TEST_F(FlowFixture, ANewerMatchArrivingKeepsTheRowTheUserChoseCurrent)

@@ -117,7 +117,6 @@ class FlowFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallEcuPageSearch::setAnimationTicks(false);
         settings = std::make_unique<FolderSettings>(pathText(dir / "settings.xml"));
         owner = new wxFrame(nullptr, wxID_ANY, "owner");
         fs::create_directories(dir / "store");
@@ -127,7 +126,6 @@ protected:
         delete flow;
         owner->Destroy();
         wxTheApp->ProcessIdle();
-        InstallEcuPageSearch::setAnimationTicks(true);
     }
 
     InstallEcuSearchFlow* makeFlow(vellora::EcuServicesPtr services = nullptr)
@@ -150,6 +148,7 @@ protected:
     }
     bool ended() const { return flow->closingSignalled(); }
 
+    const InstallEcuPageSearch::NoAnimationTicksScope noTicks{true};
     korr::testing::TempDir dir;
     gw::ProgramGraphicsScope graphics;
     std::unique_ptr<FolderSettings> settings;

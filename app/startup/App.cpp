@@ -2,6 +2,7 @@
 
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/math/MathServices.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
@@ -123,6 +124,8 @@ struct StartupGuards
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
+    std::optional<txcore::HelpGenerationModeScope> helpGeneration;
+    std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
 };
 
 App* App::instance_ = nullptr;
@@ -154,8 +157,11 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         startJavaScript();
     std::shared_ptr<const lumo::AnalysisServices> analysis;
     run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
-    run("installLoggerSetupContent",
-        [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
+    run("installLoggerSetupContent", [&] {
+        const std::shared_ptr<lumo::LoggerSetupContentBuilder> content = lumo::loggerSetupContent();
+        guards.loggerSetupContent.emplace(content);
+        lumo::installWb10Setups(*content);
+    });
     run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
     run("installColourPickerDialog",
         [&] { guards.colourPickerDialog.emplace(korr::gui::wx::runColourPickerDialog); });
@@ -552,7 +558,7 @@ void App::createMainFrame()
         SetTopWindow(mainFrame_.get());
     }
     closeSplash();
-    applyToolTipsAndLook(helpGenMode_);
+    applyToolTipsAndLook(helpGenMode_, guards_->helpGeneration);
     // A save of the simulator port's settings has the serial simulator
     // window, when one is open, load the definition they name.
     guards_->simulatorReload.emplace([] { txcore::reloadEcuSimulatorDefinition(); });
@@ -587,12 +593,13 @@ bool App::usesBetaChannel()
     return settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
 }
 
-void App::applyToolTipsAndLook(bool helpGeneration)
+void App::applyToolTipsAndLook(bool helpGeneration,
+                               std::optional<txcore::HelpGenerationModeScope>& helpMode)
 {
     if (helpGeneration) {
         wxToolTip::Enable(false);
         // The installed-definition views show one fixed date.
-        txcore::setHelpGenerationMode(true);
+        helpMode.emplace(true);
         // Screenshots show no focus rectangle on the focused button.
         korr::gui::wx::ButtonBase::alwaysShowAccelerators() = true;
     } else {

@@ -348,13 +348,13 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
         SCOPED_TRACE(c.helpGen ? "help generation" : "normal");
         gw::ToolTipService& toolTips = gw::ToolTipService::instance();
         toolTips.setDuration(gw::ToolTipService::kDuration);
-        App::applyToolTipsAndLook(c.helpGen);
+        std::optional<txcore::HelpGenerationModeScope> helpMode;
+        App::applyToolTipsAndLook(c.helpGen, helpMode);
         EXPECT_EQ(gw::ButtonBase::alwaysShowAccelerators(), c.noFocusRectangles);
         EXPECT_EQ(txcore::helpGenerationMode(), c.helpGen);
         EXPECT_EQ(toolTips.duration, c.toolTipSeconds);
         toolTips.uninstall();
         gw::ButtonBase::alwaysShowAccelerators() = false;
-        txcore::setHelpGenerationMode(false);
         wxToolTip::Enable(true);
     }
 }

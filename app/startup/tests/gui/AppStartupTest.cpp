@@ -220,15 +220,15 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
 
 TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
 {
-    // What the process holds before: no icons, another maker, no vendor.
+    // What the process holds before: no icons, another maker, no vendor; the
+    // guards put what it held back.
     const auto clear = [] {
         gw::okIcon() = gw::Icon();
         gw::cancelIcon() = gw::Icon();
-        gw::GenericModelEditor::setDefaultMoveIcons(gw::Icon(), gw::Icon());
-        vellora::setDefinitionVendorFilter({});
     };
     clear();
-    vellora::setDefinitionMakerName(String("Other"));
+    const gw::GenericModelEditor::DefaultIconsScope noEditorIcons({}, {}, {}, {});
+    const vellora::DefinitionOfferScope otherMaker(String("Other"), {});
     StartupHooks h = hooks();
     // The installations load below the maker folder already set.
     String makerAtInstallations;

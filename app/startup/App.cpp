@@ -124,7 +124,7 @@ struct StartupGuards
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
-    std::optional<txcore::HelpGenerationModeScope> helpGeneration;
+    App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
 };
 
@@ -593,15 +593,14 @@ bool App::usesBetaChannel()
     return settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
 }
 
-void App::applyToolTipsAndLook(bool helpGeneration,
-                               std::optional<txcore::HelpGenerationModeScope>& helpMode)
+void App::applyToolTipsAndLook(bool helpGeneration, HelpGenerationLook& look)
 {
     if (helpGeneration) {
         wxToolTip::Enable(false);
         // The installed-definition views show one fixed date.
-        helpMode.emplace(true);
+        look.fixedDates.emplace(true);
         // Screenshots show no focus rectangle on the focused button.
-        korr::gui::wx::ButtonBase::alwaysShowAccelerators() = true;
+        look.noFocusRectangles.emplace(true);
     } else {
         korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
         toolTips.install();

@@ -620,12 +620,14 @@ TEST_F(ButtonTest, AcceleratorFlagsDropTheFocusRectangle)
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == button; }));
 
     const wxImage plain = paintedImage(button);
-    ButtonBase::alwaysShowAccelerators() = true;
-    const wxImage shown = paintedImage(button);
-    ButtonBase::alwaysHideAccelerators() = true;
-    const wxImage hidden = paintedImage(button);
-    ButtonBase::alwaysShowAccelerators() = false;
-    ButtonBase::alwaysHideAccelerators() = false;
+    wxImage shown;
+    wxImage hidden;
+    {
+        const ButtonBase::AlwaysShowAcceleratorsScope show(true);
+        shown = paintedImage(button);
+        const ButtonBase::AlwaysHideAcceleratorsScope hide(true);
+        hidden = paintedImage(button);
+    }
 
     // The focus rectangle runs around the label, in the rows above its
     // text (the label is centred in the frame's inside).

@@ -348,13 +348,12 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
         SCOPED_TRACE(c.helpGen ? "help generation" : "normal");
         gw::ToolTipService& toolTips = gw::ToolTipService::instance();
         toolTips.setDuration(gw::ToolTipService::kDuration);
-        std::optional<txcore::HelpGenerationModeScope> helpMode;
-        App::applyToolTipsAndLook(c.helpGen, helpMode);
+        App::HelpGenerationLook look;
+        App::applyToolTipsAndLook(c.helpGen, look);
         EXPECT_EQ(gw::ButtonBase::alwaysShowAccelerators(), c.noFocusRectangles);
         EXPECT_EQ(txcore::helpGenerationMode(), c.helpGen);
         EXPECT_EQ(toolTips.duration, c.toolTipSeconds);
         toolTips.uninstall();
-        gw::ButtonBase::alwaysShowAccelerators() = false;
         wxToolTip::Enable(true);
     }
 }

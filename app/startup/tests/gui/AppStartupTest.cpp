@@ -222,11 +222,7 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
 {
     // What the process holds before: no icons, another maker, no vendor; the
     // guards put what it held back.
-    const auto clear = [] {
-        gw::okIcon() = gw::Icon();
-        gw::cancelIcon() = gw::Icon();
-    };
-    clear();
+    const gw::StandardButtonImagesScope noButtonIcons({}, {}, {}, {});
     const gw::GenericModelEditor::DefaultIconsScope noEditorIcons({}, {}, {}, {});
     const vellora::DefinitionOfferScope otherMaker(String("Other"), {});
     StartupHooks h = hooks();
@@ -251,7 +247,6 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
     EXPECT_TRUE(editor.downButton()->GetLabel().IsEmpty());
     frame->Destroy();
     app->destroySplash();
-    clear();
 }
 
 // The theme step applies the theme to GTK too: in the dark theme its dark

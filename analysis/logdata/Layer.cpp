@@ -9,6 +9,27 @@ Layer::Layer(LogFile* logFile, std::int32_t lapIndex) : logFile_(logFile), lapIn
     refreshRange();
 }
 
+korr::RCPtr<Layer> Layer::copy() const
+{
+    korr::RCPtr<Layer> layer(new Layer(logFile_.get(), lapIndex_));
+    layer->start_ = start_;
+    layer->end_ = end_;
+    layer->referenceStart_ = referenceStart_;
+    layer->startOffset_ = startOffset_;
+    layer->enabled_ = enabled_;
+    layer->shift_ = shift_;
+    layer->index_ = index_;
+    layer->cursor_ = cursor_;
+    layer->cursorData_ = cursorData_;
+    layer->cursorDataComplete_ = cursorDataComplete_;
+    layer->mathInfo_ = mathInfo_;
+    layer->libraries_[0] = libraries_[0];
+    layer->libraries_[1] = libraries_[1];
+    layer->trackSettings_ = trackSettings_;
+    layer->changed = changed;
+    return layer;
+}
+
 Layer::~Layer()
 {
     // Its connections go with the signal's implementation.

@@ -77,6 +77,12 @@ public:
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
 
+    // A new layer with this one's values. Its changed signal is its own,
+    // starting with this one's slots whose receivers live: listeners of this
+    // layer hear the copy too, and later connections on either signal stay
+    // with that signal.
+    korr::RCPtr<Layer> copy() const;
+
     // The lap's start and end from the log file's lap information; left as
     // they are when the log file is gone.
     void refreshRange();

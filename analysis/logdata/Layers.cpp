@@ -40,9 +40,9 @@ ColourWord LayerDisplaySettings::colourByMode(std::int32_t paletteIndex, std::in
     case LayerColourMode::Fixed:
         return ownColour ? colourWord(ownColour->colour()) : kOpaqueBlack;
     case LayerColourMode::Palette:
-        return palette.colour(paletteIndex, n);
+        return palette.colourWord(paletteIndex, n);
     case LayerColourMode::MainLayer:
-        return palette.colour(paletteIndex, 0);
+        return palette.colourWord(paletteIndex, 0);
     }
     return kOpaqueBlack;
 }
@@ -89,7 +89,7 @@ SmartColour LayerDisplaySettings::displaySmartColour(std::int32_t paletteIndex,
         break;
     case LayerColourMode::Palette:
     case LayerColourMode::MainLayer:
-        result.setColour(rgbaColour(palette.colour(paletteIndex, 0)));
+        result.setColour(rgbaColour(palette.colourWord(paletteIndex, 0)));
         break;
     }
     ColourWord colour = colourWord(result.colour());
@@ -508,6 +508,57 @@ bool storeIfDifferent(double& field, double value)
 }
 
 } // namespace
+
+namespace {
+
+double* styleField(LayerDisplaySettings& settings, LayerStyleSetting setting)
+{
+    switch (setting) {
+    case LayerStyleSetting::Opacity:
+        return &settings.opacity;
+    case LayerStyleSetting::Saturation:
+        return &settings.saturation;
+    case LayerStyleSetting::Value:
+        return &settings.value;
+    case LayerStyleSetting::HueShift:
+        return &settings.hueShift;
+    case LayerStyleSetting::LineWidth:
+        return &settings.lineWidth;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+korr::ui::Icon Layers::layerIcon(std::int32_t index)
+{
+    LayerIconMaker* maker = iconMaker_ ? iconMaker_ : LayerIconMakerHook::get();
+    if (!maker)
+        return korr::ui::Icon();
+    const ColourWord colour = korr::gui::wx::colourWord(layerColour(index).value());
+    return maker->layerIcon(colour, index + 1);
+}
+
+korr::ui::Icon Layers::layerIconPlain(std::int32_t index)
+{
+    LayerIconMaker* maker = iconMaker_ ? iconMaker_ : LayerIconMakerHook::get();
+    if (!maker)
+        return korr::ui::Icon();
+    return maker->layerIcon(korr::gui::wx::colourWord(layerColour(index).value()), 0);
+}
+
+void Layers::setStyleValue(LayerStyleSetting setting, double value, std::int32_t index)
+{
+    double* field = styleField(displaySettings(index), setting);
+    if (field && storeIfDifferent(*field, value))
+        settingChanged(index);
+}
+
+double Layers::styleValue(LayerStyleSetting setting, std::int32_t index)
+{
+    const double* field = styleField(displaySettings(index), setting);
+    return field ? *field : 0.0;
+}
 
 void Layers::setOpacity(double value, std::int32_t index)
 {

@@ -23,9 +23,11 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/EventHandler.h"
 #include "core/foundation/ui/IColourObserver.h"
+#include "core/foundation/ui/Icon.h"
 #include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/RandomAccessModel.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <array>
 #include <cstddef>
@@ -59,6 +61,32 @@ ColourWord defaultLayerColour(std::uint32_t index);
 // "Preferences/LayerDefault%0" with the decimal index: where the user keeps
 // the own colour of a layer index.
 korr::String layerColourPreferenceKey(std::uint32_t index);
+
+// What the views draw a layer with, rebuilt from the layer's own colour and
+// display settings whenever either changes.
+struct LayerColourInfo
+{
+    // Set once rebuilt from a layer's colour; a default info is not.
+    bool valid = false;
+    // The layer's own colour; opaque black when it has none.
+    ColourWord colour = korr::gui::wx::kOpaqueBlack;
+    // That colour adjusted by the layer's saturation, value, hue shift and
+    // opacity.
+    ColourWord adjusted = korr::gui::wx::kOpaqueBlack;
+    double lineWidth = 1.0;
+
+    friend bool operator==(const LayerColourInfo&, const LayerColourInfo&) = default;
+};
+
+// The real-valued display settings, as Layers::setStyleValue names them.
+enum class LayerStyleSetting : std::int32_t
+{
+    Opacity = 0,
+    Saturation = 1,
+    Value = 2,
+    HueShift = 3,
+    LineWidth = 4,
+};
 
 // How the layers of one layer index are drawn.
 struct LayerDisplaySettings
@@ -106,6 +134,21 @@ struct LayerDisplaySettings
     ColourWord drawColour(ColourWord channelColour, std::int32_t paletteIndex, std::int32_t n,
                           const Palette& palette) const;
 };
+
+// Makes the icons that mark layers in lists and menus: a rounded square in
+// the layer's colour, with or without the layer's number. The windows'
+// library implements it and hands it to the layers.
+class LayerIconMaker
+{
+public:
+    virtual ~LayerIconMaker() = default;
+    // `number` is the layer index + 1; 0 for the plain icon.
+    virtual korr::ui::Icon layerIcon(ColourWord colour, int number) = 0;
+};
+
+struct LayerIconMakerTag;
+// The program's icon maker, which layers without one of their own use.
+using LayerIconMakerHook = korr::GlobalHook<LayerIconMakerTag, LayerIconMaker*>;
 
 // A named, ordered list of layers; the first is the main layer.
 class LayerSet : public korr::RCObject
@@ -250,11 +293,22 @@ public:
     void setValue(double value, std::int32_t index);
     void setHueShift(double value, std::int32_t index);
     void setLineWidth(double value, std::int32_t index);
+    // The one of the five above that `setting` names; an unknown setting
+    // changes nothing.
+    void setStyleValue(LayerStyleSetting setting, double value, std::int32_t index);
+    double styleValue(LayerStyleSetting setting, std::int32_t index);
     // The own colour: the preference "Preferences/LayerDefault%0" when it
     // holds one, else the table's entry for the index.
     korr::gui::wx::SmartColour& layerColour(std::int32_t index);
     // Replaces the own colour's value; a change is announced.
     void setLayerColour(std::int32_t index, ColourWord colour);
+
+    // Icons of the index's own colour, with its number (index + 1) or
+    // without, from the icon maker set here, else the program's; empty
+    // icons without either.
+    void setIconMaker(LayerIconMaker* maker) { iconMaker_ = maker; }
+    korr::ui::Icon layerIcon(std::int32_t index);
+    korr::ui::Icon layerIconPlain(std::int32_t index);
 
     // The colour information of the index of the file's first active layer;
     // a default info for a file without one.
@@ -304,6 +358,7 @@ private:
     void resetSetsModel();
 
     bool notifying_ = false;
+    LayerIconMaker* iconMaker_ = nullptr;
     korr::EventSender events_;
     std::vector<LayerDisplaySettings> settings_;
     std::vector<korr::GuardedPtr<LogFile>> files_;

@@ -1,6 +1,8 @@
 #include "analysis/logdata/LimitsThread.h"
 
 #include "analysis/logdata/ChannelProcessingQueue.h"
+#include "analysis/logdata/PeakBlocks.h"
+#include "analysis/logdata/TaskProgress.h"
 
 namespace lumo {
 
@@ -11,13 +13,14 @@ bool LimitThreadTask::isUrgent() const
 }
 
 std::optional<LogChannel::Statistics> scanChannelStatistics(const LogChannel& channel,
-                                                            const std::atomic<bool>& cancelled)
+                                                            const std::atomic<bool>& cancelled,
+                                                            PeakBlockBuilder* peaks)
 {
     const LogChannelInfoPtr description = channel.description();
     const bool urgent =
         description && (description->flags & LogChannelInfoFields::kStatisticsRequested) != 0;
     return channel.scanStatistics(
-        urgent ? LimitsThread::kUrgentBlockSize : LimitsThread::kBlockSize, &cancelled);
+        urgent ? LimitsThread::kUrgentBlockSize : LimitsThread::kBlockSize, &cancelled, peaks);
 }
 
 void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& cancelled)
@@ -25,17 +28,27 @@ void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& 
     const LogChannelPtr& channel = task.channel();
     if (!channel)
         return;
+    TaskProgressScope progress(
+        korr::String(korr::translate("Calculate Limits: %0")).arg(channel->name()));
     std::optional<LogChannel::Statistics> result;
+    PeakBlockBuilder peaks(peakBlockSize(channel->sampleCount()));
     try {
-        result = scanChannelStatistics(*channel, cancelled);
+        result = scanChannelStatistics(*channel, cancelled, &peaks);
     } catch (const std::exception&) {
         // A channel whose samples cannot be read keeps no statistics; the
         // worker goes on with the next channel.
         return;
     }
-    if (result)
-        channel->setStatistics(result->range, result->decimals, true, result->mean,
-                               result->standardDeviation);
+    if (!result)
+        return;
+    // A flat channel still gets a range a view can draw in.
+    const auto range = peaks.valueCount() > 0
+                           ? widenFlatRange(result->range.first, result->range.second)
+                           : result->range;
+    channel->setStatistics(range, result->decimals, true, result->mean, result->standardDeviation);
+    if (peaks.active() && !cancelled.load(std::memory_order_acquire) && !channel->isDirty())
+        channel->replacePeakData(peaks.finish());
+    progress.setProgress(1.0);
 }
 
 // ---- The worker ----

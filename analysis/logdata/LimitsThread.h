@@ -16,6 +16,7 @@
 namespace lumo {
 
 class ChannelProcessingQueue;
+class PeakBlockBuilder;
 
 // One queued piece of work: the channel to process.
 class LimitThreadTask
@@ -40,9 +41,11 @@ using LimitsWork =
 // The channel's statistics scan (LogChannel::scanStatistics) in blocks of
 // 512 samples, 1024 for an urgent channel; it stops once `cancelled` is set.
 std::optional<LogChannel::Statistics> scanChannelStatistics(const LogChannel& channel,
-                                                            const std::atomic<bool>& cancelled);
+                                                            const std::atomic<bool>& cancelled,
+                                                            PeakBlockBuilder* peaks = nullptr);
 // The scan above, its result handed to the channel (setStatistics with the
-// automatic range).
+// automatic range, a flat range widened by widenFlatRange) together with
+// its peak blocks (PeakBlocks.h) when the channel has enough samples.
 void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& cancelled);
 
 class LimitsThread : public korr::Thread

@@ -1,5 +1,7 @@
 #include "analysis/logdata/LogChannel.h"
 
+#include "analysis/logdata/PeakBlocks.h"
+
 #include "analysis/logdata/ChannelStatisticsCache.h"
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logdata/SampleCursor.h"
@@ -535,7 +537,8 @@ void LogChannel::computeStatistics()
 }
 
 std::optional<LogChannel::Statistics>
-LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* cancelled) const
+LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* cancelled,
+                           PeakBlockBuilder* peaks) const
 {
     const LogChannelInfoPtr d = description();
     if (!d || !(d->flags & LogChannelInfoFields::kAutoRange) ||
@@ -584,6 +587,9 @@ LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* can
             }
             values[n++] = v;
         }
+        if (peaks)
+            for (std::size_t i = 0; i < n; ++i)
+                peaks->add(values[i]);
         for (std::size_t i = 0; i < n; ++i) {
             const double v = values[i];
             if (std::isnan(v))

@@ -38,6 +38,7 @@ namespace lumo {
 
 class LayerEntry;
 class LogDataSource;
+class PeakBlockBuilder;
 class SampleBlock;
 
 // One entry of a channel's value-to-time table.
@@ -263,8 +264,10 @@ public:
     // description asks for no automatic range or already holds one, or once
     // `cancelled` (when given) is set or the channel lost its source: both
     // are checked before the first block and after every block.
+    // Every sample's value also goes to `peaks` when given (PeakBlocks.h).
     std::optional<Statistics> scanStatistics(std::uint32_t blockSize,
-                                             const std::atomic<bool>* cancelled = nullptr) const;
+                                             const std::atomic<bool>* cancelled = nullptr,
+                                             PeakBlockBuilder* peaks = nullptr) const;
     // The channel's statistics cache file (ChannelStatisticsCache.h):
     // loaded after a log is loaded, saved once peak data are computed.
     virtual bool loadStatisticsCache();

@@ -24,10 +24,6 @@ constexpr std::array<std::uint32_t, 30> kLightRgb = {
     0x99CC33, 0xFF9900, 0x999966, 0x66CCCC, 0x339966, 0xCCCC33,
 };
 
-constexpr int kMaxEntries = 99;
-constexpr int kChannels = 10;
-constexpr int kLayers = 3;
-
 } // namespace
 
 const std::vector<ColourWord>& defaultPaletteDark()
@@ -73,27 +69,6 @@ ColourWord paletteEntryDefault(int index, bool darkTheme)
     const std::vector<ColourWord>& table = defaultPalette(darkTheme);
     const int n = int(table.size());
     return table[std::size_t(((index % n) + n) % n)];
-}
-
-void reloadPalette(Palette& palette, const PaletteEntryLookup& lookup, bool darkTheme)
-{
-    std::vector<ColourWord> gathered;
-    for (int number = 1; number <= kMaxEntries && lookup; ++number) {
-        const std::optional<ColourWord> colour = lookup(paletteEntryKey(number));
-        if (!colour)
-            break;
-        gathered.push_back(*colour);
-    }
-    if (gathered.empty())
-        gathered = defaultPalette(darkTheme);
-    for (int k = 0; k < kChannels; ++k) {
-        std::vector<ColourWord> colours;
-        for (int layer = 0; layer < kLayers; ++layer)
-            colours.push_back(gathered[std::size_t(k + layer * kChannels) % gathered.size()]);
-        palette.setColours(k, std::move(colours));
-    }
-    const std::vector<ColourWord>* first = palette.colours(0);
-    palette.setLayerCount(first ? std::int32_t(first->size()) : 0);
 }
 
 } // namespace lumo

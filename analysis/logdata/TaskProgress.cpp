@@ -1,5 +1,7 @@
 #include "analysis/logdata/TaskProgress.h"
 
+#include <algorithm>
+
 namespace lumo {
 
 std::int32_t TaskProgressInfo::perMilleOf(double fraction)
@@ -97,6 +99,90 @@ void TaskProgress::report(std::uint32_t step, std::uint32_t steps, std::uint64_t
     }
     last_ = value;
     lift(value);
+}
+
+// ---- The registry ----
+
+std::int32_t TaskProgressHandler::nextRevision(std::int32_t revision)
+{
+    const std::int32_t next = revision == -1 ? 1 : std::int32_t(std::uint32_t(revision) + 1u);
+    return next == 0 ? 1 : next;
+}
+
+TaskProgressInfoPtr TaskProgressHandler::begin(const korr::String& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    TaskProgressInfoPtr task(new TaskProgressInfo(name, nextId_++));
+    tasks_.push_back(task);
+    listRevision_ = nextRevision(listRevision_);
+    return task;
+}
+
+void TaskProgressHandler::end(const TaskProgressInfoPtr& task)
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    const auto it = std::find(tasks_.begin(), tasks_.end(), task);
+    if (it == tasks_.end())
+        return;
+    tasks_.erase(it);
+    listRevision_ = nextRevision(listRevision_);
+}
+
+void TaskProgressHandler::setProgress(TaskProgressInfo& task, double fraction)
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    task.setProgress(fraction);
+    progressRevision_ = nextRevision(progressRevision_);
+}
+
+std::vector<TaskProgressInfoPtr> TaskProgressHandler::tasks() const
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return tasks_;
+}
+
+std::int32_t TaskProgressHandler::listRevision() const
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return listRevision_;
+}
+
+std::int32_t TaskProgressHandler::progressRevision() const
+{
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return progressRevision_;
+}
+
+TaskProgressScope::TaskProgressScope(const korr::String& name)
+    : handler_(TaskProgressHandlerHook::get())
+{
+    if (handler_) {
+        // A task of that name already open is shared.
+        for (const TaskProgressInfoPtr& task : handler_->tasks())
+            if (task->name() == name) {
+                task_ = task;
+                break;
+            }
+        if (!task_)
+            task_ = handler_->begin(name);
+    } else {
+        task_ = TaskProgressInfoPtr(new TaskProgressInfo(name, 0));
+    }
+    task_->openScope();
+}
+
+TaskProgressScope::~TaskProgressScope()
+{
+    if (task_->closeScope() == 0 && handler_)
+        handler_->end(task_);
+}
+
+void TaskProgressScope::setProgress(double fraction)
+{
+    if (handler_)
+        handler_->setProgress(*task_, fraction);
+    else
+        task_->setProgress(fraction);
 }
 
 } // namespace lumo

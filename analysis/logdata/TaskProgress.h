@@ -16,14 +16,31 @@
 // Threads: a node belongs to the thread that reports through it; the
 // task's per-mille and its change count are atomic and read from any thread
 // without a lock.
+#include "core/foundation/base/GuardedObject.h"
+#include "core/foundation/base/String.h"
+#include "platform/hooks/GlobalHook.h"
+
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 namespace lumo {
 
-class TaskProgressInfo
+class TaskProgressInfo : public korr::RCObject
 {
 public:
+    TaskProgressInfo() = default;
+    TaskProgressInfo(korr::String name, std::uint32_t id) : name_(std::move(name)), id_(id) {}
+
+    const korr::String& name() const { return name_; }
+    // From the registry's counter; 0 for a task made outside it.
+    std::uint32_t id() const { return id_; }
+    // The progress scopes open on the task.
+    std::int32_t scopeCount() const { return scopes_.load(std::memory_order_acquire); }
+    std::int32_t openScope() { return scopes_.fetch_add(1, std::memory_order_acq_rel) + 1; }
+    std::int32_t closeScope() { return scopes_.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+
     // The per-mille a progress of `fraction` stores: fraction x 1000
     // truncated toward zero, -1 for a fraction below 0.
     static std::int32_t perMilleOf(double fraction);
@@ -35,8 +52,65 @@ public:
     std::uint32_t changes() const { return changes_.load(std::memory_order_acquire); }
 
 private:
+    korr::String name_;
+    std::uint32_t id_ = 0;
+    std::atomic<std::int32_t> scopes_{0};
     std::atomic<std::int32_t> perMille_{-1};
     std::atomic<std::uint32_t> changes_{0};
+};
+
+using TaskProgressInfoPtr = korr::RCPtr<TaskProgressInfo>;
+
+// The registry of the named background tasks and their progress, built once
+// by the start-up and reached through TaskProgressHandlerHook. The list and
+// progress revisions start at 1 and count every change, going on at 1 after
+// -1 so that they are never 0. Any thread, under the registry's recursive
+// lock.
+class TaskProgressHandler : public korr::GuardedObject
+{
+public:
+    // A new task with the next id and progress -1, at the end of the list.
+    TaskProgressInfoPtr begin(const korr::String& name);
+    // Takes the task out of the list.
+    void end(const TaskProgressInfoPtr& task);
+    void setProgress(TaskProgressInfo& task, double fraction);
+
+    std::vector<TaskProgressInfoPtr> tasks() const;
+    std::int32_t listRevision() const;
+    std::int32_t progressRevision() const;
+
+    // The revision after `revision`: 1 after -1, never 0.
+    static std::int32_t nextRevision(std::int32_t revision);
+
+private:
+    mutable std::recursive_mutex lock_;
+    std::vector<TaskProgressInfoPtr> tasks_;
+    std::uint32_t nextId_ = 1;
+    std::int32_t listRevision_ = 1;
+    std::int32_t progressRevision_ = 1;
+};
+
+struct TaskProgressHandlerTag;
+// The program's registry (null: tasks are not listed).
+using TaskProgressHandlerHook = korr::GlobalHook<TaskProgressHandlerTag, TaskProgressHandler*>;
+
+// A progress scope on a named task of the program's registry: the first
+// scope on a name begins the task, the last one to close ends it. Without a
+// registry the scope keeps a task of its own.
+class TaskProgressScope
+{
+public:
+    explicit TaskProgressScope(const korr::String& name);
+    ~TaskProgressScope();
+    TaskProgressScope(const TaskProgressScope&) = delete;
+    TaskProgressScope& operator=(const TaskProgressScope&) = delete;
+
+    TaskProgressInfo& task() { return *task_; }
+    void setProgress(double fraction);
+
+private:
+    TaskProgressInfoPtr task_;
+    TaskProgressHandler* handler_ = nullptr;
 };
 
 class TaskProgress

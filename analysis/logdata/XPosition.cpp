@@ -42,4 +42,48 @@ void XPosition::setDistance(double value)
     }
 }
 
+XPosition XPosition::fromAxisValue(const AxisValue& value)
+{
+    if (value.isTime())
+        return fromTime(std::get<TimeValue>(value));
+    return fromDistance(std::get<double>(value));
+}
+
+AxisValue XPosition::toAxisValue() const
+{
+    if (isTime())
+        return AxisValue(time);
+    return AxisValue(distance);
+}
+
+bool XPosition::isAfter(const XPosition& other) const
+{
+    if (isTime())
+        return time > other.time;
+    return distance > other.distance;
+}
+
+bool XPosition::isBefore(const XPosition& other) const
+{
+    if (isTime())
+        return time < other.time;
+    return distance < other.distance;
+}
+
+XPosition XPosition::negated() const
+{
+    if (isTime())
+        return fromTime(
+            static_cast<TimeValue>(std::uint64_t(0) - static_cast<std::uint64_t>(time)));
+    return fromDistance(-distance);
+}
+
+XPosition XPosition::plus(const XPosition& other) const
+{
+    if (isTime())
+        return fromTime(static_cast<TimeValue>(static_cast<std::uint64_t>(time) +
+                                               static_cast<std::uint64_t>(other.time)));
+    return fromDistance(distance + other.distance);
+}
+
 } // namespace lumo

@@ -2,6 +2,7 @@
 // A cursor or selection position on the x axis of the analysis views: set
 // either as a time or as a distance along the main layer, with the other
 // coordinate filled in when it is known.
+#include "analysis/logs/AxisValue.h"
 #include "analysis/logs/TimeValue.h"
 
 #include <cstdint>
@@ -44,6 +45,26 @@ struct XPosition
     // becomes 0. The kind stays.
     void setDistance(double value);
 
+    // ---- As a log view's cursor: the last coordinate set is the only one ----
+
+    // Kind time, only the time valid, distance 0.
+    void assignTime(TimeValue value) { *this = fromTime(value); }
+    // Kind distance, only the distance valid, time 0.
+    void assignDistance(double value) { *this = fromDistance(value); }
+    // Kind and only valid coordinate of the value's kind, the other one 0.
+    static XPosition fromAxisValue(const AxisValue& value);
+    // The time when the kind is time, else the distance.
+    AxisValue toAxisValue() const;
+    // Compared on this position's kind only: the other position's
+    // coordinate of that kind is used whatever its own kind.
+    bool isAfter(const XPosition& other) const;
+    bool isBefore(const XPosition& other) const;
+    // This position's kind with its coordinate negated (two's complement for
+    // a time), set as by assignTime or assignDistance.
+    XPosition negated() const;
+    // This position's kind holding the sum of both coordinates of that kind.
+    XPosition plus(const XPosition& other) const;
+
     // Kind, time and distance equal; the flags are not compared, and a
     // not-a-number distance is never equal.
     friend bool operator==(const XPosition& a, const XPosition& b)
@@ -51,5 +72,8 @@ struct XPosition
         return a.kind == b.kind && a.time == b.time && a.distance == b.distance;
     }
 };
+
+// The log views' name of a cursor position.
+using LogCursor = XPosition;
 
 } // namespace lumo

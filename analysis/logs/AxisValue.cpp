@@ -1,5 +1,6 @@
 #include "analysis/logs/AxisValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -149,6 +150,34 @@ bool RangeVariant::intersects(const RangeVariant& other) const
                other.timeRange().start <= timeRange().end;
     return distanceRange().start <= other.distanceRange().end &&
            other.distanceRange().start <= distanceRange().end;
+}
+
+RangeVariant RangeVariant::intersect(const RangeVariant& other) const
+{
+    if (other.index() != index())
+        return RangeVariant();
+    if (isTime()) {
+        const TimeValue s = std::max(timeRange().start, other.timeRange().start);
+        const TimeValue e = std::min(timeRange().end, other.timeRange().end);
+        return RangeVariant(TRange<TimeValue>{s, std::max(s, e)});
+    }
+    const double s = std::max(distanceRange().start, other.distanceRange().start);
+    const double e = std::min(distanceRange().end, other.distanceRange().end);
+    return RangeVariant(TRange<double>{s, std::max(s, e)});
+}
+
+AxisValue operator+(const AxisValue& a, const AxisValue& b)
+{
+    if (a.isTime())
+        return AxisValue(wrappingAdd(std::get<TimeValue>(a), std::get<TimeValue>(b)));
+    return AxisValue(std::get<double>(a) + std::get<double>(b));
+}
+
+AxisValue operator-(const AxisValue& a, const AxisValue& b)
+{
+    if (a.isTime())
+        return AxisValue(wrappingSub(std::get<TimeValue>(a), std::get<TimeValue>(b)));
+    return AxisValue(std::get<double>(a) - std::get<double>(b));
 }
 
 double positionSeconds(const AxisValue& position)

@@ -22,6 +22,11 @@ public:
     int kind() const { return static_cast<int>(index()); }
 };
 
+// The sum and the difference in a's kind; b is read as a's kind
+// (std::bad_variant_access when it is the other one).
+AxisValue operator+(const AxisValue& a, const AxisValue& b);
+AxisValue operator-(const AxisValue& a, const AxisValue& b);
+
 // A range of times or a range of distances, start <= end: every constructor
 // orders its bounds (a NaN bound keeps the order given). The default is the
 // empty time range [0, 0].
@@ -61,6 +66,10 @@ public:
     // The two ranges share at least one position (touching counts); false
     // for ranges of two kinds.
     bool intersects(const RangeVariant& other) const;
+    // The common part: [larger start, max(larger start, smaller end)], so
+    // disjoint ranges give the empty range at the larger start; ranges of two
+    // kinds give the empty time range [0, 0]. Never throws.
+    RangeVariant intersect(const RangeVariant& other) const;
 
     friend bool operator==(const RangeVariant& a, const RangeVariant& b)
     {

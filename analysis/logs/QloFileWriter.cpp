@@ -88,6 +88,13 @@ bool QloFileWriter::appendNote(const korr::String& text)
     return notes_ && writeWideText(*notes_, text) && notes_->finish();
 }
 
+korr::String QloFileWriter::lastErrorText() const
+{
+    if (!file_ || file_->errorCode() == korr::CompoundFile::NoError)
+        return {};
+    return korr::CompoundFileException(file_->errorCode(), file_->systemError()).message();
+}
+
 bool QloFileWriter::flush()
 {
     return !isOpen() || file_->flush();

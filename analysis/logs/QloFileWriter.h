@@ -47,6 +47,11 @@ public:
     // Appends a text to "notes" (created on the first call).
     bool appendNote(const korr::String& text);
 
+    // What the file's last failure was, in the words of its stream
+    // exception ("Write failure.  System error: ..."); empty without a file
+    // or a failure.
+    korr::String lastErrorText() const;
+
     // Hands the buffered blocks to the disk.
     bool flush();
     // Closes every channel and entry and the file, forgets the channels, and

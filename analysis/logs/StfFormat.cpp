@@ -141,6 +141,18 @@ std::optional<std::string> readNarrow(const Zephrin5::Item& item, std::uint16_t 
     return text;
 }
 
+bool readStoreString(const Zephrin5::Item& item, std::string& text)
+{
+    text.clear();
+    if (!hasValue(item, VID_IDENTITY))
+        return false;
+    const std::uint64_t size = ZP5_getValueSize(item.handle(), VID_IDENTITY);
+    if (size == 0)
+        return true;
+    text = readNarrow(item, VID_IDENTITY).value_or(std::string());
+    return true;
+}
+
 bool writeNarrow(const Zephrin5::Item& item, std::uint16_t vid, const std::string& text)
 {
     if (item.isDetached())

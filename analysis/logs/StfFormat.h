@@ -200,6 +200,10 @@ std::optional<std::string> readUtf8(const Zephrin5::Item& item, std::uint16_t vi
 // when the value is absent.
 std::optional<std::string> readNarrow(const Zephrin5::Item& item, std::uint16_t vid,
                                       std::size_t limit = std::size_t(-1));
+// The identity text (value 2005) of a storage item: with a value of n > 0
+// bytes its bytes up to the first NUL, true; otherwise an empty text, and
+// whether the item has the value at all.
+bool readStoreString(const Zephrin5::Item& item, std::string& text);
 // Writes the bytes as they are (no terminator); an empty text deletes the
 // value.
 bool writeNarrow(const Zephrin5::Item& item, std::uint16_t vid, const std::string& text);

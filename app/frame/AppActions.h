@@ -1,24 +1,41 @@
 #pragma once
-// txcore::AppActions: the main frame's command table, in its least form: the
-// commands the frame's construction names (its tool bar's and the ones it
-// disables), "actions/exit" and the three commands bound to plain functions
-// ("actions/ecuSimulator", "actions/ethernetEcuSimulator",
-// "actions/safetyWarning") and "actions/ecuInfo". Each command takes the texts of its help id
-// (label with its shortcut, tool tip, status text) and its icon, is owned by
-// the frame and is found by its id through find.
+// txcore::AppActions: the main frame's command table. It owns one command
+// (korr::gui::wx::Action) for every command the frame offers, made in one
+// fixed order from commandTable(): each takes its id, its label (the help
+// id's title when it has one, else the table's label with its shortcut
+// behind a tab), its shortcut (also its default one), its icon, tool tip and
+// status text, its help topic and its kind (checkable, with the ticked
+// checked icon, with a drop-down arrow). Then the three numbered families
+// follow, ten commands each: the recent files, "View Tab 1" to 10 (Ctrl-1
+// to Ctrl-0) and "View Tab Group 1" to 10 (Ctrl-Shift-1 to Ctrl-Shift-0);
+// they are reached as members, not through find.
 //
-// Commands with a frame handler call the handler the frame hands in under
-// that id; the commands whose handler is not built yet stay disabled.
-// addToolBarTool adds a command's tool to a tool bar and says whether it did
-// (a command without an icon declines). buildMenuBar makes the frame's menu
-// bar with its File menu, which ends in Exit.
+// How a command is bound depends on its kind. The view commands go to the
+// active view (bindViewCommands); the simulator windows and the safety
+// warning are bound to their plain functions; the frame and mediator
+// commands take the handler the frame hands in under their id. Handlers are
+// optional: a command whose handler is not built yet (and the map-view
+// commands until their editors bind them through bindHandler) is disabled
+// and stays disabled, whatever setEnabled is asked later; nothing is ever a
+// command that silently does nothing.
+//
+// Shortcuts given to two commands: the command that comes first in the
+// table wins (its accelerator entry comes first in the frame's table, and
+// the toolkit takes the first entry of a key); so "Alt-F7" opens the View
+// Explorer, "Ctrl-F" the Find View prompt and the single keys "M", "S" and
+// "U" run the quick-key and site commands rather than the later view ones.
+// firstCommandForShortcut answers that rule.
 //
 // Main thread only.
+#include "app/views/ViewCommands.h"
 #include "gui/widgets/Action.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,42 +53,134 @@ class MenuBar;
 
 namespace txcore {
 
+// The handler kinds of the table's rows.
+enum class CommandKind
+{
+    // A frame operation without arguments, or with the checked state and
+    // the event arguments.
+    Frame,
+    FrameArgs,
+    // An operation of the ECU mediator (the frame hands it in).
+    Mediator,
+    // The active view's handler (bindViewCommands).
+    View,
+    // An operation of the map views (bound by their editors).
+    MapView,
+    // A plain function of the table (a window of its own).
+    Local,
+};
+
+struct CommandRow
+{
+    // Bits of flags.
+    enum : unsigned
+    {
+        kCheck = 1u << 0,
+        kCheckedIcon = 1u << 1,
+        kDropDown = 1u << 2,
+    };
+
+    const char* id;
+    const char* label;
+    const char* shortcut;
+    const char* icon;
+    CommandKind kind;
+    unsigned flags;
+    // Empty: the help topic stays the id.
+    const char* helpTopic;
+};
+
+// The rows in registration order.
+std::span<const CommandRow> commandTable();
+
 class AppActions
 {
 public:
-    // The frame's handlers by command id; a command listed here is enabled
-    // and calls its handler with the activation's arguments.
+    // A handler gets the checked state (after the toggle of a checkable
+    // command) and the event arguments.
     using Handler = std::function<void(bool checked, korr::gui::wx::ActionEventArgs& args)>;
     using Handlers = std::map<std::string, Handler, std::less<>>;
 
-    // `owner`: the main frame. `settings`: what the safety warning keeps its
-    // box in (null: the application's user settings).
+    struct Bindings
+    {
+        // The frame's and the mediator's handlers by command id.
+        Handlers handlers;
+        // The numbered families' handlers (the invoked command is
+        // args.action, its index its user data).
+        Handler recentFile;
+        Handler viewTab;
+        Handler viewTabGroup;
+        // Where the view commands find their view (empty: the active view).
+        CurrentViewFinder viewFinder;
+        // What the safety warning keeps its box in (null: the application's).
+        korr::UserSettings* settings = nullptr;
+    };
+
+    // `owner`: the main frame.
+    AppActions(wxWindow* owner, const Bindings& bindings);
+    // The handlers alone (tests).
     AppActions(wxWindow* owner, const Handlers& handlers, korr::UserSettings* settings);
     ~AppActions();
     AppActions(const AppActions&) = delete;
     AppActions& operator=(const AppActions&) = delete;
 
-    // The command of that id ("actions/exit"), or null.
+    // The command of that id ("actions/exit"), or null: also for the ids
+    // that name no command of this table.
     korr::gui::wx::Action* find(std::string_view id) const;
     // The ids in registration order.
     const std::vector<std::string>& ids() const { return ids_; }
+    std::size_t size() const { return actions_.size(); }
+
+    // Whether the command has a handler; one without stays disabled.
+    bool isBound(const korr::gui::wx::Action* command) const;
+    // Binds a handler to a command made without one and enables it; false
+    // for an unknown id or a command that already has one.
+    bool bindHandler(std::string_view id, Handler handler);
+    // Sets the enabled state, held off for a command without handler.
+    // Nothing for null.
+    void setEnabled(korr::gui::wx::Action* command, bool enabled) const;
+    void setEnabled(std::string_view id, bool enabled) const { setEnabled(find(id), enabled); }
+    // Sets the checked state only when it differs; nothing for null.
+    static void setChecked(korr::gui::wx::Action* command, bool checked);
+
+    // The numbered families.
+    std::array<korr::gui::wx::Action, 10>& recentFiles() { return recentFiles_; }
+    std::array<korr::gui::wx::Action, 10>& viewTabs() { return viewTabs_; }
+    std::array<korr::gui::wx::Action, 10>& viewTabGroups() { return viewTabGroups_; }
+
+    // The "actions/addDropdown" tool takes the command's icon and label and
+    // keeps its command number as user data; nothing for null.
+    void setAddDropdownDefault(korr::gui::wx::Action* command);
+    // The command the add tool runs now (null before any choice).
+    korr::gui::wx::Action* addDropdownCommand() const;
+
+    // The command a key combination runs when several commands carry it:
+    // the first of the table (the numbered families after it); null when
+    // none carries it.
+    korr::gui::wx::Action* firstCommandForShortcut(int modifiers, int keyCode) const;
+
+    // The name of the action scheme in force; empty until one is applied.
+    const korr::String& schemeName() const { return schemeName_; }
+    void setSchemeName(const korr::String& name) { schemeName_ = name; }
 
     // Adds the command's tool to the bar; false when there is no such command
     // or it declines (no icon).
     bool addToolBarTool(std::string_view id, wxAuiToolBar& toolBar);
 
-    // The menu bar: "&File" with the calibration commands, a separator and
-    // Exit last; "&ECU" with connect and disconnect, the transfers, the ECU
-    // information, the simulators and the safety warning.
-    korr::gui::wx::MenuBar* buildMenuBar();
-
 private:
-    korr::gui::wx::Action& add(const char* id, const char* icon);
+    korr::gui::wx::Action& add(const CommandRow& row);
+    void bindRow(const CommandRow& row, korr::gui::wx::Action& action, const Bindings& bindings);
+    void makeFamilies(const Bindings& bindings);
 
     wxWindow* owner_;
     std::vector<std::unique_ptr<korr::gui::wx::Action>> actions_;
+    std::array<korr::gui::wx::Action, 10> recentFiles_;
+    std::array<korr::gui::wx::Action, 10> viewTabs_;
+    std::array<korr::gui::wx::Action, 10> viewTabGroups_;
     std::vector<std::string> ids_;
     std::map<std::string, korr::gui::wx::Action*, std::less<>> map_;
+    std::set<const korr::gui::wx::Action*> bound_;
+    korr::String schemeName_;
 };
 
 // The tool bar's groups in order; a separator follows a group only when it

@@ -146,6 +146,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 4);
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
+    editModeQuery_.emplace([this] { return coarseEdit_; });
     fullScreenOptions_ = kDefaultFullScreenOptions;
     viewHost_ = std::make_shared<ViewHost>(*this);
     viewServices_.host = viewHost_.get();
@@ -158,7 +159,11 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 6);
     // 7. Idle and update-UI events reach the frame.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
-    Bind(wxEVT_UPDATE_UI, &AppMainFrame::refreshCommandStates, this, GetId());
+    Bind(wxEVT_UPDATE_UI, &AppMainFrame::onUpdateUi, this, GetId());
+    Bind(gw::KORR_EVT_SETTINGS_CHANGED, [this](gw::SettingsChangedEvent& event) {
+        onSettingsChanged();
+        event.Skip();
+    });
     step("construct", 7);
     // 8. The file drop target comes with the dropped-file handling.
     step("construct", 8);
@@ -177,7 +182,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 10);
     // 11. The user wizards.
     wizardModel_ = std::make_unique<UserWizardModel>();
-    connections_.push_back(wizardModel_->changed.connect(this, [] {}));
+    connections_.push_back(wizardModel_->changed.connect(this, [this] { onWizardModelChanged(); }));
     step("construct", 11);
     // 12. The system's GUI font.
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
@@ -211,36 +216,12 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     area->Refresh();
     step("construct", 17);
     // 18. The command table.
-    {
-        AppActions::Handlers handlers;
-        handlers["actions/connect"] = [this](bool, gw::ActionEventArgs&) { onConnect(); };
-        handlers["actions/disconnect"] = [this](bool, gw::ActionEventArgs&) { onDisconnect(); };
-        handlers["actions/exit"] = [this](bool, gw::ActionEventArgs&) { onExit(); };
-        handlers["actions/ecuInfo"] = [this](bool, gw::ActionEventArgs&) { showEcuInfo(); };
-        // The edit commands go to the current view, found by the frame's
-        // finder (empty: the view holding the focus).
-        for (const char* id : {"actions/editCut", "actions/editCopy", "actions/editPaste"})
-            handlers[id] = [this, id](bool, gw::ActionEventArgs& args) {
-                const bool pageOpen = viewHost_->currentWorkPage() != nullptr;
-                args.handled =
-                    runViewEditCommand(id, commandTargetView(viewFinder_), pageOpen, args);
-            };
-        handlers["actions/sendCurrentCalibration"] = [this](bool, gw::ActionEventArgs&) {
-            if (mediator_)
-                (void)mediator_->uploadCurrentCalibration();
-        };
-        handlers["actions/ecuStoreChanges"] = [this](bool, gw::ActionEventArgs&) {
-            if (mediator_)
-                (void)mediator_->commitCalibration();
-        };
-        actions_ = std::make_unique<AppActions>(this, handlers, &services_.userSettings);
-    }
+    actions_ = std::make_unique<AppActions>(this, commandBindings());
     step("construct", 18);
     // 19 to 22. The tool bar, its tools and the measurement-rate button.
     buildToolBar();
     // 23. The full-screen checks have no commands yet; the menu bar.
-    menuBar_ = actions_->buildMenuBar();
-    SetMenuBar(menuBar_);
+    buildMenuBar();
     step("construct", 23);
     // 24. The sizer: tool bar over the workspace.
     {
@@ -281,8 +262,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // the frame's callers.
     step("construct", 30);
     // 31. Undo and redo follow the command history.
-    actions_->find("actions/undo")->setEnabled(false);
-    actions_->find("actions/redo")->setEnabled(false);
+    syncUndoRedo();
     {
         korr::CommandHistory& history =
             services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
@@ -292,7 +272,8 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 32.
     for (const char* id : {"actions/saveCalibration", "actions/openMatchingCalibration",
                            "actions/disconnect", "actions/ecuStoreChanges", "actions/autoStore"})
-        actions_->find(id)->setEnabled(false);
+        actions_->setEnabled(id, false);
+    refreshPortCommands();
     refreshCommands();
     step("construct", 32);
     // 33. The key mode's check mark.
@@ -535,6 +516,7 @@ void AppMainFrame::shutdown()
     SetMenuBar(nullptr);
     DestroyChildren();
     menuBar_ = nullptr;
+    menus_ = MainMenus();
     rateButton_ = nullptr;
     step("shutdown", 7);
     // 8.
@@ -547,6 +529,7 @@ void AppMainFrame::shutdown()
     mediator_.reset();
     step("shutdown", 10);
     // 11.
+    stateCommands_.reset();
     actions_.reset();
     step("shutdown", 11);
     // 12.
@@ -733,9 +716,7 @@ void AppMainFrame::refreshCommands()
 {
     if (!actions_ || !mediator_)
         return;
-    const bool connected = session_ && session_->isConnected();
-    actions_->find("actions/connect")->setEnabled(true);
-    actions_->find("actions/disconnect")->setEnabled(connected);
+    refreshCommandStates();
 }
 
 void AppMainFrame::lockRedraw()
@@ -770,9 +751,9 @@ korr::String AppMainFrame::calibrationsFolder()
     return services_.userSettings.calibrationsFolder();
 }
 
-void AppMainFrame::refreshCommandStates(wxUpdateUIEvent& event)
+void AppMainFrame::onUpdateUi(wxUpdateUIEvent& event)
 {
-    refreshCommands();
+    refreshCommandStates();
     event.Skip();
 }
 
@@ -802,16 +783,6 @@ void AppMainFrame::showEthernetError(const korr::String& text)
 {
     if (ethernetNotices_)
         ethernetNotices_->onError(text);
-}
-
-void AppMainFrame::syncUndoRedo()
-{
-    if (!actions_)
-        return;
-    korr::CommandHistory& history =
-        services_.commandHistory ? *services_.commandHistory : korr::CommandHistory::instance();
-    actions_->find("actions/undo")->setEnabled(history.canUndo());
-    actions_->find("actions/redo")->setEnabled(history.canRedo());
 }
 
 void AppMainFrame::completeStartup()

@@ -33,14 +33,17 @@
 // raised, or korr::SendDelegateFailure when the main thread did not take the
 // call in time. Main thread only, except openVdf.
 #include "app/docking/ITabDialogHost.h"
+#include "app/frame/AppActions.h"
 #include "app/frame/EthernetNotices.h"
 #include "app/frame/FrameServices.h"
 #include "app/frame/IDocumentPanelHost.h"
+#include "app/frame/MainMenus.h"
 #include "app/layout_model/ILayoutModelHost.h"
 #include "app/mediator/ICalibrationFilePolicy.h"
 #include "app/mediator/IMediatorFrameHost.h"
 #include "app/scripting/IAppScriptHost.h"
 #include "app/session/ISessionFrame.h"
+#include "app/value_editors/EditMode.h"
 #include "app/views/ViewCommands.h"
 #include "app/views/ViewServices.h"
 #include "core/foundation/base/String.h"
@@ -49,12 +52,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 class EcuMediator;
 class wxCloseEvent;
+class wxMenu;
 
 namespace korr::gui::wx {
 class AuiToolBar;
@@ -63,6 +68,7 @@ class MenuBar;
 
 namespace vellora {
 class Ecu;
+class MetaObject;
 class EcuIdentity;
 class Vdf;
 class ZEthernetBroadcastListener;
@@ -70,7 +76,6 @@ class ZEthernetBroadcastListener;
 
 namespace txcore {
 
-class AppActions;
 class AppScript;
 class EcuInfoDialog;
 class MainDocumentPanel;
@@ -146,6 +151,7 @@ public:
     }
     MeasurementRateButton* measurementRateButton() const { return rateButton_; }
     korr::gui::wx::MenuBar* builtMenuBar() const { return menuBar_; }
+    const MainMenus& menus() const { return menus_; }
     AppScript& script() { return *script_; }
     const ViewServices& viewServices() const { return viewServices_; }
     const CurrentViewFinder& currentViewFinder() const { return viewFinder_; }
@@ -177,6 +183,68 @@ public:
     EcuInfoDialog* ecuInfoDialog() const { return ecuInfo_.get(); }
     // The status text of field 0 while the status bar lives.
     void setStatusText(const korr::String& text);
+
+    // ---- Menus ----
+    // The menu bar with its eleven menus, installed; once, by the
+    // constructor.
+    void buildMenuBar();
+    // The Tables and Maps lists of the definition, then the user objects.
+    void rebuildVdfMenus();
+    // The part of the User Objects menu after its anchor.
+    void rebuildUserObjectMenu();
+    // The Wizards menu: the manager command, a separator, the wizards.
+    void rebuildWizardsMenu();
+    // Queues one rebuild of the Wizards menu for any number of changes.
+    void onWizardModelChanged();
+    int wizardsMenuRebuilds() const { return wizardsRebuilds_; }
+    // The view items of one table's or map's submenu.
+    void menuAddObjectSubItems(korr::gui::wx::MenuPopup& menu, vellora::MetaObject& object);
+    // Whether an editor of definition files is registered (never in help
+    // generation).
+    bool hasVdfEditor() const;
+    // Opens a view of the registered class for the object on the current
+    // work page; false (with a status message) when the class is not
+    // registered or the frame cannot make it.
+    bool openObjectView(const korr::String& viewClass, vellora::MetaObject* object);
+
+    // ---- Command states ----
+    // The enabled and checked states of the commands.
+    void refreshCommandStates();
+    void syncUndoRedo();
+    void refreshPortCommands();
+    void syncAutoStoreCheck(bool on);
+    // The mediator's definition and calibration resets.
+    void onEcuVdfReset();
+    void onEcuCalReset();
+    // The settings changed: the port commands and the measurement rate.
+    void onSettingsChanged();
+
+    // ---- Command handlers ----
+    void onUndo();
+    void onRedo();
+    void onSaveCalibration();
+    void onSaveCalibrationAs();
+    void onResetCalStates();
+    void onResetRTC();
+    void onAutoStore(bool checked);
+    // The stress test's iterations for the answer to its question: none for
+    // an empty answer (Cancel), 32 for one that is no whole number.
+    static std::optional<int> writeTestIterations(const korr::String& answer);
+    void onResetChannelMinMax();
+    void onOpenCalibrationDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
+    void onUploadCalToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
+    // The drop-down list of a calibration tool: the first item, a
+    // separator and the recent files ("&1: base.cal", the path as help).
+    std::unique_ptr<korr::gui::wx::MenuPopup>
+    calibrationDropDownMenu(const korr::String& firstItem, std::function<void()> first,
+                            std::function<void(const korr::String& path)> perFile,
+                            const std::vector<korr::String>& recentFiles);
+    // The recent calibration files of the user settings, up to the first
+    // empty entry.
+    std::vector<korr::String> recentCalibrationFiles();
+    void onRecentFile(korr::gui::wx::ActionEventArgs& args);
+    void onViewTab(korr::gui::wx::ActionEventArgs& args);
+    void onViewTabGroup(korr::gui::wx::ActionEventArgs& args);
 
     // ---- Signals of the frame ----
     korr::Signal<> freezeChanged;
@@ -215,6 +283,9 @@ public:
 
     // ---- IMediatorFrameHost ----
     void refreshCommands() override;
+    void definitionAndCalibrationChanged() override { onEcuVdfReset(); }
+    void calibrationReset() override { onEcuCalReset(); }
+    void autoStoreStateChanged(bool on) override { syncAutoStoreCheck(on); }
     void lockRedraw() override;
     void unlockRedraw() override;
     void setStatusProgress(double fraction) override;
@@ -234,17 +305,18 @@ public:
 
 private:
     class ViewHost;
+    struct StateCommands;
 
     void step(const char* kind, int number);
     void buildToolBar();
     void createDocumentPanel();
-    void refreshCommandStates(wxUpdateUIEvent& event);
+    void onUpdateUi(wxUpdateUIEvent& event);
+    AppActions::Bindings commandBindings();
     vellora::Ecu* mediatorEcu() const;
     void onPeriodicTick();
     void onEthernetBroadcast(const vellora::ZEthernetBroadcast& broadcast);
     void onEthernetFirewallStatus(const vellora::ZEthernetFirewallStatus& status);
     void showEthernetError(const korr::String& text);
-    void syncUndoRedo();
     void completeStartup();
     void stopAnimationTimer();
 
@@ -264,6 +336,11 @@ private:
     std::unique_ptr<AppActions> actions_;
     wxWeakRef<korr::gui::wx::AuiToolBar> toolBar_;
     korr::gui::wx::MenuBar* menuBar_ = nullptr;
+    MainMenus menus_;
+    bool wizardsRebuildPending_ = false;
+    int wizardsRebuilds_ = 0;
+    bool autoStoreGuard_ = false;
+    std::shared_ptr<StateCommands> stateCommands_;
     std::unique_ptr<UserWizardModel> wizardModel_;
     MeasurementRateButton* rateButton_ = nullptr;
     wxWeakRef<EcuInfoDialog> ecuInfo_;
@@ -275,6 +352,8 @@ private:
     bool animTimerTaken_ = false;
     bool built_ = false;
     bool coarseEdit_ = false;
+    // Answers the value editors' edit-mode query while the frame lives.
+    std::optional<korr::ScopedHook<korr::EditModeQueryHook>> editModeQuery_;
     bool helpGeneration_ = false;
     bool layoutReady_ = false;
     bool tornDown_ = false;

@@ -147,13 +147,13 @@ void EcuConnection::closeConnectionAndWait()
     Ecu* target = ecu();
     if (!target || !target->commsApi().isOpen())
         return;
+    // The comms thread may be asking this thread for something (the
+    // simulator's port is made here) while this thread aborts its requests
+    // and waits for it to end: such requests fail at once instead of holding
+    // the close for their whole timeout.
+    const korr::MessageDelegateServer::SendsRefused refused;
     mediator_.abortActiveTransactions();
     disconnecting_ = true;
-    // The comms thread may be asking this thread for something (the
-    // simulator's port is made here) while this thread waits for it to end:
-    // such requests fail at once instead of holding the close for their
-    // whole timeout.
-    const korr::MessageDelegateServer::SendsRefused refused;
     if (Comms* protocol = target->commsApi().protocol())
         protocol->disconnect(DisconnectMode::StopAndWait);
 }

@@ -1,9 +1,11 @@
 #include "app/startup/App.h"
 
+#include "analysis/logdata/TaskProgress.h"
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/math/MathServices.h"
+#include "app/analysis_views/windows/LayerIcons.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
@@ -14,6 +16,7 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/editors/MetaGrid2.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/help/HelpResources.h"
@@ -114,6 +117,12 @@ void logStep(const char* name)
 
 struct StartupGuards
 {
+    // The registry of background tasks, built before anything reports.
+    std::optional<lumo::TaskProgressHandler> taskProgress;
+    std::optional<lumo::TaskProgressHandlerHook::Scope> taskProgressHook;
+    // The icons of the layers in lists and menus.
+    std::optional<lumo::WxLayerIconMaker> layerIcons;
+    std::optional<lumo::LayerIconMakerHook::Scope> layerIconsHook;
     std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
     std::optional<UserSettingsWindows> userSettingsWindows;
     std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
@@ -145,6 +154,14 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         logging::logInfo("Startup: ", name);
         function();
     };
+    run("installTaskProgressHandler", [&] {
+        guards.taskProgress.emplace();
+        guards.taskProgressHook.emplace(&*guards.taskProgress);
+    });
+    run("installLayerIconMaker", [&] {
+        guards.layerIcons.emplace();
+        guards.layerIconsHook.emplace(&*guards.layerIcons);
+    });
     run("registerDockingKinds", [] { txcore::registerDockingKinds(); });
     run("installDockSashFactory", [&] { txcore::installDockSashFactory(dockHooks); });
     run("installDockedWindowChrome", [&] { txcore::installDockedWindowChrome(dockHooks); });
@@ -153,6 +170,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
     run("registerMetaObjectModel", [&] { guards.modelCreator.emplace(korr::makeMetaObjectModel); });
+    run("registerMetaGrid2", [] { korr::registerMetaGrid2(); });
     if (startJavaScript)
         startJavaScript();
     std::shared_ptr<const lumo::AnalysisServices> analysis;

@@ -1,6 +1,7 @@
 #include "app/views/PlacedViewPage.h"
 
 #include "app/docking/DockLayoutCommands.h"
+#include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/docking/model/WindowArchiveScope.h"
 #include "app/views/AppView.h"
@@ -181,16 +182,39 @@ void PlacedViewPage::paste()
         placed->pasteComponents();
 }
 
+namespace {
+
+// Every tab's window of the docked windows under the component, in order.
+// Gathering the tabs would move them out of their windows, so the walk only
+// reads the tree.
+void visitViews(DockComponent* component, const std::function<void(wxWindow*)>& visit)
+{
+    if (!component)
+        return;
+    if (auto* docked = dynamic_cast<DockedWindow*>(component)) {
+        const std::vector<DockedWindowInfoPtr> tabs = docked->tabs().entries();
+        for (const DockedWindowInfoPtr& tab : tabs)
+            if (wxWindow* window = tab ? tab->window() : nullptr)
+                visit(window);
+        return;
+    }
+    const int count = component->childCount();
+    for (int i = 0; i < count; ++i)
+        visitViews(component->childAt(i), visit);
+}
+
+} // namespace
+
 void PlacedViewPage::forEachView(const std::function<void(wxWindow*)>& visit)
 {
     PlacedDockArea* placed = area();
     if (!placed)
         return;
-    DockTabList tabs;
-    placed->gatherTabs(tabs);
-    for (DockedWindowInfo* tab : tabs)
-        if (wxWindow* window = tab ? tab->window() : nullptr)
-            visit(window);
+    // The area's content, then the windows placed on its current page.
+    visitViews(placed->content(), visit);
+    const DockComponentRefs windows = placed->currentPageRef().components;
+    for (const DockComponentPtr& window : windows)
+        visitViews(window.get(), visit);
 }
 
 } // namespace txcore

@@ -93,6 +93,14 @@ void ViewRegistry::archiveWindow(Archive& archive, wxWindow*& window, wxWindow* 
     window = createView(archive, name, parent);
 }
 
+wxWindow* ViewRegistry::makeView(const String& name, wxWindow* parent)
+{
+    const auto it = byLowerName_.find(lowerAscii(name));
+    if (it == byLowerName_.end() || !it->second.factory)
+        return nullptr;
+    return it->second.factory(parent);
+}
+
 wxWindow* ViewRegistry::createView(Archive& archive, const String& name, wxWindow* parent)
 {
     lastKey_ = lowerAscii(name);

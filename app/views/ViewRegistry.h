@@ -60,6 +60,9 @@ public:
     // Writes "class" and the content of `window`, or reads them, setting
     // `window` to the new view (null for an unknown name).
     void archiveWindow(Archive& archive, wxWindow*& window, wxWindow* parent);
+    // A new view of the class (in any case) under the parent, with nothing
+    // read into it; null for an unknown name.
+    wxWindow* makeView(const String& name, wxWindow* parent);
     // The reading half: the new view with its content read, or null.
     wxWindow* createView(Archive& archive, const String& name, wxWindow* parent);
     // The view's content, with the window on the archive's context stack.

@@ -137,6 +137,15 @@ String ComboBox::itemText(int n) const
     return String(popup_->itemText(n));
 }
 
+void ComboBox::setItemText(int n, const String& text)
+{
+    if (n < 0 || n >= count())
+        return;
+    popup_->SetString(unsigned(n), text);
+    if (n == popup_->selection())
+        SetText(popup_->GetStringValue());
+}
+
 void ComboBox::append(const std::vector<String>& items)
 {
     for (const String& text : items)

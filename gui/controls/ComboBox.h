@@ -58,6 +58,8 @@ public:
     // Items. n outside 0 .. count() - 1: empty text, null data, no change.
     int count() const;
     String itemText(int n) const;
+    // Replaces the text of item n; the field follows when n is the chosen item.
+    void setItemText(int n, const String& text);
     void append(const std::vector<String>& items);
     void append(const String& text, void* clientData);
     void* clientData(int n) const;

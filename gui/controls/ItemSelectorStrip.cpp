@@ -1,5 +1,7 @@
 #include "gui/controls/ItemSelectorStrip.h"
 
+#include "core/foundation/ui/ColourContrast.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <wx/dcbuffer.h>
@@ -13,9 +15,22 @@ namespace {
 
 // System colour entries of the strip's look.
 constexpr int kHighlight = 13;
+constexpr int kHighlightText = 14;
 constexpr int kButtonShadow = 16;
 constexpr int kGreyText = 17;
 constexpr int kButtonHighlight = 20;
+// The least contrast of a selected cell's text on its fill.
+constexpr double kCellTextContrast = 4.5;
+
+// Of `a` and `b` the one that stands out more from `fill`.
+wxColour readableOf(const wxColour& a, const wxColour& b, const wxColour& fill)
+{
+    const RgbaColour ground = RgbaColour::fromWxColour(fill);
+    return ui::contrastRatio(RgbaColour::fromWxColour(a), ground) >=
+                   ui::contrastRatio(RgbaColour::fromWxColour(b), ground)
+               ? a
+               : b;
+}
 
 } // namespace
 
@@ -173,7 +188,12 @@ void ItemSelectorStrip::onPaint(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(this);
     const wxColour background = backgroundColour();
     wxColour text = GetForegroundColour();
-    wxColour selected = systemColour(kHighlight);
+    // A selected cell carries the highlight text on the highlight, moved until
+    // that text reads on it (GTK's light pair stands 3.8 : 1).
+    const wxColour selectedText = systemColour(kHighlightText);
+    wxColour selected =
+        toColour(ui::groundUnderText(RgbaColour::fromWxColour(systemColour(kHighlight)),
+                                     RgbaColour::fromWxColour(selectedText), kCellTextContrast));
     wxColour hovered = systemColour(kButtonHighlight);
     wxColour hoveredSelected = mixColours(hovered, selected, 0.5);
     const bool focused = HasFocus();
@@ -202,6 +222,9 @@ void ItemSelectorStrip::onPaint(wxPaintEvent&)
         dc.SetBrush(wxBrush(fill));
         // One pixel wider, so that neighbours share their border line.
         dc.DrawRectangle(x, client.y, cellWidth_ + 1, client.height);
+        // Of the strip's text and the highlight text the one that reads
+        // better on the cell (the grey text of a disabled strip stays).
+        dc.SetTextForeground(IsEnabled() ? readableOf(text, selectedText, fill) : text);
         dc.DrawLabel(item.text, wxRect(x, client.y, cellWidth_, client.height), wxALIGN_CENTRE);
     }
     dc.SetBrush(*wxTRANSPARENT_BRUSH);

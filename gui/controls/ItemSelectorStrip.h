@@ -11,7 +11,10 @@
 // Items are found by their values (korr::Variant equality) for selecting
 // from outside; `changed` is emitted whenever the checked state of items
 // changes. The cell width follows the widest item text in the strip's font at
-// the time items are added, so set the font first. Main thread only.
+// the time items are added, so set the font first. A selected cell is drawn
+// in the highlight colour, moved until the highlight text reads on it at
+// 4.5 : 1; each cell's text is the strip's or the highlight text, whichever
+// reads better on the cell. Main thread only.
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/foundation/values/Variant.h"

@@ -1,5 +1,7 @@
 #include "gui/graphics/TabPainting.h"
 
+#include "core/foundation/ui/ColourContrast.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/SystemColours.h"
 
 #include <wx/settings.h>
@@ -109,6 +111,9 @@ FlatTabColours flatTabColours(const TabColourScheme& scheme, const TabPaintState
     if (!state.enabled) {
         c.text = scheme.disabledText;
         c.fill = mixColours(t[0], c.fill, 0.5);
+    } else if (state.active && !state.darkerShade) {
+        c.fill = toColour(ui::groundUnderText(RgbaColour::fromWxColour(c.fill),
+                                              RgbaColour::fromWxColour(c.text), 4.5));
     }
     return c;
 }

@@ -86,8 +86,11 @@ GradientTabColours gradientTabColours(const ButtonColourScheme& scheme, const Ta
 
 // Active: t6 (darker shade) or t2. Otherwise t4 mixed toward t5 by the hover
 // fraction with the darker shade, else t0 toward t1. The text the contrast
-// colour of the fill, t3 for an active item without the darker shade. A
-// disabled item has the disabled text and its fill mixed 50 % from t0 toward
+// colour of the fill, t3 for an active item without the darker shade; as the
+// highlight and its text are two system colours that need not read together
+// (GTK's light highlight takes white at 3.8 : 1), that item's fill, when
+// enabled, is t2 moved away from t3 until t3 reads on it at 4.5 : 1
+// (groundUnderText). A disabled item has the disabled text and its fill mixed 50 % from t0 toward
 // the fill.
 FlatTabColours flatTabColours(const TabColourScheme& scheme, const TabPaintState& state);
 

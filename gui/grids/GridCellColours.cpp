@@ -8,6 +8,7 @@ namespace {
 constexpr int kGrayed = 0x20;
 constexpr int kSelected = 0x40;
 constexpr int kHover = 0x80;
+constexpr double kSelectionTextContrast = 4.5;
 } // namespace
 
 GridCellColourChoice chooseCellColours(const GridCellColourInput& in)
@@ -30,6 +31,13 @@ GridCellColourChoice chooseCellColours(const GridCellColourInput& in)
             out.text = c[3];
         } else {
             out.background = RgbaColour::mix(c[2], c[4], 0.5);
+            // Half way to the cells' colour the selection text may no longer
+            // read (GTK's white on its light blue: 1.9 : 1); the cells' text
+            // then reads better.
+            const double selectionText = ui::contrastRatio(c[5], out.background);
+            if (selectionText < kSelectionTextContrast &&
+                ui::contrastRatio(c[3], out.background) > selectionText)
+                out.text = c[3];
         }
     }
     if (in.state & kGrayed)

@@ -12,7 +12,8 @@
 //  2. The row background: 1 for odd rows with alternate shading, else 2.
 //  3. Selected: text 5; background 4 with the focus within the grid or
 //     without dimming; unfocused with dimming, 2/3 when the selection is
-//     hidden, else mix(2, 4, 0.5) with text 5.
+//     hidden, else mix(2, 4, 0.5) with text 5, or with text 3 when text 5
+//     stands less than 4.5 : 1 from that mix and text 3 stands further.
 //  4. Not selected: the row background with text 3.
 //  5. Grayed (0x20): text 9 when selected, else 7.
 //  6. Hover (0x80): a background equal to the row background becomes

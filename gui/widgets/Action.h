@@ -109,6 +109,14 @@ public:
     // The shortcut given at set-up (the key-binding editor resets to it).
     const wxAcceleratorEntry& defaultShortcut() const { return defaultShortcut_; }
 
+    // A number the command's owner keeps with it (the index of a numbered
+    // command); 0 by default.
+    int userData() const { return userData_; }
+    void setUserData(int value) { userData_ = value; }
+    // The topic of the command's long help; empty until set.
+    const String& helpTopic() const { return helpTopic_; }
+    void setHelpTopic(const String& topic) { helpTopic_ = topic; }
+
     void setIcon(const Icon& icon);
     void setCheckedIcon(const Icon& icon);
     const Icon& icon() const { return icon_; }
@@ -185,6 +193,8 @@ private:
     // The icon on a highlighted square, the checked icon of menu items when
     // no checked icon is set; made on first use for the current icon.
     Icon checkedBackground_;
+    String helpTopic_;
+    int userData_ = 0;
     unsigned flags_ = Enabled | TextsDirty | StateDirty;
 };
 

@@ -316,6 +316,27 @@ ISettings& appSettings()
     return app->settings();
 }
 
+String appSettingText(const String& key)
+{
+    return appSettings().value(key, Variant(String())).toString();
+}
+
+wxWindow* topLevelWindowOf(wxWindow* start)
+{
+    for (wxWindow* w = start; w; w = w->GetParent())
+        if (w->IsTopLevel())
+            return w;
+    return nullptr;
+}
+
+wxWindow* focusedTopLevelWindow()
+{
+    wxWindow* start = wxWindow::FindFocus();
+    if (!start && wxTheApp)
+        start = wxTheApp->GetTopWindow();
+    return topLevelWindowOf(start);
+}
+
 ResourceRegistry& appResources()
 {
     App* app = App::instance();

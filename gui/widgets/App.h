@@ -12,11 +12,11 @@
 // A process-wide pointer names the live instance: set at the end of the
 // construction, cleared first thing in the destruction. The free functions
 // below read it.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/resources/ResourceRegistry.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/graphics/AppGraphics.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <memory>
@@ -161,6 +161,18 @@ private:
 // The settings of the live instance; InternalException "App pointer invalid"
 // when there is none.
 ISettings& appSettings();
+// The text of one setting of the live instance ("LinkToControllerDialog/
+// lastDevice"); empty when it is absent. InternalException "App pointer
+// invalid" without an instance.
+String appSettingText(const String& key);
+
+// The top-level window of the keyboard focus: from the focused window, else
+// the application's top window, up the parent chain to the first top-level
+// window (the start included); null when there is none.
+wxWindow* focusedTopLevelWindow();
+// The same walk from a given window.
+wxWindow* topLevelWindowOf(wxWindow* start);
+
 // The resource index of the live instance: its compiled-in images and
 // documents by kind ("png", ...) and name, each name's variants ordered by
 // size. Icon lookups reach it without holding the application object. Before

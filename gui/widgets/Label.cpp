@@ -1,6 +1,8 @@
 #include "gui/widgets/Label.h"
 
+#include "core/foundation/ui/ColourContrast.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/BitmapBuffer.h"
 #include "gui/widgets/LayoutHelpers.h"
@@ -22,6 +24,8 @@ namespace {
 // The system colour entries of the grey text and the button shadow.
 constexpr int greyTextColour = 17;
 constexpr int buttonShadowColour = 16;
+// How far the divider's rule stands at least from the ground it is drawn on.
+constexpr double kRuleContrast = 1.5;
 // Horizontal centre, right and vertical centre.
 constexpr long alignmentBits = 0x0B00;
 
@@ -252,7 +256,17 @@ void Label::drawDivider(wxDC& dc) const
     const String text(GetLabelText());
     const int start = text.IsEmpty() ? 0 : dc.GetTextExtent(text).x + dc.GetCharWidth();
     const wxSize size = GetClientSize();
-    dc.SetPen(wxPen(systemColour(buttonShadowColour), 1, wxPENSTYLE_SOLID));
+    // The shadow colour, unless it hardly shows on the ground the label is
+    // drawn on (the dark theme's shadow on its face is 1.3 : 1): then the
+    // ground moved toward the text until the rule stands out.
+    const wxWindow* parent = GetParent();
+    const RgbaColour ground =
+        RgbaColour::fromWxColour(parent ? parent->GetBackgroundColour() : GetBackgroundColour());
+    wxColour rule = systemColour(buttonShadowColour);
+    if (ui::contrastRatio(RgbaColour::fromWxColour(rule), ground) < kRuleContrast)
+        rule = toColour(ui::mixWithContrast(ground, RgbaColour::fromWxColour(GetForegroundColour()),
+                                            0.1, kRuleContrast));
+    dc.SetPen(wxPen(rule, 1, wxPENSTYLE_SOLID));
     dc.DrawLine(start, size.y / 2, size.x, size.y / 2);
 }
 

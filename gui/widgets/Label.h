@@ -101,7 +101,9 @@ public:
     void render(wxDC& dc);
     // The rule: from the text's width plus one average character (0 without
     // text) to the client width, at half the client height, one pixel in the
-    // button-shadow system colour.
+    // button-shadow system colour; where that stands less than 1.5 : 1 from
+    // the parent's background, in that background moved toward the text
+    // colour until it does.
     void drawDivider(wxDC& dc) const;
 
     // Posts an UpdateLayoutEvent to the label unless one is pending.

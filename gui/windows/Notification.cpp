@@ -45,17 +45,10 @@ NotificationButtonColours highlightedButtonColours(const RgbaColour& window,
                                                    const RgbaColour& highlight,
                                                    const RgbaColour& highlightText)
 {
-    NotificationButtonColours colours{RgbaColour::mix(window, highlight, 0.8), highlightText};
     // Away from the text: darker under a light text, lighter under a dark one.
-    const bool lightText =
-        ui::relativeLuminance(highlightText) > ui::relativeLuminance(colours.background);
-    const RgbaColour away = lightText ? RgbaColour{0, 0, 0, 255} : RgbaColour{255, 255, 255, 255};
-    const RgbaColour start = colours.background;
-    for (int step = 1; step <= 20 && ui::contrastRatio(colours.background, highlightText) <
-                                         kNotificationButtonContrast;
-         ++step)
-        colours.background = RgbaColour::mix(start, away, 0.05 * step);
-    return colours;
+    return {ui::groundUnderText(RgbaColour::mix(window, highlight, 0.8), highlightText,
+                                kNotificationButtonContrast),
+            highlightText};
 }
 
 Notification::Notification() : id(Uuid(Uuid::CreateNew).toString().ToStdString()) {}

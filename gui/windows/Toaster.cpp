@@ -2,6 +2,7 @@
 
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/HeadingStyle.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
@@ -231,9 +232,11 @@ SimpleToaster::SimpleToaster(wxWindow* owner) : AbstractToaster(owner)
 
     titleFont_ = makeTitleFont(GetFont());
     messageFont_ = GetFont();
-    titleColour_ = systemColour(wxSYS_COLOUR_HIGHLIGHT);
     messageColour_ = systemColour(wxSYS_COLOUR_WINDOWTEXT);
     backgroundTop_ = systemColour(wxSYS_COLOUR_WINDOW);
+    // A heading's colour chosen against the body (the selection colour read
+    // 3.4 : 1 on GTK's light window and 1.9 : 1 on the dark one).
+    titleColour_ = headingColour(backgroundTop_);
     backgroundBottom_ = backgroundTop_;
     borderColour_ = systemColour(wxSYS_COLOUR_BTNSHADOW);
 }

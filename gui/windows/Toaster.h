@@ -6,8 +6,9 @@
 //
 // AbstractToaster holds the mechanics: its own frame, the placement, the
 // fades and the timer. SimpleToaster paints an icon, a title and a message
-// on its body and carries a close button, an optional link and an optional
-// action button.
+// on its body (the window colour; the title in the heading colour chosen
+// against it, the message in the window text) and carries a close button,
+// an optional link and an optional action button.
 //
 // Under a display without compositor the frame stays opaque (GTK would draw
 // a translucent one black); the alpha values are still worked out.

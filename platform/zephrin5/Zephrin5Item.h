@@ -66,6 +66,12 @@ private:
     ZP5_Item* handle_ = nullptr;
 };
 
+// An item that exists: a handle, not detached.
+inline bool isValidItem(ZP5_Item* item)
+{
+    return item != nullptr && ZP5_isItemDetached(item) == 0;
+}
+
 // The children of one type id in order, for range-for; a missing or deleted
 // child ends the walk.
 class ItemChildren

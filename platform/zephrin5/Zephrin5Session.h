@@ -175,10 +175,26 @@ public:
         return bytes;
     }
 
+    // The five bytes of the item's format version up to the first NUL: blanks
+    // that pad it stay, a shorter or absent value gives what stands before
+    // its end.
+    std::string versionValue() const
+    {
+        char bytes[6] = {};
+        ZP5_getValue(derived().valueItem(), VID_VERSION, bytes, 5);
+        return std::string(bytes);
+    }
+
     // Fixed-width values: true when the library stored them.
     bool setUInt8(std::uint16_t valueId, std::uint8_t value) { return setRaw(valueId, &value, 1); }
-    bool setUInt16(std::uint16_t valueId, std::uint16_t value) { return setRaw(valueId, &value, 2); }
-    bool setUInt32(std::uint16_t valueId, std::uint32_t value) { return setRaw(valueId, &value, 4); }
+    bool setUInt16(std::uint16_t valueId, std::uint16_t value)
+    {
+        return setRaw(valueId, &value, 2);
+    }
+    bool setUInt32(std::uint16_t valueId, std::uint32_t value)
+    {
+        return setRaw(valueId, &value, 4);
+    }
     bool setDouble(std::uint16_t valueId, double value) { return setRaw(valueId, &value, 8); }
 
     // Writes the text under the value id as UTF-16; an empty text deletes the

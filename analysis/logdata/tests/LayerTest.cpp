@@ -107,6 +107,35 @@ TEST(Layer, SignalsAnXShiftOnlyWhenItChanges)
     EXPECT_EQ(signalled.size(), 3u);
 }
 
+TEST(Layer, ACopyKeepsTheLiveListenersOfItsSource)
+{
+    LoadedLog log(fiveLaps(), "five.qlo");
+    ASSERT_TRUE(log.loaded);
+    const LayerPtr source(new Layer(log.file.get(), 2));
+    source->setXShift({kSecond, 0.0});
+    int before = 0;
+    int dead = 0;
+    source->changed.connect([&](Layer*) { ++before; });
+    {
+        struct Receiver : korr::GuardedObject
+        {
+        } receiver;
+        source->changed.connect(&receiver, [&](Layer*) { ++dead; });
+    }
+    const LayerPtr copy = source->copy();
+    EXPECT_TRUE(*copy == *source);
+    EXPECT_EQ(copy->timeRange(), source->timeRange());
+
+    int after = 0;
+    copy->changed.connect([&](Layer*) { ++after; });
+    copy->changed(copy.get());
+    EXPECT_EQ(before, 1);
+    source->changed(source.get());
+    EXPECT_EQ(before, 2);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(dead, 0);
+}
+
 TEST(Layer, EqualityIsLogLapAndShift)
 {
     LoadedLog log(fiveLaps(), "five.qlo");

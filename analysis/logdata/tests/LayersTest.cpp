@@ -240,8 +240,9 @@ TEST(LayerDisplaySettings, AdjustsHueSaturationValueAndOpacity)
 TEST(LayerDisplaySettings, ColoursByModeAndTheColoursDrawn)
 {
     Palette palette;
-    palette.setColours(5, {0xff000001u, 0xff000002u, 0xff000003u});
-    palette.setUndefinedColour(0xff0000eeu);
+    palette.setColour(5, 0, korr::gui::wx::SmartColour(korr::gui::wx::rgbaColour(0xff000001u)));
+    palette.setColour(5, 1, korr::gui::wx::SmartColour(korr::gui::wx::rgbaColour(0xff000002u)));
+    palette.setColour(5, 2, korr::gui::wx::SmartColour(korr::gui::wx::rgbaColour(0xff000003u)));
     auto own = std::make_shared<korr::gui::wx::SmartColour>(korr::gui::wx::rgbaColour(0xff00aa00u));
     constexpr ColourWord channel = 0xffabcdefu;
 
@@ -257,7 +258,7 @@ TEST(LayerDisplaySettings, ColoursByModeAndTheColoursDrawn)
         {"fixed: the own colour", 0, true, 2, 0xff00aa00u, 0xff00aa00u},
         {"fixed without one: black", 0, false, 2, 0xff000000u, 0xff000000u},
         {"palette: the layer's entry", 1, true, 2, 0xff000003u, 0xff000003u},
-        {"palette beyond the list: undefined", 1, true, 7, 0xff0000eeu, 0xff0000eeu},
+        {"palette beyond the layers: wrapped round", 1, true, 7, 0xff000002u, 0xff000002u},
         {"main layer: entry 0, the channel colour drawn", 2, true, 2, 0xff000001u, channel},
         {"another mode keeps black", 9, true, 2, 0xff000000u, 0xff000000u},
         {"the main layer draws the channel colour", 1, true, 0, 0xff000001u, channel},
@@ -307,6 +308,15 @@ TEST(Layers, SettingsAreAnnouncedWhenTheyChangeAndColourChangesReachTheInfos)
     layers.setColourMode(3, LayerColourMode::MainLayer);
     layers.setColourMode(3, LayerColourMode::MainLayer);
     EXPECT_EQ(recorder.log, std::vector<std::string>(6, "config 3"));
+    recorder.log.clear();
+
+    // By name: an equal value announces nothing, NaN always something.
+    layers.setStyleValue(LayerStyleSetting::Opacity, 0.5, 3);
+    layers.setStyleValue(LayerStyleSetting::HueShift, 20.0, 3);
+    EXPECT_EQ(layers.styleValue(LayerStyleSetting::HueShift, 3), 20.0);
+    layers.setStyleValue(LayerStyleSetting::Value, std::nan(""), 3);
+    layers.setStyleValue(LayerStyleSetting::Value, std::nan(""), 3);
+    EXPECT_EQ(recorder.log, std::vector<std::string>(3, "config 3"));
     recorder.log.clear();
 
     // The own colour: set through the layers, or changed by its holder.
@@ -527,3 +537,39 @@ TEST(XPosition, SettingOneCoordinateKeepsOrClearsTheOther)
 }
 
 } // namespace layerstest
+
+namespace {
+
+// Records what the layers ask of it.
+class FakeIconMaker : public lumo::LayerIconMaker
+{
+public:
+    korr::ui::Icon layerIcon(lumo::ColourWord colour, int number) override
+    {
+        asked.emplace_back(colour, number);
+        return korr::ui::Icon(std::make_shared<korr::ui::IconSource>(),
+                              korr::String("layer" + std::to_string(number)));
+    }
+    std::vector<std::pair<lumo::ColourWord, int>> asked;
+};
+
+} // namespace
+
+TEST(Layers, IconsComeFromTheMakerInTheLayersColour)
+{
+    lumo::Layers layers;
+    EXPECT_TRUE(layers.layerIcon(0).isEmpty());
+    FakeIconMaker maker;
+    layers.setIconMaker(&maker);
+    layers.setLayerColour(2, 0xff102030u);
+    EXPECT_EQ(layers.layerIcon(2).name().toUtf8(), "layer3");
+    EXPECT_EQ(layers.layerIconPlain(2).name().toUtf8(), "layer0");
+    EXPECT_EQ(maker.asked,
+              (std::vector<std::pair<lumo::ColourWord, int>>{{0xff102030u, 3}, {0xff102030u, 0}}));
+    // Layers without a maker of their own use the program's.
+    lumo::Layers other;
+    FakeIconMaker program;
+    lumo::LayerIconMakerHook::Scope installed(&program);
+    EXPECT_EQ(other.layerIcon(0).name().toUtf8(), "layer1");
+    EXPECT_EQ(program.asked.size(), 1u);
+}

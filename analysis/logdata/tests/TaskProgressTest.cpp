@@ -113,3 +113,57 @@ TEST(TaskProgress, HugeTotalsNeverDivideByZero)
 }
 
 } // namespace taskprogresstest
+
+namespace taskprogressregistrytest {
+
+using lumo::TaskProgressHandler;
+using lumo::TaskProgressHandlerHook;
+using lumo::TaskProgressScope;
+
+TEST(TaskProgressHandler, TasksInTheOrderBegunWithRevisions)
+{
+    TaskProgressHandler handler;
+    EXPECT_EQ(handler.listRevision(), 1);
+    const auto a = handler.begin(korr::String("Calculate Limits: RPM"));
+    const auto b = handler.begin(korr::String("Plot Channel 'RPM'"));
+    EXPECT_EQ(a->id() + 1, b->id());
+    EXPECT_EQ(a->perMille(), -1);
+    EXPECT_EQ(handler.listRevision(), 3);
+    handler.setProgress(*b, 0.4567);
+    EXPECT_EQ(b->perMille(), 456);
+    handler.setProgress(*b, -0.5);
+    EXPECT_EQ(b->perMille(), -1);
+    EXPECT_EQ(handler.progressRevision(), 3);
+    handler.end(a);
+    ASSERT_EQ(handler.tasks().size(), 1u);
+    EXPECT_EQ(handler.tasks()[0], b);
+    EXPECT_EQ(handler.listRevision(), 4);
+    // The revisions skip 0.
+    EXPECT_EQ(TaskProgressHandler::nextRevision(-1), 1);
+    EXPECT_EQ(TaskProgressHandler::nextRevision(0x7fffffff), std::int32_t(0x80000000u));
+}
+
+TEST(TaskProgressScope, TheLastScopeOnANameEndsItsTask)
+{
+    TaskProgressHandler handler;
+    TaskProgressHandlerHook::Scope installed(&handler);
+    {
+        TaskProgressScope first(korr::String("Read Time Segments"));
+        {
+            TaskProgressScope second(korr::String("Read Time Segments"));
+            EXPECT_EQ(&second.task(), &first.task());
+            EXPECT_EQ(first.task().scopeCount(), 2);
+            second.setProgress(0.5);
+        }
+        ASSERT_EQ(handler.tasks().size(), 1u);
+        EXPECT_EQ(handler.tasks()[0]->perMille(), 500);
+    }
+    EXPECT_TRUE(handler.tasks().empty());
+    // Without a registry a scope keeps its own task.
+    TaskProgressHandlerHook::Scope none(nullptr);
+    TaskProgressScope alone(korr::String("Plot Markers"));
+    alone.setProgress(1.0);
+    EXPECT_EQ(alone.task().perMille(), 1000);
+}
+
+} // namespace taskprogressregistrytest

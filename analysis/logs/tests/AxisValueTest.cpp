@@ -165,3 +165,56 @@ TEST(RangeVariant, ContainsAndIntersectsWithinOneKind)
 }
 
 } // namespace axisvaluetest
+
+namespace axisvaluetest {
+
+TEST(AxisValue, ArithmeticKeepsTheFirstOperandsKind)
+{
+    EXPECT_EQ(AxisValue(TimeValue(5)) + AxisValue(TimeValue(-7)), AxisValue(TimeValue(-2)));
+    EXPECT_EQ(AxisValue(TimeValue(5)) - AxisValue(TimeValue(7)), AxisValue(TimeValue(-2)));
+    EXPECT_EQ(AxisValue(2.5) + AxisValue(1.0), AxisValue(3.5));
+    EXPECT_EQ(AxisValue(2.5) - AxisValue(1.0), AxisValue(1.5));
+    EXPECT_THROW(AxisValue(2.5) + AxisValue(TimeValue(1)), std::bad_variant_access);
+    // Times wrap rather than overflow.
+    EXPECT_EQ(AxisValue(std::numeric_limits<TimeValue>::max()) + AxisValue(TimeValue(1)),
+              AxisValue(std::numeric_limits<TimeValue>::min()));
+}
+
+TEST(AxisValue, TimesOrderBeforeEveryDistance)
+{
+    EXPECT_LT(AxisValue(TimeValue(1'000'000'000)), AxisValue(-1e300));
+    EXPECT_FALSE(AxisValue(-1e300) < AxisValue(TimeValue(0)));
+    EXPECT_LT(AxisValue(TimeValue(-1)), AxisValue(TimeValue(0)));
+}
+
+TEST(RangeVariant, IntersectGivesTheCommonPart)
+{
+    struct Case
+    {
+        RangeVariant a;
+        RangeVariant b;
+        RangeVariant expected;
+    };
+    const Case cases[] = {
+        {TRange<TimeValue>{0, 10}, TRange<TimeValue>{5, 20}, TRange<TimeValue>{5, 10}},
+        {TRange<TimeValue>{0, 10}, TRange<TimeValue>{20, 30}, TRange<TimeValue>{20, 20}},
+        {TRange<TimeValue>{20, 30}, TRange<TimeValue>{0, 10}, TRange<TimeValue>{20, 20}},
+        {TRange<double>{0, 10}, TRange<double>{2, 3}, TRange<double>{2, 3}},
+        {TRange<double>{0, 10}, TRange<double>{20, 30}, TRange<double>{20, 20}},
+        {TRange<TimeValue>{5, 50}, TRange<double>{0, 10}, TRange<TimeValue>{0, 0}},
+        {TRange<double>{0, 10}, TRange<TimeValue>{5, 50}, TRange<TimeValue>{0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.kind()) + "/" + std::to_string(c.b.kind()));
+        EXPECT_EQ(c.a.intersect(c.b), c.expected);
+    }
+}
+
+TEST(RangeVariant, LerpOnNegativeTimesTruncatesTowardZero)
+{
+    EXPECT_EQ(RangeVariant(TRange<TimeValue>{-3, 0}).lerp(0.5), AxisValue(TimeValue(-1)));
+    EXPECT_EQ(RangeVariant(TRange<TimeValue>{0, 3}).lerp(0.5), AxisValue(TimeValue(1)));
+    EXPECT_EQ(RangeVariant(TRange<TimeValue>{7, 7}).invLerp(AxisValue(TimeValue(100))), 0.0);
+}
+
+} // namespace axisvaluetest

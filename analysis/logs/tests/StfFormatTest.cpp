@@ -139,6 +139,14 @@ TEST(StfValues, textsReadToTheirFirstNul)
     EXPECT_FALSE(stf::readNarrow(item.item(), 2006).has_value());
     EXPECT_EQ(stf::readBytes(item.item(), 2005)->size(), 7u);
 
+    std::string identity = "old";
+    EXPECT_TRUE(stf::readStoreString(item.item(), identity));
+    EXPECT_EQ(identity, "abc");
+    // An item without the value: false, and the text emptied.
+    const StfItemBuilder bare = item.child(50);
+    EXPECT_FALSE(stf::readStoreString(bare.item(), identity));
+    EXPECT_TRUE(identity.empty());
+
     // Writing an empty text deletes the value.
     EXPECT_TRUE(stf::writeUtf16(item.item(), 1002, ""));
     EXPECT_FALSE(stf::hasValue(item.item(), 1002));

@@ -17,6 +17,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ScreenMetrics.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace txcore;
@@ -455,6 +458,7 @@ protected:
         w->geometry().vert.autohide = height;
         return w;
     }
+    void stripsPicture(const std::string& name);
     DockAutoHidePanel* flyout(int side, DockedWindow* w)
     {
         auto* f = new DockAutoHidePanel(area->areaWindow(), &host, side, w);
@@ -569,7 +573,27 @@ TEST_F(AutoHideFlyout, TheSashResizesTheStoredExtentExceptWhileSliding)
     f->Destroy();
 }
 
-TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
+// The flyout's area made in the dark theme, applied as the program applies
+// it.
+class DarkAutoHideFlyout : public AutoHideFlyout
+{
+protected:
+    void SetUp() override
+    {
+        theme.emplace(1);
+        AutoHideFlyout::SetUp();
+    }
+    void TearDown() override
+    {
+        AutoHideFlyout::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+// Strips on four sides and an open flyout, for a reviewer; every tab's
+// title reads on the strip.
+void AutoHideFlyout::stripsPicture(const std::string& name)
 {
     const DockAutoHidePanel::AutohideFramesScope frames(0);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -632,8 +656,7 @@ TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
         shot = korr::gui::wx::captureScreen(root->GetScreenRect());
         return ++turns > 20 && !left->dirty() && !bottom->dirty();
     });
-    shot.SaveFile(korr::testing::screenshotPath("dock-auto-hide-strips.png").string(),
-                  wxBITMAP_TYPE_PNG);
+    shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
     // Each strip drew its two tabs; the flyout lies beside the left strip.
     for (DockAutoHideStrip* s : strips)
         EXPECT_EQ(s->groups()[0].rects.size(), 2u);
@@ -641,7 +664,25 @@ TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
     EXPECT_EQ(f->GetSize().x, 165);
     EXPECT_FALSE(
         korr::testing::nearColour(korr::testing::pixelAt(shot, root, left, inLeftStrip), *wxWHITE));
+    for (DockAutoHideStrip* s : strips) {
+        const wxPoint origin = s->GetScreenPosition() - root->GetScreenPosition();
+        for (const wxRect& tab : s->groups()[0].rects) {
+            SCOPED_TRACE(tab.x);
+            const wxRect inShot(tab.GetPosition() + origin, tab.GetSize());
+            EXPECT_TRUE(korr::testing::readsOnItsGround(shot, inShot));
+        }
+    }
     f->Destroy();
+}
+
+TEST_F(AutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
+{
+    stripsPicture("dock-auto-hide-strips.png");
+}
+
+TEST_F(DarkAutoHideFlyout, ScreenshotOfStripsOnFourSidesAndAFlyout)
+{
+    stripsPicture("dock-auto-hide-strips-dark.png");
 }
 
 } // namespace

@@ -11,13 +11,19 @@
 #include "app/docking/model/DockingKinds.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
+#include "app/frame/MainFrameState.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
+#include "app/simulator/testsupport/SimHostFixture.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 #include "app/views/AppViewPanel.h"
+#include "app/views/IObjectView.h"
 #include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/threads/MessageDelegate.h"
@@ -25,18 +31,25 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/AuiToolbarArt.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <thread>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
@@ -194,6 +207,450 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     wxMenuItem* last = file->FindItemByPosition(file->GetMenuItemCount() - 1);
     EXPECT_EQ(last->GetId(), frame->actions()->find("actions/exit")->id());
     EXPECT_EQ(last->GetItemLabelText(), "Exit");
+}
+
+// Every menu item's separators: none first, none last but an anchor's, never
+// two in a row.
+void expectTidySeparators(wxMenu& menu, const std::string& path)
+{
+    bool previousSeparator = true;
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) {
+            EXPECT_FALSE(previousSeparator) << path << " has a leading or doubled separator";
+            previousSeparator = true;
+            continue;
+        }
+        previousSeparator = false;
+        if (wxMenu* sub = item->GetSubMenu())
+            expectTidySeparators(*sub, path + " > " + item->GetItemLabelText().ToStdString());
+    }
+}
+
+TEST_F(AppMainFrameTest, TheMenuBarHoldsItsElevenMenusInTheirOrder)
+{
+    unsetenv("TX_UPDATES_TESTING_URL");
+    make();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        labels.push_back(bar->GetMenuLabel(i).ToStdString());
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"&File", "&Edit", "EC&U", "&Telemetry", "&Logging", "&View",
+                                        "&Wizards", "&Tools", "La&yout", "&Configure", "&Help"}));
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (i != 6)
+            expectTidySeparators(*bar->GetMenu(i), labels[i]);
+    const auto lastId = [&](std::size_t menu) {
+        wxMenu* m = bar->GetMenu(menu);
+        return m->FindItemByPosition(m->GetMenuItemCount() - 1)->GetId();
+    };
+    txcore::AppActions& actions = *frame->actions();
+    // No editor of definition files is registered here.
+    EXPECT_FALSE(frame->hasVdfEditor());
+    EXPECT_EQ(lastId(1), actions.find("actions/find")->id());
+    EXPECT_FALSE(actions.find("actions/editVdf")->isEnabled());
+    EXPECT_EQ(lastId(10), actions.find("actions/updateUseBetaChannel")->id());
+    // The Maps menu: its four commands, then its anchor.
+    const txcore::MainMenus& menus = frame->menus();
+    ASSERT_NE(menus.maps, nullptr);
+    ASSERT_EQ(menus.maps->GetMenuItemCount(), 5u);
+    EXPECT_EQ(menus.maps->FindItemByPosition(4), menus.mapsAnchor);
+    EXPECT_EQ(menus.maps->FindItemByPosition(3)->GetId(),
+              actions.find("actions/addMapSiteTarget")->id());
+    EXPECT_EQ(menus.tables->FindItemByPosition(2), menus.tablesAnchor);
+
+    // The Wizards menu: the manager command and a separator; five changes
+    // rebuild it once.
+    ASSERT_EQ(menus.wizards->GetMenuItemCount(), 2u);
+    EXPECT_EQ(menus.wizards->FindItemByPosition(0)->GetId(),
+              actions.find("actions/wizardsManage")->id());
+    EXPECT_TRUE(menus.wizards->FindItemByPosition(1)->IsSeparator());
+    const int before = frame->wizardsMenuRebuilds();
+    for (int i = 0; i < 5; ++i)
+        frame->onWizardModelChanged();
+    EXPECT_EQ(frame->wizardsMenuRebuilds(), before);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(frame->wizardsMenuRebuilds(), before + 1);
+    EXPECT_EQ(menus.wizards->GetMenuItemCount(), 2u);
+}
+
+TEST_F(AppMainFrameTest, TheUpdateTestEndsTheHelpMenuOnlyWithItsVariableSet)
+{
+    setenv("TX_UPDATES_TESTING_URL", "http://127.0.0.1:1/updates", 1);
+    make();
+    unsetenv("TX_UPDATES_TESTING_URL");
+    wxMenu* help = frame->GetMenuBar()->GetMenu(10);
+    wxMenuItem* last = help->FindItemByPosition(help->GetMenuItemCount() - 1);
+    EXPECT_EQ(last->GetId(), frame->actions()->find("actions/developer/checkForUpdateTest")->id());
+    frame->Destroy();
+    korr::testing::runPendingCalls();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame && AppMainFrame::instance() == nullptr;
+    }));
+    setenv("TX_UPDATES_TESTING_URL", "", 1);
+    make();
+    unsetenv("TX_UPDATES_TESTING_URL");
+    help = frame->GetMenuBar()->GetMenu(10);
+    last = help->FindItemByPosition(help->GetMenuItemCount() - 1);
+    EXPECT_EQ(last->GetId(), frame->actions()->find("actions/updateUseBetaChannel")->id());
+}
+
+TEST_F(AppMainFrameTest, TheObjectMenusFollowTheDefinition)
+{
+    make();
+    const txcore::MainMenus& menus = frame->menus();
+    const auto definition = [](int tables) {
+        auto v = std::make_shared<vellora::Vdf>();
+        for (int i = 0; i < tables; ++i)
+            v->createTable()->setName(korr::String::Format(L"Table %c%d", L'A' + i % 26, i));
+        return v;
+    };
+    const auto afterAnchor = [&] {
+        const std::size_t count = menus.tables->GetMenuItemCount();
+        std::size_t anchor = 0;
+        while (menus.tables->FindItemByPosition(anchor) != menus.tablesAnchor)
+            ++anchor;
+        return count - anchor - 1;
+    };
+    auto forty = definition(40);
+    frame->ecu()->setDefinition(forty.get());
+    frame->rebuildVdfMenus();
+    EXPECT_GT(afterAnchor(), 0u);
+    auto three = definition(3);
+    frame->ecu()->setDefinition(three.get());
+    frame->rebuildVdfMenus();
+    EXPECT_EQ(afterAnchor(), 3u);
+    EXPECT_EQ(menus.tables->FindItemByPosition(2), menus.tablesAnchor);
+    // Each table offers a grid and a graph, enabled when their view class
+    // is registered.
+    wxMenu* first = menus.tables->FindItemByPosition(3)->GetSubMenu();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetMenuItemCount(), 2u);
+    EXPECT_EQ(first->FindItemByPosition(0)->GetItemLabelText(), "Grid");
+    EXPECT_EQ(first->FindItemByPosition(1)->GetItemLabelText(), "Graph");
+    EXPECT_EQ(first->FindItemByPosition(0)->IsEnabled(),
+              korr::ViewRegistry::instance().isRegistered(korr::String("TableGridPanel")));
+    frame->ecu()->setDefinition(nullptr);
+    frame->rebuildVdfMenus();
+    EXPECT_EQ(afterAnchor(), 0u);
+}
+
+// The Maps menu of a 200-map definition, checked as an item tree: behind
+// the anchor every shown map stands once, in a group of its prefix or on
+// its own, with its four view items; hidden maps stand nowhere.
+// A view of a table for the object menus' item: it records what it got.
+class TableGridView : public txcore::AppViewPanel, public txcore::IObjectView
+{
+public:
+    explicit TableGridView(wxWindow* parent) : AppViewPanel(parent, "tablegridview") {}
+    void serialize(korr::Archive& archive) override { AppView::serialize(archive); }
+    void collectObjects(txcore::ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    void setViewObject(txcore::IViewSession* s, vellora::MetaObject* o) override
+    {
+        session = s;
+        object = o;
+    }
+    vellora::MetaObject* viewObject() const override { return object; }
+
+    txcore::IViewSession* session = nullptr;
+    vellora::MetaObject* object = nullptr;
+};
+
+TEST_F(AppMainFrameTest, AnObjectItemOpensItsViewOnTheCurrentPage)
+{
+    korr::ViewRegistry::instance().registerView<TableGridView>(korr::String("TableGridPanel"));
+    make();
+    auto tables = std::make_shared<vellora::Vdf>();
+    vellora::Table* fuel = tables->createTable();
+    fuel->setName(korr::String("Fuel Trim"));
+    frame->ecu()->setDefinition(tables.get());
+    frame->rebuildVdfMenus();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    txcore::IWorkPage* page = panel->addWorkPage(korr::String("Tables"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(panel->currentWorkPage(), page);
+
+    const txcore::MainMenus& menus = frame->menus();
+    wxMenuItem* object = menus.tables->FindItemByPosition(3);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetItemLabelText(), "Fuel Trim");
+    wxMenu* items = object->GetSubMenu();
+    wxMenuItem* grid = items->FindItemByPosition(0);
+    wxMenuItem* graph = items->FindItemByPosition(1);
+    ASSERT_TRUE(grid->IsEnabled());
+    EXPECT_FALSE(graph->IsEnabled()) << "no table graph class is registered here";
+    EXPECT_TRUE(gw::runMenuItemHandler(*menus.tables, grid->GetId()));
+    std::vector<TableGridView*> views;
+    page->forEachView([&](wxWindow* window) {
+        if (auto* view = dynamic_cast<TableGridView*>(window))
+            views.push_back(view);
+    });
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0]->object, fuel);
+    EXPECT_EQ(views[0]->session, frame->session());
+
+    // A class that is not registered makes no view, only a message.
+    EXPECT_FALSE(frame->openObjectView(korr::String("TableGraphView"), fuel));
+    frame->ecu()->setDefinition(nullptr);
+    frame->rebuildVdfMenus();
+}
+
+TEST_F(AppMainFrameTest, TheMapsMenuOfTwoHundredMapsIsATreeOfEveryShownMap)
+{
+    make();
+    auto maps = std::make_shared<vellora::Vdf>();
+    const char* stems[] = {"Fuel", "Ign", "Boost", "Lambda", "Cam", "Idle", "Launch"};
+    std::multiset<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        vellora::Map* map = maps->createMap();
+        const std::string name =
+            std::string(stems[i % 7]) + (i % 2 ? " Trim " : " Base ") + std::to_string(i);
+        map->setName(korr::String::fromUtf8(name));
+        if (i % 50 == 7)
+            map->setFlags(std::uint16_t(map->flags() | vellora::EcuObject::kHidden));
+        else
+            expected.insert(name);
+    }
+    maps->createMap()->setName(korr::String("Solo"));
+    expected.insert("Solo");
+    frame->ecu()->setDefinition(maps.get());
+    frame->rebuildVdfMenus();
+
+    const txcore::MainMenus& menus = frame->menus();
+    std::multiset<std::string> found;
+    std::vector<std::string> groups;
+    const std::vector<std::string> viewItems{"Grid", "Graph", "Slice", "Site Target"};
+    // An object's submenu holds the view items; a group's, objects.
+    std::function<void(wxMenu&, const std::string&)> walk = [&](wxMenu& menu,
+                                                                const std::string& group) {
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            ASSERT_FALSE(item->IsSeparator()) << "inside " << group;
+            wxMenu* sub = item->GetSubMenu();
+            ASSERT_NE(sub, nullptr) << item->GetItemLabelText();
+            std::vector<std::string> labels;
+            for (wxMenuItem* child : sub->GetMenuItems())
+                labels.push_back(child->GetItemLabelText().ToStdString());
+            const std::string label = item->GetItemLabelText().ToStdString();
+            if (labels == viewItems) {
+                found.insert(label);
+                if (!group.empty())
+                    EXPECT_EQ(txcore::objectGroupPrefix(korr::String::fromUtf8(label)),
+                              korr::String::fromUtf8(group));
+            } else {
+                ASSERT_TRUE(group.empty()) << "a group inside " << group;
+                groups.push_back(label);
+                walk(*sub, label);
+            }
+        }
+    };
+    std::size_t anchor = 0;
+    while (menus.maps->FindItemByPosition(anchor) != menus.mapsAnchor)
+        ++anchor;
+    // The part behind the anchor, walked in place.
+    for (std::size_t i = anchor + 1; i < menus.maps->GetMenuItemCount(); ++i) {
+        wxMenuItem* item = menus.maps->FindItemByPosition(i);
+        ASSERT_NE(item->GetSubMenu(), nullptr);
+        std::vector<std::string> labels;
+        for (wxMenuItem* child : item->GetSubMenu()->GetMenuItems())
+            labels.push_back(child->GetItemLabelText().ToStdString());
+        const std::string label = item->GetItemLabelText().ToStdString();
+        if (labels == viewItems) {
+            found.insert(label);
+        } else {
+            groups.push_back(label);
+            walk(*item->GetSubMenu(), label);
+        }
+    }
+    EXPECT_EQ(found, expected);
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (std::vector<std::string>{"Boost", "Cam", "Fuel", "Idle", "Ign", "Lambda",
+                                                "Launch"}));
+    frame->ecu()->setDefinition(nullptr);
+}
+
+TEST_F(AppMainFrameTest, CommandStatesFollowTheCalibrationAndAnIdlePassSetsNothing)
+{
+    make();
+    txcore::AppActions& actions = *frame->actions();
+    gw::Action* close = actions.find("actions/closeCalibration");
+    gw::Action* save = actions.find("actions/saveCalibration");
+    frame->refreshCommandStates();
+    EXPECT_FALSE(close->isEnabled());
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    frame->refreshCommandStates();
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(actions.find("actions/ecuInfo")->isEnabled());
+    // Commands without handler stay disabled in the group.
+    EXPECT_FALSE(actions.find("actions/openAspect")->isEnabled());
+    EXPECT_FALSE(actions.find("actions/disconnect")->isEnabled());
+
+    // Nothing changed: no condition is worked out again and no bit is set.
+    gw::ActionHandler::updateAll();
+    const int recomputes = txcore::MainFrameState::instance().definitionRecomputes();
+    frame->refreshCommandStates();
+    frame->refreshCommandStates();
+    EXPECT_EQ(txcore::MainFrameState::instance().definitionRecomputes(), recomputes);
+    EXPECT_FALSE(gw::ActionHandler::instance().updatePending());
+
+    // Closing the calibration disables its group.
+    frame->mediator()->setModified(false);
+    ASSERT_TRUE(frame->closeCalibration(false));
+    frame->refreshCommandStates();
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    // Never touched by the refresh.
+    EXPECT_FALSE(actions.find("actions/addPinoutView")->isEnabled());
+}
+
+// A step of the history whose undo and redo throw.
+class FailingStep : public korr::Command
+{
+public:
+    void redo() override { throw korr::Exception(korr::String("redo failed")); }
+    void undo() override { throw korr::Exception(korr::String("undo failed")); }
+    korr::String description() const override { return korr::String("failing"); }
+};
+
+TEST_F(AppMainFrameTest, UndoAndRedoEndTheFreezeAlsoWhenTheStepThrows)
+{
+    make();
+    history.add(std::make_unique<FailingStep>());
+    frame->refreshCommandStates();
+    EXPECT_TRUE(frame->actions()->find("actions/undo")->isEnabled());
+    EXPECT_THROW(frame->onUndo(), korr::Exception);
+    EXPECT_FALSE(frame->IsFrozen());
+    // From the command the failure is reported, not passed on.
+    history.clear();
+    history.add(std::make_unique<FailingStep>());
+    gw::SilentModeScope silent;
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/undo")->trigger(args);
+    EXPECT_FALSE(frame->IsFrozen());
+    EXPECT_NE(korr::lastMessage().Find(L"failed"), wxNOT_FOUND);
+}
+
+TEST_F(AppMainFrameTest, TheClockResetWritesThePresentClockObjectsOnly)
+{
+    auto host = simtest::makeHostDefinition();
+    vellora::Parameter* years =
+        simtest::addParameter(*host, "RTC Years", simtest::kCalStart + 1, 1);
+    vellora::Parameter* seconds =
+        simtest::addParameter(*host, "RTC Seconds", simtest::kCalStart + 2, 1);
+    vellora::Parameter* thousandths =
+        simtest::addParameter(*host, "RTC Thousandths", simtest::kCalStart + 3, 1);
+    vellora::Parameter* other = simtest::addParameter(*host, "RTC Day", simtest::kCalStart + 4, 1);
+    vdf = host;
+    make();
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    vellora::ICalibration* image = frame->ecu()->calibration();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(thousandths->writeRaw(vellora::Var::ofDouble(7), {}, 0, frame->ecu()));
+    ASSERT_TRUE(other->writeRaw(vellora::Var::ofDouble(5), {}, 0, frame->ecu()));
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    frame->onResetRTC();
+    EXPECT_EQ(years->readRaw({}, image).toDouble(), double((local.tm_year + 1900 - 2000) & 0xff));
+    EXPECT_LE(seconds->readRaw({}, image).toDouble(), 59.0);
+    EXPECT_EQ(thousandths->readRaw({}, image).toDouble(), 0.0);
+    // Names compare exactly: "RTC Day" is not "RTC Days".
+    EXPECT_EQ(other->readRaw({}, image).toDouble(), 5.0);
+    std::uint8_t state = 0;
+    (void)years->readRaw({}, image, &state);
+    EXPECT_EQ(state & 0x7f, 2);
+}
+
+TEST_F(AppMainFrameTest, TheResetOfStatesAsksUnlessSilent)
+{
+    auto host = simtest::makeHostDefinition();
+    vellora::Parameter* p = simtest::addParameter(*host, "trim", simtest::kCalStart + 1, 1);
+    vdf = host;
+    make();
+    frame->ecu()->setDefinition(vdf.get());
+    editCalibration();
+    vellora::ICalibration* image = frame->ecu()->calibration();
+    ASSERT_TRUE(p->writeRaw(vellora::Var::ofDouble(3), {}, 2, frame->ecu()));
+    const auto stateOf = [&] {
+        std::uint8_t state = 0;
+        (void)p->readRaw({}, image, &state);
+        return state & 0x7f;
+    };
+    ASSERT_EQ(stateOf(), 2);
+    // No: nothing changes.
+    answer = wxID_NO;
+    prompts.clear();
+    frame->onResetCalStates();
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(stateOf(), 2);
+    // Silent: reset without a question.
+    prompts.clear();
+    {
+        gw::SilentModeScope silent;
+        frame->onResetCalStates();
+    }
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(stateOf(), 0);
+}
+
+TEST_F(AppMainFrameTest, TheCalibrationDropDownsListTheRecentFiles)
+{
+    make();
+    int firsts = 0;
+    std::vector<std::string> opened;
+    std::vector<korr::String> recent;
+    const auto build = [&] {
+        return frame->calibrationDropDownMenu(
+            korr::String("Open Calibration..."), [&] { ++firsts; },
+            [&](const korr::String& path) { opened.push_back(path.toUtf8()); }, recent);
+    };
+    auto empty = build();
+    ASSERT_EQ(empty->GetMenuItemCount(), 2u);
+    EXPECT_EQ(empty->FindItemByPosition(0)->GetItemLabelText(), "Open Calibration...");
+    EXPECT_TRUE(empty->FindItemByPosition(1)->IsSeparator());
+
+    const std::string older = (dir / "older.cal").string();
+    const std::string base = (dir / "cals" / "base.cal").string();
+    recent = {korr::String::fromUtf8(base), korr::String::fromUtf8(older)};
+    auto menu = build();
+    ASSERT_EQ(menu->GetMenuItemCount(), 4u);
+    wxMenuItem* first = menu->FindItemByPosition(2);
+    EXPECT_EQ(first->GetItemLabel(), "&1: base.cal");
+    EXPECT_EQ(first->GetHelp(), base);
+    EXPECT_EQ(menu->FindItemByPosition(3)->GetItemLabel(), "&2: older.cal");
+    EXPECT_TRUE(gw::runMenuItemHandler(*menu, first->GetId()));
+    EXPECT_TRUE(gw::runMenuItemHandler(*menu, menu->FindItemByPosition(0)->GetId()));
+    EXPECT_EQ(opened, std::vector<std::string>{base});
+    EXPECT_EQ(firsts, 1);
+    // Without the tool's event the drop-down command does nothing.
+    gw::ActionEventArgs args;
+    frame->onOpenCalibrationDropDown(false, args);
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(AppMainFrameTest, TheAutoStoreCheckIsSetWithoutCallingTheMediator)
+{
+    make();
+    gw::Action* autoStore = frame->actions()->find("actions/autoStore");
+    const bool before = frame->mediator()->autoStoreState();
+    frame->syncAutoStoreCheck(true);
+    EXPECT_TRUE(autoStore->isChecked());
+    EXPECT_EQ(frame->mediator()->autoStoreState(), before);
+    EXPECT_TRUE(prompts.empty());
+    frame->syncAutoStoreCheck(false);
+    EXPECT_FALSE(autoStore->isChecked());
+}
+
+TEST(AppMainFrameWriteTest, TheIterationAnswerFallsBackTo32AndAnEmptyOneRunsNone)
+{
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("abc")), 32);
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("5")), 5);
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("")), std::nullopt);
 }
 
 TEST_F(AppMainFrameTest, ASecondMainFrameWhileOneLivesIsRefused)

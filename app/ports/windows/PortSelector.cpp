@@ -2,6 +2,7 @@
 
 #include "app/ports/PortSettings.h"
 #include "app/ports/windows/PortSelectionDialog.h"
+#include "app/ports/windows/PortSettingsBasic.h"
 #include "app/ports/windows/PortSettingsPanel.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
@@ -34,8 +35,7 @@ void PortSelectionLabel::update()
     }
     // The name is a device's text: shown as it is, never as mnemonics.
     SetLabel(wxControl::EscapeMnemonics(text));
-    SetForegroundColour(
-        korr::gui::wx::mixColours(colour, korr::gui::wx::systemColour(18), 0.5));
+    SetForegroundColour(portStatusColour(colour));
 }
 
 PortSelector::PortSelector(wxWindow* parent, korr::Settings* store,

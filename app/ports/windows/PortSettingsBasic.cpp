@@ -3,9 +3,11 @@
 #include "app/installation/InstalledEcuModels.h"
 #include "app/ports/windows/PortSettingsCan.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/ColourContrast.h"
 #include "core/runtime/threads/MainThreadQueue.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/grids/GridCellPainter.h"
@@ -66,18 +68,23 @@ const wchar_t* baudKey(int type)
     }
 }
 
-// The status colours: mixed half and half with system colour 18.
-wxColour statusColour(const wxColour& pure)
-{
-    return korr::gui::wx::mixColours(pure, korr::gui::wx::systemColour(18), 0.5);
-}
-
 korr::gui::wx::Label* optionLabel(wxWindow* parent, const wchar_t* text)
 {
     return new korr::gui::wx::Label(parent, korr::translate(text));
 }
 
 } // namespace
+
+wxColour portStatusColour(const wxColour& pure)
+{
+    using namespace korr::gui::wx;
+    const wxColour mixed = mixColours(pure, systemColour(18), 0.5);
+    // Contrast is symmetric: the colour the face reads on is the one that
+    // reads on the face.
+    return toColour(korr::ui::groundUnderText(korr::RgbaColour::fromWxColour(mixed),
+                                              korr::RgbaColour::fromWxColour(systemColour(15)),
+                                              4.5));
+}
 
 PortSettingsBasic::PortSettingsBasic(wxWindow* parent, korr::ISettings& store,
                                      const PortPanelOptions& options)
@@ -359,7 +366,7 @@ void PortSettingsBasic::updateStatus()
     }
     // Port names are device texts: shown as they are, never as mnemonics.
     status_->SetLabel(wxControl::EscapeMnemonics(text));
-    status_->SetForegroundColour(statusColour(colour));
+    status_->SetForegroundColour(portStatusColour(colour));
 }
 
 } // namespace txcore

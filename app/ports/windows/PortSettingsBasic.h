@@ -8,8 +8,7 @@
 // rate of COM, ZSB and FTDI ports; bit rate and the two identifiers of CAN
 // adapters) and "Use XCP >>" for ports that XCP can also reach. The status
 // line names the selected port in green, a stored port not attached now in
-// blue, no port in red (each mixed half and half with system colour 18).
-// Main thread only.
+// blue, no port in red (portStatusColour). Main thread only.
 #include "app/ports/windows/PortListModels.h"
 #include "app/ports/windows/PortPanelHooks.h"
 #include "app/ports/windows/PortSettingsPanelBase.h"
@@ -18,6 +17,7 @@
 
 #include <memory>
 #include <vector>
+#include <wx/colour.h>
 
 class wxButton;
 
@@ -34,6 +34,11 @@ class PageContainer;
 } // namespace korr::gui::wx
 
 namespace txcore {
+
+// A status line's colour: `pure` mixed half and half with system colour 18,
+// then moved away from the button face (system colour 15) until it reads on
+// it at 4.5 : 1 (the green mix stood 3.3 : 1 on GTK's light face).
+wxColour portStatusColour(const wxColour& pure);
 
 class PortSettingsBasic : public PortSettingsPanelBase
 {

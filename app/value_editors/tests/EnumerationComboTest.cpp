@@ -10,6 +10,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
@@ -204,35 +205,49 @@ TEST(EnumerationComboScreenshot, BothBasesWithTheListOpen)
             korr::testing::kEventWait, korr::testing::Round::Yield);
         return image;
     };
-    DefinitionFixture f;
-    f.frame.frame->SetSize(360, 300);
-    auto* combo = new EnumerationCombo(f.panel, EnumerationBinding{f.option, nullptr});
-    combo->SetSize(10, 10, 200, -1);
-    combo->ShowPopup();
-    ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); }));
-    const wxRect listShown =
-        combo->GetScreenRect().Union(combo->popup()->GetScreenRect().Inflate(2));
-    wxImage image = steadyShot(listShown);
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("enumeration-combo.png").string(),
-                   wxBITMAP_TYPE_PNG);
-    combo->HidePopup();
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the combos are made in it.
+        korr::testing::ThemeScope theme(mode);
+        DefinitionFixture f;
+        f.frame.frame->SetSize(360, 300);
+        auto* combo = new EnumerationCombo(f.panel, EnumerationBinding{f.option, nullptr});
+        combo->SetSize(10, 10, 200, -1);
+        combo->ShowPopup();
+        ASSERT_TRUE(korr::testing::settleUntil([&] { return combo->IsPopupShown(); }));
+        const wxRect listShown =
+            combo->GetScreenRect().Union(combo->popup()->GetScreenRect().Inflate(2));
+        wxImage image = steadyShot(listShown);
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath("enumeration-combo-" + look + ".png").string(),
+                       wxBITMAP_TYPE_PNG);
+        // The chosen value and the list's entries read on their grounds.
+        const wxRect list(combo->popup()->GetScreenPosition() - listShown.GetPosition(),
+                          combo->popup()->GetSize());
+        EXPECT_TRUE(korr::testing::readsOnItsGround(image, list));
+        EXPECT_TRUE(korr::testing::readsOnItsGround(
+            image, wxRect(combo->GetScreenPosition() - listShown.GetPosition(), combo->GetSize())));
+        combo->HidePopup();
 
-    auto* native = new EnumerationComboNative(f.panel, EnumerationBinding{f.option, nullptr});
-    native->SetSize(10, 60, 200, -1);
-    korr::testing::settle(5, korr::testing::Round::Yield);
-    wxRect nativeShown = native->GetScreenRect();
-    nativeShown.Inflate(20, 0);
-    nativeShown.y -= 8;
-    nativeShown.height += 150;
-    const wxImage closed = steadyShot(nativeShown);
-    native->Popup();
-    image = steadyShot(nativeShown, closed);
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("enumeration-combo-native.png").string(),
-                   wxBITMAP_TYPE_PNG);
-    native->Dismiss();
-    korr::testing::settle(5, korr::testing::Round::Yield);
+        auto* native = new EnumerationComboNative(f.panel, EnumerationBinding{f.option, nullptr});
+        native->SetSize(10, 60, 200, -1);
+        korr::testing::settle(5, korr::testing::Round::Yield);
+        wxRect nativeShown = native->GetScreenRect();
+        nativeShown.Inflate(20, 0);
+        nativeShown.y -= 8;
+        nativeShown.height += 150;
+        const wxImage closed = steadyShot(nativeShown);
+        native->Popup();
+        image = steadyShot(nativeShown, closed);
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(
+            korr::testing::screenshotPath("enumeration-combo-native-" + look + ".png").string(),
+            wxBITMAP_TYPE_PNG);
+        EXPECT_TRUE(korr::testing::readsOnItsGround(image, wxRect(image.GetSize())));
+        native->Dismiss();
+        korr::testing::settle(5, korr::testing::Round::Yield);
+    }
 }
 
 } // namespace enumeration_combo_test

@@ -19,12 +19,16 @@
 #include "core/runtime/settings/testsupport/MemorySettings.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/GridViewport.h"
+#include "gui/grids/ModelGrid.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/CustomDialog.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabSidebar.h"
@@ -184,6 +188,7 @@ protected:
         korr::ViewRegistry::instance().registerView<GroupPanel>(String("GroupPanel"));
         frame->Show();
     }
+    void screenshot(const std::string& name);
     void TearDown() override
     {
         settingsAccessor.reset();
@@ -828,13 +833,31 @@ TEST_F(TabsViewTest, ClosingTheCurrentTab)
     EXPECT_EQ(view->count(), 0);
 }
 
-TEST_F(TabsViewTest, Screenshot)
+// The view made in the dark theme, applied as the program applies it.
+class DarkTabsViewTest : public TabsViewTest
+{
+protected:
+    void SetUp() override
+    {
+        theme.emplace(1);
+        TabsViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TabsViewTest::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+// For a reviewer: three pages, the sidebar pinned; its captions read.
+void TabsViewTest::screenshot(const std::string& name)
 {
     auto* view = new TabsView(panel, frame->services);
     panel->SetSizer(view);
     const char* tabNames[] = {"Fuel", "Ignition", "Boost"};
-    for (const char* name : tabNames) {
-        FakeWorkPage* page = addPage(*view, name);
+    for (const char* tab : tabNames) {
+        FakeWorkPage* page = addPage(*view, tab);
         page->SetBackgroundColour(wxColour(250, 250, 240));
         gw::ClientTabInfo info = view->model()->itemOf(gw::TabPage::ofWindow(page))->info;
         info.icon = gw::loadIcon("gauge-image.png");
@@ -848,8 +871,28 @@ TEST_F(TabsViewTest, Screenshot)
     wxImage shot;
     korr::testing::settle(10);
     shot = gw::captureScreen(panel->GetScreenRect());
-    EXPECT_TRUE(shot.IsOk());
-    shot.SaveFile(korr::testing::screenshotPath("tabs-view.png").string(), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    gw::ModelGrid* grid = view->sidebar()->grid();
+    wxWindow* cells = grid->viewport();
+    const wxPoint origin = cells->GetScreenPosition() - panel->GetScreenPosition();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        wxRect rect = grid->visibleRowRect(row);
+        ASSERT_FALSE(rect.IsEmpty());
+        rect.Offset(origin);
+        EXPECT_TRUE(korr::testing::readsOnItsGround(shot, rect.Deflate(1)));
+    }
+}
+
+TEST_F(TabsViewTest, Screenshot)
+{
+    screenshot("tabs-view-light.png");
+}
+
+TEST_F(DarkTabsViewTest, Screenshot)
+{
+    screenshot("tabs-view-dark.png");
 }
 
 } // namespace

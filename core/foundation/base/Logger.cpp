@@ -163,6 +163,11 @@ void Logger::writeInfo(std::string_view text)
     writeParts(Level::Info, text);
 }
 
+void Logger::writeInfo(const String& name, const String& message)
+{
+    writeParts(Level::Info, name, message);
+}
+
 void Logger::writeException(const String& message)
 {
     writeParts(Level::Error, "korr::Exception: ", message);

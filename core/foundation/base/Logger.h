@@ -11,8 +11,8 @@
 // the log is set up (and after it is closed) globalLogger() is null and
 // writers skip logging. Texts are written in the ANSI code page,
 // which is UTF-8 here.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <charconv>
 #include <cstdint>
@@ -94,6 +94,9 @@ public:
 
     void write(Level level, std::string_view text);
     void writeInfo(std::string_view text);
+    // An Info line of a name and its message ("<Info> :" name message), both
+    // in the ANSI code page; flushed only at flush level 3 or more.
+    void writeInfo(const String& name, const String& message);
     void writeException(const String& message);
     void flush();
     // Flushes only when no other line is being written; false when the mutex

@@ -1,5 +1,7 @@
 #include "core/foundation/base/StringAlgorithms.h"
 
+#include <cwctype>
+
 namespace korr {
 
 int replaceAll(String& text, const String& from, const String& to)
@@ -37,6 +39,43 @@ void collapseSpaces(String& text)
         previous = w;
     }
     text = String(std::move(out));
+}
+
+} // namespace korr
+
+namespace korr {
+namespace {
+
+bool isTrimBlank(char32_t c)
+{
+    return c == 0x200B || (c != 0 && std::iswspace(static_cast<wint_t>(c)));
+}
+
+template <class View>
+View trimmedView(View text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && isTrimBlank(static_cast<char32_t>(text[begin])))
+        ++begin;
+    View rest = text.substr(begin);
+    if (const std::size_t nul = rest.find(typename View::value_type(0)); nul != View::npos)
+        rest = rest.substr(0, nul);
+    std::size_t end = rest.size();
+    while (end > 0 && isTrimBlank(static_cast<char32_t>(rest[end - 1])))
+        --end;
+    return rest.substr(0, end);
+}
+
+} // namespace
+
+std::wstring_view trimmed(std::wstring_view text)
+{
+    return trimmedView(text);
+}
+
+std::u16string_view trimmed(std::u16string_view text)
+{
+    return trimmedView(text);
 }
 
 } // namespace korr

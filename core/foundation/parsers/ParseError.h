@@ -78,6 +78,9 @@ struct ParseError
     std::string message; // UTF-8
 };
 
+// The message record of the lexers' and loaders' message lists.
+using Message = ParseError;
+
 // "file (line,column): message", or the message alone when the location has
 // no line or column.
 std::string locationText(const Location& location, const std::string& message);

@@ -46,4 +46,15 @@ RgbaColour mixWithContrast(const RgbaColour& from, const RgbaColour& towards, do
     }
 }
 
+RgbaColour groundUnderText(const RgbaColour& fill, const RgbaColour& text, double least)
+{
+    const RgbaColour away = relativeLuminance(text) > relativeLuminance(fill)
+                                ? RgbaColour{0, 0, 0, fill.alpha}
+                                : RgbaColour{255, 255, 255, fill.alpha};
+    RgbaColour ground = fill;
+    for (int step = 1; step <= 20 && contrastRatio(ground, text) < least; ++step)
+        ground = RgbaColour::mix(fill, away, 0.05 * step);
+    return ground;
+}
+
 } // namespace korr::ui

@@ -17,4 +17,10 @@ double contrastRatio(const RgbaColour& a, const RgbaColour& b);
 RgbaColour mixWithContrast(const RgbaColour& from, const RgbaColour& towards, double weight,
                            double least);
 
+// A ground that `text` reads on at `least` : 1: `fill` moved away from the
+// text (toward black under a text lighter than it, toward white under a
+// darker one) by the least whole step of 0.05 that reaches the ratio;
+// `fill` itself when it already does, black or white when no step does.
+RgbaColour groundUnderText(const RgbaColour& fill, const RgbaColour& text, double least);
+
 } // namespace korr::ui

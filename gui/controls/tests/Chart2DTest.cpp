@@ -9,7 +9,9 @@
 
 #include "core/foundation/base/Exception.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -810,8 +812,9 @@ TEST(Chart2DScreenshot, OppositeAxisTurnedTitleAndSteps)
     {
         SCOPED_TRACE(dark ? "dark" : "light");
         ProgramGraphicsScope graphics;
-        setThemeMode(dark ? 1 : 0);
-        const ChartColours table(dark);
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        const ChartColours table;
+        ASSERT_EQ(isDarkTheme(), dark);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "chart", wxPoint(40, 40), wxSize(560, 360));
         auto* view = new Chart2DView(frame);
         frame->SetClientSize(560, 360);
@@ -858,6 +861,17 @@ TEST(Chart2DScreenshot, OppositeAxisTurnedTitleAndSteps)
                   wxOf(table.chartBackground));
         ASSERT_EQ(view->chart().topAxes().size(), 1u);
         ASSERT_EQ(view->chart().leftAxes().size(), 1u);
+        // Both titles read against the chart's background (the left one is
+        // turned; the top one lies over the plot's upper edge).
+        for (const ChartAxisLayout* title :
+             {view->chart().topAxes()[0].get(), view->chart().leftAxes()[0].get()}) {
+            ASSERT_FALSE(title->title.IsEmpty());
+            const wxColour ground = wxOf(table.chartBackground);
+            const wxColour ink = korr::testing::strongestAgainst(image, title->title, ground);
+            EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
+                << title->axis->title.toStdString() << " ink "
+                << ink.GetAsString(wxC2S_HTML_SYNTAX);
+        }
         image.SaveFile(
             korr::testing::screenshotPath(dark ? "chart-dark.png" : "chart-light.png").string(),
             wxBITMAP_TYPE_PNG);

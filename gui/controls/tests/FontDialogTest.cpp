@@ -6,6 +6,7 @@
 #include "gui/controls/FontSelector.h"
 
 #include "core/models/model/ModelSelection.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridCellRenderInfo.h"
 #include "gui/grids/ModelGrid.h"
@@ -16,6 +17,7 @@
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -432,29 +434,42 @@ TEST_F(FontDialogTest, ButtonWhoseSelectorGoesWhileTheDialogIsShown)
     korr::testing::settle(5);
 }
 
-// For a reviewer: the dialog with a face and a bold style chosen.
-TEST_F(FontDialogTest, Screenshot)
+// For a reviewer: the dialog with a face and a bold style chosen, and the
+// selector, in both themes as the program applies them; every label reads.
+TEST_F(FontDialogTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    auto* dialog = new FontDialog(frame, String("Font"), chosen(someFace(), 90, 700), defaultFont);
-    dialog->Show();
-    korr::testing::settle(5);
-    wxBitmap shot;
-    renderWindowToBitmap(dialog, shot, 24);
-    const wxImage image = shot.ConvertToImage();
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("font-dialog.png").string(), wxBITMAP_TYPE_PNG);
-    dialog->Destroy();
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        korr::testing::ThemeScope theme(mode);
+        auto* dialog =
+            new FontDialog(frame, String("Font"), chosen(someFace(), 90, 700), defaultFont);
+        dialog->Show();
+        korr::testing::settle(5);
+        wxBitmap shot;
+        renderWindowToBitmap(dialog, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath("font-dialog-" + look + ".png").string(),
+                       wxBITMAP_TYPE_PNG);
+        korr::testing::expectLabelsRead(image, dialog);
+        dialog->Destroy();
 
-    auto* selector =
-        new FontSelector(frame, String("Font"), chosen(someFace(), 93, 700), defaultFont);
-    frame->SetClientSize(320, 36);
-    frame->Show();
-    korr::testing::settle(5);
-    wxBitmap line;
-    renderWindowToBitmap(selector, line, 24);
-    line.ConvertToImage().SaveFile(korr::testing::screenshotPath("font-selector.png").string(),
-                                   wxBITMAP_TYPE_PNG);
+        auto* selector =
+            new FontSelector(frame, String("Font"), chosen(someFace(), 93, 700), defaultFont);
+        frame->SetClientSize(320, 36);
+        frame->Show();
+        korr::testing::settle(5);
+        wxBitmap line;
+        renderWindowToBitmap(selector, line, 24);
+        const wxImage lineImage = line.ConvertToImage();
+        lineImage.SaveFile(korr::testing::screenshotPath("font-selector-" + look + ".png").string(),
+                           wxBITMAP_TYPE_PNG);
+        EXPECT_TRUE(korr::testing::readsOnItsGround(lineImage, wxRect(lineImage.GetSize())));
+        selector->Destroy();
+        korr::testing::settle(2);
+    }
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 #include "gui/controls/GradientEditorDialog.h"
 #include "gui/controls/GradientEditorPanel.h"
 #include "gui/controls/GradientModels.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinKnobEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include <cmath>
+#include <string>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -315,25 +318,32 @@ TEST(GradientEditorRunner, InstallsOnlyWhereNoneIs)
     EXPECT_EQ(Hook::get().target<int (*)(wxWindow*, Gradient&)>(), nullptr);
 }
 
-TEST(GradientEditorScreenshot, Dialog)
+TEST(GradientEditorScreenshot, DialogInBothThemes)
 {
     wxInitAllImageHandlers();
-    auto* dialog = new GradientEditorDialog(nullptr, String("Gradient Editor"));
-    Gradient g = editorStops();
-    g.node(1).setBias(0.3);
-    dialog->setGradient(g);
-    dialog->panel()->selectNode(1);
-    dialog->SetSize(wxSize(420, 320));
-    dialog->Show();
-    korr::testing::settle(3);
-    wxBitmap shot;
-    renderWindowToBitmap(dialog, shot, 24);
-    const wxImage image = shot.ConvertToImage();
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("gradient-editor.png").string(),
-                   wxBITMAP_TYPE_PNG);
-    dialog->Destroy();
-    korr::testing::settle(3);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the dialog is made in it.
+        korr::testing::ThemeScope theme(mode);
+        auto* dialog = new GradientEditorDialog(nullptr, String("Gradient Editor"));
+        Gradient g = editorStops();
+        g.node(1).setBias(0.3);
+        dialog->setGradient(g);
+        dialog->panel()->selectNode(1);
+        dialog->SetSize(wxSize(420, 320));
+        dialog->Show();
+        korr::testing::settle(3);
+        wxBitmap shot;
+        renderWindowToBitmap(dialog, shot, 24);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath("gradient-editor-" + look + ".png").string(),
+                       wxBITMAP_TYPE_PNG);
+        korr::testing::expectLabelsRead(image, dialog);
+        dialog->Destroy();
+        korr::testing::settle(3);
+    }
 }
 
 } // namespace

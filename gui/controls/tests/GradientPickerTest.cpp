@@ -11,9 +11,11 @@
 #include "gui/controls/SmartGradientProperty.h"
 #include "gui/graphics/GradientGroups.h"
 #include "gui/graphics/PresetGradients.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
@@ -26,6 +28,7 @@
 #include <wx/weakref.h>
 
 #include <optional>
+#include <string>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -76,6 +79,7 @@ protected:
         GradientPicker::lastDialogSize() = savedSize;
         RecentGradients::list().clear();
     }
+    void screenshot(const std::string& name);
     void key(int code, bool alt = false)
     {
         wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
@@ -261,7 +265,25 @@ TEST_F(GradientPickerTest, CompletionRowSetsItsGradient)
     EXPECT_EQ(picker->gradient().qualifiedName(), String("Predefined/HueShift"));
 }
 
-TEST_F(GradientPickerTest, Screenshot)
+// The picker made in the dark theme, applied as the program applies it.
+class DarkGradientPickerTest : public GradientPickerTest
+{
+protected:
+    void SetUp() override
+    {
+        theme.emplace(1);
+        GradientPickerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GradientPickerTest::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+// For a reviewer; the gradient's name reads in its field.
+void GradientPickerTest::screenshot(const std::string& name)
 {
     wxInitAllImageHandlers();
     picker->setGradient(preset("HueShift"));
@@ -277,8 +299,21 @@ TEST_F(GradientPickerTest, Screenshot)
     renderWindowToBitmap(picker, shot, 24);
     const wxImage image = shot.ConvertToImage();
     ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("gradient-picker.png").string(),
-                   wxBITMAP_TYPE_PNG);
+    image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    TextEdit* field = picker->edit();
+    const wxPoint origin = field->GetScreenPosition() - picker->GetScreenPosition();
+    EXPECT_TRUE(
+        korr::testing::readsOnItsGround(image, wxRect(origin, field->GetSize()).Deflate(3)));
+}
+
+TEST_F(GradientPickerTest, Screenshot)
+{
+    screenshot("gradient-picker-light.png");
+}
+
+TEST_F(DarkGradientPickerTest, Screenshot)
+{
+    screenshot("gradient-picker-dark.png");
 }
 
 // --- The gradient property's editor ----------------------------------------

@@ -7,6 +7,7 @@
 #include "core/models/model/StandardItemModel.h"
 #include "core/models/model/testsupport/ModelTestSupport.h"
 #include "gui/controls/AutoCompleteHandler.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/AbstractModelGrid.h"
 #include "gui/grids/TreeGridAuto.h"
@@ -16,10 +17,12 @@
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/TransientWindow.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/KeyEvents.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/app.h>
@@ -76,6 +79,7 @@ protected:
         frame->Destroy();
         korr::testing::settle(3);
     }
+    void screenshotWithThePopupOpen(const std::string& name);
     ModelIndex item(int row) { return model->index(row, 0, ModelIndex::root()); }
     int currentRow() const
     {
@@ -421,7 +425,24 @@ TEST_F(GridPickerTest, ADisplayWindowReplacesTheOneBefore)
     EXPECT_FALSE(watch);
 }
 
-TEST_F(GridPickerTest, ScreenshotWithThePopupOpen)
+// The picker made in the dark theme, applied as the program applies it.
+class DarkGridPickerTest : public GridPickerTest
+{
+protected:
+    void SetUp() override
+    {
+        theme.emplace(1);
+        GridPickerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GridPickerTest::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+void GridPickerTest::screenshotWithThePopupOpen(const std::string& name)
 {
     wxInitAllImageHandlers();
     picker->select(item(3));
@@ -436,7 +457,7 @@ TEST_F(GridPickerTest, ScreenshotWithThePopupOpen)
         image = captureScreen(shown);
         return image.IsOk();
     }));
-    image.SaveFile(korr::testing::screenshotPath("grid-picker.png").string(), wxBITMAP_TYPE_PNG);
+    image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
     // The chosen row stands out from its neighbours, left of their texts.
     AbstractModelGrid* grid = picker->grid();
     const auto pixelOfRow = [&](int row) {
@@ -451,6 +472,35 @@ TEST_F(GridPickerTest, ScreenshotWithThePopupOpen)
     // The field shows the chosen item's text, tall enough for its line.
     EXPECT_EQ(picker->textField()->GetValue(), "gamma");
     EXPECT_GE(picker->textField()->GetSize().y, picker->textField()->GetBestSize().y);
+    // Every row's text reads on it, the chosen one's included, and the
+    // field's text on the field.
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        wxRect cell = grid->cellRect(row, 0);
+        cell.Offset(grid->GetScreenPosition() - shown.GetPosition() - grid->viewStart());
+        EXPECT_TRUE(korr::testing::readsOnItsGround(image, cell.Deflate(1)));
+    }
+    // The field: GTK's own entry, its text selected in GTK's selection pair
+    // (3.8 : 1 in its light variant); GTK may restyle it a few turns later.
+    wxWindow* field = picker->textField();
+    const wxRect fieldRect(field->GetScreenPosition() - shown.GetPosition(), field->GetSize());
+    EXPECT_TRUE(korr::testing::pumpUntil([&] {
+        wxYield();
+        image = captureScreen(shown);
+        return bool(korr::testing::readsOnItsGround(image, fieldRect, 3.0));
+    }));
+    EXPECT_TRUE(korr::testing::readsOnItsGround(image, fieldRect, 3.0));
+    image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+}
+
+TEST_F(GridPickerTest, ScreenshotWithThePopupOpen)
+{
+    screenshotWithThePopupOpen("grid-picker-light.png");
+}
+
+TEST_F(DarkGridPickerTest, ScreenshotWithThePopupOpen)
+{
+    screenshotWithThePopupOpen("grid-picker-dark.png");
 }
 
 TEST_F(GridPickerTest, ThePopupIsAsWideAsThePickerAndAtMostTwelveRowsHigh)

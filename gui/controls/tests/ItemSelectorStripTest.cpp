@@ -3,6 +3,8 @@
 // drag, the keys, and the painted look.
 #include "gui/controls/ItemSelectorStrip.h"
 
+#include "core/foundation/ui/ColourContrast.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowSnapshot.h"
@@ -475,7 +477,13 @@ TEST_F(StripTest, PaintsSelectedHoveredAndPlainCells)
     panel->Layout();
     korr::testing::settle(3);
     const wxColour background = strip->GetBackgroundColour();
-    const wxColour selected = systemColour(13);
+    // The highlight, moved until the highlight text reads on it.
+    const wxColour selected =
+        toColour(ui::groundUnderText(RgbaColour::fromWxColour(systemColour(13)),
+                                     RgbaColour::fromWxColour(systemColour(14)), 4.5));
+    EXPECT_GE(ui::contrastRatio(RgbaColour::fromWxColour(selected),
+                                RgbaColour::fromWxColour(systemColour(14))),
+              4.5);
     const wxColour hovered = systemColour(20);
     const wxColour dimmed = mixColours(background, selected, 0.5);
     struct Case

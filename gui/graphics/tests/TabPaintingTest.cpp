@@ -158,8 +158,9 @@ TEST(TabPainterColours, FlatStyle)
         {"half hovered", state(false, false, 0.5f), rgb(192, 215, 230), kBlack},
         {"darker", state(false, true, 0.0f), grey(192), kBlack},
         {"darker, hovered", state(false, true, 1.0f), rgb(115, 152, 175), kBlack},
-        // The highlight text only without the darker shade.
-        {"active", state(true, false, 0.0f), rgb(48, 140, 198), rgb(255, 255, 200)},
+        // The highlight text only without the darker shade, on the highlight
+        // made darker until it reads (48, 140, 198 gives 3.6 : 1).
+        {"active", state(true, false, 0.0f), rgb(40, 119, 168), rgb(255, 255, 200)},
         {"active, darker", state(true, true, 0.0f), rgb(38, 112, 158), kWhite},
         {"disabled, hovered", state(false, false, 1.0f, false), rgb(192, 215, 230),
          toRgba(kGreyText)},
@@ -285,8 +286,11 @@ TEST_F(TabPainterDrawing, FlatFillsTheWholeItemAndPutsTheCaptionOnTheBottom)
     const wxRect rect(20, 10, 80, 60);
     paintFlatTab(dc_, nullptr, item, rect, scheme);
 
-    EXPECT_EQ(at(20, 10), toRgba(kHighlight));
-    EXPECT_EQ(at(99, 69), toRgba(kHighlight));
+    // The highlight made to carry the highlight text.
+    const RgbaColour fill = toRgba(flatTabColours(scheme, item.state).fill);
+    EXPECT_EQ(fill, rgb(40, 119, 168));
+    EXPECT_EQ(at(20, 10), fill);
+    EXPECT_EQ(at(99, 69), fill);
     EXPECT_EQ(at(100, 69), toRgba(kCanvas));
     const auto rows = rowsOf(wxRect(24, 12, 72, 56), kHighlightText);
     ASSERT_GE(rows.first, 40);

@@ -4,7 +4,10 @@
 #include "gui/graphics/SystemColours.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 namespace korr::testing {
@@ -60,6 +63,57 @@ wxColour strongestAgainst(const wxImage& shot, wxRect area, const wxColour& back
         }
     }
     return best;
+}
+
+wxColour commonestColour(const wxImage& shot, wxRect area)
+{
+    area.Intersect(wxRect(0, 0, shot.GetWidth(), shot.GetHeight()));
+    std::map<std::uint32_t, int> counts;
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x)
+            ++counts[std::uint32_t(shot.GetRed(x, y)) << 16 |
+                     std::uint32_t(shot.GetGreen(x, y)) << 8 | shot.GetBlue(x, y)];
+    std::uint32_t commonest = 0;
+    int most = 0;
+    for (const auto& [rgb, count] : counts) {
+        if (count > most) {
+            commonest = rgb;
+            most = count;
+        }
+    }
+    return wxColour((commonest >> 16) & 0xFF, (commonest >> 8) & 0xFF, commonest & 0xFF);
+}
+
+::testing::AssertionResult readsOnItsGround(const wxImage& shot, const wxRect& area, double least)
+{
+    const wxColour ground = commonestColour(shot, area);
+    const wxColour ink = strongestAgainst(shot, area, ground);
+    const double ratio = contrastRatio(ink, ground);
+    if (ratio >= least)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the strongest pixel " << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on the ground "
+           << ground.GetAsString(wxC2S_HTML_SYNTAX) << " stands " << ratio << " : 1 (least "
+           << least << ") in " << area.x << "," << area.y << " " << area.width << "x"
+           << area.height;
+}
+
+void expectLabelsRead(const wxImage& shot, wxWindow* root, double least)
+{
+    const auto visit = [&](const auto& self, wxWindow* window) -> void {
+        if (!window->IsShown() || !window->IsEnabled())
+            return;
+        if (auto* text = dynamic_cast<wxStaticText*>(window);
+            text && !text->GetLabelText().IsEmpty() && window->GetSize().x > 0) {
+            const wxPoint origin = window->GetScreenPosition() - root->GetScreenPosition();
+            EXPECT_TRUE(readsOnItsGround(shot, wxRect(origin, window->GetSize()), least))
+                << "the label \"" << text->GetLabelText().ToStdString() << "\"";
+        }
+        for (wxWindow* child : window->GetChildren())
+            if (!child->IsTopLevel())
+                self(self, child);
+    };
+    visit(visit, root);
 }
 
 wxBitmap SolidIconSource::bitmap(int)

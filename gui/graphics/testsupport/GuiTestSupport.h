@@ -6,6 +6,7 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/Icon.h"
 
+#include <gtest/gtest.h>
 #include <optional>
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
@@ -69,6 +70,23 @@ double contrastRatio(const wxColour& a, const wxColour& b);
 // `ignore` of `except` (an underline, a caret) are passed over when given.
 wxColour strongestAgainst(const wxImage& shot, wxRect area, const wxColour& background,
                           const wxColour& except = wxNullColour, int ignore = 24);
+
+// The colour most pixels of `area` of `shot` have (image coordinates,
+// clipped to the image): the ground a text is drawn on where the text
+// covers less of the area than the ground. Black for an empty area.
+wxColour commonestColour(const wxImage& shot, wxRect area);
+
+// Whether the text drawn inside `area` of `shot` reads on its ground (the
+// commonest colour there): the strongest pixel (strongestAgainst) stands at
+// least `least` : 1 from it. The failure names both colours.
+::testing::AssertionResult readsOnItsGround(const wxImage& shot, const wxRect& area,
+                                            double least = 4.5);
+
+// Every shown, enabled static text with a label in root's tree (the GUI
+// library's and the toolkit's labels) reads on its ground in `shot`, a
+// capture of `root` (readsOnItsGround over the label's rectangle); each
+// failure names the label.
+void expectLabelsRead(const wxImage& shot, wxWindow* root, double least = 4.5);
 
 // A solid, opaque 16 x 16 icon of one colour (32 bits, with alpha) at every
 // scale.

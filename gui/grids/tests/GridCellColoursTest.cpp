@@ -93,6 +93,49 @@ TEST(GridCellColours, ChoiceByRowStateFocusAndLook)
     }
 }
 
+// An unfocused selection is half way to the cells' colour; its text reads
+// there in both themes as GTK gives their colours (white on GTK's light blue
+// made paler would be 1.9 : 1).
+TEST(GridCellColours, TheUnfocusedSelectionsTextReadsInBothThemes)
+{
+    const struct
+    {
+        const char* name;
+        RgbaColour window, text, highlight, highlightText;
+        RgbaColour expectedText;
+    } themes[] = {
+        {"light",
+         {255, 255, 255, 255},
+         {0, 0, 0, 255},
+         {0x35, 0x84, 0xE4, 255},
+         {255, 255, 255, 255},
+         {0, 0, 0, 255}},
+        {"dark",
+         {0x25, 0x25, 0x26, 255},
+         {0xF1, 0xF1, 0xF1, 255},
+         {0x15, 0x53, 0x9E, 255},
+         {255, 255, 255, 255},
+         {255, 255, 255, 255}},
+    };
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        GridCellColourInput in = baseInput();
+        in.colours[2] = theme.window;
+        in.colours[3] = theme.text;
+        in.colours[4] = theme.highlight;
+        in.colours[5] = theme.highlightText;
+        in.state = kSelected;
+        in.focusWithin = false;
+        const GridCellColourChoice out = chooseCellColours(in);
+        EXPECT_EQ(text(out.background), text(RgbaColour::mix(theme.window, theme.highlight, 0.5)));
+        EXPECT_EQ(text(out.text), text(theme.expectedText));
+        EXPECT_GE(ui::contrastRatio(out.text, out.background), 4.5);
+        // With the focus the selection keeps its own pair.
+        in.focusWithin = true;
+        EXPECT_EQ(text(chooseCellColours(in).text), text(theme.highlightText));
+    }
+}
+
 // The even mix of each byte is truncated toward zero.
 TEST(GridCellColours, MixTruncatesEachByte)
 {

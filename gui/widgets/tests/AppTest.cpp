@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
 
 using namespace korr;
@@ -482,4 +484,31 @@ TEST(App, TheSystemColourSignalRefreshesTheSystemColoursBeforeItsReceivers)
     EXPECT_EQ(counter.changes, 1);
     connection.disconnect();
     follower.removeObserver(&counter);
+}
+
+TEST_F(AppFixture, ASettingNeverWrittenReadsAsEmptyText)
+{
+    try {
+        appSettingText(L"LinkToControllerDialog/lastDevice");
+        ADD_FAILURE() << "no exception";
+    } catch (const InternalException& e) {
+        EXPECT_STREQ(e.what(), "App pointer invalid");
+    }
+    auto app = makeApp();
+    EXPECT_EQ(appSettingText(L"LinkToControllerDialog/lastDevice"), L"");
+}
+
+TEST(FocusedTopLevelWindow, TheWalkFromADialogsControlEndsAtTheDialog)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    auto* dialog = new wxDialog(frame, wxID_ANY, "dialog");
+    auto* control = new wxPanel(dialog);
+    auto* inner = new wxPanel(control);
+    EXPECT_EQ(topLevelWindowOf(inner), dialog);
+    EXPECT_EQ(topLevelWindowOf(dialog), dialog);
+    EXPECT_EQ(topLevelWindowOf(frame), frame);
+    EXPECT_EQ(topLevelWindowOf(nullptr), nullptr);
+    dialog->Destroy();
+    frame->Destroy();
+    korr::testing::runPendingCalls();
 }

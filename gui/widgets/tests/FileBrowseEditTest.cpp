@@ -8,7 +8,9 @@
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -347,32 +350,51 @@ TEST_F(FileBrowseEditTest, DroppedFileBecomesThePath)
     EXPECT_EQ(changes, (std::vector<String>{"/drop/first.cal"}));
 }
 
-TEST(Screenshots, FileBrowseEditWithHistory)
+TEST(Screenshots, FileBrowseEditWithHistoryInBothThemes)
 {
     wxInitAllImageHandlers();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "browse");
-    auto* edit = new FileBrowseEdit(frame, "&Browse...");
-    edit->setHistory({"/data/cals/one.cal", "/data/cals/two.cal"});
-    edit->setFileName("/data/cals/one.cal");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(edit, 0, wxEXPAND | wxALL, 8);
-    frame->SetSizer(sizer);
-    frame->SetClientSize(360, edit->GetBestSize().y + 16);
-    frame->Move(20, 20);
-    frame->Show();
-    wxImage shot;
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            if (!frame->IsShownOnScreen())
-                return false;
-            shot = captureScreen(frame->GetScreenRect());
-            return shot.IsOk();
-        },
-        std::chrono::seconds(5));
-    ASSERT_TRUE(shot.IsOk());
-    shot.SaveFile(korr::testing::screenshotPath("file-browse-edit-history.png").string(),
-                  wxBITMAP_TYPE_PNG);
-    frame->Destroy();
-    wxTheApp->ProcessIdle();
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the field is made in it.
+        korr::testing::ThemeScope theme(mode);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "browse");
+        auto* edit = new FileBrowseEdit(frame, "&Browse...");
+        edit->setHistory({"/data/cals/one.cal", "/data/cals/two.cal"});
+        edit->setFileName("/data/cals/one.cal");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(edit, 0, wxEXPAND | wxALL, 8);
+        frame->SetSizer(sizer);
+        frame->SetClientSize(360, edit->GetBestSize().y + 16);
+        frame->Move(20, 20);
+        frame->Show();
+        wxImage shot;
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                if (!frame->IsShownOnScreen())
+                    return false;
+                shot = captureScreen(frame->GetScreenRect());
+                return shot.IsOk();
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(
+            korr::testing::screenshotPath("file-browse-edit-history-" + look + ".png").string(),
+            wxBITMAP_TYPE_PNG);
+        // The path and the button's caption read on their grounds; the path
+        // is selected in GTK's own entry, in GTK's selection pair (3.8 : 1 in
+        // its light variant).
+        for (wxWindow* part : edit->GetChildren()) {
+            if (!part->IsShown())
+                continue;
+            const bool native = dynamic_cast<wxTextCtrl*>(part) != nullptr;
+            const wxPoint origin = part->GetScreenPosition() - frame->GetScreenPosition();
+            EXPECT_TRUE(korr::testing::readsOnItsGround(
+                shot, wxRect(origin, part->GetSize()).Deflate(3), native ? 3.0 : 4.5))
+                << part->GetClassInfo()->GetClassName();
+        }
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }

@@ -8,13 +8,16 @@
 #include "gui/widgets/BitmapBuffer.h"
 #include "gui/widgets/FileBrowseEditDropTarget.h"
 #include "gui/widgets/FileBrowseLabel.h"
+#include "gui/widgets/Panel.h"
 #include "gui/widgets/RotatedLabel.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -368,50 +371,78 @@ TEST_F(Labels, FileBrowseLabelShowsTheNameAndReportsDropsAndChoices)
     EXPECT_EQ(label->options().paths, (std::vector<String>{"/d/a.log", "/d/b.log"}));
 }
 
-// A picture of the self-drawn labels for a reviewer: plain, right-aligned,
-// disabled, buffered and disabled, a divider with and without text.
-TEST_F(Labels, Screenshot)
+// A picture of the self-drawn labels for a reviewer in each theme, drawn on
+// the background they take there: plain, right-aligned, disabled, buffered
+// and disabled, a divider with and without text. The enabled texts read at
+// 4.5 : 1.
+TEST_F(Labels, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    struct Row
-    {
-        Label* label;
-        bool enabled;
-        bool buffered;
-    };
-    auto* right = new Label(frame, "Right-aligned", wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-    const std::vector<Row> rows = {
-        {new Label(frame, "Self-drawn label"), true, false},
-        {right, true, false},
-        {new Label(frame, "Disabled label"), false, false},
-        {new Label(frame, "Disabled, buffered"), false, true},
-        {new LabelDivider(frame, "Section"), true, false},
-        {new LabelDivider(frame), true, false},
-    };
-    const int width = 240;
-    const int height = 22;
-    wxBitmap sheet(width, height * static_cast<int>(rows.size()));
-    wxMemoryDC dc(sheet);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        Label* label = rows[i].label;
-        label->SetSize(width, height);
-        label->setOwnerDraw(true);
-        label->Enable(rows[i].enabled);
-        if (rows[i].buffered)
-            label->setDoubleBuffered();
-        dc.SetDeviceOrigin(0, static_cast<int>(i) * height);
-        label->render(dc);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        korr::testing::ThemeScope theme(mode);
+        auto* sheetFrame = new wxFrame(nullptr, wxID_ANY, "labels");
+        auto* surface = new Panel(sheetFrame);
+        struct Row
+        {
+            Label* label;
+            bool enabled;
+            bool buffered;
+        };
+        auto* right = new Label(surface, "Right-aligned", wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+        const std::vector<Row> rows = {
+            {new Label(surface, "Self-drawn label"), true, false},
+            {right, true, false},
+            {new Label(surface, "Disabled label"), false, false},
+            {new Label(surface, "Disabled, buffered"), false, true},
+            {new LabelDivider(surface, "Section"), true, false},
+            {new LabelDivider(surface), true, false},
+        };
+        const wxColour ground = surface->backgroundColour();
+        const int width = 240;
+        const int height = 22;
+        wxBitmap sheet(width, height * static_cast<int>(rows.size()));
+        wxMemoryDC dc(sheet);
+        dc.SetBackground(wxBrush(ground));
+        dc.Clear();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            Label* label = rows[i].label;
+            label->SetSize(width, height);
+            label->setOwnerDraw(true);
+            label->Enable(rows[i].enabled);
+            if (rows[i].buffered)
+                label->setDoubleBuffered();
+            dc.SetDeviceOrigin(0, static_cast<int>(i) * height);
+            label->render(dc);
+        }
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = sheet.ConvertToImage();
+        // The right-aligned text ends at the right edge, not at the left.
+        const wxColour rightInk =
+            korr::testing::strongestAgainst(image, wxRect(width - 40, height, 40, height), ground);
+        EXPECT_GE(korr::testing::contrastRatio(rightInk, ground), 4.5);
+        // The enabled texts read on their ground; the disabled ones show.
+        for (std::size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const wxColour ink = korr::testing::strongestAgainst(
+                image, wxRect(0, static_cast<int>(i) * height, width, height), ground);
+            EXPECT_GE(korr::testing::contrastRatio(ink, ground), rows[i].enabled ? 4.5 : 1.5)
+                << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << ground.GetAsString(wxC2S_HTML_SYNTAX);
+        }
+        // Both dividers' rules show on the ground.
+        for (const int row : {4, 5}) {
+            SCOPED_TRACE(row);
+            const wxColour rule = korr::testing::strongestAgainst(
+                image, wxRect(width - 30, row * height, 30, height), ground);
+            EXPECT_GE(korr::testing::contrastRatio(rule, ground), 1.5)
+                << rule.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << ground.GetAsString(wxC2S_HTML_SYNTAX);
+        }
+        EXPECT_TRUE(image.SaveFile(
+            korr::testing::screenshotPath("labels-" + look + ".png").string(), wxBITMAP_TYPE_PNG));
+        sheetFrame->Destroy();
+        wxTheApp->ProcessIdle();
     }
-    dc.SelectObject(wxNullBitmap);
-    const wxImage image = sheet.ConvertToImage();
-    // The right-aligned text ends at the right edge, not at the left.
-    bool inkRight = false;
-    for (int y = height; y < 2 * height; ++y)
-        for (int x = width - 40; x < width; ++x)
-            inkRight = inkRight || image.GetRed(x, y) < 128;
-    EXPECT_TRUE(inkRight);
-    EXPECT_TRUE(
-        image.SaveFile(korr::testing::screenshotPath("labels.png").string(), wxBITMAP_TYPE_PNG));
 }

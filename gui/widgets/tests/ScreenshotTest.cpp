@@ -13,6 +13,7 @@
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/RadioButton.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -59,26 +59,6 @@ bool near(const wxColour& a, const wxColour& b)
     return korr::testing::nearColour(a, b, 2);
 }
 
-// The dark palette's button face (a theme may change it while it runs).
-RgbaColour& darkFace()
-{
-    static RgbaColour face{45, 45, 48, 255};
-    return face;
-}
-
-// The dark theme's colours over the platform's, as a theme installs them.
-RgbaColour darkPalette(int entry)
-{
-    switch (entry) {
-    case wxSYS_COLOUR_BTNFACE:
-        return darkFace();
-    case wxSYS_COLOUR_BTNTEXT:
-        return RgbaColour{230, 230, 230, 255};
-    default:
-        return platformSystemColour(entry);
-    }
-}
-
 } // namespace
 
 TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
@@ -92,27 +72,12 @@ TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
     auto* app = new ShotApp;
     wxAppConsole::SetInstance(previous);
 
-    // Both dialogs are built (each in its theme mode) and shown side by side
-    // before either is read from the screen. The dark one is built after the
-    // dark palette is installed as the theme's colour source; the colours of
-    // the light one follow it only once the system colours are refreshed.
-    struct Shot
-    {
-        int themeMode;
-        Dialog* dialog;
-        Panel* plain;
-        Panel* coloured;
-        Panel* options;
-        wxColour fill;
-        wxColour face;
-        bool painted = false;
-    };
-    std::vector<Shot> shots;
-    korr::testing::SystemColourScope colours;
+    // Each dialog is built, shown and read from the screen in its theme,
+    // applied as the program applies it (GTK's variant and the theme's
+    // system colours with the application's mode).
     for (int themeMode : {0, 1}) {
-        setThemeMode(themeMode);
-        if (themeMode)
-            colours.install(&darkPalette);
+        SCOPED_TRACE(themeMode);
+        korr::testing::ThemeScope theme(themeMode);
         auto* dialog = new Dialog(nullptr, "Themed windows");
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         auto* plain = new Panel(dialog, wxBORDER_THEME);
@@ -134,104 +99,85 @@ TEST(Screenshots, ThemedPanelsRadioButtonsAndADialog)
         sizer->Add(options, 0, wxEXPAND | wxALL, 8);
         dialog->SetSizerAndFit(sizer);
         dialog->Move(40 + 300 * themeMode, 40);
-        // The face every themed window of the dialog shows.
-        const wxColour face = themeMode ? toColour(darkPalette(wxSYS_COLOUR_BTNFACE))
-                                        : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
-        shots.push_back({themeMode, dialog, plain, coloured, options, fill, face});
-    }
-    for (Shot& shot : shots) {
-        shot.coloured->Bind(wxEVT_PAINT, [&shot](wxPaintEvent& event) {
-            shot.painted = true;
+        // The face every themed window of the dialog shows: the theme's.
+        const wxColour face = toColour(ui::systemColour(wxSYS_COLOUR_BTNFACE));
+        if (themeMode)
+            EXPECT_EQ(face, wxColour(0x2D, 0x2D, 0x30));
+        bool painted = false;
+        coloured->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+            painted = true;
             event.Skip();
         });
-        shot.dialog->Show();
-    }
-    // The X server maps the dialogs; GTK draws into its own surface first and
-    // the server shows the drawing a little later.
-    std::vector<wxImage> images(shots.size());
-    const auto show = [&](const auto& plainColour) {
-        return korr::testing::pumpUntil(
+        dialog->Show();
+        // The X server maps the dialog; GTK draws into its own surface first
+        // and the server shows the drawing a little later.
+        wxImage image;
+        korr::testing::pumpUntil(
             [&] {
                 wxTheApp->Yield(true);
-                bool all = true;
-                for (std::size_t i = 0; i < shots.size(); ++i) {
-                    const Shot& shot = shots[i];
-                    if (!shot.painted) {
-                        all = false;
-                        continue;
-                    }
-                    images[i] = captureScreen(shot.dialog->GetScreenRect());
-                    all = all &&
-                          near(pixelAt(images[i], shot.dialog, shot.coloured, wxPoint(100, 20)),
-                               shot.fill) &&
-                          near(pixelAt(images[i], shot.dialog, shot.plain, wxPoint(100, 20)),
-                               plainColour(shot));
-                }
-                return all;
+                if (!painted)
+                    return false;
+                image = captureScreen(dialog->GetScreenRect());
+                return near(pixelAt(image, dialog, coloured, wxPoint(100, 20)), fill) &&
+                       near(pixelAt(image, dialog, plain, wxPoint(100, 20)), face);
             },
             std::chrono::seconds(10));
-    };
-    show([](const Shot& shot) { return shot.face; });
-
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        const Shot& shot = shots[i];
-        const wxImage& image = images[i];
-        SCOPED_TRACE(shot.themeMode);
         ASSERT_TRUE(image.IsOk());
-        const std::string name =
-            std::string("themed-") + (shot.themeMode ? "dark" : "light") + ".png";
+        const std::string name = std::string("themed-") + (themeMode ? "dark" : "light") + ".png";
         image.SaveFile((folder / name).string(), wxBITMAP_TYPE_PNG);
 
-        EXPECT_TRUE(near(pixelAt(image, shot.dialog, shot.coloured, wxPoint(100, 20)), shot.fill));
-        EXPECT_TRUE(near(pixelAt(image, shot.dialog, shot.plain, wxPoint(100, 20)),
-                         shot.plain->backgroundColour()));
-        EXPECT_EQ(shot.plain->backgroundColour(), shot.face);
-        EXPECT_EQ(shot.options->backgroundColour(), shot.face);
+        EXPECT_TRUE(near(pixelAt(image, dialog, coloured, wxPoint(100, 20)), fill));
+        EXPECT_TRUE(
+            near(pixelAt(image, dialog, plain, wxPoint(100, 20)), plain->backgroundColour()));
+        EXPECT_EQ(plain->backgroundColour(), face);
+        EXPECT_EQ(options->backgroundColour(), face);
         // Right of the radio buttons' labels: the options panel's face.
-        EXPECT_TRUE(near(
-            pixelAt(image, shot.dialog, shot.options, wxPoint(shot.options->GetSize().x - 3, 3)),
-            shot.face));
+        EXPECT_TRUE(
+            near(pixelAt(image, dialog, options, wxPoint(options->GetSize().x - 3, 3)), face));
         // The dialog's own face beside the panels.
-        EXPECT_TRUE(near(
-            pixelAt(image, shot.dialog, shot.dialog, wxPoint(2, shot.plain->GetPosition().y + 20)),
-            shot.dialog->GetBackgroundColour()));
-        EXPECT_EQ(shot.dialog->GetBackgroundColour(), shot.face);
+        EXPECT_TRUE(near(pixelAt(image, dialog, dialog, wxPoint(2, plain->GetPosition().y + 20)),
+                         dialog->GetBackgroundColour()));
+        EXPECT_EQ(dialog->GetBackgroundColour(), face);
         // In the dark mode the theme border is simple.
-        EXPECT_EQ(shot.plain->HasFlag(wxBORDER_SIMPLE), shot.themeMode == 1);
-        EXPECT_EQ(shot.plain->HasFlag(wxBORDER_THEME), shot.themeMode == 0);
-    }
-    EXPECT_EQ(shots[1].plain->GetForegroundColour(), wxColour(230, 230, 230));
+        EXPECT_EQ(plain->HasFlag(wxBORDER_SIMPLE), themeMode == 1);
+        EXPECT_EQ(plain->HasFlag(wxBORDER_THEME), themeMode == 0);
+        EXPECT_EQ(plain->GetForegroundColour(), toColour(ui::systemColour(wxSYS_COLOUR_BTNTEXT)));
+        // The native radio buttons' labels (right of their indicators) read
+        // on the face: GTK draws them in its variant's text colour.
+        for (RadioButton* radio : {first, second}) {
+            const wxPoint origin = radio->GetScreenPosition() - dialog->GetScreenPosition();
+            const int indicator = radio->GetSize().y + 2;
+            const wxRect label(origin.x + indicator, origin.y, radio->GetSize().x - indicator,
+                               radio->GetSize().y);
+            const wxColour ink = korr::testing::strongestAgainst(image, label, face);
+            EXPECT_GE(korr::testing::contrastRatio(ink, face), 4.5)
+                << radio->GetLabel() << " ink " << ink.GetAsString(wxC2S_HTML_SYNTAX);
+        }
 
-    // The theme changes its face: every panel that follows it takes the new
-    // one (the light dialog's too), the panels given a fixed colour keep
-    // theirs. Under Xvfb the screen does not show that repaint within the
-    // test, so the dialogs are read as they paint themselves now.
-    darkFace() = RgbaColour{60, 63, 65, 255};
-    notifySystemColourChange();
-    const wxColour changed(60, 63, 65);
-    for (const Shot& shot : shots) {
-        SCOPED_TRACE(shot.themeMode);
+        // The theme changes its face: every panel that follows it takes the
+        // new one, the panel given a fixed colour keeps its own. Under Xvfb
+        // the screen does not show that repaint within the test, so the
+        // dialog is read as it paints itself now.
+        const wxColour changed = themeMode ? wxColour(60, 63, 65) : wxColour(220, 222, 225);
+        ui::setSystemColourOverride(wxSYS_COLOUR_BTNFACE, RgbaColour::fromWxColour(changed));
+        notifySystemColourChange();
         wxBitmap bitmap;
-        renderWindowToBitmap(shot.dialog, bitmap, 24);
-        const wxImage image = bitmap.ConvertToImage();
+        renderWindowToBitmap(dialog, bitmap, 24);
+        const wxImage repainted = bitmap.ConvertToImage();
         const auto at = [&](wxWindow* window, wxPoint inside) {
             const wxPoint p = window->GetPosition() + inside;
-            return wxColour(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y),
-                            image.GetBlue(p.x, p.y));
+            return wxColour(repainted.GetRed(p.x, p.y), repainted.GetGreen(p.x, p.y),
+                            repainted.GetBlue(p.x, p.y));
         };
-        EXPECT_EQ(shot.plain->GetBackgroundColour(), changed);
-        EXPECT_TRUE(near(at(shot.plain, wxPoint(100, 20)), changed));
-        EXPECT_TRUE(near(at(shot.options, wxPoint(shot.options->GetSize().x - 3, 3)), changed));
-        EXPECT_TRUE(near(at(shot.coloured, wxPoint(100, 20)), shot.fill));
-        if (shot.themeMode)
-            image.SaveFile((folder / "themed-dark-changed.png").string(), wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(plain->GetBackgroundColour(), changed);
+        EXPECT_TRUE(near(at(plain, wxPoint(100, 20)), changed));
+        EXPECT_TRUE(near(at(options, wxPoint(options->GetSize().x - 3, 3)), changed));
+        EXPECT_TRUE(near(at(coloured, wxPoint(100, 20)), fill));
+        if (themeMode)
+            repainted.SaveFile((folder / "themed-dark-changed.png").string(), wxBITMAP_TYPE_PNG);
+        dialog->Destroy();
+        wxTheApp->ProcessIdle();
     }
-
-    colours.restore();
-    setThemeMode(0);
-    for (Shot& shot : shots)
-        shot.dialog->Destroy();
-    wxTheApp->ProcessIdle();
 
     wxAppConsole* current = wxAppConsole::GetInstance();
     delete app;

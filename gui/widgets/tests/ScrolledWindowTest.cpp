@@ -12,6 +12,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/ScrollBarSkin.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <chrono>
@@ -575,10 +576,14 @@ TEST(ScrolledWindowScreenshots, NativeAndSkinnedBars)
 {
     wxInitAllImageHandlers();
     korr::gui::wx::ProgramGraphicsScope graphics;
-    const ScrollBarColours& colours = scrollBarColours();
+    // The native look and a custom look, each applied as the program applies
+    // it. (The skin's colour table is the one of the theme at its first use,
+    // as the program sets its theme once at start-up: the dark table has its
+    // own test, ScrollBarSkinTest.)
     for (int themeMode : {0, 2}) {
         SCOPED_TRACE(themeMode);
-        graphics.graphics().themeMode = themeMode;
+        korr::testing::ThemeScope theme(themeMode);
+        const ScrollBarColours& colours = scrollBarColours();
         auto* frame =
             new wxFrame(nullptr, wxID_ANY, "scrolled window", wxPoint(40, 40), wxSize(320, 240));
         auto* window = new CellsWindow(frame);

@@ -10,6 +10,7 @@
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/tests/TestIcons.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -354,14 +355,10 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
 {
     wxInitAllImageHandlers();
     ProgramGraphicsScope graphics;
-    korr::testing::SystemColourScope colours;
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        graphics.graphics().themeMode = mode;
-        if (mode == 1)
-            colours.install(&taskDarkPalette);
-        else
-            colours.restore();
+        // The theme as the program applies it.
+        korr::testing::ThemeScope theme(mode);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "task buttons");
         auto* panel = new wxPanel(frame);
         panel->SetBackgroundColour(mode == 1 ? systemColour(wxSYS_COLOUR_APPWORKSPACE) : *wxWHITE);
@@ -429,6 +426,15 @@ TEST(TaskButtonScreenshots, HoveredAndFocusedInBothThemes)
             if (e.needsFocus && !(e.button == 2 ? focused : bothFocused))
                 continue;
             EXPECT_EQ(pixel(buttons[e.button], {0, mid}), taskText(mode == 1 ? e.dark : e.light));
+            // The title, the note and the extra text read on the face inside
+            // that outline.
+            const wxColour face = korr::testing::pixelAt(image, panel, buttons[e.button],
+                                                         {buttons[e.button]->GetSize().x - 4, mid});
+            for (const wxColour& ink :
+                 {buttons[e.button]->titleColour(), buttons[e.button]->noteColour(),
+                  buttons[e.button]->extraColour()})
+                EXPECT_GE(korr::testing::contrastRatio(ink, face), 4.5)
+                    << taskText(ink) << " on " << taskText(face);
         }
         if (mode == 1) {
             EXPECT_EQ(pixel(buttons[1], {40, 2}), taskText(systemColour(wxSYS_COLOUR_BTNSHADOW)));

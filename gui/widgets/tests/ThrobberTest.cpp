@@ -1,7 +1,13 @@
 #include "gui/widgets/Throbber.h"
 
+#include "core/foundation/ui/SystemColour.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/Colours.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/AnimTimer.h"
+#include "gui/widgets/Panel.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
@@ -14,6 +20,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/settings.h>
 
 using namespace korr::gui::wx;
 
@@ -147,20 +154,35 @@ TEST(ThrobberDrawing, PicturesOfEachState)
 
     EXPECT_FALSE(paintThrobberImage(0, 20, *wxWHITE, colour, ThrobberState::Done, 0).IsOk());
 
-    // Frames for a reviewer, light and dark, a tenth of a second apart.
+    // Frames for a reviewer, light and dark, a tenth of a second apart: a
+    // throbber on a panel in each theme as the program applies it, drawn on
+    // the background and in the figure colour it took there. The figure
+    // stands out from its background as a graphic must (3:1).
     const std::filesystem::path folder =
         korr::testing::screenshotPath("throbber-light.png").parent_path();
     for (const bool dark : {false, true}) {
-        const wxColour background = dark ? wxColour(45, 45, 48) : wxColour(240, 240, 240);
+        SCOPED_TRACE(dark ? "dark" : "light");
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "throbber");
+        auto* panel = new Panel(frame);
+        auto* throbber = new Throbber(panel);
+        const wxColour background = throbber->backgroundColour();
+        const wxColour figure = throbber->figureColour();
+        EXPECT_EQ(background, toColour(korr::ui::systemColour(wxSYS_COLOUR_BTNFACE)));
+        EXPECT_EQ(isDarkTheme(), dark);
+        EXPECT_GE(korr::testing::contrastRatio(figure, background), 3.0)
+            << figure.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+            << background.GetAsString(wxC2S_HTML_SYNTAX);
         wxImage strip(48 * 11, 48);
         for (int frame = 0; frame < 11; ++frame) {
             const ThrobberState state = frame < 10 ? ThrobberState::Running : ThrobberState::Done;
-            strip.Paste(paintThrobberImage(48, 48, background, throbberColour(background), state,
-                                           frame * 100.0),
+            strip.Paste(paintThrobberImage(48, 48, background, figure, state, frame * 100.0),
                         frame * 48, 0);
         }
         strip.SaveFile((folder / (dark ? "throbber-dark.png" : "throbber-light.png")).string(),
                        wxBITMAP_TYPE_PNG);
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/runtime/settings/Settings.h"
 #include "core/runtime/threads/MainThreadQueue.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/App.h"
@@ -10,6 +11,7 @@
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/FilterApp.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "platform/clock/Clock.h"
 #include "platform/registry/Registry.h"
 #include "testing/KeyEvents.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
@@ -624,49 +627,64 @@ TEST(ToolTipService, InstalledItFollowsThePointerThroughTheApplicationFilter)
     MainThreadQueue::instance().open();
 }
 
-TEST_F(TipWindows, ScreenshotOfATip)
+TEST_F(TipWindows, ScreenshotsOfATipInBothThemes)
 {
-    panel->SetToolTip("Engine speed\nrpm");
-    move(inner);
-    at(0.6);
-    ASSERT_TRUE(shown());
-    ToolTip* tip = service.toolTip();
-    bool painted = false;
-    tip->htmlView()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        painted = true;
-        e.Skip();
-    });
-    const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
-    wxImage shot;
-    // Some pixel of the text is far from the page colour.
-    const auto textShows = [&] {
-        for (int y = 0; y < shot.GetHeight(); ++y)
-            for (int x = 0; x < shot.GetWidth(); ++x)
-                if (std::abs(shot.GetRed(x, y) - page.Red()) > 120)
-                    return true;
-        return false;
-    };
-    // The page colour fills the tip inside its border.
-    const auto pageInside = [&] {
-        const wxPoint inside(shot.GetWidth() - 4, shot.GetHeight() / 2);
-        return korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
-                                                  shot.GetGreen(inside.x, inside.y),
-                                                  shot.GetBlue(inside.x, inside.y)),
-                                         page);
-    };
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            if (!painted)
-                return false;
-            shot = captureScreen(tip->GetScreenRect());
-            return shot.IsOk() && textShows() && pageInside();
-        },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(shot.IsOk());
     wxInitAllImageHandlers();
-    shot.SaveFile(korr::testing::screenshotPath("tooltip.png").string(), wxBITMAP_TYPE_PNG);
-    EXPECT_TRUE(textShows());
-    EXPECT_TRUE(pageInside());
-    EXPECT_EQ(tip->GetSize(), tip->bestSize());
+    panel->SetToolTip("Engine speed\nrpm");
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the tip is made in it.
+        korr::testing::ThemeScope theme(mode);
+        service.hide();
+        move(inner);
+        at(0.6);
+        ASSERT_TRUE(shown());
+        ToolTip* tip = service.toolTip();
+        bool painted = false;
+        tip->htmlView()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            painted = true;
+            e.Skip();
+        });
+        const wxColour page = systemColour(wxSYS_COLOUR_WINDOW);
+        wxImage shot;
+        // Some pixel of the text is far from the page colour.
+        const auto textShows = [&] {
+            for (int y = 0; y < shot.GetHeight(); ++y)
+                for (int x = 0; x < shot.GetWidth(); ++x)
+                    if (std::abs(shot.GetRed(x, y) - page.Red()) > 120)
+                        return true;
+            return false;
+        };
+        // The page colour fills the tip inside its border.
+        const auto pageInside = [&] {
+            const wxPoint inside(shot.GetWidth() - 4, shot.GetHeight() / 2);
+            return korr::testing::nearColour(wxColour(shot.GetRed(inside.x, inside.y),
+                                                      shot.GetGreen(inside.x, inside.y),
+                                                      shot.GetBlue(inside.x, inside.y)),
+                                             page);
+        };
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                if (!painted)
+                    return false;
+                shot = captureScreen(tip->GetScreenRect());
+                return shot.IsOk() && textShows() && pageInside();
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(korr::testing::screenshotPath("tooltip-" + look + ".png").string(),
+                      wxBITMAP_TYPE_PNG);
+        EXPECT_TRUE(textShows());
+        EXPECT_TRUE(pageInside());
+        EXPECT_EQ(tip->GetSize(), tip->bestSize());
+        // The text reads on the page (inside the tip's border).
+        const wxColour ink =
+            korr::testing::strongestAgainst(shot, wxRect(shot.GetSize()).Deflate(2), page);
+        EXPECT_GE(korr::testing::contrastRatio(ink, page), 4.5)
+            << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on " << page.GetAsString(wxC2S_HTML_SYNTAX);
+        if (mode)
+            EXPECT_TRUE(isDarkTheme());
+    }
 }

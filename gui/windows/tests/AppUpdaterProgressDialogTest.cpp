@@ -12,6 +12,7 @@
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/InstallerTrust.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/tests/WindowTestSupport.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -447,46 +449,58 @@ TEST_F(UpdateDialogTest, ARefusedStartIsShownAndTheProgramStays)
 
 using korr::testing::nearColour;
 
-TEST_F(UpdateDialogTest, Screenshot)
+TEST_F(UpdateDialogTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    auto download = std::make_shared<FixedDownload>();
-    download->state = {1536 * 1024, 3 * 1024 * 1024, false, false};
-    auto* dialog = open(download);
-    dialog->Move(20, 20);
-    dialog->onProgressTick();
-    bool painted = false;
-    dialog->htmlView->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        painted = true;
-        e.Skip();
-    });
-    dialog->Show();
-    wxImage shot;
-    const wxColour page = systemColour(5);
-    auto pixel = [&](wxWindow* window, wxPoint inside) {
-        return korr::testing::pixelAt(shot, dialog, window, inside);
-    };
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            if (!painted)
-                return false;
-            shot = korr::testing::captureWindow(dialog);
-            return nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
-        },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(shot.IsOk());
-    shot.SaveFile(korr::testing::screenshotPath("update-download-dialog.png").string(),
-                  wxBITMAP_TYPE_PNG);
-    // The release notes on the window colour, the dialog's face around them.
-    EXPECT_TRUE(nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
-    const wxColour face = dialog->GetBackgroundColour();
-    EXPECT_TRUE(nearColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
-    // Half the bar is filled: its start differs from its empty end.
-    const wxSize bar = dialog->progressBar->GetSize();
-    EXPECT_FALSE(nearColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
-                            pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
-    destroyNow(dialog);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the dialog is made in it.
+        korr::testing::ThemeScope theme(mode);
+        auto download = std::make_shared<FixedDownload>();
+        download->state = {1536 * 1024, 3 * 1024 * 1024, false, false};
+        auto* dialog = open(download);
+        dialog->Move(20, 20);
+        dialog->onProgressTick();
+        bool painted = false;
+        dialog->htmlView->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            painted = true;
+            e.Skip();
+        });
+        dialog->Show();
+        wxImage shot;
+        const wxColour page = systemColour(5);
+        auto pixel = [&](wxWindow* window, wxPoint inside) {
+            return korr::testing::pixelAt(shot, dialog, window, inside);
+        };
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                if (!painted)
+                    return false;
+                shot = korr::testing::captureWindow(dialog);
+                return nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page);
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(
+            korr::testing::screenshotPath("update-download-dialog-" + look + ".png").string(),
+            wxBITMAP_TYPE_PNG);
+        // The release notes and every label read on their grounds.
+        const wxPoint notes = dialog->htmlView->GetScreenPosition() - dialog->GetScreenPosition();
+        EXPECT_TRUE(korr::testing::readsOnItsGround(
+            shot, wxRect(notes, dialog->htmlView->GetSize()).Deflate(2)));
+        korr::testing::expectLabelsRead(shot, dialog);
+        // The release notes on the window colour, the dialog's face around them.
+        EXPECT_TRUE(nearColour(pixel(dialog->htmlView, wxPoint(30, 60)), page));
+        const wxColour face = dialog->GetBackgroundColour();
+        EXPECT_TRUE(nearColour(pixel(dialog, wxPoint(2, dialog->GetClientSize().y / 2)), face));
+        // Half the bar is filled: its start differs from its empty end.
+        const wxSize bar = dialog->progressBar->GetSize();
+        EXPECT_FALSE(nearColour(pixel(dialog->progressBar, wxPoint(bar.x / 8, bar.y / 2)),
+                                pixel(dialog->progressBar, wxPoint(bar.x * 7 / 8, bar.y / 2)), 10));
+        destroyNow(dialog);
+    }
 }
 
 } // namespace

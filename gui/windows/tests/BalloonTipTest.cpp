@@ -2,12 +2,16 @@
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/GuardedDestroyLaterClosure.h"
 #include "gui/widgets/testsupport/FilterApp.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -151,22 +155,44 @@ TEST_F(BalloonTipTest, TheCloseBoxHidesAndDestroysIt)
     EXPECT_FALSE(tip);
 }
 
-TEST_F(BalloonTipTest, Screenshot)
+TEST_F(BalloonTipTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    wxWeakRef<BalloonTip> tip = showBalloonTip(
-        field, "The logger is not connected.\nPlug it in and try again.", "No logger", 0, 0);
-    wxImage image;
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            image = korr::testing::captureWindow(tip);
-            return image.IsOk();
-        },
-        std::chrono::seconds(5));
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("balloon-tip.png").string(), wxBITMAP_TYPE_PNG);
-    EXPECT_EQ(image.GetSize(), tip->GetSize());
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it (GTK's tooltip colours come
+        // with its variant).
+        korr::testing::ThemeScope theme(mode);
+        wxWeakRef<BalloonTip> tip = showBalloonTip(
+            field, "The logger is not connected.\nPlug it in and try again.", "No logger", 0, 0);
+        wxImage image;
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                image = korr::testing::captureWindow(tip);
+                return image.IsOk();
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath("balloon-tip-" + look + ".png").string(),
+                       wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(image.GetSize(), tip->GetSize());
+        // The title and the text read on the balloon's body.
+        const BalloonTip::Geometry& at = tip->geometry();
+        const wxColour ground = systemColour(wxSYS_COLOUR_INFOBK);
+        // (The title's row ends before the close box.)
+        for (const wxPoint& start : {at.title, at.text}) {
+            const int end = start == at.title ? at.closeBox.x : at.body.GetRight();
+            const wxRect area(start, wxSize(end - start.x - 2, 12));
+            const wxColour ink = korr::testing::strongestAgainst(image, area, ground);
+            EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
+                << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << ground.GetAsString(wxC2S_HTML_SYNTAX);
+        }
+        tip->close();
+        korr::testing::runPendingCalls(1);
+    }
 }
 
 } // namespace

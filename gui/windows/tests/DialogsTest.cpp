@@ -16,6 +16,7 @@
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
@@ -278,100 +279,128 @@ bool near(const wxColour& a, const wxColour& b, int tolerance = 3)
 
 } // namespace
 
-TEST(Screenshots, TaskDialogAndThemedBox)
+TEST(Screenshots, TaskDialogAndThemedBoxInBothThemes)
 {
     wxInitAllImageHandlers();
     AppGraphics graphics;
     graphics.images.fill();
     const AppGraphicsHook::Scope attached(&graphics);
 
-    // A file-exists question as a task dialog (light theme).
-    TaskDialogInfo info;
-    info.title = "TXv4";
-    info.heading = "The destination file already exists";
-    info.text = "calibration.cal";
-    info.icon = FindPng("warning.48x48.png");
-    TaskDialogInfo::addButton(info.commandLinks, 5039, "Replace the file in the destination", 1, 0,
-                              Icon(), "The existing file will be overwritten.");
-    TaskDialogInfo::addButton(info.commandLinks, 5032, "Keep both files", 0, 0, Icon(),
-                              "The copied file will be called \"calibration (1).cal\".");
-    TaskDialogInfo::addButton(info.buttons, wxID_CANCEL, "Cancel");
-    auto* task = new TaskDialog(nullptr, info);
-    task->Move(20, 20);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it.
+        korr::testing::ThemeScope theme(mode);
 
-    // The themed box (dark theme, task look) with its question icon.
-    graphics.themeMode = 1;
-    auto* box = new CustomDialog(nullptr, "Export - TXv4", "Export the log?\n\nAll channels go.");
-    box->useTaskLook();
-    box->addIcon(loadIcon("question.48x48.png"));
-    box->addButtons(themedBoxButtons(wxYES | wxNO));
-    box->Fit();
-    box->Move(20, 400);
-    graphics.themeMode = 0;
+        // A file-exists question as a task dialog.
+        TaskDialogInfo info;
+        info.title = "TXv4";
+        info.heading = "The destination file already exists";
+        info.text = "calibration.cal";
+        info.icon = FindPng("warning.48x48.png");
+        TaskDialogInfo::addButton(info.commandLinks, 5039, "Replace the file in the destination", 1,
+                                  0, Icon(), "The existing file will be overwritten.");
+        TaskDialogInfo::addButton(info.commandLinks, 5032, "Keep both files", 0, 0, Icon(),
+                                  "The copied file will be called \"calibration (1).cal\".");
+        TaskDialogInfo::addButton(info.buttons, wxID_CANCEL, "Cancel");
+        auto* task = new TaskDialog(nullptr, info);
+        task->Move(20, 20);
 
-    bool taskPainted = false;
-    bool boxPainted = false;
-    task->contentPanel->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        taskPainted = true;
-        e.Skip();
-    });
-    box->buttonPanel->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        boxPainted = true;
-        e.Skip();
-    });
-    task->Show();
-    box->Show();
-    wxImage taskShot;
-    wxImage boxShot;
-    const wxColour white(255, 255, 255);
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            if (!taskPainted || !boxPainted)
-                return false;
-            taskShot = captureWindow(task);
-            boxShot = captureWindow(box);
-            return near(pixelAt(taskShot, task, task->contentPanel, wxPoint(2, 2)), white);
-        },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(taskShot.IsOk());
-    ASSERT_TRUE(boxShot.IsOk());
-    taskShot.SaveFile(korr::testing::screenshotPath("task-dialog.png").string(), wxBITMAP_TYPE_PNG);
-    boxShot.SaveFile(korr::testing::screenshotPath("themed-box.png").string(), wxBITMAP_TYPE_PNG);
+        // The themed box (task look) with its question icon.
+        auto* box =
+            new CustomDialog(nullptr, "Export - TXv4", "Export the log?\n\nAll channels go.");
+        box->useTaskLook();
+        box->addIcon(loadIcon("question.48x48.png"));
+        box->addButtons(themedBoxButtons(wxYES | wxNO));
+        box->Fit();
+        box->Move(20, 400);
 
-    // Task dialog: white content, the separator in the button face made
-    // darker, the button area in the panel's face.
-    EXPECT_TRUE(near(pixelAt(taskShot, task, task->contentPanel, wxPoint(2, 2)), white));
-    EXPECT_TRUE(near(pixelAt(taskShot, task, task->separatorLine, wxPoint(10, 0)),
-                     scaleLightness(systemColour(wxSYS_COLOUR_BTNFACE), 0.8)));
-    EXPECT_TRUE(near(pixelAt(taskShot, task, task->buttonPanel, wxPoint(2, 2)),
-                     task->buttonPanel->backgroundColour()));
-    // The heading shows whole in its larger font (GTK's own measure, taken
-    // once the font reached the widget, may round a pixel up).
-    ASSERT_NE(box->headingLabel, nullptr);
-    EXPECT_GE(box->headingLabel->GetSize().x + 2, box->headingLabel->GetBestSize().x);
-    // Themed box: the window colour behind the content, the button face
-    // behind the buttons, and the icon drawn as the image lookup gave it.
-    EXPECT_TRUE(near(pixelAt(boxShot, box, box, wxPoint(4, 4)), box->GetBackgroundColour()));
-    EXPECT_TRUE(near(pixelAt(boxShot, box, box->buttonPanel, wxPoint(2, 2)),
-                     box->buttonPanel->backgroundColour()));
-    wxWindow* image = nullptr;
-    for (wxWindow* child : box->GetChildren())
-        if (child->GetClassInfo()->GetClassName() != wxString("wxPanel") &&
-            dynamic_cast<ImageWidget*>(child))
-            image = child;
-    ASSERT_NE(image, nullptr);
-    const wxImage icon = box->shownIcon.bitmap(image).ConvertToImage();
-    ASSERT_TRUE(icon.IsOk());
-    const int cx = icon.GetWidth() / 2;
-    const int cy = icon.GetHeight() * 3 / 4 + 2; // inside the disc, off the mark
-    const wxColour expected(icon.GetRed(cx - 12, cy), icon.GetGreen(cx - 12, cy),
-                            icon.GetBlue(cx - 12, cy));
-    const wxPoint offset((image->GetSize().x - icon.GetWidth()) / 2,
-                         (image->GetSize().y - icon.GetHeight()) / 2);
-    EXPECT_TRUE(near(pixelAt(boxShot, box, image, offset + wxPoint(cx - 12, cy)), expected, 6));
+        bool taskPainted = false;
+        bool boxPainted = false;
+        task->contentPanel->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            taskPainted = true;
+            e.Skip();
+        });
+        box->buttonPanel->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            boxPainted = true;
+            e.Skip();
+        });
+        task->Show();
+        box->Show();
+        // The content: white in the light theme, the dark theme's workspace.
+        const wxColour content = task->contentPanel->backgroundColour();
+        EXPECT_EQ(content, mode ? systemColour(wxSYS_COLOUR_APPWORKSPACE) : *wxWHITE);
+        wxImage taskShot;
+        wxImage boxShot;
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                if (!taskPainted || !boxPainted)
+                    return false;
+                taskShot = captureWindow(task);
+                boxShot = captureWindow(box);
+                return near(pixelAt(taskShot, task, task->contentPanel, wxPoint(2, 2)), content) &&
+                       near(pixelAt(boxShot, box, box->buttonPanel, wxPoint(2, 2)),
+                            box->buttonPanel->backgroundColour());
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(taskShot.IsOk());
+        ASSERT_TRUE(boxShot.IsOk());
+        taskShot.SaveFile(korr::testing::screenshotPath("task-dialog-" + look + ".png").string(),
+                          wxBITMAP_TYPE_PNG);
+        boxShot.SaveFile(korr::testing::screenshotPath("themed-box-" + look + ".png").string(),
+                         wxBITMAP_TYPE_PNG);
 
-    task->Destroy();
-    box->Destroy();
-    wxTheApp->ProcessIdle();
+        // Task dialog: the content's colour, the separator in the line
+        // colour made darker, the button area in the panel's face.
+        EXPECT_TRUE(near(pixelAt(taskShot, task, task->contentPanel, wxPoint(2, 2)), content));
+        if (!mode)
+            EXPECT_TRUE(near(pixelAt(taskShot, task, task->separatorLine, wxPoint(10, 0)),
+                             scaleLightness(systemColour(wxSYS_COLOUR_BTNFACE), 0.8)));
+        EXPECT_TRUE(near(pixelAt(taskShot, task, task->buttonPanel, wxPoint(2, 2)),
+                         task->buttonPanel->backgroundColour()));
+        // The heading shows whole in its larger font (GTK's own measure, taken
+        // once the font reached the widget, may round a pixel up).
+        ASSERT_NE(box->headingLabel, nullptr);
+        EXPECT_GE(box->headingLabel->GetSize().x + 2, box->headingLabel->GetBestSize().x);
+        // Every text of both dialogs reads on the ground it is drawn on.
+        const auto reads = [](const wxImage& shot, wxWindow* root, wxWindow* label,
+                              const wxColour& ground) {
+            ASSERT_NE(label, nullptr);
+            const wxPoint origin = label->GetScreenPosition() - root->GetScreenPosition();
+            const wxColour ink =
+                korr::testing::strongestAgainst(shot, wxRect(origin, label->GetSize()), ground);
+            EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
+                << label->GetLabel() << ": ink " << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << ground.GetAsString(wxC2S_HTML_SYNTAX);
+        };
+        reads(taskShot, task, task->headingLabel, content);
+        reads(taskShot, task, task->textLabel, content);
+        reads(boxShot, box, box->headingLabel, box->GetBackgroundColour());
+        reads(boxShot, box, box->bodyLabel, box->GetBackgroundColour());
+        // Themed box: the window colour behind the content, the button face
+        // behind the buttons, and the icon drawn as the image lookup gave it.
+        EXPECT_TRUE(near(pixelAt(boxShot, box, box, wxPoint(4, 4)), box->GetBackgroundColour()));
+        EXPECT_TRUE(near(pixelAt(boxShot, box, box->buttonPanel, wxPoint(2, 2)),
+                         box->buttonPanel->backgroundColour()));
+        wxWindow* image = nullptr;
+        for (wxWindow* child : box->GetChildren())
+            if (child->GetClassInfo()->GetClassName() != wxString("wxPanel") &&
+                dynamic_cast<ImageWidget*>(child))
+                image = child;
+        ASSERT_NE(image, nullptr);
+        const wxImage icon = box->shownIcon.bitmap(image).ConvertToImage();
+        ASSERT_TRUE(icon.IsOk());
+        const int cx = icon.GetWidth() / 2;
+        const int cy = icon.GetHeight() * 3 / 4 + 2; // inside the disc, off the mark
+        const wxColour expected(icon.GetRed(cx - 12, cy), icon.GetGreen(cx - 12, cy),
+                                icon.GetBlue(cx - 12, cy));
+        const wxPoint offset((image->GetSize().x - icon.GetWidth()) / 2,
+                             (image->GetSize().y - icon.GetHeight()) / 2);
+        EXPECT_TRUE(near(pixelAt(boxShot, box, image, offset + wxPoint(cx - 12, cy)), expected, 6));
+
+        task->Destroy();
+        box->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }

@@ -5,13 +5,16 @@
 
 #include "gui/controls/GradientModels.h"
 #include "gui/controls/GradientPicker.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/GradientGroups.h"
 #include "gui/graphics/PresetGradients.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TabControl.h"
 #include "testing/KeyEvents.h"
@@ -21,7 +24,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 using namespace korr;
 using namespace korr::gui::wx;
@@ -65,6 +70,7 @@ protected:
     {
         return dialog->tabs()->pageInfo(dialog->tabs()->pageAt(tab)).caption;
     }
+    void screenshot(const std::string& name);
     void key(int code)
     {
         wxKeyEvent event = korr::testing::keyEvent(wxEVT_KEY_DOWN);
@@ -199,7 +205,25 @@ TEST_F(GradientPickerDialogTest, CustomEndsOnlyWhenTheEditorWasConfirmed)
               predefined("Sunset").gradient().stopCount() + 1);
 }
 
-TEST_F(GradientPickerDialogTest, Screenshot)
+// The dialog made in the dark theme, applied as the program applies it.
+class DarkGradientPickerDialogTest : public GradientPickerDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        theme.emplace(1);
+        GradientPickerDialogTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GradientPickerDialogTest::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+// For a reviewer; the labels read on their grounds.
+void GradientPickerDialogTest::screenshot(const std::string& name)
 {
     wxInitAllImageHandlers();
     dialog->setGradient(predefined("HueShift"));
@@ -214,8 +238,19 @@ TEST_F(GradientPickerDialogTest, Screenshot)
     renderWindowToBitmap(dialog, shot, 24);
     const wxImage image = shot.ConvertToImage();
     ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("gradient-picker-dialog.png").string(),
-                   wxBITMAP_TYPE_PNG);
+    image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    korr::testing::expectLabelsRead(image, dialog);
+}
+
+TEST_F(GradientPickerDialogTest, Screenshot)
+{
+    screenshot("gradient-picker-dialog-light.png");
+}
+
+TEST_F(DarkGradientPickerDialogTest, Screenshot)
+{
+    EXPECT_TRUE(isDarkTheme());
+    screenshot("gradient-picker-dialog-dark.png");
 }
 
 TEST(GradientPickerDialogRunner, IsThePickersDialogAndKeepsItsSize)

@@ -6,6 +6,7 @@
 #include "testing/TestSupport.h"
 
 #include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -13,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <string>
 #include <vector>
 
 using namespace korr;
@@ -246,7 +248,7 @@ TEST(ScrolledMenuColours, HighlightTableByTheme)
     EXPECT_EQ(light.outline, wxColour(118, 163, 219, 230));
 }
 
-TEST_F(ScrolledMenuTest, Screenshot)
+TEST_F(ScrolledMenuTest, ScreenshotsInBothThemes)
 {
     wxBitmap icon(16, 16, 32);
     {
@@ -254,24 +256,47 @@ TEST_F(ScrolledMenuTest, Screenshot)
         dc.SetBackground(*wxBLUE_BRUSH);
         dc.Clear();
     }
-    for (int i = 0; i < 15; ++i)
-        menu->addEntry(String::Format("Folder %d", i), i % 3 == 0 ? icon : wxNullBitmap, [] {});
-    popUp();
-    wxMouseEvent motion = mouse(wxEVT_MOTION, 1);
-    menu->onFilteredMouse(motion);
-    menu->Refresh();
-    menu->Update();
-    korr::testing::runPendingCalls(1);
     wxInitAllImageHandlers();
-    // The display shows the frame a little later.
-    wxImage shot;
-    korr::testing::pumpUntil([&] {
-        wxTheApp->Yield(true);
-        shot = korr::testing::captureWindow(menu);
-        return shot.IsOk() && shot.GetRed(40, 5) + shot.GetGreen(40, 5) > 0;
-    });
-    ASSERT_TRUE(shot.IsOk());
-    shot.SaveFile(korr::testing::screenshotPath("scrolled-menu.png").string(), wxBITMAP_TYPE_PNG);
+    menu->Destroy();
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the menu is made in it.
+        korr::testing::ThemeScope theme(mode);
+        menu = new ScrolledMenu(owner);
+        menuGuard = menu;
+        for (int i = 0; i < 15; ++i)
+            menu->addEntry(String::Format("Folder %d", i), i % 3 == 0 ? icon : wxNullBitmap, [] {});
+        popUp();
+        wxMouseEvent motion = mouse(wxEVT_MOTION, 1);
+        menu->onFilteredMouse(motion);
+        menu->Refresh();
+        menu->Update();
+        korr::testing::runPendingCalls(1);
+        // The display shows the frame a little later.
+        wxImage shot;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            shot = korr::testing::captureWindow(menu);
+            return shot.IsOk() && shot.GetRed(40, 5) + shot.GetGreen(40, 5) > 0;
+        });
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(korr::testing::screenshotPath("scrolled-menu-" + look + ".png").string(),
+                      wxBITMAP_TYPE_PNG);
+        // Each entry's text reads on its row, the hovered one's included
+        // (right of the icons' column, left of the scroll bar).
+        ScrolledMenuPanel* panel = menu->panel();
+        const int row = panel->rowHeight();
+        const wxPoint origin = panel->GetScreenPosition() - menu->GetScreenPosition();
+        for (int entry : {0, 1, 2}) {
+            SCOPED_TRACE(entry);
+            EXPECT_TRUE(korr::testing::readsOnItsGround(
+                shot, wxRect(origin.x + 26, origin.y + entry * row + 1,
+                             panel->GetClientSize().x - 26, row - 2)));
+        }
+        menu->Destroy();
+        korr::testing::runPendingCalls(1);
+    }
 }
 
 } // namespace

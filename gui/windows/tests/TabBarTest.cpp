@@ -1,8 +1,12 @@
 #include "gui/windows/TabBar.h"
+#include "core/foundation/ui/ColourContrast.h"
+#include "gui/graphics/Colours.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/DragEventHandler.h"
 #include "gui/widgets/DragInfo.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/tests/WindowTestSupport.h"
 #include "testing/TestSupport.h"
 
@@ -1110,9 +1114,7 @@ TEST(TabBarPainting, AllBarsPaintThroughOneBitmapThatGoesWithTheLastBar)
 struct Theme
 {
     const char* name;
-    wxColour face;
-    wxColour highlight;
-    wxColour highlightText;
+    int mode;
 };
 
 class TabStripScreenshot : public ::testing::TestWithParam<Theme>
@@ -1121,21 +1123,14 @@ class TabStripScreenshot : public ::testing::TestWithParam<Theme>
 TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
 {
     const Theme theme = GetParam();
-    korr::testing::SystemColourScope colours([theme](int entry) {
-        auto rgba = [](const wxColour& c) { return RgbaColour{c.Red(), c.Green(), c.Blue(), 255}; };
-        switch (entry) {
-        case wxSYS_COLOUR_BTNFACE:
-            return rgba(theme.face);
-        case wxSYS_COLOUR_HIGHLIGHT:
-            return rgba(theme.highlight);
-        case wxSYS_COLOUR_HIGHLIGHTTEXT:
-            return rgba(theme.highlightText);
-        case wxSYS_COLOUR_GRAYTEXT:
-            return RgbaColour{128, 128, 128, 255};
-        default:
-            return RgbaColour{0, 0, 0, 255};
-        }
-    });
+    // The theme as the program applies it; the strip takes its colours from
+    // the theme's system colours.
+    korr::testing::ThemeScope applied(theme.mode);
+    const wxColour face = toColour(ui::systemColour(wxSYS_COLOUR_BTNFACE));
+    // The selected flat tab: the highlight, made to carry its text.
+    const wxColour highlight =
+        toColour(ui::groundUnderText(ui::systemColour(wxSYS_COLOUR_HIGHLIGHT),
+                                     ui::systemColour(wxSYS_COLOUR_HIGHLIGHTTEXT), 4.5));
     for (bool framed : {false, true}) {
         SCOPED_TRACE(framed ? "flat" : "gradient");
         auto* frame = new wxFrame(nullptr, wxID_ANY, "strip", wxPoint(30, 30), wxSize(420, 80));
@@ -1169,7 +1164,7 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
         korr::testing::pumpUntil([&] {
             wxTheApp->Yield(true);
             shot = korr::testing::captureWindow(frame);
-            return nearColour(bottomMiddle(selected), framed ? theme.highlight : *wxWHITE);
+            return nearColour(bottomMiddle(selected), framed ? highlight : *wxWHITE);
         });
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
@@ -1178,8 +1173,8 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
                           .string(),
                       wxBITMAP_TYPE_PNG);
         if (framed) {
-            EXPECT_TRUE(nearColour(bottomMiddle(selected), theme.highlight));
-            EXPECT_TRUE(nearColour(bottomMiddle(other), theme.face));
+            EXPECT_TRUE(nearColour(bottomMiddle(selected), highlight));
+            EXPECT_TRUE(nearColour(bottomMiddle(other), face));
         } else {
             // Active: white at its foot, which breaks the grey line that
             // runs under the other tabs; above the tabs and beside them the
@@ -1194,7 +1189,20 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
             // Between the tabs and the buttons at the right: the strip's own
             // background.
             const wxPoint gap(other.GetRight() + 30, 3);
-            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), theme.face));
+            EXPECT_TRUE(nearColour(korr::testing::pixelAt(shot, frame, bar, gap), face));
+        }
+        // Each tab's caption reads on the tab's own ground (taken beside the
+        // caption, in the tab's left padding at its middle height).
+        const wxPoint origin = bar->GetScreenPosition() - frame->GetScreenPosition();
+        for (const wxRect& tab : {selected, other}) {
+            const wxRect inImage(tab.GetPosition() + origin, tab.GetSize());
+            const wxColour ground = korr::testing::pixelAt(
+                shot, frame, bar, wxPoint(tab.x + 3, tab.y + tab.height / 2));
+            const wxColour ink =
+                korr::testing::strongestAgainst(shot, wxRect(inImage).Deflate(3), ground);
+            EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
+                << "ground " << ground.GetAsString(wxC2S_HTML_SYNTAX) << " ink "
+                << ink.GetAsString(wxC2S_HTML_SYNTAX);
         }
         frame->Destroy();
         korr::testing::runPendingCalls(1);
@@ -1202,10 +1210,7 @@ TEST_P(TabStripScreenshot, BothStylesPaintTheirColours)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TabStripScreenshot,
-                         ::testing::Values(Theme{"light", wxColour(240, 240, 240),
-                                                 wxColour(0, 120, 215), wxColour(255, 255, 255)},
-                                           Theme{"dark", wxColour(45, 45, 48), wxColour(98, 0, 238),
-                                                 wxColour(255, 255, 255)}),
+                         ::testing::Values(Theme{"light", 0}, Theme{"dark", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -24,9 +24,11 @@
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/ModelGrid.h"
 #include "gui/grids/axes/GridAxis.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
@@ -449,6 +451,7 @@ protected:
         AnimTimer::shared()->tick.emit();
     }
     int overlayWidth() const { return sidebar->overlay()->GetSize().x; }
+    void screenshotExpanded(const std::string& name);
 
     std::vector<TabPage> pages;
     TabSidebar* sidebar = nullptr;
@@ -765,7 +768,29 @@ TEST_F(TabSidebarSlideTest, ButtonsToggleLockAndPinAtTheBottomOfTheStrip)
     EXPECT_EQ(sidebar->GetSize().x, sidebar->fullWidth() + 1);
 }
 
-TEST_F(TabSidebarSlideTest, ScreenshotExpanded)
+// The sidebar made in the dark theme, applied as the program applies it.
+class TabSidebarDarkSlideTest : public TabSidebarSlideTest
+{
+protected:
+    void SetUp() override
+    {
+        // The theme goes with the fixture's graphics (attached again by the
+        // base's SetUp).
+        attached.emplace(&graphics);
+        theme.emplace(1);
+        TabSidebarSlideTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TabSidebarSlideTest::TearDown();
+        theme.reset();
+    }
+    std::optional<korr::testing::ThemeScope> theme;
+};
+
+// The expanded sidebar for a reviewer; every caption reads on its row, the
+// selected one's included, and the buttons below lie on the strip's ground.
+void TabSidebarSlideTest::screenshotExpanded(const std::string& name)
 {
     sidebar->onHover();
     at(1150);
@@ -782,8 +807,37 @@ TEST_F(TabSidebarSlideTest, ScreenshotExpanded)
         wxTheApp->Yield(true);
     shot = korr::testing::captureWindow(frame);
     ASSERT_TRUE(shot.IsOk());
-    shot.SaveFile(korr::testing::screenshotPath("tab-sidebar-expanded.png").string(),
-                  wxBITMAP_TYPE_PNG);
+    shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    ModelGrid* grid = sidebar->grid();
+    wxWindow* cells = grid->viewport();
+    const wxPoint origin = cells->GetScreenPosition() - frame->GetScreenPosition();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        wxRect rect = grid->visibleRowRect(row);
+        ASSERT_FALSE(rect.IsEmpty());
+        rect.Offset(origin);
+        EXPECT_TRUE(korr::testing::readsOnItsGround(shot, rect.Deflate(1)));
+    }
+    const wxColour ground = grid->GetBackgroundColour();
+    for (wxWindow* button : {static_cast<wxWindow*>(sidebar->lockButton()),
+                             static_cast<wxWindow*>(sidebar->expandButton())}) {
+        const wxPoint corner = button->GetScreenPosition() - frame->GetScreenPosition();
+        EXPECT_TRUE(korr::testing::nearColour(
+            korr::testing::pixelAt(shot, frame, frame, corner + wxPoint(1, 1)), ground))
+            << button->GetBackgroundColour().GetAsString(wxC2S_HTML_SYNTAX) << " beside "
+            << ground.GetAsString(wxC2S_HTML_SYNTAX);
+    }
+}
+
+TEST_F(TabSidebarSlideTest, ScreenshotExpanded)
+{
+    screenshotExpanded("tab-sidebar-expanded-light.png");
+}
+
+TEST_F(TabSidebarDarkSlideTest, ScreenshotExpanded)
+{
+    EXPECT_TRUE(isDarkTheme());
+    screenshotExpanded("tab-sidebar-expanded-dark.png");
 }
 
 TEST_F(TabSidebarSlideTest, HiddenItemsTakeNoRowAndAreNeverTargets)

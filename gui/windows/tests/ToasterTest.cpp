@@ -4,12 +4,15 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Hyperlink.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "platform/clock/Clock.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -276,31 +279,57 @@ TEST_F(ToasterTest, TheLinkSitsBelowTheMessageAndReportsClicks)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(ToasterTest, Screenshot)
+TEST_F(ToasterTest, ScreenshotsInBothThemes)
 {
     wxInitAllImageHandlers();
-    toaster->setPlacement(1, 1, 0xA0);
-    toaster->setText("Update Available",
-                     "Version 4.6.1 is available.\nIt brings new logger drivers.");
-    toaster->setIcon(loadIcon("app-update.48x48.png"));
-    toaster->setButtonLabel("Download & Install Update...");
-    toaster->layout();
-    toaster->show(0, 0);
-    wxImage image;
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            image = korr::testing::captureWindow(frame);
-            return image.IsOk();
-        },
-        std::chrono::seconds(5));
-    ASSERT_TRUE(image.IsOk());
-    image.SaveFile(korr::testing::screenshotPath("toaster.png").string(), wxBITMAP_TYPE_PNG);
-    EXPECT_EQ(image.GetSize(), frame->GetSize());
-    // The action button is wide enough for its text.
-    Button* button = toaster->actionButton();
-    wxClientDC dc(button);
-    EXPECT_GE(button->GetSize().x, dc.GetTextExtent(button->GetLabel()).x);
+    toaster->toasterFrame()->Hide();
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it; the toaster is made in it.
+        korr::testing::ThemeScope theme(mode);
+        auto* shown = new SimpleToaster(owner);
+        wxFrame* shownFrame = shown->toasterFrame();
+        shown->setPlacement(1, 1, 0xA0);
+        shown->setText("Update Available",
+                       "Version 4.6.1 is available.\nIt brings new logger drivers.");
+        shown->setIcon(loadIcon("app-update.48x48.png"));
+        shown->setButtonLabel("Download & Install Update...");
+        shown->layout();
+        shown->show(0, 0);
+        wxImage image;
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                image = korr::testing::captureWindow(shownFrame);
+                return image.IsOk();
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(image.IsOk());
+        image.SaveFile(korr::testing::screenshotPath("toaster-" + look + ".png").string(),
+                       wxBITMAP_TYPE_PNG);
+        EXPECT_EQ(image.GetSize(), shownFrame->GetSize());
+        // The action button is wide enough for its text.
+        Button* button = shown->actionButton();
+        wxClientDC dc(button);
+        EXPECT_GE(button->GetSize().x, dc.GetTextExtent(button->GetLabel()).x);
+        // The title and the message read on the toaster's window colour.
+        const wxColour ground = systemColour(wxSYS_COLOUR_WINDOW);
+        const wxPoint origin = shown->GetScreenPosition() - shownFrame->GetScreenPosition();
+        const auto reads = [&](const String& text, const wxFont& font, wxPoint at) {
+            SCOPED_TRACE(text.toStdString());
+            wxClientDC measure(shown);
+            measure.SetFont(font);
+            const wxColour ink = korr::testing::strongestAgainst(
+                image, wxRect(origin + at, measure.GetMultiLineTextExtent(text)), ground);
+            EXPECT_GE(korr::testing::contrastRatio(ink, ground), 4.5)
+                << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << ground.GetAsString(wxC2S_HTML_SYNTAX);
+        };
+        reads(shown->title(), shown->titleFont(), shown->titlePosition());
+        reads(shown->message(), shown->messageFont(), shown->messagePosition());
+        shownFrame->Hide();
+    }
 }
 
 TEST_F(ToasterTest, SizeEventsOfTheOwnerGiveOneDeferredReposition)

@@ -4,10 +4,11 @@
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/tests/WindowTestSupport.h"
-#include "testing/TestSupport.h"
 #include "testing/KeyEvents.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -351,58 +352,80 @@ TEST(Wizard, SizeIs640By480ScaledByTheDpi)
     wxTheApp->ProcessIdle();
 }
 
-TEST(Screenshots, WizardPage)
+TEST(Screenshots, WizardPageInBothThemes)
 {
     wxInitAllImageHandlers();
-    auto* wizard = new Wizard(nullptr, "Wizard");
-    GuardedPtr<Wizard> guard(wizard);
-    auto* first = new WizardPage(wizard);
-    auto* second = new WizardPage(wizard);
-    const wxColour pageColour(30, 120, 200);
-    const wxColour markColour(220, 40, 40);
-    first->SetBackgroundColour(pageColour);
-    auto* mark = new wxWindow(first, wxID_ANY, wxPoint(20, 20), wxSize(40, 30));
-    mark->SetBackgroundColour(markColour);
-    wizard->addPage(first);
-    wizard->addPage(second);
-    first->chain(second);
-    wizard->buildLayout();
-    wizard->Move(10, 10);
-    bool painted = false;
-    first->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        painted = true;
-        e.Skip();
-    });
-    wizard->runModeless();
-    wxImage shot;
-    const auto near = [](const wxColour& x, const wxColour& y) {
-        return korr::testing::nearColour(x, y);
-    };
-    korr::testing::pumpUntil(
-        [&] {
-            wxTheApp->Yield(true);
-            if (!painted)
-                return false;
-            shot = korr::testing::captureWindow(wizard);
-            return near(korr::testing::pixelAt(shot, wizard, first, wxPoint(5, 5)), pageColour);
-        },
-        std::chrono::seconds(10));
-    ASSERT_TRUE(shot.IsOk());
-    shot.SaveFile(korr::testing::screenshotPath("wizard-page.png").string(), wxBITMAP_TYPE_PNG);
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        // The theme as the program applies it.
+        korr::testing::ThemeScope theme(mode);
+        auto* wizard = new Wizard(nullptr, "Wizard");
+        GuardedPtr<Wizard> guard(wizard);
+        auto* first = new WizardPage(wizard);
+        auto* second = new WizardPage(wizard);
+        const wxColour pageColour(30, 120, 200);
+        const wxColour markColour(220, 40, 40);
+        first->SetBackgroundColour(pageColour);
+        auto* mark = new wxWindow(first, wxID_ANY, wxPoint(20, 20), wxSize(40, 30));
+        mark->SetBackgroundColour(markColour);
+        wizard->addPage(first);
+        wizard->addPage(second);
+        first->chain(second);
+        wizard->buildLayout();
+        wizard->Move(10, 10);
+        bool painted = false;
+        first->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            painted = true;
+            e.Skip();
+        });
+        wizard->runModeless();
+        wxImage shot;
+        const auto near = [](const wxColour& x, const wxColour& y) {
+            return korr::testing::nearColour(x, y);
+        };
+        korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->Yield(true);
+                if (!painted)
+                    return false;
+                shot = korr::testing::captureWindow(wizard);
+                return near(korr::testing::pixelAt(shot, wizard, first, wxPoint(5, 5)), pageColour);
+            },
+            std::chrono::seconds(10));
+        ASSERT_TRUE(shot.IsOk());
+        shot.SaveFile(korr::testing::screenshotPath("wizard-page-" + look + ".png").string(),
+                      wxBITMAP_TYPE_PNG);
 
-    using korr::testing::pixelAt;
-    // The page fills the area above the divider; its own child shows on it.
-    EXPECT_TRUE(near(pixelAt(shot, wizard, first, wxPoint(5, 5)), pageColour));
-    EXPECT_TRUE(near(pixelAt(shot, wizard, first,
-                             wxPoint(first->GetClientSize().x - 3, first->GetClientSize().y - 3)),
-                     pageColour));
-    EXPECT_TRUE(near(pixelAt(shot, wizard, mark, wxPoint(20, 15)), markColour));
-    // Below the page, beside the buttons, lies the dialog's face.
-    EXPECT_TRUE(near(pixelAt(shot, wizard, wizard, wxPoint(2, wizard->GetClientSize().y - 2)),
-                     wizard->GetBackgroundColour()));
-    // The page spans the wizard's width and reaches down to the buttons.
-    EXPECT_EQ(first->GetSize().x, wizard->GetClientSize().x);
-    EXPECT_LT(first->GetScreenRect().GetBottom(), wizard->nextButton()->GetScreenRect().GetTop());
-    wizard->Destroy();
-    wxTheApp->ProcessIdle();
+        using korr::testing::pixelAt;
+        // The page fills the area above the divider; its own child shows on it.
+        EXPECT_TRUE(near(pixelAt(shot, wizard, first, wxPoint(5, 5)), pageColour));
+        EXPECT_TRUE(
+            near(pixelAt(shot, wizard, first,
+                         wxPoint(first->GetClientSize().x - 3, first->GetClientSize().y - 3)),
+                 pageColour));
+        EXPECT_TRUE(near(pixelAt(shot, wizard, mark, wxPoint(20, 15)), markColour));
+        // Below the page, beside the buttons, lies the dialog's face.
+        EXPECT_TRUE(near(pixelAt(shot, wizard, wizard, wxPoint(2, wizard->GetClientSize().y - 2)),
+                         wizard->GetBackgroundColour()));
+        // The page spans the wizard's width and reaches down to the buttons.
+        EXPECT_EQ(first->GetSize().x, wizard->GetClientSize().x);
+        EXPECT_LT(first->GetScreenRect().GetBottom(),
+                  wizard->nextButton()->GetScreenRect().GetTop());
+        // The enabled buttons' captions read on their faces (taken inside each
+        // button, left of its caption).
+        for (Button* button : {wizard->nextButton(), wizard->cancelButton()}) {
+            SCOPED_TRACE(button->GetLabel().ToStdString());
+            const wxColour face =
+                pixelAt(shot, wizard, button, wxPoint(6, button->GetClientSize().y / 2));
+            const wxPoint origin = button->GetScreenPosition() - wizard->GetScreenPosition();
+            const wxColour ink = korr::testing::strongestAgainst(
+                shot, wxRect(origin, button->GetSize()).Deflate(4), face);
+            EXPECT_GE(korr::testing::contrastRatio(ink, face), 4.5)
+                << ink.GetAsString(wxC2S_HTML_SYNTAX) << " on "
+                << face.GetAsString(wxC2S_HTML_SYNTAX);
+        }
+        wizard->Destroy();
+        wxTheApp->ProcessIdle();
+    }
 }

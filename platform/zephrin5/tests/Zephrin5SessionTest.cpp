@@ -1,4 +1,5 @@
 #include "platform/zephrin5/Zephrin5Session.h"
+#include "platform/zephrin5/Zephrin5Item.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -173,9 +174,9 @@ TEST(Zephrin5Session, OpenAndSaveThroughPathsAndMemory)
     EXPECT_NE(written.save(Zephrin5::Location::memory(small.data(), small.size())), ZP5_OK);
 
     Zephrin5::LegacySession read;
-    EXPECT_EQ(read.open(Zephrin5::Location::memory(static_cast<const void*>(image.data()),
-                                                   image.size())),
-              ZP5_OK);
+    EXPECT_EQ(
+        read.open(Zephrin5::Location::memory(static_cast<const void*>(image.data()), image.size())),
+        ZP5_OK);
     EXPECT_EQ(read.currentItem(), ZP5_getRoot(read.handle())) << "open starts at the root";
     EXPECT_EQ(read.getString(kName), u"cal");
     std::vector<std::uint8_t> bytes;
@@ -295,4 +296,37 @@ TEST(Zephrin5Session, TypedValues)
     ASSERT_TRUE(f.session.gotoBookmark(f.bookmark));
     ZP5_deleteItem(f.child);
     EXPECT_FALSE(f.session.setUInt32(2003, 1));
+}
+
+TEST(Zephrin5Session, VersionValueKeepsItsBlanksAndStopsAtItsEnd)
+{
+    struct Case
+    {
+        const char* stored;
+        std::size_t size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1.0  ", 5, "1.0  "},     // padded with blanks to five bytes
+        {"2.1", 3, "2.1"},         // written shorter
+        {"ab\0cd", 5, "ab"},       // up to the first NUL
+        {"123456789", 9, "12345"}, // only five bytes count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Fixture f;
+        ZP5_setValue(f.root, Zephrin5::VID_VERSION, c.stored, c.size);
+        EXPECT_EQ(f.session.versionValue(), c.expected);
+    }
+    Fixture absent;
+    EXPECT_EQ(absent.session.versionValue(), "");
+}
+
+TEST(Zephrin5Session, AnItemIsValidWhileItIsAttached)
+{
+    Fixture f;
+    EXPECT_TRUE(Zephrin5::isValidItem(f.child));
+    EXPECT_FALSE(Zephrin5::isValidItem(nullptr));
+    ZP5_deleteItems(f.root, kChild);
+    EXPECT_FALSE(Zephrin5::isValidItem(f.child));
 }

@@ -19,6 +19,7 @@
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/simulator/EthernetEcuSimulator.h"
+#include "app/simulator/testsupport/SimRequestFixture.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
@@ -28,7 +29,10 @@
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "ecu/ethernet/ZEthernetBroadcastListenerSvc.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
+#include "ecu/values/Var.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Button.h"
@@ -46,11 +50,13 @@
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +93,14 @@ protected:
         // The simulated unit's definition, installed where the frame's ECU
         // looks it up.
         simtest::addParameter(*unit, "trim", mediatortest::kTrimAddress, 1);
+        // Two maps for the Maps menu.
+        for (const char* name : {"Boost Target", "Fuel Base"}) {
+            vellora::Map* map = unit->createMap();
+            map->setName(String(name));
+            map->setAddress(simtest::kCalStart + (name[0] == 'B' ? 0x40 : 0x60), 1);
+            map->axisObject(0).setCount(2);
+            map->axisObject(1).setCount(2);
+        }
         const String file = korr::testing::pathText(dir / "simtest.vdf");
         vellora::saveVdfFile(*unit, file, 35);
         store =
@@ -112,6 +126,10 @@ protected:
         runner.emplace([this](wxDialog& dialog) {
             const std::string title = dialog.GetTitle().ToStdString();
             prompts.push_back(title);
+            if (auto* files = dynamic_cast<wxFileDialog*>(&dialog)) {
+                fileDialogs.push_back(files->GetMessage().utf8_string());
+                return int(wxID_CANCEL);
+            }
             if (title.find("Save Calibration") != std::string::npos)
                 return saveAnswer;
             if (gw::TextEdit* edit = textEdit(dialog)) {
@@ -195,6 +213,54 @@ protected:
             out.push_back(panel->pageTitle(panel->pageAt(i)).toUtf8());
         return out;
     }
+    // The menu of the bar with that label ("EC&U"), or null.
+    wxMenu* menuLabelled(const char* label) const
+    {
+        wxMenuBar* bar = frame->GetMenuBar();
+        for (std::size_t i = 0; bar && i < bar->GetMenuCount(); ++i)
+            if (bar->GetMenuLabel(i) == label)
+                return bar->GetMenu(i);
+        return nullptr;
+    }
+    // Chooses the command's item in the menu as a click does.
+    void choose(const char* menuLabel, const char* id)
+    {
+        wxMenu* menu = menuLabelled(menuLabel);
+        ASSERT_NE(menu, nullptr) << menuLabel;
+        gw::Action* action = frame->actions()->find(id);
+        ASSERT_NE(action, nullptr) << id;
+        wxMenuItem* item = menu->FindItem(action->id());
+        ASSERT_NE(item, nullptr) << id << " is not in " << menuLabel;
+        ASSERT_TRUE(item->IsEnabled()) << id << " is disabled";
+        menu->SendEvent(action->id());
+    }
+    // The next update of the commands' states has run.
+    bool enabledSoon(const char* id)
+    {
+        return korr::testing::pumpUntil(
+            [&] {
+                wxTheApp->ProcessIdle();
+                return frame->actions()->find(id)->isEnabled();
+            },
+            std::chrono::seconds(30));
+    }
+    simtest::Bytes trimInEcu() const
+    {
+        return simtest::peekMemory(*EcuSimulation::instance(EcuSimulation::Mode::Serial),
+                                   mediatortest::kTrimAddress, 1);
+    }
+    bool ecuHoldsTrim(std::uint8_t value)
+    {
+        return korr::testing::pumpUntil([&] { return trimInEcu() == simtest::Bytes{value}; },
+                                        std::chrono::seconds(30));
+    }
+    std::vector<std::string> itemLabels(wxMenu& menu) const
+    {
+        std::vector<std::string> out;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            out.push_back(item->GetItemLabelText().ToStdString());
+        return out;
+    }
     String saveLayout()
     {
         korr::ArchiveXml out(korr::ArchiveWrite);
@@ -224,6 +290,7 @@ protected:
     std::vector<std::string> prompts;
     int saveAnswer = wxID_CANCEL;
     std::string typed;
+    std::vector<std::string> fileDialogs;
     std::optional<gw::ModalRunnerHook::Scope> runner;
     std::optional<simhooks::FrontHook::Scope> frontGuard;
     wxWeakRef<AppMainFrame> frame;
@@ -305,6 +372,84 @@ TEST_F(MainFrameWalkTest, ConnectsByItsToolBarAndKeepsItsTabsAndEditsUntilAClose
     });
     EXPECT_FALSE(frame);
     EXPECT_EQ(AppMainFrame::instance(), nullptr);
+}
+
+// The main job's steps from the menus: EC&U > Connect, the maps of the
+// definition in the Maps menu, a live write undone and redone from the Edit
+// menu (the simulated ECU's byte follows), File > Save As and File > Save
+// writing the calibration file, EC&U > Disconnect.
+TEST_F(MainFrameWalkTest, ConnectsWritesUndoesSavesAndDisconnectsFromItsMenus)
+{
+    choose("EC&U", "actions/connect");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return frame->session() && frame->session()->isConnected() && frame->ecu()->vdf(); },
+        std::chrono::seconds(60)))
+        << "prompts: " << prompts.size();
+    EXPECT_TRUE(enabledSoon("actions/disconnect"));
+    EXPECT_TRUE(enabledSoon("actions/verifyCalibration"));
+    EXPECT_TRUE(othersClosed());
+
+    // The Maps menu lists the definition's maps behind its anchor.
+    const txcore::MainMenus& menus = frame->menus();
+    std::vector<std::string> maps = itemLabels(*menus.maps);
+    ASSERT_GE(maps.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(maps.end() - 2, maps.end()),
+              (std::vector<std::string>{"Boost Target", "Fuel Base"}));
+
+    // The calibration from the ECU, then a live write of "trim".
+    ASSERT_TRUE(frame->mediator()->readCalibration());
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return frame->ecu()->calibration() != nullptr; },
+                                         std::chrono::seconds(60)));
+    EXPECT_TRUE(othersClosed());
+    ASSERT_TRUE(ecuHoldsTrim(mediatortest::kTrimStart));
+    EXPECT_FALSE(frame->actions()->find("actions/undo")->isEnabled());
+    vellora::Parameter* trim = frame->ecu()->vdf()->findParameter(String("trim"), false, true);
+    ASSERT_NE(trim, nullptr);
+    ASSERT_TRUE(trim->writeRaw(vellora::Var::ofDouble(9), vellora::SiteIndex{}, 0, frame->ecu()));
+    EXPECT_TRUE(frame->actions()->find("actions/undo")->isEnabled());
+    EXPECT_TRUE(ecuHoldsTrim(9));
+
+    // Edit > Undo restores the ECU's byte, Edit > Redo writes it again.
+    choose("&Edit", "actions/undo");
+    EXPECT_TRUE(ecuHoldsTrim(mediatortest::kTrimStart));
+    EXPECT_TRUE(frame->actions()->find("actions/redo")->isEnabled());
+    choose("&Edit", "actions/redo");
+    EXPECT_TRUE(ecuHoldsTrim(9));
+    EXPECT_FALSE(frame->actions()->find("actions/redo")->isEnabled());
+
+    // File > Save As asks for the file (the test's runner cancels GTK's
+    // chooser, which cannot answer unshown); File > Save writes the file of
+    // the current name.
+    EXPECT_TRUE(enabledSoon("actions/saveCalibrationAs"));
+    fileDialogs.clear();
+    choose("&File", "actions/saveCalibrationAs");
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0], "Save Calibration");
+    const std::filesystem::path file = dir / "walk.cal";
+    ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(file)));
+    EXPECT_EQ(frame->mediator()->fileName(), korr::testing::pathText(file));
+    std::filesystem::remove(file);
+    ASSERT_TRUE(trim->writeRaw(vellora::Var::ofDouble(11), vellora::SiteIndex{}, 0, frame->ecu()));
+    choose("&File", "actions/saveCalibration");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    EXPECT_TRUE(fileDialogs.size() == 1u) << "Save asked for a file";
+
+    // EC&U > Disconnect.
+    choose("EC&U", "actions/disconnect");
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !frame->session()->isConnected() && !frame->mediator()->isDisconnecting();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !frame->actions()->find("actions/disconnect")->isEnabled();
+        },
+        std::chrono::seconds(30)));
+    frame->mediator()->setModified(false);
 }
 
 // The close box while the connect's progress dialog still stands: the close

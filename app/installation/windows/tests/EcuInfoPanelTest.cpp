@@ -15,12 +15,14 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/HtmlView.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -291,97 +293,114 @@ TEST_F(EcuInfoFixture, DialogsShareTheirGeometryAndContinueAccepts)
 // above the gap, and the gap is the dialog's face.
 TEST_F(EcuInfoFixture, ThePageFillsTheDialogDownToItsButtons)
 {
-    for (int percent : {100, 150}) {
-        SCOPED_TRACE(percent);
-        korr::testing::DisplayScale scale(percent);
-        struct Case
-        {
-            const char* name; // of the picture
-            std::function<EcuInfoDialogBase*()> make;
-            std::function<wxWindow*(EcuInfoDialogBase*)> below; // the row under the page
-            std::function<wxWindow*(EcuInfoDialogBase*)> lastButton;
-        };
-        const Case cases[] = {
-            {"ecu-information-dialog", [] { return new EcuInfoDialog(nullptr); },
-             [](EcuInfoDialogBase* d) { return static_cast<EcuInfoDialog*>(d)->okButton(); },
-             [](EcuInfoDialogBase* d) { return static_cast<EcuInfoDialog*>(d)->okButton(); }},
-            {"verify-ecu-information-dialog", [] { return new VerifyEcuInfoDialog(nullptr); },
-             [](EcuInfoDialogBase* d) -> wxWindow* {
-                 for (wxWindow* child : d->GetChildren())
-                     if (child->GetLabel() == "Do you want to continue with programming?")
-                         return child;
-                 return nullptr;
-             },
-             [](EcuInfoDialogBase* d) -> wxWindow* {
-                 auto* verify = static_cast<VerifyEcuInfoDialog*>(d);
-                 for (wxWindow* child : d->GetChildren())
-                     if (child->GetId() == wxID_CANCEL)
-                         return child;
-                 return verify->continueButton();
-             }},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            EcuInfoDialogBase* dialog = c.make();
-            dialog->Move(10, 10);
-            dialog->Show();
-            for (const wxSize size : {wxSize(), wxSize(520, 640)}) {
-                SCOPED_TRACE(size.x);
-                if (size.x > 0) {
-                    dialog->SetSize(size);
-                    dialog->Layout();
-                }
-                wxWindow* page = dialog->panel()->htmlView();
-                // GTK allocates the new sizes when its frame clock next runs:
-                // until the dialog shows and the page has the height it was
-                // laid out with, a few turns running.
-                korr::testing::settleSteady([&] {
-                    return dialog->IsShownOnScreen() && korr::testing::allocatedAsLaidOut(page);
-                });
-                const int border = korr::gui::wx::defaultBorder();
-                const wxSize client = dialog->GetClientSize();
-                const auto inDialog = [&](wxWindow* w) {
-                    return wxRect(dialog->ScreenToClient(w->GetScreenPosition()), w->GetSize());
-                };
-                const wxRect view = inDialog(page);
-                wxWindow* below = c.below(dialog);
-                ASSERT_NE(below, nullptr);
-                const wxRect next = inDialog(below);
-                const wxRect button = inDialog(c.lastButton(dialog));
-                EXPECT_EQ(view.GetLeft(), border);
-                EXPECT_EQ(view.GetTop(), border);
-                EXPECT_EQ(view.GetRight(), client.x - 1 - border);
-                EXPECT_EQ(button.GetRight(), view.GetRight());
-                EXPECT_EQ(next.GetTop() - view.GetBottom() - 1, border);
-                EXPECT_EQ(button.GetBottom(), client.y - 1 - border);
+    for (const int mode : {0, 1})
+        for (int percent : {100, 150}) {
+            SCOPED_TRACE(std::to_string(percent) + (mode ? " dark" : " light"));
+            // The theme as the program applies it, on a display at the scale.
+            korr::testing::ThemeScope theme(mode);
+            korr::testing::DisplayScale scale(percent);
+            struct Case
+            {
+                const char* name; // of the picture
+                std::function<EcuInfoDialogBase*()> make;
+                std::function<wxWindow*(EcuInfoDialogBase*)> below; // the row under the page
+                std::function<wxWindow*(EcuInfoDialogBase*)> lastButton;
+            };
+            const Case cases[] = {
+                {"ecu-information-dialog", [] { return new EcuInfoDialog(nullptr); },
+                 [](EcuInfoDialogBase* d) { return static_cast<EcuInfoDialog*>(d)->okButton(); },
+                 [](EcuInfoDialogBase* d) { return static_cast<EcuInfoDialog*>(d)->okButton(); }},
+                {"verify-ecu-information-dialog", [] { return new VerifyEcuInfoDialog(nullptr); },
+                 [](EcuInfoDialogBase* d) -> wxWindow* {
+                     for (wxWindow* child : d->GetChildren())
+                         if (child->GetLabel() == "Do you want to continue with programming?")
+                             return child;
+                     return nullptr;
+                 },
+                 [](EcuInfoDialogBase* d) -> wxWindow* {
+                     auto* verify = static_cast<VerifyEcuInfoDialog*>(d);
+                     for (wxWindow* child : d->GetChildren())
+                         if (child->GetId() == wxID_CANCEL)
+                             return child;
+                     return verify->continueButton();
+                 }},
+            };
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                EcuInfoDialogBase* dialog = c.make();
+                dialog->Move(10, 10);
+                dialog->Show();
+                for (const wxSize size : {wxSize(), wxSize(520, 640)}) {
+                    SCOPED_TRACE(size.x);
+                    if (size.x > 0) {
+                        dialog->SetSize(size);
+                        dialog->Layout();
+                    }
+                    wxWindow* page = dialog->panel()->htmlView();
+                    // GTK allocates the new sizes when its frame clock next runs:
+                    // until the dialog shows and the page has the height it was
+                    // laid out with, a few turns running.
+                    korr::testing::settleSteady([&] {
+                        return dialog->IsShownOnScreen() && korr::testing::allocatedAsLaidOut(page);
+                    });
+                    const int border = korr::gui::wx::defaultBorder();
+                    const wxSize client = dialog->GetClientSize();
+                    // The window's outer rectangle (GTK gives the screen position
+                    // of a bordered window's client area, one pixel in from the
+                    // dark theme's simple border).
+                    const auto inDialog = [&](wxWindow* w) {
+                        return wxRect(dialog->ScreenToClient(
+                                          w->GetParent()->ClientToScreen(w->GetPosition())),
+                                      w->GetSize());
+                    };
+                    const wxRect view = inDialog(page);
+                    wxWindow* below = c.below(dialog);
+                    ASSERT_NE(below, nullptr);
+                    const wxRect next = inDialog(below);
+                    const wxRect button = inDialog(c.lastButton(dialog));
+                    EXPECT_EQ(view.GetLeft(), border);
+                    EXPECT_EQ(view.GetTop(), border);
+                    EXPECT_EQ(view.GetRight(), client.x - 1 - border);
+                    EXPECT_EQ(button.GetRight(), view.GetRight());
+                    EXPECT_EQ(next.GetTop() - view.GetBottom() - 1, border);
+                    EXPECT_EQ(button.GetBottom(), client.y - 1 - border);
 
-                const wxImage shot = korr::gui::wx::captureScreen(dialog->GetScreenRect());
-                if (size.x == 0 && (percent == 150 || c.name[0] == 'v')) {
-                    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-                        wxImage::AddHandler(new wxPNGHandler);
-                    const std::string file =
-                        std::string(c.name) + (percent == 150 ? "-150" : "") + ".png";
-                    shot.SaveFile(korr::testing::screenshotPath(file).string(), wxBITMAP_TYPE_PNG);
+                    const wxImage shot = korr::gui::wx::captureScreen(dialog->GetScreenRect());
+                    if (size.x == 0 && (percent == 150 || c.name[0] == 'v')) {
+                        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                            wxImage::AddHandler(new wxPNGHandler);
+                        const std::string file = std::string(c.name) + (mode ? "-dark" : "") +
+                                                 (percent == 150 ? "-150" : "") + ".png";
+                        shot.SaveFile(korr::testing::screenshotPath(file).string(),
+                                      wxBITMAP_TYPE_PNG);
+                    }
+                    // Every label of the dialog reads on its ground.
+                    korr::testing::expectLabelsRead(shot, dialog);
+                    const wxPoint origin =
+                        dialog->ClientToScreen(wxPoint(0, 0)) - dialog->GetScreenPosition();
+                    const auto pixel = [&](int x, int y) {
+                        return wxColour(shot.GetRed(origin.x + x, origin.y + y),
+                                        shot.GetGreen(origin.x + x, origin.y + y),
+                                        shot.GetBlue(origin.x + x, origin.y + y));
+                    };
+                    const wxColour ground =
+                        pixel(view.GetLeft() + 2, view.GetTop() + view.height / 2);
+                    const wxColour face = pixel(1, client.y / 2);
+                    ASSERT_FALSE(korr::testing::nearColour(ground, face));
+                    // The dark theme's simple border draws its line on the page's
+                    // last row: the ground reaches the row above it.
+                    const int line = page->HasFlag(wxBORDER_SIMPLE) ? 1 : 0;
+                    for (int x : {view.GetLeft() + 2, view.GetRight() - 2}) {
+                        EXPECT_TRUE(
+                            korr::testing::nearColour(pixel(x, view.GetBottom() - line), ground));
+                        EXPECT_TRUE(
+                            korr::testing::nearColour(pixel(x, view.GetBottom() + 1), face));
+                    }
                 }
-                const wxPoint origin =
-                    dialog->ClientToScreen(wxPoint(0, 0)) - dialog->GetScreenPosition();
-                const auto pixel = [&](int x, int y) {
-                    return wxColour(shot.GetRed(origin.x + x, origin.y + y),
-                                    shot.GetGreen(origin.x + x, origin.y + y),
-                                    shot.GetBlue(origin.x + x, origin.y + y));
-                };
-                const wxColour ground = pixel(view.GetLeft() + 2, view.GetTop() + view.height / 2);
-                const wxColour face = pixel(1, client.y / 2);
-                ASSERT_FALSE(korr::testing::nearColour(ground, face));
-                for (int x : {view.GetLeft() + 2, view.GetRight() - 2}) {
-                    EXPECT_TRUE(korr::testing::nearColour(pixel(x, view.GetBottom()), ground));
-                    EXPECT_TRUE(korr::testing::nearColour(pixel(x, view.GetBottom() + 1), face));
-                }
+                dialog->Destroy();
+                wxTheApp->ProcessIdle();
             }
-            dialog->Destroy();
-            wxTheApp->ProcessIdle();
         }
-    }
 }
 
 } // namespace

@@ -14,12 +14,15 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
 #include "platform/registry/Registry.h"
@@ -30,6 +33,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -146,6 +150,38 @@ protected:
         korr::testing::pumpEvents();
         return true;
     }
+    // The search page's picture: its content is drawn, not a blank (the
+    // status text and the two matches' first cells stand out from the
+    // ground they are drawn on).
+    void pictureOfTheSearchPage(const std::string& name)
+    {
+        InstallEcuPageSearch* page = flow->searchPage();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        flow->Raise();
+        for (int i = 0; i < 5; ++i)
+            wxYield();
+        wxBitmap shot;
+        gw::renderWindowToBitmap(page, shot, 24);
+        ASSERT_TRUE(shot.IsOk());
+        const wxImage picture = shot.ConvertToImage();
+        picture.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+        ASSERT_EQ(picture.GetSize(), page->GetSize());
+        const auto inPage = [&](wxWindow* window, wxRect area) {
+            area.Offset(window->GetScreenPosition() - page->GetScreenPosition());
+            return area;
+        };
+        const auto reads = [&](const wxRect& area, const std::string& what) {
+            SCOPED_TRACE(what);
+            ASSERT_FALSE(area.IsEmpty());
+            EXPECT_TRUE(korr::testing::readsOnItsGround(picture, area));
+        };
+        reads(inPage(page->statusLabel(), wxRect(page->statusLabel()->GetSize())), "status");
+        gw::GridViewport* cells = page->list()->viewport();
+        for (int row = 0; row < 2; ++row)
+            reads(inPage(cells, page->list()->visibleCellRect(row, 0)),
+                  "match " + std::to_string(row));
+    }
     bool ended() const { return flow->closingSignalled(); }
 
     const InstallEcuPageSearch::NoAnimationTicksScope noTicks{true};
@@ -259,20 +295,32 @@ TEST_F(FlowFixture, ASearchListsEveryMatchNewestFirstAndInstallsTheSelectedOne)
     EXPECT_TRUE(flow->nextButton()->IsEnabled());
 
     // For a reviewer: the search page with its two matches.
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    flow->Raise();
-    for (int i = 0; i < 5; ++i)
-        wxYield();
-    wxBitmap shot;
-    gw::renderWindowToBitmap(page, shot, 24);
-    ASSERT_TRUE(shot.IsOk());
-    shot.ConvertToImage().SaveFile(korr::testing::screenshotPath("install-ecu-search.png").string(),
-                                   wxBITMAP_TYPE_PNG);
+    pictureOfTheSearchPage("install-ecu-search.png");
 
     // Install ends the wizard with OK; the selection is the file.
     ASSERT_TRUE(flow->goNext());
     EXPECT_EQ(flow->GetReturnCode(), wxID_OK);
+}
+
+// The search page in the dark theme, applied as the program applies it
+// before the wizard is made.
+TEST_F(FlowFixture, TheSearchPageReadsInTheDarkTheme)
+{
+    korr::testing::ThemeScope theme(1);
+    writeDefinition(dir / "one" / "old.vdf", "KX9", "a");
+    writeDefinition(dir / "one" / "new.vdf", "KX9", "b");
+    age(dir / "one" / "old.vdf", 10);
+    age(dir / "one" / "new.vdf", 20);
+    makeFlow();
+    flow->setIdentity(identity("KX9"));
+    flow->settingsPage()->defaultFoldersBox()->SetValue(false);
+    flow->settingsPage()->folderField()->setValue(pathText(dir / "one"));
+    flow->showFirstPage();
+    flow->Show();
+    ASSERT_TRUE(flow->goNext());
+    ASSERT_TRUE(searchToTheEnd());
+    EXPECT_EQ(flow->searchPage()->list()->results().count(), 2);
+    pictureOfTheSearchPage("install-ecu-search-dark.png");
 }
 
 TEST_F(FlowFixture, ErrorsAreShownOnceAfterTheSearchAndNothingFoundLeavesInstallDisabled)

@@ -10,9 +10,11 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/ProgressDialog.h"
 #include "gui/windows/TaskDialog.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -78,27 +82,37 @@ TEST_F(FlowWindowsTest, InstallQuestionIsATaskDialogWithItsCommands)
     vellora::EcuIdentity wanted = vellora::EcuIdentity::legacy(L"KX9", L"1.00");
     wanted.setBool("IsXcpConnect", true);
     wanted.setString("EPK", "KX9/EPK/1");
-    std::vector<int> ids;
-    const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
-        auto& dialog = static_cast<gw::TaskDialog&>(shown);
-        for (wxWindow* button : dialog.madeButtons)
-            ids.push_back(button->GetId());
-        dialog.Show();
-        for (int i = 0; i < 5; ++i)
-            wxYield();
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        wxBitmap shot;
-        gw::renderWindowToBitmap(&dialog, shot, 24);
-        shot.ConvertToImage().SaveFile(
-            korr::testing::screenshotPath("install-ecu-definition-prompt.png").string(),
-            wxBITMAP_TYPE_PNG);
-        dialog.Hide();
-        return wxID_CANCEL;
-    });
-    LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::forParent(prompts);
-    EXPECT_FALSE(PromptInstallEcuDefinition(policy, wanted, false));
-    EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_FIND, wxID_RESET, wxID_CANCEL}));
+    // Asked in each theme as the program applies it; every label of the
+    // prompt reads on its ground.
+    for (const int mode : {0, 1}) {
+        const std::string look = mode ? "dark" : "light";
+        SCOPED_TRACE(look);
+        korr::testing::ThemeScope theme(mode);
+        std::vector<int> ids;
+        const gw::ModalRunnerHook::Scope runner([&](wxDialog& shown) {
+            auto& dialog = static_cast<gw::TaskDialog&>(shown);
+            for (wxWindow* button : dialog.madeButtons)
+                ids.push_back(button->GetId());
+            dialog.Show();
+            for (int i = 0; i < 5; ++i)
+                wxYield();
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            wxBitmap shot;
+            gw::renderWindowToBitmap(&dialog, shot, 24);
+            const wxImage image = shot.ConvertToImage();
+            image.SaveFile(
+                korr::testing::screenshotPath("install-ecu-definition-prompt-" + look + ".png")
+                    .string(),
+                wxBITMAP_TYPE_PNG);
+            korr::testing::expectLabelsRead(image, &dialog);
+            dialog.Hide();
+            return wxID_CANCEL;
+        });
+        LocalEcuLoadPolicy policy = LocalEcuLoadPolicy::forParent(prompts);
+        EXPECT_FALSE(PromptInstallEcuDefinition(policy, wanted, false));
+        EXPECT_EQ(ids, (std::vector<int>{wxID_OPEN, wxID_FIND, wxID_RESET, wxID_CANCEL}));
+    }
 }
 
 TEST_F(FlowWindowsTest, InstallationRunsUnderTheProgressDialog)

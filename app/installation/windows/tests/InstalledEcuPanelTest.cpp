@@ -16,7 +16,9 @@
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/GuiTestSupport.h"
 #include "gui/graphics/testsupport/Settle.h"
+#include "gui/grids/GridViewport.h"
 #include "gui/grids/HeaderView.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
@@ -25,6 +27,7 @@
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/TaskButton.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/TaskDialog.h"
 #include "platform/registry/Registry.h"
@@ -40,6 +43,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace txcore {
 namespace {
@@ -85,6 +89,33 @@ protected:
     {
         return vellora::installEcuFromPath(
             *store, writeDefinition(dir / "incoming" / file, name, version));
+    }
+    // The panel's picture for a reviewer; every row of both grids and every
+    // label reads on its ground.
+    void picture(InstalledEcuPanel* panel, const std::string& name)
+    {
+        frame->Refresh();
+        korr::testing::settle(5, korr::testing::Round::Yield);
+        wxBitmap shot;
+        gw::renderWindowToBitmap(panel, shot, 24);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        const wxImage image = shot.ConvertToImage();
+        ASSERT_TRUE(
+            image.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG));
+        korr::testing::expectLabelsRead(image, panel);
+        for (auto* grid : {panel->namesGrid(), panel->versionsGrid()}) {
+            wxWindow* cells = grid->viewport();
+            const wxPoint origin = cells->GetScreenPosition() - panel->GetScreenPosition();
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                SCOPED_TRACE(row);
+                wxRect rect = grid->visibleRowRect(row);
+                if (rect.IsEmpty())
+                    continue;
+                rect.Offset(origin);
+                EXPECT_TRUE(korr::testing::readsOnItsGround(image, rect.Deflate(1)));
+            }
+        }
     }
     InstalledEcuPanel* makePanel()
     {
@@ -164,14 +195,19 @@ TEST_F(PanelFixture, ListsNamesIgnoringCaseAndTheVersionsOfTheSelectedName)
 
     // The screenshot of the panel with a version selected.
     ASSERT_TRUE(panel->selectNameVersion("beta", "1"));
-    frame->Refresh();
+    picture(panel, "installed-ecu-panel.png");
+}
+
+// The panel made in the dark theme, applied as the program applies it, with
+// a version selected.
+TEST_F(PanelFixture, ThePanelReadsInTheDarkTheme)
+{
+    korr::testing::ThemeScope theme(1);
+    InstalledEcuPanel* panel = makePanel();
+    frame->Show();
     korr::testing::settle(5, korr::testing::Round::Yield);
-    wxBitmap shot;
-    gw::renderWindowToBitmap(panel, shot, 24);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    ASSERT_TRUE(shot.ConvertToImage().SaveFile(
-        korr::testing::screenshotPath("installed-ecu-panel.png").string(), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(panel->selectNameVersion("beta", "1"));
+    picture(panel, "installed-ecu-panel-dark.png");
 }
 
 TEST_F(PanelFixture, RefreshWhileRefreshingDoesNothingAndACancelledScanReticks)

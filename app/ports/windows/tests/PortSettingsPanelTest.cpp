@@ -35,6 +35,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Throbber.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/PageContainer.h"
 #include "gui/windows/TabControl.h"
@@ -201,8 +202,10 @@ protected:
         korr::testing::settle(10);
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
             wxImage::AddHandler(new wxPNGHandler);
-        korr::gui::wx::captureScreen(window->GetScreenRect())
-            .SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+        const wxImage shot = korr::gui::wx::captureScreen(window->GetScreenRect());
+        shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+        // Every label reads on its ground, the status line's included.
+        korr::testing::expectLabelsRead(shot, window);
     }
 
     korr::RunnableThread thread;
@@ -220,7 +223,28 @@ protected:
 
 wxColour statusColour(int r, int g, int b)
 {
-    return korr::gui::wx::mixColours(wxColour(r, g, b), korr::gui::wx::systemColour(18), 0.5);
+    return txcore::portStatusColour(wxColour(r, g, b));
+}
+
+// The status colours: half way to the button text, and readable on the face
+// in both themes (GTK's light face took the green mix at 3.3 : 1).
+TEST(PortStatusColours, HalfWayToTheTextAndReadableOnTheFace)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        korr::testing::ThemeScope theme(mode);
+        const wxColour face = korr::gui::wx::systemColour(15);
+        for (const wxColour& pure :
+             {wxColour(0, 255, 0), wxColour(0, 0, 255), wxColour(255, 0, 0)}) {
+            SCOPED_TRACE(pure.GetAsString(wxC2S_HTML_SYNTAX).ToStdString());
+            const wxColour status = txcore::portStatusColour(pure);
+            EXPECT_GE(korr::testing::contrastRatio(status, face), 4.5);
+            const wxColour mixed =
+                korr::gui::wx::mixColours(pure, korr::gui::wx::systemColour(18), 0.5);
+            if (korr::testing::contrastRatio(mixed, face) >= 4.5)
+                EXPECT_EQ(status, mixed);
+        }
+    }
 }
 
 TEST(PortOptionsSwitches, SetFromTheSettingsOrTheHotplugAlone)
@@ -630,6 +654,22 @@ TEST_F(PortSettings, TransportAndTabChangesEmitChangedAndLoad)
     queue.emitQueuedSignals();
     EXPECT_TRUE(panel->basicPage()->isBusy());
     finishSearch(*panel);
+}
+
+// The dark pictures: the basic page and the additional settings, made in the
+// dark theme as the program applies it; every label reads (screenshot).
+TEST_F(PortSettings, DarkPicturesOfTheBasicPageAndTheAdditionalSettings)
+{
+    korr::testing::ThemeScope theme(1);
+    auto* panel = makePanel();
+    finishSearch(*panel);
+    screenshot(panel, "port-settings-basic-dark.png");
+    panel->Destroy();
+    txcore::PortSettings working(store);
+    txcore::PortSettingsAdditional dialog(frame, working);
+    dialog.Show();
+    screenshot(&dialog, "port-settings-additional-dark.png");
+    dialog.Hide();
 }
 
 TEST_F(PortSettings, AdditionalSettingsLoadStoreAndCancel)

@@ -347,3 +347,17 @@ TEST(Logger, FlushesFromAnotherThreadNeverTearTheFile)
     }
     EXPECT_EQ(count, kWriters * kLines);
 }
+
+TEST(Logger, AnInfoLineOfANameAndItsMessage)
+{
+    auto policy = std::make_unique<Counting>();
+    Counting* p = policy.get();
+    Logger log(std::move(policy));
+    log.writeInfo(korr::String(L"Stream 1"), korr::String(L" rate histogram: 0, 1"));
+    ASSERT_EQ(p->lines.size(), 1u);
+    const std::string& line = p->lines.front();
+    const std::string tail = "<Info> :Stream 1 rate histogram: 0, 1";
+    ASSERT_GE(line.size(), tail.size());
+    EXPECT_NE(line.find(tail), std::string::npos) << line;
+    EXPECT_EQ(p->flushes, 0); // Info lines wait for the next flush
+}

@@ -33,3 +33,23 @@ TEST(StringAlgorithms, CollapseSpaces)
     korr::collapseSpaces(text);
     EXPECT_EQ(text, L" a b \t c\n\n ");
 }
+
+TEST(StringAlgorithms, TrimmedDropsBlanksAndZeroWidthSpacesAndStopsAtNul)
+{
+    using namespace std::literals;
+    struct Case
+    {
+        std::u16string_view text;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {u"  abc\0de "sv, u"abc"}, {u"\u200B \t\u200B"sv, u""},      {u""sv, u""},
+        {u"a b"sv, u"a b"},        {u"\u200Bname\u200B"sv, u"name"}, {u"\0abc"sv, u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(korr::trimmed(c.text), c.expected);
+        const std::wstring wide(c.text.begin(), c.text.end());
+        const std::wstring expected(c.expected.begin(), c.expected.end());
+        EXPECT_EQ(korr::trimmed(std::wstring_view(wide)), expected);
+    }
+}

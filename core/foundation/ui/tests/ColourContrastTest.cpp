@@ -73,6 +73,36 @@ TEST(ColourContrast, TheMixGoesOnUntilItStandsOut)
               (RgbaColour{204, 204, 204, 255}));
 }
 
+TEST(ColourContrast, AGroundMovesAwayFromItsTextUntilTheTextReads)
+{
+    struct Case
+    {
+        const char* name;
+        RgbaColour fill;
+        RgbaColour text;
+        RgbaColour expected;
+    };
+    const Case cases[] = {
+        // GTK's light selection: white on #3584E4 is 3.8 : 1, 10 % darker reads.
+        {"light selection", {0x35, 0x84, 0xE4, 255}, {255, 255, 255, 255}, {47, 118, 205, 255}},
+        // Its dark selection already reads and is kept.
+        {"dark selection", {0x15, 0x53, 0x9E, 255}, {255, 255, 255, 255}, {0x15, 0x53, 0x9E, 255}},
+        // Dark text on a dark ground goes toward white.
+        {"dark on dark", {60, 60, 60, 255}, {0, 0, 0, 255}, {118, 118, 118, 255}},
+        // Yellow under white needs half the way to black.
+        {"yellow", {255, 230, 0, 255}, {255, 255, 255, 255}, {127, 115, 0, 255}},
+        // A text that equals its ground ends at white, the farthest there is.
+        {"same", {128, 128, 128, 255}, {128, 128, 128, 255}, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RgbaColour ground = ui::groundUnderText(c.fill, c.text, 4.5);
+        EXPECT_EQ(ground, c.expected);
+        if (ground != RgbaColour{255, 255, 255, 255})
+            EXPECT_GE(ui::contrastRatio(ground, c.text), 4.5);
+    }
+}
+
 TEST(ColourContrast, ATintWithALeastContrastKeepsItWhenItsSourcesChange)
 {
     SmartColour window(RgbaColour{255, 255, 255, 255});

@@ -1,0 +1,229 @@
+// Traces reduced to a few points per column over logs loaded from memory:
+// gaps before the data, falling columns, single samples, the cap, peak
+// blocks and cancellation.
+#include "app/analysis_views/TraceReduction.h"
+#include "app/analysis_views/tests/LogContextTesting.h"
+
+#include "analysis/logdata/LogFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+namespace tracereductiontest {
+
+using lumo::TimeValue;
+using lumo::TracePoint;
+using lumo::test::kMs;
+using lumo::test::MemoryLog;
+using lumo::test::openLog;
+using lumo::test::ViewEventRecorder;
+
+class TraceReductionTest : public ::testing::Test
+{
+protected:
+    TraceReductionTest() { context.addListener(&recorder); }
+
+    lumo::LogChannelPtr load(const MemoryLog& log, const char* channel)
+    {
+        layer = openLog(context, recorder, log, "t.qlo");
+        return layer->logFile()->channelByName(korr::String(channel));
+    }
+
+    static std::vector<TimeValue> evenSegments(TimeValue start, TimeValue step, int columns)
+    {
+        std::vector<TimeValue> b(std::size_t(columns) + 1);
+        for (int i = 0; i <= columns; ++i)
+            b[std::size_t(i)] = start + step * i;
+        return b;
+    }
+
+    lumo::LogContextImpl context{nullptr};
+    ViewEventRecorder recorder;
+    lumo::LayerPtr layer;
+};
+
+TEST_F(TraceReductionTest, ColumnsGiveLowAndHighFallingOnesHighFirst)
+{
+    MemoryLog log;
+    // Samples every 10 ms from 100 ms: 0..9 rising, then 9..0 falling.
+    std::vector<TimeValue> times;
+    std::vector<double> values;
+    for (int i = 0; i < 20; ++i) {
+        times.push_back(100 * kMs + 10 * kMs * i);
+        values.push_back(i < 10 ? i : 19 - i);
+    }
+    log.add("Wave", "", times, values);
+    log.updateDuration();
+    lumo::TraceRequest request;
+    request.channel = load(log, "Wave");
+    ASSERT_TRUE(request.channel);
+    // Two columns before the data, then 50 ms columns.
+    request.segments = evenSegments(0, 50 * kMs, 6);
+    request.columnCount = 6;
+
+    const auto result = lumo::computeTrace(request);
+    ASSERT_TRUE(result.has_value());
+    std::vector<std::pair<std::uint32_t, double>> got;
+    for (const TracePoint& p : result->points)
+        got.emplace_back(p.column(), p.value);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[0].first, 0u);
+    EXPECT_TRUE(std::isnan(got[0].second));
+    EXPECT_TRUE(std::isnan(got[1].second));
+    EXPECT_EQ(got[2].first, 1u);
+    EXPECT_TRUE(std::isnan(got[3].second));
+    const std::vector<std::pair<std::uint32_t, double>> data(got.begin() + 4, got.end());
+    // 100-150 ms: 0..4 rising; 150-200: 5..9; 200-250: 9..5 falling; 250-300: 4..0.
+    EXPECT_EQ(data, (std::vector<std::pair<std::uint32_t, double>>{
+                        {2, 0}, {2, 4}, {3, 5}, {3, 9}, {4, 9}, {4, 5}, {5, 4}, {5, 0}}));
+    EXPECT_EQ(result->sampleCount, 20);
+    EXPECT_LE(result->points.size(), 5u * 6u);
+}
+
+TEST_F(TraceReductionTest, AColumnWithOneSampleIsMarked)
+{
+    MemoryLog log;
+    log.add("Sparse", "", {0, 100 * kMs, 105 * kMs, 300 * kMs}, {1, 2, 3, 4});
+    log.updateDuration();
+    lumo::TraceRequest request;
+    request.channel = load(log, "Sparse");
+    request.segments = evenSegments(0, 100 * kMs, 3);
+    request.columnCount = 3;
+    const auto result = lumo::computeTrace(request);
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->points.empty());
+    EXPECT_TRUE(result->points.front().singleSample()); // 1 alone at 0 ms
+    EXPECT_FALSE(result->points[1].singleSample());     // 2 and 3 in column 1
+    EXPECT_EQ(result->points.back().column(), 2u);
+    EXPECT_EQ(result->points.back().value, 3.0); // no sample: the last value
+}
+
+TEST_F(TraceReductionTest, NoSegmentsNoResultCancelledNothing)
+{
+    MemoryLog log;
+    log.addEvenly("X", "", 10 * kMs, {1, 2, 3});
+    log.updateDuration();
+    lumo::TraceRequest request;
+    request.channel = load(log, "X");
+    EXPECT_FALSE(lumo::computeTrace(request).has_value());
+    request.segments = evenSegments(0, 10 * kMs, 3);
+    request.columnCount = 3;
+    std::atomic<bool> cancelled{true};
+    lumo::TraceControl control;
+    control.cancelled = &cancelled;
+    EXPECT_FALSE(lumo::computeTrace(request, control).has_value());
+    lumo::TraceRequest none;
+    none.segments = request.segments;
+    const auto empty = lumo::computeTrace(none);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->points.empty());
+}
+
+TEST_F(TraceReductionTest, PeakBlocksGiveTheEnvelopeWithoutSamples)
+{
+    // 20,000 samples of a sawtooth 0..99: 16-sample peak blocks.
+    std::vector<double> values(20'000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = double(i % 100);
+    MemoryLog log;
+    log.addEvenly("Saw", "", kMs, values);
+    log.updateDuration();
+    lumo::TraceRequest request;
+    request.channel = load(log, "Saw");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return request.channel->peakBucketSize() > 0; }));
+    EXPECT_EQ(request.channel->peakBucketSize(), 16);
+    request.segments = evenSegments(0, 1000 * kMs, 19);
+    request.columnCount = 19;
+    request.usePeakData = true;
+    std::uint64_t read = 0;
+    lumo::TraceControl control;
+    control.samplesRead = &read;
+    const auto result = lumo::computeTrace(request, control);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->sampleCount, 0);
+    EXPECT_EQ(read, 0u);
+    ASSERT_FALSE(result->points.empty());
+    double low = 1e9, high = -1e9;
+    for (const TracePoint& p : result->points) {
+        low = std::min(low, p.value);
+        high = std::max(high, p.value);
+    }
+    EXPECT_NEAR(low, 0.0, 1e-3);
+    EXPECT_NEAR(high, 99.0, 1e-3);
+    EXPECT_LE(result->points.size(), 5u * 19u);
+}
+
+TEST_F(TraceReductionTest, LongComputationsPublishPartialResults)
+{
+    std::vector<double> values(2'000);
+    std::iota(values.begin(), values.end(), 0.0);
+    MemoryLog log;
+    log.addEvenly("Ramp", "", kMs, values);
+    log.updateDuration();
+    lumo::TraceRequest request;
+    request.channel = load(log, "Ramp");
+    request.segments = evenSegments(0, 10 * kMs, 200);
+    request.columnCount = 200;
+    int partials = 0;
+    lumo::TraceControl control;
+    control.publishInterval = std::chrono::steady_clock::duration::zero();
+    control.publish = [&](const lumo::TracePoints& p) {
+        ++partials;
+        EXPECT_LE(p.points.size(), 2u * 200u);
+    };
+    ASSERT_TRUE(lumo::computeTrace(request, control).has_value());
+    EXPECT_GT(partials, 100);
+}
+
+} // namespace tracereductiontest
+
+namespace tracereductiontest {
+
+TEST_F(TraceReductionTest, APanComputesOnlyTheNewColumnsAndEqualsAFullRun)
+{
+    std::vector<double> values(12'000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::sin(double(i) * 0.01) * 50.0 + double(i % 13);
+    MemoryLog log;
+    log.addEvenly("Wave", "", kMs, values);
+    log.updateDuration();
+    lumo::TraceRequest first;
+    first.channel = load(log, "Wave");
+    first.segments = evenSegments(0, 100 * kMs, 100);
+    first.columnCount = 100;
+    std::uint64_t fullRead = 0;
+    lumo::TraceControl counting;
+    counting.samplesRead = &fullRead;
+    const auto before = lumo::computeTrace(first, counting);
+    ASSERT_TRUE(before.has_value());
+
+    for (const int columns : {20, -20}) {
+        SCOPED_TRACE(columns);
+        lumo::TraceRequest panned = first;
+        panned.segments =
+            evenSegments(100 * kMs * columns + (columns < 0 ? 2000 * kMs : 0), 100 * kMs, 100);
+        if (columns < 0)
+            first.segments = evenSegments(2000 * kMs, 100 * kMs, 100);
+        const auto base = lumo::computeTrace(first);
+        ASSERT_TRUE(base.has_value());
+        std::uint64_t panRead = 0;
+        lumo::TraceControl panCounting;
+        panCounting.samplesRead = &panRead;
+        const auto pan = lumo::computeTracePan(panned, first.segments, *base, panCounting);
+        const auto full = lumo::computeTrace(panned);
+        ASSERT_TRUE(pan.has_value());
+        ASSERT_TRUE(full.has_value());
+        ASSERT_EQ(pan->points.size(), full->points.size());
+        for (std::size_t i = 0; i < pan->points.size(); ++i) {
+            ASSERT_EQ(pan->points[i].word, full->points[i].word) << i;
+            ASSERT_EQ(pan->points[i].value, full->points[i].value) << i;
+        }
+        // 20 of 100 columns read: about a fifth of the samples.
+        EXPECT_LT(panRead, fullRead / 4);
+        EXPECT_GT(panRead, 0u);
+    }
+}
+
+} // namespace tracereductiontest

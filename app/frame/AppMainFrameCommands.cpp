@@ -1,0 +1,769 @@
+// The main frame's commands: the bindings of the command table, the menu
+// bar and its object lists, the command states and the handlers of the
+// calibration, ECU and edit commands.
+#include "app/frame/AppMainFrame.h"
+
+#include "app/controllers/ControllerManager.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/MainFrameState.h"
+#include "app/installation/InstalledEcuModels.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/session/Session.h"
+#include "app/settings/KeyModeConfig.h"
+#include "app/settings/UserSettings.h"
+#include "app/views/AppView.h"
+#include "app/views/AppViewCommandTable.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
+#include "app/wizards/UserWizardModel.h"
+#include "app/workspace/Views.h"
+#include "core/foundation/base/Logger.h"
+#include "core/models/model/CommandHistory.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "gui/windows/AppMessageBox.h"
+
+#include <ctime>
+#include <wx/aui/auibar.h>
+#include <wx/filename.h>
+#include <wx/textdlg.h>
+#include <wx/wupdlock.h>
+
+namespace txcore {
+
+namespace gw = korr::gui::wx;
+
+namespace {
+
+using Args = gw::ActionEventArgs;
+
+gw::Icon namedIcon(const char* name)
+{
+    return gw::findImageEntry("png", name, 100) ? gw::loadIcon(name) : gw::Icon();
+}
+
+// Undo and redo run inside a change scope of the calibration: its change
+// notices come as one batch when the step is done, also after a throw.
+class CalibrationChangeScope
+{
+public:
+    explicit CalibrationChangeScope(vellora::Ecu* ecu) : ecu_(ecu)
+    {
+        if (ecu_)
+            ecu_->retain();
+    }
+    ~CalibrationChangeScope()
+    {
+        if (ecu_)
+            ecu_->release();
+    }
+    CalibrationChangeScope(const CalibrationChangeScope&) = delete;
+    CalibrationChangeScope& operator=(const CalibrationChangeScope&) = delete;
+
+private:
+    korr::GuardedPtr<vellora::Ecu> ecu_;
+};
+
+class FrozenWindow
+{
+public:
+    explicit FrozenWindow(wxWindow& window) : window_(window) { window_.Freeze(); }
+    ~FrozenWindow() { window_.Thaw(); }
+    FrozenWindow(const FrozenWindow&) = delete;
+    FrozenWindow& operator=(const FrozenWindow&) = delete;
+
+private:
+    wxWindow& window_;
+};
+
+} // namespace
+
+// ---- Bindings ----
+
+AppActions::Bindings AppMainFrame::commandBindings()
+{
+    AppActions::Bindings b;
+    auto& h = b.handlers;
+    const auto plain = [this](void (AppMainFrame::*member)()) {
+        return [this, member](bool, Args&) { (this->*member)(); };
+    };
+    const auto onMediator = [this](auto run) {
+        return [this, run](bool, Args&) {
+            if (mediator_)
+                run(*mediator_);
+        };
+    };
+    h["actions/newCalibration"] = onMediator([](EcuMediator& m) { m.newCalibration(); });
+    h["actions/openCalibration"] = onMediator([](EcuMediator& m) { m.openCalibration(); });
+    h["actions/openCalibrationDropdown"] = [this](bool c, Args& a) {
+        onOpenCalibrationDropDown(c, a);
+    };
+    h["actions/openMatchingCalibration"] =
+        onMediator([](EcuMediator& m) { (void)m.openMatchingCal(0); });
+    h["actions/saveCalibration"] = plain(&AppMainFrame::onSaveCalibration);
+    h["actions/saveCalibrationAs"] = plain(&AppMainFrame::onSaveCalibrationAs);
+    h["actions/saveCalibrationNewVersion"] =
+        onMediator([](EcuMediator& m) { (void)m.saveNewVersion(); });
+    h["actions/closeCalibration"] = [this](bool, Args&) { (void)closeCalibration(true); };
+    h["actions/resetCalStates"] = plain(&AppMainFrame::onResetCalStates);
+    h["actions/exit"] = plain(&AppMainFrame::onExit);
+    // A step that fails is reported; the frame and the calibration's
+    // change scope were ended on the way out.
+    const auto reported = [this](void (AppMainFrame::*member)()) {
+        return [this, member](bool, Args&) {
+            try {
+                (this->*member)();
+            } catch (const std::exception& e) {
+                gw::showError(korr::String::fromUtf8(e.what()), wxOK, this);
+            }
+        };
+    };
+    h["actions/undo"] = reported(&AppMainFrame::onUndo);
+    h["actions/redo"] = reported(&AppMainFrame::onRedo);
+    // The edit and navigation commands go to the current view.
+    for (const char* id :
+         {"actions/editCut", "actions/editCopy", "actions/editPaste", "actions/editDelete",
+          "actions/selectAll", "actions/selectNone", "actions/selectRow", "actions/selectColumn",
+          "actions/nextObject", "actions/prevObject", "actions/switchGraphGrid"})
+        h[id] = [this, id](bool, Args& args) {
+            const bool pageOpen = viewHost_->currentWorkPage() != nullptr;
+            args.handled = runViewEditCommand(id, commandTargetView(viewFinder_), pageOpen, args);
+        };
+    h["actions/extendedLimitsMode"] = [this](bool checked, Args&) {
+        if (mediator_)
+            mediator_->setExtendedLimits(checked);
+    };
+    h["actions/connect"] = plain(&AppMainFrame::onConnect);
+    h["actions/disconnect"] = plain(&AppMainFrame::onDisconnect);
+    h["actions/sendCalibration"] = onMediator([](EcuMediator& m) { (void)m.writeCalibration(); });
+    h["actions/sendCalibrationDropdown"] = [this](bool c, Args& a) {
+        onUploadCalToolDropDown(c, a);
+    };
+    h["actions/sendCurrentCalibration"] =
+        onMediator([](EcuMediator& m) { (void)m.uploadCurrentCalibration(); });
+    h["actions/receiveCalibration"] = onMediator([](EcuMediator& m) { (void)m.readCalibration(); });
+    h["actions/clearCalibration"] =
+        onMediator([](EcuMediator& m) { (void)m.clearCalibration(ClearMode::Command); });
+    h["actions/verifyCalibration"] =
+        onMediator([](EcuMediator& m) { (void)m.verifyCalibration(); });
+    h["actions/ecuStoreChanges"] = onMediator([](EcuMediator& m) { (void)m.commitCalibration(); });
+    h["actions/autoStore"] = [this](bool checked, Args&) { onAutoStore(checked); };
+    h["actions/resetRTC"] = plain(&AppMainFrame::onResetRTC);
+    h["actions/ecuInfo"] = plain(&AppMainFrame::showEcuInfo);
+    h["actions/resetChannelMinMax"] = plain(&AppMainFrame::onResetChannelMinMax);
+    h["actions/newTab"] = [this](bool, Args&) {
+        if (documentPanel_)
+            (void)documentPanel_->newTab(true);
+    };
+    h["actions/newNestedTab"] = [this](bool, Args&) {
+        if (documentPanel_)
+            (void)documentPanel_->newTabsView();
+    };
+    h["actions/lock"] = [this](bool checked, Args&) {
+        if (documentPanel_)
+            documentPanel_->setLocked(checked);
+    };
+    h["actions/prevTabGroup"] = [this](bool, Args&) {
+        if (documentPanel_)
+            documentPanel_->previousGroup();
+    };
+    h["actions/nextTabGroup"] = [this](bool, Args&) {
+        if (documentPanel_)
+            documentPanel_->nextGroup();
+    };
+    h["actions/keymodeEnable"] = [](bool checked, Args&) {
+        korr::KeyModeConfig::instance().setEnabled(checked);
+    };
+    b.recentFile = [this](bool, Args& args) { onRecentFile(args); };
+    b.viewTab = [this](bool, Args& args) { onViewTab(args); };
+    b.viewTabGroup = [this](bool, Args& args) { onViewTabGroup(args); };
+    b.viewFinder = viewFinder_;
+    b.settings = &services_.userSettings;
+    return b;
+}
+
+// ---- Menus ----
+
+bool AppMainFrame::hasVdfEditor() const
+{
+    if (helpGeneration_)
+        return false;
+    static const bool registered = !definitionEditCommand().empty();
+    return registered;
+}
+
+void AppMainFrame::buildMenuBar()
+{
+    MainMenuOptions options;
+    options.vdfEditor = hasVdfEditor();
+    const char* testing = std::getenv("TX_UPDATES_TESTING_URL");
+    options.updateTesting = testing && *testing;
+    menus_ = buildMainMenus(*actions_, options);
+    menuBar_ = menus_.bar;
+    rebuildWizardsMenu();
+    gw::ActionHandler::instance().addWindow(this);
+    gw::ActionHandler::instance().update();
+    SetMenuBar(menuBar_);
+    menuBar_->applyTheme();
+}
+
+void AppMainFrame::rebuildVdfMenus()
+{
+    if (!menus_.tables || !menus_.maps)
+        return;
+    wxWindowUpdateLocker lock(this);
+    clearMenuFrom(*menus_.tables, menus_.tablesAnchor);
+    clearMenuFrom(*menus_.maps, menus_.mapsAnchor);
+    vellora::Ecu* e = mediator_ ? mediator_->ecu() : nullptr;
+    vellora::Vdf* vdf = e ? e->vdf() : nullptr;
+    if (!vdf)
+        return;
+    const int rows = maxMenuRows();
+    std::vector<vellora::MetaObject*> tables;
+    for (int i = 0; i < vdf->tableCount(); ++i)
+        tables.push_back(vdf->tableAt(i));
+    std::vector<vellora::MetaObject*> maps;
+    for (int i = 0; i < vdf->mapCount(); ++i)
+        maps.push_back(vdf->mapAt(i));
+    const ObjectItemBuilder items = [this](gw::MenuPopup& menu, vellora::MetaObject& object) {
+        menuAddObjectSubItems(menu, object);
+    };
+    buildObjectMenu(*menus_.tables, tables, rows, items, gw::Icon());
+    buildObjectMenu(*menus_.maps, maps, rows, items, gw::Icon());
+    rebuildUserObjectMenu();
+}
+
+void AppMainFrame::rebuildUserObjectMenu()
+{
+    if (!menus_.userObjects)
+        return;
+    wxWindowUpdateLocker lock(this);
+    clearMenuFrom(*menus_.userObjects, menus_.userObjectsAnchor);
+    // The session's user objects (function objects and user log maps) come
+    // with the model manager's user objects.
+}
+
+void AppMainFrame::rebuildWizardsMenu()
+{
+    if (!menus_.wizards)
+        return;
+    wxWindowUpdateLocker lock(this);
+    ++wizardsRebuilds_;
+    clearMenu(*menus_.wizards);
+    if (gw::Action* manage = actions_->find("actions/wizardsManage"))
+        manage->addToMenu(*menus_.wizards);
+    menus_.wizards->appendSeparator();
+    // The user wizard model lists its wizards here once it carries them.
+}
+
+void AppMainFrame::onWizardModelChanged()
+{
+    if (wizardsRebuildPending_)
+        return;
+    wizardsRebuildPending_ = true;
+    wxWeakRef<AppMainFrame> self(this);
+    CallAfter([self] {
+        if (!self)
+            return;
+        self->wizardsRebuildPending_ = false;
+        self->rebuildWizardsMenu();
+    });
+}
+
+void AppMainFrame::menuAddObjectSubItems(gw::MenuPopup& menu, vellora::MetaObject& object)
+{
+    struct Item
+    {
+        const char* label;
+        const char* icon;
+        const char* viewClass;
+    };
+    static const Item tableItems[] = {{"Grid", "table-grid.png", "TableGridPanel"},
+                                      {"Graph", "table-graph.png", "TableGraphView"}};
+    static const Item mapItems[] = {{"Grid", "map-grid.png", "MapGridPanel"},
+                                    {"Graph", "map-graph.png", "Graph3D"},
+                                    {"Slice", "map-slice.png", "MapSliceView"},
+                                    {"Site Target", "map-target.png", "MapSiteTargetView"}};
+    std::span<const Item> items;
+    if (dynamic_cast<vellora::Table*>(&object))
+        items = tableItems;
+    else if (dynamic_cast<vellora::Map*>(&object))
+        items = mapItems;
+    for (const Item& item : items) {
+        // The item holds the object guarded: one whose object went does
+        // nothing.
+        korr::GuardedPtr<vellora::MetaObject> guarded(&object);
+        const korr::String viewClass(item.viewClass);
+        gw::MenuItem* added = menu.appendItemWithIcon(
+            korr::String(item.label), namedIcon(item.icon), [this, guarded, viewClass] {
+                if (vellora::MetaObject* target = guarded.get())
+                    (void)openObjectView(viewClass, target);
+            });
+        // A view class that is not registered makes no view.
+        if (!korr::ViewRegistry::instance().isRegistered(viewClass))
+            added->Enable(false);
+    }
+}
+
+bool AppMainFrame::openObjectView(const korr::String& viewClass, vellora::MetaObject* object)
+{
+    IWorkPage* page = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
+    korr::String why;
+    wxWindow* view = viewClass == Views::sliceClass(object)
+                         ? Views::addSlice(session_.get(), object, page, -1, 0, &why)
+                         : Views::addView(viewClass, session_.get(), object, page, &why);
+    if (!view) {
+        setStatusText(why);
+        return false;
+    }
+    return true;
+}
+
+// ---- Command states ----
+
+// The commands the state refresh sets, found once.
+struct AppMainFrame::StateCommands
+{
+    explicit StateCommands(AppActions& a)
+    {
+        const auto find = [&](const char* id) { return a.find(id); };
+        lock = find("actions/lock");
+        close = find("actions/closeCalibration");
+        keymode = find("actions/keymodeEnable");
+        extendedLimits = find("actions/extendedLimitsMode");
+        views.push_back(lock);
+        views.push_back(find("actions/addDropdown"));
+        bool inRange = false;
+        for (const CommandRow& row : commandTable()) {
+            const std::string_view id(row.id);
+            if (id == "actions/addMapGraph")
+                inRange = true;
+            if (inRange && id != "actions/addPinoutView")
+                views.push_back(a.find(id));
+            if (id == "actions/addLogMapTargetSlice")
+                break;
+        }
+        for (const char* id : {"actions/openMatchingCalibration",
+                               "actions/openAspect",
+                               "actions/closeCalibration",
+                               "actions/saveCalibration",
+                               "actions/saveCalibrationAs",
+                               "actions/saveCalibrationNewVersion",
+                               "actions/saveAspect",
+                               "actions/compareCalibration",
+                               "actions/compareCalibrationDefaults",
+                               "actions/newTab",
+                               "actions/newNestedTab",
+                               "actions/openLayout",
+                               "actions/saveLayout",
+                               "actions/layoutFileButtons",
+                               "actions/importV3Templates",
+                               "actions/layoutClear",
+                               "actions/saveWorkingLayout",
+                               "actions/revertToLastWorkingLayout",
+                               "actions/deleteWorkingLayout",
+                               "actions/layoutHierarchy",
+                               "actions/prevTabGroup",
+                               "actions/nextTabGroup",
+                               "actions/processRawLog",
+                               "actions/pcLogging",
+                               "actions/pcLoggingAddMarker",
+                               "actions/pcLoggingStart",
+                               "actions/pcLoggingStop",
+                               "actions/playbackLogStartStop"})
+            calibration.push_back(find(id));
+        setupInternalLogging = find("actions/setupInternalLogging");
+        receiveInternalLog = find("actions/receiveInternalLog");
+        calibrationName = find("actions/calibrationName");
+        autoStore = find("actions/autoStore");
+        disconnect = find("actions/disconnect");
+        ecuStoreChanges = find("actions/ecuStoreChanges");
+        setPassword = find("actions/setPassword");
+        clearPassword = find("actions/clearPassword");
+        ecuInfo = find("actions/ecuInfo");
+        verifyCalibration = find("actions/verifyCalibration");
+        resetRtc = find("actions/resetRTC");
+        configureOutputs = find("actions/configureOutputs");
+        nextObject = find("actions/nextObject");
+        prevObject = find("actions/prevObject");
+        switchGraphGrid = find("actions/switchGraphGrid");
+    }
+
+    gw::Action* lock;
+    gw::Action* close;
+    gw::Action* keymode;
+    gw::Action* extendedLimits;
+    std::vector<gw::Action*> views;
+    std::vector<gw::Action*> calibration;
+    gw::Action* setupInternalLogging;
+    gw::Action* receiveInternalLog;
+    gw::Action* calibrationName;
+    gw::Action* autoStore;
+    gw::Action* disconnect;
+    gw::Action* ecuStoreChanges;
+    gw::Action* setPassword;
+    gw::Action* clearPassword;
+    gw::Action* ecuInfo;
+    gw::Action* verifyCalibration;
+    gw::Action* resetRtc;
+    gw::Action* configureOutputs;
+    gw::Action* nextObject;
+    gw::Action* prevObject;
+    gw::Action* switchGraphGrid;
+};
+
+void AppMainFrame::refreshCommandStates()
+{
+    if (!actions_)
+        return;
+    AppActions& a = *actions_;
+    if (!stateCommands_)
+        stateCommands_ = std::make_shared<StateCommands>(a);
+    const StateCommands& c = *stateCommands_;
+    MainFrameState& state = MainFrameState::instance();
+    MainFrameState::Inputs in;
+    in.ecu = mediatorEcu();
+    in.vdf = in.ecu ? in.ecu->vdf() : nullptr;
+    in.calibration = in.ecu ? static_cast<const void*>(in.ecu->calibration()) : nullptr;
+    in.hasMediator = mediator_ != nullptr;
+    if (in.ecu) {
+        const vellora::CommsApi& comms = in.ecu->commsApi();
+        in.stateBits = comms.statusWord();
+        in.connected = comms.protocol() && (in.stateBits & vellora::Comms::kStatusConnected);
+    }
+    in.hasWorkPage = documentPanel_ && documentPanel_->currentWorkPage();
+    in.activeView = commandTargetView(viewFinder_);
+    const bool changed = state.update(in);
+    // The state a command shows: a command without handler stays disabled.
+    const auto differs = [&](const gw::Action* command, bool on) {
+        return command && command->isEnabled() != (on && a.isBound(command));
+    };
+
+    // 1. The add-view menus and commands.
+    const bool views = state.viewsCanBeAdded();
+    if (state.viewsCanBeAddedChanged() || differs(c.lock, views)) {
+        for (gw::MenuPopup* menu : {menus_.options, menus_.channels, menus_.tables, menus_.maps})
+            if (menu)
+                enableMenuTree(*menu, views);
+        for (gw::Action* command : c.views)
+            a.setEnabled(command, views);
+    }
+    // 2. The calibration-open group.
+    const bool open = state.calibrationOpen();
+    if (state.calibrationOpenChanged() || differs(c.close, open))
+        for (gw::Action* command : c.calibration)
+            a.setEnabled(command, open);
+    // 3. What the connection and the definition decide.
+    if (changed) {
+        const bool connected = state.connected();
+        const bool online = state.online();
+        a.setEnabled(c.setupInternalLogging, open && state.internalLogging());
+        a.setEnabled(c.receiveInternalLog, state.internalLogging() || !online);
+        a.setEnabled(c.calibrationName, state.calibrationName());
+        a.setEnabled(c.autoStore, online && open && state.hasAutoEE());
+        a.setEnabled(c.disconnect, connected);
+        a.setEnabled(c.ecuStoreChanges, online && open);
+        a.setEnabled(c.setPassword, online && state.passwordFlag());
+        a.setEnabled(c.clearPassword, online && state.passwordFlag());
+        a.setEnabled(c.ecuInfo, open);
+        a.setEnabled(c.verifyCalibration, connected);
+        vellora::Vdf* sessionVdf = session_ ? session_->vdf() : nullptr;
+        a.setEnabled(c.resetRtc,
+                     connected && sessionVdf &&
+                         sessionVdf->findValueObject(korr::String("RTC Years")) != nullptr);
+        a.setEnabled(c.configureOutputs, state.outputConfiguration());
+        a.setEnabled(c.nextObject, state.canStepObjects());
+        a.setEnabled(c.prevObject, state.canStepObjects());
+        a.setEnabled(c.switchGraphGrid, state.canSwitchGraphGrid());
+    }
+    // 4. Always.
+    AppActions::setChecked(c.lock, documentPanel_ && documentPanel_->isLocked());
+    AppActions::setChecked(c.keymode, korr::KeyModeConfig::instance().isEnabled());
+    if (mediator_)
+        AppActions::setChecked(c.extendedLimits, mediator_->extendedLimits());
+    // The autosave checks follow the working-layout mode once the layout
+    // settings keep it.
+}
+
+void AppMainFrame::syncUndoRedo()
+{
+    if (!actions_)
+        return;
+    korr::UndoHandler& history = commandHistory();
+    auto* steps = dynamic_cast<korr::CommandHistory*>(&history);
+    actions_->setEnabled("actions/undo", steps && steps->canUndo());
+    actions_->setEnabled("actions/redo", steps && steps->canRedo());
+}
+
+void AppMainFrame::refreshPortCommands()
+{
+    if (!actions_)
+        return;
+    vellora::Ecu* e = mediatorEcu();
+    vellora::Vdf* d = e ? e->vdf() : nullptr;
+    // The telemetry and logging setups come with their editors: their
+    // commands stay disabled until then.
+    actions_->setEnabled("actions/serialTelemetryLogging", true);
+    actions_->setEnabled("actions/setPassword", d && d->security().isSecurable());
+    actions_->setEnabled("actions/clearPassword", d && d->security().isSecurable());
+    actions_->setEnabled("actions/ecuSimulator", true);
+}
+
+void AppMainFrame::syncAutoStoreCheck(bool on)
+{
+    if (!actions_)
+        return;
+    const bool before = autoStoreGuard_;
+    autoStoreGuard_ = true;
+    AppActions::setChecked(actions_->find("actions/autoStore"), on);
+    autoStoreGuard_ = before;
+}
+
+void AppMainFrame::onEcuVdfReset()
+{
+    // The user wizards' windows follow the definition once the wizard model
+    // carries them.
+    rebuildVdfMenus();
+    ControllerManager::instance().loadConfiguration();
+}
+
+void AppMainFrame::onEcuCalReset()
+{
+    vellora::Ecu* e = mediatorEcu();
+    const bool open = e && e->calibration();
+    if (actions_) {
+        actions_->setEnabled("actions/openMatchingCalibration", open);
+        actions_->setEnabled("actions/closeCalibration", open);
+    }
+    if (mediator_)
+        syncAutoStoreCheck(mediator_->autoStoreState());
+    refreshCommandStates();
+}
+
+void AppMainFrame::onSettingsChanged()
+{
+    refreshPortCommands();
+    if (mediator_)
+        mediator_->onSettingsChanged();
+}
+
+// ---- Handlers ----
+
+void AppMainFrame::onUndo()
+{
+    FrozenWindow frozen(*this);
+    CalibrationChangeScope scope(mediatorEcu());
+    commandHistory().undo();
+}
+
+void AppMainFrame::onRedo()
+{
+    FrozenWindow frozen(*this);
+    CalibrationChangeScope scope(mediatorEcu());
+    commandHistory().redo();
+}
+
+void AppMainFrame::onSaveCalibration()
+{
+    if (mediator_)
+        (void)mediator_->saveCalibration(mediator_->fileName());
+}
+
+void AppMainFrame::onSaveCalibrationAs()
+{
+    if (mediator_)
+        (void)mediator_->saveCalibration(korr::String());
+}
+
+void AppMainFrame::onResetCalStates()
+{
+    if (korr::silentModeDepth() == 0) {
+        const int answer = gw::AppMessageBox(
+            korr::translate(korr::String(
+                "Reset Calibration State\n\nThis will reset the modification state for all "
+                "options / tables / maps etc to 'Unchanged'.\n\nCalibration values themselves "
+                "are unaffected.\n\nThis operation cannot be undone.\n\nContinue?")),
+            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, nullptr);
+        if (answer != wxYES)
+            return;
+    }
+    if (vellora::Ecu* e = mediatorEcu())
+        e->setAllStates(0);
+}
+
+void AppMainFrame::onResetRTC()
+{
+    vellora::Ecu* e = mediatorEcu();
+    vellora::Vdf* vdf = e ? e->vdf() : nullptr;
+    if (!vdf)
+        return;
+    static const char* const names[] = {"RTC Years",   "RTC Months",  "RTC Days",       "RTC Hours",
+                                        "RTC Minutes", "RTC Seconds", "RTC Thousandths"};
+    vellora::MetaObject* objects[7] = {};
+    for (int i = 0; i < vdf->parameterCount(); ++i) {
+        vellora::Parameter* p = vdf->parameterAt(i);
+        if (!p)
+            continue;
+        for (int n = 0; n < 7; ++n)
+            if (!objects[n] && p->name() == korr::String(names[n]))
+                objects[n] = p;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    int values[7] = {0, 1, 1, 0, 0, 0, 0};
+    if (localtime_r(&now, &local)) {
+        values[0] = (local.tm_year + 1900 - 2000) & 0xff;
+        values[1] = local.tm_mon + 1;
+        values[2] = local.tm_mday;
+        values[3] = local.tm_hour;
+        values[4] = local.tm_min;
+        values[5] = std::min(local.tm_sec, 59);
+    }
+    for (int n = 0; n < 7; ++n)
+        if (objects[n])
+            (void)objects[n]->writeScaled(vellora::Var::ofInt32(values[n]), {}, 2);
+}
+
+std::optional<int> AppMainFrame::writeTestIterations(const korr::String& answer)
+{
+    if (answer.empty())
+        return std::nullopt;
+    long count = 0;
+    if (!answer.ToLong(&count))
+        return 32;
+    return int(count);
+}
+
+void AppMainFrame::onAutoStore(bool checked)
+{
+    if (!autoStoreGuard_ && mediator_)
+        (void)mediator_->setAutoStore(checked);
+}
+
+void AppMainFrame::onResetChannelMinMax()
+{
+    vellora::Ecu* e = mediatorEcu();
+    vellora::Vdf* vdf = e ? e->vdf() : nullptr;
+    if (!vdf)
+        return;
+    for (int i = 0; i < vdf->parameterCount(); ++i)
+        if (vellora::Parameter* p = vdf->parameterAt(i))
+            p->resetMinMax();
+}
+
+std::vector<korr::String> AppMainFrame::recentCalibrationFiles()
+{
+    std::vector<korr::String> files;
+    korr::RecentFileList& recent = services_.userSettings.recentFiles();
+    for (int i = 0; i < recent.count(); ++i) {
+        korr::String path = recent.fileAt(i);
+        if (path.empty())
+            break;
+        files.push_back(std::move(path));
+    }
+    return files;
+}
+
+std::unique_ptr<gw::MenuPopup>
+AppMainFrame::calibrationDropDownMenu(const korr::String& firstItem, std::function<void()> first,
+                                      std::function<void(const korr::String& path)> perFile,
+                                      const std::vector<korr::String>& recentFiles)
+{
+    auto menu = std::make_unique<gw::MenuPopup>();
+    menu->appendItem(korr::translate(firstItem), std::move(first));
+    menu->appendSeparator();
+    for (std::size_t i = 0; i < recentFiles.size(); ++i) {
+        const korr::String& path = recentFiles[i];
+        const korr::String label =
+            korr::String::Format(L"&%d: ", int(i) + 1) + wxFileName(path).GetFullName();
+        menu->appendItemWithHelp(label, path, gw::Icon(), [perFile, path] { perFile(path); });
+    }
+    return menu;
+}
+
+void AppMainFrame::onOpenCalibrationDropDown(bool, Args& args)
+{
+    if (!args.toolEvent || !mediator_)
+        return;
+    const auto first = [this] {
+        if (mediator_)
+            mediator_->openCalibration();
+    };
+    if (args.kind != 2) {
+        first();
+        return;
+    }
+    auto menu = calibrationDropDownMenu(
+        korr::String("Open Calibration..."), first,
+        [this](const korr::String& path) {
+            if (mediator_)
+                (void)mediator_->open(path, false);
+        },
+        recentCalibrationFiles());
+    PopupMenu(menu.get());
+}
+
+void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
+{
+    if (!args.toolEvent || !mediator_)
+        return;
+    const auto first = [this] {
+        if (mediator_)
+            (void)mediator_->writeCalibration();
+    };
+    if (args.kind != 2) {
+        first();
+        return;
+    }
+    auto menu = calibrationDropDownMenu(
+        korr::String("Send Calibration to ECU..."), first,
+        [this](const korr::String& path) {
+            if (mediator_)
+                (void)mediator_->uploadCalibrationFile(path);
+        },
+        recentCalibrationFiles());
+    PopupMenu(menu.get());
+}
+
+void AppMainFrame::onRecentFile(Args& args)
+{
+    if (!args.action || !mediator_)
+        return;
+    const int i = args.action->userData();
+    if (i < 0 || i >= 10)
+        return;
+    korr::RecentFileList& recent = services_.userSettings.recentFiles();
+    if (i >= recent.count())
+        return;
+    const korr::String path = recent.fileAt(i);
+    if (!path.empty())
+        (void)mediator_->open(path, false);
+}
+
+void AppMainFrame::onViewTab(Args& args)
+{
+    if (!args.action || !documentPanel_)
+        return;
+    const int index = args.action->userData() - 1;
+    if (index < 0 || index > 9 || index >= documentPanel_->pageCount())
+        return;
+    documentPanel_->selectPage(documentPanel_->pageAt(index));
+}
+
+void AppMainFrame::onViewTabGroup(Args& args)
+{
+    if (!args.action || !documentPanel_)
+        return;
+    const int index = args.action->userData() - 1;
+    if (index < 0 || index > 9)
+        return;
+    documentPanel_->selectGroupAt(index);
+}
+
+} // namespace txcore

@@ -1,0 +1,344 @@
+// The command table: its rows in order with their texts, shortcuts, kinds
+// and help topics, the numbered families, the optional handlers (a command
+// without one stays disabled), the view dispatch, the add tool's choice and
+// which command a shortcut given twice runs.
+#include "app/frame/AppActions.h"
+
+#include "app/views/AppViewPanel.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Action.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace appactionstest {
+
+using korr::String;
+using txcore::AppActions;
+using txcore::CommandKind;
+using txcore::CommandRow;
+namespace gw = korr::gui::wx;
+
+class SortingView : public txcore::AppViewPanel
+{
+public:
+    explicit SortingView(wxWindow* parent) : AppViewPanel(parent, "sortingview") {}
+    void serialize(korr::Archive& archive) override { AppView::serialize(archive); }
+    void collectObjects(txcore::ViewObjectList&) override {}
+    void setPageBackground(const wxColour&) override {}
+    bool onSortAscending(bool, ActionEventArgs&) override
+    {
+        ++sorts;
+        return true;
+    }
+    int sorts = 0;
+};
+
+class AppActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { owner = new wxFrame(nullptr, wxID_ANY, "owner"); }
+    void TearDown() override
+    {
+        actions.reset();
+        owner->Destroy();
+        korr::testing::pumpEvents();
+    }
+    AppActions& make(AppActions::Bindings bindings = {})
+    {
+        actions = std::make_unique<AppActions>(owner, bindings);
+        return *actions;
+    }
+
+    gw::ProgramGraphicsScope graphics;
+    wxFrame* owner = nullptr;
+    std::unique_ptr<AppActions> actions;
+};
+
+TEST(CommandTable, HoldsItsRowsByKindAndPrefix)
+{
+    const auto rows = txcore::commandTable();
+    ASSERT_EQ(rows.size(), 251u);
+    int top = 0, context = 0, fuel = 0, developer = 0;
+    int frame = 0, frameArgs = 0, mediator = 0, view = 0, mapView = 0, local = 0;
+    for (const CommandRow& row : rows) {
+        const std::string id(row.id);
+        ASSERT_EQ(id.rfind("actions/", 0), 0u) << id;
+        if (id.rfind("actions/context/fuel/", 0) == 0)
+            ++fuel;
+        else if (id.rfind("actions/context/", 0) == 0)
+            ++context;
+        else if (id.rfind("actions/developer/", 0) == 0)
+            ++developer;
+        else
+            ++top;
+        switch (row.kind) {
+        case CommandKind::Frame:
+            ++frame;
+            break;
+        case CommandKind::FrameArgs:
+            ++frameArgs;
+            break;
+        case CommandKind::Mediator:
+            ++mediator;
+            break;
+        case CommandKind::View:
+            ++view;
+            break;
+        case CommandKind::MapView:
+            ++mapView;
+            break;
+        case CommandKind::Local:
+            ++local;
+            break;
+        }
+    }
+    EXPECT_EQ(top, 182);
+    EXPECT_EQ(context, 61);
+    EXPECT_EQ(fuel, 7);
+    EXPECT_EQ(developer, 1);
+    EXPECT_EQ(frame + frameArgs, 175);
+    EXPECT_EQ(frameArgs, 61);
+    EXPECT_EQ(mediator, 5);
+    EXPECT_EQ(view, 61);
+    EXPECT_EQ(mapView, 7);
+    EXPECT_EQ(local, 3);
+    // Checkable, with the ticked icon, with a drop-down arrow, by row.
+    std::vector<int> checkable, ticked, dropDown;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int n = int(i) + 1;
+        if (rows[i].flags & CommandRow::kCheck)
+            checkable.push_back(n);
+        if (rows[i].flags & CommandRow::kCheckedIcon)
+            ticked.push_back(n);
+        if (rows[i].flags & CommandRow::kDropDown)
+            dropDown.push_back(n);
+    }
+    EXPECT_EQ(checkable, (std::vector<int>{32,  46,  89,  104, 105, 106, 113, 160, 161, 162, 163,
+                                           171, 183, 231, 232, 233, 234, 235, 236, 237, 238, 239}));
+    EXPECT_EQ(ticked, (std::vector<int>{32, 46, 89, 104, 105, 106, 160, 161, 162, 163, 171, 183}));
+    EXPECT_EQ(dropDown, (std::vector<int>{3, 39, 114}));
+}
+
+TEST_F(AppActionsTest, CommandsCarryTheirTextsShortcutsAndHelpTopics)
+{
+    AppActions& a = make();
+    EXPECT_EQ(a.size(), 251u);
+    EXPECT_EQ(a.ids().front(), "actions/newCalibration");
+    EXPECT_EQ(a.ids().back(), "actions/context/closeLog");
+
+    gw::Action* save = a.find("actions/saveCalibration");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->label(), String("&Save\tCtrl-S"));
+    EXPECT_EQ(save->shortcut().GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(save->shortcut().GetKeyCode(), 'S');
+    EXPECT_EQ(save->defaultShortcut().GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(save->defaultShortcut().GetKeyCode(), 'S');
+    EXPECT_EQ(save->helpTopic(), String("file_save_"));
+    EXPECT_EQ(save->helpKey(), "actions/saveCalibration");
+    EXPECT_STREQ(txcore::commandTable()[6].icon, "save.png");
+    // An empty help-topic cell keeps none of its own.
+    EXPECT_TRUE(a.find("actions/resetCalStates")->helpTopic().empty());
+
+    // Row 238's label ends in space, no-break space, space, no-break space.
+    EXPECT_EQ(a.find("actions/context/fuel/viewPulseWidth")->label(),
+              String(L"View pulse width \u00a0 \u00a0"));
+
+    // The shortcuts that parse.
+    int withShortcut = 0;
+    for (const std::string& id : a.ids())
+        if (a.find(id)->defaultShortcut().GetKeyCode() != 0)
+            ++withShortcut;
+    EXPECT_GE(withShortcut, 71);
+
+    // Ids of the record without a command, and misspellings.
+    for (const char* id : {"actions/fileCompare",
+                           "actions/findInFiles",
+                           "actions/programFirmwareRecover",
+                           "actions/programCoProcessorFirmware",
+                           "actions/quillonTelemetry",
+                           "actions/exportPcLogNUV",
+                           "actions/exportPcLogJEV",
+                           "actions/commsPerformance",
+                           "actions/switchLayout",
+                           "actions/previewInUserMode",
+                           "actions/launchUserMode",
+                           "actions/addVerticalTabView",
+                           "actions/context/defaultsCompare",
+                           "actions/developer/unitTest",
+                           "actions/developer/forceCrash",
+                           "actions/developer/writeBlob",
+                           "actions/developer/readBlob",
+                           "actions/saveCalibraton",
+                           "saveCalibration",
+                           "actions/SaveCalibration",
+                           ""})
+        EXPECT_EQ(a.find(id), nullptr) << id;
+
+    // Checkable commands and their ticked icons.
+    EXPECT_TRUE(a.find("actions/extendedLimitsMode")->isCheckable());
+    EXPECT_FALSE(a.find("actions/extendedLimitsMode")->checkedIcon().isEmpty());
+    EXPECT_TRUE(a.find("actions/lock")->isCheckable());
+    EXPECT_TRUE(a.find("actions/lock")->checkedIcon().isEmpty());
+    EXPECT_TRUE(a.find("actions/addDropdown")->hasDropDown());
+    EXPECT_FALSE(a.find("actions/saveCalibration")->isCheckable());
+}
+
+TEST_F(AppActionsTest, TheNumberedFamiliesStayOutOfTheMap)
+{
+    AppActions& a = make();
+    gw::Action& tenth = a.viewTabs()[9];
+    EXPECT_EQ(tenth.label(), String("View Tab 10"));
+    EXPECT_EQ(tenth.shortcut().GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(tenth.shortcut().GetKeyCode(), '0');
+    EXPECT_EQ(tenth.userData(), 10);
+    EXPECT_EQ(tenth.helpTopic(), String("view_tab_10"));
+    gw::Action& third = a.viewTabGroups()[2];
+    EXPECT_EQ(third.label(), String("View Tab Group 3"));
+    EXPECT_EQ(third.shortcut().GetFlags(), wxACCEL_CTRL | wxACCEL_SHIFT);
+    EXPECT_EQ(third.shortcut().GetKeyCode(), '3');
+    EXPECT_EQ(third.helpTopic(), String("layout_view_tabgroup_3"));
+    EXPECT_EQ(a.recentFiles()[4].userData(), 4);
+    EXPECT_EQ(a.size(), 251u);
+    for (const std::string& id : a.ids())
+        EXPECT_NE(a.find(id), &tenth);
+    // Without their handlers they are disabled.
+    EXPECT_FALSE(tenth.isEnabled());
+}
+
+TEST_F(AppActionsTest, ACommandWithoutHandlerStaysDisabledUntilOneIsBound)
+{
+    AppActions::Bindings bindings;
+    int saves = 0;
+    bindings.handlers["actions/saveCalibration"] = [&](bool, gw::ActionEventArgs&) { ++saves; };
+    AppActions& a = make(bindings);
+    gw::Action* save = a.find("actions/saveCalibration");
+    gw::Action* history = a.find("actions/undoHistory");
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(history->isEnabled());
+    // The state refresh cannot enable it.
+    a.setEnabled(history, true);
+    EXPECT_FALSE(history->isEnabled());
+    a.setEnabled(save, false);
+    EXPECT_FALSE(save->isEnabled());
+    a.setEnabled(save, true);
+    gw::ActionEventArgs args;
+    save->trigger(args);
+    EXPECT_EQ(saves, 1);
+    // The fuel commands wait for their editors.
+    gw::Action* raw = a.find("actions/context/fuel/viewRaw");
+    EXPECT_FALSE(raw->isEnabled());
+    int fuel = 0;
+    EXPECT_TRUE(
+        a.bindHandler("actions/context/fuel/viewRaw", [&](bool, gw::ActionEventArgs&) { ++fuel; }));
+    EXPECT_TRUE(raw->isEnabled());
+    EXPECT_FALSE(a.bindHandler("actions/context/fuel/viewRaw", [](bool, gw::ActionEventArgs&) {}));
+    EXPECT_FALSE(a.bindHandler("actions/fileCompare", [](bool, gw::ActionEventArgs&) {}));
+    raw->trigger(args);
+    EXPECT_EQ(fuel, 1);
+}
+
+TEST_F(AppActionsTest, ACheckableCommandTogglesBeforeItsHandlerRuns)
+{
+    AppActions::Bindings bindings;
+    std::vector<std::pair<bool, bool>> seen;
+    AppActions* self = nullptr;
+    bindings.handlers["actions/autoSaveLayoutAlwaysSave"] = [&](bool checked,
+                                                                gw::ActionEventArgs&) {
+        seen.emplace_back(checked, self->find("actions/autoSaveLayoutAlwaysSave")->isChecked());
+    };
+    self = &make(bindings);
+    gw::ActionEventArgs args;
+    self->find("actions/autoSaveLayoutAlwaysSave")->trigger(args);
+    self->find("actions/autoSaveLayoutAlwaysSave")->trigger(args);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
+}
+
+TEST_F(AppActionsTest, AViewCommandIsHandledOnlyByAViewThatSupportsIt)
+{
+    SortingView* view = nullptr;
+    AppActions::Bindings bindings;
+    bindings.viewFinder = [&]() -> txcore::AppView* { return view; };
+    AppActions& a = make(bindings);
+    gw::Action* sort = a.find("actions/context/sortAscending");
+    ASSERT_TRUE(sort->isEnabled());
+    gw::ActionEventArgs args;
+    args.handled = true;
+    sort->trigger(args);
+    EXPECT_FALSE(args.handled) << "no view has the focus";
+    view = new SortingView(owner);
+    args.handled = true;
+    sort->trigger(args);
+    EXPECT_TRUE(args.handled);
+    EXPECT_EQ(view->sorts, 1);
+    // A command the view does not support.
+    args.handled = true;
+    a.find("actions/context/smooth")->trigger(args);
+    EXPECT_FALSE(args.handled);
+    // The map-view commands, once bound, pass other views over.
+    view->Destroy();
+}
+
+TEST_F(AppActionsTest, TheAddToolTakesThePickedCommandsIconAndLabel)
+{
+    AppActions& a = make();
+    gw::Action* tool = a.find("actions/addDropdown");
+    gw::Action* graph = a.find("actions/addMapGraph");
+    EXPECT_EQ(tool->label(), graph->label());
+    EXPECT_EQ(a.addDropdownCommand(), graph);
+    gw::Action* tacho = a.find("actions/addTacho");
+    a.setAddDropdownDefault(tacho);
+    EXPECT_EQ(tool->label(), tacho->label());
+    EXPECT_TRUE(tool->icon() == tacho->icon());
+    EXPECT_EQ(tool->userData(), tacho->id());
+    EXPECT_EQ(a.addDropdownCommand(), tacho);
+    a.setAddDropdownDefault(nullptr);
+    EXPECT_EQ(a.addDropdownCommand(), tacho);
+}
+
+// A shortcut given to two commands runs the one that comes first in the
+// table, and its accelerator entry comes first in the owner's table.
+TEST_F(AppActionsTest, AShortcutGivenTwiceRunsTheEarlierCommand)
+{
+    AppActions& a = make();
+    struct Case
+    {
+        int modifiers;
+        int key;
+        const char* winner;
+        const char* loser;
+    };
+    const Case cases[] = {
+        {wxACCEL_ALT, WXK_F7, "actions/viewSelector", "actions/preferences"},
+        {wxACCEL_CTRL, 'F', "actions/find", "actions/context/function"},
+        {wxACCEL_NORMAL, 'M', "actions/mathsQuickKeys", "actions/context/zoomToMainLayer"},
+        {wxACCEL_NORMAL, 'S', "actions/selectionQuickKeys", "actions/context/zoomToSelection"},
+        {wxACCEL_NORMAL, 'U', "actions/context/siteUnlock", "actions/context/verticalUnExpandAll"},
+    };
+    gw::ActionHandler::instance().addWindow(owner);
+    gw::ActionHandler::refreshAll();
+    const std::vector<wxAcceleratorEntry> table = gw::ActionHandler::instance().accelerators(owner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.winner);
+        gw::Action* winner = a.find(c.winner);
+        gw::Action* loser = a.find(c.loser);
+        ASSERT_EQ(loser->shortcut().GetKeyCode(), c.key);
+        ASSERT_EQ(loser->shortcut().GetFlags(), c.modifiers);
+        EXPECT_EQ(a.firstCommandForShortcut(c.modifiers, c.key), winner);
+        const auto first = std::find_if(table.begin(), table.end(), [&](const auto& e) {
+            return e.GetKeyCode() == c.key && e.GetFlags() == c.modifiers;
+        });
+        ASSERT_NE(first, table.end());
+        EXPECT_EQ(first->GetCommand(), winner->id());
+    }
+    EXPECT_EQ(a.firstCommandForShortcut(wxACCEL_CTRL, '0'), &a.viewTabs()[9]);
+    EXPECT_EQ(a.firstCommandForShortcut(wxACCEL_ALT | wxACCEL_CTRL, WXK_F12), nullptr);
+    gw::ActionHandler::instance().removeWindow(owner);
+}
+
+} // namespace appactionstest

@@ -1,0 +1,95 @@
+#pragma once
+// The PC logging worker: takes the samples that the live-data thread pushes
+// and writes them, stream by stream, into the log's file writer.
+//
+// Producers append to the front map under a short lock; the worker swaps it
+// with the back map and writes outside the lock, so a producer never waits
+// for the disk. A stop request lets the worker drain every sample and marker
+// pushed before it. The worker tells the main thread when it started and
+// when it finished (with an error text, empty for a normal end); only then
+// is the delegate called, on the main thread, apart from onStarting, which
+// runs inside start.
+//
+// A write that fails in a stream ends the log with the file's error text
+// (what was written stays in the file); a stream whose entries could not be
+// created drops its samples.
+#include "app/logging/PCLogTypes.h"
+#include "core/runtime/threads/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace txcore {
+
+class PCLoggingDelegate;
+
+class PCLoggingThread : public korr::Thread
+{
+public:
+    PCLoggingThread();
+    ~PCLoggingThread() override;
+
+    // Main thread: stops and joins a running worker, takes the writer (not
+    // owned) and the delegate, calls onStarting and starts the worker.
+    void start(PCLogWriter* writer, PCLoggingDelegate* delegate);
+    using korr::Thread::start;
+
+    // Any thread: queues a sample while the worker runs (else drops it).
+    void pushSample(const PCLogChannelKey& key, const PCLogSample& sample);
+    // Replaces the entry of the same key, or appends it. Kept between logs.
+    void setChannel(const PCLogChannelEntry& entry);
+    // Queues a marker for the worker.
+    void addMarker(const PCLogMarker& marker);
+    // Wakes the worker to see the cleared run flag.
+    void requestStop() override;
+    // Clears the run flag and wakes the worker; returns at once.
+    void requestFinish();
+
+    std::uint32_t queueLength() const;
+    std::uint64_t lastSampleTime() const { return lastSampleTime_.load(std::memory_order_relaxed); }
+
+    // Tests: run by the worker before each batch of samples it writes
+    // (outside the lock, as the writing is).
+    void setBatchHook(std::function<void()> hook) { batchHook_ = std::move(hook); }
+
+    // Called on the main thread when the worker's notices arrive there
+    // (posted by the worker; public for the handler's tests only).
+    // Notices of an earlier run than the current one are ignored.
+    void onStarted(std::uint64_t run);
+    void onFinished(std::uint64_t run, const korr::String& error);
+
+protected:
+    void run() override;
+
+private:
+    using SampleMap = std::map<PCLogChannelKey, std::vector<PCLogSample>>;
+
+    void writeSamples(SampleMap& back);
+    PCLoggingChannelState& streamFor(const PCLogChannelKey& key, std::uint32_t sampleLength);
+    void logHistograms();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    PCLogWriter* writer_ = nullptr;
+    PCLoggingDelegate* delegate_ = nullptr;
+    SampleMap front_;
+    SampleMap back_;
+    bool dataPending_ = false;
+    std::vector<PCLoggingChannelState> streams_;
+    std::uint32_t added_ = 0;
+    std::atomic<std::uint32_t> queued_{0};
+    std::list<PCLogMarker> freeMarkers_;
+    std::list<PCLogMarker> pendingMarkers_;
+    std::vector<PCLogChannelEntry> channels_;
+    std::atomic<std::uint64_t> lastSampleTime_{0};
+    std::function<void()> batchHook_;
+    // Counts the starts; written by the main thread before the worker starts.
+    std::uint64_t run_ = 0;
+};
+
+} // namespace txcore

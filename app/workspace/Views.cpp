@@ -1,0 +1,185 @@
+#include "app/workspace/Views.h"
+
+#include "app/docking/model/DockedWindow.h"
+#include "app/views/AppView.h"
+#include "app/views/IObjectView.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
+#include "ecu/objects/LogMap.h"
+#include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Table.h"
+
+#include <algorithm>
+#include <wx/window.h>
+
+namespace txcore::Views {
+
+namespace {
+
+bool isTable(const vellora::MetaObject* object)
+{
+    return dynamic_cast<const vellora::Table*>(object) != nullptr;
+}
+
+void say(korr::String* why, const korr::String& text)
+{
+    if (why)
+        *why = text;
+}
+
+IObjectView* objectViewOf(wxWindow* window)
+{
+    return dynamic_cast<IObjectView*>(window);
+}
+
+} // namespace
+
+korr::String gridClass(const vellora::MetaObject* object)
+{
+    return korr::String(isTable(object) ? "TableGridPanel" : "MapGridPanel");
+}
+
+korr::String graphClass(const vellora::MetaObject* object)
+{
+    return korr::String(isTable(object) ? "TableGraphView" : "Graph3D");
+}
+
+korr::String sliceClass(const vellora::MetaObject*)
+{
+    return korr::String("MapSliceView");
+}
+
+korr::String siteTargetClass(const vellora::MetaObject*)
+{
+    return korr::String("MapSiteTargetView");
+}
+
+wxWindow* findView(const korr::String& viewClass, const vellora::MetaObject* object,
+                   IWorkPage* page)
+{
+    if (!page || !object)
+        return nullptr;
+    wxWindow* found = nullptr;
+    const korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    page->forEachView([&](wxWindow* view) {
+        if (found || !view)
+            return;
+        IObjectView* objectView = objectViewOf(view);
+        if (objectView && objectView->viewObject() == object &&
+            registry.nameOf(view).CmpNoCase(viewClass) == 0)
+            found = view;
+    });
+    return found;
+}
+
+wxWindow* addView(const korr::String& viewClass, IViewSession* session, vellora::MetaObject* object,
+                  IWorkPage* page, korr::String* why)
+{
+    korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    if (!object) {
+        say(why, korr::String("No object to show."));
+        return nullptr;
+    }
+    if (!page || !page->pageWindow()) {
+        say(why, korr::String("No work page to add the view to."));
+        return nullptr;
+    }
+    if (!registry.isRegistered(viewClass)) {
+        say(why, korr::String("No view of this kind is available: ") + viewClass);
+        return nullptr;
+    }
+    wxWindow* window = registry.makeView(viewClass, page->pageWindow());
+    IObjectView* objectView = objectViewOf(window);
+    if (!objectView) {
+        if (window)
+            window->Destroy();
+        say(why, korr::String("The view takes no object: ") + viewClass);
+        return nullptr;
+    }
+    objectView->setViewObject(session, object);
+    const wxSize size = window->GetBestSize();
+    auto* docked = new DockedWindow(window, object->displayName(), korr::gui::wx::Icon());
+    if (!page->takeWindow(docked, 0, 0, std::max(size.x, 200), std::max(size.y, 150))) {
+        const DockComponentPtr drop(docked);
+        say(why, korr::String("The page takes no view."));
+        return nullptr;
+    }
+    page->modified().emit();
+    return window;
+}
+
+namespace {
+
+wxWindow* open(const korr::String& viewClass, IViewSession* session, vellora::MetaObject* object,
+               IWorkPage* page, korr::String* why)
+{
+    if (wxWindow* live = findView(viewClass, object, page)) {
+        live->Show();
+        live->Raise();
+        live->SetFocus();
+        return live;
+    }
+    return addView(viewClass, session, object, page, why);
+}
+
+} // namespace
+
+wxWindow* addGrid(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                  korr::String* why)
+{
+    return addView(gridClass(object), session, object, page, why);
+}
+
+wxWindow* addGraph(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                   korr::String* why)
+{
+    return addView(graphClass(object), session, object, page, why);
+}
+
+wxWindow* addSlice(IViewSession* session, vellora::MetaObject* object, IWorkPage* page, int axis,
+                   int index, korr::String* why)
+{
+    wxWindow* view = addView(sliceClass(object), session, object, page, why);
+    if (IObjectView* objectView = objectViewOf(view))
+        objectView->setSlice(axis, index);
+    return view;
+}
+
+wxWindow* addSiteTarget(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                        korr::String* why)
+{
+    return addView(siteTargetClass(object), session, object, page, why);
+}
+
+wxWindow* addLogMapControlView(IViewSession* session, vellora::LogMap* logMap, IWorkPage* page,
+                               korr::String* why)
+{
+    return addView(korr::String(kLogMapControlClass), session,
+                   static_cast<vellora::MetaObject*>(logMap), page, why);
+}
+
+wxWindow* openGridView(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                       korr::String* why)
+{
+    return open(gridClass(object), session, object, page, why);
+}
+
+wxWindow* openGraphView(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                        korr::String* why)
+{
+    return open(graphClass(object), session, object, page, why);
+}
+
+wxWindow* openSliceView(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                        korr::String* why)
+{
+    return open(sliceClass(object), session, object, page, why);
+}
+
+wxWindow* openSiteTargetView(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
+                             korr::String* why)
+{
+    return open(siteTargetClass(object), session, object, page, why);
+}
+
+} // namespace txcore::Views

@@ -1,0 +1,1 @@
+korr_benchmark(trace_reduction DEPS app_analysis_views analysis_logdata)

@@ -1,0 +1,1 @@
+korr_fuzzer(clipboard_sites_payload DEPS app_editors app_calmodel korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_fuzzer(palette_xml DEPS analysis_logdata)

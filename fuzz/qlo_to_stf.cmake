@@ -1,0 +1,1 @@
+korr_fuzzer(qlo_to_stf DEPS app_logging analysis_logs platform_zephrin5)

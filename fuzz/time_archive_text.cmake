@@ -1,0 +1,1 @@
+korr_fuzzer(time_archive_text DEPS analysis_logs core_foundation_archivexml)

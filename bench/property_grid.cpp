@@ -206,7 +206,7 @@ void BM_WxPropertyGridPopulate(benchmark::State& state)
 
 void pageScroll(benchmark::State& state, bool shapedOnce)
 {
-    korr::gui::wx::BasicGridCellRenderPolicy::setSingleShaping(shapedOnce);
+    const korr::gui::wx::BasicGridCellRenderPolicy::OrdinaryShapingScope ordinary(!shapedOnce);
     Ours ours;
     ours.populate();
     waitForFirstPaint(ours.grid->viewport());
@@ -231,7 +231,6 @@ void pageScroll(benchmark::State& state, bool shapedOnce)
         ours.frame->Update();
     }
     state.counters["paints"] = double(paints) / double(state.iterations());
-    korr::gui::wx::BasicGridCellRenderPolicy::setSingleShaping(true);
 }
 
 void BM_PropertyGridPageScroll(benchmark::State& state)

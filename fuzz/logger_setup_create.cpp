@@ -35,8 +35,7 @@ void checkLists(lumo::LoggerSetupStu& setup)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool installed = (lumo::installLoggerSetupContent(), true);
-    (void)installed;
+    static const lumo::LoggerSetupStu::DefaultContentScope content(lumo::loggerSetupContent());
     const korr::String path = scratchPath("input.stf");
     {
         std::ofstream out(path.toUtf8(), std::ios::binary | std::ios::trunc);

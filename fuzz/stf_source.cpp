@@ -173,8 +173,7 @@ void readFile(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool installed = (lumo::installLoggerSetupContent(), true);
-    (void)installed;
+    static const lumo::LoggerSetupStu::DefaultContentScope content(lumo::loggerSetupContent());
     readFile(data, size);
     const std::vector<std::uint8_t> consistent = zephrin5fuzz::consistent(data, size);
     if (!consistent.empty())

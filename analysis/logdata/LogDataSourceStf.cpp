@@ -34,12 +34,12 @@ std::mutex& budgetMutex()
     static std::mutex mutex;
     return mutex;
 }
-std::uint64_t residentTotal = 0;                                 // under budgetMutex()
-std::uint64_t residentLimit = LogDataSourceStf::kResidentBudget; // under budgetMutex()
+std::uint64_t residentTotal = 0; // under budgetMutex()
 
 // Takes the bytes from the budget when they fit; false otherwise.
 bool reserveResident(std::uint64_t bytes)
 {
+    const std::uint64_t residentLimit = LogDataSourceStf::residentBudget();
     std::lock_guard<std::mutex> guard(budgetMutex());
     if (residentTotal > residentLimit || bytes > residentLimit - residentTotal)
         return false;
@@ -894,14 +894,7 @@ std::uint64_t LogDataSourceStf::residentBytes()
 
 std::uint64_t LogDataSourceStf::residentBudget()
 {
-    std::lock_guard<std::mutex> guard(budgetMutex());
-    return residentLimit;
-}
-
-void LogDataSourceStf::setResidentBudget(std::uint64_t bytes)
-{
-    std::lock_guard<std::mutex> guard(budgetMutex());
-    residentLimit = bytes;
+    return ResidentBudgetHook::get().value_or(kResidentBudget);
 }
 
 void LogDataSourceStf::activeChanged(bool active)

@@ -31,12 +31,14 @@
 #include "analysis/logdata/LogDataSource.h"
 #include "analysis/logs/LogExportRequest.h"
 #include "analysis/logs/StfFile.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace vellora {
@@ -153,11 +155,15 @@ public:
     void setReaderLimit(std::size_t limit);
     // The bytes held as resident copies by every STF source of the process.
     static std::uint64_t residentBytes();
-    // The most bytes of resident copies (kResidentBudget unless changed;
-    // tests and benchmarks make it small). Copies made before a change
-    // stay until they are given back.
+    // The most bytes of resident copies: kResidentBudget, or the budget a
+    // guard of ResidentBudgetHook puts in its place for its life (tests and
+    // benchmarks make it small). Copies made before a change stay until they
+    // are given back. Read on any thread: a guard ends only when no source
+    // may still make a copy.
     static std::uint64_t residentBudget();
-    static void setResidentBudget(std::uint64_t bytes);
+    struct ResidentBudgetTag;
+    using ResidentBudgetHook = korr::GlobalHook<ResidentBudgetTag, std::optional<std::uint64_t>>;
+    using ResidentBudgetScope = ResidentBudgetHook::Scope;
     // The file object; for callers that hold the lock as its owner does.
     stf::File& file() { return file_; }
 

@@ -3,8 +3,8 @@
 // setup of a type (default inputs, sensors and logged channels, the inputs of
 // an ECU's log codes, a WB10 setup assembled from fragments), and the WB10
 // setup object that setups of types 23 and 26 hold. The logger setup
-// library implements both; its installer makes its content the process'
-// default (LoggerSetupStu::setDefaultContent). Main thread only.
+// library implements both; start-up makes its content the process' default
+// through a guard of LoggerSetupStu::DefaultContentHook. Main thread only.
 #include "core/foundation/base/String.h"
 
 #include <cstdint>

@@ -16,12 +16,6 @@
 namespace lumo {
 namespace {
 
-std::shared_ptr<LoggerSetupContent>& processContent()
-{
-    static std::shared_ptr<LoggerSetupContent> content;
-    return content;
-}
-
 // The types whose new setups get content from the layers above.
 bool hasContent(std::uint16_t type)
 {
@@ -375,14 +369,9 @@ void LoggerSetupStu::onSetupChanged()
 
 // ---- Setting up -------------------------------------------------------------------------
 
-void LoggerSetupStu::setDefaultContent(std::shared_ptr<LoggerSetupContent> content)
-{
-    processContent() = std::move(content);
-}
-
 std::shared_ptr<LoggerSetupContent> LoggerSetupStu::defaultContent()
 {
-    return processContent();
+    return DefaultContentHook::get();
 }
 
 void LoggerSetupStu::reset()
@@ -407,7 +396,7 @@ void LoggerSetupStu::fillContent(std::uint16_t type)
     }
     if (!hasContent(type))
         return;
-    const std::shared_ptr<LoggerSetupContent> content = content_ ? content_ : processContent();
+    const std::shared_ptr<LoggerSetupContent> content = content_ ? content_ : defaultContent();
     if (content)
         content->fill(*this, type);
     else

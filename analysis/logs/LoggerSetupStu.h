@@ -39,6 +39,7 @@
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "platform/hooks/GlobalHook.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 
@@ -260,10 +261,14 @@ public:
     void setAuxFlag(bool on) { auxFlag_ = on; }
 
     // What fills new setups: this setup's own when set, else the process'
-    // (installed by the logger setup library), else only the type is set.
+    // (the logger setup library's, which start-up installs with a guard of
+    // DefaultContentHook for the program's life), else only the type is set.
     void setContent(std::shared_ptr<LoggerSetupContent> content) { content_ = std::move(content); }
-    static void setDefaultContent(std::shared_ptr<LoggerSetupContent> content);
     static std::shared_ptr<LoggerSetupContent> defaultContent();
+    struct DefaultContentTag;
+    using DefaultContentHook =
+        korr::GlobalHook<DefaultContentTag, std::shared_ptr<LoggerSetupContent>>;
+    using DefaultContentScope = DefaultContentHook::Scope;
     // Where the identifier texts of the XCP and CCP groups find
     // "Preferences/Can/HexIDs"; null (the default) reads as on. Set it
     // before the first newSetup.

@@ -86,6 +86,22 @@ public:
     // Stores the value limited to 64 (compared without sign, so a negative
     // one becomes 64) and answers the value stored.
     static int setAutohideFrames(int frames);
+    // Sets the number for its life (as setAutohideFrames) and puts the one
+    // before back when it ends.
+    class AutohideFramesScope
+    {
+    public:
+        explicit AutohideFramesScope(int frames) : saved_(autohideFrames())
+        {
+            setAutohideFrames(frames);
+        }
+        ~AutohideFramesScope() { setAutohideFrames(saved_); }
+        AutohideFramesScope(const AutohideFramesScope&) = delete;
+        AutohideFramesScope& operator=(const AutohideFramesScope&) = delete;
+
+    private:
+        int saved_;
+    };
     // "autohide_frames".
     static const korr::String& autohideFramesKey();
     // Takes the stored value when the settings hold a number under the key;

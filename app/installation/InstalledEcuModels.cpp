@@ -18,8 +18,6 @@ namespace txcore {
 
 namespace {
 
-std::atomic<bool> helpMode{false};
-
 bool allHex(const korr::String& text)
 {
     if (text.empty())
@@ -48,12 +46,7 @@ korr::RgbaColour grey()
 
 bool helpGenerationMode()
 {
-    return helpMode.load();
-}
-
-void setHelpGenerationMode(bool on)
-{
-    helpMode.store(on);
+    return HelpGenerationModeHook::get();
 }
 
 korr::String installedDateText(std::int64_t modified)

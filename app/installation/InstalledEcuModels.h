@@ -12,6 +12,7 @@
 #include "core/foundation/base/String.h"
 #include "core/models/model/RandomAccessModel.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,9 +24,13 @@
 namespace txcore {
 
 // The help-generation mode of the program: every date reads
-// "01/01/2044 12:00" so that generated pictures do not change.
+// "01/01/2044 12:00" so that generated pictures do not change. On while a
+// guard of HelpGenerationModeHook holds true (start-up holds one for the
+// program's life in help-generation mode); read on any thread.
 bool helpGenerationMode();
-void setHelpGenerationMode(bool on);
+struct HelpGenerationModeTag;
+using HelpGenerationModeHook = korr::GlobalHook<HelpGenerationModeTag, bool>;
+using HelpGenerationModeScope = HelpGenerationModeHook::Scope;
 
 // The modification time (a file time) as the user's short date and the time
 // without seconds joined by a blank; empty for 0.

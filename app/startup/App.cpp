@@ -3,6 +3,7 @@
 #include "analysis/logdata/TaskProgress.h"
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
+#include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/math/MathServices.h"
 #include "app/analysis_views/windows/LayerIcons.h"
 #include "app/automation/ComApplicationFactory.h"
@@ -132,6 +133,8 @@ struct StartupGuards
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
+    App::HelpGenerationLook helpGeneration;
+    std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
 };
 
 App* App::instance_ = nullptr;
@@ -172,8 +175,11 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         startJavaScript();
     std::shared_ptr<const lumo::AnalysisServices> analysis;
     run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
-    run("installLoggerSetupContent",
-        [] { lumo::installWb10Setups(lumo::installLoggerSetupContent()); });
+    run("installLoggerSetupContent", [&] {
+        const std::shared_ptr<lumo::LoggerSetupContentBuilder> content = lumo::loggerSetupContent();
+        guards.loggerSetupContent.emplace(content);
+        lumo::installWb10Setups(*content);
+    });
     run("installScreenTextMeasurer", [&] { guards.textMeasurer.emplace(); });
     run("installColourPickerDialog",
         [&] { guards.colourPickerDialog.emplace(korr::gui::wx::runColourPickerDialog); });
@@ -570,7 +576,7 @@ void App::createMainFrame()
         SetTopWindow(mainFrame_.get());
     }
     closeSplash();
-    applyToolTipsAndLook(helpGenMode_);
+    applyToolTipsAndLook(helpGenMode_, guards_->helpGeneration);
     // A save of the simulator port's settings has the serial simulator
     // window, when one is open, load the definition they name.
     guards_->simulatorReload.emplace([] { txcore::reloadEcuSimulatorDefinition(); });
@@ -605,14 +611,14 @@ bool App::usesBetaChannel()
     return settings().value(String("update_use_beta_channel"), Variant(false)).toBool();
 }
 
-void App::applyToolTipsAndLook(bool helpGeneration)
+void App::applyToolTipsAndLook(bool helpGeneration, HelpGenerationLook& look)
 {
     if (helpGeneration) {
         wxToolTip::Enable(false);
         // The installed-definition views show one fixed date.
-        txcore::setHelpGenerationMode(true);
+        look.fixedDates.emplace(true);
         // Screenshots show no focus rectangle on the focused button.
-        korr::gui::wx::ButtonBase::alwaysShowAccelerators() = true;
+        look.noFocusRectangles.emplace(true);
     } else {
         korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
         toolTips.install();

@@ -24,10 +24,12 @@
 // automation object and the installations come in through StartupHooks, so
 // that tests can replace them; empty members do the program's own thing
 // named beside each. Main thread only.
+#include "app/installation/InstalledEcuModels.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
 #include "gui/widgets/App.h"
+#include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/SplashFrame.h"
 #include "gui/windows/AppUpdater.h"
 #include "platform/hooks/GlobalHook.h"
@@ -161,8 +163,14 @@ public:
     void createMainFrame();
     // The main frame's tool tips and look: in help-generation mode no tool
     // tips, the installed definitions' fixed dates and buttons without focus
-    // rectangles; otherwise the tool-tip service, tips shown for 20 s.
-    static void applyToolTipsAndLook(bool helpGeneration);
+    // rectangles; otherwise the tool-tip service, tips shown for 20 s. The
+    // fixed dates and the buttons' look last while `look` holds its guards.
+    struct HelpGenerationLook
+    {
+        std::optional<txcore::HelpGenerationModeScope> fixedDates;
+        std::optional<korr::gui::wx::ButtonBase::AlwaysShowAcceleratorsScope> noFocusRectangles;
+    };
+    static void applyToolTipsAndLook(bool helpGeneration, HelpGenerationLook& look);
 
     // The steps OnInit ran, in order (the same names as the trace lines).
     const std::vector<std::string>& stepsRun() const { return stepsRun_; }

@@ -62,18 +62,25 @@ public:
     // turns it on.
     static bool lockSwitch() { return lockSwitch_.load(std::memory_order_relaxed); }
     static void setLockSwitch(bool on) { lockSwitch_.store(on, std::memory_order_relaxed); }
-    // Turns the switch off for a write that changes lock bits itself, and
-    // back to what it was when it ends.
-    class LockSwitchOff
+    // Sets the switch for its life and puts it back to what it was when it
+    // ends.
+    class LockSwitchScope
     {
     public:
-        LockSwitchOff() : was_(lockSwitch()) { setLockSwitch(false); }
-        ~LockSwitchOff() { setLockSwitch(was_); }
-        LockSwitchOff(const LockSwitchOff&) = delete;
-        LockSwitchOff& operator=(const LockSwitchOff&) = delete;
+        explicit LockSwitchScope(bool on) : was_(lockSwitch()) { setLockSwitch(on); }
+        ~LockSwitchScope() { setLockSwitch(was_); }
+        LockSwitchScope(const LockSwitchScope&) = delete;
+        LockSwitchScope& operator=(const LockSwitchScope&) = delete;
 
     private:
         bool was_;
+    };
+    // Turns the switch off for a write that changes lock bits itself, and
+    // back to what it was when it ends.
+    class LockSwitchOff : public LockSwitchScope
+    {
+    public:
+        LockSwitchOff() : LockSwitchScope(false) {}
     };
 
     // A calibration for a copy of the definition, attached to that copy;

@@ -63,4 +63,18 @@ bool definitionVendorOffered(const korr::String& vendor)
                        [&](const korr::String& v) { return v == "*" || v == vendor; });
 }
 
+DefinitionOfferScope::DefinitionOfferScope(const korr::String& makerName,
+                                           std::vector<korr::String> vendors)
+    : makerName_(definitionMakerName()), vendors_(definitionVendorFilter())
+{
+    setDefinitionMakerName(makerName);
+    setDefinitionVendorFilter(std::move(vendors));
+}
+
+DefinitionOfferScope::~DefinitionOfferScope()
+{
+    setDefinitionMakerName(makerName_);
+    setDefinitionVendorFilter(std::move(vendors_));
+}
+
 } // namespace vellora

@@ -25,4 +25,19 @@ std::vector<korr::String> definitionVendorFilter();
 // True when the filter holds "*" or the vendor's name (exactly, case and all).
 bool definitionVendorOffered(const korr::String& vendor);
 
+// Sets both names for its life (as the setters above; a bad maker name throws
+// and changes nothing) and puts the ones before back when it ends.
+class DefinitionOfferScope
+{
+public:
+    DefinitionOfferScope(const korr::String& makerName, std::vector<korr::String> vendors);
+    ~DefinitionOfferScope();
+    DefinitionOfferScope(const DefinitionOfferScope&) = delete;
+    DefinitionOfferScope& operator=(const DefinitionOfferScope&) = delete;
+
+private:
+    korr::String makerName_;
+    std::vector<korr::String> vendors_;
+};
+
 } // namespace vellora

@@ -51,6 +51,20 @@ void GenericModelEditor::setDefaultMoveIcons(const Icon& up, const Icon& down)
     defaultIcon(3) = down;
 }
 
+GenericModelEditor::DefaultIconsScope::DefaultIconsScope(const Icon& add, const Icon& remove,
+                                                         const Icon& up, const Icon& down)
+    : saved_{defaultIcon(0), defaultIcon(1), defaultIcon(2), defaultIcon(3)}
+{
+    setDefaultIcons(add, remove);
+    setDefaultMoveIcons(up, down);
+}
+
+GenericModelEditor::DefaultIconsScope::~DefaultIconsScope()
+{
+    setDefaultIcons(saved_[0], saved_[1]);
+    setDefaultMoveIcons(saved_[2], saved_[3]);
+}
+
 void GenericModelEditor::setIcons(const Icon& add, const Icon& remove)
 {
     addIcon_ = add;

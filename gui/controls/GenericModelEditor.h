@@ -72,6 +72,19 @@ public:
     // The icons every new editor starts with (empty: text buttons).
     static void setDefaultIcons(const Icon& add, const Icon& remove);
     static void setDefaultMoveIcons(const Icon& up, const Icon& down);
+    // Sets all four default icons for its life and puts the ones before back
+    // when it ends.
+    class DefaultIconsScope
+    {
+    public:
+        DefaultIconsScope(const Icon& add, const Icon& remove, const Icon& up, const Icon& down);
+        ~DefaultIconsScope();
+        DefaultIconsScope(const DefaultIconsScope&) = delete;
+        DefaultIconsScope& operator=(const DefaultIconsScope&) = delete;
+
+    private:
+        Icon saved_[4];
+    };
     // This editor's icons; before createControls.
     void setIcons(const Icon& add, const Icon& remove);
     void setMoveIcons(const Icon& up, const Icon& down);

@@ -51,19 +51,13 @@ private:
     wxFont previous_;
 };
 
-bool singleShaping = true;
-
 } // namespace
-
-void BasicGridCellRenderPolicy::setSingleShaping(bool on)
-{
-    singleShaping = on;
-}
 
 bool BasicGridCellRenderPolicy::drawShapedOnce(GridCellRenderInfo& info, int horizontal,
                                                int vertical, bool ellipsize)
 {
-    if (!singleShaping || !info.dc || info.text.empty() || info.text.find(L'\n') != String::npos)
+    if (OrdinaryShapingHook::get() || !info.dc || info.text.empty() ||
+        info.text.find(L'\n') != String::npos)
         return false;
     wxDC& dc = *info.dc;
     // What the device context's own text drawing does beyond a plain line

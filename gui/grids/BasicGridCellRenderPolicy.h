@@ -25,6 +25,7 @@
 // the text's size plus twice the margins. Main thread only.
 #include "gui/grids/GridCellLayout.h"
 #include "gui/grids/GridCellRenderInfo.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <wx/brush.h>
 #include <wx/pen.h>
@@ -47,12 +48,14 @@ public:
     int bestWidth(GridCellRenderInfo& info) const;
     wxSize measure(GridCellRenderInfo& info) const;
 
-    // On by default: a one-line text that fits is shaped once and drawn
+    // Single shaping: a one-line text that fits is shaped once and drawn
     // from that shape where the ordinary way (measure, place, draw) would
     // put the same pixels; the device context's drawing shapes it once to
-    // measure and again for each draw. Off: always the ordinary way (for
-    // comparing the two).
-    static void setSingleShaping(bool on);
+    // measure and again for each draw. While a guard of OrdinaryShapingHook
+    // holds true, always the ordinary way (for comparing the two).
+    struct OrdinaryShapingTag;
+    using OrdinaryShapingHook = korr::GlobalHook<OrdinaryShapingTag, bool>;
+    using OrdinaryShapingScope = OrdinaryShapingHook::Scope;
     // The single-shaping way of text(): true when it drew the text, false
     // (nothing changed) when the text takes the ordinary way: shortened,
     // several lines, a device context without a Cairo graphics context, a

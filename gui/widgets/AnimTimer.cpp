@@ -21,7 +21,7 @@ namespace korr::gui::wx {
 
 namespace {
 
-int gDefaultFrameRate = 24;
+constexpr int kDefaultFrameRate = 24;
 AnimTimer* gShared = nullptr;
 AnimTimer* gShared60 = nullptr;
 
@@ -176,7 +176,7 @@ void AnimTimerThread::setEventPump(EventPump pump)
 AnimTimer::AnimTimer(int frameRate)
     : thread_(std::make_unique<AnimTimerThread>()), frameRate_(frameRate)
 {
-    const int rate = frameRate < 0 ? gDefaultFrameRate : std::max(frameRate, 1);
+    const int rate = frameRate < 0 ? defaultFrameRate() : std::max(frameRate, 1);
     thread_->setPeriodMs(std::uint32_t(1000 / rate));
     thread_->setCallback(this,
                          [](void* context) { static_cast<AnimTimer*>(context)->onThreadTick(); });
@@ -219,21 +219,27 @@ void AnimTimer::stopShared()
 
 int AnimTimer::defaultFrameRate()
 {
-    return gDefaultFrameRate;
+    const int rate = DefaultFrameRateHook::get();
+    return rate != 0 ? rate : kDefaultFrameRate;
 }
 
-void AnimTimer::setDefaultFrameRate(int rate)
+AnimTimer::DefaultFrameRateScope::DefaultFrameRateScope(int rate)
 {
-    if (rate == 0)
-        return;
-    gDefaultFrameRate = int(std::min(unsigned(rate), 1000u));
+    scope_.emplace(rate == 0 ? defaultFrameRate() : int(std::min(unsigned(rate), 1000u)));
+    if (gShared)
+        gShared->applyRate();
+}
+
+AnimTimer::DefaultFrameRateScope::~DefaultFrameRateScope()
+{
+    scope_.reset();
     if (gShared)
         gShared->applyRate();
 }
 
 void AnimTimer::applyRate()
 {
-    const int rate = frameRate_ < 0 ? gDefaultFrameRate : std::max(frameRate_, 1);
+    const int rate = frameRate_ < 0 ? defaultFrameRate() : std::max(frameRate_, 1);
     thread_->setPeriodUs(1000000u / unsigned(rate));
 }
 

@@ -8,16 +8,17 @@
 // never has more than one tick in flight: it waits for the main thread to take
 // the previous one (at most 10 seconds), then sleeps a full period, so a busy
 // main thread lowers the tick rate instead of piling up ticks.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/threads/Thread.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -111,10 +112,26 @@ public:
         return tick.connect(std::forward<F>(slot));
     }
 
+    // 24 frames a second, or the rate a DefaultFrameRateScope puts in its
+    // place for its life.
     static int defaultFrameRate();
-    // 0 is ignored; otherwise the rate taken as unsigned and capped at 1000
-    // (so a negative rate gives 1000). The default-rate timer takes it at once.
-    static void setDefaultFrameRate(int rate);
+    struct DefaultFrameRateTag;
+    using DefaultFrameRateHook = korr::GlobalHook<DefaultFrameRateTag, int>;
+    // Sets the default rate for its life and puts the one before back when it
+    // ends; the default-rate timer takes each at once. A rate of 0 is ignored
+    // (the rate in effect stays); any other is taken as unsigned and capped
+    // at 1000 (so a negative rate gives 1000). Main thread only.
+    class DefaultFrameRateScope
+    {
+    public:
+        explicit DefaultFrameRateScope(int rate);
+        ~DefaultFrameRateScope();
+        DefaultFrameRateScope(const DefaultFrameRateScope&) = delete;
+        DefaultFrameRateScope& operator=(const DefaultFrameRateScope&) = delete;
+
+    private:
+        std::optional<DefaultFrameRateHook::Scope> scope_;
+    };
 
     int frameRate() const { return frameRate_; }
     bool slowed() const { return slowed_; }

@@ -96,6 +96,25 @@ wxBitmap& cancelBitmap()
     return bitmap;
 }
 
+StandardButtonImagesScope::StandardButtonImagesScope(const Icon& ok, const Icon& cancel,
+                                                     const wxBitmap& okFallback,
+                                                     const wxBitmap& cancelFallback)
+    : ok_(okIcon()), cancel_(cancelIcon()), okFallback_(okBitmap()), cancelFallback_(cancelBitmap())
+{
+    okIcon() = ok;
+    cancelIcon() = cancel;
+    okBitmap() = okFallback;
+    cancelBitmap() = cancelFallback;
+}
+
+StandardButtonImagesScope::~StandardButtonImagesScope()
+{
+    okIcon() = ok_;
+    cancelIcon() = cancel_;
+    okBitmap() = okFallback_;
+    cancelBitmap() = cancelFallback_;
+}
+
 namespace {
 
 Button* makeStandardButton(wxWindow* parent, const String& label, wxWindowID id, const Icon& icon,

@@ -60,6 +60,22 @@ Icon& okIcon();
 Icon& cancelIcon();
 wxBitmap& okBitmap();
 wxBitmap& cancelBitmap();
+// Sets the four for its life and puts the ones before back when it ends.
+class StandardButtonImagesScope
+{
+public:
+    StandardButtonImagesScope(const Icon& ok, const Icon& cancel, const wxBitmap& okFallback,
+                              const wxBitmap& cancelFallback);
+    ~StandardButtonImagesScope();
+    StandardButtonImagesScope(const StandardButtonImagesScope&) = delete;
+    StandardButtonImagesScope& operator=(const StandardButtonImagesScope&) = delete;
+
+private:
+    Icon ok_;
+    Icon cancel_;
+    wxBitmap okFallback_;
+    wxBitmap cancelFallback_;
+};
 
 Button* makeOkButton(wxWindow* parent);
 Button* makeLabelledOkButton(wxWindow* parent, const String& label);

@@ -517,18 +517,6 @@ void ButtonBase::setBorderless(bool borderless)
     Refresh();
 }
 
-bool& ButtonBase::alwaysHideAccelerators()
-{
-    static bool flag = false;
-    return flag;
-}
-
-bool& ButtonBase::alwaysShowAccelerators()
-{
-    static bool flag = false;
-    return flag;
-}
-
 ButtonImageState ButtonBase::buttonState() const
 {
     const ButtonImageState state =

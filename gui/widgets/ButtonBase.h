@@ -37,6 +37,7 @@
 #include "core/foundation/ui/SmartColour.h"
 #include "gui/graphics/Icon.h"
 #include "gui/widgets/ButtonPainter.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <memory>
 #include <wx/anybutton.h>
@@ -186,11 +187,20 @@ public:
     void DoSetBitmapMargins(wxCoord x, wxCoord y) override;
     void DoSetBitmapPosition(int direction) override;
 
-    // Labels never show mnemonic underlines, and no focus rectangle is drawn.
-    static bool& alwaysHideAccelerators();
+    // Labels never show mnemonic underlines, and no focus rectangle is drawn;
+    // on while a guard of AlwaysHideAcceleratorsHook holds true.
+    static bool alwaysHideAccelerators() { return AlwaysHideAcceleratorsHook::get(); }
+    struct AlwaysHideAcceleratorsTag;
+    using AlwaysHideAcceleratorsHook = korr::GlobalHook<AlwaysHideAcceleratorsTag, bool>;
+    using AlwaysHideAcceleratorsScope = AlwaysHideAcceleratorsHook::Scope;
     // Labels always show mnemonic underlines (unless hidden by the flag
-    // above), and no focus rectangle is drawn.
-    static bool& alwaysShowAccelerators();
+    // above), and no focus rectangle is drawn; on while a guard of
+    // AlwaysShowAcceleratorsHook holds true (start-up holds one for the
+    // program's life in help-generation mode).
+    static bool alwaysShowAccelerators() { return AlwaysShowAcceleratorsHook::get(); }
+    struct AlwaysShowAcceleratorsTag;
+    using AlwaysShowAcceleratorsHook = korr::GlobalHook<AlwaysShowAcceleratorsTag, bool>;
+    using AlwaysShowAcceleratorsScope = AlwaysShowAcceleratorsHook::Scope;
 
     // Whether the button counts as pushed: while it is pressed (toggle
     // buttons: their value).

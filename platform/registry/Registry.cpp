@@ -25,7 +25,6 @@ struct OpenKey
 };
 
 std::mutex storeMutex;
-std::string folderOverride;
 std::map<RegKey, OpenKey> openKeys;
 RegKey nextHandle = 1;
 
@@ -63,7 +62,8 @@ std::string defaultFolder()
 
 std::string folderLocked()
 {
-    return folderOverride.empty() ? defaultFolder() : folderOverride;
+    const std::string& replaced = RegistryFolderHook::get();
+    return replaced.empty() ? defaultFolder() : replaced;
 }
 
 std::string storePath(RegKey root)
@@ -400,12 +400,6 @@ std::string registryFolder()
 {
     std::lock_guard<std::mutex> lock(storeMutex);
     return folderLocked();
-}
-
-void setRegistryFolder(const std::string& folder)
-{
-    std::lock_guard<std::mutex> lock(storeMutex);
-    folderOverride = folder;
 }
 
 } // namespace korr::platform

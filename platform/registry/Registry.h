@@ -72,9 +72,15 @@ std::uint32_t regDeleteValue(RegKey key, const wchar_t* name);
 // Deletes a key without sub-keys (ERROR_ACCESS_DENIED when it has some).
 std::uint32_t regDeleteKey(RegKey parent, const std::wstring& subKey);
 
-// The folder of the store files; setting an empty folder returns to the default.
+// The folder of the store files: the default above, or the folder a guard of
+// RegistryFolderHook puts in its place for its life (empty: the default):
+//   const korr::platform::RegistryFolderScope registry(folder);
+// Read by every call above on any thread: a guard ends only when no other
+// thread may still use the store.
 std::string registryFolder();
-void setRegistryFolder(const std::string& folder);
+struct RegistryFolderTag;
+using RegistryFolderHook = korr::GlobalHook<RegistryFolderTag, std::string>;
+using RegistryFolderScope = RegistryFolderHook::Scope;
 
 // Called at the start of every regQueryValue, outside the store's lock (tests
 // use it to change a value between a caller's two queries, as another process

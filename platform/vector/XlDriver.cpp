@@ -29,6 +29,18 @@ Slot& slot()
     return s;
 }
 
+// Installs and probes a table; answers the one before.
+const XlDriverFunctions* install(const XlDriverFunctions* table)
+{
+    Slot& s = slot();
+    std::lock_guard<std::mutex> guard(s.lock);
+    const XlDriverFunctions* previous = s.table;
+    s.close();
+    s.table = table;
+    s.open = table && table->openDriver && table->openDriver() == XL_SUCCESS;
+    return previous;
+}
+
 } // namespace
 
 const XlDriverFunctions* xlDriver()
@@ -43,13 +55,11 @@ bool xlDriverOpen()
     return xlDriver() != nullptr;
 }
 
-void setXlDriver(const XlDriverFunctions* table)
+XlDriverScope::XlDriverScope(const XlDriverFunctions* table) : previous_(install(table)) {}
+
+XlDriverScope::~XlDriverScope()
 {
-    Slot& s = slot();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.close();
-    s.table = table;
-    s.open = table && table->openDriver && table->openDriver() == XL_SUCCESS;
+    install(previous_);
 }
 
 } // namespace korr::platform::vector

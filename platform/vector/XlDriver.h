@@ -64,9 +64,21 @@ struct XlDriverFunctions
 const XlDriverFunctions* xlDriver();
 bool xlDriverOpen();
 
-// Installs a table (tests) and probes it: openDriver is called, and the
-// driver counts as open only when it answers XL_SUCCESS. A driver that the
-// previous table opened is closed first; null leaves no driver. Not owned.
-void setXlDriver(const XlDriverFunctions* table);
+// Installs a table (tests) for its life and probes it: openDriver is called,
+// and the driver counts as open only when it answers XL_SUCCESS. A driver
+// that the table before opened is closed first; null leaves no driver. When
+// the guard ends its driver (if open) is closed and the table before is
+// installed and probed again. Not owned.
+class XlDriverScope
+{
+public:
+    explicit XlDriverScope(const XlDriverFunctions* table);
+    ~XlDriverScope();
+    XlDriverScope(const XlDriverScope&) = delete;
+    XlDriverScope& operator=(const XlDriverScope&) = delete;
+
+private:
+    const XlDriverFunctions* previous_;
+};
 
 } // namespace korr::platform::vector

@@ -81,22 +81,6 @@ const char* nameOf(Store store)
     return "?";
 }
 
-// Sets the process-wide resident budget for one test.
-class ResidentBudget
-{
-public:
-    explicit ResidentBudget(std::uint64_t bytes) : old_(LogDataSourceStf::residentBudget())
-    {
-        LogDataSourceStf::setResidentBudget(bytes);
-    }
-    ~ResidentBudget() { LogDataSourceStf::setResidentBudget(old_); }
-    ResidentBudget(const ResidentBudget&) = delete;
-    ResidentBudget& operator=(const ResidentBudget&) = delete;
-
-private:
-    std::uint64_t old_;
-};
-
 std::vector<std::uint8_t> countingSamples(std::size_t count)
 {
     std::vector<std::uint8_t> bytes;
@@ -634,7 +618,7 @@ TEST_F(StfSourceTest, ResidentCopiesStayWithinTheBudget)
     addChannel(b, "Second", countingSamples(1000)); // 2000 bytes
     const korr::String path = write(b, "budget.stf");
     const std::uint64_t before = LogDataSourceStf::residentBytes();
-    ResidentBudget budget(before + 3000);
+    const LogDataSourceStf::ResidentBudgetScope budget(before + 3000);
 
     const korr::RCPtr<LogDataSourceStf> source = open(path, Store::StreamedResident);
     const auto copies = [&] {
@@ -715,7 +699,7 @@ TEST_F(StfSourceTest, NotRetainingStreamsMovesTheStoreToMemory)
     addTimedChannel(b, "Timed", 50);
     const korr::String path = write(b, "retain.stf");
     const std::uint64_t before = LogDataSourceStf::residentBytes();
-    ResidentBudget budget(before + 1000);
+    const LogDataSourceStf::ResidentBudgetScope budget(before + 1000);
     const korr::RCPtr<LogDataSourceStf> source = open(path, Store::StreamedResident);
     EXPECT_EQ(LogDataSourceStf::residentBytes(), before + 1000);
     std::vector<ChannelRead> reads[2];

@@ -21,15 +21,14 @@ void LoggerSetupContentBuilder::fill(LoggerSetupStu& setup, std::uint16_t type)
     setup.setSetupType(type);
 }
 
-LoggerSetupContentBuilder& installLoggerSetupContent()
+std::shared_ptr<LoggerSetupContentBuilder> loggerSetupContent()
 {
     static const std::shared_ptr<LoggerSetupContentBuilder> builder = [] {
         auto made = std::make_shared<LoggerSetupContentBuilder>();
         installEcuLoggerSetup(*made);
         return made;
     }();
-    LoggerSetupStu::setDefaultContent(builder);
-    return *builder;
+    return builder;
 }
 
 } // namespace lumo

@@ -2,8 +2,9 @@
 // The content of new logger setups as the logger setup library builds it:
 // the default content of the logger models (LoggerSetupDefaults.h), the ECU
 // logger setups of type 32 and the WB10 setups of type 23, each through a
-// builder that its part of the library installs. installLoggerSetupContent
-// makes this the content of every LoggerSetupStu of the process. A type
+// builder that its part of the library installs. A guard of
+// LoggerSetupStu::DefaultContentHook holding loggerSetupContent() makes this
+// the content of every LoggerSetupStu of the process. A type
 // whose builder is missing gets its type set and nothing more. Main thread
 // only; the builders' errors propagate.
 #include "analysis/logs/LoggerSetupContent.h"
@@ -31,8 +32,8 @@ private:
     Builder wb10_;
 };
 
-// The process' builder, made on first use and installed as every setup's
-// default content.
-LoggerSetupContentBuilder& installLoggerSetupContent();
+// The process' builder, made on first use (start-up installs it as every
+// setup's default content for the program's life).
+std::shared_ptr<LoggerSetupContentBuilder> loggerSetupContent();
 
 } // namespace lumo

@@ -142,8 +142,7 @@ TEST(ModelEditingTest, InterpolatingOneCellWritesItsOwnValueBack)
 class LockSwitchOn : public ::testing::Test
 {
 protected:
-    LockSwitchOn() { vellora::Calibration::setLockSwitch(true); }
-    ~LockSwitchOn() override { vellora::Calibration::setLockSwitch(false); }
+    const vellora::Calibration::LockSwitchScope on_{true};
 };
 
 TEST_F(LockSwitchOn, LockingRewritesTheCellOnlyWhenTheLockChanges)

@@ -60,19 +60,10 @@ public:
     std::map<String, korr::Variant> values;
 };
 
-class FramesScope
-{
-public:
-    FramesScope() : saved_(DockAutoHidePanel::autohideFrames()) {}
-    ~FramesScope() { DockAutoHidePanel::setAutohideFrames(saved_); }
-
-private:
-    int saved_;
-};
-
 TEST(AutoHideFrames, ValuesAreLimitedTo64AndTheSettingIsReadAndWritten)
 {
-    FramesScope scope;
+    // The cases below set the value; the guard puts the one before back.
+    const DockAutoHidePanel::AutohideFramesScope scope(DockAutoHidePanel::autohideFrames());
     EXPECT_EQ(DockAutoHidePanel::autohideFramesKey(), String("autohide_frames"));
     struct SetCase
     {
@@ -479,13 +470,12 @@ protected:
     }
     static wxWindow* panelOf(DockedWindow* w) { return w->panel()->panelWindow(); }
 
-    FramesScope frames;
     bool destroyed = false;
 };
 
 TEST_F(AutoHideFlyout, OneFrameOpensAtWidth0AndIsFullOnTheFirstTick)
 {
-    DockAutoHidePanel::setAutohideFrames(1);
+    const DockAutoHidePanel::AutohideFramesScope frames(1);
     DockedWindow* w = tool(40, 0);
     DockAutoHidePanel* f = flyout(2, w);
     EXPECT_EQ(panelOf(w)->GetParent(), f->host());
@@ -516,7 +506,7 @@ TEST_F(AutoHideFlyout, OneFrameOpensAtWidth0AndIsFullOnTheFirstTick)
 
 TEST_F(AutoHideFlyout, NoFramesOpensAndClosesAtOnceWithoutATimer)
 {
-    DockAutoHidePanel::setAutohideFrames(0);
+    const DockAutoHidePanel::AutohideFramesScope frames(0);
     DockedWindow* w = tool(150, 0);
     DockAutoHidePanel* f = flyout(3, w);
     f->open();
@@ -537,7 +527,7 @@ TEST_F(AutoHideFlyout, NoFramesOpensAndClosesAtOnceWithoutATimer)
 
 TEST_F(AutoHideFlyout, ClosingStepsDownAndHidesTheFlyoutAtStep0)
 {
-    DockAutoHidePanel::setAutohideFrames(4);
+    const DockAutoHidePanel::AutohideFramesScope frames(4);
     DockedWindow* w = tool(0, 195);
     DockAutoHidePanel* f = flyout(4, w);
     f->open();
@@ -559,7 +549,7 @@ TEST_F(AutoHideFlyout, ClosingStepsDownAndHidesTheFlyoutAtStep0)
 
 TEST_F(AutoHideFlyout, TheSashResizesTheStoredExtentExceptWhileSliding)
 {
-    DockAutoHidePanel::setAutohideFrames(1);
+    const DockAutoHidePanel::AutohideFramesScope frames(1);
     DockedWindow* w = tool(0, 0);
     DockAutoHidePanel* f = flyout(3, w);
     f->open();
@@ -605,7 +595,7 @@ protected:
 // title reads on the strip.
 void AutoHideFlyout::stripsPicture(const std::string& name)
 {
-    DockAutoHidePanel::setAutohideFrames(0);
+    const DockAutoHidePanel::AutohideFramesScope frames(0);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxWindow* root = area->areaWindow();

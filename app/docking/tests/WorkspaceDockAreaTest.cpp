@@ -59,8 +59,7 @@ protected:
         registerDockingKinds();
         registerDockingViews();
         txcore::testing::registerFakeTarget();
-        savedFrames = DockAutoHidePanel::autohideFrames();
-        DockAutoHidePanel::setAutohideFrames(1);
+        frames.emplace(1);
         mouse.emplace(&testMouse);
         frame = new wxFrame(nullptr, wxID_ANY, "workspace", wxPoint(0, 0), wxSize(800, 600));
         DockHooks hooks;
@@ -77,7 +76,7 @@ protected:
         frame->Destroy();
         settle();
         mouse.reset();
-        DockAutoHidePanel::setAutohideFrames(savedFrames);
+        frames.reset();
     }
     wxWindow* view(const char* name = "view")
     {
@@ -124,7 +123,7 @@ protected:
     wxWindow* documentWindow = nullptr;
     DockComponentPtr document;
     std::vector<WindowPtr> windows;
-    int savedFrames = 1;
+    std::optional<DockAutoHidePanel::AutohideFramesScope> frames;
     std::optional<WorkspaceDockArea::MouseQueryHook::Scope> mouse;
 };
 
@@ -227,7 +226,7 @@ TEST_F(Workspace, CollapsingLeftOfTheDocumentShowsTheStripAndAStillFlyout)
     EXPECT_EQ(area->hideTimer().GetInterval(), WorkspaceDockArea::kHideDelayMs);
 
     // Asked for while it slides away, it slides back in and stays.
-    DockAutoHidePanel::setAutohideFrames(4);
+    const DockAutoHidePanel::AutohideFramesScope steps(4);
     area->hideFlyout(true);
     ASSERT_EQ(f->animation(), DockAutoHidePanel::Closing);
     f->animationTimer().Notify();
@@ -341,7 +340,7 @@ TEST_F(Workspace, APressOutsideTheFlyoutSlidesItAwayAPressInsideDoesNot)
 TEST_F(Workspace, NoFramesHidesTheFlyoutAtOnceOnAPressOutside)
 {
     collapsedLeft();
-    DockAutoHidePanel::setAutohideFrames(0);
+    const DockAutoHidePanel::AutohideFramesScope steps(0);
     press(documentWindow, wxEVT_LEFT_DOWN);
     EXPECT_EQ(area->flyout(), nullptr);
 }
@@ -558,7 +557,7 @@ TEST_F(Workspace, ReadingALayoutTwiceOverAShownFlyoutLeavesOneEntryOfTheWindowRe
 
 TEST_F(Workspace, AViewClosedWhileItsFlyoutSlidesOrWaitsTakesTheFlyoutAlong)
 {
-    DockAutoHidePanel::setAutohideFrames(4);
+    const DockAutoHidePanel::AutohideFramesScope steps(4);
     struct Case
     {
         const char* name;
@@ -630,7 +629,7 @@ TEST_F(Workspace, ADyingFlyoutWindowOrAreaLeavesNothingBehind)
     EXPECT_FALSE(area->flyoutUpdatePending());
     // The area goes with its flyout sliding, the hide delay running and an
     // update posted.
-    DockAutoHidePanel::setAutohideFrames(4);
+    const DockAutoHidePanel::AutohideFramesScope steps(4);
     DockComponent* shown = area->flyout()->dockedWindow();
     area->hideFlyout(false);
     area->showFlyout(shown, 2, true);

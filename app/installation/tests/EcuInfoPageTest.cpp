@@ -142,11 +142,7 @@ TEST_F(PageFixture, ModelBuildAddsTheModelTable)
 
 TEST_F(PageFixture, DefinitionFactsFillTheProductIdDateAndModelRows)
 {
-    struct HelpMode
-    {
-        HelpMode() { setHelpGenerationMode(true); }
-        ~HelpMode() { setHelpGenerationMode(false); }
-    } fixedDates;
+    const HelpGenerationModeScope fixedDates(true);
     vdf.setIdentity(vellora::EcuIdentity::fromJson(R"({"Name":"KX9","ModelBuildID":"b7"})"));
     vellora::Parameter* product = vdf.createParameter();
     product->setName(s("PRODUCT_ID"));

@@ -49,12 +49,6 @@ vellora::InstalledEcu entryOf(const std::string& json, std::int64_t modified = 0
     return entry;
 }
 
-struct HelpMode
-{
-    HelpMode() { setHelpGenerationMode(true); }
-    ~HelpMode() { setHelpGenerationMode(false); }
-};
-
 TEST(InstalledEcuModels, FileTextDropsOnlyAHexDigestSuffixWhenTheOriginalIsUnknown)
 {
     struct Case
@@ -82,7 +76,7 @@ TEST(InstalledEcuModels, FileTextDropsOnlyAHexDigestSuffixWhenTheOriginalIsUnkno
 
 TEST(InstalledEcuModels, TooltipListsTheIdentityThenThePathsInOrder)
 {
-    HelpMode help;
+    const HelpGenerationModeScope help(true);
     vellora::InstalledEcu entry = entryOf(
         R"({"Name":"KX9","Version":"2","DefinitionType":"vdf","EPK":"E1","ModelBuildID":"B7",)"
         R"("ModelVersion":[{"n":"zeta","v":"2"},{"n":"alpha","v":"1"}]})",
@@ -103,7 +97,7 @@ TEST(InstalledEcuModels, DatesAreEmptyForZeroAndFixedInHelpGeneration)
 {
     EXPECT_TRUE(installedDateText(0).empty());
     EXPECT_FALSE(installedDateText(133000000000000000).empty());
-    HelpMode help;
+    const HelpGenerationModeScope help(true);
     EXPECT_EQ(installedDateText(133000000000000000), korr::String("01/01/2044 12:00"));
     EXPECT_TRUE(installedDateText(0).empty());
 }

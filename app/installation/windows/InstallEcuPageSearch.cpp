@@ -18,21 +18,6 @@
 
 namespace txcore {
 
-namespace {
-
-bool& animationTicks()
-{
-    static bool on = true;
-    return on;
-}
-
-} // namespace
-
-void InstallEcuPageSearch::setAnimationTicks(bool on)
-{
-    animationTicks() = on;
-}
-
 InstallEcuPageSearch::InstallEcuPageSearch(InstallEcuSearchFlow* flow)
     : korr::gui::wx::WizardPage(flow)
 {
@@ -109,7 +94,7 @@ void InstallEcuPageSearch::startSearch()
     search_->error.connect(this, [this](const korr::String& text) { onSearchError(text); });
     search_->status.connect(this, [this](const korr::String& text) { status_->SetLabel(text); });
     search_->matchFound.connect(this, [this](const korr::String& path) { onSearchResult(path); });
-    if (animationTicks())
+    if (!NoAnimationTicksHook::get())
         ticks_ = korr::gui::wx::AnimTimer::shared()->connect([this] { onProgressTick(); });
     if (settings->useDefaultFolders())
         search_->start(flow()->defaultFolders(), settings->identity(), recursive);

@@ -12,6 +12,7 @@
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "gui/windows/Wizard.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <memory>
 
@@ -64,9 +65,12 @@ public:
     bool completed() const { return completed_; }
     const korr::String& errorText() const { return errors_; }
 
-    // A test seam: whether the page follows the animation timer (tests tick
-    // it themselves).
-    static void setAnimationTicks(bool on);
+    // A test seam: while a guard of NoAnimationTicksHook holds true, pages
+    // that start a search do not follow the animation timer (tests tick
+    // them themselves).
+    struct NoAnimationTicksTag;
+    using NoAnimationTicksHook = korr::GlobalHook<NoAnimationTicksTag, bool>;
+    using NoAnimationTicksScope = NoAnimationTicksHook::Scope;
 
 private:
     void endTicks();

@@ -89,11 +89,10 @@ protected:
                    logCodeOf(slot));
         }
 
-        lumo::installLoggerSetupContent();
-        content->installed = lumo::LoggerSetupStu::defaultContent();
-        lumo::LoggerSetupStu::setDefaultContent(content);
+        content->installed = lumo::loggerSetupContent();
+        defaultContent.emplace(content);
     }
-    void TearDown() override { lumo::LoggerSetupStu::setDefaultContent(nullptr); }
+    void TearDown() override { defaultContent.reset(); }
 
     void option(const char* name, std::uint32_t address, std::uint32_t size, std::uint16_t value)
     {
@@ -141,6 +140,7 @@ protected:
     std::shared_ptr<Vdf> vdf;
     EcuSimulation sim{EcuSimulation::Mode::Serial};
     std::shared_ptr<NotingContent> content = std::make_shared<NotingContent>();
+    std::optional<lumo::LoggerSetupStu::DefaultContentScope> defaultContent;
     korr::testing::TempDir dir;
     int logs = 0;
 };

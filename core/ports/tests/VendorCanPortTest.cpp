@@ -14,6 +14,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <thread>
 
 using korr::CanFrame;
@@ -396,7 +397,6 @@ struct FakeXl
         return f;
     }
     FakeXl() { current() = this; }
-    ~FakeXl() { xl::setXlDriver(nullptr); }
 
     static xl::XlStatus openDriver() { return current()->openStatus; }
     static xl::XlStatus closeDriver()
@@ -465,17 +465,17 @@ TEST(CanPortVectorXL, WithoutAnOpenDriverThereAreNoChannels)
 
     FakeXl fake;
     fake.openStatus = 118; // the driver does not open
-    xl::setXlDriver(&FakeXl::table);
+    std::optional<xl::XlDriverScope> driver(std::in_place, &FakeXl::table);
     EXPECT_FALSE(xl::xlDriverOpen());
     EXPECT_TRUE(korr::vectorChannelList().empty());
-    xl::setXlDriver(nullptr);
+    driver.reset();
     EXPECT_EQ(fake.closes, 0); // a driver that did not open is not closed
 }
 
 TEST(CanPortVectorXL, ChannelsOpenReadWriteAndClose)
 {
     FakeXl fake;
-    xl::setXlDriver(&FakeXl::table);
+    std::optional<xl::XlDriverScope> driver(std::in_place, &FakeXl::table);
     const auto list = korr::vectorChannelList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].name, "Virtual Channel 1");
@@ -521,7 +521,7 @@ TEST(CanPortVectorXL, ChannelsOpenReadWriteAndClose)
     EXPECT_EQ(fake.written.back().flags, xl::XL_CAN_MSG_FLAG_REMOTE_FRAME);
     port->close();
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"deactivate", "closePort"}));
-    xl::setXlDriver(nullptr);
+    driver.reset();
     EXPECT_EQ(fake.closes, 1);
 }
 

@@ -41,17 +41,6 @@ std::string message(const std::function<void()>& call)
     return std::string();
 }
 
-// Restores the process-wide lock switch when a test ends.
-struct LockSwitchGuard
-{
-    explicit LockSwitchGuard(bool on) : was(Calibration::lockSwitch())
-    {
-        Calibration::setLockSwitch(on);
-    }
-    ~LockSwitchGuard() { Calibration::setLockSwitch(was); }
-    bool was;
-};
-
 // A data region at 0x4000 (0x100 bytes), a live region at 0x8000 and a
 // region the definition lacks at 0x6000.
 std::shared_ptr<vellora::Vdf> modelDefinition()
@@ -142,7 +131,7 @@ TEST(CalibrationModelTest, LockSwitchSkipsLockedBytes)
     ASSERT_TRUE(cal.writeBytesWithStates({0x4020, 4, 0}, zeros, states));
     const std::uint8_t bytes[4] = {9, 9, 9, 9};
     {
-        LockSwitchGuard on(true);
+        const Calibration::LockSwitchScope on(true);
         EXPECT_TRUE(cal.writeBytes({0x4020, 4, 0}, bytes, 2, 0));
         std::uint8_t data[4] = {}, stored[4] = {};
         ASSERT_TRUE(cal.readBytes({0x4020, 4, 0}, data, stored));
@@ -565,7 +554,7 @@ TEST(CalibrationModelTest, LogMapStores)
     EXPECT_EQ(count, 4);
     EXPECT_EQ(state, 0x81);
     {
-        LockSwitchGuard on(true);
+        const Calibration::LockSwitchScope on(true);
         EXPECT_FALSE(cal.setLogMapCell(*logMap, 3, 2, 2.0f, 1, 0)) << "locked cell";
     }
     EXPECT_TRUE(cal.setLogMapTarget(*logMap, 1, 1, vellora::Var(0x31234, 0x84)));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vellora;
@@ -16,12 +17,6 @@ using namespace vellora;
 namespace write_raw_command_test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Leaves the process-wide lock switch off whatever a test does.
-struct LockSwitchReset
-{
-    ~LockSwitchReset() { Calibration::setLockSwitch(false); }
-};
 
 // A calibration whose region covers 0x100 .. 0x1FF, bytes 0x10, 0x11, ...
 // with state 1.
@@ -66,7 +61,8 @@ protected:
                                                  korr::Uuid());
     }
 
-    LockSwitchReset lockReset;
+    // Each test starts with the lock switch off; it goes back as it was.
+    const Calibration::LockSwitchScope lockSwitchOff{false};
     Vdf definition;
     std::unique_ptr<Calibration> calibration;
 };
@@ -107,7 +103,7 @@ TEST(WriteRawCommandStatelessTest, ATargetWithoutStatesStillTakesTheBytes)
 TEST_F(WriteRawCommandTest, NeverChangesALockedByteUnderTheLockSwitch)
 {
     ASSERT_TRUE(calibration->writeBytes({0x101, 1, 0}, data(0x101, 1).data(), 0x80, 0));
-    Calibration::setLockSwitch(true);
+    std::optional<Calibration::LockSwitchScope> on(std::in_place, true);
 
     auto command = write({0x100, 3, 0}, {0xA0, 0xA1, 0xA2});
     EXPECT_EQ(command->dataDelta()[1], 0);
@@ -119,7 +115,7 @@ TEST_F(WriteRawCommandTest, NeverChangesALockedByteUnderTheLockSwitch)
     EXPECT_TRUE(Calibration::lockSwitch()) << "the switch is restored after the write";
 
     // With the switch off the recorded write still leaves the byte alone.
-    Calibration::setLockSwitch(false);
+    on.reset();
     command->undo();
     command->redo();
     EXPECT_EQ(data(0x100, 3), (Bytes{0xA0, 0x11, 0xA2}));
@@ -130,7 +126,7 @@ TEST_F(WriteRawCommandTest, UndoRestoresBytesLockedAfterTheWrite)
 {
     auto command = write({0x100, 2, 0}, {0xA0, 0xA1}, 0x80);
     command->execute();
-    Calibration::setLockSwitch(true);
+    const Calibration::LockSwitchScope on(true);
     command->undo();
     EXPECT_EQ(data(0x100, 2), (Bytes{0x10, 0x11}));
     EXPECT_EQ(states(0x100, 2), (Bytes{1, 1}));

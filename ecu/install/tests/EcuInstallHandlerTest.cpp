@@ -517,7 +517,7 @@ namespace {
 TEST(DefinitionFiles, RegistryFolderIsTheValueDir)
 {
     korr::testing::TempDir dir;
-    korr::platform::setRegistryFolder(dir.path().string());
+    const korr::platform::RegistryFolderScope registry(dir.path().string());
     EXPECT_EQ(vellora::registryDefinitionFolder(), "");
     korr::platform::RegKey key = 0;
     ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
@@ -527,7 +527,6 @@ TEST(DefinitionFiles, RegistryFolderIsTheValueDir)
     korr::platform::regSetString(key, L"Dir", L"/data/definitions");
     korr::platform::regCloseKey(key);
     EXPECT_EQ(vellora::registryDefinitionFolder(), "/data/definitions");
-    korr::platform::setRegistryFolder(std::string());
 }
 
 } // namespace

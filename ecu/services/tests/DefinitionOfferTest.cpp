@@ -9,14 +9,11 @@ using namespace vellora;
 
 namespace {
 
-// Each test leaves the process-wide names as the program starts with them.
+// Each test starts with the process-wide names the program starts with; the
+// guard puts the ones before back.
 struct DefinitionOfferTest : ::testing::Test
 {
-    ~DefinitionOfferTest() override
-    {
-        setDefinitionMakerName(String("KORR"));
-        setDefinitionVendorFilter({});
-    }
+    const DefinitionOfferScope offer{String("KORR"), {}};
 };
 
 } // namespace
@@ -54,4 +51,17 @@ TEST_F(DefinitionOfferTest, TheVendorFilterOffersItsVendorsOrEveryOneForAStar)
         EXPECT_EQ(definitionVendorOffered(String("Acme")), c.acme);
         EXPECT_EQ(definitionVendorOffered(String("Other")), c.other);
     }
+}
+
+TEST_F(DefinitionOfferTest, AGuardSetsBothNamesAndPutsTheOnesBeforeBack)
+{
+    {
+        const DefinitionOfferScope inner(String("Other"), {String("*")});
+        EXPECT_EQ(definitionMakerName(), String("Other"));
+        EXPECT_TRUE(definitionVendorOffered(String("Acme")));
+        EXPECT_THROW(DefinitionOfferScope(String(".."), {}), std::invalid_argument);
+        EXPECT_EQ(definitionMakerName(), String("Other"));
+    }
+    EXPECT_EQ(definitionMakerName(), String("KORR"));
+    EXPECT_EQ(definitionVendorFilter(), std::vector<String>{});
 }

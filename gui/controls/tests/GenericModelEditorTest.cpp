@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -192,12 +193,11 @@ TEST_F(EditorFixture, ClassWideIconsStartEmptyAndGoToEditorsMadeAfterTheirChange
     const std::vector<String> texts{"&Add", "&Remove", "&Up", "&Down"};
 
     E before;
-    E::setDefaultIcons(icon, Icon());
-    E::setDefaultMoveIcons(Icon(), icon);
+    std::optional<E::DefaultIconsScope> icons;
+    icons.emplace(icon, Icon(), Icon(), icon);
     E after;
-    // Back to the empty defaults for the other tests.
-    E::setDefaultIcons(Icon(), Icon());
-    E::setDefaultMoveIcons(Icon(), Icon());
+    // Back to the empty defaults.
+    icons.reset();
     E later;
 
     panel->SetSizer(before.createControls(panel, buttons));

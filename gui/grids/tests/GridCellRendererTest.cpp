@@ -482,12 +482,11 @@ TEST_F(GridRendererTest, ShapingATextOnceDrawsTheSamePixelsAsTheOrdinaryWay)
             std::vector<wxImage> images;
             std::vector<GridCellRenderInfo> infos;
             for (const bool once : {true, false}) {
-                BasicGridCellRenderPolicy::setSingleShaping(once);
+                const BasicGridCellRenderPolicy::OrdinaryShapingScope ordinary(!once);
                 dc.Clear();
                 infos.push_back(drawn(0, cell, c.state));
                 images.push_back(image());
             }
-            BasicGridCellRenderPolicy::setSingleShaping(true);
             EXPECT_EQ(infos[0].text, infos[1].text);
             EXPECT_EQ(infos[0].contentRect, infos[1].contentRect);
             ASSERT_EQ(images[0].GetSize(), images[1].GetSize());

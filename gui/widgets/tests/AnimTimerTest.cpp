@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,20 +18,27 @@ using namespace korr::gui::wx;
 
 TEST(AnimTimer, DefaultFrameRateIgnoresZeroAndCapsAtAThousand)
 {
-    const int before = AnimTimer::defaultFrameRate();
-    EXPECT_EQ(before, 24);
+    EXPECT_EQ(AnimTimer::defaultFrameRate(), 24);
     struct Case
     {
         int rate;
         int expected;
     };
-    for (const Case& c :
-         {Case{0, 24}, Case{5000, 1000}, Case{-3, 1000}, Case{30, 30}, Case{0, 30}}) {
-        SCOPED_TRACE(c.rate);
-        AnimTimer::setDefaultFrameRate(c.rate);
-        EXPECT_EQ(AnimTimer::defaultFrameRate(), c.expected);
+    {
+        // Each guard on top of the ones before.
+        std::vector<std::unique_ptr<AnimTimer::DefaultFrameRateScope>> rates;
+        for (const Case& c :
+             {Case{0, 24}, Case{5000, 1000}, Case{-3, 1000}, Case{30, 30}, Case{0, 30}}) {
+            SCOPED_TRACE(c.rate);
+            rates.push_back(std::make_unique<AnimTimer::DefaultFrameRateScope>(c.rate));
+            EXPECT_EQ(AnimTimer::defaultFrameRate(), c.expected);
+        }
+        rates.pop_back();
+        EXPECT_EQ(AnimTimer::defaultFrameRate(), 30);
+        rates.pop_back();
+        EXPECT_EQ(AnimTimer::defaultFrameRate(), 1000);
     }
-    AnimTimer::setDefaultFrameRate(before);
+    EXPECT_EQ(AnimTimer::defaultFrameRate(), 24);
 }
 
 namespace {
@@ -169,9 +177,11 @@ TEST(AnimTimer, SharedTimersAreBuiltOnceAndStopped)
     EXPECT_EQ(shared->frameRate(), -1);
     EXPECT_EQ(AnimTimer::shared60()->frameRate(), 60);
     EXPECT_EQ(AnimTimer::shared60()->thread().requestedPeriod(), -(1000 / 60) * 10000);
-    AnimTimer::setDefaultFrameRate(50);
-    EXPECT_EQ(shared->thread().requestedPeriod(), -200000);
-    AnimTimer::setDefaultFrameRate(24);
+    {
+        const AnimTimer::DefaultFrameRateScope rate(50);
+        EXPECT_EQ(shared->thread().requestedPeriod(), -200000);
+    }
+    EXPECT_EQ(shared->thread().requestedPeriod(), -(1000000 / 24) * 10);
     GuardedPtr<AnimTimer> guard(shared);
     AnimTimer::stopShared();
     EXPECT_FALSE(guard);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -78,11 +79,11 @@ struct AppFixture : ::testing::Test
         folder = std::filesystem::temp_directory_path() /
                  ("korr-app-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        platform::setRegistryFolder(folder.string());
+        registry.emplace(folder.string());
     }
     ~AppFixture() override
     {
-        platform::setRegistryFolder(std::string());
+        registry.reset();
         std::filesystem::remove_all(folder);
         // Destroying an application object closes the main-thread queue for
         // good; the test program's other tests still post to it.
@@ -129,6 +130,7 @@ struct AppFixture : ::testing::Test
     }
 
     std::filesystem::path folder;
+    std::optional<platform::RegistryFolderScope> registry;
 };
 
 } // namespace

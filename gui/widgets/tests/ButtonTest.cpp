@@ -498,12 +498,12 @@ TEST_F(ButtonTest, MakersUseTheTranslationAndTheStandardIcons)
     EXPECT_FALSE(cancel->HasFlag(wxBU_EXACTFIT));
 
     // The icon first, else the bitmap.
-    okIcon() = test::squareIcon(50);
-    cancelBitmap() = square(16, 60).GetBitmap(wxSize(16, 16));
+    std::optional<StandardButtonImagesScope> images(std::in_place, test::squareIcon(50), Icon(),
+                                                    wxBitmap(),
+                                                    square(16, 60).GetBitmap(wxSize(16, 16)));
     Button* withIcon = makeLabelledOkButton(frame, String("Save"));
     Button* withBitmap = makeLabelledCancelButton(frame, String("Stop"));
-    okIcon() = Icon();
-    cancelBitmap() = wxBitmap();
+    images.reset();
     EXPECT_EQ(withIcon->GetLabel(), "Save");
     ASSERT_TRUE(withIcon->hasImageData());
     EXPECT_EQ(withIcon->GetBitmapLabel().ConvertToImage().GetRed(8, 8), 50);
@@ -620,12 +620,14 @@ TEST_F(ButtonTest, AcceleratorFlagsDropTheFocusRectangle)
     ASSERT_TRUE(korr::testing::pumpUntil([&] { return wxWindow::FindFocus() == button; }));
 
     const wxImage plain = paintedImage(button);
-    ButtonBase::alwaysShowAccelerators() = true;
-    const wxImage shown = paintedImage(button);
-    ButtonBase::alwaysHideAccelerators() = true;
-    const wxImage hidden = paintedImage(button);
-    ButtonBase::alwaysShowAccelerators() = false;
-    ButtonBase::alwaysHideAccelerators() = false;
+    wxImage shown;
+    wxImage hidden;
+    {
+        const ButtonBase::AlwaysShowAcceleratorsScope show(true);
+        shown = paintedImage(button);
+        const ButtonBase::AlwaysHideAcceleratorsScope hide(true);
+        hidden = paintedImage(button);
+    }
 
     // The focus rectangle runs around the label, in the rows above its
     // text (the label is centred in the frame's inside).

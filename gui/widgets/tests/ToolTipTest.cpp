@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -597,7 +598,7 @@ TEST(ToolTipService, InstalledItFollowsThePointerThroughTheApplicationFilter)
     const auto folder = std::filesystem::temp_directory_path() /
                         ("korr-tooltip-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    platform::setRegistryFolder(folder.string());
+    std::optional<platform::RegistryFolderScope> registry(std::in_place, folder.string());
     wxAppConsole* previous = wxAppConsole::GetInstance();
     auto* app = new FilterApp;
     wxAppConsole::SetInstance(previous);
@@ -626,7 +627,7 @@ TEST(ToolTipService, InstalledItFollowsThePointerThroughTheApplicationFilter)
     wxTheApp->ProcessIdle();
     delete app;
     wxAppConsole::SetInstance(previous);
-    platform::setRegistryFolder(std::string());
+    registry.reset();
     std::filesystem::remove_all(folder);
     MainThreadQueue::instance().open();
 }

@@ -9,6 +9,7 @@
 #include "platform/registry/Registry.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <wx/app.h>
 
@@ -45,7 +46,7 @@ public:
               (std::string("korr-") + name + "-" + std::to_string(platform::currentProcessId())))
     {
         std::filesystem::create_directories(folder_);
-        platform::setRegistryFolder(folder_.string());
+        registry_.emplace(folder_.string());
         wxAppConsole* previous = wxAppConsole::GetInstance();
         app_ = new FilterApp;
         wxAppConsole::SetInstance(previous);
@@ -55,7 +56,7 @@ public:
         wxAppConsole* previous = wxAppConsole::GetInstance();
         delete app_;
         wxAppConsole::SetInstance(previous);
-        platform::setRegistryFolder(std::string());
+        registry_.reset();
         std::filesystem::remove_all(folder_);
         MainThreadQueue::instance().open();
     }
@@ -67,6 +68,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::optional<platform::RegistryFolderScope> registry_;
     FilterApp* app_ = nullptr;
 };
 

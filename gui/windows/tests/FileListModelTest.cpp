@@ -52,12 +52,12 @@ protected:
                 {"filesystem", "File System", "/", "drive-harddisk"},
             };
         });
-        platform::setRegistryFolder(pathText(dir / "registry").ToStdString());
+        registry.emplace(pathText(dir / "registry").ToStdString());
     }
     void TearDown() override
     {
         model.reset();
-        platform::setRegistryFolder("");
+        registry.reset();
         locations.reset();
     }
 
@@ -93,6 +93,7 @@ protected:
 
 private:
     std::optional<ShellLocationSourceHook::Scope> locations;
+    std::optional<platform::RegistryFolderScope> registry;
 };
 
 void registerIcon(const std::wstring& extension, const std::wstring& className,

@@ -133,11 +133,10 @@ TEST(RegistryStore, DamagedImagesAreRefused)
 class Registry : public ::testing::Test
 {
 protected:
-    void SetUp() override { setRegistryFolder(dir_.path().string()); }
-    void TearDown() override { setRegistryFolder({}); }
     std::filesystem::path file() const { return dir_ / "HKEY_CURRENT_USER.dat"; }
 
     korr::testing::TempDir dir_;
+    const RegistryFolderScope registry_{dir_.path().string()};
 };
 
 TEST_F(Registry, ValuesAreStoredAndQueriedLikeTheSystemRegistry)

@@ -162,9 +162,7 @@ std::vector<TypeTable> tables()
 class LoggerSetupDefaultsTest : public ::testing::Test
 {
 protected:
-    LoggerSetupDefaultsTest() { installLoggerSetupContent(); }
-    ~LoggerSetupDefaultsTest() override { LoggerSetupStu::setDefaultContent(nullptr); }
-
+    const LoggerSetupStu::DefaultContentScope content_{loggerSetupContent()};
     korr::RCPtr<LoggerSetupStu> setup{new LoggerSetupStu()};
 };
 
@@ -316,13 +314,13 @@ TEST_F(LoggerSetupDefaultsTest, TypesWithoutTablesOnlyTakeTheirType)
         EXPECT_EQ(setup->inputCount(), 0u);
     }
     int built = 0;
-    installLoggerSetupContent().setWb10Builder([&](LoggerSetupStu& s) {
+    loggerSetupContent()->setWb10Builder([&](LoggerSetupStu& s) {
         ++built;
         s.setSetupType(23);
     });
     setup->newSetup(26);
     EXPECT_EQ(built, 1);
-    installLoggerSetupContent().setWb10Builder(nullptr);
+    loggerSetupContent()->setWb10Builder(nullptr);
 }
 
 } // namespace

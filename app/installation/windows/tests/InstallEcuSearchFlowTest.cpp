@@ -121,7 +121,6 @@ class FlowFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InstallEcuPageSearch::setAnimationTicks(false);
         settings = std::make_unique<FolderSettings>(pathText(dir / "settings.xml"));
         owner = new wxFrame(nullptr, wxID_ANY, "owner");
         fs::create_directories(dir / "store");
@@ -131,7 +130,6 @@ protected:
         delete flow;
         owner->Destroy();
         wxTheApp->ProcessIdle();
-        InstallEcuPageSearch::setAnimationTicks(true);
     }
 
     InstallEcuSearchFlow* makeFlow(vellora::EcuServicesPtr services = nullptr)
@@ -186,6 +184,7 @@ protected:
     }
     bool ended() const { return flow->closingSignalled(); }
 
+    const InstallEcuPageSearch::NoAnimationTicksScope noTicks{true};
     korr::testing::TempDir dir;
     gw::ProgramGraphicsScope graphics;
     std::unique_ptr<FolderSettings> settings;
@@ -490,7 +489,7 @@ TEST_F(FlowFixture, TheWizardDestroyedWhileTheSearchRunsStopsItAndHearsNothingAf
 TEST_F(FlowFixture, TheDefaultFoldersAreTheStoreTheLastFolderAndTheRegistrysFolder)
 {
     korr::testing::TempDir registry;
-    korr::platform::setRegistryFolder(registry.path().string());
+    const korr::platform::RegistryFolderScope registryFolder(registry.path().string());
     korr::platform::RegKey key = 0;
     ASSERT_EQ(korr::platform::regCreateKey(korr::platform::HKEY_CURRENT_USER,
                                            L"Software\\KORR\\Vellora",
@@ -503,7 +502,6 @@ TEST_F(FlowFixture, TheDefaultFoldersAreTheStoreTheLastFolderAndTheRegistrysFold
     EXPECT_EQ(flow->defaultFolders(),
               (std::vector<String>{pathText(dir / "store"), pathText(dir / "defs"),
                                    L"/data/definitions"}));
-    korr::platform::setRegistryFolder(std::string());
 }
 
 TEST_F(FlowFixture, ANewerMatchArrivingKeepsTheRowTheUserChoseCurrent)

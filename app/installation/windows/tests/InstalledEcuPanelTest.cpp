@@ -392,7 +392,8 @@ TEST_F(PanelFixture, ContextMenuStartsProgramsFromArgumentVectors)
     const korr::String path = panel->selectedInstalledEcu()->fullInstallPath(*store);
 
     korr::testing::TempDir registry;
-    korr::platform::setRegistryFolder(registry.path().string());
+    std::optional<korr::platform::RegistryFolderScope> registryFolder(std::in_place,
+                                                                      registry.path().string());
     resetDefinitionEditCommand();
     {
         std::unique_ptr<wxMenu> menu(panel->makeVersionsMenu(row));
@@ -416,7 +417,7 @@ TEST_F(PanelFixture, ContextMenuStartsProgramsFromArgumentVectors)
         EXPECT_TRUE(gw::runMenuItemHandler(*menu, menu->FindItemByPosition(1)->GetId()));
         EXPECT_TRUE(gw::runMenuItemHandler(*menu, menu->FindItemByPosition(0)->GetId()));
     }
-    korr::platform::setRegistryFolder(std::string());
+    registryFolder.reset();
     resetDefinitionEditCommand();
 
     ASSERT_EQ(started.size(), 2u);

@@ -34,11 +34,7 @@ SafetyWarningDialog* modalWarning()
 class SafetyWarningDialogTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        txcore::setHelpGenerationMode(false);
-        wxTheApp->ProcessIdle();
-    }
+    void TearDown() override { wxTheApp->ProcessIdle(); }
 
     // What the file on disk says now.
     bool storedWarning()
@@ -64,11 +60,12 @@ TEST_F(SafetyWarningDialogTest, ConfirmShowsNothingWhenSwitchedOffOrGeneratingHe
     EXPECT_EQ(shown, 0);
 
     settings.options().safetyWarning = true;
-    txcore::setHelpGenerationMode(true);
-    EXPECT_TRUE(SafetyWarningDialog::confirm(&settings));
-    EXPECT_EQ(shown, 0);
+    {
+        const txcore::HelpGenerationModeScope help(true);
+        EXPECT_TRUE(SafetyWarningDialog::confirm(&settings));
+        EXPECT_EQ(shown, 0);
+    }
 
-    txcore::setHelpGenerationMode(false);
     EXPECT_FALSE(SafetyWarningDialog::confirm(&settings));
     EXPECT_EQ(shown, 1);
 }

@@ -151,7 +151,6 @@ protected:
     ~PortSettings() override
     {
         installedSwitches.reset();
-        txcore::setHelpGenerationMode(false);
         delete frame;
         queue.emitQueuedSignals();
     }
@@ -334,7 +333,7 @@ TEST_F(PortSettings, ACancelledSearchKeepsTheEthernetEcusAndTheSimulator)
 TEST_F(PortSettings, HelpGenerationModeListsOnlyLoopbackEcus)
 {
     for (const bool helpMode : {false, true}) {
-        txcore::setHelpGenerationMode(helpMode);
+        const txcore::HelpGenerationModeScope help(helpMode);
         auto* panel = makePanel();
         txcore::PortSettingsBasic& basic = *panel->basicPage();
         basic.discovery().onBeacon(ecuAt(0x7F000001, 1));

@@ -220,15 +220,11 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
 
 TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
 {
-    // What the process holds before: no icons, another maker, no vendor.
-    const auto clear = [] {
-        gw::okIcon() = gw::Icon();
-        gw::cancelIcon() = gw::Icon();
-        gw::GenericModelEditor::setDefaultMoveIcons(gw::Icon(), gw::Icon());
-        vellora::setDefinitionVendorFilter({});
-    };
-    clear();
-    vellora::setDefinitionMakerName(String("Other"));
+    // What the process holds before: no icons, another maker, no vendor; the
+    // guards put what it held back.
+    const gw::StandardButtonImagesScope noButtonIcons({}, {}, {}, {});
+    const gw::GenericModelEditor::DefaultIconsScope noEditorIcons({}, {}, {}, {});
+    const vellora::DefinitionOfferScope otherMaker(String("Other"), {});
     StartupHooks h = hooks();
     // The installations load below the maker folder already set.
     String makerAtInstallations;
@@ -251,7 +247,6 @@ TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
     EXPECT_TRUE(editor.downButton()->GetLabel().IsEmpty());
     frame->Destroy();
     app->destroySplash();
-    clear();
 }
 
 // The theme step applies the theme to GTK too: in the dark theme its dark
@@ -348,13 +343,12 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
         SCOPED_TRACE(c.helpGen ? "help generation" : "normal");
         gw::ToolTipService& toolTips = gw::ToolTipService::instance();
         toolTips.setDuration(gw::ToolTipService::kDuration);
-        App::applyToolTipsAndLook(c.helpGen);
+        App::HelpGenerationLook look;
+        App::applyToolTipsAndLook(c.helpGen, look);
         EXPECT_EQ(gw::ButtonBase::alwaysShowAccelerators(), c.noFocusRectangles);
         EXPECT_EQ(txcore::helpGenerationMode(), c.helpGen);
         EXPECT_EQ(toolTips.duration, c.toolTipSeconds);
         toolTips.uninstall();
-        gw::ButtonBase::alwaysShowAccelerators() = false;
-        txcore::setHelpGenerationMode(false);
         wxToolTip::Enable(true);
     }
 }

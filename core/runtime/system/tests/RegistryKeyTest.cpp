@@ -38,7 +38,6 @@ class RegistryKeys : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::setRegistryFolder(dir_.path().string());
         platform::RegKey key = 0;
         ASSERT_EQ(platform::regCreateKey(platform::HKEY_CURRENT_USER, L"Software\\KORR\\Vellora",
                                          platform::KEY_ALL_ACCESS, key),
@@ -47,7 +46,6 @@ protected:
         platform::regSetDword(key, L"runs", 3);
         platform::regCloseKey(key);
     }
-    void TearDown() override { platform::setRegistryFolder({}); }
     static void setCurrent(const std::wstring& text)
     {
         platform::RegKey key = 0;
@@ -58,6 +56,7 @@ protected:
     }
 
     korr::testing::TempDir dir_;
+    const platform::RegistryFolderScope registry_{dir_.path().string()};
 };
 
 String systemText(std::uint32_t code)

@@ -19,6 +19,56 @@ constexpr std::uint32_t kReaderBlock = 2048;
 constexpr std::size_t kPeakWindow = 1024;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// The low and high of entries [from, stop) while they are stored doubles;
+// returns where it stopped. Kept out of line, so that its two running
+// values stay in registers.
+[[gnu::noinline]] std::uint32_t foldDoubles(const PackedValue* values, std::uint32_t from,
+                                            std::uint32_t stop, double& low, double& high)
+{
+    double lo = low;
+    double up = high;
+    std::uint32_t j = from;
+    for (; j < stop; ++j) {
+        if (values[j][0] != korr::TypedNumber::kDouble)
+            break;
+        std::uint64_t bits = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&bits, values[j].data() + 1, 8);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                bits |= std::uint64_t(values[j][std::size_t(1 + k)]) << (8 * k);
+        }
+        const double v = std::bit_cast<double>(bits);
+        // As std::min and std::max.
+        lo = v < lo ? v : lo;
+        up = up < v ? v : up;
+    }
+    low = lo;
+    high = up;
+    return j;
+}
+
+// Where the column ends among timed entries [from, count) (the first at or
+// after hi), the low and high of the entries before it while they are
+// stored doubles, and how many of those lie at another time than `first`;
+// returns where the doubles stopped.
+[[gnu::noinline]] std::uint32_t foldTimedDoubles(const TimeValue* times, const PackedValue* values,
+                                                 std::uint32_t from, std::uint32_t count,
+                                                 TimeValue hi, TimeValue first, double& low,
+                                                 double& high, std::uint64_t& counted)
+{
+    std::uint32_t stop = from;
+    std::uint64_t other = 0;
+    for (; stop < count && times[stop] < hi; ++stop)
+        other += times[stop] != first ? 1 : 0;
+    const std::uint32_t j = foldDoubles(values, from, stop, low, high);
+    // Stopped early at another type: only the entries before it count.
+    for (std::uint32_t k = j; k < stop; ++k)
+        other -= times[k] != first ? 1 : 0;
+    counted = other;
+    return j;
+}
+
 class Reduction
 {
 public:
@@ -248,32 +298,12 @@ private:
             // per-sample dispatch.
             const TimeValue* times = block.times.data();
             const PackedValue* values = block.decoded.data();
-            double lo = low;
-            double up = high;
-            double end = last;
-            bool several = severalTimes;
             std::uint64_t counted = 0;
-            std::uint32_t j = from;
-            for (; j < count; ++j) {
-                const TimeValue t = times[j];
-                if (t >= hi || values[j][0] != korr::TypedNumber::kDouble)
-                    break;
-                double v;
-                if constexpr (std::endian::native == std::endian::little)
-                    std::memcpy(&v, values[j].data() + 1, 8);
-                else
-                    v = packedValue(values[j]);
-                const bool other = t != firstTimeInColumn;
-                several = several || other;
-                counted += other ? 1 : 0;
-                lo = std::min(lo, v);
-                up = std::max(up, v);
-                end = v;
-            }
-            low = lo;
-            high = up;
-            last = end;
-            severalTimes = several;
+            const std::uint32_t j = foldTimedDoubles(times, values, from, count, hi,
+                                                     firstTimeInColumn, low, high, counted);
+            if (j > from)
+                last = packedValue(values[j - 1]);
+            severalTimes = severalTimes || counted > 0;
             consumed_ += counted;
             // Stopped at the column's end, the block's end, or an entry of
             // another type, which the loop below takes on.

@@ -6,7 +6,9 @@
 #include "core/units/LinearConversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace lumo {
@@ -16,6 +18,56 @@ namespace {
 constexpr std::uint32_t kReaderBlock = 2048;
 constexpr std::size_t kPeakWindow = 1024;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The low and high of entries [from, stop) while they are stored doubles;
+// returns where it stopped. Kept out of line, so that its two running
+// values stay in registers.
+[[gnu::noinline]] std::uint32_t foldDoubles(const PackedValue* values, std::uint32_t from,
+                                            std::uint32_t stop, double& low, double& high)
+{
+    double lo = low;
+    double up = high;
+    std::uint32_t j = from;
+    for (; j < stop; ++j) {
+        if (values[j][0] != korr::TypedNumber::kDouble)
+            break;
+        std::uint64_t bits = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&bits, values[j].data() + 1, 8);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                bits |= std::uint64_t(values[j][std::size_t(1 + k)]) << (8 * k);
+        }
+        const double v = std::bit_cast<double>(bits);
+        // As std::min and std::max.
+        lo = v < lo ? v : lo;
+        up = up < v ? v : up;
+    }
+    low = lo;
+    high = up;
+    return j;
+}
+
+// Where the column ends among timed entries [from, count) (the first at or
+// after hi), the low and high of the entries before it while they are
+// stored doubles, and how many of those lie at another time than `first`;
+// returns where the doubles stopped.
+[[gnu::noinline]] std::uint32_t foldTimedDoubles(const TimeValue* times, const PackedValue* values,
+                                                 std::uint32_t from, std::uint32_t count,
+                                                 TimeValue hi, TimeValue first, double& low,
+                                                 double& high, std::uint64_t& counted)
+{
+    std::uint32_t stop = from;
+    std::uint64_t other = 0;
+    for (; stop < count && times[stop] < hi; ++stop)
+        other += times[stop] != first ? 1 : 0;
+    const std::uint32_t j = foldDoubles(values, from, stop, low, high);
+    // Stopped early at another type: only the entries before it count.
+    for (std::uint32_t k = j; k < stop; ++k)
+        other -= times[k] != first ? 1 : 0;
+    counted = other;
+    return j;
+}
 
 class Reduction
 {
@@ -197,6 +249,100 @@ private:
         return true;
     }
 
+    // A packed entry as a double: stored doubles read directly, any other
+    // type through its typed number.
+    static double packedValue(const PackedValue& packed)
+    {
+        if (packed[0] == korr::TypedNumber::kDouble) {
+            std::uint64_t bits;
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(&bits, packed.data() + 1, 8);
+            } else {
+                bits = 0;
+                for (int k = 0; k < 8; ++k)
+                    bits |= std::uint64_t(packed[std::size_t(1 + k)]) << (8 * k);
+            }
+            double d;
+            std::memcpy(&d, &bits, 8);
+            return d;
+        }
+        return typedNumberToDouble(korr::TypedNumber::unpack(packed.data()));
+    }
+
+    // The value of a block entry as the reader's currentValue gives it.
+    static double entryValue(const SampleCursor& reader, const SampleBlock& block,
+                             std::uint32_t position)
+    {
+        if (position >= block.decoded.size())
+            return kNaN;
+        const PackedValue& packed = block.decoded[position];
+        if (reader.conversion().isIdentity())
+            return packedValue(packed);
+        const korr::TypedNumber entry = korr::TypedNumber::unpack(packed.data());
+        return typedNumberToDouble(
+            scaleTypedNumber(entry, reader.conversion().m, reader.conversion().c));
+    }
+
+    // Folds the block's samples [from, count) into the column until one
+    // lies at or after hi; returns its position, count when none does.
+    std::uint32_t scanColumn(const SampleCursor& reader, const SampleBlock& block,
+                             std::uint32_t from, std::uint32_t count, TimeValue hi,
+                             TimeValue firstTimeInColumn, double& low, double& high, double& last,
+                             bool& severalTimes)
+    {
+        const std::uint8_t kind = reader.rate().kind;
+        if (kind != LogRate::Fixed && kind != LogRate::Undefined && kind != LogRate::Constant &&
+            reader.conversion().isIdentity() && block.times.size() >= count &&
+            block.decoded.size() >= count) {
+            // Timed samples of stored doubles: the common case, with no
+            // per-sample dispatch.
+            const TimeValue* times = block.times.data();
+            const PackedValue* values = block.decoded.data();
+            std::uint64_t counted = 0;
+            const std::uint32_t j = foldTimedDoubles(times, values, from, count, hi,
+                                                     firstTimeInColumn, low, high, counted);
+            if (j > from)
+                last = packedValue(values[j - 1]);
+            severalTimes = severalTimes || counted > 0;
+            consumed_ += counted;
+            // Stopped at the column's end, the block's end, or an entry of
+            // another type, which the loop below takes on.
+            if (j >= count || times[j] >= hi)
+                return j;
+            from = j;
+        }
+        std::uint32_t j = from;
+        for (; j < count; ++j) {
+            const std::int64_t index = block.firstIndex + std::int64_t(j);
+            TimeValue t = 0;
+            switch (kind) {
+            case LogRate::Fixed:
+                t = reader.period() * index + reader.startTime();
+                break;
+            case LogRate::Undefined:
+                t = 0;
+                break;
+            case LogRate::Constant:
+                t = reader.startTime();
+                break;
+            default:
+                t = j < block.times.size() ? block.times[j] : 0;
+                break;
+            }
+            if (t >= hi)
+                break;
+            const double v = entryValue(reader, block, j);
+            if (t != firstTimeInColumn) {
+                severalTimes = true;
+                ++consumed_;
+            }
+            low = std::min(low, v);
+            high = std::max(high, v);
+            last = v;
+        }
+        return j;
+    }
+
     bool raw(SampleCursor& reader)
     {
         const auto& b = request_.segments;
@@ -250,23 +396,29 @@ private:
                 bool severalTimes = false;
                 if (!reader.hasLeadingSample() || firstTimeInColumn != 0 || reader.index() != 0)
                     ++consumed_;
-                while (reader.advance()) {
-                    ++read_;
+                // The rest of the column straight from the cursor's block,
+                // a block at a time: the samples after the current one up
+                // to the first at or after hi, where the cursor is left.
+                std::uint32_t from = reader.position() + 1;
+                while (true) {
+                    const SampleBlock& block = reader.currentBlock();
+                    const std::uint32_t start = reader.position();
+                    const std::uint32_t count = std::uint32_t(block.count());
+                    const std::uint32_t end =
+                        scanColumn(reader, block, from, count, hi, firstTimeInColumn, low, high,
+                                   last, severalTimes);
+                    read_ += end - from + (end < count ? 1 : 0);
+                    if (end < count) {
+                        reader.advance(std::uint64_t(end - start));
+                        break;
+                    }
                     if (stopped())
                         return true;
-                    const TimeValue t = reader.currentTime();
-                    if (t >= hi)
+                    // The block is used up: the one that follows, from its
+                    // first sample.
+                    if (!reader.advance(std::uint64_t(count - start)))
                         break;
-                    const double v = reader.currentValue();
-                    if (t == firstTimeInColumn) {
-                        // A repeat of the column's first time stamp.
-                    } else {
-                        severalTimes = true;
-                        ++consumed_;
-                    }
-                    low = std::min(low, v);
-                    high = std::max(high, v);
-                    last = v;
+                    from = 0;
                 }
                 if (!severalTimes)
                     singleSample = firstTimeInColumn >= lo && firstTimeInColumn < hi;

@@ -181,6 +181,83 @@ TEST_F(TraceReductionTest, LongComputationsPublishPartialResults)
 
 namespace tracereductiontest {
 
+// Columns over many read blocks, wide ones across block ends and narrow
+// ones without samples, each equal to the samples' own low, high and order;
+// on a variable rate with repeated times and on a fixed rate.
+TEST_F(TraceReductionTest, ColumnsAcrossReadBlocksMatchTheSamples)
+{
+    struct Case
+    {
+        const char* name;
+        bool fixed;
+    };
+    for (const Case& c : {Case{"variable", false}, Case{"fixed", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::size_t n = 9'000;
+        std::vector<TimeValue> times(n);
+        std::vector<double> values(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            // Variable: every fifth time repeated, the steps 1 ms otherwise.
+            times[i] = c.fixed ? TimeValue(i) * kMs : TimeValue(i - i / 5) * kMs;
+            values[i] = std::sin(double(i) * 0.003) * 40.0 + double(i % 11);
+        }
+        MemoryLog log;
+        log.add("Wave", "", times, values).period = c.fixed ? kMs : 0;
+        log.updateDuration();
+        lumo::TraceRequest request;
+        request.channel = load(log, "Wave");
+        ASSERT_TRUE(request.channel);
+        // Wide columns (some 3,000 samples), narrow ones (a third of a
+        // sample step) and one past the last sample.
+        std::vector<TimeValue> b{0};
+        for (const TimeValue width : {3000 * kMs, kMs / 3, kMs / 3, 2047 * kMs, 1 * kMs, 2 * kMs,
+                                      2500 * kMs, kMs / 2, 4000 * kMs})
+            b.push_back(b.back() + width);
+        request.segments = b;
+        request.columnCount = std::int32_t(b.size() - 1);
+
+        const auto result = lumo::computeTrace(request);
+        ASSERT_TRUE(result.has_value());
+        std::vector<std::pair<std::uint32_t, double>> expected;
+        std::vector<bool> singles;
+        std::int32_t count = 0;
+        double lastValue = values[0];
+        std::size_t i = 0;
+        for (std::size_t col = 0; col + 1 < b.size(); ++col) {
+            std::vector<double> in;
+            bool several = false;
+            const std::size_t begin = i;
+            for (; i < n && times[i] < b[col + 1]; ++i) {
+                in.push_back(values[i]);
+                if (times[i] != times[begin]) {
+                    several = true;
+                    ++count;
+                }
+            }
+            if (in.empty()) {
+                expected.emplace_back(col, lastValue);
+                singles.push_back(false);
+                continue;
+            }
+            ++count;
+            const auto [lo, hi] = std::minmax_element(in.begin(), in.end());
+            const bool falling = in.back() < in.front();
+            expected.emplace_back(col, falling ? *hi : *lo);
+            if (*lo != *hi)
+                expected.emplace_back(col, falling ? *lo : *hi);
+            singles.resize(expected.size(), !several);
+            lastValue = in.back();
+        }
+        ASSERT_EQ(result->points.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(result->points[k].column(), expected[k].first) << k;
+            EXPECT_EQ(result->points[k].value, expected[k].second) << k;
+            EXPECT_EQ(result->points[k].singleSample(), singles[k]) << k;
+        }
+        EXPECT_EQ(result->sampleCount, count);
+    }
+}
+
 TEST_F(TraceReductionTest, APanComputesOnlyTheNewColumnsAndEqualsAFullRun)
 {
     std::vector<double> values(12'000);

@@ -110,15 +110,7 @@ wxBitmap drawLayerIcon(const korr::RgbaColour& colour, int number, int scalePerc
             for (int x = g.opaqueInset; x < size - g.opaqueInset; ++x)
                 rgba[4 * (std::size_t(y) * std::size_t(size) + std::size_t(x)) + 3] = 255;
     }
-    wxImage image(size, size);
-    image.InitAlpha();
-    for (int i = 0; i < size * size; ++i) {
-        image.GetData()[3 * i] = rgba[4 * std::size_t(i)];
-        image.GetData()[3 * i + 1] = rgba[4 * std::size_t(i) + 1];
-        image.GetData()[3 * i + 2] = rgba[4 * std::size_t(i) + 2];
-        image.GetAlpha()[i] = rgba[4 * std::size_t(i) + 3];
-    }
-    return wxBitmap(image, 32);
+    return rgbaBitmap(rgba, size);
 }
 
 namespace {

@@ -116,6 +116,11 @@ wxBitmap colourSwatchBitmap(const korr::RgbaColour& colour, int scalePercent)
     const int size = 16 * scalePercent / 100;
     std::vector<std::uint8_t> rgba;
     drawColourSwatch(rgba, size, colour, scalePercent, true);
+    return rgbaBitmap(rgba, size);
+}
+
+wxBitmap rgbaBitmap(const std::vector<std::uint8_t>& rgba, int size)
+{
     wxImage image(size, size);
     image.InitAlpha();
     for (int i = 0; i < size * size; ++i) {

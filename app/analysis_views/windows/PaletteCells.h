@@ -52,5 +52,8 @@ void drawColourSwatch(std::vector<std::uint8_t>& rgba, int size, const korr::Rgb
                       int scalePercent, bool clear);
 // The swatch as a bitmap with alpha, 16 x scale / 100 pixels square.
 wxBitmap colourSwatchBitmap(const korr::RgbaColour& colour, int scalePercent);
+// A 32-bit RGBA buffer of size x size pixels (as the drawing functions
+// fill it) as a bitmap with alpha.
+wxBitmap rgbaBitmap(const std::vector<std::uint8_t>& rgba, int size);
 
 } // namespace lumo

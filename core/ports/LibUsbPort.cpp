@@ -112,13 +112,25 @@ bool LibUsbPort::isPresent()
 unsigned LibUsbPort::read(void* buffer, std::size_t n, std::size_t& count,
                           PortCanRunChecker& checker)
 {
+    return readWithin(buffer, n, count, checker, readTimeoutFor(n));
+}
+
+std::uint32_t LibUsbPort::readTimeoutFor(std::size_t) const
+{
+    CriticalSection::ScopedLock guard(lock_);
+    return timeout_;
+}
+
+unsigned LibUsbPort::readWithin(void* buffer, std::size_t n, std::size_t& count,
+                                PortCanRunChecker& checker, std::uint32_t limitMs)
+{
     CriticalSection::ScopedLock guard(lock_);
     count = 0;
     if (!handle_)
         return ErrorInvalidPort;
     auto* out = static_cast<std::uint8_t*>(buffer);
     count = held_.takeInto(out, n);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     unsigned status = ErrorNone;
     std::vector<char> transfer(kTransferSize);
     while (count < n) {

@@ -47,6 +47,12 @@ public:
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() const override;
 
+protected:
+    // One read's whole time-out, which readExact keeps across its repeats.
+    std::uint32_t readTimeoutFor(std::size_t n) const override;
+    unsigned readWithin(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker,
+                        std::uint32_t limitMs) override;
+
 private:
     void* handle_ = nullptr;
     String name_;

@@ -93,6 +93,18 @@ String ZSBPort::name() const
 
 unsigned ZSBPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker)
 {
+    return readWithin(buffer, n, count, checker, readTimeoutFor(n));
+}
+
+std::uint32_t ZSBPort::readTimeoutFor(std::size_t n) const
+{
+    CriticalSection::ScopedLock guard(lock_);
+    return SerialPortBase::readTimeout(settings_, n);
+}
+
+unsigned ZSBPort::readWithin(void* buffer, std::size_t n, std::size_t& count,
+                             PortCanRunChecker& checker, std::uint32_t limitMs)
+{
     CriticalSection::ScopedLock guard(lock_);
     count = 0;
     if (!device_)
@@ -100,8 +112,7 @@ unsigned ZSBPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanR
     if (n == 0)
         return ErrorNone;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(SerialPortBase::readTimeout(settings_, n));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     unsigned status = ErrorNone;
     while (count < n) {
         if (!checker.canRun()) {

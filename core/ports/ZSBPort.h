@@ -50,6 +50,13 @@ public:
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() const override;
 
+protected:
+    // One read's whole time-out, which readExact keeps across its repeats.
+    std::uint32_t readTimeoutFor(std::size_t n) const override;
+    unsigned readWithin(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker,
+                        std::uint32_t limitMs) override;
+
+public:
     // Purges, then drops whatever arrives for the given time; what it drops
     // is recorded in the monitor as received on `channel`.
     void wait(std::uint16_t channel, unsigned milliseconds, PortCanRunChecker& checker);

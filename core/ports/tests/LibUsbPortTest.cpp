@@ -3,9 +3,11 @@
 #include "core/ports/HidDeviceHandle.h"
 #include "platform/libusb/LibUsb.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace lu = korr::platform::libusb;
 using korr::LibUsbPort;
@@ -22,6 +24,8 @@ struct FakeUsbDevice
     std::deque<std::string> packets;
     std::string written;
     int writeLimit = 1 << 30;
+    // A read that finds nothing waits its time-out, as a device does.
+    bool waitsOnTimeOut = false;
 };
 
 struct FakeLibUsb
@@ -87,12 +91,15 @@ struct FakeLibUsb
         dev(h).written.append(bytes, static_cast<std::size_t>(n));
         return n;
     }
-    static int bulkRead(void* h, int ep, char* bytes, int size, int)
+    static int bulkRead(void* h, int ep, char* bytes, int size, int timeoutMs)
     {
         EXPECT_EQ(ep, 0x81);
         auto& packets = dev(h).packets;
-        if (packets.empty())
+        if (packets.empty()) {
+            if (dev(h).waitsOnTimeOut)
+                std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
             return lu::kUsbTimedOut;
+        }
         const std::string p = packets.front();
         packets.pop_front();
         if (p == "<gone>")
@@ -155,6 +162,28 @@ TEST(LibUsbPort, ReadsKeepWhatABulkTransferBroughtBeyondTheRequest)
     EXPECT_EQ(port->timeout(), 250u);
     port->close();
     EXPECT_FALSE(d.claimed);
+}
+
+// A device that answers part of a request: readExact ends after one read
+// time-out in all, its repeats sharing what the first read left of it (each
+// repeat used to wait a whole time-out again).
+TEST(LibUsbPort, APartialAnswerEndsAfterOneReadTimeout)
+{
+    FakeLibUsb fake;
+    auto& d = fake.add("001/005", kOwn);
+    korr::RefCountedGuardedPtr<LibUsbPort> port(new LibUsbPort);
+    ASSERT_EQ(port->open("001/005"), 0u);
+    port->setTimeout(1000);
+    d.waitsOnTimeOut = true;
+    d.packets = {"ok"};
+    PortCanRunCheckerAlways always;
+    char b[5];
+    std::size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->readExact(b, sizeof b, n, always), korr::ErrorTimeout | korr::ErrorPartial);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(std::string(b, n), "ok");
+    EXPECT_LT(took, std::chrono::milliseconds(1800));
 }
 
 TEST(LibUsbPort, StatusBitsOfEachCondition)

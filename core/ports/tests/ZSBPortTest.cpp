@@ -7,6 +7,7 @@
 #include "core/ports/tests/LockedHidBackend.h"
 #include "core/ports/testsupport/PortTestSupport.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,28 @@ TEST(ZSBPort, TransfersAreCapturedAndPurgeReachesTheBox)
     port->waitIfPending(1000, always);
     EXPECT_TRUE(bus.input.empty());
     EXPECT_EQ(bus.purges, 1); // drained by reading, not purged
+}
+
+// A box that answers part of a request: readExact ends after one read
+// time-out in all, its repeats sharing what the first read left of it (each
+// repeat used to wait a whole time-out again).
+TEST(ZSBPort, APartialAnswerEndsAfterOneReadTimeout)
+{
+    FakeZSBBus bus;
+    korr::SerialLineSettings settings = ZSBPort::defaultSettings();
+    settings.readTimeoutConstant = 1000;
+    settings.readTimeoutMultiplier = 0;
+    korr::RefCountedGuardedPtr<ZSBPort> port(new ZSBPort(settings));
+    ASSERT_EQ(port->open("ZSB1"), 0);
+    bus.input = {'o', 'k'};
+    korr::PortCanRunCheckerAlways always;
+    char b[5];
+    std::size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->readExact(b, sizeof b, n, always), korr::ErrorTimeout | korr::ErrorPartial);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(std::string(b, n), "ok");
+    EXPECT_LT(took, std::chrono::milliseconds(1800));
 }
 
 namespace {

@@ -202,7 +202,19 @@ bool FtdiPort::hasPendingError()
     return lineErrors() != 0;
 }
 
-unsigned FtdiPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker&)
+unsigned FtdiPort::read(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker)
+{
+    return readWithin(buffer, n, count, checker, readTimeoutFor(n));
+}
+
+std::uint32_t FtdiPort::readTimeoutFor(std::size_t) const
+{
+    CriticalSection::ScopedLock guard(lock_);
+    return settings_.readTimeoutConstant;
+}
+
+unsigned FtdiPort::readWithin(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker&,
+                              std::uint32_t limitMs)
 {
     CriticalSection::ScopedLock guard(lock_);
     count = 0;
@@ -214,8 +226,16 @@ unsigned FtdiPort::read(void* buffer, std::size_t n, std::size_t& count, PortCan
     std::uint32_t done = 0;
     const std::uint32_t want = transferSize(n);
     unsigned status = ErrorNone;
+    // A repeat waits only what is left of the read's time-out; the port's
+    // own time-out is put back after it.
+    const bool shortened = limitMs != settings_.readTimeoutConstant;
+    if (shortened)
+        lib->setTimeouts(handle_, std::max<std::uint32_t>(limitMs, 1),
+                         settings_.writeTimeoutConstant);
     if (lib->read(handle_, buffer, want, &done) != ft::FT_OK)
         status = ErrorIo;
+    if (shortened)
+        lib->setTimeouts(handle_, settings_.readTimeoutConstant, settings_.writeTimeoutConstant);
     count = std::min<std::size_t>(done, want);
     status |= lineErrors();
     if (count == 0 && status == ErrorNone)

@@ -67,6 +67,13 @@ public:
     void setTimeout(unsigned milliseconds) override;
     unsigned timeout() const override;
 
+protected:
+    // One read's whole time-out, which readExact keeps across its repeats:
+    // a repeat has the driver wait only what is left of it.
+    std::uint32_t readTimeoutFor(std::size_t n) const override;
+    unsigned readWithin(void* buffer, std::size_t n, std::size_t& count, PortCanRunChecker& checker,
+                        std::uint32_t limitMs) override;
+
 private:
     unsigned configure();
     unsigned lineErrors();

@@ -2,6 +2,7 @@
 
 #include "core/ports/testsupport/FakeFtdi.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -196,4 +197,29 @@ TEST(FtdiPort, TransfersPendingCountPurgeAndRtsPulse)
     port->close();
     EXPECT_EQ(port->pendingCount(), 0u);
     EXPECT_FALSE(port->isPresent());
+}
+
+// A cable that answers part of a request: readExact ends after one read
+// time-out in all, a repeat having the driver wait only what is left of it
+// (each repeat used to wait a whole time-out again), and the port's own
+// time-out is the driver's again afterwards.
+TEST(FtdiPort, APartialAnswerEndsAfterOneReadTimeout)
+{
+    FakeFtdi fake;
+    auto& d = fake.add("cable", "A");
+    korr::RefCountedGuardedPtr<FtdiPort> port(new FtdiPort);
+    auto s = ftdiLine();
+    s.readTimeoutConstant = 1000;
+    ASSERT_EQ(port->open(0, s), 0u);
+    d.waitsOnShortRead = true;
+    d.input = {'o', 'k'};
+    PortCanRunCheckerAlways always;
+    char b[5];
+    std::size_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port->readExact(b, sizeof b, n, always), korr::ErrorTimeout | korr::ErrorPartial);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(std::string(b, n), "ok");
+    EXPECT_LT(took, std::chrono::milliseconds(1800));
+    EXPECT_EQ(d.readTimeout, 1000u);
 }

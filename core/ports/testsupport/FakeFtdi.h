@@ -4,9 +4,11 @@
 #include "platform/ftdi/Ftd2xx.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korr::testing {
@@ -30,6 +32,9 @@ struct FakeFtdiDevice
     unsigned long readTimeout = 0, writeTimeout = 0;
     std::uint32_t writeLimit = 0xFFFFFFFF; // bytes taken per write
     int rtsPulses = 0;
+    // A read the input does not fill waits the read time-out, as the driver
+    // does.
+    bool waitsOnShortRead = false;
 };
 
 class FakeFtdi
@@ -146,6 +151,8 @@ private:
             static_cast<std::uint8_t*>(buffer)[(*done)++] = d->input.front();
             d->input.pop_front();
         }
+        if (*done < size && d->waitsOnShortRead)
+            std::this_thread::sleep_for(std::chrono::milliseconds(d->readTimeout));
         return ft::FT_OK;
     }
     static ft::FtStatus write(ft::FtHandle h, const void* data, std::uint32_t size,

@@ -30,9 +30,8 @@ DataChannel::~DataChannel()
 
 void DataChannel::append(const std::uint8_t* value)
 {
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + width_);
-    std::memcpy(buffer_.data() + at, value, width_);
+    // Within the reserved room: no zero fill before the copy.
+    buffer_.insert(buffer_.end(), value, value + width_);
     if (!file_ && filePath_.empty() && buffer_.size() > kMemoryLimit) {
         filePath_ = korr::newTempFileName(korr::String("DataChan"));
         file_ = std::make_unique<korr::TFileStream>();
@@ -142,8 +141,11 @@ void ChannelResampler::fill()
     const unsigned width = channel_.width();
     std::uint8_t value[8] = {};
     bool more = true;
-    // The overall progress is stored when the stream's share moves on.
+    // The overall progress is stored when the stream's share moves on; the
+    // share is worked out only at the tick where it can next change.
     std::int64_t lastShare = 0;
+    const std::int64_t span = end_ - start_;
+    std::int64_t nextShareAt = progress_ && span != 0 ? start_ : end_;
     for (std::int64_t t = start_; t < end_; t += periodUs_) {
         while (more && static_cast<std::int64_t>(times_[cursor_]) < t) {
             std::memcpy(value, values_.data() + std::size_t(cursor_) * width, width);
@@ -151,8 +153,9 @@ void ChannelResampler::fill()
                 more = readBlock();
         }
         channel_.append(value);
-        if (progress_ && end_ != start_) {
-            const std::int64_t share = (t - start_) * 100 / (end_ - start_);
+        if (t >= nextShareAt) {
+            const std::int64_t share = (t - start_) * 100 / span;
+            nextShareAt = start_ + ((share + 1) * span + 99) / 100;
             if (share != 0 && share != lastShare) {
                 lastShare = share;
                 const double overall =

@@ -58,7 +58,8 @@ void PCLoggingThread::start(PCLogWriter* writer, PCLoggingDelegate* delegate)
     korr::Thread::start();
 }
 
-void PCLoggingThread::pushSample(const PCLogChannelKey& key, const PCLogSample& sample)
+void PCLoggingThread::pushSample(const PCLogChannelKey& key, const PCLogSample& sample,
+                                 std::uint32_t slot)
 {
     if (!isRunning())
         return;
@@ -66,7 +67,7 @@ void PCLoggingThread::pushSample(const PCLogChannelKey& key, const PCLogSample& 
     bool wasPending;
     {
         std::lock_guard<QueueLock> lock(queueLock_);
-        front_.push(key, sample);
+        front_.push(key, sample, slot);
         ++added_;
         wasPending = dataPending_;
         dataPending_ = true;

@@ -43,7 +43,11 @@ public:
     using korr::Thread::start;
 
     // Any thread: queues a sample while the worker runs (else drops it).
-    void pushSample(const PCLogChannelKey& key, const PCLogSample& sample);
+    // `slot`, a small number the caller gives each channel (its listener's
+    // serial), lets the queue find the stream without hashing the key.
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
+    void pushSample(const PCLogChannelKey& key, const PCLogSample& sample,
+                    std::uint32_t slot = kNoSlot);
     // Replaces the entry of the same key, or appends it. Kept between logs.
     void setChannel(const PCLogChannelEntry& entry);
     // Queues a marker for the worker.
@@ -89,15 +93,22 @@ private:
     struct SampleMap
     {
         using Entry = std::pair<const PCLogChannelKey, std::vector<PCLogSample>>;
-        void push(const PCLogChannelKey& key, const PCLogSample& sample)
+        void push(const PCLogChannelKey& key, const PCLogSample& sample, std::uint32_t slot)
         {
-            auto found = index.find(key);
-            Entry* entry;
-            if (found != index.end()) {
-                entry = found->second;
-            } else {
-                entry = &*byKey.try_emplace(key).first;
-                index.emplace(key, entry);
+            Entry* entry = slot < bySlot.size() ? bySlot[slot] : nullptr;
+            if (!entry || entry->first != key) {
+                auto found = index.find(key);
+                if (found != index.end()) {
+                    entry = found->second;
+                } else {
+                    entry = &*byKey.try_emplace(key).first;
+                    index.emplace(key, entry);
+                }
+                if (slot < kSlotLimit) {
+                    if (slot >= bySlot.size())
+                        bySlot.resize(slot + 1, nullptr);
+                    bySlot[slot] = entry;
+                }
             }
             if (entry->second.empty())
                 filled.push_back(entry);
@@ -106,6 +117,9 @@ private:
         std::map<PCLogChannelKey, std::vector<PCLogSample>> byKey;
         std::unordered_map<PCLogChannelKey, Entry*, KeyHash> index;
         std::vector<Entry*> filled;
+        // Entries by the callers' slot numbers (a cache: checked by key).
+        static constexpr std::uint32_t kSlotLimit = 1u << 20;
+        std::vector<Entry*> bySlot;
     };
 
     void writeSamples(SampleMap& back);

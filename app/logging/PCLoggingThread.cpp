@@ -244,14 +244,15 @@ void PCLoggingThread::writeSamples(SampleMap& back)
                 d = std::min<std::uint64_t>(s.time - rec.lastTime, 100000);
             rec.lastTime = s.time;
             rec.histogram.add(d);
-            // The stream's value size counts: the raw word holds zeros
-            // beyond the sample's own length, and a longer sample is cut.
-            if (open && !rec.writer->writeSample(s.time, &s.raw.value)) {
-                korr::String text = writer_->lastErrorText();
-                if (text.empty())
-                    text = korr::translate("Write failure");
-                throw korr::Exception(text);
-            }
+        }
+        // The stream's value size counts: the raw word holds zeros beyond
+        // the sample's own length, and a longer sample is cut.
+        if (open && !rec.writer->writeSamples(samples.size(), &samples.front().time,
+                                              &samples.front().raw.value, sizeof(PCLogSample))) {
+            korr::String text = writer_->lastErrorText();
+            if (text.empty())
+                text = korr::translate("Write failure");
+            throw korr::Exception(text);
         }
         queued_.fetch_sub(static_cast<std::uint32_t>(samples.size()), std::memory_order_relaxed);
         samples.clear();

@@ -156,12 +156,12 @@ int main(int argc, char** argv)
     std::printf("pc_logging: %llu of %llu samples in the log%s\n",
                 static_cast<unsigned long long>(written), static_cast<unsigned long long>(pushed),
                 written == pushed ? "" : " (SAMPLES LOST)");
-    const double engine = reporter.seconds["BM_PCLoggingWrite"];
-    const double plain = reporter.seconds["BM_FwriteBaseline"];
+    const double engine = reporter.seconds["BM_PCLoggingWrite/iterations:3"];
+    const double plain = reporter.seconds["BM_FwriteBaseline/iterations:3"];
     if (engine > 0 && plain > 0)
         std::printf("write_bandwidth: %.2f of fwrite's (aim 0.8 or more)\n", plain / engine);
-    const double exporting = reporter.seconds["BM_ExportToStf"];
-    const double reading = reporter.seconds["BM_ReaderAlone"];
+    const double exporting = reporter.seconds["BM_ExportToStf/iterations:3"];
+    const double reading = reporter.seconds["BM_ReaderAlone/iterations:3"];
     if (exporting > 0 && reading > 0)
         std::printf("export_speed: %.2f x the reader alone (aim 0.5 or more)\n",
                     reading / exporting);

@@ -103,20 +103,67 @@ bool QloStreamWriter::writeHeader()
     return header_->write(bytes.data(), bytes.size()) && header_->finish();
 }
 
-bool QloStreamWriter::writeSample(std::uint64_t tick, const void* value)
+std::uint64_t QloStreamWriter::offsetFor(std::uint64_t tick, bool& newBlock) const
 {
-    if (!isOpen())
-        return false;
-    const unsigned width = format_.offsetWidth;
     std::uint64_t offset = 0;
-    bool newBlock = blockPending_;
-    if (!blockPending_ && width != 0) {
+    newBlock = blockPending_;
+    if (!blockPending_ && format_.offsetWidth != 0) {
         offset = tick >= blockTick_ ? tick - blockTick_ : 0;
         if (offset > largestOffset_) {
             offset = 0;
             newBlock = true;
         }
     }
+    return offset;
+}
+
+bool QloStreamWriter::writeSamples(std::size_t count, const std::uint64_t* ticks,
+                                   const void* values, std::size_t stride)
+{
+    if (!isOpen())
+        return false;
+    const unsigned width = format_.offsetWidth;
+    const std::size_t record = width + dataSize_;
+    constexpr std::size_t kPiece = 16 * 1024;
+    std::uint8_t piece[kPiece + 16];
+    std::size_t held = 0;
+    const auto* tickBytes = reinterpret_cast<const std::uint8_t*>(ticks);
+    const auto* valueBytes = static_cast<const std::uint8_t*>(values);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t tick;
+        std::memcpy(&tick, tickBytes + i * stride, sizeof tick);
+        bool newBlock;
+        const std::uint64_t offset = offsetFor(tick, newBlock);
+        if (newBlock) {
+            // The block's position is where the bytes so far end.
+            if (held != 0 && !data_->write(piece, held))
+                return false;
+            held = 0;
+            if (!beginBlock(tick, data_->length()))
+                return false;
+            blockPending_ = false;
+        }
+        std::uint8_t* out = piece + held;
+        for (unsigned b = 0; b < width; ++b)
+            out[b] = static_cast<std::uint8_t>(offset >> (8 * b));
+        std::memcpy(out + width, valueBytes + i * stride, dataSize_);
+        held += record;
+        if (held >= kPiece) {
+            if (!data_->write(piece, held))
+                return false;
+            held = 0;
+        }
+    }
+    return held == 0 || data_->write(piece, held);
+}
+
+bool QloStreamWriter::writeSample(std::uint64_t tick, const void* value)
+{
+    if (!isOpen())
+        return false;
+    const unsigned width = format_.offsetWidth;
+    bool newBlock;
+    const std::uint64_t offset = offsetFor(tick, newBlock);
     if (newBlock && !beginBlock(tick, data_->length()))
         return false;
     blockPending_ = false;

@@ -59,6 +59,11 @@ public:
 
     // Appends a sample: `value` holds the data size's bytes, little-endian.
     bool writeSample(std::uint64_t tick, const void* value);
+    // Appends `count` samples as writeSample would, one after the other: the
+    // i-th tick at byte `i * stride` from `ticks`, its value likewise from
+    // `values`. The entry gets the bytes in large pieces.
+    bool writeSamples(std::size_t count, const std::uint64_t* ticks, const void* values,
+                      std::size_t stride);
     // Ends the open block and starts one at (tick, data position).
     bool beginBlock(std::uint64_t tick, std::uint64_t position);
     // Writes the open block's reserved words and commits both entries.
@@ -76,6 +81,8 @@ public:
 
 private:
     bool writeHeader();
+    // The offset of a sample at `tick`, and whether it opens a new block.
+    std::uint64_t offsetFor(std::uint64_t tick, bool& newBlock) const;
 
     QloChannelFormat format_;
     std::uint32_t dataSize_;

@@ -30,9 +30,13 @@ DataChannel::~DataChannel()
 
 void DataChannel::append(const std::uint8_t* value)
 {
-    const std::size_t at = buffer_.size();
-    buffer_.resize(at + width_);
-    std::memcpy(buffer_.data() + at, value, width_);
+    append(value, 1);
+}
+
+void DataChannel::append(const std::uint8_t* values, std::size_t count)
+{
+    // Within the reserved room: no zero fill before the copy.
+    buffer_.insert(buffer_.end(), values, values + count * width_);
     if (!file_ && filePath_.empty() && buffer_.size() > kMemoryLimit) {
         filePath_ = korr::newTempFileName(korr::String("DataChan"));
         file_ = std::make_unique<korr::TFileStream>();
@@ -139,20 +143,54 @@ void ChannelResampler::fill()
     stream_.seekTime(static_cast<std::uint64_t>(std::max<std::int64_t>(start_, 0)));
     if (!readBlock())
         return;
-    const unsigned width = channel_.width();
+    switch (channel_.width()) {
+    case 1:
+        fillAs<1>();
+        break;
+    case 2:
+        fillAs<2>();
+        break;
+    case 3:
+        fillAs<3>();
+        break;
+    case 4:
+        fillAs<4>();
+        break;
+    default:
+        fillAs<8>();
+        break;
+    }
+    channel_.finish();
+    channel_.closeFile();
+}
+
+template <unsigned Width>
+void ChannelResampler::fillAs()
+{
     std::uint8_t value[8] = {};
     bool more = true;
-    // The overall progress is stored when the stream's share moves on.
+    // The values go to the channel a block at a time.
+    std::uint8_t out[std::size_t(kBlock) * Width];
+    std::size_t held = 0;
+    // The overall progress is stored when the stream's share moves on; the
+    // share is worked out only at the tick where it can next change.
     std::int64_t lastShare = 0;
+    const std::int64_t span = end_ - start_;
+    std::int64_t nextShareAt = progress_ && span != 0 ? start_ : end_;
     for (std::int64_t t = start_; t < end_; t += periodUs_) {
         while (more && static_cast<std::int64_t>(times_[cursor_]) < t) {
-            std::memcpy(value, values_.data() + std::size_t(cursor_) * width, width);
+            std::memcpy(value, values_.data() + std::size_t(cursor_) * Width, Width);
             if (++cursor_ >= read_)
                 more = readBlock();
         }
-        channel_.append(value);
-        if (progress_ && end_ != start_) {
-            const std::int64_t share = (t - start_) * 100 / (end_ - start_);
+        std::memcpy(out + held * Width, value, Width);
+        if (++held == kBlock) {
+            channel_.append(out, held);
+            held = 0;
+        }
+        if (t >= nextShareAt) {
+            const std::int64_t share = (t - start_) * 100 / span;
+            nextShareAt = start_ + ((share + 1) * span + 99) / 100;
             if (share != 0 && share != lastShare) {
                 lastShare = share;
                 const double overall =
@@ -161,8 +199,8 @@ void ChannelResampler::fill()
             }
         }
     }
-    channel_.finish();
-    channel_.closeFile();
+    if (held != 0)
+        channel_.append(out, held);
 }
 
 } // namespace txcore

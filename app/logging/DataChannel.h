@@ -49,6 +49,8 @@ public:
 
     // One value of the channel's width, little-endian.
     void append(const std::uint8_t* value);
+    // `count` such values, one after the other.
+    void append(const std::uint8_t* values, std::size_t count);
     // A spilled channel writes what it holds and flushes its file.
     void finish();
     // Closes the file stream; the path and the file stay.
@@ -90,6 +92,8 @@ public:
 
 private:
     bool readBlock();
+    template <unsigned Width>
+    void fillAs();
 
     DataChannel& channel_;
     lumo::QloReaderStream& stream_;

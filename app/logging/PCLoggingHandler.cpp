@@ -129,7 +129,7 @@ void PCLoggingHandler::onSample(const vellora::DataListenerRecord& record, std::
     PCLogRaw raw = PCLogRaw::fromBytes(record.data, record.size);
     if (byteSwap_)
         raw = raw.byteSwapped();
-    worker_.pushSample({record.address, record.size, record.page}, {t, raw});
+    worker_.pushSample({record.address, record.size, record.page}, {t, raw}, record.serial);
 }
 
 std::uint64_t PCLoggingHandler::elapsedMs(std::uint64_t microseconds)

@@ -8,10 +8,17 @@
 #include "core/runtime/threads/MessageDelegate.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
 namespace txcore {
+
+namespace {
+
+constexpr std::chrono::milliseconds kBatchInterval{10};
+
+} // namespace
 
 PCLogRaw PCLogRaw::byteSwapped() const
 {
@@ -51,18 +58,29 @@ void PCLoggingThread::start(PCLogWriter* writer, PCLoggingDelegate* delegate)
     korr::Thread::start();
 }
 
-void PCLoggingThread::pushSample(const PCLogChannelKey& key, const PCLogSample& sample)
+void PCLoggingThread::pushSample(const PCLogChannelKey& key, const PCLogSample& sample,
+                                 std::uint32_t slot)
 {
     if (!isRunning())
         return;
     lastSampleTime_.store(sample.time * 1000, std::memory_order_relaxed);
+    bool wasPending;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        front_[key].push_back(sample);
+        std::lock_guard<QueueLock> lock(queueLock_);
+        front_.push(key, sample, slot);
         ++added_;
+        wasPending = dataPending_;
         dataPending_ = true;
     }
-    wake_.notify_one();
+    // A worker that waits has seen no pending data; once woken it takes
+    // everything queued until it swaps. Taking the mutex first means the
+    // worker either saw the flag or already waits.
+    if (!wasPending) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+        }
+        wake_.notify_one();
+    }
 }
 
 void PCLoggingThread::setChannel(const PCLogChannelEntry& entry)
@@ -113,7 +131,7 @@ std::uint32_t PCLoggingThread::queueLength() const
 {
     std::uint32_t added;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<QueueLock> lock(queueLock_);
         added = added_;
     }
     return queued_.load(std::memory_order_relaxed) + added;
@@ -147,29 +165,43 @@ void PCLoggingThread::run()
 
     korr::String error;
     std::list<PCLogMarker> markers;
+    auto nextBatch = std::chrono::steady_clock::now();
     try {
         for (;;) {
             bool pending;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 freeMarkers_.splice(freeMarkers_.end(), markers);
-                while (!dataPending_ && pendingMarkers_.empty()) {
+                // While samples keep coming, batches are taken at most every
+                // kBatchInterval: a swap for every few samples would have the
+                // producers contend for the lock with the worker. A stop
+                // request ends the pause.
+                wake_.wait_until(lock, nextBatch, [this] { return !isRunning(); });
+                auto dataPending = [this] {
+                    std::lock_guard<QueueLock> queue(queueLock_);
+                    return dataPending_;
+                };
+                while (!dataPending() && pendingMarkers_.empty()) {
                     if (!isRunning())
                         break;
                     wake_.wait(lock);
                 }
-                if (!dataPending_ && pendingMarkers_.empty())
-                    break;
                 markers.splice(markers.end(), pendingMarkers_);
-                std::swap(front_, back_);
-                queued_.store(added_, std::memory_order_relaxed);
-                added_ = 0;
-                pending = dataPending_;
-                dataPending_ = false;
+                {
+                    std::lock_guard<QueueLock> queue(queueLock_);
+                    if (!dataPending_ && markers.empty())
+                        break;
+                    std::swap(front_, back_);
+                    queued_.store(added_, std::memory_order_relaxed);
+                    added_ = 0;
+                    pending = dataPending_;
+                    dataPending_ = false;
+                }
             }
             for (const PCLogMarker& m : markers)
                 writer_->addMarker(m);
             if (pending) {
+                nextBatch = std::chrono::steady_clock::now() + kBatchInterval;
                 if (batchHook_)
                     batchHook_();
                 writeSamples(back_);
@@ -196,28 +228,36 @@ void PCLoggingThread::run()
 
 void PCLoggingThread::writeSamples(SampleMap& back)
 {
-    for (auto& [key, samples] : back) {
+    std::sort(
+        back.filled.begin(), back.filled.end(),
+        [](const SampleMap::Entry* a, const SampleMap::Entry* b) { return a->first < b->first; });
+    for (SampleMap::Entry* entry : back.filled) {
+        const PCLogChannelKey& key = entry->first;
+        std::vector<PCLogSample>& samples = entry->second;
         if (samples.empty())
             continue;
         PCLoggingChannelState& rec = streamFor(key, samples.front().raw.length);
+        const bool open = rec.writer->isOpen();
         for (const PCLogSample& s : samples) {
             std::uint64_t d = 0;
             if (s.time > rec.lastTime)
                 d = std::min<std::uint64_t>(s.time - rec.lastTime, 100000);
             rec.lastTime = s.time;
             rec.histogram.add(d);
-            // The stream's value size counts: the raw word holds zeros
-            // beyond the sample's own length, and a longer sample is cut.
-            if (rec.writer->isOpen() && !rec.writer->writeSample(s.time, &s.raw.value)) {
-                korr::String text = writer_->lastErrorText();
-                if (text.empty())
-                    text = korr::translate("Write failure");
-                throw korr::Exception(text);
-            }
-            queued_.fetch_sub(1, std::memory_order_relaxed);
         }
+        // The stream's value size counts: the raw word holds zeros beyond
+        // the sample's own length, and a longer sample is cut.
+        if (open && !rec.writer->writeSamples(samples.size(), &samples.front().time,
+                                              &samples.front().raw.value, sizeof(PCLogSample))) {
+            korr::String text = writer_->lastErrorText();
+            if (text.empty())
+                text = korr::translate("Write failure");
+            throw korr::Exception(text);
+        }
+        queued_.fetch_sub(static_cast<std::uint32_t>(samples.size()), std::memory_order_relaxed);
         samples.clear();
     }
+    back.filled.clear();
 }
 
 PCLoggingChannelState& PCLoggingThread::streamFor(const PCLogChannelKey& key,

@@ -2,10 +2,11 @@
 // The PC logging worker: takes the samples that the live-data thread pushes
 // and writes them, stream by stream, into the log's file writer.
 //
-// Producers append to the front map under a short lock; the worker swaps it
-// with the back map and writes outside the lock, so a producer never waits
-// for the disk. A stop request lets the worker drain every sample and marker
-// pushed before it. The worker tells the main thread when it started and
+// Producers append to the front map under a short spin lock (the queue
+// lock, held for a push or a swap, never for writing); the worker swaps it
+// with the back map every few milliseconds while samples come and writes
+// outside the lock, so a producer never waits for the disk. A stop request lets the worker drain
+// every sample and marker pushed before it. The worker tells the main thread when it started and
 // when it finished (with an error text, empty for a normal end); only then
 // is the delegate called, on the main thread, apart from onStarting, which
 // runs inside start.
@@ -22,6 +23,8 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace txcore {
@@ -40,7 +43,11 @@ public:
     using korr::Thread::start;
 
     // Any thread: queues a sample while the worker runs (else drops it).
-    void pushSample(const PCLogChannelKey& key, const PCLogSample& sample);
+    // `slot`, a small number the caller gives each channel (its listener's
+    // serial), lets the queue find the stream without hashing the key.
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
+    void pushSample(const PCLogChannelKey& key, const PCLogSample& sample,
+                    std::uint32_t slot = kNoSlot);
     // Replaces the entry of the same key, or appends it. Kept between logs.
     void setChannel(const PCLogChannelEntry& entry);
     // Queues a marker for the worker.
@@ -67,13 +74,79 @@ protected:
     void run() override;
 
 private:
-    using SampleMap = std::map<PCLogChannelKey, std::vector<PCLogSample>>;
+    struct KeyHash
+    {
+        std::size_t operator()(const PCLogChannelKey& k) const
+        {
+            std::uint64_t h =
+                (std::uint64_t(k.address) << 32) ^ (std::uint64_t(k.size) << 16) ^ k.page;
+            h ^= h >> 33;
+            h *= 0xff51afd7ed558ccdull;
+            h ^= h >> 33;
+            return static_cast<std::size_t>(h);
+        }
+    };
+    // The samples of a batch by stream; the hash index finds a stream's list
+    // without walking the tree, and `filled` names the lists that got samples
+    // since the last batch, so the worker visits only those (in key order).
+    // Lists are emptied, never removed, so the index stays valid.
+    struct SampleMap
+    {
+        using Entry = std::pair<const PCLogChannelKey, std::vector<PCLogSample>>;
+        void push(const PCLogChannelKey& key, const PCLogSample& sample, std::uint32_t slot)
+        {
+            Entry* entry = slot < bySlot.size() ? bySlot[slot] : nullptr;
+            if (!entry || entry->first != key) {
+                auto found = index.find(key);
+                if (found != index.end()) {
+                    entry = found->second;
+                } else {
+                    entry = &*byKey.try_emplace(key).first;
+                    index.emplace(key, entry);
+                }
+                if (slot < kSlotLimit) {
+                    if (slot >= bySlot.size())
+                        bySlot.resize(slot + 1, nullptr);
+                    bySlot[slot] = entry;
+                }
+            }
+            if (entry->second.empty())
+                filled.push_back(entry);
+            entry->second.push_back(sample);
+        }
+        std::map<PCLogChannelKey, std::vector<PCLogSample>> byKey;
+        std::unordered_map<PCLogChannelKey, Entry*, KeyHash> index;
+        std::vector<Entry*> filled;
+        // Entries by the callers' slot numbers (a cache: checked by key).
+        static constexpr std::uint32_t kSlotLimit = 1u << 20;
+        std::vector<Entry*> bySlot;
+    };
 
     void writeSamples(SampleMap& back);
     PCLoggingChannelState& streamFor(const PCLogChannelKey& key, std::uint32_t sampleLength);
     void logHistograms();
 
+    // Guards front_, back_'s swap, added_ and dataPending_; the mutex guards
+    // the rest and pairs with wake_. The worker takes the queue lock inside
+    // the mutex; a producer takes the mutex only to wake the worker.
+    class QueueLock
+    {
+    public:
+        void lock()
+        {
+            for (unsigned spins = 0; flag_.exchange(true, std::memory_order_acquire); ++spins) {
+                if (spins >= 64)
+                    std::this_thread::yield();
+            }
+        }
+        void unlock() { flag_.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> flag_{false};
+    };
+
     mutable std::mutex mutex_;
+    mutable QueueLock queueLock_;
     std::condition_variable wake_;
     PCLogWriter* writer_ = nullptr;
     PCLoggingDelegate* delegate_ = nullptr;

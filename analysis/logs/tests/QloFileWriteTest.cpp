@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -61,17 +62,34 @@ protected:
     std::filesystem::path path() const { return dir_ / "log.qlo"; }
 
     // One channel written straight into a compound file: the samples at
-    // `ticks`, closed or left open (the file then copied as it stands).
+    // `ticks`, one by one or in one batch, closed or left open (the file
+    // then copied as it stands).
     void writeChannel(const QloChannelFormat& format, const std::vector<std::uint64_t>& ticks,
-                      bool closeChannel = true)
+                      bool closeChannel = true, bool batch = false)
     {
         korr::CompoundFile file;
         ASSERT_TRUE(file.create(pathText(path())));
         QloStreamWriter writer(format);
         ASSERT_TRUE(writer.open(file, countingUuid()));
         EXPECT_EQ(writer.id(), kCountingName);
-        for (std::size_t i = 0; i < ticks.size(); ++i)
-            ASSERT_TRUE(writer.writeSample(ticks[i], valueBytes(writer.dataSize(), i).data()));
+        if (batch) {
+            struct Sample
+            {
+                std::uint64_t tick;
+                char value[8];
+            };
+            std::vector<Sample> samples(ticks.size());
+            for (std::size_t i = 0; i < ticks.size(); ++i) {
+                samples[i].tick = ticks[i];
+                const std::string v = valueBytes(writer.dataSize(), i);
+                std::memcpy(samples[i].value, v.data(), v.size());
+            }
+            ASSERT_TRUE(writer.writeSamples(samples.size(), &samples.front().tick,
+                                            samples.front().value, sizeof(Sample)));
+        } else {
+            for (std::size_t i = 0; i < ticks.size(); ++i)
+                ASSERT_TRUE(writer.writeSample(ticks[i], valueBytes(writer.dataSize(), i).data()));
+        }
         if (closeChannel) {
             writer.close();
             file.close();
@@ -187,26 +205,54 @@ TEST_F(QloWrite, BlocksOpenWhenTheGapPassesTheLargestOffset)
         {"8-byte offsets never open a block", 8, {1, ~0ull, 0}, {{1, 0}}, {0, ~0ull - 1, 0}},
         {"fixed rate: one block, no offsets", 0, {50, 1000000, 3}, {{0, 0}}, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeChannel({2, {1, 1000}, static_cast<std::uint8_t>(c.width), L""}, c.ticks);
-        Header h;
-        h.description.clear();
-        h.width = c.width;
-        if (c.width == 0 || c.width == 8) {
-            h.version = c.width == 0 ? 2 : 1;
-            h.structureSize = c.width == 0 ? 36 : 20;
-            if (c.width == 0) {
-                h.numerator = 1;
-                h.denominator = 1000;
+    for (const bool batch : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(batch ? "in one batch" : "one by one");
+            writeChannel({2, {1, 1000}, static_cast<std::uint8_t>(c.width), L""}, c.ticks, true,
+                         batch);
+            Header h;
+            h.description.clear();
+            h.width = c.width;
+            if (c.width == 0 || c.width == 8) {
+                h.version = c.width == 0 ? 2 : 1;
+                h.structureSize = c.width == 0 ? 36 : 20;
+                if (c.width == 0) {
+                    h.numerator = 1;
+                    h.denominator = 1000;
+                }
             }
+            h.records = c.records;
+            EXPECT_EQ(header(), h.bytes());
+            Bytes samples;
+            for (std::size_t i = 0; i < c.ticks.size(); ++i)
+                samples.le(c.width ? c.offsets[i] : 0, c.width).raw(valueBytes(2, i));
+            EXPECT_EQ(data(), samples.b);
+            read_.close();
         }
-        h.records = c.records;
-        EXPECT_EQ(header(), h.bytes());
-        Bytes samples;
-        for (std::size_t i = 0; i < c.ticks.size(); ++i)
-            samples.le(c.width ? c.offsets[i] : 0, c.width).raw(valueBytes(2, i));
-        EXPECT_EQ(data(), samples.b);
+}
+
+TEST_F(QloWrite, ALongBatchWritesTheBytesOfSingleSamples)
+{
+    // Enough samples for several pieces, with blocks opening inside them.
+    std::vector<std::uint64_t> ticks;
+    std::uint64_t t = 3;
+    for (int i = 0; i < 30000; ++i) {
+        t += i % 7001 == 7000 ? 70000 : 1 + i % 3;
+        ticks.push_back(t);
+    }
+    std::string singleHeader, singleData;
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in one batch" : "one by one");
+        writeChannel({4, {1, 1000}, 2, L""}, ticks, true, batch);
+        if (!batch) {
+            singleHeader = header();
+            singleData = data();
+            EXPECT_EQ(singleData.size(), ticks.size() * 6);
+        } else {
+            EXPECT_EQ(header(), singleHeader);
+            EXPECT_EQ(data(), singleData);
+        }
         read_.close();
     }
 }

@@ -1004,17 +1004,25 @@ bool MetaGrid2::moveSelection(int dx, int dy)
     }
     if (grid.selection.moveBy(dx, dy)) {
         const ModelIndex& current = grid.selection.current();
-        if (current.isValid()) {
+        if (current.isValid())
             grid.selection.setCursor(current);
-            grid.geometry.scrollIntoView(std::max(current.row(), 0), std::max(current.column(), 0));
-            syncScroll(area);
-        }
-        if (area == Values)
-            notifySelection();
-        markForRepaint();
+        showMovedSelection(area);
         return true;
     }
     return crossFrom(area, dx, dy);
+}
+
+void MetaGrid2::showMovedSelection(Area area)
+{
+    DrawnArea& grid = grids_[area];
+    const ModelIndex& current = grid.selection.current();
+    if (current.isValid()) {
+        grid.geometry.scrollIntoView(std::max(current.row(), 0), std::max(current.column(), 0));
+        syncScroll(area);
+    }
+    if (area == Values)
+        notifySelection();
+    markForRepaint();
 }
 
 bool MetaGrid2::moveCursor(int dx, int dy)
@@ -1042,14 +1050,7 @@ bool MetaGrid2::extendSelection(int dx, int dy)
     if (grid.selection.isEmpty())
         return moveSelection(dx, dy);
     grid.selection.extendBy(dx, dy);
-    const ModelIndex& current = grid.selection.current();
-    if (current.isValid()) {
-        grid.geometry.scrollIntoView(std::max(current.row(), 0), std::max(current.column(), 0));
-        syncScroll(area);
-    }
-    if (area == Values)
-        notifySelection();
-    markForRepaint();
+    showMovedSelection(area);
     return true;
 }
 
@@ -1083,13 +1084,7 @@ bool MetaGrid2::extendSelectionToEdge(int dx, int dy)
     if (grid.selection.isEmpty())
         return moveCursorToEdge(dx, dy);
     grid.selection.extendToEdge(dx, dy);
-    const ModelIndex& current = grid.selection.current();
-    if (current.isValid())
-        grid.geometry.scrollIntoView(std::max(current.row(), 0), std::max(current.column(), 0));
-    syncScroll(area);
-    if (area == Values)
-        notifySelection();
-    markForRepaint();
+    showMovedSelection(area);
     return true;
 }
 

@@ -242,6 +242,9 @@ private:
     bool hasAxis(Area area) const;
     void notifySelection();
     void syncScroll(Area from);
+    // After a selection moved or grew in `area`: its current site scrolled
+    // into view (the other areas following), listeners told, a repaint.
+    void showMovedSelection(Area area);
     void selectHit(Area area, int row, int column);
     bool crossFrom(Area area, int dx, int dy);
     void selectSingle(Area area, int row, int column);

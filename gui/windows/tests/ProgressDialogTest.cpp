@@ -7,6 +7,7 @@
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ProgressBar.h"
@@ -122,7 +123,7 @@ TEST(ProgressDialog, OptionsChooseTheParts)
         bool heading;
     };
     const Case cases[] = {
-        {0, false, false, true}, {1, true, false, true},  {2, false, true, true},
+        {0, false, false, true},  {1, true, false, true},  {2, false, true, true},
         {4, false, false, false}, {-1, true, true, false},
     };
     for (const Case& c : cases) {
@@ -402,16 +403,24 @@ TEST(ProgressDialog, LogShowsWholeLinesAtEveryScale)
             EXPECT_GE(height, frame + kProgressLogLines * line);
             EXPECT_EQ((height - frame) % line, 0);
 
-            int top = std::numeric_limits<int>::max();
-            for (int i = 0; i <= 40; ++i) {
-                const int y = log->PositionToCoords(log->XYToPosition(0, i)).y;
-                if (i > 0) {
-                    EXPECT_EQ(y - log->PositionToCoords(log->XYToPosition(0, i - 1)).y, line);
+            // The first line shown, once the view has taken its last scroll
+            // (a loaded display delivers the end's scroll after a late size
+            // event).
+            const auto firstShownLineTop = [&] {
+                int top = std::numeric_limits<int>::max();
+                for (int i = 0; i <= 40; ++i) {
+                    const int y = log->PositionToCoords(log->XYToPosition(0, i)).y;
+                    if (y >= 0)
+                        top = std::min(top, y);
                 }
-                if (y >= 0)
-                    top = std::min(top, y);
+                return top;
+            };
+            korr::testing::settleUntil([&] { return firstShownLineTop() == 0; });
+            for (int i = 1; i <= 40; ++i) {
+                const int y = log->PositionToCoords(log->XYToPosition(0, i)).y;
+                EXPECT_EQ(y - log->PositionToCoords(log->XYToPosition(0, i - 1)).y, line);
             }
-            EXPECT_EQ(top, 0);
+            EXPECT_EQ(firstShownLineTop(), 0);
         }
         dialog->Destroy();
         wxTheApp->ProcessIdle();
@@ -436,9 +445,8 @@ TEST(ProgressDialog, AbortEmitsBeforeItRejectsAndNeverAfterFinish)
 {
     auto* dialog = new ProgressDialog(nullptr, "Work", ProgressDialog::ShowLog);
     std::vector<std::string> events;
-    dialog->aborted.connect([&] {
-        events.push_back(dialog->ending() ? "aborted while ending" : "aborted");
-    });
+    dialog->aborted.connect(
+        [&] { events.push_back(dialog->ending() ? "aborted while ending" : "aborted"); });
     dialog->rejected.connect([&] { events.push_back("rejected"); });
     dialog->Show();
     click(dialog->abortButton());

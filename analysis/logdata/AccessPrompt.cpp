@@ -4,19 +4,18 @@
 
 namespace lumo {
 
-bool promptForAccess(SetupAclInterface* access, const std::string& right,
-                     const korr::String& promptText)
+bool promptForAccess(const AccessPrompt& prompt, SetupAclInterface* access,
+                     const std::string& right, const korr::String& promptText)
 {
     if (!access || access->hasRight(right))
         return true;
-    // A copy: the modal prompt may end its own guard.
-    const AccessPrompt prompt = AccessPromptHook::get();
     return prompt && prompt(*access, right, promptText);
 }
 
-bool requestSetupAccess(SetupAclInterface* acl, const std::string& right)
+bool requestSetupAccess(const AccessPrompt& prompt, SetupAclInterface* acl,
+                        const std::string& right)
 {
-    return promptForAccess(acl, right, korr::String());
+    return promptForAccess(prompt, acl, right, korr::String());
 }
 
 } // namespace lumo

@@ -19,10 +19,13 @@
 // - the functions of the math language (MathHooks): the formula compiler,
 //   the logger-expression printer, the built-in symbols and functions and
 //   the trace-settings reader; each left empty does nothing (MathHooks.h).
+// - the access prompt of protected logs (the password dialog); without one
+//   a right the log does not grant by itself is refused (AccessPrompt.h).
 //
 // The record is filled on one thread and then shared read-only
 // (AnalysisServicesPtr); the log files' loader threads use it, and the
 // factory is called on them.
+#include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/MathChannelFactory.h"
 #include "analysis/logs/MathHooks.h"
 
@@ -40,6 +43,8 @@ struct AnalysisServices
     std::shared_ptr<MathChannelFactory> mathChannels;
     // The functions of the math language that the log files reach.
     MathHooks math;
+    // Asks the user for a right a protected log does not grant by itself.
+    AccessPrompt accessPrompt;
 
     // A shared empty record: no factory, no functions.
     static const std::shared_ptr<const AnalysisServices>& none();

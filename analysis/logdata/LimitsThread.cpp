@@ -44,6 +44,22 @@ void computeChannelLimits(const LimitThreadTask& task, const std::atomic<bool>& 
         korr::String(korr::translate("Calculate Limits: %0")).arg(channel->name()));
     std::optional<LogChannel::Statistics> result;
     PeakBlockBuilder peaks(peakBlockSize(channel->sampleCount()));
+    const LogChannelInfoPtr description = channel->description();
+    if (description && !(description->flags & LogChannelInfoFields::kAutoRange)) {
+        // The declared range stands; the samples give only the peak blocks.
+        if (!peaks.active() || channel->peakBucketSize() > 0)
+            return;
+        try {
+            result = channel->scanStatistics(LimitsThread::kBlockSize, &cancelled, &peaks, nullptr,
+                                             provisionalInterval, true);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (result && !cancelled.load(std::memory_order_acquire) && !channel->isDirty())
+            channel->replacePeakData(peaks.finish());
+        progress.setProgress(1.0);
+        return;
+    }
     try {
         const auto provisional = [&](const LogChannel::Statistics& sofar) {
             return publishProvisionalLimits(*channel, sofar);

@@ -55,6 +55,10 @@ std::optional<LogChannel::Statistics> scanChannelStatistics(
 // so that a scan that is cancelled leaves the channel to be scanned again.
 // A channel whose source went or whose definition changed (dirty) ends the
 // scan there.
+// A channel whose description asks for no automatic range has its declared
+// range as its limits (the description's display bounds): nothing is
+// stored over its statistics, and its samples are walked only for the peak
+// blocks, when it has enough samples for them and no peak data yet.
 // Provisional limits of a scan still running: the figures so far stored as
 // the channel's statistics (a flat range widened), its automatic range left
 // unset. False, with nothing stored, once the channel lost its source or its

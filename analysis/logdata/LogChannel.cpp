@@ -227,7 +227,21 @@ std::int64_t LogChannel::readSamples(SampleBlock& block, std::int64_t& nextIndex
     nextIndex = block.firstIndex;
     if (!source_ || index_ < 0 || isSourceGone())
         return 0;
+    if (SampleReadObserver* observer = SampleReadObserverHook::get())
+        observer->sampleRead(*this);
     return source_->readSamples(index_, block, nextIndex);
+}
+
+std::int64_t LogChannel::readDoubles(const FieldLayout& layout, std::int64_t first,
+                                     std::size_t count, double* values, TimeValue* times)
+{
+    if (index_ < 0)
+        return -1;
+    if (SampleReadObserver* observer = SampleReadObserverHook::get())
+        observer->sampleRead(*this);
+    if (!source_ || isSourceGone())
+        return 0;
+    return source_->readDoubles(index_, layout, first, count, values, times);
 }
 
 bool LogChannel::indexAtTime(TimeValue time, std::int64_t& index)
@@ -539,11 +553,12 @@ void LogChannel::computeStatistics()
 std::optional<LogChannel::Statistics>
 LogChannel::scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* cancelled,
                            PeakBlockBuilder* peaks, const ProvisionalStatistics& provisional,
-                           std::chrono::steady_clock::duration provisionalInterval) const
+                           std::chrono::steady_clock::duration provisionalInterval,
+                           bool anyRange) const
 {
     const LogChannelInfoPtr d = description();
-    if (!d || !(d->flags & LogChannelInfoFields::kAutoRange) ||
-        d->autoRangeB.first < d->autoRangeB.second)
+    if (!d || (!anyRange && (!(d->flags & LogChannelInfoFields::kAutoRange) ||
+                             d->autoRangeB.first < d->autoRangeB.second)))
         return std::nullopt;
     const auto stopped = [&] {
         return (cancelled && cancelled->load(std::memory_order_acquire)) || isSourceGone();

@@ -25,9 +25,11 @@
 #include "core/foundation/values/TypedNumber.h"
 #include "core/foundation/values/Uuid.h"
 #include "core/units/UnitRef.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +42,7 @@ namespace lumo {
 
 class LayerEntry;
 class LogDataSource;
+class FieldLayout;
 class PeakBlockBuilder;
 class SampleBlock;
 
@@ -87,6 +90,21 @@ private:
     std::uint64_t size_ = 0;
 };
 
+class LogChannel;
+
+// Told of every read of a logged channel's samples through readSamples or
+// readDoubles, on the reading thread (tests prove where samples are read).
+class SampleReadObserver
+{
+public:
+    virtual void sampleRead(const LogChannel& channel) = 0;
+
+protected:
+    ~SampleReadObserver() = default;
+};
+struct SampleReadObserverTag;
+using SampleReadObserverHook = korr::GlobalHook<SampleReadObserverTag, SampleReadObserver*>;
+
 class LogChannel : public korr::RCObject
 {
 public:
@@ -104,6 +122,15 @@ public:
     // Fills the block from its first index up to its count; `nextIndex`
     // becomes the index after the last sample read. The number read.
     virtual std::int64_t readSamples(SampleBlock& block, std::int64_t& nextIndex);
+    // Samples [first, first + count) as plain doubles and, when `times` is
+    // not null, their times: bit for bit the entries and times readSamples
+    // gives for a block of `layout`, straight into the arrays. -1 when the
+    // channel does not read that way (the caller reads blocks). A logged
+    // channel asks its source; a channel without an index answers -1, so a
+    // kind that reads otherwise falls back on blocks until it overrides
+    // this too.
+    virtual std::int64_t readDoubles(const FieldLayout& layout, std::int64_t first,
+                                     std::size_t count, double* values, TimeValue* times);
     // The sample at a time (the source's answer); false past the data.
     virtual bool indexAtTime(TimeValue time, std::int64_t& index);
     virtual void timeAtIndex(TimeValue& time, std::int64_t index);
@@ -273,12 +300,17 @@ public:
     // first time at once and then only once `provisionalInterval` has
     // passed since it last heard them; when it answers false the scan ends
     // there without a result.
+    //
+    // `anyRange` scans a description whatever its automatic range asks (for
+    // the peak blocks of a channel whose limits are its declared range).
     using ProvisionalStatistics = std::function<bool(const Statistics&)>;
     static constexpr std::chrono::milliseconds kProvisionalInterval{6000};
-    std::optional<Statistics> scanStatistics(
-        std::uint32_t blockSize, const std::atomic<bool>* cancelled = nullptr,
-        PeakBlockBuilder* peaks = nullptr, const ProvisionalStatistics& provisional = nullptr,
-        std::chrono::steady_clock::duration provisionalInterval = kProvisionalInterval) const;
+    std::optional<Statistics>
+    scanStatistics(std::uint32_t blockSize, const std::atomic<bool>* cancelled = nullptr,
+                   PeakBlockBuilder* peaks = nullptr,
+                   const ProvisionalStatistics& provisional = nullptr,
+                   std::chrono::steady_clock::duration provisionalInterval = kProvisionalInterval,
+                   bool anyRange = false) const;
     // The channel's statistics cache file (ChannelStatisticsCache.h):
     // loaded after a log is loaded, saved once peak data are computed.
     virtual bool loadStatisticsCache();

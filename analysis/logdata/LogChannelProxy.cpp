@@ -23,10 +23,14 @@ LogChannelInfoPtr proxyDescription(const LogChannelPtr& target)
 
 // The code a block was prepared for: the reader's value type, else the type
 // of its result.
+std::uint32_t layoutTypeCode(const FieldLayout& layout)
+{
+    return layout.valueType != 0 ? layout.valueType : layout.resultType;
+}
+
 std::uint32_t blockTypeCode(const SampleBlock& block)
 {
-    const FieldLayout& layout = block.layout();
-    return layout.valueType != 0 ? layout.valueType : layout.resultType;
+    return layoutTypeCode(block.layout());
 }
 
 // The math description of an override: a computed double channel of an
@@ -77,6 +81,16 @@ std::int64_t LogChannelProxy::readSamples(SampleBlock& block, std::int64_t& next
     if (!d || blockTypeCode(block) != static_cast<std::uint32_t>(d->rawField.raw_type))
         return 0;
     return current->readSamples(block, nextIndex);
+}
+
+std::int64_t LogChannelProxy::readDoubles(const FieldLayout& layout, std::int64_t first,
+                                          std::size_t count, double* values, TimeValue* times)
+{
+    const LogChannelPtr current = currentChannel();
+    const LogChannelInfoPtr d = current->description();
+    if (!d || layoutTypeCode(layout) != static_cast<std::uint32_t>(d->rawField.raw_type))
+        return 0;
+    return current->readDoubles(layout, first, count, values, times);
 }
 
 bool LogChannelProxy::indexAtTime(TimeValue time, std::int64_t& index)

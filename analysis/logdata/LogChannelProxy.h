@@ -44,6 +44,10 @@ public:
     // raw type of the current channel's description; else no samples (no
     // conversion from another type).
     std::int64_t readSamples(SampleBlock& block, std::int64_t& nextIndex) override;
+    // The same for the bulk read of doubles (0 for a layout of another
+    // type).
+    std::int64_t readDoubles(const FieldLayout& layout, std::int64_t first, std::size_t count,
+                             double* values, TimeValue* times) override;
     bool indexAtTime(TimeValue time, std::int64_t& index) override;
     void timeAtIndex(TimeValue& time, std::int64_t index) override;
     bool knownBounds(std::int64_t* low, std::int64_t* high) override;

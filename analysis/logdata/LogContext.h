@@ -56,6 +56,14 @@ public:
     const LayerCursorData& cursorData() const { return logFileModel().impl().mainCursorData(); }
     TimeValue cursorTime() const { return logFileModel().impl().mainCursorData().position.time; }
     std::int32_t layerAlignment() const { return logFileModel().impl().layerAlignment(); }
+    // The track of the context's logs; null without one.
+    const Track* track() const { return logFileModel().impl().track().get(); }
+    // Gives the track its sectors; each lap of the logs gets one crossing
+    // time per sector, and the listeners hear TrackChanged.
+    void setTrackSectors(std::vector<TrackSector> sectors) const
+    {
+        logFileModel().impl().setTrackSectors(std::move(sectors));
+    }
     LogChannelPtr findChannel(const korr::String& name) const
     {
         return logFileModel().findChannel(name);

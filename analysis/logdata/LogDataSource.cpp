@@ -239,6 +239,12 @@ void LogDataSource::unqueueChannel(const LogChannelPtr& channel)
     queue.unqueueChannel(channel.get());
 }
 
+std::int64_t LogDataSource::readDoubles(std::int32_t, const FieldLayout&, std::int64_t, std::size_t,
+                                        double*, TimeValue*)
+{
+    return -1;
+}
+
 bool LogDataSource::anyChannelNeedsStatistics()
 {
     const ChannelsState state = channelsState();

@@ -57,6 +57,7 @@
 #include "core/runtime/time/DateTime.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,6 +76,7 @@ class Vdf;
 namespace lumo {
 
 class ChannelProcessingQueue;
+class FieldLayout;
 class SampleBlock;
 class LoggerSetup;
 class SetupAclInterface;
@@ -236,6 +238,16 @@ public:
     // the last sample read. Returns the samples read.
     virtual std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                                      std::int64_t& nextIndex) = 0;
+    // The bulk read of a channel whose samples the source keeps as plain
+    // doubles: samples [first, first + count) into `values` and, when
+    // `times` is not null, their times, bit for bit what readSamples gives
+    // for a block of `layout` (its entries as doubles, its times). The
+    // number read (fewer at the end, 0 when nothing reads); -1 when the
+    // source does not read this channel that way, and the caller reads
+    // blocks. The default answers -1.
+    virtual std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout,
+                                     std::int64_t first, std::size_t count, double* values,
+                                     TimeValue* times);
     // False when the source is not open.
     virtual bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) = 0;
     // 0 when the source is not open.

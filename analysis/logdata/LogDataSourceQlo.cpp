@@ -11,6 +11,7 @@
 #include "platform/zephrin5/Zephrin5Session.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -271,6 +272,47 @@ std::int64_t LogDataSourceQlo::readSamples(std::int32_t channel, SampleBlock& bl
             block.times[i] = scaledTime(times[i], 1000);
     }
     return static_cast<std::int64_t>(count);
+}
+
+std::int64_t LogDataSourceQlo::readDoubles(std::int32_t channel, const FieldLayout& layout,
+                                           std::int64_t first, std::size_t count, double* values,
+                                           TimeValue* times)
+{
+    if (layout.valueType != kDoubleType)
+        return -1;
+    WriteLock lock(this->lock());
+    if (!isOpen())
+        return 0;
+    QloReaderStream* stream = reader_.stream(channel);
+    if (!stream)
+        return 0;
+    const std::uint64_t start = first > 0 ? static_cast<std::uint64_t>(first) : 0;
+    std::uint64_t position = 0;
+    if (__builtin_mul_overflow(start, stream->recordSize(), &position) ||
+        !stream->seekByte(position))
+        return 0;
+    const std::uint64_t requested =
+        std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max());
+    // Filled with microseconds, made nanoseconds below.
+    auto* micros = reinterpret_cast<std::uint64_t*>(times);
+    std::uint64_t done = 0;
+    std::uint64_t chunk[kChunkSamples];
+    while (done < requested) {
+        const auto wanted =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(requested - done, kChunkSamples));
+        const std::uint32_t read =
+            stream->readSamples8(chunk, micros ? micros + done : nullptr, wanted);
+        if (read == 0)
+            break;
+        for (std::uint32_t i = 0; i < read; ++i)
+            values[done + i] = std::bit_cast<double>(chunk[i]);
+        done += read;
+    }
+    if (micros) {
+        for (std::uint64_t i = 0; i < done; ++i)
+            times[i] = scaledTime(micros[i], 1000);
+    }
+    return static_cast<std::int64_t>(done);
 }
 
 bool LogDataSourceQlo::indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index)

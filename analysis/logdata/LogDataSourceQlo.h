@@ -101,6 +101,10 @@ public:
     // beyond the stream reads nothing and leaves nextIndex at it.
     std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                              std::int64_t& nextIndex) override;
+    // The same read of a layout of value type 72 straight into plain
+    // doubles; -1 for any other layout.
+    std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout, std::int64_t first,
+                             std::size_t count, double* values, TimeValue* times) override;
     // A negative time counts as 0.
     bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) override;
     void timeAtIndex(TimeValue& time, std::int32_t channel, std::int64_t index) override;

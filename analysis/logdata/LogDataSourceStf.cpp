@@ -10,6 +10,7 @@
 #include "ecu/definition/Vdf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -580,6 +581,56 @@ std::int64_t LogDataSourceStf::readSamples(std::int32_t channel, SampleBlock& bl
         fillTimes(reader, source, first, count, block.times.data());
     nextIndex = static_cast<std::int64_t>(first + count);
     return static_cast<std::int64_t>(count);
+}
+
+std::int64_t LogDataSourceStf::readDoubles(std::int32_t channel, const FieldLayout&,
+                                           std::int64_t firstIndex, std::size_t count,
+                                           double* values, TimeValue* times)
+{
+    ReadLock lock(this->lock());
+    if (!isOpen())
+        return 0;
+    const std::uint64_t first = firstIndex > 0 ? static_cast<std::uint64_t>(firstIndex) : 0;
+    const ChannelState* state = channelAt(channel);
+    if (!state || !state->source || !state->source->hasData())
+        return 0;
+    const stf::Source& source = *state->source;
+    const LogChannelInfo& description = *source.description();
+    if (description.rawField.raw_type != static_cast<std::int32_t>(kStfDoubleType))
+        return -1;
+    if (rawSizeOf(source) != 8)
+        throw korr::Exception(korr::translate("Invalid sample size"));
+    const u128 begin128 = u128(first) * 8;
+    if (begin128 >= source.dataBytes)
+        return 0;
+    const auto begin = static_cast<std::uint64_t>(begin128);
+    const std::uint64_t end =
+        static_cast<std::uint64_t>(std::min<u128>(u128(first + count) * 8, u128(source.dataBytes)));
+    if (end <= begin)
+        return 0;
+
+    ReaderLease lease(*this);
+    Reader& reader = lease.reader();
+    std::uint64_t got = 0;
+    const std::uint8_t* bytes = window(reader, source, begin, end - begin, got);
+    const std::uint64_t read = bytes ? got / 8 : 0;
+    // The bytes as the block's entries hold them: least significant first,
+    // those of a double stored most significant first reversed.
+    const bool reversed = (description.flags & Fields::kMostSignificantFirst) != 0;
+    if (!reversed && std::endian::native == std::endian::little) {
+        if (read)
+            std::memcpy(values, bytes, static_cast<std::size_t>(read * 8));
+    } else {
+        for (std::uint64_t i = 0; i < read; ++i) {
+            std::uint64_t bits = 0;
+            for (unsigned b = 0; b < 8; ++b)
+                bits |= std::uint64_t(bytes[i * 8 + (reversed ? 7 - b : b)]) << (8 * b);
+            values[i] = std::bit_cast<double>(bits);
+        }
+    }
+    if (times && read)
+        fillTimes(reader, source, first, read, times);
+    return static_cast<std::int64_t>(read);
 }
 
 bool LogDataSourceStf::indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index)

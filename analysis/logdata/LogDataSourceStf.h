@@ -86,6 +86,11 @@ public:
     // the last sample read.
     std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                              std::int64_t& nextIndex) override;
+    // The same read of a channel stored as doubles straight into plain
+    // doubles (the layout does not matter, as for the block); -1 for any
+    // other channel.
+    std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout, std::int64_t first,
+                             std::size_t count, double* values, TimeValue* times) override;
     // The last sample at or before the time; false before the data start,
     // without data or when not open.
     bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) override;

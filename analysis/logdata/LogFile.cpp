@@ -327,6 +327,33 @@ void LogFile::close()
     events_.send(event);
 }
 
+bool LogFile::reload()
+{
+    if (closed_.load(std::memory_order_acquire) || isGlobal() ||
+        loading_.load(std::memory_order_acquire))
+        return false;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        if (!source_ || !loaded_.load(std::memory_order_acquire) || loadFinished_)
+            return false;
+    }
+    stop();
+    LogDataSourcePtr source;
+    {
+        korr::CriticalSection::ScopedLock lock(lock_);
+        source = std::move(source_);
+        source_.reset();
+        live_ = false;
+        loaded_.store(false, std::memory_order_release);
+        reloading_ = true;
+    }
+    if (source)
+        source->closeFile();
+    source.reset();
+    open();
+    return true;
+}
+
 // ---- Names and state ----
 
 void LogFile::setFileName(const korr::String& name)
@@ -1172,6 +1199,7 @@ void LogFile::notifyMainThread()
     bool baseUnits = false;
     bool limits = false;
     bool finished = false;
+    bool reloaded = false;
     bool distanceScale = false;
     {
         korr::CriticalSection::ScopedLock lock(lock_);
@@ -1197,8 +1225,11 @@ void LogFile::notifyMainThread()
         std::swap(limits, limitsChanged_);
         std::swap(finished, loadFinished_);
         std::swap(distanceScale, distanceScaleChanged_);
-        if (finished)
+        if (finished) {
             mainError_ = error_;
+            reloaded = reloading_;
+            reloading_ = false;
+        }
     }
     const LogFilePtr self(this);
     if (finished) {
@@ -1216,7 +1247,7 @@ void LogFile::notifyMainThread()
         event.result = result;
         event.log = self;
         event.layer = layer();
-        event.firstLoad = true;
+        event.firstLoad = !reloaded;
         events_.send(event);
     }
     if (distanceScale) {
@@ -1342,8 +1373,9 @@ bool LogFile::syncMainThreadGrantAccess(SetupAclInterface& access, const korr::S
         korr::String(korr::translate("A password is required to open %0")).arg(shortName_);
     const std::shared_ptr<Link> link = link_;
     SetupAclInterface* target = &access;
+    const AccessPrompt ask = servicesOrNone(services_)->accessPrompt;
     korr::MessageDelegateServer::instance().post(
-        korr::makeMessageDelegate([link, handshake, target, right, prompt] {
+        korr::makeMessageDelegate([link, handshake, target, right, prompt, ask] {
             LogFile* file = link->file.load(std::memory_order_acquire);
             // The interface belongs to the source the loader holds; once the
             // loader stopped waiting it may be gone.
@@ -1353,7 +1385,7 @@ bool LogFile::syncMainThreadGrantAccess(SetupAclInterface& access, const korr::S
             }
             bool granted = false;
             try {
-                granted = promptForAccess(target, right, prompt);
+                granted = promptForAccess(ask, target, right, prompt);
             } catch (const std::exception&) {
                 granted = false;
             }

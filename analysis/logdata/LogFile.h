@@ -62,11 +62,11 @@
 #include "analysis/logs/MathInfo.h"
 #include "analysis/logs/MathLibrary.h"
 #include "core/foundation/base/CriticalSection.h"
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/EventHandler.h"
 #include "core/foundation/signals/Signal.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <atomic>
 #include <chrono>
@@ -154,8 +154,8 @@ public:
     // Looks up the installed ECU definition of an identity on the main thread
     // (null without a match); may throw. The process-wide look-up is the one
     // a guard of VdfLookupHook holds (the layers above install it); without
-    // one no definition is found. (The password prompt is promptForAccess,
-    // AccessPrompt.h.)
+    // one no definition is found. (The password prompt is the services
+    // record's access prompt, AccessPrompt.h.)
     struct VdfLookupTag;
     using VdfLookupHook =
         korr::GlobalHook<VdfLookupTag,
@@ -208,6 +208,13 @@ public:
     // notification step on the calling thread and sends
     // lumo::events::LogClosed.
     void close();
+    // Loads the file again in place (main thread), once a load has
+    // succeeded and its LogLoaded was sent: the loader stops, the data
+    // source is shut down (every channel of it loses its source), and a new
+    // loader loads the file name; its LogLoaded says it is no first load.
+    // False, with nothing done, for the global layer, a closed file, one
+    // still loading or one whose last load failed.
+    bool reload();
 
     // Stores the name and its short name; a different non-empty previous
     // name sends lumo::events::LogFileRenamed.
@@ -444,9 +451,9 @@ public:
     // look-up that throws gives null, its message the error text.
     std::shared_ptr<vellora::Vdf> threadOpenVdf(const vellora::EcuIdentity& identity);
     // Whether the right is granted: at once when the interface grants it
-    // without asking, else the main thread's promptForAccess with "A password
-    // is required to open %0" (short name); refused when the log is aborted
-    // meanwhile.
+    // without asking, else the services record's access prompt on the main
+    // thread with "A password is required to open %0" (short name); refused
+    // when the log is aborted meanwhile or there is no prompt.
     bool syncMainThreadGrantAccess(SetupAclInterface& access, const korr::String& fileName,
                                    const std::string& right);
 
@@ -553,6 +560,8 @@ private:
     bool limitsChanged_ = false;
     bool distanceScaleChanged_ = false;
     bool loadFinished_ = false;
+    // The load running is a reload (its LogLoaded is no first load).
+    bool reloading_ = false;
     bool lapDataChanged_ = true;
     // A cursor result waits for the main thread; set by the cursor
     // computation of the views, so nothing is owed before it runs.

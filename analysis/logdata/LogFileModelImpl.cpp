@@ -5,6 +5,7 @@
 #include "core/foundation/paths/Paths.h"
 #include "core/units/UnitQuantity.h"
 #include "core/units/UnitRef.h"
+#include "core/units/UnitSystem.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -151,7 +152,9 @@ void LogFileModelImpl::onLogClosed(const events::LogClosed& event)
         owing_.erase(std::remove(owing_.begin(), owing_.end(), LayerPtr(layer)), owing_.end());
         if (track_ && track_->layer.get() == layer) {
             if (track_->params.autoRecalculate) {
-                track_ = korr::RCPtr<Track>(new Track(track_->params));
+                korr::RCPtr<Track> fresh(new Track(track_->params));
+                fresh->sectors = track_->sectors;
+                track_ = fresh;
             } else {
                 track_->layer.reset();
             }
@@ -354,6 +357,13 @@ void LogFileModelImpl::updateDistanceRange()
     updateDistanceUnit();
 }
 
+const korr::units::UnitsModel& LogFileModelImpl::unitsModel() const
+{
+    if (units_)
+        return *units_;
+    return korr::units::UnitSystem::instance();
+}
+
 void LogFileModelImpl::updateDistanceUnit()
 {
     korr::String unit;
@@ -398,12 +408,27 @@ void LogFileModelImpl::calculateTrack()
     events_.send(events::TrackChanged{});
 }
 
+void LogFileModelImpl::setTrackSectors(std::vector<TrackSector> sectors)
+{
+    if (!track_)
+        track_ = korr::RCPtr<Track>(new Track(TrackParams{}));
+    track_->sectors = std::move(sectors);
+    std::vector<LogSplitPoint> points;
+    points.reserve(track_->sectors.size());
+    for (const TrackSector& sector : track_->sectors)
+        points.push_back({sector.distance, sector.name});
+    model_.setSplitPoints(points);
+    events_.send(events::TrackChanged{});
+}
+
 void LogFileModelImpl::onTrackCreated()
 {
     korr::RCPtr<Track> created = creator_ ? creator_->lastTrack() : korr::RCPtr<Track>();
     if (created) {
         if (!created->layer)
             created->layer = findLayer(created->params.layerName);
+        if (track_)
+            created->sectors = track_->sectors;
         track_ = created;
         model_.setTrackPoints(track_->points);
         events_.send(events::TrackChanged{});

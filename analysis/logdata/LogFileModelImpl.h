@@ -155,6 +155,8 @@ public:
     void updateDistanceUnit();
     const korr::String& distanceUnit() const { return distanceUnit_; }
     const korr::units::LinearConversion& distanceScale() const { return distanceScale_; }
+    // The units the model was made with, else the program's unit system.
+    const korr::units::UnitsModel& unitsModel() const;
     TRange<double> distanceRange() const { return distanceRange_; }
     const TimeDistanceMap& distanceMap() const { return map_; }
 
@@ -166,6 +168,11 @@ public:
 
     const korr::RCPtr<Track>& track() const { return track_; }
     void setTrack(korr::RCPtr<Track> track) { track_ = std::move(track); }
+    // Gives the track its sectors (a track without points is made when there
+    // is none), places one split point per sector on every log's laps, so
+    // that each lap gets one crossing time per sector, and sends
+    // TrackChanged.
+    void setTrackSectors(std::vector<TrackSector> sectors);
     // Starts a calculation of the track (nothing without a track).
     void calculateTrack();
     TrackCreator* trackCreator() const { return creator_.get(); }

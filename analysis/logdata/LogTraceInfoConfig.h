@@ -10,6 +10,7 @@
 // Threads: the main thread.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "core/foundation/ui/SmartColour.h"
 #include "core/models/model/FieldTraits.h"
 #include "core/models/model/TreeModel.h"
 
@@ -43,14 +44,27 @@ struct LogTraceInfoConfig
     // Trace rows: the channel and how its trace is drawn. An axis column of
     // -1 places the axis automatically.
     korr::String channel;
-    std::uint8_t limits = 0;
-    std::uint8_t limitBounds = 0;
-    std::uint8_t drawAxis = 0;
-    std::uint8_t chartLines = 0;
+    std::uint8_t limits = 1;
+    std::uint8_t limitBounds = 1;
+    std::uint8_t drawAxis = 1;
+    std::uint8_t chartLines = 1;
     std::uint8_t colourOverride = 0;
     std::int32_t axisColumn = -1;
-    double axisHeight = 0.0;
+    // The percent height and offset of the trace's own axis window.
+    double axisHeight = 100.0;
     double axisOffset = 0.0;
+    // The name's effective view range from the channels model, and the
+    // range the trace uses (the channel range with auto range, else the
+    // user range).
+    double channelMinimum = 0.0;
+    double channelMaximum = 1.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    korr::gui::wx::SmartColour userColour;
+    // Kept by the trace from the channels model: the name's own colour and
+    // whether it is drawn in that colour.
+    std::uint8_t useChannelColour = 0;
+    korr::gui::wx::SmartColour channelColour;
 };
 
 using LogTraceNode = korr::TTreeModelValueNode<LogTraceInfoConfig>;

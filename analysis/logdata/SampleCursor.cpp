@@ -3,6 +3,7 @@
 #include "core/units/UnitSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -494,6 +495,80 @@ bool SampleCursor::seekTime(TimeValue time)
             seekIndex(found - 1);
     }
     return hasCurrent();
+}
+
+double SampleCursor::convertedDouble(double value) const
+{
+    if (conversion_.isIdentity())
+        return value;
+    return typedNumberToDouble(
+        scaleTypedNumber(korr::TypedNumber::fromDouble(value), conversion_.m, conversion_.c));
+}
+
+std::size_t SampleCursor::readDoubles(std::int64_t first, std::size_t count, double* values,
+                                      TimeValue* times)
+{
+    refreshIfChanged();
+    if (first < 0 || count == 0 || !isUsable() || !info_)
+        return 0;
+    if (constant_)
+        count = first == 0 ? 1 : 0;
+    std::size_t done = 0;
+    const bool bulk = !constant_ && layoutBuilt_ && rate_.kind != LogRate::Undefined &&
+                      !sampleReaderFor(layout_.valueType) && !info_->sensor();
+    if (bulk) {
+        const bool timed = rate_.kind != LogRate::Fixed;
+        if (leading_ && first == 0) {
+            values[0] = convertedDouble(std::bit_cast<double>(cursorQuietNaN().value));
+            times[0] = 0;
+            done = 1;
+        }
+        bool fallBack = false;
+        while (done < count) {
+            const std::int64_t at = first + static_cast<std::int64_t>(done);
+            std::int64_t got = 0;
+            try {
+                got = channel_->readDoubles(layout_, leading_ ? at - 1 : at, count - done,
+                                            values + done, timed ? times + done : nullptr);
+            } catch (const std::exception&) {
+                // As a block read that throws: nothing read.
+                got = 0;
+            }
+            if (got < 0) {
+                fallBack = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            const std::size_t n = std::min(static_cast<std::size_t>(got), count - done);
+            if (!timed) {
+                for (std::size_t k = 0; k < n; ++k)
+                    times[done + k] = period_ * (at + static_cast<std::int64_t>(k)) + startTime_;
+            }
+            if (!conversion_.isIdentity()) {
+                for (std::size_t k = 0; k < n; ++k)
+                    values[done + k] = convertedDouble(values[done + k]);
+            }
+            done += n;
+        }
+        if (!fallBack)
+            return done;
+    }
+    // Through the blocks: each sample as the cursor hands it out.
+    while (done < count) {
+        seekIndex(first + static_cast<std::int64_t>(done));
+        if (!hasCurrent())
+            break;
+        const std::size_t n = std::min<std::size_t>(count - done, current_.count() - position_);
+        const std::uint32_t start = position_;
+        for (std::size_t k = 0; k < n; ++k) {
+            position_ = start + static_cast<std::uint32_t>(k);
+            values[done + k] = currentValue();
+            times[done + k] = currentTime();
+        }
+        done += n;
+    }
+    return done;
 }
 
 bool SampleCursor::seekLast()

@@ -56,6 +56,7 @@
 #include "core/foundation/values/TypedNumber.h"
 #include "core/units/LinearConversion.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace korr::units {
@@ -190,6 +191,19 @@ public:
     bool seekLast();
     void rewind() { seekIndex(0); }
 
+    // Samples [first, first + count) of the cursor's numbering as doubles
+    // into `values` and their times into `times`, each bit for bit what
+    // currentValue() and currentTime() give on that index (the leading
+    // sample and the conversion included); a constant channel has only
+    // index 0. The number read: fewer at the channel's end, 0 for a
+    // negative first or when nothing reads. A channel that keeps its
+    // samples as plain doubles (a field layout without a reader, no
+    // sensor, a fixed or timed rate) reads them straight into the arrays,
+    // the blocks untouched; any other goes through the cursor's blocks,
+    // which then move as a seek would move them.
+    std::size_t readDoubles(std::int64_t first, std::size_t count, double* values,
+                            TimeValue* times);
+
     // The index and time of a sample without moving (-1 for constant and
     // undefined rates; 0 for an undefined one).
     std::int64_t indexAtTime(TimeValue time);
@@ -227,6 +241,8 @@ private:
     void clearCurrent();
     static bool holds(const SampleBlock& block, std::int64_t index);
     TimeValue blockTime(const SampleBlock& block, std::uint32_t position) const;
+    // A stored double through the conversion, as currentValue gives it.
+    double convertedDouble(double value) const;
     double cubicAt(TimeValue time, std::int64_t i1, TimeValue t1, double y1, std::int64_t i2,
                    TimeValue t2, double y2, double f);
 

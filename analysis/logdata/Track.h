@@ -89,12 +89,33 @@ struct TrackPoint
     bool operator==(const TrackPoint&) const = default;
 };
 
+// A sector of the course: its name ("Turn 3"), its distance from the start
+// line in metres and its kind.
+struct TrackSector
+{
+    enum Kind : std::int32_t
+    {
+        Neither = 0,
+        LeftCorner = 1,
+        RightCorner = 2,
+    };
+
+    korr::String name;
+    double distance = 0;
+    std::int32_t kind = Neither;
+
+    bool operator==(const TrackSector&) const = default;
+};
+
 class Track : public korr::RCObject
 {
 public:
     explicit Track(const TrackParams& params) : params(params) {}
 
     TrackParams params;
+    // The course's sectors in order from the start line; a recomputed track
+    // keeps them.
+    std::vector<TrackSector> sectors;
     // When set, a computation leaves the points untouched.
     bool frozen = false;
     // Empty on success.

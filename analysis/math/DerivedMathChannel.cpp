@@ -49,6 +49,14 @@ std::int64_t DerivedMathChannel::readSamples(SampleBlock& block, std::int64_t& n
     return 0;
 }
 
+std::int64_t DerivedMathChannel::readDoubles(const FieldLayout& layout, std::int64_t first,
+                                             std::size_t count, double* values, TimeValue* times)
+{
+    if (const LogChannelPtr channel = target())
+        return channel->readDoubles(layout, first, count, values, times);
+    return 0;
+}
+
 bool DerivedMathChannel::indexAtTime(TimeValue time, std::int64_t& index)
 {
     const LogChannelPtr channel = target();

@@ -37,6 +37,8 @@ public:
     LogChannelPtr target() const;
 
     std::int64_t readSamples(SampleBlock& block, std::int64_t& nextIndex) override;
+    std::int64_t readDoubles(const FieldLayout& layout, std::int64_t first, std::size_t count,
+                             double* values, TimeValue* times) override;
     bool indexAtTime(TimeValue time, std::int64_t& index) override;
     void timeAtIndex(TimeValue& time, std::int64_t index) override;
     bool hasSamples() override;

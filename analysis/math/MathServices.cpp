@@ -4,12 +4,14 @@
 #include "analysis/math/MathChannelFactoryImpl.h"
 
 #include <memory>
+#include <utility>
 
 namespace lumo {
 
-AnalysisServicesPtr makeAnalysisServices()
+AnalysisServicesPtr makeAnalysisServices(AccessPrompt accessPrompt)
 {
     auto services = std::make_shared<AnalysisServices>();
+    services->accessPrompt = std::move(accessPrompt);
     services->mathChannels = std::make_shared<MathChannelFactoryImpl>();
     addBuiltinMathHooks(services->math);
     return services;

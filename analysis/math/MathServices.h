@@ -2,7 +2,8 @@
 // The analysis services the math library provides (AnalysisServices.h): its
 // math channel factory and the functions of its language (the formula
 // compiler, the logger-expression printer, the built-in symbols and
-// functions; no trace-settings reader). Start-up makes the record once and
+// functions; no trace-settings reader), with the access prompt it is given
+// (start-up gives the password dialog's). Start-up makes the record once and
 // hands it to the log file model; tests take the shared one of the math
 // test support (analysis/math/testsupport/AnalysisServicesForTests.h).
 //
@@ -11,6 +12,6 @@
 
 namespace lumo {
 
-AnalysisServicesPtr makeAnalysisServices();
+AnalysisServicesPtr makeAnalysisServices(AccessPrompt accessPrompt = {});
 
 } // namespace lumo

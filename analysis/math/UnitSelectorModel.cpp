@@ -265,12 +265,12 @@ void UnitSelectorDialogModel::setUnit(const UnitRef& requested)
 
 namespace {
 
-// The core XML text escaping, with every apostrophe entity turned back into
-// the character.
+// The core XML text escaping, every apostrophe written as "&apos;" (the
+// HTML view reads that entity back).
 String pageText(const String& value)
 {
     String text = korr::XmlWriterOptions::escapeText(value);
-    text.Replace(L"&apos;", L"'");
+    text.Replace(L"'", L"&apos;");
     return text;
 }
 

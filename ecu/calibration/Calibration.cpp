@@ -836,6 +836,15 @@ bool Calibration::setValueForKey(const korr::String& key, const korr::Variant& v
     return true;
 }
 
+std::vector<korr::String> Calibration::settingKeys() const
+{
+    std::vector<korr::String> keys;
+    keys.reserve(settings_.size());
+    for (const auto& [key, value] : settings_)
+        keys.push_back(key);
+    return keys;
+}
+
 korr::Variant Calibration::valueForKey(const korr::String& key) const
 {
     const auto found = settings_.find(key);

@@ -164,6 +164,8 @@ public:
     bool setValueForKey(const korr::String& key, const korr::Variant& value) override;
     korr::Variant valueForKey(const korr::String& key) const override;
     void clearValueForKey(const korr::String& key) override;
+    // The keys of the file settings, in order.
+    std::vector<korr::String> settingKeys() const;
 
     // ---- FormulaContext ----
     ICalibration* valueCalibration() const override

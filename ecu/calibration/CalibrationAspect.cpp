@@ -467,31 +467,37 @@ korr::String CalibrationAspect::valueText(MetaObject& object, int element, Calib
     const double v = real.toDouble();
     if (!std::isfinite(v))
         return object.getText(element, &calibration);
-    const bool fixed = v > 1.0 && v < 100000.0;
-    auto textWith = [&](int digits) {
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, fixed ? "%.*f" : "%.*g",
-                      fixed ? digits : std::max(digits, 1), v);
+    auto general = [v](int digits) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
         return korr::String(buffer);
     };
     auto roundTrips = [&](int digits) {
         bool ok = false;
-        const Var back = object.textToRaw(textWith(digits), ok, &calibration);
+        const Var back = object.textToRaw(general(digits), ok, &calibration);
         return ok && back.isIdentical(raw);
     };
-    // The fewest digits (decimals in fixed notation) that give the raw
-    // value back; 17 when none does.
+    // The fewest significant digits of the general form that give the raw
+    // value back (17 when none does)...
     int low = 0, high = 17;
-    if (!roundTrips(high))
-        return textWith(17);
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (roundTrips(mid))
-            high = mid;
-        else
-            low = mid + 1;
+    if (roundTrips(high)) {
+        while (low < high) {
+            const int mid = (low + high) / 2;
+            if (roundTrips(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+    } else {
+        low = 17;
     }
-    return textWith(low);
+    // ... and between 1 and 100000 that many decimals in fixed notation.
+    if (v > 1.0 && v < 100000.0) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*f", low, v);
+        return korr::String(buffer);
+    }
+    return general(low);
 }
 
 void CalibrationAspect::capture(Item& item, MetaObject& object, Calibration& calibration)

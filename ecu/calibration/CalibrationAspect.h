@@ -144,8 +144,10 @@ public:
     static const char* elementName(std::int32_t kind);
     // Capture of one object into an Item.
     static void capture(Item& item, MetaObject& object, Calibration& calibration);
-    // The value text of one element (shortest round-trip digits for a
-    // floating-point object).
+    // The value text of one element: for a floating-point object the fewest
+    // significant digits of the general form that give the raw value back
+    // (17 when none do), written with that many decimals in fixed notation
+    // when the value lies between 1 and 100000.
     static korr::String valueText(MetaObject& object, int element, Calibration& calibration);
     static korr::String escapeText(const korr::String& text);
 

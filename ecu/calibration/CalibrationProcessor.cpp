@@ -2,6 +2,8 @@
 
 #include "ecu/calibration/Calibration.h"
 #include "ecu/calibration/CalibrationAspect.h"
+#include "ecu/calibration/SiteConverters.h"
+#include "ecu/calibration/VdfItemMatchers.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/DataStream.h"
@@ -60,8 +62,9 @@ CalibrationAspect* aspectWithItems(ICalibration& calibration)
 class StableNamesAndValues
 {
 public:
-    explicit StableNamesAndValues(Vdf& vdf)
-        : vdf_(vdf), userScalars_(vdf.userScalarsActive()), dynamicNames_(vdf.dynamicNamesEnabled())
+    StableNamesAndValues(Vdf& vdf, bool suppressUserScalars)
+        : vdf_(vdf), userScalars_(suppressUserScalars && vdf.userScalarsActive()),
+          dynamicNames_(vdf.dynamicNamesEnabled())
     {
         if (userScalars_)
             vdf_.setUserScalarsActive(false);
@@ -210,16 +213,105 @@ MetaObject* VdfIndexMatcher::firstMatch(MetaObject* primary,
 
 // ---- Lists ----
 
+namespace {
+
+MetaObject* const kRemoved = reinterpret_cast<MetaObject*>(alignof(MetaObject));
+
+} // namespace
+
+std::size_t CalibrationProcessor::ObjectList::slotOf(const MetaObject* object) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) >> 3) *
+                                 0x9E3779B97F4A7C15ull >> 32) &
+                     mask;
+    std::size_t firstRemoved = slots_.size();
+    for (;; at = (at + 1) & mask) {
+        MetaObject* slot = slots_[at];
+        if (slot == object)
+            return at;
+        if (!slot)
+            return firstRemoved < slots_.size() ? firstRemoved : at;
+        if (slot == kRemoved && firstRemoved == slots_.size())
+            firstRemoved = at;
+    }
+}
+
+void CalibrationProcessor::ObjectList::reserve(std::size_t count)
+{
+    items_.reserve(count);
+    if ((count + 1) * 2 > slots_.size())
+        grow(count);
+}
+
+void CalibrationProcessor::ObjectList::grow(std::size_t count)
+{
+    std::vector<MetaObject*> old = std::move(slots_);
+    // A power of two, so the mask keeps the probe inside.
+    std::size_t size = 16;
+    while (size < (std::max(count, items_.size()) + 1) * 2)
+        size *= 2;
+    slots_.assign(size, nullptr);
+    used_ = 0;
+    for (MetaObject* object : old)
+        if (object && object != kRemoved) {
+            slots_[slotOf(object)] = object;
+            ++used_;
+        }
+}
+
+bool CalibrationProcessor::ObjectList::contains(MetaObject* object) const
+{
+    if (!object)
+        return hasNull_;
+    if (object == kRemoved || slots_.empty())
+        return object == kRemoved && std::find(items_.begin(), items_.end(), object) != items_.end();
+    return slots_[slotOf(object)] == object;
+}
+
 void CalibrationProcessor::ObjectList::add(MetaObject* object)
 {
-    if (set_.insert(object).second)
-        items_.push_back(object);
+    if (!object || object == kRemoved) {
+        // Never a real object's address; kept out of the table.
+        bool& present = hasNull_;
+        if (!object ? !present : !contains(object)) {
+            if (!object)
+                present = true;
+            items_.push_back(object);
+        }
+        return;
+    }
+    // At most half the slots in use, so probes stay short and end.
+    if ((used_ + 1) * 2 > slots_.size())
+        grow(items_.size() + 1);
+    const std::size_t at = slotOf(object);
+    if (slots_[at] == object)
+        return;
+    if (!slots_[at])
+        ++used_;
+    slots_[at] = object;
+    items_.push_back(object);
 }
 
 void CalibrationProcessor::ObjectList::remove(MetaObject* object)
 {
-    if (set_.erase(object) != 0)
-        std::erase(items_, object);
+    if (!contains(object))
+        return;
+    if (!object)
+        hasNull_ = false;
+    else if (object != kRemoved)
+        slots_[slotOf(object)] = kRemoved;
+    std::erase(items_, object);
+}
+
+void CalibrationProcessor::clearLists()
+{
+    pairedReference = {};
+    unpairedReference = {};
+    skippedReference = {};
+    pairedPrimary = {};
+    unpairedPrimary = {};
+    skippedPrimary = {};
 }
 
 // ---- Context ----
@@ -244,11 +336,17 @@ bool CalibrationProcessor::process(Context& context, const Action& action)
     if (!p || !r || !context.matcher)
         return false;
 
-    StableNamesAndValues primaryStable(*p);
+    StableNamesAndValues primaryStable(*p, context.suppressUserScalars);
     std::optional<StableNamesAndValues> referenceStable;
     if (r != p)
-        referenceStable.emplace(*r);
+        referenceStable.emplace(*r, context.suppressUserScalars);
 
+    // Room in the paired lists for every object of the run at once.
+    auto count = [](int n) { return std::size_t(std::max(n, 0)); };
+    pairedPrimary.reserve(pairedPrimary.size() + count(p->optionCount()) +
+                          count(p->tableCount()) + count(p->mapCount()) + 1);
+    pairedReference.reserve(pairedReference.size() + count(r->optionCount()) +
+                            count(r->tableCount()) + count(r->mapCount()) + 1);
     processKind(
         context, objectsOf([p] { return p->optionCount(); }, [p](int i) { return p->optionAt(i); }),
         objectsOf([r] { return r->optionCount(); }, [r](int i) { return r->optionAt(i); }), action);
@@ -280,9 +378,16 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
     struct Counting
     {
         korr::SignalConnectionTemporary connection;
-        ~Counting() { connection.disconnect(); }
+        VdfItemMatcher* matcher;
+        ~Counting()
+        {
+            connection.disconnect();
+            matcher->prepare(nullptr);
+        }
     } counting{context.primary->changed.connect(
-        [this](const std::vector<ChangeDetail>&) { ++changeCount; })};
+                   [this](const std::vector<ChangeDetail>&) { ++changeCount; }),
+               context.matcher};
+    context.matcher->prepare(&references);
 
     for (MetaObject* primary : primaries) {
         if (pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
@@ -325,12 +430,23 @@ void CalibrationProcessor::checkAliases(Context& context, const std::vector<Meta
     if (!skipFlagged)
         return;
     const EcuObject* currentObject = current->asEcuObject();
-    if (!currentObject)
+    // Without objects sharing memory nothing is aliased.
+    if (!currentObject || !context.primaryVdf || !context.primaryVdf->hasOverlappingObjects())
         return;
-    for (MetaObject* other : primaries) {
-        const EcuObject* otherObject = other->asEcuObject();
-        if (!otherObject || other->isIgnoredInCompareAndConvert(context.primary) ||
-            !pairedPrimary.contains(other) ||
+    // Only objects sharing memory with it can be aliased: the definition's
+    // address index names them (in definition order, so those of the
+    // current kind come in their index order).
+    const VdfObjectId kind = currentObject->objectId();
+    thread_local std::vector<EcuObject*> overlapping;
+    context.primaryVdf->overlappingObjects(*currentObject, overlapping);
+    // The message's receivers may start another walk: walk a copy then.
+    if (overlapping.empty())
+        return;
+    const std::vector<EcuObject*> others = overlapping;
+    for (EcuObject* otherObject : others) {
+        MetaObject* other = otherObject;
+        if (otherObject->objectId() != kind || !pairedPrimary.contains(other) ||
+            other->isIgnoredInCompareAndConvert(context.primary) ||
             !aliased(*currentObject, *otherObject, context.primary))
             continue;
         message.emit(
@@ -344,9 +460,16 @@ void CalibrationProcessor::checkAliases(Context& context, const std::vector<Meta
                 .arg(other->name())
                 .str());
     }
+    (void)primaries;
 }
 
 // ---- Comparing ----
+
+bool CalibrationComparer::sameBytes(MetaObject& primary, ICalibration& primaryCalibration,
+                                    MetaObject& reference, ICalibration& referenceCalibration)
+{
+    return vellora::sameBytes(primary, primaryCalibration, reference, referenceCalibration);
+}
 
 bool CalibrationComparer::samePair(MetaObject& primary, ICalibration& primaryCalibration,
                                    MetaObject& reference, ICalibration& referenceCalibration)
@@ -438,6 +561,50 @@ bool CalibrationComparer::compare(ICalibration& primary, ICalibration& reference
     if (!walked)
         return false;
     return compareRegions(primary, reference, result);
+}
+
+void CalibrationComparer::runPasses(Context& context, Result& result, bool suppressUserScalars)
+{
+    context.actionOption = actionOption;
+    context.suppressUserScalars = suppressUserScalars;
+    process(context, [&result](Context& c, MetaObject* first, MetaObject* second) {
+        if (!comparePair(c))
+            result.differences.emplace_back(first, second);
+    });
+}
+
+bool CalibrationComparer::compare(ICalibration& first, ICalibration& second, Result& result,
+                                  bool suppressUserScalars)
+{
+    VdfNameMatcher matcher;
+    Context context(*this, first, second, matcher);
+    context.checkAliases = checkAliases;
+    runPasses(context, result, suppressUserScalars);
+    if (!context.primaryVdf || !context.referenceVdf)
+        return false;
+    return compareRegions(first, second, result);
+}
+
+void CalibrationComparer::compareWithProfiles(ICalibration& first, ICalibration& second,
+                                              Result& result,
+                                              const ProfileSelection& firstSelection,
+                                              const ProfileSelection& secondSelection,
+                                              bool suppressUserScalars)
+{
+    VdfNameAndProfileMatcher matcher(firstSelection, secondSelection);
+    Context context(*this, first, second, matcher);
+    context.checkAliases = checkAliases;
+    runPasses(context, result, suppressUserScalars);
+    auto keep = [](ObjectList& list, const ProfileSelection& selection) {
+        std::vector<MetaObject*> dropped;
+        for (MetaObject* object : list.items())
+            if (!object || !selection.admits(*object))
+                dropped.push_back(object);
+        for (MetaObject* object : dropped)
+            list.remove(object);
+    };
+    keep(onlyInFirst, firstSelection);
+    keep(onlyInSecond, secondSelection);
 }
 
 } // namespace vellora

@@ -20,19 +20,30 @@
 // vellora::CalibrationComparer: the processor with a comparing action. It
 // collects the pairs whose values differ and then compares the memory
 // regions of the two definitions. Main thread only.
+//
+// The lists and options are known by two sets of names; each pair below is
+// one member:
+//   pairedPrimary     comparedFirst     unpairedPrimary   onlyInFirst
+//   skippedPrimary    ignoredFirst      pairedReference   comparedSecond
+//   unpairedReference onlyInSecond      skippedReference  ignoredSecond
+//   skipFlagged       useIgnoreFlags    actionOption      snapNearest
+//   checkAliases      aliasWarnings
+// In a conversion the first (primary) calibration is the new one, the
+// second (reference) the old one; in a compare the first is the current
+// calibration. A calibration's profile is its aspect with items.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace vellora {
 
 class CalibrationAspect;
+struct ProfileSelection;
 class ICalibration;
 class MetaObject;
 class Region;
@@ -49,6 +60,12 @@ public:
     // this to find it without a scan; the answer must be the one the scan
     // gives.
     virtual MetaObject* firstMatch(MetaObject* primary, const std::vector<MetaObject*>& candidates);
+    // A walk announces the candidate list it is about to search (null when
+    // it is done with it); matchers may index it. The list stays unchanged
+    // until the next call.
+    virtual void prepare(const std::vector<MetaObject*>* candidates) {}
+    // The name the pairing rule is known by elsewhere.
+    bool match(MetaObject* item, MetaObject* candidate) { return matches(item, candidate); }
 };
 
 // Pairs objects with the same index in their definitions' tables; in a
@@ -72,14 +89,26 @@ public:
         void add(MetaObject* object);
         // Removes it wherever it stands.
         void remove(MetaObject* object);
-        bool contains(MetaObject* object) const { return set_.count(object) != 0; }
+        // Makes room for `count` objects in all.
+        void reserve(std::size_t count);
+        bool contains(MetaObject* object) const;
         const std::vector<MetaObject*>& items() const { return items_; }
         std::size_t size() const { return items_.size(); }
         bool empty() const { return items_.empty(); }
 
     private:
+        // The slot of `object`, or of the free slot where it would go.
+        std::size_t slotOf(const MetaObject* object) const;
+        // Room for `count` objects, at most half of the slots used.
+        void grow(std::size_t count);
+
         std::vector<MetaObject*> items_;
-        std::unordered_set<MetaObject*> set_;
+        // Open addressing over the pointers, a power of two long: null is
+        // a free slot, kRemoved one whose object was removed (probes pass
+        // it). A null object is kept apart.
+        std::vector<MetaObject*> slots_;
+        std::size_t used_ = 0; // slots holding an object or kRemoved
+        bool hasNull_ = false;
     };
 
     // What one run works on.
@@ -107,6 +136,8 @@ public:
         // An aspect of each calibration that has items, else null.
         CalibrationAspect* primaryAspect = nullptr;
         CalibrationAspect* referenceAspect = nullptr;
+        // Switch the definitions' user scalars off during the run.
+        bool suppressUserScalars = true;
     };
 
     // Called with each pair that is not skipped.
@@ -121,14 +152,24 @@ public:
     // has no definition.
     bool process(Context& context, const Action& action);
 
+    // Empties the six lists.
+    void clearLists();
+
     ObjectList pairedReference;
     ObjectList unpairedReference;
     ObjectList skippedReference;
     ObjectList pairedPrimary;
     ObjectList unpairedPrimary;
     ObjectList skippedPrimary;
+    ObjectList& comparedSecond = pairedReference;
+    ObjectList& onlyInSecond = unpairedReference;
+    ObjectList& ignoredSecond = skippedReference;
+    ObjectList& comparedFirst = pairedPrimary;
+    ObjectList& onlyInFirst = unpairedPrimary;
+    ObjectList& ignoredFirst = skippedPrimary;
     // Skip objects that are excluded from comparing and converting.
     bool skipFlagged = true;
+    bool& useIgnoreFlags = skipFlagged;
     // Change notifications of the primary calibration during the runs.
     std::uint32_t changeCount = 0;
 
@@ -156,6 +197,21 @@ public:
 
     ~CalibrationComparer() override = default;
 
+    // Pairs by name (VdfNameMatcher), compares each pair by the flavour its
+    // objects call for, then compares the regions; answers as the compare
+    // by index does. User scalars are switched off for the run only when
+    // `suppressUserScalars`.
+    bool compare(ICalibration& first, ICalibration& second, Result& result,
+                 bool suppressUserScalars);
+    // The same by name within two profile selections, without the region
+    // comparison; afterwards the only-in lists keep only the objects their
+    // side's selection admits.
+    void compareWithProfiles(ICalibration& first, ICalibration& second, Result& result,
+                             const ProfileSelection& firstSelection,
+                             const ProfileSelection& secondSelection, bool suppressUserScalars);
+    // The four kind passes with the context's matcher.
+    void runPasses(Context& context, Result& result, bool suppressUserScalars);
+
     // Collects the differing pairs (paired by index) into `result`, then
     // compares the regions. Answers whether the regions were compared:
     // false when either calibration has no definition, when the
@@ -169,13 +225,22 @@ public:
     // first unequal element ends the walk.
     static bool sameValues(MetaObject& primary, ICalibration& primaryCalibration,
                            MetaObject& reference, ICalibration& referenceCalibration);
+    // Whether the two objects lay their elements out and decode their bytes
+    // alike and hold equal bytes (equal bytes are then equal raw values).
+    static bool sameBytes(MetaObject& primary, ICalibration& primaryCalibration,
+                          MetaObject& reference, ICalibration& referenceCalibration);
     // Compares the regions with the same index (types 2 and 3, size 0 and
     // regions without an address on either side are left out).
     static bool compareRegions(ICalibration& primary, ICalibration& reference, Result& result);
 
-    // Carried to the action; the comparing action does not read it.
+    // Carried to the action: in the compare by name, round the second
+    // object's physical values to what the first can hold.
     bool actionOption = false;
     bool checkAliases = true;
+    bool& snapNearest = actionOption;
+    bool& aliasWarnings = checkAliases;
 };
+
+using CompareResults = CalibrationComparer::Result;
 
 } // namespace vellora

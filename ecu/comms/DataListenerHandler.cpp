@@ -53,12 +53,14 @@ void DataListenerHandler::configure(const Vdf* definition)
 void DataListenerHandler::resetLocked()
 {
     state_.store(listFailures_ > kFailureLimit || uploadFailures_ > kFailureLimit ? Disabled
-                                                                                   : NeedsSetup);
+                                                                                  : NeedsSetup);
     schedule_.clear();
     scheduleBuilt_ = false;
     fast_.clear();
     single_.clear();
     current_.clear();
+    runs_.clear();
+    pieces_.clear();
     haveCurrent_ = false;
     uploader_.clear();
     lastServed_ = 0;
@@ -92,7 +94,8 @@ void DataListenerHandler::setBasePeriod(double ms)
 
 std::uint32_t DataListenerHandler::periodOf(std::uint32_t ratePower) const
 {
-    return std::uint32_t(basePeriod_ * std::ldexp(1.0, int(std::min<std::uint32_t>(ratePower, 24))));
+    return std::uint32_t(basePeriod_ *
+                         std::ldexp(1.0, int(std::min<std::uint32_t>(ratePower, 24))));
 }
 
 bool DataListenerHandler::dataListPossibleLocked() const
@@ -143,6 +146,7 @@ bool DataListenerHandler::fillOp(Operation& op)
         constraints.sizeMode = DataRequestListBuilder::SizeMode::PowersOfTwo;
         constraints.merge = std::uint8_t(merge_);
         registry_.buildRequests(current_, constraints);
+        buildRunsLocked();
         haveCurrent_ = true;
         ++generation_;
         table_.budget = readLength > 1 ? readLength - 1 : 0;
@@ -169,6 +173,93 @@ bool DataListenerHandler::fillOp(Operation& op)
     op.privateB = std::int32_t(generation_);
     uploadQueued_ = true;
     return true;
+}
+
+namespace {
+
+// A request's place among the runs: page, size and address.
+std::uint64_t pieceKey(std::uint16_t page, std::uint32_t size, std::uint32_t address)
+{
+    return (std::uint64_t(page) << 48) | (std::uint64_t(size & 0xFFFF) << 32) | address;
+}
+
+} // namespace
+
+void DataListenerHandler::buildRunsLocked()
+{
+    runs_.clear();
+    pieces_.clear();
+    std::vector<DataReadRequest> byAddress = current_;
+    std::sort(byAddress.begin(), byAddress.end(),
+              [](const DataReadRequest& a, const DataReadRequest& b) {
+                  if (a.page != b.page)
+                      return a.page < b.page;
+                  if (a.address != b.address)
+                      return a.address < b.address;
+                  return a.size > b.size;
+              });
+    // A run: requests of one page and class that touch or overlap.
+    for (std::size_t i = 0; i < byAddress.size();) {
+        std::uint64_t end = std::uint64_t(byAddress[i].address) + byAddress[i].size;
+        std::size_t j = i + 1;
+        while (j < byAddress.size() && byAddress[j].page == byAddress[i].page &&
+               byAddress[j].requestClass == byAddress[i].requestClass &&
+               byAddress[j].address <= end) {
+            end = std::max(end, std::uint64_t(byAddress[j].address) + byAddress[j].size);
+            ++j;
+        }
+        if (j - i > 1) {
+            Run run;
+            run.range = EcuDataRef{byAddress[i].address, std::uint32_t(end - byAddress[i].address),
+                                   byAddress[i].page};
+            run.bytes.assign(run.range.size, 0);
+            run.received.assign(j - i, false);
+            for (std::size_t k = i; k < j; ++k)
+                pieces_.push_back(
+                    {pieceKey(byAddress[k].page, byAddress[k].size, byAddress[k].address),
+                     Piece{runs_.size(), k - i, byAddress[k].address - byAddress[i].address,
+                           byAddress[k].size}});
+            runs_.push_back(std::move(run));
+        }
+        i = j;
+    }
+    std::sort(pieces_.begin(), pieces_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void DataListenerHandler::deliver(const EcuDataRef& range, const std::uint8_t* data,
+                                  std::size_t length, std::uint32_t generation,
+                                  std::uint32_t timeLow, std::uint32_t timeHigh)
+{
+    std::vector<std::uint8_t> whole;
+    EcuDataRef wholeRange{};
+    {
+        std::lock_guard g(lock_);
+        const std::uint64_t key = pieceKey(range.page, range.size, range.address);
+        const auto at =
+            std::lower_bound(pieces_.begin(), pieces_.end(), key,
+                             [](const auto& p, std::uint64_t k) { return p.first < k; });
+        if (at != pieces_.end() && at->first == key && generation == generation_) {
+            const Piece& piece = at->second;
+            Run& run = runs_[piece.run];
+            const std::size_t n = std::min<std::size_t>(piece.size, length);
+            std::copy(data, data + n, run.bytes.begin() + piece.offset);
+            if (!run.received[piece.index]) {
+                run.received[piece.index] = true;
+                ++run.have;
+            }
+            if (run.have < run.received.size())
+                return;
+            whole = run.bytes;
+            wholeRange = run.range;
+            std::fill(run.received.begin(), run.received.end(), false);
+            run.have = 0;
+        }
+    }
+    if (!whole.empty())
+        registry_.dispatch(wholeRange, whole.data(), timeLow, timeHigh);
+    else
+        registry_.dispatch(range, data, timeLow, timeHigh);
 }
 
 void DataListenerHandler::buildScheduleLocked(std::uint32_t now)
@@ -307,7 +398,8 @@ void DataListenerHandler::onOpDone(Operation& op, bool& again)
             return;
         }
         if (op.privateA == 1) {
-            registry_.dispatch(op.command.dataRef(), op.data.data(), timeLow, timeHigh);
+            deliver(op.command.dataRef(), op.data.data(), op.data.size(),
+                    std::uint32_t(op.privateB), timeLow, timeHigh);
             return;
         }
         std::vector<DataReadRequest> entries;
@@ -316,8 +408,8 @@ void DataListenerHandler::onOpDone(Operation& op, bool& again)
             if (std::uint32_t(op.privateB) != generation_ || state_.load() != Running)
                 return;
             listFailures_ = 0;
-            const std::size_t n = std::min<std::size_t>(std::size_t(std::max(op.privateC, 0)),
-                                                        fast_.size());
+            const std::size_t n =
+                std::min<std::size_t>(std::size_t(std::max(op.privateC, 0)), fast_.size());
             entries.assign(fast_.begin(), fast_.begin() + std::ptrdiff_t(n));
         }
         // The first entry's bytes end the reply; the reply's first byte is
@@ -327,8 +419,8 @@ void DataListenerHandler::onOpDone(Operation& op, bool& again)
             if (end < 1 + std::size_t(e.size))
                 break;
             end -= e.size;
-            registry_.dispatch(EcuDataRef{e.address, e.size, e.page}, op.data.data() + end,
-                               timeLow, timeHigh);
+            deliver(EcuDataRef{e.address, e.size, e.page}, op.data.data() + end, e.size,
+                    std::uint32_t(op.privateB), timeLow, timeHigh);
         }
         return;
     }

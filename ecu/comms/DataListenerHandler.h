@@ -16,6 +16,11 @@
 // More than 8 failed data-list reads or uploads in a row disable the data
 // list (single reads go on) until the definition is configured again.
 //
+// A value longer than the protocol's longest read comes in several reads
+// that continue one another: their bytes are gathered, and once every read
+// of the run has answered the registry gets the run as one range, so that
+// the long value is served (and the values inside the run once each).
+//
 // Threads: fillOp and onOpDone on the main thread (the registry is the
 // main thread's), fillOpThread and threadNotify on the engine's thread; the
 // lists and the schedule are guarded by the handler's lock.
@@ -99,6 +104,11 @@ private:
     void resetLocked();
     std::uint32_t periodOf(std::uint32_t ratePower) const;
     std::vector<std::uint8_t> encodeEntriesLocked() const;
+    void buildRunsLocked();
+    // Hands a read's bytes to the registry, or gathers them into their run
+    // and hands the run over once it is complete.
+    void deliver(const EcuDataRef& range, const std::uint8_t* data, std::size_t length,
+                 std::uint32_t generation, std::uint32_t timeLow, std::uint32_t timeHigh);
 
     DataListenerRegistry& registry_;
     mutable std::mutex lock_;
@@ -109,6 +119,24 @@ private:
     std::vector<DataReadRequest> fast_;
     std::vector<DataReadRequest> single_;
     std::vector<ScheduleEntry> schedule_;
+    // Requests of one page and class that touch or overlap: gathered.
+    struct Run
+    {
+        EcuDataRef range;
+        std::vector<std::uint8_t> bytes;
+        std::vector<bool> received;
+        std::size_t have = 0;
+    };
+    struct Piece
+    {
+        std::size_t run = 0;
+        std::size_t index = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    std::vector<Run> runs_;
+    // By page (bits 48 up), size (bits 32 to 47) and address.
+    std::vector<std::pair<std::uint64_t, Piece>> pieces_;
     bool scheduleBuilt_ = false;
     std::size_t lastServed_ = 0;
     std::atomic<int> state_{NeedsSetup};

@@ -56,6 +56,9 @@ CommsApi::~CommsApi()
     // Observers still registered are not called: they may already be gone.
     // An observer removes itself before the API it follows goes.
     observers_.clear();
+    for (ICommsHandler* handler : handlers_)
+        handler->setRegistry(nullptr);
+    handlers_.clear();
 }
 
 // ---- The ECU services and the registry's flags ----
@@ -309,6 +312,58 @@ void CommsApi::removeObserver(DataListenerObserver* observer)
         return;
     observer->attachDataListeners(nullptr);
     std::erase(observers_, observer);
+}
+
+// ---- Comms handlers ----
+
+void CommsApi::addCommsHandler(ICommsHandler* handler)
+{
+    if (!handler || std::find(handlers_.begin(), handlers_.end(), handler) != handlers_.end())
+        return;
+    handlers_.push_back(handler);
+    handler->setRegistry(&dataListeners_);
+    setNotificationPending(true);
+}
+
+void CommsApi::removeCommsHandler(ICommsHandler* handler)
+{
+    if (std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end())
+        return;
+    handler->setRegistry(nullptr);
+    std::erase(handlers_, handler);
+}
+
+bool CommsApi::hasActiveCommsHandler() const
+{
+    return std::any_of(handlers_.begin(), handlers_.end(),
+                       [](const ICommsHandler* h) { return h->isActive(); });
+}
+
+bool CommsApi::runNotificationPass()
+{
+    if (!setNotificationPending(false))
+        return false;
+    for (CommsApi* api : instances()) {
+        // A handler or an engine may end an API (or a handler) while it is
+        // told: each step checks that they are still there.
+        const std::vector<CommsApi*> live = instances();
+        if (std::find(live.begin(), live.end(), api) == live.end())
+            continue;
+        korr::GuardedPtr<CommsApi> self(api);
+        if (api->protocol_ && api->isOpen())
+            api->protocol_->notifyMainThread();
+        if (!self)
+            continue;
+        const std::vector<ICommsHandler*> handlers = api->handlers_;
+        for (ICommsHandler* handler : handlers) {
+            if (!self)
+                break;
+            if (std::find(api->handlers_.begin(), api->handlers_.end(), handler) !=
+                api->handlers_.end())
+                handler->process();
+        }
+    }
+    return true;
 }
 
 // ---- Requests ----

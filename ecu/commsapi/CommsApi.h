@@ -21,6 +21,7 @@
 #include "ecu/commsapi/Comms.h"
 #include "ecu/commsapi/CommsCapabilities.h"
 #include "ecu/commsapi/EcuError.h"
+#include "ecu/commsapi/ICommsHandler.h"
 #include "ecu/commsapi/TransactionSignals.h"
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/memory/DataListenerRegistry.h"
@@ -165,6 +166,21 @@ public:
     void addObserver(DataListenerObserver* observer);
     void removeObserver(DataListenerObserver* observer);
 
+    // ---- Comms handlers (producers of live data besides the engine) ----
+    // Appends the handler when absent, hands it the registry and flags a
+    // notification pass. Null is ignored.
+    void addCommsHandler(ICommsHandler* handler);
+    // When registered: takes the registry back (null) and removes it.
+    void removeCommsHandler(ICommsHandler* handler);
+    // True when a registered handler is active.
+    bool hasActiveCommsHandler() const;
+    const std::vector<ICommsHandler*>& commsHandlers() const { return handlers_; }
+    // The comms notification pass (main thread): when the pending flag is
+    // set, clears it and, for every comms API, runs its engine's main-thread
+    // notification (when open) and then process of each of its handlers.
+    // Answers whether a pass ran.
+    static bool runNotificationPass();
+
     // ---- Requests (each answers the request id, 0 when none was queued) ----
     RequestId identify();
     RequestId readSecurityState();
@@ -237,6 +253,7 @@ private:
     std::unique_ptr<Comms> protocol_;
     DataListenerRegistry dataListeners_;
     std::vector<DataListenerObserver*> observers_;
+    std::vector<ICommsHandler*> handlers_;
     ICommsClient* owner_ = nullptr;
     std::uint32_t measurementRate_ = kDefaultMeasurementRate;
 };

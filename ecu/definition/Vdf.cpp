@@ -668,6 +668,22 @@ std::vector<EcuObject*> Vdf::overlappingObjects(const EcuObject& object) const
     return found;
 }
 
+bool Vdf::hasOverlappingObjects() const
+{
+    if (!addressIndex_.isBuilt())
+        buildAddressIndex();
+    return addressIndex_.hasOverlaps();
+}
+
+void Vdf::overlappingObjects(const EcuObject& object, std::vector<EcuObject*>& out) const
+{
+    out.clear();
+    if (!addressIndex_.isBuilt())
+        buildAddressIndex();
+    addressIndex_.overlapping(object.wholeDataRef(), out);
+    out.erase(std::remove(out.begin(), out.end(), &object), out.end());
+}
+
 EcuObject* Vdf::objectAtAddress(std::uint32_t address, std::uint16_t page) const
 {
     const std::vector<EcuObject*> found = objectsOverlapping(EcuDataRef{address, 1, page});

@@ -242,6 +242,10 @@ public:
     std::vector<EcuObject*> objectsOverlapping(const EcuDataRef& ref) const;
     // The other objects sharing the object's memory.
     std::vector<EcuObject*> overlappingObjects(const EcuObject& object) const;
+    // Whether any two ECU objects share a byte of memory.
+    bool hasOverlappingObjects() const;
+    // The same into `out` (emptied first), for callers that ask often.
+    void overlappingObjects(const EcuObject& object, std::vector<EcuObject*>& out) const;
     // The first object whose memory holds the address.
     EcuObject* objectAtAddress(std::uint32_t address, std::uint16_t page = 0) const;
     // The objects whose whole memory equals the reference.

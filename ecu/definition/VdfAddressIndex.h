@@ -36,6 +36,8 @@ public:
     // (the object itself among them when it is entered).
     void overlapping(const EcuObject& object, std::vector<EcuObject*>& out) const;
     std::size_t size() const { return entries_.size(); }
+    // Whether any two entered objects share a byte.
+    bool hasOverlaps() const { return overlaps_; }
 
     static std::uint64_t keyOf(std::uint16_t page, std::uint32_t address)
     {
@@ -46,6 +48,7 @@ private:
     std::vector<Entry> entries_;        // sorted by key
     std::vector<std::uint64_t> maxEnd_; // largest end among entries 0..i
     bool built_ = false;
+    bool overlaps_ = false;
 };
 
 } // namespace vellora

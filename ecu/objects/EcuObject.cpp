@@ -19,7 +19,7 @@ bool EcuObject::accept(korr::Visitor& visitor)
 int EcuObject::siteCount(ICalibration* calibration) const
 {
     std::int64_t count = 1;
-    for (int i = 0; i < axisCount(calibration); ++i) {
+    for (int i = 0, n = axisCount(calibration); i < n; ++i) {
         MetaObject* a = axisAt(i, calibration);
         count *= a ? std::max(a->siteCount(calibration), 0) : 0;
         if (count > 0x7FFFFFFF)

@@ -100,7 +100,9 @@ public:
     korr::String attribute(const korr::String& key) const override;
     // The dynamic name when the item has one, else name().
     korr::String displayName(ICalibration* calibration = nullptr) override;
-    korr::String name() const override { return name_; }
+    korr::String name() const final { return name_; }
+    // What name() answers, without the copy.
+    const korr::String& storedName() const { return name_; }
     ICalibration* calibration() const override;
     std::uint32_t rawType(ICalibration* calibration = nullptr) const override { return 0; }
 

@@ -208,7 +208,7 @@ bool Ecu::isOnline() const
 
 bool Ecu::isLive() const
 {
-    return isOnline() || commsApi_.hasBusyObserver();
+    return isOnline() || commsApi_.hasBusyObserver() || commsApi_.hasActiveCommsHandler();
 }
 
 bool Ecu::addDataListener(const DataListener& listener)

@@ -150,8 +150,8 @@ public:
     // On line: a comms engine whose status word says connected and not
     // failing.
     bool isOnline() const;
-    // On line, or the comms API has a busy data-listener observer (a log
-    // played back as the ECU's data).
+    // On line, or the comms API has a busy data-listener observer or an
+    // active comms handler (a log played back as the ECU's data).
     bool isLive() const;
 
     // ---- Live-data listeners (the comms API's registry) ----
@@ -356,7 +356,13 @@ public:
     bool calibrationLoaded() const { return synchronised(); }
     void setCalibrationLoaded(bool on) { setSynchronised(on); }
 
+    // Whether the user froze the live values (the live views hold what they
+    // show). A new object starts released.
+    bool isFrozen() const { return frozen_; }
+    void setFrozen(bool on) { frozen_ = on; }
+
 private:
+    bool frozen_ = false;
     bool mediatorPresent_ = false;
 
 private:

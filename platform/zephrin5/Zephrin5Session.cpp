@@ -29,7 +29,7 @@ Session::~Session()
 void Session::newSession()
 {
     close();
-    ZP5_Session* session = ZP5_newSession();
+    ZP5_Session* session = SessionFailureHook::get() ? nullptr : ZP5_newSession();
     if (!session)
         throw Exception("Failed to create session");
     ZP5_addRefCount(session);

@@ -2,6 +2,7 @@
 // Thin wrappers over the handles of the zephrin5 structured-storage library, in
 // which calibration files, STF logs and logger setups are kept: a session, a
 // session with a current item, and typed value reads of the current item.
+#include "platform/hooks/GlobalHook.h"
 #include "platform/zephrin5/Zephrin5.h"
 
 #include <cstdint>
@@ -55,6 +56,13 @@ struct Location
     void* buffer = nullptr;
     std::uint64_t size = 0;
 };
+
+// Tests only: while a guard holds the switch, the library refuses every new
+// session, as it does when it runs out of memory.
+struct SessionFailureSwitch
+{};
+inline constexpr SessionFailureSwitch kFailSessions{};
+using SessionFailureHook = korr::GlobalHook<SessionFailureSwitch, const SessionFailureSwitch*>;
 
 // Holds one reference on a library session; a new one is empty.
 class Session

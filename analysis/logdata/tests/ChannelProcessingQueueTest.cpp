@@ -3,6 +3,7 @@
 // tasks of channels that lost their source, cancelling, and shutting down
 // with busy workers; and the statistics scan the workers run.
 #include "analysis/logdata/ChannelProcessingQueue.h"
+#include "analysis/logdata/PeakBlocks.h"
 
 #include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logdata/tests/GatedWork.h"
@@ -245,6 +246,48 @@ TEST(ChannelStatisticsScan, NothingWhenCancelledGoneOrNotAskedFor)
     EXPECT_FALSE(lumo::scanChannelStatistics(*c, cancelled));
     c->markSourceGone();
     EXPECT_FALSE(lumo::scanChannelStatistics(*c, running));
+}
+
+// A channel that asks for no automatic range keeps its declared range and
+// statistics; long enough, it still gets its peak blocks from the samples,
+// once; too short for them, its samples are not read.
+TEST(ChannelStatisticsScan, ADeclaredRangeStandsAndOnlyThePeakBlocksAreComputed)
+{
+    korr::RCPtr<SampleSource> source(new SampleSource);
+    const auto declared = [&](const char* name, int count) {
+        SampleList samples;
+        for (int i = 0; i < count; ++i)
+            samples.add(i, double(i % 100));
+        const LogChannelPtr channel = source->addChannel(name, samples);
+        auto d = channel->description()->cloneWithSensor();
+        d->flags &= ~LogChannelInfo::kAutoRange;
+        d->storedMinimum = -10.0;
+        d->storedMaximum = 500.0;
+        channel->setDescription(d);
+        return channel;
+    };
+    const std::atomic<bool> running{false};
+    const LogChannelPtr longer = declared("long", 10'000);
+    const LogChannel::Statistics before = longer->statistics();
+    lumo::computeChannelLimits(LimitThreadTask(longer), running);
+    EXPECT_EQ(longer->statistics(), before);
+    EXPECT_EQ(longer->description()->autoRangeB, (std::pair<double, double>{0, 0}));
+    EXPECT_EQ(longer->description()->displayMinimum(), -10.0);
+    EXPECT_EQ(longer->description()->displayMaximum(), 500.0);
+    ASSERT_EQ(longer->peakBucketSize(), 8);
+    lumo::PeakEntry first;
+    ASSERT_EQ(longer->readPeakData(0, &first, 1), 1u);
+    EXPECT_FLOAT_EQ(lumo::peakCentre(first), 3.5);
+    // Peak data already there: nothing is read again.
+    int reads = source->reads;
+    lumo::computeChannelLimits(LimitThreadTask(longer), running);
+    EXPECT_EQ(source->reads, reads);
+
+    const LogChannelPtr shorter = declared("short", 2'000);
+    reads = source->reads;
+    lumo::computeChannelLimits(LimitThreadTask(shorter), running);
+    EXPECT_EQ(source->reads, reads);
+    EXPECT_EQ(shorter->peakBucketSize(), 0);
 }
 
 TEST(ChannelStatisticsScan, ProvisionalFiguresFollowTheRunningRangeUntilOneIsRefused)

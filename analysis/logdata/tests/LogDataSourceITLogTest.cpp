@@ -5,6 +5,7 @@
 // a reopened source, and eight threads reading while another exports (run
 // under ThreadSanitizer too).
 #include "analysis/logdata/LogDataSourceITLog.h"
+#include "analysis/logdata/testsupport/BulkReadChecks.h"
 
 #include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logs/SampleBlock.h"
@@ -182,6 +183,25 @@ TEST(ITLogSource, ChannelsValuesAndTimesReadBackInBothByteOrders)
             EXPECT_EQ(words.decoded[k][0], 8);
             EXPECT_EQ(words.times[k], g.log.time(8990 + k));
         }
+    }
+}
+
+// The ITLog source keeps no plain doubles: a cursor's bulk read of its
+// channels goes through the blocks and gives what they hand out one by one.
+TEST(ITLogSource, BulkReadsThroughTheBlocksEqualTheSamplesOneByOne)
+{
+    ITLogGeneratorOptions options;
+    options.records = 3000;
+    options.seed = 9;
+    GeneratedLog g(options);
+    ASSERT_TRUE(g.source->openFile(g.path, nullptr));
+    lumo::FieldLayout doubles;
+    doubles.valueType = 72;
+    double value = 0;
+    EXPECT_EQ(g.source->readDoubles(0, doubles, 0, 1, &value, nullptr), -1);
+    for (const lumo::LogChannelPtr& channel : g.source->channelsState()->data) {
+        SCOPED_TRACE(channel->name().toUtf8());
+        EXPECT_TRUE(lumo::test::bulkReadsMatchCursor(channel, 21, 8));
     }
 }
 

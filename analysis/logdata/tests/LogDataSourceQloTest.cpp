@@ -5,6 +5,7 @@
 // logger setup the log is described as, and eight threads reading at once
 // (run under ThreadSanitizer too).
 #include "analysis/logdata/LogDataSourceQlo.h"
+#include "analysis/logdata/testsupport/BulkReadChecks.h"
 
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/QloChannelInfo.h"
@@ -333,6 +334,43 @@ TEST(QloSource, EveryGeneratedStreamReadsAsWritten)
                                            tick.numerator * 1000000 / tick.denominator);
             ASSERT_EQ(block.times[i], static_cast<lumo::TimeValue>(micros) * 1000) << i;
         }
+    }
+}
+
+// Every generated stream reads in bulk as the block read gives it, with and
+// without times; a layout of another type is left to the blocks.
+TEST(QloSource, BulkReadsOfDoublesEqualTheBlockReads)
+{
+    korr::testing::TempDir dir;
+    QloGeneratedLog log = lumo::test::generateQlo({});
+    const korr::String path((dir / "all.qlo").wstring());
+    ASSERT_TRUE(lumo::test::writeQlo(log, path));
+    korr::RCPtr<LogDataSourceQlo> source(new LogDataSourceQlo(nullptr, nullptr));
+    ASSERT_TRUE(source->openFile(path, nullptr));
+    lumo::FieldLayout doubles;
+    doubles.valueType = 72;
+    doubles.recordSize = 8;
+    lumo::FieldLayout records;
+    records.valueType = 0x8008;
+    records.recordSize = 8;
+    const auto& channels = source->reader().channels();
+    for (const QloGeneratedChannel& generated : log.channels) {
+        SCOPED_TRACE(generated.sourceName.toUtf8());
+        std::int32_t channel = -1;
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            if (channels[i]->name == generated.sourceName + korr::String(".value"))
+                channel = static_cast<std::int32_t>(i);
+        ASSERT_NE(channel, -1);
+        const std::int64_t samples =
+            std::int64_t(lumo::test::readableSamples(generated).values.size());
+        for (const bool timed : {true, false}) {
+            bool answered = false;
+            EXPECT_TRUE(lumo::test::sourceBulkReadsMatchBlocks(*source, channel, doubles, samples,
+                                                               timed, 5, &answered));
+            EXPECT_TRUE(answered);
+        }
+        double value = 0;
+        EXPECT_EQ(source->readDoubles(channel, records, 0, 1, &value, nullptr), -1);
     }
 }
 

@@ -8,8 +8,10 @@
 
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logdata/tests/FakeLogDataSource.h"
+#include "analysis/logdata/testsupport/BulkReadChecks.h"
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/logs/SampleBlock.h"
+#include "analysis/logs/StfChannels.h"
 #include "analysis/logs/StfFile.h"
 #include "analysis/logs/testsupport/StfBuilder.h"
 #include "core/runtime/threads/RwMutex.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -200,6 +203,59 @@ TEST_F(StfSourceTest, SamplesAreReversedAndTimed)
     std::int64_t index = 0;
     ASSERT_TRUE(source->indexAtTime(rpm, 25'000'000, index));
     EXPECT_EQ(index, 2);
+}
+
+// Doubles stored in either byte order read in bulk as the block read gives
+// them, with their times; samples of another type are left to the blocks.
+TEST_F(StfSourceTest, DoublesReadInBulkAsTheBlockReadsThem)
+{
+    StfBuilder b(6);
+    b.runTime(20000).timeUnit(1, 1000);
+    std::vector<double> values;
+    for (int i = 0; i < 1500; ++i)
+        values.push_back(i % 50 == 7 ? -0.0 : std::sin(i * 0.01) * 1e3 + i);
+    for (const bool big : {false, true}) {
+        const char* name = big ? "Big" : "Little";
+        const StfItemBuilder source =
+            b.source(korr::String(name))
+                .set<std::uint8_t>(lumo::stf::VID_BYTE_LENGTH, 8)
+                .set<std::uint8_t>(lumo::stf::VID_TYPE_CODE, vellora::storageTypeCode(72, big))
+                .rate(StfRate{std::nullopt, 10000, std::nullopt});
+        b.output(korr::String(name)).reference(lumo::test::kRefSource, source);
+        std::vector<std::uint8_t> bytes;
+        for (const double v : values) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, 8);
+            for (int k = 0; k < 8; ++k)
+                bytes.push_back(std::uint8_t(bits >> (8 * (big ? 7 - k : k))));
+        }
+        b.data(korr::String(name), bytes);
+    }
+    addChannel(b, "Rpm", countingSamples(40));
+    const korr::String path = write(b, "doubles.stf");
+    lumo::FieldLayout doubles;
+    doubles.valueType = 72;
+    doubles.recordSize = 8;
+    for (const Store store : {Store::InMemory, Store::Streamed, Store::StreamedResident}) {
+        SCOPED_TRACE(nameOf(store));
+        korr::RCPtr<LogDataSourceStf> source = open(path, store);
+        for (const char* name : {"Little", "Big"}) {
+            SCOPED_TRACE(name);
+            const std::int32_t channel = channelOf(*source, name);
+            bool answered = false;
+            for (const bool timed : {true, false})
+                EXPECT_TRUE(lumo::test::sourceBulkReadsMatchBlocks(
+                    *source, channel, doubles, std::int64_t(values.size()), timed, 3, &answered));
+            EXPECT_TRUE(answered);
+            std::vector<double> got(values.size());
+            ASSERT_EQ(source->readDoubles(channel, doubles, 0, got.size(), got.data(), nullptr),
+                      std::int64_t(values.size()));
+            EXPECT_EQ(std::memcmp(got.data(), values.data(), values.size() * 8), 0);
+        }
+        double value = 0;
+        EXPECT_EQ(source->readDoubles(channelOf(*source, "Rpm"), doubles, 0, 1, &value, nullptr),
+                  -1);
+    }
 }
 
 // Sources stored least significant byte first, read into elements wider

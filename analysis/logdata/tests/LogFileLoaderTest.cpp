@@ -71,23 +71,26 @@ private:
     bool grants_;
 };
 
-// Installs a prompt for the test's duration and records what it was asked.
+// A services record with an access prompt that records what it was asked.
 struct PromptScope
 {
     explicit PromptScope(bool answer)
-        : prompt([this, answer](SetupAclInterface&, const std::string& right,
-                                const korr::String& text) {
-              std::lock_guard guard(lock);
-              rights.push_back(right);
-              texts.push_back(text.toStdString());
-              return answer;
-          })
-    {}
+    {
+        auto record = std::make_shared<lumo::AnalysisServices>();
+        record->accessPrompt = [this, answer](SetupAclInterface&, const std::string& right,
+                                              const korr::String& text) {
+            std::lock_guard guard(lock);
+            rights.push_back(right);
+            texts.push_back(text.toStdString());
+            return answer;
+        };
+        services = record;
+    }
 
     std::mutex lock;
     std::vector<std::string> rights;
     std::vector<std::string> texts;
-    lumo::AccessPromptHook::Scope prompt;
+    AnalysisServicesPtr services;
 };
 
 // A log file over the memory log that is not loaded yet.
@@ -297,7 +300,7 @@ TEST(LogFileLoader, AProtectedLogAsksTheMainThreadForTheRight)
         PromptScope prompt(c.answer);
         MemoryLog memory = smallLog();
         memory.access = c.access;
-        Log log(memory, "/logs/secret run.qlo");
+        Log log(memory, "/logs/secret run.qlo", nullptr, prompt.services);
         ASSERT_TRUE(log.loadAndWait());
         EXPECT_EQ(log.recorder.loaded.success, c.loads);
         EXPECT_EQ(static_cast<bool>(log.file->dataSource()), c.loads);
@@ -553,7 +556,7 @@ TEST(LogFileLoader, HandshakesEndWhenTheLogIsClosed)
         FakeAccess locked(false);
         MemoryLog memory = smallLog();
         memory.access = &locked;
-        Log log(memory, "a.qlo");
+        Log log(memory, "a.qlo", nullptr, prompt.services);
         log.file->open();
         log.file->close();
         EXPECT_EQ(log.recorder.count("LogLoaded"), 1);
@@ -599,7 +602,7 @@ TEST(LogFileLoader, ClosingAtRandomPointsOfAProtectedLoad)
     for (int round = 0; round < 40; ++round) {
         MemoryLog memory = smallLog();
         memory.access = &locked;
-        Log log(memory, "r.qlo");
+        Log log(memory, "r.qlo", nullptr, prompt.services);
         log.file->open();
         const int turns = static_cast<int>(random() % 4);
         int turn = 0;

@@ -6,6 +6,7 @@
 
 #include "analysis/logdata/LogContext.h"
 #include "analysis/logdata/LogFileModelImpl.h"
+#include "analysis/logdata/SampleCursor.h"
 #include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logdata/tests/LogFileTesting.h"
 #include "analysis/logdata/testsupport/GpsCourse.h"
@@ -217,6 +218,43 @@ TEST_F(LogFileModelTest, APendingMainLayerBecomesMainWhenLoaded)
     EXPECT_EQ(impl().pendingMainLayer(), korr::String());
 }
 
+// A loaded log loaded again in place: its old channels lose their source,
+// the new ones read the file, its LogLoaded is no first load and the layer
+// stays in the layer sets. A log still loading, a closed one and the global layer
+// are not reloaded.
+TEST_F(LogFileModelTest, AReloadLoadsTheLogAgainInItsLayer)
+{
+    const LayerPtr first = open(distanceLog(), "a.qlo");
+    const LayerPtr second = open(distanceLog(), "b.qlo");
+    lumo::LogFile* file = first->logFile();
+    ASSERT_TRUE(file);
+    const lumo::LogChannelPtr before = file->channelByName(korr::String("Distance"));
+    ASSERT_TRUE(before);
+    impl().setPendingMainLayer(korr::String("a.qlo"));
+    const int loads = recorder.count("LogLoaded");
+    ASSERT_TRUE(file->reload());
+    EXPECT_FALSE(file->reload()) << "still loading";
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return recorder.count("LogLoaded") == loads + 1; }));
+    EXPECT_FALSE(recorder.loaded.firstLoad);
+    EXPECT_TRUE(recorder.loaded.success);
+    EXPECT_EQ(recorder.loaded.layer.get(), first.get());
+    EXPECT_TRUE(before->isSourceGone());
+    const lumo::LogChannelPtr after = file->channelByName(korr::String("Distance"));
+    ASSERT_TRUE(after);
+    EXPECT_NE(after.get(), before.get());
+    EXPECT_FALSE(after->isSourceGone());
+    lumo::SampleCursor cursor(after);
+    cursor.seekIndex(5);
+    EXPECT_EQ(cursor.currentValue(), 15.0);
+    ASSERT_EQ(impl().layers().count(), 2u);
+    EXPECT_TRUE(impl().layers().layer(0) == first.get() || impl().layers().layer(1) == first.get());
+    EXPECT_EQ(impl().pendingMainLayer(), korr::String());
+
+    EXPECT_FALSE(impl().globalFile().reload());
+    second->logFile()->close();
+    EXPECT_FALSE(second->logFile()->reload());
+}
+
 TEST_F(LogFileModelTest, MathInformationIsMadeAnewWhenStaleAndHandedToLoadedLayers)
 {
     const LayerPtr layer = open(distanceLog(), "d.qlo");
@@ -334,6 +372,39 @@ TEST_F(LogFileModelTrackTest, TheTrackIsComputedForItsLayerAndHandedBack)
     EXPECT_EQ(track->layer.get(), layer.get());
     EXPECT_EQ(track->params.layerName, korr::String("course.qlo"));
     EXPECT_EQ(model.trackPoints(), track->points);
+}
+
+// The sectors given to the track: one split point each, TrackChanged, and
+// kept by the computed track and by the fresh one of an automatic track
+// whose layer closes.
+TEST_F(LogFileModelTrackTest, TheTracksSectorsOutliveItsComputations)
+{
+    const std::vector<TrackSector> sectors{{korr::String("Start"), 0, TrackSector::Neither},
+                                           {korr::String("Turn 3"), 120, TrackSector::RightCorner}};
+    // Without a track one is made to hold them.
+    impl().setTrackSectors(sectors);
+    ASSERT_TRUE(impl().track());
+    EXPECT_EQ(impl().track()->sectors, sectors);
+    EXPECT_EQ(recorder.count("TrackChanged"), 1);
+    ASSERT_EQ(model.splitPoints().size(), 2u);
+    EXPECT_EQ(model.splitPoints()[1].distanceOffset, 120);
+    EXPECT_EQ(model.splitPoints()[1].name, korr::String("Turn 3"));
+
+    const LayerPtr layer = open(log, "course.qlo");
+    impl().setTrack(gpsTrack("course.qlo", true));
+    impl().setTrackSectors(sectors);
+    recorder.names.clear();
+    impl().calculateTrack();
+    ASSERT_TRUE(waitForTracks(2));
+    ASSERT_FALSE(impl().track()->points.empty());
+    EXPECT_EQ(impl().track()->sectors, sectors);
+    recorder.names.clear();
+    model.closeLayer(layer.get());
+    EXPECT_TRUE(impl().track()->points.empty());
+    EXPECT_EQ(impl().track()->sectors, sectors);
+    // Its log is gone: the calculation fails, the sectors stay.
+    ASSERT_TRUE(waitForTracks(2));
+    EXPECT_EQ(impl().track()->sectors, sectors);
 }
 
 TEST_F(LogFileModelTrackTest, ATrackWithoutItsLayerFails)

@@ -3,6 +3,7 @@
 #include "analysis/logdata/SampleCursor.h"
 
 #include "analysis/logdata/tests/SampleCursorTestSource.h"
+#include "analysis/logdata/testsupport/BulkReadChecks.h"
 #include "core/units/UnitSystem.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace samplecursortest {
 
@@ -622,6 +625,85 @@ TEST_F(SampleCursorTest, CursorsRaceDescriptionSetters)
     for (std::thread& t : readers)
         t.join();
     EXPECT_EQ(channel->description()->interpolation, LCInterpolation::Hold);
+}
+
+// The bulk read of doubles gives what the cursor hands out sample by
+// sample, on every kind of channel: straight from a source of doubles
+// (variable, starting later with the leading sample, fixed), and through
+// the blocks for entries of other types, decoded records, a sensor, a
+// constant channel and one that lost its source.
+TEST_F(SampleCursorTest, BulkReadsOfDoublesEqualTheSamplesOneByOne)
+{
+    const LogRate variable(LogRate::Variable, {1, 1});
+    const LogRate fixed = LogRate::fromMilliseconds(10);
+    const LogRate constant(LogRate::Constant, {1, 1});
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-1e6, 1e6);
+    SampleList doubles;
+    SampleList late;
+    SampleList mixed;
+    SampleList counts;
+    TimeValue time = 0;
+    for (int i = 0; i < 5000; ++i) {
+        // Repeated times now and then; NaN, infinity and both zeros among
+        // the values.
+        time += (i % 9 == 4) ? 0 : 1 + TimeValue(random() % 5'000'000);
+        const double special[] = {std::nan(""), -0.0, 0.0, HUGE_VAL};
+        const double v = i % 97 < 4 ? special[i % 97] : value(random);
+        doubles.add(time, v);
+        late.add(3 * kSecond + time, v);
+        mixed.add(time, i % 3 == 0 ? korr::TypedNumber::fromInt64(i - 2000)
+                                   : korr::TypedNumber::fromDouble(v));
+        counts.add(time, korr::TypedNumber::fromUInt64(std::uint64_t(random())));
+    }
+    SampleList one;
+    one.add(0, 2.5);
+    SampleList evenly = ramp(3000);
+
+    struct Case
+    {
+        const char* name;
+        LogChannelPtr channel;
+        bool bulk;
+    };
+    LogChannelPtr sensed = source_->addChannel("sensed", doubles, 72, &variable);
+    {
+        korr::RCPtr<lumo::LogSensorInfo> sensor(new lumo::LogSensorInfo());
+        sensor->setScaling(
+            vellora::RationalFunction(vellora::Var::ofDouble(2.0), vellora::Var::ofDouble(1.0),
+                                      vellora::Var::ofDouble(0.0), vellora::Var::ofDouble(1.0)));
+        lumo::LogChannelInfoPtr d = sensed->description()->cloneWithoutSensor();
+        d->setSensor(sensor);
+        sensed->setDescription(d);
+    }
+    LogChannelPtr gone = source_->addChannel("gone", doubles, 72, &variable);
+    gone->markSourceGone();
+    const Case cases[] = {
+        {"variable doubles", source_->addChannel("doubles", doubles, 72, &variable), true},
+        {"leading sample", source_->addChannel("late", late, 72, &variable), true},
+        {"fixed rate", source_->addChannel("fixed", evenly, 72, &fixed), true},
+        {"mixed entry types", source_->addChannel("mixed", mixed, 72, &variable), false},
+        {"decoded records", source_->addChannel("counts", counts, 4, &variable), false},
+        {"sensor", sensed, false},
+        {"constant", source_->addChannel("constant", evenly, 72, &constant), false},
+        {"one sample", source_->addChannel("one", one), false},
+        {"source gone", gone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(lumo::test::bulkReadsMatchCursor(c.channel, 11));
+        // A bulk read of 2,000 samples is one read of the source; through
+        // blocks of 256 it takes more.
+        SampleCursor cursor(c.channel, 256);
+        std::vector<double> values(2000);
+        std::vector<TimeValue> times(2000);
+        const int before = source_->reads;
+        cursor.readDoubles(1, 2000, values.data(), times.data());
+        if (c.bulk)
+            EXPECT_EQ(source_->reads - before, 1);
+        else if (c.channel != gone && !cursor.isConstant())
+            EXPECT_GT(source_->reads - before, 1);
+    }
 }
 
 } // namespace samplecursortest

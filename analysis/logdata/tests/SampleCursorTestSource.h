@@ -4,8 +4,8 @@
 // it. A channel whose description reads doubles (raw type 72) gets its
 // values as the block's entries, stored with their own type; any other raw
 // type gets the low bytes of each value as raw records, which the cursor
-// decodes. Reads are counted, and a test may run code before each read
-// (a delay, a change made by "another thread").
+// decodes; lists of doubles also read in bulk. Reads are counted, and a test may run code before
+// each read (a delay, a change made by "another thread").
 #include "analysis/logdata/LogChannel.h"
 #include "analysis/logdata/tests/FakeLogDataSource.h"
 #include "analysis/logs/SampleBlock.h"
@@ -87,6 +87,34 @@ public:
         }
         nextIndex = first + static_cast<std::int64_t>(count);
         return static_cast<std::int64_t>(count);
+    }
+
+    // The bulk read of a list whose values are all doubles, for a layout
+    // of doubles; -1 for any other (counted as a read either way).
+    std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout, std::int64_t first,
+                             std::size_t count, double* values, TimeValue* times) override
+    {
+        ++reads;
+        if (beforeRead)
+            beforeRead();
+        const SampleList& list = lists.at(static_cast<std::size_t>(channel));
+        if (layout.valueType != 72 ||
+            std::any_of(list.values.begin(), list.values.end(), [](const korr::TypedNumber& v) {
+                return v.type != korr::TypedNumber::kDouble;
+            }))
+            return -1;
+        const auto size = static_cast<std::int64_t>(list.values.size());
+        if (first < 0 || first >= size)
+            return 0;
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(count), size - first));
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(first) + i;
+            std::memcpy(&values[i], &list.values[at].value, 8);
+            if (times)
+                times[i] = list.times[at];
+        }
+        return static_cast<std::int64_t>(n);
     }
 
     // The first sample at or after the time (the count past the last), as a

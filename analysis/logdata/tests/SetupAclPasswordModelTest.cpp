@@ -144,8 +144,7 @@ struct SetupAccessRequest : ::testing::Test
             .utf8(VID_ACL_NAME, "Viewers")
             .utf8(VID_ACL_PASSWORD, makeSetupPasswordRecord("s2", "look"));
         access.attachAccessControl(builder.session().handle());
-        prompt.emplace(
-            [this](SetupAclInterface& acl, const std::string& right, const korr::String&) {
+        prompt = [this](SetupAclInterface& acl, const std::string& right, const korr::String&) {
                 ++shown;
                 SetupAclPasswordModel dialog(acl, right);
                 for (const char* password : typed) {
@@ -157,17 +156,17 @@ struct SetupAccessRequest : ::testing::Test
                 if (!dialog.ended())
                     dialog.cancel();
                 return dialog.endedWithOk();
-            });
+            };
     }
     ~SetupAccessRequest() override
     {
-        prompt.reset();
+        prompt = nullptr;
         forgetCredentials();
     }
 
     test::StfBuilder builder{28};
     StoreAccessControl access;
-    std::optional<AccessPromptHook::Scope> prompt;
+    AccessPrompt prompt;
     std::vector<const char*> typed;
     int shown = 0;
 };
@@ -177,30 +176,30 @@ TEST_F(SetupAccessRequest, AskedOnceAndRememberedForTheRun)
     // A store without a list asks nothing.
     test::StfBuilder plain(28);
     StoreAccessControl open(plain.session().handle());
-    EXPECT_TRUE(requestSetupAccess(&open, kRightExtractSetup));
-    EXPECT_TRUE(requestSetupAccess(nullptr, kRightExtractSetup));
+    EXPECT_TRUE(requestSetupAccess(prompt, &open, kRightExtractSetup));
+    EXPECT_TRUE(requestSetupAccess(prompt, nullptr, kRightExtractSetup));
     EXPECT_EQ(shown, 0);
 
     // A wrong password, then the right one of a group without the right:
     // both refused and the dialog stays open until cancelled.
     typed = {"wrong", "look"};
-    EXPECT_FALSE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_FALSE(requestSetupAccess(prompt, &access, kRightExtractSetup));
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(rememberedCredentials().empty());
 
     typed = {"look", "secret"};
-    EXPECT_TRUE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_TRUE(requestSetupAccess(prompt, &access, kRightExtractSetup));
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(rememberedCredentials().size(), 1u);
     EXPECT_EQ(rememberedCredentials()[0].group(), "Engineers");
 
     // Later checks in this run pass without the dialog.
-    EXPECT_TRUE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_TRUE(requestSetupAccess(prompt, &access, kRightExtractSetup));
     EXPECT_EQ(shown, 2);
     // A new run remembers nothing: the dialog comes again.
     forgetCredentials();
     typed = {};
-    EXPECT_FALSE(requestSetupAccess(&access, kRightExtractSetup));
+    EXPECT_FALSE(requestSetupAccess(prompt, &access, kRightExtractSetup));
     EXPECT_EQ(shown, 3);
 }
 

@@ -104,6 +104,24 @@ std::int64_t MemoryLogSource::readSamples(std::int32_t channel, SampleBlock& blo
     return n;
 }
 
+std::int64_t MemoryLogSource::readDoubles(std::int32_t channel, const FieldLayout&,
+                                          std::int64_t firstIndex, std::size_t count,
+                                          double* values, TimeValue* times)
+{
+    reads.fetch_add(1, std::memory_order_relaxed);
+    if (log_.onRead)
+        log_.onRead();
+    const MemoryChannel* c = channelAt(channel);
+    if (!c || !isOpen())
+        return 0;
+    const auto first = static_cast<std::size_t>(std::max<std::int64_t>(firstIndex, 0));
+    const std::size_t n = first < c->values.size() ? std::min(count, c->values.size() - first) : 0;
+    std::copy_n(c->values.begin() + static_cast<std::ptrdiff_t>(first), n, values);
+    if (times)
+        std::copy_n(c->times.begin() + static_cast<std::ptrdiff_t>(first), n, times);
+    return static_cast<std::int64_t>(n);
+}
+
 bool MemoryLogSource::indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index)
 {
     index = 0;

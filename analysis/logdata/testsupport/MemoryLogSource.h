@@ -93,6 +93,9 @@ public:
     void storeChannelInfo(const LogChannelInfoPtr&) override {}
     std::int64_t readSamples(std::int32_t channel, SampleBlock& block,
                              std::int64_t& nextIndex) override;
+    // The same samples straight into plain doubles (counted as a read).
+    std::int64_t readDoubles(std::int32_t channel, const FieldLayout& layout, std::int64_t first,
+                             std::size_t count, double* values, TimeValue* times) override;
     // The index of the last sample at or before the time (0 before all).
     bool indexAtTime(std::int32_t channel, TimeValue time, std::int64_t& index) override;
     void timeAtIndex(TimeValue& time, std::int32_t channel, std::int64_t index) override;

@@ -63,6 +63,28 @@ std::string domainErrorOf(F&& f)
     return "no domain_error";
 }
 
+// Two values make a range from the smaller to the larger; values that do
+// not compare stay as given, and ends set one by one stay as set.
+TEST(TRange, TwoValuesAreOrdered)
+{
+    EXPECT_EQ(TRange<TimeValue>(5, -2).start, -2);
+    EXPECT_EQ(TRange<TimeValue>(5, -2).end, 5);
+    constexpr TRange<TimeValue> ordered{-9, 9};
+    static_assert(ordered.start == -9 && ordered.end == 9);
+    EXPECT_EQ((TRange<TimeValue>{std::numeric_limits<TimeValue>::max(), -1}),
+              (TRange<TimeValue>{-1, std::numeric_limits<TimeValue>::max()}));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TRange<double> open(nan, 1.0);
+    EXPECT_TRUE(std::isnan(open.start));
+    EXPECT_EQ(open.end, 1.0);
+    EXPECT_EQ(TRange<double>(1.0, nan).start, 1.0);
+    EXPECT_EQ(TRange<double>(), (TRange<double>{0.0, 0.0}));
+    TRange<TimeValue> set;
+    set.start = 7;
+    set.end = 3;
+    EXPECT_EQ(set.start, 7);
+}
+
 TEST(RangeVariant, ConstructionOrdersTheBoundsOfOneKind)
 {
     const RangeVariant times(t(5'000'000'000), t(2'000'000'000));

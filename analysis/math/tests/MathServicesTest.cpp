@@ -48,6 +48,12 @@ TEST(MathServices, TheRecordHoldsTheFactoryAndTheFunctionsOfTheLanguage)
     const LogChannelPtr made =
         source->mathChannelFactory()->makeMathChannel(mathtest::mathDescription("m"), *source);
     EXPECT_NE(dynamic_cast<MathChannel*>(made.get()), nullptr);
+
+    // No access prompt unless one is given; a given one is the record's.
+    EXPECT_FALSE(services->accessPrompt);
+    const AnalysisServicesPtr prompting = makeAnalysisServices(
+        [](SetupAclInterface&, const std::string&, const korr::String&) { return true; });
+    EXPECT_TRUE(prompting->accessPrompt);
 }
 
 TEST(MathServices, TheTestsShareOneRecord)

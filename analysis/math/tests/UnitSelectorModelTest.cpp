@@ -292,7 +292,7 @@ TEST(UnitsOverview, BothVersionsOfThePage)
         return lumo::unitsOverviewPages(units, L"Bench's tool");
     }();
 
-    const String header = L"<h2>Units Overview</h2><h3>Bench's tool</h3>";
+    const String header = L"<h2>Units Overview</h2><h3>Bench&apos;s tool</h3>";
     const String columns =
         L"<tr><th width=\"50%\" align=\"left\">Name</th><th width=\"20%\" align=\"left\">Unit</th>"
         L"<th width=\"30%\" align=\"left\">Math/Script Name</th></tr>";
@@ -300,8 +300,8 @@ TEST(UnitsOverview, BothVersionsOfThePage)
     const String border = L" bordercolor =\"#10AB0C\" bordercolorlight=\"#10AB0C\" "
                           L"bordercolordark=\"#10AB0C\"";
     const String temp =
-        L"<tr><td valign=\"top\">Rankine's &lt;scale&gt;</td><td valign=\"top\">&deg;R</td>"
-        L"<td valign=\"top\">temp:R<br><br><i>Aliases:</i><br>rank &amp; file<br>'R</td></tr>";
+        L"<tr><td valign=\"top\">Rankine&apos;s &lt;scale&gt;</td><td valign=\"top\">&deg;R</td>"
+        L"<td valign=\"top\">temp:R<br><br><i>Aliases:</i><br>rank &amp; file<br>&apos;R</td></tr>";
     const String speed = L"<tr><td valign=\"top\">Kph</td><td valign=\"top\">km/h</td>"
                          L"<td valign=\"top\">speed:kph</td></tr>";
 

@@ -277,7 +277,7 @@ CompoundFileReader::CompoundFileReader(CompoundFile& file, std::uint64_t firstBl
                                        std::uint64_t length, std::uint32_t blockSize,
                                        bool blockIndex)
     : file_(&file), blockSize_(blockSize), payloadSize_(blockSize - 8), length_(length),
-      firstBlock_(firstBlock), indexBlocks_(blockIndex), window_(kReadWindow)
+      firstBlock_(firstBlock), indexBlocks_(blockIndex), window_(new std::uint8_t[kReadWindow])
 {}
 
 bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
@@ -287,8 +287,8 @@ bool CompoundFileReader::load(std::uint64_t offset, std::size_t size)
     if (offset >= file_->fileSize_)
         return true;
     const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(file_->fileSize_ - offset, std::min(size, window_.size())));
-    const long n = file_->readAt(offset, window_.data(), want);
+        std::min<std::uint64_t>(file_->fileSize_ - offset, std::min(size, kReadWindow)));
+    const long n = file_->readAt(offset, window_.get(), want);
     if (n < 0)
         return false;
     windowLength_ = static_cast<std::size_t>(n);
@@ -317,7 +317,7 @@ bool CompoundFileReader::enterBlock(std::uint64_t index, std::size_t ahead)
         const std::size_t want = at == index || adjacent ? std::max<std::size_t>(ahead, 8) : 8;
         if (!inWindow(offset, 8) && (!load(offset, want) || windowLength_ < 8))
             return false;
-        nextLink_ = load64(window_.data() + (offset - windowOffset_));
+        nextLink_ = load64(window_.get() + (offset - windowOffset_));
         blockOffset_ = offset;
         blockIndex_ = at;
         if (indexBlocks_ && at == blockOffsets_.size())
@@ -364,7 +364,7 @@ bool CompoundFileReader::read(void* data, std::size_t size)
         const std::uint64_t offset = position_ % payloadSize_;
         const std::size_t piece =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, payloadSize_ - offset));
-        std::size_t ahead = window_.size();
+        std::size_t ahead = kReadWindow;
         if (large)
             ahead = piece >= kDirectRead ? 8 : static_cast<std::size_t>(8 + offset + piece);
         if (!enterBlock(position_ / payloadSize_, ahead))
@@ -374,16 +374,16 @@ bool CompoundFileReader::read(void* data, std::size_t size)
         if (inWindow(at, 1)) {
             n = static_cast<std::size_t>(
                 std::min<std::uint64_t>(n, windowOffset_ + windowLength_ - at));
-            std::memcpy(p, window_.data() + (at - windowOffset_), n);
+            std::memcpy(p, window_.get() + (at - windowOffset_), n);
         } else if (large) {
             // Straight into the caller's buffer.
             if (file_->readAt(at, p, n) != static_cast<long>(n))
                 return false; // the file ends inside the stream
         } else {
-            if (!load(at, window_.size()) || windowLength_ == 0)
+            if (!load(at, kReadWindow) || windowLength_ == 0)
                 return false;
             n = std::min(n, windowLength_);
-            std::memcpy(p, window_.data(), n);
+            std::memcpy(p, window_.get(), n);
         }
         p += n;
         size -= n;

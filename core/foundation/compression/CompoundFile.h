@@ -135,8 +135,9 @@ private:
     // so a move back starts there instead of at the first block.
     bool indexBlocks_;
     std::vector<std::uint64_t> blockOffsets_;
-    // File bytes read ahead in one call, from the current block on.
-    std::vector<std::uint8_t> window_;
+    // File bytes read ahead in one call, from the current block on; only
+    // its first windowLength_ bytes are ever read, so it is not zeroed.
+    std::unique_ptr<std::uint8_t[]> window_;
     std::uint64_t windowOffset_ = 0;
     std::size_t windowLength_ = 0;
 };

@@ -49,6 +49,10 @@ public:
     bool isReceiverAlive() const { return receiver_.isValid(); }
     // Whether the slot was connected for that receiver (alive or not).
     bool isFor(const void* receiverKey) const { return receiverKey && receiverKey_ == receiverKey; }
+    // The receiver test: the receiver as receiver() gives it (null once it
+    // died) is that pointer. A slot whose receiver died matches null and no
+    // other pointer.
+    bool matchesReceiver(const void* receiverKey) const { return receiver() == receiverKey; }
 
 protected:
     BasicSlot(GuardedPtr<GuardedObject> receiver, const void* receiverKey)

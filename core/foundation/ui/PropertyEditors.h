@@ -95,6 +95,8 @@ public:
 class KnobEditor : public EditorControl
 {
 public:
+    // The knob turns from `lowest` to `lowest + span`.
+    virtual void setRange(double lowest, double span) = 0;
     virtual void setValue(double value) = 0;
     // Empty text shows that the edited objects differ.
     virtual void setText(const String& text) = 0;

@@ -82,6 +82,15 @@ double RealPropertyPolicy::round(double value) const
     return std::round(scaled) / scale;
 }
 
+double RealPropertyPolicy::limit(double value) const
+{
+    if (!hasLimits() || std::isnan(value))
+        return value;
+    const double low = span > 0 ? minimum : minimum + span;
+    const double high = span > 0 ? minimum + span : minimum;
+    return std::clamp(value, low, high);
+}
+
 bool RealPropertyPolicy::fromText(const String& text, double& out) const
 {
     if (emptyIsNaN && text.empty()) {
@@ -93,7 +102,7 @@ bool RealPropertyPolicy::fromText(const String& text, double& out) const
     const double value = text.toDouble(&ok);
     if (!ok)
         return false;
-    out = round(value);
+    out = limit(round(value));
     return true;
 }
 
@@ -103,7 +112,7 @@ bool RealPropertyPolicy::fromVariant(const Variant& v, double& out) const
     const double value = v.toDouble(&ok);
     if (!ok)
         return false;
-    out = round(value);
+    out = limit(round(value));
     return true;
 }
 

@@ -12,6 +12,11 @@ namespace korr {
 // Doubles shown with a number of decimals, with optional fixed digits and an
 // empty text standing for NaN. With decimals d >= 0 every value read is
 // rounded to d decimals, halves away from zero.
+//
+// A span other than 0 gives the values a range, minimum to minimum + span:
+// values read from text, Variants and the editor are held to it (NaN stays
+// NaN), and the editor is a knob over that range instead of the number
+// edit. A span of 0 (the default) sets no limits.
 struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
 {
     using ValueType = double;
@@ -19,6 +24,18 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
     int decimals = -1;
     int fixedDigits = -1;
     bool emptyIsNaN = false;
+    double minimum = 0.0;
+    double span = 0.0;
+
+    // Sets the range minimum .. maximum (equal ends: no limits).
+    void setLimits(double lowest, double highest)
+    {
+        minimum = lowest;
+        span = highest - lowest;
+    }
+    bool hasLimits() const { return span != 0.0 && std::isfinite(span) && std::isfinite(minimum); }
+    // The value held to the range, when there is one.
+    double limit(double value) const;
 
     String toText(double value) const;
     bool fromText(const String& text, double& out) const;
@@ -37,6 +54,24 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
         auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
+        if (hasLimits()) {
+            ui::KnobEditor* knob = factory->createKnobEdit(parent, style);
+            if (!knob)
+                return nullptr;
+            knob->setRange(minimum, span);
+            knob->changed.connect(&property, [&property](double value) {
+                const RealPropertyPolicy& policy = property.policy();
+                if (!std::isnan(value))
+                    property.writeValue(policy.limit(policy.round(value)));
+            });
+            property_detail::followProperty(
+                property, *knob,
+                [](const RealPropertyPolicy&, ui::KnobEditor& k, P& p) {
+                    k.setValue(p.typedValue());
+                },
+                [](ui::KnobEditor& k) { k.setText(String()); });
+            return knob->window();
+        }
         ui::NumberEditor* edit =
             factory->createNumberEdit(parent, style, ui::NumberEditor::Real);
         if (!edit)
@@ -53,10 +88,11 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
     }
 };
 
-// Integers in a radix: 2 as "0b" and 32 binary digits, 16 as "0x" and 8
-// upper-case hexadecimal digits, 8 and 10 as plain digits, and -1 reading the
-// base from the text (written in decimal). Negative values show their 32-bit
-// two's complement in radix 2 and 16.
+// Integers in a radix: 2 as "0b" and binary digits, 16 as "0x" and
+// upper-case hexadecimal digits (an unsigned type as many as its width
+// holds, 16-bit: 16 and 4; a signed one 32 and 8), 8 and 10 as plain digits,
+// and -1 reading the base from the text (written in decimal). Negative
+// values show their 32-bit two's complement in radix 2 and 16.
 template <class T>
 struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
 {
@@ -70,11 +106,14 @@ struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
     String toText(T value) const
     {
         const auto bits = static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+        // An unsigned value shows the digits of its own width; a signed
+        // one its 32-bit pattern.
+        constexpr int width = std::is_signed_v<T> ? 32 : int(sizeof(T) * 8);
         switch (radix) {
         case 2:
-            return String(L"0b") + FormatArgs::unsignedText(bits, 32, 2, '0');
+            return String(L"0b") + FormatArgs::unsignedText(bits, width, 2, '0');
         case 16:
-            return String(L"0x") + FormatArgs::unsignedText(bits, 8, 16, '0');
+            return String(L"0x") + FormatArgs::unsignedText(bits, width / 4, 16, '0');
         case 8:
             return FormatArgs::unsignedText(bits, 0, 8, ' ');
         default:

@@ -166,6 +166,30 @@ Url::Url(const String& text) : text_(text)
     const std::string query = part(CURLUPART_QUERY, 0);
     if (!query.empty())
         extraInfo_ = "?" + query;
+    // A host the URL library writes differently when it reads the request
+    // back (a percent-encoded one that decodes to a numeric address) is
+    // taken as it reads back, so that what is asked for reads as itself;
+    // one that does not settle is refused.
+    for (int round = 0;; ++round) {
+        CURLU* again = curl_url();
+        if (!again)
+            throw WinApiException(translate("URL parse error"), kErrorNotEnoughMemory);
+        const Free freeAgain{again};
+        char* value = nullptr;
+        std::string host;
+        if (curl_url_set(again, CURLUPART_URL, requestUrl().c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+                CURLUE_OK ||
+            curl_url_get(again, CURLUPART_HOST, &value, 0) != CURLUE_OK || !value)
+            fail(kErrorInvalidUrl);
+        host.assign(value);
+        curl_free(value);
+        host = toLower(host);
+        if (host == host_)
+            break;
+        if (round == 2 || !plainHost(host))
+            fail(kErrorInvalidUrl);
+        host_ = host;
+    }
 }
 
 std::string Url::requestUrl() const

@@ -62,6 +62,12 @@ void RecentFileList::add(const String& path)
     save();
 }
 
+void RecentFileList::setLastFile(const String& path)
+{
+    lastFile_ = path;
+    modified_ = true;
+}
+
 String RecentFileList::fileAt(int i) const
 {
     return i >= 0 && i < count() ? files_[static_cast<std::size_t>(i)] : String();

@@ -55,6 +55,9 @@ public:
     String fileAt(int i) const;
     int count() const { return static_cast<int>(files_.size()); }
     const String& lastFile() const { return lastFile_; }
+    // Sets the last-opened file (empty: none) and marks the list; save()
+    // writes it.
+    void setLastFile(const String& path);
 
     // Reads the list from `path`, then emits changed. A file that cannot be
     // read raises korr::ArchiveException and leaves the list as it was.

@@ -343,8 +343,11 @@ TEST(CalibrationAspectTest, FloatingTextsAreShortestRoundTrips)
         float value;
         const char* text;
     };
-    for (const Case& c : {Case{123.456f, "123.456"}, Case{0.5f, "0.5"}, Case{250000.0f, "2.5e+05"},
-                          Case{-1.5f, "-1.5"}}) {
+    // Between 1 and 100000 the digits found in the general form become
+    // decimals: 1234.5 needs 5 digits, so it is written with 5 decimals.
+    for (const Case& c :
+         {Case{1234.5f, "1234.50000"}, Case{123.456f, "123.456001"}, Case{0.5f, "0.5"},
+          Case{250000.0f, "2.5e+05"}, Case{-1.5f, "-1.5"}, Case{1.0f, "1"}}) {
         SCOPED_TRACE(c.text);
         std::uint8_t bytes[4];
         std::memcpy(bytes, &c.value, 4);
@@ -426,6 +429,60 @@ TEST_F(AspectFiles, ContainerNeedsAnInstalledDefinition)
     CalibrationAspect aspect;
     EXPECT_THROW(aspect.save(path("x.aspect")), korr::Exception);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "x.aspect"));
+}
+
+TEST_F(AspectFiles, ContainerDropsStringsAndChannels)
+{
+    Calibration source(*vdf_);
+    CalibrationAspect aspect(services_);
+    aspect.setIdentities({vdf_->identity()});
+    aspect.addObject(*source.vdf()->findTable("T1"), source);
+    aspect.addObject(*source.vdf()->findParameter("RPM"), source);
+    ASSERT_NE(aspect.item(8, "RPM"), nullptr);
+    aspect.save(path("x.aspect"));
+    aspect.save(path("x.aspectx"));
+    CalibrationAspect legacy(services_);
+    legacy.load(path("x.aspect"));
+    EXPECT_NE(legacy.item(9, "T1"), nullptr);
+    EXPECT_EQ(legacy.item(8, "RPM"), nullptr);
+    CalibrationAspect current(services_);
+    current.load(path("x.aspectx"));
+    EXPECT_NE(current.item(8, "RPM"), nullptr);
+}
+
+TEST_F(AspectFiles, AFailedContainerSaveIsNoSuccess)
+{
+    CalibrationAspect aspect(services_);
+    aspect.setIdentities({vdf_->identity()});
+    // A folder where the file should go: the write cannot succeed.
+    std::filesystem::create_directories(folder_ / "taken.aspect");
+    EXPECT_THROW(aspect.save(path("taken.aspect")), korr::Exception);
+    EXPECT_THROW(aspect.save(path("missing/x.aspect")), korr::Exception);
+}
+
+TEST(CalibrationAspectTest, SecondAlternativeNameAndNegativesApply)
+{
+    std::shared_ptr<Vdf> vdf = sampleVdf();
+    vdf->findTable("T1")->setName("Renamed twice");
+    vdf->findTable("Renamed twice")->setOldNames({"Other", "Older"});
+    Calibration target(*vdf);
+    CalibrationAspect aspect;
+    CalibrationAspect::ItemPtr item = aspect.createItem(9, "Gone");
+    *item = itemOf({3}, {"1", "2", "3"});
+    item->name = "Gone";
+    item->alternatives = {"Unknown", "Older"};
+    aspect.applyTo(target);
+    EXPECT_EQ(target.vdf()->findTable("Renamed twice")->getText(2, &target), "3");
+
+    // A negative element reads back as one number.
+    Item negative = itemOf({3}, {"-5", "0", "-0.25"});
+    Item back;
+    back.dims = negative.dims;
+    ASSERT_TRUE(back.parseValuesText(negative.valuesText())) << negative.valuesText().toUtf8();
+    ASSERT_EQ(back.values.size(), 3u);
+    EXPECT_EQ(back.values[0].toDouble(), -5.0);
+    EXPECT_EQ(back.values[2].toDouble(), -0.25);
+    EXPECT_EQ(back.texts[0], "-5");
 }
 
 } // namespace aspect_test

@@ -9,6 +9,7 @@
 #include "ecu/objects/UserScalar.h"
 #include "ecu/objects/testsupport/ValueObjectIndex.h"
 
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -327,6 +328,44 @@ TEST_F(Requests, LiveDataPacksSmallValuesIntoTheDataList)
                   (Bytes{0x20, 0x20, 0x12, 0x00, 0x10, 0x00}));
         return 0;
     });
+}
+
+// Values longer than the protocol's longest read (2 bytes here) come in
+// several reads, the values inside them once a round with them.
+TEST_F(Requests, LiveDataLongerThanOneReadIsGatheredFromItsReads)
+{
+    ProtocolSpec protocol = protocolSpecForKind(ProtocolKind::KorrExtended);
+    protocol.readLength = 2;
+    protocol.writeLength = 64;
+    vdf->setDefaultProtocol(protocol);
+    Recorder recorder;
+    registry.add(recorder.listener(0x3000, 8, 0));
+    registry.add(recorder.listener(0x3002, 1, 0));
+    registry.add(recorder.listener(0x3100, 2, 0));
+    registry.add(recorder.listener(0x3200, 5, 1));
+    withEcu([](FakeEcu& ecu) {
+        for (int i = 0; i < 8; ++i)
+            ecu.memory[0x3000 + i] = std::uint8_t(0xC0 + i);
+        ecu.memory[0x3100] = 0xD0;
+        ecu.memory[0x3101] = 0xD1;
+        for (int i = 0; i < 5; ++i)
+            ecu.memory[0x3200 + i] = std::uint8_t(0xE0 + i);
+        return 0;
+    });
+    start();
+    ASSERT_TRUE(pumpUntil([&] {
+        return recorder.count[0x3000] > 2 && recorder.count[0x3002] > 2 &&
+               recorder.count[0x3100] > 2 && recorder.count[0x3200] > 1;
+    }));
+    EXPECT_EQ(recorder.last[0x3000], (Bytes{0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7}));
+    EXPECT_EQ(recorder.last[0x3002], Bytes{0xC2});
+    EXPECT_EQ(recorder.last[0x3100], (Bytes{0xD0, 0xD1}));
+    EXPECT_EQ(recorder.last[0x3200], (Bytes{0xE0, 0xE1, 0xE2, 0xE3, 0xE4}));
+    // Every read is at most the protocol's length.
+    for (const DataReadRequest& r : engine->liveDataHandler()->singleEntries())
+        EXPECT_LE(r.size, 2u);
+    // The value inside the long one comes with it, not once more per read.
+    EXPECT_LE(std::abs(recorder.count[0x3002] - recorder.count[0x3000]), 1);
 }
 
 TEST_F(Requests, LiveDataCapacityMovesTheLastEntriesToSingleReads)

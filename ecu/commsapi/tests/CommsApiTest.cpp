@@ -63,7 +63,7 @@ public:
     void refreshLiveData() override { log_.push_back("refresh"); }
     void setMeasurementRate(double rate) override { rates.push_back(rate); }
     double measurementRate() const override { return rates.empty() ? 0.0 : rates.back(); }
-    void notifyMainThread() override {}
+    void notifyMainThread() override { log_.push_back("notify"); }
 
 protected:
     std::vector<std::string>& log_;
@@ -355,8 +355,7 @@ TEST_F(CommsApiTest, MemoryRequestsCarryRetriesAndLimit)
     api.memoryRequest(access);
     api.memoryRequest(access, 3, 64);
     api.memoryRequest(access, Comms::kNoMemoryRetries);
-    EXPECT_EQ(engine->memoryLimits,
-              (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}, {0, -1}}));
+    EXPECT_EQ(engine->memoryLimits, (std::vector<std::pair<int, int>>{{16, -1}, {3, 64}, {0, -1}}));
     api.writeCalibration(nullptr, true);
     api.writeCalibration(nullptr, false);
     EXPECT_EQ(engine->writeFlags, (std::vector<bool>{true, false}));
@@ -522,4 +521,85 @@ TEST(CommsApiOptions, TheEcuServicesReachEveryEngineAndPermitTheirRates)
 
     const bool changed = CommsApi::setDataListenersChangedFlag(true);
     EXPECT_TRUE(CommsApi::setDataListenersChangedFlag(changed));
+}
+
+namespace commsapitest {
+// A handler that records what the API does with it.
+class RecordingHandler : public CommsHandlerBase
+{
+public:
+    RecordingHandler(std::vector<std::string>& log, std::string name) : log_(log), name_(name) {}
+    void process() override
+    {
+        log_.push_back(name_ + " process");
+        if (onProcess)
+            onProcess();
+    }
+    void setRegistry(DataListenerRegistry* registry) override
+    {
+        CommsHandlerBase::setRegistry(registry);
+        log_.push_back(name_ + (registry ? " registry" : " no registry"));
+    }
+    bool isActive() const override { return active; }
+
+    bool active = false;
+    std::function<void()> onProcess;
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+} // namespace commsapitest
+
+TEST_F(CommsApiTest, CommsHandlersGetTheRegistryAndRunInTheNotificationPass)
+{
+    RecordingHandler first(log, "first"), second(log, "second");
+    CommsApi::setNotificationPending(false);
+    api.addCommsHandler(&first);
+    EXPECT_TRUE(CommsApi::notificationPending());
+    EXPECT_EQ(first.registry(), &api.dataListeners());
+    api.addCommsHandler(&first); // once only
+    api.addCommsHandler(nullptr);
+    api.addCommsHandler(&second);
+    EXPECT_EQ(api.commsHandlers().size(), 2u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first registry", "second registry"}));
+
+    // A pass runs only when flagged, and clears the flag.
+    log.clear();
+    EXPECT_TRUE(CommsApi::runNotificationPass());
+    EXPECT_FALSE(CommsApi::notificationPending());
+    EXPECT_FALSE(CommsApi::runNotificationPass());
+    EXPECT_EQ(log, (std::vector<std::string>{"first process", "second process"}));
+
+    // With an open engine the engine's turn comes first; a handler that
+    // removes the next one while it processes: the next is not called.
+    openApi();
+    engine->setStatus(0x03);
+    first.onProcess = [&] { api.removeCommsHandler(&second); };
+    CommsApi::setNotificationPending(true);
+    EXPECT_TRUE(CommsApi::runNotificationPass());
+    EXPECT_EQ(log, (std::vector<std::string>{"notify", "first process", "second no registry"}));
+    EXPECT_EQ(second.registry(), nullptr);
+    api.removeCommsHandler(&second); // not registered: nothing
+    EXPECT_EQ(log.size(), 3u);
+
+    // Activity.
+    EXPECT_FALSE(api.hasActiveCommsHandler());
+    first.active = true;
+    EXPECT_TRUE(api.hasActiveCommsHandler());
+    api.removeCommsHandler(&first);
+    EXPECT_FALSE(api.hasActiveCommsHandler());
+    EXPECT_EQ(first.registry(), nullptr);
+}
+
+TEST_F(CommsApiTest, DestructionTakesTheRegistryBackFromHandlers)
+{
+    std::vector<std::string> local;
+    RecordingHandler handler(local, "h");
+    {
+        CommsApi other(nullptr);
+        other.addCommsHandler(&handler);
+        EXPECT_NE(handler.registry(), nullptr);
+    }
+    EXPECT_EQ(handler.registry(), nullptr);
 }

@@ -249,6 +249,44 @@ TEST(VdfAddressIndexTest, OverlapsInDefinitionOrder)
     EXPECT_EQ(vdf.objectsOverlapping({0x5002, 1, 0}), (std::vector<EcuObject*>{c}));
 }
 
+TEST(VdfAddressIndexTest, SaysWhetherAnyTwoObjectsShareAByte)
+{
+    using Entries = std::vector<VdfAddressIndex::Entry>;
+    struct Case
+    {
+        const char* what;
+        Entries entries;
+        bool overlaps;
+    };
+    const std::uint64_t page1 = VdfAddressIndex::keyOf(1, 0x100);
+    const Case cases[] = {
+        {"none", {}, false},
+        {"adjacent", {{0x104, 0x106, 1, nullptr}, {0x100, 0x104, 0, nullptr}}, false},
+        {"same start", {{0x100, 0x101, 0, nullptr}, {0x100, 0x104, 1, nullptr}}, true},
+        {"last byte", {{0x100, 0x104, 0, nullptr}, {0x103, 0x105, 1, nullptr}}, true},
+        // A long first one reaches past a short one to a third.
+        {"past a gap",
+         {{0x100, 0x110, 0, nullptr}, {0x120, 0x121, 1, nullptr}, {0x108, 0x109, 2, nullptr}},
+         true},
+        {"other page", {{0x100, 0x104, 0, nullptr}, {page1, page1 + 4, 1, nullptr}}, false},
+    };
+    for (const Case& c : cases) {
+        VdfAddressIndex index;
+        index.build(c.entries);
+        EXPECT_EQ(index.hasOverlaps(), c.overlaps) << c.what;
+        index.clear();
+        EXPECT_FALSE(index.hasOverlaps()) << c.what;
+    }
+    Vdf vdf;
+    Parameter* a = vdf.createParameter();
+    a->setAddress(0x100, 4);
+    Parameter* b = vdf.createParameter();
+    b->setAddress(0x104, 2);
+    EXPECT_FALSE(vdf.hasOverlappingObjects());
+    b->setAddress(0x103, 2);
+    EXPECT_TRUE(vdf.hasOverlappingObjects());
+}
+
 TEST(VdfAddressIndexTest, BitFieldsShareBitsOnlyWithCommonMaskBits)
 {
     Vdf vdf;

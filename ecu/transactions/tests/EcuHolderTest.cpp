@@ -4,6 +4,7 @@
 // services.
 #include "core/models/model/CommandHistory.h"
 #include "ecu/calibration/Calibration.h"
+#include "ecu/commsapi/ICommsHandler.h"
 #include "ecu/memory/DataListenerRegistry.h"
 #include "ecu/objects/Axis.h"
 #include "ecu/objects/Option.h"
@@ -466,6 +467,20 @@ TEST(EcuHolder, DataListenersAndLiveState)
         f.host.engine->setStatus(c.status);
         EXPECT_EQ(f.ecu.isLive(), c.live) << c.status;
     }
+
+    // Off line, an active comms handler (a log played back) makes it live.
+    struct Handler : CommsHandlerBase
+    {
+        void process() override {}
+        bool isActive() const override { return active; }
+        bool active = false;
+    } handler;
+    f.ecu.commsApi().addCommsHandler(&handler);
+    EXPECT_FALSE(f.ecu.isLive());
+    handler.active = true;
+    EXPECT_TRUE(f.ecu.isLive());
+    f.ecu.commsApi().removeCommsHandler(&handler);
+    EXPECT_FALSE(f.ecu.isLive());
 }
 
 TEST(EcuHolder, ScalingChangedCounts)

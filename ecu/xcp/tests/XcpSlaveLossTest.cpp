@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace xcp_slave_loss_test {
@@ -231,7 +232,15 @@ TEST_P(XcpSlaveLoss, AReadBeforeANewConnectFailsAtOnceWhenTheLinkIsKnownDown)
     ASSERT_TRUE(link.gatherUntil([&] { return link.completion(7) != 1; }));
     EXPECT_EQ(link.completion(7), XcpMasterCore::kNotConnected);
     EXPECT_EQ(timedOut(7), -1);
-    EXPECT_TRUE(link.slave->commands().empty());
+    {
+        // The command codes the new slave heard, for the failure message.
+        std::string heard;
+        for (const auto& command : link.slave->commands())
+            heard += (command.packet.empty() ? std::string("-")
+                                             : std::to_string(int(command.packet.front()))) +
+                     " ";
+        EXPECT_TRUE(heard.empty()) << "heard: " << heard;
+    }
 
     link.expectNewConnect(false);
 }

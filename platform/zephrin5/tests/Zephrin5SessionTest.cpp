@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -329,4 +330,28 @@ TEST(Zephrin5Session, AnItemIsValidWhileItIsAttached)
     EXPECT_FALSE(Zephrin5::isValidItem(nullptr));
     ZP5_deleteItems(f.root, kChild);
     EXPECT_FALSE(Zephrin5::isValidItem(f.child));
+}
+
+TEST(Zephrin5Session, ARefusedSessionThrowsTheLibrarysOwnFailure)
+{
+    // Zephrin5::Exception stands beside the program's exception family: only
+    // a handler of the standard exceptions (or of this one) catches it.
+    static_assert(std::is_base_of_v<std::runtime_error, Zephrin5::Exception>);
+    Zephrin5::Session kept;
+    const Zephrin5::SessionFailureHook::Scope refuse(&Zephrin5::kFailSessions);
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        try {
+            if (way == 0)
+                Zephrin5::Session fresh;
+            else
+                kept.reset();
+            ADD_FAILURE() << "no exception";
+        } catch (const Zephrin5::Exception& e) {
+            EXPECT_STREQ(e.what(), "Failed to create session");
+        }
+    }
+    // A reset that was refused leaves no session behind.
+    EXPECT_EQ(kept.handle(), nullptr);
+    EXPECT_EQ(kept.close(), 0);
 }

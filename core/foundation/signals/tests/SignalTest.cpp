@@ -123,6 +123,26 @@ TEST(Signal, AnswersWhetherAReceiverIsConnected)
     EXPECT_TRUE(log.empty());
 }
 
+// The slot's receiver test: its live receiver, and null once it died.
+TEST(Signal, ASlotMatchesItsReceiverAndNullOnceItDied)
+{
+    Log log;
+    auto* a = new Shifted(&log, "a");
+    Shifted b(&log, "b");
+    Signal1<int> numbers;
+    const SignalConnectionTemporary toA = numbers.connect(a, &Receiver::onNumber);
+    const SignalConnectionTemporary free = numbers.connect([](int) {});
+    const void* keyA = detail::receiverKey(a);
+    ASSERT_NE(toA.slot(), nullptr);
+    EXPECT_TRUE(toA.slot()->matchesReceiver(keyA));
+    EXPECT_FALSE(toA.slot()->matchesReceiver(detail::receiverKey(&b)));
+    EXPECT_FALSE(toA.slot()->matchesReceiver(nullptr));
+    EXPECT_TRUE(free.slot()->matchesReceiver(nullptr)) << "no receiver";
+    delete a;
+    EXPECT_TRUE(toA.slot()->matchesReceiver(nullptr));
+    EXPECT_FALSE(toA.slot()->matchesReceiver(keyA));
+}
+
 TEST(Signal, HasConnectionsOnlyWhileASlotCouldBeCalled)
 {
     Log log;

@@ -157,6 +157,62 @@ TEST(RealPolicy, TextThatDoesNotConvertChangesNothing)
     EXPECT_EQ(p->typedValue(), 4.5);
 }
 
+// A range holds what text and Variants give; without one nothing is held.
+TEST(RealPolicy, LimitsHoldValuesRead)
+{
+    struct Case
+    {
+        double lowest, highest;
+        const char* text;
+        double out;
+    };
+    const Case cases[] = {
+        {0, 200, "500", 200}, {0, 200, "-3", 0}, {0, 200, "12.5", 12.5}, {0, 16, "16.5", 16},
+        {-1, 1, "-7", -1},    {0, 0, "-7", -7},  {0, 0, "1e9", 1e9},
+    };
+    for (const Case& c : cases) {
+        RealPropertyPolicy policy;
+        policy.setLimits(c.lowest, c.highest);
+        auto p = make(policy, 1.0);
+        p->setValueText(c.text);
+        EXPECT_DOUBLE_EQ(p->typedValue(), c.out)
+            << c.text << " in " << c.lowest << ".." << c.highest;
+        p->setValue(Variant(1.0));
+        p->setValue(Variant(String(c.text).toDouble()));
+        EXPECT_DOUBLE_EQ(p->typedValue(), c.out) << "variant " << c.text;
+    }
+    // NaN is no number to hold.
+    RealPropertyPolicy nan;
+    nan.emptyIsNaN = true;
+    nan.setLimits(0, 10);
+    auto p = make(nan, 1.0);
+    p->setValueText("");
+    EXPECT_TRUE(std::isnan(p->typedValue()));
+}
+
+// With a range the editor is a knob over it whose turns are held to it;
+// without one it is the number edit.
+TEST(PolicyEditors, RealKnobOverTheRange)
+{
+    FakeEditorFactory factory;
+    RealPropertyPolicy policy;
+    policy.setLimits(0, 16);
+    auto p = make(policy, 2.0);
+    auto* knob = factory.control<FakeKnob>(p->createEditor(nullptr, nullptr));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_DOUBLE_EQ(knob->lowest, 0.0);
+    EXPECT_DOUBLE_EQ(knob->span, 16.0);
+    EXPECT_EQ(knob->shown, String("2"));
+    knob->changed(20.0);
+    EXPECT_DOUBLE_EQ(p->typedValue(), 16.0);
+    p->writeValue(3.0);
+    EXPECT_EQ(knob->shown, String("3"));
+    p->destroyEditor(nullptr, knob->window());
+
+    auto plain = make(RealPropertyPolicy(), 2.0);
+    EXPECT_NE(factory.control<FakeNumberEdit>(plain->createEditor(nullptr, nullptr)), nullptr);
+}
+
 struct IntTextCase
 {
     int radix;
@@ -184,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnsignedText,
                                            IntTextCase{8, 8, "10"},
                                            IntTextCase{10, 4000000000u, "4000000000"},
                                            IntTextCase{-1, 31, "31"}));
+
+TEST(IntegerPolicyTest, SixteenBitUnsignedShowsItsOwnWidth)
+{
+    struct Case
+    {
+        int radix;
+        std::uint16_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 5, "0b0000000000000101"}, {16, 5, "0x0005"},   {16, 10, "0x000A"},
+        {16, 0xFFFF, "0xFFFF"},       {10, 65535, "65535"}, {8, 8, "10"},
+    };
+    for (const Case& c : cases) {
+        UInt16Policy policy;
+        policy.radix = c.radix;
+        EXPECT_EQ(policy.toText(c.value), c.text);
+        std::uint16_t back = 0;
+        ASSERT_TRUE(policy.fromText(c.text, back)) << c.text;
+        EXPECT_EQ(back, c.value);
+    }
+}
 
 TEST(IntegerPolicyTest, SignedValuesAndRanges)
 {

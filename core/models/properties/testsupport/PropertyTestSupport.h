@@ -70,9 +70,16 @@ public:
 class FakeKnob : public FakeControl<ui::KnobEditor>
 {
 public:
+    void setRange(double l, double s) override
+    {
+        lowest = l;
+        span = s;
+    }
     void setValue(double v) override { shown = toString(v); }
     void setText(const String& t) override { shown = t; }
     String shown;
+    double lowest = 0.0;
+    double span = 0.0;
 };
 
 class FakeSpinBox : public FakeControl<ui::SpinBoxEditor>

@@ -398,6 +398,12 @@ TEST_F(HttpClientTest, UrlKeepsPortAndQuery)
     EXPECT_EQ(Url("https://example.org/").port(), 443);
     EXPECT_EQ(Url(L"http://example.org/a b/\u00E9?q=1 2").requestUrl(),
               "http://example.org:80/a%20b/%c3%a9?q=1+2");
+    // A host the library writes anew when it reads the request back (a
+    // percent-encoded one that decodes to a numeric address) is the one it
+    // reads back: what is asked for reads as itself.
+    const Url numeric("HTTP://%333333?p");
+    EXPECT_EQ(Url(korr::String::fromUtf8(numeric.requestUrl())).requestUrl(),
+              numeric.requestUrl());
 }
 
 TEST_F(HttpClientTest, HttpsVerifiesTheServer)

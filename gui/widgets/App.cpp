@@ -285,6 +285,20 @@ void App::emitQueuedSignals()
     MainThreadQueue::instance().emitQueuedSignals();
 }
 
+void EventFilterEntry::bind(void* newObject, Callback newCallback)
+{
+    unbind();
+    object = newObject;
+    callback = newCallback;
+}
+
+void EventFilterEntry::unbind()
+{
+    if (App* app = App::instance())
+        app->removeEventFilter(*this);
+    registered = false;
+}
+
 void App::addEventFilter(const EventFilterEntry& entry)
 {
     removeEventFilter(entry);

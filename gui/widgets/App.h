@@ -42,6 +42,9 @@ struct EventFilterEntry
 
     void* object = nullptr;
     Callback callback = nullptr;
+    // Set by an owner that added the entry to the application's list; bind
+    // and unbind clear it.
+    bool registered = false;
 
     // The entry of a member function `int T::method(wxEvent&)` of `object`.
     template <class T, int (T::*Method)(wxEvent&)>
@@ -51,7 +54,18 @@ struct EventFilterEntry
                 [](void* o, wxEvent& event) { return (static_cast<T*>(o)->*Method)(event); }};
     }
 
-    bool operator==(const EventFilterEntry& other) const = default;
+    // Takes the entry's present (object, callback) out of the application's
+    // list and holds the new pair, not registered; the owner then adds it.
+    void bind(void* newObject, Callback newCallback);
+    // Takes the entry out of the application's list (also an owner whose
+    // construction failed half way calls it).
+    void unbind();
+
+    // The pair (object, callback) names the entry.
+    bool operator==(const EventFilterEntry& other) const
+    {
+        return object == other.object && callback == other.callback;
+    }
 };
 
 class App : public wxApp

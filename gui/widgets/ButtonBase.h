@@ -136,7 +136,10 @@ public:
     bool SetForegroundColour(const wxColour& colour) override;
     void SetLabel(const wxString& label) override;
     bool Enable(bool enable = true) override;
-    bool AcceptsFocus() const override { return true; }
+    // The window's accepts-focus query answers the flag each button keeps
+    // (true unless set otherwise).
+    bool AcceptsFocus() const override { return acceptsFocus_; }
+    void setAcceptsFocus(bool accepts) { acceptsFocus_ = accepts; }
     bool AcceptsFocusFromKeyboard() const override
     {
         return ButtonBaseBase::AcceptsFocusFromKeyboard();
@@ -251,6 +254,7 @@ private:
 
     std::unique_ptr<CustomButtonImageData> m_customImageData;
     bool ownerDrawn_ = false;
+    bool acceptsFocus_ = true;
     bool pressed_ = false;
     bool mouseDown_ = false;
     bool spaceDown_ = false;

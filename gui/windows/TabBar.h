@@ -327,6 +327,9 @@ public:
     // The window-list button's menu: the current group's tabs (choosing one
     // selects it), then one submenu per group when there are groups.
     std::unique_ptr<MenuPopup> makeWindowListMenu();
+    // Shows the group button's menu where a click on the button shows it
+    // (the owner's command for the menu, also when the button is hidden).
+    void showGroupMenu() { runButton(buttons_[GroupButton]); }
     // Shows a button's menu at a point of the bar; tests replace it.
     using MenuShower = std::function<void(wxMenu& menu, const wxPoint& at)>;
     void setMenuShower(MenuShower shower) { menuShower_ = std::move(shower); }

@@ -264,6 +264,40 @@ TEST_F(AppFixture, FiltersRunNewestFirstUntilOneDecides)
     EXPECT_EQ(log, std::vector<std::string>{"passes"});
 }
 
+// An owner's entry: bind takes the old pair out of the list, unbind the
+// present one; both clear the registered flag.
+TEST_F(AppFixture, AnEntryRebindsAndUnbindsItself)
+{
+    auto app = makeApp();
+    ASSERT_EQ(App::instance(), app.get());
+    std::vector<std::string> log;
+    Filter first(&log, "first", 1), second(&log, "second", 1);
+    EventFilterEntry entry = first.entry();
+    app->addEventFilter(entry);
+    entry.registered = true;
+    wxCommandEvent event(wxEVT_BUTTON);
+    EXPECT_EQ(app->FilterEvent(event), 1);
+
+    const EventFilterEntry next = second.entry();
+    entry.bind(next.object, next.callback);
+    EXPECT_FALSE(entry.registered);
+    log.clear();
+    EXPECT_EQ(app->FilterEvent(event), -1) << "the old pair is out";
+    EXPECT_TRUE(log.empty());
+    app->addEventFilter(entry);
+    entry.registered = true;
+    EXPECT_EQ(app->FilterEvent(event), 1);
+    EXPECT_EQ(log, std::vector<std::string>{"second"});
+    // The flag does not name the entry.
+    EXPECT_EQ(entry, next);
+
+    entry.unbind();
+    EXPECT_FALSE(entry.registered);
+    log.clear();
+    EXPECT_EQ(app->FilterEvent(event), -1);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(AppFixture, FocusIsTrackedUnlessAFilterDecidesTheEvent)
 {
     auto app = makeApp();

@@ -116,6 +116,11 @@ TEST_F(ButtonTest, IsAButtonBaseButNoWxButton)
     EXPECT_TRUE(wxCLASSINFO(ButtonBase)->IsDynamic());
     EXPECT_EQ(button->GetName(), "button");
     EXPECT_TRUE(button->AcceptsFocus());
+    // Each button keeps its own answer.
+    auto* other = new Button(frame, String("&Stay"));
+    other->setAcceptsFocus(false);
+    EXPECT_FALSE(other->AcceptsFocus());
+    EXPECT_TRUE(button->AcceptsFocus());
 
     // An empty label of a stock id takes the stock label; OK, Cancel and
     // Close without mnemonic.

@@ -4,8 +4,11 @@
 #include "analysis/logdata/Layers.h"
 #include "analysis/logdata/LogContext.h"
 #include "analysis/logdata/LogFile.h"
+#include "analysis/logdata/LogFileModel.h"
+#include "analysis/logdata/LogFileModelImpl.h"
 #include "analysis/logdata/Palette.h"
 #include "analysis/logs/LogChannelInfo.h"
+#include "core/units/UnitQuantity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,6 +280,7 @@ void ChannelsModel::setZeroOffset(const ChannelName& name, bool on)
     if (record.zeroOffset == on)
         return;
     record.zeroOffset = on;
+    handZeroOffsets();
     emitReset();
 }
 
@@ -285,15 +289,32 @@ void ChannelsModel::setGlobalZeroOffset(bool on)
     if (globalZeroOffset_ == on)
         return;
     globalZeroOffset_ = on;
+    handZeroOffsets();
     emitReset();
+}
+
+void ChannelsModel::handZeroOffsets()
+{
+    for (const auto& [layer, channels] : loadedChannels())
+        for (const LogChannelPtr& channel : channels)
+            channel->setListFlags(settings(channel->name()).zeroOffset, globalZeroOffset_);
 }
 
 korr::String ChannelsModel::unitsText(const ChannelName& name)
 {
     const ChannelSettings& record = settings(name);
-    if (!record.displayUnits.isEmpty())
-        return record.displayUnits.unit;
-    return record.commonUnit.unit;
+    const bool display = !record.displayUnits.isEmpty();
+    const korr::units::UnitRef& unit = display ? record.displayUnits : record.commonUnit;
+    if (unit.unit.empty())
+        return korr::String();
+    if (!context_)
+        return display ? korr::String() : unit.unit;
+    // The unit's shown symbol ("°" for degrees); a display unit the units
+    // do not know shows nothing, a common one its id ("mixed" among them).
+    const korr::units::UnitsModel& units = context_->logFileModel().impl().unitsModel();
+    if (display && !units.findUnit(unit))
+        return korr::String();
+    return units.displayText(unit);
 }
 
 korr::String ChannelsModel::channelLabel(const ChannelName& name)
@@ -382,17 +403,19 @@ void ChannelsModel::rebuild()
     const auto loaded = loadedChannels();
 
     // 1. The names in layer order, renames against the last rebuild.
-    std::map<const LogChannel*, ChannelName> names;
+    std::map<ChannelId, ChannelName> names;
     std::vector<ChannelName> collected;
     std::set<ChannelName> seen;
     std::vector<std::pair<ChannelName, ChannelName>> renames;
     for (const auto& [layer, channels] : loaded) {
         for (const LogChannelPtr& channel : channels) {
             const ChannelName name = channel->name();
-            names[channel.get()] = name;
+            const ChannelId& key = channel->key();
+            if (!key.isNull())
+                names.emplace(key, name);
             ChannelSettings& record = settings(name);
             if (seen.insert(name).second) {
-                const auto old = lastNames_.find(channel.get());
+                const auto old = key.isNull() ? lastNames_.end() : lastNames_.find(key);
                 if (old != lastNames_.end() && old->second != name)
                     renames.emplace_back(old->second, name);
                 const LogChannelInfoPtr info = channel->info();
@@ -417,6 +440,7 @@ void ChannelsModel::rebuild()
     // 4. Ranges and units.
     recomputeRanges(rowNames());
     refreshUnits();
+    handZeroOffsets();
 
     // 5. The cursor tables, then the announcements.
     cursorTables_.assign(context_->layers().count(), {});
@@ -518,6 +542,18 @@ void ChannelsModel::refreshCursorValues()
             table.clear();
             for (const auto& [name, sample] : layer->cursorData().values)
                 table[name] = CursorEntry{sample.value, sample.outside};
+            // The values the layer's log read for the targets of this layer
+            // (they come in the order of the targets).
+            LogFile* file = layer->logFile();
+            if (!file)
+                continue;
+            const std::vector<CursorTarget> targets = file->cursorTargets();
+            const LayerCursorData read = file->cursorValues();
+            for (std::size_t t = 0; t < targets.size() && t < read.values.size(); ++t)
+                if (targets[t].layer == static_cast<std::int32_t>(i) &&
+                    !read.values[t].first.empty())
+                    table[read.values[t].first] =
+                        CursorEntry{read.values[t].second.value, read.values[t].second.outside};
         }
     }
     cursorValuesChanged();

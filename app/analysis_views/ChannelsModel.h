@@ -136,6 +136,7 @@ public:
     // The colour and whether it is drawn on every layer (the model-wide
     // flag, else the record's).
     std::pair<korr::gui::wx::SmartColour, bool> colour(const ChannelName& name);
+    using korr::Model::colour;
     void setColour(const ChannelName& name, const korr::gui::wx::SmartColour& colour);
     void setGlobalColour(const ChannelName& name, bool on);
     void setGlobalColourAll(bool on);
@@ -152,7 +153,10 @@ public:
 
     // name + " [" + unitsText + "]", or the name when there is no unit text.
     korr::String channelLabel(const ChannelName& name);
-    // The display units when set, else the common unit.
+    // The display units when set, else the common unit, as the context's
+    // units show it: the unit's symbol ("°" for "angle:degrees"); a display
+    // unit they do not know gives the empty text, a common unit they do not
+    // know its id ("mixed" among them).
     korr::String unitsText(const ChannelName& name);
     // The cursor sample of the name in the layer as a double; 0 when there
     // is none.
@@ -193,6 +197,9 @@ public:
     korr::Signal<> settingsChanged;
     korr::Signal<> alarmLimitsChanged;
     korr::Signal<> unitsChanged;
+    // (old name, new name), after a rebuild, for each channel whose key had
+    // another name at the rebuild before and whose old name no channel has
+    // any more; in the order the channels were found.
     korr::Signal<const ChannelName&, const ChannelName&> channelRenamed;
     korr::Signal<const ChannelName&> interpolationChanged;
     korr::Signal<bool> globalColourAllChanged;
@@ -202,6 +209,8 @@ private:
     std::vector<std::pair<Layer*, std::vector<LogChannelPtr>>> loadedChannels() const;
     void accumulateRanges(LogChannel& channel, ChannelSettings& record);
     void applyInterpolation(LogChannel& channel, int interpolation);
+    // (the name's zero offset, the global one) to every loaded channel: the
+    // two flags the channel keeps for the channel list.
     void handZeroOffsets();
     std::vector<ChannelName> rowNames() const;
     void changedSettings();
@@ -210,7 +219,10 @@ private:
     Palette* palette_ = nullptr;
     std::deque<ChannelName> rows_;
     std::map<ChannelName, ChannelSettings> settings_;
-    std::map<const LogChannel*, ChannelName> lastNames_;
+    // The name each channel key had at the last rebuild (a key stays with
+    // its channel through new descriptions; channels without a key are not
+    // followed).
+    std::map<ChannelId, ChannelName> lastNames_;
     struct CursorEntry
     {
         korr::TypedNumber value;

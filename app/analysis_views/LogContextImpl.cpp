@@ -21,6 +21,7 @@ LogContextImpl::LogContextImpl(AnalysisServicesPtr services, bool darkTheme,
 
 LogContextImpl::~LogContextImpl()
 {
+    destroying.emit();
     channels_.reset();
     ranges_.reset();
     model_->removeListener(this);

@@ -27,6 +27,7 @@
 #include "app/analysis_views/ViewEvents.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/EventHandler.h"
+#include "core/foundation/signals/Signal.h"
 #include "platform/hooks/GlobalHook.h"
 
 #include <array>
@@ -88,6 +89,9 @@ public:
     std::array<int, 3>& options() { return options_; }
     void showPaletteDialog();
     void showChannelProperties(const ChannelName& name);
+    // Emitted first thing in the destructor: windows over the context's
+    // channels close.
+    korr::Signal<> destroying;
 
     // ---- Events: each passes to the listeners ----
     void handleEvent(const events::LogLoaded& event) override;

@@ -56,7 +56,9 @@ void LogTraceAsync::run()
         try {
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                if (!pendingFuture_) {
+                // The run flag is read again under the lock: a stop clears it
+                // and then wakes under this lock, so it is never missed.
+                if (!pendingFuture_ && isRunning()) {
                     busy_.store(false, std::memory_order_release);
                     wake_.wait(lock);
                 }
@@ -112,10 +114,13 @@ LogViewAsync::~LogViewAsync()
 {
     clearRunFlag();
     requestStop();
+    // The view thread first: until it has ended it may still fill a pool slot,
+    // and a worker started then must be stopped before the lists it writes
+    // to go.
+    stop();
     for (auto& worker : pool_)
         if (worker)
             worker->stop();
-    stop();
 }
 
 LogTraceFuturePtr LogViewAsync::requestTrace(const TraceRequest& request)
@@ -354,7 +359,8 @@ void LogViewAsync::run()
                         return !worker || !worker->isBusy();
                     });
                 };
-                if (pendingMarkers_.empty() && (pending_.empty() || !workerFree()))
+                if (isRunning() && pendingMarkers_.empty() &&
+                    (pending_.empty() || !workerFree()))
                     wake_.wait(lock);
                 if (!isRunning())
                     return;

@@ -1,5 +1,7 @@
 #include "app/analysis_views/TraceReduction.h"
 
+#include "app/analysis_views/ColumnFold.h"
+
 #include "analysis/logdata/PeakBlocks.h"
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logdata/TaskProgress.h"
@@ -15,65 +17,18 @@ namespace lumo {
 
 namespace {
 
-constexpr std::uint32_t kReaderBlock = 2048;
+constexpr std::uint32_t kReaderBlock = 8192;
 constexpr std::size_t kPeakWindow = 1024;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// The low and high of entries [from, stop) while they are stored doubles;
-// returns where it stopped. Kept out of line, so that its two running
-// values stay in registers.
-[[gnu::noinline]] std::uint32_t foldDoubles(const PackedValue* values, std::uint32_t from,
-                                            std::uint32_t stop, double& low, double& high)
-{
-    double lo = low;
-    double up = high;
-    std::uint32_t j = from;
-    for (; j < stop; ++j) {
-        if (values[j][0] != korr::TypedNumber::kDouble)
-            break;
-        std::uint64_t bits = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&bits, values[j].data() + 1, 8);
-        } else {
-            for (int k = 0; k < 8; ++k)
-                bits |= std::uint64_t(values[j][std::size_t(1 + k)]) << (8 * k);
-        }
-        const double v = std::bit_cast<double>(bits);
-        // As std::min and std::max.
-        lo = v < lo ? v : lo;
-        up = up < v ? v : up;
-    }
-    low = lo;
-    high = up;
-    return j;
-}
-
-// Where the column ends among timed entries [from, count) (the first at or
-// after hi), the low and high of the entries before it while they are
-// stored doubles, and how many of those lie at another time than `first`;
-// returns where the doubles stopped.
-[[gnu::noinline]] std::uint32_t foldTimedDoubles(const TimeValue* times, const PackedValue* values,
-                                                 std::uint32_t from, std::uint32_t count,
-                                                 TimeValue hi, TimeValue first, double& low,
-                                                 double& high, std::uint64_t& counted)
-{
-    std::uint32_t stop = from;
-    std::uint64_t other = 0;
-    for (; stop < count && times[stop] < hi; ++stop)
-        other += times[stop] != first ? 1 : 0;
-    const std::uint32_t j = foldDoubles(values, from, stop, low, high);
-    // Stopped early at another type: only the entries before it count.
-    for (std::uint32_t k = j; k < stop; ++k)
-        other -= times[k] != first ? 1 : 0;
-    counted = other;
-    return j;
-}
 
 class Reduction
 {
 public:
-    Reduction(const TraceRequest& request, const TraceControl& control)
-        : request_(request), control_(control)
+    // A reduction that `continues` computes columns that follow others of
+    // the same trace (a pan's new columns on the right): a sample before
+    // its first column belongs to the column before it.
+    Reduction(const TraceRequest& request, const TraceControl& control, bool continues = false)
+        : request_(request), control_(control), continues_(continues)
     {
         columns_ =
             std::min<std::int64_t>(request.columnCount, std::int64_t(request.segments.size()) - 1);
@@ -249,110 +204,59 @@ private:
         return true;
     }
 
-    // A packed entry as a double: stored doubles read directly, any other
-    // type through its typed number.
-    static double packedValue(const PackedValue& packed)
+    // Makes the window hold sample `index` when the channel has it.
+    bool holds(SampleCursor& reader, std::int64_t index)
     {
-        if (packed[0] == korr::TypedNumber::kDouble) {
-            std::uint64_t bits;
-            if constexpr (std::endian::native == std::endian::little) {
-                std::memcpy(&bits, packed.data() + 1, 8);
-            } else {
-                bits = 0;
-                for (int k = 0; k < 8; ++k)
-                    bits |= std::uint64_t(packed[std::size_t(1 + k)]) << (8 * k);
-            }
-            double d;
-            std::memcpy(&d, &bits, 8);
-            return d;
-        }
-        return typedNumberToDouble(korr::TypedNumber::unpack(packed.data()));
+        if (index >= windowFirst_ && index - windowFirst_ < std::int64_t(windowCount_))
+            return true;
+        windowFirst_ = index;
+        windowCount_ =
+            reader.readDoubles(index, kReaderBlock, windowValues_.data(), windowTimes_.data());
+        return windowCount_ > 0;
+    }
+    TimeValue timeAt(std::int64_t index) const
+    {
+        return windowTimes_[std::size_t(index - windowFirst_)];
+    }
+    double valueAt(std::int64_t index) const
+    {
+        return windowValues_[std::size_t(index - windowFirst_)];
     }
 
-    // The value of a block entry as the reader's currentValue gives it.
-    static double entryValue(const SampleCursor& reader, const SampleBlock& block,
-                             std::uint32_t position)
+    // Positions on the first sample of column [lo, hi): the one at lo, else
+    // the last one before it, which the first column of a trace takes in
+    // and a continuing one leaves to the column before; on the channel's
+    // first sample when that lies in the column but no sample is found by
+    // time (a fixed rate that starts later). -1 when there is none.
+    std::int64_t position(SampleCursor& reader, TimeValue lo, TimeValue hi, bool haveFirst,
+                          TimeValue firstTime)
     {
-        if (position >= block.decoded.size())
-            return kNaN;
-        const PackedValue& packed = block.decoded[position];
-        if (reader.conversion().isIdentity())
-            return packedValue(packed);
-        const korr::TypedNumber entry = korr::TypedNumber::unpack(packed.data());
-        return typedNumberToDouble(
-            scaleTypedNumber(entry, reader.conversion().m, reader.conversion().c));
-    }
-
-    // Folds the block's samples [from, count) into the column until one
-    // lies at or after hi; returns its position, count when none does.
-    std::uint32_t scanColumn(const SampleCursor& reader, const SampleBlock& block,
-                             std::uint32_t from, std::uint32_t count, TimeValue hi,
-                             TimeValue firstTimeInColumn, double& low, double& high, double& last,
-                             bool& severalTimes)
-    {
-        const std::uint8_t kind = reader.rate().kind;
-        if (kind != LogRate::Fixed && kind != LogRate::Undefined && kind != LogRate::Constant &&
-            reader.conversion().isIdentity() && block.times.size() >= count &&
-            block.decoded.size() >= count) {
-            // Timed samples of stored doubles: the common case, with no
-            // per-sample dispatch.
-            const TimeValue* times = block.times.data();
-            const PackedValue* values = block.decoded.data();
-            std::uint64_t counted = 0;
-            const std::uint32_t j = foldTimedDoubles(times, values, from, count, hi,
-                                                     firstTimeInColumn, low, high, counted);
-            if (j > from)
-                last = packedValue(values[j - 1]);
-            severalTimes = severalTimes || counted > 0;
-            consumed_ += counted;
-            // Stopped at the column's end, the block's end, or an entry of
-            // another type, which the loop below takes on.
-            if (j >= count || times[j] >= hi)
-                return j;
-            from = j;
-        }
-        std::uint32_t j = from;
-        for (; j < count; ++j) {
-            const std::int64_t index = block.firstIndex + std::int64_t(j);
-            TimeValue t = 0;
-            switch (kind) {
-            case LogRate::Fixed:
-                t = reader.period() * index + reader.startTime();
-                break;
-            case LogRate::Undefined:
-                t = 0;
-                break;
-            case LogRate::Constant:
-                t = reader.startTime();
-                break;
-            default:
-                t = j < block.times.size() ? block.times[j] : 0;
-                break;
-            }
-            if (t >= hi)
-                break;
-            const double v = entryValue(reader, block, j);
-            if (t != firstTimeInColumn) {
-                severalTimes = true;
-                ++consumed_;
-            }
-            low = std::min(low, v);
-            high = std::max(high, v);
-            last = v;
-        }
-        return j;
+        const std::int64_t firstIndex = reader.hasLeadingSample() ? 1 : 0;
+        std::int64_t at = -1;
+        if (reader.seekTime(lo))
+            at = reader.index();
+        else if (haveFirst && firstTime < hi)
+            at = firstIndex;
+        if (at < 0 || !holds(reader, at))
+            return -1;
+        ++read_;
+        // The cursor's leading sample (a NaN at time 0 before a late first
+        // sample) is no data.
+        if (timeAt(at) < lo && (continues_ || at < firstIndex))
+            ++at;
+        return at;
     }
 
     bool raw(SampleCursor& reader)
     {
         const auto& b = request_.segments;
+        windowValues_.resize(kReaderBlock);
+        windowTimes_.resize(kReaderBlock);
         std::int64_t i = 0;
         // Columns before the first sample: gaps.
         TimeValue firstTime = 0;
         bool haveFirst = false;
         {
-            // The cursor's leading sample (a NaN at time 0 before a late
-            // first sample) is no data.
             SampleCursor probe(request_.channel, 2);
             probe.seekIndex(reader.hasLeadingSample() ? 1 : 0);
             if (probe.hasCurrent()) {
@@ -372,56 +276,60 @@ private:
             if (probe.seekTime(b[0]))
                 lastValue = probe.currentValue();
         }
-        bool positioned = false;
+        const LCInterpolation kind = reader.interpolationKind();
+        const bool interpolates = kind == LCInterpolation::Linear ||
+                                  kind == LCInterpolation::Cosine || kind == LCInterpolation::Cubic;
+        // The next sample to take; -1 until a positioning succeeds.
+        std::int64_t next = -1;
         for (; i < columns_ && !full(); ++i) {
             if (stopped())
                 return true;
             const TimeValue lo = b[std::size_t(i)];
             const TimeValue hi = b[std::size_t(i) + 1];
-            if (!positioned) {
-                positioned = reader.seekTime(lo);
-                // The sample at or before lo belongs to an earlier column.
-                if (positioned && reader.currentTime() < lo)
-                    reader.advance();
-                if (positioned)
-                    ++read_;
-            }
+            if (next < 0)
+                next = position(reader, lo, hi, haveFirst, firstTime);
             double first, low, high, last;
             bool singleSample = false;
-            if (!reader.hasCurrent() || reader.currentTime() >= hi) {
+            if (next < 0 || !holds(reader, next) || timeAt(next) >= hi) {
                 first = low = high = last = lastValue;
             } else {
-                const TimeValue firstTimeInColumn = reader.currentTime();
-                first = low = high = last = reader.currentValue();
+                const TimeValue firstTimeInColumn = timeAt(next);
+                first = low = high = last = valueAt(next);
                 bool severalTimes = false;
-                if (!reader.hasLeadingSample() || firstTimeInColumn != 0 || reader.index() != 0)
+                if (!reader.hasLeadingSample() || firstTimeInColumn != 0 || next != 0)
                     ++consumed_;
-                // The rest of the column straight from the cursor's block,
-                // a block at a time: the samples after the current one up
-                // to the first at or after hi, where the cursor is left.
-                std::uint32_t from = reader.position() + 1;
-                while (true) {
-                    const SampleBlock& block = reader.currentBlock();
-                    const std::uint32_t start = reader.position();
-                    const std::uint32_t count = std::uint32_t(block.count());
-                    const std::uint32_t end =
-                        scanColumn(reader, block, from, count, hi, firstTimeInColumn, low, high,
-                                   last, severalTimes);
-                    read_ += end - from + (end < count ? 1 : 0);
-                    if (end < count) {
-                        reader.advance(std::uint64_t(end - start));
+                // The rest of the column a window at a time, up to the first
+                // sample at or after hi, where the next column starts.
+                ++next;
+                while (holds(reader, next)) {
+                    const std::size_t from = std::size_t(next - windowFirst_);
+                    std::uint64_t others = 0;
+                    const std::size_t end =
+                        foldColumnFast(windowTimes_.data(), windowValues_.data(), from,
+                                       windowCount_, hi, firstTimeInColumn, low, high, others);
+                    if (end > from)
+                        last = windowValues_[end - 1];
+                    severalTimes = severalTimes || others > 0;
+                    consumed_ += others;
+                    read_ += end - from + (end < windowCount_ ? 1 : 0);
+                    next += std::int64_t(end - from);
+                    if (end < windowCount_)
                         break;
-                    }
                     if (stopped())
                         return true;
-                    // The block is used up: the one that follows, from its
-                    // first sample.
-                    if (!reader.advance(std::uint64_t(count - start)))
-                        break;
-                    from = 0;
                 }
-                if (!severalTimes)
-                    singleSample = firstTimeInColumn >= lo && firstTimeInColumn < hi;
+                if (!severalTimes) {
+                    if (firstTimeInColumn >= lo)
+                        singleSample = firstTimeInColumn < hi;
+                    else if (interpolates) {
+                        // Only the sample before the column reaches it: the
+                        // channel's value at the column's start.
+                        SampleCursor at(request_.channel, 2);
+                        const korr::TypedNumber v = at.valueAt(lo);
+                        if (v.type != 0)
+                            low = high = last = typedNumberToDouble(v);
+                    }
+                }
             }
             double a = conversion_.apply(low);
             double z = conversion_.apply(high);
@@ -443,6 +351,13 @@ private:
 
     const TraceRequest& request_;
     const TraceControl& control_;
+    bool continues_ = false;
+    // The samples read in bulk: kReaderBlock from windowFirst_, of which
+    // windowCount_ were read.
+    std::vector<double> windowValues_;
+    std::vector<TimeValue> windowTimes_;
+    std::int64_t windowFirst_ = 0;
+    std::size_t windowCount_ = 0;
     korr::units::LinearConversion conversion_;
     std::int64_t columns_ = 0;
     std::size_t cap_ = 0;
@@ -490,7 +405,7 @@ std::optional<TracePoints> computeColumns(const TraceRequest& request, std::int6
     part.channel = request.channel;
     part.segments.assign(request.segments.begin() + first, request.segments.begin() + last + 1);
     part.columnCount = std::int32_t(last - first);
-    std::optional<TracePoints> points = computeTrace(part, control);
+    std::optional<TracePoints> points = Reduction(part, control, first > 0).run();
     if (points)
         for (TracePoint& p : points->points)
             p.word = (p.word & TracePoint::kSingleSample) |
@@ -526,8 +441,10 @@ std::optional<TracePoints> computeTracePan(const TraceRequest& request,
             return computeTrace(request, control);
         shift = -(inNew - b.begin());
     }
-    // The shared columns: both boundaries equal.
-    const std::int64_t sharedFirst = std::max<std::int64_t>(0, -shift);
+    // The shared columns: both boundaries equal. A trace's first column
+    // also takes in the sample before it, which a later column leaves to
+    // the column before: neither first column is shared.
+    const std::int64_t sharedFirst = std::max<std::int64_t>(1, 1 - shift);
     std::int64_t sharedLast = sharedFirst;
     while (sharedLast < n && sharedLast + shift < m &&
            b[std::size_t(sharedLast)] == previousSegments[std::size_t(sharedLast + shift)] &&

@@ -9,8 +9,16 @@
 // a column before the first sample gives two gap points (NaN); a column
 // without a sample of its own repeats the last value. A column with exactly
 // one sample time that lies inside it carries the single-sample flag.
+// The first column also takes in the sample at or before its start (the
+// following ones leave it to the column before); when that is the only
+// sample to reach it, the column has the channel's value at its start,
+// interpolated by the channel's kind (linear, cosine, cubic) or held.
 // Values are scaled with the channel's display conversion. A single-valued
 // channel gives its one value (unscaled) in every column.
+//
+// The samples come in windows of 2,048 through the cursor's bulk read of
+// doubles; a channel of another kind still reads through the cursor's
+// blocks, with the same values.
 //
 // With peak data asked for, and at least one peak block per column over
 // the view, the columns come from the blocks instead (their low and high
@@ -101,7 +109,9 @@ std::optional<TracePoints> computeTrace(const TraceRequest& request,
 // The trace of `request` after a pan: the columns whose boundaries it shares
 // with an earlier trace (`previous`, computed over `previousSegments`) are
 // taken from it, only the others are computed, so a pan by a few columns
-// reads only their samples. The points equal those of a full computation.
+// reads only their samples. The points equal those of a full computation
+// (neither first column is taken over, since a trace's first column also
+// takes in the sample before it).
 // Peak data and single-valued channels are computed whole. The sample count
 // adds the new columns' samples to the earlier trace's.
 std::optional<TracePoints> computeTracePan(const TraceRequest& request,

@@ -187,6 +187,97 @@ TEST_F(ChannelsModelTest, RowsComeFromEveryLoadedLayerLayerZeroFirst)
     EXPECT_EQ(model.columnCount(), 2);
 }
 
+// A channel that takes a description under another name is a rename, told
+// once after the rebuild; an old name another channel still has is none,
+// and another log's channel of a new name is none either (it has another
+// key).
+TEST_F(ChannelsModelTest, ARenamedChannelIsToldOnceAfterTheRebuild)
+{
+    ChannelsModel model(&context, &palette);
+    std::vector<std::pair<std::string, std::string>> renames;
+    model.channelRenamed.connect([&](const korr::String& from, const korr::String& to) {
+        renames.emplace_back(from.toUtf8(), to.toUtf8());
+    });
+    const lumo::LayerPtr first = open(engineLog("pressure:bar"), "a.qlo");
+    const auto rename = [&](lumo::Layer& layer, const char* from, const char* to) {
+        const lumo::LogChannelPtr channel = layer.logFile()->channelByName(korr::String(from));
+        ASSERT_TRUE(channel);
+        // Under the channel's lock, as the statistics of the load may still
+        // be replacing the description on their thread.
+        const lumo::LogChannel::ChannelLock lock(*channel);
+        lumo::LogChannelInfoPtr d = channel->description()->cloneWithSensor();
+        d->name = korr::String(to);
+        channel->setDescription(d);
+    };
+    rename(*first, "Boost", "Manifold");
+    model.rebuild();
+    EXPECT_EQ(renames, (std::vector<std::pair<std::string, std::string>>{{"Boost", "Manifold"}}));
+    EXPECT_EQ(rows(model),
+              (std::vector<std::string>{":Time", ":LapTime", ":Lap", "RPM", "Manifold"}));
+    model.rebuild();
+    EXPECT_EQ(renames.size(), 1u) << "told once";
+
+    // A second log still has "RPM": renaming the first log's is no rename.
+    const lumo::LayerPtr second = open(engineLog("pressure:bar"), "b.qlo");
+    renames.clear();
+    rename(*first, "RPM", "Speed");
+    model.rebuild();
+    EXPECT_TRUE(renames.empty());
+
+    // The second log closed and another opened in its place, with a new
+    // name: its channels have their own keys.
+    context.layers().removeLayer(second.get());
+    MemoryLog other;
+    other.addEvenly("Pressure", "", 100 * kMs, {1, 2});
+    other.updateDuration();
+    const lumo::LayerPtr third = open(other, "c.qlo");
+    EXPECT_TRUE(renames.empty());
+}
+
+// Units are labelled as the units show them: a known unit by its symbol,
+// an unknown one by its id.
+TEST_F(ChannelsModelTest, UnitLabelsAreTheSymbolsOfTheUnits)
+{
+    ChannelsModel model(&context, &palette);
+    MemoryLog log;
+    log.addEvenly("Heading", "angle:degrees", 100 * kMs, {1, 2});
+    log.addEvenly("Odd", "furlongs", 100 * kMs, {1, 2});
+    log.updateDuration();
+    const lumo::LayerPtr layer = open(log, "u.qlo");
+    EXPECT_EQ(model.channelLabel(korr::String("Heading")).toUtf8(), "Heading [\u00b0]");
+    EXPECT_EQ(model.channelLabel(korr::String("Odd")).toUtf8(), "Odd [furlongs]");
+    // Display units the units do not know show nothing.
+    model.setDisplayUnits(korr::String("Heading"), korr::units::UnitRef(korr::String("grads?")));
+    EXPECT_EQ(model.channelLabel(korr::String("Heading")).toUtf8(), "Heading");
+}
+
+// The zero offsets reach every layer's channel of the name as the two
+// list flags of its description: the name's, then the global one.
+TEST_F(ChannelsModelTest, ZeroOffsetsReachTheChannelsOfTheName)
+{
+    ChannelsModel model(&context, &palette);
+    const lumo::LayerPtr first = open(engineLog("pressure:bar"), "a.qlo");
+    const lumo::LayerPtr second = open(engineLog("pressure:bar"), "b.qlo");
+    const auto flags = [&](lumo::Layer& layer, const char* name) {
+        const std::uint32_t word =
+            layer.logFile()->channelByName(korr::String(name))->description()->flags;
+        return std::pair{(word & lumo::LogChannelInfoFields::kListFlagFirst) != 0,
+                         (word & lumo::LogChannelInfoFields::kListFlagSecond) != 0};
+    };
+    EXPECT_EQ(flags(*first, "Boost"), std::pair(true, true));
+    model.setZeroOffset(korr::String("Boost"), false);
+    for (lumo::Layer* layer : {first.get(), second.get()}) {
+        EXPECT_EQ(flags(*layer, "Boost"), std::pair(false, true));
+        EXPECT_EQ(flags(*layer, "RPM"), std::pair(true, true));
+    }
+    model.setGlobalZeroOffset(false);
+    EXPECT_EQ(flags(*second, "RPM"), std::pair(true, false));
+    EXPECT_EQ(flags(*second, "Boost"), std::pair(false, false));
+    // A log opened later takes them at the rebuild.
+    const lumo::LayerPtr third = open(engineLog("pressure:bar"), "c.qlo");
+    EXPECT_EQ(flags(*third, "Boost"), std::pair(false, false));
+}
+
 TEST_F(ChannelsModelTest, TheDataRangeIsRoundedOnceTheStatisticsCome)
 {
     ChannelsModel model(&context, &palette);

@@ -1,7 +1,7 @@
 // The log context of a hosted log view: its listeners, the first log's layer
 // and view, and the parts it owns.
 #include "app/analysis_views/LogContextImpl.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include "analysis/logdata/Layers.h"
 

@@ -2,7 +2,7 @@
 // results collected, superseded requests dropped, requests without a log,
 // the pool's size, and a view that goes while its traces run.
 #include "app/analysis_views/LogViewAsync.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include "analysis/logdata/LogFile.h"
 

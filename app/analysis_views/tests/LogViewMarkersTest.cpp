@@ -3,7 +3,7 @@
 // their positions from the axis origin; and the marker client that keeps the
 // last set while a new request runs.
 #include "app/analysis_views/LogViewAsync.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include "analysis/logdata/LogFile.h"
 

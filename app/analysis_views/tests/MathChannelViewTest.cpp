@@ -4,15 +4,20 @@
 // samples.
 #include "app/analysis_views/LogContextImpl.h"
 #include "app/analysis_views/LogViewAsync.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include "analysis/logdata/Layers.h"
 #include "analysis/logdata/LogFile.h"
+#include "analysis/logdata/SampleCursor.h"
+#include "analysis/logdata/testsupport/BulkReadChecks.h"
 #include "analysis/logs/MathLibrary.h"
 #include "analysis/math/MathChannel.h"
 #include "analysis/math/testsupport/AnalysisServicesForTests.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 namespace mathchannelviewtest {
 
@@ -97,6 +102,56 @@ TEST(MathChannelView, ALogWithAMathChannelReachesTheViewsData)
         EXPECT_DOUBLE_EQ(logged.points[i + 1].value, rpm[10 * column + 9]);
         EXPECT_DOUBLE_EQ(half.points[i].value, rpm[10 * column] / 2);
         EXPECT_DOUBLE_EQ(half.points[i + 1].value, rpm[10 * column + 9] / 2);
+    }
+}
+
+// The bulk read of doubles gives what a cursor hands out sample by sample
+// on the channels of a loaded log: logged ones (variable, fixed, starting
+// later, shown through a proxy), the internal time channel, and math
+// channels over logged and over fixed-rate ones.
+TEST(MathChannelView, BulkReadsOfEveryChannelKindEqualTheSamplesOneByOne)
+{
+    lumo::LogContextImpl context(lumo::test::analysisServices());
+    ViewEventRecorder recorder;
+    context.addListener(&recorder);
+    MemoryLog log;
+    std::vector<double> wave(3'000);
+    std::vector<TimeValue> times(wave.size());
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        wave[i] = std::sin(double(i) * 0.01) * 100.0;
+        times[i] = 250 * kMs + TimeValue(i) * 3 * kMs + TimeValue(i % 3) * kMs;
+    }
+    log.addEvenly("Wave", "", 10 * kMs, wave);
+    log.add("Late", "", times, wave);
+    log.addEvenly("Fixed", "", kMs, wave).period = kMs;
+    log.addEvenly("Shown", "", 5 * kMs, wave).proxyIndex = 0;
+    log.updateDuration();
+    const lumo::LayerPtr layer = openLog(context, recorder, log, "kinds.qlo");
+    lumo::LogFile* file = layer->logFile();
+    ASSERT_NE(file, nullptr);
+    lumo::MathLibrary set;
+    for (const auto& [name, script] :
+         {std::pair{"Twice", "'Wave' * 2"}, std::pair{"FixedPlus", "'Fixed' + 1"}}) {
+        lumo::LogChannelInfoPtr definition = lumo::LogChannelInfo::create();
+        lumo::MathChannel::initMathDescription(*definition, korr::String(name));
+        definition->script = korr::String(script);
+        set.addChannel(definition);
+    }
+    file->setMathSet1(set);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        return file->findChannel(korr::String("Twice")) &&
+               file->findChannel(korr::String("FixedPlus"));
+    }));
+    for (const char* name : {"Wave", "Late", "Fixed", "Shown", ":Time", "Twice", "FixedPlus"}) {
+        SCOPED_TRACE(name);
+        lumo::LogChannelPtr channel = file->findChannel(korr::String(name));
+        if (!channel)
+            channel = file->channelByName(korr::String(name));
+        ASSERT_TRUE(channel);
+        // A math channel compiles when a cursor first attaches.
+        const lumo::SampleCursor attach(channel);
+        ASSERT_TRUE(korr::testing::pumpUntil([&] { return channel->sampleCount() > 0; }));
+        EXPECT_TRUE(lumo::test::bulkReadsMatchCursor(channel, 17, 12));
     }
 }
 

@@ -1,7 +1,7 @@
 // A log view's range kept in both kinds: conversions by the layer's log,
 // superseded ones ignored, layers without data refused.
 #include "app/analysis_views/RangeAsync.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // View and selection ranges: the forms a slot gives, the conversions on the
 // layers' logs, and what is announced when.
 #include "app/analysis_views/Ranges.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include "analysis/logdata/Layers.h"
 

@@ -2,14 +2,18 @@
 // gaps before the data, falling columns, single samples, the cap, peak
 // blocks and cancellation.
 #include "app/analysis_views/TraceReduction.h"
-#include "app/analysis_views/tests/LogContextTesting.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
 
 #include "analysis/logdata/LogFile.h"
+#include "analysis/logs/SampleBlock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
+#include <vector>
 
 namespace tracereductiontest {
 
@@ -276,13 +280,16 @@ TEST_F(TraceReductionTest, APanComputesOnlyTheNewColumnsAndEqualsAFullRun)
     const auto before = lumo::computeTrace(first, counting);
     ASSERT_TRUE(before.has_value());
 
-    for (const int columns : {20, -20}) {
+    // Columns on the sample times, and columns half a step off them, whose
+    // first column takes in the sample before it.
+    for (const auto& [columns, offset] : {std::pair{20, TimeValue(0)}, std::pair{-20, TimeValue(0)},
+                                          std::pair{20, kMs / 2}, std::pair{-20, kMs / 2}}) {
         SCOPED_TRACE(columns);
+        SCOPED_TRACE(offset);
         lumo::TraceRequest panned = first;
-        panned.segments =
-            evenSegments(100 * kMs * columns + (columns < 0 ? 2000 * kMs : 0), 100 * kMs, 100);
-        if (columns < 0)
-            first.segments = evenSegments(2000 * kMs, 100 * kMs, 100);
+        panned.segments = evenSegments(
+            100 * kMs * columns + (columns < 0 ? 2000 * kMs : 0) + offset, 100 * kMs, 100);
+        first.segments = evenSegments((columns < 0 ? 2000 * kMs : 0) + offset, 100 * kMs, 100);
         const auto base = lumo::computeTrace(first);
         ASSERT_TRUE(base.has_value());
         std::uint64_t panRead = 0;
@@ -301,6 +308,120 @@ TEST_F(TraceReductionTest, APanComputesOnlyTheNewColumnsAndEqualsAFullRun)
         EXPECT_LT(panRead, fullRead / 4);
         EXPECT_GT(panRead, 0u);
     }
+}
+
+// A fixed-rate channel of doubles in memory whose first sample lies at
+// `start`: sample i at start + i period.
+class LateFixedChannel : public lumo::LogChannel
+{
+public:
+    LateFixedChannel(std::vector<double> values, TimeValue start, TimeValue period)
+        : LogChannel(describe(values.size(), period)), values_(std::move(values)), start_(start),
+          period_(period)
+    {}
+
+    std::int64_t readSamples(lumo::SampleBlock& block, std::int64_t& next) override
+    {
+        const auto size = std::int64_t(values_.size());
+        const std::int64_t first = block.firstIndex;
+        next = first;
+        if (first < 0 || first >= size)
+            return 0;
+        const std::int64_t n = std::min(std::int64_t(block.count()), size - first);
+        for (std::int64_t i = 0; i < n; ++i)
+            block.decoded[std::size_t(i)] =
+                korr::TypedNumber::fromDouble(values_[std::size_t(first + i)]).pack();
+        next = first + n;
+        return n;
+    }
+    bool indexAtTime(TimeValue time, std::int64_t& index) override
+    {
+        if (time < start_)
+            return false;
+        index = (time - start_) / period_;
+        return index < std::int64_t(values_.size());
+    }
+    void timeAtIndex(TimeValue& time, std::int64_t index) override
+    {
+        time = start_ + index * period_;
+    }
+    bool hasSamples() override { return true; }
+    void decodeBlock(lumo::SampleBlock&) override {}
+
+private:
+    static lumo::LogChannelInfoPtr describe(std::size_t count, TimeValue period)
+    {
+        lumo::LogChannelInfoPtr d = lumo::LogChannelInfo::create();
+        d->name = "late";
+        d->rawField.setRawType(72);
+        d->setRate(lumo::LogRate::fromMilliseconds(double(period) / double(kMs)));
+        d->setSampleCount(count);
+        return d;
+    }
+    ~LateFixedChannel() override = default;
+
+    std::vector<double> values_;
+    TimeValue start_;
+    TimeValue period_;
+};
+
+// The first column takes in the sample at or before its start; when that
+// is the only sample to reach it, the column has the channel's value at its
+// start (interpolated, or held), and the columns after it repeat that.
+TEST_F(TraceReductionTest, TheFirstColumnTakesInTheSampleBeforeIt)
+{
+    MemoryLog log;
+    log.add("Sparse", "", {0, 1000 * kMs, 1300 * kMs, 1320 * kMs, 3000 * kMs},
+            {0, 100, 10, 20, 40});
+    log.updateDuration();
+    const lumo::LogChannelPtr channel = load(log, "Sparse");
+    ASSERT_TRUE(channel);
+    const auto points = [&](TimeValue start, int columns) {
+        lumo::TraceRequest request;
+        request.channel = channel;
+        request.segments = evenSegments(start, 100 * kMs, columns);
+        request.columnCount = columns;
+        const auto result = lumo::computeTrace(request);
+        std::vector<std::pair<std::uint32_t, double>> got;
+        if (result)
+            for (const TracePoint& p : result->points) {
+                EXPECT_FALSE(p.singleSample());
+                got.emplace_back(p.column(), p.value);
+            }
+        return got;
+    };
+    using Points = std::vector<std::pair<std::uint32_t, double>>;
+    // 100 at 1 s, then 10 and 20: a falling first column, high first.
+    EXPECT_EQ(points(1250 * kMs, 2), (Points{{0, 100}, {0, 10}, {1, 20}}));
+    // Only the sample at 0 reaches 250 ms: linear, a quarter of the way to
+    // 100; held, its own value.
+    EXPECT_EQ(points(250 * kMs, 3), (Points{{0, 25}, {1, 25}, {2, 25}}));
+    ASSERT_TRUE(channel->setIntSetting(lumo::LCInterpolation::Hold));
+    EXPECT_EQ(points(250 * kMs, 3), (Points{{0, 0}, {1, 0}, {2, 0}}));
+}
+
+// A fixed-rate channel that starts inside a column, which it cannot be
+// found in by time: the column holds its first samples.
+TEST_F(TraceReductionTest, AFixedRateChannelStartingInsideAColumnFillsIt)
+{
+    std::vector<double> values(20);
+    std::iota(values.begin(), values.end(), 0.0);
+    lumo::TraceRequest request;
+    request.channel = lumo::LogChannelPtr(new LateFixedChannel(values, 150 * kMs, 10 * kMs));
+    request.segments = evenSegments(0, 100 * kMs, 4);
+    request.columnCount = 4;
+    const auto result = lumo::computeTrace(request);
+    ASSERT_TRUE(result.has_value());
+    std::vector<std::pair<std::uint32_t, double>> got;
+    for (const TracePoint& p : result->points)
+        got.emplace_back(p.column(), p.value);
+    ASSERT_EQ(got.size(), 8u);
+    EXPECT_TRUE(std::isnan(got[0].second) && std::isnan(got[1].second));
+    // 150 to 190 ms: samples 0 to 4; then 5 to 14 and 15 to 19.
+    EXPECT_EQ(std::vector(got.begin() + 2, got.end()),
+              (std::vector<std::pair<std::uint32_t, double>>{
+                  {1, 0}, {1, 4}, {2, 5}, {2, 14}, {3, 15}, {3, 19}}));
+    EXPECT_EQ(result->sampleCount, 20);
 }
 
 } // namespace tracereductiontest

@@ -7,6 +7,8 @@
 #include "analysis/logdata/Palette.h"
 #include "analysis/logdata/PaletteDefaults.h"
 #include "gui/graphics/Icon.h"
+#include "gui/graphics/SystemColours.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,50 +131,65 @@ TEST(ColourSwatch, RoundedOutlinedAndTransparentOutside)
 }
 
 // A palette grid as the palette dialog shows it, with the brightness
-// readout, and the icons of the first layers beside it.
+// readout, and the icons of the first layers beside it: in the light and
+// the dark theme (its own palette defaults, its window and text colours),
+// at 100 % and 150 %.
 TEST(PaletteCells, ScreenshotOfAPaletteGrid)
 {
-    for (const int scale : {100, 150}) {
-        lumo::Palette palette(false);
-        const int cellW = 60 * scale / 100;
-        const int cellH = 20 * scale / 100;
-        const int iconSize = lumo::layerIconGeometry(scale).size;
-        const int left = 80 * scale / 100;
-        const int top = iconSize + 8;
-        wxBitmap canvas(left + cellW * palette.layerCount() + 8,
-                        top + cellH * palette.channelCount() + 8, 24);
-        {
-            wxMemoryDC dc(canvas);
-            dc.SetBackground(*wxWHITE_BRUSH);
-            dc.Clear();
-            wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-            font.SetPixelSize(wxSize(0, 11 * scale / 100));
-            dc.SetFont(font);
-            const RgbaColour background{255, 255, 255, 255};
-            for (int layer = 0; layer < palette.layerCount(); ++layer) {
-                const RgbaColour layerColour =
-                    korr::gui::wx::rgbaColour(lumo::paletteEntryDefault(layer * 7 + 2, false));
-                dc.DrawBitmap(lumo::drawLayerIcon(layerColour, layer + 1, scale),
-                              left + layer * cellW + (cellW - iconSize) / 2, 4, true);
-            }
-            for (int row = 0; row < palette.channelCount(); ++row) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        const wxColour window = korr::gui::wx::systemColour(wxSYS_COLOUR_WINDOW);
+        const wxColour text = korr::gui::wx::systemColour(wxSYS_COLOUR_WINDOWTEXT);
+        for (const int scale : {100, 150}) {
+            lumo::Palette palette(dark);
+            const int cellW = 60 * scale / 100;
+            const int cellH = 20 * scale / 100;
+            const int iconSize = lumo::layerIconGeometry(scale).size;
+            const int left = 80 * scale / 100;
+            const int top = iconSize + 8;
+            wxBitmap canvas(left + cellW * palette.layerCount() + 8,
+                            top + cellH * palette.channelCount() + 8, 24);
+            {
+                wxMemoryDC dc(canvas);
+                dc.SetBackground(wxBrush(window));
+                dc.Clear();
+                wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+                font.SetPixelSize(wxSize(0, 11 * scale / 100));
                 dc.SetFont(font);
-                dc.SetTextForeground(*wxBLACK);
-                dc.DrawText(palette.rowTitle(row), 4, top + row * cellH + 2);
+                const RgbaColour background{window.Red(), window.Green(), window.Blue(), 255};
                 for (int layer = 0; layer < palette.layerCount(); ++layer) {
-                    const wxRect cell(left + layer * cellW, top + row * cellH, cellW - 1,
-                                      cellH - 1);
-                    lumo::drawPaletteCell(dc, cell, palette.colour(row, layer).value(), background,
-                                          true);
+                    const RgbaColour layerColour =
+                        korr::gui::wx::rgbaColour(lumo::paletteEntryDefault(layer * 7 + 2, dark));
+                    dc.DrawBitmap(lumo::drawLayerIcon(layerColour, layer + 1, scale),
+                                  left + layer * cellW + (cellW - iconSize) / 2, 4, true);
+                }
+                for (int row = 0; row < palette.channelCount(); ++row) {
+                    dc.SetFont(font);
+                    dc.SetTextForeground(text);
+                    dc.DrawText(palette.rowTitle(row), 4, top + row * cellH + 2);
+                    for (int layer = 0; layer < palette.layerCount(); ++layer) {
+                        const wxRect cell(left + layer * cellW, top + row * cellH, cellW - 1,
+                                          cellH - 1);
+                        lumo::drawPaletteCell(dc, cell, palette.colour(row, layer).value(),
+                                              background, true);
+                    }
                 }
             }
+            const auto path =
+                korr::testing::screenshotPath(std::string("palette_grid_") + (dark ? "dark_" : "") +
+                                              std::to_string(scale) + ".png");
+            ASSERT_TRUE(
+                canvas.ConvertToImage().SaveFile(wxString(path.string()), wxBITMAP_TYPE_PNG));
+            EXPECT_EQ(canvas.GetWidth(), left + cellW * 3 + 8);
+            // The row titles stand out from the window: light text on the
+            // dark theme's window, dark text on the light one.
+            const int windowSum = window.Red() + window.Green() + window.Blue();
+            const int textSum = text.Red() + text.Green() + text.Blue();
+            EXPECT_EQ(dark, windowSum < textSum);
         }
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        const auto path =
-            korr::testing::screenshotPath("palette_grid_" + std::to_string(scale) + ".png");
-        ASSERT_TRUE(canvas.ConvertToImage().SaveFile(wxString(path.string()), wxBITMAP_TYPE_PNG));
-        EXPECT_EQ(canvas.GetWidth(), left + cellW * 3 + 8);
     }
 }
 

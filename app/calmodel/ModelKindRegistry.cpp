@@ -5,6 +5,7 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelManager.h"
 #include "app/calmodel/UserLogMap.h"
+#include "core/foundation/archive/Archive.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/LogMap.h"
@@ -57,14 +58,32 @@ ModelKindRegistry::ModelKindRegistry()
                  definitionKind<UserScalar>(VdfObjectId::UserScalar));
     // The session's user objects; how each archives itself comes with its
     // editor.
+    // A user log map travels with its settings; the least function object
+    // by its name and identifier.
     registerKind(typeid(korr::UserLogMap), "UserLogMap",
                  ModelManager::userObjectKind(
                      typeid(korr::UserLogMap),
-                     [](ISession&) -> MetaObject* { return new korr::UserLogMap(); }, {}));
+                     [](ISession& session) -> MetaObject* {
+                         return new korr::UserLogMap(String(), session.vdf());
+                     },
+                     [](Archive& archive, MetaObject& object) {
+                         static_cast<korr::UserLogMap&>(object).serialize(archive);
+                     }));
     registerKind(typeid(korr::FxObject), "FxObject",
                  ModelManager::userObjectKind(
                      typeid(korr::FxObject),
-                     [](ISession&) -> MetaObject* { return new korr::FxObject(); }, {}));
+                     [](ISession&) -> MetaObject* { return new korr::FxObject(); },
+                     [](Archive& archive, MetaObject& object) {
+                         auto& function = static_cast<korr::FxObject&>(object);
+                         String name = function.name();
+                         String uuid = function.identifierText();
+                         transferElement(archive, L"name", name);
+                         transferElement(archive, L"uuid", uuid);
+                         if (archive.loading()) {
+                             function.setName(name);
+                             function.setIdentifierText(uuid);
+                         }
+                     }));
 }
 
 ModelKindRegistry& ModelKindRegistry::instance()

@@ -15,8 +15,8 @@
 // knowing their class.
 //
 // Filled at start-up on the main thread and only read afterwards.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/String.h"
+#include "platform/hooks/GlobalHook.h"
 
 #include <functional>
 #include <map>
@@ -43,6 +43,10 @@ struct ModelKindCallbacks
     std::function<vellora::MetaObject*(ISession&)> create;
     std::function<void(Archive&, vellora::MetaObject&)> write;
     std::function<vellora::MetaObject*(ISession&, const String&)> findByUuid;
+    // Whether two objects of the kind define the same thing (a loaded copy
+    // of one the session holds is dropped); user object kinds compare their
+    // written forms.
+    std::function<bool(vellora::MetaObject&, vellora::MetaObject&)> equivalent;
 };
 
 // A new model of the object for the session (the manager owns it), or null.

@@ -8,6 +8,7 @@
 #include "app/calmodel/ModelIdentity.h"
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/ModifierParameterModel.h"
+#include "app/calmodel/UserLogMap.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
@@ -176,14 +177,19 @@ void ModelManager::registerUserObject(std::unique_ptr<vellora::MetaObject> objec
 
 void ModelManager::connectNameChange(vellora::MetaObject* object)
 {
-    // A function object tells of its changes (a new name among them); the
-    // "User" list shows them. Connected once however often it is asked.
-    auto* function = dynamic_cast<FxObject*>(object);
+    // A function object tells of its changes (a new name among them), a
+    // user log map of its renames; the "User" list shows them. Connected
+    // once however often it is asked.
     MetaObjectListModel* user = userModel_.get();
-    if (!function || !user)
+    if (!user)
         return;
-    function->changed.disconnect(user);
-    function->changed.connect(user, [user] { user->emitReset(); });
+    if (auto* function = dynamic_cast<FxObject*>(object)) {
+        function->changed.disconnect(user);
+        function->changed.connect(user, [user] { user->emitReset(); });
+    } else if (auto* logMap = dynamic_cast<UserLogMap*>(object)) {
+        logMap->nameChanged.disconnect(user);
+        logMap->nameChanged.connect(user, [user] { user->emitReset(); });
+    }
 }
 
 void ModelManager::removeUserModel(IMetaObjectModel* model)
@@ -297,6 +303,26 @@ ModelManager::userObjectKind(const std::type_info& type,
         IMetaObjectModel* model = manager ? manager->findUserObjectById(uuid, *kind) : nullptr;
         return model ? model->getObject() : nullptr;
     };
+    // Two objects of the kind are the same thing when they write alike
+    // (without a writer: the same name and identifier).
+    callbacks.equivalent = [kind, write](vellora::MetaObject& a, vellora::MetaObject& b) {
+        if (typeid(a) != *kind || typeid(b) != *kind)
+            return false;
+        if (!write)
+            return a.name() == b.name() && a.text(vellora::MetaObject::TextKind::ClassText) ==
+                                               b.text(vellora::MetaObject::TextKind::ClassText);
+        auto written = [&write](vellora::MetaObject& object) {
+            ArchiveXml archive(ArchiveWrite);
+            {
+                ArchiveElement element(L"item", archive);
+                write(archive, object);
+            }
+            String text;
+            archive.writeToString(text, false);
+            return text;
+        };
+        return written(a) == written(b);
+    };
     callbacks.create = std::move(create);
     callbacks.write = std::move(write);
     return callbacks;
@@ -372,6 +398,15 @@ void ModelManager::onDefinitionChanged()
 void ModelManager::serialize(Archive& archive)
 {
     dropModelsOfGoneObjects();
+    {
+        ArchiveElement objects(L"objects", archive);
+        if (objects || archive.binary()) {
+            if (archive.loading())
+                loadUserObjects(archive);
+            else
+                saveUserObjects(archive);
+        }
+    }
     ArchiveElement element(L"model_specific", archive);
     if (!element)
         return;
@@ -422,6 +457,146 @@ void ModelManager::loadModelSettings(Archive& archive)
         if (settings)
             model->serialize(archive);
     }
+}
+
+// ---- User objects in the archive ----
+
+void ModelManager::saveUserObjects(Archive& archive)
+{
+    auto writeOne = [&archive](vellora::MetaObject& object) {
+        String kind = kindNameOf(&object);
+        const ModelKindCallbacks* callbacks =
+            kind.empty() ? nullptr : ModelKindRegistry::instance().callbacks(kind);
+        if (!callbacks)
+            throw ArchiveException(String(translate("Unrecognized type when writing, '%1'"))
+                                       .arg(typeid(object).name()));
+        if (archive.binary())
+            transfer(archive, kind);
+        else
+            transferElement(archive, L"class", kind);
+        if (callbacks->write)
+            callbacks->write(archive, object);
+    };
+    if (archive.binary()) {
+        std::uint32_t count = std::uint32_t(userObjects_.size());
+        transfer(archive, count);
+        for (const auto& object : userObjects_)
+            writeOne(*object);
+        return;
+    }
+    if (!userObjects_.empty()) {
+        std::uint32_t length = std::uint32_t(userObjects_.size());
+        transferAttribute(archive, L"length", length);
+    }
+    for (const auto& object : userObjects_) {
+        ArchiveElement item(L"item", archive);
+        if (item)
+            writeOne(*object);
+    }
+}
+
+void ModelManager::loadUserObjects(Archive& archive)
+{
+    std::vector<std::unique_ptr<vellora::MetaObject>> loaded;
+    // One item: its kind, then the fields that kind reads. A kind the
+    // registry does not know (or cannot make) gives no object; a read that
+    // fails drops the partly read object and is passed on.
+    auto readOne = [&](const String& kind) {
+        const ModelKindCallbacks* callbacks =
+            kind.empty() ? nullptr : ModelKindRegistry::instance().callbacks(kind);
+        if (!callbacks || !callbacks->create)
+            return;
+        std::unique_ptr<vellora::MetaObject> object(callbacks->create(session_));
+        if (!object)
+            return;
+        if (callbacks->write)
+            callbacks->write(archive, *object);
+        loaded.push_back(std::move(object));
+    };
+    if (archive.binary()) {
+        std::uint32_t count = 0;
+        transfer(archive, count);
+        if (count > archive.itemLimit())
+            throw ArchiveReadFailException();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            String kind;
+            transfer(archive, kind);
+            readOne(kind);
+        }
+    } else {
+        for (ArchiveElementIterator it(L"item", archive); it.next();) {
+            String kind;
+            transferElement(archive, L"class", kind);
+            readOne(kind);
+        }
+    }
+    adoptLoadedObjects(std::move(loaded), archive);
+}
+
+void ModelManager::adoptLoadedObjects(std::vector<std::unique_ptr<vellora::MetaObject>> loaded,
+                                      Archive& archive)
+{
+    // Each object, held or loaded, in order, against every later loaded one:
+    // only objects just read are ever dropped.
+    std::vector<vellora::MetaObject*> order;
+    for (const auto& held : userObjects_)
+        order.push_back(held.get());
+    const std::size_t heldCount = order.size();
+    for (const auto& object : loaded)
+        order.push_back(object.get());
+    std::vector<bool> dropped(order.size(), false);
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        if (dropped[a])
+            continue;
+        vellora::MetaObject& first = *order[a];
+        const String kind = kindNameOf(&first);
+        const ModelKindCallbacks* callbacks =
+            kind.empty() ? nullptr : ModelKindRegistry::instance().callbacks(kind);
+        for (std::size_t b = std::max(a + 1, heldCount); b < order.size(); ++b) {
+            if (dropped[b])
+                continue;
+            vellora::MetaObject& second = *order[b];
+            if (typeid(first) != typeid(second))
+                continue;
+            if (callbacks && callbacks->equivalent && callbacks->equivalent(first, second)) {
+                dropped[b] = true;
+                continue;
+            }
+            if (first.name() == second.name() && classNameText(first) == classNameText(second))
+                archive.report(String(translate("Duplicated %0, \"%1\" has multiple (different) "
+                                                "definitions.  Use \"View | User Objects | Manage "
+                                                "User Objects...\" to resolve."))
+                                   .arg(classNameText(first))
+                                   .arg(first.name()));
+        }
+    }
+    std::vector<vellora::MetaObject*> added;
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (dropped[heldCount + i])
+            continue;
+        added.push_back(loaded[i].get());
+        userObjects_.push_back(std::move(loaded[i]));
+    }
+    loaded.clear(); // the dropped ones go
+
+    MetaObjectListModel& user = *userModel_;
+    std::vector<vellora::MetaObject*>& rows = user.editObjects();
+    if (!rows.empty()) {
+        const int last = int(rows.size()) - 1;
+        rows.clear();
+        user.emitRowsRemoved(ModelIndex::root(), 0, last);
+    }
+    for (const auto& object : userObjects_)
+        rows.push_back(object.get());
+    if (!rows.empty())
+        user.emitRowsInserted(ModelIndex::root(), 0, int(rows.size()) - 1);
+    user.emitReset();
+    for (const auto& object : userObjects_) {
+        modelFor(object.get());
+        connectNameChange(object.get());
+    }
+    for (vellora::MetaObject* object : added)
+        userObjectAdded(object);
 }
 
 } // namespace korr

@@ -14,10 +14,17 @@
 // and touches neither the models nor the user objects; models whose objects
 // have gone with an old definition are dropped (modelRemoved) when next met.
 //
-// The archive part kept here is "model_specific": the settings of each model
-// that has any, by object name and kind; entries for objects that are gone
-// are skipped on reading. It travels in text archives only (a binary
-// archive has no elements to carry it). Main thread only.
+// The archive holds "objects", the user objects (each an "item" with its
+// kind name in "class" and the fields its kind writes; a kind the registry
+// does not know gives no object), then "model_specific": the settings of
+// each model that has any, by object name and kind; entries for objects
+// that are gone are skipped on reading. "model_specific" travels in text
+// archives only (a binary archive has no elements to carry it).
+//
+// Loaded user objects that define the same thing as one before them (the
+// kind's equivalence) are dropped; two of one name and kind that differ are
+// both kept and reported through the archive. Objects the session already
+// held are never dropped nor listed twice. Main thread only.
 #include "app/calmodel/ModelKindRegistry.h"
 #include "app/calmodel/VdfObjectModel.h"
 #include "core/foundation/base/GuardedObject.h"
@@ -133,6 +140,12 @@ private:
                                      const std::function<bool(vellora::MetaObject&)>& match) const;
     void saveModelSettings(Archive& archive);
     void loadModelSettings(Archive& archive);
+    void saveUserObjects(Archive& archive);
+    void loadUserObjects(Archive& archive);
+    // Drops loaded objects equivalent to one before them, reports
+    // conflicting ones, then lists the rest as user objects.
+    void adoptLoadedObjects(std::vector<std::unique_ptr<vellora::MetaObject>> loaded,
+                            Archive& archive);
 
     // A model and a guard on its object. The map is keyed by address and
     // outlives definitions: an entry whose object has gone (its definition

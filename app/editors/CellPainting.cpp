@@ -160,4 +160,69 @@ void archiveGridStyle(Archive& archive, int& flags)
         flags = gridStyleFromText(text);
 }
 
+ModelGridCellLook modelGridCellLook(const ModelGridCell& in)
+{
+    ModelGridCellLook out;
+    const bool overlay = in.overlayWeight != 0.0;
+    if (in.hitsShown) {
+        out.cell = hitsColour(in.background, in.hits);
+        if (overlay)
+            out.cell = blend(out.cell, in.overlayColour, std::min(1.0, in.overlayWeight));
+        out.text = contrastingText(out.cell);
+    } else if (in.colourMode == 5) {
+        out.cell = in.valueColour;
+        out.text = contrastingText(out.cell);
+        out.mark = true;
+        out.markColour = in.stateTextColour;
+    } else if (in.colourMode == 3) {
+        if (in.selected) {
+            out.cell = in.stateTextColour;
+            out.text = contrastingText(out.cell);
+        } else {
+            out.cell = overlay
+                           ? blend(in.background, in.overlayColour, std::min(1.0, in.overlayWeight))
+                           : in.background;
+            out.text = in.stateTextColour;
+            if (out.text == out.cell)
+                out.text = contrastingText(out.cell);
+        }
+    } else {
+        out.cell = in.valueColour;
+        out.text = contrastingText(out.cell);
+    }
+    out.lockFrame = (in.state & 0x80) != 0;
+    out.overlayFrame = !out.lockFrame && overlay;
+    return out;
+}
+
+bool hidesSecuredCells(std::uint32_t statusWord, int commsState, std::uint32_t address,
+                       const std::vector<MemorySpan>& regions,
+                       const std::vector<MemorySpan>& unsecurePages)
+{
+    if (!(statusWord & 1u) || commsState != 1)
+        return false;
+    const auto inside = [address](const MemorySpan& span) { return span.contains(address); };
+    return std::any_of(regions.begin(), regions.end(), inside) &&
+           std::none_of(unsecurePages.begin(), unsecurePages.end(), inside);
+}
+
+void finishCellColours(Colour& fill, Colour& text, double softWeight, double intensity,
+                       bool contrast, bool enabled, const CellFinishColours& colours)
+{
+    const double weight = std::isfinite(softWeight) ? std::clamp(softWeight, 0.0, 1.0) : 0.0;
+    if (weight > 0.0) {
+        const double strength = std::isfinite(intensity) ? std::clamp(intensity, 0.0, 1.0) : 0.0;
+        fill = blend(fill, colours.selection, weight * strength);
+        text = blend(text, colours.selectedText, weight * strength);
+    } else if (contrast && enabled) {
+        text = contrastingText(fill);
+    } else {
+        text = colours.gridText;
+    }
+    if (!enabled) {
+        fill = blend(fill, colours.disabledFill, 0.5);
+        text = blend(text, colours.disabledText, 0.5);
+    }
+}
+
 } // namespace korr::cell_painting

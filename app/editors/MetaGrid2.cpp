@@ -14,9 +14,12 @@
 #include "app/settings/UserSettings.h"
 #include "app/value_editors/ComTypeEditor.h"
 #include "core/foundation/archive/Archive.h"
+#include "ecu/definition/Region.h"
+#include "ecu/definition/Vdf.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/graphics/SmartGradient.h"
 #include "gui/graphics/SystemColours.h"
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -51,7 +55,7 @@ cp::Colour fromWx(const wxColour& c)
 
 // The theme's colour of a preferences key, else the fallback (no colour
 // tables installed: tests and tools).
-wxColour themeColour(const wchar_t* key, const wxColour& fallback)
+wxColour lookupColour(const wchar_t* key, const wxColour& fallback)
 {
     gw::SmartColour colour;
     if (colour.parse(String(key)) && colour.isSet())
@@ -82,6 +86,12 @@ wxRect toRect(const GridRect& r)
 MetaGrid2::MetaGrid2(wxWindow* parent) : gw::Panel(parent, "MetaGrid2", kGridStyle)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    for (int i = 0; i < ThemeColourCount; ++i) {
+        colours_[std::size_t(i)].parse(String(themeColourKey(ThemeColour(i))));
+        colours_[std::size_t(i)].addObserver(this);
+    }
+    valueGradient_.addObserver(this);
+    axisGradient_.addObserver(this);
     if (parent)
         SetFont(parent->GetFont());
     fontSize_ = appliedFontSize_ = GetFont().GetFractionalPointSize();
@@ -102,9 +112,18 @@ MetaGrid2::MetaGrid2(wxWindow* parent) : gw::Panel(parent, "MetaGrid2", kGridSty
     Bind(wxEVT_MOTION, &MetaGrid2::onMouse, this);
     Bind(wxEVT_MOUSEWHEEL, &MetaGrid2::onMouse, this);
     Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
-        const ModelIndex& cursor = grids_[Values].selection.cursor();
-        if (cursor.isValid())
-            createEditor(cursor.row(), cursor.column());
+        // The values' current cell, else the X axis's, else the Y axis's.
+        // (An axis area's current cell: its cursor, else its first site.)
+        for (const Area area : {Values, XAxis, YAxis}) {
+            const SiteSelection& selection = grids_[area].selection;
+            ModelIndex at = selection.cursor();
+            if (!at.isValid() && area != Values && !selection.isEmpty())
+                at = selection.at(0);
+            if (at.isValid()) {
+                createEditor(area, at.row(), at.column());
+                break;
+            }
+        }
         event.Skip();
     });
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
@@ -118,6 +137,11 @@ MetaGrid2::MetaGrid2(wxWindow* parent) : gw::Panel(parent, "MetaGrid2", kGridSty
 
 MetaGrid2::~MetaGrid2()
 {
+    // The colours and gradients go after this body: none may call back.
+    for (gw::SmartColour& colour : colours_)
+        colour.removeObserver(this);
+    valueGradient_.removeObserver(this);
+    axisGradient_.removeObserver(this);
     if (HasCapture())
         ReleaseMouse();
     if (gw::AnimTimer* timer = gw::AnimTimer::shared())
@@ -248,7 +272,7 @@ void MetaGrid2::setStretchAxes(bool on)
         return;
     stretchAxes_ = on;
     fitPending_ = true;
-    fitFont();
+    requestLayout();
 }
 
 void MetaGrid2::setMinCellWidth(int width)
@@ -281,9 +305,9 @@ void MetaGrid2::setTextAlign(UserTextAlign align)
     markForRepaint();
 }
 
-bool MetaGrid2::textContrastOn() const
+bool textContrastApplies(TextContrastMode mode)
 {
-    switch (contrastMode_) {
+    switch (mode) {
     case TextContrastMode::Auto:
         return true;
     case TextContrastMode::Disabled:
@@ -291,6 +315,11 @@ bool MetaGrid2::textContrastOn() const
     default:
         return UserSettings::instance().options().textContrastAuto;
     }
+}
+
+bool MetaGrid2::textContrastOn() const
+{
+    return textContrastApplies(contrastMode_);
 }
 
 void MetaGrid2::setTextContrastMode(TextContrastMode mode)
@@ -342,6 +371,13 @@ void MetaGrid2::setSoftSelectionRange(double sigma)
     grids_[Values].selection.setSoftRange(sigma);
     grids_[Values].selection.updateWeights();
     notifySelection();
+    markForRepaint();
+}
+
+void MetaGrid2::setScalingMode(int mode)
+{
+    if (proxy_)
+        proxy_->setScalingMode(ScalingMode(mode));
     markForRepaint();
 }
 
@@ -408,6 +444,9 @@ void MetaGrid2::layoutNow()
     in.titleThickness = titleThickness_;
     in.minCellWidth = minCellWidth_;
     in.minCellHeight = minCellHeight_;
+    in.maxCellWidth = maxCellWidth_;
+    in.maxCellHeight = maxCellHeight_;
+    in.stretchAxes = stretchAxes_;
     const double measuring = autoFontSize_ ? minFontSize_ : fontSize_;
     in.text = measure(longestText_, measuring);
     if (appliedFontSize_ > measuring)
@@ -415,8 +454,8 @@ void MetaGrid2::layoutNow()
     layout_ = layoutMetaGrid(in);
     const auto place = [&](Area area, const GridRect& viewport) {
         MetaModelGridGeometry& g = grids_[area].geometry;
-        g.cellWidth = layout_.cellWidth;
-        g.cellHeight = layout_.cellHeight;
+        g.cellWidth = area == YAxis ? layout_.axisCellWidth : layout_.cellWidth;
+        g.cellHeight = area == XAxis ? layout_.axisCellHeight : layout_.cellHeight;
         g.viewport = viewport;
         g.updateContent();
         g.clampScroll();
@@ -426,11 +465,13 @@ void MetaGrid2::layoutNow()
     place(YAxis, layout_.yAxis);
     syncScroll(Values);
     if (wxWindow* editor = editor_.get()) {
-        const GridRect cell = grids_[Values].geometry.cellRect(editRow_, editColumn_);
+        const GridRect cell = grids_[editArea_].geometry.cellRect(editRow_, editColumn_);
         editor->SetSize(wxRect(cell.x, cell.y, cell.width, cell.height).Deflate(1));
     }
     if (!(layout_.virtualSize == virtualSize_)) {
         virtualSize_ = layout_.virtualSize;
+        // The window keeps the best size it was last asked for.
+        InvalidateBestSize();
         virtualSizeChanged.emit();
     }
     fitFont();
@@ -458,10 +499,14 @@ void MetaGrid2::fitFont()
     const double size =
         fitFontSize(start, minFontSize_, maxFontSize_, layout_.cellWidth, layout_.cellHeight,
                     [this](double points) { return measure(longestText_, points); });
+    const double before = appliedFontSize_;
     appliedFontSize_ = std::max(size, floor);
     wxFont font = GetFont();
     font.SetFractionalPointSize(appliedFontSize_);
     SetFont(font);
+    // Axes that keep their smallest cell take the new text size once more.
+    if (!stretchAxes_ && appliedFontSize_ != before)
+        requestLayout();
     markForRepaint();
 }
 
@@ -480,6 +525,10 @@ bool MetaGrid2::Enable(bool enable)
 
 wxSize MetaGrid2::DoGetBestSize() const
 {
+    // Asked before its first layout (a page docking the view), the grid
+    // lays out first: its cells' size is known only then.
+    if (layoutPending_ || (proxy_ && virtualSize_.width == 0))
+        const_cast<MetaGrid2*>(this)->layoutNow();
     return wxSize(virtualSize_.width, virtualSize_.height);
 }
 
@@ -496,6 +545,15 @@ void MetaGrid2::syncScroll(Area from)
 }
 
 // ---- Repaints ---------------------------------------------------------------
+
+void MetaGrid2::refreshView()
+{
+    if (proxy_)
+        proxy_->refreshValues();
+    fitPending_ = true;
+    fitFont();
+    markForRepaint();
+}
 
 void MetaGrid2::markForRepaint()
 {
@@ -551,6 +609,8 @@ String MetaGrid2::cellText(Area area, int row, int column, std::uint8_t* state) 
         return proxy_->getAxisValueText(0, column, -1);
     if (area == YAxis)
         return proxy_->getAxisValueText(1, row, -1);
+    if (hideValues_)
+        return String("*");
     const ModelIndex index = proxy_->makeIndex(row, column);
     int textState = 0;
     const String text = proxy_->cellText(index, textState);
@@ -559,12 +619,37 @@ String MetaGrid2::cellText(Area area, int row, int column, std::uint8_t* state) 
     return text;
 }
 
+bool MetaGrid2::valuesHidden() const
+{
+    IMetaObjectModel* model = model_.get();
+    vellora::Ecu* ecu = model ? model->getEcu() : nullptr;
+    vellora::MetaObject* object = model ? model->getObject() : nullptr;
+    vellora::EcuObject* item = object ? object->asEcuObject() : nullptr;
+    vellora::Vdf* vdf = ecu ? ecu->vdf() : nullptr;
+    if (!item || !vdf || !item->address().hasAddress())
+        return false;
+    const vellora::CommsApi& comms = ecu->commsApi();
+    const std::uint32_t status = comms.statusWord();
+    const int state = int(comms.state());
+    if (!(status & 1u) || state != 1)
+        return false;
+    std::vector<cp::MemorySpan> regions;
+    for (int i = 0; i < vdf->regionCount(); ++i)
+        if (const vellora::Region* region = vdf->regionAt(i))
+            regions.push_back({region->start(), std::uint64_t(region->start()) + region->size()});
+    std::vector<cp::MemorySpan> pages;
+    for (const vellora::EcuDataRef& page : vdf->unsecurePages())
+        pages.push_back({page.address, page.end()});
+    return cp::hidesSecuredCells(status, state, item->address().address, regions, pages);
+}
+
 void MetaGrid2::draw(wxDC& dc)
 {
     ++paintCount_;
+    hideValues_ = valuesHidden();
     if (layoutPending_)
         layoutNow();
-    const wxColour line = themeColour(L"Preferences/GridLineColour", *wxBLACK);
+    const wxColour line = themeColour(LineColour, *wxBLACK);
     dc.SetBackground(wxBrush(line));
     dc.Clear();
     if (proxy_) {
@@ -580,8 +665,8 @@ void MetaGrid2::draw(wxDC& dc)
 
 void MetaGrid2::drawCorner(wxDC& dc)
 {
-    const wxColour background = themeColour(L"Preferences/GridAxisBackground",
-                                            wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    const wxColour background =
+        themeColour(AxisBackground, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     const wxRect corner = toRect(layout_.corner);
     if (corner.IsEmpty())
         return;
@@ -611,8 +696,20 @@ void MetaGrid2::drawCorner(wxDC& dc)
     dc.DrawRectangle(button);
     dc.SetTextForeground(toWx(cp::contrastingText(fromWx(face))));
     const wxSize extent = dc.GetTextExtent("3D");
-    dc.DrawText("3D", button.x + (button.width - extent.x) / 2,
-                button.y + (button.height - extent.y) / 2);
+    // The icon and the text side by side, half a character apart, centred
+    // as a pair; the text alone where the icon does not fit.
+    const wxBitmap& icon = icon3D();
+    const wxSize iconSize =
+        icon.IsOk() ? wxSize(int(icon.GetLogicalWidth()), int(icon.GetLogicalHeight())) : wxSize();
+    const int pair = iconSize.x + half + extent.x;
+    const bool withIcon =
+        icon.IsOk() && iconSize.y <= button.height - 2 && pair <= button.width - 2;
+    int x = button.x + (button.width - (withIcon ? pair : extent.x)) / 2;
+    if (withIcon) {
+        dc.DrawBitmap(icon, x, button.y + (button.height - iconSize.y) / 2, true);
+        x += iconSize.x + half;
+    }
+    dc.DrawText("3D", x, button.y + (button.height - extent.y) / 2);
     if (cornerFocus_) {
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         dc.SetPen(wxPen(text, 1, wxPENSTYLE_DOT));
@@ -620,13 +717,121 @@ void MetaGrid2::drawCorner(wxDC& dc)
     }
 }
 
+const wchar_t* MetaGrid2::themeColourKey(ThemeColour which)
+{
+    static const wchar_t* const kColourKeys[ThemeColourCount] = {
+        L"Preferences/GridLockColour",
+        L"Preferences/GridCursorColour",
+        L"Preferences/GridCursorOutlineColour",
+        L"Preferences/GridAxisBackground",
+        L"Preferences/GridAxisText",
+        L"Preferences/GridAxisGaugeBackground",
+        L"Preferences/GridLineColour",
+        L"Preferences/GridSolidBgColour"};
+    const int i = int(which);
+    return i >= 0 && i < ThemeColourCount ? kColourKeys[i] : kColourKeys[0];
+}
+
+wxColour MetaGrid2::themeColour(ThemeColour which, const wxColour& fallback) const
+{
+    const gw::SmartColour& colour = colours_[std::size_t(which)];
+    return colour.isSet() ? gw::toColour(colour) : fallback;
+}
+
+void MetaGrid2::setValueGradient(gw::IGradientSource* source)
+{
+    valueGradient_.setSource(source ? source : gw::GradientTraits::unset());
+    markForRepaint();
+}
+
+void MetaGrid2::setAxisGradient(gw::IGradientSource* source)
+{
+    axisGradient_.setSource(source ? source : gw::GradientTraits::unset());
+    markForRepaint();
+}
+
+void MetaGrid2::onColourChanged(gw::IColourSource* source)
+{
+    gw::Panel::onColourChanged(source);
+    markForRepaint();
+}
+
+void MetaGrid2::onGradientChanged(gw::IGradientSource*)
+{
+    markForRepaint();
+}
+
+void MetaGrid2::onGradientSourceReplaced(gw::IGradientSource*, gw::IGradientSource*)
+{
+    // The grid's gradients follow their own sources; a replaced source
+    // reaches them, not the grid.
+    markForRepaint();
+}
+
+bool MetaGrid2::currentGradient(bool axes, gw::Gradient& gradient) const
+{
+    const bool table = proxy_ && proxy_->getDimensionCount() < 2;
+    if (!axes) {
+        gradient = valueGradient_.isSet() ? valueGradient_.value() : korr::valueGradient(table);
+        return true;
+    }
+    if (axisGradient_.isSet()) {
+        gradient = axisGradient_.value();
+        return true;
+    }
+    gw::SmartGradient preference;
+    if (preference.parse(table ? "Preferences/TableGridAxis" : "Preferences/MapGridAxis") &&
+        preference.isSet()) {
+        gradient = preference.value();
+        return true;
+    }
+    return false;
+}
+
+bool MetaGrid2::axisSource(int axis, int index, int& sourceAxis, int& sourceIndex) const
+{
+    if (!proxy_ || !model_)
+        return false;
+    for (int a = 0; a < 2; ++a) {
+        vellora::MetaObject* object = model_->getAxis(a);
+        if (!object)
+            continue;
+        const int count = object->siteCount(model_->getEcu());
+        for (int i = 0; i < count; ++i)
+            if (proxy_->mapAxisFromSource(a, i) == std::pair<int, int>(axis, index)) {
+                sourceAxis = a;
+                sourceIndex = i;
+                return true;
+            }
+    }
+    return false;
+}
+
+const wxBitmap& MetaGrid2::icon3D()
+{
+    if (!icon3DLoaded_) {
+        icon3DLoaded_ = true;
+        try {
+            icon3D_ = gw::loadIcon("map-graph.png");
+        } catch (const Exception&) {
+            // A program without the image shows the text alone.
+        }
+    }
+    const int percent = gw::dpiPercent(this);
+    if (!icon3D_.isEmpty() && percent != icon3DPercent_) {
+        icon3DPercent_ = percent;
+        icon3DBitmap_ = icon3D_.bitmap(percent);
+    }
+    return icon3DBitmap_;
+}
+
 void MetaGrid2::drawTitles(wxDC& dc)
 {
     IMetaObjectModel* model = model_.get();
     if (!model)
         return;
-    const wxColour background = themeColour(L"Preferences/GridAxisBackground",
-                                            wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    const wxColour background =
+        themeColour(AxisBackground, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     const wxColour text = IsEnabled() ? toWx(cp::contrastingText(fromWx(background)))
                                       : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -677,22 +882,48 @@ void MetaGrid2::drawArea(wxDC& dc, Area area)
     if (g.rows == 0 || g.columns == 0 || g.viewport.width <= 0 || g.viewport.height <= 0)
         return;
     const int dpi = gw::dpiPercent(this);
-    const wxColour line = themeColour(L"Preferences/GridLineColour", *wxBLACK);
-    const wxColour axisBackground = themeColour(L"Preferences/GridAxisBackground",
-                                                wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    const wxColour solid = themeColour(L"Preferences/GridSolidBgColour",
-                                       wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    const wxColour lock = themeColour(L"Preferences/GridLockColour", *wxRED);
+    const wxColour line = themeColour(LineColour, *wxBLACK);
+    const wxColour axisBackground =
+        themeColour(AxisBackground, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    const wxColour solid =
+        themeColour(SolidBackground, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    const wxColour lock = themeColour(LockColour, *wxRED);
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
     const bool contrast = textContrastOn();
     const bool enabled = IsEnabled();
     const int mode = effectiveColourMode();
     const bool boldStates = true;
-    const bool table = proxy_ && proxy_->getDimensionCount() < 2;
-    const gw::Gradient gradient = valueGradient(table);
+    gw::Gradient gradient;
+    const bool gradientFill = currentGradient(area != Values, gradient);
     ViewRange* range = proxy_ ? &proxy_->getRange() : nullptr;
-    const double minimum = range ? range->minimum() : 0.0;
-    const double maximum = range ? range->maximum() : 0.0;
+    double minimum = range ? range->minimum() : 0.0;
+    double maximum = range ? range->maximum() : 0.0;
+    // An axis's breakpoints, and their range as the axis's colour range.
+    std::vector<double> breakpoints;
+    if (area != Values && gradientFill && mode != 3) {
+        const int axis = area == XAxis ? 0 : 1;
+        const int count = int(area == XAxis ? g.columns : g.rows);
+        breakpoints.assign(std::size_t(std::max(count, 0)), std::nan(""));
+        minimum = std::numeric_limits<double>::infinity();
+        maximum = -minimum;
+        for (int i = 0; i < count; ++i) {
+            int sourceAxis = 0;
+            int sourceIndex = 0;
+            vellora::MetaObject* object = nullptr;
+            if (axisSource(axis, i, sourceAxis, sourceIndex))
+                object = model_->getAxis(sourceAxis);
+            if (!object)
+                continue;
+            const double v = object->getReal(sourceIndex, model_->getEcu()).toDouble();
+            breakpoints[std::size_t(i)] = v;
+            if (std::isfinite(v)) {
+                minimum = std::min(minimum, v);
+                maximum = std::max(maximum, v);
+            }
+        }
+        if (!std::isfinite(minimum) || !std::isfinite(maximum))
+            minimum = maximum = 0.0;
+    }
     static const wchar_t* const kStateKeys[8] = {
         L"Preferences/StateUnchanged", L"Preferences/StateCalibrated",
         L"Preferences/StateChanged",   L"Preferences/StateCalculated",
@@ -722,7 +953,7 @@ void MetaGrid2::drawArea(wxDC& dc, Area area)
                 continue;
             std::uint8_t state = 0;
             const bool editing =
-                area == Values && editor_.get() && r == editRow_ && c == editColumn_;
+                area == editArea_ && editor_.get() && r == editRow_ && c == editColumn_;
             const String text = editing ? String() : cellText(area, r, c, &state);
             cp::Colour background;
             std::optional<cp::Colour> textColour;
@@ -730,7 +961,12 @@ void MetaGrid2::drawArea(wxDC& dc, Area area)
             if (editing) {
                 background = fromWx(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
             } else if (area != Values) {
-                background = fromWx(axisBackground);
+                const int i = area == XAxis ? c : r;
+                if (std::size_t(i) < breakpoints.size())
+                    background = gradient.colourAt(
+                        cp::gradientPosition(breakpoints[std::size_t(i)], minimum, maximum));
+                else
+                    background = fromWx(axisBackground);
             } else {
                 const ModelIndex index = proxy_->makeIndex(r, c);
                 const ModelIndex source = proxy_->mapToSource(index);
@@ -738,8 +974,8 @@ void MetaGrid2::drawArea(wxDC& dc, Area area)
                 const double t = cp::gradientPosition(value, minimum, maximum);
                 const cp::Colour gradientColour = gradient.colourAt(t);
                 const cp::Colour stateColour =
-                    fromWx(themeColour(kStateKeys[cp::stateColourIndex(state)],
-                                       kStateFallback[cp::stateColourIndex(state)]));
+                    fromWx(lookupColour(kStateKeys[cp::stateColourIndex(state)],
+                                        kStateFallback[cp::stateColourIndex(state)]));
                 if (trailsShown() && source.isValid()) {
                     const double trail =
                         std::min(1.0, trails_.trailValue(source.column(), source.row()));
@@ -824,7 +1060,7 @@ void MetaGrid2::drawShadowsAndBars(wxDC& dc)
     const MetaModelGridGeometry& g = grids_[Values].geometry;
     const int dpi = gw::dpiPercent(this);
     const int s = cp::shadowSize(dpi);
-    const wxColour line = themeColour(L"Preferences/GridLineColour", *wxBLACK);
+    const wxColour line = themeColour(LineColour, *wxBLACK);
     const auto band = [&](bool horizontal, bool fromStart, int x, int y, int length) {
         for (int i = 0; i < s; ++i) {
             const int alpha =
@@ -874,8 +1110,8 @@ void MetaGrid2::drawPositionBox(wxDC& dc)
                                (orientation_ & 4) != 0);
     if (box.width <= 0 || box.height < 2)
         return;
-    const wxColour outline = themeColour(L"Preferences/GridCursorOutlineColour", *wxBLACK);
-    const wxColour cursor = themeColour(L"Preferences/GridCursorColour", wxColour(0, 160, 0));
+    const wxColour outline = themeColour(CursorOutlineColour, *wxBLACK);
+    const wxColour cursor = themeColour(CursorColour, wxColour(0, 160, 0));
     dc.SetClippingRegion(toRect(g.viewport));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     wxRect r = toRect(box);
@@ -906,8 +1142,14 @@ void MetaGrid2::notifySelection()
     if (notifying_)
         return;
     notifying_ = true;
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    if (listener_)
+        listener_->gridSelectionChanged(*this);
+    if (!alive)
+        return;
     selectionChanged.emit();
-    notifying_ = false;
+    if (alive)
+        notifying_ = false;
 }
 
 void MetaGrid2::selectSingle(Area area, int row, int column)
@@ -1133,7 +1375,13 @@ bool MetaGrid2::clearSelection()
 
 bool MetaGrid2::startEdit(const String& text, wxWindow** popup)
 {
-    if (!proxy_ || !model_ || !model_->isWritable())
+    if (!proxy_ || !model_)
+        return false;
+    if (grids_[Values].selection.isEmpty())
+        for (const Area area : {XAxis, YAxis})
+            if (!grids_[area].selection.isEmpty())
+                return startAxisEdit(area, text, popup);
+    if (!model_->isWritable())
         return false;
     const SiteSelection& selection = grids_[Values].selection;
     if (selection.isEmpty())
@@ -1152,6 +1400,54 @@ bool MetaGrid2::startEdit(const String& text, wxWindow** popup)
     return true;
 }
 
+bool MetaGrid2::startAxisEdit(Area area, const String& text, wxWindow** popup)
+{
+    // The selected breakpoints as sites of their axis object's model.
+    const SiteSelection& shown = grids_[area].selection;
+    IMetaObjectModel* target = nullptr;
+    std::vector<ModelIndex> sites;
+    for (int i = 0; i < shown.count(); ++i) {
+        const ModelIndex at = shown.at(i);
+        ModelIndex site;
+        IMetaObjectModel* model =
+            axisCellModel(area == XAxis ? 0 : 1, area == XAxis ? at.column() : at.row(), site);
+        if (!model || (target && model != target))
+            return false;
+        target = model;
+        sites.push_back(site);
+    }
+    if (!target || !target->isWritable())
+        return false;
+    SiteSelection selection;
+    selection.resize(std::uint32_t(std::max(target->columnCount(), 0)),
+                     std::uint32_t(std::max(target->rowCount(), 0)));
+    for (const ModelIndex& site : sites)
+        selection.add(site);
+    // The range ends as the axis area has them (the pop-up names them).
+    const auto end = [&](const ModelIndex& shownEnd) {
+        ModelIndex site;
+        if (!shownEnd.isValid() ||
+            axisCellModel(area == XAxis ? 0 : 1, area == XAxis ? shownEnd.column() : shownEnd.row(),
+                          site) != target)
+            return ModelIndex();
+        return site;
+    };
+    selection.setAnchorAndCurrent(end(shown.anchor()), end(shown.current()));
+    selection.updateWeights();
+    auto* window = new SetValuePopupWindow(this, this, target, selection, text,
+                                           translate("Set site value(s)"));
+    window->SetFont(GetFont());
+    const ModelIndex first = shown.at(0);
+    const GridRect cell =
+        grids_[area].geometry.cellRect(std::max(first.row(), 0), std::max(first.column(), 0));
+    window->placeNear(
+        wxRect(ClientToScreen(wxPoint(cell.x, cell.y)), wxSize(cell.width, cell.height)));
+    window->popup();
+    if (popup)
+        *popup = window;
+    return true;
+}
+
 bool MetaGrid2::cancelEdit()
 {
     if (!editor_.get())
@@ -1162,33 +1458,75 @@ bool MetaGrid2::cancelEdit()
 
 bool MetaGrid2::createEditor(int row, int column)
 {
+    return createEditor(Values, row, column);
+}
+
+IMetaObjectModel* MetaGrid2::axisCellModel(int axis, int index, ModelIndex& modelIndex) const
+{
+    int sourceAxis = 0;
+    int sourceIndex = 0;
+    if (!axisSource(axis, index, sourceAxis, sourceIndex))
+        return nullptr;
+    vellora::MetaObject* object = model_->getAxis(sourceAxis);
+    ISession* session = model_->getSession();
+    ModelManager* manager = session ? session->modelManager() : nullptr;
+    IMetaObjectModel* model = manager && object ? manager->modelFor(object) : nullptr;
+    if (!model)
+        return nullptr;
+    // The breakpoints lie along one row (or one column).
+    const int count = object->siteCount(model_->getEcu());
+    modelIndex = model->columnCount() >= count ? model->makeIndex(0, sourceIndex)
+                                               : model->makeIndex(sourceIndex, 0);
+    return model->containsIndex(modelIndex) ? model : nullptr;
+}
+
+bool MetaGrid2::createEditor(Area area, int row, int column)
+{
     closeEditor(true);
-    if (!proxy_ || !model_ || !model_->isWritable() || row < 0 || column < 0 ||
-        row >= int(grids_[Values].geometry.rows) || column >= int(grids_[Values].geometry.columns))
+    if (!proxy_ || !model_ || row < 0 || column < 0 || row >= int(grids_[area].geometry.rows) ||
+        column >= int(grids_[area].geometry.columns))
         return false;
+    IMetaObjectModel* target = nullptr;
+    ModelIndex index;
+    if (area == Values) {
+        target = proxy_.get();
+        index = proxy_->makeIndex(row, column);
+    } else {
+        target = axisCellModel(area == XAxis ? 0 : 1, area == XAxis ? column : row, index);
+    }
+    if (!target || !target->isWritable() || (area == Values && !model_->isWritable()))
+        return false;
+    editArea_ = area;
     editRow_ = row;
     editColumn_ = column;
-    const GridRect cell = grids_[Values].geometry.cellRect(row, column);
+    editModel_ = target;
+    editIndex_ = index;
+    const GridRect cell = grids_[area].geometry.cellRect(row, column);
     const wxRect box = wxRect(cell.x, cell.y, cell.width, cell.height).Deflate(1);
-    const ModelIndex index = proxy_->makeIndex(row, column);
-    GuardedPtr<IMetaObjectModel> model(proxy_.get());
+    GuardedPtr<IMetaObjectModel> model(target);
     wxWindow* editor = nullptr;
-    if (vellora::MetaObject* object = model_->getObject()) {
+    if (vellora::MetaObject* object = target->getObject()) {
         editor = CreateComTypeEditor(
-            this, *object, model_->getEcu(), proxy_->getValueText(index),
-            [this, model, row, column](const String& text) {
-                if (IMetaObjectModel* target = model.get())
-                    setSelectionValue(*target, ModelSelection(target->makeIndex(row, column)),
-                                      text);
-                CallAfter([this] { closeEditor(false); });
+            this, *object, target->getEcu(), target->getValueText(index),
+            [this, model, index](const String& text) {
+                if (IMetaObjectModel* chosen = model.get())
+                    setSelectionValue(*chosen, ModelSelection(index), text);
+                // The choice is written: the editor ends as accepted.
+                GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+                CallAfter([this, alive] {
+                    if (alive)
+                        editorFinished(false);
+                });
             });
     }
     if (!editor) {
         int state = 0;
-        auto* edit = new gw::TextEdit(this, proxy_->cellText(index, state),
+        const String text =
+            area == Values ? proxy_->cellText(index, state) : cellText(area, row, column, nullptr);
+        auto* edit = new gw::TextEdit(this, text,
                                       wxTE_PROCESS_ENTER | wxBORDER_NONE |
                                           (textAlign_ == UserTextAlign::Center ? wxTE_CENTRE : 0));
-        edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { closeEditor(true); });
+        edit->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { editorFinished(false); });
         // The focus leaving for a window outside the grid commits the edit.
         GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
         edit->Bind(wxEVT_KILL_FOCUS, [this, alive](wxFocusEvent& event) {
@@ -1216,15 +1554,23 @@ void MetaGrid2::closeEditor(bool commit)
     if (!editor)
         return;
     editor_ = nullptr;
-    if (commit && proxy_) {
-        if (auto* edit = dynamic_cast<gw::TextEdit*>(editor))
-            setSelectionValue(*proxy_, ModelSelection(proxy_->makeIndex(editRow_, editColumn_)),
-                              String(edit->GetValue()));
-    }
+    if (commit)
+        if (IMetaObjectModel* model = editModel_.get())
+            if (auto* edit = dynamic_cast<gw::TextEdit*>(editor))
+                setSelectionValue(*model, ModelSelection(editIndex_), String(edit->GetValue()));
     editRow_ = editColumn_ = -1;
+    editModel_ = nullptr;
     editor->Destroy();
     SetFocus();
     markForRepaint();
+}
+
+void MetaGrid2::editorFinished(bool cancelled)
+{
+    // A text editor's text is written on acceptance; a drop-down wrote its
+    // choice when it was made.
+    closeEditor(!cancelled);
+    SetFocus();
 }
 
 void MetaGrid2::navigate(wxNavigationKeyEvent& event)
@@ -1394,48 +1740,59 @@ bool MetaGrid2::selectSiteAtCursor()
     return true;
 }
 
+FollowStepResult followSelectionStep(IMetaObjectModel& model, MetaObjectModelProxy& proxy,
+                                     FollowEcuHandler& follower, int orientation, FollowMode mode,
+                                     SiteSelection& values, double& liveX, double& liveY)
+{
+    // The follower works in the object's sites; the shown selection holds
+    // the proxy's.
+    SiteSelection source;
+    source.resize(std::uint32_t(std::max(model.columnCount(), 0)),
+                  std::uint32_t(std::max(model.rowCount(), 0)));
+    source.assign(proxy.mapSelectionToSource(values));
+    if (!values.isEmpty())
+        liveX = liveY = -1.0;
+    source.setLivePosition(liveX, liveY);
+    if (!follower.applyFollow(source, mode))
+        return FollowStepResult::None;
+    if (!source.isEmpty()) {
+        const ModelSelection mapped = proxy.mapSelectionFromSource(source);
+        values.assign(mapped);
+        if (!mapped.isEmpty())
+            values.setCursor(mapped.at(0));
+        return FollowStepResult::Hard;
+    }
+    // Soft following: the live position in the display's terms.
+    liveX = source.liveX();
+    liveY = source.liveY();
+    double x = liveX;
+    double y = liveY;
+    if (orientation & 1)
+        std::swap(x, y);
+    if (orientation & 2)
+        x = double(values.columns()) - 1.0 - x;
+    if (orientation & 4)
+        y = double(values.rows()) - 1.0 - y;
+    values.clear();
+    values.setLivePosition(x, y);
+    values.updateWeights();
+    return FollowStepResult::Soft;
+}
+
 bool MetaGrid2::applyFollowStep(FollowMode mode)
 {
     IMetaObjectModel* model = model_.get();
     if (!model || !proxy_)
         return false;
-    // The follower works in the object's sites; the values selection holds
-    // the proxy's.
-    SiteSelection source;
-    source.resize(std::uint32_t(std::max(model->columnCount(), 0)),
-                  std::uint32_t(std::max(model->rowCount(), 0)));
-    source.assign(proxy_->mapSelectionToSource(grids_[Values].selection));
-    if (!grids_[Values].selection.isEmpty())
-        sourceLiveX_ = sourceLiveY_ = -1.0;
-    source.setLivePosition(sourceLiveX_, sourceLiveY_);
-    if (!follower_.applyFollow(source, mode))
-        return false;
     SiteSelection& values = grids_[Values].selection;
-    if (!source.isEmpty()) {
-        const ModelSelection mapped = proxy_->mapSelectionFromSource(source);
-        values.assign(mapped);
-        if (!mapped.isEmpty())
-            values.setCursor(mapped.at(0));
-        for (Area axis : {XAxis, YAxis})
-            grids_[axis].selection.clear();
+    const FollowStepResult result = followSelectionStep(
+        *model, *proxy_, follower_, orientation_, mode, values, sourceLiveX_, sourceLiveY_);
+    if (result == FollowStepResult::None)
+        return false;
+    for (Area axis : {XAxis, YAxis})
+        grids_[axis].selection.clear();
+    if (result == FollowStepResult::Hard)
         cornerFocus_ = false;
-    } else {
-        // Soft following: the live position in the display's terms.
-        sourceLiveX_ = source.liveX();
-        sourceLiveY_ = source.liveY();
-        double x = sourceLiveX_;
-        double y = sourceLiveY_;
-        if (orientation_ & 1)
-            std::swap(x, y);
-        if (orientation_ & 2)
-            x = double(values.columns()) - 1.0 - x;
-        if (orientation_ & 4)
-            y = double(values.rows()) - 1.0 - y;
-        for (DrawnArea& grid : grids_)
-            grid.selection.clear();
-        values.setLivePosition(x, y);
-        values.updateWeights();
-    }
     notifySelection();
     repaintNeeded_ = true;
     return true;

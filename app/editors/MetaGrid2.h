@@ -18,10 +18,16 @@
 // axis channels arrive through its FollowEcuHandler; they feed the trails,
 // move the position box and, by the follow mode, the selection. Setters and
 // live data only mark the grid: it repaints on the next tick of the shared
-// animation timer (counted in paintCount()).
+// animation timer (counted in paintCount()). The eight theme colours and
+// the two gradients (values, axis cells) are followed: a change repaints.
 //
-// Axis cells show the breakpoint texts of the value model's axes; they can
-// be selected but not edited here.
+// Axis cells show the breakpoint texts of the value model's axes. A
+// breakpoint is edited in place (double click) through the model of its
+// axis object, which the model's session keeps; an axis without a writable
+// model is not edited. In-place editors report their end through the
+// grid's IEditorChangeNotify. The values selection is told to the
+// selection listener (set by the grid panel) and the selectionChanged
+// signal, once per change, never re-entered.
 //
 // Registered with the toolkit's window factory as "MetaGrid2" by
 // registerMetaGrid2() (start-up calls it). Main thread only.
@@ -30,10 +36,13 @@
 #include "app/editors/GridKeyDispatcher.h"
 #include "app/editors/IKbdDelegate.h"
 #include "app/editors/MetaGridLayout.h"
-#include "app/graphs/FollowEcuHandler.h"
-#include "app/graphs/TrailHandler.h"
+#include "app/editors/FollowEcuHandler.h"
+#include "app/editors/TrailHandler.h"
+#include "app/value_editors/IEditorChangeNotify.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
+#include "gui/graphics/Icon.h"
+#include "gui/graphics/SmartGradient.h"
 #include "gui/widgets/Panel.h"
 
 #include <array>
@@ -66,6 +75,9 @@ enum class TextContrastMode : int
     Auto = 1,
     Disabled = 2,
 };
+// Whether a grid with this mode draws its text in the contrasting colour of
+// the cell (Default: the preference for automatic text contrast).
+bool textContrastApplies(TextContrastMode mode);
 // 0 and 1 show the position box, 2 hides it.
 enum class PositionBoxMode : int
 {
@@ -74,7 +86,21 @@ enum class PositionBoxMode : int
     Hide = 2,
 };
 
-class MetaGrid2 : public gui::wx::Panel, public IFollowEcuDelegate, public IKbdDelegate
+class MetaGrid2;
+
+// The object told after every change of a grid's values selection.
+class IGridSelectionListener
+{
+public:
+    virtual ~IGridSelectionListener() = default;
+    virtual void gridSelectionChanged(MetaGrid2& grid) = 0;
+};
+
+class MetaGrid2 : public gui::wx::Panel,
+                  public IFollowEcuDelegate,
+                  public IKbdDelegate,
+                  public IEditorChangeNotify,
+                  public gui::wx::IGradientObserver
 {
 public:
     // The three drawn areas.
@@ -122,6 +148,12 @@ public:
     int decimalPlaces() const;
     void setSoftSelectionRange(double sigma);
     double softSelectionRange() const;
+    // The fuel-map units of the values model (ScalingMode's codes).
+    void setScalingMode(int mode);
+    // Told after every change of the values selection (or none); the
+    // listener outlives the grid or is reset first.
+    void setSelectionListener(IGridSelectionListener* listener) { listener_ = listener; }
+    IGridSelectionListener* selectionListener() const { return listener_; }
 
     // ---- Following and trails ----
     void setFollowMode(FollowMode mode);
@@ -153,19 +185,29 @@ public:
     // An axis area's selection as text (empty without that axis), and back.
     String axisSelectionText(int axis) const;
     void setAxisSelectionText(const String& text, int axis);
-    // Cell text and state as drawn (the proxy's; "*" cells aside).
+    // Cell text and state as drawn: the proxy's, or "*" for every values
+    // cell while the object lies in secured memory of a unit that is only
+    // open (as of the last paint; cell_painting::hidesSecuredCells).
     String cellText(Area area, int row, int column, std::uint8_t* state) const;
+    // The hide rule for the object now.
+    bool valuesHidden() const;
 
     // ---- Layout and painting ----
     // Lays out now (the posted pass runs this too).
     void layoutNow();
     void markForRepaint();
+    // The values model reads its values again, the font is fitted anew and
+    // the grid repaints on the next tick.
+    virtual void refreshView();
     bool repaintNeeded() const { return repaintNeeded_ || pointMoved_; }
     // The animation timer's tick: a marked, visible grid refreshes once.
     void onTick();
     int paintCount() const { return paintCount_; }
     // Draws the whole grid into the device context (the paint handler's work).
     void draw(wxDC& dc);
+    // The "3D" button's icon at the grid's display scale; invalid when the
+    // program has no "map-graph.png".
+    const wxBitmap& icon3D();
     wxSize DoGetBestSize() const override;
     // Enabled: the follower listens again; disabled: it stops. Either way an
     // open trail dialog follows and a new trail waits for both axes.
@@ -188,10 +230,60 @@ public:
     // ---- IFollowEcuDelegate ----
     void onFollowSample(const FollowSample& sample) override;
 
+    // ---- Colours ----
+    // The theme colours the grid draws with, each followed (a change
+    // repaints the grid).
+    enum ThemeColour : int
+    {
+        LockColour = 0,
+        CursorColour,
+        CursorOutlineColour,
+        AxisBackground,
+        AxisText,
+        AxisGaugeBackground,
+        LineColour,
+        SolidBackground,
+        ThemeColourCount
+    };
+    // The settings key of a theme colour ("Preferences/Grid...").
+    static const wchar_t* themeColourKey(ThemeColour which);
+    // The followed colour, or the fallback while its entry is not set.
+    wxColour themeColour(ThemeColour which, const wxColour& fallback) const;
+    // The gradients of the values and of the axis cells: the grid's own
+    // follow the given source (null: unset; a change repaints the grid; a
+    // source that goes hands over to its own). Unset, the values take the
+    // preference of the grid's kind ("Preferences/MapGrid" or
+    // "Preferences/TableGrid") and the axes theirs ("...GridAxis"); axes
+    // without one show the axis background.
+    void setValueGradient(gui::wx::IGradientSource* source);
+    void setAxisGradient(gui::wx::IGradientSource* source);
+    const gui::wx::SmartGradient& valueGradient() const { return valueGradient_; }
+    const gui::wx::SmartGradient& axisGradient() const { return axisGradient_; }
+    // The same, for properties that edit them (the grid repaints on a
+    // change).
+    gui::wx::SmartGradient& valueGradient() { return valueGradient_; }
+    gui::wx::SmartGradient& axisGradient() { return axisGradient_; }
+    void onColourChanged(gui::wx::IColourSource* source) override;
+    void onGradientChanged(gui::wx::IGradientSource* source) override;
+    void onGradientSourceReplaced(gui::wx::IGradientSource* old,
+                                  gui::wx::IGradientSource* replacement) override;
+
+    // ---- IEditorChangeNotify ----
+    // Cancelled: the editor closes without writing; else its text is
+    // written (one undo step) and it closes. The grid takes the focus.
+    void editorFinished(bool cancelled) override;
+
     // The in-place editor of a values cell: the drop-down of an enumerated
     // object, else a text edit of the cell's text; Enter (or a choice)
     // writes, as one undo step. Read-only objects get none.
     bool createEditor(int row, int column);
+    // The same for any area: an axis cell edits its breakpoint through the
+    // axis object's model.
+    bool createEditor(Area area, int row, int column);
+    // The model of the axis object behind breakpoint `index` of the X (0)
+    // or Y (1) axis as shown, and the breakpoint's index in it; null when
+    // the session keeps none.
+    IMetaObjectModel* axisCellModel(int axis, int index, ModelIndex& modelIndex) const;
     // Closes an open editor, writing its text first when `commit`.
     void closeEditor(bool commit);
     wxWindow* editor() const { return editor_.get(); }
@@ -252,6 +344,14 @@ private:
     void autoScrollStep();
     // One follow step by the mode; true when the selection changed.
     bool applyFollowStep(FollowMode mode);
+    // The object's axis and breakpoint shown at breakpoint `index` of the X
+    // (0) or Y (1) axis; false when there is none.
+    bool axisSource(int axis, int index, int& sourceAxis, int& sourceIndex) const;
+    // The gradient of the values or the axes now (see setValueGradient);
+    // false for axes without one.
+    bool currentGradient(bool axes, gui::wx::Gradient& gradient) const;
+    // The set-value pop-up on the selected breakpoints of an axis area.
+    bool startAxisEdit(Area area, const String& text, wxWindow** popup);
     wxPoint lastPointer_;
     void drawArea(wxDC& dc, Area area);
     void drawCorner(wxDC& dc);
@@ -319,7 +419,40 @@ private:
     double sourceLiveY_ = -1.0;
     int editRow_ = -1;
     int editColumn_ = -1;
+    Area editArea_ = Values;
+    GuardedPtr<IMetaObjectModel> editModel_;
+    ModelIndex editIndex_;
+    IGridSelectionListener* listener_ = nullptr;
+    bool hideValues_ = false;
+    // The "3D" button's icon, loaded once, and its bitmap at the last
+    // display scale.
+    std::array<gui::wx::SmartColour, ThemeColourCount> colours_;
+    gui::wx::SmartGradient valueGradient_;
+    gui::wx::SmartGradient axisGradient_;
+    gui::wx::Icon icon3D_;
+    bool icon3DLoaded_ = false;
+    wxBitmap icon3DBitmap_;
+    int icon3DPercent_ = 0;
 };
+
+// How one follow step of a calibration grid came out.
+enum class FollowStepResult
+{
+    // Nothing changed (no model, or the follower had nothing to do).
+    None,
+    // `shown` now holds the followed sites (its cursor on the first).
+    Hard,
+    // `shown` is empty but for the live position (in the shown grid's terms)
+    // and the soft weights around it.
+    Soft,
+};
+// One follow step of a grid showing `model` through `proxy` with the
+// orientation flags: `shown` is the grid's values selection in the proxy's
+// sites; `liveX` and `liveY` keep the live position of soft following in
+// the object's sites between steps (-1: none).
+FollowStepResult followSelectionStep(IMetaObjectModel& model, MetaObjectModelProxy& proxy,
+                                     FollowEcuHandler& follower, int orientation, FollowMode mode,
+                                     SiteSelection& shown, double& liveX, double& liveY);
 
 // Registers the "MetaGrid2" window class with the toolkit's window factory
 // (once; later calls do nothing). Start-up calls it.

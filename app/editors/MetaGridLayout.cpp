@@ -68,8 +68,6 @@ MetaGridLayout layoutMetaGrid(const MetaGridLayoutInput& in)
                    std::max(0, area.height - top)};
     const int rowCount = int(in.valueRows) + (in.hasXAxis ? 1 : 0);
     const int columnCount = int(in.valueColumns) + (in.hasYAxis ? 1 : 0);
-    const double stretchedHeight = rowCount ? double(inner.height) / rowCount : 0.0;
-    const double stretchedWidth = columnCount ? double(inner.width) / columnCount : 0.0;
 
     int minWidth = in.dpiPercent * 16 / 100;
     int minHeight = in.dpiPercent * 16 / 100;
@@ -83,11 +81,28 @@ MetaGridLayout layoutMetaGrid(const MetaGridLayoutInput& in)
     };
     raise(in.text);
     raise(in.textAtFontSize);
+    // The axis row and column stretch with the values, or keep the smallest
+    // cell and leave the rest to the values.
+    const bool fixedAxes = !in.stretchAxes;
+    const int stretchedRows = fixedAxes ? int(in.valueRows) : rowCount;
+    const int stretchedColumns = fixedAxes ? int(in.valueColumns) : columnCount;
+    const int axisHeight = fixedAxes && in.hasXAxis ? minHeight : 0;
+    const int axisWidth = fixedAxes && in.hasYAxis ? minWidth : 0;
+    double stretchedHeight =
+        stretchedRows ? double(std::max(0, inner.height - axisHeight)) / stretchedRows : 0.0;
+    double stretchedWidth =
+        stretchedColumns ? double(std::max(0, inner.width - axisWidth)) / stretchedColumns : 0.0;
+    if (in.maxCellHeight > 0)
+        stretchedHeight = std::min(stretchedHeight, double(in.maxCellHeight));
+    if (in.maxCellWidth > 0)
+        stretchedWidth = std::min(stretchedWidth, double(in.maxCellWidth));
     out.cellWidth = std::max(double(minWidth), stretchedWidth);
     out.cellHeight = std::max(double(minHeight), stretchedHeight);
+    out.axisCellHeight = fixedAxes ? double(minHeight) : out.cellHeight;
+    out.axisCellWidth = fixedAxes ? double(minWidth) : out.cellWidth;
 
-    const int cw = int(out.cellWidth);
-    const int ch = int(out.cellHeight);
+    const int cw = int(out.axisCellWidth);
+    const int ch = int(out.axisCellHeight);
     out.values = inner;
     if (in.hasXAxis) {
         out.values.y += ch;
@@ -113,8 +128,10 @@ MetaGridLayout layoutMetaGrid(const MetaGridLayoutInput& in)
     out.horizontalBar = GridRect{out.values.x, out.values.bottom() - t - 1, out.values.width, t};
     out.verticalBar = GridRect{out.values.right() - t - 1, out.values.y, t, out.values.height};
 
-    out.virtualSize =
-        GridSize{int(columnCount * out.cellWidth) + left, int(rowCount * out.cellHeight) + top};
+    out.virtualSize.width =
+        int(stretchedColumns * out.cellWidth) + (fixedAxes ? axisWidth : 0) + left;
+    out.virtualSize.height =
+        int(stretchedRows * out.cellHeight) + (fixedAxes ? axisHeight : 0) + top;
     return out;
 }
 

@@ -80,6 +80,13 @@ struct MetaGridLayoutInput
     // 0: not set.
     int minCellWidth = 0;
     int minCellHeight = 0;
+    // A stretched cell grows no larger than these (0: no limit), but never
+    // below the smallest cell that holds the text.
+    int maxCellWidth = 0;
+    int maxCellHeight = 0;
+    // Off: the X-axis row and the Y-axis column keep the smallest cell
+    // height and width, and only the values stretch over the rest.
+    bool stretchAxes = true;
     // The longest text in bold at the measuring size, and at the font size
     // when that is larger (else 0 x 0).
     GridSize text;
@@ -97,8 +104,13 @@ struct MetaGridLayout
     GridRect button3D;
     GridRect horizontalBar;
     GridRect verticalBar;
+    // The values' cells (the X axis takes their width, the Y axis their
+    // height).
     double cellWidth = 0.0;
     double cellHeight = 0.0;
+    // The X-axis row's height and the Y-axis column's width.
+    double axisCellHeight = 0.0;
+    double axisCellWidth = 0.0;
     GridSize virtualSize;
 };
 

@@ -1,7 +1,15 @@
 #include "app/editors/MetaModelView.h"
 
+#include "app/calmodel/AbstractMetaObjectListModel.h"
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/calmodel/MetaObjectListModel.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/calmodel/VdfObjectModel.h"
 #include "app/calmodel/WeightGrid.h"
+#include "app/docking/DockButton.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowChrome.h"
+#include "app/docking/model/DockedWindowInfo.h"
 #include "app/editors/EditGroup.h"
 #include "app/editors/MetaClipboardData.h"
 #include "app/editors/SetValuePopupWindow.h"
@@ -19,6 +27,7 @@
 #include "ecu/objects/VdfItem.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/values/Var.h"
+#include "gui/graphics/LoadIcon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +76,7 @@ MetaModelView::MetaModelView(wxWindow* parent, const wxString& name, long style)
     : txcore::AppViewPanel(parent, name, style | wxWANTS_CHARS), controller_(&embedded_)
 {
     embedded_.setDelegate(this);
+    overlayResetConnection_ = overlay_.reset.connect([this] { onOverlayProxyReset(); });
     Bind(wxEVT_KEY_DOWN, &MetaModelView::onKeyDown, this);
     Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
 }
@@ -119,6 +129,10 @@ void MetaModelView::bindModel(IMetaObjectModel* model)
         }
         controller_->setLargeStep(defaultLarge_);
         controller_->setStep(defaultSmall_);
+    }
+    if (IMetaModelViewToolBar* bar = viewToolBar()) {
+        bar->refreshTools();
+        bar->refreshValueModes();
     }
     redefineProperties();
 }
@@ -571,6 +585,20 @@ void MetaModelView::defineProperties(PropertyModel& model)
                 setSelectedText(value);
         });
     model.addProperty(selected.get(), selection);
+    IMetaObjectModel* shown = model_.get() ? displayModel() : nullptr;
+    const int axes = shown ? std::max(shown->getDimensionCount(), 0) : 0;
+    for (int axis = 0; axis < axes; ++axis) {
+        auto axisSelected = makeProperty(
+            StringPropertyPolicy(),
+            describeProperty(String("selected%0").arg(axis),
+                             String(text("Selected (Axis %0)")).arg(axis), text("Selected sites.")),
+            [this, alive, axis] { return alive ? selectedAxisText(axis) : String(); },
+            [this, alive, axis](const String& value) {
+                if (alive)
+                    setSelectedAxisText(value, axis);
+            });
+        model.addProperty(axisSelected.get(), selection);
+    }
 
     PropertyCategory* control = model.findOrAddCategory(String("control"), text("Control"));
     const auto increment = [&](const char* key, const char* label, const char* hint, bool large,
@@ -622,6 +650,197 @@ void MetaModelView::defineProperties(PropertyModel& model)
                 controller_->setScaled(on);
         });
     model.addProperty(scaled.get(), control);
+}
+
+// ---- Display defaults ----
+
+void MetaModelView::redraw()
+{
+    Refresh(true);
+}
+
+void MetaModelView::interpolate(int mode)
+{
+    IMetaObjectModel* model = model_.get();
+    if (!model)
+        return;
+    if ((orientation() & 1) && (mode == 1 || mode == 2))
+        mode = 3 - mode;
+    EditGroup group(model, translate("Interpolate"));
+    model->interpolate(siteSelection(), mode);
+}
+
+// ---- Colour overlay ----
+
+void MetaModelView::setOverlayModel(IMetaObjectModel* model)
+{
+    vellora::MetaObject* before = overlayObject_.get();
+    overlay_.setSource(model, std::uint32_t(orientation()));
+    vellora::MetaObject* object = model ? model->getObject() : nullptr;
+    if (!model || object != overlayObject_.get()) {
+        overlayName_ = object ? object->text(vellora::MetaObject::TextKind::Name) : String();
+        overlayObject_ = object;
+    }
+    attachOverlay(model ? &overlay_ : nullptr);
+    if (overlayObject_.get() != before) {
+        if (IMetaModelViewToolBar* bar = viewToolBar())
+            bar->refreshTools();
+        overlayChanged.emit();
+    }
+    updateTitle();
+}
+
+void MetaModelView::showOverlayObject(vellora::MetaObject* object)
+{
+    txcore::Session* session = sessionOf(this->session());
+    setOverlayModel(object && session ? session->metaObjectModel(object) : nullptr);
+}
+
+String MetaModelView::overlayChoice() const
+{
+    return overlayObject() ? overlayObjectName() : String();
+}
+
+void MetaModelView::setOverlayChoice(const String& name)
+{
+    if (name.empty()) {
+        setOverlayModel(nullptr);
+        return;
+    }
+    for (const GuardedPtr<AbstractMetaObjectListModel>& list : overlayLists()) {
+        AbstractMetaObjectListModel* objects = list.get();
+        const int index = objects ? objects->indexOfName(name) : -1;
+        if (index >= 0) {
+            showOverlayObject(objects->objectAt(index));
+            return;
+        }
+    }
+}
+
+void MetaModelView::defineOverlayProperty(PropertyModel& model, PropertyCategory* category)
+{
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    // The objects of the overlay lists by name, after "None".
+    ChoicePolicy<String> policy;
+    policy.saveMode = SaveNever;
+    policy.choices.emplace_back(translate(String("None")), String());
+    for (const GuardedPtr<AbstractMetaObjectListModel>& list : overlayLists())
+        if (AbstractMetaObjectListModel* objects = list.get())
+            for (int i = 0; i < objects->objectCount(); ++i)
+                if (vellora::MetaObject* object = objects->objectAt(i)) {
+                    const String name = object->text(vellora::MetaObject::TextKind::Name);
+                    policy.choices.emplace_back(name, name);
+                }
+    auto property =
+        makeProperty(policy,
+                     describeProperty(String("overlay"), translate(String("Overlay")),
+                                      translate(String("Selects an object to overlay colour on "
+                                                       "the grid."))),
+                     [this, alive] { return alive ? overlayChoice() : String(); },
+                     [this, alive](const String& name) {
+                         if (alive)
+                             setOverlayChoice(name);
+                     });
+    model.addProperty(property.get(), category);
+}
+
+void MetaModelView::onOverlayProxyReset()
+{
+    if (IMetaObjectModel* model = model_.get())
+        model->emitReset();
+}
+
+void MetaModelView::setValueMode(ValueMode mode)
+{
+    overlay_.setValueMode(mode);
+    if (IMetaModelViewToolBar* bar = viewToolBar())
+        bar->refreshValueModes();
+}
+
+// ---- Tool bar ----
+
+void MetaModelView::setToolBar(IMetaModelViewToolBar* toolBar)
+{
+    toolBar_ = toolBar;
+    toolBarWindow_ = dynamic_cast<wxWindow*>(toolBar);
+    if (toolBar_)
+        toolBar_->setSession(session());
+}
+
+IMetaModelViewToolBar* MetaModelView::viewToolBar() const
+{
+    // A tool bar that is no window, or whose window is gone, is not used.
+    return toolBarWindow_ ? toolBar_ : nullptr;
+}
+
+// ---- Session, caption, focus ----
+
+void MetaModelView::setSession(txcore::IViewSession* session)
+{
+    txcore::AppViewPanel::setSession(session);
+    modelRemovedConnection_ = SignalConnectionTemporary();
+    overlayLists_.clear();
+    txcore::Session* real = sessionOf(session);
+    if (ModelManager* manager = real ? real->modelManager() : nullptr) {
+        modelRemovedConnection_ = manager->modelRemoved.connect([this](IMetaObjectModel* gone) {
+            if (gone && gone == overlay_.source()) {
+                setOverlayModel(nullptr);
+                if (IMetaModelViewToolBar* bar = viewToolBar())
+                    bar->refreshTools();
+            }
+        });
+        const auto add = [this](AbstractMetaObjectListModel* list) {
+            if (list)
+                overlayLists_.emplace_back(list);
+        };
+        if (isTableView()) {
+            add(manager->tableModel());
+        } else {
+            add(manager->mapModel());
+            add(manager->logMapModel());
+            add(manager->logMapTargetModel());
+            add(manager->userModel());
+        }
+    }
+    if (IMetaModelViewToolBar* bar = viewToolBar())
+        bar->setSession(session);
+}
+
+void MetaModelView::setDockedWindow(txcore::DockedWindow* window, txcore::DockedWindowInfo* tab)
+{
+    txcore::AppViewPanel::setDockedWindow(window, tab);
+    if (!tab)
+        return;
+    gui::wx::Icon icon;
+    try {
+        icon = gui::wx::loadIcon("dock_dotdotdot.png");
+    } catch (const Exception&) {
+        // A program without the image still gets a working button.
+    }
+    GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
+    auto button = makeRC<txcore::DockButton>(icon, [this, alive] {
+        if (alive)
+            chooseObject();
+    });
+    button->setTooltip(translate("Select new object to display in this view"));
+    tab->buttons.clear();
+    tab->buttons.emplace_back(button.get());
+    // The caption shows the active tab's buttons: this tab's while its view
+    // is the one shown.
+    if (window && window->tabForView(this) == tab && IsShown())
+        if (txcore::IDockCaption* caption = window->caption()) {
+            caption->setExtraButtons(tab->buttons);
+            caption->updateButtons();
+        }
+}
+
+void MetaModelView::onViewFocused()
+{
+    txcore::AppViewPanel::onViewFocused();
+    vellora::MetaObject* object = metaObject();
+    txcore::Session* session = sessionOf(this->session());
+    if (object && session)
+        session->setCurrentObject(object);
 }
 
 } // namespace korr

@@ -12,25 +12,58 @@
 // its Session (models of other objects) through the view's IViewSession.
 //
 // The display itself (grid or graph) is the subclasses': they implement the
-// selection operations below.
+// selection operations below, and answer the following, trail, soft-range
+// and axis-selection operations (the base's answers are those of a view
+// without them).
+//
+// Colour overlay: a second object of the same shape whose values colour
+// the display. The view keeps it in a proxy of its own (the overlay's name
+// and object remembered), hands the proxy to the display (attachOverlay)
+// and drops it when the session's model manager removes the overlay model.
+// The session's object lists the overlay can be picked from are kept as
+// overlay lists (tables for a table view; else maps, log maps, log-map
+// targets and the manager's "User" list).
+//
+// Tool bar: a subclass that shows the object tool bar hands it in with
+// setToolBar (IMetaModelViewToolBar); the view tells it when the model,
+// the session, the overlay or the value mode changed.
+//
+// The caption of the docked window gets one button, "...", that lets the
+// user pick the object to show (chooseObject); focus entering the view
+// makes its object the session's current object.
 //
 // Main thread only.
 #include "app/calmodel/IModelView.h"
+#include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/SiteSelection.h"
 #include "app/editors/GridKeyDispatcher.h"
 #include "app/editors/IKbdDelegate.h"
+#include "app/editors/IMetaModelViewToolBar.h"
+#include "app/editors/FollowEcuHandler.h"
+#include "app/editors/TrailHandler.h"
 #include "app/live_data/ObjectParameterSubscription.h"
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <vector>
+#include <wx/weakref.h>
+
 namespace vellora {
 class MetaObject;
 }
 
+namespace korr::gui::wx {
+class MenuPopup;
+}
+
 namespace korr {
 
+class PropertyCategory;
+
+class AbstractMetaObjectListModel;
 class IMetaObjectModel;
+class MetaModelView;
 
 enum class SelectionLinkMode : int
 {
@@ -60,6 +93,48 @@ public:
     // Bit 0 rows and columns exchanged, bit 1 columns reversed, bit 2 rows.
     virtual int orientation() const { return 0; }
     virtual String titleSuffix() const { return String(); }
+    // The ECU connection or the calibration changed: the view's live-data
+    // watches are taken anew.
+    virtual void rebindLiveData() {}
+
+    // ---- What the display may answer (the base: a view without them) ----
+    // Lets the user pick the object to show (the caption's button).
+    virtual void chooseObject() {}
+    // Display items of the context menu (such as a colour submenu).
+    virtual void addDisplayMenuItems(gui::wx::MenuPopup& menu) {}
+    // Repaints with background erase.
+    virtual void redraw();
+    // 0 both directions, 1 rows, 2 columns as the user sees them (rows and
+    // columns exchanged on a transposed display); one undo step.
+    virtual void interpolate(int mode);
+    virtual bool canCut() const { return false; }
+    virtual bool canDelete() const { return false; }
+    // Run before the model is reset by refresh.
+    virtual void onRefresh() {}
+    virtual void setSoftSelectionRange(double range) {}
+    virtual double softSelectionRange() const { return 0.0; }
+    virtual void setFollowMode(FollowMode mode) {}
+    virtual FollowMode followMode() const { return FollowMode::Off; }
+    // Table views offer tables as overlays, the others maps and log maps.
+    virtual bool isTableView() const { return false; }
+    virtual bool supportsTrails() const { return false; }
+    virtual void toggleTrails() {}
+    virtual void configureTrails() {}
+    virtual void resetTrails() {}
+    virtual bool trailsEnabled() const { return false; }
+    virtual void setTrailMode(TrailMode mode) {}
+    virtual TrailMode trailMode() const { return TrailMode::Default; }
+    // One axis's selection as text (the "Selected (Axis n)" property).
+    virtual String selectedAxisText(int axis) const { return String(); }
+    virtual void setSelectedAxisText(const String& text, int axis) {}
+    // Hands the overlay proxy (or null) to the display.
+    virtual void attachOverlay(IMetaObjectModel* proxyOrNull) {}
+    // What the view's script object offers: the corrections dialog of an
+    // editor whose object has one (a log map), and the reset of a log-map
+    // capture; views without them answer false and do nothing.
+    virtual bool canShowCorrectionsDialog() const { return false; }
+    virtual bool showCorrectionsDialog() { return false; }
+    virtual void resetLogMapCapture() {}
 
     // ---- The base's operations ----
     void bindModel(IMetaObjectModel* model);
@@ -107,6 +182,40 @@ public:
     // chain ends in objects that can be scaled and store no real raw values.
     bool offersRealIncrements() const;
 
+    // ---- Colour overlay ----
+    // The overlay's model (or none): given to the overlay proxy with the
+    // view's orientation, its object remembered, the proxy handed to the
+    // display; overlayChanged when the object changed.
+    virtual void setOverlayModel(IMetaObjectModel* model);
+    vellora::MetaObject* overlayObject() const { return overlayObject_.get(); }
+    const String& overlayObjectName() const { return overlayName_; }
+    // Shows the session's model of the object as the overlay (none: no
+    // overlay).
+    void showOverlayObject(vellora::MetaObject* object);
+    // Whether the view takes the overlay a grid of the same model on its
+    // page picks (the map graph does).
+    virtual bool followsGridOverlay() const { return false; }
+    // The overlay's object name (empty: none), picked by name from the
+    // overlay lists; the "overlay" property over them (not saved: the
+    // views write "overlay_model").
+    String overlayChoice() const;
+    void setOverlayChoice(const String& name);
+    void defineOverlayProperty(PropertyModel& model, PropertyCategory* category);
+    MetaObjectModelProxy& overlayProxy() { return overlay_; }
+    // The object lists the overlay is picked from (set with the session).
+    const std::vector<GuardedPtr<AbstractMetaObjectListModel>>& overlayLists() const
+    {
+        return overlayLists_;
+    }
+    // The overlay proxy's value mode; the tool bar follows.
+    virtual void setValueMode(ValueMode mode);
+    ValueMode valueMode() const { return overlay_.valueMode(); }
+
+    // ---- Tool bar ----
+    // The subclass's tool bar (a child window of the view), or null.
+    void setToolBar(IMetaModelViewToolBar* toolBar);
+    IMetaModelViewToolBar* viewToolBar() const;
+
     // ---- AppView ----
     void defineProperties(PropertyModel& model) override;
     void copy() override;
@@ -118,6 +227,9 @@ public:
     bool canChangeObject() override;
     void collectObjects(txcore::ViewObjectList& list) override;
     bool Show(bool show = true) override;
+    void setSession(txcore::IViewSession* session) override;
+    void setDockedWindow(txcore::DockedWindow* window, txcore::DockedWindowInfo* tab) override;
+    void onViewFocused() override;
 
     // ---- IKbdDelegate ----
     bool extendSelection(int dx, int dy) override;
@@ -136,9 +248,11 @@ public:
     void closeView() override;
 
     Signal<> selectionChanged;
+    Signal<> overlayChanged;
 
 protected:
     void onKeyDown(wxKeyEvent& event);
+    virtual void onOverlayProxyReset();
 
 private:
     String functionExpression_;
@@ -154,6 +268,14 @@ private:
     wxWindow* notice_ = nullptr;
     SignalConnectionTemporary previewConnection_;
     bool propagating_ = false;
+    MetaObjectModelProxy overlay_;
+    String overlayName_;
+    GuardedPtr<vellora::MetaObject> overlayObject_;
+    std::vector<GuardedPtr<AbstractMetaObjectListModel>> overlayLists_;
+    SignalConnectionTemporary overlayResetConnection_;
+    SignalConnectionTemporary modelRemovedConnection_;
+    IMetaModelViewToolBar* toolBar_ = nullptr;
+    wxWeakRef<wxWindow> toolBarWindow_;
 };
 
 } // namespace korr

@@ -1,8 +1,18 @@
 #include "app/value_editors/ComTypeEditor.h"
 
+#include "app/value_editors/EnumerationCombo.h"
+#include "app/value_editors/IEditorChangeNotify.h"
+#include "app/value_editors/KnobEditor.h"
+#include "ecu/objects/ComType.h"
 #include "ecu/objects/Enumeration.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/objects/MetaObject.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/controls/ComboBoxNative.h"
+#include "gui/widgets/AbstractKnobEdit.h"
+#include "gui/widgets/CanIdEdit.h"
+
+#include <cmath>
 
 namespace korr {
 
@@ -21,6 +31,109 @@ wxWindow* CreateComTypeEditor(wxWindow* parent, vellora::MetaObject& object,
             chosen(combo->itemText(index));
     });
     return combo;
+}
+
+std::uint32_t canIdOfValue(double value)
+{
+    if (std::isnan(value) || value <= 0.0)
+        return 0;
+    if (value >= 4294967295.0)
+        return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(value);
+}
+
+namespace {
+
+constexpr std::uint8_t kChoiceWrite = 2;
+// The toolkit combo's flag that keeps the list to its entries.
+constexpr long kComboEntriesOnly = 0x40000;
+
+bool isOnOff(vellora::ComType& object, vellora::ICalibration* calibration)
+{
+    if (object.isBit(calibration))
+        return true;
+    vellora::Var low;
+    vellora::Var high;
+    object.rawRange(low, high, calibration);
+    return !low.isUndefined() && !high.isUndefined() && low.toDouble() == 0.0 &&
+           high.toDouble() == 1.0;
+}
+
+template <class Combo>
+Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::SiteIndex& axes,
+                  vellora::ICalibration* calibration, const vellora::Var& raw, long style)
+{
+    auto* combo = new Combo(parent, style | wxCB_READONLY | kComboEntriesOnly);
+    const std::uint32_t type = object.rawType(calibration);
+    const vellora::Var off(0, type);
+    const vellora::Var on(1, type);
+    combo->append(std::vector<String>{object.rawToText(off, calibration),
+                                      object.rawToText(on, calibration)});
+    combo->setSelection(!raw.isUndefined() && raw.toDouble() != 0.0 ? 1 : 0);
+    GuardedPtr<vellora::MetaObject> target(&object);
+    combo->selectionChanged.connect(combo, [target, axes, calibration, type](int index) {
+        if (vellora::MetaObject* o = target.get(); o && index >= 0)
+            o->writeRaw(vellora::Var(std::uint64_t(index), type), axes, kChoiceWrite, calibration);
+    });
+    return combo;
+}
+
+} // namespace
+
+wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
+                              const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
+                              unsigned flags, const String& initialText, int style,
+                              vellora::ICalibration* calibration)
+{
+    if (!object || !parent)
+        return nullptr;
+    if (object->isReadOnly(calibration) && !(flags & kEditReadOnly))
+        return nullptr;
+    if (!object->vdf())
+        return nullptr;
+    const vellora::Var raw = object->readRaw(axes, calibration);
+    const bool native = flags & kNativeCombos;
+
+    if (object->enumeration(calibration)) {
+        const gui::wx::EnumerationBinding binding{object, calibration};
+        if (native)
+            return new gui::wx::EnumerationComboNative(parent, binding, style | wxCB_READONLY);
+        return new gui::wx::EnumerationCombo(parent, binding, style | wxCB_READONLY);
+    }
+    if (isOnOff(*object, calibration)) {
+        if (native)
+            return onOffCombo<gui::wx::ComboBoxNative>(parent, *object, axes, calibration, raw,
+                                                       style);
+        return onOffCombo<gui::wx::ComboBox>(parent, *object, axes, calibration, raw, style);
+    }
+    if (object->hasAttribute(String("can_id"))) {
+        const std::uint32_t id = raw.isFloating() ? canIdOfValue(raw.toDouble())
+                                                  : static_cast<std::uint32_t>(raw.payload());
+        auto* edit = new gui::wx::CanIdEdit(parent, id, gui::wx::CanIdEdit::defaultOptions(), style);
+        GuardedPtr<vellora::MetaObject> target(object);
+        const std::uint32_t type = object->rawType(calibration);
+        edit->changed.connect(edit, [target, axes, calibration, type](std::uint32_t value) {
+            vellora::MetaObject* o = target.get();
+            if (!o)
+                return;
+            const vellora::Var written = vellora::Var::ofDouble(double(value)).convertedTo(type);
+            o->writeRaw(written, axes, kChoiceWrite, calibration);
+        });
+        return edit;
+    }
+    unsigned knobFlags = 0;
+    if (flags & kKnobWithoutSpinFlag)
+        knobFlags |= kKnobWithoutSpin;
+    if (flags & kKnobTextOnlyFlag)
+        knobFlags |= kKnobTextOnly;
+    return createKnobEditor(parent, KnobElement{object, axes, calibration}, notify, knobFlags,
+                            initialText, style);
+}
+
+wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,
+                                     const vellora::SiteIndex& axes, unsigned flags)
+{
+    return CreateComTypeEditor(object, parent, axes, nullptr, flags, String(), wxBORDER_THEME);
 }
 
 } // namespace korr

@@ -5,18 +5,54 @@
 // `chosen` (the grid writes it); the editor writes nothing itself. An object
 // without an enumeration gets no editor (null). Borderless, read-only.
 // Main thread only.
+//
+// The editor of one element of an ECU value, chosen from its type, in this
+// order: none when the object is read-only (unless kEditReadOnly) or belongs
+// to no definition; an enumeration drop-down (read-only; the native one
+// with kNativeCombos); for an on/off value (a one-bit scaling or raw range)
+// a drop-down of the texts of raw 0 and raw 1, in that order; for an object
+// with the attribute "can_id" the CAN identifier edit holding the value as
+// an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
+// kKnobTextOnly pass through). Choices are written with write flags 2.
 #include "core/foundation/base/String.h"
+#include "ecu/objects/MetaObject.h"
 
+#include <cstdint>
 #include <functional>
 
 class wxWindow;
 
 namespace vellora {
+class ComType;
 class ICalibration;
 class MetaObject;
 } // namespace vellora
 
 namespace korr {
+
+class IEditorChangeNotify;
+
+// Bits of the editor flags.
+enum ComTypeEditorFlag : unsigned
+{
+    kEditReadOnly = 1u << 0,
+    kKnobWithoutSpinFlag = 1u << 1,
+    kKnobTextOnlyFlag = 1u << 2,
+    kNativeCombos = 1u << 3,
+};
+
+wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
+                              const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
+                              unsigned flags, const String& initialText, int style,
+                              vellora::ICalibration* calibration = nullptr);
+// No notifier, no text and the theme's border.
+wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,
+                                     const vellora::SiteIndex& axes, unsigned flags);
+
+// The identifier word a CAN id edit holds for a value: integers unchanged
+// (within 32 bits), a real value rounded toward zero and held within 0 to
+// 0xFFFFFFFF, NaN as 0.
+std::uint32_t canIdOfValue(double value);
 
 wxWindow* CreateComTypeEditor(wxWindow* parent, vellora::MetaObject& object,
                               vellora::ICalibration* calibration, const String& current,

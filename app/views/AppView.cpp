@@ -280,6 +280,12 @@ void AppView::redefineProperties()
     korr::MainThreadQueue::instance().post(queued);
 }
 
+void AppView::resetPropertyValues()
+{
+    if (propertyModel_)
+        propertyModel_->emitReset();
+}
+
 void AppView::applyRedefinition()
 {
     redefinePending_ = false;

@@ -240,6 +240,10 @@ public:
     // Queues a re-definition of the property model (see the header comment).
     void redefineProperties();
     bool redefinePending() const { return redefinePending_; }
+    // Whatever shows the view's properties (the properties panel) reads
+    // every value again: the property model's reset announcement. Nothing
+    // before the model has been made.
+    void resetPropertyValues();
 
     // ---- host ----------------------------------------------------------------------
     // The view services of the nearest window above the view's that keeps
@@ -305,6 +309,16 @@ public:
     void fireScriptEvent(std::string_view name, const ViewScriptArgument& record);
     AppViewScriptEventTarget& scriptListeners() { return scriptListeners_; }
 
+    // ---- menu flags --------------------------------------------------------------
+    // The view's own menu items (a grid's view items, "Enable Site
+    // Locking"): on from construction; a view embedded in another turns it
+    // off.
+    bool menuEnabled() const { return menuEnabled_; }
+    void setMenuEnabled(bool on) { menuEnabled_ = on; }
+    // Companion views (a graph's "View" submenu): on from construction.
+    bool companionViewsEnabled() const { return companionViewsEnabled_; }
+    void setCompanionViewsEnabled(bool on) { companionViewsEnabled_ = on; }
+
     // ---- signals -----------------------------------------------------------------
     const korr::Signal<AppView*>& destroyed() const { return *destroyed_; }
     const korr::Signal<const korr::String&>& titleChanged() const { return *titleChanged_; }
@@ -353,6 +367,8 @@ private:
     AppViewScriptEventTarget scriptListeners_;
     std::shared_ptr<korr::PropertyModel> propertyModel_;
     bool redefinePending_ = false;
+    bool menuEnabled_ = true;
+    bool companionViewsEnabled_ = true;
     korr::GuardedPtr<DockComponent> dockedWindow_;
     korr::gui::wx::StyleSheet styleSheet_;
     // What a queued re-definition emits. The queue holds it weakly, so a

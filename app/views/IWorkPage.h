@@ -58,6 +58,12 @@ public:
     // (setRect in RecordFractions mode); false for a component that is no
     // docked window.
     virtual bool takeWindow(DockComponent* component, int x, int y, int width, int height) = 0;
+    // Takes a new docked window of that size onto the page at a place the
+    // page chooses (a plain page: the top left corner).
+    virtual bool addWindow(DockComponent* component, int width, int height)
+    {
+        return takeWindow(component, 0, 0, width, height);
+    }
     // To every view on the page.
     virtual void setPageBackground(const wxColour& colour) = 0;
     virtual void setToolTip(const korr::String& text) = 0;

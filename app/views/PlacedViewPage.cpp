@@ -18,10 +18,16 @@
 namespace txcore {
 
 PlacedViewPage::PlacedViewPage(wxWindow* parent, ViewServices services)
+    : PlacedViewPage(parent, std::move(services), AreaMaker())
+{}
+
+PlacedViewPage::PlacedViewPage(wxWindow* parent, ViewServices services, const AreaMaker& makeArea)
     : PlacedDockAreaWindow(parent), services_(std::move(services))
 {
-    area_ =
-        korr::RefCountedGuardedPtr<PlacedDockArea>(new PlacedDockArea(this, services_.dockHooks));
+    PlacedDockArea* made = makeArea ? makeArea(this, services_.dockHooks) : nullptr;
+    if (!made)
+        made = new PlacedDockArea(this, services_.dockHooks);
+    area_ = korr::RefCountedGuardedPtr<PlacedDockArea>(made);
     area_->layoutChanged().connect(this, [this] { modified_.emit(); });
     applyLock();
 }
@@ -69,7 +75,7 @@ void PlacedViewPage::serializePage(korr::Archive& archive, bool deferred)
             return;
         }
         const WindowArchiveScope scope(archive, this);
-        placed->serialize(archive);
+        transferContent(archive);
         return;
     }
     kept_ = korr::RCPtr<korr::ArchiveMemento>();
@@ -80,7 +86,22 @@ void PlacedViewPage::serializePage(korr::Archive& archive, bool deferred)
     }
     // The windows of the layout are made under the page.
     const WindowArchiveScope scope(archive, this);
-    placed->serialize(archive);
+    transferContent(archive);
+}
+
+void PlacedViewPage::transferContent(korr::Archive& archive)
+{
+    if (PlacedDockArea* placed = area())
+        placed->serialize(archive);
+}
+
+void PlacedViewPage::keepLayout(korr::RCPtr<korr::ArchiveMemento> layout)
+{
+    if (!layout)
+        return;
+    if (PlacedDockArea* placed = area())
+        placed->removeAll();
+    kept_ = std::move(layout);
 }
 
 void PlacedViewPage::loadLayout()
@@ -88,17 +109,31 @@ void PlacedViewPage::loadLayout()
     PlacedDockArea* placed = area();
     if (!kept_ || !placed)
         return;
-    const korr::RCPtr<korr::ArchiveMemento> layout = kept_;
-    kept_ = korr::RCPtr<korr::ArchiveMemento>();
+    // Read from a copy: the kept layout stays as it came until a read
+    // succeeds, so that a page that fails to read still saves it unchanged
+    // and a later show tries again.
+    const korr::RCPtr<korr::ArchiveMemento> layout = kept_->clone();
+    if (!layout)
+        return;
     wxBusyCursor busy;
+    // Each try starts on an empty area, and one that fails part-way leaves
+    // no windows behind (a retry over them would double them, and the next
+    // save would write both).
+    placed->removeAll();
+    korr::String failure;
     try {
         const WindowArchiveScope scope(*layout, this);
-        placed->serialize(*layout);
+        transferContent(*layout);
+        kept_ = korr::RCPtr<korr::ArchiveMemento>();
+        return;
     } catch (const korr::Exception& e) {
-        layout->report(e.message());
+        failure = e.message();
     } catch (const std::exception& e) {
-        layout->report(korr::String(e.what()));
+        failure = korr::String(e.what());
     }
+    if (PlacedDockArea* left = area())
+        left->removeAll();
+    layout->report(failure);
 }
 
 void PlacedViewPage::setLayoutLocked(bool locked)

@@ -8,7 +8,8 @@
 // the archive gives one) and read when the page is first shown or
 // loadLayout runs; a page not read yet writes the kept layout back as it
 // was. A kept layout that fails to read is reported through the archive it
-// came from and leaves the page empty.
+// came from, leaves the page empty and stays kept: the page saves it
+// unchanged and tries it again when it is next shown.
 //
 // The lock: a page locked by itself or by the host's document lock allows
 // no moving, resizing, closing or auto-hiding of its windows. Its context
@@ -18,6 +19,8 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewServices.h"
 #include "core/foundation/archive/Archive.h"
+
+#include <functional>
 
 namespace txcore {
 
@@ -57,6 +60,25 @@ public:
 
     // ---- IViewServicesSource -------------------------------------------------
     const ViewServices& viewServices() const override { return services_; }
+
+protected:
+    // The area a page of a kind of its own makes for itself (one whose
+    // copy, paste or context-menu calls go to the page); it is built on the
+    // page as its host window.
+    using AreaMaker = std::function<PlacedDockArea*(PlacedViewPage* page, DockHooks hooks)>;
+    PlacedViewPage(wxWindow* parent, ViewServices services, const AreaMaker& makeArea);
+
+    // The page's content inside its element, in the archive's direction:
+    // the area's archive form. Pages that keep more around it override it;
+    // a kept layout is read through it too.
+    virtual void transferContent(korr::Archive& archive);
+    // Whether a kept layout waits (the page's windows do not exist yet).
+    bool hasKeptLayout() const { return bool(kept_); }
+    // The kept layout, or null.
+    korr::RCPtr<korr::ArchiveMemento> keptLayout() const { return kept_; }
+    // Keeps the layout and empties the area: the page is read again from
+    // it when it is next shown.
+    void keepLayout(korr::RCPtr<korr::ArchiveMemento> layout);
 
 private:
     ViewServices services_;

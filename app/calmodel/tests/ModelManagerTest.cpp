@@ -349,13 +349,13 @@ TEST_F(ModelManagerTest, ModelSettingsTravelByObjectName)
 {
     // Without settings to keep: one "object" that names nothing.
     const String none = save();
-    EXPECT_EQ(occurrences(none, "<object"), 1) << none;
+    EXPECT_EQ(occurrences(none, "<object>"), 1) << none;
     EXPECT_EQ(none.Find("<name"), wxNOT_FOUND) << none;
     manager->modelFor(fuel);
     fake(manager->modelFor(spark))->zoom = 3;
     manager->modelFor(rpm);
     const String text = save();
-    EXPECT_EQ(occurrences(text, "<object"), 2) << text; // Spark's, then the empty one
+    EXPECT_EQ(occurrences(text, "<object>"), 2) << text; // Spark's, then the empty one
     EXPECT_NE(text.Find("zoom=\"3\""), wxNOT_FOUND) << text;
     EXPECT_NE(text.Find("Spark"), wxNOT_FOUND) << text;
     EXPECT_EQ(text.Find("Fuel"), wxNOT_FOUND) << text; // no settings: not written
@@ -407,6 +407,127 @@ TEST_F(ModelManagerTest, ModelsOfAGoneDefinitionAreDropped)
     EXPECT_EQ(removed.size(), 1u);
     EXPECT_EQ(manager->modelFor(fuel), kept);
     EXPECT_EQ(manager->modelFor(a)->getObject(), a);
+}
+
+} // namespace korr::calmodel_test::manager
+
+#include "app/calmodel/UserLogMap.h"
+
+namespace korr::calmodel_test::manager {
+
+// The user objects travel in "objects": each as its kind and its fields.
+TEST_F(ModelManagerTest, UserObjectsTravelAndDuplicatesAreSorted)
+{
+    auto function = std::make_unique<FxObject>("Boost fx");
+    function->setIdentifierText("{1}");
+    manager->addUserObject(std::move(function));
+    auto logMap = std::make_unique<UserLogMap>("Lambda trim", &vdf);
+    logMap->setBaseMap(fuel);
+    manager->addUserObject(std::move(logMap));
+    const String text = save();
+    EXPECT_NE(text.Find("<class>FxObject</class>"), wxNOT_FOUND) << text;
+
+    makeManager();
+    load(text);
+    std::vector<MetaObject*> objects;
+    manager->userObjects(objects);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->name(), "Boost fx");
+    EXPECT_EQ(objects[0]->text(MetaObject::TextKind::ClassText), "{1}");
+    ASSERT_NE(dynamic_cast<UserLogMap*>(objects[1]), nullptr);
+    EXPECT_EQ(static_cast<UserLogMap*>(objects[1])->baseMap(), fuel);
+    EXPECT_NE(manager->modelFor(objects[1]), nullptr);
+
+    // Loading the same text again into the manager that holds them: the
+    // copies are dropped, the held objects stay and are listed once.
+    std::vector<String> reports;
+    {
+        ArchiveXml archive(ArchiveRead);
+        archive.readFromString(text);
+        auto connection = archive.reportSignal().connect(
+            [&reports](const String& report) { reports.push_back(report); });
+        SessionArchiveScope scope(archive, &session);
+        ArchiveElement root(L"models_ex", archive);
+        manager->serialize(archive);
+    }
+    std::vector<MetaObject*> again;
+    manager->userObjects(again);
+    EXPECT_EQ(again, objects);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(manager->userModel()->objects().size(), 2u);
+}
+
+TEST_F(ModelManagerTest, ConflictingUserLogMapsAreKeptAndReported)
+{
+    auto one = std::make_unique<UserLogMap>("Trim", &vdf);
+    one->setBaseMap(fuel);
+    manager->addUserObject(std::move(one));
+    auto other = std::make_unique<UserLogMap>("Trim", &vdf);
+    other->setBaseMap(spark);
+    manager->addUserObject(std::move(other));
+    // The same log map saved twice (a copy, its identifier too).
+    UserLogMap* first = static_cast<UserLogMap*>(
+        manager->findUserObjectByName("Trim", typeid(UserLogMap))->getObject());
+    manager->addUserObject(first->clone());
+    const String text = save();
+
+    makeManager();
+    std::vector<String> reports;
+    ArchiveXml archive(ArchiveRead);
+    archive.readFromString(text);
+    auto connection = archive.reportSignal().connect(
+        [&reports](const String& report) { reports.push_back(report); });
+    {
+        SessionArchiveScope scope(archive, &session);
+        ArchiveElement root(L"models_ex", archive);
+        manager->serialize(archive);
+    }
+    std::vector<MetaObject*> objects;
+    manager->userObjects(objects);
+    ASSERT_EQ(objects.size(), 2u); // the identical third one is dropped
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "Duplicated UserLogMap, \"Trim\" has multiple (different) definitions.  "
+                          "Use \"View | User Objects | Manage User Objects...\" to resolve.");
+}
+
+TEST_F(ModelManagerTest, UnknownKindsGiveNoObjectAndUnregisteredOnesDoNotSave)
+{
+    load("<models_ex><objects length=\"2\"><item><class>NoSuchKind</class></item>"
+         "<item><class>FxObject</class><name>kept</name></item></objects></models_ex>");
+    std::vector<MetaObject*> objects;
+    manager->userObjects(objects);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->name(), "kept");
+
+    struct Stray : TestUserObject
+    {
+        using TestUserObject::TestUserObject;
+    };
+    manager->addUserObject(std::make_unique<Stray>("stray", ""));
+    try {
+        save();
+        FAIL();
+    } catch (const ArchiveException& e) {
+        EXPECT_NE(String(e.what()).Find("Unrecognized type when writing, '"), wxNOT_FOUND);
+    }
+}
+
+} // namespace korr::calmodel_test::manager
+
+namespace korr::calmodel_test::manager {
+
+TEST_F(ModelManagerTest, ARenamedUserLogMapRefreshesTheUserList)
+{
+    auto logMap = std::make_unique<UserLogMap>("Trim", &vdf);
+    UserLogMap* raw = logMap.get();
+    manager->addUserObject(std::move(logMap));
+    int resets = 0;
+    manager->userModel()->changed.connect([&] { ++resets; });
+    raw->setName("Trim 2");
+    EXPECT_EQ(resets, 1);
+    raw->setName("Trim 2"); // no change, no refresh
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(manager->userModel()->text(manager->userModel()->index(1, 0), DisplayRole), "Trim 2");
 }
 
 } // namespace korr::calmodel_test::manager

@@ -131,7 +131,7 @@ TEST(GridKeyDispatcher, CoarseModeShiftsTheStepKinds)
         {S, false, 1}, {S, true, 1}, {C | S, false, 0}, {C | S, true, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.modifiers << " coarse " << c.coarse);
+        SCOPED_TRACE(::testing::Message() << c.modifiers << " coarse " << c.coarse);
         EXPECT_EQ(GridKeyDispatcher::stepKind(c.modifiers, c.coarse), c.kind);
     }
 }

@@ -2,12 +2,21 @@
 // frame: keyboard moves and crossings into the axes and the "3D" corner,
 // value steps as one undo step each, mouse selection, following the ECU's
 // operating point with the position box and trails, repaints only on the
-// animation tick, and screenshots of a 16 x 16 map.
+// animation tick, the selection listener, axis breakpoints edited through
+// their axis object's model, the axis gradient and followed gradients, and
+// screenshots of a 16 x 16 map (also with fixed axes and an axis gradient).
 #include "app/editors/MetaGrid2.h"
 
 #include "app/calmodel/MetaObjectModelProxy.h"
+#include "app/calmodel/ModelKindRegistry.h"
+#include "app/calmodel/ModelManager.h"
+#include "app/editors/SetValuePopupWindow.h"
 #include "app/editors/tests/EditorTestFixtures.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "ecu/objects/Axis.h"
+#include "ecu/objects/Map.h"
+#include "ecu/objects/Table.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/TextEdit.h"
@@ -299,6 +308,8 @@ struct Shot
     int theme;
     int scale;
     bool trails;
+    bool stretchAxes = true;
+    bool axisGradient = false;
 };
 
 TEST(MetaGrid2Screenshots, SixteenBySixteenMapInColourModes)
@@ -314,7 +325,18 @@ TEST(MetaGrid2Screenshots, SixteenBySixteenMapInColourModes)
         {"metagrid2_state_gradient_dark_150", 5, 1, 150, false},
         {"metagrid2_trails_dark_150", 2, 1, 150, true},
         {"metagrid2_gradient_light_150", 4, 0, 150, false},
+        {"metagrid2_fixed_axes_light_100", 4, 0, 100, false, false},
+        {"metagrid2_fixed_axes_dark_150", 5, 1, 150, false, false},
+        {"metagrid2_axis_gradient_light_100", 4, 0, 100, false, true, true},
+        {"metagrid2_axis_gradient_dark_150", 2, 1, 150, false, true, true},
     };
+    // A pale axis gradient, as the "Axis Gradient" property may give one.
+    gui::wx::Gradient paleAxes;
+    paleAxes.setTwoColours(0.5, gui::wx::SmartColour(wxColour(225, 232, 240)),
+                           gui::wx::SmartColour(wxColour(150, 180, 220)));
+    gui::wx::SmartGradient axisGradient(paleAxes);
+    // The program's images: the "3D" button's icon.
+    const gui::wx::ProgramGraphicsScope images;
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
         korr::testing::ThemeScope theme(shot.theme);
@@ -331,6 +353,9 @@ TEST(MetaGrid2Screenshots, SixteenBySixteenMapInColourModes)
         auto* grid = new MetaGrid2(frame);
         grid->setObjectModel(model.get());
         grid->setColourMode(shot.colourMode);
+        grid->setStretchAxes(shot.stretchAxes);
+        if (shot.axisGradient)
+            grid->setAxisGradient(&axisGradient);
         frame->Show();
         grid->SetSize(frame->GetClientSize());
         grid->layoutNow();
@@ -357,6 +382,160 @@ TEST(MetaGrid2Screenshots, SixteenBySixteenMapInColourModes)
         EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path.string(), wxBITMAP_TYPE_PNG));
         delete frame;
     }
+}
+
+// Counts the values-selection changes the grid reports.
+struct CountingListener : IGridSelectionListener
+{
+    void gridSelectionChanged(MetaGrid2&) override { ++changes; }
+    int changes = 0;
+};
+
+TEST_F(GridFixture, TheSelectionListenerIsToldOncePerChange)
+{
+    CountingListener listener;
+    grid->setSelectionListener(&listener);
+    int signalled = 0;
+    grid->selectionChanged.connect([&] { ++signalled; });
+    key(WXK_DOWN);
+    key(WXK_RIGHT, S);
+    EXPECT_EQ(listener.changes, 2);
+    EXPECT_EQ(signalled, 2);
+    grid->setSelectionListener(nullptr);
+    key(WXK_RIGHT);
+    EXPECT_EQ(listener.changes, 2);
+}
+
+TEST_F(GridFixture, AnAxisCellEditsItsBreakpointThroughTheAxisModel)
+{
+    // The X axis of a map whose breakpoints are the table's cells.
+    const ModelCreatorHook::Scope creator{makeMetaObjectModel};
+    ModelManager manager(f.session);
+    f.session.manager = &manager;
+    vellora::Map* map = f.vdf.createMap();
+    map->setDataType(11);
+    map->setAddress(0x600, 1);
+    map->axisObject(0).setKind(vellora::Axis::kCodeIndirect);
+    map->axisObject(0).setChannelIndex(f.table->vdfIndex());
+    map->axisObject(0).setCount(4);
+    MapFixture::axis(map->axisObject(1), {0, 100, 200}, f.yChannel);
+    auto model = std::make_unique<MetaObjectModel>(map, &f.session);
+    for (int i = 0; i < 4; ++i)
+        f.tableModel->setScaled(vellora::Var::ofDouble(10.0 * i), f.tableModel->makeIndex(0, i), 2);
+    grid->setObjectModel(model.get());
+    grid->layoutNow();
+    EXPECT_EQ(grid->cellText(MetaGrid2::XAxis, 0, 2, nullptr), String("20"));
+    ModelIndex index;
+    ASSERT_NE(grid->axisCellModel(0, 2, index), nullptr);
+
+    // Typed into the breakpoint's editor and accepted: one undo step.
+    const int steps = f.history.rowCount();
+    ASSERT_TRUE(grid->createEditor(MetaGrid2::XAxis, 0, 2));
+    auto* edit = dynamic_cast<gui::wx::TextEdit*>(grid->editor());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(String(edit->GetValue()), String("20"));
+    edit->ChangeValue("25");
+    grid->editorFinished(false);
+    EXPECT_EQ(grid->editor(), nullptr);
+    EXPECT_EQ(f.tableModel->getScaled(f.tableModel->makeIndex(0, 2), nullptr).toDouble(), 25.0);
+    EXPECT_EQ(f.history.rowCount(), steps + 1);
+    EXPECT_EQ(grid->cellText(MetaGrid2::XAxis, 0, 2, nullptr), String("25"));
+    // Cancelled: nothing is written.
+    ASSERT_TRUE(grid->createEditor(MetaGrid2::XAxis, 0, 1));
+    dynamic_cast<gui::wx::TextEdit*>(grid->editor())->ChangeValue("99");
+    grid->editorFinished(true);
+    EXPECT_EQ(f.tableModel->getScaled(f.tableModel->makeIndex(0, 1), nullptr).toDouble(), 10.0);
+    EXPECT_EQ(f.history.rowCount(), steps + 1);
+    // A double click on a breakpoint opens its editor.
+    grid->pressAt(centreOf(MetaGrid2::Values, 1, 1), 0);
+    grid->releaseAt(centreOf(MetaGrid2::Values, 1, 1));
+    grid->pressAt(centreOf(MetaGrid2::XAxis, 0, 1), 0);
+    grid->releaseAt(centreOf(MetaGrid2::XAxis, 0, 1));
+    wxMouseEvent twice(wxEVT_LEFT_DCLICK);
+    twice.SetPosition(centreOf(MetaGrid2::XAxis, 0, 1));
+    grid->GetEventHandler()->ProcessEvent(twice);
+    ASSERT_NE(dynamic_cast<gui::wx::TextEdit*>(grid->editor()), nullptr);
+    EXPECT_EQ(String(dynamic_cast<gui::wx::TextEdit*>(grid->editor())->GetValue()), String("10"));
+    grid->editorFinished(true);
+
+    // The set-value pop-up on selected breakpoints writes them all at once.
+    grid->clearSelection();
+    grid->selection(MetaGrid2::XAxis).select(ModelIndex(0, 0));
+    grid->selection(MetaGrid2::XAxis).add(ModelIndex(0, 3));
+    grid->selection(MetaGrid2::XAxis).setAnchorAndCurrent(ModelIndex(0, 0), ModelIndex(0, 3));
+    wxWindow* window = nullptr;
+    ASSERT_TRUE(grid->startEdit("7", &window));
+    auto* popup = dynamic_cast<SetValuePopupWindow*>(window);
+    ASSERT_NE(popup, nullptr);
+    // It names the first and the last breakpoint.
+    EXPECT_NE(popup->description().find(L"From:"), String::npos);
+    EXPECT_NE(popup->description().find(L": 0\n"), String::npos);
+    EXPECT_NE(popup->description().find(L": 30"), String::npos);
+    popup->apply();
+    EXPECT_EQ(f.tableModel->getScaled(f.tableModel->makeIndex(0, 0), nullptr).toDouble(), 7.0);
+    EXPECT_EQ(f.tableModel->getScaled(f.tableModel->makeIndex(0, 3), nullptr).toDouble(), 7.0);
+    EXPECT_EQ(f.history.rowCount(), steps + 2);
+    popup->Destroy();
+    // On a transposed grid the same breakpoint is the Y axis's.
+    grid->setOrientation(1);
+    grid->layoutNow();
+    ModelIndex swapped;
+    EXPECT_NE(grid->axisCellModel(1, 2, swapped), nullptr);
+    EXPECT_EQ(swapped, index);
+    // The fixed breakpoints of the other axis are not edited.
+    EXPECT_FALSE(grid->createEditor(MetaGrid2::XAxis, 0, 1));
+    grid->setObjectModel(nullptr);
+    f.session.manager = nullptr;
+}
+
+TEST_F(GridFixture, TheAxisGradientColoursTheBreakpointsAndChangesRepaint)
+{
+    // Red to blue over the breakpoints 0 ... 30 of the X axis.
+    gui::wx::Gradient redToBlue;
+    redToBlue.setTwoColours(0.5, gui::wx::SmartColour(wxColour(255, 0, 0)),
+                            gui::wx::SmartColour(wxColour(0, 0, 255)));
+    const auto paint = [&] {
+        grid->onTick();
+        korr::testing::settleUntil([&] { return !grid->repaintNeeded(); });
+    };
+    paint();
+    EXPECT_FALSE(grid->repaintNeeded());
+    gui::wx::SmartGradient axes(redToBlue);
+    grid->setAxisGradient(&axes);
+    EXPECT_TRUE(grid->repaintNeeded());
+    paint();
+    grid->layoutNow();
+    wxBitmap bitmap(grid->GetClientSize());
+    {
+        wxMemoryDC dc(bitmap);
+        grid->draw(dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const auto pixel = [&](MetaGrid2::Area area, int row, int column) {
+        const GridRect r = grid->geometry(area).cellRect(row, column);
+        // Off the centre, clear of the text.
+        const int x = r.x + 2;
+        const int y = r.y + 2;
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    EXPECT_EQ(pixel(MetaGrid2::XAxis, 0, 0), wxColour(255, 0, 0));
+    EXPECT_EQ(pixel(MetaGrid2::XAxis, 0, 3), wxColour(0, 0, 255));
+    const wxColour middle = pixel(MetaGrid2::XAxis, 0, 1);
+    EXPECT_GT(middle.Red(), 0);
+    EXPECT_GT(middle.Blue(), 0);
+    // Back to none: the axes show the axis background again, and a change
+    // of the followed gradient repaints.
+    grid->setAxisGradient(nullptr);
+    axes.setGradient(gui::wx::Gradient());
+    grid->setValueGradient(&axes);
+    paint();
+    EXPECT_FALSE(grid->repaintNeeded());
+    axes.setGradient(redToBlue);
+    EXPECT_TRUE(grid->repaintNeeded());
+    // A refresh of the view repaints too.
+    paint();
+    grid->refreshView();
+    EXPECT_TRUE(grid->repaintNeeded());
 }
 
 } // namespace meta_grid2_test

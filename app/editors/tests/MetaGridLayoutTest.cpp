@@ -75,6 +75,47 @@ TEST(MetaGridLayout, AxesTitleStripsAndTheSmallestCells)
     EXPECT_EQ(layoutMetaGrid(in).horizontalBar.height, 4);
 }
 
+TEST(MetaGridLayout, MaximumCellsAndAxesThatKeepTheirSmallestCell)
+{
+    MetaGridLayoutInput in;
+    in.clientWidth = 400;
+    in.clientHeight = 300;
+    in.valueRows = 3;
+    in.valueColumns = 4;
+    in.titleThickness = 18;
+    in.hasXAxis = in.hasYAxis = true;
+    in.text = GridSize{20, 12};
+    const int smallestWidth = 20 + 12 / 8 + 2;
+    const int smallestHeight = 16;
+
+    // The maximums cap the stretched cells, never below what the text needs.
+    in.maxCellWidth = 50;
+    in.maxCellHeight = 30;
+    MetaGridLayout capped = layoutMetaGrid(in);
+    EXPECT_DOUBLE_EQ(capped.cellWidth, 50.0);
+    EXPECT_DOUBLE_EQ(capped.cellHeight, 30.0);
+    EXPECT_DOUBLE_EQ(capped.axisCellWidth, 50.0);
+    EXPECT_EQ(capped.virtualSize, (GridSize{5 * 50 + 18, 4 * 30 + 18}));
+    in.maxCellWidth = 10;
+    EXPECT_DOUBLE_EQ(layoutMetaGrid(in).cellWidth, double(smallestWidth));
+    in.maxCellWidth = in.maxCellHeight = 0;
+
+    // Axes that do not stretch keep the smallest cell; the values take the
+    // rest of the area.
+    in.stretchAxes = false;
+    MetaGridLayout fixed = layoutMetaGrid(in);
+    EXPECT_DOUBLE_EQ(fixed.axisCellWidth, double(smallestWidth));
+    EXPECT_DOUBLE_EQ(fixed.axisCellHeight, double(smallestHeight));
+    EXPECT_DOUBLE_EQ(fixed.cellWidth, (400 - 18 - smallestWidth) / 4.0);
+    EXPECT_DOUBLE_EQ(fixed.cellHeight, (300 - 18 - smallestHeight) / 3.0);
+    EXPECT_EQ(fixed.values.x, 18 + smallestWidth);
+    EXPECT_EQ(fixed.values.y, 18 + smallestHeight);
+    EXPECT_EQ(fixed.xAxis.height, smallestHeight);
+    EXPECT_EQ(fixed.yAxis.width, smallestWidth);
+    EXPECT_EQ(fixed.button3D.height, smallestHeight - 1);
+    EXPECT_EQ(fixed.virtualSize.width, int(4 * fixed.cellWidth) + smallestWidth + 18);
+}
+
 TEST(MetaGridLayout, FontFitStopsAtFiftyOrAtTheFirstMisfit)
 {
     const auto always = [](double) { return GridSize{1, 1}; };

@@ -1,4 +1,4 @@
-#include "app/graphs/TrailConfigDialog.h"
+#include "app/editors/TrailConfigDialog.h"
 
 #include "app/help/HelpIdRegistry.h"
 #include "app/settings/UserSettings.h"

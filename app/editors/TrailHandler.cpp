@@ -1,6 +1,6 @@
-#include "app/graphs/TrailHandler.h"
+#include "app/editors/TrailHandler.h"
 
-#include "app/graphs/TrailConfigDialog.h"
+#include "app/editors/TrailConfigDialog.h"
 #include "app/settings/UserSettings.h"
 #include "ecu/objects/EcuObject.h"
 

@@ -1,8 +1,8 @@
 // Trails and the ECU following over a real map model (EditorTestFixtures.h)
 // with the ECU's data listeners as the live-data source. Times are the
 // tests' own clock.
-#include "app/graphs/TrailHandler.h"
-#include "app/graphs/FollowEcuHandler.h"
+#include "app/editors/TrailHandler.h"
+#include "app/editors/FollowEcuHandler.h"
 
 #include "app/calmodel/SiteSelection.h"
 #include "app/editors/tests/EditorTestFixtures.h"

@@ -1,4 +1,4 @@
-#include "app/graphs/FollowEcuHandler.h"
+#include "app/editors/FollowEcuHandler.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SiteSelection.h"

@@ -1,0 +1,95 @@
+#pragma once
+// TableGraphView ("TableGraphView"): the work-page view that shows one table
+// as a 2D graph (TableGraphPanelScrolled) on which sites are selected and
+// values drawn with the mouse. Every view operation is the graph's; the
+// view adds the object binding, the missing-object notice, the context
+// menu ("View Grid" brings the table's grid on the page forward, or opens
+// one), the follow toggles and the layout ("model", then the common and the
+// graph's properties). Its trail mode is always "Disabled". Each live view
+// is listed (instances()). Registered by registerTableGraphViews(). Main
+// thread only.
+#include "app/editors/MetaModelView.h"
+#include "app/views/IObjectView.h"
+
+#include <vector>
+
+namespace korr {
+
+class TableGraphPanel;
+class TableGraphPanelScrolled;
+
+class TableGraphView : public MetaModelView, public txcore::IObjectView
+{
+public:
+    explicit TableGraphView(wxWindow* parent);
+    ~TableGraphView() override;
+
+    static const std::vector<TableGraphView*>& instances();
+
+    TableGraphPanel* graph() const;
+    TableGraphPanelScrolled* graphPanel() const { return graphPanel_; }
+    // The table's grid on this page brought forward, else a new one.
+    wxWindow* viewGrid();
+
+    // ---- MetaModelView ----
+    SiteSelection& siteSelection() override;
+    void setSiteSelection(const ModelSelection& selection) override;
+    bool moveSelectionBy(int dx, int dy) override;
+    bool expandSelectionBy(int dx, int dy) override;
+    void collapseSelection() override;
+    bool selectToEdge(int dx, int dy) override;
+    bool expandSelectionToEdge(int dx, int dy) override;
+    void setModel(IMetaObjectModel* model) override;
+    IMetaObjectModel* displayModel() override;
+    String titleSuffix() const override { return String(" Graph"); }
+    bool isTableView() const override { return true; }
+    void chooseObject() override;
+    void redraw() override;
+    void setSoftSelectionRange(double range) override;
+    double softSelectionRange() const override;
+    void setFollowMode(FollowMode mode) override;
+    FollowMode followMode() const override;
+    void setTrailMode(TrailMode) override {}
+    TrailMode trailMode() const override { return TrailMode::Disabled; }
+
+    // ---- AppView ----
+    void defineProperties(PropertyModel& model) override;
+    void serialize(Archive& archive) override;
+    void setPageBackground(const wxColour& colour) override { SetBackgroundColour(colour); }
+    void addContextMenuItems(gui::wx::MenuPopup& menu, txcore::MenuStyle style,
+                             wxContextMenuEvent* event) override;
+    gui::wx::Icon icon() override;
+    void refresh() override;
+    bool Show(bool show = true) override;
+    void selectAll() override;
+    void selectNone() override;
+    bool selectRow() override { return false; }
+    bool selectColumn() override { return false; }
+    bool canSwitchGraphGrid() override { return true; }
+    void switchGraphGrid() override { viewGrid(); }
+    void setToolTip(const String& text) override;
+    bool onToggleFollowHard(bool checked, ActionEventArgs& args) override;
+    bool onToggleFollowSoft(bool checked, ActionEventArgs& args) override;
+    bool onSelectSiteAtCursor(bool checked, ActionEventArgs& args) override;
+
+    // ---- IObjectView ----
+    void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
+    vellora::MetaObject* viewObject() const override;
+
+private:
+    TableGraphPanelScrolled* graphPanel_ = nullptr;
+    vellora::MetaObject* viewObject_ = nullptr;
+    SignalConnectionTemporary selectionConnection_;
+    SignalConnectionTemporary layoutConnection_;
+};
+
+// The follow toggles of the graph views: hard 0 when the mode is 1, else
+// 1; soft 0 when it is 2, else 2.
+FollowMode toggledHardFollow(FollowMode mode);
+FollowMode toggledSoftFollow(FollowMode mode);
+
+// Registers "TableGraphPanel" and "TableGraphView" (and the slice and site
+// target views) with the view registry.
+void registerTableGraphViews();
+
+} // namespace korr

@@ -1,0 +1,367 @@
+#include "app/value_editors/EditorControls.h"
+
+#include "core/runtime/threads/MessageDelegate.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/SpinBox.h"
+#include "gui/widgets/SpinKnobEdit.h"
+#include "gui/widgets/TextEdit.h"
+
+#include <cmath>
+#include <string>
+#include <wx/weakref.h>
+
+namespace korr {
+
+namespace {
+
+// A control that goes when its window goes.
+template <class Interface>
+class WindowBound : public Interface
+{
+public:
+    wxWindow* window() override { return window_; }
+
+protected:
+    explicit WindowBound(wxWindow* window) : window_(window)
+    {
+        window->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& event) {
+            event.Skip();
+            // The event travels up from destroyed children too.
+            if (event.GetEventObject() == window)
+                delete this;
+        });
+    }
+
+    // Set while code (not the user) changes the window, so that its own
+    // reports are not passed on as the user's.
+    bool setting_ = false;
+
+    struct Setting
+    {
+        explicit Setting(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+        ~Setting() { flag_ = old_; }
+        bool& flag_;
+        bool old_;
+    };
+
+private:
+    wxWindow* window_;
+};
+
+class ComboControl final : public WindowBound<ui::ComboBoxEditor>
+{
+public:
+    ComboControl(wxWindow* parent, int style)
+        : ComboControl(new gui::wx::ComboBox(parent, style | wxCB_READONLY))
+    {
+    }
+
+    void setItems(const std::vector<String>& texts) override
+    {
+        Setting code(setting_);
+        combo_->clear();
+        combo_->append(texts);
+    }
+    void setSelection(int index) override
+    {
+        Setting code(setting_);
+        combo_->setSelection(index);
+    }
+    int selection() const override { return combo_->selection(); }
+
+private:
+    explicit ComboControl(gui::wx::ComboBox* combo) : WindowBound(combo), combo_(combo)
+    {
+        combo_->selectionChanged.connect(this, [this](int index) {
+            if (!setting_ && index >= 0)
+                selected(index);
+        });
+    }
+
+    gui::wx::ComboBox* combo_;
+};
+
+class CheckControl final : public WindowBound<ui::CheckBoxEditor>
+{
+public:
+    CheckControl(wxWindow* parent, int style)
+        : CheckControl(new gui::wx::CheckBox(parent, String(), style | wxCHK_3STATE))
+    {
+    }
+
+    void setLabel(const String& label) override { box_->SetLabel(label); }
+    void setState(int state) override
+    {
+        Setting code(setting_);
+        const wxCheckBoxState shown = state == Checked        ? wxCHK_CHECKED
+                                      : state == Undetermined ? wxCHK_UNDETERMINED
+                                                              : wxCHK_UNCHECKED;
+        box_->Set3StateValue(shown);
+    }
+    int state() const override
+    {
+        switch (box_->Get3StateValue()) {
+        case wxCHK_CHECKED:
+            return Checked;
+        case wxCHK_UNDETERMINED:
+            return Undetermined;
+        default:
+            return Unchecked;
+        }
+    }
+
+private:
+    explicit CheckControl(gui::wx::CheckBox* box) : WindowBound(box), box_(box)
+    {
+        box_->toggled.connect(this, [this](bool checked) {
+            if (!setting_)
+                clicked(checked);
+        });
+    }
+
+    gui::wx::CheckBox* box_;
+};
+
+// The text field of text and number editors: what the user commits (Enter
+// or leaving a changed field) is reported.
+template <class Interface>
+class FieldControl : public WindowBound<Interface>
+{
+    using Base = WindowBound<Interface>;
+
+public:
+    void setText(const String& text) override
+    {
+        typename Base::Setting code(this->setting_);
+        edit_->setText(text);
+    }
+    String text() const override { return edit_->text(); }
+
+protected:
+    explicit FieldControl(gui::wx::TextEdit* edit) : Base(edit), edit_(edit)
+    {
+        edit_->editingFinished.connect(this, [this](const String& text) {
+            if (!this->setting_)
+                this->committed(text);
+        });
+    }
+
+    gui::wx::TextEdit* edit_;
+};
+
+class TextControl final : public FieldControl<ui::TextEditor>
+{
+public:
+    TextControl(wxWindow* parent, int style)
+        : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER))
+    {
+    }
+};
+
+class NumberControl final : public FieldControl<ui::NumberEditor>
+{
+public:
+    NumberControl(wxWindow* parent, int style, Kind kind)
+        : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
+          kind_(kind)
+    {
+    }
+
+    void setNumber(double value) override
+    {
+        if (kind_ == Real || !std::isfinite(value))
+            setText(toString(value));
+        else
+            setText(String(std::to_string(std::llround(value)).c_str()));
+    }
+
+private:
+    Kind kind_;
+};
+
+class KnobControl final : public WindowBound<ui::KnobEditor>
+{
+public:
+    KnobControl(wxWindow* parent, int style) : KnobControl(new gui::wx::SpinKnobEdit(parent, style))
+    {
+    }
+
+    void setRange(double lowest, double span) override
+    {
+        knob_->setOffset(lowest);
+        knob_->setScale(span);
+    }
+    void setValue(double value) override
+    {
+        Setting code(setting_);
+        knob_->setValue(value);
+    }
+    void setText(const String& text) override
+    {
+        Setting code(setting_);
+        knob_->setText(text);
+    }
+
+private:
+    explicit KnobControl(gui::wx::SpinKnobEdit* knob) : WindowBound(knob), knob_(knob)
+    {
+        knob_->valueChanged.connect(this, [this](double value) {
+            if (!setting_)
+                changed(value);
+        });
+    }
+
+    gui::wx::SpinKnobEdit* knob_;
+};
+
+class SpinControl final : public WindowBound<ui::SpinBoxEditor>
+{
+public:
+    SpinControl(wxWindow* parent, int style, int minimum, int maximum)
+        : SpinControl(new gui::wx::SpinBox(parent, minimum, maximum, minimum, style))
+    {
+    }
+
+    void setValue(int value) override
+    {
+        Setting code(setting_);
+        spin_->setValue(value);
+    }
+    void setText(const String& text) override
+    {
+        Setting code(setting_);
+        spin_->setText(text);
+    }
+
+private:
+    explicit SpinControl(gui::wx::SpinBox* spin) : WindowBound(spin), spin_(spin)
+    {
+        spin_->valueChanged.connect(this, [this](int value) {
+            if (!setting_)
+                changed(value);
+        });
+    }
+
+    gui::wx::SpinBox* spin_;
+};
+
+const wchar_t* const kBrowseLabel = L"...";
+
+class FileControl final : public WindowBound<ui::FileBrowseEditor>
+{
+public:
+    FileControl(wxWindow* parent, const Options& options)
+        : FileControl(new gui::wx::FileBrowseEdit(parent, String(kBrowseLabel)), options)
+    {
+    }
+
+    void setText(const String& text) override { edit_->setFileName(text); }
+    String text() const override { return edit_->value(); }
+
+private:
+    FileControl(gui::wx::FileBrowseEdit* edit, const Options& options)
+        : WindowBound(edit), edit_(edit)
+    {
+        edit_->setMessage(options.title);
+        if (!options.filter.empty())
+            edit_->setWildcard(options.filter);
+        edit_->setStyle(options.flags);
+        edit_->changed.connect(this, [this](const String& path) { committed(path); });
+    }
+
+    gui::wx::FileBrowseEdit* edit_;
+};
+
+class FolderControl final : public WindowBound<ui::FileBrowseEditor>
+{
+public:
+    FolderControl(wxWindow* parent, const Options& options)
+        : FolderControl(new gui::wx::DirBrowseEdit(parent, String(kBrowseLabel)), options)
+    {
+    }
+
+    void setText(const String& text) override
+    {
+        Setting code(setting_);
+        edit_->setValue(text);
+    }
+    String text() const override { return edit_->text(); }
+
+private:
+    FolderControl(gui::wx::DirBrowseEdit* edit, const Options& options)
+        : WindowBound(edit), edit_(edit)
+    {
+        edit_->setMessage(options.title);
+        edit_->setStyle(options.flags);
+        edit_->textEdit()->editingFinished.connect(this, [this](const String& text) {
+            if (!setting_)
+                committed(text);
+        });
+    }
+
+    gui::wx::DirBrowseEdit* edit_;
+};
+
+} // namespace
+
+ui::ComboBoxEditor* ToolkitEditorControls::createComboBox(wxWindow* parent, int style)
+{
+    return parent ? new ComboControl(parent, style) : nullptr;
+}
+
+ui::CheckBoxEditor* ToolkitEditorControls::createCheckBox(wxWindow* parent, int style)
+{
+    return parent ? new CheckControl(parent, style) : nullptr;
+}
+
+ui::TextEditor* ToolkitEditorControls::createTextEdit(wxWindow* parent, int style)
+{
+    return parent ? new TextControl(parent, style) : nullptr;
+}
+
+ui::NumberEditor* ToolkitEditorControls::createNumberEdit(wxWindow* parent, int style,
+                                                          ui::NumberEditor::Kind kind)
+{
+    return parent ? new NumberControl(parent, style, kind) : nullptr;
+}
+
+ui::KnobEditor* ToolkitEditorControls::createKnobEdit(wxWindow* parent, int style)
+{
+    return parent ? new KnobControl(parent, style) : nullptr;
+}
+
+ui::SpinBoxEditor* ToolkitEditorControls::createSpinBox(wxWindow* parent, int style, int minimum,
+                                                        int maximum)
+{
+    return parent ? new SpinControl(parent, style, minimum, maximum) : nullptr;
+}
+
+ui::FileBrowseEditor*
+ToolkitEditorControls::createFileBrowseEdit(wxWindow* parent, int,
+                                            const ui::FileBrowseEditor::Options& options)
+{
+    if (!parent)
+        return nullptr;
+    if (options.folder)
+        return new FolderControl(parent, options);
+    return new FileControl(parent, options);
+}
+
+void ToolkitEditorControls::destroyEditor(wxWindow* editor)
+{
+    if (!editor)
+        return;
+    // The editor may be closing from one of its own handlers: it goes once
+    // that handling is done, out of sight now.
+    editor->Hide();
+    wxWeakRef<wxWindow> target(editor);
+    MessageDelegateServer::instance().post(makeMessageDelegate([target] {
+        if (target)
+            target->Destroy();
+    }));
+}
+
+} // namespace korr

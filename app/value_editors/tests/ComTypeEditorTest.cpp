@@ -1,0 +1,133 @@
+// The value editor factory: which editor each kind of ECU value gets, what
+// the on/off drop-down and the CAN id edit hold and write, and the CAN id of
+// an out-of-range real value.
+#include "app/value_editors/ComTypeEditor.h"
+
+#include "app/value_editors/EnumerationCombo.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/objects/Option.h"
+#include "ecu/objects/testsupport/MemoryCalibration.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/ComboBoxNative.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/CanIdEdit.h"
+#include "gui/widgets/KnobEdit.h"
+#include "gui/widgets/SpinKnobEdit.h"
+#include "testing/TestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <wx/frame.h>
+
+using namespace korr;
+namespace gw = korr::gui::wx;
+
+namespace comtype_editor_test {
+
+class ComTypeEditorTest : public ::testing::Test
+{
+protected:
+    ComTypeEditorTest()
+    {
+        vdf.attachCalibration(&cal);
+        vellora::Enumeration* mode = vdf.createEnumeration();
+        mode->setName("Mode");
+        mode->addEntry("off", vellora::Var::ofInt32(0));
+        mode->addEntry("on", vellora::Var::ofInt32(1));
+        frame = new wxFrame(nullptr, wxID_ANY, "factory", wxPoint(40, 40), wxSize(320, 120));
+        frame->Show();
+    }
+    ~ComTypeEditorTest() override
+    {
+        delete frame;
+        korr::testing::runPendingCalls();
+    }
+    vellora::Option* option(std::uint32_t address, std::uint8_t value)
+    {
+        vellora::Option* o = vdf.createOption();
+        o->setName("Option");
+        o->setDataType(11);
+        o->setAddress(address, 1);
+        cal.poke(address, {value});
+        return o;
+    }
+    wxWindow* edit(vellora::ComType* o, unsigned flags = 0)
+    {
+        return CreateComTypeEditor(o, frame, {}, nullptr, flags, String(), 0);
+    }
+
+    // The CAN id edit's frame-type button loads its look.
+    gw::ProgramGraphicsScope graphics;
+    vellora::Vdf vdf;
+    vellora::test::MemoryCalibration cal{0, 0x100, &vdf};
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(ComTypeEditorTest, TheTypeChoosesTheEditor)
+{
+    vellora::Option* plain = option(0x10, 12);
+    vellora::Option* locked = option(0x11, 3);
+    locked->setFlag(vellora::EcuObject::kReadOnly, true);
+    vellora::Option* enumerated = option(0x12, 1);
+    enumerated->setEnumerationIndex(0);
+    vellora::Option* bit = option(0x13, 0);
+    bit->setMask(0x01);
+    vellora::Option* both = option(0x14, 1);
+    both->setMask(0x01);
+    both->setEnumerationIndex(0);
+    vellora::Option* canId = option(0x15, 0x7E);
+    canId->setAttribute(String("can_id"), String("1"));
+
+    EXPECT_NE(dynamic_cast<gw::SpinKnobEdit*>(edit(plain)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::KnobEdit*>(edit(plain, kKnobWithoutSpinFlag)), nullptr);
+    EXPECT_EQ(edit(locked), nullptr);
+    EXPECT_NE(edit(locked, kEditReadOnly), nullptr);
+    EXPECT_NE(dynamic_cast<gw::EnumerationCombo*>(edit(enumerated)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::EnumerationComboNative*>(edit(enumerated, kNativeCombos)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::EnumerationCombo*>(edit(both)), nullptr)
+        << "an enumeration wins over on/off";
+    EXPECT_NE(dynamic_cast<gw::ComboBoxNative*>(edit(bit, kNativeCombos)), nullptr);
+    auto* ids = dynamic_cast<gw::CanIdEdit*>(edit(canId));
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->id(), 0x7Eu);
+
+    vellora::Option orphan;
+    EXPECT_EQ(edit(&orphan), nullptr) << "no definition, no editor";
+    EXPECT_EQ(edit(nullptr), nullptr);
+}
+
+TEST_F(ComTypeEditorTest, TheOnOffDropDownHoldsRawZeroThenOneAndWritesTheChoice)
+{
+    vellora::Option* bit = option(0x20, 0);
+    bit->setMask(0x01);
+    auto* combo = dynamic_cast<gw::ComboBox*>(edit(bit));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), bit->rawToText(vellora::Var(0, bit->rawType())));
+    EXPECT_EQ(combo->itemText(1), bit->rawToText(vellora::Var(1, bit->rawType())));
+    EXPECT_EQ(combo->selection(), 0);
+    combo->moveSelection(1);
+    EXPECT_EQ(cal.peek(0x20, 1)[0] & 0x01, 1);
+}
+
+TEST(ComTypeCanIdTest, RealValuesAreHeldWithinTheIdentifierWord)
+{
+    struct Case
+    {
+        double value;
+        std::uint32_t id;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0u},
+        {-5.0, 0u},
+        {291.7, 291u},
+        {0x1FFFFFFF, 0x1FFFFFFFu},
+        {1e12, 0xFFFFFFFFu},
+        {std::numeric_limits<double>::infinity(), 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(canIdOfValue(c.value), c.id) << c.value;
+}
+
+} // namespace comtype_editor_test

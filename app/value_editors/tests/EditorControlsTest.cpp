@@ -1,0 +1,234 @@
+// The toolkit's editor controls of properties: real properties open the
+// toolkit's windows through the installed factory, what the user does there
+// is written to the property, values set by code are shown without being
+// written back, and a destroyed editor takes its control with it.
+#include "app/value_editors/EditorControls.h"
+
+#include "core/models/properties/BooleanPolicies.h"
+#include "core/models/properties/ChoicePolicies.h"
+#include "core/models/properties/NumberPolicies.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/TextPolicies.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
+#include "gui/widgets/Knob.h"
+#include "gui/widgets/SpinBox.h"
+#include "gui/widgets/SpinKnobEdit.h"
+#include "gui/widgets/TextEdit.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/weakref.h>
+
+using namespace korr;
+namespace gw = korr::gui::wx;
+
+namespace editor_controls_test {
+
+// Types into a field as the user would, then commits it.
+void type(gw::TextEdit& field, const char* text)
+{
+    field.SelectAll();
+    field.WriteText(text);
+    field.commit();
+}
+
+class EditorControlsTest : public ::testing::Test
+{
+protected:
+    EditorControlsTest()
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "editors", wxPoint(40, 40), wxSize(320, 200));
+        frame->Show();
+    }
+    ~EditorControlsTest() override
+    {
+        delete frame;
+        korr::testing::runPendingCalls();
+    }
+
+    template <class Policy, class T>
+    auto property(Policy policy, T& value)
+    {
+        return makeProperty(
+            std::move(policy), describeProperty("value", "Value"), [&value] { return value; },
+            [this, &value](const T& v) {
+                value = v;
+                ++writes;
+            });
+    }
+
+    EditorControlsInstall controls;
+    wxFrame* frame = nullptr;
+    int writes = 0;
+};
+
+TEST_F(EditorControlsTest, EachKindOfPropertyOpensItsToolkitControl)
+{
+    double real = 1.0;
+    double ranged = 5.0;
+    bool flag = false;
+    String text;
+    int count = 3;
+    RealPropertyPolicy limited;
+    limited.setLimits(0.0, 10.0);
+    BoundedIntPolicy bounded;
+    bounded.minimum = 0;
+    bounded.maximum = 9;
+    std::uint16_t small = 2;
+    DirPolicy folder;
+    FilenamePolicy file;
+    String path;
+
+    auto p1 = property(RealPropertyPolicy(), real);
+    auto p2 = property(limited, ranged);
+    auto p3 = property(BoolPropertyPolicy(), flag);
+    auto p4 = property(StringPropertyPolicy(), text);
+    auto p5 = property(SignedIntPolicy(), count);
+    auto p6 = property(bounded, small);
+    auto p7 = property(folder, path);
+    auto p8 = property(file, path);
+    EditorRequest request;
+    request.parent = frame;
+    EXPECT_NE(dynamic_cast<gw::TextEdit*>(p1->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::SpinKnobEdit*>(p2->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::CheckBox*>(p3->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::TextEdit*>(p4->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::TextEdit*>(p5->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::SpinBox*>(p6->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::DirBrowseEdit*>(p7->createEditor(request)), nullptr);
+    EXPECT_NE(dynamic_cast<gw::FileBrowseEdit*>(p8->createEditor(request)), nullptr);
+    // Opening an editor writes nothing.
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(EditorControlsTest, TypedNumbersAndTextsAreWrittenAndCodeChangesShown)
+{
+    double real = 1.5;
+    int count = 3;
+    String text = "abc";
+    auto p1 = property(RealPropertyPolicy(), real);
+    auto p2 = property(SignedIntPolicy(), count);
+    auto p3 = property(StringPropertyPolicy(), text);
+    EditorRequest request;
+    request.parent = frame;
+    auto* e1 = dynamic_cast<gw::TextEdit*>(p1->createEditor(request));
+    auto* e2 = dynamic_cast<gw::TextEdit*>(p2->createEditor(request));
+    auto* e3 = dynamic_cast<gw::TextEdit*>(p3->createEditor(request));
+    ASSERT_TRUE(e1 && e2 && e3);
+    EXPECT_EQ(e1->text(), String("1.5"));
+    EXPECT_EQ(e2->text(), String("3"));
+    EXPECT_EQ(e3->text(), String("abc"));
+
+    type(*e1, "2.25");
+    type(*e2, "-7");
+    type(*e3, "xyz");
+    EXPECT_EQ(real, 2.25);
+    EXPECT_EQ(count, -7);
+    EXPECT_EQ(text, String("xyz"));
+    EXPECT_EQ(writes, 3);
+
+    // A change made elsewhere is shown and not written back.
+    count = 11;
+    p2->valueChanged();
+    EXPECT_EQ(e2->text(), String("11"));
+    EXPECT_EQ(writes, 3);
+}
+
+TEST_F(EditorControlsTest, KnobCheckSpinAndComboWriteTheUsersChoice)
+{
+    double ranged = 5.0;
+    bool flag = false;
+    std::uint16_t small = 2;
+    int mode = 1;
+    RealPropertyPolicy limited;
+    limited.setLimits(0.0, 10.0);
+    BoundedIntPolicy bounded;
+    bounded.minimum = 0;
+    bounded.maximum = 9;
+    ChoicePolicy<int> choices;
+    choices.choices = {{"off", 0}, {"on", 1}, {"auto", 2}};
+    auto knobbed = property(limited, ranged);
+    auto checked = property(BoolPropertyPolicy(), flag);
+    auto spun = property(bounded, small);
+    auto chosen = property(choices, mode);
+    EditorRequest request;
+    request.parent = frame;
+
+    auto* knob = dynamic_cast<gw::SpinKnobEdit*>(knobbed->createEditor(request));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_DOUBLE_EQ(knob->knob()->position(), 0.5);
+    type(*knob->field(), "7.5");
+    EXPECT_EQ(ranged, 7.5);
+    EXPECT_DOUBLE_EQ(knob->knob()->position(), 0.75);
+    ranged = 2.0;
+    knobbed->valueChanged();
+    EXPECT_DOUBLE_EQ(knob->knob()->position(), 0.2);
+    EXPECT_EQ(writes, 1);
+
+    auto* box = dynamic_cast<gw::CheckBox*>(checked->createEditor(request));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetValue());
+    box->SetValue(true);
+    EXPECT_FALSE(flag) << "a value set by code is no click";
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(writes, 2);
+
+    auto* spin = dynamic_cast<gw::SpinBox*>(spun->createEditor(request));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->value(), 2);
+    spin->setBuddyValue(6);
+    EXPECT_EQ(small, 6);
+    const int afterSpin = writes;
+    small = 4;
+    spun->valueChanged();
+    EXPECT_EQ(spin->value(), 4);
+    EXPECT_EQ(writes, afterSpin);
+
+    auto* combo = dynamic_cast<gw::ComboBox*>(chosen->createEditor(request));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->selection(), 1);
+    EXPECT_EQ(writes, afterSpin) << "showing the value writes nothing";
+    combo->moveSelection(1);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(writes, afterSpin + 1);
+}
+
+TEST_F(EditorControlsTest, DestroyedEditorsTakeTheirControlsAlong)
+{
+    int count = 3;
+    auto p = property(SignedIntPolicy(), count);
+    EditorRequest request;
+    request.parent = frame;
+    wxWindow* editor = p->createEditor(request);
+    ASSERT_NE(editor, nullptr);
+    wxWeakRef<wxWindow> alive(editor);
+    p->destroyEditor(nullptr, editor);
+    EXPECT_FALSE(editor->IsShown());
+    ASSERT_TRUE(alive);
+    korr::testing::runPendingCalls();
+    EXPECT_FALSE(alive);
+    // The property no longer reaches the gone control.
+    count = 5;
+    p->valueChanged();
+    EXPECT_EQ(writes, 0);
+}
+
+TEST(EditorControlsInstallTest, InstallsTheFactoryForItsLifetime)
+{
+    EXPECT_EQ(ui::editorControls(), nullptr);
+    {
+        EditorControlsInstall install;
+        EXPECT_EQ(ui::editorControls(), &install.factory());
+    }
+    EXPECT_EQ(ui::editorControls(), nullptr);
+}
+
+} // namespace editor_controls_test

@@ -2,6 +2,7 @@
 
 #include "app/views/commands/PlainCommands.h"
 #include "core/runtime/help/HelpId.h"
+#include "core/runtime/settings/Settings.h"
 #include "gui/graphics/IconSources.h"
 #include "gui/graphics/LoadIcon.h"
 
@@ -694,6 +695,16 @@ void AppActions::makeFamilies(const Bindings& bindings)
                 action->setEnabled(false);
             }
         }
+    }
+}
+
+void AppActions::updateRecentFiles(const korr::RecentFileList& list)
+{
+    const int n = std::min(list.count(), 10);
+    for (int k = 0; k < 10; ++k) {
+        const korr::String path = k < n ? list.fileAt(k) : korr::String();
+        recentFiles_[std::size_t(k)].setLabel(
+            path.empty() ? korr::String() : korr::String("&%1 %2").arg(k + 1).arg(path));
     }
 }
 

@@ -51,6 +51,10 @@ namespace korr::gui::wx {
 class MenuBar;
 }
 
+namespace korr {
+class RecentFileList;
+}
+
 namespace txcore {
 
 // The handler kinds of the table's rows.
@@ -145,6 +149,10 @@ public:
 
     // The numbered families.
     std::array<korr::gui::wx::Action, 10>& recentFiles() { return recentFiles_; }
+    // Labels the recent-file commands from the list: "&1 <path>" to
+    // "&10 <path>"; an empty entry and the commands beyond the list get an
+    // empty label.
+    void updateRecentFiles(const korr::RecentFileList& list);
     std::array<korr::gui::wx::Action, 10>& viewTabs() { return viewTabs_; }
     std::array<korr::gui::wx::Action, 10>& viewTabGroups() { return viewTabGroups_; }
 

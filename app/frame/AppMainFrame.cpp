@@ -1,8 +1,13 @@
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FileDropTarget.h"
 
+#include "app/calmodel/ModelManager.h"
 #include "app/controllers/ControllerManager.h"
 #include "app/docking/DockDocument.h"
 #include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/editors/FuelUnits.h"
+#include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
@@ -18,7 +23,13 @@
 #include "app/views/AppViewCommandTable.h"
 #include "app/views/IViewHost.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/workspace/AddViews.h"
+#include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/ViewKinds.h"
+#include "app/workspace/WorkPage.h"
+#include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Exception.h"
+#include "ecu/objects/Parameter.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
@@ -96,8 +107,19 @@ public:
     {
         return frame_.actions() ? frame_.actions()->find(helpId) : nullptr;
     }
-    void showProperties(korr::IPropertyProvider*, bool) override {}
-    void forgetProperties(korr::IPropertyProvider*) override {}
+    void showProperties(korr::IPropertyProvider* provider, bool focus) override
+    {
+        if (PropertiesPanel* panel = frame_.showPropertiesPanel()) {
+            panel->showProvider(provider, false);
+            if (focus)
+                panel->SetFocus();
+        }
+    }
+    void forgetProperties(korr::IPropertyProvider* provider) override
+    {
+        if (PropertiesPanel* panel = PropertiesPanel::instance())
+            panel->clearIfShowing(provider);
+    }
     korr::String windowDescription(wxWindow* window) override
     {
         return window ? korr::String(window->GetName()) : korr::String();
@@ -108,6 +130,27 @@ public:
 private:
     AppMainFrame& frame_;
 };
+
+PropertiesPanel* AppMainFrame::showPropertiesPanel()
+{
+    if (PropertiesPanel* live = PropertiesPanel::instance()) {
+        live->Show();
+        return live;
+    }
+    WorkspaceDockArea* area = dockArea();
+    if (!area || !area->areaWindow())
+        return nullptr;
+    auto* panel = new PropertiesPanel(area->areaWindow());
+    auto* docked = new DockedWindow(panel, korr::String(korr::translate("Properties")),
+                                    gw::loadIcon("properties.png"));
+    const DockComponentPtr keep(docked);
+    docked->setRect(0, 0, FromDIP(280), FromDIP(400), DockLayoutMode::Layout);
+    if (!area->add(docked, int(DockPosition::Right))) {
+        panel->Destroy();
+        return nullptr;
+    }
+    return panel;
+}
 
 IViewPage* AppMainFrame::ViewHost::currentWorkPage()
 {
@@ -147,12 +190,58 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     // 5. The flags and the full-screen options.
     helpGeneration_ = services_.helpGeneration;
     editModeQuery_.emplace([this] { return coarseEdit_; });
+    objectPicker_ = std::make_shared<ObjectPickerHook::Scope>(
+        [](ObjectViewKind kind, IViewSession* viewSession, wxWindow* parent) {
+            std::vector<vellora::MetaObject*> picked;
+            auto* chosenFrom = dynamic_cast<Session*>(viewSession);
+            switch (pickedObjects(kind)) {
+            case PickedObjects::Maps:
+                korr::pickMaps(parent, chosenFrom, picked);
+                break;
+            case PickedObjects::Tables:
+                korr::pickTables(parent, chosenFrom, picked);
+                break;
+            case PickedObjects::ChannelTables:
+                korr::pickChannelTables(parent, chosenFrom, picked);
+                break;
+            case PickedObjects::LogMaps:
+                korr::pickLogMaps(parent, chosenFrom, picked);
+                break;
+            case PickedObjects::LogMapTargets:
+                korr::pickLogMapTargets(parent, chosenFrom, picked);
+                break;
+            case PickedObjects::Table:
+                if (vellora::MetaObject* table = korr::pickTable(parent, chosenFrom))
+                    picked.push_back(table);
+                break;
+            }
+            return picked;
+        });
+    channelPicker_ = std::make_shared<Views::ChannelPickerHook::Scope>(
+        [](IViewSession* viewSession, wxWindow* parent) {
+            std::vector<vellora::MetaObject*> picked;
+            std::vector<vellora::Parameter*> channels;
+            if (korr::pickChannels(parent, dynamic_cast<Session*>(viewSession), picked))
+                for (vellora::MetaObject* object : picked)
+                    if (auto* channel = dynamic_cast<vellora::Parameter*>(object))
+                        channels.push_back(channel);
+            return channels;
+        });
+    buttonCommands_ = std::make_shared<ButtonCommandsHook::Scope>([] {
+        ButtonCommands commands;
+        for (const CommandRow& row : commandTable())
+            commands.actionIds.emplace_back(row.id);
+        return commands;
+    });
     fullScreenOptions_ = kDefaultFullScreenOptions;
     viewHost_ = std::make_shared<ViewHost>(*this);
     viewServices_.host = viewHost_.get();
     viewServices_.tabDialogs = this;
     viewServices_.dockHooks = services_.dockHooks;
+    viewServices_.pageFactory = workPageFactory();
     viewFinder_ = services_.currentView;
+    // Files dropped from the file manager open by their kind.
+    SetDropTarget(new AppMainFrameFileDropTarget(this));
     step("construct", 5);
     // 6. The notification controller's main window (one per process).
     gw::NotificationController::instance().setMainWindow(this);
@@ -217,6 +306,10 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     step("construct", 17);
     // 18. The command table.
     actions_ = std::make_unique<AppActions>(this, commandBindings());
+    // The fuel-map commands act on the active object view.
+    korr::bindFuelCommands([this](std::string_view id, AppActions::Handler handler) {
+        return actions_->bindHandler(id, std::move(handler));
+    });
     step("construct", 18);
     // 19 to 22. The tool bar, its tools and the measurement-rate button.
     buildToolBar();
@@ -244,8 +337,11 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     SetSize(wxSize(800, 600));
     SetMinSize(wxSize(200, 200));
     step("construct", 27);
-    // 28. The title stays the product name until layouts name it; the
-    // saved window state comes with the window-state work.
+    // 28. The saved window state and the title.
+    restoreWindowState();
+    syncFullscreenChecks();
+    syncAutoSaveLayoutChecks();
+    updateTitle();
     Layout();
     step("construct", 28);
     // 29. The start-up completion runs after the constructor returned.
@@ -301,6 +397,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
     ethernetListener_->errorText.connect(
         this, [this](const korr::String& text) { showEthernetError(text); });
     step("construct", 35);
+    bindLoggingCommands();
     built_ = true;
 
     Bind(wxEVT_CLOSE_WINDOW, &AppMainFrame::onClose, this);
@@ -410,6 +507,13 @@ void AppMainFrame::connectSignals(Session* session)
 {
     if (!session || !session->ecu())
         return;
+    // The user objects' changes rebuild their part of the menu.
+    if (korr::ModelManager* models = session->modelManager()) {
+        connections_.push_back(models->userObjectAdded.connect(
+            this, [this](vellora::MetaObject*) { rebuildUserObjectMenu(); }));
+        connections_.push_back(models->userObjectRemoved.connect(
+            this, [this](vellora::MetaObject*) { rebuildUserObjectMenu(); }));
+    }
     // A coming definition reset closes the user wizards' own windows.
     connections_.push_back(session->ecu()->definitionAboutToReset.connect(this, [this] {
         if (wizardModel_)
@@ -419,6 +523,10 @@ void AppMainFrame::connectSignals(Session* session)
 
 void AppMainFrame::newSession()
 {
+    // The working layout of the definition that leaves.
+    lastLoadedLayout_ = korr::String();
+    if (documentPanel_ && mediatorEcu() && mediatorEcu()->vdf() && session_ && built_)
+        (void)storeWorkingLayout();
     SessionServices sessionServices(services_.userSettings);
     sessionServices.frame = this;
     auto fresh = std::make_shared<Session>(ecu(), mediator_.get(), 0, sessionServices);
@@ -443,6 +551,9 @@ void AppMainFrame::newSession()
 
 void AppMainFrame::createDocumentPanel()
 {
+    // The workspace file names the panel by its class: written and read
+    // through the view registry.
+    MainDocumentPanel::registerView();
     // It docks itself into the workspace as its document.
     documentPanel_ = new MainDocumentPanel(dockArea_.get(), viewServices_, this);
     // Every change of its tabs and groups wants the working layout stored.
@@ -474,6 +585,7 @@ void AppMainFrame::onClose(wxCloseEvent& event)
     step("close", 5);
     // The working layout, the workspace ("workspace.xml") and the window
     // state are stored by the layout work.
+    storeOnClose();
     if (services_.storeOnClose)
         services_.storeOnClose();
     step("close", 6);
@@ -783,11 +895,6 @@ void AppMainFrame::showEthernetError(const korr::String& text)
 {
     if (ethernetNotices_)
         ethernetNotices_->onError(text);
-}
-
-void AppMainFrame::completeStartup()
-{
-    layoutReady_ = true;
 }
 
 } // namespace txcore

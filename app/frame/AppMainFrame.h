@@ -51,14 +51,20 @@
 #include "gui/windows/Frame.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <wx/iconbndl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 class EcuMediator;
 class wxCloseEvent;
+
+namespace korr {
+class Archive;
+}
 class wxMenu;
 
 namespace korr::gui::wx {
@@ -76,13 +82,20 @@ class ZEthernetBroadcastListener;
 
 namespace txcore {
 
+class PropertiesPanel;
+
 class AppScript;
 class EcuInfoDialog;
+class IWorkPage;
+struct LegacyTemplate;
 class MainDocumentPanel;
+class PCLoggingPanel;
+class LogTransportPanel;
 class MeasurementRateButton;
 class MediatorWindows;
 class Session;
 class StatusBar;
+class TabButtonSet;
 class UserWizardModel;
 class WorkspaceDockArea;
 
@@ -140,6 +153,9 @@ public:
     AppActions* actions() const { return actions_.get(); }
     korr::gui::wx::AuiToolBar* toolBar() const { return toolBar_.get(); }
     WorkspaceDockArea* dockArea() const { return dockArea_.get(); }
+    // The properties panel, made and docked at the right of the workspace
+    // on first use; null when there is no workspace.
+    PropertiesPanel* showPropertiesPanel();
     StatusBar* statusBar() const { return statusBar_.get(); }
     // The document panel in the workspace's centre; null outside the span
     // from the end of construction to the tear-down.
@@ -230,6 +246,17 @@ public:
     // The stress test's iterations for the answer to its question: none for
     // an empty answer (Cancel), 32 for one that is no whole number.
     static std::optional<int> writeTestIterations(const korr::String& answer);
+    // Asks for the iterations ("32" offered) and runs the mediator's write
+    // stress test; nothing for an empty answer or Cancel.
+    void onWriteTest();
+    // Coarse editing of the views' values: inverted, then announced
+    // (coarseEditChanged).
+    void onToggleCoarseEdit();
+    // The window navigator over the docked tool windows and the tabs'
+    // windows, started from the focused window (the view selection of the
+    // current page cleared first).
+    void showNavigator();
+    bool coarseEdit() const { return coarseEdit_; }
     void onResetChannelMinMax();
     void onOpenCalibrationDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
     void onUploadCalToolDropDown(bool checked, korr::gui::wx::ActionEventArgs& args);
@@ -243,8 +270,136 @@ public:
     // empty entry.
     std::vector<korr::String> recentCalibrationFiles();
     void onRecentFile(korr::gui::wx::ActionEventArgs& args);
+    // The Recent Calibrations menu: the recent-file commands with a label,
+    // in order.
+    void rebuildRecentFilesMenu();
     void onViewTab(korr::gui::wx::ActionEventArgs& args);
     void onViewTabGroup(korr::gui::wx::ActionEventArgs& args);
+
+    // ---- PC logging ----
+    // The PC logging page as a tab of the document panel ("PC Logging"),
+    // made on first use and given the session, the mediator's status lines
+    // and the PC logging state's signal; null while no tab can be made.
+    PCLoggingPanel* showPcLogging(bool select);
+    // Binds the logging commands to the logging front ends (construction).
+    void bindLoggingCommands();
+    // ---- Layouts, the workspace and the window state ----
+    // A whole-layout file ("template": versions, identity, notes, the
+    // session's part, the wizards, the tabs) written through a temporary
+    // file renamed over `path`; false without a session or document panel,
+    // or when writing failed (reported in a box).
+    bool saveLayoutFile(const korr::String& path);
+    // Reads the layout files that exist, in order, into the document panel;
+    // false when the load did not run or failed (reported in a box). After a
+    // load the working layout is written unless the one path is that file.
+    bool loadLayoutFiles(const std::vector<korr::String>& paths, bool internal);
+    // The working layout of the open definition: per version in the user
+    // folder's "templates", per type in the "working_layouts" folder; empty
+    // without a definition.
+    korr::String workingLayoutPathPerVersion() const;
+    korr::String workingLayoutPathAllVersions() const;
+    korr::String workingLayoutPath() const;
+    bool saveWorkingLayout();
+    // Writes the working layout as the save mode says (asking in mode 0
+    // when the layout changed).
+    bool storeWorkingLayout();
+    // Restores the working layout of the open definition (else the
+    // per-version one, else the installed default).
+    bool loadWorkingLayout();
+    bool loadWorkingLayoutFile(const korr::String& path);
+    // The offer of the last saved working layout when another definition's
+    // layout was saved last: the dialog (false unless a layout was loaded)
+    // and the quiet notification.
+    bool showSwitchWorkingLayoutDialog(const korr::String& workingPath,
+                                       const korr::String& lastSaved);
+    void switchWorkingLayoutNotification(const korr::String& workingPath,
+                                         const korr::String& lastSaved);
+    // Copies the layout into the documents folder's "Backup" (a unique
+    // name) and says so; false when the copy failed (an error notice).
+    bool backupLayout(const korr::String& path);
+    // "switch_layout_notification" (true when unset).
+    bool isQuietLayoutSwitch() const;
+    // The backup's name of a layout file name: the first three of its four
+    // dot-separated parts trimmed ("Fuel .ECU1 .qxt" -> "Fuel.ECU1.qxt").
+    static korr::String layoutBackupName(const korr::String& fileName);
+    // The layout backup made last (empty: none).
+    const korr::String& lastLayoutBackup() const { return lastLayoutBackup_; }
+    bool openLayoutFile(const korr::String& path);
+    // A current-tab file ("template" with versions, identity, the session's
+    // part, the controllers and the current tab), written through a
+    // temporary file; false without a current tab or when writing failed.
+    bool saveCurrentTabFile(const korr::String& path);
+    // The current tab as a layout text (versions, identity and one "tab",
+    // the form calibration aspects keep); empty without a current tab.
+    korr::String currentTabLayoutText();
+    // Adds the tabs of a layout text to the document panel; false when the
+    // text does not read (reported in a box).
+    bool addLayoutText(const korr::String& text);
+    // The current layout's notes and file name, and the path loaded last.
+    const korr::String& layoutNotes() const { return layoutNotes_; }
+    void setLayoutNotes(const korr::String& notes) { layoutNotes_ = notes; }
+    const korr::String& layoutFileName() const { return layoutFileName_; }
+    const korr::String& lastLoadedLayout() const { return lastLoadedLayout_; }
+    // "workspace.xml" in the user data folder.
+    static korr::String workspaceFilePath();
+    void archiveWorkspace(korr::Archive& archive);
+    void saveWorkspace();
+    void loadWorkspace();
+    void resetWorkspace();
+    void saveWindowState();
+    void restoreWindowState();
+    void updateTitle();
+    // The autosave mode of the working layout (0 ask, 1 save, 2 discard)
+    // and its three checks.
+    void setAutoSaveLayoutMode(int mode);
+    void syncAutoSaveLayoutChecks();
+    void setFullscreenOptions(std::uint32_t options);
+    void syncFullscreenChecks();
+    // Dropped files and the command line's: the first file opens by its
+    // kind.
+    void openFiles(const std::vector<korr::String>& files);
+    // The tab buttons of the open definition: the set read again, then its
+    // commands on the tool bar and in the "Layout File Buttons" menu.
+    void loadTabButtons();
+    void rebuildTabButtons();
+    const std::vector<std::unique_ptr<korr::gui::wx::Action>>& tabButtonCommands() const
+    {
+        return tabButtonCommands_;
+    }
+    // A tab button's layout: the tabs replaced by the file's.
+    void openLayoutFromButton(const korr::String& path);
+    // The ECU services the frame was given (null: the defaults).
+    const vellora::EcuServices* ecuServices() const { return services_.ecuServices.get(); }
+    // "Install ECU definition file?": on Install the file goes into the
+    // store of installed definitions; Cancel installs nothing.
+    void promptInstallEcuDefinition(const korr::String& path);
+    void onOpenLayout();
+    void onSaveLayout();
+    // The layout browser in save mode; whether the file was written.
+    bool saveLayoutAs();
+    // The freeze flag of the mediator's ECU object (false without one);
+    // freezeChanged follows every change made here or found by the command
+    // states' refresh.
+    bool isFrozen() const;
+    void toggleFrozen();
+    void setFrozen(bool on);
+    // Templates of the previous generation, each a new tab with its views.
+    void onImportV3Templates();
+    void importLegacyTemplates(const std::vector<korr::String>& paths);
+    // The views of the template's records on the page; how many were made.
+    int addLegacyTemplateViews(const LegacyTemplate& legacy, IWorkPage* page, vellora::Vdf* vdf);
+    // The user setting "last_tabs", written at once.
+    void setLastTabFolder(const korr::String& folder);
+    void onRevertToLastWorkingLayout();
+    void onDeleteWorkingLayout();
+    void onViewReset();
+    // The log transport as a tab of the document panel ("Log Transport"),
+    // made on first use and given the session; null while no tab can be
+    // made.
+    LogTransportPanel* showLogTransport(bool select = true);
+    // Shows the log transport and opens the file in it (also "Log Playback"
+    // of the open-with choices, while this frame lives).
+    void playbackLogFile(const korr::String& path);
 
     // ---- Signals of the frame ----
     korr::Signal<> freezeChanged;
@@ -280,9 +435,14 @@ public:
     void showLayoutHierarchy() override {}
     wxWindow* frameWindow() override { return this; }
     void popUpStatus() override {}
+    // "lazy_tab_loading": pages not shown read their layout when first shown.
+    bool lazyTabLoading() override;
 
     // ---- IMediatorFrameHost ----
     void refreshCommands() override;
+    // The working layout of the leaving definition is stored and the
+    // session replaced.
+    void definitionAboutToReset() override;
     void definitionAndCalibrationChanged() override { onEcuVdfReset(); }
     void calibrationReset() override { onEcuCalReset(); }
     void autoStoreStateChanged(bool on) override { syncAutoStoreCheck(on); }
@@ -319,6 +479,13 @@ private:
     void showEthernetError(const korr::String& text);
     void completeStartup();
     void stopAnimationTimer();
+    // What the close stores: the working layout, the workspace and the
+    // window state.
+    void storeOnClose();
+    // After a definition or calibration reset: the working layout of the
+    // definition when the document panel has no work page.
+    void restoreWorkingLayoutIfNone();
+    bool layoutArchiveFailed(const char* what, const std::exception& error, bool saving);
 
     FrameServices services_;
     // The script object is declared first, so it goes last.
@@ -349,6 +516,16 @@ private:
     std::unique_ptr<EthernetNotices> ethernetNotices_;
     std::vector<korr::SignalConnectionTemporary> connections_;
     korr::SignalConnectionTemporary animConnection_;
+    // The open-with hand-off of logs to the log transport while the frame
+    // lives (a LogPlaybackOpenerHook scope).
+    std::shared_ptr<void> logPlaybackOpener_;
+    // The commands a new button on a work page can run, offered while the
+    // frame lives (a ButtonCommandsHook scope).
+    std::shared_ptr<void> buttonCommands_;
+    // The object selection dialogs the work pages' add operations pick
+    // maps, tables and channels in, while the frame lives.
+    std::shared_ptr<void> objectPicker_;
+    std::shared_ptr<void> channelPicker_;
     bool animTimerTaken_ = false;
     bool built_ = false;
     bool coarseEdit_ = false;
@@ -359,6 +536,16 @@ private:
     bool tornDown_ = false;
     bool layoutChanged_ = false;
     std::uint32_t fullScreenOptions_ = kDefaultFullScreenOptions;
+    std::unique_ptr<TabButtonSet> tabButtons_;
+    std::vector<std::unique_ptr<korr::gui::wx::Action>> tabButtonCommands_;
+    korr::String lastLayoutBackup_;
+    korr::String layoutNotes_;
+    korr::String layoutFileName_;
+    korr::String lastLoadedLayout_;
+    bool autoSaveModeGuard_ = false;
+    // Reading the recent-file list announces it: the rebuild ignores that.
+    bool rebuildingRecentFiles_ = false;
+    bool restorePending_ = false;
     int redrawLocks_ = 0;
 
     static AppMainFrame* instance_;

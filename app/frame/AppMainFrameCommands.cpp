@@ -3,7 +3,12 @@
 // calibration, ECU and edit commands.
 #include "app/frame/AppMainFrame.h"
 
+#include "app/calmodel/FxObject.h"
+#include "app/calmodel/ModelManager.h"
 #include "app/controllers/ControllerManager.h"
+#include "app/docking/WorkspaceDockArea.h"
+#include "app/docking/model/DockArea.h"
+#include "app/docking/model/DockComponent.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainFrameState.h"
 #include "app/installation/InstalledEcuModels.h"
@@ -16,10 +21,16 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
 #include "app/wizards/UserWizardModel.h"
+#include "app/workspace/AddViews.h"
+#include "app/workspace/NavigationFrame.h"
+#include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/WorkPage.h"
 #include "app/workspace/Views.h"
+#include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/LogMap.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
@@ -28,8 +39,12 @@
 #include "gui/widgets/Action.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/TabBar.h"
+#include "gui/windows/TabControl.h"
 
 #include <ctime>
+#include <limits>
 #include <wx/aui/auibar.h>
 #include <wx/filename.h>
 #include <wx/textdlg.h>
@@ -155,6 +170,7 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/ecuStoreChanges"] = onMediator([](EcuMediator& m) { (void)m.commitCalibration(); });
     h["actions/autoStore"] = [this](bool checked, Args&) { onAutoStore(checked); };
     h["actions/resetRTC"] = plain(&AppMainFrame::onResetRTC);
+    h["actions/writeTest"] = plain(&AppMainFrame::onWriteTest);
     h["actions/ecuInfo"] = plain(&AppMainFrame::showEcuInfo);
     h["actions/resetChannelMinMax"] = plain(&AppMainFrame::onResetChannelMinMax);
     h["actions/newTab"] = [this](bool, Args&) {
@@ -177,9 +193,91 @@ AppActions::Bindings AppMainFrame::commandBindings()
         if (documentPanel_)
             documentPanel_->nextGroup();
     };
+    h["actions/toggleCoarseEdit"] = plain(&AppMainFrame::onToggleCoarseEdit);
+    h["actions/viewNext"] = plain(&AppMainFrame::showNavigator);
+    h["actions/tabGroupPopup"] = [this](bool, Args&) {
+        if (documentPanel_ && documentPanel_->tabControl())
+            documentPanel_->tabControl()->tabBar()->showGroupMenu();
+    };
+    h["actions/toggleFreeze"] = [this](bool checked, Args&) { setFrozen(checked); };
     h["actions/keymodeEnable"] = [](bool checked, Args&) {
         korr::KeyModeConfig::instance().setEnabled(checked);
     };
+    // The layouts.
+    h["actions/openLayout"] = plain(&AppMainFrame::onOpenLayout);
+    h["actions/saveLayout"] = plain(&AppMainFrame::onSaveLayout);
+    h["actions/importV3Templates"] = plain(&AppMainFrame::onImportV3Templates);
+    h["actions/saveWorkingLayout"] = [this](bool, Args&) { (void)saveWorkingLayout(); };
+    h["actions/revertToLastWorkingLayout"] = plain(&AppMainFrame::onRevertToLastWorkingLayout);
+    h["actions/deleteWorkingLayout"] = plain(&AppMainFrame::onDeleteWorkingLayout);
+    h["actions/viewReset"] = plain(&AppMainFrame::onViewReset);
+    h["actions/layoutClear"] = [this](bool, Args&) {
+        // The file name stays; the notes go.
+        if (!documentPanel_)
+            return;
+        documentPanel_->clearPages();
+        layoutNotes_ = korr::String();
+        documentPanel_->ensureOneTab();
+    };
+    const char* autosave[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
+                              "actions/autoSaveLayoutAlwaysDiscard"};
+    for (int mode = 0; mode < 3; ++mode)
+        h[autosave[mode]] = [this, mode](bool, Args&) { setAutoSaveLayoutMode(mode); };
+    h["actions/fullscreen"] = [this](bool, Args&) { showFullScreen(!IsFullScreen()); };
+    // The properties of the focused view, page or panel.
+    h["actions/viewProperties"] = [this](bool, Args& args) {
+        PropertiesPanel* panel = showPropertiesPanel();
+        if (!panel)
+            return;
+        panel->followFocus();
+        args.handled = true;
+    };
+    const char* fullscreen[] = {"actions/fullscreenStatusBar", "actions/fullscreenMenuBar",
+                                "actions/fullscreenToolBar", "actions/fullscreenDockedWindows"};
+    for (int bit = 0; bit < 4; ++bit)
+        h[fullscreen[bit]] = [this, bit](bool checked, Args&) {
+            const std::uint32_t mask = 1u << bit;
+            setFullscreenOptions(checked ? (fullScreenOptions_ | mask)
+                                         : (fullScreenOptions_ & ~mask));
+        };
+    // The add commands of the calibration-object views; the other kinds
+    // come with their views' libraries and stay disabled until then.
+    const std::pair<const char*, ObjectViewKind> addViews[] = {
+        {"actions/addMapGraph", ObjectViewKind::MapGraph},
+        {"actions/addMapGrid", ObjectViewKind::MapGrid},
+        {"actions/addMapSlice", ObjectViewKind::MapSlice},
+        {"actions/addMapSiteTarget", ObjectViewKind::MapSiteTarget},
+        {"actions/addTableGraph", ObjectViewKind::TableGraph},
+        {"actions/addTableGrid", ObjectViewKind::TableGrid}};
+    for (const auto& [id, kind] : addViews)
+        h[id] = [this, kind = kind](bool, Args& args) {
+            IWorkPage* page = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
+            if (!page)
+                return;
+            korr::String why;
+            args.handled =
+                addObjectViews(kind, session_.get(), page, documentPanel_->isLocked(), this, &why);
+            if (!args.handled && !why.empty())
+                setStatusText(why);
+        };
+    // The other add commands run the current work page's add operation;
+    // those whose view cannot be made in this program stay without handler
+    // (disabled).
+    for (std::string_view operation : addViewOperations()) {
+        const std::string id = "actions/" + std::string(operation);
+        if (h.count(id) || !isAddViewAvailable(operation))
+            continue;
+        h[id] = [this, name = std::string(operation)](bool, Args& args) {
+            IWorkPage* current = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
+            WorkPage* page = current ? WorkPage::fromWindow(current->pageWindow()) : nullptr;
+            if (!page)
+                return;
+            korr::String why;
+            args.handled = runAddView(*page, name, &why);
+            if (!why.empty())
+                setStatusText(why);
+        };
+    }
     b.recentFile = [this](bool, Args& args) { onRecentFile(args); };
     b.viewTab = [this](bool, Args& args) { onViewTab(args); };
     b.viewTabGroup = [this](bool, Args& args) { onViewTabGroup(args); };
@@ -206,6 +304,18 @@ void AppMainFrame::buildMenuBar()
     options.updateTesting = testing && *testing;
     menus_ = buildMainMenus(*actions_, options);
     menuBar_ = menus_.bar;
+    rebuildRecentFilesMenu();
+    // After the change: the list announces an addition before it writes
+    // its file, which every reading of the list loads again.
+    connections_.push_back(services_.userSettings.recentFiles().changed.connect(this, [this] {
+        if (rebuildingRecentFiles_)
+            return;
+        wxWeakRef<AppMainFrame> self(this);
+        CallAfter([self] {
+            if (self)
+                self->rebuildRecentFilesMenu();
+        });
+    }));
     rebuildWizardsMenu();
     gw::ActionHandler::instance().addWindow(this);
     gw::ActionHandler::instance().update();
@@ -245,8 +355,25 @@ void AppMainFrame::rebuildUserObjectMenu()
         return;
     wxWindowUpdateLocker lock(this);
     clearMenuFrom(*menus_.userObjects, menus_.userObjectsAnchor);
-    // The session's user objects (function objects and user log maps) come
-    // with the model manager's user objects.
+    vellora::Ecu* e = mediatorEcu();
+    if (!e || !e->vdf() || !session_ || !session_->modelManager())
+        return;
+    std::vector<vellora::MetaObject*> objects;
+    session_->modelManager()->userObjects(objects);
+    std::vector<vellora::MetaObject*> functions;
+    std::vector<vellora::MetaObject*> logMaps;
+    for (vellora::MetaObject* object : objects) {
+        if (dynamic_cast<korr::FxObject*>(object))
+            functions.push_back(object);
+        else if (dynamic_cast<vellora::LogMap*>(object))
+            logMaps.push_back(object);
+    }
+    const int rows = maxMenuRows();
+    const ObjectItemBuilder items = [this](gw::MenuPopup& menu, vellora::MetaObject& object) {
+        menuAddObjectSubItems(menu, object);
+    };
+    buildObjectMenu(*menus_.userObjects, functions, rows, items, namedIcon("fxmap-grid.png"));
+    buildObjectMenu(*menus_.userObjects, logMaps, rows, items, namedIcon("logmap-grid.png"));
 }
 
 void AppMainFrame::rebuildWizardsMenu()
@@ -282,27 +409,55 @@ void AppMainFrame::menuAddObjectSubItems(gw::MenuPopup& menu, vellora::MetaObjec
     {
         const char* label;
         const char* icon;
-        const char* viewClass;
+        korr::String viewClass;
+        vellora::MetaObject* target;
+        // The log map whose target the item looks up when it is chosen.
+        vellora::LogMap* targetOf = nullptr;
     };
-    static const Item tableItems[] = {{"Grid", "table-grid.png", "TableGridPanel"},
-                                      {"Graph", "table-graph.png", "TableGraphView"}};
-    static const Item mapItems[] = {{"Grid", "map-grid.png", "MapGridPanel"},
-                                    {"Graph", "map-graph.png", "Graph3D"},
-                                    {"Slice", "map-slice.png", "MapSliceView"},
-                                    {"Site Target", "map-target.png", "MapSiteTargetView"}};
-    std::span<const Item> items;
-    if (dynamic_cast<vellora::Table*>(&object))
-        items = tableItems;
-    else if (dynamic_cast<vellora::Map*>(&object))
-        items = mapItems;
+    std::vector<Item> items;
+    vellora::MetaObject* o = &object;
+    using namespace Views;
+    if (dynamic_cast<vellora::Table*>(o)) {
+        items = {{"Grid", "table-grid.png", gridClass(o), o},
+                 {"Graph", "table-graph.png", graphClass(o), o}};
+    } else if (dynamic_cast<vellora::Map*>(o)) {
+        items = {{"Grid", "map-grid.png", gridClass(o), o},
+                 {"Graph", "map-graph.png", graphClass(o), o},
+                 {"Slice", "map-slice.png", sliceClass(o), o},
+                 {"Site Target", "map-target.png", siteTargetClass(o), o}};
+    } else if (auto* logMap = dynamic_cast<vellora::LogMap*>(o)) {
+        vellora::MetaObject* target = &logMap->target();
+        items = {{"Controller", "logmap-graph.png", korr::String(kLogMapControlClass), o},
+                 {"Grid", "logmap-grid.png", gridClass(o), o},
+                 {"Graph", "logmap-graph.png", graphClass(o), o},
+                 {"Slice", "logmap-slice.png", sliceClass(o), o},
+                 {"Site Target", "map-target.png", siteTargetClass(o), o},
+                 {"Target Grid", "logmap-grid.png", gridClass(target), target},
+                 {"Target Graph", "logmap-graph.png", graphClass(target), target},
+                 {"Target Slice", "logmap-slice.png", sliceClass(target), nullptr, logMap}};
+    } else if (dynamic_cast<korr::FxObject*>(o)) {
+        // A function object of one or two axes; any other gets no items.
+        const int axes = o->axisCount();
+        if (axes == 1 || axes == 2)
+            items = {{"Grid", "fxmap-grid.png", gridClass(o), o},
+                     {"Graph", "fxmap-graph.png", graphClass(o), o}};
+        if (axes == 2) {
+            items.push_back({"Slice", "map-slice.png", sliceClass(o), o});
+            items.push_back({"Site Target", "map-target.png", siteTargetClass(o), o});
+        }
+    }
     for (const Item& item : items) {
-        // The item holds the object guarded: one whose object went does
+        // The item holds its objects guarded: one whose object went does
         // nothing.
-        korr::GuardedPtr<vellora::MetaObject> guarded(&object);
-        const korr::String viewClass(item.viewClass);
+        korr::GuardedPtr<vellora::MetaObject> guarded(item.target);
+        korr::GuardedPtr<vellora::MetaObject> owner(item.targetOf);
+        const korr::String viewClass = item.viewClass;
         gw::MenuItem* added = menu.appendItemWithIcon(
-            korr::String(item.label), namedIcon(item.icon), [this, guarded, viewClass] {
-                if (vellora::MetaObject* target = guarded.get())
+            korr::String(item.label), namedIcon(item.icon), [this, guarded, owner, viewClass] {
+                vellora::MetaObject* target = guarded.get();
+                if (auto* logMap = dynamic_cast<vellora::LogMap*>(owner.get()))
+                    target = &logMap->target();
+                if (target)
                     (void)openObjectView(viewClass, target);
             });
         // A view class that is not registered makes no view.
@@ -315,6 +470,14 @@ bool AppMainFrame::openObjectView(const korr::String& viewClass, vellora::MetaOb
 {
     IWorkPage* page = documentPanel_ ? documentPanel_->currentWorkPage() : nullptr;
     korr::String why;
+    // A map's graph on the page is brought forward rather than opened twice.
+    if (viewClass == Views::graphClass(object))
+        if (wxWindow* live = Views::findView(viewClass, object, page)) {
+            live->Show();
+            live->Raise();
+            live->SetFocus();
+            return true;
+        }
     wxWindow* view = viewClass == Views::sliceClass(object)
                          ? Views::addSlice(session_.get(), object, page, -1, 0, &why)
                          : Views::addView(viewClass, session_.get(), object, page, &why);
@@ -323,6 +486,28 @@ bool AppMainFrame::openObjectView(const korr::String& viewClass, vellora::MetaOb
         return false;
     }
     return true;
+}
+
+// ---- Freeze ----
+
+bool AppMainFrame::isFrozen() const
+{
+    vellora::Ecu* e = mediator_ ? mediator_->ecu() : nullptr;
+    return e && e->isFrozen();
+}
+
+void AppMainFrame::toggleFrozen()
+{
+    setFrozen(!isFrozen());
+}
+
+void AppMainFrame::setFrozen(bool on)
+{
+    vellora::Ecu* e = mediator_ ? mediator_->ecu() : nullptr;
+    if (!e || e->isFrozen() == on)
+        return;
+    e->setFrozen(on);
+    freezeChanged.emit();
 }
 
 // ---- Command states ----
@@ -337,6 +522,7 @@ struct AppMainFrame::StateCommands
         close = find("actions/closeCalibration");
         keymode = find("actions/keymodeEnable");
         extendedLimits = find("actions/extendedLimitsMode");
+        freeze = find("actions/toggleFreeze");
         views.push_back(lock);
         views.push_back(find("actions/addDropdown"));
         bool inRange = false;
@@ -399,6 +585,7 @@ struct AppMainFrame::StateCommands
     gw::Action* close;
     gw::Action* keymode;
     gw::Action* extendedLimits;
+    gw::Action* freeze;
     std::vector<gw::Action*> views;
     std::vector<gw::Action*> calibration;
     gw::Action* setupInternalLogging;
@@ -487,8 +674,11 @@ void AppMainFrame::refreshCommandStates()
     AppActions::setChecked(c.keymode, korr::KeyModeConfig::instance().isEnabled());
     if (mediator_)
         AppActions::setChecked(c.extendedLimits, mediator_->extendedLimits());
-    // The autosave checks follow the working-layout mode once the layout
-    // settings keep it.
+    if (c.freeze && c.freeze->isChecked() != isFrozen()) {
+        AppActions::setChecked(c.freeze, isFrozen());
+        freezeChanged.emit();
+    }
+    syncAutoSaveLayoutChecks();
 }
 
 void AppMainFrame::syncUndoRedo()
@@ -531,6 +721,7 @@ void AppMainFrame::onEcuVdfReset()
     // carries them.
     rebuildVdfMenus();
     ControllerManager::instance().loadConfiguration();
+    restoreWorkingLayoutIfNone();
 }
 
 void AppMainFrame::onEcuCalReset()
@@ -544,6 +735,10 @@ void AppMainFrame::onEcuCalReset()
     if (mediator_)
         syncAutoStoreCheck(mediator_->autoStoreState());
     refreshCommandStates();
+    // A calibration without a work page gets its definition's working
+    // layout.
+    restoreWorkingLayoutIfNone();
+    updateTitle();
 }
 
 void AppMainFrame::onSettingsChanged()
@@ -590,7 +785,7 @@ void AppMainFrame::onResetCalStates()
                 "options / tables / maps etc to 'Unchanged'.\n\nCalibration values themselves "
                 "are unaffected.\n\nThis operation cannot be undone.\n\nContinue?")),
             wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, nullptr);
-        if (answer != wxYES)
+        if (answer != wxID_YES)
             return;
     }
     if (vellora::Ecu* e = mediatorEcu())
@@ -635,9 +830,87 @@ std::optional<int> AppMainFrame::writeTestIterations(const korr::String& answer)
     if (answer.empty())
         return std::nullopt;
     long count = 0;
-    if (!answer.ToLong(&count))
+    // A negative count is no count of rounds: it would run without end.
+    if (!answer.ToLong(&count) || count < 0 || count > std::numeric_limits<int>::max())
         return 32;
     return int(count);
+}
+
+void AppMainFrame::onWriteTest()
+{
+    wxTextEntryDialog dialog(this, korr::translate(korr::String("Number of iterations")),
+                             korr::translate(korr::String("Write Stress Test")),
+                             korr::translate(korr::String("32")), wxOK | wxCANCEL | wxCENTRE);
+    korr::String answer;
+    if (gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); }) == wxID_OK)
+        answer = korr::String(dialog.GetValue());
+    const std::optional<int> iterations = writeTestIterations(answer);
+    if (iterations && mediator_)
+        (void)mediator_->writeStressTest(std::uint32_t(*iterations));
+}
+
+void AppMainFrame::showNavigator()
+{
+    NavigationTarget target;
+    if (dockArea_) {
+        DockComponentRawList all;
+        dockArea_->collectDescendants(all);
+        for (DockComponent* component : all) {
+            wxWindow* window = component && component->asDockedWindow() ? component->window()
+                                                                         : nullptr;
+            if (!window || (documentPanel_ && (window == documentPanel_ ||
+                                               documentPanel_->IsDescendant(window))))
+                continue;
+            target.tools.push_back({component->title(), window});
+        }
+    }
+    if (documentPanel_) {
+        documentPanel_->clearViewSelection();
+        for (int i = 0; i < documentPanel_->pageCount(); ++i) {
+            const gw::TabPage page = documentPanel_->pageAt(i);
+            NavigationColumn column{documentPanel_->pageTitle(page), {}};
+            if (IWorkPage* work = IWorkPage::fromWindow(page.window())) {
+                DockArea* area = work->pageArea();
+                work->forEachView([&](wxWindow* view) {
+                    DockComponent* holder = area ? area->findByWindow(view) : nullptr;
+                    column.windows.push_back(
+                        {holder ? holder->title() : korr::String(view->GetLabel()), view});
+                });
+            }
+            target.pages.push_back(std::move(column));
+        }
+    }
+    const wxWeakRef<AppMainFrame> self(this);
+    target.showTool = [self](wxWindow* tool) {
+        if (!self || !self->dockArea_)
+            return;
+        (void)self->dockArea_->showWindow(tool, true);
+        tool->SetFocus();
+    };
+    target.showPage = [self](int column, wxWindow* window) {
+        MainDocumentPanel* panel = self ? self->documentPanel_.get() : nullptr;
+        if (!panel || column < 0 || column >= panel->pageCount())
+            return;
+        const gw::TabPage page = panel->pageAt(column);
+        panel->selectPage(page);
+        if (!window)
+            return;
+        IWorkPage* work = IWorkPage::fromWindow(page.window());
+        DockArea* area = work ? work->pageArea() : nullptr;
+        if (DockComponent* holder = area ? area->findByWindow(window) : nullptr) {
+            (void)holder->activateView(window);
+            holder->raise();
+        }
+        window->SetFocus();
+    };
+    // It closes itself.
+    (void)new NavigationFrame(this, wxWindow::FindFocus(), std::move(target));
+}
+
+void AppMainFrame::onToggleCoarseEdit()
+{
+    coarseEdit_ = !coarseEdit_;
+    coarseEditChanged.emit();
 }
 
 void AppMainFrame::onAutoStore(bool checked)
@@ -729,6 +1002,24 @@ void AppMainFrame::onUploadCalToolDropDown(bool, Args& args)
         },
         recentCalibrationFiles());
     PopupMenu(menu.get());
+}
+
+void AppMainFrame::rebuildRecentFilesMenu()
+{
+    if (!menus_.recentFiles || !actions_ || rebuildingRecentFiles_)
+        return;
+    wxWindowUpdateLocker lock(this);
+    rebuildingRecentFiles_ = true;
+    const struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{rebuildingRecentFiles_};
+    actions_->updateRecentFiles(services_.userSettings.recentFiles());
+    clearMenu(*menus_.recentFiles);
+    for (gw::Action& recent : actions_->recentFiles())
+        if (!recent.label().empty())
+            recent.addToMenu(*menus_.recentFiles);
 }
 
 void AppMainFrame::onRecentFile(Args& args)

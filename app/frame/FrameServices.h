@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korr {
 class CommandHistory;
@@ -107,6 +108,14 @@ struct FrameServices
     // What the close stores before the tear-down (the working layout, the
     // workspace and the window state); empty: nothing.
     std::function<void()> storeOnClose;
+
+    // ---- Start-up ----
+    // The command line's file arguments, in their order: the start-up
+    // completion opens the first layout (".qxt") after the others.
+    std::vector<korr::String> commandLineFiles;
+    // Started by COM for an automation client: no crash recovery and no
+    // last file at start.
+    bool comStarted = false;
 
     // ---- Diagnostics ----
     // Called with the name of each step of the construction ("construct 1"

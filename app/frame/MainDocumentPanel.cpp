@@ -294,7 +294,35 @@ bool MainDocumentPanel::canCreateTabs()
 void MainDocumentPanel::dockIntoWorkspace()
 {
     WorkspaceDockArea* area = host_ ? host_->workspace() : nullptr;
-    if (!area || area->findByWindow(this))
+    if (!area)
+        return;
+    // A workspace read back without the document's window (written while no
+    // window archiver ran, or its window failed to read) holds documents
+    // without a window, which still take their share of the room. The panel
+    // takes the place of the first; any others go. Left in, each start would
+    // add one more document beside them, written again at the close.
+    bool placed = area->findByWindow(this) != nullptr;
+    bool dropped = false;
+    DockComponentRawList all;
+    area->collectDescendants(all);
+    for (DockComponent* component : all) {
+        auto* empty = dynamic_cast<DockDocument*>(component);
+        if (!empty || empty->document())
+            continue;
+        if (!placed) {
+            empty->setDocument(this);
+            placed = true;
+        } else {
+            empty->detach();
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        // The splitters left with one pane collapse.
+        area->dispose();
+        area->requestLayout();
+    }
+    if (placed)
         return;
     korr::RefCountedGuardedPtr<DockDocument> document(new DockDocument(this));
     area->add(document.get(), static_cast<int>(DockPosition::Right));
@@ -366,13 +394,16 @@ void MainDocumentPanel::addPage(const TabPage& page, const String& title, const 
 {
     if (!canCreateTabs() || page.isNull())
         return;
+    // A page's window lives in the content panel, also when it comes again
+    // from a caller that made it elsewhere (a single view obtained under this
+    // panel): left here, it would cover the tab bar.
+    if (wxWindow* window = page.window(); window && window->GetParent() != tabs_->contentPanel())
+        window->Reparent(tabs_->contentPanel());
     if (tabs_->tabBar()->contains(page)) {
         if (select)
             selectPage(page);
         return;
     }
-    if (wxWindow* window = page.window(); window && window->GetParent() != tabs_->contentPanel())
-        window->Reparent(tabs_->contentPanel());
     insertPage(icon, select, false, page, title);
 }
 

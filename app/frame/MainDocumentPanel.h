@@ -105,7 +105,9 @@ public:
     Session* panelSession();
 
     // Wraps the panel in a DockDocument and docks it into the host's
-    // workspace, unless the workspace holds it already.
+    // workspace, unless the workspace holds it already. A document without
+    // a window in the workspace (read from a layout that kept none) takes
+    // the panel instead; further ones are removed.
     void dockIntoWorkspace();
 
     // ---- tabs ----------------------------------------------------------------

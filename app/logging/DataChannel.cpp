@@ -10,13 +10,20 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace txcore {
 
-DataChannel::DataChannel(unsigned width) : width_(width)
+DataChannel::DataChannel(unsigned width) : width_(width) {}
+
+void DataChannel::reserve(std::uint64_t values)
 {
-    buffer_.reserve(kMemoryLimit + 1);
+    // Room for what memory will hold: all of a short channel, the spill
+    // limit of a long one.
+    const std::uint64_t bytes = values * width_;
+    buffer_.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(bytes, kMemoryLimit + std::uint64_t(ChannelResampler::kBlock) * 8)));
 }
 
 DataChannel::~DataChannel()
@@ -35,7 +42,7 @@ void DataChannel::append(const std::uint8_t* value)
 
 void DataChannel::append(const std::uint8_t* values, std::size_t count)
 {
-    // Within the reserved room: no zero fill before the copy.
+    // Appended without a zero fill before the copy.
     buffer_.insert(buffer_.end(), values, values + count * width_);
     if (!file_ && filePath_.empty() && buffer_.size() > kMemoryLimit) {
         filePath_ = korr::newTempFileName(korr::String("DataChan"));
@@ -105,11 +112,6 @@ void ChannelResampler::setProgress(std::atomic<int>* progress, std::uint32_t ind
     count_ = count == 0 ? 1 : count;
 }
 
-void ChannelResampler::swapValue(std::uint8_t* value, unsigned width)
-{
-    std::reverse(value, value + width);
-}
-
 bool ChannelResampler::readBlock()
 {
     void* v = values_.data();
@@ -132,42 +134,94 @@ bool ChannelResampler::readBlock()
         break;
     }
     cursor_ = 0;
-    if (byteSwap_)
-        for (std::uint32_t i = 0; i < read_; ++i)
-            swapValue(values_.data() + std::size_t(i) * channel_.width(), channel_.width());
     return read_ != 0;
 }
 
-void ChannelResampler::fill()
+bool ChannelResampler::fill()
 {
+    if (end_ > start_ && periodUs_ > 0)
+        channel_.reserve(static_cast<std::uint64_t>((end_ - start_ + periodUs_ - 1) / periodUs_));
     stream_.seekTime(static_cast<std::uint64_t>(std::max<std::int64_t>(start_, 0)));
     if (!readBlock())
-        return;
+        return !(cancel_ && cancel_->load(std::memory_order_relaxed));
+    bool filled;
     switch (channel_.width()) {
     case 1:
-        fillAs<1>();
+        filled = fillAs<1>();
         break;
     case 2:
-        fillAs<2>();
+        filled = fillAs<2>();
         break;
     case 3:
-        fillAs<3>();
+        filled = fillAs<3>();
         break;
     case 4:
-        fillAs<4>();
+        filled = fillAs<4>();
         break;
     default:
-        fillAs<8>();
+        filled = fillAs<8>();
         break;
     }
     channel_.finish();
     channel_.closeFile();
+    return filled;
 }
 
+namespace {
+
+// A value of 1 to 8 bytes held in a machine word: loaded from and stored to
+// its little-endian bytes, reversed for a byte-swapped stream.
 template <unsigned Width>
-void ChannelResampler::fillAs()
+struct Word
 {
-    std::uint8_t value[8] = {};
+    using Type = std::conditional_t<Width == 1, std::uint8_t,
+                                    std::conditional_t<Width == 2, std::uint16_t,
+                                                       std::conditional_t<Width <= 4, std::uint32_t,
+                                                                          std::uint64_t>>>;
+
+    static Type load(const std::uint8_t* bytes)
+    {
+        Type v = 0;
+        std::memcpy(&v, bytes, Width);
+        return v;
+    }
+    static void store(std::uint8_t* bytes, Type v) { std::memcpy(bytes, &v, Width); }
+    static Type swapped(Type v)
+    {
+        if constexpr (Width == 1)
+            return v;
+        else if constexpr (Width == 2)
+            return __builtin_bswap16(v);
+        else if constexpr (Width == 3)
+            return ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+        else if constexpr (Width == 4)
+            return __builtin_bswap32(v);
+        else
+            return __builtin_bswap64(v);
+    }
+};
+
+} // namespace
+
+template <unsigned Width>
+bool ChannelResampler::fillAs()
+{
+    using W = Word<Width>;
+    const bool swap = byteSwap_;
+    // The block being read, in locals: the stores into `out` may alias any
+    // member, which would otherwise be loaded again for every tick.
+    const std::uint64_t* times = times_.data();
+    const std::uint8_t* values = values_.data();
+    std::uint32_t cursor = cursor_;
+    std::uint32_t read = read_;
+    // Ticks before the stream's first sample hold that first value: a value
+    // never read (zero) would show as a step at the start of every channel.
+    typename W::Type value = 0;
+    if (cursor < read) {
+        value = W::load(values + std::size_t(cursor) * Width);
+        if (swap)
+            value = W::swapped(value);
+    }
     bool more = true;
     // The values go to the channel a block at a time.
     std::uint8_t out[std::size_t(kBlock) * Width];
@@ -175,22 +229,32 @@ void ChannelResampler::fillAs()
     // The overall progress is stored when the stream's share moves on; the
     // share is worked out only at the tick where it can next change.
     std::int64_t lastShare = 0;
-    const std::int64_t span = end_ - start_;
-    std::int64_t nextShareAt = progress_ && span != 0 ? start_ : end_;
-    for (std::int64_t t = start_; t < end_; t += periodUs_) {
-        while (more && static_cast<std::int64_t>(times_[cursor_]) < t) {
-            std::memcpy(value, values_.data() + std::size_t(cursor_) * Width, Width);
-            if (++cursor_ >= read_)
+    const std::int64_t start = start_;
+    const std::int64_t end = end_;
+    const std::int64_t period = periodUs_;
+    const std::int64_t span = end - start;
+    std::int64_t nextShareAt = progress_ && span != 0 ? start : end;
+    for (std::int64_t t = start; t < end; t += period) {
+        while (more && static_cast<std::int64_t>(times[cursor]) < t) {
+            value = W::load(values + std::size_t(cursor) * Width);
+            if (swap)
+                value = W::swapped(value);
+            if (++cursor >= read) {
                 more = readBlock();
+                cursor = cursor_;
+                read = read_;
+            }
         }
-        std::memcpy(out + held * Width, value, Width);
+        W::store(out + held * Width, value);
         if (++held == kBlock) {
             channel_.append(out, held);
             held = 0;
+            if (cancel_ && cancel_->load(std::memory_order_relaxed))
+                return false;
         }
         if (t >= nextShareAt) {
-            const std::int64_t share = (t - start_) * 100 / span;
-            nextShareAt = start_ + ((share + 1) * span + 99) / 100;
+            const std::int64_t share = (t - start) * 100 / span;
+            nextShareAt = start + ((share + 1) * span + 99) / 100;
             if (share != 0 && share != lastShare) {
                 lastShare = share;
                 const double overall =
@@ -201,6 +265,7 @@ void ChannelResampler::fillAs()
     }
     if (held != 0)
         channel_.append(out, held);
+    return true;
 }
 
 } // namespace txcore

@@ -12,7 +12,9 @@
 //
 // ChannelResampler walks the irregular samples of a PC log stream and
 // appends one value per tick of the period by sample and hold: the value of
-// tick t is that of the last sample strictly before t, 0 before the first.
+// tick t is that of the last sample strictly before t, 0 before the first;
+// a byte-swapped stream's values are reversed (3 bytes: the first and the
+// third exchanged).
 // Export worker thread only; the progress store is atomic.
 #include "core/foundation/base/String.h"
 
@@ -47,6 +49,9 @@ public:
     static constexpr std::size_t kMemoryLimit = 131071;
     static constexpr std::size_t kFlushLimit = 4095;
 
+    // Makes room in memory for the first `values` values (at most what
+    // memory holds before the channel spills).
+    void reserve(std::uint64_t values);
     // One value of the channel's width, little-endian.
     void append(const std::uint8_t* value);
     // `count` such values, one after the other.
@@ -84,16 +89,15 @@ public:
     // The overall progress of stream `index` of `count` goes into `progress`
     // as the ticks go by.
     void setProgress(std::atomic<int>* progress, std::uint32_t index, std::uint32_t count);
-    void fill();
-
-    // Reverses the bytes of a value of that width (3 bytes: the first and the
-    // third exchanged).
-    static void swapValue(std::uint8_t* value, unsigned width);
+    // A set flag stops the filling at the next block of values.
+    void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
+    // False when it stopped for the cancel flag.
+    bool fill();
 
 private:
     bool readBlock();
     template <unsigned Width>
-    void fillAs();
+    bool fillAs();
 
     DataChannel& channel_;
     lumo::QloReaderStream& stream_;
@@ -106,6 +110,7 @@ private:
     std::uint32_t read_ = 0;
     std::uint32_t cursor_ = 0;
     std::atomic<int>* progress_ = nullptr;
+    const std::atomic<bool>* cancel_ = nullptr;
     std::uint32_t index_ = 0;
     std::uint32_t count_ = 1;
 };

@@ -53,8 +53,38 @@ struct PCLogRaw
     {
         PCLogRaw raw;
         raw.length = static_cast<std::uint8_t>(size < 8 ? size : 8);
-        if (bytes)
-            std::memcpy(&raw.value, bytes, raw.length);
+        if (!bytes)
+            return raw;
+        // Whole-width loads into a register: a copy of fewer bytes into the
+        // word, read back at once as a whole, would stall on every sample.
+        switch (raw.length) {
+        case 1:
+            raw.value = bytes[0];
+            break;
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, bytes, 2);
+            raw.value = v;
+            break;
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, bytes, 4);
+            raw.value = v;
+            break;
+        }
+        case 8:
+            std::memcpy(&raw.value, bytes, 8);
+            break;
+        default: {
+            std::uint8_t word[8] = {};
+            std::memcpy(word, bytes, raw.length);
+            std::uint64_t v;
+            std::memcpy(&v, word, 8);
+            raw.value = v;
+            break;
+        }
+        }
         return raw;
     }
     // Reversed within its width for lengths 2, 3, 4 and 8; lengths 0 and 1

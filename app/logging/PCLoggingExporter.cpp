@@ -120,7 +120,9 @@ Zephrin5::Item writeOutputConversion(const Zephrin5::Item& log, const lumo::QloC
         if (!item.handle())
             refused(log);
     } else {
-        item = vellora::writeScalingItem(log, out.name, out.adjustedScaling);
+        // Raw to engineering value: the output's own scaling, then its
+        // user scalar's adjustment (the description's adjusted factors).
+        item = vellora::writeScalingItem(log, out.name, out.combinedScaling);
         if (!item.handle())
             refused(log);
     }
@@ -265,6 +267,12 @@ bool PCLoggingExporterImpl::run()
     return convert();
 }
 
+void PCLoggingExporterImpl::throwWhenCancelled() const
+{
+    if (cancelled())
+        throw korr::Exception(korr::String(korr::translate("Export cancelled.")));
+}
+
 bool PCLoggingExporterImpl::convert()
 {
     reader_ = std::make_unique<lumo::QloFileReader>();
@@ -309,6 +317,7 @@ bool PCLoggingExporterImpl::convert()
     std::vector<std::unique_ptr<DataChannel>> channels;
     streamCount_ = static_cast<std::uint32_t>(n);
     for (std::size_t i = 0; i < n; ++i) {
+        throwWhenCancelled();
         streamIndex_ = static_cast<std::uint32_t>(i);
         lumo::QloReaderStream& stream = reader_->channel(i);
         const lumo::QloChannelInfo& info = stream.header().channelInfo();
@@ -346,7 +355,9 @@ bool PCLoggingExporterImpl::convert()
         ChannelResampler resampler(*channel, stream, start, end, periods[i], bigEndian);
         resampler.setProgress(&progress_, static_cast<std::uint32_t>(i),
                               static_cast<std::uint32_t>(n));
-        resampler.fill();
+        resampler.setCancel(&cancel_);
+        if (!resampler.fill())
+            throwWhenCancelled();
         check(channel->write(data), data);
         channels.push_back(std::move(channel));
 
@@ -370,6 +381,7 @@ bool PCLoggingExporterImpl::convert()
     Zephrin5::Item notes = append(root, kNotesItem);
     setText(notes, 1135, notesText(reader_->ecuType(), reader_->ecuVersion(), reader_->notes()));
 
+    throwWhenCancelled();
     bool saved;
     if (settings_.outputPath.empty()) {
         saved = session.saveToMemory(image_);

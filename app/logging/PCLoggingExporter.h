@@ -13,8 +13,8 @@
 // length at its rate would give more ticks than the limit is refused
 // instead of being converted for ever.
 //
-// convert() runs on the export worker; progress() may be read from any
-// thread.
+// convert() runs on the export worker; progress() may be read and cancel()
+// called from any thread.
 #include "core/foundation/base/String.h"
 
 #include <atomic>
@@ -64,6 +64,10 @@ public:
     bool run();
     bool convert();
     int progress() const { return progress_.load(std::memory_order_relaxed); }
+    // Any thread: the conversion gives up at its next block of samples or
+    // stream, writes nothing and throws korr::Exception "Export cancelled.".
+    void cancel() { cancel_.store(true, std::memory_order_relaxed); }
+    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
     std::uint32_t streamIndex() const { return streamIndex_; }
     std::uint32_t streamCount() const { return streamCount_; }
 
@@ -73,9 +77,12 @@ public:
     void setTickLimit(std::uint64_t limit) { tickLimit_ = limit; }
 
 private:
+    void throwWhenCancelled() const;
+
     PCLoggingExportSettings settings_;
     std::unique_ptr<lumo::QloFileReader> reader_;
     std::atomic<int> progress_{0};
+    std::atomic<bool> cancel_{false};
     std::uint32_t streamIndex_ = 0;
     std::uint32_t streamCount_ = 0;
     std::vector<std::uint8_t> image_;

@@ -106,7 +106,7 @@ std::unique_ptr<PCLogWriter> PCLoggingHandler::finish()
         return nullptr;
     unsubscribeAll();
     worker_.stop();
-    writer_->flush();
+    // The writer's close forces the file to disk once, before it is renamed.
     return std::move(writer_);
 }
 
@@ -134,7 +134,15 @@ void PCLoggingHandler::onSample(const vellora::DataListenerRecord& record, std::
 
 std::uint64_t PCLoggingHandler::elapsedMs(std::uint64_t microseconds)
 {
-    const std::uint64_t tod = microseconds % kDayUs;
+    // The time of day; the day of the previous stamp saves the division
+    // while the stamps stay within it.
+    std::uint64_t tod;
+    if (microseconds >= dayStart_ && microseconds - dayStart_ < kDayUs) {
+        tod = microseconds - dayStart_;
+    } else {
+        tod = microseconds % kDayUs;
+        dayStart_ = microseconds - tod;
+    }
     std::uint64_t e;
     if (firstSample_) {
         firstSample_ = false;

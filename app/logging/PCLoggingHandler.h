@@ -54,8 +54,9 @@ public:
     // A marker at the newest sample's time.
     void addMarker();
     PCLogStatus status() const;
-    // Stops the worker and hands over the flushed writer of the last log
-    // (none when there is none); the caller closes it.
+    // Stops the worker and hands over the writer of the last log, every
+    // sample written to it (none when there is none); the caller closes it,
+    // which forces the file to disk and moves it into place.
     std::unique_ptr<PCLogWriter> finish();
     // Stops the worker and closes and deletes the last log's writer.
     void abort();
@@ -75,6 +76,8 @@ private:
     PCLoggingDelegate* delegate_ = nullptr;
     PCLoggingThread worker_;
     std::uint64_t startTime_ = 0;
+    // The first stamp of the day the last stamp fell in (a cache of it).
+    std::uint64_t dayStart_ = ~std::uint64_t(0);
     std::uint64_t lastElapsed_ = 0;
     std::uint32_t wraps_ = 0;
     bool firstSample_ = true;

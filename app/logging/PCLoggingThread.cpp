@@ -17,6 +17,7 @@ namespace txcore {
 namespace {
 
 constexpr std::chrono::milliseconds kBatchInterval{10};
+constexpr std::chrono::milliseconds kIdlePoll{50};
 
 } // namespace
 
@@ -40,6 +41,64 @@ PCLogRaw PCLogRaw::byteSwapped() const
     }
 }
 
+PCLogChunkPool::~PCLogChunkPool()
+{
+    for (PCLogSampleChunk* c = top_.load(std::memory_order_acquire); c;) {
+        PCLogSampleChunk* next = c->next.load(std::memory_order_relaxed);
+        delete c;
+        c = next;
+    }
+}
+
+PCLogSampleChunk* PCLogChunkPool::take()
+{
+    PCLogSampleChunk* top = top_.load(std::memory_order_acquire);
+    while (top &&
+           !top_.compare_exchange_weak(top, top->next.load(std::memory_order_relaxed),
+                                       std::memory_order_acquire, std::memory_order_acquire)) {
+    }
+    if (!top)
+        return new PCLogSampleChunk;
+    size_.fetch_sub(1, std::memory_order_relaxed);
+    top->next.store(nullptr, std::memory_order_relaxed);
+    return top;
+}
+
+void PCLogChunkPool::give(PCLogSampleChunk* chunk)
+{
+    if (size_.load(std::memory_order_relaxed) >= kLimit) {
+        delete chunk;
+        return;
+    }
+    size_.fetch_add(1, std::memory_order_relaxed);
+    PCLogSampleChunk* top = top_.load(std::memory_order_relaxed);
+    do {
+        chunk->next.store(top, std::memory_order_relaxed);
+    } while (!top_.compare_exchange_weak(top, chunk, std::memory_order_release,
+                                         std::memory_order_relaxed));
+}
+
+PCLogSampleQueue::PCLogSampleQueue(const PCLogChannelKey& key, PCLogChunkPool& pool)
+    : key_(key), tail_(pool.take()), head_(tail_), pool_(pool)
+{}
+
+PCLogSampleQueue::~PCLogSampleQueue()
+{
+    for (Chunk* c = head_; c;) {
+        Chunk* next = c->next.load(std::memory_order_relaxed);
+        delete c;
+        c = next;
+    }
+}
+
+void PCLogSampleQueue::grow()
+{
+    Chunk* c = pool_.take();
+    tail_->next.store(c, std::memory_order_release);
+    tail_ = c;
+    tailCount_ = 0;
+}
+
 PCLoggingThread::PCLoggingThread() = default;
 
 PCLoggingThread::~PCLoggingThread()
@@ -50,6 +109,8 @@ PCLoggingThread::~PCLoggingThread()
 void PCLoggingThread::start(PCLogWriter* writer, PCLoggingDelegate* delegate)
 {
     stop();
+    // Samples that came while the last worker ended belong to no log.
+    discardQueued();
     writer_ = writer;
     delegate_ = delegate;
     ++run_;
@@ -58,29 +119,37 @@ void PCLoggingThread::start(PCLogWriter* writer, PCLoggingDelegate* delegate)
     korr::Thread::start();
 }
 
-void PCLoggingThread::pushSample(const PCLogChannelKey& key, const PCLogSample& sample,
-                                 std::uint32_t slot)
+PCLogSampleQueue* PCLoggingThread::queueFor(const PCLogChannelKey& key, std::uint32_t slot)
 {
-    if (!isRunning())
-        return;
-    lastSampleTime_.store(sample.time * 1000, std::memory_order_relaxed);
-    bool wasPending;
+    PCLogSampleQueue* queue;
     {
-        std::lock_guard<QueueLock> lock(queueLock_);
-        front_.push(key, sample, slot);
-        ++added_;
-        wasPending = dataPending_;
-        dataPending_ = true;
-    }
-    // A worker that waits has seen no pending data; once woken it takes
-    // everything queued until it swaps. Taking the mutex first means the
-    // worker either saw the flag or already waits.
-    if (!wasPending) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = queueIndex_.find(key);
+        if (found != queueIndex_.end()) {
+            queue = found->second;
+        } else {
+            queues_.push_back(std::make_unique<PCLogSampleQueue>(key, pool_));
+            queue = queues_.back().get();
+            queueIndex_.emplace(key, queue);
         }
-        wake_.notify_one();
     }
+    if (slot < kSlotLimit) {
+        if (slot >= bySlot_.size())
+            bySlot_.resize(slot + 1, nullptr);
+        bySlot_[slot] = queue;
+    }
+    return queue;
+}
+
+void PCLoggingThread::wakeForData()
+{
+    dataPending_.store(true, std::memory_order_relaxed);
+    // Taking the mutex first means the worker either sees the flag or
+    // already waits.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+    }
+    wake_.notify_one();
 }
 
 void PCLoggingThread::setChannel(const PCLogChannelEntry& entry)
@@ -129,12 +198,11 @@ void PCLoggingThread::requestFinish()
 
 std::uint32_t PCLoggingThread::queueLength() const
 {
-    std::uint32_t added;
-    {
-        std::lock_guard<QueueLock> lock(queueLock_);
-        added = added_;
-    }
-    return queued_.load(std::memory_order_relaxed) + added;
+    std::uint64_t total = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& q : queues_)
+        total += q->length();
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
 }
 
 void PCLoggingThread::onStarted(std::uint64_t run)
@@ -167,45 +235,39 @@ void PCLoggingThread::run()
     std::list<PCLogMarker> markers;
     auto nextBatch = std::chrono::steady_clock::now();
     try {
-        for (;;) {
+        for (bool last = false; !last;) {
             bool pending;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 freeMarkers_.splice(freeMarkers_.end(), markers);
                 // While samples keep coming, batches are taken at most every
-                // kBatchInterval: a swap for every few samples would have the
-                // producers contend for the lock with the worker. A stop
-                // request ends the pause.
+                // kBatchInterval, so that each stream's samples are written
+                // in large pieces. A stop request ends the pause.
                 wake_.wait_until(lock, nextBatch, [this] { return !isRunning(); });
-                auto dataPending = [this] {
-                    std::lock_guard<QueueLock> queue(queueLock_);
-                    return dataPending_;
-                };
-                while (!dataPending() && pendingMarkers_.empty()) {
-                    if (!isRunning())
-                        break;
-                    wake_.wait(lock);
+                // Idle: a producer wakes the worker with its first sample.
+                // The flag may be seen late (it is set after the sample is
+                // published, without a fence), so the worker also looks
+                // every kIdlePoll.
+                if (isRunning() && !dataPending_.load(std::memory_order_relaxed) &&
+                    pendingMarkers_.empty()) {
+                    wake_.wait_for(lock, kIdlePoll, [this] {
+                        return !isRunning() || dataPending_.load(std::memory_order_relaxed) ||
+                               !pendingMarkers_.empty();
+                    });
                 }
+                // The pass after the run flag was cleared takes everything
+                // pushed before and is the last.
+                last = !isRunning();
                 markers.splice(markers.end(), pendingMarkers_);
-                {
-                    std::lock_guard<QueueLock> queue(queueLock_);
-                    if (!dataPending_ && markers.empty())
-                        break;
-                    std::swap(front_, back_);
-                    queued_.store(added_, std::memory_order_relaxed);
-                    added_ = 0;
-                    pending = dataPending_;
-                    dataPending_ = false;
-                }
+                pending = dataPending_.exchange(false, std::memory_order_relaxed);
+                adoptQueues();
             }
             for (const PCLogMarker& m : markers)
                 writer_->addMarker(m);
-            if (pending) {
+            if (pending && batchHook_)
+                batchHook_();
+            if (writeSamples() != 0)
                 nextBatch = std::chrono::steady_clock::now() + kBatchInterval;
-                if (batchHook_)
-                    batchHook_();
-                writeSamples(back_);
-            }
         }
     } catch (const korr::Exception& e) {
         error = e.message();
@@ -215,8 +277,11 @@ void PCLoggingThread::run()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         freeMarkers_.splice(freeMarkers_.end(), markers);
+        adoptQueues();
     }
-    queued_.store(0, std::memory_order_relaxed);
+    // After a failure what is queued is not written to this file.
+    for (PCLogSampleQueue* q : sorted_)
+        q->discard();
     logHistograms();
     streams_.clear();
 
@@ -226,38 +291,54 @@ void PCLoggingThread::run()
     }));
 }
 
-void PCLoggingThread::writeSamples(SampleMap& back)
+void PCLoggingThread::adoptQueues()
 {
+    if (sorted_.size() == queues_.size())
+        return;
+    for (std::size_t i = sorted_.size(); i < queues_.size(); ++i)
+        sorted_.push_back(queues_[i].get());
     std::sort(
-        back.filled.begin(), back.filled.end(),
-        [](const SampleMap::Entry* a, const SampleMap::Entry* b) { return a->first < b->first; });
-    for (SampleMap::Entry* entry : back.filled) {
-        const PCLogChannelKey& key = entry->first;
-        std::vector<PCLogSample>& samples = entry->second;
-        if (samples.empty())
-            continue;
-        PCLoggingChannelState& rec = streamFor(key, samples.front().raw.length);
-        const bool open = rec.writer->isOpen();
-        for (const PCLogSample& s : samples) {
-            std::uint64_t d = 0;
-            if (s.time > rec.lastTime)
-                d = std::min<std::uint64_t>(s.time - rec.lastTime, 100000);
-            rec.lastTime = s.time;
-            rec.histogram.add(d);
-        }
-        // The stream's value size counts: the raw word holds zeros beyond
-        // the sample's own length, and a longer sample is cut.
-        if (open && !rec.writer->writeSamples(samples.size(), &samples.front().time,
-                                              &samples.front().raw.value, sizeof(PCLogSample))) {
-            korr::String text = writer_->lastErrorText();
-            if (text.empty())
-                text = korr::translate("Write failure");
-            throw korr::Exception(text);
-        }
-        queued_.fetch_sub(static_cast<std::uint32_t>(samples.size()), std::memory_order_relaxed);
-        samples.clear();
+        sorted_.begin(), sorted_.end(),
+        [](const PCLogSampleQueue* a, const PCLogSampleQueue* b) { return a->key() < b->key(); });
+}
+
+void PCLoggingThread::discardQueued()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    adoptQueues();
+    for (PCLogSampleQueue* q : sorted_)
+        q->discard();
+}
+
+std::uint64_t PCLoggingThread::writeSamples()
+{
+    std::uint64_t total = 0;
+    for (PCLogSampleQueue* queue : sorted_) {
+        PCLoggingChannelState* rec = nullptr;
+        total += queue->take([&](const PCLogSample* samples, std::size_t n) {
+            if (!rec)
+                rec = &streamFor(queue->key(), samples[0].raw.length);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t t = samples[i].time;
+                std::uint64_t d = 0;
+                if (t > rec->lastTime)
+                    d = std::min<std::uint64_t>(t - rec->lastTime, 100000);
+                rec->lastTime = t;
+                rec->histogram.add(d);
+            }
+            // The stream's value size counts: the raw word holds zeros
+            // beyond the sample's own length, and a longer sample is cut.
+            if (rec->writer->isOpen() &&
+                !rec->writer->writeSamples(n, &samples[0].time, &samples[0].raw.value,
+                                           sizeof(PCLogSample))) {
+                korr::String text = writer_->lastErrorText();
+                if (text.empty())
+                    text = korr::translate("Write failure");
+                throw korr::Exception(text);
+            }
+        });
     }
-    back.filled.clear();
+    return total;
 }
 
 PCLoggingChannelState& PCLoggingThread::streamFor(const PCLogChannelKey& key,

@@ -9,6 +9,7 @@
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/transactions/Ecu.h"
 #include "ecu/transactions/EcuErrorText.h"
+#include "ecu/transactions/EcuStoreTransactions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -210,6 +211,14 @@ bool EcuMediator::runWithProgress(EcuTransaction* transaction, const korr::Strin
 {
     transaction->completedSignal.connect(this, std::move(onDone));
     return runWithProgress(transaction, message);
+}
+
+vellora::EcuTransactionPtr EcuMediator::writeStressTest(std::uint32_t iterations)
+{
+    korr::logging::logInfo("EcuMediator::writeStressTest");
+    vellora::EcuTransactionPtr transaction(new vellora::EcuWriteStressTest(iterations));
+    runWithProgress(transaction.get(), korr::String("Write Stress Test"));
+    return transaction;
 }
 
 bool EcuMediator::runWithProgressModal(EcuTransaction* transaction, const korr::String& message)

@@ -259,6 +259,9 @@ public:
         return transfers_.clearCalibration(mode);
     }
     vellora::EcuTransactionPtr commitCalibration() { return transfers_.commitCalibration(); }
+    // The write stress test of `iterations` rounds under a progress
+    // dialog ("Write Stress Test").
+    vellora::EcuTransactionPtr writeStressTest(std::uint32_t iterations);
     vellora::EcuError showVerifyResult(vellora::ICalibration* readBack, bool silent) override
     {
         return transfers_.showVerifyResult(readBack, silent);

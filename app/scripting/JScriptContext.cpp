@@ -36,13 +36,16 @@ public:
     v8::Global<v8::ObjectTemplate> handle;
 };
 
-// After each global function: the pause of a running asynchronous script. A
-// cancelled script ends with the silent-abort marker.
+// After each global function: the yield of a running asynchronous script
+// whose monitor tick is pending. A cancelled script ends with the
+// silent-abort marker, its execution terminated.
 void pauseAsyncScript(v8::Isolate* isolate)
 {
     try {
-        if (!txcore::asyncScriptSleep(txcore::kGlobalFunctionSleepMs))
+        if (!txcore::AsyncScriptMonitorScope::yieldIfDue()) {
             isolate->ThrowException(v8::External::New(isolate, nullptr));
+            isolate->TerminateExecution();
+        }
     } catch (const korr::Exception& e) {
         throwScriptException(isolate, e.message());
     }
@@ -204,6 +207,11 @@ bool JScriptContext::reportCaught(v8::Isolate* isolate, v8::Local<v8::Context> c
 {
     if (!tryCatch.HasCaught())
         return false;
+    // A terminated script (a cancelled asynchronous one) reports nothing.
+    if (tryCatch.HasTerminated()) {
+        tryCatch.Reset();
+        return true;
+    }
     v8::HandleScope handles(isolate);
     v8::Local<v8::Value> exception = tryCatch.Exception();
     if (!exception.IsEmpty() && exception->IsExternal() &&
@@ -260,6 +268,31 @@ void JScriptContext::lookupGlobal(const char* name, v8::Global<v8::Value>& persi
         persistent.Reset(isolate, value);
     else
         persistent.Reset();
+}
+
+std::vector<korr::String> JScriptContext::globalPropertyNames()
+{
+    std::vector<korr::String> out;
+    v8::Isolate* isolate = this->isolate();
+    v8::HandleScope handles(isolate);
+    v8::Local<v8::Context> context = localContext();
+    v8::Context::Scope scope(context);
+    v8::Local<v8::Array> names;
+    if (!context->Global()
+             ->GetPropertyNames(context, v8::KeyCollectionMode::kIncludePrototypes,
+                                static_cast<v8::PropertyFilter>(v8::ONLY_ENUMERABLE |
+                                                                v8::SKIP_SYMBOLS),
+                                v8::IndexFilter::kIncludeIndices)
+             .ToLocal(&names))
+        return out;
+    out.reserve(names->Length());
+    for (std::uint32_t i = 0; i < names->Length(); ++i) {
+        v8::Local<v8::Value> name;
+        v8::Local<v8::String> text;
+        if (names->Get(context, i).ToLocal(&name) && name->ToString(context).ToLocal(&text))
+            out.push_back(fromScriptString(isolate, text));
+    }
+    return out;
 }
 
 bool JScriptContext::emitViewEvent(txcore::AppView* view, std::string_view event,

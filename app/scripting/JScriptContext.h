@@ -84,6 +84,9 @@ public:
     // The global property `name` (own or inherited) into `persistent`, or
     // resets it when there is none.
     void lookupGlobal(const char* name, v8::Global<v8::Value>& persistent);
+    // The names of the global object's enumerable properties, inherited ones
+    // included, symbols left out, in the engine's order.
+    std::vector<korr::String> globalPropertyNames();
 
     // False, with an error object thrown, when a check fails.
     bool emitViewEvent(txcore::AppView* view, std::string_view event,

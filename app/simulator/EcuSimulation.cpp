@@ -655,6 +655,24 @@ void EcuSimulation::beforeRead()
         }
     }
     playbackStep();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (engineModel_) {
+        if (EcuSimCal* image = memory())
+            engineModel_(*image, double(nowMs() - engineModelStartMs_) / 1000.0);
+    }
+}
+
+void EcuSimulation::setEngineModel(EngineModelStep step)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    engineModel_ = std::move(step);
+    engineModelStartMs_ = nowMs();
+}
+
+bool EcuSimulation::hasEngineModel() const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return bool(engineModel_);
 }
 
 // ---------------------------------------------------------------------------

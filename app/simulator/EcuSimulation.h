@@ -46,6 +46,7 @@
 #include "core/foundation/values/TypedNumber.h"
 #include "core/runtime/threads/Thread.h"
 #include "ecu/comms/PortAdapter.h"
+#include "ecu/objects/ICalibration.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/services/EcuServices.h"
 
@@ -283,6 +284,15 @@ public:
     bool isPlaying() const { return playback_.isPlaying(); }
     SimPlayback& playback() { return playback_; }
 
+    // ---- Engine model ----
+    // A model of the engine that moves the live values in memory: called at
+    // the start of every host read (after playback) with the memory image
+    // and the seconds since the model was set. None by default; an empty
+    // function removes it. Any thread; the call runs under the engine's lock.
+    using EngineModelStep = std::function<void(vellora::ICalibration& memory, double seconds)>;
+    void setEngineModel(EngineModelStep step);
+    bool hasEngineModel() const;
+
     // ---- Clock and pause (settable for tests) ----
     // A millisecond clock; the default is the steady clock.
     using ClockFn = std::function<std::uint64_t()>;
@@ -483,4 +493,8 @@ private:
     SimRequestHandler requests_;
     SimPlayback playback_;
     SimIspReload isp_;
+
+    // The engine model and the clock reading it started at (under lock_).
+    EngineModelStep engineModel_;
+    std::uint64_t engineModelStartMs_ = 0;
 };

@@ -1,11 +1,17 @@
+#include "app/graphs/CalibrationViews.h"
 #include "app/startup/App.h"
 
+#include "analysis/logdata/AccessPrompt.h"
 #include "analysis/logdata/TaskProgress.h"
 #include "analysis/logger/setup/LoggerSetupContentBuilder.h"
 #include "analysis/logger/setup/Wb10Setup.h"
 #include "analysis/logs/LoggerSetupStu.h"
 #include "analysis/math/MathServices.h"
+#include "app/analysis_views/LogContextImpl.h"
+#include "app/analysis_views/windows/ChannelPropertiesDialog.h"
 #include "app/analysis_views/windows/LayerIcons.h"
+#include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/analysis_views/windows/SetupAclPasswordDialog.h"
 #include "app/automation/ComApplicationFactory.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
@@ -16,7 +22,10 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
+#include "app/editors/MetaObjectSelector.h"
+#include "app/tools/EditingTools.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
 #include "app/help/HelpResources.h"
@@ -27,8 +36,14 @@
 #include "app/installation/windows/InstallEcuSearchFlow.h"
 #include "app/installation/windows/InstalledEcuPicker.h"
 #include "app/installation/windows/WxInstallPrompts.h"
+#include "app/logging/windows/LoggingViews.h"
+#include "app/ports/WindowlessSimulatorFront.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
+#include "app/simulator/SimInterfaces.h"
+#include "app/script_tools/JSErrorDialog.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/AsyncScript.h"
+#include "app/workspace/script/WorkPageScript.h"
 #include "app/settings/UserSettings.h"
 #include "app/settings/windows/ThemeMode.h"
 #include "app/settings/windows/UserSettingsWindows.h"
@@ -39,16 +54,20 @@
 #include "app/startup/ScreenTextMeasurer.h"
 #include "app/startup/ShutDown.h"
 #include "app/startup/TraceLog.h"
+#include "app/value_editors/EditorControls.h"
 #include "app/views/DockingViewClasses.h"
 #include "app/views/ViewRegistry.h"
 #include "app/views/commands/PlainCommands.h"
+#include "app/workspace/PropertiesPanel.h"
 #include "core/foundation/base/Exception.h"
 #include "core/foundation/base/Logger.h"
 #include "core/runtime/files/Files.h"
 #include "core/runtime/files/TempFiles.h"
 #include "ecu/calibration/WriteRawCommand.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/ObjectKindNames.h"
 #include "ecu/services/DefinitionOffer.h"
+#include "ecu/transactions/Ecu.h"
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/controls/GradientPicker.h"
 #include "gui/graphics/LoadIcon.h"
@@ -130,11 +149,30 @@ struct StartupGuards
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
     std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
     std::optional<korr::ModelCreatorHook::Scope> modelCreator;
+    // The editing tools the calibration views open.
+    std::optional<korr::EditorToolOpenersHook::Scope> editingTools;
     std::optional<korr::gui::wx::ColourPicker::DialogRunnerHook::Scope> colourPickerDialog;
     std::optional<korr::gui::wx::GradientPicker::DialogRunnerHook::Scope> gradientPickerDialog;
+    // The toolkit's controls that properties open as their editors.
+    std::optional<korr::EditorControlsInstall> editorControls;
     std::optional<txcore::EcuSimSettingsPanel::SimulatorReloadHook::Scope> simulatorReload;
+    std::optional<simhooks::FrontHook::Scope> simulatorFront;
+    // What asynchronous scripts see of the main frame's session.
+    std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
     App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
+    // The program's log context: the log views of the workspace show it, and
+    // the log transport takes its analysis services. Held here, it outlives
+    // the main frame and every view in it (the guards go when the App goes).
+    std::unique_ptr<lumo::LogContextImpl> logViewContext;
+    std::optional<lumo::LogViewContextHook::Scope> logViewContextHook;
+    // Every script error of the program goes to the "Script Error" window.
+    std::optional<txcore::ScriptErrorDialogInstaller> scriptErrorDialog;
+    // Every work page runs its script (with the engine started).
+    std::optional<txcore::WorkPageScriptScope> workPageScripts;
+    // The analysis dialogs the context's hooks open, and the password prompt
+    // of protected logs and logger setups.
+    std::optional<lumo::ChannelPropertiesDialogs> channelPropertiesDialogs;
 };
 
 App* App::instance_ = nullptr;
@@ -168,13 +206,43 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
     run("installDockSizerOutline", [&] { txcore::installDockSizerOutline(dockHooks); });
     run("installDockDropTracker", [&] { txcore::installDockDropTracker(dockHooks); });
     run("installViewArchiver", [&] { guards.viewArchiver.emplace(korr::archiveViewWindow); });
+    run("installScriptSession", [&] {
+        guards.scriptSession.emplace([]() -> txcore::AsyncScriptSession {
+            App* app = App::instance();
+            auto* frame = app ? dynamic_cast<txcore::AppMainFrame*>(app->mainFrame()) : nullptr;
+            if (!frame || !frame->session())
+                return {};
+            const vellora::Ecu* ecu = frame->ecu();
+            return {true, ecu ? ecu->vdf() : nullptr};
+        });
+    });
     run("registerDockingViewClasses", [] { txcore::registerDockingViewClasses(); });
+    run("registerPropertiesPanel", [] { txcore::registerPropertiesPanel(); });
+    run("registerObjectKindNames", [] { vellora::registerObjectKindNames(); });
     run("registerMetaObjectModel", [&] { guards.modelCreator.emplace(korr::makeMetaObjectModel); });
     run("registerMetaGrid2", [] { korr::registerMetaGrid2(); });
-    if (startJavaScript)
+    run("registerGridPanels", [] { korr::registerCalibrationViews(); });
+    run("registerMetaObjectSelector", [] { korr::registerMetaObjectSelector(); });
+    run("registerEditingTools", [&] {
+        guards.editingTools.emplace(korr::withEditingTools(korr::EditorToolOpenersHook::get()));
+    });
+    run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
+    run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
+    if (startJavaScript) {
         startJavaScript();
+        run("installWorkPageScripts", [&] { guards.workPageScripts.emplace(); });
+    }
     std::shared_ptr<const lumo::AnalysisServices> analysis;
-    run("makeAnalysisServices", [&] { analysis = lumo::makeAnalysisServices(); });
+    run("makeAnalysisServices",
+        [&] { analysis = lumo::makeAnalysisServices(lumo::showSetupAclPasswordPrompt); });
+    run("installLogViewContext", [&] {
+        guards.logViewContextHook.reset();
+        guards.logViewContext = std::make_unique<lumo::LogContextImpl>(analysis);
+        guards.logViewContextHook.emplace(guards.logViewContext.get());
+    });
+    run("installAnalysisDialogs", [&] {
+        guards.channelPropertiesDialogs.emplace();
+    });
     run("installLoggerSetupContent", [&] {
         const std::shared_ptr<lumo::LoggerSetupContentBuilder> content = lumo::loggerSetupContent();
         guards.loggerSetupContent.emplace(content);
@@ -185,6 +253,7 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         [&] { guards.colourPickerDialog.emplace(korr::gui::wx::runColourPickerDialog); });
     run("installGradientPickerDialog",
         [&] { guards.gradientPickerDialog.emplace(korr::gui::wx::runGradientPickerDialog); });
+    run("installEditorControls", [&] { guards.editorControls.emplace(); });
     run("installUserSettingsWindows", [&] { guards.userSettingsWindows.emplace(); });
     return analysis;
 }
@@ -429,6 +498,24 @@ void App::loadUserSettingsAndApply()
     logging::logInfo("Startup: EcuInstallHandler::setInstanceServices");
     installationServices_.reset();
     installationServices_ = std::make_unique<vellora::InstanceServicesScope>(ecuServices_);
+    // The "Simulator" port starts the built-in simulator on the definition
+    // its settings name; the demo unit's engine moves its live values.
+    logging::logInfo("Startup: installSimulatorFront");
+    guards_->simulatorFront.reset();
+    std::string_view demoSource;
+    ResourceRegistry resources;
+    resources.fill();
+    if (const ResourceEntry* demo = resources.find("string", "demo-unit.json", 0);
+        demo && demo->data)
+        demoSource = std::string_view(reinterpret_cast<const char*>(demo->data), demo->size);
+    try {
+        guards_->simulatorFront.emplace(std::make_shared<txcore::WindowlessSimulatorFront>(
+            settings, ecuServices_->findDefinition, demoSource));
+    } catch (const korr::Exception& e) {
+        logging::logError("Startup: the demo unit's source: ", e.what());
+        guards_->simulatorFront.emplace(std::make_shared<txcore::WindowlessSimulatorFront>(
+            settings, ecuServices_->findDefinition));
+    }
 }
 
 ISettings& App::settings()
@@ -523,6 +610,8 @@ txcore::FrameServices App::frameServices()
     services.analysisServices = analysisServices_;
     services.dockHooks = *dockHooks_;
     services.helpGeneration = helpGenMode_;
+    services.commandLineFiles = commandLineFiles_;
+    services.comStarted = comStarted_;
     services.checkForUpdatesAtStartup = [this] { checkForUpdatesAtStartup(); };
     // The frame's openVdf runs the selection of the ECU side's definition
     // lookup, with a policy of its own for each request.
@@ -619,6 +708,7 @@ void App::applyToolTipsAndLook(bool helpGeneration, HelpGenerationLook& look)
         look.fixedDates.emplace(true);
         // Screenshots show no focus rectangle on the focused button.
         look.noFocusRectangles.emplace(true);
+        look.calBrowserFolders.emplace(korr::CalBrowserSettings::helpGenerationOverride());
     } else {
         korr::gui::wx::ToolTipService& toolTips = korr::gui::wx::ToolTipService::instance();
         toolTips.install();

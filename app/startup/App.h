@@ -25,6 +25,7 @@
 // that tests can replace them; empty members do the program's own thing
 // named beside each. Main thread only.
 #include "app/installation/InstalledEcuModels.h"
+#include "app/settings/CalBrowserSettings.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
 #include "core/runtime/settings/Settings.h"
@@ -169,6 +170,9 @@ public:
     {
         std::optional<txcore::HelpGenerationModeScope> fixedDates;
         std::optional<korr::gui::wx::ButtonBase::AlwaysShowAcceleratorsScope> noFocusRectangles;
+        // The calibration browser without ECU and version folders, for the
+        // run only (the user's browser file stays as it is).
+        std::optional<korr::CalBrowserFolderOverrideHook::Scope> calBrowserFolders;
     };
     static void applyToolTipsAndLook(bool helpGeneration, HelpGenerationLook& look);
 

@@ -1,11 +1,17 @@
 #include "app/workspace/Views.h"
 
+#include "app/workspace/ViewKinds.h"
+
 #include "app/docking/model/DockedWindow.h"
 #include "app/views/AppView.h"
 #include "app/views/IObjectView.h"
+#include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
+#include "app/views/ViewServices.h"
 #include "app/views/ViewRegistry.h"
+#include "core/foundation/base/Exception.h"
 #include "ecu/objects/LogMap.h"
+#include "gui/windows/AppMessageBox.h"
 #include "ecu/objects/MetaObject.h"
 #include "ecu/objects/Table.h"
 
@@ -88,23 +94,34 @@ wxWindow* addView(const korr::String& viewClass, IViewSession* session, vellora:
         say(why, korr::String("No view of this kind is available: ") + viewClass);
         return nullptr;
     }
-    wxWindow* window = registry.makeView(viewClass, page->pageWindow());
-    IObjectView* objectView = objectViewOf(window);
-    if (!objectView) {
+    // A view that cannot be built or cannot take the object tells the user
+    // why and is not left behind.
+    wxWindow* window = nullptr;
+    try {
+        window = registry.makeView(viewClass, page->pageWindow());
+        IObjectView* objectView = objectViewOf(window);
+        if (!objectView) {
+            if (window)
+                window->Destroy();
+            say(why, korr::String("The view takes no object: ") + viewClass);
+            return nullptr;
+        }
+        objectView->setViewObject(session, object);
+    } catch (const korr::Exception& e) {
         if (window)
             window->Destroy();
-        say(why, korr::String("The view takes no object: ") + viewClass);
+        korr::gui::wx::AppWarningMessageBox(e.message(), wxOK, page->pageWindow());
+        say(why, e.message());
         return nullptr;
     }
-    objectView->setViewObject(session, object);
     const wxSize size = window->GetBestSize();
     auto* docked = new DockedWindow(window, object->displayName(), korr::gui::wx::Icon());
-    if (!page->takeWindow(docked, 0, 0, std::max(size.x, 200), std::max(size.y, 150))) {
-        const DockComponentPtr drop(docked);
+    docked->setRect(0, 0, std::max(size.x, 200), std::max(size.y, 150), DockLayoutMode::Layout);
+    // Attached: the window keeps its own border and title bar.
+    if (!attachToPage(page, docked)) {
         say(why, korr::String("The page takes no view."));
         return nullptr;
     }
-    page->modified().emit();
     return window;
 }
 
@@ -180,6 +197,70 @@ wxWindow* openSiteTargetView(IViewSession* session, vellora::MetaObject* object,
                              korr::String* why)
 {
     return open(siteTargetClass(object), session, object, page, why);
+}
+
+namespace {
+
+// The page the host of the asking view's page shows, else that page.
+IWorkPage* shownPage(IWorkPage* own)
+{
+    auto* source = own ? dynamic_cast<IViewServicesSource*>(own) : nullptr;
+    IViewHost* host = source ? source->viewServices().host : nullptr;
+    if (host)
+        if (auto* current = dynamic_cast<IWorkPage*>(host->currentWorkPage()))
+            return current;
+    return own;
+}
+
+wxWindow* show(const korr::String& viewClass, IViewSession* session, vellora::MetaObject* object,
+               wxWindow* asking, int axis, int index, bool slice, korr::String* why)
+{
+    IWorkPage* own = asking ? IWorkPage::fromWindow(asking) : nullptr;
+    IWorkPage* shown = shownPage(own);
+    if (wxWindow* live = findView(viewClass, object, shown)) {
+        if (slice && axis != -1)
+            if (IObjectView* view = objectViewOf(live))
+                view->setSlice(axis, index);
+        live->Show();
+        live->Raise();
+        live->SetFocus();
+        return live;
+    }
+    IWorkPage* target = own ? own : shown;
+    return slice ? addSlice(session, object, target, axis, index, why)
+                 : addView(viewClass, session, object, target, why);
+}
+
+} // namespace
+
+wxWindow* showTableGraph(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                         korr::String* why)
+{
+    return show(graphClass(object), session, object, asking, -1, 0, false, why);
+}
+
+wxWindow* showMapGraph(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                       korr::String* why)
+{
+    return show(graphClass(object), session, object, asking, -1, 0, false, why);
+}
+
+wxWindow* showMapGrid(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                      korr::String* why)
+{
+    return show(gridClass(object), session, object, asking, -1, 0, false, why);
+}
+
+wxWindow* showSiteTarget(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                         korr::String* why)
+{
+    return show(siteTargetClass(object), session, object, asking, -1, 0, false, why);
+}
+
+wxWindow* showSlice(IViewSession* session, vellora::MetaObject* object, wxWindow* asking, int axis,
+                    int index, korr::String* why)
+{
+    return show(sliceClass(object), session, object, asking, axis, index, true, why);
 }
 
 } // namespace txcore::Views

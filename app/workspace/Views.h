@@ -63,6 +63,22 @@ wxWindow* openSliceView(IViewSession* session, vellora::MetaObject* object, IWor
 wxWindow* openSiteTargetView(IViewSession* session, vellora::MetaObject* object, IWorkPage* page,
                              korr::String* why = nullptr);
 
+// The show forms, asked for by a view (which may be null): a live view of
+// the class for the object on the page the host shows is raised and
+// focused (a slice also takes the axis and index when the axis is not -1),
+// one on another page does not count; only without one a new view is added
+// to the asking view's page (the shown page when the view lies on none).
+wxWindow* showTableGraph(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                         korr::String* why = nullptr);
+wxWindow* showMapGraph(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                       korr::String* why = nullptr);
+wxWindow* showMapGrid(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                      korr::String* why = nullptr);
+wxWindow* showSiteTarget(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                         korr::String* why = nullptr);
+wxWindow* showSlice(IViewSession* session, vellora::MetaObject* object, wxWindow* asking,
+                    int axis, int index, korr::String* why = nullptr);
+
 } // namespace Views
 
 } // namespace txcore

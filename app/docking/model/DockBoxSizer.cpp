@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <wx/defs.h>
 
 namespace txcore {
@@ -150,6 +151,15 @@ double DockBoxSizer::prepareItems()
     if (count > 0)
         fixedExtent_ += double(count - 1) * spacing_;
     return result + fixedExtent_;
+}
+
+std::string DockBoxSizer::lengthText(double pixels)
+{
+    if (!(pixels < kPublishedUnbounded))
+        return std::string();
+    std::ostringstream out;
+    out << pixels;
+    return out.str() + "px";
 }
 
 void DockBoxSizer::updateConstraints()

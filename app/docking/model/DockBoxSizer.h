@@ -24,6 +24,7 @@
 #include "app/docking/model/DockSizer.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace txcore {
@@ -54,6 +55,21 @@ public:
     double fixedExtent() const { return fixedExtent_; }
     // Passes of the last distribution of space (0 before the first).
     int distributionPasses() const { return distributionPasses_; }
+
+    // The measuring step by its other names: one item per live child (a
+    // child that died is left out before anything is measured), answering
+    // the sum of the preferred extents and the fixed extent.
+    using ItemLayout = LayoutItem;
+    double measureItems() { return prepareItems(); }
+    const std::vector<LayoutItem>& measuredItems() const { return prepared_; }
+    // The other orientation.
+    std::int32_t crossOrientation() const
+    {
+        return orientation_ == kBoxVertical ? kBoxHorizontal : kBoxVertical;
+    }
+    // A length as the text of a value: six significant digits and "px"
+    // ("120px", "1.23457e+06px"); empty from 1e8 on (unbounded).
+    static std::string lengthText(double pixels);
 
 private:
     // Rebuilds the prepared items, spacing, padding and fixed extent;

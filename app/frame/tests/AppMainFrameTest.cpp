@@ -24,6 +24,7 @@
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
+#include "app/workspace/NavigationFrame.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/threads/MessageDelegate.h"
@@ -41,11 +42,18 @@
 #include "gui/widgets/Menu.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/TabBar.h"
+#include "gui/windows/TabControl.h"
+#include "platform/zephrin5/Zephrin5Item.h"
+#include "platform/zephrin5/Zephrin5Session.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -56,6 +64,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/textdlg.h>
 
 namespace appmainframetest {
 
@@ -145,7 +154,9 @@ TEST_F(AppMainFrameTest, BuildsInItsThirtyFiveStepsAndHoldsWhatItMade)
     EXPECT_EQ(AppMainFrame::instance(), frame.get());
     EXPECT_FALSE(frame->IsShown()) << "the application shows it";
     EXPECT_EQ(frame->GetName(), "AppMainFrame");
-    EXPECT_EQ(frame->GetTitle(), "TXv4");
+    // The product and the three-part version while nothing is open.
+    EXPECT_EQ(frame->GetTitle().BeforeFirst(' '), "TXv4");
+    EXPECT_EQ(frame->GetTitle().AfterFirst(' ').Freq('.'), 2) << frame->GetTitle();
     EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
     EXPECT_EQ(frame->GetMinSize(), wxSize(200, 200));
     EXPECT_EQ(frame->fullScreenOptions(), 0b1011u);
@@ -651,6 +662,69 @@ TEST(AppMainFrameWriteTest, TheIterationAnswerFallsBackTo32AndAnEmptyOneRunsNone
     EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("abc")), 32);
     EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("5")), 5);
     EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("")), std::nullopt);
+    // A negative count would never end.
+    EXPECT_EQ(AppMainFrame::writeTestIterations(korr::String("-3")), 32);
+}
+
+// Tools > Stress Test Calibration Write asks for the rounds; Cancel and an
+// emptied answer run nothing, an answer runs the mediator's stress test.
+TEST_F(AppMainFrameTest, TheWriteStressTestAsksForItsIterations)
+{
+    make();
+    gw::Action* command = frame->actions()->find("actions/writeTest");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(frame->actions()->isBound(command));
+    struct Case
+    {
+        int button;
+        const char* typed; // null: the offered text stays
+        std::size_t runs;
+    };
+    const Case cases[] = {{wxID_CANCEL, nullptr, 0}, {wxID_OK, "", 0}, {wxID_OK, nullptr, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(offered)");
+        std::string prompt;
+        std::string offered;
+        gw::ModalRunnerHook::Scope typing([&](wxDialog& dialog) {
+            auto* entry = dynamic_cast<wxTextEntryDialog*>(&dialog);
+            if (!entry)
+                return int(wxID_CANCEL);
+            prompts.push_back(dialog.GetTitle().ToStdString());
+            offered = entry->GetValue().ToStdString();
+            if (c.typed)
+                entry->SetValue(c.typed);
+            return c.button;
+        });
+        const std::size_t before = frame->mediator()->progressDialogCount();
+        prompts.clear();
+        gw::ActionEventArgs args;
+        command->trigger(args);
+        EXPECT_EQ(prompts, std::vector<std::string>{"Write Stress Test"});
+        EXPECT_EQ(offered, "32");
+        EXPECT_EQ(frame->mediator()->progressDialogCount() - before, c.runs);
+        frame->mediator()->abortActiveTransactions();
+    }
+}
+
+// Tools > Toggle Coarse/Fine Edit Mode (F4): the flag the value editors
+// read, announced at each change.
+TEST_F(AppMainFrameTest, TheCoarseEditCommandTogglesTheEditorsMode)
+{
+    make();
+    gw::Action* command = frame->actions()->find("actions/toggleCoarseEdit");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(frame->actions()->isBound(command));
+    EXPECT_TRUE(command->isEnabled());
+    int changes = 0;
+    frame->coarseEditChanged.connect([&] { ++changes; });
+    EXPECT_FALSE(korr::isCoarseEditMode());
+    gw::ActionEventArgs args;
+    command->trigger(args);
+    EXPECT_TRUE(frame->coarseEdit());
+    EXPECT_TRUE(korr::isCoarseEditMode());
+    command->trigger(args);
+    EXPECT_FALSE(korr::isCoarseEditMode());
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(AppMainFrameTest, ASecondMainFrameWhileOneLivesIsRefused)
@@ -718,6 +792,11 @@ TEST_F(AppMainFrameTest, CancelAtTheSavePromptKeepsTheFrameFromTheCloseBoxAndFro
     frame->Show();
     editCalibration();
     const std::size_t built = steps.size();
+    // The definition came without a working layout: the layout browser
+    // offered one then; only the save prompts count here.
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    prompts.clear();
 
     // The close box: the window manager's close request, which may be vetoed.
     EXPECT_FALSE(frame->Close(false));
@@ -925,6 +1004,141 @@ TEST_F(AppMainFrameTest, OpenVdfRunsTheSelectionOnTheMainThread)
     EXPECT_EQ(error, "SendDelegateFailure");
     EXPECT_EQ(ranOn.size(), 3u);
     korr::testing::runPendingCalls();
+}
+
+// A template of the previous generation becomes a tab named after the file
+// (it has no title), with a view for each record whose object the
+// definition has.
+TEST_F(AppMainFrameTest, ALegacyTemplateBecomesATabWithItsViews)
+{
+    korr::ViewRegistry::instance().registerView<TableGridView>(korr::String("TableGridPanel"));
+    make();
+    EXPECT_TRUE(frame->actions()->isBound(frame->actions()->find("actions/importV3Templates")));
+    auto tables = std::make_shared<vellora::Vdf>();
+    vellora::Table* fuel = tables->createTable();
+    fuel->setName(korr::String("Fuel Trim"));
+    frame->ecu()->setDefinition(tables.get());
+
+    Zephrin5::Session store;
+    const Zephrin5::Item root(ZP5_getRoot(store.handle()));
+    for (const char* name : {"Fuel Trim", "Missing Table"}) {
+        const Zephrin5::Item view = root.appendChild(139);
+        const char kind = 'T';
+        view.setBytes(1156, &kind, 1);
+        const double edges[] = {0, 0.5, 0, 1};
+        for (int i = 0; i < 4; ++i)
+            view.setBytes(std::uint16_t(1158 + i), &edges[i], sizeof(double));
+        view.setBytes(1002, name, std::strlen(name) + 1);
+    }
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(store.saveToMemory(image));
+    korr::testing::TempDir dir;
+    const std::filesystem::path file = dir / "Fuel.ECU1.2.qtp";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ofstream(dir / "Broken.qtp") << "not a store";
+
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    const int before = panel->pageCount();
+    frame->importLegacyTemplates(
+        {korr::testing::pathText(dir / "Broken.qtp"), korr::testing::pathText(file)});
+    ASSERT_EQ(panel->pageCount(), before + 1) << "the broken file adds no tab";
+    gw::TabPage tab = panel->findPage(korr::Variant(korr::String("Fuel")));
+    ASSERT_FALSE(tab.isNull());
+    txcore::IWorkPage* page = panel->currentWorkPage();
+    ASSERT_NE(page, nullptr);
+    std::vector<TableGridView*> views;
+    page->forEachView([&](wxWindow* window) {
+        if (auto* view = dynamic_cast<TableGridView*>(window))
+            views.push_back(view);
+    });
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0]->object, fuel);
+    frame->ecu()->setDefinition(nullptr);
+}
+
+// Toggle Freeze freezes the ECU object's live values; the check follows the
+// ECU object at the next refresh.
+// Layout > Tab Group Popup (Ctrl-Shift-Tab): the tab bar's group menu, as
+// its group button shows it.
+TEST_F(AppMainFrameTest, TheTabGroupCommandShowsTheGroupMenu)
+{
+    make();
+    gw::TabBar* bar = frame->tabControl()->tabBar();
+    std::vector<std::string> labels;
+    bar->setMenuShower([&](wxMenu& menu, const wxPoint&) {
+        for (wxMenuItem* item : menu.GetMenuItems())
+            labels.push_back(item->GetItemLabelText().ToStdString());
+    });
+    (void)frame->tabControl()->addGroup(korr::String("Fuel"));
+    gw::Action* command = frame->actions()->find("actions/tabGroupPopup");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(frame->actions()->isBound(command));
+    gw::ActionEventArgs args;
+    command->trigger(args);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Fuel"), labels.end()) << labels.size();
+}
+
+// Layout > View Next opens the window navigator over the tabs; choosing a
+// tab's title makes that tab current.
+TEST_F(AppMainFrameTest, TheNavigatorSwitchesToTheChosenTab)
+{
+    make();
+    auto definition = std::make_shared<vellora::Vdf>();
+    frame->ecu()->setDefinition(definition.get());
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(korr::String("First")), nullptr);
+    ASSERT_NE(panel->addWorkPage(korr::String("Second")), nullptr);
+    int second = -1;
+    for (int i = 0; i < panel->pageCount(); ++i)
+        if (panel->pageTitle(panel->pageAt(i)) == "Second")
+            second = i;
+    ASSERT_GE(second, 0);
+    panel->selectPage(panel->pageAt(0));
+    gw::Action* command = frame->actions()->find("actions/viewNext");
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(frame->actions()->isBound(command));
+    gw::ActionEventArgs args;
+    command->trigger(args);
+    txcore::NavigationFrame* navigator = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<txcore::NavigationFrame*>(window))
+            navigator = found;
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_EQ(int(navigator->columnLists().size()), panel->pageCount());
+    EXPECT_EQ(navigator->columnLists()[std::size_t(second)]->text(0), "Second");
+    if (navigator->inToolList())
+        navigator->switchLists();
+    while (navigator->column() < second)
+        ASSERT_TRUE(navigator->handleKey(WXK_RIGHT, 0, false));
+    ASSERT_EQ(navigator->row(), 0);
+    EXPECT_TRUE(navigator->handleKey(WXK_RETURN, 0, false));
+    EXPECT_EQ(panel->pageTitle(panel->currentPage()), "Second");
+    korr::testing::runPendingCalls();
+}
+
+TEST_F(AppMainFrameTest, TheFreezeCommandFollowsTheEcuObject)
+{
+    make();
+    gw::Action* freeze = frame->actions()->find("actions/toggleFreeze");
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_TRUE(frame->actions()->isBound(freeze));
+    int changes = 0;
+    frame->freezeChanged.connect([&] { ++changes; });
+    gw::ActionEventArgs args;
+    freeze->trigger(args);
+    EXPECT_TRUE(frame->isFrozen());
+    EXPECT_TRUE(frame->ecu()->isFrozen());
+    EXPECT_TRUE(freeze->isChecked());
+    EXPECT_EQ(changes, 1);
+    frame->setFrozen(true);
+    EXPECT_EQ(changes, 1) << "no change, no signal";
+    frame->ecu()->setFrozen(false);
+    frame->refreshCommandStates();
+    EXPECT_FALSE(freeze->isChecked());
+    EXPECT_EQ(changes, 2);
+    frame->toggleFrozen();
+    EXPECT_TRUE(frame->ecu()->isFrozen());
 }
 
 } // namespace appmainframetest

@@ -11,10 +11,13 @@
 #include "app/docking/DockDocument.h"
 #include "app/docking/NewTabDialog.h"
 #include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindowTarget.h"
+#include "app/docking/model/WindowArchiveScope.h"
 #include "app/frame/LoadingOverlay.h"
 #include "app/mediator/StatusMessageModel.h"
 #include "app/views/PlacedViewPage.h"
 #include "app/views/TabsView.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/foundation/base/Logger.h"
 #include "core/foundation/values/Variant.h"
 #include "gui/graphics/SystemColours.h"
@@ -159,6 +162,56 @@ TEST_F(DocumentPanelTest, StandsInTheWorkspaceAsItsOneDocument)
     EXPECT_EQ(readPanel(elsewhere), panel);
     EXPECT_EQ(panel->GetParent(), elsewhere);
     EXPECT_EQ(panel->session(), session.get()) << "the frame's session stays";
+}
+
+// A workspace written without the window archiver keeps the document with
+// an empty "window" element; read back, that document takes the panel and
+// any further empty ones go, so that starts and closes in turn leave the
+// workspace with its one document filling the area (each start added one
+// more document beside the empty ones, and the panel's room shrank).
+TEST_F(DocumentPanelTest, AWorkspaceReadWithoutItsWindowKeepsOneDocument)
+{
+    const txcore::WindowArchiverHook::Scope noArchiver{txcore::WindowArchiver()};
+    frame->SetSize(wxSize(900, 500));
+    frame->Layout();
+    // Two empty documents beside the panel's, as earlier starts left them.
+    for (int i = 0; i < 2; ++i) {
+        korr::RefCountedGuardedPtr<txcore::DockDocument> empty(new txcore::DockDocument());
+        ASSERT_TRUE(area->add(empty.get(), static_cast<int>(txcore::DockPosition::Left)));
+    }
+    const auto documents = [&] {
+        txcore::DockComponentRawList all;
+        area->collectDescendants(all);
+        std::vector<txcore::DockDocument*> out;
+        for (txcore::DockComponent* component : all)
+            if (auto* document = dynamic_cast<txcore::DockDocument*>(component))
+                out.push_back(document);
+        return out;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::string text;
+        {
+            korr::ArchiveXmlDoc out(korr::ArchiveWrite);
+            const txcore::WindowArchiveScope parent(out, area);
+            area->serialize(out);
+            out.toText(text);
+        }
+        area->clear();
+        {
+            korr::ArchiveXmlDoc in(korr::ArchiveRead);
+            in.loadString(String::fromUtf8(text));
+            const txcore::WindowArchiveScope parent(in, area);
+            area->serialize(in);
+        }
+        panel->dockIntoWorkspace();
+        area->layout();
+        const std::vector<txcore::DockDocument*> now = documents();
+        ASSERT_EQ(now.size(), 1u) << text;
+        EXPECT_EQ(now.front()->document(), panel);
+        EXPECT_EQ(area->centralComponent(), now.front());
+        EXPECT_EQ(panel->GetSize().x, area->GetClientSize().x);
+    }
 }
 
 TEST_F(DocumentPanelTest, TheFirstTenTabsOfTheShownGroupAreNumbered)
@@ -677,10 +730,14 @@ TEST_F(DocumentPanelTest, FindPageByPositionScriptIdAndTitle)
     EXPECT_EQ(panel->findPage(korr::Variant(String("B"))), view) << "the script id comes first";
     EXPECT_EQ(panel->findPage(korr::Variant(String("A"))), a);
     EXPECT_EQ(panel->findPage(korr::Variant(String("a"))), TabPage()) << "case counts";
-    // Adding a page the panel holds only selects it.
+    // Adding a page the panel holds only selects it; a window moved out of
+    // the content panel meanwhile (a single view obtained under the panel
+    // itself) goes back there instead of covering the tab bar.
+    note->Reparent(panel);
     panel->addPage(view, String("Again"), gw::Icon(), true);
     EXPECT_EQ(panel->pageCount(), 3);
     EXPECT_EQ(panel->currentPage(), view);
+    EXPECT_EQ(note->GetParent(), tabs().contentPanel());
 }
 
 TEST_F(DocumentPanelTest, TheLoadingOverlayCoversThePanel)

@@ -7,6 +7,7 @@
 #include "analysis/logs/QloReaderStream.h"
 #include "core/foundation/base/Exception.h"
 #include "ecu/values/DataTypes.h"
+#include "ecu/values/StoreItems.h"
 #include "platform/zephrin5/Zephrin5Item.h"
 #include "platform/zephrin5/Zephrin5Session.h"
 #include "testing/TestSupport.h"
@@ -189,17 +190,20 @@ TEST(PCLoggingExport, TheTreeCarriesStreamsOutputsMarkersAndNotes)
     EXPECT_EQ(Stf::value<std::uint8_t>(sources[0], 6050), vellora::storageTypeCode(2, true));
     EXPECT_EQ(Stf::value<std::uint8_t>(sources[1], 6050), vellora::storageTypeCode(0x82, false));
 
-    // 50 ticks of 20 ms; the sample at 0 counts from the second tick; the
-    // unsigned 16-bit stream is stored byte-swapped.
+    // 50 ticks of 20 ms; the sample at 0 counts from the second tick, and
+    // the first tick, before any sample, holds it too rather than a value
+    // never logged; the unsigned 16-bit stream is stored byte-swapped.
     const auto data = stf.items(135);
     ASSERT_EQ(data.size(), 2u);
     const std::vector<std::uint8_t> swapped = Stf::data(data[0]);
     const std::vector<std::uint8_t> plain = Stf::data(data[1]);
     ASSERT_EQ(swapped.size(), 100u);
     ASSERT_EQ(plain.size(), 100u);
-    EXPECT_EQ(plain[0], 0);
+    EXPECT_EQ(plain[0], 1);   // tick 0: before any sample, the first one
     EXPECT_EQ(plain[2], 1);   // tick 20 ms: the sample at 0
     EXPECT_EQ(plain[98], 49); // tick 980 ms: the sample at 960 ms
+    EXPECT_EQ(swapped[0], 0);
+    EXPECT_EQ(swapped[1], 1);
     EXPECT_EQ(swapped[2], 0);
     EXPECT_EQ(swapped[3], 1);
 
@@ -323,4 +327,53 @@ TEST(PCLoggingExport, AStreamWithoutADescriptionHasItsHeadersValueSize)
     ASSERT_EQ(data.size(), 1u);
     // 2-byte values every 10 ms over the log's 90 ms: nine ticks.
     EXPECT_EQ(Stf::data(data[0]).size(), 18u);
+}
+
+// An output's conversion item turns the raw sample into the output's
+// engineering value: its own scaling, with its user scalar's adjustment
+// after it when it has one (a lambda of raw 1000 at 0.001 per count reads
+// 1.0, not 1000).
+TEST(PCLoggingExport, AnOutputsConversionIsItsScalingWithItsAdjustment)
+{
+    using vellora::RationalFunction;
+    using vellora::Var;
+    korr::testing::TempDir dir;
+    const korr::String path((dir / "scaled.qlo").string());
+    {
+        lumo::QloFileWriter writer;
+        ASSERT_TRUE(writer.create(path));
+        lumo::QloChannelInfo info;
+        info.sourceName = "Lambda";
+        info.size = 2;
+        lumo::QloChannelOutput plain;
+        plain.name = "Lambda";
+        plain.size = 2;
+        plain.scaling = RationalFunction(Var::ofDouble(0.001), Var::ofDouble(0.0),
+                                         Var::ofDouble(0.0), Var::ofDouble(1.0));
+        plain.combinedScaling = plain.scaling;
+        lumo::QloChannelOutput adjusted = plain;
+        adjusted.name = "Lambda x2";
+        adjusted.scalar = true;
+        adjusted.adjustedScaling = RationalFunction(Var::ofDouble(2.0), Var::ofDouble(0.0),
+                                                    Var::ofDouble(0.0), Var::ofDouble(1.0));
+        adjusted.combinedScaling = adjusted.adjustedScaling.compose(adjusted.scaling);
+        info.outputs = {plain, adjusted};
+        const std::size_t c = writer.addChannel({2, {1, 1000}, 255, info.toXml()});
+        const std::uint16_t raw = 1000;
+        for (std::uint64_t t = 0; t < 100; t += 10)
+            ASSERT_TRUE(writer.channel(c).writeSample(t, &raw));
+        ASSERT_TRUE(writer.close());
+    }
+    const std::vector<std::uint8_t> image = exportToMemory(path, {3});
+    Stf stf(image);
+    const auto outputs = stf.items(107);
+    ASSERT_EQ(outputs.size(), 2u);
+    const double expected[] = {1.0, 2.0};
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        ZP5_Item* conversion = ZP5_getReference(outputs[i].handle(), 65);
+        ASSERT_TRUE(conversion);
+        const RationalFunction read = vellora::readScalingItem(Zephrin5::Item(conversion));
+        EXPECT_DOUBLE_EQ(read.evaluate(Var::ofUInt32(1000)).toDouble(), expected[i])
+            << "output " << i;
+    }
 }

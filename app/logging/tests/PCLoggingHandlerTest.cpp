@@ -11,6 +11,7 @@
 
 #include <map>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <future>
@@ -186,6 +187,14 @@ TEST(PCLoggingRaw, ByteSwapKeepsTheWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.size());
+        // As they came: least significant byte first, at the full length.
+        std::uint64_t asCame = 0;
+        for (std::size_t i = c.bytes.size(); i-- > 0;)
+            asCame = (asCame << 8) | c.bytes[i];
+        const PCLogRaw raw =
+            PCLogRaw::fromBytes(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()));
+        EXPECT_EQ(raw.value, asCame);
+        EXPECT_EQ(raw.length, c.bytes.size());
         const PCLogRaw swapped =
             PCLogRaw::fromBytes(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()))
                 .byteSwapped();
@@ -378,4 +387,43 @@ TEST_F(PCLogging, ALateNoticeOfTheLastLogLeavesTheNextOneRunning)
     EXPECT_FALSE(delegate.stopped());
     stopAndClose();
     EXPECT_TRUE(delegate.stopped());
+}
+
+TEST_F(PCLogging, SamplesFromTheLiveDataThreadArriveWholeAndInOrder)
+{
+    // Three streams filled past many chunks of their queues by another
+    // thread while the worker takes them and the main thread reads the
+    // status, as the page's timer does.
+    constexpr unsigned kSamples = 20000;
+    const std::uint32_t addresses[] = {0x100, 0x200, 0x300};
+    for (std::uint32_t a : addresses)
+        handler.addChannel({a, 2, 0}, 3, 2, korr::String());
+    ASSERT_TRUE(handler.start(path("threads.qlo")));
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (unsigned i = 0; i < kSamples; ++i)
+            for (std::uint32_t a : addresses)
+                source->deliver(a, le16((i + a) & 0xFFFF), 1000 + i * 1000ull);
+        done = true;
+    });
+    std::uint32_t most = 0;
+    while (!done)
+        most = std::max(most, handler.status().queueLength);
+    producer.join();
+    EXPECT_LE(most, 3 * kSamples);
+    stopAndClose();
+    EXPECT_EQ(handler.status().queueLength, 0u);
+
+    lumo::QloFileReader reader;
+    ASSERT_TRUE(reader.open(path("threads.qlo")));
+    ASSERT_EQ(reader.channelCount(), 3u);
+    for (std::size_t c = 0; c < 3; ++c) {
+        auto samples = samplesOf(reader.channel(c));
+        ASSERT_EQ(samples.size(), kSamples) << c;
+        const std::uint32_t a = addresses[c];
+        for (unsigned i = 0; i < kSamples; ++i) {
+            ASSERT_EQ(samples[i].first, i) << c;
+            ASSERT_EQ(samples[i].second, (i + a) & 0xFFFF) << c << " " << i;
+        }
+    }
 }

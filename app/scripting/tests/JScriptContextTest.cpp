@@ -4,7 +4,6 @@
 #include "app/scripting/JScriptContext.h"
 #include "ScriptTestHosts.h"
 #include "app/scripting/AppScript.h"
-#include "app/scripting/AsyncScriptMonitor.h"
 #include "app/scripting/IScriptable.h"
 #include "app/scripting/JSScript.h"
 #include "app/scripting/JsMessageDialog.h"
@@ -209,24 +208,6 @@ TEST_F(JScriptContextTest, ErrorsNameTheirSourceAndTheMessageHookQueuesTextOnly)
     EXPECT_EQ(queued[0].message(), korr::String("Uncaught m"));
     EXPECT_EQ(queued[0].line(), 0);
     EXPECT_EQ(queued[0].source(), nullptr);
-}
-
-TEST_F(JScriptContextTest, ACancelledAsynchronousScriptStopsWithoutAnError)
-{
-    struct Cancelling : txcore::IAsyncScript
-    {
-        bool sleep(int milliseconds) override
-        {
-            sleeps.push_back(milliseconds);
-            return sleeps.size() < 2;
-        }
-        std::vector<int> sleeps;
-    } script;
-    txcore::AsyncScriptMonitorScope monitor(&script);
-    EXPECT_FALSE(run("trace('a'); trace('b'); trace('c')"));
-    EXPECT_EQ(script.sleeps, (std::vector<int>{50, 50}));
-    EXPECT_EQ(host.traces.size(), 2u);
-    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(JScriptContextTest, TheContextCopiesTheSettingsTexts)

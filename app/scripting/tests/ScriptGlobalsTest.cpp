@@ -147,34 +147,43 @@ TEST_F(ScriptGlobalsTest, WithoutAHostNothingHappens)
 
 struct FakeAsyncScript : txcore::IAsyncScript
 {
-    bool sleep(int milliseconds) override
+    bool cancelRequested() const override { return cancel; }
+    void serveEvents() override
     {
-        sleeps.push_back(milliseconds);
+        ++served;
         if (nested)
-            txcore::asyncScriptSleep(10);
-        return !cancel;
+            txcore::AsyncScriptMonitorScope::sleepCurrent(10);
     }
-    std::vector<int> sleeps;
+    int served = 0;
     bool cancel = false;
     bool nested = false;
 };
 
 TEST(AsyncScriptMonitor, OnlyTheInnermostAsynchronousScriptSleeps)
 {
-    EXPECT_TRUE(txcore::asyncScriptSleep(50));
+    using Scope = txcore::AsyncScriptMonitorScope;
+    EXPECT_TRUE(Scope::sleepCurrent(50));
     FakeAsyncScript script;
     {
-        txcore::AsyncScriptMonitorScope scope(&script);
-        EXPECT_TRUE(txcore::asyncScriptSleep(50));
+        Scope scope(&script);
+        EXPECT_TRUE(Scope::sleepCurrent(20));
+        EXPECT_GE(script.served, 1);
         {
-            txcore::AsyncScriptMonitorScope plain(nullptr);
-            EXPECT_TRUE(txcore::asyncScriptSleep(50));
+            Scope plain(nullptr);
+            const int before = script.served;
+            EXPECT_TRUE(Scope::sleepCurrent(50));
+            EXPECT_EQ(script.served, before);
         }
+        // No tick pending: the global functions' yield serves nothing.
+        const int before = script.served;
+        EXPECT_TRUE(Scope::yieldIfDue());
+        EXPECT_EQ(script.served, before);
         script.cancel = true;
-        EXPECT_FALSE(txcore::asyncScriptSleep(50));
+        EXPECT_FALSE(Scope::sleepCurrent(50));
+        script.cancel = false;
         script.nested = true;
         try {
-            txcore::asyncScriptSleep(50);
+            Scope::sleepCurrent(50);
             FAIL() << "no exception";
         } catch (const korr::Exception& e) {
             EXPECT_EQ(
@@ -183,11 +192,10 @@ TEST(AsyncScriptMonitor, OnlyTheInnermostAsynchronousScriptSleeps)
         }
         // The failed sleep leaves the monitor able to sleep again.
         script.nested = false;
-        script.cancel = false;
-        EXPECT_TRUE(txcore::asyncScriptSleep(50));
+        EXPECT_EQ(Scope::sleepers(), 0);
+        EXPECT_TRUE(Scope::sleepCurrent(0));
     }
-    EXPECT_EQ(script.sleeps, (std::vector<int>{50, 50, 50, 50}));
-    EXPECT_EQ(txcore::AsyncScriptMonitorScope::current(), nullptr);
+    EXPECT_EQ(Scope::current(), nullptr);
 }
 
 } // namespace

@@ -277,3 +277,49 @@ TEST(DockBoxSizer, KindsTitlesAndArchiveForm)
     EXPECT_EQ(box->childAt(0)->parent(), box);
     EXPECT_EQ(txcore::testing::writeLayoutXml(read), xml);
 }
+
+// The measuring step on its own: an empty box is its padding; an unset child
+// is free; a minimum above the maximum lowers the best; no shrink and no
+// grow fix a child; lengths as published text.
+TEST(DockBoxSizerMeasureTest, ItemsAreMeasuredAsTheLayoutTakesThem)
+{
+    const TestDockArea area;
+    auto empty = make<DockVBoxSizer>();
+    empty->setStyle("padding", "4px");
+    EXPECT_EQ(empty->measureItems(), 8.0);
+    EXPECT_TRUE(empty->measuredItems().empty());
+    EXPECT_EQ(empty->crossOrientation(), kBoxHorizontal);
+
+    auto box = make<DockVBoxSizer>();
+    auto free = make<TestLeaf>();
+    auto tight = make<TestLeaf>();
+    auto fixed = make<TestLeaf>();
+    box->addChild(free.get());
+    box->addChild(tight.get());
+    box->addChild(fixed.get());
+    tight->setStyle("min_height", "80px");
+    tight->setStyle("max_height", "50px");
+    fixed->setStyle("best_height", "30px");
+    fixed->setStyle("layout_shrink_y", "0");
+    fixed->setStyle("layout_grow_y", "0");
+    box->measureItems();
+    const std::vector<DockBoxSizer::ItemLayout>& items = box->measuredItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].mainMin, 0.0);
+    EXPECT_EQ(items[0].mainPreferred, 0.0);
+    EXPECT_EQ(items[0].mainMax, double(kUnboundedExtent));
+    EXPECT_TRUE(items[0].mainFlexible);
+    EXPECT_EQ(items[1].mainPreferred, 50.0);
+    EXPECT_GT(items[1].mainMin, items[1].mainPreferred);
+    EXPECT_EQ(items[2].mainMin, items[2].mainPreferred);
+    EXPECT_FALSE(items[2].mainFlexible);
+
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{120, "120px"}, Case{1234567, "1.23457e+06px"}, Case{10.5, "10.5px"},
+                          Case{1e8, ""}, Case{1e9, ""}})
+        EXPECT_EQ(DockBoxSizer::lengthText(c.value), c.text) << c.value;
+}

@@ -6,16 +6,33 @@
 // position box and a trail, a value typed into the set-value pop-up reaches
 // the unit's memory, and the frame's command history undoes it there (the
 // cell and the unit get back what the frame's calibration held before).
+// Then the same through the program's own way in: Maps > fuel > Grid opens
+// the map grid panel on the current work page, and its tab is written and
+// read back.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
+#include "app/docking/DockedWindowPanel.h"
 #include "app/docking/DockingViews.h"
+#include "app/docking/PlacedDockArea.h"
+#include "app/docking/model/DockedWindow.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
+#include "app/editors/MetaModelViewToolBar.h"
+#include "app/editors/QuickKeysCopyFill.h"
 #include "app/editors/SetValuePopupWindow.h"
+#include "app/editors/VdfObjectSelectDialog.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/MainMenus.h"
 #include "app/frame/StatusBar.h"
+#include "app/graphs/CalibrationViews.h"
+#include "app/graphs/MapCanvasAgg.h"
+#include "app/graphs/MapGraphWin.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/ports/PortSettings.h"
@@ -23,19 +40,36 @@
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
+#include "app/workspace/PropertiesPanel.h"
+#include "app/workspace/Views.h"
+#include "app/workspace/WindowPlacement.h"
+#include "app/workspace/WorkPage.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/values/Variant.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/models/properties/Property.h"
+#include "core/models/properties/PropertyModel.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Map.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
 #include "gui/windows/ModalLoop.h"
+#include "gui/windows/PropertyForm.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
@@ -43,8 +77,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mainframegridtest {
 
@@ -54,149 +92,14 @@ using txcore::AppMainFrame;
 using txcore::FrameServices;
 namespace gw = korr::gui::wx;
 
-constexpr std::uint32_t kRpm = 0x6300;
-constexpr std::uint32_t kLoad = 0x6302;
-constexpr std::uint32_t kMap = simtest::kCalStart + 0xA0;
+using walkframe::itemLabelled;
+using walkframe::kLoad;
+using walkframe::kMap;
+using walkframe::kRpm;
+using walkframe::textEdit;
 
-gw::TextEdit* textEdit(wxWindow& window)
+class MainFrameGridTest : public walkframe::SimulatedFrameTest
 {
-    for (wxWindow* child : window.GetChildren()) {
-        if (auto* edit = dynamic_cast<gw::TextEdit*>(child))
-            return edit;
-        if (gw::TextEdit* inner = textEdit(*child))
-            return inner;
-    }
-    return nullptr;
-}
-
-// The unit as the mediator tests set it up, with the map's bytes and the
-// channels at their first operating point; the running simulation is kept
-// for the test.
-class GridFront : public ISimulatorFront
-{
-public:
-    explicit GridFront(std::shared_ptr<vellora::Vdf> vdf) : inner_(vdf) {}
-    void showAndRun(EcuSimulation& sim) override
-    {
-        simtest::pokeMemory(sim, kMap, {1, 2, 3, 4, 5, 6});
-        simtest::pokeMemory(sim, kRpm, {0, 0});
-        simtest::pokeMemory(sim, kLoad, {0, 0});
-        running = &sim;
-        inner_.showAndRun(sim);
-    }
-    std::atomic<EcuSimulation*> running{nullptr};
-
-private:
-    mediatortest::SimulatorFront inner_;
-};
-
-class MainFrameGridTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        txcore::registerDockingKinds();
-        txcore::registerDockingViews();
-        EcuMediator::processFlags() = {};
-        simtest::addParameter(*unit, "trim", mediatortest::kTrimAddress, 1);
-        vellora::Parameter* rpm = simtest::addParameter(*unit, "RPM", kRpm, 2);
-        vellora::Parameter* load = simtest::addParameter(*unit, "LOAD", kLoad, 2);
-        vellora::Map* map = unit->createMap();
-        map->setName(String("fuel"));
-        map->setDataType(11);
-        map->setAddress(kMap, 1);
-        map->axisObject(0).setCount(3);
-        map->axisObject(0).setStartAndStep(0, 10000);
-        map->axisObject(0).setChannelIndex(rpm->vdfIndex());
-        map->axisObject(1).setCount(2);
-        map->axisObject(1).setStartAndStep(0, 100);
-        map->axisObject(1).setChannelIndex(load->vdfIndex());
-        const String file = korr::testing::pathText(dir / "simtest.vdf");
-        vellora::saveVdfFile(*unit, file, 35);
-        store =
-            std::make_unique<vellora::EcuInstallHandler>(korr::testing::pathText(dir / "store"));
-        vellora::InstalledEcu installed(file);
-        installed.install(*store);
-        auto ecuServices = std::make_shared<vellora::EcuServices>();
-        ecuServices->findDefinition = store->definitionLookup();
-        txcore::PortSettings ports(user);
-        ports.selectedType().setValue(korr::PortSimulator);
-        ports.selectedName().setValue(L"ECU Simulator");
-        front = std::make_shared<GridFront>(unit);
-        frontGuard.emplace(front);
-        services.ecuServices = ecuServices;
-        services.installHandler = store.get();
-        services.commandHistory = &history;
-        services.ethernetListener.bindAddress = "127.0.0.1";
-        services.ethernetListener.port = 0;
-        services.ethernetListener.firewallQuery = [](std::uint16_t,
-                                                     vellora::ZEthernetFirewallStatus&) {};
-        services.deleteTempFolder = [] {};
-        runner.emplace([](wxDialog& dialog) {
-            if (gw::TextEdit* edit = textEdit(dialog))
-                if (dialog.GetTitle().ToStdString().find("Password") != std::string::npos)
-                    edit->SetValue(String(simtest::kPassword));
-            return int(wxID_OK);
-        });
-        frame = new AppMainFrame(services);
-        frame->Show();
-        korr::testing::pumpEvents();
-    }
-    void TearDown() override
-    {
-        if (view)
-            view->Destroy();
-        korr::testing::pumpEvents();
-        if (frame) {
-            if (vellora::Ecu* ecu = frame->ecu())
-                ecu->commsApi().destroyProtocol();
-            frame->mediator()->setModified(false);
-            frame->Close(true);
-        }
-        korr::testing::pumpUntil([&] {
-            wxTheApp->ProcessIdle();
-            return !frame;
-        });
-        EcuSimulation::shutdown();
-        frontGuard.reset();
-        EcuMediator::processFlags() = {};
-        runner.reset();
-    }
-    bool connectByToolBar()
-    {
-        gw::Action* action = frame->actions()->find("actions/connect");
-        wxAuiToolBar* bar = frame->toolBar();
-        if (!action || !bar)
-            return false;
-        wxCommandEvent click(wxEVT_TOOL, action->id());
-        click.SetEventObject(bar);
-        bar->ProcessWindowEvent(click);
-        return korr::testing::pumpUntil(
-            [&] {
-                return frame->session() && frame->session()->isConnected() &&
-                       frame->session()->vdf() && frame->statusBar()->commsPane()->paneState() == 2;
-            },
-            std::chrono::seconds(60));
-    }
-    Bytes unitBytes(std::uint32_t address, std::size_t size)
-    {
-        return simtest::peekMemory(*front->running.load(), address, size);
-    }
-
-    gw::ProgramGraphicsScope graphics;
-    // The program's object models, as start-up installs them.
-    const korr::ModelCreatorHook::Scope modelCreator{korr::makeMetaObjectModel};
-    korr::testing::TempDir dir;
-    std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
-    std::unique_ptr<vellora::EcuInstallHandler> store;
-    korr::CommandHistory history;
-    korr::UserSettings user;
-    FrameServices services{user, user};
-    std::optional<gw::ModalRunnerHook::Scope> runner;
-    std::shared_ptr<GridFront> front;
-    std::optional<simhooks::FrontHook::Scope> frontGuard;
-    wxWeakRef<AppMainFrame> frame;
-    wxWeakRef<wxFrame> view;
 };
 
 TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
@@ -208,6 +111,9 @@ TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
     ASSERT_NE(map, nullptr);
     korr::IMetaObjectModel* model = session->metaObjectModel(map);
     ASSERT_NE(model, nullptr);
+    // The frame's calibration is the unit's after connecting.
+    ASSERT_EQ(unitBytes(kMap + 5, 1), Bytes{6});
+    EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), 6.0);
     view = new wxFrame(frame, wxID_ANY, "fuel", wxPoint(40, 40), wxSize(360, 160));
     auto* grid = new korr::MetaGrid2(view);
     grid->setObjectModel(model);
@@ -241,12 +147,812 @@ TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
                                          std::chrono::seconds(30)));
     ASSERT_TRUE(history.canUndo());
     history.undo();
-    // The frame's calibration holds what the grid showed before the edit;
-    // undo puts that back into it and into the unit.
+    // Undo puts the unit's value back into the frame's calibration and
+    // into the unit.
+    EXPECT_EQ(before, 6.0);
     EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), before);
     EXPECT_TRUE(korr::testing::pumpUntil(
         [&] { return unitBytes(kMap + 5, 1) == Bytes{std::uint8_t(before)}; },
         std::chrono::seconds(30)));
+}
+
+} // namespace mainframegridtest
+
+namespace mainframegridtest {
+
+// The items of a menu as lines, sub-menus indented, "[x]" checked and
+// "(off)" disabled (GTK's pop-ups are modal: the menu is read, not shown).
+void menuLines(wxMenu& menu, const std::string& indent, std::vector<std::string>& out)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        std::string line = indent + item->GetItemLabelText().utf8_string();
+        if (item->IsCheckable() && item->IsChecked())
+            line += " [x]";
+        if (!item->IsEnabled())
+            line += " (off)";
+        out.push_back(line);
+        if (wxMenu* sub = item->GetSubMenu())
+            menuLines(*sub, indent + "  ", out);
+    }
+}
+
+
+// The main job's "open a map" step on the connected frame: Maps > fuel >
+// Grid opens a map grid panel on the current work page, hard following
+// tracks the unit's operating point, a typed value reaches the unit and
+// Edit > Undo restores it, Copy Fill and Interpolate are one undo step
+// each, the context menu offers the site commands, and the panel's
+// properties and selection come back when its tab is written and read.
+TEST_F(MainFrameGridTest, MapsMenuOpensTheMapGridPanelThatFollowsEditsAndKeepsItsTab)
+{
+    // As start-up: the grid panels registered, the views written into
+    // layouts by the registry.
+    korr::registerCalibrationViews();
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_NE(front->running.load(), nullptr);
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Walk"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Walk"))));
+    ASSERT_EQ(documents->currentWorkPage(), page);
+
+    // Maps > fuel > Grid.
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return itemLabelled(*frame->menus().maps, "fuel") != nullptr;
+    });
+    wxMenuItem* mapItem = itemLabelled(*frame->menus().maps, "fuel");
+    ASSERT_NE(mapItem, nullptr);
+    ASSERT_NE(mapItem->GetSubMenu(), nullptr);
+    wxMenuItem* gridItem = itemLabelled(*mapItem->GetSubMenu(), "Grid");
+    ASSERT_NE(gridItem, nullptr);
+    ASSERT_TRUE(gridItem->IsEnabled());
+    mapItem->GetSubMenu()->SendEvent(gridItem->GetId());
+    korr::testing::pumpEvents();
+    auto* panel = dynamic_cast<korr::MapGridPanel*>(
+        txcore::Views::findView(String("MapGridPanel"), map, page));
+    ASSERT_NE(panel, nullptr) << "Maps > fuel > Grid made no map grid panel on the page";
+    korr::IMetaObjectModel* model = panel->objectModel();
+    ASSERT_EQ(model, session->metaObjectModel(map));
+    EXPECT_TRUE(panel->toolbarVisible());
+    EXPECT_TRUE(panel->title().endsWith(String(" Graph")));
+    korr::MetaGrid2* grid = panel->grid();
+    panel->SetSize(wxSize(420, 200));
+    grid->layoutNow();
+
+    // Hard following: the unit's operating point RPM 20000, LOAD 100 is
+    // the object's site (row 1, column 2), shown in the inverted view's
+    // top row.
+    panel->setTrailMode(korr::TrailMode::Enabled);
+    panel->toggleFollowHard();
+    ASSERT_EQ(panel->followMode(), korr::FollowMode::Hard);
+    simtest::pokeMemory(*front->running.load(), kRpm, {0x20, 0x4E});
+    simtest::pokeMemory(*front->running.load(), kLoad, {100, 0});
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            const korr::SiteSelection& s = grid->selection();
+            return s.count() == 1 && s.at(0) == korr::ModelIndex(0, 2);
+        },
+        std::chrono::seconds(30)));
+    // The context menu as a list: follow mode, site commands and the fuel
+    // units of this fuel map.
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        std::vector<std::string> lines;
+        menuLines(menu, "", lines);
+        for (const char* expected :
+             {"  Hard Selection [x]", "  Calibrated", "  Lock selected sites", "  Set Value",
+              "  View default [x]", "  Locked"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+    panel->toggleFollowHard();
+    ASSERT_EQ(panel->followMode(), korr::FollowMode::Off);
+
+    // A typed value reaches the unit; Edit > Undo restores it.
+    const double before = model->getScaled(model->makeIndex(1, 2), nullptr).toDouble();
+    const int steps = history.stepCount();
+    wxWindow* window = nullptr;
+    ASSERT_TRUE(grid->startEdit("9", &window));
+    auto* popup = dynamic_cast<korr::SetValuePopupWindow*>(window);
+    ASSERT_NE(popup, nullptr);
+    popup->edit()->ChangeValue("99");
+    popup->apply();
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kMap + 5, 1) == Bytes{99}; },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(history.stepCount(), steps + 1);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return frame->actions()->find("actions/undo")->isEnabled();
+    });
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_TRUE(undo->isEnabled());
+    frame->menus().edit->SendEvent(undo->id());
+    EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), before);
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return unitBytes(kMap + 5, 1) == Bytes{std::uint8_t(before)}; },
+        std::chrono::seconds(30)));
+
+    // Copy Fill (the dialog's "Copy Fill Right") over the top row, and
+    // Interpolate from the context menu: one undo step each.
+    grid->selection().select(korr::ModelIndex(0, 0));
+    grid->selection().add(korr::ModelIndex(0, 1));
+    grid->selection().add(korr::ModelIndex(0, 2));
+    const int beforeFill = history.position();
+    {
+        const gw::ModalRunnerHook::Scope clicks([](wxDialog& dialog) {
+            if (auto* fill = dynamic_cast<korr::QuickKeysCopyFill*>(&dialog))
+                fill->choose(32);
+            return int(wxID_OK);
+        });
+        gw::ActionEventArgs args;
+        panel->onCopyFill(true, args);
+    }
+    EXPECT_EQ(history.position(), beforeFill + 1);
+    const double left = model->getScaled(model->makeIndex(1, 0), nullptr).toDouble();
+    EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), left);
+    grid->selectAll();
+    {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        const std::string label =
+            frame->actions()->find("actions/context/interpolate")->plainLabel().utf8_string();
+        wxMenuItem* interpolate = itemLabelled(menu, label);
+        ASSERT_NE(interpolate, nullptr) << label;
+        interpolate->GetMenu()->SendEvent(interpolate->GetId());
+    }
+    EXPECT_EQ(history.position(), beforeFill + 2);
+
+    // The tab written and read back: the panel's properties and selection.
+    panel->setSoftSelectionRange(2.5);
+    panel->setToolbarVisible(false);
+    panel->setOrientationBit(1, true);
+    grid->selection().clear();
+    grid->selection().select(korr::ModelIndex(1, 1));
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"template", out);
+        documents->save(out);
+    }
+    String layout;
+    out.writeToString(layout, false);
+    ASSERT_NE(layout.find(L"MapGridPanel"), String::npos);
+    documents->clearPages();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(korr::MapGridPanel::instances().empty());
+    {
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(layout);
+        korr::ArchiveElement root(L"template", in);
+        documents->load(in);
+    }
+    documents->selectPage(documents->findPage(korr::Variant(String("Walk"))));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !korr::MapGridPanel::instances().empty();
+    });
+    ASSERT_EQ(korr::MapGridPanel::instances().size(), 1u);
+    korr::MapGridPanel* loaded = korr::MapGridPanel::instances().front();
+    EXPECT_EQ(loaded->objectModel(), model);
+    EXPECT_EQ(loaded->orientation(), 6);
+    EXPECT_FALSE(loaded->toolbarVisible());
+    EXPECT_EQ(loaded->trailMode(), korr::TrailMode::Enabled);
+    EXPECT_DOUBLE_EQ(loaded->softSelectionRange(), 2.5);
+    ASSERT_EQ(loaded->siteSelection().count(), 1);
+    EXPECT_EQ(loaded->siteSelection().at(0), korr::ModelIndex(1, 1));
+}
+
+// The main job's "see the map in 3D" step: "View Graph" in the map grid
+// panel opens "Graph3D" on the page (and a second time brings the same one
+// forward), its live marker follows the unit's operating point, a 40-pixel
+// right-drag upwards on the selection writes +20 % to the unit as one undo
+// step and Edit > Undo restores it, and camera and switches come back when
+// the tab is written and read.
+TEST_F(MainFrameGridTest, ViewGraphOpensTheMapGraphThatFollowsTakesAPercentDragAndKeepsItsTab)
+{
+    korr::registerCalibrationViews();
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Graph"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Graph"))));
+    wxWindow* made = txcore::Views::openGridView(session, map, page);
+    auto* panel = dynamic_cast<korr::MapGridPanel*>(made);
+    ASSERT_NE(panel, nullptr);
+    korr::testing::pumpEvents();
+
+    // The grid's context menu: View > View Graph, twice.
+    const auto viewGraph = [&] {
+        gw::MenuPopup menu;
+        panel->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+        wxMenuItem* item = itemLabelled(menu, "View Graph");
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->IsEnabled());
+        item->GetMenu()->SendEvent(item->GetId());
+        korr::testing::pumpEvents();
+    };
+    viewGraph();
+    auto* graph =
+        dynamic_cast<korr::MapGraphWin*>(txcore::Views::findView(String("Graph3D"), map, page));
+    ASSERT_NE(graph, nullptr) << "View Graph made no Graph3D on the page";
+    EXPECT_EQ(graph->objectModel(), panel->objectModel());
+    viewGraph();
+    EXPECT_EQ(korr::MapGraphWin::instances().size(), 1u);
+    EXPECT_EQ(txcore::Views::findView(String("Graph3D"), map, page), graph);
+    // Maps > fuel > Graph brings the same graph forward.
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return itemLabelled(*frame->menus().maps, "fuel") != nullptr;
+    });
+    if (wxMenuItem* mapItem = itemLabelled(*frame->menus().maps, "fuel")) {
+        ASSERT_NE(mapItem->GetSubMenu(), nullptr);
+        wxMenuItem* graphItem = itemLabelled(*mapItem->GetSubMenu(), "Graph");
+        ASSERT_NE(graphItem, nullptr);
+        EXPECT_TRUE(graphItem->IsEnabled());
+        mapItem->GetSubMenu()->SendEvent(graphItem->GetId());
+        korr::testing::pumpEvents();
+    } else {
+        ADD_FAILURE() << "no Maps > fuel";
+    }
+    EXPECT_EQ(korr::MapGraphWin::instances().size(), 1u);
+    EXPECT_EQ(txcore::Views::findView(String("Graph3D"), map, page), graph);
+    graph->SetSize(wxSize(480, 360));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return graph->canvas() != nullptr;
+    });
+    korr::MapCanvasAgg* canvas = graph->canvas();
+    ASSERT_NE(canvas, nullptr) << "the graph shown on the page has no canvas";
+    canvas->SetSize(wxSize(480, 330));
+
+    // The live marker at the operating point RPM 20000, LOAD 100: column 2,
+    // row 1.
+    simtest::pokeMemory(*front->running.load(), kRpm, {0x20, 0x4E});
+    simtest::pokeMemory(*front->running.load(), kLoad, {100, 0});
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return graph->state().liveIndex[0] == 2 && graph->state().liveIndex[1] == 1; },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(graph->online());
+    (void)canvas->renderBitmap();
+    EXPECT_TRUE(canvas->renderer().liveValid());
+
+    // A 40-pixel right-drag upwards on the selected site: +20 %.
+    korr::IMetaObjectModel* model = graph->objectModel();
+    graph->siteSelection().clear();
+    graph->siteSelection().add(korr::ModelIndex(1, 2));
+    // A value to scale (the frame's calibration starts at 0 here).
+    model->setScaled(vellora::Var::ofDouble(50), model->makeIndex(1, 2), 2);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kMap + 5, 1) == Bytes{50}; },
+                                         std::chrono::seconds(30)));
+    const double before = model->getScaled(model->makeIndex(1, 2), nullptr).toDouble();
+    const int steps = history.stepCount();
+    const auto mouse = [&](wxEventType type, int y, bool right) {
+        wxMouseEvent event(type);
+        event.m_x = 240;
+        event.m_y = y;
+        event.m_rightDown = right;
+        event.SetEventObject(canvas);
+        canvas->onMouse(event);
+    };
+    mouse(wxEVT_RIGHT_DOWN, 200, true);
+    for (int y = 195; y >= 160; y -= 5)
+        mouse(wxEVT_MOTION, y, true);
+    EXPECT_NEAR(graph->state().percentChange, 0.2, 1e-12);
+    mouse(wxEVT_RIGHT_UP, 160, false);
+    const double after = model->getScaled(model->makeIndex(1, 2), nullptr).toDouble();
+    EXPECT_EQ(before, 50.0);
+    EXPECT_EQ(after, 60.0);
+    EXPECT_EQ(history.stepCount(), steps + 1);
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return unitBytes(kMap + 5, 1) == Bytes{std::uint8_t(after)}; },
+        std::chrono::seconds(30)));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return frame->actions()->find("actions/undo")->isEnabled();
+    });
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_TRUE(undo->isEnabled());
+    frame->menus().edit->SendEvent(undo->id());
+    EXPECT_EQ(model->getScaled(model->makeIndex(1, 2), nullptr).toDouble(), before);
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] { return unitBytes(kMap + 5, 1) == Bytes{std::uint8_t(before)}; },
+        std::chrono::seconds(30)));
+
+    // The tab written and read back: camera and switches.
+    canvas->rotate(25, -12);
+    canvas->zoomBy(0.15);
+    graph->setRenderOption(korr::RenderWireframe, false);
+    graph->setColourMode(korr::ColourGraphSolid);
+    const auto rotation = graph->state().rotation;
+    const auto translation = graph->state().translation;
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"template", out);
+        documents->save(out);
+    }
+    String layout;
+    out.writeToString(layout, false);
+    ASSERT_NE(layout.find(L"Graph3D"), String::npos);
+    documents->clearPages();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(korr::MapGraphWin::instances().empty());
+    {
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(layout);
+        korr::ArchiveElement root(L"template", in);
+        documents->load(in);
+    }
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !korr::MapGraphWin::instances().empty();
+    });
+    ASSERT_EQ(korr::MapGraphWin::instances().size(), 1u);
+    korr::MapGraphWin* loaded = korr::MapGraphWin::instances().front();
+    EXPECT_EQ(loaded->state().rotation, rotation);
+    EXPECT_EQ(loaded->state().translation, translation);
+    EXPECT_FALSE(loaded->state().option(korr::RenderWireframe));
+    EXPECT_EQ(loaded->state().colourMode, korr::ColourGraphSolid);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return loaded->objectModel() != nullptr;
+    });
+    EXPECT_EQ(loaded->objectModel(), model);
+}
+
+} // namespace mainframegridtest
+
+namespace mainframegridtest {
+
+// The unit of the walk with a larger map ("ign", 12 x 8 sites) beside the
+// small one, so that a grid's cells need more room than a page gives a view
+// by default.
+class MainFrameLargeMapTest : public MainFrameGridTest
+{
+protected:
+    static constexpr std::uint32_t kIgn = simtest::kCalStart + 0x20;
+    void SetUp() override
+    {
+        vellora::Map* ign = unit->createMap();
+        ign->setName(String("ign"));
+        ign->setDataType(11);
+        ign->setAddress(kIgn, 1);
+        ign->axisObject(0).setCount(12);
+        ign->axisObject(0).setStartAndStep(0, 50000);
+        ign->axisObject(1).setCount(8);
+        ign->axisObject(1).setStartAndStep(0, 1000);
+        // The docked windows' chrome, as start-up installs it: their
+        // panels size the views they hold.
+        txcore::installDockedWindowChrome(services.dockHooks);
+        MainFrameGridTest::SetUp();
+    }
+};
+
+// Maps > ign > Grid docks the map grid panel at a size that shows every
+// cell of the map: the page asks the panel's best size before the grid has
+// been laid out on screen.
+TEST_F(MainFrameLargeMapTest, AGridOpenedFromTheMapsMenuDocksLargeEnoughForTheMapsCells)
+{
+    korr::registerCalibrationViews();
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("ign"));
+    ASSERT_NE(map, nullptr);
+    frame->SetSize(wxSize(1200, 900));
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Large"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Large"))));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return itemLabelled(*frame->menus().maps, "ign") != nullptr;
+    });
+    wxMenuItem* mapItem = itemLabelled(*frame->menus().maps, "ign");
+    ASSERT_NE(mapItem, nullptr);
+    ASSERT_NE(mapItem->GetSubMenu(), nullptr);
+    wxMenuItem* gridItem = itemLabelled(*mapItem->GetSubMenu(), "Grid");
+    ASSERT_NE(gridItem, nullptr);
+    mapItem->GetSubMenu()->SendEvent(gridItem->GetId());
+    korr::testing::pumpEvents();
+    auto* panel = dynamic_cast<korr::MapGridPanel*>(
+        txcore::Views::findView(String("MapGridPanel"), map, page));
+    ASSERT_NE(panel, nullptr);
+    korr::MetaGrid2* grid = panel->grid();
+    korr::testing::pumpEvents();
+    // The rectangle the page gave the docked view, and what the grid needs
+    // for all its cells at their least size (with the tool bar above).
+    auto* placed = dynamic_cast<txcore::PlacedDockArea*>(page->pageArea());
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(placed->allComponents().size(), 1u);
+    const txcore::ComponentGeometry& docked = placed->allComponents().front()->geometry();
+    const korr::GridSize needed = grid->layout().virtualSize;
+    ASSERT_GT(needed.width, 200) << "the map's cells fit the default size: the test shows nothing";
+    EXPECT_GE(docked.horz.size, needed.width);
+    EXPECT_GE(docked.vert.size, needed.height + panel->toolBar()->GetBestSize().y);
+}
+
+} // namespace mainframegridtest
+
+namespace mainframegridtest {
+
+// The map's grid and its 3D graph side by side on a page of the real
+// frame: the graph carries its tool bar, its "View" submenu brings the
+// grid forward, and an overlay picked in the grid's properties is taken by
+// the graph (and written with both views' tabs).
+TEST_F(MainFrameLargeMapTest, TheGridsOverlayReachesItsGraphWhoseViewMenuLeadsBack)
+{
+    korr::registerCalibrationViews();
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* ign = session->vdf()->findItem(String("ign"));
+    ASSERT_NE(ign, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Pair"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Pair"))));
+    auto* grid = dynamic_cast<korr::MapGridPanel*>(txcore::Views::openGridView(session, ign, page));
+    ASSERT_NE(grid, nullptr);
+    korr::testing::pumpEvents();
+    auto* graph = dynamic_cast<korr::MapGraphWin*>(grid->showGraph());
+    ASSERT_NE(graph, nullptr);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return graph->canvas() != nullptr;
+    });
+    ASSERT_NE(graph->canvas(), nullptr);
+    ASSERT_NE(graph->toolBar(), nullptr);
+    EXPECT_TRUE(graph->toolBar()->IsShown());
+
+    // The grid's "overlay" property: the graph on the page follows.
+    auto properties = grid->propertyModel();
+    korr::Property* overlay = nullptr;
+    std::function<void(const korr::PropertyNode*)> walk = [&](const korr::PropertyNode* node) {
+        if (!node)
+            return;
+        for (const auto& child : node->children) {
+            korr::Property* p = child->property.get();
+            if (p && !p->isCategory() && p->id() == String("overlay"))
+                overlay = p;
+            walk(child.get());
+        }
+    };
+    walk(properties->root());
+    ASSERT_NE(overlay, nullptr);
+    overlay->setValueText(String("fuel"));
+    vellora::MetaObject* fuel = session->vdf()->findItem(String("fuel"));
+    EXPECT_EQ(grid->overlayObject(), fuel);
+    EXPECT_EQ(graph->overlayObject(), fuel);
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"template", out);
+        documents->save(out);
+    }
+    String layout;
+    out.writeToString(layout, false);
+    std::size_t overlays = 0;
+    for (std::size_t at = layout.find(L"overlay_model"); at != String::npos;
+         at = layout.find(L"overlay_model", at + 1))
+        ++overlays;
+    // One in each view's tab.
+    EXPECT_EQ(overlays, 2u);
+
+    // The graph's View > View Grid brings the same grid forward.
+    gw::MenuPopup menu;
+    graph->addContextMenuItems(menu, txcore::MenuStyle::View, nullptr);
+    wxMenuItem* viewGrid = itemLabelled(menu, "View Grid");
+    ASSERT_NE(viewGrid, nullptr);
+    ASSERT_TRUE(viewGrid->IsEnabled());
+    viewGrid->GetMenu()->SendEvent(viewGrid->GetId());
+    korr::testing::pumpEvents();
+    EXPECT_EQ(korr::MapGridPanel::instances().size(), 1u);
+    EXPECT_EQ(txcore::Views::findView(String("MapGridPanel"), ign, page), grid);
+
+    // "None" on the grid clears the graph's overlay too.
+    overlay->setValueText(String("None"));
+    EXPECT_EQ(graph->overlayObject(), nullptr);
+}
+
+// The grid's corner opens the map graph as a floating window; an overlay
+// picked in that graph is taken by the grid.
+TEST_F(MainFrameLargeMapTest, TheGridsCornerFloatsAGraphWhoseOverlayTheGridTakes)
+{
+    korr::registerCalibrationViews();
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* ign = session->vdf()->findItem(String("ign"));
+    vellora::MetaObject* fuel = session->vdf()->findItem(String("fuel"));
+    ASSERT_NE(ign, nullptr);
+    ASSERT_NE(fuel, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Corner"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Corner"))));
+    auto* grid = dynamic_cast<korr::MapGridPanel*>(txcore::Views::openGridView(session, ign, page));
+    ASSERT_NE(grid, nullptr);
+    korr::testing::pumpEvents();
+    grid->grid()->viewRequested3D.emit();
+    korr::testing::pumpEvents();
+    auto* graph =
+        dynamic_cast<korr::MapGraphWin*>(txcore::Views::findView(String("Graph3D"), ign, page));
+    ASSERT_NE(graph, nullptr) << "the corner opened no graph";
+    EXPECT_NE(wxGetTopLevelParent(graph), frame) << "the graph floats";
+    EXPECT_EQ(graph->objectModel(), grid->objectModel());
+
+    auto properties = graph->propertyModel();
+    korr::Property* overlay = nullptr;
+    std::function<void(const korr::PropertyNode*)> walk = [&](const korr::PropertyNode* node) {
+        if (!node)
+            return;
+        for (const auto& child : node->children) {
+            korr::Property* p = child->property.get();
+            if (p && !p->isCategory() && p->id() == String("overlay"))
+                overlay = p;
+            walk(child.get());
+        }
+    };
+    walk(properties->root());
+    ASSERT_NE(overlay, nullptr);
+    overlay->setValueText(String("fuel"));
+    EXPECT_EQ(graph->overlayObject(), fuel);
+    EXPECT_EQ(grid->overlayObject(), fuel) << "the grid follows its floating graph";
+    // A second corner activation brings the same graph forward.
+    grid->grid()->viewRequested3D.emit();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(korr::MapGraphWin::instances().size(), 1u);
+}
+
+} // namespace mainframegridtest
+
+namespace mainframegridtest {
+
+// The work page of the main job's "open a map" step: on the connected
+// frame every tab is a work page; Maps > fuel > Grid puts the map's grid at
+// the new tab's first free rectangle, and a second grid at the next; the
+// tab layout is written, the tabs closed and read back lazily (the tab not
+// shown stays unread), and showing the tab rebuilds both grids at their
+// rectangles on the map. Then the two are grouped, and the page with its
+// group is pictured.
+TEST_F(MainFrameGridTest, MapGridsTakeTheFirstFreeRectangleAndComeBackLazilyInAGroup)
+{
+    korr::registerCalibrationViews();
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    // The docked windows' chrome, as start-up installs it: the frame is made
+    // again with it.
+    frame->Close(true);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    });
+    txcore::installDockedWindowChrome(services.dockHooks);
+    frame = new AppMainFrame(services);
+    frame->Show();
+    korr::testing::pumpEvents();
+    frame->SetSize(wxSize(1100, 700));
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* added = documents->addWorkPage(String("Work"));
+    ASSERT_NE(added, nullptr);
+    auto* page = dynamic_cast<txcore::WorkPage*>(added);
+    ASSERT_NE(page, nullptr) << "the frame's tabs are work pages";
+    for (int i = 0; i < documents->pageCount(); ++i)
+        EXPECT_NE(dynamic_cast<txcore::WorkPage*>(
+                      txcore::IWorkPage::fromWindow(documents->pageAt(i).window())),
+                  nullptr)
+            << i;
+    documents->selectPage(documents->findPage(korr::Variant(String("Work"))));
+    ASSERT_EQ(documents->currentWorkPage(), page);
+    // The shown page settles at its size in the frame.
+    const auto settle = [&](txcore::WorkPage* shown) {
+        wxSize last;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->ProcessIdle();
+            const wxSize now = shown->placedArea()->clientSize();
+            const bool same = now == last && now.x > 400 && now.y > 300;
+            last = now;
+            return same;
+        });
+    };
+    settle(page);
+    ASSERT_GT(page->placedArea()->clientSize().x, 400)
+        << "frame " << frame->GetSize().x << "x" << frame->GetSize().y << ", page "
+        << page->placedArea()->clientSize().x << "x" << page->placedArea()->clientSize().y;
+
+    // Maps > fuel > Grid, twice.
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return itemLabelled(*frame->menus().maps, "fuel") != nullptr;
+    });
+    const auto openGrid = [&] {
+        wxMenuItem* mapItem = itemLabelled(*frame->menus().maps, "fuel");
+        ASSERT_NE(mapItem, nullptr);
+        wxMenuItem* gridItem = itemLabelled(*mapItem->GetSubMenu(), "Grid");
+        ASSERT_NE(gridItem, nullptr);
+        ASSERT_TRUE(gridItem->IsEnabled());
+        mapItem->GetSubMenu()->SendEvent(gridItem->GetId());
+        korr::testing::pumpEvents();
+    };
+    openGrid();
+    ASSERT_EQ(page->windows().size(), 1u);
+    const txcore::DockRect first = page->windows()[0]->rect();
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.y, 0);
+    openGrid();
+    ASSERT_EQ(page->windows().size(), 2u);
+    const txcore::DockRect second = page->windows()[1]->rect();
+    const wxSize client = page->placedArea()->clientSize();
+    const txcore::PlacementPoint expected =
+        txcore::placeWindowRect(client.x, client.y, {first}, second.width, second.height);
+    EXPECT_EQ(second.x, expected.x);
+    EXPECT_EQ(second.y, expected.y);
+    EXPECT_TRUE(second.x >= first.width - 1 || second.y >= first.height - 1)
+        << "the second grid does not cover the first";
+    EXPECT_EQ(korr::MapGridPanel::instances().size(), 2u);
+
+    // Written while another tab is shown, closed and read back: the work
+    // tab stays unread until it is shown.
+    documents->addWorkPage(String("Other"));
+    documents->selectPage(documents->findPage(korr::Variant(String("Other"))));
+    korr::testing::pumpEvents();
+    korr::ArchiveXml out(korr::ArchiveWrite);
+    {
+        korr::ArchiveElement root(L"template", out);
+        documents->save(out);
+    }
+    String layout;
+    out.writeToString(layout, false);
+    ASSERT_NE(layout.find(L"show_borders="), String::npos);
+    documents->clearPages();
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(korr::MapGridPanel::instances().empty());
+    {
+        korr::ArchiveXml in(korr::ArchiveRead);
+        in.readFromString(layout);
+        korr::ArchiveElement root(L"template", in);
+        documents->load(in);
+    }
+    korr::testing::pumpEvents();
+    auto* work = dynamic_cast<txcore::WorkPage*>(
+        txcore::IWorkPage::fromWindow(documents->findPage(korr::Variant(String("Work"))).window()));
+    ASSERT_NE(work, nullptr);
+    EXPECT_FALSE(work->isLoaded()) << "a tab not shown is read lazily";
+    EXPECT_TRUE(korr::MapGridPanel::instances().empty());
+    EXPECT_EQ(work->listWindowTitles().size(), 2u);
+    documents->selectPage(documents->findPage(korr::Variant(String("Work"))));
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return korr::MapGridPanel::instances().size() == 2u;
+    });
+    EXPECT_TRUE(work->isLoaded());
+    settle(work);
+    ASSERT_EQ(work->windows().size(), 2u);
+    std::vector<txcore::DockRect> rects{work->windows()[0]->rect(), work->windows()[1]->rect()};
+    std::vector<txcore::DockRect> wanted{first, second};
+    const auto byPlace = [](const txcore::DockRect& a, const txcore::DockRect& b) {
+        return std::tie(a.x, a.y) < std::tie(b.x, b.y);
+    };
+    std::sort(rects.begin(), rects.end(), byPlace);
+    std::sort(wanted.begin(), wanted.end(), byPlace);
+    EXPECT_EQ(rects, wanted) << "each grid comes back at its rectangle";
+    ASSERT_EQ(korr::MapGridPanel::instances().size(), 2u);
+    for (korr::MapGridPanel* grid : korr::MapGridPanel::instances())
+        EXPECT_EQ(grid->objectModel(), session->metaObjectModel(map));
+
+    // The two grids grouped: one group window at their place.
+    txcore::DockComponentRawList both{work->windows()[0], work->windows()[1]};
+    work->placedArea()->selectComponents(both);
+    txcore::DockedWindow* group = work->groupSelection();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(work->windows().size(), 1u);
+    EXPECT_EQ(group->rect().x, 0);
+    EXPECT_EQ(group->rect().y, 0);
+    EXPECT_EQ(korr::MapGridPanel::instances().size(), 2u);
+    wxWindow* top = frame;
+    wxImage shot;
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxBitmap bitmap;
+        gw::renderWindowToBitmap(top, bitmap, 24);
+        const wxImage now = bitmap.ConvertToImage();
+        const bool same =
+            shot.IsOk() && now.GetSize() == shot.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       shot.GetData());
+        shot = now;
+        return same;
+    });
+    ASSERT_TRUE(shot.IsOk());
+    shot.SaveFile(korr::testing::screenshotPath("walk-work-page-group.png").string(),
+                  wxBITMAP_TYPE_PNG);
+
+    // The properties of the first grid, in the panel docked at the right.
+    korr::MapGridPanel* shownGrid = korr::MapGridPanel::instances().front();
+    frame->viewServices().host->showProperties(shownGrid, false);
+    txcore::PropertiesPanel* properties = txcore::PropertiesPanel::instance();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->provider(), static_cast<korr::IPropertyProvider*>(shownGrid));
+    ASSERT_NE(properties->form()->model(), nullptr);
+    EXPECT_TRUE(properties->IsShownOnScreen());
+    shot = wxImage();
+    korr::testing::pumpUntil([&] {
+        wxTheApp->Yield(true);
+        wxBitmap bitmap;
+        gw::renderWindowToBitmap(top, bitmap, 24);
+        const wxImage now = bitmap.ConvertToImage();
+        const bool same =
+            shot.IsOk() && now.GetSize() == shot.GetSize() &&
+            std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                       shot.GetData());
+        shot = now;
+        return same;
+    });
+    shot.SaveFile(korr::testing::screenshotPath("walk-properties-panel.png").string(),
+                  wxBITMAP_TYPE_PNG);
+    // The shown grid closed: the panel is empty.
+    const wxWeakRef<wxWindow> gridWindow(shownGrid);
+    frame->viewServices().host->forgetProperties(shownGrid);
+    EXPECT_EQ(properties->provider(), nullptr);
+}
+
+} // namespace mainframegridtest
+
+namespace mainframegridtest {
+
+// View > Maps > Add Map Grid...: the object selection dialog lists the
+// unit's maps; the map picked there gets its grid on the current page, at
+// the page's first free rectangle.
+TEST_F(MainFrameGridTest, AddMapGridPicksTheMapInTheSelectionDialog)
+{
+    korr::registerCalibrationViews();
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Picked"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Picked"))));
+    ASSERT_EQ(documents->currentWorkPage(), page);
+
+    std::vector<String> offered;
+    {
+        const gw::ModalRunnerHook::Scope pick([&](wxDialog& dialog) {
+            auto* select = dynamic_cast<korr::VdfObjectSelectDialog*>(&dialog);
+            if (!select)
+                return int(wxID_CANCEL);
+            offered = select->shownNames();
+            select->selectObject(map);
+            return int(wxID_OK);
+        });
+        gw::Action* add = frame->actions()->find("actions/addMapGrid");
+        ASSERT_NE(add, nullptr);
+        ASSERT_TRUE(add->isEnabled());
+        gw::ActionEventArgs args;
+        add->trigger(args);
+        korr::testing::pumpEvents();
+    }
+    EXPECT_NE(std::find(offered.begin(), offered.end(), String("fuel")), offered.end());
+    auto* grid = dynamic_cast<korr::MapGridPanel*>(
+        txcore::Views::findView(String("MapGridPanel"), map, page));
+    ASSERT_NE(grid, nullptr) << "the picked map has no grid on the page";
+    EXPECT_EQ(grid->objectModel(), session->metaObjectModel(map));
+    auto* work = dynamic_cast<txcore::WorkPage*>(page);
+    ASSERT_NE(work, nullptr);
+    ASSERT_EQ(work->windows().size(), 1u);
+    EXPECT_EQ(work->windows()[0]->rect().x, 0);
+    EXPECT_EQ(work->windows()[0]->rect().y, 0);
 }
 
 } // namespace mainframegridtest

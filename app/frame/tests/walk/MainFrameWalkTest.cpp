@@ -4,13 +4,33 @@
 // tab of the document panel is made, renamed, put into a group and read back
 // from the layout it wrote, and a Cancel at the save prompt keeps the frame
 // with its edits until a close without changes ends it.
+#include "analysis/logdata/LogFile.h"
+#include "analysis/logs/MathLibrary.h"
+#include "analysis/logs/QloFileReader.h"
+#include "analysis/logs/QloReaderStream.h"
+#include "analysis/logs/StfChannels.h"
+#include "analysis/logs/StfFile.h"
+#include "analysis/math/MathChannel.h"
+#include "analysis/math/MathServices.h"
+#include "app/analysis_views/LogContextImpl.h"
+#include "app/analysis_views/windows/LogLane.h"
+#include "app/analysis_views/windows/LogViewImpl.h"
+#include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/file_browser/FileBrowserPanel.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
+#include "app/frame/FileDropTarget.h"
+#include "app/frame/LayoutFileBrowser.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/StatusBar.h"
+#include "app/logging/windows/LogTransportPanel.h"
+#include "app/logging/windows/PCLoggingCompleteDialog.h"
+#include "app/logging/windows/PCLoggingControls.h"
+#include "app/logging/windows/PCLoggingExportDialog.h"
+#include "app/logging/windows/PCLoggingPanel.h"
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
@@ -21,9 +41,12 @@
 #include "app/simulator/EthernetEcuSimulator.h"
 #include "app/simulator/testsupport/SimRequestFixture.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/status_panes/StatePanes.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
 #include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
 #include "ecu/calibration/Calibration.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
@@ -34,9 +57,13 @@
 #include "ecu/transactions/Ecu.h"
 #include "ecu/values/Var.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Menu.h"
+#include "gui/widgets/RichTextEdit.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -49,6 +76,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -261,21 +289,23 @@ protected:
             out.push_back(item->GetItemLabelText().ToStdString());
         return out;
     }
+    // Through the document archive the frame's layout files use: a tab not
+    // shown yet goes back as it came, attributes and all.
     String saveLayout()
     {
-        korr::ArchiveXml out(korr::ArchiveWrite);
+        korr::ArchiveXmlDoc out(korr::ArchiveWrite);
         {
             korr::ArchiveElement root(L"template", out);
             frame->documentPanel()->save(out);
         }
-        String text;
-        out.writeToString(text, false);
-        return text;
+        std::string text;
+        out.toText(text);
+        return String::fromUtf8(text);
     }
     void loadLayout(const String& text)
     {
-        korr::ArchiveXml in(korr::ArchiveRead);
-        in.readFromString(text);
+        korr::ArchiveXmlDoc in(korr::ArchiveRead);
+        in.loadString(text);
         korr::ArchiveElement root(L"template", in);
         frame->documentPanel()->load(in);
     }
@@ -619,6 +649,537 @@ TEST_F(MainFrameWalkTest, PicturesOfTheConnectedFrameLightAndDark)
         // The workspace's ground follows the theme.
         EXPECT_EQ(groundIsLight(shot), !dark);
     }
+}
+
+// PC logging from the frame: the page opens from its command, logs the
+// simulator's channels for seconds, stops from the stop command, takes
+// notes in the completion dialog and exports the log from the export
+// dialog; the log and the STF hold every channel's samples.
+TEST_F(MainFrameWalkTest, PcLogsTheSimulatorsChannelsFromThePageAndExportsThem)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    // The dialogs' choices go into the test's folder.
+    korr::UserSettings& appUser = korr::UserSettings::instance();
+    const String userFile = appUser.filePath();
+    appUser.setFilePath(korr::testing::pathText(dir / "app-user.xml"));
+    struct Restore
+    {
+        korr::UserSettings& user;
+        String file;
+        ~Restore() { user.setFilePath(file); }
+    } restore{appUser, userFile};
+    txcore::storeExportAfterLogging(true);
+    const auto shoot = [](wxWindow* window, const char* name) {
+        wxWindow* top = wxGetTopLevelParent(window);
+        top->Layout();
+        top->Update();
+        // The toolkit's drawing of the window, once two in a row agree.
+        wxImage shot;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(top, bitmap, 24);
+            const wxImage now = bitmap.ConvertToImage();
+            const bool same =
+                shot.IsOk() && now.GetSize() == shot.GetSize() &&
+                std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                           shot.GetData());
+            shot = now;
+            return same;
+        });
+        shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    };
+
+    frame->SetSize(wxSize(1100, 700));
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_TRUE(othersClosed());
+    ASSERT_TRUE(enabledSoon("actions/pcLogging"));
+    choose("&Logging", "actions/pcLogging");
+    txcore::PCLoggingPanel* page = txcore::PCLoggingPanel::instance();
+    ASSERT_NE(page, nullptr);
+    const std::vector<std::string> tabs = titles();
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), "PC Logging"), tabs.end());
+    // A second request shows the same page.
+    choose("&Logging", "actions/pcLogging");
+    EXPECT_EQ(txcore::PCLoggingPanel::instance(), page);
+
+    const std::filesystem::path logs = dir / "logs";
+    std::filesystem::create_directories(logs);
+    ASSERT_TRUE(page->setFolder(korr::testing::pathText(logs)));
+    page->setFileNameFormat(L"walk-%counter%");
+    const std::vector<const char*> channels = {"trim", "Run Time", "SECSTAT"};
+    for (const char* name : channels)
+        ASSERT_TRUE(page->appendChannel(name)) << name;
+    ASSERT_TRUE(enabledSoon("actions/pcLoggingStart"));
+    choose("&Logging", "actions/pcLoggingStart");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return page->controls()->state == txcore::PCLoggingStarted; }));
+    const String path = page->controls()->logPath();
+    // The state reaches the status bar's pane.
+    const auto loggingPane = [&] {
+        for (txcore::StatePane* pane : frame->statusBar()->panes())
+            if (auto* logging = dynamic_cast<txcore::PcLoggingStatePane*>(pane))
+                return logging;
+        return static_cast<txcore::PcLoggingStatePane*>(nullptr);
+    };
+    ASSERT_NE(loggingPane(), nullptr);
+    EXPECT_EQ(loggingPane()->look().text, "PC Logging ON");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    korr::testing::pumpUntil([&] { return std::chrono::steady_clock::now() > until; },
+                             std::chrono::seconds(30));
+    shoot(page, "walk-pc-logging-page.png");
+
+    choose("&Logging", "actions/pcLoggingStop");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return page->completeDialog() != nullptr; }));
+    txcore::PCLoggingCompleteDialog* complete = page->completeDialog();
+    EXPECT_NE(loggingPane()->look().text, "PC Logging ON");
+    complete->notesEdit()->setText(L"walk: three channels");
+    EXPECT_TRUE(complete->exportCheck()->GetValue());
+    shoot(complete, "walk-pc-logging-complete.png");
+    const auto exportDialog = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<txcore::PCLoggingExportDialog*>(window))
+                return d;
+        return static_cast<txcore::PCLoggingExportDialog*>(nullptr);
+    };
+    complete->Close();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return exportDialog() != nullptr; }));
+
+    lumo::QloFileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    EXPECT_EQ(reader.notes(), "walk: three channels");
+    ASSERT_EQ(reader.channelCount(), channels.size());
+    for (std::size_t c = 0; c < reader.channelCount(); ++c) {
+        std::vector<std::uint64_t> values(100000), times(100000);
+        EXPECT_GT(reader.channel(c).readSamples8(values.data(), times.data(), 100000), 10u) << c;
+    }
+    reader.close();
+
+    txcore::PCLoggingExportDialog* exporting = exportDialog();
+    ASSERT_EQ(exporting->rows().size(), channels.size());
+    exporting->Show();
+    shoot(exporting, "walk-pc-logging-export.png");
+    exporting->openInCheck()->SetValue(false);
+    exporting->outputEdit()->setValue(korr::testing::pathText(dir / "walk.stf"));
+    exporting->onOk();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<txcore::PCLoggingExportProgressDialog*>(window))
+                return p->isFinished();
+        return false;
+    }));
+    lumo::stf::File stf;
+    ASSERT_TRUE(stf.openReadOnly(korr::testing::pathText(dir / "walk.stf")));
+    EXPECT_EQ(stf.channels().sources.size(), channels.size());
+    for (const auto& source : stf.channels().sources)
+        EXPECT_TRUE(source->hasData());
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<txcore::PCLoggingExportProgressDialog*>(window))
+            p->Close();
+    korr::testing::runPendingCalls();
+
+    // The export command asks for the source first; cancelled, nothing opens.
+    choose("&Logging", "actions/exportPcLog");
+    ASSERT_FALSE(fileDialogs.empty());
+    EXPECT_EQ(fileDialogs.back(), "Select PC Log File");
+    korr::testing::runPendingCalls();
+    EXPECT_EQ(exportDialog(), nullptr);
+}
+
+// The PC log of the simulator's channels, exported to STF with "Open in: Log
+// Playback": the STF opens in the log transport's log view, a lane of a
+// logged channel over one of a math channel (put into the log's math set,
+// as the math channel dialog would), and plays from the playback commands
+// with the ECU off line: the ECU is live and its listeners get the logged
+// values. Pictures of the transport panel in the light and the dark theme.
+TEST_F(MainFrameWalkTest, ThePcLogExportedToStfPlaysInTheLogTransportsView)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    korr::UserSettings& appUser = korr::UserSettings::instance();
+    const String userFile = appUser.filePath();
+    appUser.setFilePath(korr::testing::pathText(dir / "app-user.xml"));
+    struct Restore
+    {
+        korr::UserSettings& user;
+        String file;
+        ~Restore() { user.setFilePath(file); }
+    } restore{appUser, userFile};
+    std::filesystem::create_directories(dir / "roaming");
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir / "roaming"));
+    // The program's log context, as start-up installs it: the transport
+    // takes its analysis services (the math channels) from it.
+    lumo::LogContextImpl program(lumo::makeAnalysisServices());
+    const lumo::LogViewContextHook::Scope programContext(&program);
+    txcore::storeExportAfterLogging(true);
+
+    frame->SetSize(wxSize(1100, 700));
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_TRUE(othersClosed());
+    ASSERT_TRUE(enabledSoon("actions/pcLogging"));
+    choose("&Logging", "actions/pcLogging");
+    txcore::PCLoggingPanel* page = txcore::PCLoggingPanel::instance();
+    ASSERT_NE(page, nullptr);
+    const std::filesystem::path logs = dir / "logs";
+    std::filesystem::create_directories(logs);
+    ASSERT_TRUE(page->setFolder(korr::testing::pathText(logs)));
+    page->setFileNameFormat(L"play-%counter%");
+    for (const char* name : {"trim", "Run Time"})
+        ASSERT_TRUE(page->appendChannel(name)) << name;
+    ASSERT_TRUE(enabledSoon("actions/pcLoggingStart"));
+    choose("&Logging", "actions/pcLoggingStart");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return page->controls()->state == txcore::PCLoggingStarted; }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    korr::testing::pumpUntil([&] { return std::chrono::steady_clock::now() > until; },
+                             std::chrono::seconds(30));
+    choose("&Logging", "actions/pcLoggingStop");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return page->completeDialog() != nullptr; }));
+    page->completeDialog()->Close();
+    const auto exportDialog = [] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<txcore::PCLoggingExportDialog*>(window))
+                return d;
+        return static_cast<txcore::PCLoggingExportDialog*>(nullptr);
+    };
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return exportDialog() != nullptr; }));
+
+    // Export with "Open in: Log Playback": the progress closes and the STF
+    // opens in the log transport, a tab of its own.
+    txcore::PCLoggingExportDialog* exporting = exportDialog();
+    const String stf = korr::testing::pathText(dir / "play.stf");
+    exporting->openInCheck()->SetValue(true);
+    const int playback = exporting->openInChoice()->FindString("Log Playback");
+    ASSERT_NE(playback, wxNOT_FOUND);
+    exporting->openInChoice()->SetSelection(playback);
+    exporting->outputEdit()->setValue(stf);
+    exporting->onOk();
+    ASSERT_TRUE(korr::testing::pumpUntil([] { return txcore::LogTransportPanel::instance(); },
+                                         std::chrono::seconds(60)));
+    txcore::LogTransportPanel* transport = txcore::LogTransportPanel::instance();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return transport->logFile() != nullptr && transport->currentLogPath() == stf; },
+        std::chrono::seconds(30)));
+    const std::vector<std::string> tabs = titles();
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Log Transport"), tabs.end());
+    // The STF's "trim" samples (its ticks before the first logged sample
+    // carry 0, the logged value after).
+    std::vector<std::uint8_t> exported;
+    {
+        lumo::stf::File written;
+        ASSERT_TRUE(written.openReadOnly(stf));
+        for (const auto& source : written.channels().sources)
+            if (source->description()->name.toUtf8().rfind("trim", 0) == 0) {
+                exported.resize(std::size_t(source->sampleCount()));
+                lumo::stf::readRaw(*source, 0, exported.size(), exported.data());
+            }
+    }
+    ASSERT_FALSE(exported.empty());
+    EXPECT_EQ(exported.back(), mediatortest::kTrimStart);
+    korr::testing::runPendingCalls();
+    for (wxWindow* window : wxTopLevelWindows)
+        if (dynamic_cast<txcore::PCLoggingExportProgressDialog*>(window))
+            EXPECT_FALSE(window->IsShown()) << "the progress stayed open";
+    // The playback command shows the same panel.
+    choose("&Logging", "actions/playbackLog");
+    EXPECT_EQ(txcore::LogTransportPanel::instance(), transport);
+
+    // The math channel and the two lanes of the view.
+    lumo::LogFile* file = transport->logFile();
+    lumo::LogChannelInfoPtr definition = lumo::LogChannelInfo::create();
+    lumo::MathChannel::initMathDescription(*definition, String("Double"));
+    definition->script = String("'Run Time' * 2");
+    lumo::MathLibrary set;
+    set.addChannel(definition);
+    file->setMathSet1(set);
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return file->findChannel(String("Double")) != nullptr; }));
+    lumo::LogViewImpl& view = transport->logView()->view();
+    EXPECT_EQ(view.context(), &transport->logContext());
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        return view.channelsModel() && view.channelsModel()->findRow(String("Double")) >= 0;
+    }));
+    ASSERT_GE(view.laneCount(), 1);
+    ASSERT_TRUE(view.logLane(0)->addChannel(String("Run Time")));
+    if (view.laneCount() < 2)
+        view.addLane();
+    ASSERT_TRUE(view.logLane(1)->addChannel(String("Double")));
+    view.zoomAll();
+
+    // Off line, then played from the commands: the ECU's values come from
+    // the log alone.
+    choose("EC&U", "actions/disconnect");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !frame->session()->isConnected() && !frame->mediator()->isDisconnecting();
+        },
+        std::chrono::seconds(30)));
+    frame->mediator()->setModified(false);
+    vellora::Ecu* ecu = frame->ecu();
+    ASSERT_NE(ecu, nullptr);
+    EXPECT_FALSE(ecu->isLive());
+    vellora::Parameter* trim = ecu->vdf()->findParameter(String("trim"), false, true);
+    ASSERT_NE(trim, nullptr);
+    std::vector<std::uint8_t> values;
+    vellora::DataListener listener;
+    listener.address = trim->baseAddress();
+    listener.size = 1;
+    listener.callback = {
+        &values, [](void* o, const vellora::DataListenerRecord& r, std::uint32_t, std::uint32_t) {
+            static_cast<std::vector<std::uint8_t>*>(o)->push_back(r.data[0]);
+        }};
+    ASSERT_TRUE(ecu->addDataListener(listener));
+    struct Unlisten
+    {
+        vellora::Ecu* ecu;
+        vellora::DataListener listener;
+        ~Unlisten()
+        {
+            if (ecu)
+                ecu->removeDataListener(listener);
+        }
+    } unlisten{ecu, listener};
+    ASSERT_TRUE(enabledSoon("actions/playbackLogStartStop"));
+    korr::testing::pumpEvents();
+    EXPECT_TRUE(values.empty());
+    choose("&Logging", "actions/playbackLogStartStop");
+    EXPECT_TRUE(transport->isPlaying());
+    EXPECT_TRUE(ecu->isLive()) << "live from the log without a connection";
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([&] { return values.size() >= 5; }, std::chrono::seconds(30)));
+    // The values the STF holds, the logged one among them.
+    for (const std::uint8_t value : values)
+        EXPECT_NE(std::find(exported.begin(), exported.end(), value), exported.end()) << int(value);
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return std::count(values.begin(), values.end(), mediatortest::kTrimStart) >= 3; },
+        std::chrono::seconds(30)));
+    // The view's cursor follows the playback position.
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return view.cursor().time > 0; }));
+
+    const auto shoot = [](wxWindow* window, const char* name) {
+        wxGetTopLevelParent(window)->Layout();
+        wxImage shot;
+        korr::testing::pumpUntil([&] {
+            wxTheApp->Yield(true);
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(window, bitmap, 24);
+            const wxImage now = bitmap.ConvertToImage();
+            const bool same =
+                shot.IsOk() && now.GetSize() == shot.GetSize() &&
+                std::equal(now.GetData(), now.GetData() + 3 * now.GetWidth() * now.GetHeight(),
+                           shot.GetData());
+            shot = now;
+            return same;
+        });
+        shot.SaveFile(korr::testing::screenshotPath(name).string(), wxBITMAP_TYPE_PNG);
+    };
+    // Stop, then rewind from the commands: the position goes back to 0.
+    choose("&Logging", "actions/playbackLogStartStop");
+    EXPECT_FALSE(transport->isPlaying());
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return !ecu->isLive(); }));
+    choose("&Logging", "actions/playbackLogRewind");
+    EXPECT_EQ(view.cursor().time, 0);
+    // A picture at a second into the log.
+    transport->seekMilliseconds(1000);
+    EXPECT_EQ(view.cursor().time, lumo::TimeValue(1'000'000'000));
+    shoot(transport, "walk-log-transport-light.png");
+    ecu->removeDataListener(listener);
+    unlisten.ecu = nullptr;
+
+    // The dark theme: a new frame opens the STF for playback by itself.
+    const korr::String logPath = stf;
+    closeFrame();
+    EcuSimulation::shutdown();
+    {
+        korr::testing::ThemeScope theme(1);
+        makeFrame();
+        frame->SetSize(wxSize(1100, 700));
+        ASSERT_TRUE(connectByToolBar());
+        ASSERT_TRUE(othersClosed());
+        frame->playbackLogFile(logPath);
+        txcore::LogTransportPanel* dark = txcore::LogTransportPanel::instance();
+        ASSERT_NE(dark, nullptr);
+        ASSERT_TRUE(korr::testing::pumpUntil(
+            [&] { return dark->logFile() != nullptr && dark->currentLogPath() == logPath; },
+            std::chrono::seconds(30)));
+        lumo::LogFile* darkFile = dark->logFile();
+        darkFile->setMathSet1(set);
+        ASSERT_TRUE(korr::testing::pumpUntil(
+            [&] { return darkFile->findChannel(String("Double")) != nullptr; }));
+        lumo::LogViewImpl& darkView = dark->logView()->view();
+        ASSERT_TRUE(korr::testing::pumpUntil([&] {
+            return darkView.channelsModel() &&
+                   darkView.channelsModel()->findRow(String("Double")) >= 0;
+        }));
+        // The lanes come back from the view's state the first panel kept.
+        ASSERT_EQ(darkView.laneCount(), 2);
+        EXPECT_TRUE(darkView.logLane(0)->hasChannel(String("Run Time")));
+        EXPECT_TRUE(darkView.logLane(1)->hasChannel(String("Double")));
+        darkView.zoomAll();
+        dark->seekMilliseconds(1000);
+        shoot(dark, "walk-log-transport-dark.png");
+        closeFrame();
+    }
+}
+
+} // namespace mainframewalktest
+
+namespace mainframewalktest {
+
+// Keeping the work: a tab added to the connected unit's layout, the
+// calibration saved and the program closed; the next run opens the last
+// calibration, whose definition brings its working layout back, and the
+// window takes its size again. A layout saved by File > Save Layout and
+// given on the command line with the calibration opens both.
+TEST_F(MainFrameWalkTest, KeepsTheWorkingLayoutCalibrationAndWindowOverARestart)
+{
+    ASSERT_TRUE(connectByToolBar()) << "prompts: " << prompts.size();
+    EXPECT_TRUE(othersClosed());
+    ASSERT_TRUE(frame->mediator()->readCalibration());
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return frame->ecu()->calibration() != nullptr; },
+                                         std::chrono::seconds(60)));
+    EXPECT_TRUE(othersClosed());
+    korr::testing::pumpEvents();
+    MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_TRUE(panel->canCreateTabs());
+    ASSERT_NE(panel->addWorkPage(String("Kept work")), nullptr);
+    const std::filesystem::path cal = dir / "kept.cal";
+    ASSERT_TRUE(frame->mediator()->saveCalibration(korr::testing::pathText(cal)));
+    user.recentFiles().add(korr::testing::pathText(cal));
+    user.setOpenLastFileAtStartup(true);
+    frame->Maximize(false);
+    frame->SetSize(wxRect(40, 30, 720, 540));
+    korr::testing::pumpEvents();
+    const wxSize size = frame->GetSize();
+    const String working = frame->workingLayoutPath();
+    ASSERT_FALSE(working.empty());
+
+    // File > Exit stores the working layout, the workspace and the window,
+    // asking nothing.
+    prompts.clear();
+    frame->ecu()->commsApi().destroyProtocol();
+    frame->mediator()->setModified(false);
+    choose("&File", "actions/exit");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !frame;
+    }));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(working.toUtf8())));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(AppMainFrame::workspaceFilePath().toUtf8())));
+    EXPECT_TRUE(prompts.empty()) << (prompts.empty() ? std::string() : prompts.front());
+    EXPECT_EQ(user.frameWidth(), size.x);
+    EXPECT_FALSE(user.maximized());
+
+    // The next run: the last calibration, its definition's layout, the size.
+    makeFrame();
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            if (frame->mediator()->fileName() != korr::testing::pathText(cal))
+                return false;
+            const std::vector<std::string> now = titles();
+            return std::find(now.begin(), now.end(), "Kept work") != now.end();
+        },
+        std::chrono::seconds(60)))
+        << "file " << frame->mediator()->fileName().toUtf8() << ", tabs " << titles().size();
+    EXPECT_EQ(frame->GetSize(), size);
+    EXPECT_EQ(user.recentFiles().lastFile(), korr::testing::pathText(cal));
+    EXPECT_NE(frame->GetTitle().ToStdString().find("kept.cal"), std::string::npos);
+
+    // A layout of its own, saved and given on the command line with the
+    // calibration: the start-up opens both, the layout replacing the tabs.
+    const std::filesystem::path layout = dir / "Kept.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(layout)));
+    frame->mediator()->setModified(false);
+    closeFrame();
+    user.setOpenLastFileAtStartup(false);
+    services.commandLineFiles = {korr::testing::pathText(layout), korr::testing::pathText(cal)};
+    std::vector<std::string> asked;
+    gw::ModalRunnerHook::Scope replace([&](wxDialog& dialog) {
+        asked.push_back(dialog.GetTitle().ToStdString());
+        return 5039; // "&Replace"
+    });
+    makeFrame();
+    EXPECT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            const std::vector<std::string> now = titles();
+            return frame->mediator()->fileName() == korr::testing::pathText(cal) &&
+                   frame->layoutFileName() == korr::testing::pathText(layout) &&
+                   std::find(now.begin(), now.end(), "Kept work") != now.end();
+        },
+        std::chrono::seconds(60)))
+        << "asked " << asked.size() << ", layout " << frame->layoutFileName().toUtf8();
+    frame->mediator()->setModified(false);
+    closeFrame();
+}
+
+// Layouts through the layout browser on the connected frame: Layout > Save
+// Layout names a file on the Browse page, Layout > Open Layout reads it back
+// in place of the tabs, the same file dropped on the frame replaces them
+// again, and Tools > Toggle Freeze Channels freezes the ECU object.
+TEST_F(MainFrameWalkTest, LayoutsGoThroughTheBrowserAndDropsOpenByKind)
+{
+    clickTool("actions/connect");
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            return frame->session() && frame->session()->isConnected() && frame->session()->vdf();
+        },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(enabledSoon("actions/saveLayout"));
+    MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Browsed work")), nullptr);
+    const std::filesystem::path folder = dir / "walk_layouts";
+    std::filesystem::create_directories(folder);
+    user.setLastTabs(korr::testing::pathText(folder));
+
+    std::vector<std::string> browsers;
+    runner.reset();
+    runner.emplace([&](wxDialog& dialog) {
+        prompts.push_back(dialog.GetTitle().ToStdString());
+        auto* browser = dynamic_cast<txcore::LayoutFileBrowser*>(&dialog);
+        if (!browser)
+            return 5039; // "&Replace" for the dropped layout
+        browsers.push_back(browser->GetTitle().utf8_string());
+        if (!browser->saveMode())
+            browser->selectBrowsePage();
+        browser->fileBrowser()->setFileName(String(browser->saveMode() ? "Walk" : "Walk.qxt"));
+        browser->accept();
+        return browser->GetReturnCode();
+    });
+    choose("La&yout", "actions/saveLayout");
+    const std::filesystem::path saved = folder / "Walk.qxt";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(frame->layoutFileName(), korr::testing::pathText(saved));
+
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Scratch")), nullptr);
+    choose("La&yout", "actions/openLayout");
+    std::vector<std::string> now = titles();
+    EXPECT_NE(std::find(now.begin(), now.end(), "Browsed work"), now.end());
+    EXPECT_EQ(std::find(now.begin(), now.end(), "Scratch"), now.end());
+    EXPECT_EQ(browsers, (std::vector<std::string>{"Save Layout", "Open Layout"}));
+
+    // Dropped on the frame: the layout replaces the tabs.
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Before the drop")), nullptr);
+    wxArrayString files;
+    files.Add(korr::testing::pathText(saved));
+    ASSERT_NE(frame->GetDropTarget(), nullptr);
+    EXPECT_TRUE(static_cast<txcore::AppMainFrameFileDropTarget*>(frame->GetDropTarget())
+                    ->OnDropFiles(5, 5, files));
+    now = titles();
+    EXPECT_NE(std::find(now.begin(), now.end(), "Browsed work"), now.end());
+    EXPECT_EQ(std::find(now.begin(), now.end(), "Before the drop"), now.end());
+
+    choose("&Tools", "actions/toggleFreeze");
+    EXPECT_TRUE(frame->ecu()->isFrozen());
+    EXPECT_TRUE(frame->actions()->find("actions/toggleFreeze")->isChecked());
+    frame->setFrozen(false);
+    closeFrame();
 }
 
 } // namespace mainframewalktest

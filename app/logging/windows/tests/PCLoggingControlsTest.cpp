@@ -3,6 +3,7 @@
 
 #include "app/mediator/StatusMessageModel.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/ModelGridAuto.h"
 #include "gui/widgets/Button.h"
@@ -11,6 +12,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,31 @@ TEST_F(ControlsTest, Screenshot)
     controls->setFolder(L"/home/user/Logs");
     controls->onStarted();
     snapshot(controls, "pc_logging_controls.png");
+}
+
+// The running controls and the name format dialog in the dark theme at
+// 150 %.
+TEST(PCLoggingControlsPictures, DarkAtOneHundredAndFiftyPercent)
+{
+    korr::gui::wx::ProgramGraphicsScope graphics;
+    korr::testing::ThemeScope theme(1);
+    korr::testing::DisplayScale scale(150);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "PC Logging", wxDefaultPosition, wxSize(1140, 300));
+    auto* controls = new PCLoggingControls(frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(controls, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    controls->setTitle(L"PC Logging");
+    controls->setFolder(L"/home/user/Logs");
+    controls->onStarted();
+    snapshot(controls, "pc_logging_controls_dark_150.png");
+    auto* dialog = new txcore::LogFileNameFormatDialog(frame, nullptr);
+    dialog->setPattern(L"run-%counter%");
+    dialog->Show();
+    snapshot(dialog, "log_file_name_format_dialog_dark_150.png");
+    dialog->Destroy();
+    frame->Destroy();
+    korr::testing::runPendingCalls();
 }
 
 TEST(LogFileNameFormatDialog, InsertsTheSelectedPlaceholderAndShowsTheExample)

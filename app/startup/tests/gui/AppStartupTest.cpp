@@ -7,7 +7,10 @@
 #include "app/frame/FrameServices.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/ports/windows/EcuSimSettingsPanel.h"
+#include "app/script_tools/JSErrorDialog.h"
 #include "app/scripting/JSPlatform.h"
+#include "app/scripting/ScriptErrorQueue.h"
+#include "app/value_editors/MetaObjectIdEditor.h"
 #include "app/views/commands/PlainCommands.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/http/HttpClient.h"
@@ -17,6 +20,7 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuDefArchive.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/services/DefinitionOffer.h"
 #include "gui/controls/GenericModelEditor.h"
@@ -160,6 +164,8 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     EXPECT_EQ(app->stepsRun(), expected);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(errors.empty());
+    // Object-id properties are edited with the object selector.
+    EXPECT_EQ(korr::metaObjectIdEditorOpener(), &korr::openMetaObjectIdEditor);
     // The analysis services, made once for the log file models.
     const std::shared_ptr<const lumo::AnalysisServices> analysis = app->analysisServices();
     ASSERT_TRUE(analysis);
@@ -216,6 +222,25 @@ TEST_F(StartupFixture, aMainFrameClosedEarlyTakesTheSplashWithIt)
     wxYield();
     EXPECT_EQ(app->splashFrame(), nullptr);
     EXPECT_FALSE(*waitedOut) << "the splash waited out its minimum time";
+}
+
+// After the start an object's kind name is the program's name of its class
+// ("Map", "Channel"), not the class's own type name.
+TEST_F(StartupFixture, namesTheKindsOfDefinitionObjects)
+{
+    const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    vellora::Vdf vdf;
+    struct Case
+    {
+        vellora::MetaObject* object;
+        const char* kind;
+    };
+    for (const Case& c : {Case{vdf.createMap(), "Map"}, Case{vdf.createTable(), "Table"},
+                          Case{vdf.createParameter(), "Channel"}})
+        EXPECT_EQ(c.object->text(vellora::MetaObject::TextKind::TypeName), String(c.kind))
+            << c.kind;
 }
 
 TEST_F(StartupFixture, fillsTheToolkitsSharedIconsAndTheDefinitionSidesNames)
@@ -347,6 +372,9 @@ TEST_F(StartupFixture, helpGenerationDrawsButtonsWithoutFocusRectanglesAndNoTool
         App::applyToolTipsAndLook(c.helpGen, look);
         EXPECT_EQ(gw::ButtonBase::alwaysShowAccelerators(), c.noFocusRectangles);
         EXPECT_EQ(txcore::helpGenerationMode(), c.helpGen);
+        // Help generation turns the browser's folders off for the run.
+        EXPECT_EQ(korr::CalBrowserFolderOverrideHook::get().ecuFolders,
+                  c.helpGen ? std::optional<bool>(false) : std::nullopt);
         EXPECT_EQ(toolTips.duration, c.toolTipSeconds);
         toolTips.uninstall();
         wxToolTip::Enable(true);
@@ -618,6 +646,31 @@ TEST_F(StartupFixture, theMainFrameIsMadeWithWhatTheStartBuiltShownAndEndsTheRun
     });
     EXPECT_FALSE(app->mainFrame());
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+    app->destroySplash();
+}
+
+// A script error after the start (from any script of the program) lands in
+// the "Script Error" window that the start installed.
+TEST_F(StartupFixture, aScriptErrorAfterTheStartShowsTheScriptErrorWindow)
+{
+    AppPtr app = makeApp();
+    ASSERT_TRUE(app->runGuardedStartup());
+    txcore::queueScriptError(
+        txcore::JSError(nullptr, 3, 1, String("ReferenceError: engine is not defined")));
+    ASSERT_TRUE(korr::testing::pumpUntil([] {
+        txcore::JSErrorDialog* dialog = txcore::JSErrorDialog::existing();
+        return dialog && dialog->errors().count() == 1;
+    }));
+    txcore::JSErrorDialog* dialog = txcore::JSErrorDialog::existing();
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->errors().at(0).message(), String("ReferenceError: engine is not defined"));
+    dialog->Destroy();
+    if (wxWindow* frame = app->mainFrame())
+        frame->Close(true);
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return !app->mainFrame();
+    });
     app->destroySplash();
 }
 

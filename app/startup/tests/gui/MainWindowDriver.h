@@ -39,8 +39,16 @@ inline unsigned long windowPid(Display* display, Window window)
     return pid;
 }
 
-// The largest shown window titled "TXv4" of the process (the splash is
-// smaller than the main frame), or 0.
+// Whether a window title is the program's: "TXv4", or the main frame's
+// "TXv4 <version>" and "<calibration> - TXv4 <version>".
+inline bool isProgramTitle(const std::string& name)
+{
+    return name == "TXv4" || name.rfind("TXv4 ", 0) == 0 ||
+           name.find(" - TXv4 ") != std::string::npos;
+}
+
+// The largest shown window titled as the program of the process (the splash
+// is smaller than the main frame), or 0.
 inline Window findMainWindow(Display* display, pid_t pid)
 {
     Window best = 0;
@@ -49,7 +57,7 @@ inline Window findMainWindow(Display* display, pid_t pid)
         char* name = nullptr;
         if (XFetchName(display, window, &name) && name) {
             XWindowAttributes attributes;
-            if (std::string(name) == "TXv4" && windowPid(display, window) == (unsigned long)pid &&
+            if (isProgramTitle(name) && windowPid(display, window) == (unsigned long)pid &&
                 XGetWindowAttributes(display, window, &attributes) &&
                 attributes.map_state == IsViewable) {
                 const long area = long(attributes.width) * attributes.height;

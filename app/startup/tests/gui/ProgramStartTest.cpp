@@ -1,14 +1,19 @@
 // The program itself started as a child on the test display: the steps of a
 // start in order as its trace log shows them, the main frame shown until its
 // close box or File > Exit ends the run with the shut-down's line last and
-// the run's folder gone, two instances at once and the help-generation
-// switch.
+// the run's folder gone, two instances at once, the help-generation switch,
+// and a calibration and a layout given on the command line whose tabs,
+// workspace and window place survive a restart.
 #include "app/settings/UserSettings.h"
 #include "app/startup/tests/RunProgram.h"
 #include "platform/process/NamedMutex.h"
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <spawn.h>
+#include <thread>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -130,13 +135,17 @@ TEST(ProgramStart, aStartRunsItsStepsInOrderShowsTheFrameAndEndsWithTheExit)
             "Startup: installDockDropTracker",
             "Startup: installViewArchiver",
             "Startup: registerDockingViewClasses",
+            "Startup: registerObjectKindNames",
             "Startup: registerMetaObjectModel",
             "JSInitialize",
             "Startup: makeAnalysisServices",
+            "Startup: installLogViewContext",
+            "Startup: installAnalysisDialogs",
             "Startup: installLoggerSetupContent",
             "Startup: installScreenTextMeasurer",
             "Startup: installColourPickerDialog",
             "Startup: installGradientPickerDialog",
+            "Startup: installEditorControls",
             "Startup: installUserSettingsWindows",
             "App::OnInit: vendor name",
             "Startup: setDefinitionMakerName",
@@ -266,3 +275,223 @@ TEST(ProgramStart, theHelpGenerationVariableAndLock)
 }
 
 } // namespace
+
+namespace {
+
+// The demo's first start in `home`: its unit installed and its settings
+// written, then the update check switched off in them.
+int prepareDemo(const fs::path& home, std::string& err)
+{
+    std::vector<std::string> arguments = {KORR_DEMO_SETUP_PATH, KORR_DEMO_FOLDER};
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = korr::testing::programEnvironment(home, {});
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const fs::path errPath = home / "demo-setup.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, KORR_DEMO_SETUP_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    const int code = korr::testing::waitForProgram(spawned == 0 ? pid : -1);
+    err = korr::testing::readFile(errPath);
+    const korr::String settingsPath =
+        korr::String((home / "data" / "KORR" / "TXv4" / "user_settings.xml").string());
+    korr::UserSettings settings;
+    settings.loadFrom(settingsPath);
+    settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
+    settings.saveTo(settingsPath);
+    return code;
+}
+
+struct Geometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Geometry geometryOf(Display* display, Window window)
+{
+    Geometry g;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return g;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &g.x, &g.y, &child);
+    g.width = attributes.width;
+    g.height = attributes.height;
+    return g;
+}
+
+// The first file under `folder` whose name starts with `prefix`, or empty.
+fs::path findFile(const fs::path& folder, const std::string& prefix)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file() && it->path().filename().string().rfind(prefix, 0) == 0)
+            return it->path();
+    return {};
+}
+
+// The shown top-level windows of the process.
+std::vector<Window> shownWindows(Display* display, pid_t pid)
+{
+    std::vector<Window> shown;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (korr::testing::windowPid(display, children[i]) == (unsigned long)pid &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return shown;
+}
+
+// A top-level window of the process shown after `before` was taken (a
+// message box), waiting up to a minute; 0 when none showed.
+Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& before)
+{
+    Window found = 0;
+    korr::testing::waitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (Window w : shownWindows(display, pid))
+                if (std::find(before.begin(), before.end(), w) == before.end())
+                    found = w;
+            return found != 0;
+        },
+        std::chrono::seconds(60));
+    return found;
+}
+
+} // namespace
+
+// The calibration and the layout named on the command line open together;
+// File > Exit writes the workspace and the unit's working layout, and a
+// second run, given the calibration alone, comes back with the tabs and at
+// the window's place and size of the first.
+TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
+{
+    korr::testing::TempDir dir;
+    const fs::path home = dir.path();
+    std::string setupErr;
+    ASSERT_EQ(prepareDemo(home, setupErr), 0) << setupErr;
+    const fs::path calibration = home / "demo.cal";
+    const fs::path layout = home / "demo-work.qxt";
+    fs::copy_file(fs::path(KORR_DEMO_FOLDER) / "DEMO16.cal", calibration);
+    // The demo's layout with its first tab renamed: the unit's installed
+    // working layout has the tab by its first name.
+    {
+        std::string text = korr::testing::readFile(fs::path(KORR_DEMO_FOLDER) / "demo-layout.qxt");
+        const std::string from = "name=\"Fuel\"";
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "name=\"Fuel Work\"");
+        korr::testing::writeFile(layout, text);
+    }
+    const fs::path data = home / "data" / "KORR" / "TXv4";
+
+    DisplayPtr display(XOpenDisplay(nullptr));
+    ASSERT_TRUE(display);
+    const Geometry placed{40, 30, 900, 640};
+    {
+        const ProgramRun run{{calibration.string(), layout.string()}, {}, {}, true};
+        const pid_t pid = korr::testing::startProgram(home, run, home / "first-stderr.txt");
+        const Window window = korr::testing::waitForMainWindow(display.get(), pid);
+        ASSERT_NE(window, 0u) << korr::testing::readFile(home / "first-stderr.txt");
+        // The layout replaces the tabs the calibration came with.
+        const Window question =
+            waitForNewWindow(display.get(), pid, shownWindows(display.get(), pid));
+        ASSERT_NE(question, 0u) << korr::testing::traceLogs(home);
+        // Its first button, "&Replace", by the mouse (the box takes no keys
+        // without a window manager): the buttons sit at the bottom right.
+        const Geometry box = geometryOf(display.get(), question);
+        ASSERT_EQ(std::system(("xdotool mousemove --sync " +
+                               std::to_string(box.x + box.width - 219) + " " +
+                               std::to_string(box.y + box.height - 25) + " click 1")
+                                  .c_str()),
+                  0);
+        ASSERT_TRUE(korr::testing::waitUntil(
+            [&] {
+                const std::vector<Window> shown = shownWindows(display.get(), pid);
+                return std::find(shown.begin(), shown.end(), question) == shown.end();
+            },
+            std::chrono::seconds(30)))
+            << "the layout question stayed";
+        // Both opened: the title names the calibration.
+        std::string title;
+        ASSERT_TRUE(korr::testing::waitUntil(
+            [&] {
+                char* name = nullptr;
+                if (XFetchName(display.get(), window, &name) && name) {
+                    title = name;
+                    XFree(name);
+                }
+                return title.find("demo.cal") != std::string::npos;
+            },
+            std::chrono::seconds(60)))
+            << title << "\n"
+            << korr::testing::traceLogs(home);
+        const std::string id = std::to_string(window);
+        ASSERT_EQ(std::system(("xdotool windowsize --sync " + id + " " +
+                               std::to_string(placed.width) + " " + std::to_string(placed.height) +
+                               " windowmove --sync " + id + " " + std::to_string(placed.x) + " " +
+                               std::to_string(placed.y))
+                                  .c_str()),
+                  0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        korr::testing::chooseFileExit(window);
+        EXPECT_EQ(korr::testing::waitForEnd(pid), 0)
+            << korr::testing::readFile(home / "first-stderr.txt");
+    }
+    ASSERT_TRUE(fs::exists(data / "workspace.xml"));
+    const fs::path working = findFile(data, "default.DEMO16");
+    ASSERT_FALSE(working.empty()) << "no working layout was written";
+    const std::string tabs = korr::testing::readFile(working);
+    EXPECT_NE(tabs.find("name=\"Fuel Work\""), std::string::npos) << tabs.substr(0, 2000);
+    EXPECT_NE(tabs.find("MapGridPanel"), std::string::npos);
+    EXPECT_NE(tabs.find("name=\"PC Logging\""), std::string::npos);
+    const std::string workspace = korr::testing::readFile(data / "workspace.xml");
+    EXPECT_NE(workspace.find("<tool_windows"), std::string::npos) << workspace.substr(0, 2000);
+    fs::remove(layout);
+
+    {
+        const ProgramRun run{{calibration.string()}, {}, {}, true};
+        const pid_t pid = korr::testing::startProgram(home, run, home / "second-stderr.txt");
+        const Window window = korr::testing::waitForMainWindow(display.get(), pid);
+        ASSERT_NE(window, 0u) << korr::testing::readFile(home / "second-stderr.txt");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const Geometry restored = geometryOf(display.get(), window);
+        EXPECT_EQ(restored.x, placed.x);
+        EXPECT_EQ(restored.y, placed.y);
+        EXPECT_EQ(restored.width, placed.width);
+        EXPECT_EQ(restored.height, placed.height);
+        korr::testing::chooseFileExit(window);
+        EXPECT_EQ(korr::testing::waitForEnd(pid), 0)
+            << korr::testing::readFile(home / "second-stderr.txt");
+    }
+    // The second run came back with the first run's tabs and wrote them
+    // again as the unit's working layout.
+    const std::string tabsAgain = korr::testing::readFile(working);
+    EXPECT_NE(tabsAgain.find("name=\"Fuel Work\""), std::string::npos);
+    EXPECT_NE(tabsAgain.find("name=\"PC Logging\""), std::string::npos);
+}

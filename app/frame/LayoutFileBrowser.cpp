@@ -1,0 +1,769 @@
+#include "app/frame/LayoutFileBrowser.h"
+
+#include "app/file_browser/FileBrowserPanel.h"
+#include "app/layout_model/LayoutFileInfoPanel.h"
+#include "app/settings/UserSettings.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/runtime/files/Files.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/FileListGrid.h"
+#include "gui/windows/ModalLoop.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+namespace txcore {
+
+namespace fs = std::filesystem;
+namespace gw = korr::gui::wx;
+
+namespace {
+
+korr::String tr(const char* text)
+{
+    return korr::String(korr::translate(text));
+}
+
+bool isFile(const korr::String& path)
+{
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(fs::path(path.toUtf8()), error);
+}
+
+bool isFolder(const korr::String& path)
+{
+    std::error_code error;
+    return !path.empty() && fs::is_directory(fs::path(path.toUtf8()), error);
+}
+
+korr::String joinPath(const korr::String& folder, const korr::String& name)
+{
+    return korr::String::fromUtf8((fs::path(folder.toUtf8()) / name.toUtf8()).string());
+}
+
+} // namespace
+
+korr::String withLayoutExtension(const korr::String& path)
+{
+    std::string extension = fs::path(path.toUtf8()).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".qxt" ? path : path + korr::String(".qxt");
+}
+
+// ---- The list's rows ----
+
+korr::String DefaultLayoutModel::text(const LayoutFileInfo& info, int column)
+{
+    if (column == dateColumn)
+        return info.timeText;
+    const korr::String name = info.ecuDisplayName().trimmed();
+    return name.empty() ? tr("Any") : name;
+}
+
+void DefaultLayoutModel::sort(int column, bool ascending)
+{
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [column, ascending](const LayoutFileInfo& a, const LayoutFileInfo& b) {
+                         const LayoutFileInfo& x = ascending ? a : b;
+                         const LayoutFileInfo& y = ascending ? b : a;
+                         if (column == dateColumn)
+                             return x.timestamp < y.timestamp;
+                         return text(x, column) < text(y, column);
+                     });
+}
+
+// ---- The installed and working layouts ----
+
+DefaultLayoutPanel::DefaultLayoutPanel(wxWindow* parent, korr::UserSettings& settings)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+              "LayoutFileBrowser/pageDefaultTabs"),
+      settings_(settings)
+{
+    installed_ =
+        new wxRadioButton(this, wxID_ANY, tr("Installed Layouts"), wxDefaultPosition, wxDefaultSize,
+                          wxRB_GROUP, wxDefaultValidator, "DefaultLayoutPanel/factoryTabs");
+    allWorking_ = new wxRadioButton(this, wxID_ANY, tr("All Working Layouts"), wxDefaultPosition,
+                                    wxDefaultSize, 0, wxDefaultValidator,
+                                    "DefaultLayoutPanel/workingLayoutAll");
+    ecu_ = new wxRadioButton(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, "DefaultLayoutPanel/workingLayoutCurrentEcu");
+    ecu_->Hide();
+    installed_->SetValue(true);
+    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 200),
+                           wxLC_REPORT | wxLC_SINGLE_SEL, wxDefaultValidator,
+                           "DefaultLayoutPanel/list");
+    list_->AppendColumn(tr("Version"), wxLIST_FORMAT_LEFT, FromDIP(220));
+    list_->AppendColumn(tr("Date"), wxLIST_FORMAT_LEFT, FromDIP(140));
+    // The columns' widths as the user left them.
+    const korr::String widths = settings_.textValue(korr::String("DefaultLayoutPanel/columns"));
+    if (!widths.empty()) {
+        wxArrayString parts = wxSplit(widths, ',');
+        for (std::size_t i = 0; i < parts.size() && i < 2; ++i) {
+            long width = 0;
+            if (parts[i].ToLong(&width) && width > 10 && width < 4000)
+                list_->SetColumnWidth(int(i), int(width));
+        }
+    }
+    auto* radios = new wxBoxSizer(wxHORIZONTAL);
+    for (wxRadioButton* radio : {installed_, allWorking_, ecu_}) {
+        radios->Add(radio, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, FromDIP(12));
+        radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+            userSelected_ = false;
+            refresh();
+        });
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(radios, 0, wxALL, FromDIP(6));
+    sizer->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(6));
+    SetSizer(sizer);
+
+    list_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+        if (!filling_)
+            userSelected_ = true;
+        const long row = event.GetIndex();
+        if (row < 0 || std::size_t(row) >= model_.size())
+            return;
+        selectedPath_ = model_.rows()[std::size_t(row)].path;
+        selectionChanged.emit(model_.rows()[std::size_t(row)]);
+    });
+    list_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
+        if (list_->GetSelectedItemCount() > 0)
+            return;
+        selectedPath_.clear();
+        selectionChanged.emit(LayoutFileInfo());
+    });
+    list_->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                [this](wxListEvent& event) { activateRow(int(event.GetIndex())); });
+    list_->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
+        const int column = event.GetColumn();
+        if (column < 0)
+            return;
+        sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+        sortColumn_ = column;
+        const korr::String keep = selectedPath_;
+        model_.sort(sortColumn_, sortAscending_);
+        fillList();
+        for (std::size_t i = 0; i < model_.size(); ++i)
+            if (model_.rows()[i].path == keep)
+                selectRow(int(i));
+    });
+
+    installedFolder_ = korr::commonDataPath(korr::String("tabs/generic"), false);
+    workingFolder_ = korr::userDataFolder() + korr::String("/templates");
+}
+
+DefaultLayoutPanel::~DefaultLayoutPanel()
+{
+    stopEnumeration();
+    stopping_.clear();
+    korr::String widths;
+    for (int i = 0; i < list_->GetColumnCount(); ++i) {
+        if (i)
+            widths += korr::String(",");
+        widths += korr::String(std::to_string(list_->GetColumnWidth(i)));
+    }
+    settings_.setValue(korr::String("DefaultLayoutPanel/columns"), korr::Variant(widths));
+}
+
+korr::String DefaultLayoutPanel::installedFolder() const
+{
+    return installedFolder_;
+}
+
+korr::String DefaultLayoutPanel::workingFolder() const
+{
+    return workingFolder_;
+}
+
+void DefaultLayoutPanel::setFolders(const korr::String& installed, const korr::String& working)
+{
+    installedFolder_ = installed;
+    workingFolder_ = working;
+}
+
+void DefaultLayoutPanel::setEcuIdentity(const korr::String& ecuName, const korr::String& ecuVersion)
+{
+    ecuName_ = ecuName.trimmed();
+    ecuVersion_ = ecuVersion.trimmed();
+    if (ecuName_.empty()) {
+        if (ecu_->GetValue())
+            installed_->SetValue(true);
+        ecu_->Hide();
+    } else {
+        ecu_->SetLabel(tr("%0 Working Layouts").arg(ecuName_));
+        ecu_->Show();
+        ecu_->SetValue(true);
+    }
+    Layout();
+    userSelected_ = false;
+    refresh();
+}
+
+DefaultLayoutPanel::Source DefaultLayoutPanel::source() const
+{
+    if (ecu_->IsShown() && ecu_->GetValue())
+        return ecuWorkingLayouts;
+    return allWorking_->GetValue() ? allWorkingLayouts : installedLayouts;
+}
+
+void DefaultLayoutPanel::setSource(Source source)
+{
+    (source == ecuWorkingLayouts   ? ecu_
+     : source == allWorkingLayouts ? allWorking_
+                                   : installed_)
+        ->SetValue(true);
+    userSelected_ = false;
+    refresh();
+}
+
+void DefaultLayoutPanel::stopEnumeration()
+{
+    if (!thread_)
+        return;
+    // Asked to stop; it ends by itself and is released when it says so.
+    thread_->result.disconnect(this);
+    thread_->requestStop();
+    stopping_.push_back(std::move(thread_));
+}
+
+void DefaultLayoutPanel::refresh()
+{
+    bool fellBack = false;
+    for (;;) {
+        wxBusyCursor busy;
+        stopEnumeration();
+        model_.clear();
+        selectedPath_.clear();
+        const Source from = source();
+        const korr::String folder = from == installedLayouts ? installedFolder_ : workingFolder_;
+        korr::String patterns("*.qxt");
+        if (from == ecuWorkingLayouts)
+            patterns = ecuFilePattern(ecuName_, korr::String("*"), korr::String(".qxt")) +
+                       korr::String(";") +
+                       ecuFilePattern(ecuName_, korr::String(), korr::String(".qxt"));
+        const std::vector<korr::String> paths = listLayoutFiles(folder, patterns);
+        if (paths.empty() && from == ecuWorkingLayouts) {
+            // Nothing of this ECU yet: the installed layouts instead.
+            installed_->SetValue(true);
+            ecu_->Disable();
+            fellBack = true;
+            continue;
+        }
+        if (!fellBack)
+            ecu_->Enable();
+        // The names at once; the rest when the worker has read them.
+        std::vector<LayoutFileInfo> rows;
+        for (const korr::String& path : paths)
+            rows.emplace_back(path);
+        model_.assign(std::move(rows));
+        fillList();
+        busy_ = false;
+        if (!paths.empty()) {
+            ++generation_;
+            busy_ = true;
+            thread_ = std::make_unique<DefaultLayoutEnumeratorThread>(paths, generation_);
+            thread_->result.connect(
+                this, [this](std::shared_ptr<EnumeratedLayouts> result) { takeResult(result); });
+            DefaultLayoutEnumeratorThread* started = thread_.get();
+            thread_->finished.connect(this, [this, started] {
+                CallAfter([this, started] {
+                    if (thread_.get() == started)
+                        thread_.reset();
+                    std::erase_if(stopping_,
+                                  [started](const auto& t) { return t.get() == started; });
+                });
+            });
+            thread_->start();
+        }
+        applyAutomaticSelection();
+        return;
+    }
+}
+
+void DefaultLayoutPanel::takeResult(const std::shared_ptr<EnumeratedLayouts>& result)
+{
+    if (!result || result->generation != generation_)
+        return;
+    busy_ = false;
+    std::vector<LayoutFileInfo> rows = result->layouts;
+    for (LayoutFileInfo& info : rows)
+        info.current = !currentPath_.empty() && info.path == currentPath_;
+    const korr::String keep = userSelected_ ? selectedPath_ : korr::String();
+    model_.assign(std::move(rows));
+    model_.sort(sortColumn_, sortAscending_);
+    fillList();
+    if (!keep.empty()) {
+        for (std::size_t i = 0; i < model_.size(); ++i)
+            if (model_.rows()[i].path == keep) {
+                filling_ = true;
+                list_->SetItemState(long(i), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                    wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+                filling_ = false;
+            }
+        return;
+    }
+    applyAutomaticSelection();
+}
+
+void DefaultLayoutPanel::fillList()
+{
+    filling_ = true;
+    list_->DeleteAllItems();
+    for (std::size_t i = 0; i < model_.size(); ++i) {
+        const LayoutFileInfo& info = model_.rows()[i];
+        korr::String first = DefaultLayoutModel::text(info, DefaultLayoutModel::versionColumn);
+        if (info.current)
+            first += tr(" (current)");
+        const long row = list_->InsertItem(long(i), first);
+        list_->SetItem(row, 1, DefaultLayoutModel::text(info, DefaultLayoutModel::dateColumn));
+    }
+    filling_ = false;
+    if (selectedPath_.empty() || list_->GetSelectedItemCount() == 0) {
+        selectedPath_.clear();
+    }
+}
+
+void DefaultLayoutPanel::applyAutomaticSelection()
+{
+    if (userSelected_)
+        return;
+    int row = -1;
+    if (source() == installedLayouts)
+        row = chooseInstalledLayout(model_.rows(), ecuName_, ecuVersion_);
+    else
+        row = chooseWorkingLayout(model_.rows(), ecuName_);
+    if (row < 0)
+        return;
+    filling_ = true;
+    selectRow(row);
+    filling_ = false;
+}
+
+void DefaultLayoutPanel::selectRow(int row)
+{
+    if (row < 0 || std::size_t(row) >= model_.size()) {
+        for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+             i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            list_->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+        selectedPath_.clear();
+        selectionChanged.emit(LayoutFileInfo());
+        return;
+    }
+    list_->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                        wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list_->EnsureVisible(row);
+    // The toolkit reports the selection through its event; a row already
+    // selected reports nothing, so the state is set here as well.
+    if (selectedPath_ != model_.rows()[std::size_t(row)].path) {
+        selectedPath_ = model_.rows()[std::size_t(row)].path;
+        selectionChanged.emit(model_.rows()[std::size_t(row)]);
+    }
+}
+
+void DefaultLayoutPanel::activateRow(int row)
+{
+    if (row < 0 || std::size_t(row) >= model_.size())
+        return;
+    selectedPath_ = model_.rows()[std::size_t(row)].path;
+    activated.emit(selectedPath_);
+}
+
+LayoutFileInfo DefaultLayoutPanel::selectedInfo() const
+{
+    for (const LayoutFileInfo& info : model_.rows())
+        if (!selectedPath_.empty() && info.path == selectedPath_)
+            return info;
+    return LayoutFileInfo();
+}
+
+// ---- The browser ----
+
+LayoutFileBrowser::LayoutFileBrowser(wxWindow* parent, korr::UserSettings& settings,
+                                     const korr::String& title, bool saveMode,
+                                     const korr::String& fileName)
+    : gw::Dialog(parent, title, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, wxID_ANY,
+                 "LayoutFileBrowser"),
+      settings_(settings), saveMode_(saveMode)
+{
+    infoSplit_ = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxSP_LIVE_UPDATE | wxSP_3DSASH);
+    tabs_ = new wxNotebook(infoSplit_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                           "LayoutFileBrowser/tabs");
+    if (!saveMode_) {
+        defaults_ = new DefaultLayoutPanel(tabs_, settings_);
+        tabs_->AddPage(defaults_, tr("Installed Layouts"));
+    }
+    browsePage_ = new wxPanel(tabs_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                              "LayoutFileBrowser/pageBrowse");
+    browser_ = new FileBrowserPanel(browsePage_);
+    browser_->SetName("LayoutFileBrowser/fileBrowser");
+    browser_->setFilter(korr::String("*.qxt"));
+    auto* browseSizer = new wxBoxSizer(wxVERTICAL);
+    browseSizer->Add(browser_, 1, wxEXPAND | wxALL, FromDIP(4));
+    browsePage_->SetSizer(browseSizer);
+    tabs_->AddPage(browsePage_, tr("Browse"));
+
+    auto* side = new wxPanel(infoSplit_);
+    info_ = new LayoutFileInfoPanel(side);
+    auto* sideSizer = new wxBoxSizer(wxVERTICAL);
+    sideSizer->Add(info_, 1, wxEXPAND | wxALL, FromDIP(4));
+    if (saveMode_) {
+        sideSizer->Add(new wxStaticText(side, wxID_ANY, tr("Notes")), 0, wxLEFT | wxTOP,
+                       FromDIP(4));
+        notes_ =
+            new wxTextCtrl(side, wxID_ANY, wxString(), wxDefaultPosition, wxSize(-1, FromDIP(80)),
+                           wxTE_MULTILINE, wxDefaultValidator, "LayoutFileBrowser/notesEdit");
+        sideSizer->Add(notes_, 0, wxEXPAND | wxALL, FromDIP(4));
+    } else {
+        // Open mode shows the notes in the preview, read only.
+        notes_ = info_->notesText();
+    }
+    side->SetSizer(sideSizer);
+    // The preview keeps its width; the lists take what the dialog gains.
+    infoSplit_->SplitVertically(tabs_, side, -FromDIP(330));
+    infoSplit_->SetMinimumPaneSize(FromDIP(120));
+    infoSplit_->SetSashGravity(1.0);
+
+    option_ = new wxCheckBox(
+        this, wxID_ANY, saveMode_ ? tr("Save Current Tab Only") : tr("Close Existing Layout"),
+        wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+        saveMode_ ? "LayoutFileBrowser/saveCurrentTabOnly" : "LayoutFileBrowser/replaceTabs");
+    option_->SetValue(!saveMode_);
+    accept_ = new wxButton(this, wxID_OK, saveMode_ ? tr("&Save") : tr("&Open"), wxDefaultPosition,
+                           wxDefaultSize, 0, wxDefaultValidator, "LayoutFileBrowser/acceptButton");
+    cancel_ = new wxButton(this, wxID_CANCEL, tr("&Cancel"), wxDefaultPosition, wxDefaultSize, 0,
+                           wxDefaultValidator, "LayoutFileBrowser/cancelButton");
+    accept_->SetDefault();
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    bottom->Add(option_, 0, wxALIGN_CENTER_VERTICAL);
+    bottom->AddStretchSpacer();
+    bottom->Add(accept_, 0, wxRIGHT, FromDIP(6));
+    bottom->Add(cancel_, 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(infoSplit_, 1, wxEXPAND | wxALL, FromDIP(6));
+    sizer->Add(bottom, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
+    SetSizer(sizer);
+    SetSize(FromDIP(wxSize(860, 560)));
+    SetMinSize(FromDIP(wxSize(560, 360)));
+
+    // The dialog's own button handling accepts on wxID_OK and rejects on
+    // wxID_CANCEL.
+    tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        showPageInfo();
+    });
+    if (defaults_) {
+        defaults_->selectionChanged.connect(this, [this](const LayoutFileInfo& info) {
+            if (isInstalledPageSelected())
+                info_->setInfo(info);
+        });
+        defaults_->activated.connect(this, [this](const korr::String&) { endModal(wxID_OK); });
+    }
+    browser_->fileSelected.connect(this, [this](const korr::String& path) {
+        if (!saveMode_)
+            previewFile(path);
+    });
+    browser_->folderChanged.connect(this, [this](const korr::String&) {
+        if (!saveMode_)
+            previewFile(korr::String());
+    });
+    browser_->fileActivated.connect(this, [this](const korr::String&) { accept(); });
+
+    // The folder: the one used last, else the layouts' base folder.
+    korr::String start = settings_.lastTabs();
+    if (start.empty() || !isFolder(start))
+        start = settings_.layoutsFolder();
+    {
+        std::error_code error;
+        fs::create_directories(fs::path(start.toUtf8()), error);
+    }
+    browser_->setFolder(start);
+    readState();
+    if (!fileName.empty())
+        setFileName(fileName);
+}
+
+LayoutFileBrowser::~LayoutFileBrowser()
+{
+    writeState();
+    if (previewThread_) {
+        previewThread_->result.disconnect(this);
+        previewThread_->requestStop();
+    }
+    previewThread_.reset();
+    stopping_.clear();
+}
+
+korr::String LayoutFileBrowser::stateFilePath() const
+{
+    return korr::userDataFolder() +
+           korr::String(saveMode_ ? "/save_layout_browser.xml" : "/open_layout_browser.xml");
+}
+
+void LayoutFileBrowser::readState()
+{
+    const korr::String path = stateFilePath();
+    if (!isFile(path))
+        return;
+    try {
+        korr::ArchiveXml in(path, korr::ArchiveRead);
+        korr::ArchiveElement root(L"settings", in);
+        if (!root)
+            return;
+        FileBrowserPanel::Options options = browser_->options();
+        korr::transferAttribute(in, L"use_ecu_folders", options.useEcuFolders);
+        korr::transferAttribute(in, L"use_version_folders", options.useVersionFolders);
+        korr::transferAttribute(in, L"show_folder_tree", options.showFolderTree);
+        korr::transferAttribute(in, L"show_places", options.showPlaces);
+        browser_->setOptions(options);
+        korr::String geometry;
+        korr::transferAttribute(in, L"geometry", geometry);
+        long x = 0, y = 0, w = 0, h = 0;
+        wxArrayString parts = wxSplit(geometry, ',');
+        if (parts.size() == 4 && parts[0].ToLong(&x) && parts[1].ToLong(&y) &&
+            parts[2].ToLong(&w) && parts[3].ToLong(&h) && w >= 200 && h >= 150 && w < 20000 &&
+            h < 20000)
+            SetSize(int(x), int(y), int(w), int(h));
+        korr::String split;
+        korr::transferAttribute(in, L"info_splitter", split);
+        long sash = 0;
+        if (wxString(split).ToLong(&sash) && sash > 0 && sash < 20000)
+            infoSplit_->SetSashPosition(int(sash));
+    } catch (const std::exception&) {
+        // A broken state file leaves the defaults.
+    }
+}
+
+void LayoutFileBrowser::writeState()
+{
+    try {
+        korr::ArchiveXml out(stateFilePath(), korr::ArchiveWrite);
+        {
+            korr::ArchiveElement root(L"settings", out);
+            FileBrowserPanel::Options options = browser_->options();
+            korr::transferAttribute(out, L"use_ecu_folders", options.useEcuFolders);
+            korr::transferAttribute(out, L"use_version_folders", options.useVersionFolders);
+            korr::transferAttribute(out, L"show_folder_tree", options.showFolderTree);
+            korr::transferAttribute(out, L"show_places", options.showPlaces);
+            const wxRect r = GetRect();
+            korr::String geometry(wxString::Format("%d,%d,%d,%d", r.x, r.y, r.width, r.height));
+            korr::transferAttribute(out, L"geometry", geometry);
+            korr::String split(wxString::Format("%d", infoSplit_->GetSashPosition()));
+            korr::transferAttribute(out, L"info_splitter", split);
+        }
+        out.commit();
+    } catch (const std::exception&) {
+        // The state is a convenience: a failed write changes nothing else.
+    }
+}
+
+void LayoutFileBrowser::setNotes(const korr::String& notes)
+{
+    notes_->ChangeValue(notes);
+}
+
+korr::String LayoutFileBrowser::notes() const
+{
+    return korr::String(notes_->GetValue());
+}
+
+void LayoutFileBrowser::setFileName(const korr::String& path)
+{
+    if (path.empty())
+        return;
+    const fs::path p(path.toUtf8());
+    if (p.has_parent_path() && isFolder(korr::String::fromUtf8(p.parent_path().string())))
+        browser_->setFolder(korr::String::fromUtf8(p.parent_path().string()));
+    std::string name = p.filename().string();
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.size() > 4 && lower.ends_with(".qxt")) {
+        const std::size_t dot = name.find('.');
+        if (dot != std::string::npos && dot > 0)
+            name.erase(dot);
+    }
+    browser_->setFileName(korr::String::fromUtf8(name));
+}
+
+void LayoutFileBrowser::setEcuIdentity(const vellora::EcuIdentity& identity)
+{
+    setEcuNameAndVersion(korr::String::fromUtf8(identity.name()),
+                         korr::String::fromUtf8(identity.version()));
+}
+
+void LayoutFileBrowser::setEcuName(const vellora::EcuIdentity& identity)
+{
+    setEcuNameAndVersion(korr::String::fromUtf8(identity.name()), korr::String());
+}
+
+void LayoutFileBrowser::setEcuNameAndVersion(const korr::String& name, const korr::String& version)
+{
+    if (defaults_)
+        defaults_->setEcuIdentity(name, version);
+}
+
+void LayoutFileBrowser::setCancelLabel(const korr::String& label)
+{
+    cancel_->SetLabel(label);
+    Layout();
+}
+
+void LayoutFileBrowser::selectBrowsePage()
+{
+    tabs_->SetSelection(std::size_t(tabs_->FindPage(browsePage_)));
+    showPageInfo();
+}
+
+void LayoutFileBrowser::clearSaveCurrentTabOnly()
+{
+    if (saveMode_)
+        option_->SetValue(false);
+}
+
+bool LayoutFileBrowser::isInstalledPageSelected() const
+{
+    return defaults_ && tabs_->GetCurrentPage() == defaults_;
+}
+
+korr::String LayoutFileBrowser::selectedPath() const
+{
+    if (isInstalledPageSelected())
+        return defaults_->selectedPath();
+    const korr::String path = browser_->selectedPath();
+    return saveMode_ && !path.empty() && !isFolder(path) ? withLayoutExtension(path) : path;
+}
+
+korr::String LayoutFileBrowser::browsedFolder() const
+{
+    return browser_->folder();
+}
+
+bool LayoutFileBrowser::saveCurrentTabOnly() const
+{
+    return saveMode_ && option_->GetValue();
+}
+
+bool LayoutFileBrowser::closeExistingLayout() const
+{
+    return saveMode_ || option_->GetValue();
+}
+
+void LayoutFileBrowser::showPageInfo()
+{
+    if (isInstalledPageSelected())
+        info_->setInfo(defaults_->selectedInfo());
+    else
+        info_->setInfo(fileInfo_);
+    if (!saveMode_)
+        notes_ = info_->notesText();
+}
+
+void LayoutFileBrowser::previewFile(const korr::String& path)
+{
+    if (previewThread_) {
+        previewThread_->result.disconnect(this);
+        previewThread_->requestStop();
+        stopping_.push_back(std::move(previewThread_));
+    }
+    previewPath_ = path;
+    if (!isFile(path)) {
+        fileInfo_ = LayoutFileInfo();
+        info_->setInfo(fileInfo_);
+        return;
+    }
+    LayoutFileInfo reading(path);
+    reading.notes = tr("Reading File...");
+    info_->setInfo(reading);
+    ++generation_;
+    previewThread_ = std::make_unique<DefaultLayoutEnumeratorThread>(
+        std::vector<korr::String>{path}, generation_);
+    previewThread_->result.connect(
+        this, [this](std::shared_ptr<EnumeratedLayouts> result) { takePreview(result); });
+    DefaultLayoutEnumeratorThread* started = previewThread_.get();
+    previewThread_->finished.connect(this, [this, started] {
+        CallAfter([this, started] {
+            if (previewThread_.get() == started)
+                previewThread_.reset();
+            std::erase_if(stopping_, [started](const auto& t) { return t.get() == started; });
+        });
+    });
+    previewThread_->start();
+}
+
+void LayoutFileBrowser::takePreview(const std::shared_ptr<EnumeratedLayouts>& result)
+{
+    if (!result || result->generation != generation_ || result->layouts.size() != 1 ||
+        result->layouts.front().path != previewPath_)
+        return;
+    fileInfo_ = result->layouts.front();
+    if (!isInstalledPageSelected())
+        info_->setInfo(fileInfo_);
+}
+
+void LayoutFileBrowser::prepareToShow()
+{
+    // The folder may have changed since the dialog was made.
+    if (browser_->fileList())
+        browser_->fileList()->refresh();
+    showPageInfo();
+}
+
+int LayoutFileBrowser::ShowModal()
+{
+    prepareToShow();
+    return gw::Dialog::ShowModal();
+}
+
+int LayoutFileBrowser::runModal()
+{
+    prepareToShow();
+    return gw::runModalLoop(*this, [this] { return gw::Dialog::ShowModal(); });
+}
+
+void LayoutFileBrowser::accept()
+{
+    if (!isInstalledPageSelected() && browser_->fileName().trimmed().empty())
+        return;
+    korr::String path = selectedPath();
+    if (path.empty())
+        return;
+    if (isFolder(path)) {
+        browser_->setFolder(path);
+        browser_->setFileName(korr::String());
+        return;
+    }
+    if (saveMode_) {
+        path = withLayoutExtension(path);
+        if (isFile(path) && gw::AppMessageBox(tr("\"%1\" already exists.  Overwrite?")
+                                                  .arg(korr::String::fromUtf8(
+                                                      fs::path(path.toUtf8()).filename().string())),
+                                              wxYES_NO | wxICON_QUESTION, this) != wxID_YES)
+            return;
+        if (path != browser_->selectedPath())
+            browser_->setFileName(
+                korr::String::fromUtf8(fs::path(path.toUtf8()).filename().string()));
+        endModal(wxID_OK);
+        return;
+    }
+    if (!isFile(path)) {
+        gw::AppMessageBox(tr("Selected file does not exist."), wxOK | wxICON_WARNING, this);
+        return;
+    }
+    endModal(wxID_OK);
+}
+
+} // namespace txcore

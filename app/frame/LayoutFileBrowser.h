@@ -1,0 +1,212 @@
+#pragma once
+// The layout browser: the modal dialog in which the user picks a layout file
+// to open or names one to save. In open mode its first page lists the
+// installed layouts and the working layouts (DefaultLayoutPanel); its
+// "Browse" page is a folder browser of ".qxt" files. Both pages preview the
+// selected layout (LayoutFileInfoPanel). The information of the listed files
+// is read by a worker thread (DefaultLayoutEnumeratorThread); a newer read
+// supersedes an older one. The dialog keeps its folder options and geometry
+// in "open_layout_browser.xml" or "save_layout_browser.xml" in the user data
+// folder. Every part carries its help identifier as its window name.
+// Main thread only.
+#include "app/layout_model/DefaultLayouts.h"
+#include "app/layout_model/LayoutFileInfo.h"
+#include "core/foundation/base/String.h"
+#include "core/foundation/signals/Signal.h"
+#include "gui/widgets/Dialog.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <wx/panel.h>
+
+class wxButton;
+class wxCheckBox;
+class wxListCtrl;
+class wxListEvent;
+class wxNotebook;
+class wxRadioButton;
+class wxSplitterWindow;
+class wxTextCtrl;
+
+namespace korr {
+class UserSettings;
+}
+
+namespace txcore {
+
+class FileBrowserPanel;
+class LayoutFileInfoPanel;
+
+// The path with ".qxt" added unless it ends so (in any case).
+korr::String withLayoutExtension(const korr::String& path);
+
+// The rows of the installed and working layouts' list: "Version" (the ECU
+// display name, "Any" when empty) and "Date" (the time text, ordered by the
+// timestamp).
+class DefaultLayoutModel
+{
+public:
+    enum Column
+    {
+        versionColumn = 0,
+        dateColumn = 1
+    };
+    void clear() { rows_.clear(); }
+    void assign(std::vector<LayoutFileInfo> rows) { rows_ = std::move(rows); }
+    const std::vector<LayoutFileInfo>& rows() const { return rows_; }
+    std::size_t size() const { return rows_.size(); }
+    static korr::String text(const LayoutFileInfo& info, int column);
+    // Orders the rows by a column; stable.
+    void sort(int column, bool ascending);
+
+private:
+    std::vector<LayoutFileInfo> rows_;
+};
+
+class DefaultLayoutPanel : public wxPanel
+{
+public:
+    enum Source
+    {
+        installedLayouts = 0,
+        allWorkingLayouts = 1,
+        ecuWorkingLayouts = 2
+    };
+
+    DefaultLayoutPanel(wxWindow* parent, korr::UserSettings& settings);
+    ~DefaultLayoutPanel() override;
+
+    // An empty name hides the ECU's radio button.
+    void setEcuIdentity(const korr::String& ecuName, const korr::String& ecuVersion);
+    void setCurrentLayoutPath(const korr::String& path) { currentPath_ = path; }
+    // Lists the selected source's files and starts reading them.
+    void refresh();
+    void setSource(Source source);
+    Source source() const;
+
+    LayoutFileInfo selectedInfo() const;
+    const korr::String& selectedPath() const { return selectedPath_; }
+    const DefaultLayoutModel& model() const { return model_; }
+    // While the worker reads the listed files.
+    bool busy() const { return busy_; }
+    std::uint64_t generation() const { return generation_; }
+
+    // The folders listed: the installed layouts' and the working layouts'.
+    korr::String installedFolder() const;
+    korr::String workingFolder() const;
+    void setFolders(const korr::String& installed, const korr::String& working);
+
+    // Selects a row as the user does (-1 clears).
+    void selectRow(int row);
+    void activateRow(int row);
+
+    korr::Signal<LayoutFileInfo> selectionChanged;
+    korr::Signal<korr::String> activated;
+
+    wxRadioButton* ecuRadio() const { return ecu_; }
+    wxListCtrl* list() const { return list_; }
+
+    // The result of a read; a result of an older request is dropped.
+    void takeResult(const std::shared_ptr<EnumeratedLayouts>& result);
+
+private:
+    void fillList();
+    void applyAutomaticSelection();
+    void stopEnumeration();
+
+    korr::UserSettings& settings_;
+    wxRadioButton* installed_ = nullptr;
+    wxRadioButton* allWorking_ = nullptr;
+    wxRadioButton* ecu_ = nullptr;
+    wxListCtrl* list_ = nullptr;
+    DefaultLayoutModel model_;
+    korr::String ecuName_;
+    korr::String ecuVersion_;
+    korr::String selectedPath_;
+    korr::String currentPath_;
+    korr::String installedFolder_;
+    korr::String workingFolder_;
+    std::uint64_t generation_ = 0;
+    std::unique_ptr<DefaultLayoutEnumeratorThread> thread_;
+    std::vector<std::unique_ptr<DefaultLayoutEnumeratorThread>> stopping_;
+    bool busy_ = false;
+    bool userSelected_ = false;
+    bool filling_ = false;
+    int sortColumn_ = DefaultLayoutModel::versionColumn;
+    bool sortAscending_ = true;
+};
+
+class LayoutFileBrowser : public korr::gui::wx::Dialog
+{
+public:
+    LayoutFileBrowser(wxWindow* parent, korr::UserSettings& settings, const korr::String& title,
+                      bool saveMode, const korr::String& fileName = korr::String());
+    ~LayoutFileBrowser() override;
+
+    void setNotes(const korr::String& notes);
+    korr::String notes() const;
+    void setFileName(const korr::String& path);
+    void setEcuIdentity(const vellora::EcuIdentity& identity);
+    void setEcuName(const vellora::EcuIdentity& identity);
+    void setEcuNameAndVersion(const korr::String& name, const korr::String& version);
+    void setCancelLabel(const korr::String& label);
+    void selectBrowsePage();
+    void clearSaveCurrentTabOnly();
+
+    korr::String selectedPath() const;
+    std::vector<korr::String> selectedPaths() const { return {selectedPath()}; }
+    korr::String browsedFolder() const;
+    bool saveCurrentTabOnly() const;
+    bool closeExistingLayout() const;
+    bool isInstalledPageSelected() const;
+    bool saveMode() const { return saveMode_; }
+
+    int ShowModal() override;
+    // Shows it through the program's modal loop (where tests answer).
+    int runModal();
+    // The accept button's work: may end the dialog with OK.
+    void accept() override;
+
+    // The state file of this mode in the user data folder.
+    korr::String stateFilePath() const;
+    // The Browse page's preview of a file, read by the worker.
+    void previewFile(const korr::String& path);
+    const LayoutFileInfo& fileInfo() const { return fileInfo_; }
+    bool previewBusy() const { return previewThread_ != nullptr; }
+
+    DefaultLayoutPanel* defaultPanel() const { return defaults_; }
+    FileBrowserPanel* fileBrowser() const { return browser_; }
+    LayoutFileInfoPanel* infoPanel() const { return info_; }
+    wxNotebook* tabs() const { return tabs_; }
+    wxTextCtrl* notesEdit() const { return notes_; }
+    wxButton* acceptButton() const { return accept_; }
+    wxButton* cancelButton() const { return cancel_; }
+
+private:
+    void prepareToShow();
+    void showPageInfo();
+    void readState();
+    void writeState();
+    void takePreview(const std::shared_ptr<EnumeratedLayouts>& result);
+
+    korr::UserSettings& settings_;
+    bool saveMode_ = false;
+    wxNotebook* tabs_ = nullptr;
+    DefaultLayoutPanel* defaults_ = nullptr;
+    wxPanel* browsePage_ = nullptr;
+    FileBrowserPanel* browser_ = nullptr;
+    wxSplitterWindow* infoSplit_ = nullptr;
+    LayoutFileInfoPanel* info_ = nullptr;
+    wxTextCtrl* notes_ = nullptr;
+    wxCheckBox* option_ = nullptr;
+    wxButton* accept_ = nullptr;
+    wxButton* cancel_ = nullptr;
+    LayoutFileInfo fileInfo_;
+    korr::String previewPath_;
+    std::uint64_t generation_ = 0;
+    std::unique_ptr<DefaultLayoutEnumeratorThread> previewThread_;
+    std::vector<std::unique_ptr<DefaultLayoutEnumeratorThread>> stopping_;
+};
+
+} // namespace txcore

@@ -1,0 +1,857 @@
+// The main frame's layouts on the test display: where the working layout of
+// a definition lives, when the save modes write it, the question of the
+// "ask" mode, layout files written and read again, the autosave commands,
+// files opened by their kind and the start-up's crash recovery and last
+// file.
+#include "app/docking/DockingViews.h"
+#include "app/docking/model/DockedWindowTarget.h"
+#include "app/docking/model/DockingKinds.h"
+#include "app/file_browser/FileBrowserPanel.h"
+#include "app/frame/AppActions.h"
+#include "app/frame/AppMainFrame.h"
+#include "app/frame/DefinitionDrop.h"
+#include "app/frame/FileDropTarget.h"
+#include "app/frame/LayoutFileBrowser.h"
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/TabButtonSet.h"
+#include "app/logging/windows/LogTransportPanel.h"
+#include "app/mediator/EcuMediator.h"
+#include "app/session/Session.h"
+#include "app/settings/UserSettings.h"
+#include "app/views/ViewRegistry.h"
+#include "core/models/model/CommandHistory.h"
+#include "core/runtime/files/Files.h"
+#include "core/runtime/settings/Settings.h"
+#include "ecu/calibration/Calibration.h"
+#include "ecu/definition/Vdf.h"
+#include "ecu/install/EcuInstallHandler.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/AppMessageBox.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/Notification.h"
+#include "gui/windows/TaskDialog.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace appmainframelayoutstest {
+
+using korr::String;
+using txcore::AppMainFrame;
+using txcore::FrameServices;
+namespace fs = std::filesystem;
+namespace gw = korr::gui::wx;
+
+// Every static text of the dialog, joined by line ends.
+std::string textsOf(wxWindow& window)
+{
+    std::string out;
+    if (auto* box = dynamic_cast<wxMessageDialog*>(&window))
+        out += box->GetMessage().utf8_string() + "\n";
+    for (wxWindow* child : window.GetChildren()) {
+        out += child->GetLabel().utf8_string() + "\n";
+        out += textsOf(*child);
+    }
+    return out;
+}
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AppMainFrameLayoutsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        txcore::registerDockingKinds();
+        txcore::registerDockingViews();
+        // The recent-file list starts empty (every use reads its file).
+        std::ofstream(fs::path(korr::RecentFileList().path().toUtf8())) << "<recent_files/>";
+        fs::create_directories(dir / "working");
+        user.setWorkingLayoutsFolder(korr::testing::pathText(dir / "working"));
+        services.installHandler = &store;
+        services.commandHistory = &history;
+        services.ethernetListener.bindAddress = "127.0.0.1";
+        services.ethernetListener.port = 0;
+        services.deleteTempFolder = [] {};
+        runner.emplace([this](wxDialog& dialog) {
+            texts.push_back(textsOf(dialog));
+            return answer ? answer(dialog) : int(wxID_CANCEL);
+        });
+        vdf->setName(String(" ECU1 "));
+        vdf->setVersion(String("V1r05"));
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->Destroy();
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
+        runner.reset();
+    }
+    // A frame with the definition and a calibration of it; the start-up
+    // completion has run.
+    AppMainFrame* make(bool withDefinition = true)
+    {
+        frame = new AppMainFrame(services);
+        korr::testing::runPendingCalls();
+        korr::testing::pumpEvents();
+        if (withDefinition) {
+            frame->mediator()->setVdf(vdf);
+            EXPECT_TRUE(
+                frame->mediator()->setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+            frame->mediator()->setModified(false);
+            korr::testing::runPendingCalls();
+            korr::testing::pumpEvents();
+        }
+        return frame.get();
+    }
+    fs::path path(const String& text) const { return fs::path(text.toUtf8()); }
+    bool anyTextHas(const std::string& part) const
+    {
+        for (const std::string& t : texts)
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    vellora::EcuInstallHandler store{korr::testing::pathText(dir / "store")};
+    korr::CommandHistory history;
+    korr::UserSettings user{korr::testing::pathText(dir / "user_settings.xml")};
+    FrameServices services{user, user};
+    std::shared_ptr<vellora::Vdf> vdf = std::make_shared<vellora::Vdf>();
+    std::vector<std::string> texts;
+    std::function<int(wxDialog&)> answer;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+    wxWeakRef<AppMainFrame> frame;
+};
+
+TEST_F(AppMainFrameLayoutsTest, TheWorkingLayoutLivesPerVersionOrPerType)
+{
+    make();
+    EXPECT_EQ(path(frame->workingLayoutPathPerVersion()),
+              path(korr::userDataFolder()) / "templates" / "default. ECU1 .V1r05.qxt");
+    EXPECT_EQ(path(frame->workingLayoutPathAllVersions()), dir / "working" / "default.ECU1.qxt");
+    user.setWorkingLayoutPerVersion(false);
+    EXPECT_EQ(frame->workingLayoutPath(), frame->workingLayoutPathAllVersions());
+    user.setWorkingLayoutPerVersion(true);
+    EXPECT_EQ(frame->workingLayoutPath(), frame->workingLayoutPathPerVersion());
+
+    // Without a definition there is none.
+    frame->mediator()->setVdf(nullptr);
+    EXPECT_TRUE(frame->workingLayoutPath().empty());
+    EXPECT_FALSE(frame->saveWorkingLayout());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheSaveModesWriteTheWorkingLayoutOrNot)
+{
+    make();
+    const fs::path working = path(frame->workingLayoutPath());
+    struct Case
+    {
+        korr::TabsSaveMode mode;
+        bool changed;
+        // The question's choice and button; none: not asked.
+        int radio;
+        int button;
+        bool written;
+        korr::TabsSaveMode after;
+    };
+    using M = korr::TabsSaveMode;
+    const Case cases[] = {
+        {M::alwaysDiscard, true, -1, 0, false, M::alwaysDiscard},
+        {M::alwaysSave, false, -1, 0, true, M::alwaysSave},
+        {M::alwaysAsk, false, -1, 0, false, M::alwaysAsk},
+        {M::alwaysAsk, true, 0, wxID_YES, true, M::alwaysAsk},
+        {M::alwaysAsk, true, 0, wxID_NO, false, M::alwaysAsk},
+        {M::alwaysAsk, true, 2, wxID_YES, true, M::alwaysDiscard},
+        {M::alwaysAsk, true, 1, wxID_NO, false, M::alwaysSave},
+        // Closed some other way: nothing changes.
+        {M::alwaysAsk, true, 2, wxID_CANCEL, false, M::alwaysAsk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode) * 100 + c.radio * 10 + c.button);
+        fs::remove(working);
+        user.setTabsSaveMode(c.mode);
+        if (c.changed)
+            frame->setLayoutChanged();
+        texts.clear();
+        answer = [&](wxDialog& dialog) {
+            std::vector<wxRadioButton*> radios;
+            for (wxWindow* child : dialog.GetChildren())
+                if (auto* radio = dynamic_cast<wxRadioButton*>(child))
+                    radios.push_back(radio);
+            EXPECT_EQ(radios.size(), 3u);
+            if (c.radio >= 0 && std::size_t(c.radio) < radios.size())
+                radios[std::size_t(c.radio)]->SetValue(true);
+            return c.button;
+        };
+        EXPECT_EQ(frame->storeWorkingLayout(), c.written);
+        EXPECT_EQ(fs::exists(working), c.written);
+        EXPECT_EQ(texts.size(), c.radio >= 0 ? 1u : 0u);
+        if (c.radio >= 0 && !texts.empty())
+            EXPECT_NE(texts[0].find("The tabs layout has changed.\n\nStore current layout as the "
+                                    "default?"),
+                      std::string::npos);
+        EXPECT_EQ(user.tabsSaveMode(), c.after);
+    }
+    // "Always Discard" never writes by itself; the command still does.
+    user.setTabsSaveMode(M::alwaysDiscard);
+    fs::remove(working);
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/saveWorkingLayout")->trigger(args);
+    EXPECT_TRUE(fs::exists(working));
+}
+
+TEST_F(AppMainFrameLayoutsTest, ALayoutFileReadsBackToTheSameFile)
+{
+    make();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Fuel")), nullptr);
+    frame->setLayoutNotes(String("idle work"));
+    const fs::path first = dir / "first.qxt";
+    const fs::path second = dir / "second.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(first)));
+    frame->setLayoutNotes(String());
+    panel->clearPages();
+    ASSERT_TRUE(frame->loadLayoutFiles(
+        {korr::testing::pathText(dir / "missing.qxt"), korr::testing::pathText(first)}, false));
+    EXPECT_EQ(frame->layoutNotes(), "idle work");
+    EXPECT_EQ(frame->lastLoadedLayout(), korr::testing::pathText(dir / "missing.qxt"));
+    // A layout of the user's own folders names the current layout.
+    EXPECT_EQ(frame->layoutFileName(), korr::testing::pathText(dir / "missing.qxt"));
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(second)));
+    const std::regex stamp("timestamp=\"[0-9]+\"");
+    const std::regex name("filename=\"[^\"]*\"");
+    const auto plain = [&](const fs::path& p) {
+        return std::regex_replace(std::regex_replace(fileText(p), stamp, ""), name, "");
+    };
+    EXPECT_EQ(plain(second), plain(first));
+    EXPECT_NE(fileText(first).find("<tab name=\"Fuel\""), std::string::npos);
+    // The load wrote the working layout too.
+    EXPECT_TRUE(fs::exists(path(frame->workingLayoutPath())));
+
+    // A file without notes clears them; the working layout itself, loaded,
+    // is not written again.
+    std::ofstream(dir / "bare.qxt") << "<template><tabs/></template>";
+    ASSERT_TRUE(frame->loadLayoutFiles({korr::testing::pathText(dir / "bare.qxt")}, true));
+    EXPECT_TRUE(frame->layoutNotes().empty());
+    const auto before = fs::last_write_time(path(frame->workingLayoutPath()));
+    ASSERT_TRUE(frame->loadLayoutFiles({frame->workingLayoutPath()}, true));
+    EXPECT_EQ(fs::last_write_time(path(frame->workingLayoutPath())), before);
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheAutosaveCommandsFollowTheModeAndAnUnchangedOneSendsNothing)
+{
+    make();
+    txcore::AppActions* a = frame->actions();
+    const char* ids[] = {"actions/autoSaveLayoutAlwaysAsk", "actions/autoSaveLayoutAlwaysSave",
+                         "actions/autoSaveLayoutAlwaysDiscard"};
+    const fs::path file = dir / "user_settings.xml";
+    for (int mode : {2, 0, 1, 1}) {
+        fs::remove(file);
+        const bool same = int(user.tabsSaveMode()) == mode;
+        gw::ActionEventArgs args;
+        a->find(ids[mode])->trigger(args);
+        EXPECT_EQ(int(user.tabsSaveMode()), mode);
+        // A changed mode is written; an unchanged one sends nothing.
+        EXPECT_EQ(fs::exists(file), !same) << mode;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(a->find(ids[i])->isChecked(), i == mode) << mode << " " << i;
+    }
+}
+
+TEST_F(AppMainFrameLayoutsTest, FilesOpenByTheirKind)
+{
+    make(false);
+    const auto drop = [&](const fs::path& p) {
+        texts.clear();
+        frame->openFiles({korr::testing::pathText(p)});
+        return texts;
+    };
+    // A layout without a calibration.
+    std::ofstream(dir / "tabs.QXT") << "<template/>";
+    std::vector<std::string> shown = drop(dir / "tabs.QXT");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Could not load layout - you do not have an open calibration."),
+              std::string::npos);
+    // A broken link keeps its own kind.
+    fs::create_symlink(dir / "gone.cal", dir / "broken.lnk");
+    shown = drop(dir / "broken.lnk");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("You cannot drop files of type '.lnk' onto TXv4"), std::string::npos);
+    // No extension: nothing.
+    std::ofstream(dir / "plain") << "x";
+    EXPECT_TRUE(drop(dir / "plain").empty());
+
+    // With a calibration open, a layout asks to replace, add or cancel; a
+    // link leads to it; only the first dropped file counts.
+    frame->mediator()->setVdf(vdf);
+    ASSERT_TRUE(frame->mediator()->setCal(String(), std::make_shared<vellora::Calibration>(vdf)));
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    // A layout with a calibration: Replace, Add or Cancel.
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Mine")), nullptr);
+    const fs::path layout = dir / "Theirs.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(layout)));
+    const int tabs = panel->pageCount();
+    fs::create_symlink(layout, dir / "theirs.lnk");
+    answer = [&](wxDialog&) { return 5101; };
+    texts.clear();
+    frame->openFiles(
+        {korr::testing::pathText(dir / "theirs.lnk"), korr::testing::pathText(dir / "plain")});
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Replace existing layout with 'Theirs.qxt'?"), std::string::npos);
+    for (int button : {5101, 5118, 5039}) {
+        answer = [&](wxDialog&) { return button; };
+        shown = drop(layout);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("Replace existing layout with 'Theirs.qxt'?"), std::string::npos);
+        EXPECT_EQ(panel->pageCount(), button == 5101   ? tabs
+                                      : button == 5118 ? 2 * tabs
+                                                       : tabs)
+            << button;
+    }
+    EXPECT_EQ(path(frame->layoutFileName()), layout);
+    // A log plays in the log transport (a tab needs the definition), with or
+    // without an extension; a firmware image is never taken for one.
+    std::string rows = "time,rpm\n";
+    for (int i = 0; i < 200; ++i)
+        rows += std::to_string(i) + "," + std::to_string(1000 + i) + "\n";
+    std::ofstream(dir / "run") << rows;
+    std::ofstream(dir / "image.BIN") << rows;
+    answer = [](wxDialog&) { return int(wxID_OK); };
+    EXPECT_TRUE(drop(dir / "run").empty());
+    txcore::LogTransportPanel* transport = frame->showLogTransport(false);
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(transport->logFileName(), korr::testing::pathText(dir / "run"));
+    shown = drop(dir / "image.BIN");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("You cannot drop files of type '.bin' onto TXv4"), std::string::npos);
+    EXPECT_EQ(transport->logFileName(), korr::testing::pathText(dir / "run"));
+}
+
+TEST_F(AppMainFrameLayoutsTest, CrashRecoveryMovesTheBackupsAsideWhateverTheAnswer)
+{
+    const fs::path data = path(korr::userDataFolder());
+    std::ofstream(data / "backup.cal") << "not a calibration";
+    std::ofstream(data / "backup.qxt") << "<template/>";
+    answer = [](wxDialog&) { return int(wxID_NO); };
+    make(false);
+    EXPECT_TRUE(anyTextHas("It looks like TXv4 crashed when you were last using it."));
+    EXPECT_FALSE(fs::exists(data / "backup.cal"));
+    EXPECT_FALSE(fs::exists(data / "backup.qxt"));
+    EXPECT_TRUE(fs::exists(data / "backup_copy.cal"));
+    EXPECT_TRUE(fs::exists(data / "backup_copy.qxt"));
+    fs::remove(data / "backup_copy.cal");
+    fs::remove(data / "backup_copy.qxt");
+}
+
+TEST_F(AppMainFrameLayoutsTest, StartedByComNeitherRecoversNorOpensTheLastFile)
+{
+    const fs::path data = path(korr::userDataFolder());
+    std::ofstream(data / "backup.cal") << "not a calibration";
+    user.setOpenLastFileAtStartup(true);
+    user.recentFiles().add(korr::testing::pathText(dir / "gone.cal"));
+    services.comStarted = true;
+    make(false);
+    EXPECT_FALSE(anyTextHas("crashed"));
+    EXPECT_TRUE(fs::exists(data / "backup.cal"));
+    EXPECT_EQ(user.recentFiles().lastFile(), korr::testing::pathText(dir / "gone.cal"));
+    fs::remove(data / "backup.cal");
+}
+
+TEST_F(AppMainFrameLayoutsTest, ALastFileThatFailsToOpenStaysCleared)
+{
+    user.setOpenLastFileAtStartup(true);
+    user.recentFiles().add(korr::testing::pathText(dir / "gone.cal"));
+    ASSERT_FALSE(user.recentFiles().lastFile().empty());
+    make(false);
+    EXPECT_TRUE(user.recentFiles().lastFile().empty());
+    EXPECT_TRUE(frame->mediator()->fileName().empty());
+}
+
+TEST_F(AppMainFrameLayoutsTest, TheRecentCalibrationsMenuListsTheFiles)
+{
+    user.recentFiles().add(korr::testing::pathText(dir / "a.cal"));
+    user.recentFiles().add(korr::testing::pathText(dir / "b.cal"));
+    make(false);
+    korr::gui::wx::MenuPopup* recent = frame->menus().recentFiles;
+    ASSERT_NE(recent, nullptr);
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : recent->GetMenuItems())
+        labels.push_back(item->GetItemLabel().utf8_string());
+    EXPECT_EQ(labels, (std::vector<std::string>{"&1 " + (dir / "b.cal").string(),
+                                                "&2 " + (dir / "a.cal").string()}));
+    user.recentFiles().add(korr::testing::pathText(dir / "c.cal"));
+    korr::testing::pumpEvents();
+    EXPECT_EQ(recent->GetMenuItemCount(), 3u);
+}
+
+TEST_F(AppMainFrameLayoutsTest, TabButtonsAreNamedAfterTheirLayoutAndTheSetStartsEmpty)
+{
+    EXPECT_EQ(txcore::TabButtonSet::buttonLabel(String("/x/Fuel.ECU.1.2.qxt")), "Fuel");
+    EXPECT_EQ(txcore::TabButtonSet::buttonLabel(String("/x/ Idle .qxt")), "Idle");
+    EXPECT_EQ(path(txcore::TabButtonSet::filePath(*vdf)),
+              path(korr::userDataFolder()) / "tab_buttons" / "tab_buttons.ECU1.V1r05.qtb");
+    make();
+    // The working layout's load read the definition's set: no buttons yet.
+    EXPECT_TRUE(frame->tabButtonCommands().empty());
+}
+
+// A picture of the store-layout question as the user sees it.
+TEST_F(AppMainFrameLayoutsTest, PictureOfTheStoreLayoutQuestion)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    make();
+    user.setTabsSaveMode(korr::TabsSaveMode::alwaysAsk);
+    for (const bool dark : {false, true}) {
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        frame->setLayoutChanged();
+        answer = [&](wxDialog& dialog) {
+            dialog.Show();
+            dialog.Layout();
+            wxTheApp->Yield(true);
+            wxBitmap shot;
+            gw::renderWindowToBitmap(&dialog, shot, 24);
+            EXPECT_GT(shot.GetWidth(), 200);
+            shot.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(dark ? "store_layout_question_dark.png"
+                                                   : "store_layout_question_light.png")
+                    .string(),
+                wxBITMAP_TYPE_PNG);
+            dialog.Hide();
+            return int(wxID_NO);
+        };
+        EXPECT_FALSE(frame->storeWorkingLayout());
+    }
+}
+
+TEST(AppMainFrameLayouts, TheBackupNameTrimsTheFirstThreeParts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* backup;
+    };
+    const Case cases[] = {
+        {" Fuel .ECU1 . V1r05 .qxt", "Fuel.ECU1. V1r05.qxt"},
+        {"default. ECU1 .qxt", "default. ECU1.qxt"},
+        {" default .qxt", "default.qxt"},
+        {"a.b.c.d.e .qxt", "a.b.c.d.e.qxt"},
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppMainFrame::layoutBackupName(String(c.name)).toUtf8(), c.backup) << c.name;
+}
+
+// Another definition's layout was saved last: its own layout is loaded and
+// the quiet notice offers the switch, whose button backs the own one up.
+TEST_F(AppMainFrameLayoutsTest, TheLastSavedLayoutOfAnotherVersionIsOfferedQuietly)
+{
+    make();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Own")), nullptr);
+    ASSERT_TRUE(frame->saveWorkingLayout());
+    const String own = frame->workingLayoutPath();
+    const fs::path other = dir / "default.ECU1.V1r04.qxt";
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Older")), nullptr);
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(other)));
+    frame->session()->setLastWorkingLayout(korr::testing::pathText(other));
+
+    texts.clear();
+    EXPECT_TRUE(frame->loadWorkingLayout());
+    EXPECT_TRUE(texts.empty()) << "no dialog while the switch is quiet";
+    std::vector<std::string> tabs;
+    for (int i = 0; i < panel->pageCount(); ++i)
+        tabs.push_back(panel->pageTitle(panel->pageAt(i)).toUtf8());
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Own"), tabs.end());
+    gw::NotificationPtr notice =
+        gw::NotificationController::instance().find("switch_working_layout");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->message.toUtf8().find("Last saved layout: ECU1 V1r04"), std::string::npos)
+        << notice->message.toUtf8();
+    ASSERT_EQ(notice->buttons.size(), 2u);
+    EXPECT_EQ(notice->buttons[0].label, "Switch");
+    notice->buttons[0].action();
+    EXPECT_TRUE(fs::exists(path(frame->lastLayoutBackup())));
+    EXPECT_EQ(path(frame->lastLayoutBackup()).parent_path(),
+              path(korr::documentsFolder()) / "Backup");
+    tabs.clear();
+    for (int i = 0; i < panel->pageCount(); ++i)
+        tabs.push_back(panel->pageTitle(panel->pageAt(i)).toUtf8());
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), "Older"), tabs.end());
+    // The notices go with the test (the backup's among them).
+    const std::vector<gw::NotificationPtr> shown =
+        gw::NotificationController::instance().notifications();
+    for (const gw::NotificationPtr& n : shown)
+        gw::NotificationController::instance().remove(n);
+    (void)own;
+}
+
+// Definition files are offered for installation after the drop; Cancel
+// installs nothing; a calibration is no definition.
+TEST_F(AppMainFrameLayoutsTest, ADroppedDefinitionIsOfferedForInstallation)
+{
+    make(false);
+    EXPECT_TRUE(txcore::isDroppedEcuDefinition(String("/x/M1.VDF"), nullptr));
+    EXPECT_TRUE(txcore::isDroppedEcuDefinition(String("/x/M1.A2l"), nullptr));
+    EXPECT_FALSE(txcore::isDroppedEcuDefinition(String("/x/M1.cal"), nullptr));
+    std::ofstream(dir / "M1.VDF") << "not a definition";
+    std::size_t buttons = 0;
+    answer = [&](wxDialog& dialog) {
+        if (auto* task = dynamic_cast<gw::TaskDialog*>(&dialog))
+            buttons = task->madeButtons.size();
+        return 5101;
+    };
+    texts.clear();
+    frame->openFiles({korr::testing::pathText(dir / "M1.VDF")});
+    EXPECT_TRUE(texts.empty()) << "asked after the drop, not inside it";
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Install ECU definition file?"), std::string::npos) << texts[0];
+    EXPECT_EQ(buttons, 2u) << "Install and Cancel";
+    EXPECT_TRUE(store.installations().empty());
+}
+
+// The title names the calibration, then the product and its version; the
+// full-screen options change only their bit outside full screen; Clear
+// Layout keeps the layout's name and drops its notes.
+TEST_F(AppMainFrameLayoutsTest, TheTitleTheFullScreenOptionsAndClearLayout)
+{
+    make();
+    const std::string title = frame->GetTitle().utf8_string();
+    EXPECT_TRUE(
+        std::regex_match(title, std::regex("Untitled +ECU1 +- TXv4 [0-9]+\\.[0-9]+\\.[0-9]+")))
+        << title;
+    frame->mediator()->setModified(true);
+    frame->updateTitle();
+    EXPECT_EQ(frame->GetTitle().utf8_string().rfind("[Modified] Untitled", 0), 0u);
+    frame->mediator()->setModified(false);
+
+    gw::ActionEventArgs args;
+    ASSERT_EQ(frame->fullScreenOptions(), 0b1011u);
+    frame->actions()->find("actions/fullscreenToolBar")->trigger(args);
+    EXPECT_EQ(frame->fullScreenOptions(), 0b1111u);
+    EXPECT_FALSE(frame->IsFullScreen());
+    frame->actions()->find("actions/fullscreenStatusBar")->trigger(args);
+    EXPECT_EQ(frame->fullScreenOptions(), 0b1110u);
+
+    const fs::path layout = dir / "Named.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(layout)));
+    ASSERT_TRUE(frame->loadLayoutFiles({korr::testing::pathText(layout)}, false));
+    frame->setLayoutNotes(String("notes"));
+    frame->actions()->find("actions/layoutClear")->trigger(args);
+    EXPECT_EQ(path(frame->layoutFileName()), layout);
+    EXPECT_TRUE(frame->layoutNotes().empty());
+    EXPECT_EQ(frame->documentPanel()->pageCount(), 1);
+}
+
+// With the quiet switch turned off the dialog stands in for the load: its
+// first button backs the own layout up and loads the last saved one, its
+// check box writes the setting.
+TEST_F(AppMainFrameLayoutsTest, TheSwitchDialogLoadsTheLastSavedLayoutAfterABackup)
+{
+    make();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Own")), nullptr);
+    ASSERT_TRUE(frame->saveWorkingLayout());
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Older")), nullptr);
+    const fs::path other = dir / "default.ECU1.V1r04.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(other)));
+    frame->session()->setLastWorkingLayout(korr::testing::pathText(other));
+    user.setSwitchLayoutNotification(false);
+    std::size_t links = 0;
+    answer = [&](wxDialog& dialog) {
+        if (auto* task = dynamic_cast<gw::TaskDialog*>(&dialog))
+            links = task->madeButtons.size();
+        // A picture of the dialog as the user sees it.
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        dialog.Show();
+        wxTheApp->Yield(true);
+        wxBitmap shot;
+        gw::renderWindowToBitmap(&dialog, shot, 24);
+        shot.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath("switch_layout_dialog.png").string(), wxBITMAP_TYPE_PNG);
+        dialog.Hide();
+        return 5201;
+    };
+    texts.clear();
+    EXPECT_TRUE(frame->loadWorkingLayout());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Switch to last saved working layout?"), std::string::npos) << texts[0];
+    EXPECT_EQ(links, 4u) << "three choices and Cancel";
+    EXPECT_TRUE(fs::exists(path(frame->lastLayoutBackup())));
+    bool older = false;
+    for (int i = 0; i < panel->pageCount(); ++i)
+        older = older || panel->pageTitle(panel->pageAt(i)) == "Older";
+    EXPECT_TRUE(older);
+    for (const gw::NotificationPtr& n :
+         std::vector<gw::NotificationPtr>(gw::NotificationController::instance().notifications()))
+        gw::NotificationController::instance().remove(n);
+}
+
+// Delete Working Layout, answered Yes: the calibration closes and the
+// working layout goes; the package, template and import commands wait for
+// their readers and stay disabled.
+TEST_F(AppMainFrameLayoutsTest, DeleteWorkingLayoutClosesTheCalibrationAndRemovesTheFile)
+{
+    make();
+    ASSERT_TRUE(frame->saveWorkingLayout());
+    const fs::path working = path(frame->workingLayoutPath());
+    ASSERT_TRUE(fs::exists(working));
+    answer = [](wxDialog&) { return int(wxID_NO); };
+    frame->onDeleteWorkingLayout();
+    EXPECT_TRUE(fs::exists(working)) << "No keeps it";
+    answer = [](wxDialog&) { return int(wxID_YES); };
+    frame->onDeleteWorkingLayout();
+    EXPECT_FALSE(fs::exists(working));
+    EXPECT_EQ(frame->ecu()->calibration(), nullptr);
+
+    korr::testing::pumpEvents();
+    wxTheApp->ProcessIdle();
+    for (const char* id :
+         {"actions/createPackage", "actions/createBackupPackage", "actions/installPackage",
+          "actions/editConversionTemplate", "actions/layoutFileButtons"}) {
+        gw::Action* command = frame->actions()->find(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_FALSE(frame->actions()->isBound(command)) << id;
+        EXPECT_FALSE(command->isEnabled()) << id;
+    }
+}
+
+// The stored window: a display index beyond the displays keeps the stored
+// position and size; sizes never stored leave the frame's own.
+TEST_F(AppMainFrameLayoutsTest, TheStoredWindowStateComesBack)
+{
+    user.setMaximized(false);
+    user.setDisplayIndex(7);
+    user.setFramePosition(30, 40);
+    user.setFrameSize(640, 480);
+    make(false);
+    EXPECT_EQ(frame->GetSize(), wxSize(640, 480));
+    EXPECT_FALSE(frame->IsMaximized());
+    frame->Destroy();
+    korr::testing::runPendingCalls();
+    korr::testing::pumpEvents();
+    user.setFrameSize(-1, -1);
+    make(false);
+    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+}
+
+// A layout text holds the current tab alone and reads back to it; the
+// current-tab file holds it with the session's part.
+TEST_F(AppMainFrameLayoutsTest, ALayoutTextCarriesTheCurrentTab)
+{
+    make();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(String("Aspect tab")), nullptr);
+    const String text = frame->currentTabLayoutText();
+    ASSERT_FALSE(text.empty());
+    const std::string utf8 = text.toUtf8();
+    EXPECT_NE(utf8.find("<template txversion="), std::string::npos);
+    EXPECT_NE(utf8.find("<tab name=\"Aspect tab\""), std::string::npos);
+    EXPECT_EQ(utf8.find("<tabs"), std::string::npos) << "one tab, no tabs element";
+    EXPECT_EQ(utf8.find("<notes"), std::string::npos);
+    panel->clearPages();
+    ASSERT_TRUE(frame->addLayoutText(text));
+    ASSERT_EQ(panel->pageCount(), 1);
+    EXPECT_EQ(panel->pageTitle(panel->pageAt(0)), "Aspect tab");
+    const std::regex stamp("timestamp=\"[0-9]+\"");
+    EXPECT_EQ(std::regex_replace(frame->currentTabLayoutText().toUtf8(), stamp, ""),
+              std::regex_replace(utf8, stamp, ""));
+
+    const fs::path file = dir / "current.qxt";
+    ASSERT_TRUE(frame->saveCurrentTabFile(korr::testing::pathText(file)));
+    const std::string saved = fileText(file);
+    EXPECT_NE(saved.find("<models_ex>"), std::string::npos);
+    EXPECT_NE(saved.find("<controllers"), std::string::npos);
+    EXPECT_NE(saved.find("<tab name=\"Aspect tab\""), std::string::npos);
+}
+
+// The layout browser from the frame: a definition without a working layout
+// offers it ("Use Empty Layout" starts empty), the open and save commands go
+// through it, and the folder used becomes the last layout folder.
+TEST_F(AppMainFrameLayoutsTest, TheLayoutBrowserOpensAndSavesLayoutsForTheFrame)
+{
+    std::vector<std::string> titles;
+    std::vector<std::string> cancels;
+    answer = [&](wxDialog& dialog) {
+        if (auto* browser = dynamic_cast<txcore::LayoutFileBrowser*>(&dialog)) {
+            titles.push_back(browser->GetTitle().utf8_string());
+            cancels.push_back(browser->cancelButton()->GetLabel().utf8_string());
+        }
+        return int(wxID_CANCEL);
+    };
+    make();
+    ASSERT_EQ(titles.size(), 1u) << "no working layout yet: the browser is offered";
+    EXPECT_EQ(titles[0], "Open Layout for ECU1");
+    EXPECT_EQ(cancels[0], "Use Empty Layout");
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel, nullptr);
+
+    // File > Save Layout: the name typed on the Browse page.
+    const fs::path folder = dir / "mine";
+    fs::create_directories(folder);
+    user.setLastTabs(korr::testing::pathText(folder));
+    ASSERT_NE(panel->addWorkPage(String("Boost")), nullptr);
+    frame->setLayoutNotes(String("before"));
+    answer = [&](wxDialog& dialog) {
+        auto* browser = dynamic_cast<txcore::LayoutFileBrowser*>(&dialog);
+        if (!browser)
+            return int(wxID_NO);
+        EXPECT_TRUE(browser->saveMode());
+        EXPECT_EQ(browser->notes(), "before");
+        browser->setNotes(String("boost work"));
+        browser->fileBrowser()->setFileName(String("Boost.ECU1"));
+        browser->accept();
+        return browser->GetReturnCode();
+    };
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/saveLayout")->trigger(args);
+    const fs::path saved = folder / "Boost.ECU1.qxt";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_NE(fileText(saved).find("boost work"), std::string::npos);
+    EXPECT_EQ(path(frame->layoutFileName()), saved);
+    EXPECT_EQ(path(user.lastTabs()), folder);
+
+    // File > Open Layout: the Browse page shows, the file chosen there; the
+    // existing tabs closed.
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Other")), nullptr);
+    answer = [&](wxDialog& dialog) {
+        auto* browser = dynamic_cast<txcore::LayoutFileBrowser*>(&dialog);
+        if (!browser)
+            return int(wxID_NO);
+        EXPECT_FALSE(browser->isInstalledPageSelected());
+        EXPECT_EQ(path(browser->browsedFolder()), folder);
+        browser->fileBrowser()->setFileName(String("Boost.ECU1.qxt"));
+        browser->accept();
+        return browser->GetReturnCode();
+    };
+    frame->actions()->find("actions/openLayout")->trigger(args);
+    std::vector<std::string> now;
+    for (int i = 0; i < panel->pageCount(); ++i)
+        now.push_back(panel->pageTitle(panel->pageAt(i)).utf8_string());
+    EXPECT_EQ(std::count(now.begin(), now.end(), "Boost"), 1) << now.size();
+    EXPECT_EQ(std::count(now.begin(), now.end(), "Other"), 0);
+    EXPECT_EQ(frame->layoutNotes(), "boost work");
+
+    // Cancel opens nothing.
+    answer = [](wxDialog&) { return int(wxID_CANCEL); };
+    const int before = panel->pageCount();
+    frame->actions()->find("actions/openLayout")->trigger(args);
+    EXPECT_EQ(panel->pageCount(), before);
+}
+
+// The frame's yes/no questions act on Yes: the box answers with the
+// button's id.
+TEST_F(AppMainFrameLayoutsTest, RevertingToTheWorkingLayoutActsOnYes)
+{
+    make();
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Kept")), nullptr);
+    ASSERT_TRUE(frame->saveWorkingLayout());
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Scratch")), nullptr);
+    answer = [](wxDialog&) { return int(wxID_YES); };
+    gw::ActionEventArgs args;
+    frame->actions()->find("actions/revertToLastWorkingLayout")->trigger(args);
+    ASSERT_GE(panel->pageCount(), 1);
+    EXPECT_EQ(panel->pageTitle(panel->pageAt(0)), "Kept");
+}
+
+// Files dropped on the frame reach its file opening through its drop
+// target: the first file only, by its kind.
+TEST_F(AppMainFrameLayoutsTest, TheFramesDropTargetOpensTheFirstDroppedFile)
+{
+    make();
+    auto* target = dynamic_cast<txcore::AppMainFrameFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->OnDragOver(0, 0, wxDragCopy), wxDragLink);
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    panel->clearPages();
+    ASSERT_NE(panel->addWorkPage(String("Dropped")), nullptr);
+    const fs::path layout = dir / "Dropped.qxt";
+    ASSERT_TRUE(frame->saveLayoutFile(korr::testing::pathText(layout)));
+    panel->clearPages();
+    std::ofstream(dir / "notes.xyz") << "x";
+    texts.clear();
+    answer = [](wxDialog&) { return 5039; }; // Replace
+    wxArrayString files;
+    files.Add(korr::testing::pathText(layout));
+    files.Add(korr::testing::pathText(dir / "notes.xyz"));
+    EXPECT_TRUE(target->OnDropFiles(10, 10, files));
+    ASSERT_EQ(texts.size(), 1u) << "the second file is not looked at";
+    EXPECT_NE(texts[0].find("Replace existing layout with 'Dropped.qxt'?"), std::string::npos);
+    ASSERT_GE(panel->pageCount(), 1);
+    EXPECT_EQ(panel->pageTitle(panel->pageAt(0)), "Dropped");
+    texts.clear();
+    wxArrayString other;
+    other.Add(korr::testing::pathText(dir / "notes.xyz"));
+    EXPECT_TRUE(target->OnDropFiles(10, 10, other));
+    EXPECT_TRUE(anyTextHas("You cannot drop files of type '.xyz' onto TXv4"));
+}
+
+// The workspace file holds the dock area with the document panel in it, and
+// reads back.
+TEST_F(AppMainFrameLayoutsTest, TheWorkspaceIsWrittenWithTheDocumentPanel)
+{
+    // The program reads and writes windows through the view registry.
+    const txcore::WindowArchiverHook::Scope archiver(korr::archiveViewWindow);
+    make();
+    const fs::path file = path(AppMainFrame::workspaceFilePath());
+    fs::remove(file);
+    korr::setLastMessage(String());
+    frame->saveWorkspace();
+    ASSERT_TRUE(fs::exists(file)) << korr::lastMessage();
+    const std::string text = fileText(file);
+    EXPECT_NE(text.find("MainDocumentPanel"), std::string::npos) << text;
+    EXPECT_NE(text.find("fullscreenopt"), std::string::npos);
+    frame->loadWorkspace();
+    ASSERT_NE(frame->documentPanel(), nullptr);
+    EXPECT_TRUE(frame->documentPanel()->IsShown());
+    frame->saveWorkspace();
+    EXPECT_EQ(fileText(file), text) << "written, read and written again: the same";
+}
+
+} // namespace appmainframelayoutstest

@@ -1,0 +1,318 @@
+// The layout browser on the test display: the installed and working layouts'
+// list (the ECU's radio button, the row it selects for an ECU version, a
+// superseded read), the Browse page's preview, the questions of saving over
+// a file and of opening a missing one, the state file, and pictures of the
+// browser with a preview in both themes.
+#include "app/frame/LayoutFileBrowser.h"
+
+#include "app/file_browser/FileBrowserPanel.h"
+#include "app/layout_model/LayoutFileInfoPanel.h"
+#include "app/settings/UserSettings.h"
+#include "core/runtime/files/Files.h"
+#include "gui/graphics/AppGraphics.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
+#include "gui/windows/ModalLoop.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace layoutfilebrowsertest {
+
+using korr::String;
+using txcore::DefaultLayoutPanel;
+using txcore::LayoutFileBrowser;
+namespace fs = std::filesystem;
+namespace gw = korr::gui::wx;
+
+void writeLayout(const fs::path& path, const char* ecu, const char* version, const char* notes = "",
+                 const char* timestamp = "132000000000000000")
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "<template txversion=\"4.0.0.0\" timestamp=\"" << timestamp
+                        << "\"><identity>{\"Name\":\"" << ecu << "\",\"Version\":\"" << version
+                        << "\"}</identity><notes>" << notes
+                        << "</notes><tabs><tab name=\"Fuel\" current_tab=\"current_tab\"/>"
+                           "<tab name=\"Ignition\"/></tabs></template>";
+}
+
+class LayoutFileBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeLayout(dir / "installed" / "ECU.V1r02.qxt", "ECU", "V1r02");
+        writeLayout(dir / "installed" / "ECU.V1r05.qxt", "ECU", "V1r05");
+        writeLayout(dir / "installed" / "ECU.V2r00.qxt", "ECU", "V2r00");
+        writeLayout(dir / "installed" / "Other.V1r00.qxt", "Other", "V1r00");
+        writeLayout(dir / "working" / "default.ECU.V1r02.qxt", "ECU", "V1r02", "",
+                    "132000000000000000");
+        writeLayout(dir / "working" / "default.ECU.V1r05.qxt", "ECU", "V1r05", "",
+                    "133000000000000000");
+        writeLayout(dir / "working" / "default.Other.V1r00.qxt", "Other", "V1r00", "",
+                    "134000000000000000");
+        writeLayout(dir / "layouts" / "Cruise.ECU.V1r05.qxt", "ECU", "V1r05",
+                    "Cruise and idle work");
+        user.setLastTabs(korr::testing::pathText(dir / "layouts"));
+        runner.emplace([this](wxDialog& dialog) {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(&dialog))
+                boxes.push_back(box->GetMessage().utf8_string());
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        runner.reset();
+        korr::testing::runPendingCalls();
+    }
+    // Points the panel at the test's folders and waits for its read.
+    void use(DefaultLayoutPanel& panel)
+    {
+        panel.setFolders(korr::testing::pathText(dir / "installed"),
+                         korr::testing::pathText(dir / "working"));
+        panel.refresh();
+        settle(panel);
+    }
+    void settle(DefaultLayoutPanel& panel)
+    {
+        ASSERT_TRUE(
+            korr::testing::pumpUntil([&] { return !panel.busy(); }, std::chrono::seconds(20)));
+        korr::testing::runPendingCalls();
+    }
+    std::string selectedName(const DefaultLayoutPanel& panel) const
+    {
+        return fs::path(panel.selectedPath().toUtf8()).filename().string();
+    }
+
+    gw::ProgramGraphicsScope graphics;
+    korr::testing::TempDir dir;
+    korr::UserSettings user;
+    std::vector<std::string> boxes;
+    int answer = wxID_NO;
+    std::optional<gw::ModalRunnerHook::Scope> runner;
+};
+
+TEST_F(LayoutFileBrowserTest, WithoutAnIdentityOnlyTheInstalledAndAllWorkingLayoutsShow)
+{
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    DefaultLayoutPanel* panel = browser.defaultPanel();
+    ASSERT_NE(panel, nullptr);
+    use(*panel);
+    EXPECT_FALSE(panel->ecuRadio()->IsShown());
+    EXPECT_EQ(panel->source(), DefaultLayoutPanel::installedLayouts);
+    EXPECT_TRUE(browser.isInstalledPageSelected());
+    EXPECT_EQ(panel->model().size(), 4u);
+    EXPECT_EQ(panel->list()->GetItemCount(), 4);
+    // Nothing to match: nothing is selected.
+    EXPECT_TRUE(panel->selectedPath().empty());
+    // Open mode has the box, checked.
+    EXPECT_TRUE(browser.closeExistingLayout());
+    EXPECT_FALSE(browser.saveCurrentTabOnly());
+
+    // An identity, and then none again: the ECU's radio follows.
+    panel->setEcuIdentity(String("ECU"), String("V1r04"));
+    settle(*panel);
+    EXPECT_TRUE(panel->ecuRadio()->IsShown());
+    EXPECT_EQ(panel->ecuRadio()->GetLabel(), "ECU Working Layouts");
+    EXPECT_EQ(panel->source(), DefaultLayoutPanel::ecuWorkingLayouts);
+    EXPECT_EQ(panel->model().size(), 2u);
+    // The latest of the ECU's working layouts.
+    EXPECT_EQ(selectedName(*panel), "default.ECU.V1r05.qxt");
+    panel->setEcuIdentity(String(), String());
+    settle(*panel);
+    EXPECT_FALSE(panel->ecuRadio()->IsShown());
+    EXPECT_EQ(panel->source(), DefaultLayoutPanel::installedLayouts);
+}
+
+TEST_F(LayoutFileBrowserTest, TheInstalledListSelectsTheVersionOrTheNearestOne)
+{
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    DefaultLayoutPanel* panel = browser.defaultPanel();
+    use(*panel);
+    struct Case
+    {
+        const char* version;
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"V1r04", "ECU.V1r02.qxt"}, {"V0r01", "ECU.V1r02.qxt"}, {"V1r05", "ECU.V1r05.qxt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        panel->setEcuIdentity(String("ECU"), String(c.version));
+        panel->setSource(DefaultLayoutPanel::installedLayouts);
+        settle(*panel);
+        EXPECT_EQ(selectedName(*panel), c.selected);
+        // The preview shows the selected row.
+        EXPECT_EQ(browser.infoPanel()->info().path, panel->selectedPath());
+        EXPECT_EQ(browser.selectedPath(), panel->selectedPath());
+    }
+    // No working layout of this ECU: back to the installed ones, the ECU's
+    // radio disabled.
+    panel->setEcuIdentity(String("Lonely"), String("V1r00"));
+    settle(*panel);
+    EXPECT_EQ(panel->source(), DefaultLayoutPanel::installedLayouts);
+    EXPECT_FALSE(panel->ecuRadio()->IsEnabled());
+}
+
+TEST_F(LayoutFileBrowserTest, OnlyTheLatestOfTwoQuickReadsFillsTheList)
+{
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    DefaultLayoutPanel* panel = browser.defaultPanel();
+    panel->setFolders(korr::testing::pathText(dir / "installed"),
+                      korr::testing::pathText(dir / "working"));
+    panel->setSource(DefaultLayoutPanel::installedLayouts);
+    const std::uint64_t first = panel->generation();
+    panel->setSource(DefaultLayoutPanel::allWorkingLayouts);
+    EXPECT_EQ(panel->generation(), first + 1);
+    settle(*panel);
+    ASSERT_EQ(panel->model().size(), 3u);
+    for (const txcore::LayoutFileInfo& info : panel->model().rows())
+        EXPECT_NE(info.path.toUtf8().find("working"), std::string::npos) << info.path;
+    // A late answer of the first read changes nothing.
+    auto late = std::make_shared<txcore::EnumeratedLayouts>();
+    late->generation = first;
+    late->layouts.emplace_back(korr::testing::pathText(dir / "installed" / "ECU.V1r02.qxt"));
+    panel->takeResult(late);
+    EXPECT_EQ(panel->model().size(), 3u);
+    EXPECT_EQ(txcore::DefaultLayoutModel::text(panel->model().rows()[0], 0), "ECU V1r02");
+}
+
+TEST_F(LayoutFileBrowserTest, TheBrowsePagePreviewsTheChosenFileAndOpensOnlyWhatExists)
+{
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    browser.selectBrowsePage();
+    EXPECT_FALSE(browser.isInstalledPageSelected());
+    EXPECT_EQ(fs::path(browser.browsedFolder().toUtf8()), dir / "layouts");
+    const String file = korr::testing::pathText(dir / "layouts" / "Cruise.ECU.V1r05.qxt");
+    browser.previewFile(file);
+    EXPECT_EQ(browser.infoPanel()->notesText()->GetValue(), "Reading File...");
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return browser.fileInfo().path == file; },
+                                         std::chrono::seconds(20)));
+    EXPECT_EQ(browser.infoPanel()->notesText()->GetValue(), "Cruise and idle work");
+    EXPECT_EQ(browser.infoPanel()->contentTree()->GetCount(), 2u);
+
+    // Nothing entered: accepting does nothing.
+    browser.fileBrowser()->setFileName(String());
+    browser.accept();
+    EXPECT_TRUE(boxes.empty());
+    // A missing file: the warning, the dialog stays.
+    browser.fileBrowser()->setFileName(String("Missing.qxt"));
+    browser.SetReturnCode(0);
+    browser.accept();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Selected file does not exist.");
+    EXPECT_EQ(browser.GetReturnCode(), 0);
+    browser.fileBrowser()->setFileName(String("Cruise.ECU.V1r05.qxt"));
+    browser.accept();
+    EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(browser.selectedPaths(), std::vector<String>{file});
+}
+
+TEST_F(LayoutFileBrowserTest, SavingOverAFileAsksAndNoKeepsTheDialog)
+{
+    LayoutFileBrowser browser(nullptr, user, String("Save Layout"), true);
+    EXPECT_EQ(browser.defaultPanel(), nullptr) << "no installed page when saving";
+    EXPECT_TRUE(browser.closeExistingLayout()) << "true without the box";
+    browser.setFileName(korr::testing::pathText(dir / "layouts" / "Cruise.ECU.V1r05.qxt"));
+    EXPECT_EQ(browser.fileBrowser()->fileName(), "Cruise");
+    browser.setNotes(String("my notes"));
+    EXPECT_EQ(browser.notes(), "my notes");
+    browser.SetReturnCode(0);
+    // "Cruise" gets the extension and exists: the question, No stays.
+    browser.fileBrowser()->setFileName(String("Cruise.ECU.V1r05.qxt"));
+    answer = wxID_NO;
+    browser.accept();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "\"Cruise.ECU.V1r05.qxt\" already exists.  Overwrite?");
+    EXPECT_EQ(browser.GetReturnCode(), 0);
+    answer = wxID_YES;
+    browser.accept();
+    EXPECT_EQ(browser.GetReturnCode(), wxID_OK);
+    // A new name ends at once.
+    boxes.clear();
+    LayoutFileBrowser other(nullptr, user, String("Save Layout"), true);
+    other.fileBrowser()->setFileName(String("New"));
+    other.accept();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(other.GetReturnCode(), wxID_OK);
+    EXPECT_EQ(fs::path(other.selectedPath().toUtf8()), dir / "layouts" / "New.qxt");
+}
+
+TEST_F(LayoutFileBrowserTest, TheStateFileKeepsTheOptionsAndGeometryPerMode)
+{
+    const fs::path state = fs::path(korr::userDataFolder().toUtf8()) / "open_layout_browser.xml";
+    fs::remove(state);
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+        txcore::FileBrowserPanel::Options options;
+        options.showFolderTree = false;
+        options.useEcuFolders = true;
+        browser.fileBrowser()->setOptions(options);
+        browser.SetSize(10, 20, 700, 500);
+    }
+    ASSERT_TRUE(fs::exists(state));
+    std::ifstream in(state);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<settings"), std::string::npos) << text;
+    EXPECT_NE(text.find("show_folder_tree=\"0\""), std::string::npos) << text;
+    EXPECT_NE(text.find("geometry="), std::string::npos) << text;
+    {
+        LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+        EXPECT_FALSE(browser.fileBrowser()->options().showFolderTree);
+        EXPECT_TRUE(browser.fileBrowser()->options().useEcuFolders);
+        EXPECT_EQ(browser.GetSize(), wxSize(700, 500));
+    }
+    // A broken file leaves the defaults.
+    std::ofstream(state) << "<settings show_folder_tree=";
+    LayoutFileBrowser browser(nullptr, user, String("Open Layout"), false);
+    EXPECT_TRUE(browser.fileBrowser()->options().showFolderTree);
+}
+
+// Pictures of the browser with a preview, as the user sees it.
+TEST_F(LayoutFileBrowserTest, PictureOfTheBrowserWithAPreview)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    for (const bool dark : {false, true}) {
+        korr::testing::ThemeScope theme(dark ? 1 : 0);
+        LayoutFileBrowser browser(nullptr, user, String("Open Layout for ECU V1r04"), false);
+        browser.setCancelLabel(String("Use Empty Layout"));
+        DefaultLayoutPanel* panel = browser.defaultPanel();
+        panel->setFolders(korr::testing::pathText(dir / "installed"),
+                          korr::testing::pathText(dir / "working"));
+        panel->setEcuIdentity(String("ECU"), String("V1r04"));
+        panel->setSource(DefaultLayoutPanel::installedLayouts);
+        settle(*panel);
+        browser.Show();
+        browser.Layout();
+        wxTheApp->Yield(true);
+        wxBitmap shot;
+        gw::renderWindowToBitmap(&browser, shot, 24);
+        EXPECT_GT(shot.GetWidth(), 500);
+        shot.ConvertToImage().SaveFile(
+            korr::testing::screenshotPath(dark ? "layout_browser_dark.png"
+                                               : "layout_browser_light.png")
+                .string(),
+            wxBITMAP_TYPE_PNG);
+        browser.Hide();
+    }
+}
+
+} // namespace layoutfilebrowsertest

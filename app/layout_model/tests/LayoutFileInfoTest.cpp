@@ -1,0 +1,191 @@
+// The information of a layout file read by the streaming scan: the names a
+// file name gives, the identity as CDATA or text, the notes, the content
+// tree, the errors with their line and column, a stray end tag after the
+// root and the bounds of what a file may bring.
+#include "app/layout_model/LayoutFileInfo.h"
+
+#include "core/foundation/base/Exception.h"
+#include "core/runtime/files/Files.h"
+#include "testing/PathText.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace layoutfileinfotest {
+
+using korr::String;
+using txcore::LayoutFileInfo;
+
+TEST(LayoutFileInfo, TheFileNameGivesTheNamesWithoutAnIdentity)
+{
+    struct Case
+    {
+        const char* file;
+        const char* display;
+        const char* ecu;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"default.ECU.V1r05.qxt", "default", "ECU", "V1r05"},
+        // "2" reads as no version: the last part is the ECU.
+        {"Fuel.ECU1.1.2.qxt", "Fuel.ECU1.1", "2", ""},
+        {"Fuel.ECU1.qxt", "Fuel", "ECU1", ""},
+        {"Fuel.qxt", "Fuel", "", ""},
+        {"Boost.M1 . V2r00 .qxt", "Boost", "M1", "V2r00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const LayoutFileInfo info(String("/layouts/") + String(c.file));
+        EXPECT_EQ(info.displayName.toUtf8(), c.display);
+        EXPECT_EQ(info.ecuName.toUtf8(), c.ecu);
+        EXPECT_EQ(info.ecuVersion.toUtf8(), c.version);
+        EXPECT_TRUE(info.kind.empty());
+        EXPECT_FALSE(info.inDataFolder);
+    }
+    EXPECT_TRUE(txcore::readsAsVersion(String("V1r05")));
+    EXPECT_TRUE(txcore::readsAsVersion(String("1.2")));
+    EXPECT_FALSE(txcore::readsAsVersion(String("ECU1")));
+    EXPECT_FALSE(txcore::readsAsVersion(String("1.2a")));
+}
+
+TEST(LayoutFileInfo, AUserFolderLayoutWithoutIdentityIsTheUsers)
+{
+    korr::testing::TempDir dir;
+    const korr::RoamingDataOverrideScope roaming(korr::testing::pathText(dir.path()));
+    const String folder = korr::userDataPath(String("templates"), true);
+    const String path = folder + String("/default.ECU.V1r05.qxt");
+    std::ofstream(path.toUtf8())
+        << "<template txversion=\"4.0.0.0\" timestamp=\"0\"><tabs/></template>";
+    LayoutFileInfo info(path);
+    info.read();
+    EXPECT_EQ(info.ecuName, "ECU");
+    EXPECT_EQ(info.ecuVersion, "V1r05");
+    EXPECT_EQ(info.displayName, "default");
+    EXPECT_EQ(info.kind, "User");
+    EXPECT_TRUE(info.inDataFolder);
+    EXPECT_FALSE(info.factory);
+    EXPECT_EQ(info.version, "4.0.0.0");
+    // Timestamp 0: the file's time.
+    EXPECT_GT(info.timestamp, 0u);
+    EXPECT_FALSE(info.timeText.empty());
+    // The identity made from the two names.
+    EXPECT_FALSE(info.identity.empty());
+    EXPECT_EQ(info.identity.name(), "ECU");
+}
+
+TEST(LayoutFileInfo, TheIdentityAndNotesReadAlikeAsCdataOrText)
+{
+    const char* forms[] = {
+        "<template timestamp=\"132000000000000000\"><identity><![CDATA[{\"Name\":\"M1\","
+        "\"Version\":\"V2r00\"}]]></identity><notes><![CDATA[idle & cruise <b>]]></notes>"
+        "</template>",
+        "<?xml version=\"1.0\"?><!-- a layout --><template timestamp=\"132000000000000000\">"
+        "<identity>{&quot;Name&quot;:&quot;M1&quot;,&quot;Version&quot;:&quot;V2r00&quot;}"
+        "</identity><notes>idle &amp; cruise &lt;b&gt;</notes></template>",
+    };
+    for (const char* text : forms) {
+        SCOPED_TRACE(text);
+        LayoutFileInfo info(String("/x/Saved.qxt"));
+        info.readText(text);
+        EXPECT_EQ(info.identity.name(), "M1");
+        EXPECT_EQ(info.ecuName, "M1");
+        EXPECT_EQ(info.ecuVersion, "V2r00");
+        EXPECT_EQ(info.notes, "idle & cruise <b>");
+        EXPECT_EQ(info.timestamp, 132000000000000000u);
+        EXPECT_FALSE(info.timeText.empty());
+    }
+}
+
+TEST(LayoutFileInfo, TheContentTreeHoldsTabsWizardsSideBarsAndWindows)
+{
+    LayoutFileInfo info(String("/x/Saved.qxt"));
+    info.readText("<template><tabs><tab name=\"Fuel &amp; Spark\" current_tab=\"current_tab\">"
+                  "<workpage><component><info title=\"Grid\"/></component></workpage></tab>"
+                  "<tab name=\"Idle\"/></tabs><wizards><wizard title=\"Setup\"/></wizards>"
+                  "<sidebar-right><component><info title='Status'/></component></sidebar-right>"
+                  "</template>");
+    ASSERT_EQ(info.contents.size(), 4u);
+    const txcore::LayoutContentItem& fuel = info.contents[0];
+    EXPECT_EQ(fuel.title, "Fuel & Spark");
+    EXPECT_TRUE(fuel.tab);
+    EXPECT_TRUE(fuel.currentTab);
+    EXPECT_STREQ(fuel.iconName, "tab.png");
+    ASSERT_EQ(fuel.children.size(), 1u);
+    EXPECT_EQ(fuel.children[0].title, "Grid");
+    EXPECT_STREQ(fuel.children[0].iconName, "windows.png");
+    EXPECT_FALSE(info.contents[1].currentTab);
+    EXPECT_TRUE(info.contents[2].wizard);
+    EXPECT_EQ(info.contents[2].title, "Setup");
+    EXPECT_TRUE(info.contents[3].sideBar);
+    ASSERT_EQ(info.contents[3].children.size(), 1u);
+    EXPECT_EQ(info.contents[3].children[0].title, "Status");
+}
+
+TEST(LayoutFileInfo, ErrorsNameTheirLineAndColumn)
+{
+    struct Case
+    {
+        const char* text;
+        std::size_t line;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        // The file ends inside a tag: the position of the end.
+        {"<template>\n<tab name=\"x\"", 2, 14},
+        {"<template>\n  <1tab/>", 2, 4},
+        {"<template><tab></template>", 1, 16},
+        {"<template>", 1, 11},
+        // Elements the scan keeps nothing of are checked alike.
+        {"<template><view class=x/></template>", 1, 23},
+        {"<template><view></window></template>", 1, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            (void)txcore::scanLayoutText(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const txcore::LayoutScanError& error) {
+            EXPECT_EQ(error.line, c.line);
+            EXPECT_EQ(error.column, c.column);
+        }
+    }
+    LayoutFileInfo info(String("/x/Bad.qxt"));
+    try {
+        info.readText("<template>\n<tab name=\"x\"");
+        ADD_FAILURE() << "no error";
+    } catch (const korr::Exception& e) {
+        EXPECT_EQ(e.message(), "Failed to parse file: /x/Bad.qxt (2:14)");
+    }
+}
+
+TEST(LayoutFileInfo, AStrayEndTagAfterTheRootEndsTheScanQuietly)
+{
+    const txcore::LayoutScan scan = txcore::scanLayoutText(
+        "<template txversion=\"4.1\"><tab name=\"A\"/></template></stray> <<< not xml &&");
+    EXPECT_EQ(scan.version, "4.1");
+    ASSERT_EQ(scan.contents.size(), 1u);
+    EXPECT_EQ(scan.contents[0].title, "A");
+}
+
+TEST(LayoutFileInfo, WhatAFileMayBringIsBounded)
+{
+    std::string deep;
+    for (std::size_t i = 0; i <= txcore::kMaxLayoutDepth; ++i)
+        deep += "<a>";
+    EXPECT_THROW((void)txcore::scanLayoutText(deep), txcore::LayoutScanError);
+    const std::string longName = "<" + std::string(txcore::kMaxLayoutNameLength + 1, 'n') + "/>";
+    EXPECT_THROW((void)txcore::scanLayoutText(longName), txcore::LayoutScanError);
+    std::string many = "<template>";
+    for (std::size_t i = 0; i <= txcore::kMaxLayoutItems; ++i)
+        many += "<tab/>";
+    many += "</template>";
+    EXPECT_THROW((void)txcore::scanLayoutText(many), txcore::LayoutScanError);
+    // Entities: named and numeric; unknown and broken ones stay.
+    EXPECT_EQ(txcore::decodeEntities("&lt;&#65;&#x42;&bogus;&#xZZ;&"), "<AB&bogus;&#xZZ;&");
+}
+
+} // namespace layoutfileinfotest

@@ -1,0 +1,284 @@
+#include "app/workspace/ViewKinds.h"
+
+#include "app/docking/model/DockedWindow.h"
+#include "app/views/AppView.h"
+#include "app/views/IObjectView.h"
+#include "app/views/IViewHost.h"
+#include "app/views/IWorkPage.h"
+#include "app/views/ViewServices.h"
+#include "app/views/ViewRegistry.h"
+#include "app/workspace/WorkPage.h"
+#include "gui/graphics/Icon.h"
+#include "gui/widgets/Action.h"
+#include "core/foundation/base/Exception.h"
+#include "core/models/model/ModelSelection.h"
+#include "core/models/properties/SettingsProperty.h"
+#include "ecu/objects/MetaObject.h"
+#include "gui/graphics/DcDpi.h"
+#include "gui/grids/ModelGrid.h"
+#include "gui/widgets/GeometrySetting.h"
+#include "gui/windows/ModalLoop.h"
+#include "gui/windows/ModelPickerDialog.h"
+
+#include <algorithm>
+
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+namespace txcore::Views {
+
+using korr::String;
+
+namespace {
+
+bool asciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr ViewKind kButton{"ButtonView", "Button", "button_", true};
+constexpr ViewKind kCheckBox{"CheckBoxView", "Check Box", "checkbox_", true};
+constexpr ViewKind kRadio{"RadioButtonView", "Radio Button", "radio_", true};
+constexpr ViewKind kToggle{"ToggleButtonView", "Toggle Button", "toggle_", true};
+
+void tell(String* why, const String& text)
+{
+    if (why)
+        *why = text;
+}
+
+// The size a window new on a page asks for: its rectangle, else its view's
+// best size; at least 20 pixels each way.
+wxSize newWindowSize(DockComponent* window)
+{
+    const DockRect r = window->rect();
+    int width = r.width;
+    int height = r.height;
+    if (width <= 0 || height <= 0)
+        if (DockedWindowInfo* tab = window->asDockedWindow()
+                                        ? static_cast<DockedWindow*>(window)->tabs().activeTab()
+                                        : nullptr)
+            if (wxWindow* view = tab->window()) {
+                const wxSize best = view->GetBestSize();
+                width = best.x;
+                height = best.y;
+            }
+    return wxSize(std::max(width, 20), std::max(height, 20));
+}
+
+} // namespace
+
+wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* page,
+                     const String& label, String* why,
+                     const std::function<void(wxWindow* view)>& prepare)
+{
+    korr::ViewRegistry& registry = korr::ViewRegistry::instance();
+    if (!page || !page->pageWindow()) {
+        tell(why, String(korr::translate("No work page to add the view to.")));
+        return nullptr;
+    }
+    const String unavailable =
+        String(korr::translate("No view of this kind is available: ")) + String(kind.viewClass);
+    if (!registry.isRegistered(String(kind.viewClass))) {
+        tell(why, unavailable);
+        return nullptr;
+    }
+    wxWindow* window = registry.makeView(String(kind.viewClass), page->pageWindow());
+    AppView* view = AppView::fromWindow(window);
+    if (!window || !view) {
+        if (window)
+            window->Destroy();
+        tell(why, unavailable);
+        return nullptr;
+    }
+    view->setSession(session);
+    const String caption = String(korr::translate(kind.caption));
+    const String title = label.empty() ? caption : label;
+    view->setTitle(title);
+    if (auto* labelled = dynamic_cast<ILabelledView*>(window);
+        labelled && kind.showsLabel && !label.empty())
+        labelled->setViewLabel(label);
+    if (prepare)
+        prepare(window);
+    auto* docked = new DockedWindow(window, prepare ? view->title() : title, korr::gui::wx::Icon());
+    if (!adoptOnPage(page, docked)) {
+        tell(why, String(korr::translate("The page takes no view.")));
+        return nullptr;
+    }
+    if (!label.empty() && kind.prefix)
+        view->setScriptId(kind.prefix + makeScriptId(label));
+    return window;
+}
+
+std::string makeScriptId(const String& label)
+{
+    std::string id = label.toUtf8();
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool keep = asciiLetter(c) || c == '_' || c == '$' ||
+                          (i > 0 && ((c >= '0' && c <= '9') || c == '-' || c == '.'));
+        if (!keep)
+            id[i] = '_';
+    }
+    return id;
+}
+
+String commandLabel(const std::string& command, IViewHost* host)
+{
+    static const std::string wizard = "wizard/";
+    if (command.rfind(wizard, 0) == 0) {
+        const auto name = WizardNameHook::get();
+        return name ? name(command.substr(wizard.size())) : String();
+    }
+    korr::gui::wx::Action* action = host ? host->commandByHelpId(command) : nullptr;
+    return action ? action->plainLabel() : String();
+}
+
+DockComponent* adoptOnPage(IWorkPage* page, DockComponent* window)
+{
+    const DockComponentPtr keep(window);
+    if (!window || !page)
+        return nullptr;
+    const wxSize size = newWindowSize(window);
+    if (!page->addWindow(window, size.x, size.y))
+        return nullptr;
+    page->modified().emit();
+    return window;
+}
+
+DockComponent* attachToPage(IWorkPage* page, DockComponent* window)
+{
+    const DockComponentPtr keep(window);
+    if (!window || !page)
+        return nullptr;
+    auto* work = dynamic_cast<WorkPage*>(page);
+    if (!work)
+        return adoptOnPage(page, window);
+    // Docked as it is: the page's border and title defaults stay off it.
+    const wxSize size = newWindowSize(window);
+    if (!work->takeWindow(window, 0, 0, size.x, size.y))
+        return nullptr;
+    work->placeWindow(window);
+    page->modified().emit();
+    return window;
+}
+
+wxWindow* createButton(IViewSession* session, IWorkPage* page, const String& label, String* why)
+{
+    return createKind(kButton, session, page, label, why);
+}
+
+wxWindow* createCommandButton(IViewSession* session, IWorkPage* page, const std::string& command,
+                              String* why)
+{
+    auto* work = dynamic_cast<WorkPage*>(page);
+    const String label = commandLabel(command, work ? work->viewServices().host : nullptr);
+    // The command's label is the caption and the script name; the button's
+    // own label stays empty.
+    const ViewKind kind{kButton.viewClass, kButton.caption, nullptr, false};
+    wxWindow* window = createKind(kind, session, page, label, why);
+    if (!window)
+        return nullptr;
+    if (auto* commanded = dynamic_cast<ICommandView*>(window))
+        commanded->setViewCommand(command);
+    if (AppView* view = AppView::fromWindow(window); view && !label.empty())
+        view->setScriptId(kButton.prefix + makeScriptId(label));
+    return window;
+}
+
+wxWindow* createCheckBox(IViewSession* session, IWorkPage* page, const String& label, String* why)
+{
+    return createKind(kCheckBox, session, page, label, why);
+}
+
+wxWindow* createRadioButton(IViewSession* session, IWorkPage* page, const String& label,
+                            String* why)
+{
+    return createKind(kRadio, session, page, label, why);
+}
+
+wxWindow* createToggleButton(IViewSession* session, IWorkPage* page, const String& label,
+                             String* why)
+{
+    return createKind(kToggle, session, page, label, why);
+}
+
+wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* page,
+                      vellora::Parameter* parameter, String* why)
+{
+    return createKind(kind, session, page, String(), why, [parameter](wxWindow* view) {
+        if (auto* gauge = dynamic_cast<IGaugeView*>(view))
+            gauge->setParameter(parameter);
+    });
+}
+
+wxWindow* createSensorCalibration(IViewSession* session, IWorkPage* page,
+                                  vellora::MetaObject* sensor, String* why)
+{
+    String caption = String(korr::translate("Sensor Calibration"));
+    if (sensor) {
+        caption = String(korr::translate("%0 Calibration"));
+        caption.Replace(L"%0", sensor->displayName());
+    }
+    static constexpr ViewKind kSensor{"SensorCalibrationView", "Sensor Calibration", "", false};
+    return createKind(kSensor, session, page, caption, why, [session, sensor](wxWindow* view) {
+        if (auto* objectView = dynamic_cast<IObjectView*>(view))
+            objectView->setViewObject(session, sensor);
+    });
+}
+
+std::string selectWizard(wxWindow* parent)
+{
+    const auto source = WizardTreeHook::get();
+    const WizardTree tree = source ? source() : WizardTree{};
+    if (!tree.model)
+        return std::string();
+    namespace gw = korr::gui::wx;
+    wxWeakRef<gw::ModelPickerDialog> dialog(
+        new gw::ModelPickerDialog(parent, String(korr::translate("Select Wizard"))));
+    dialog->SetSize(gw::scaleByDpi(dialog.get(), 400, 500));
+    korr::SettingsPropertyList settings;
+    settings.push_back(gw::GeometrySetting(String(kSelectWizardGeometryKey), dialog.get()));
+    try {
+        settings.loadFromApp();
+    } catch (const korr::Exception&) {
+        // Without the user's settings the dialog keeps its default size.
+    }
+    dialog->Centre(wxBOTH);
+    dialog->grid()->setModel(tree.model);
+    gw::ModelPickerDialog* shown = dialog.get();
+    const int answer = gw::runModalLoop(*shown, [shown] { return shown->ShowModal(); });
+    std::string id;
+    if (answer == wxID_OK && dialog) {
+        try {
+            settings.saveToApp();
+        } catch (const korr::Exception&) {
+        }
+        const korr::ModelSelection& chosen = dialog->grid()->selection();
+        if (!chosen.isEmpty() && tree.wizardId)
+            id = tree.wizardId(chosen.first());
+    }
+    if (dialog)
+        dialog->Destroy();
+    return id;
+}
+
+wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string& wizardId,
+                       String* why)
+{
+    static constexpr ViewKind kWizard{"WizardView", "Wizard", nullptr, false};
+    wxWindow* window = createKind(kWizard, session, page, String(), why);
+    if (auto* wizard = dynamic_cast<IWizardView*>(window))
+        wizard->setWizard(wizardId);
+    return window;
+}
+
+wxWindow* createChosenWizard(IViewSession* session, IWorkPage* page, String* why)
+{
+    if (!page || !page->pageWindow())
+        return nullptr;
+    const std::string id = selectWizard(page->pageWindow());
+    return id.empty() ? nullptr : createWizard(session, page, id, why);
+}
+
+} // namespace txcore::Views

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -87,9 +88,24 @@ Window findMainWindow(Display* display, pid_t pid)
     return found;
 }
 
+// The resident memory of a process in kilobytes (VmRSS), or 0.
+long residentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// The resident memory of the last run that measured it, in kilobytes.
+long idleResidentKilobytes = 0;
+
 // Waits for the program's main frame and sends it the close request; false
-// when none showed within a minute.
-bool closeMainWindow(pid_t pid)
+// when none showed within a minute. With `measureIdle` the program is left
+// alone for three seconds first and its resident memory read then.
+bool closeMainWindow(pid_t pid, bool measureIdle = false)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -99,6 +115,10 @@ bool closeMainWindow(pid_t pid)
         window = findMainWindow(display, pid);
         if (!window)
             usleep(1000);
+    }
+    if (window && measureIdle) {
+        sleep(3);
+        idleResidentKilobytes = residentKilobytes(pid);
     }
     if (window) {
         XEvent event{};
@@ -117,10 +137,14 @@ bool closeMainWindow(pid_t pid)
 
 std::string selfPath;
 fs::path home;
+// The demo's first start, prepared by its set-up program as scripts/run does.
+fs::path demoHome;
 
 // Runs the program with the user folders in `home` (closing its main frame
-// once it shows, with `closeFrame`); its exit code.
-int runChild(const char* path, std::vector<std::string> arguments, bool closeFrame)
+// once it shows, with `closeFrame`; reading its resident memory at idle
+// first with `measureIdle`); its exit code.
+int runChild(const char* path, std::vector<std::string> arguments, bool closeFrame,
+             const fs::path& home = ::home, bool measureIdle = false)
 {
     arguments.insert(arguments.begin(), path);
     std::vector<char*> argv;
@@ -147,7 +171,7 @@ int runChild(const char* path, std::vector<std::string> arguments, bool closeFra
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;
-    if (closeFrame && !closeMainWindow(pid))
+    if (closeFrame && !closeMainWindow(pid, measureIdle))
         kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -169,6 +193,17 @@ void BM_ProgramToMainFrame(benchmark::State& state)
     runOnce(state, KORR_TXV4_PATH, {}, true);
 }
 BENCHMARK(BM_ProgramToMainFrame)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The demo's start: the built-in simulator's unit installed and the
+// "Simulator" port chosen, as a first start through scripts/run leaves them.
+void BM_DemoToMainFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (runChild(KORR_TXV4_PATH, {}, true, demoHome) != 0)
+            state.SkipWithError("the program did not exit 0");
+    }
+}
+BENCHMARK(BM_DemoToMainFrame)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MinimalWxProgram(benchmark::State& state)
 {
@@ -202,6 +237,22 @@ int main(int argc, char** argv)
         settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
         settings.saveTo(korr::String((settingsFolder / "user_settings.xml").string()));
     }
+    // The demo's home: its set-up program first (it prepares only a home
+    // without settings), then the update check switched off in what it wrote.
+    {
+        char demoFolder[] = "/tmp/bench_app_start_demo.XXXXXX";
+        if (!mkdtemp(demoFolder))
+            return 2;
+        demoHome = demoFolder;
+        if (runChild(KORR_DEMO_SETUP_PATH, {KORR_DEMO_FOLDER}, false, demoHome) != 0) {
+            std::printf("app_start: the demo's set-up failed\n");
+            return 2;
+        }
+        const fs::path file = demoHome / "data" / "KORR" / "TXv4" / "user_settings.xml";
+        korr::UserSettings settings(korr::String(file.string()));
+        settings.setValue(korr::String("updates/enabled"), korr::Variant(false));
+        settings.saveTo(korr::String(file.string()));
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -211,7 +262,19 @@ int main(int argc, char** argv)
     if (program > 0 && minimal > 0)
         std::printf("txv4 to its main frame / minimal wx program: %.2f (aim at most 2)\n",
                     program / minimal);
+    const double demo = reporter.seconds["BM_DemoToMainFrame/iterations:1/real_time"];
+    if (demo > 0 && minimal > 0)
+        std::printf("demo: txv4 to its main frame %.0f ms / minimal wx program: %.2f (aim at "
+                    "most 3)\n",
+                    demo * 1000.0, demo / minimal);
+    // Resident memory at idle on the demo: one more run, measured after three
+    // seconds of the main frame.
+    runChild(KORR_TXV4_PATH, {}, true, demoHome, true);
+    if (idleResidentKilobytes > 0)
+        std::printf("demo: resident memory at idle %.1f MB (aim at most 150)\n",
+                    double(idleResidentKilobytes) / 1024.0);
     std::error_code ignored;
     fs::remove_all(home, ignored);
+    fs::remove_all(demoHome, ignored);
     return 0;
 }

@@ -3,8 +3,16 @@
 // with the calibration comparer, as a verification does, beside a plain
 // walk of the same object pairs that compares each pair's bytes and then
 // the region with memcmp. Counter "ratio" is comparer time / baseline
-// time, "aim_ratio" its aim. The two sides take turns at running first.
+// time, "aim_ratio" its aim.
+//
+// Then, between a definition and its next version (1 % of the objects
+// renamed or resized): the compare by name beside the same plain walk; the
+// conversion into an empty calibration of the same build (raw copies)
+// beside a memcpy walk of the objects; and the conversion across the two
+// versions, its time in "convert_ms" with its aim "aim_ms". In every
+// comparison with a baseline the two sides take turns at running first.
 #include "ecu/calibration/Calibration.h"
+#include "ecu/calibration/CalibrationConverter.h"
 #include "ecu/calibration/CalibrationProcessor.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
@@ -37,15 +45,23 @@ korr::String name(const char* prefix, int i)
     return korr::String((prefix + std::to_string(i)).c_str());
 }
 
-std::shared_ptr<vellora::Vdf> benchDefinition()
+// Every hundredth object of the next version is renamed (options, maps) or
+// one site longer (tables).
+bool changedInNextVersion(int i)
+{
+    return i % 100 == 50;
+}
+
+std::shared_ptr<vellora::Vdf> benchDefinition(bool nextVersion = false)
 {
     auto vdf = std::make_shared<vellora::Vdf>();
     vdf->setName("BENCHCMP");
-    vdf->setVersion("1.00");
+    vdf->setVersion(nextVersion ? "2.00" : "1.00");
+    vdf->setIdentity(vellora::EcuIdentity::legacy("BENCHCMP", nextVersion ? "2.00" : "1.00"));
     std::uint32_t at = kBase;
     for (int i = 0; i < kOptions; ++i, ++at) {
         vellora::Option* o = vdf->createOption();
-        o->setName(name("O", i));
+        o->setName(name(nextVersion && changedInNextVersion(i) ? "Renamed O" : "O", i));
         o->setDataType(11);
         o->setAddress(at, 1);
     }
@@ -57,11 +73,17 @@ std::shared_ptr<vellora::Vdf> benchDefinition()
         t->setName(name("T", i));
         t->setDataType(11);
         t->setAddress(at, 1);
-        t->xAxis().setExplicitValues(breakpoints);
+        if (nextVersion && changedInNextVersion(i)) {
+            std::vector<vellora::Var> longer = breakpoints;
+            longer.pop_back(); // the same bytes, one site shorter
+            t->xAxis().setExplicitValues(longer);
+        } else {
+            t->xAxis().setExplicitValues(breakpoints);
+        }
     }
     for (int i = 0; i < kMaps; ++i, at += kMapSide * kMapSide) {
         vellora::Map* m = vdf->createMap();
-        m->setName(name("M", i));
+        m->setName(name(nextVersion && changedInNextVersion(i) ? "Renamed M" : "M", i));
         m->setDataType(11);
         m->setAddress(at, 1);
         m->axisObject(0).setCount(kMapSide);
@@ -175,6 +197,119 @@ void BM_CompareCalibrationsVsMemcmp(benchmark::State& state)
     state.counters["aim_ratio"] = 3.0;
 }
 BENCHMARK(BM_CompareCalibrationsVsMemcmp)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_CompareByNameAcrossVersionsVsMemcmp(benchmark::State& state)
+{
+    vellora::Calibration first(benchDefinition(true));
+    vellora::Calibration second(benchDefinition());
+    fill(first, false);
+    fill(second, true);
+    double compareMs = 0, baselineMs = 0;
+    std::size_t differences = 0, onlyIn = 0;
+    bool comparerFirst = true;
+    auto runBaseline = [&] {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(baseline(first, second));
+        baselineMs += msSince(start);
+    };
+    for (auto _ : state) {
+        if (!comparerFirst)
+            runBaseline();
+        const auto start = Clock::now();
+        vellora::CalibrationComparer comparer;
+        vellora::CalibrationComparer::Result result;
+        comparer.compare(first, second, result, true);
+        differences = result.differences.size();
+        onlyIn = comparer.onlyInFirst.size() + comparer.onlyInSecond.size();
+        compareMs += msSince(start);
+        if (comparerFirst)
+            runBaseline();
+        comparerFirst = !comparerFirst;
+    }
+    const double n = double(state.iterations());
+    state.counters["compare_ms"] = compareMs / n;
+    state.counters["baseline_ms"] = baselineMs / n;
+    state.counters["differences"] = double(differences);
+    state.counters["only_in"] = double(onlyIn);
+    state.counters["ratio"] = baselineMs > 0 ? compareMs / baselineMs : 0;
+    state.counters["aim_ratio"] = 3.0;
+}
+BENCHMARK(BM_CompareByNameAcrossVersionsVsMemcmp)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// Copies each object's bytes from one calibration into the other.
+void memcpyWalk(vellora::Calibration& to, vellora::Calibration& from)
+{
+    const vellora::Vdf& v = *from.vdf();
+    std::vector<std::uint8_t> bytes;
+    auto copy = [&](vellora::MetaObject* object) {
+        const vellora::EcuDataRef ref = object->wholeDataRef(&from);
+        bytes.resize(ref.size);
+        from.readBytes(ref, bytes.data());
+        to.writeBytes(ref, bytes.data(), 31, 0);
+    };
+    for (int i = 0; i < v.optionCount(); ++i)
+        copy(v.optionAt(i));
+    for (int i = 0; i < v.tableCount(); ++i)
+        copy(v.tableAt(i));
+    for (int i = 0; i < v.mapCount(); ++i)
+        copy(v.mapAt(i));
+}
+
+void BM_ConvertWithinBuildVsMemcpy(benchmark::State& state)
+{
+    vellora::Calibration old(benchDefinition());
+    fill(old, true);
+    double convertMs = 0, baselineMs = 0;
+    bool same = true;
+    bool converterFirst = true;
+    auto runBaseline = [&] {
+        vellora::Calibration copy(benchDefinition());
+        const auto start = Clock::now();
+        memcpyWalk(copy, old);
+        baselineMs += msSince(start);
+    };
+    for (auto _ : state) {
+        if (!converterFirst)
+            runBaseline();
+        vellora::Calibration fresh(benchDefinition());
+        const auto start = Clock::now();
+        vellora::CalibrationConverter converter;
+        converter.convert(fresh, old);
+        convertMs += msSince(start);
+        same = same && fresh.sameData(old);
+        if (converterFirst)
+            runBaseline();
+        converterFirst = !converterFirst;
+    }
+    if (!same)
+        state.SkipWithError("the conversion within one build changed values");
+    const double n = double(state.iterations());
+    state.counters["convert_ms"] = convertMs / n;
+    state.counters["baseline_ms"] = baselineMs / n;
+    state.counters["ratio"] = baselineMs > 0 ? convertMs / baselineMs : 0;
+    state.counters["aim_ratio"] = 3.0;
+}
+BENCHMARK(BM_ConvertWithinBuildVsMemcpy)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_ConvertAcrossVersions(benchmark::State& state)
+{
+    vellora::Calibration old(benchDefinition());
+    fill(old, true);
+    double convertMs = 0;
+    std::size_t unassigned = 0;
+    for (auto _ : state) {
+        vellora::Calibration fresh(benchDefinition(true));
+        const auto start = Clock::now();
+        vellora::CalibrationConverter converter;
+        converter.convert(fresh, old);
+        convertMs += msSince(start);
+        unassigned = converter.onlyInFirst.size();
+    }
+    state.counters["convert_ms"] = convertMs / double(state.iterations());
+    state.counters["unassigned"] = double(unassigned);
+    state.counters["aim_ms"] = 1000.0;
+}
+BENCHMARK(BM_ConvertAcrossVersions)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

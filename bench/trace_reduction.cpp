@@ -31,18 +31,7 @@ constexpr TimeValue kPeriod = 1'000'000; // 1 ms
 
 const Samples& rawSamples()
 {
-    static const Samples samples = [] {
-        Samples s;
-        const std::size_t n = 10'000'000;
-        s.times.resize(n);
-        s.values.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            s.times[i] = TimeValue(i) * kPeriod;
-            s.values[i] = std::sin(double(i) * 1e-3) * 100.0 + double(i % 7);
-        }
-        return s;
-    }();
-    return samples;
+    return benchsupport::sineSamples();
 }
 
 std::vector<TimeValue> segments(std::int64_t samples)
@@ -53,29 +42,9 @@ std::vector<TimeValue> segments(std::int64_t samples)
     return b;
 }
 
-// The baseline: each column's minimum and maximum over the plain array.
 double baselineNs(const Samples& s, const std::vector<TimeValue>& b)
 {
-    const auto start = std::chrono::steady_clock::now();
-    double sum = 0;
-    int rounds = 0;
-    do {
-        std::size_t i = 0;
-        for (int c = 0; c < kColumns; ++c) {
-            double lo = std::numeric_limits<double>::infinity();
-            double hi = -lo;
-            const TimeValue end = b[std::size_t(c) + 1];
-            for (; i < s.times.size() && s.times[i] < end; ++i) {
-                lo = std::min(lo, s.values[i]);
-                hi = std::max(hi, s.values[i]);
-            }
-            sum += lo + hi;
-        }
-        ++rounds;
-    } while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200));
-    benchmark::DoNotOptimize(sum);
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / rounds;
+    return benchsupport::minMaxBaselineNs(s, b);
 }
 
 void BM_TraceRaw(benchmark::State& state)

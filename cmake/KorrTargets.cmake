@@ -351,8 +351,11 @@ function(korr_header_check target)
     else()
         korr_use_pch(${target}_header_check)
     endif()
-    # One file per header, never batched.
-    set_target_properties(${target}_header_check PROPERTIES UNITY_BUILD OFF)
+    # One file per header, never batched. The compiler checks each without
+    # generating code (scripts/compile-only): what it is meant to find, a
+    # header that does not compile alone, is found before code generation.
+    set_target_properties(${target}_header_check PROPERTIES UNITY_BUILD OFF
+        CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/compile-only;${CMAKE_CXX_COMPILER_LAUNCHER}")
     add_dependencies(korr_header_check ${target}_header_check)
 endfunction()
 
@@ -418,4 +421,24 @@ function(korr_pass_on_private_links)
                 "$<LINK_ONLY:${link}>")
         endforeach()
     endforeach()
+endfunction()
+
+# The sanitizer builds keep only the debug information their reports need
+# (-g1, line tables): korr_sanitizer_probe commits one fault per sanitizer it
+# is built with and fails unless each report names the file and the line
+# (CTest test sanitizer_reports; the test command also runs it under
+# ThreadSanitizer). It is compiled as the test programs are.
+function(korr_sanitizer_probe)
+    if(NOT KORR_SANITIZE AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+        return()
+    endif()
+    add_executable(korr_sanitizer_probe ${PROJECT_SOURCE_DIR}/cmake/sanitizer_probe.cpp)
+    target_compile_options(korr_sanitizer_probe PRIVATE ${KORR_TEST_OPTIMIZATION}
+        ${KORR_TEST_NO_COVERAGE})
+    if(KORR_SANITIZE)
+        target_compile_definitions(korr_sanitizer_probe PRIVATE KORR_PROBE_UBSAN=1)
+    endif()
+    find_package(Threads REQUIRED)
+    target_link_libraries(korr_sanitizer_probe PRIVATE Threads::Threads)
+    add_test(NAME sanitizer_reports COMMAND korr_sanitizer_probe)
 endfunction()

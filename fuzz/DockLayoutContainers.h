@@ -6,7 +6,9 @@
 //
 // A tabs view read from any input holds at most the tab limit per view,
 // nests no deeper than the layout limit, and writes a layout that reads back
-// to the same layout; its work pages read what they kept when loaded. Group
+// to the same layout. Its pages are the frame's work pages (their
+// attributes, script and kept content): the titles of a kept content are
+// listed without reading it, then the page reads what it kept. Group
 // panels stand in docked windows of the layouts read by the rest of the
 // target (the registry makes them under a real window) and are read here on
 // their own too.
@@ -17,6 +19,8 @@
 #include "app/views/IWorkPage.h"
 #include "app/views/TabsView.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/ViewServices.h"
+#include "app/workspace/WorkPage.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 
@@ -89,6 +93,14 @@ public:
     }
 };
 
+// The services the tabs views are read with: work pages for their tabs.
+inline txcore::ViewServices workPageServices()
+{
+    txcore::ViewServices services;
+    services.pageFactory = txcore::workPageFactory();
+    return services;
+}
+
 inline void checkTabs(txcore::TabsView& view, int depth)
 {
     require(depth <= txcore::kMaxComponentNesting);
@@ -98,8 +110,12 @@ inline void checkTabs(txcore::TabsView& view, int depth)
         require(!page.isNull());
         if (auto* nested = dynamic_cast<txcore::TabsView*>(page.sizer()))
             checkTabs(*nested, depth + 1);
-        else if (txcore::IWorkPage* work = txcore::IWorkPage::fromWindow(page.window()))
+        else if (txcore::IWorkPage* work = txcore::IWorkPage::fromWindow(page.window())) {
+            if (auto* workPage = dynamic_cast<txcore::WorkPage*>(work))
+                for (const korr::String& title : workPage->listWindowTitles())
+                    require(title.size() <= 1u << 20);
             work->loadLayout();
+        }
     }
 }
 
@@ -117,7 +133,7 @@ inline korr::String writeTabs(txcore::TabsView& view)
 
 inline std::unique_ptr<txcore::TabsView> readTabs(const korr::String& text)
 {
-    auto view = std::make_unique<txcore::TabsView>(frame(), txcore::ViewServices());
+    auto view = std::make_unique<txcore::TabsView>(frame(), workPageServices());
     korr::ArchiveXml in(korr::ArchiveRead);
     in.readFromString(text);
     korr::ArchiveElement root(L"layout", in);
@@ -137,7 +153,7 @@ inline std::string writeTabsBinary(txcore::TabsView& view)
 
 inline std::unique_ptr<txcore::TabsView> readTabsBinary(const std::string& bytes)
 {
-    auto view = std::make_unique<txcore::TabsView>(frame(), txcore::ViewServices());
+    auto view = std::make_unique<txcore::TabsView>(frame(), workPageServices());
     std::istringstream input(bytes);
     korr::Archive in(input, korr::ArchiveRead);
     view->serialize(in);

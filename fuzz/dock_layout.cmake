@@ -3,3 +3,5 @@ korr_fuzzer(dock_layout DEPS app_docking_components core_foundation_archivexml
 # Documents come with the docking windows library.
 target_link_libraries(fuzz_dock_layout PRIVATE app_docking)
 target_link_libraries(fuzz_dock_layout PRIVATE app_views)
+# The tabs views' pages are the frame's work pages.
+target_link_libraries(fuzz_dock_layout PRIVATE app_workspace)

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,17 @@ void readChannel(lumo::LogDataSourceQlo& source, std::int32_t channel)
         source.indexAtTime(channel, at, index);
         lumo::SampleBlock block = request(72, 8, at, 4);
         source.readSamples(channel, block, next);
+    }
+    // The bulk read of doubles, from the start, in the middle and beyond
+    // the end, with and without times.
+    lumo::FieldLayout doubles;
+    doubles.valueType = 72;
+    doubles.recordSize = 8;
+    std::vector<double> values(300);
+    std::vector<lumo::TimeValue> times(300);
+    for (std::int64_t at : {std::int64_t(0), next / 2, next, kLargest}) {
+        source.readDoubles(channel, doubles, at, values.size(), values.data(), times.data());
+        source.readDoubles(channel, doubles, at, 7, values.data(), nullptr);
     }
     lumo::LogChannelInfoPtr description;
     source.channelInfo(description, channel);

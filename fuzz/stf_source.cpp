@@ -26,6 +26,7 @@
 
 #include <fstream>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,20 @@ void readChannel(lumo::LogDataSourceStf& source, std::int32_t channel)
             lumo::SampleBlock block = request(8, at, 4);
             source.readSamples(channel, block, next);
         } catch (const korr::Exception&) {
+        }
+    }
+    // The bulk read of doubles (a channel of another type answers -1).
+    lumo::FieldLayout doubles;
+    doubles.valueType = 72;
+    doubles.recordSize = 8;
+    std::vector<double> values(300);
+    std::vector<lumo::TimeValue> times(300);
+    for (std::int64_t at : {std::int64_t(0), std::int64_t(100), kLargest}) {
+        try {
+            source.readDoubles(channel, doubles, at, values.size(), values.data(), times.data());
+            source.readDoubles(channel, doubles, at, 5, values.data(), nullptr);
+        } catch (const korr::Exception&) {
+            // "Invalid sample size".
         }
     }
 }

@@ -1,0 +1,1 @@
+korr_benchmark(layout_file_info DEPS app_layout_model core_foundation_archivexml core_runtime_threads)

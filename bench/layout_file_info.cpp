@@ -1,0 +1,148 @@
+// Listing layout files: the information of each file by the streaming scan
+// beside a full parse of the same files by the XML document archive. The
+// files are 1 MB each (a tab of many views); LAYOUT_FILES sets how many
+// (default 50). The main prints the scan's time as a fraction of the parse's
+// (aim: at most 0.1). Then the layout browser's worker reads the same files
+// while the main loop turns and a pinger posts to it every millisecond: the
+// longest wait of a ping is printed (aim: below 50 ms).
+#include "bench/RatioReporter.h"
+
+#include "app/layout_model/DefaultLayouts.h"
+#include "app/layout_model/LayoutFileInfo.h"
+#include "core/foundation/archive/Archive.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
+#include "core/runtime/threads/MessageDelegate.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string layoutText()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><template txversion=\"4.0.0.0\" "
+                       "timestamp=\"133000000000000000\"><identity><![CDATA[{\"Name\":\"M1\","
+                       "\"Version\":\"V2r00\"}]]></identity><notes><![CDATA[bench]]></notes>"
+                       "<tabs locked=\"0\">";
+    int n = 0;
+    while (text.size() < (1u << 20)) {
+        text += "<tab name=\"Tab " + std::to_string(n) + "\"><workpage is_stretch_mode=\"1\">";
+        for (int v = 0; v < 20; ++v)
+            text += "<component kind=\"window\"><info title=\"View " + std::to_string(v) +
+                    "\"/><size priority=\"0\"><horz position=\"0\" size=\"100\" min=\"0\" "
+                    "max=\"1000000000\"/><vert position=\"0\" size=\"100\" min=\"0\" "
+                    "max=\"1000000000\"/></size><window class=\"MapGridPanel\"><object "
+                    "name=\"Fuel Base\" uuid=\"00000000-0000-0000-0000-000000000001\"/>"
+                    "</window></component>";
+        text += "</workpage></tab>";
+        ++n;
+    }
+    return text + "</tabs></template>";
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The longest wait, in milliseconds, of a call posted to the main loop every
+// millisecond while the worker reads the files and hands its list over.
+double longestPing(const std::vector<korr::String>& paths)
+{
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    double longest = 0;
+    std::thread pinger([&] {
+        auto next = Clock::now();
+        while (!stop.load(std::memory_order_acquire)) {
+            next += std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(next);
+            const Clock::time_point posted = Clock::now();
+            korr::MessageDelegateServer::instance().post(korr::makeMessageDelegate([&, posted] {
+                const double ms =
+                    std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
+                std::lock_guard guard(lock);
+                longest = std::max(longest, ms);
+            }));
+        }
+    });
+    std::size_t rows = 0;
+    bool done = false;
+    {
+        txcore::DefaultLayoutEnumeratorThread worker(paths, 1);
+        worker.result.connect([&](const std::shared_ptr<txcore::EnumeratedLayouts>& list) {
+            rows = list->layouts.size();
+        });
+        worker.finished.connect([&] { done = true; });
+        worker.start();
+        while (!done) {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    stop.store(true, std::memory_order_release);
+    pinger.join();
+    while (korr::MessageDelegateServer::instance().pendingCount() != 0)
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+    if (rows != paths.size())
+        std::fprintf(stderr, "the worker listed %zu of %zu files\n", rows, paths.size());
+    std::lock_guard guard(lock);
+    return longest;
+}
+
+} // namespace
+
+int main(int, char**)
+{
+    const char* count = std::getenv("LAYOUT_FILES");
+    const int files = count ? std::max(1, std::atoi(count)) : 50;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench-layouts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string text = layoutText();
+    std::vector<korr::String> paths;
+    for (int i = 0; i < files; ++i) {
+        const auto path = dir / ("layout" + std::to_string(i) + ".M1.V2r00.qxt");
+        std::ofstream(path, std::ios::binary) << text;
+        paths.push_back(korr::String::fromUtf8(path.string()));
+    }
+    std::size_t items = 0;
+    const double scan = bestSeconds([&] {
+        for (const korr::String& path : paths) {
+            txcore::LayoutFileInfo info(path);
+            info.read();
+            items += info.contents.size();
+        }
+    });
+    std::size_t roots = 0;
+    const double parse = bestSeconds([&] {
+        for (const korr::String& path : paths) {
+            korr::ArchiveXmlDoc doc(path, korr::ArchiveRead);
+            korr::ArchiveElement root(L"template", doc);
+            roots += root.entered() ? 1 : 0;
+        }
+    });
+    std::printf("layout files: %d of %zu bytes; scan %.3f s, full parse %.3f s, ratio %.3f "
+                "(aim <= 0.1); %zu items, %zu roots\n",
+                files, text.size(), scan, parse, scan / parse, items, roots);
+    {
+        wxInitializer wx;
+        if (wx.IsOk())
+            std::printf("layout browser's worker over %d files: the longest main-loop ping %.1f ms "
+                        "(aim < 50)\n",
+                        files, longestPing(paths));
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}

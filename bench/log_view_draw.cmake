@@ -1,0 +1,1 @@
+korr_benchmark(log_view_draw DEPS app_analysis_views_windows app_analysis_views analysis_logdata)

@@ -1,0 +1,3 @@
+korr_benchmark(workpage_loading DEPS app_frame app_workspace app_session app_mediator_testsupport app_mediator
+    app_settings app_docking app_views core_foundation_archivexml core_runtime_settings_testsupport
+    ecu_commsapi_testsupport ecu_transactions ecu_model gui_widgets gui_graphics korr_wx_gui)

@@ -1,0 +1,1 @@
+korr_fuzzer(demo_unit_source DEPS app_simulator ecu_model ecu_model_testsupport)

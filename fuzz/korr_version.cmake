@@ -1,0 +1,1 @@
+korr_fuzzer(korr_version DEPS ecu_firmware)

@@ -1,0 +1,1 @@
+korr_fuzzer(layout_file_info DEPS app_layout_model)

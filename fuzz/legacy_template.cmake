@@ -1,0 +1,1 @@
+korr_fuzzer(legacy_template DEPS app_layout_model platform_zephrin5)

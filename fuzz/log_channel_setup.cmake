@@ -1,0 +1,1 @@
+korr_fuzzer(log_channel_setup DEPS app_logging ecu_model core_foundation_archivexml)

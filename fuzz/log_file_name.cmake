@@ -1,0 +1,1 @@
+korr_fuzzer(log_file_name DEPS app_logging)

@@ -1,0 +1,1 @@
+korr_fuzzer(log_playback_settings DEPS app_logging core_foundation_archivexml)

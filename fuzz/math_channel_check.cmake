@@ -1,0 +1,1 @@
+korr_fuzzer(math_channel_check DEPS app_analysis_views analysis_math analysis_logs)

@@ -1,0 +1,1 @@
+korr_fuzzer(model_manager_archive DEPS app_calmodel)

@@ -1,0 +1,1 @@
+korr_fuzzer(object_search DEPS app_editors korr_wx_gui)

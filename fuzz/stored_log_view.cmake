@@ -1,0 +1,1 @@
+korr_fuzzer(stored_log_view DEPS app_analysis_views core_foundation_archivexml)

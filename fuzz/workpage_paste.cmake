@@ -1,0 +1,3 @@
+korr_fuzzer(workpage_paste DEPS app_workspace app_docking_components core_foundation_archivexml
+    app_docking_components_testsupport)
+target_link_libraries(fuzz_workpage_paste PRIVATE app_docking app_views)

@@ -3,8 +3,8 @@
 // switches kept, wheel, keys, picking and the percent drag (one undo step)
 // through the canvas's handlers, what a layout keeps, and pictures of the
 // graph in each colour mode, with trails, marker, selection and banner.
-#include "app/graphs/CalibrationViews.h"
 #include "app/graphs/MapGraphWin.h"
+#include "app/graphs/CalibrationViews.h"
 #include "app/graphs/MapCanvasAgg.h"
 #include "app/graphs/MapParameterProperty.h"
 #include "app/graphs/TxPanelPropertyEditor.h"
@@ -29,6 +29,7 @@
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/testsupport/PropertyTestSupport.h"
 #include "ecu/memory/DataListenerRegistry.h"
+#include "ecu/objects/ObjectKindNames.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
 #include "gui/graphics/testsupport/DisplayScale.h"
@@ -342,8 +343,14 @@ TEST(MapGraphPictures, ColourModesTrailsMarkerSelectionAndBanner)
         bool wire;
     };
     std::vector<Shot> shots;
-    for (int mode = 0; mode <= 4; ++mode)
+    for (int mode = 0; mode <= 4; ++mode) {
         shots.push_back({"map-graph-colour-mode-" + std::to_string(mode), 0, 100, mode, false});
+        shots.push_back(
+            {"map-graph-colour-mode-" + std::to_string(mode) + "-dark", 1, 100, mode, false});
+    }
+    // The legend's z line is the map's title: its name and its kind's name as
+    // the program registers it.
+    vellora::registerObjectKindNames();
     shots.push_back({"map-graph-wire-trails-light-100", 0, 100, 0, true});
     shots.push_back({"map-graph-wire-trails-dark-100", 1, 100, 0, true});
     shots.push_back({"map-graph-wire-trails-light-150", 0, 150, 0, true});
@@ -355,6 +362,7 @@ TEST(MapGraphPictures, ColourModesTrailsMarkerSelectionAndBanner)
         korr::testing::DisplayScale scale(shot.scale);
         editors_test::MapFixture f;
         auto model = f.mapOf(16, 16, 0x3000, true);
+        model->getObject()->setName(korr::String("Fuel"));
         for (int r = 0; r < 16; ++r)
             for (int c = 0; c < 16; ++c)
                 model->setScaled(vellora::Var::ofDouble(
@@ -529,11 +537,30 @@ TEST_F(GraphFixture, ThePropertyListInItsOrder)
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"selection", {"range", "follow_mode", "selection_lines"}},
         {"appearance",
-         {"show_gradientbar", "show_axis_legend", "show_axis_labels", "show_value_labels",
-          "motion_trails", "motion_trail_time", "motion_trail_infinite", "lighting",
-          "perspective", "fill", "wireframe", "bounding_box", "shadow", "colour", "colour_mode",
-          "smooth_shading", "antialiasing", "show_axes", "show_grid", "show_ecu_position",
-          "translucent_cursor", "cursor_sphere", "cursor_lines", "cursor_cross",
+         {"show_gradientbar",
+          "show_axis_legend",
+          "show_axis_labels",
+          "show_value_labels",
+          "motion_trails",
+          "motion_trail_time",
+          "motion_trail_infinite",
+          "lighting",
+          "perspective",
+          "fill",
+          "wireframe",
+          "bounding_box",
+          "shadow",
+          "colour",
+          "colour_mode",
+          "smooth_shading",
+          "antialiasing",
+          "show_axes",
+          "show_grid",
+          "show_ecu_position",
+          "translucent_cursor",
+          "cursor_sphere",
+          "cursor_lines",
+          "cursor_cross",
           "trails_on_fill"}},
         {"orientation", {"invert_x", "invert_y"}},
         {"axes",
@@ -586,12 +613,12 @@ TEST_F(GraphFixture, ThePropertyListInItsOrder)
         const char* set;
         const char* shown;
     };
-    for (const Case& c : {Case{"mode_x", "X Scale Mode", "ScaleEvenSpace", "ScaleEvenSpace"},
-                          Case{"mode_y", "Y Scale Mode", "nonsense", "ScaleDefault"},
-                          Case{"colour_mode", "Colour Mode", "State and Gradient",
-                               "State and Gradient"},
-                          Case{"decimal_places_z", "Decimal Places Z", "3", "3"},
-                          Case{"decimal_places_x", "Decimal Places X", "Auto", "Auto"}}) {
+    for (const Case& c :
+         {Case{"mode_x", "X Scale Mode", "ScaleEvenSpace", "ScaleEvenSpace"},
+          Case{"mode_y", "Y Scale Mode", "nonsense", "ScaleDefault"},
+          Case{"colour_mode", "Colour Mode", "State and Gradient", "State and Gradient"},
+          Case{"decimal_places_z", "Decimal Places Z", "3", "3"},
+          Case{"decimal_places_x", "Decimal Places X", "Auto", "Auto"}}) {
         Property* property = findProperty(*model, c.id);
         ASSERT_NE(property, nullptr) << c.id;
         EXPECT_EQ(property->name(), String(c.label));

@@ -3,6 +3,11 @@
 // making the input the current object and left presses passed on.
 #include "app/dashboard/gauges/GaugeView.h"
 
+#include "app/dashboard/gauges/GaugeInput.h"
+#include "app/live_data/ParameterHandler.h"
+#include "core/models/properties/PropertyModel.h"
+#include "gui/widgets/AnimTimer.h"
+
 #include "app/docking/DockButton.h"
 #include "app/docking/model/DockedWindowInfo.h"
 #include "app/session/Session.h"
@@ -136,6 +141,33 @@ TEST_F(GaugeViewTest, ALeftPressReachesTheHostAndGoesOn)
     ASSERT_EQ(gauge->presses.size(), 1u);
     EXPECT_EQ(gauge->presses[0].first, 1);
     EXPECT_EQ(gauge->presses[0].second, gauge->ClientToScreen(wxPoint(5, 6)));
+}
+
+// A gauge's input through its handler over the view's session: the
+// "Input Value" property by name, resolved and missing.
+TEST_F(GaugeViewTest, TheInputPropertyFollowsTheHandler)
+{
+    gauge->setSession(session.get());
+    korr::RCPtr<korr::gui::wx::AnimTimer> timer(new korr::gui::wx::AnimTimer(1));
+    txcore::ParameterHandler handler([](txcore::ParameterHandler&) { return true; }, timer.get());
+    handler.setSession(gauge->parameterLinkHolder());
+    korr::PropertyModel model;
+    txcore::addInputProperty(model, handler, korr::String("parameter"), korr::String("Input Value"),
+                             korr::String());
+    korr::Property* input = model.propertyAt(model.index(0, 0));
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->name(), korr::String("Input Value"));
+    EXPECT_EQ(input->valueText(), korr::String());
+    input->setValueText(korr::String("TRIM"));
+    EXPECT_EQ(handler.parameter(), trim());
+    EXPECT_EQ(input->valueText(), korr::String("trim"));
+
+    const korr::TMetaObjectID<vellora::Parameter> id = txcore::inputIdOf(handler);
+    EXPECT_EQ(id.object(), trim());
+    handler.setInputName(korr::String("gone"));
+    const korr::TMetaObjectID<vellora::Parameter> missing = txcore::inputIdOf(handler);
+    EXPECT_TRUE(missing.isMissing());
+    EXPECT_EQ(missing.name(), korr::String("gone"));
 }
 
 } // namespace gauge_view_test

@@ -149,8 +149,11 @@ void ParameterHandler::onTick()
 {
     if (!dirty_ || !valueChanged_)
         return;
-    // The hook may drop this handler's timer connection (hide the view).
-    if (valueChanged_(*this))
+    // The hook may hide the view or destroy it with this handler.
+    const ValueChanged hook = valueChanged_;
+    korr::GuardedPtr<ParameterHandler> self(this);
+    const bool handled = hook(*this);
+    if (self && handled)
         dirty_ = false;
 }
 

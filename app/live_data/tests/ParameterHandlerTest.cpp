@@ -304,4 +304,21 @@ TEST(ParameterHandlerInput, UpdateRateChoicesStoreTheirCodes)
     EXPECT_EQ(g.entries(), 1u);
 }
 
+TEST(ParameterHandlerInput, AHookMayDestroyItsHandler)
+{
+    korr::RCPtr<korr::gui::wx::AnimTimer> timer(new korr::gui::wx::AnimTimer(1));
+    int calls = 0;
+    auto* handler = new txcore::ParameterHandler(
+        [&calls](txcore::ParameterHandler& h) {
+            ++calls;
+            delete &h;
+            return true;
+        },
+        timer.get());
+    (void)handler;
+    timer->tick.emit();
+    timer->tick.emit();
+    EXPECT_EQ(calls, 1);
+}
+
 } // namespace parameter_handler_test

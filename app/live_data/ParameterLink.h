@@ -91,6 +91,8 @@ public:
     void setRate(std::uint32_t rate);
     void stopListening();
 
+    // The holder while it lives, else null.
+    IParameterLinkHolder* holder() const { return holder_.get(); }
     // The holder's ECU while the holder lives, else null.
     vellora::Ecu* holderEcu() const;
     // The display text of a raw value, or empty text without a parameter or

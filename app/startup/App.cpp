@@ -71,6 +71,7 @@
 #include "gui/controls/GenericModelEditor.h"
 #include "gui/controls/GradientPicker.h"
 #include "gui/graphics/LoadIcon.h"
+#include "gui/widgets/AnimTimer.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/ButtonBase.h"
 #include "gui/widgets/NativeTheme.h"
@@ -145,6 +146,10 @@ struct StartupGuards
     std::optional<korr::gui::wx::DefaultScreenTextMeasurer> textMeasurer;
     std::optional<UserSettingsWindows> userSettingsWindows;
     std::optional<UserSettingsAccessorHook::Scope> settingsAccessor;
+    // "ui_fps" is the animation timer's default rate: the settings read it
+    // there and set it through the scope held here.
+    std::optional<korr::gui::wx::AnimTimer::DefaultFrameRateScope> frameRate;
+    std::optional<UserSettings::UiRateAccessHook::Scope> uiRateAccess;
     std::optional<txcore::DefinitionSearchRunnerHook::Scope> searchRunner;
     std::optional<txcore::InstalledEcuPickerRunnerHook::Scope> pickerRunner;
     std::optional<txcore::WindowArchiverHook::Scope> viewArchiver;
@@ -461,6 +466,16 @@ void App::loadInstallations()
 void App::loadUserSettingsAndApply()
 {
     step("user settings");
+    guards_->uiRateAccess.reset();
+    guards_->uiRateAccess.emplace(HeldValue<unsigned>{
+        [] { return unsigned(korr::gui::wx::AnimTimer::defaultFrameRate()); },
+        [this](unsigned fps) {
+            // A rate of 0 keeps the one in effect; at most 1000.
+            if (fps == 0)
+                return;
+            guards_->frameRate.reset();
+            guards_->frameRate.emplace(int(std::min(fps, 1000u)));
+        }});
     try {
         if (hooks().loadUserSettings) {
             userSettings_ = &hooks().loadUserSettings();

@@ -356,6 +356,8 @@ public:
         return getter_();
     }
     void setTypedValue(const T& value) override { setter_(value); }
+    // An expired property (its owner gone) can no longer be written.
+    bool isReadOnly() const override { return this->isExpired(); }
 
 private:
     Getter getter_;

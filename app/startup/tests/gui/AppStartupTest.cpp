@@ -10,6 +10,7 @@
 #include "app/script_tools/JSErrorDialog.h"
 #include "app/scripting/JSPlatform.h"
 #include "app/scripting/ScriptErrorQueue.h"
+#include "app/settings/UserSettings.h"
 #include "app/value_editors/MetaObjectIdEditor.h"
 #include "app/views/commands/PlainCommands.h"
 #include "core/foundation/base/Exception.h"
@@ -32,6 +33,7 @@
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 #include "gui/windows/AppUpdateChecker.h"
+#include "gui/widgets/AnimTimer.h"
 #include "testing/PathText.h"
 #include "testing/TestSupport.h"
 
@@ -196,6 +198,27 @@ TEST_F(StartupFixture, runsItsStepsInOrderAndShowsTheSplash)
     app->destroySplash();
     wxYield();
     EXPECT_EQ(app->splashFrame(), nullptr);
+}
+
+// The user's "ui_fps" is the animation timer's default rate while the
+// program runs; the rate from before comes back when it ends.
+TEST_F(StartupFixture, theUserFrameRateIsTheAnimationTimersRate)
+{
+    const int before = gw::AnimTimer::defaultFrameRate();
+    {
+        const korr::startup::StartupHooksHook::Scope startupHooks(hooks());
+        AppPtr app = makeApp();
+        ASSERT_TRUE(app->runGuardedStartup());
+        const auto& access = korr::UserSettings::UiRateAccessHook::get();
+        ASSERT_TRUE(access.get && access.set);
+        access.set(30);
+        EXPECT_EQ(gw::AnimTimer::defaultFrameRate(), 30);
+        EXPECT_EQ(access.get(), 30u);
+        access.set(0);
+        EXPECT_EQ(gw::AnimTimer::defaultFrameRate(), 30) << "0 keeps the rate";
+        app->destroySplash();
+    }
+    EXPECT_EQ(gw::AnimTimer::defaultFrameRate(), before);
 }
 
 // The user closes the main window while the splash still waits out its

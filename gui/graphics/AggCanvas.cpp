@@ -112,7 +112,7 @@ AggColourTable twoColourTable(const agg::rgba8& first, const agg::rgba8& last)
 
 int gradientSubpixels(double distance)
 {
-    return roundHalfAway(distance * agg::gradient_subpixel_scale);
+    return roundHalfAway(distance * static_cast<int>(agg::gradient_subpixel_scale));
 }
 
 int gradientIndex(int v, int d1, int d2)

@@ -476,6 +476,22 @@ void TachoStyle::setFlag(TachoSetting setting, bool value)
         flag->writeValue(value);
 }
 
+korr::ColourRgba TachoStyle::colourValue(TachoColour which) const
+{
+    const int slot = static_cast<int>(TachoSetting::BackgroundColour) + static_cast<int>(which);
+    if (const auto* colour = settings_[slot]->as<ColourSetting>())
+        return colour->effectiveValue().value();
+    return colours_[static_cast<int>(which)].value();
+}
+
+korr::gui::wx::Gradient TachoStyle::gradientValue(TachoGradient which) const
+{
+    const int slot = static_cast<int>(TachoSetting::FaceGradient) + static_cast<int>(which);
+    if (const auto* gradient = settings_[slot]->as<GradientSetting>())
+        return gradient->effectiveValue().value();
+    return gradients_[static_cast<int>(which)].value();
+}
+
 bool TachoStyle::follows(TachoSetting setting) const
 {
     return settings_[static_cast<int>(setting)]->follows();

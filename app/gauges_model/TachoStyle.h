@@ -187,6 +187,9 @@ public:
     {
         return colours_[static_cast<int>(which)];
     }
+    // The colour and gradient in force (the parent's while following).
+    korr::ColourRgba colourValue(TachoColour which) const;
+    korr::gui::wx::Gradient gradientValue(TachoGradient which) const;
     korr::gui::wx::SmartGradient& gradient(TachoGradient which)
     {
         return gradients_[static_cast<int>(which)];

@@ -24,8 +24,8 @@ namespace txcore {
 class TachoStyle;
 
 // Bounds of the tick counts the layout and the painter produce.
-constexpr int kMaxMajorTicks = 1000;
-constexpr int kMaxMinorTicks = 10000;
+constexpr int kMaxMajorTicks = 200;
+constexpr int kMaxMinorTicks = 5000;
 
 // The major or minor tick values and their angles.
 struct TickScale

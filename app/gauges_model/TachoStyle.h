@@ -32,11 +32,11 @@
 // Settings come from layouts and scripts, so every number is checked when it
 // is set (by the API, an editor, a text or an archive): a non-finite real
 // keeps the setting as it was, and the others are held to these bounds:
-//   major_ticks 0 ... 1000, minor_ticks 0 ... 100,
+//   major_ticks 0 ... 100, minor_ticks 0 ... 50,
 //   scale_x, scale_y 0 ... 16,
-//   font_size, inner_font_size, value_font_size -1 ... 500 (pixels; 0 or
+//   font_size, inner_font_size, value_font_size -1 ... 200 (pixels; 0 or
 //     less still means "the next size in the chain"),
-//   tick_decimal_places, value_decimal_places -1 ... 15,
+//   tick_decimal_places, value_decimal_places -1 ... 10,
 //   start_angle, end_angle -36000 ... 36000 (degrees),
 //   the opacities 0 ... 1,
 //   the positions, lengths, radii and bezel widths -100 ... 100 (fractions

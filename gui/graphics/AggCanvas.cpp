@@ -276,6 +276,12 @@ struct AggTextEngine::Impl
     agg::font_engine_freetype_int32 engine;
     agg::font_cache_manager<agg::font_engine_freetype_int32> cache{engine};
     bool loaded = false;
+    bool matched = false;
+    std::wstring matchedName;
+    double matchedWeight = 0;
+    bool matchedItalic = false;
+    std::string matchedFile;
+    int matchedIndex = 0;
 };
 
 AggTextEngine::AggTextEngine() : impl_(std::make_unique<Impl>()) {}
@@ -285,10 +291,24 @@ AggTextEngine::~AggTextEngine() = default;
 bool AggTextEngine::createFont()
 {
     ++creations_;
+    // fontconfig's match is the slow part: it is asked again only when the
+    // face, weight or slant change.
     std::string file;
     int index = 0;
-    if (!matchFontFile(fontName, weight, italic, file, index))
-        return false;
+    if (impl_->matched && impl_->matchedName == fontName && impl_->matchedWeight == weight &&
+        impl_->matchedItalic == italic) {
+        file = impl_->matchedFile;
+        index = impl_->matchedIndex;
+    } else {
+        if (!matchFontFile(fontName, weight, italic, file, index))
+            return false;
+        impl_->matched = true;
+        impl_->matchedName = fontName;
+        impl_->matchedWeight = weight;
+        impl_->matchedItalic = italic;
+        impl_->matchedFile = file;
+        impl_->matchedIndex = index;
+    }
     agg::font_engine_freetype_int32& engine = impl_->engine;
     if (!engine.load_font(file.c_str(), static_cast<unsigned>(index), agg::glyph_ren_agg_gray8)) {
         impl_->loaded = false;
@@ -408,6 +428,13 @@ void drawText(AggCanvas& canvas, double x, double y, std::wstring_view text)
         engine.wrap,
         [&](const agg::glyph_cache* glyph, double px, double py) {
             if (glyph->data_type != agg::glyph_data_gray8)
+                return;
+            // A glyph wholly outside the canvas is not rendered (the bounds
+            // are taken either way up, whichever way the engine flips them).
+            const agg::rect_i& b = glyph->bounds;
+            const double reach = std::max(std::abs(b.y1), std::abs(b.y2));
+            if (px + b.x2 < 0 || px + b.x1 > canvas.width() || py + reach < 0 ||
+                py - reach > canvas.height())
                 return;
             impl.cache.init_embedded_adaptors(glyph, px, py);
             agg::render_scanlines(impl.cache.gray8_adaptor(), impl.cache.gray8_scanline(), solid);

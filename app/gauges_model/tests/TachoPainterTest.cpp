@@ -193,10 +193,10 @@ TEST(TachoPainterTest, DegenerateStylesPaintBounded)
         int major, minor;
     };
     const Case cases[] = {
-        {500, 500, 45, 315, 11, 10},  // equal limits
-        {0, 8000, 90, 90, 0, 10},     // equal angles
-        {0, 1e300, 45, 315, 0, 100},  // a huge range
-        {100, 0, 45, 315, 1000, 100}, // reversed, the most ticks
+        {500, 500, 45, 315, 11, 10}, // equal limits
+        {0, 8000, 90, 90, 0, 10},    // equal angles
+        {0, 1e300, 45, 315, 0, 50},  // a huge range
+        {100, 0, 45, 315, 100, 50},  // reversed, the most ticks
         {-1e30, 1e30, 0, 360, 2, 1},
     };
     for (const Case& c : cases) {

@@ -241,10 +241,10 @@ TEST(TachoStyleTest, NumbersFromOutsideAreChecked)
     };
     const Case cases[] = {
         {S::StartAngle, "nan", 45},      {S::StartAngle, "inf", 45},
-        {S::StartAngle, "1e300", 36000}, {S::MajorTicks, "2000000000", 1000},
-        {S::MajorTicks, "-5", 0},        {S::MinorTicks, "1000", 100},
+        {S::StartAngle, "1e300", 36000}, {S::MajorTicks, "2000000000", 100},
+        {S::MajorTicks, "-5", 0},        {S::MinorTicks, "1000", 50},
         {S::ScaleX, "1e12", 16},         {S::ScaleY, "-3", 0},
-        {S::FontSize, "100000", 500},    {S::TickDecimalPlaces, "400", 15},
+        {S::FontSize, "100000", 200},    {S::TickDecimalPlaces, "400", 10},
         {S::GlossOpacity, "7", 1},       {S::CenterX, "-1e9", -100},
         {S::LabelX, "0.25", 0.25},
     };

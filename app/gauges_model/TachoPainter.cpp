@@ -49,6 +49,11 @@ agg::rgba8 withOpacity(const ColourRgba& colour, double factor)
     return agg::rgba8(colour.red, colour.green, colour.blue, static_cast<unsigned>(alpha));
 }
 
+double textScale(const TachoData& data)
+{
+    return std::isfinite(data.fontScale) ? std::clamp(data.fontScale, 0.25, 8.0) : 1.0;
+}
+
 void ensureFont(AggCanvas& canvas)
 {
     if (!canvas.hasTextEngine())
@@ -242,11 +247,13 @@ void paintTachoBackground(AggCanvas& canvas, const TachoStyle& style, const Tach
 
     // The inner label.
     ensureFont(canvas);
+    const double fontScale = textScale(data);
     const double offsetX = l.offsetX;
     const double offsetY = l.offsetY;
     if (!data.label.empty()) {
         const double inner = style.real(S::InnerFontSize);
-        korr::gui::wx::setTextHeight(canvas, inner > 0 ? inner : style.real(S::FontSize));
+        korr::gui::wx::setTextHeight(canvas,
+                                     fontScale * (inner > 0 ? inner : style.real(S::FontSize)));
         const auto size = korr::gui::wx::measureText(canvas, data.label);
         canvas.setColour(withOpacity(style.colourValue(TachoColour::InnerLabel),
                                      style.real(S::InnerLabelOpacity)));
@@ -256,7 +263,7 @@ void paintTachoBackground(AggCanvas& canvas, const TachoStyle& style, const Tach
     }
 
     // The ticks and their labels.
-    korr::gui::wx::setTextHeight(canvas, style.real(S::FontSize));
+    korr::gui::wx::setTextHeight(canvas, fontScale * style.real(S::FontSize));
     agg::path_storage minorPath;
     for (const TachoTick& tick : tachoMinorTicks(l, style.integer(S::MinorTicks))) {
         minorPath.move_to(safe(tick.outer.x), safe(tick.outer.y));
@@ -314,9 +321,10 @@ void paintTachoForeground(AggCanvas& canvas, const TachoStyle& style, const Tach
         ensureFont(canvas);
         const double valueSize = style.real(S::ValueFontSize);
         const double innerSize = style.real(S::InnerFontSize);
-        korr::gui::wx::setTextHeight(canvas, valueSize > 0   ? valueSize
-                                             : innerSize > 0 ? innerSize
-                                                             : style.real(S::FontSize));
+        const double height = valueSize > 0   ? valueSize
+                              : innerSize > 0 ? innerSize
+                                              : style.real(S::FontSize);
+        korr::gui::wx::setTextHeight(canvas, textScale(data) * height);
         const std::wstring text =
             tachoValueText(data, data.value, style.integer(S::ValueDecimalPlaces));
         const auto size = korr::gui::wx::measureText(canvas, text);

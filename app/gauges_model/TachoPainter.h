@@ -62,6 +62,9 @@ struct TachoData
     std::function<std::wstring(double)> sourceFormat;
     bool live = false;
     double value = 0;
+    // The font sizes of the style are multiplied by it (the window's DPI
+    // percentage / 100, so the texts keep their size against the dial).
+    double fontScale = 1.0;
 };
 
 struct TachoPoint

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <numbers>
+#include <wx/bitmap.h>
 #include <wx/image.h>
+#include <wx/rawbmp.h>
 
 namespace korr::gui::wx {
 
@@ -208,6 +210,40 @@ wxImage AggCanvas::toImage() const
         }
     }
     return image;
+}
+
+bool AggCanvas::copyTo(wxBitmap& bitmap) const
+{
+    const int w = std::max(width_, 1);
+    const int h = std::max(height_, 1);
+    if (!bitmap.IsOk() || bitmap.GetWidth() != w || bitmap.GetHeight() != h ||
+        bitmap.GetDepth() != 32) {
+        bitmap.Create(w, h, 32);
+        bitmap.UseAlpha();
+    }
+    wxAlphaPixelData data(bitmap);
+    if (!data)
+        return false;
+    wxAlphaPixelData::Iterator rowStart(data);
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
+        using Format = wxAlphaPixelFormat;
+        if constexpr (Format::RED == 0 && Format::GREEN == 1 && Format::BLUE == 2 &&
+                      Format::ALPHA == 3 && Format::SizePixel == 4) {
+            // The toolkit's rows hold the canvas's byte order: whole rows.
+            std::memcpy(rowStart.m_ptr, row, static_cast<std::size_t>(width_) * 4);
+        } else {
+            wxAlphaPixelData::Iterator p = rowStart;
+            for (int x = 0; x < width_; ++x, ++p) {
+                p.Red() = row[x * 4];
+                p.Green() = row[x * 4 + 1];
+                p.Blue() = row[x * 4 + 2];
+                p.Alpha() = row[x * 4 + 3];
+            }
+        }
+        rowStart.OffsetY(data, 1);
+    }
+    return true;
 }
 
 void AggCanvas::clear(const agg::rgba8& colour)

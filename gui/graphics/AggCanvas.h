@@ -60,6 +60,7 @@
 #include <string_view>
 #include <vector>
 
+class wxBitmap;
 class wxImage;
 
 namespace korr::gui::wx {
@@ -132,6 +133,10 @@ public:
     agg::rgba8 pixel(int x, int y) const;
     // A copy as a wxImage with alpha.
     wxImage toImage() const;
+    // Copies the pixels into a 32-bit bitmap with alpha (made again when its
+    // size or depth differ), for a window to show; false when the bitmap's
+    // pixels cannot be reached.
+    bool copyTo(wxBitmap& bitmap) const;
 
     // Clears the whole buffer (not only the clip box) to the colour.
     void clear(const agg::rgba8& colour);

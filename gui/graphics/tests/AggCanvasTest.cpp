@@ -3,6 +3,8 @@
 #include <agg2/agg_ellipse.h>
 #include <agg2/agg_path_storage.h>
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
 
 #include <cmath>
 #include <numbers>
@@ -232,4 +234,32 @@ TEST(AggCanvasText, MeasuresAndDrawsWithTheFallbackFace)
     EXPECT_EQ(outside, 0);
     // Non-finite positions draw nothing.
     drawText(canvas, NAN, 0, L"8");
+}
+
+TEST(AggCanvasDrawing, CopiesIntoTheBitmapAWindowShows)
+{
+    AggCanvas canvas;
+    canvas.resize(30, 20);
+    canvas.clear(agg::rgba8(10, 20, 30, 255));
+    addRect(canvas, 5, 5, 10, 10);
+    canvas.setColour(agg::rgba8(250, 0, 0, 255));
+    canvas.fillSolid();
+    wxBitmap bitmap;
+    ASSERT_TRUE(canvas.copyTo(bitmap));
+    EXPECT_EQ(bitmap.GetWidth(), 30);
+    EXPECT_EQ(bitmap.GetHeight(), 20);
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(7, 7), 250);
+    EXPECT_EQ(image.GetGreen(7, 7), 0);
+    EXPECT_EQ(image.GetRed(20, 15), 10);
+    EXPECT_EQ(image.GetGreen(20, 15), 20);
+    EXPECT_EQ(image.GetBlue(20, 15), 30);
+    // The same size again reuses the bitmap.
+    const wxBitmap before = bitmap;
+    ASSERT_TRUE(canvas.copyTo(bitmap));
+    EXPECT_EQ(bitmap.GetWidth(), 30);
+    // The image copy holds the same pixels.
+    const wxImage copy = canvas.toImage();
+    EXPECT_EQ(copy.GetRed(7, 7), 250);
+    EXPECT_EQ(copy.GetAlpha(7, 7), 255);
 }

@@ -3,7 +3,6 @@
 #include "app/gauges_model/TachoStyle.h"
 #include "gui/graphics/AggCanvas.h"
 
-#include <agg2/agg_ellipse.h>
 #include <agg2/agg_path_storage.h>
 #include <algorithm>
 #include <cmath>
@@ -60,11 +59,25 @@ void ensureFont(AggCanvas& canvas)
         korr::gui::wx::setFont(canvas, L"Arial", 700);
 }
 
+// An ellipse of `steps` vertices as the rasterizer's path.
 void fillEllipse(AggCanvas& canvas, double cx, double cy, double rx, double ry, int steps)
 {
-    agg::ellipse ellipse(safe(cx), safe(cy), safeLength(rx), safeLength(ry), steps);
+    cx = safe(cx);
+    cy = safe(cy);
+    rx = safeLength(rx);
+    ry = safeLength(ry);
+    auto& rasterizer = canvas.rasterizer();
     canvas.resetPath();
-    canvas.addPath(ellipse);
+    for (int i = 0; i < steps; ++i) {
+        const double a = kTurn * i / steps;
+        const double x = cx + rx * std::cos(a);
+        const double y = cy + ry * std::sin(a);
+        if (i == 0)
+            rasterizer.move_to_d(x, y);
+        else
+            rasterizer.line_to_d(x, y);
+    }
+    rasterizer.close_polygon();
 }
 
 // The transform from canvas pixels to a gradient space placed at (x, y)

@@ -211,6 +211,10 @@ TEST(TachoPainterTest, DegenerateStylesPaintBounded)
         data.value = NAN;
         data.thresholds.push_back({0, 1e9, korr::ColourRgba{0, 255, 0, 255}, {}, 1});
         const Painted painted(style, data);
+        // Without a window (no pixels) nothing is drawn and nothing breaks.
+        AggCanvas none;
+        paintTachoBackground(none, style, data);
+        paintTachoForeground(none, style, data);
         const TachoLayout l = layoutTacho(style, data, 200, 200);
         EXPECT_LE(tachoMinorTicks(l, c.minor).size(), static_cast<std::size_t>(kMaxMinorTicks));
         for (const TachoPoint& p : tachoNeedle(l, style, 0))

@@ -44,6 +44,14 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(AGG REQUIRED libagg)
 add_library(korr_agg INTERFACE)
 target_link_libraries(korr_agg INTERFACE ${AGG_LINK_LIBRARIES})
+# AGG's FreeType text engine (libaggfontfreetype of libagg-dev) for the
+# canvas text of gui/graphics, with FreeType and fontconfig, which finds the
+# faces by name.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+add_library(korr_agg_fonts INTERFACE)
+target_link_libraries(korr_agg_fonts INTERFACE aggfontfreetype_pic ${AGG_LINK_LIBRARIES}
+    PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 add_library(korr_minizip INTERFACE)
 target_link_libraries(korr_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES} ZLIB::ZLIB)
 # librsvg: the reference drawing that the SVG tests and the SVG benchmark

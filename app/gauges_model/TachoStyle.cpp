@@ -5,8 +5,12 @@
 #include "core/models/properties/NumberPolicies.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TPropertyBase.h"
+#include "gui/controls/SmartColourProperty.h"
+#include "gui/controls/SmartGradientProperty.h"
+#include "gui/graphics/PresetGradients.h"
 
-#include <variant>
+#include <algorithm>
+#include <cmath>
 
 namespace txcore {
 
@@ -19,7 +23,13 @@ enum class Kind
     Real,
     Integer,
     Flag,
+    Colour,
+    Gradient,
 };
+
+// The bounds of a number set from outside (the header lists them).
+constexpr double kRelative = 100.0;
+constexpr double kDegrees = 36000.0;
 
 struct SettingInfo
 {
@@ -28,10 +38,12 @@ struct SettingInfo
     const char* help;
     Kind kind;
     double defaultValue;
+    double low = -kRelative;
+    double high = kRelative;
 };
 
 // By slot.
-const SettingInfo kSettings[TachoStyle::kValueSlots] = {
+const SettingInfo kSettings[TachoStyle::kSlotCount] = {
     {"center_x_view", "Center View X", "Center the gauge in the X axis of the view.", Kind::Flag,
      1},
     {"center_y_view", "Center View Y", "Center the gauge in the Y axis of the view.", Kind::Flag,
@@ -42,8 +54,10 @@ const SettingInfo kSettings[TachoStyle::kValueSlots] = {
      0.5},
     {"arm_length", "Armature Length", "Length of the armature in relative coordinates.", Kind::Real,
      0.9},
-    {"start_angle", "Start Angle", "Starting angle of the gauge, in radians.", Kind::Real, 45.0},
-    {"end_angle", "End Angle", "Ending angle of the gauge, in radians.", Kind::Real, 315.0},
+    {"start_angle", "Start Angle", "Starting angle of the gauge, in radians.", Kind::Real, 45.0,
+     -kDegrees, kDegrees},
+    {"end_angle", "End Angle", "Ending angle of the gauge, in radians.", Kind::Real, 315.0,
+     -kDegrees, kDegrees},
     {"tick_radius", "Outer Tick Radius", "Outer radius of all tick lines, in relative coordinates.",
      Kind::Real, 0.95},
     {"tick_radius_minor", "Minor Tick Radius",
@@ -58,46 +72,95 @@ const SettingInfo kSettings[TachoStyle::kValueSlots] = {
      "Outer radius of the tacho bezel, in relative coordinates.", Kind::Real, 0.0},
     {"bezel_width_inner", "Inner Bezel Width",
      "Inner radius of the tacho bezel, in relative coordinates.", Kind::Real, 0.0},
-    {"major_ticks", "Major Ticks", "Maximum number of major ticks.", Kind::Integer, 11},
-    {"minor_ticks", "Minor Ticks", "Number of minor ticks per major tick.", Kind::Integer, 10},
+    {"major_ticks", "Major Ticks", "Maximum number of major ticks.", Kind::Integer, 11, 0, 100},
+    {"minor_ticks", "Minor Ticks", "Number of minor ticks per major tick.", Kind::Integer, 10, 0,
+     50},
     {"font_size", "Tick Font Size", "Size of the font used to draw the major tick values.",
-     Kind::Real, 18.0},
+     Kind::Real, 18.0, -1, 200},
     {"inner_font_size", "Label Font Size", "Size of the font used to draw the inner label.",
-     Kind::Real, -1.0},
+     Kind::Real, -1.0, -1, 200},
     {"value_font_size", "Value Font Size", "Size of the font used to draw the current value.",
-     Kind::Real, -1.0},
+     Kind::Real, -1.0, -1, 200},
     {"label_x", "Label X", "X Position of label in relative coordinates.", Kind::Real, 0.5},
     {"label_y", "Label Y", "Y Position of label in relative coordinates.", Kind::Real, 0.35},
-    {"scale_x", "Scale X", "X Scaling Factor.", Kind::Real, 1.0},
-    {"scale_y", "Scale Y", "Y Scaling Factor.", Kind::Real, 1.0},
+    {"scale_x", "Scale X", "X Scaling Factor.", Kind::Real, 1.0, 0, 16},
+    {"scale_y", "Scale Y", "Y Scaling Factor.", Kind::Real, 1.0, 0, 16},
     {"show_value", "Show Value", "Shows the value as text on the gauge.", Kind::Flag, 1},
     {"value_x", "Value X", "X Position of value text in relative coordinates.", Kind::Real, 0.5},
     {"value_y", "Value Y", "Y Position of value text in relative coordinates.", Kind::Real, 0.8},
     {"tick_decimal_places", "Tick Decimal Places", "Decimal places of tick values.", Kind::Integer,
-     -1},
+     -1, -1, 10},
     {"value_decimal_places", "Value Decimal Places", "Decimal places of the current value display.",
-     Kind::Integer, -1},
-    {"label_opacity", "Label Opacity", "", Kind::Real, 0.8},
-    {"inner_label_opacity", "Inner Label Opacity", "", Kind::Real, 0.7},
-    {"tick_opacity", "Tick Opacity", "", Kind::Real, 0.8},
-    {"armature_opacity", "Armature Opacity", "", Kind::Real, 1.0},
-    {"armature_glow_opacity", "Armature Glow Opacity", "", Kind::Real, 0.4},
-    {"gloss_opacity", "Gloss Opacity", "", Kind::Real, 0.0},
-    {"value_opacity", "Value Opacity", "", Kind::Real, 0.8},
+     Kind::Integer, -1, -1, 10},
+    {"label_opacity", "Label Opacity", "", Kind::Real, 0.8, 0, 1},
+    {"inner_label_opacity", "Inner Label Opacity", "", Kind::Real, 0.7, 0, 1},
+    {"tick_opacity", "Tick Opacity", "", Kind::Real, 0.8, 0, 1},
+    {"armature_opacity", "Armature Opacity", "", Kind::Real, 1.0, 0, 1},
+    {"armature_glow_opacity", "Armature Glow Opacity", "", Kind::Real, 0.4, 0, 1},
+    {"gloss_opacity", "Gloss Opacity", "", Kind::Real, 0.0, 0, 1},
+    {"value_opacity", "Value Opacity", "", Kind::Real, 0.8, 0, 1},
+    {"background_colour", "Background Colour", "", Kind::Colour, 0},
+    {"armature_colour", "Armature Colour", "", Kind::Colour, 1},
+    {"armature_glow_colour", "Armature Glow", "", Kind::Colour, 2},
+    {"label_colour", "Label Colour", "", Kind::Colour, 3},
+    {"inner_label_colour", "Inner Label Colour", "", Kind::Colour, 4},
+    {"tick_colour", "Tick Colour", "", Kind::Colour, 5},
+    {"gloss_colour", "Gloss Colour", "", Kind::Colour, 6},
+    {"value_colour", "Value Colour", "", Kind::Colour, 7},
+    {"face_gradient", "Face Gradient", "", Kind::Gradient, 0},
+    {"arm_base_bevel_gradient", "Arm Base Bevel Gradient", "", Kind::Gradient, 1},
+    {"arm_base_gradient", "Arm Base Gradient", "", Kind::Gradient, 2},
+    {"bezel_gradient", "Bezel Gradient", "", Kind::Gradient, 3},
+    {"bezel_inner_gradient", "Inner Bezel Gradient", "", Kind::Gradient, 4},
+};
+
+// The preference entries the colours and gradients of a style without a
+// parent follow, with what they take while the entry is not published.
+struct ColourBinding
+{
+    const wchar_t* preference;
+    const char* fallback;
+};
+const ColourBinding kColourBindings[TachoStyle::kColourCount] = {
+    {L"Preferences/TachoBackground", "Named/Charcoal"},
+    {L"Preferences/TachoArmature", "Named/Red"},
+    {L"Preferences/TachoArmatureGlow", "Named/Black"},
+    {L"Preferences/TachoLabel", "System/ButtonText"},
+    {L"Preferences/TachoInnerLabel", "System/ButtonText"},
+    {L"Preferences/TachoTick", "System/ButtonText"},
+    {L"Preferences/TachoGloss", "Named/LightCyan"},
+    {L"Preferences/TachoValueText", "System/ButtonText"},
+};
+struct GradientBinding
+{
+    const wchar_t* preference;
+    // A predefined gradient, or two colours with the first one's mid point.
+    const wchar_t* predefined;
+    const char* first;
+    double midPoint;
+    const char* last;
+};
+const GradientBinding kGradientBindings[TachoStyle::kGradientCount] = {
+    {L"Preferences/TachoFace", L"Predefined/ButtonFace", nullptr, 0, nullptr},
+    {L"Preferences/TachoArmatureBaseBevel", nullptr, "Named/Charcoal", 0.5, "Named/CharcoalDark"},
+    {L"Preferences/TachoArmatureBase", nullptr, "Named/CharcoalDark", 0.1, "#7C9CA3"},
+    {L"Preferences/TachoBezel", nullptr, "#5A787E", 0.8, "Named/CharcoalDark"},
+    {L"Preferences/TachoBezelInner", nullptr, "Named/White", 0.9, "Named/CharcoalDark"},
 };
 
 // The order in which the settings are made (the slots of the colours and
 // gradients follow it in the complete style).
-const int kCreationOrder[] = {0,  1,  2,  3,  21, 22, 5,  6,  4,  7,  8,  9,
-                              10, 11, 12, 13, 14, 15, 28, 30, 29, 34, 31, 32,
-                              19, 20, 33, 23, 24, 25, 16, 17, 18, 26, 27};
+const int kCreationOrder[] = {0,  1,  2,  3,  21, 22, 5,  6,  4,  7,  8,  9,  10, 11, 12, 13,
+                              14, 15, 28, 30, 29, 34, 31, 32, 19, 20, 33, 23, 24, 25, 16, 17,
+                              18, 26, 27, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
 
 // The property tree: the counts at the root, then the categories; slots 10,
 // 11 and 23 stay out.
 const int kRootSlots[] = {14, 15};
 const int kLabelSlots[] = {16, 17, 18, 26, 27};
-const int kStyleSlots[] = {0, 1, 2, 3,  21, 22, 19, 20, 24, 25, 4,  5, 6,
-                           7, 8, 9, 12, 13, 30, 31, 32, 28, 29, 34, 33};
+const int kStyleSlots[] = {0,  1,  2,  3,  21, 22, 19, 20, 24, 25, 4,  5,  6,
+                           7,  8,  9,  12, 13, 35, 40, 30, 36, 31, 37, 32, 38,
+                           28, 39, 29, 42, 34, 41, 33, 43, 45, 44, 46, 47};
 
 // One setting: its own value, its built-in value and, when linked, the
 // parent's setting, whose value it shows while following.
@@ -112,7 +175,7 @@ public:
     ValueSetting(const SettingInfo& info, T defaultValue)
         : Base(String(info.key), korr::translate(String(info.caption)),
                korr::translate(String(info.help))),
-          value_(defaultValue), default_(defaultValue)
+          value_(defaultValue), default_(defaultValue), low_(info.low), high_(info.high)
     {
         policy_.setDefault(defaultValue);
     }
@@ -121,9 +184,17 @@ public:
     const T& ownValue() const override { return value_; }
     void setOwnValue(const T& value) override { value_ = value; }
     T typedValue() const { return this->effectiveValue(); }
-    // Stores the own value and stops following.
+    // Stores the own value (a non-finite real is refused, a number is held
+    // to its bounds) and stops following.
     void writeValue(T value)
     {
+        if constexpr (std::is_same_v<T, double>) {
+            if (!std::isfinite(value))
+                return;
+            value = std::clamp(value, low_, high_);
+        } else if constexpr (std::is_same_v<T, int>) {
+            value = std::clamp(value, static_cast<int>(low_), static_cast<int>(high_));
+        }
         const bool wasFollowing = this->isChecked();
         const T before = typedValue();
         value_ = value;
@@ -201,6 +272,8 @@ private:
     Policy policy_;
     T value_;
     T default_;
+    double low_;
+    double high_;
     korr::SignalConnectionTemporary parentConnection_;
 };
 
@@ -208,13 +281,54 @@ using RealSetting = ValueSetting<korr::RealPropertyPolicy>;
 using IntegerSetting = ValueSetting<korr::SignedIntPolicy>;
 using FlagSetting = ValueSetting<korr::BoolPropertyPolicy>;
 
+using ColourSetting = korr::SmartColourProperty;
+using GradientSetting = korr::SmartGradientProperty;
+
+// Calls `f` with the setting as its real type.
+template <class F>
+auto visitSetting(korr::Property* property, F&& f)
+{
+    if (auto* real = dynamic_cast<RealSetting*>(property))
+        return f(*real);
+    if (auto* integer = dynamic_cast<IntegerSetting*>(property))
+        return f(*integer);
+    if (auto* flag = dynamic_cast<FlagSetting*>(property))
+        return f(*flag);
+    if (auto* colour = dynamic_cast<ColourSetting*>(property))
+        return f(*colour);
+    return f(*static_cast<GradientSetting*>(property));
+}
+
+void bindColour(korr::gui::wx::SmartColour& colour, const ColourBinding& binding)
+{
+    if (!colour.parse(String(binding.preference)))
+        colour.parse(String(binding.fallback));
+    colour.makeCurrentDefault();
+}
+
+void bindGradient(korr::gui::wx::SmartGradient& gradient, const GradientBinding& binding)
+{
+    using namespace korr::gui::wx;
+    if (!gradient.parse(String(binding.preference))) {
+        if (binding.predefined) {
+            addPresetGradients();
+            gradient.parse(String(binding.predefined));
+        } else {
+            gradient.setGradient(
+                Gradient(GradientNode(SmartColour(binding.first), binding.midPoint),
+                         GradientNode(SmartColour(binding.last))));
+        }
+    }
+    gradient.makeCurrentDefault();
+}
+
 } // namespace
 
-// The slot's property, one of the three value kinds.
+// The slot's property: a real, integer, flag, colour or gradient setting.
 class TachoStyle::Setting
 {
 public:
-    explicit Setting(const SettingInfo& info)
+    Setting(const SettingInfo& info, TachoStyle& style)
     {
         switch (info.kind) {
         case Kind::Real:
@@ -226,6 +340,14 @@ public:
         case Kind::Flag:
             property_ = new FlagSetting(info, info.defaultValue != 0);
             break;
+        case Kind::Colour:
+            property_ = new ColourSetting(String(info.key), korr::translate(String(info.caption)),
+                                          style.colours_[static_cast<int>(info.defaultValue)]);
+            break;
+        case Kind::Gradient:
+            property_ = new GradientSetting(String(info.key), korr::translate(String(info.caption)),
+                                            style.gradients_[static_cast<int>(info.defaultValue)]);
+            break;
         }
     }
     ~Setting() { property_->expire(); }
@@ -236,62 +358,53 @@ public:
     {
         return dynamic_cast<S*>(property_.get());
     }
+    // Links to the parent's setting of the same slot (null: none).
     void linkTo(Setting* parent)
     {
-        if (auto* real = as<RealSetting>())
-            link(*real, parent ? parent->as<RealSetting>() : nullptr);
-        else if (auto* integer = as<IntegerSetting>())
-            link(*integer, parent ? parent->as<IntegerSetting>() : nullptr);
-        else if (auto* flag = as<FlagSetting>())
-            link(*flag, parent ? parent->as<FlagSetting>() : nullptr);
+        visitSetting(property_.get(), [&](auto& setting) {
+            using S = std::remove_reference_t<decltype(setting)>;
+            S* up = parent ? parent->as<S>() : nullptr;
+            setting.inheritFrom(up);
+            setting.setChecked(up != nullptr);
+        });
     }
     bool follows() const
     {
-        if (auto* real = as<RealSetting>())
-            return real->isChecked();
-        if (auto* integer = as<IntegerSetting>())
-            return integer->isChecked();
-        if (auto* flag = as<FlagSetting>())
-            return flag->isChecked();
-        return false;
+        return visitSetting(property_.get(), [](auto& setting) { return setting.isChecked(); });
     }
     void reset()
     {
-        if (auto* real = as<RealSetting>())
-            real->resetToDefault();
-        else if (auto* integer = as<IntegerSetting>())
-            integer->resetToDefault();
-        else if (auto* flag = as<FlagSetting>())
-            flag->resetToDefault();
+        visitSetting(property_.get(), [](auto& setting) {
+            if (setting.parentProperty() && !setting.isChecked())
+                setting.setChecked(true);
+            setting.resetToDefault();
+        });
     }
     korr::Signal0* changed() const
     {
-        if (auto* real = as<RealSetting>())
-            return &real->changed;
-        if (auto* integer = as<IntegerSetting>())
-            return &integer->changed;
-        if (auto* flag = as<FlagSetting>())
-            return &flag->changed;
-        return nullptr;
+        return visitSetting(property_.get(),
+                            [](auto& setting) -> korr::Signal0* { return &setting.changed; });
     }
 
 private:
-    template <class S>
-    static void link(S& setting, S* parent)
-    {
-        setting.inheritFrom(parent);
-        setting.setChecked(parent != nullptr);
-    }
-
     korr::RefCountedGuardedPtr<korr::Property> property_;
 };
 
 TachoStyle::TachoStyle(TachoStyle* parent)
 {
+    bindToPreferences();
     for (int slot : kCreationOrder)
-        settings_[slot] = new Setting(kSettings[slot]);
+        settings_[slot] = new Setting(kSettings[slot], *this);
     if (parent)
         linkTo(parent);
+}
+
+void TachoStyle::bindToPreferences()
+{
+    for (int i = 0; i < kColourCount; ++i)
+        bindColour(colours_[i], kColourBindings[i]);
+    for (int i = 0; i < kGradientCount; ++i)
+        bindGradient(gradients_[i], kGradientBindings[i]);
 }
 
 TachoStyle::~TachoStyle()
@@ -304,14 +417,17 @@ TachoStyle::~TachoStyle()
 
 void TachoStyle::linkTo(TachoStyle* parent)
 {
+    const bool unlinking = parent_ && !parent;
     parent_ = parent;
-    for (int slot = 0; slot < kValueSlots; ++slot)
+    for (int slot = 0; slot < kSlotCount; ++slot)
         settings_[slot]->linkTo(parent ? parent->settings_[slot] : nullptr);
+    if (unlinking)
+        bindToPreferences(); // the colours stop following the old parent's
 }
 
 korr::Property* TachoStyle::property(int slot) const
 {
-    if (slot < 0 || slot >= kValueSlots)
+    if (slot < 0 || slot >= kSlotCount)
         return nullptr;
     return settings_[slot]->property();
 }
@@ -358,6 +474,22 @@ void TachoStyle::setFlag(TachoSetting setting, bool value)
 {
     if (auto* flag = settings_[static_cast<int>(setting)]->as<FlagSetting>())
         flag->writeValue(value);
+}
+
+korr::ColourRgba TachoStyle::colourValue(TachoColour which) const
+{
+    const int slot = static_cast<int>(TachoSetting::BackgroundColour) + static_cast<int>(which);
+    if (const auto* colour = settings_[slot]->as<ColourSetting>())
+        return colour->effectiveValue().value();
+    return colours_[static_cast<int>(which)].value();
+}
+
+korr::gui::wx::Gradient TachoStyle::gradientValue(TachoGradient which) const
+{
+    const int slot = static_cast<int>(TachoSetting::FaceGradient) + static_cast<int>(which);
+    if (const auto* gradient = settings_[slot]->as<GradientSetting>())
+        return gradient->effectiveValue().value();
+    return gradients_[static_cast<int>(which)].value();
 }
 
 bool TachoStyle::follows(TachoSetting setting) const

@@ -5,6 +5,9 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 
+#include "core/foundation/ui/ColourGroups.h"
+#include "core/foundation/ui/ColourSources.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,7 +60,7 @@ TEST(TachoStyleTest, ANewTachometerShowsTheBuiltInValues)
     EXPECT_FALSE(c.factory.follows(S::StartAngle));
     EXPECT_EQ(c.tacho.property(S::MajorTicks)->id(), "major_ticks");
     EXPECT_EQ(c.tacho.property(korr::String("value_opacity")), c.tacho.property(S::ValueOpacity));
-    EXPECT_EQ(c.tacho.property(TachoStyle::kValueSlots), nullptr);
+    EXPECT_EQ(c.tacho.property(TachoStyle::kSlotCount), nullptr);
     EXPECT_EQ(c.tacho.property(-1), nullptr);
 }
 
@@ -161,6 +164,96 @@ TEST(TachoStyleTest, TheFactoryStyleResetsToItsBuiltInValues)
     factory.resetToDefaults();
     EXPECT_EQ(factory.real(S::CenterX), 0.5);
     EXPECT_TRUE(factory.property(S::CenterX)->isDefault());
+}
+
+// The colours follow the preferences when they are published, else the
+// entries' defaults; a linked style's colours follow its parent's.
+TEST(TachoStyleTest, ColoursFollowThePreferenceEntriesUntilSet)
+{
+    using korr::ColourRgba;
+    {
+        Chain c;
+        EXPECT_EQ(c.factory.colour(TachoColour::Background).qualifiedName(),
+                  korr::String("Named/Charcoal"));
+        EXPECT_EQ(c.tacho.colour(TachoColour::Background).value(),
+                  c.factory.colour(TachoColour::Background).value());
+        EXPECT_EQ(c.tacho.property(S::BackgroundColour)->id(), "background_colour");
+        EXPECT_TRUE(c.tacho.follows(S::GlossColour));
+        EXPECT_TRUE(c.factory.property(S::BezelGradient)->isDefault());
+        EXPECT_EQ(c.factory.gradient(TachoGradient::Face).qualifiedName(),
+                  korr::String("Predefined/ButtonFace"));
+        EXPECT_EQ(c.factory.gradient(TachoGradient::Bezel).value().stopCount(), 2);
+    }
+
+    korr::gui::wx::SmartColour gloss(ColourRgba{10, 20, 30, 255});
+    auto& group = korr::gui::wx::ColourGroupPreferences::instance();
+    auto* entry = new korr::gui::wx::ColourSourcePreference(&gloss, korr::String("TachoGloss"));
+    group.add(entry);
+    {
+        Chain c;
+        TachoStyle own(&c.global);
+        own.property(S::GlossColour)->setUnset(false);
+        own.colour(TachoColour::Gloss).setColour(ColourRgba{1, 1, 1, 255});
+        EXPECT_EQ(c.tacho.colour(TachoColour::Gloss).value(), (ColourRgba{10, 20, 30, 255}));
+
+        // The Preferences dialog changes the entry: unset glosses follow.
+        gloss.setColour(ColourRgba{200, 100, 50, 255});
+        EXPECT_EQ(c.tacho.colour(TachoColour::Gloss).value(), (ColourRgba{200, 100, 50, 255}));
+        EXPECT_EQ(c.global.colour(TachoColour::Gloss).value(), (ColourRgba{200, 100, 50, 255}));
+        EXPECT_EQ(own.colour(TachoColour::Gloss).value(), (ColourRgba{1, 1, 1, 255}));
+
+        // A colour set in the global style is archived and read back.
+        c.global.property(S::TickColour)->setUnset(false);
+        c.global.colour(TachoColour::Tick).setColour(ColourRgba{0x12, 0x34, 0x56, 255});
+        const std::string text = saveTabs(c.global);
+        EXPECT_NE(text.find("<tick_colour>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<value value=\"#123456\"/>"), std::string::npos) << text;
+        EXPECT_EQ(text.find("gloss_colour"), std::string::npos) << text;
+        Chain read;
+        loadTabs(read.global, text.substr(text.find("<tabs>")));
+        EXPECT_EQ(read.tacho.colour(TachoColour::Tick).value(),
+                  (ColourRgba{0x12, 0x34, 0x56, 255}));
+        EXPECT_EQ(read.tacho.colour(TachoColour::Gloss).value(), (ColourRgba{200, 100, 50, 255}));
+    }
+    group.remove(entry);
+}
+
+TEST(TachoStyleTest, TheStyleCategoryListsColoursAndGradients)
+{
+    TachoStyle style;
+    korr::PropertyModel model;
+    style.defineProperties(model);
+    const std::string text = saveTabs(style);
+    EXPECT_EQ(text.find("colour"), std::string::npos) << "nothing set, nothing written";
+    style.property(S::FaceGradient)->unset();
+    EXPECT_TRUE(style.property(S::FaceGradient)->isDefault());
+}
+
+// Layouts and scripts set the numbers: non-finite ones are refused, the
+// others held to their bounds.
+TEST(TachoStyleTest, NumbersFromOutsideAreChecked)
+{
+    struct Case
+    {
+        S setting;
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {S::StartAngle, "nan", 45},      {S::StartAngle, "inf", 45},
+        {S::StartAngle, "1e300", 36000}, {S::MajorTicks, "2000000000", 100},
+        {S::MajorTicks, "-5", 0},        {S::MinorTicks, "1000", 50},
+        {S::ScaleX, "1e12", 16},         {S::ScaleY, "-3", 0},
+        {S::FontSize, "100000", 200},    {S::TickDecimalPlaces, "400", 10},
+        {S::GlossOpacity, "7", 1},       {S::CenterX, "-1e9", -100},
+        {S::LabelX, "0.25", 0.25},
+    };
+    for (const Case& c : cases) {
+        TachoStyle style;
+        style.property(c.setting)->setValueText(korr::String(c.text));
+        const double value = style.property(c.setting)->value().toDouble();
+        EXPECT_EQ(value, c.expected) << static_cast<int>(c.setting) << " " << c.text;
+    }
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+korr_benchmark(tacho_paint DEPS app_gauges_model gui_graphics korr_wx_gui korr_agg)

@@ -1,0 +1,1 @@
+korr_fuzzer(tacho_style DEPS app_gauges_model gui_graphics core_foundation_archivexml korr_wx_gui)

@@ -15,10 +15,24 @@ namespace lumo {
 
 using MathFunctionRef = korr::RCPtr<const MathFunction>;
 
-// The function lists that show columns declare their own traits; the
-// lookup model reads the records only.
+// One column: the display text (role 5) is the function's signature, the
+// second text (role 6) its help; every other role is empty. The column has no
+// setter, so setting data on a row is refused. Sorting compares the
+// signatures without regard to case (a text equal to the start of a longer
+// one sorts first); the search compares the text of the asked role.
 struct MathFunctionModelTraits : korr::FieldTraits<MathFunctionRef>
-{};
+{
+    MathFunctionModelTraits()
+    {
+        Field& field = addField(korr::String());
+        field.displayTextFunction = [](const MathFunctionRef& function) {
+            return function ? function->signature : korr::String();
+        };
+        field.secondTextFunction = [](const MathFunctionRef& function) {
+            return function ? function->help : korr::String();
+        };
+    }
+};
 
 template <class Traits = MathFunctionModelTraits>
 using TMathFunctionModel = korr::DequeModel<MathFunctionRef, Traits>;

@@ -5,24 +5,27 @@
 
 namespace lumo {
 
-MathInfo::MathInfo(const MathHooks* math) : functionModel_(new ConstMathFunctionModel)
+MathInfo::MathInfo(const MathHooks* math)
 {
     appendBuiltinSymbols(math, symbols_);
-    appendBuiltinFunctions(math, *functionModel_);
+    korr::RCPtr<ConstMathFunctionModel> model(new ConstMathFunctionModel);
+    appendBuiltinFunctions(math, *model);
+    functionModel_ = model;
 }
 
 MathInfo::MathInfo(std::shared_ptr<const korr::units::UnitsModel> units,
                    std::vector<MathInfoChannel> channels, const MathLibrary* library,
                    const MathHooks* math)
-    : units_(std::move(units)), channels_(std::move(channels)),
-      functionModel_(new ConstMathFunctionModel)
+    : units_(std::move(units)), channels_(std::move(channels))
 {
     appendBuiltinSymbols(math, symbols_);
-    appendBuiltinFunctions(math, *functionModel_);
+    korr::RCPtr<ConstMathFunctionModel> model(new ConstMathFunctionModel);
+    appendBuiltinFunctions(math, *model);
     if (library) {
         functions_ = library->functions();
-        library->appendFunctionsTo(*functionModel_);
+        library->appendFunctionsTo(*model);
     }
+    functionModel_ = model;
 }
 
 MathInfoChannel MathInfo::channelOf(const std::shared_ptr<LogChannelInfo>& description)

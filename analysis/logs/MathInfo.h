@@ -74,13 +74,20 @@ public:
 
     const std::vector<MathFunction>& functions() const { return functions_; }
     const ConstMathFunctionModel& functionModel() const { return *functionModel_; }
+    // Looks calls up in another (shared, read-only) model instead, such as an
+    // editor's fixed function table; null keeps the current one.
+    void setFunctionModel(korr::RCPtr<const ConstMathFunctionModel> model)
+    {
+        if (model)
+            functionModel_ = std::move(model);
+    }
 
 private:
     std::shared_ptr<const korr::units::UnitsModel> units_;
     std::vector<MathInfoChannel> channels_;
     std::vector<MathConstant> symbols_;
     std::vector<MathFunction> functions_;
-    korr::RCPtr<ConstMathFunctionModel> functionModel_;
+    korr::RCPtr<const ConstMathFunctionModel> functionModel_;
 };
 
 using MathInfoPtr = korr::RCPtr<const MathInfo>;

@@ -15,6 +15,7 @@
 #include "app/mediator/EcuMediator.h"
 #include "app/mediator/windows/MeasurementRateButton.h"
 #include "app/mediator/windows/MediatorWindows.h"
+#include "app/script_tools/FormulaEditor.h"
 #include "app/scripting/AppScript.h"
 #include "app/session/Session.h"
 #include "app/settings/KeyModeConfig.h"
@@ -29,7 +30,6 @@
 #include "app/workspace/WorkPage.h"
 #include "app/workspace/WorkPageViews.h"
 #include "core/foundation/base/Exception.h"
-#include "ecu/objects/Parameter.h"
 #include "core/foundation/base/Logger.h"
 #include "core/models/model/CommandHistory.h"
 #include "core/runtime/files/Files.h"
@@ -38,6 +38,7 @@
 #include "ecu/ethernet/ZEthernetBroadcast.h"
 #include "ecu/ethernet/ZEthernetBroadcastListener.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/graphics/AuiToolbarArt.h"
 #include "gui/graphics/LoadIcon.h"
 #include "gui/graphics/SystemColours.h"
@@ -70,6 +71,23 @@ void stopTicks()
 {
     if (gw::AnimTimer* timer = gw::AnimTimer::shared())
         timer->thread().setPeriodMs(0);
+}
+
+// The formula editor's object picker: the session's parameters, options,
+// tables and maps.
+vellora::MetaObject* pickFormulaObject(wxWindow* parent, IViewSession* viewSession)
+{
+    auto* session = dynamic_cast<Session*>(viewSession);
+    korr::ModelManager* models = session ? session->modelManager() : nullptr;
+    if (!models || !session->vdf())
+        return nullptr;
+    korr::VdfObjectSelectDialog dialog(parent, korr::translate(korr::String("Select Object")),
+                                       session->vdf());
+    dialog.setLists({models->parameterModel(), models->optionModel(), models->tableModel(),
+                     models->mapModel()});
+    if (dialog.run() != wxID_OK)
+        return nullptr;
+    return dialog.selectedObject();
 }
 
 } // namespace
@@ -123,6 +141,15 @@ public:
     korr::String windowDescription(wxWindow* window) override
     {
         return window ? korr::String(window->GetName()) : korr::String();
+    }
+    // The formula editor, its Object tool picking from the session's
+    // parameters, options, tables and maps.
+    bool editFormula(wxWindow* parent, const korr::String& title, IViewSession* session,
+                     const korr::String& text,
+                     const std::function<void(const korr::String&)>& apply) override
+    {
+        return runFormulaEditor(parent ? parent : &frame_, title, session, text, apply,
+                                &pickFormulaObject);
     }
 
     korr::Signal<IViewSession*> changed;

@@ -67,17 +67,24 @@ constexpr Row kFunctions[] = {
 
 } // namespace
 
-const lumo::ConstMathFunctionModel& formulaFunctionTable()
+korr::RCPtr<const lumo::ConstMathFunctionModel> sharedFormulaFunctionTable()
 {
-    static const lumo::ConstMathFunctionModel* table = [] {
-        auto* model = new lumo::ConstMathFunctionModel;
+    // Built once under the thread-safe start of statics; the reference held
+    // here keeps it until exit.
+    static const korr::RCPtr<const lumo::ConstMathFunctionModel> table = [] {
+        korr::RCPtr<lumo::ConstMathFunctionModel> model(new lumo::ConstMathFunctionModel);
         for (const Row& row : kFunctions)
             model->append(lumo::MathFunctionRef(
                 new lumo::MathFunction(korr::String(row.name), korr::String(row.signature),
                                        row.arguments, korr::String(row.help))));
-        return model;
+        return korr::RCPtr<const lumo::ConstMathFunctionModel>(model);
     }();
-    return *table;
+    return table;
+}
+
+const lumo::ConstMathFunctionModel& formulaFunctionTable()
+{
+    return *sharedFormulaFunctionTable();
 }
 
 const std::vector<FormulaOperator>& formulaOperators()

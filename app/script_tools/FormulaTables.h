@@ -22,8 +22,10 @@ struct FormulaOperator
     const char* text;    // drawn as the icon and inserted
 };
 
-// The process-wide function table.
+// The process-wide function table, and a counted reference to it for the
+// math information that shares it (it lives until exit).
 const lumo::ConstMathFunctionModel& formulaFunctionTable();
+korr::RCPtr<const lumo::ConstMathFunctionModel> sharedFormulaFunctionTable();
 // The operators in tool-bar order.
 const std::vector<FormulaOperator>& formulaOperators();
 

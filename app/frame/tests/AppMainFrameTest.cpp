@@ -9,12 +9,14 @@
 #include "app/docking/DockingViews.h"
 #include "app/docking/WorkspaceDockArea.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/editors/VdfObjectSelectDialog.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainFrameState.h"
 #include "app/frame/StatusBar.h"
 #include "app/installation/windows/EcuInfoPanel.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/script_tools/FormulaEditor.h"
 #include "app/session/Session.h"
 #include "app/settings/UserSettings.h"
 #include "app/simulator/testsupport/SimHostFixture.h"
@@ -33,12 +35,14 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Map.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/AuiToolbarArt.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Button.h"
 #include "gui/widgets/Menu.h"
 #include "gui/windows/AppMessageBox.h"
 #include "gui/windows/ModalLoop.h"
@@ -407,6 +411,55 @@ TEST_F(AppMainFrameTest, AnObjectItemOpensItsViewOnTheCurrentPage)
     EXPECT_FALSE(frame->openObjectView(korr::String("TableGraphView"), fuel));
     frame->ecu()->setDefinition(nullptr);
     frame->rebuildVdfMenus();
+}
+
+// A tab's "Enable If..." opens the frame's formula editor for the session;
+// its Object tool picks from the session's objects, and OK stores the
+// committed text as the tab's condition.
+TEST_F(AppMainFrameTest, EnableIfEditsTheTabsConditionInTheFormulaEditor)
+{
+    make();
+    auto definition = std::make_shared<vellora::Vdf>();
+    vellora::Option* launch = definition->createOption();
+    launch->setName(korr::String("Launch"));
+    definition->addSystemConstant({korr::String("CYLINDERS"), korr::String("4")});
+    frame->ecu()->setDefinition(definition.get());
+    frame->ecu()->attachCalibration(std::make_shared<vellora::Calibration>(*definition));
+    txcore::MainDocumentPanel* panel = frame->documentPanel();
+    ASSERT_NE(panel->addWorkPage(korr::String("Main")), nullptr);
+    const auto tab = panel->currentPage();
+
+    std::vector<std::string> shown;
+    std::vector<std::string> rows;
+    runner.reset();
+    runner.emplace([&](wxDialog& dialog) -> int {
+        shown.push_back(dialog.GetTitle().ToStdString());
+        if (auto* picker = dynamic_cast<korr::VdfObjectSelectDialog*>(&dialog)) {
+            picker->selectObject(launch);
+            return wxID_OK;
+        }
+        auto* formula = dynamic_cast<txcore::FormulaEditorDialog*>(&dialog);
+        if (!formula)
+            return wxID_CANCEL;
+        txcore::FormulaEditor& editor = formula->editor();
+        EXPECT_EQ(editor.context(), frame->session());
+        gw::ActionEventArgs args;
+        args.action = editor.actions().front().get(); // Object
+        args.action->trigger(args);
+        editor.setText(editor.text() + korr::String("> sysc(CYLINDERS)"));
+        for (const auto& row : editor.statusRows())
+            rows.push_back(row.text.toUtf8());
+        wxCommandEvent ok(wxEVT_BUTTON, formula->okButton()->GetId());
+        ok.SetEventObject(formula->okButton());
+        formula->okButton()->GetEventHandler()->ProcessEvent(ok);
+        return wxID_OK;
+    });
+    panel->selectTabEnableIf(tab);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Enable If...", "Select Object"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"No Errors"}));
+    EXPECT_EQ(panel->enableIfText(tab), korr::String("option('Launch') > sysc(CYLINDERS)"));
+    frame->ecu()->attachCalibration(nullptr);
+    frame->ecu()->setDefinition(nullptr);
 }
 
 TEST_F(AppMainFrameTest, TheMapsMenuOfTwoHundredMapsIsATreeOfEveryShownMap)

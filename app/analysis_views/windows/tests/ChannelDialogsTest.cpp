@@ -5,12 +5,13 @@
 // its selection dialog, the unit selector and the create-unit dialog, the
 // lanes' menu that reaches them, and pictures of each.
 #include "app/analysis_views/windows/AdjustmentChannelPanel.h"
+#include "app/analysis_views/windows/ChannelNameProperty.h"
 #include "app/analysis_views/windows/ChannelPicker.h"
 #include "app/analysis_views/windows/ChannelPropertiesDialog.h"
 #include "app/analysis_views/windows/LogLane.h"
 #include "app/analysis_views/windows/LogLaneConfigPanel.h"
-#include "app/analysis_views/windows/LogTraceTreeGrid.h"
 #include "app/analysis_views/windows/LogTracePanel.h"
+#include "app/analysis_views/windows/LogTraceTreeGrid.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/analysis_views/windows/MathChannelDialog.h"
@@ -730,6 +731,75 @@ TEST_F(ChannelDialogsTest, ThePickerOffersNoneFirstAndEmitsEachChangeOnce)
               wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     picker->dropNames({"Distance", "Speed"});
     EXPECT_EQ(picker->name(), "Distance");
+}
+
+// ---- Channel-name fields ----
+
+TEST_F(ChannelDialogsTest, AChannelFieldsPickerShowsSetsAndFollowsItsName)
+{
+    struct Options
+    {
+        lumo::ChannelName first = "Rpm";
+        lumo::ChannelName second = "Half";
+    };
+    auto options = std::make_shared<Options>();
+    korr::PropertyModel model;
+    korr::PropertyFactory factory(model, options);
+    lumo::ChannelPropertyPolicy policy;
+    policy.context = &context;
+    lumo::ChannelNameProperty* first =
+        factory.createField(options->first, "ChannelDialogsTest/first", 0, policy);
+    lumo::ChannelNameProperty* second =
+        factory.createField(options->second, "ChannelDialogsTest/second", 0, policy);
+    int changes = 0;
+    first->changedSignal.connect([&] { ++changes; });
+
+    auto* picker = dynamic_cast<lumo::ChannelPicker*>(first->createEditorWith(frame));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->context(), &context);
+    EXPECT_EQ(picker->name(), "Rpm");
+    EXPECT_EQ(picker->edit().GetValue(), "Rpm");
+    const auto offeredAt = [&](const char* name) {
+        const auto& offered = picker->offered();
+        const auto it = std::find(offered.begin(), offered.end(), korr::String(name));
+        EXPECT_NE(it, offered.end()) << name;
+        return static_cast<int>(it - offered.begin());
+    };
+
+    // The name the field already holds changes nothing, even when the
+    // picker still showed another.
+    options->first = "Speed";
+    picker->chooseOffered(offeredAt("Speed"));
+    EXPECT_EQ(changes, 0);
+    picker->chooseOffered(offeredAt("Distance"));
+    EXPECT_EQ(options->first, "Distance");
+    EXPECT_EQ(changes, 1);
+    // A change made elsewhere moves the picker.
+    first->writeValue("Half");
+    EXPECT_EQ(picker->name(), "Half");
+    EXPECT_EQ(changes, 2);
+
+    // Over two fields that differ: no name, the hint; a choice sets both.
+    const std::vector<korr::Property*> both{first, second};
+    options->second = "Rpm";
+    const korr::RefCountedGuardedPtr<korr::Property> multi = first->makeMulti(both.data(), 2);
+    ASSERT_TRUE(multi);
+    auto* common = dynamic_cast<lumo::ChannelPicker*>(multi->createEditorWith(frame));
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->name(), "");
+    EXPECT_EQ(common->edit().GetHint(), "{Multiple}");
+    common->chooseOffered(offeredAt("Speed"));
+    EXPECT_EQ(options->first, "Speed");
+    EXPECT_EQ(options->second, "Speed");
+    EXPECT_EQ(picker->name(), "Speed") << "the single field's picker follows";
+    EXPECT_EQ(common->edit().GetHint(), "");
+
+    // A picker that is gone leaves the field working.
+    picker->Destroy();
+    common->Destroy();
+    wxTheApp->ProcessIdle();
+    first->writeValue("Rpm");
+    EXPECT_EQ(options->first, "Rpm");
 }
 
 // ---- Units ----

@@ -8,17 +8,21 @@
 #include "app/analysis_views/ChannelsModel.h"
 #include "app/analysis_views/LogContextImpl.h"
 #include "app/analysis_views/MathChannelEdit.h"
-#include "app/logging/testsupport/SimulatorLogRecorder.h"
+#include "app/analysis_views/windows/ChannelPicker.h"
+#include "app/analysis_views/windows/ChannelPropertiesDialog.h"
 #include "app/analysis_views/windows/LogLane.h"
+#include "app/analysis_views/windows/LogLaneConfigPanel.h"
 #include "app/analysis_views/windows/LogTracePanel.h"
 #include "app/analysis_views/windows/LogViewImpl.h"
 #include "app/analysis_views/windows/MathChannelDialog.h"
 #include "app/analysis_views/windows/MathScriptPanel.h"
+#include "app/logging/testsupport/SimulatorLogRecorder.h"
 #include "app/mediator/testsupport/MediatorSimulatorFixture.h"
 #include "core/foundation/signals/EventHandler.h"
 
 #include "analysis/logdata/LogFile.h"
 #include "analysis/math/testsupport/AnalysisServicesForTests.h"
+#include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "testing/TestSupport.h"
 
@@ -58,6 +62,21 @@ void type(lumo::MathScriptPanel& panel, const std::string& text)
     }
 }
 
+void enter(wxTextCtrl& edit, const char* text)
+{
+    edit.ChangeValue(text);
+    wxCommandEvent event(wxEVT_TEXT_ENTER, edit.GetId());
+    event.SetEventObject(&edit);
+    edit.ProcessWindowEvent(event);
+}
+
+void press(wxButton& button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button.GetId());
+    event.SetEventObject(&button);
+    button.ProcessWindowEvent(event);
+}
+
 bool settled(lumo::LogLane& lane)
 {
     for (std::size_t t = 0; t < lane.traces(); ++t) {
@@ -84,6 +103,8 @@ void screenshot(wxWindow& window, const std::string& name)
 
 TEST_F(MathChannelSimulatorTest, AMathChannelIsTypedCheckedAndShownInItsLane)
 {
+    // The lane configuration's buttons load the program's pictures.
+    korr::gui::wx::ProgramGraphicsScope graphics;
     ASSERT_EQ(connect(), 0u);
     vellora::Ecu* ecu = mediator->ecu();
     ASSERT_TRUE(ecu);
@@ -197,6 +218,49 @@ TEST_F(MathChannelSimulatorTest, AMathChannelIsTypedCheckedAndShownInItsLane)
     ASSERT_TRUE(word && less);
     EXPECT_DOUBLE_EQ(less->first, word->first - 1);
     EXPECT_DOUBLE_EQ(less->second, word->second - 1);
+
+    // Its lane configured in the lane configuration of the same menu: the
+    // typed range reaches the view's lane.
+    command.menuChosen(lumo::MathChannelCommand::kConfigureLanesId, &frame);
+    wxDialog* config = command.laneConfigDialog();
+    ASSERT_TRUE(config);
+    auto* lanes = dynamic_cast<lumo::LogLaneConfigPanel*>(config->FindWindow("LogLaneConfigPanel"));
+    ASSERT_TRUE(lanes);
+    lanes->select({{1, 0}});
+    EXPECT_EQ(lanes->laneHeading().GetLabel(), "Lane 2");
+    EXPECT_EQ(lanes->channelHeading().GetLabel(), "lambda_minus_one");
+    EXPECT_EQ(lanes->channelPicker().name(), "lambda_minus_one");
+    const int applies = view.laneLayoutApplies();
+    enter(lanes->laneUserMinimum(), "0");
+    enter(lanes->laneUserMaximum(), "1000");
+    EXPECT_EQ(view.laneLayoutApplies(), applies + 2);
+    ASSERT_EQ(view.laneCount(), 2);
+    EXPECT_FALSE(view.logLane(1)->autoRangeOn);
+    EXPECT_EQ(view.logLane(1)->userMinimum, 0.0);
+    EXPECT_EQ(view.logLane(1)->userMaximum, 1000.0);
+    EXPECT_TRUE(view.logLane(0)->autoRangeOn) << "the word's lane as it was";
+    ASSERT_EQ(view.logLane(1)->traces(), 1u);
+    EXPECT_EQ(view.logLane(1)->trace(0)->channel(), "lambda_minus_one");
+
+    // Its channel properties from there: a math channel whose maths check.
+    ASSERT_TRUE(lumo::ChannelPropertiesDialog::openDialogs().empty());
+    press(lanes->propertiesButton());
+    ASSERT_EQ(lumo::ChannelPropertiesDialog::openDialogs().size(), 1u);
+    lumo::ChannelPropertiesDialog* properties =
+        lumo::ChannelPropertiesDialog::openDialogs().front();
+    EXPECT_EQ(properties->titleLabel().GetLabel(), "lambda_minus_one");
+    EXPECT_EQ(properties->typeLabel().GetLabel(), "Math");
+    ASSERT_TRUE(properties->mathsLabel());
+    EXPECT_EQ(properties->mathsLabel()->GetLabel(), "Maths OK");
+    EXPECT_EQ(properties->mathsLabel()->GetToolTipText(), "'word' - 1");
+    screenshot(*properties, "math_channel_properties.png");
+    delete properties;
+    // Its close button ends the lane configuration.
+    auto* close = dynamic_cast<wxButton*>(config->FindWindow(wxID_CLOSE));
+    ASSERT_TRUE(close);
+    press(*close);
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(command.laneConfigDialog());
 
     // Edited again: the same definition takes the new script and the lane
     // is not doubled.

@@ -330,7 +330,8 @@ private:
             }
             if (peek() == '>') {
                 ++pos_;
-                if (!root && (!open.item || component) && mayHoldOnlyData(n))
+                if (!root && (!open.item || component) && pos_ >= noSkipBefore_ &&
+                    mayHoldOnlyData(n))
                     skipBody(n);
                 return;
             }
@@ -414,8 +415,19 @@ private:
     // (a tab, a wizard, an info, a side bar) or the bytes end before the
     // end tag, nothing is skipped and the body is scanned as usual, which
     // also reports its errors where they are. On success pos_ is at the
-    // '<' of the end tag, which the scan then reads as any other.
+    // '<' of the end tag, which the scan then reads as any other. A walk
+    // that stops keeps every element that starts before where it stopped
+    // from being walked again: each byte is walked at most once, however
+    // deep the elements around an item are nested.
     void skipBody(std::string_view n)
+    {
+        const char* const stopped = stepOver(n);
+        if (stopped)
+            noSkipBefore_ = std::size_t(stopped - s_.data());
+    }
+    // skipBody's walk: null when it reached the end tag, else where it
+    // stopped (an item's '<', or the end of the bytes).
+    const char* stepOver(std::string_view n)
     {
         const char* const begin = s_.data();
         const char* const end = begin + s_.size();
@@ -430,12 +442,12 @@ private:
         for (;;) {
             p = findMarkup(p, end, n[0]);
             if (end - p < 2)
-                return;
+                return end;
             const char next = p[1];
             if (next == '/') {
                 if (end - p > 2 && p[2] == n[0] && named(p + 2, n) && --depth == 0) {
                     pos_ = std::size_t(p - begin);
-                    return;
+                    return nullptr;
                 }
                 p += 2;
             } else if (next == '!') {
@@ -447,32 +459,32 @@ private:
                     close = "]]>";
                 const std::size_t at = rest.find(close, 2);
                 if (at == std::string_view::npos)
-                    return;
+                    return end;
                 p += at + close.size();
             } else if (next == '?') {
                 const std::string_view rest(p, std::size_t(end - p));
                 const std::size_t at = rest.find("?>", 2);
                 if (at == std::string_view::npos)
-                    return;
+                    return end;
                 p += at + 2;
             } else {
                 const char* q = p + 1;
                 switch (*q) {
                 case 't':
                     if (named(q, "tab"))
-                        return;
+                        return p;
                     break;
                 case 'w':
                     if (named(q, "wizard"))
-                        return;
+                        return p;
                     break;
                 case 'i':
                     if (named(q, "info"))
-                        return;
+                        return p;
                     break;
                 case 's':
                     if (std::size_t(end - q) > 8 && std::memcmp(q, "sidebar-", 8) == 0)
-                        return;
+                        return p;
                     break;
                 default:
                     break;
@@ -485,12 +497,12 @@ private:
                         while (q < end && *q != '>' && *q != '"' && *q != '\'')
                             ++q;
                         if (q == end)
-                            return;
+                            return end;
                         if (*q == '>')
                             break;
                         q = findByte(q + 1, end, *q);
                         if (q == end)
-                            return;
+                            return end;
                         ++q;
                     }
                     if (q[-1] != '/')
@@ -535,6 +547,8 @@ private:
     std::vector<Open> elements_;
     std::vector<LayoutContentItem*> openItems_;
     std::size_t items_ = 0;
+    // No body that starts before this is stepped over.
+    std::size_t noSkipBefore_ = 0;
     LayoutScan out_;
 };
 

@@ -199,6 +199,10 @@ TEST(LayoutFileInfo, WhatTheViewsHoldDoesNotChangeTheContents)
          "<properties><tabs_view/></properties><tab name=\"Inner\"><workpage><components>"
          "<component><info title=\"Deep\"/></component></components></workpage></tab>",
          "tab:Fuel*[view:A[tab:Inner[view:Deep]] view:B[tab:Inner[view:Deep]]] tab:Idle"},
+        {"a tab deep in data, and data with markup in CDATA behind it",
+         "<a><b><a><c><tab name=\"Deep\"/></c></a></b></a><properties><![CDATA[</info>]]>"
+         "</properties>",
+         "tab:Fuel*[view:A[tab:Deep] view:B[tab:Deep]] tab:Idle"},
         {"a side bar and a wizard inside a view",
          "<sidebar-left><component><info title=\"Bar view\"/></component></sidebar-left>"
          "<wizard title=\"Setup\"/>",

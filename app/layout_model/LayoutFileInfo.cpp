@@ -12,6 +12,10 @@
 #include <fstream>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace txcore {
 
 namespace {
@@ -32,8 +36,8 @@ constexpr std::array<unsigned char, 256> byteClasses()
             (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
         const bool inName = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
         const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        classes[std::size_t(c)] = (start ? kNameStart : 0) | (inName ? kNameChar : 0) |
-                                  (blank ? kSpace : 0);
+        classes[std::size_t(c)] =
+            (start ? kNameStart : 0) | (inName ? kNameChar : 0) | (blank ? kSpace : 0);
     }
     return classes;
 }
@@ -55,6 +59,72 @@ bool space(unsigned char c)
     return kByteClasses[c] & kSpace;
 }
 
+// The first `c` in [p, end), or end. Sixteen bytes a step where the
+// processor has SSE2: the gaps between the tags of a layout are short, and
+// a library call for each costs more than the search.
+const char* findByte(const char* p, const char* end, char c)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+        if (hits)
+            return p + __builtin_ctz(unsigned(hits));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
+// The first '<' in [p, end) that may start markup that matters while an
+// element named with the first byte `first` is stepped over: a comment, a
+// CDATA section, a declaration, a processing instruction, a start tag whose
+// name begins with 't', 'w', 'i', 's' or `first`, or an end tag whose name
+// begins with `first`; end when there is none. Others are passed over
+// sixteen at a time where the processor has SSE2; near the end every '<'
+// is given back.
+const char* findMarkup(const char* p, const char* end, char first)
+{
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i own = _mm_set1_epi8(first);
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i query = _mm_set1_epi8('?');
+    const __m128i t = _mm_set1_epi8('t');
+    const __m128i w = _mm_set1_epi8('w');
+    const __m128i i = _mm_set1_epi8('i');
+    const __m128i s = _mm_set1_epi8('s');
+    while (end - p >= 18) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int opens = _mm_movemask_epi8(_mm_cmpeq_epi8(at, lt));
+        if (opens) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2));
+            const __m128i ends =
+                _mm_and_si128(_mm_cmpeq_epi8(next, slash), _mm_cmpeq_epi8(after, own));
+            __m128i wanted = _mm_or_si128(ends, _mm_cmpeq_epi8(next, own));
+            wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(next, bang));
+            wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(next, query));
+            wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(next, t));
+            wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(next, w));
+            wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(next, i));
+            wanted = _mm_or_si128(wanted, _mm_cmpeq_epi8(next, s));
+            const int hits = opens & _mm_movemask_epi8(wanted);
+            if (hits)
+                return p + __builtin_ctz(unsigned(hits));
+        }
+        p += 16;
+    }
+#else
+    (void)first;
+#endif
+    return findByte(p, end, '<');
+}
+
 void appendUtf8(std::string& out, std::uint32_t code)
 {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
@@ -74,6 +144,14 @@ void appendUtf8(std::string& out, std::uint32_t code)
         out += char(0x80 | ((code >> 6) & 0x3F));
         out += char(0x80 | (code & 0x3F));
     }
+}
+
+// An attribute value or text as text, its references decoded.
+korr::String decodedText(std::string_view raw)
+{
+    if (raw.find('&') == std::string_view::npos)
+        return korr::String::fromUtf8(raw);
+    return korr::String::fromUtf8(decodeEntities(raw));
 }
 
 // The one pass over the bytes.
@@ -182,8 +260,7 @@ private:
     void text()
     {
         const std::size_t start = pos_;
-        const std::size_t end = s_.find('<', pos_);
-        pos_ = end == std::string_view::npos ? s_.size() : end;
+        pos_ = std::size_t(findByte(s_.data() + pos_, s_.data() + s_.size(), '<') - s_.data());
         // Only the notes and the identity keep their text.
         if (inRootChild("notes") || inRootChild("identity"))
             content(decodeEntities(s_.substr(start, pos_ - start)));
@@ -253,6 +330,9 @@ private:
             }
             if (peek() == '>') {
                 ++pos_;
+                if (!root && (!open.item || component) && pos_ >= noSkipBefore_ &&
+                    mayHoldOnlyData(n))
+                    skipBody(n);
                 return;
             }
             const std::string_view attribute = name();
@@ -266,8 +346,9 @@ private:
                 fail("a quoted value was expected");
             ++pos_;
             const std::size_t start = pos_;
-            const std::size_t end = s_.find(char(quote), pos_);
-            if (end == std::string_view::npos) {
+            const std::size_t end = std::size_t(
+                findByte(s_.data() + pos_, s_.data() + s_.size(), char(quote)) - s_.data());
+            if (end == s_.size()) {
                 pos_ = s_.size();
                 fail("the file ends inside a value");
             }
@@ -280,7 +361,7 @@ private:
         const Open& open = elements_.back();
         if (root && open.name == "template") {
             if (attribute == "txversion")
-                out_.version = korr::String::fromUtf8(decodeEntities(raw));
+                out_.version = decodedText(raw);
             else if (attribute == "timestamp") {
                 std::uint64_t value = 0;
                 for (char c : raw) {
@@ -298,12 +379,142 @@ private:
             return;
         LayoutContentItem& item = *openItems_.back();
         if (item.tab && attribute == "name")
-            item.title = korr::String::fromUtf8(decodeEntities(raw));
+            item.title = decodedText(raw);
         else if (item.tab && attribute == "current_tab")
             item.currentTab = true;
         else if (!item.tab && !item.sideBar && attribute == "title")
-            item.title = korr::String::fromUtf8(decodeEntities(raw));
+            item.title = decodedText(raw);
     }
+    // Whether an element's body is worth trying to step over: not the
+    // root's notes and identity, whose text is kept, and none of the
+    // elements that hold the tabs, views and windows of a layout.
+    bool mayHoldOnlyData(std::string_view n) const
+    {
+        if (elements_.size() == 2 && (n == "notes" || n == "identity"))
+            return false;
+        switch (n[0]) {
+        case 'c':
+            return n != "component" && n != "components";
+        case 'f':
+            return n != "floating";
+        case 't':
+            return n != "tabs";
+        case 'w':
+            return n != "workpage" && n != "windows" && n != "wizards";
+        default:
+            return true;
+        }
+    }
+
+    // Steps over the body of the element just opened (pos_ is after its
+    // start tag) to its end tag, looking only at the bytes after each '<':
+    // the values, texts and tags in between are not read. Comments, CDATA
+    // sections, processing instructions and declarations are stepped over
+    // whole, so what they hold counts for nothing; an element of the same
+    // name inside is counted. When the body holds the start of an item
+    // (a tab, a wizard, an info, a side bar) or the bytes end before the
+    // end tag, nothing is skipped and the body is scanned as usual, which
+    // also reports its errors where they are. On success pos_ is at the
+    // '<' of the end tag, which the scan then reads as any other. A walk
+    // that stops keeps every element that starts before where it stopped
+    // from being walked again: each byte is walked at most once, however
+    // deep the elements around an item are nested.
+    void skipBody(std::string_view n)
+    {
+        const char* const stopped = stepOver(n);
+        if (stopped)
+            noSkipBefore_ = std::size_t(stopped - s_.data());
+    }
+    // skipBody's walk: null when it reached the end tag, else where it
+    // stopped (an item's '<', or the end of the bytes).
+    const char* stepOver(std::string_view n)
+    {
+        const char* const begin = s_.data();
+        const char* const end = begin + s_.size();
+        const char* p = begin + pos_;
+        std::size_t depth = 1;
+        // Whether the bytes at `at` are the name `what`, whole.
+        const auto named = [&](const char* at, std::string_view what) {
+            return std::size_t(end - at) > what.size() &&
+                   std::memcmp(at, what.data(), what.size()) == 0 &&
+                   !nameChar((unsigned char)at[what.size()]);
+        };
+        for (;;) {
+            p = findMarkup(p, end, n[0]);
+            if (end - p < 2)
+                return end;
+            const char next = p[1];
+            if (next == '/') {
+                if (end - p > 2 && p[2] == n[0] && named(p + 2, n) && --depth == 0) {
+                    pos_ = std::size_t(p - begin);
+                    return nullptr;
+                }
+                p += 2;
+            } else if (next == '!') {
+                const std::string_view rest(p, std::size_t(end - p));
+                std::string_view close = ">";
+                if (rest.substr(0, 4) == "<!--")
+                    close = "-->";
+                else if (rest.substr(0, 9) == "<![CDATA[")
+                    close = "]]>";
+                const std::size_t at = rest.find(close, 2);
+                if (at == std::string_view::npos)
+                    return end;
+                p += at + close.size();
+            } else if (next == '?') {
+                const std::string_view rest(p, std::size_t(end - p));
+                const std::size_t at = rest.find("?>", 2);
+                if (at == std::string_view::npos)
+                    return end;
+                p += at + 2;
+            } else {
+                const char* q = p + 1;
+                switch (*q) {
+                case 't':
+                    if (named(q, "tab"))
+                        return p;
+                    break;
+                case 'w':
+                    if (named(q, "wizard"))
+                        return p;
+                    break;
+                case 'i':
+                    if (named(q, "info"))
+                        return p;
+                    break;
+                case 's':
+                    if (std::size_t(end - q) > 8 && std::memcmp(q, "sidebar-", 8) == 0)
+                        return p;
+                    break;
+                default:
+                    break;
+                }
+                if (*q == n[0] && named(q, n)) {
+                    // The same name nested: open unless the tag closes
+                    // itself, found with its quoted values stepped over.
+                    q += n.size();
+                    for (;;) {
+                        while (q < end && *q != '>' && *q != '"' && *q != '\'')
+                            ++q;
+                        if (q == end)
+                            return end;
+                        if (*q == '>')
+                            break;
+                        q = findByte(q + 1, end, *q);
+                        if (q == end)
+                            return end;
+                        ++q;
+                    }
+                    if (q[-1] != '/')
+                        ++depth;
+                    p = q + 1;
+                } else {
+                    p = q;
+                }
+            }
+        }
+    }
+
     // False: an end tag with nothing open, which ends the scan.
     bool endTag()
     {
@@ -336,6 +547,8 @@ private:
     std::vector<Open> elements_;
     std::vector<LayoutContentItem*> openItems_;
     std::size_t items_ = 0;
+    // No body that starts before this is stepped over.
+    std::size_t noSkipBefore_ = 0;
     LayoutScan out_;
 };
 

@@ -17,6 +17,18 @@
 // column (from 1) where the scan stopped; read() raises it as
 // korr::Exception "Failed to parse file: %0 (%1:%2)".
 //
+// Most of a layout's bytes are the views' own settings (their windows and
+// properties) and the docked windows' sizes. The body of an element that is
+// neither an item nor one of the elements that hold items (tabs, work
+// pages, components, windows lists, floating windows, wizards) is stepped
+// over to its end tag looking only at the bytes after each '<', with
+// comments, CDATA sections, processing instructions and quoted values in
+// tags of the same name taken whole; so is the body of a component's info
+// (the view). When such a body holds an item's start tag, or does not end,
+// it is scanned as usual. Markup errors inside a stepped-over body are not
+// reported; a '<' inside a quoted value there (which well-formed XML never
+// has) may end the step early.
+//
 // Headless: the items carry the name of their icon, which the panels load.
 // A plain value; read() touches only its object and the file, on any thread.
 #include "core/foundation/base/String.h"

@@ -125,6 +125,129 @@ TEST(LayoutFileInfo, TheContentTreeHoldsTabsWizardsSideBarsAndWindows)
     EXPECT_EQ(info.contents[3].children[0].title, "Status");
 }
 
+// The content tree in one line: "tab:Fuel*" (the current tab), "wizard:",
+// "bar:" or "view:" and the title, children in brackets.
+std::string treeText(const std::vector<txcore::LayoutContentItem>& items)
+{
+    std::string text;
+    for (const txcore::LayoutContentItem& item : items) {
+        if (!text.empty())
+            text += ' ';
+        text += item.tab ? "tab:" : item.wizard ? "wizard:" : item.sideBar ? "bar:" : "view:";
+        text += item.title.toUtf8();
+        if (item.currentTab)
+            text += '*';
+        if (!item.children.empty())
+            text += "[" + treeText(item.children) + "]";
+    }
+    return text;
+}
+
+// The views' windows, sizes and properties hold nothing the information
+// needs and are stepped over; what they hold must not change the answer,
+// however it looks: markup in CDATA sections and comments, '>' and "/>" in
+// quoted values, elements of the same name nested, and items inside a view
+// (a tabs view's own tabs), which are still found.
+TEST(LayoutFileInfo, WhatTheViewsHoldDoesNotChangeTheContents)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n<template txversion=\"4.2\" "
+                             "timestamp=\"132000000000000000\">\n<tabs>\n<tab name=\"Fuel\" "
+                             "current_tab=\"current_tab\"><workpage><components>\n";
+    const std::string tail = "</components></workpage></tab>\n<tab name=\"Idle\"/>\n</tabs>"
+                             "<notes>after</notes></template>";
+    // The body goes into the view's window, or into the docked window's
+    // size when `sized`.
+    const auto view = [](const std::string& title, const std::string& body, bool sized) {
+        return "<component class=\"DockedWindow\"><size priority=\"0\"><horz size=\"1\"/>" +
+               (sized ? body : "") + "</size>\n<info title=\"" + title +
+               "\" hidden=\"0\"><window class=\"MapGridPanel\">" + (sized ? "" : body) +
+               "</window><icon/></info></component>\n";
+    };
+    const struct
+    {
+        const char* name;
+        std::string body;
+        const char* tree;
+        bool sized = false;
+    } cases[] = {
+        {"plain properties",
+         "<orient>4</orient><properties><object value=\"Fuel Map\"/></properties>",
+         "tab:Fuel*[view:A view:B] tab:Idle"},
+        {"markup in a CDATA section",
+         "<script><![CDATA[if (a > b) { x = \"</info></window>\"; } <tab name=\"no\"/> "
+         "<info title=\"no\"/> ]]></script>",
+         "tab:Fuel*[view:A view:B] tab:Idle"},
+        {"markup in a comment",
+         "<!-- a > b </info></component> <tab name=\"no\"> <wizard title=\"no\"/> -->"
+         "<properties/>",
+         "tab:Fuel*[view:A view:B] tab:Idle"},
+        {"'>' and \"/>\" in quoted values",
+         "<title value=\"a > b\"/><range min='-1' text='/>'/><window class=\"x>y\" "
+         "note=\"/>\"></window>",
+         "tab:Fuel*[view:A view:B] tab:Idle"},
+        {"the same name nested",
+         "<window class=\"Inner\"><window/><window class=\"Deeper\"><x/></window></window>"
+         "<properties><properties><properties a=\"1\"/></properties></properties>",
+         "tab:Fuel*[view:A view:B] tab:Idle"},
+        {"sizes nested in the size, with markup in CDATA",
+         "<size><size a=\"1\"/><size b='/>'>x</size></size><![CDATA[</size>]]><vert/>",
+         "tab:Fuel*[view:A view:B] tab:Idle", true},
+        {"a processing instruction and a declaration",
+         "<?marker </window> ?><!ENTITY x \"y\"><properties/>",
+         "tab:Fuel*[view:A view:B] tab:Idle"},
+        {"a tabs view with tabs of its own",
+         "<properties><tabs_view/></properties><tab name=\"Inner\"><workpage><components>"
+         "<component><info title=\"Deep\"/></component></components></workpage></tab>",
+         "tab:Fuel*[view:A[tab:Inner[view:Deep]] view:B[tab:Inner[view:Deep]]] tab:Idle"},
+        {"a tab deep in data, and data with markup in CDATA behind it",
+         "<a><b><a><c><tab name=\"Deep\"/></c></a></b></a><properties><![CDATA[</info>]]>"
+         "</properties>",
+         "tab:Fuel*[view:A[tab:Deep] view:B[tab:Deep]] tab:Idle"},
+        {"a side bar and a wizard inside a view",
+         "<sidebar-left><component><info title=\"Bar view\"/></component></sidebar-left>"
+         "<wizard title=\"Setup\"/>",
+         "tab:Fuel*[view:A[bar:[view:Bar view] wizard:Setup] view:B[bar:[view:Bar view] "
+         "wizard:Setup]] tab:Idle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            head + view("A", c.body, c.sized) + view("B", c.body, c.sized) + tail;
+        const txcore::LayoutScan scan = txcore::scanLayoutText(text);
+        EXPECT_EQ(treeText(scan.contents), c.tree);
+        EXPECT_EQ(scan.version, "4.2");
+        EXPECT_EQ(scan.timestamp, 132000000000000000u);
+        EXPECT_EQ(scan.notes, "after");
+    }
+}
+
+// An error behind a stepped-over body is reported where it is, and a body
+// that never ends is read to its end and reported as it always was.
+TEST(LayoutFileInfo, ErrorsAroundSteppedOverBodiesKeepTheirPlace)
+{
+    const struct
+    {
+        const char* text;
+        std::size_t line;
+        std::size_t column;
+    } cases[] = {
+        {"<template><size>\n<a/>\n</size>\n <1/></template>", 4, 3},
+        {"<template><size><a/>\n<b>", 2, 4},
+        {"<template><size><![CDATA[</size>", 1, 33},
+        {"<template><size><x/></sized></template>", 1, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            (void)txcore::scanLayoutText(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const txcore::LayoutScanError& error) {
+            EXPECT_EQ(error.line, c.line);
+            EXPECT_EQ(error.column, c.column);
+        }
+    }
+}
+
 TEST(LayoutFileInfo, ErrorsNameTheirLineAndColumn)
 {
     struct Case

@@ -2,8 +2,8 @@
 // start in order as its trace log shows them, the main frame shown until its
 // close box or File > Exit ends the run with the shut-down's line last and
 // the run's folder gone, two instances at once, the help-generation switch,
-// and a calibration and a layout given on the command line whose tabs,
-// workspace and window place survive a restart.
+// and a calibration and a layout given on the command line whose tabs (with
+// one added in the run), workspace and window place survive a restart.
 #include "app/settings/UserSettings.h"
 #include "app/startup/tests/RunProgram.h"
 #include "platform/process/NamedMutex.h"
@@ -383,12 +383,48 @@ Window waitForNewWindow(Display* display, pid_t pid, const std::vector<Window>& 
     return found;
 }
 
+// The trace logs of `home` by file name.
+std::vector<fs::path> traceLogFiles(const fs::path& home)
+{
+    std::vector<fs::path> files;
+    const fs::path folder = home / "data" / "KORR" / "TXv4" / "log";
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        if (it->path().extension() == ".log")
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The trace logs of `home` that are not among `before`, joined: a run's own.
+std::string newTraceLogs(const fs::path& home, const std::vector<fs::path>& before)
+{
+    std::string text;
+    for (const fs::path& file : traceLogFiles(home))
+        if (std::find(before.begin(), before.end(), file) == before.end())
+            text += korr::testing::readFile(file);
+    return text;
+}
+
+// The text of the tab element named `name` in a tab layout, up to the next
+// tab of the same level or the end; empty without one.
+std::string tabText(const std::string& layout, const std::string& name)
+{
+    const std::size_t at = layout.find("<tab name=\"" + name + "\"");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t next = layout.find("<tab name=", at + 1);
+    return layout.substr(at, next == std::string::npos ? std::string::npos : next - at);
+}
+
 } // namespace
 
 // The calibration and the layout named on the command line open together;
-// File > Exit writes the workspace and the unit's working layout, and a
-// second run, given the calibration alone, comes back with the tabs and at
-// the window's place and size of the first.
+// a new tab gets a grid of the unit's fuel map from the View menu; File >
+// Exit writes the workspace and the unit's working layout, and a second run,
+// given the calibration alone, comes back with the tabs, the added one
+// selected, and at the window's place and size of the first.
 TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
 {
     korr::testing::TempDir dir;
@@ -425,11 +461,11 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
         // Its first button, "&Replace", by the mouse (the box takes no keys
         // without a window manager): the buttons sit at the bottom right.
         const Geometry box = geometryOf(display.get(), question);
-        ASSERT_EQ(std::system(("xdotool mousemove --sync " +
-                               std::to_string(box.x + box.width - 219) + " " +
-                               std::to_string(box.y + box.height - 25) + " click 1")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("xdotool mousemove --sync " + std::to_string(box.x + box.width - 219) +
+                         " " + std::to_string(box.y + box.height - 25) + " click 1")
+                            .c_str()),
+            0);
         ASSERT_TRUE(korr::testing::waitUntil(
             [&] {
                 const std::vector<Window> shown = shownWindows(display.get(), pid);
@@ -452,12 +488,54 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
             << title << "\n"
             << korr::testing::traceLogs(home);
         const std::string id = std::to_string(window);
-        ASSERT_EQ(std::system(("xdotool windowsize --sync " + id + " " +
-                               std::to_string(placed.width) + " " + std::to_string(placed.height) +
-                               " windowmove --sync " + id + " " + std::to_string(placed.x) + " " +
-                               std::to_string(placed.y))
+        // The layout's tabs are in: its current tab is selected.
+        ASSERT_TRUE(korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return korr::testing::traceLogs(home).find("<Info> :Tab Selected: Fuel Work\r\n") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(60)))
+            << korr::testing::traceLogs(home);
+        // A new tab (Layout > New Tab..., Ctrl+B): its dialog starts with the
+        // name selected and Enter accepts it.
+        std::vector<Window> before = shownWindows(display.get(), pid);
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id + " key ctrl+b").c_str()), 0);
+        const Window newTab = waitForNewWindow(display.get(), pid, before);
+        ASSERT_NE(newTab, 0u) << korr::testing::traceLogs(home);
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + std::to_string(newTab) +
+                               " type --delay 30 \"Map Work\"")
                                   .c_str()),
                   0);
+        ASSERT_EQ(
+            std::system(
+                ("xdotool windowfocus --sync " + std::to_string(newTab) + " key Return").c_str()),
+            0);
+        ASSERT_TRUE(korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return korr::testing::traceLogs(home).find("<Info> :Tab Selected: Map Work\r\n") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(30)))
+            << "the new tab was not selected\n"
+            << korr::testing::traceLogs(home);
+        // A grid of the unit's first map in it: View > Maps (the fifth
+        // entry), past its four "Add Map ..." commands to the first map
+        // ("Fuel Map"), and that map's first entry, "Grid".
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id +
+                               " key alt+v sleep 1 key Down Down Down Down sleep 0.3 key Right "
+                               "sleep 0.5 key Down Down Down Down sleep 0.3 key Right sleep 0.5 "
+                               "key Return")
+                                  .c_str()),
+                  0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_EQ(
+            std::system(("xdotool windowsize --sync " + id + " " + std::to_string(placed.width) +
+                         " " + std::to_string(placed.height) + " windowmove --sync " + id + " " +
+                         std::to_string(placed.x) + " " + std::to_string(placed.y))
+                            .c_str()),
+            0);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         korr::testing::chooseFileExit(window);
         EXPECT_EQ(korr::testing::waitForEnd(pid), 0)
@@ -470,15 +548,30 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
     EXPECT_NE(tabs.find("name=\"Fuel Work\""), std::string::npos) << tabs.substr(0, 2000);
     EXPECT_NE(tabs.find("MapGridPanel"), std::string::npos);
     EXPECT_NE(tabs.find("name=\"PC Logging\""), std::string::npos);
+    // The added tab holds the map's grid.
+    const std::string added = tabText(tabs, "Map Work");
+    ASSERT_FALSE(added.empty()) << tabs.substr(0, 4000);
+    EXPECT_NE(added.find("MapGridPanel"), std::string::npos) << added.substr(0, 4000);
     const std::string workspace = korr::testing::readFile(data / "workspace.xml");
     EXPECT_NE(workspace.find("<tool_windows"), std::string::npos) << workspace.substr(0, 2000);
     fs::remove(layout);
+    const std::vector<fs::path> firstLogs = traceLogFiles(home);
 
     {
         const ProgramRun run{{calibration.string()}, {}, {}, true};
         const pid_t pid = korr::testing::startProgram(home, run, home / "second-stderr.txt");
         const Window window = korr::testing::waitForMainWindow(display.get(), pid);
         ASSERT_NE(window, 0u) << korr::testing::readFile(home / "second-stderr.txt");
+        // The program itself has the added tab back: it selects it, the tab
+        // that was current when the first run ended.
+        EXPECT_TRUE(korr::testing::waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return newTraceLogs(home, firstLogs).find("<Info> :Tab Selected: Map Work\r\n") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(30)))
+            << newTraceLogs(home, firstLogs);
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const Geometry restored = geometryOf(display.get(), window);
         EXPECT_EQ(restored.x, placed.x);
@@ -494,4 +587,5 @@ TEST(ProgramStart, aCalibrationAndALayoutOpenAndTheWorkSurvivesARestart)
     const std::string tabsAgain = korr::testing::readFile(working);
     EXPECT_NE(tabsAgain.find("name=\"Fuel Work\""), std::string::npos);
     EXPECT_NE(tabsAgain.find("name=\"PC Logging\""), std::string::npos);
+    EXPECT_NE(tabText(tabsAgain, "Map Work").find("MapGridPanel"), std::string::npos);
 }

@@ -45,6 +45,13 @@ std::uint32_t canIdOfValue(double value)
 namespace {
 
 constexpr std::uint8_t kChoiceWrite = 2;
+
+MapOrTableEditorMaker& installedMapOrTableMaker()
+{
+    static MapOrTableEditorMaker maker;
+    return maker;
+}
+
 // The toolkit combo's flag that keeps the list to its entries.
 constexpr long kComboEntriesOnly = 0x40000;
 
@@ -67,8 +74,8 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
     const std::uint32_t type = object.rawType(calibration);
     const vellora::Var off(0, type);
     const vellora::Var on(1, type);
-    combo->append(std::vector<String>{object.rawToText(off, calibration),
-                                      object.rawToText(on, calibration)});
+    combo->append(
+        std::vector<String>{object.rawToText(off, calibration), object.rawToText(on, calibration)});
     combo->setSelection(!raw.isUndefined() && raw.toDouble() != 0.0 ? 1 : 0);
     GuardedPtr<vellora::MetaObject> target(&object);
     combo->selectionChanged.connect(combo, [target, axes, calibration, type](int index) {
@@ -79,6 +86,11 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
 }
 
 } // namespace
+
+void installMapOrTableEditorMaker(MapOrTableEditorMaker maker)
+{
+    installedMapOrTableMaker() = std::move(maker);
+}
 
 wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
                               const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
@@ -91,6 +103,10 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
         return nullptr;
     if (!object->vdf())
         return nullptr;
+    if (axes.count == 0 && (object->asMap() || object->asTable())) {
+        const MapOrTableEditorMaker& maker = installedMapOrTableMaker();
+        return maker ? maker(parent, *object) : nullptr;
+    }
     const vellora::Var raw = object->readRaw(axes, calibration);
     const bool native = flags & kNativeCombos;
 
@@ -109,7 +125,8 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
     if (object->hasAttribute(String("can_id"))) {
         const std::uint32_t id = raw.isFloating() ? canIdOfValue(raw.toDouble())
                                                   : static_cast<std::uint32_t>(raw.payload());
-        auto* edit = new gui::wx::CanIdEdit(parent, id, gui::wx::CanIdEdit::defaultOptions(), style);
+        auto* edit =
+            new gui::wx::CanIdEdit(parent, id, gui::wx::CanIdEdit::defaultOptions(), style);
         GuardedPtr<vellora::MetaObject> target(object);
         const std::uint32_t type = object->rawType(calibration);
         edit->changed.connect(edit, [target, axes, calibration, type](std::uint32_t value) {

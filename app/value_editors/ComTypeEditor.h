@@ -14,6 +14,11 @@
 // with the attribute "can_id" the CAN identifier edit holding the value as
 // an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
 // kKnobTextOnly pass through). Choices are written with write flags 2.
+//
+// A whole map or table (no element position given) is not edited in place:
+// it gets the editor the installed map/table maker makes (a button that
+// opens the object's grid). The calibration editors install the maker when
+// they register their views; without one a map or table gets no editor.
 #include "core/foundation/base/String.h"
 #include "ecu/objects/MetaObject.h"
 
@@ -45,6 +50,11 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
                               const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
                               unsigned flags, const String& initialText, int style,
                               vellora::ICalibration* calibration = nullptr);
+// The maker of a whole map's or table's editor; null: no editor.
+using MapOrTableEditorMaker = std::function<wxWindow*(wxWindow* parent, vellora::ComType& object)>;
+// Installs the maker (an empty one removes it); the last one installed is used.
+void installMapOrTableEditorMaker(MapOrTableEditorMaker maker);
+
 // No notifier, no text and the theme's border.
 wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,
                                      const vellora::SiteIndex& axes, unsigned flags);

@@ -16,23 +16,6 @@
 
 namespace korr {
 
-wxWindow* CreateComTypeEditor(wxWindow* parent, vellora::MetaObject& object,
-                              vellora::ICalibration* calibration, const String& current,
-                              std::function<void(const String& text)> chosen)
-{
-    vellora::Enumeration* enumeration = object.enumeration(calibration);
-    if (!enumeration)
-        return nullptr;
-    auto* combo = new gui::wx::ComboBox(parent, wxCB_READONLY | wxBORDER_NONE);
-    combo->append(enumeration->names());
-    combo->setValue(current);
-    combo->selectionChanged.connect([combo, chosen = std::move(chosen)](int index) {
-        if (index >= 0 && chosen)
-            chosen(combo->itemText(index));
-    });
-    return combo;
-}
-
 std::uint32_t canIdOfValue(double value)
 {
     if (std::isnan(value) || value <= 0.0)
@@ -111,7 +94,7 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
     const bool native = flags & kNativeCombos;
 
     if (object->enumeration(calibration)) {
-        const gui::wx::EnumerationBinding binding{object, calibration};
+        const gui::wx::EnumerationBinding binding{object, calibration, axes, notify};
         if (native)
             return new gui::wx::EnumerationComboNative(parent, binding, style | wxCB_READONLY);
         return new gui::wx::EnumerationCombo(parent, binding, style | wxCB_READONLY);

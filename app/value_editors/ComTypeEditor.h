@@ -1,16 +1,10 @@
 #pragma once
-// CreateComTypeEditor: the in-place editor of a cell whose object has an
-// enumeration (a drop-down of the enumeration's texts in their order, the
-// cell's current text chosen). Choosing an entry hands its text to
-// `chosen` (the grid writes it); the editor writes nothing itself. An object
-// without an enumeration gets no editor (null). Borderless, read-only.
-// Main thread only.
-//
-// The editor of one element of an ECU value, chosen from its type, in this
-// order: none when the object is read-only (unless kEditReadOnly) or belongs
-// to no definition; an enumeration drop-down (read-only; the native one
-// with kNativeCombos); for an on/off value (a one-bit scaling or raw range)
-// a drop-down of the texts of raw 0 and raw 1, in that order; for an object
+// CreateComTypeEditor: the editor of one element of an ECU value, chosen
+// from its type, in this order: none when the object is read-only (unless
+// kEditReadOnly) or belongs to no definition; an enumeration drop-down over
+// the element (read-only; the native one with kNativeCombos; a choice is
+// written and then tells the notifier the edit was accepted); for an on/off value (a one-bit
+// scaling or raw range) a drop-down of the texts of raw 0 and raw 1, in that order; for an object
 // with the attribute "can_id" the CAN identifier edit holding the value as
 // an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
 // kKnobTextOnly pass through). Choices are written with write flags 2.
@@ -19,6 +13,7 @@
 // it gets the editor the installed map/table maker makes (a button that
 // opens the object's grid). The calibration editors install the maker when
 // they register their views; without one a map or table gets no editor.
+// Main thread only.
 #include "core/foundation/base/String.h"
 #include "ecu/objects/MetaObject.h"
 
@@ -63,9 +58,5 @@ wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,
 // (within 32 bits), a real value rounded toward zero and held within 0 to
 // 0xFFFFFFFF, NaN as 0.
 std::uint32_t canIdOfValue(double value);
-
-wxWindow* CreateComTypeEditor(wxWindow* parent, vellora::MetaObject& object,
-                              vellora::ICalibration* calibration, const String& current,
-                              std::function<void(const String& text)> chosen);
 
 } // namespace korr

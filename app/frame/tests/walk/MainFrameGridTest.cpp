@@ -24,12 +24,12 @@
 #include "app/editors/QuickKeysCopyFill.h"
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/editors/VdfObjectSelectDialog.h"
-#include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/StatusBar.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/graphs/MapCanvasAgg.h"
 #include "app/graphs/MapGraphWin.h"
@@ -40,6 +40,7 @@
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/value_editors/EnumerationCombo.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -55,6 +56,7 @@
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
@@ -99,8 +101,7 @@ using walkframe::kRpm;
 using walkframe::textEdit;
 
 class MainFrameGridTest : public walkframe::SimulatedFrameTest
-{
-};
+{};
 
 TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
 {
@@ -156,6 +157,81 @@ TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
         std::chrono::seconds(30)));
 }
 
+// A unit with a map of modes: its cells are entries of an enumeration.
+class MainFrameModeMapTest : public MainFrameGridTest
+{
+protected:
+    static constexpr std::uint32_t kModes = simtest::kCalStart + 0xC0;
+
+    void addObjects(vellora::Parameter& rpm, vellora::Parameter& load) override
+    {
+        vellora::Enumeration* modes = unit->createEnumeration();
+        modes->setName("Modes");
+        modes->addEntry("Off", vellora::Var::ofUInt32(0));
+        modes->addEntry("Idle", vellora::Var::ofUInt32(1));
+        modes->addEntry("Boost", vellora::Var::ofUInt32(2));
+        vellora::Map* map = unit->createMap();
+        map->setName(String("mode"));
+        map->setDataType(11);
+        map->setAddress(kModes, 1);
+        map->setEnumeration(modes->vdfIndex());
+        map->axisObject(0).setCount(3);
+        map->axisObject(0).setStartAndStep(0, 10000);
+        map->axisObject(0).setChannelIndex(rpm.vdfIndex());
+        map->axisObject(1).setCount(2);
+        map->axisObject(1).setStartAndStep(0, 100);
+        map->axisObject(1).setChannelIndex(load.vdfIndex());
+        pokes.emplace_back(kModes, simtest::Bytes{0, 0, 1, 0, 0, 0});
+    }
+};
+
+// An enumerated cell of a map grid on the connected frame edits through
+// the value editor factory's drop-down: the choice reaches the unit, the
+// drop-down closes, and Edit > Undo restores the unit's value.
+TEST_F(MainFrameModeMapTest, AnEnumeratedCellEditsThroughTheFactorysDropDown)
+{
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_NE(front->running.load(), nullptr);
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("mode"));
+    ASSERT_NE(map, nullptr);
+    korr::IMetaObjectModel* model = session->metaObjectModel(map);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(unitBytes(kModes + 2, 1), Bytes{1});
+    view = new wxFrame(frame, wxID_ANY, "mode", wxPoint(40, 40), wxSize(360, 160));
+    auto* grid = new korr::MetaGrid2(view);
+    grid->setObjectModel(model);
+    view->Show();
+    grid->SetSize(view->GetClientSize());
+    grid->layoutNow();
+
+    // Row 0, column 1: X position 1, Y position 0, the map's third element
+    // (the last axis varies fastest).
+    ASSERT_TRUE(grid->createEditor(korr::MetaGrid2::Values, 0, 1));
+    auto* combo = dynamic_cast<gw::EnumerationCombo*>(grid->editor());
+    ASSERT_NE(combo, nullptr) << "the cell's editor is not the factory's drop-down";
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->text(), String("Idle"));
+    const int steps = history.stepCount();
+    combo->setSelection(2);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kModes + 2, 1) == Bytes{2}; },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(history.stepCount(), steps + 1);
+    korr::testing::pumpUntil([&] { return grid->editor() == nullptr; });
+    EXPECT_EQ(grid->editor(), nullptr) << "a choice ends the edit";
+    EXPECT_EQ(unitBytes(kModes, 6), (Bytes{0, 0, 2, 0, 0, 0})) << "only the edited cell is written";
+
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return frame->actions()->find("actions/undo")->isEnabled();
+    });
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_TRUE(undo->isEnabled());
+    frame->menus().edit->SendEvent(undo->id());
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kModes + 2, 1) == Bytes{1}; },
+                                         std::chrono::seconds(30)));
+}
+
 } // namespace mainframegridtest
 
 namespace mainframegridtest {
@@ -177,7 +253,6 @@ void menuLines(wxMenu& menu, const std::string& indent, std::vector<std::string>
             menuLines(*sub, indent + "  ", out);
     }
 }
-
 
 // The main job's "open a map" step on the connected frame: Maps > fuel >
 // Grid opens a map grid panel on the current work page, hard following

@@ -19,6 +19,7 @@
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/editors/GridPanels.h"
+#include "app/editors/MapOrTableEditor.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaModelViewToolBar.h"
 #include "app/editors/QuickKeysCopyFill.h"
@@ -40,6 +41,7 @@
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/value_editors/ComTypeEditor.h"
 #include "app/value_editors/EnumerationCombo.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
@@ -76,6 +78,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <atomic>
 #include <chrono>
@@ -230,6 +233,58 @@ TEST_F(MainFrameModeMapTest, AnEnumeratedCellEditsThroughTheFactorysDropDown)
     frame->menus().edit->SendEvent(undo->id());
     EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kModes + 2, 1) == Bytes{1}; },
                                          std::chrono::seconds(30)));
+}
+
+// The factory's editor of the whole map, made on a work page of the
+// connected frame: the "Edit" button of the frame's session opens the map's
+// grid in its dialog (one, however often it is clicked), which carries the
+// frame's grid commands: Select All, run through the dialog's key, selects
+// the dialog's grid.
+TEST_F(MainFrameModeMapTest, TheFactorysEditButtonOpensTheMapsGridWithTheFramesCommands)
+{
+    korr::registerCalibrationViews();
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    auto* map = dynamic_cast<vellora::Map*>(session->vdf()->findItem(String("mode")));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Edit"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Edit"))));
+    auto* holder = new wxPanel(page->pageWindow());
+    wxWindow* editor =
+        korr::CreateComTypeEditor(map, holder, {}, nullptr, 0, String(), wxBORDER_THEME);
+    auto* button = dynamic_cast<korr::MapOrTableEditorButton*>(editor);
+    ASSERT_NE(button, nullptr) << "a whole map gets the Edit button";
+    EXPECT_EQ(button->session(), session);
+
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    button->GetEventHandler()->ProcessEvent(click);
+    korr::MapOrTableEditorDialog* dialog = button->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(String(dialog->GetTitle()), String("mode"));
+    EXPECT_EQ(dialog->proxies().size(), korr::mapOrTableEditorCommandIds().size())
+        << "every grid command of the list is in the frame's table";
+    auto* panel = dynamic_cast<korr::MapGridPanel*>(dialog->gridPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectModel(), session->metaObjectModel(map));
+
+    panel->grid()->SetFocus();
+    korr::testing::pumpUntil([&] { return txcore::AppView::activeView() == panel; });
+    ASSERT_EQ(txcore::AppView::activeView(), panel) << "the dialog's grid takes the focus";
+    panel->grid()->selection().clear();
+    gw::Action* selectAll = frame->actions()->find("actions/selectAll");
+    ASSERT_NE(selectAll, nullptr);
+    wxCommandEvent key(wxEVT_MENU, selectAll->id());
+    dialog->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(panel->grid()->selection().count(), 6) << "Select All reached the dialog's grid";
+
+    const wxWeakRef<korr::MapOrTableEditorDialog> open(dialog);
+    holder->Destroy();
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(open) << "the button took its dialog with it";
 }
 
 } // namespace mainframegridtest

@@ -137,6 +137,9 @@ MapOrTableEditorDialog::MapOrTableEditorDialog(wxWindow* parent, vellora::MetaOb
         panel_ = new MapGridPanel(this);
     else
         throw Exception(String("Invalid Object Type"));
+    // The dialog shows the grid alone: the object tool bar (the panel's
+    // "show_toolbar") is off.
+    panel_->setToolbarVisible(false);
     panel_->setViewObject(session, object);
 
     auto* content = new wxBoxSizer(wxVERTICAL);

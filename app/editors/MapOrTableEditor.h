@@ -9,10 +9,10 @@
 //
 // The dialog is titled with the object's name, resizable, and holds a
 // table grid panel for a table or a map grid panel for a map over the
-// session's model of the object; any other object throws korr::Exception
-// "Invalid Object Type". Its client size is the panel's best size plus
-// about 30 pixels at 96 DPI (p x 30 / 100 with p = DPI x 100 / 96) in each
-// direction, and it opens centred.
+// session's model of the object, without the panel's tool bar; any other
+// object throws korr::Exception "Invalid Object Type". Its client size is the panel's best size
+// plus about 30 pixels at 96 DPI (p x 30 / 100 with p = DPI x 100 / 96) in each direction, and it
+// opens centred.
 //
 // The main frame's shortcuts reach the dialog's grid: for each command
 // below that the command table holds, the dialog carries a proxy (owned,

@@ -17,12 +17,18 @@
 #include "ecu/objects/Table.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <utility>
+#include <wx/image.h>
 
 using namespace korr;
 namespace gw = korr::gui::wx;
@@ -160,6 +166,7 @@ TEST_F(MapOrTableEditorTest, TheDialogIsThePanelsBestSizeAndAMargin)
 {
     // The best size of a panel of the same map that has not been sized yet.
     auto* alone = new MapGridPanel(frame);
+    alone->setToolbarVisible(false);
     alone->setViewObject(session.get(), map);
     alone->grid()->layoutNow();
     alone->updateBestSize();
@@ -168,6 +175,7 @@ TEST_F(MapOrTableEditorTest, TheDialogIsThePanelsBestSizeAndAMargin)
     const int extra = gw::dpiPercent(dialog) * 30 / 100;
     EXPECT_EQ(dialog->GetClientSize(), wxSize(best.x + extra, best.y + extra));
     EXPECT_GT(best.x, 0);
+    EXPECT_FALSE(dialog->gridPanel()->toolbarVisible()) << "the dialog shows the grid alone";
     dialog->Destroy();
 }
 
@@ -217,6 +225,45 @@ TEST_F(MapOrTableEditorTest, TheFramesCommandsReachTheDialogByTheirKeys)
     EXPECT_NE(std::find_if(ids.begin(), ids.end(),
                            [](const char* id) { return std::string(id) == "actions/editPaste"; }),
               ids.end());
+}
+
+// The button and its dialog as the user sees them, light and dark, at 100 %
+// and 150 %.
+TEST_F(MapOrTableEditorTest, PicturesOfTheButtonAndItsDialog)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot :
+         {Shot{"map-table-editor-light-100", 0, 100}, Shot{"map-table-editor-dark-100", 1, 100},
+          Shot{"map-table-editor-light-150", 0, 150}, Shot{"map-table-editor-dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        auto* holder = new wxFrame(frame, wxID_ANY, "button", wxPoint(0, 0),
+                                   wxSize(160 * shot.scale / 100, 60 * shot.scale / 100));
+        auto* button = new MapOrTableEditorButton(holder, map, session.get());
+        holder->Show();
+        button->SetSize(button->GetBestSize());
+        MapOrTableEditorDialog* dialog = button->openDialog();
+        korr::testing::settle();
+        for (const auto& [window, suffix] :
+             {std::pair<wxWindow*, const char*>{holder, "-button"}, {dialog, "-dialog"}}) {
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(window, bitmap, 24);
+            ASSERT_TRUE(bitmap.IsOk());
+            EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(std::string(shot.name) + suffix + ".png").string(),
+                wxBITMAP_TYPE_PNG));
+        }
+        delete holder;
+        korr::testing::pumpEvents();
+    }
 }
 
 } // namespace map_or_table_editor_test

@@ -8,6 +8,7 @@
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "core/models/model/CommandHistory.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
@@ -278,6 +279,16 @@ TEST_F(KnobEditorTest, VolatileChangesOfItsMemoryRefreshItKeepingCaretAndSelecti
     cal.poke(0x10, {78});
     cal.volatileChanged.emit({});
     EXPECT_EQ(field.text(), String("56")) << "a text being edited stays";
+
+    // An object in one of the definition's regions follows its calibration
+    // only.
+    vellora::Region* region = vdf.createRegion();
+    region->setRange(0x00, 0x40);
+    ASSERT_TRUE(option->isInRegionA());
+    gw::AbstractKnobEdit* inRegion = editor();
+    cal.poke(0x10, {90});
+    cal.volatileChanged.emit({});
+    EXPECT_EQ(inRegion->field()->text(), String("78"));
 }
 
 TEST_F(KnobEditorTest, TheDialsContextMenuLinksTheObjectToAController)

@@ -1,6 +1,7 @@
 #include "app/editors/GridPanels.h"
 
 #include "app/calmodel/IMetaObjectModel.h"
+#include "app/editors/MapOrTableEditor.h"
 #include "app/editors/MetaGrid.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/VdfObjectSelectDialog.h"
@@ -267,6 +268,7 @@ void registerGridPanels()
     ViewRegistry& registry = ViewRegistry::instance();
     registry.registerView<TableGridPanel>(String("TableGridPanel"));
     registry.registerView<MapGridPanel>(String("MapGridPanel"));
+    registerMapOrTableEditors();
 }
 
 } // namespace korr

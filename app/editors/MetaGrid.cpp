@@ -15,6 +15,7 @@
 #include "app/value_editors/ComTypeEditor.h"
 #include "core/foundation/archive/Archive.h"
 #include "ecu/objects/Axis.h"
+#include "ecu/objects/ComType.h"
 #include "gui/graphics/PresetGradients.h"
 #include "gui/graphics/SystemColours.h"
 #include "gui/grids/GridViewport.h"
@@ -67,13 +68,12 @@ gw::Gradient gridPreferenceGradient(bool table)
 }
 
 const wchar_t* const kGridStateKeys[8] = {
-    L"Preferences/StateUnchanged", L"Preferences/StateCalibrated", L"Preferences/StateChanged",
-    L"Preferences/StateCalculated", L"Preferences/StatePasted",    L"Preferences/StateOptimized",
-    L"Preferences/StateUndone",    L"Preferences/StateBad"};
-const wxColour kGridStateFallback[8] = {wxColour(255, 255, 255), wxColour(0, 128, 255),
-                                    wxColour(0, 160, 0),     wxColour(255, 200, 0),
-                                    wxColour(112, 128, 144), wxColour(160, 0, 255),
-                                    wxColour(255, 165, 0),   wxColour(255, 0, 0)};
+    L"Preferences/StateUnchanged",  L"Preferences/StateCalibrated", L"Preferences/StateChanged",
+    L"Preferences/StateCalculated", L"Preferences/StatePasted",     L"Preferences/StateOptimized",
+    L"Preferences/StateUndone",     L"Preferences/StateBad"};
+const wxColour kGridStateFallback[8] = {
+    wxColour(255, 255, 255), wxColour(0, 128, 255), wxColour(0, 160, 0),   wxColour(255, 200, 0),
+    wxColour(112, 128, 144), wxColour(160, 0, 255), wxColour(255, 165, 0), wxColour(255, 0, 0)};
 
 } // namespace
 
@@ -138,8 +138,8 @@ void MetaGrid::setObjectModel(IMetaObjectModel* model)
         old->changed.disconnect(modelConnection_);
     model_ = model;
     if (model)
-        modelConnection_ =
-            model->changed.connect([this](const ModelSelection&, const Model*) { requestLayout(); });
+        modelConnection_ = model->changed.connect(
+            [this](const ModelSelection&, const Model*) { requestLayout(); });
     setOrientation(orientation_);
 }
 
@@ -414,26 +414,26 @@ void MetaGrid::layoutNow()
     // Auto font size where the cells do not follow the font: the largest
     // text that fits the given cell.
     const bool stretched = (gridStyle_ & cp::GridStyleAutoSize) != 0;
-    if (autoFontSize_ && !axisMode_ && (widthOverride_ != -1 || heightOverride_ != -1 || stretched)) {
+    if (autoFontSize_ && !axisMode_ &&
+        (widthOverride_ != -1 || heightOverride_ != -1 || stretched)) {
         const double cellWidth =
             widthOverride_ != -1 ? widthOverride_ : columnAxis().cellSize(0) - 1.0;
         const double cellHeight =
             heightOverride_ != -1 ? heightOverride_ : rowAxis().cellSize(0) - 1.0;
         const double floor = UserSettings::instance().fontMinPtSize();
-        const double fitted = fitFontSize(
-            std::max(minFontSize_, floor), minFontSize_, maxFontSize_, cellWidth, cellHeight,
-            [&](double size) {
-                wxFont probe = font;
-                probe.SetFractionalPointSize(std::max(size, 1.0));
-                dc.SetFont(probe);
-                GridSize widest{0, 0};
-                for (const String& text : texts) {
-                    const wxSize extent = dc.GetTextExtent(text);
-                    widest.width = std::max(widest.width, extent.x);
-                    widest.height = std::max(widest.height, extent.y);
-                }
-                return widest;
-            });
+        const double fitted = fitFontSize(std::max(minFontSize_, floor), minFontSize_, maxFontSize_,
+                                          cellWidth, cellHeight, [&](double size) {
+                                              wxFont probe = font;
+                                              probe.SetFractionalPointSize(std::max(size, 1.0));
+                                              dc.SetFont(probe);
+                                              GridSize widest{0, 0};
+                                              for (const String& text : texts) {
+                                                  const wxSize extent = dc.GetTextExtent(text);
+                                                  widest.width = std::max(widest.width, extent.x);
+                                                  widest.height = std::max(widest.height, extent.y);
+                                              }
+                                              return widest;
+                                          });
         font.SetFractionalPointSize(std::max(fitted, std::isfinite(floor) ? floor : 1.0));
         dc.SetFont(font);
         if (GetFont() != font)
@@ -483,11 +483,11 @@ cp::ModelGridCell MetaGrid::cellInput(int row, int column, bool selected) const
     cp::ModelGridCell cell;
     const int mode = effectiveColourMode();
     cell.colourMode = mode;
-    const wxColour solid =
-        axisMode_ ? themeColour(MetaGrid2::AxisBackground,
-                                wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE))
-                  : themeColour(MetaGrid2::SolidBackground,
-                                wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    const wxColour solid = axisMode_
+                               ? themeColour(MetaGrid2::AxisBackground,
+                                             wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE))
+                               : themeColour(MetaGrid2::SolidBackground,
+                                             wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     cell.background = gridFromWx(solid);
     cell.valueColour = cell.background;
     cell.selected = selected;
@@ -500,7 +500,8 @@ cp::ModelGridCell MetaGrid::cellInput(int row, int column, bool selected) const
     const double value = values->getScaled(index, &state).toDouble();
     cell.state = state;
     const int stateIndex = cp::stateColourIndex(state);
-    const wxColour stateColour = gridColourOf(kGridStateKeys[stateIndex], kGridStateFallback[stateIndex]);
+    const wxColour stateColour =
+        gridColourOf(kGridStateKeys[stateIndex], kGridStateFallback[stateIndex]);
     cell.stateTextColour = gridFromWx(stateColour);
     if (mode == 0 || mode == 4 || mode == 5) {
         ViewRange& range = proxy_->getRange();
@@ -527,10 +528,10 @@ void MetaGrid::finishLook(int row, int column, bool selected, cp::ModelGridCellL
     cp::CellFinishColours colours;
     colours.selection = gridFromWx(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     colours.selectedText = gridFromWx(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-    colours.gridText = gridFromWx(
-        axisMode_ ? themeColour(MetaGrid2::AxisText,
-                                wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))
-                  : themeColour(MetaGrid2::LineColour, *wxBLACK));
+    colours.gridText =
+        gridFromWx(axisMode_ ? themeColour(MetaGrid2::AxisText,
+                                           wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))
+                             : themeColour(MetaGrid2::LineColour, *wxBLACK));
     colours.disabledFill = gridFromWx(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     colours.disabledText = gridFromWx(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     cp::finishCellColours(look.cell, look.text, weight, softIntensity_, textContrastOn(),
@@ -569,8 +570,8 @@ void MetaGrid::applyHeaderColours(AxisHeader& header)
         return;
     window->setTextColour(
         themeColour(MetaGrid2::AxisText, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
-    window->setBackground(themeColour(MetaGrid2::AxisBackground,
-                                      wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    window->setBackground(
+        themeColour(MetaGrid2::AxisBackground, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     window->setGaugeColour(themeColour(MetaGrid2::AxisGaugeBackground,
                                        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
 }
@@ -597,19 +598,18 @@ wxWindow* MetaGrid::createEditor(wxWindow* parent, Model&, const ModelIndex& ind
         return nullptr;
     editIndex_ = index;
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-    if (vellora::MetaObject* object = model->getObject())
-        if (wxWindow* editor = CreateComTypeEditor(
-                parent, *object, model->getEcu(), model->getValueText(index),
-                [this, alive, index](const String& text) {
-                    if (!alive || !proxy_)
-                        return;
-                    setSelectionValue(*proxy_, ModelSelection(index), text);
-                    CallAfter([this, alive] {
-                        if (alive)
-                            editorFinished(false);
-                    });
-                }))
-            return editor;
+    // An enumerated cell gets the value editor factory's drop-down over the
+    // cell's element; it writes the choice and tells the grid it is done.
+    if (vellora::MetaObject* object = model->getObject()) {
+        vellora::ComType* type = object->asComType();
+        if (type && type->enumeration(model->getEcu())) {
+            vellora::SiteIndex sites;
+            model->indexToAxes(index, sites);
+            if (wxWindow* editor = CreateComTypeEditor(type, parent, sites, this, 0, String(),
+                                                       wxBORDER_NONE, model->getEcu()))
+                return editor;
+        }
+    }
     int state = 0;
     const wxRect cell = cellRectInViewport(index.row(), index.column());
     auto* edit = new CellEdit(parent, proxy_->cellText(index, state),
@@ -809,8 +809,8 @@ bool MetaGrid::crossIntoHeader(int dx, int dy)
     if (!window || !window->axisGrid()->model())
         return false;
     MetaGrid* grid = window->axisGrid();
-    const ModelIndex target = header == xHeader_.get() ? grid->makeCellIndex(0, along)
-                                                       : grid->makeCellIndex(along, 0);
+    const ModelIndex target =
+        header == xHeader_.get() ? grid->makeCellIndex(0, along) : grid->makeCellIndex(along, 0);
     grid->setSelection(ModelSelection(target));
     grid->SetFocus();
     return true;
@@ -918,8 +918,8 @@ void MetaGrid::selectAllCells()
 void MetaGrid::selectRows()
 {
     const ModelIndex current = currentIndex().isValid() ? currentIndex()
-                               : selection().isEmpty() ? ModelIndex()
-                                                       : selection().at(0);
+                               : selection().isEmpty()  ? ModelIndex()
+                                                        : selection().at(0);
     if (!current.isValid() || columnCount() <= 0)
         return;
     ModelSelection rows;
@@ -931,8 +931,8 @@ void MetaGrid::selectRows()
 void MetaGrid::selectColumns()
 {
     const ModelIndex current = currentIndex().isValid() ? currentIndex()
-                               : selection().isEmpty() ? ModelIndex()
-                                                       : selection().at(0);
+                               : selection().isEmpty()  ? ModelIndex()
+                                                        : selection().at(0);
     if (!current.isValid() || rowCount() <= 0)
         return;
     ModelSelection columns;

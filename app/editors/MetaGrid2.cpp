@@ -16,6 +16,7 @@
 #include "core/foundation/archive/Archive.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/ComType.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/DcDpi.h"
@@ -1503,21 +1504,17 @@ bool MetaGrid2::createEditor(Area area, int row, int column)
     editIndex_ = index;
     const GridRect cell = grids_[area].geometry.cellRect(row, column);
     const wxRect box = wxRect(cell.x, cell.y, cell.width, cell.height).Deflate(1);
-    GuardedPtr<IMetaObjectModel> model(target);
     wxWindow* editor = nullptr;
+    // An enumerated cell gets the value editor factory's drop-down over the
+    // cell's element; it writes the choice and tells the grid it is done.
     if (vellora::MetaObject* object = target->getObject()) {
-        editor = CreateComTypeEditor(
-            this, *object, target->getEcu(), target->getValueText(index),
-            [this, model, index](const String& text) {
-                if (IMetaObjectModel* chosen = model.get())
-                    setSelectionValue(*chosen, ModelSelection(index), text);
-                // The choice is written: the editor ends as accepted.
-                GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(this));
-                CallAfter([this, alive] {
-                    if (alive)
-                        editorFinished(false);
-                });
-            });
+        vellora::ComType* type = object->asComType();
+        if (type && type->enumeration(target->getEcu())) {
+            vellora::SiteIndex sites;
+            target->indexToAxes(index, sites);
+            editor = CreateComTypeEditor(type, this, sites, this, 0, String(), wxBORDER_NONE,
+                                         target->getEcu());
+        }
     }
     if (!editor) {
         int state = 0;
@@ -1785,8 +1782,8 @@ bool MetaGrid2::applyFollowStep(FollowMode mode)
     if (!model || !proxy_)
         return false;
     SiteSelection& values = grids_[Values].selection;
-    const FollowStepResult result = followSelectionStep(
-        *model, *proxy_, follower_, orientation_, mode, values, sourceLiveX_, sourceLiveY_);
+    const FollowStepResult result = followSelectionStep(*model, *proxy_, follower_, orientation_,
+                                                        mode, values, sourceLiveX_, sourceLiveY_);
     if (result == FollowStepResult::None)
         return false;
     for (Area axis : {XAxis, YAxis})

@@ -16,23 +16,6 @@
 
 namespace korr {
 
-wxWindow* CreateComTypeEditor(wxWindow* parent, vellora::MetaObject& object,
-                              vellora::ICalibration* calibration, const String& current,
-                              std::function<void(const String& text)> chosen)
-{
-    vellora::Enumeration* enumeration = object.enumeration(calibration);
-    if (!enumeration)
-        return nullptr;
-    auto* combo = new gui::wx::ComboBox(parent, wxCB_READONLY | wxBORDER_NONE);
-    combo->append(enumeration->names());
-    combo->setValue(current);
-    combo->selectionChanged.connect([combo, chosen = std::move(chosen)](int index) {
-        if (index >= 0 && chosen)
-            chosen(combo->itemText(index));
-    });
-    return combo;
-}
-
 std::uint32_t canIdOfValue(double value)
 {
     if (std::isnan(value) || value <= 0.0)
@@ -45,6 +28,13 @@ std::uint32_t canIdOfValue(double value)
 namespace {
 
 constexpr std::uint8_t kChoiceWrite = 2;
+
+MapOrTableEditorMaker& installedMapOrTableMaker()
+{
+    static MapOrTableEditorMaker maker;
+    return maker;
+}
+
 // The toolkit combo's flag that keeps the list to its entries.
 constexpr long kComboEntriesOnly = 0x40000;
 
@@ -67,8 +57,8 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
     const std::uint32_t type = object.rawType(calibration);
     const vellora::Var off(0, type);
     const vellora::Var on(1, type);
-    combo->append(std::vector<String>{object.rawToText(off, calibration),
-                                      object.rawToText(on, calibration)});
+    combo->append(
+        std::vector<String>{object.rawToText(off, calibration), object.rawToText(on, calibration)});
     combo->setSelection(!raw.isUndefined() && raw.toDouble() != 0.0 ? 1 : 0);
     GuardedPtr<vellora::MetaObject> target(&object);
     combo->selectionChanged.connect(combo, [target, axes, calibration, type](int index) {
@@ -79,6 +69,11 @@ Combo* onOffCombo(wxWindow* parent, vellora::ComType& object, const vellora::Sit
 }
 
 } // namespace
+
+void installMapOrTableEditorMaker(MapOrTableEditorMaker maker)
+{
+    installedMapOrTableMaker() = std::move(maker);
+}
 
 wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
                               const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
@@ -91,11 +86,15 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
         return nullptr;
     if (!object->vdf())
         return nullptr;
+    if (axes.count == 0 && (object->asMap() || object->asTable())) {
+        const MapOrTableEditorMaker& maker = installedMapOrTableMaker();
+        return maker ? maker(parent, *object) : nullptr;
+    }
     const vellora::Var raw = object->readRaw(axes, calibration);
     const bool native = flags & kNativeCombos;
 
     if (object->enumeration(calibration)) {
-        const gui::wx::EnumerationBinding binding{object, calibration};
+        const gui::wx::EnumerationBinding binding{object, calibration, axes, notify};
         if (native)
             return new gui::wx::EnumerationComboNative(parent, binding, style | wxCB_READONLY);
         return new gui::wx::EnumerationCombo(parent, binding, style | wxCB_READONLY);
@@ -109,7 +108,8 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
     if (object->hasAttribute(String("can_id"))) {
         const std::uint32_t id = raw.isFloating() ? canIdOfValue(raw.toDouble())
                                                   : static_cast<std::uint32_t>(raw.payload());
-        auto* edit = new gui::wx::CanIdEdit(parent, id, gui::wx::CanIdEdit::defaultOptions(), style);
+        auto* edit =
+            new gui::wx::CanIdEdit(parent, id, gui::wx::CanIdEdit::defaultOptions(), style);
         GuardedPtr<vellora::MetaObject> target(object);
         const std::uint32_t type = object->rawType(calibration);
         edit->changed.connect(edit, [target, axes, calibration, type](std::uint32_t value) {

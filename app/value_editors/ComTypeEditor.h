@@ -1,19 +1,19 @@
 #pragma once
-// CreateComTypeEditor: the in-place editor of a cell whose object has an
-// enumeration (a drop-down of the enumeration's texts in their order, the
-// cell's current text chosen). Choosing an entry hands its text to
-// `chosen` (the grid writes it); the editor writes nothing itself. An object
-// without an enumeration gets no editor (null). Borderless, read-only.
-// Main thread only.
-//
-// The editor of one element of an ECU value, chosen from its type, in this
-// order: none when the object is read-only (unless kEditReadOnly) or belongs
-// to no definition; an enumeration drop-down (read-only; the native one
-// with kNativeCombos); for an on/off value (a one-bit scaling or raw range)
-// a drop-down of the texts of raw 0 and raw 1, in that order; for an object
+// CreateComTypeEditor: the editor of one element of an ECU value, chosen
+// from its type, in this order: none when the object is read-only (unless
+// kEditReadOnly) or belongs to no definition; an enumeration drop-down over
+// the element (read-only; the native one with kNativeCombos; a choice is
+// written and then tells the notifier the edit was accepted); for an on/off value (a one-bit
+// scaling or raw range) a drop-down of the texts of raw 0 and raw 1, in that order; for an object
 // with the attribute "can_id" the CAN identifier edit holding the value as
 // an integer; otherwise the knob editor (KnobEditor.h; kKnobWithoutSpin and
 // kKnobTextOnly pass through). Choices are written with write flags 2.
+//
+// A whole map or table (no element position given) is not edited in place:
+// it gets the editor the installed map/table maker makes (a button that
+// opens the object's grid). The calibration editors install the maker when
+// they register their views; without one a map or table gets no editor.
+// Main thread only.
 #include "core/foundation/base/String.h"
 #include "ecu/objects/MetaObject.h"
 
@@ -45,6 +45,11 @@ wxWindow* CreateComTypeEditor(vellora::ComType* object, wxWindow* parent,
                               const vellora::SiteIndex& axes, IEditorChangeNotify* notify,
                               unsigned flags, const String& initialText, int style,
                               vellora::ICalibration* calibration = nullptr);
+// The maker of a whole map's or table's editor; null: no editor.
+using MapOrTableEditorMaker = std::function<wxWindow*(wxWindow* parent, vellora::ComType& object)>;
+// Installs the maker (an empty one removes it); the last one installed is used.
+void installMapOrTableEditorMaker(MapOrTableEditorMaker maker);
+
 // No notifier, no text and the theme's border.
 wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,
                                      const vellora::SiteIndex& axes, unsigned flags);
@@ -53,9 +58,5 @@ wxWindow* createDefaultComTypeEditor(vellora::ComType* object, wxWindow* parent,
 // (within 32 bits), a real value rounded toward zero and held within 0 to
 // 0xFFFFFFFF, NaN as 0.
 std::uint32_t canIdOfValue(double value);
-
-wxWindow* CreateComTypeEditor(wxWindow* parent, vellora::MetaObject& object,
-                              vellora::ICalibration* calibration, const String& current,
-                              std::function<void(const String& text)> chosen);
 
 } // namespace korr

@@ -11,11 +11,15 @@
 // binding or on such a change) is never written back: only a choice made
 // in the combo writes, so showing a value marks nothing as changed.
 //
-// The binding names the object and the calibration to read and write; a
-// binding without a calibration uses the one attached to the object's
-// definition. Neither is owned; either may die first: the combo forgets an
-// object that dies, and a calibration that announces its end (destroyed).
-// Main thread only.
+// The binding names the object, the element (its site list; empty: the
+// first element) and the calibration to read and write; a binding without a
+// calibration uses the one attached to the object's definition. With a
+// change notifier, a choice the user makes tells it, once the choice is
+// written (write flags 2) and from a later main-thread message, that editing ended,
+// accepted (so that the owner may close the combo). Neither is owned; either may die first: the
+// combo forgets an object that dies, and a calibration that announces its end (destroyed). Main
+// thread only.
+#include "app/value_editors/IEditorChangeNotify.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "ecu/memory/ChangeDetail.h"
 #include "ecu/objects/DataRangeList.h"
@@ -25,6 +29,8 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/ComboBoxNative.h"
 
+#include <algorithm>
+#include <exception>
 #include <type_traits>
 #include <vector>
 #include <wx/window.h>
@@ -37,6 +43,9 @@ struct EnumerationBinding
     vellora::EcuObject* object = nullptr;
     // Null: the calibration attached to the object's definition.
     vellora::ICalibration* calibration = nullptr;
+    vellora::SiteIndex sites;
+    // Told when the user made a choice; may be null.
+    IEditorChangeNotify* notify = nullptr;
 };
 
 template <class Base>
@@ -70,6 +79,9 @@ public:
             this->clear();
         }
         object_ = binding.object;
+        notify_ = binding.notify;
+        sites_ = vellora::SiteIndex();
+        element_ = 0;
         if (bound_ && bound_ != connected_)
             bound_->destroyed.disconnect(this);
         bound_ = binding.calibration;
@@ -81,10 +93,12 @@ public:
         vellora::Enumeration* enumeration = object->enumeration(calibration());
         if (!enumeration)
             return;
+        sites_ = binding.sites;
+        element_ = elementOf(*object, binding.sites);
         {
             wxWindowUpdateLocker frozen(this);
             this->append(enumeration->names());
-            show(object->getText(0, calibration()));
+            show(object->getText(element_, calibration()));
         }
         vellora::ICalibration* target = calibration();
         if (target != connected_) {
@@ -111,19 +125,27 @@ public:
         vellora::EcuObject* object = object_.get();
         if (!object || !touches(*object, changes))
             return;
-        const String value = object->getText(0, calibration());
+        const String value = object->getText(element_, calibration());
         if (value != this->text())
             show(value);
     }
 
+    int element() const { return element_; }
+
 protected:
     void onSelectionChanged(int index) override
     {
-        if (!showing_) {
+        const bool chosen = !showing_;
+        if (chosen) {
             if (vellora::EcuObject* object = object_.get())
-                object->setText(this->text(), 0, calibration());
+                object->writeText(this->text(), sites_, kChoiceWriteFlags, calibration());
         }
         Base::onSelectionChanged(index);
+        if (chosen && notify_)
+            this->CallAfter([this] {
+                if (notify_)
+                    notify_->editorFinished(false);
+            });
     }
 
 private:
@@ -137,6 +159,17 @@ private:
         TEnumerationCombo& combo;
         bool was;
     };
+
+    int elementOf(vellora::EcuObject& object, const vellora::SiteIndex& sites)
+    {
+        if (sites.count == 0)
+            return 0;
+        try {
+            return std::max(0, object.siteElement(sites, calibration()));
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
 
     static bool touches(const vellora::EcuObject& object,
                         const std::vector<vellora::ChangeDetail>& changes)
@@ -182,6 +215,12 @@ private:
     // destroyed signal.
     vellora::ICalibration* bound_ = nullptr;
     vellora::ICalibration* connected_ = nullptr;
+    // The state the calibration stores with a choice: changed by the user.
+    static constexpr std::uint8_t kChoiceWriteFlags = 2;
+
+    IEditorChangeNotify* notify_ = nullptr;
+    vellora::SiteIndex sites_;
+    int element_ = 0;
     bool showing_ = false;
 };
 

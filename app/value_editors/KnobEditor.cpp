@@ -1,9 +1,11 @@
 #include "app/value_editors/KnobEditor.h"
 
+#include "app/settings/UserSettings.h"
+#include "app/value_editors/ControllerLinkMenu.h"
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/IEditorChangeNotify.h"
-#include "app/settings/UserSettings.h"
 #include "core/models/model/CommandHistory.h"
+#include "ecu/objects/DataRangeList.h"
 #include "ecu/objects/ICalibration.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/KnobEdit.h"
@@ -111,8 +113,8 @@ void KnobEditorTarget::setValue(double value)
     vellora::MetaObject* object = element_.object.get();
     if (!object || std::isnan(value))
         return;
-    writeRaw(object->scaledToRaw(vellora::Var::ofDouble(value), element_.sites,
-                                 element_.calibration));
+    writeRaw(
+        object->scaledToRaw(vellora::Var::ofDouble(value), element_.sites, element_.calibration));
 }
 
 String KnobEditorTarget::text() const
@@ -294,8 +296,8 @@ struct KeyState
             return;
         if (typed && !tip.get())
             tip = showKnobEditTips(edit);
-        const int step =
-            KnobKeySteps::of(*object).step(isCoarseEditMode(), event.ControlDown(), event.ShiftDown());
+        const int step = KnobKeySteps::of(*object).step(isCoarseEditMode(), event.ControlDown(),
+                                                        event.ShiftDown());
         if (!comTypeStepRaw(element, direction * step))
             return;
         if (gui::wx::AbstractKnobEdit* edit2 = knob.get())
@@ -335,6 +337,36 @@ bool KnobKeyEventHandler::keyHeld()
 // ---------------------------------------------------------------------------
 // The editor
 // ---------------------------------------------------------------------------
+
+void VolatileChangeNotifyClosure::operator()(
+    const std::vector<vellora::ChangeDetail>& changes) const
+{
+    gui::wx::AbstractKnobEdit* knob = editor.get();
+    vellora::MetaObject* object = element.object.get();
+    if (!knob || !object)
+        return;
+    gui::wx::TextEdit* field = knob->field();
+    if (!field || field->IsModified())
+        return;
+    if (!changes.empty()) {
+        vellora::DataRangeList memory;
+        memory.add(object->wholeDataRef(element.calibration));
+        if (!memory.touches(changes))
+            return;
+    }
+    if (object->valueText(element.sites, element.calibration) == String(field->GetValue()))
+        return;
+    long from = 0;
+    long to = 0;
+    field->GetSelection(&from, &to);
+    const long caret = field->GetInsertionPoint();
+    knob->refreshFromMapper();
+    const long last = field->GetLastPosition();
+    if (from != to)
+        field->SetSelection(std::min(from, last), std::min(to, last));
+    else
+        field->SetInsertionPoint(std::min(caret, last));
+}
 
 namespace {
 
@@ -389,14 +421,25 @@ gui::wx::AbstractKnobEdit* createKnobEditor(wxWindow* parent, KnobElement elemen
             element.calibration ? element.calibration : object->calibration();
         if (calibration) {
             GuardedPtr<gui::wx::AbstractKnobEdit> alive(edit);
-            calibration->calChanged.connect(
-                edit, [alive](const std::vector<vellora::ChangeDetail>&) {
-                    gui::wx::AbstractKnobEdit* knob = alive.get();
-                    if (knob && !knob->field()->IsModified())
-                        knob->refreshFromMapper();
-                });
+            calibration->calChanged.connect(edit,
+                                            [alive](const std::vector<vellora::ChangeDetail>&) {
+                                                gui::wx::AbstractKnobEdit* knob = alive.get();
+                                                if (knob && !knob->field()->IsModified())
+                                                    knob->refreshFromMapper();
+                                            });
         }
     }
+    // Live memory changes without a calibration change: the volatile
+    // changes are followed as well.
+    if (vellora::MetaObject* object = element.object.get(); object && !object->isInRegionA()) {
+        vellora::ICalibration* calibration =
+            element.calibration ? element.calibration : object->calibration();
+        if (calibration)
+            calibration->volatileChanged.connect(
+                edit,
+                VolatileChangeNotifyClosure{GuardedPtr<gui::wx::AbstractKnobEdit>(edit), element});
+    }
+    bindControllerLinkMenu(*edit->knob(), element.object);
     if (!initialText.empty()) {
         edit->field()->ChangeValue(initialText);
         edit->field()->MarkDirty();

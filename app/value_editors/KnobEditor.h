@@ -29,16 +29,21 @@
 // with kKnobWithoutSpin, only the text field with kKnobTextOnly) bound to
 // the element, with the key handler; a drag of the knob (from the knob's
 // dragStarted to its dragEnded) is one undo step too. While its text is not
-// being edited the editor follows the calibration's changes. An initial
-// text replaces the shown value and marks the field as being edited.
+// being edited the editor follows the calibration's changes, and, for an
+// object outside the definition's regions (live memory), the changes of
+// volatile values too (VolatileChangeNotifyClosure). An initial text
+// replaces the shown value and marks the field as being edited. The dial's
+// context menu is the controller-link menu (ControllerLinkMenu.h).
 //
 // Main thread only.
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
+#include "ecu/memory/ChangeDetail.h"
 #include "ecu/objects/MetaObject.h"
 #include "gui/widgets/EditValue.h"
 
 #include <memory>
+#include <vector>
 
 class wxWindow;
 
@@ -110,8 +115,8 @@ class KnobKeyEventHandler
 {
 public:
     // Binds itself to the field's key-down and key-up events.
-    static void install(gui::wx::TextEdit& field, KnobElement element,
-                        IEditorChangeNotify* notify, gui::wx::AbstractKnobEdit* knob);
+    static void install(gui::wx::TextEdit& field, KnobElement element, IEditorChangeNotify* notify,
+                        gui::wx::AbstractKnobEdit* knob);
     // Whether a key is held (one for all knob editors).
     static bool keyHeld();
 };
@@ -120,6 +125,19 @@ public:
 gui::wx::BalloonTip* showKnobEditTips(wxWindow* parent);
 extern const wchar_t* const kKnobEditTipsText;
 extern const wchar_t* const kKnobEditTipsHeading;
+
+// The slot of a knob editor on the volatile change signal: while the
+// editor's text is not being edited and a change touches the object's
+// memory (an empty list touches everything), an element text that differs
+// from the shown one is shown, with the field's caret and selection put
+// back where they were. Nothing once the editor or the object is gone.
+struct VolatileChangeNotifyClosure
+{
+    GuardedPtr<gui::wx::AbstractKnobEdit> editor;
+    KnobElement element;
+
+    void operator()(const std::vector<vellora::ChangeDetail>& changes) const;
+};
 
 // Flag bits of createKnobEditor.
 inline constexpr unsigned kKnobWithoutSpin = 1u << 1;

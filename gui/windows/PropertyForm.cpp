@@ -74,6 +74,7 @@ PropertyForm::PropertyForm(wxWindow* parent, wxWindowID id, const wxPoint& posit
     SetScrollRate(0, guiFontLineHeight() + 8);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_UPDATE_UI, &PropertyForm::onUpdateUI, this);
+    Bind(wxEVT_SIZE, &PropertyForm::onSize, this);
 }
 
 PropertyForm::~PropertyForm()
@@ -240,7 +241,8 @@ void PropertyForm::addRow(Group& group, Property* property)
     }
     if (editor && !editor->GetToolTip()) {
         editor->SetToolTip(property->hint());
-        editor->SetMinSize(wxSize(100, editor->GetMinSize().GetHeight()));
+        editor->SetMinSize(wxSize(editorMinWidth_, editor->GetMinSize().GetHeight()));
+        row.editorWidthByForm = true;
         row.editorColour = editor->GetForegroundColour();
     } else if (editor) {
         row.editorColour = editor->GetForegroundColour();
@@ -304,8 +306,12 @@ void PropertyForm::layoutGroups()
 
 void PropertyForm::fitWidth(wxSizer* sizer)
 {
-    const int width =
-        std::max(sizer->CalcMin().GetWidth(), 264 * dpiPercent(this) / 100) + scrollbarWidth();
+    // The width the form asks for is that of its rows at their ordinary
+    // editor width.
+    const int narrowedBy = kEditorMinWidth - editorMinWidth_;
+    const int width = std::max(sizer->CalcMin().GetWidth() + (gridSizer_ == sizer ? narrowedBy : 0),
+                               264 * dpiPercent(this) / 100) +
+                      scrollbarWidth();
     if (GetMinSize().GetWidth() != width || GetMinSize().GetHeight() != -1) {
         SetMinSize(wxSize(width, -1));
         for (wxWindow* w = GetParent(); w; w = w->GetParent()) {
@@ -316,6 +322,38 @@ void PropertyForm::fitWidth(wxSizer* sizer)
     }
     FitInside();
     Layout();
+    if (sizer == gridSizer_)
+        fitEditorsToClient();
+}
+
+void PropertyForm::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    fitEditorsToClient();
+}
+
+bool PropertyForm::fitEditorsToClient()
+{
+    if (fitting_ || !gridSizer_ || GetSizer() != gridSizer_)
+        return false;
+    BusyScope fitting(fitting_);
+    // The rows' width at the ordinary editor width, against the room there is.
+    const int narrowedBy = kEditorMinWidth - editorMinWidth_;
+    const int wanted = gridSizer_->CalcMin().GetWidth() + narrowedBy;
+    const int room = GetClientSize().GetWidth();
+    const int floor = std::min(kEditorMinWidth, kNarrowestEditor * dpiPercent(this) / 100);
+    const int width =
+        std::clamp(kEditorMinWidth - std::max(0, wanted - room), floor, kEditorMinWidth);
+    if (width == editorMinWidth_)
+        return false;
+    editorMinWidth_ = width;
+    for (const auto& group : groups_)
+        for (const Row& row : group->rows)
+            if (wxWindow* editor = row.editor.get(); editor && row.editorWidthByForm)
+                editor->SetMinSize(wxSize(width, editor->GetMinSize().GetHeight()));
+    FitInside();
+    Layout();
+    return true;
 }
 
 void PropertyForm::destroyControls()

@@ -15,6 +15,13 @@
 // grey while the property is disabled, read-only or locked; the editor is
 // disabled with the property.
 //
+// The form scrolls only vertically: when it is given less width than its
+// rows want, the editor column gives up the difference (the editors'
+// minimum width goes down to kNarrowestEditor pixels, scaled by the DPI and
+// never above the ordinary kEditorMinWidth), so that the editors stay
+// within the visible width, clear of the scroll bar, rather than running on
+// beneath it.
+//
 // Building and tearing down do not nest: a call of either while one runs
 // throws korr::InternalException ("PropertyForm::buildControls() guard",
 // "PropertyForm::destroyControls() guard"). Any other failure while building
@@ -33,6 +40,7 @@
 class wxBoxSizer;
 class wxSizer;
 class wxGridBagSizer;
+class wxSizeEvent;
 class wxUpdateUIEvent;
 
 namespace korr {
@@ -61,6 +69,8 @@ public:
         wxColour editorColour;
         bool labelDisabledLook = false;
         bool editorReadOnlyLook = false;
+        // The form gave the editor its minimum width (and narrows it).
+        bool editorWidthByForm = false;
     };
     // One category's group; the category is null for "General".
     struct Group
@@ -102,6 +112,12 @@ public:
     const wxFont& headingFont() const { return headingFont_; }
     // The widest label text the label column always has room for.
     static const wchar_t* const kLabelWidthText;
+    // The editors' minimum width with room to spare, and the least one
+    // they are given when the form is narrow (at 100 %).
+    static constexpr int kEditorMinWidth = 100;
+    static constexpr int kNarrowestEditor = 80;
+    // The minimum width the editors have now.
+    int editorMinWidth() const { return editorMinWidth_; }
 
 protected:
     void buildControls();
@@ -111,6 +127,10 @@ protected:
 
 private:
     void onUpdateUI(wxUpdateUIEvent& event);
+    void onSize(wxSizeEvent& event);
+    // Gives the editors the minimum width that lets the rows fit the client
+    // width; true when it changed.
+    bool fitEditorsToClient();
     void onModelChanged(const ModelSelection& selection, const Model* model);
     std::unique_ptr<Group> makeGroup(Property* category);
     void addRow(Group& group, Property* property);
@@ -126,6 +146,8 @@ private:
     wxFont labelFont_;
     wxFont headingFont_;
     bool busy_ = false;
+    bool fitting_ = false;
+    int editorMinWidth_ = kEditorMinWidth;
     SignalConnectionTemporary modelConnection_;
 };
 

@@ -4,19 +4,22 @@
 // calibration.
 #include "app/value_editors/KnobEditor.h"
 
+#include "app/value_editors/ControllerLinkMenu.h"
 #include "app/value_editors/EditMode.h"
 #include "app/value_editors/IEditorChangeNotify.h"
 #include "core/models/model/CommandHistory.h"
+#include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/testsupport/MemoryCalibration.h"
 #include "gui/widgets/AbstractKnobEdit.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/KnobEdit.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/SpinKnobEdit.h"
 #include "gui/widgets/TextEdit.h"
-#include "gui/windows/BalloonTip.h"
 #include "gui/widgets/WindowSnapshot.h"
+#include "gui/windows/BalloonTip.h"
 #include "testing/TestSupport.h"
 
 #include <functional>
@@ -126,11 +129,11 @@ TEST_F(KnobEditorTest, StepKeysFollowTheModeAndTheObjectsIncrements)
         int change;
     };
     const Case cases[] = {
-        {false, false, false, ']', 1},  // small_inc absent: 1
-        {false, false, true, ']', 5},   // Shift: large_inc
-        {false, true, false, ']', 1},   // Ctrl: finest
-        {true, false, false, ']', 5},   // Coarse: large_inc
-        {true, true, false, ']', 1},    // Coarse Ctrl: small_inc
+        {false, false, false, ']', 1}, // small_inc absent: 1
+        {false, false, true, ']', 5},  // Shift: large_inc
+        {false, true, false, ']', 1},  // Ctrl: finest
+        {true, false, false, ']', 5},  // Coarse: large_inc
+        {true, true, false, ']', 1},   // Coarse Ctrl: small_inc
         {false, false, false, '[', -1}, {true, false, false, '{', -5},
     };
     for (const Case& c : cases) {
@@ -245,6 +248,79 @@ TEST_F(KnobEditorTest, TheEditorFollowsTheCalibrationUnlessBeingEdited)
     cal.calChanged.emit({});
     EXPECT_EQ(typing->field()->text(), String("7")) << "a typed text stays";
     EXPECT_EQ(edit->field()->text(), String("21"));
+}
+
+TEST_F(KnobEditorTest, VolatileChangesOfItsMemoryRefreshItKeepingCaretAndSelection)
+{
+    // The definition has no regions: the option lies in live memory.
+    ASSERT_FALSE(option->isInRegionA());
+    gw::AbstractKnobEdit* edit = editor();
+    gw::TextEdit& field = *edit->field();
+    field.SetSelection(0, 1);
+    cal.poke(0x10, {34});
+    cal.volatileChanged.emit({{0x50, 2, 0}});
+    EXPECT_EQ(field.text(), String("12")) << "a change elsewhere leaves the editor";
+
+    cal.volatileChanged.emit({{0x0F, 2, 0}});
+    EXPECT_EQ(field.text(), String("34"));
+    long from = -1;
+    long to = -1;
+    field.GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 1) << "the selection stays";
+
+    field.SetInsertionPoint(1);
+    cal.poke(0x10, {56});
+    cal.volatileChanged.emit({});
+    EXPECT_EQ(field.text(), String("56"));
+    EXPECT_EQ(field.GetInsertionPoint(), 1) << "the caret stays";
+
+    field.MarkDirty();
+    cal.poke(0x10, {78});
+    cal.volatileChanged.emit({});
+    EXPECT_EQ(field.text(), String("56")) << "a text being edited stays";
+
+    // An object in one of the definition's regions follows its calibration
+    // only.
+    vellora::Region* region = vdf.createRegion();
+    region->setRange(0x00, 0x40);
+    ASSERT_TRUE(option->isInRegionA());
+    gw::AbstractKnobEdit* inRegion = editor();
+    cal.poke(0x10, {90});
+    cal.volatileChanged.emit({});
+    EXPECT_EQ(inRegion->field()->text(), String("78"));
+}
+
+TEST_F(KnobEditorTest, TheDialsContextMenuLinksTheObjectToAController)
+{
+    std::vector<std::string> items;
+    std::vector<bool> enabled;
+    int linkId = 0;
+    const ControllerLinkMenuShowerHook::Scope shower([&](wxWindow&, gw::MenuPopup& menu) {
+        items.clear();
+        enabled.clear();
+        for (wxMenuItem* item : menu.GetMenuItems()) {
+            items.push_back(item->GetItemLabel().utf8_string());
+            enabled.push_back(item->IsEnabled());
+            linkId = item->GetId();
+        }
+        if (!enabled.empty() && enabled.front())
+            runMenuItemHandler(menu, linkId);
+    });
+    gw::AbstractKnobEdit* edit = editor();
+    wxContextMenuEvent click(wxEVT_CONTEXT_MENU, edit->knob()->GetId());
+    click.SetEventObject(edit->knob());
+    edit->knob()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(items, (std::vector<std::string>{"&Link to controller..."}));
+    EXPECT_EQ(linkId, kLinkToControllerId);
+    EXPECT_FALSE(enabled.front()) << "no controllers, no link";
+
+    std::vector<vellora::MetaObject*> linked;
+    const ControllerLinkDialogHook::Scope dialog(
+        [&](wxWindow*, vellora::MetaObject& object) { linked.push_back(&object); });
+    edit->knob()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(enabled.front());
+    EXPECT_EQ(linked, (std::vector<vellora::MetaObject*>{option}));
 }
 
 } // namespace knob_editor_test

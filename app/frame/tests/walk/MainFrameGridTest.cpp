@@ -19,17 +19,18 @@
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
 #include "app/editors/GridPanels.h"
+#include "app/editors/MapOrTableEditor.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaModelViewToolBar.h"
 #include "app/editors/QuickKeysCopyFill.h"
 #include "app/editors/SetValuePopupWindow.h"
 #include "app/editors/VdfObjectSelectDialog.h"
-#include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/frame/AppActions.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/StatusBar.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/graphs/MapCanvasAgg.h"
 #include "app/graphs/MapGraphWin.h"
@@ -40,6 +41,8 @@
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/value_editors/ComTypeEditor.h"
+#include "app/value_editors/EnumerationCombo.h"
 #include "app/views/IViewHost.h"
 #include "app/views/IWorkPage.h"
 #include "app/views/ViewRegistry.h"
@@ -55,6 +58,7 @@
 #include "core/models/properties/PropertyModel.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
@@ -74,6 +78,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include <atomic>
 #include <chrono>
@@ -99,8 +104,7 @@ using walkframe::kRpm;
 using walkframe::textEdit;
 
 class MainFrameGridTest : public walkframe::SimulatedFrameTest
-{
-};
+{};
 
 TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
 {
@@ -156,6 +160,133 @@ TEST_F(MainFrameGridTest, TheGridFollowsTheUnitAndItsTypedValueIsUndone)
         std::chrono::seconds(30)));
 }
 
+// A unit with a map of modes: its cells are entries of an enumeration.
+class MainFrameModeMapTest : public MainFrameGridTest
+{
+protected:
+    static constexpr std::uint32_t kModes = simtest::kCalStart + 0xC0;
+
+    void addObjects(vellora::Parameter& rpm, vellora::Parameter& load) override
+    {
+        vellora::Enumeration* modes = unit->createEnumeration();
+        modes->setName("Modes");
+        modes->addEntry("Off", vellora::Var::ofUInt32(0));
+        modes->addEntry("Idle", vellora::Var::ofUInt32(1));
+        modes->addEntry("Boost", vellora::Var::ofUInt32(2));
+        vellora::Map* map = unit->createMap();
+        map->setName(String("mode"));
+        map->setDataType(11);
+        map->setAddress(kModes, 1);
+        map->setEnumeration(modes->vdfIndex());
+        map->axisObject(0).setCount(3);
+        map->axisObject(0).setStartAndStep(0, 10000);
+        map->axisObject(0).setChannelIndex(rpm.vdfIndex());
+        map->axisObject(1).setCount(2);
+        map->axisObject(1).setStartAndStep(0, 100);
+        map->axisObject(1).setChannelIndex(load.vdfIndex());
+        pokes.emplace_back(kModes, simtest::Bytes{0, 0, 1, 0, 0, 0});
+    }
+};
+
+// An enumerated cell of a map grid on the connected frame edits through
+// the value editor factory's drop-down: the choice reaches the unit, the
+// drop-down closes, and Edit > Undo restores the unit's value.
+TEST_F(MainFrameModeMapTest, AnEnumeratedCellEditsThroughTheFactorysDropDown)
+{
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_NE(front->running.load(), nullptr);
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("mode"));
+    ASSERT_NE(map, nullptr);
+    korr::IMetaObjectModel* model = session->metaObjectModel(map);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(unitBytes(kModes + 2, 1), Bytes{1});
+    view = new wxFrame(frame, wxID_ANY, "mode", wxPoint(40, 40), wxSize(360, 160));
+    auto* grid = new korr::MetaGrid2(view);
+    grid->setObjectModel(model);
+    view->Show();
+    grid->SetSize(view->GetClientSize());
+    grid->layoutNow();
+
+    // Row 0, column 1: X position 1, Y position 0, the map's third element
+    // (the last axis varies fastest).
+    ASSERT_TRUE(grid->createEditor(korr::MetaGrid2::Values, 0, 1));
+    auto* combo = dynamic_cast<gw::EnumerationCombo*>(grid->editor());
+    ASSERT_NE(combo, nullptr) << "the cell's editor is not the factory's drop-down";
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->text(), String("Idle"));
+    const int steps = history.stepCount();
+    combo->setSelection(2);
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kModes + 2, 1) == Bytes{2}; },
+                                         std::chrono::seconds(30)));
+    EXPECT_EQ(history.stepCount(), steps + 1);
+    korr::testing::pumpUntil([&] { return grid->editor() == nullptr; });
+    EXPECT_EQ(grid->editor(), nullptr) << "a choice ends the edit";
+    EXPECT_EQ(unitBytes(kModes, 6), (Bytes{0, 0, 2, 0, 0, 0})) << "only the edited cell is written";
+
+    korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        return frame->actions()->find("actions/undo")->isEnabled();
+    });
+    gw::Action* undo = frame->actions()->find("actions/undo");
+    ASSERT_TRUE(undo->isEnabled());
+    frame->menus().edit->SendEvent(undo->id());
+    EXPECT_TRUE(korr::testing::pumpUntil([&] { return unitBytes(kModes + 2, 1) == Bytes{1}; },
+                                         std::chrono::seconds(30)));
+}
+
+// The factory's editor of the whole map, made on a work page of the
+// connected frame: the "Edit" button of the frame's session opens the map's
+// grid in its dialog (one, however often it is clicked), which carries the
+// frame's grid commands: Select All, run through the dialog's key, selects
+// the dialog's grid.
+TEST_F(MainFrameModeMapTest, TheFactorysEditButtonOpensTheMapsGridWithTheFramesCommands)
+{
+    korr::registerCalibrationViews();
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    auto* map = dynamic_cast<vellora::Map*>(session->vdf()->findItem(String("mode")));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Edit"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Edit"))));
+    auto* holder = new wxPanel(page->pageWindow());
+    wxWindow* editor =
+        korr::CreateComTypeEditor(map, holder, {}, nullptr, 0, String(), wxBORDER_THEME);
+    auto* button = dynamic_cast<korr::MapOrTableEditorButton*>(editor);
+    ASSERT_NE(button, nullptr) << "a whole map gets the Edit button";
+    EXPECT_EQ(button->session(), session);
+
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    button->GetEventHandler()->ProcessEvent(click);
+    korr::MapOrTableEditorDialog* dialog = button->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(String(dialog->GetTitle()), String("mode"));
+    EXPECT_EQ(dialog->proxies().size(), korr::mapOrTableEditorCommandIds().size())
+        << "every grid command of the list is in the frame's table";
+    auto* panel = dynamic_cast<korr::MapGridPanel*>(dialog->gridPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectModel(), session->metaObjectModel(map));
+
+    panel->grid()->SetFocus();
+    korr::testing::pumpUntil([&] { return txcore::AppView::activeView() == panel; });
+    ASSERT_EQ(txcore::AppView::activeView(), panel) << "the dialog's grid takes the focus";
+    panel->grid()->selection().clear();
+    gw::Action* selectAll = frame->actions()->find("actions/selectAll");
+    ASSERT_NE(selectAll, nullptr);
+    wxCommandEvent key(wxEVT_MENU, selectAll->id());
+    dialog->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(panel->grid()->selection().count(), 6) << "Select All reached the dialog's grid";
+
+    const wxWeakRef<korr::MapOrTableEditorDialog> open(dialog);
+    holder->Destroy();
+    korr::testing::pumpEvents();
+    EXPECT_FALSE(open) << "the button took its dialog with it";
+}
+
 } // namespace mainframegridtest
 
 namespace mainframegridtest {
@@ -177,7 +308,6 @@ void menuLines(wxMenu& menu, const std::string& indent, std::vector<std::string>
             menuLines(*sub, indent + "  ", out);
     }
 }
-
 
 // The main job's "open a map" step on the connected frame: Maps > fuel >
 // Grid opens a map grid panel on the current work page, hard following

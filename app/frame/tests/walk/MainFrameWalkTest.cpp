@@ -42,6 +42,7 @@
 #include "app/simulator/testsupport/SimRequestFixture.h"
 #include "app/status_panes/CommsStatePane.h"
 #include "app/status_panes/StatePanes.h"
+#include "app/value_editors/EditorControls.h"
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/archivexml/ArchiveXmlDoc.h"
@@ -311,6 +312,8 @@ protected:
     }
 
     gw::ProgramGraphicsScope graphics;
+    // The editors of properties, as start-up installs them.
+    korr::EditorControlsInstall editorControls;
     korr::testing::TempDir dir;
     std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
     std::unique_ptr<vellora::EcuInstallHandler> store;

@@ -21,6 +21,7 @@
 #include "app/settings/UserSettings.h"
 #include "app/simulator/EcuSimulation.h"
 #include "app/status_panes/CommsStatePane.h"
+#include "app/value_editors/EditorControls.h"
 #include "core/models/model/CommandHistory.h"
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
@@ -88,8 +89,7 @@ public:
     UnitFront(std::shared_ptr<vellora::Vdf> vdf,
               std::vector<std::pair<std::uint32_t, simtest::Bytes>> pokes)
         : inner_(vdf), pokes_(std::move(pokes))
-    {
-    }
+    {}
     void showAndRun(EcuSimulation& sim) override
     {
         inner_.showAndRun(sim);
@@ -213,8 +213,10 @@ protected:
     }
 
     korr::gui::wx::ProgramGraphicsScope graphics;
-    // The program's object models, as start-up installs them.
+    // The program's object models and the editors of properties, as
+    // start-up installs them.
     const korr::ModelCreatorHook::Scope modelCreator{korr::makeMetaObjectModel};
+    korr::EditorControlsInstall editorControls;
     korr::testing::TempDir dir;
     std::shared_ptr<vellora::Vdf> unit = simtest::makeHostDefinition();
     std::vector<std::pair<std::uint32_t, simtest::Bytes>> pokes;

@@ -6,7 +6,9 @@
 // parameter list, and the ECU's change notices reach the open grids, which
 // rebind their live data once per burst.
 #include "app/docking/model/DockedWindow.h"
+#include "app/editors/AxisHeader.h"
 #include "app/editors/GridPanels.h"
+#include "app/editors/MetaGrid.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/graphs/MapSliceView.h"
@@ -18,6 +20,7 @@
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/Views.h"
 #include "ecu/objects/Map.h"
+#include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/windows/ModalLoop.h"
@@ -315,6 +318,27 @@ TEST_F(ViewOpenersTest, TheEcusChangeNoticesReachTheOpenGridsOncePerBurst)
     ecu->ecuChanged();
     korr::testing::pumpEvents();
     EXPECT_EQ(grid->rebinds, 2);
+
+    // The header's gauge follows its axis to another channel.
+    vellora::Parameter* rpm = vdf->createParameter();
+    rpm->setName(String("RPM"));
+    rpm->setAddress(sessiontest::kCalStart + 0x12, 1);
+    vellora::Parameter* speed = vdf->createParameter();
+    speed->setName(String("Speed"));
+    speed->setAddress(sessiontest::kCalStart + 0x14, 1);
+    map->axisObject(0).setChannelIndex(rpm->vdfIndex());
+    grid->setViewObject(session.get(), map);
+    grid->setModelGridShown(true);
+    korr::testing::pumpEvents();
+    AxisHeader* header = grid->modelGrid() ? grid->modelGrid()->xHeader() : nullptr;
+    AxisHeaderWindow* headerWindow = header ? header->headerWindow() : nullptr;
+    ASSERT_TRUE(headerWindow && headerWindow->gauge());
+    const int before = grid->rebinds;
+    map->axisObject(0).setChannelIndex(speed->vdfIndex());
+    ecu->ecuChanged();
+    korr::testing::pumpEvents();
+    EXPECT_EQ(grid->rebinds, before + 1);
+    EXPECT_EQ(headerWindow->gauge()->watch().object(), static_cast<vellora::EcuObject*>(speed));
 
     // A rebind posted for a view that goes before it runs does nothing.
     grid->setViewObject(session.get(), map);

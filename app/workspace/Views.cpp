@@ -365,11 +365,26 @@ wxWindow* openSiteTargetView(IViewSession* session, vellora::MetaObject* object,
 
 namespace {
 
-// The page the host of the asking view's page shows, else that page.
-IWorkPage* shownPage(IWorkPage* own)
+// The work page the asking window lies on: the window itself when it is a
+// page, else the page of the view it is (or lies in).
+IWorkPage* pageOf(wxWindow* asking)
 {
-    auto* source = own ? dynamic_cast<IViewServicesSource*>(own) : nullptr;
-    IViewHost* host = source ? source->viewServices().host : nullptr;
+    for (wxWindow* window = asking; window; window = window->GetParent()) {
+        if (IWorkPage* page = IWorkPage::fromWindow(window))
+            return page;
+        if (AppView* view = AppView::fromWindow(window))
+            if (auto* page = dynamic_cast<IWorkPage*>(view->workPage()))
+                return page;
+    }
+    return nullptr;
+}
+
+// The page the host of the asking window shows, else the asking window's
+// own page.
+IWorkPage* shownPage(wxWindow* asking, IWorkPage* own)
+{
+    const ViewServices* services = asking ? viewServicesOf(asking) : nullptr;
+    IViewHost* host = services ? services->host : nullptr;
     if (host)
         if (auto* current = dynamic_cast<IWorkPage*>(host->currentWorkPage()))
             return current;
@@ -379,8 +394,8 @@ IWorkPage* shownPage(IWorkPage* own)
 wxWindow* show(const korr::String& viewClass, IViewSession* session, vellora::MetaObject* object,
                wxWindow* asking, int axis, int index, bool slice, korr::String* why)
 {
-    IWorkPage* own = asking ? IWorkPage::fromWindow(asking) : nullptr;
-    IWorkPage* shown = shownPage(own);
+    IWorkPage* own = pageOf(asking);
+    IWorkPage* shown = shownPage(asking, own);
     if (wxWindow* live = findView(viewClass, object, shown)) {
         if (slice && axis != -1)
             if (IObjectView* view = objectViewOf(live))
@@ -391,6 +406,13 @@ wxWindow* show(const korr::String& viewClass, IViewSession* session, vellora::Me
         return live;
     }
     IWorkPage* target = own ? own : shown;
+    // The new view takes the session's model of the object when there is one.
+    if (korr::IMetaObjectModel* model = modelOf(session, object)) {
+        if (slice)
+            return addSliceForModel(session, model, target, axis, index, why);
+        return attachNew(target, createObjectWindow(viewClass, session, model, object, target, why),
+                         why);
+    }
     return slice ? addSlice(session, object, target, axis, index, why)
                  : addView(viewClass, session, object, target, why);
 }

@@ -170,6 +170,23 @@ TEST_F(ViewOpenersTest, CreateFormsLeaveTheWindowUndockedForTheCallerToDockOrDro
     EXPECT_EQ(Views::attachToPage(page, ownWindow), ownWindow);
 }
 
+TEST_F(ViewOpenersTest, ShowFormsRaiseTheLiveViewOrAddOneOverTheSessionsModel)
+{
+    host.currentPage = page;
+    auto* grid = dynamic_cast<MapGridPanel*>(Views::showMapGrid(session.get(), map, page));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->objectModel(), session->metaObjectModel(map));
+    EXPECT_EQ(Views::showMapGrid(session.get(), map, grid), grid) << "raised, not made again";
+    auto* slice = dynamic_cast<MapSliceView*>(Views::showSlice(session.get(), map, grid, 1, 2));
+    ASSERT_NE(slice, nullptr);
+    EXPECT_EQ(slice->sliceAxis(), 1);
+    EXPECT_EQ(slice->sliceIndex(), 2u);
+    EXPECT_EQ(Views::showSlice(session.get(), map, grid, 0, 1), slice);
+    EXPECT_EQ(slice->sliceAxis(), 0);
+    EXPECT_EQ(slice->sliceIndex(), 1u);
+    EXPECT_EQ(viewsOnPage(), 2);
+}
+
 // A button as the buttons will register it.
 class TestButton : public txcore::testing::TestView
 {

@@ -815,7 +815,7 @@ void MetaModelView::followEcuChanges(txcore::IViewSession* session)
     for (SignalConnectionTemporary& connection : ecuConnections_)
         connection.disconnect();
     txcore::Session* real = sessionOf(session);
-    vellora::Ecu* ecu = real ? real->ecu() : nullptr;
+    vellora::Ecu* ecu = real && hearsEcuChanges() ? real->ecu() : nullptr;
     if (!ecu)
         return;
     // The calibration notice may come from a worker thread: the slot only

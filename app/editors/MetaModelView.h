@@ -257,6 +257,9 @@ public:
 
 protected:
     void onKeyDown(wxKeyEvent& event);
+    // Whether the view hears the ECU's change notices itself; a view whose
+    // owner passes the rebind on answers false.
+    virtual bool hearsEcuChanges() const { return true; }
     virtual void onOverlayProxyReset();
 
 private:

@@ -312,7 +312,7 @@ wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string
 
 wxWindow* createChosenWizard(IViewSession* session, IWorkPage* page, String* why)
 {
-    if (!page || !page->pageWindow())
+    if (!page || !page->pageWindow() || refusesFreeViews(session))
         return nullptr;
     const std::string id = selectWizard(page->pageWindow());
     return id.empty() ? nullptr : createWizard(session, page, id, why);

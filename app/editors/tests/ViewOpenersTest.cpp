@@ -19,6 +19,7 @@
 #include "app/views/testsupport/ViewTestSupport.h"
 #include "app/workspace/ViewKinds.h"
 #include "app/workspace/Views.h"
+#include "core/models/model/StandardItemModel.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/objects/Table.h"
@@ -224,6 +225,19 @@ TEST_F(ViewOpenersTest, FreeStandingKindsRefuseASessionWithoutAnEcuAndSayNothing
     const Views::ViewKind gauge{"BarView", "Bar Gauge", nullptr, false};
     EXPECT_EQ(Views::createGauge(gauge, withoutEcu.get(), page, nullptr), nullptr);
     EXPECT_EQ(asked, 0) << "nothing to pick from";
+    auto wizards = makeRC<StandardItemModel>();
+    wizards->append(makeRC<StandardModelItem>(String("Setup"), 7));
+    const Views::WizardTreeHook::Scope tree([&] {
+        return Views::WizardTree{wizards.get(),
+                                 [](const ModelIndex&) { return std::string("setup"); }};
+    });
+    int dialogs = 0;
+    const gw::ModalRunnerHook::Scope runner([&](wxDialog&) {
+        ++dialogs;
+        return int(wxID_OK);
+    });
+    EXPECT_EQ(Views::createChosenWizard(withoutEcu.get(), page), nullptr);
+    EXPECT_EQ(dialogs, 0) << "no wizard to choose";
     EXPECT_EQ(viewsOnPage(), 0);
     EXPECT_NE(Views::createButton(session.get(), page, String("Go"), &why), nullptr);
     EXPECT_EQ(viewsOnPage(), 1);

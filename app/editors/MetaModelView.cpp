@@ -822,16 +822,16 @@ void MetaModelView::followEcuChanges(txcore::IViewSession* session)
     // posts. The posted call runs after the other listeners of the change
     // (the models and lookups mark themselves stale first) and only while
     // the view lives; notices before it runs share it.
-    const std::weak_ptr<std::atomic<bool>> pending = rebindPending_;
-    const auto post = [this, pending] {
-        const std::shared_ptr<std::atomic<bool>> flag = pending.lock();
-        if (!flag || flag->exchange(true) || !wxTheApp)
+    const std::weak_ptr<RebindState> state = rebindState_;
+    const auto post = [this, state] {
+        const std::shared_ptr<RebindState> flag = state.lock();
+        if (!flag || flag->pending.exchange(true) || !wxTheApp)
             return;
-        wxTheApp->CallAfter([this, pending] {
-            const std::shared_ptr<std::atomic<bool>> alive = pending.lock();
+        wxTheApp->CallAfter([this, state] {
+            const std::shared_ptr<RebindState> alive = state.lock();
             if (!alive)
                 return;
-            alive->store(false);
+            alive->pending.store(false);
             rebindLiveData();
         });
     };

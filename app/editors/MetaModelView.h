@@ -287,8 +287,12 @@ private:
     // The session ECU's change notices, and what a posted rebind checks:
     // the view still lives, and no rebind is pending yet.
     void followEcuChanges(txcore::IViewSession* session);
+    struct RebindState
+    {
+        std::atomic<bool> pending{false};
+    };
     SignalConnectionTemporary ecuConnections_[2];
-    std::shared_ptr<std::atomic<bool>> rebindPending_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<RebindState> rebindState_ = std::make_shared<RebindState>();
 };
 
 } // namespace korr

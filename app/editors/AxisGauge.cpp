@@ -104,6 +104,9 @@ void AxisGauge::rebindLiveData()
 {
     watch_.stop();
     watch_.setObject(nullptr);
+    // The axis may be fed by another channel now.
+    if (AxisLookup* lookup = host_ ? host_->gaugeLookup() : nullptr)
+        lookup->refreshAxis();
     setHost(host_);
 }
 

@@ -60,7 +60,8 @@ public:
     // Rebinds to the host's axis: the watch of its input channel, the size.
     void setHost(IAxisGaugeHost* host);
     // The live data changed hands: the watch is dropped, its last value
-    // forgotten, and the host's input channel watched anew (while shown).
+    // forgotten, the host's lookup resolves its input channel again and
+    // that channel is watched (while shown).
     void rebindLiveData();
     void setColour(const ColourRgba& colour);
     const ColourRgba& colour() const { return colour_; }

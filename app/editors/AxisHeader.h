@@ -115,6 +115,8 @@ public:
     // value, takes the lookup's input channel anew and watches it again
     // while shown.
     void rebindLiveData() override;
+    // The owning grid passes the rebind on.
+    bool hearsEcuChanges() const override { return false; }
     void refresh() override;
     void defineProperties(PropertyModel& model) override;
     void serialize(Archive& archive) override;

@@ -505,6 +505,14 @@ void CommonGridPanel::setViewObject(txcore::IViewSession* session, vellora::Meta
     updateTitle();
 }
 
+void CommonGridPanel::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
+{
+    setSession(session);
+    viewObject_ = model ? model->getObject() : nullptr;
+    setModel(model);
+    updateTitle();
+}
+
 vellora::MetaObject* CommonGridPanel::viewObject() const
 {
     if (vellora::MetaObject* object = metaObject())

@@ -19,6 +19,7 @@
 #include "app/editors/GridPanelTypes.h"
 #include "app/editors/MetaModelView.h"
 #include "app/views/IObjectView.h"
+#include "app/workspace/Views.h"
 #include "core/foundation/signals/Signal.h"
 
 #include <memory>
@@ -42,7 +43,9 @@ class IToolBarView;
 txcore::IWorkPage* workPageOf(wxWindow* window);
 class MetaModelViewToolBar;
 
-class CommonGridPanel : public MetaModelView, public txcore::IObjectView
+class CommonGridPanel : public MetaModelView,
+                        public txcore::IObjectView,
+                        public txcore::IObjectModelView
 {
 public:
     ~CommonGridPanel() override;
@@ -159,6 +162,8 @@ public:
 
     // ---- IObjectView ----
     void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
+    // The model as it is: one whose object is missing shows the notice.
+    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
 
     Signal<> orientationChanged;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -83,6 +84,8 @@ MetaModelView::MetaModelView(wxWindow* parent, const wxString& name, long style)
 
 MetaModelView::~MetaModelView()
 {
+    for (SignalConnectionTemporary& connection : ecuConnections_)
+        connection.disconnect();
     if (IMetaObjectModel* model = model_.get()) {
         model->detachView(this);
         model->getPreviewSignal().disconnect(previewConnection_);
@@ -804,6 +807,36 @@ void MetaModelView::setSession(txcore::IViewSession* session)
     }
     if (IMetaModelViewToolBar* bar = viewToolBar())
         bar->setSession(session);
+    followEcuChanges(session);
+}
+
+void MetaModelView::followEcuChanges(txcore::IViewSession* session)
+{
+    for (SignalConnectionTemporary& connection : ecuConnections_)
+        connection.disconnect();
+    txcore::Session* real = sessionOf(session);
+    vellora::Ecu* ecu = real && hearsEcuChanges() ? real->ecu() : nullptr;
+    if (!ecu)
+        return;
+    // The calibration notice may come from a worker thread: the slot only
+    // posts. The posted call runs after the other listeners of the change
+    // (the models and lookups mark themselves stale first) and only while
+    // the view lives; notices before it runs share it.
+    const std::weak_ptr<RebindState> state = rebindState_;
+    const auto post = [this, state] {
+        const std::shared_ptr<RebindState> flag = state.lock();
+        if (!flag || flag->pending.exchange(true) || !wxTheApp)
+            return;
+        wxTheApp->CallAfter([this, state] {
+            const std::shared_ptr<RebindState> alive = state.lock();
+            if (!alive)
+                return;
+            alive->pending.store(false);
+            rebindLiveData();
+        });
+    };
+    ecuConnections_[0] = ecu->ecuChanged.connect(post);
+    ecuConnections_[1] = ecu->calibrationReset.connect(post);
 }
 
 void MetaModelView::setDockedWindow(txcore::DockedWindow* window, txcore::DockedWindowInfo* tab)

@@ -36,16 +36,18 @@
 #include "app/calmodel/IModelView.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
 #include "app/calmodel/SiteSelection.h"
+#include "app/editors/FollowEcuHandler.h"
 #include "app/editors/GridKeyDispatcher.h"
 #include "app/editors/IKbdDelegate.h"
 #include "app/editors/IMetaModelViewToolBar.h"
-#include "app/editors/FollowEcuHandler.h"
 #include "app/editors/TrailHandler.h"
 #include "app/live_data/ObjectParameterSubscription.h"
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 
+#include <atomic>
+#include <memory>
 #include <vector>
 #include <wx/weakref.h>
 
@@ -94,7 +96,10 @@ public:
     virtual int orientation() const { return 0; }
     virtual String titleSuffix() const { return String(); }
     // The ECU connection or the calibration changed: the view's live-data
-    // watches are taken anew.
+    // watches are taken anew. The view hears of it from its session's ECU
+    // (what the ECU stands for changed, or a calibration was attached or
+    // detached) and runs it on the main thread after the other listeners,
+    // once for a burst of notices.
     virtual void rebindLiveData() {}
 
     // ---- What the display may answer (the base: a view without them) ----
@@ -252,6 +257,9 @@ public:
 
 protected:
     void onKeyDown(wxKeyEvent& event);
+    // Whether the view hears the ECU's change notices itself; a view whose
+    // owner passes the rebind on answers false.
+    virtual bool hearsEcuChanges() const { return true; }
     virtual void onOverlayProxyReset();
 
 private:
@@ -276,6 +284,15 @@ private:
     SignalConnectionTemporary modelRemovedConnection_;
     IMetaModelViewToolBar* toolBar_ = nullptr;
     wxWeakRef<wxWindow> toolBarWindow_;
+    // The session ECU's change notices, and what a posted rebind checks:
+    // the view still lives, and no rebind is pending yet.
+    void followEcuChanges(txcore::IViewSession* session);
+    struct RebindState
+    {
+        std::atomic<bool> pending{false};
+    };
+    SignalConnectionTemporary ecuConnections_[2];
+    std::shared_ptr<RebindState> rebindState_ = std::make_shared<RebindState>();
 };
 
 } // namespace korr

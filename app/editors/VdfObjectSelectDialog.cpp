@@ -695,6 +695,19 @@ bool pickMany(wxWindow* parent, txcore::Session* session, const char* title, con
 
 } // namespace
 
+vellora::MetaObject* selectObjectInDialog(wxWindow* parent, const String& title,
+                                          vellora::Vdf* definition,
+                                          AbstractMetaObjectListModel* list)
+{
+    VdfObjectSelectDialog dialog(parent, title, definition);
+    dialog.setLists(list ? std::vector<AbstractMetaObjectListModel*>{list}
+                         : std::vector<AbstractMetaObjectListModel*>{});
+    dialog.Fit();
+    if (dialog.run() != wxID_OK)
+        return nullptr;
+    return dialog.selectedObject();
+}
+
 vellora::MetaObject* pickChannel(wxWindow* parent, txcore::Session* session,
                                  vellora::MetaObject* current)
 {

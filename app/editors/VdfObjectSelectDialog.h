@@ -148,6 +148,13 @@ private:
     bool filling_ = false;
 };
 
+// The dialog as the view openers show it (their ObjectSelectHook): the list
+// (null: none) in a dialog titled `title` over the parent, fitted to its
+// best size and shown modally; the selected object after "&Ok", else null.
+vellora::MetaObject* selectObjectInDialog(wxWindow* parent, const String& title,
+                                          vellora::Vdf* definition,
+                                          AbstractMetaObjectListModel* list);
+
 // The pick functions: null or false without a session or definition; the
 // multiple forms empty `out` first and fill it only on "&Ok".
 vellora::MetaObject* pickChannel(wxWindow* parent, txcore::Session* session,

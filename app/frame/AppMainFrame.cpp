@@ -244,6 +244,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
             }
             return picked;
         });
+    objectSelect_ = std::make_shared<Views::ObjectSelectHook::Scope>(&korr::selectObjectInDialog);
     channelPicker_ = std::make_shared<Views::ChannelPickerHook::Scope>(
         [](IViewSession* viewSession, wxWindow* parent) {
             std::vector<vellora::MetaObject*> picked;

@@ -526,6 +526,7 @@ private:
     // maps, tables and channels in, while the frame lives.
     std::shared_ptr<void> objectPicker_;
     std::shared_ptr<void> channelPicker_;
+    std::shared_ptr<void> objectSelect_;
     bool animTimerTaken_ = false;
     bool built_ = false;
     bool coarseEdit_ = false;

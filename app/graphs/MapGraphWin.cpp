@@ -606,6 +606,14 @@ void MapGraphWin::setViewObject(txcore::IViewSession* session, vellora::MetaObje
     updateTitle();
 }
 
+void MapGraphWin::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
+{
+    setSession(session);
+    viewObject_ = model ? model->getObject() : nullptr;
+    setModel(model);
+    updateTitle();
+}
+
 vellora::MetaObject* MapGraphWin::viewObject() const
 {
     if (vellora::MetaObject* object = metaObject())

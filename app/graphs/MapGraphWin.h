@@ -12,11 +12,12 @@
 // z), "show_toolbar", "rotate_mode", then the ranges, modes and the twenty
 // switches by name and the lighting parameters by name; numbers read are
 // held to MapGraphLayout's limits. Main thread only.
-#include "app/editors/MetaModelView.h"
 #include "app/editors/FollowEcuHandler.h"
-#include "app/graphs/MapGraphState.h"
+#include "app/editors/MetaModelView.h"
 #include "app/editors/TrailHandler.h"
+#include "app/graphs/MapGraphState.h"
 #include "app/views/IObjectView.h"
+#include "app/workspace/Views.h"
 
 #include <memory>
 #include <vector>
@@ -34,7 +35,10 @@ int modelOrientFromText(const String& text);
 class IToolBarView;
 class MetaModelViewToolBar;
 
-class MapGraphWin : public MetaModelView, public txcore::IObjectView, public IFollowEcuDelegate
+class MapGraphWin : public MetaModelView,
+                    public txcore::IObjectView,
+                    public txcore::IObjectModelView,
+                    public IFollowEcuDelegate
 {
 public:
     explicit MapGraphWin(wxWindow* parent);
@@ -128,6 +132,8 @@ public:
 
     // ---- IObjectView ----
     void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
+    // The model as it is: one whose object is missing shows the notice.
+    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
 
     // ---- IFollowEcuDelegate ----

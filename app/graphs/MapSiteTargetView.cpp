@@ -230,6 +230,14 @@ void MapSiteTargetView::setViewObject(txcore::IViewSession* session, vellora::Me
     updateTitle();
 }
 
+void MapSiteTargetView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
+{
+    setSession(session);
+    setModel(model);
+    viewObject_ = model ? model->getObject() : nullptr;
+    updateTitle();
+}
+
 vellora::MetaObject* MapSiteTargetView::viewObject() const
 {
     IMetaObjectModel* m = model_.get();

@@ -18,6 +18,7 @@
 #include "app/live_data/ParameterHandler.h"
 #include "app/views/AppViewPanel.h"
 #include "app/views/IObjectView.h"
+#include "app/workspace/Views.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/ui/ColourText.h"
 #include "gui/widgets/Canvas.h"
@@ -50,7 +51,9 @@ struct SiteTargetLayout
 };
 SiteTargetLayout siteTargetLayout(int w, int h, double dx, double dy, int flags);
 
-class MapSiteTargetView : public txcore::AppViewPanel, public txcore::IObjectView
+class MapSiteTargetView : public txcore::AppViewPanel,
+                          public txcore::IObjectView,
+                          public txcore::IObjectModelView
 {
 public:
     enum Colour
@@ -104,6 +107,8 @@ public:
 
     // ---- IObjectView ----
     void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
+    // The model as it is: one whose object is missing shows the notice.
+    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
 
 private:

@@ -275,6 +275,14 @@ void MapSliceView::setViewObject(txcore::IViewSession* session, vellora::MetaObj
     updateTitle();
 }
 
+void MapSliceView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
+{
+    setSession(session);
+    viewObject_ = model ? model->getObject() : nullptr;
+    setModel(model);
+    updateTitle();
+}
+
 vellora::MetaObject* MapSliceView::viewObject() const
 {
     if (vellora::MetaObject* object = metaObject())

@@ -19,6 +19,7 @@
 #include "app/graphs/SliceModelProxy.h"
 #include "app/live_data/ParameterHandler.h"
 #include "app/views/IObjectView.h"
+#include "app/workspace/Views.h"
 #include "core/models/properties/ChoicePolicies.h"
 
 #include <memory>
@@ -38,7 +39,9 @@ enum class SliceAxis : int
 };
 void registerEnum(EnumRegistry<SliceAxis>& registry);
 
-class MapSliceView : public MetaModelView, public txcore::IObjectView
+class MapSliceView : public MetaModelView,
+                     public txcore::IObjectView,
+                     public txcore::IObjectModelView
 {
 public:
     explicit MapSliceView(wxWindow* parent);
@@ -107,6 +110,8 @@ public:
 
     // ---- IObjectView ----
     void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
+    // The model as it is: one whose object is missing shows the notice.
+    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
     void setSlice(int axis, int index) override;
 

@@ -131,6 +131,14 @@ void TableGraphView::setViewObject(txcore::IViewSession* session, vellora::MetaO
     updateTitle();
 }
 
+void TableGraphView::setViewModel(txcore::IViewSession* session, IMetaObjectModel* model)
+{
+    setSession(session);
+    viewObject_ = model ? model->getObject() : nullptr;
+    setModel(model);
+    updateTitle();
+}
+
 vellora::MetaObject* TableGraphView::viewObject() const
 {
     if (vellora::MetaObject* object = metaObject())

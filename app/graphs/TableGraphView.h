@@ -10,6 +10,7 @@
 // thread only.
 #include "app/editors/MetaModelView.h"
 #include "app/views/IObjectView.h"
+#include "app/workspace/Views.h"
 
 #include <vector>
 
@@ -18,7 +19,9 @@ namespace korr {
 class TableGraphPanel;
 class TableGraphPanelScrolled;
 
-class TableGraphView : public MetaModelView, public txcore::IObjectView
+class TableGraphView : public MetaModelView,
+                       public txcore::IObjectView,
+                       public txcore::IObjectModelView
 {
 public:
     explicit TableGraphView(wxWindow* parent);
@@ -74,6 +77,8 @@ public:
 
     // ---- IObjectView ----
     void setViewObject(txcore::IViewSession* session, vellora::MetaObject* object) override;
+    // The model as it is: one whose object is missing shows the notice.
+    void setViewModel(txcore::IViewSession* session, IMetaObjectModel* model) override;
     vellora::MetaObject* viewObject() const override;
 
 private:

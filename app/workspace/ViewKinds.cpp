@@ -1,21 +1,25 @@
 #include "app/workspace/ViewKinds.h"
 
+#include "app/calmodel/ISession.h"
+#include "app/calmodel/VdfObjectModel.h"
 #include "app/docking/model/DockedWindow.h"
 #include "app/views/AppView.h"
 #include "app/views/IObjectView.h"
 #include "app/views/IViewHost.h"
+#include "app/views/IViewSession.h"
 #include "app/views/IWorkPage.h"
-#include "app/views/ViewServices.h"
 #include "app/views/ViewRegistry.h"
+#include "app/views/ViewServices.h"
 #include "app/workspace/WorkPage.h"
-#include "gui/graphics/Icon.h"
-#include "gui/widgets/Action.h"
 #include "core/foundation/base/Exception.h"
 #include "core/models/model/ModelSelection.h"
 #include "core/models/properties/SettingsProperty.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Parameter.h"
 #include "gui/graphics/DcDpi.h"
+#include "gui/graphics/Icon.h"
 #include "gui/grids/ModelGrid.h"
+#include "gui/widgets/Action.h"
 #include "gui/widgets/GeometrySetting.h"
 #include "gui/windows/ModalLoop.h"
 #include "gui/windows/ModelPickerDialog.h"
@@ -68,6 +72,14 @@ wxSize newWindowSize(DockComponent* window)
 
 } // namespace
 
+bool refusesFreeViews(IViewSession* session)
+{
+    if (!session)
+        return true;
+    auto* calibrationSession = dynamic_cast<korr::ISession*>(session);
+    return calibrationSession && !calibrationSession->ecu();
+}
+
 wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* page,
                      const String& label, String* why,
                      const std::function<void(wxWindow* view)>& prepare)
@@ -77,6 +89,10 @@ wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* pag
         tell(why, String(korr::translate("No work page to add the view to.")));
         return nullptr;
     }
+    // Without a session, or a session without an ECU, nothing is made and
+    // nothing said: the commands that lead here are off then.
+    if (refusesFreeViews(session))
+        return nullptr;
     const String unavailable =
         String(korr::translate("No view of this kind is available: ")) + String(kind.viewClass);
     if (!registry.isRegistered(String(kind.viewClass))) {
@@ -203,9 +219,30 @@ wxWindow* createToggleButton(IViewSession* session, IWorkPage* page, const Strin
     return createKind(kToggle, session, page, label, why);
 }
 
+vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition)
+{
+    const auto select = ObjectSelectHook::get();
+    if (!select)
+        return nullptr;
+    const korr::RCPtr<korr::VdfObjectModel<vellora::Parameter>> channels =
+        korr::sharedParameterModel(definition);
+    vellora::MetaObject* chosen =
+        select(parent, String(korr::translate("Pick Channel")), definition, channels.get());
+    return dynamic_cast<vellora::Parameter*>(chosen);
+}
+
 wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* page,
                       vellora::Parameter* parameter, String* why)
 {
+    if (!parameter) {
+        if (!page || !page->pageWindow() || refusesFreeViews(session))
+            return nullptr;
+        auto* calibrationSession = dynamic_cast<korr::ISession*>(session);
+        parameter = pickChannel(page->pageWindow(),
+                                calibrationSession ? calibrationSession->vdf() : nullptr);
+        if (!parameter)
+            return nullptr;
+    }
     return createKind(kind, session, page, String(), why, [parameter](wxWindow* view) {
         if (auto* gauge = dynamic_cast<IGaugeView*>(view))
             gauge->setParameter(parameter);
@@ -275,7 +312,7 @@ wxWindow* createWizard(IViewSession* session, IWorkPage* page, const std::string
 
 wxWindow* createChosenWizard(IViewSession* session, IWorkPage* page, String* why)
 {
-    if (!page || !page->pageWindow())
+    if (!page || !page->pageWindow() || refusesFreeViews(session))
         return nullptr;
     const std::string id = selectWizard(page->pageWindow());
     return id.empty() ? nullptr : createWizard(session, page, id, why);

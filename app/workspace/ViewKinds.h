@@ -17,6 +17,7 @@
 class wxWindow;
 
 namespace korr {
+class AbstractMetaObjectListModel;
 class Model;
 class ModelIndex;
 } // namespace korr
@@ -24,6 +25,7 @@ class ModelIndex;
 namespace vellora {
 class MetaObject;
 class Parameter;
+class Vdf;
 } // namespace vellora
 
 namespace txcore {
@@ -82,6 +84,23 @@ struct ChannelPickerTag;
 using ChannelPickerHook =
     korr::GlobalHook<ChannelPickerTag,
                      std::vector<vellora::Parameter*>(IViewSession* session, wxWindow* parent)>;
+
+// The calibration editors' object selection dialog over the parent: titled
+// `title`, offering the list (null: none) of the definition's objects,
+// fitted to its best size and shown modally. The selected object after OK,
+// else null. The program installs it while it can show the dialog.
+struct ObjectSelectTag;
+using ObjectSelectHook =
+    korr::GlobalHook<ObjectSelectTag,
+                     vellora::MetaObject*(wxWindow* parent, const korr::String& title,
+                                          vellora::Vdf* definition,
+                                          korr::AbstractMetaObjectListModel* list)>;
+
+// "Pick Channel": one parameter of the definition, chosen in the object
+// selection dialog over the program-wide parameter list (made again for
+// another definition). Null on Cancel, without a selection, when the
+// selection is no parameter, or without the dialog.
+vellora::Parameter* pickChannel(wxWindow* parent, vellora::Vdf* definition);
 
 // A sensor calibration view of the sensor table (or of none), adopted:
 // captioned "<name> Calibration" ("Sensor Calibration" without one), its
@@ -150,17 +169,23 @@ struct ViewKind
     bool showsLabel;
 };
 
+// Whether the free-standing kinds refuse to be made for the session: there
+// is none, or it is a calibration session without an ECU.
+bool refusesFreeViews(IViewSession* session);
+
 // A view of the kind on the page, adopted: its session, the caption (or the
 // label when one is given) as its title and its window's caption, the label
 // shown when the kind shows it, the script id from the prefix and a given
-// label. Null (`why` says why) without a page or a registered class.
+// label. Null (`why` says why) without a page or a registered class; null
+// and nothing said when refusesFreeViews.
 // `prepare`, when given, runs on the new view before its window is made;
 // the window's caption is then the view's title.
 wxWindow* createKind(const ViewKind& kind, IViewSession* session, IWorkPage* page,
                      const korr::String& label, korr::String* why = nullptr,
                      const std::function<void(wxWindow* view)>& prepare = {});
 // A gauge of the kind showing the parameter, captioned with the title the
-// gauge gives itself; adopted.
+// gauge gives itself; adopted. Without a parameter the user picks one
+// (pickChannel over the session's definition); none picked makes nothing.
 wxWindow* createGauge(const ViewKind& kind, IViewSession* session, IWorkPage* page,
                       vellora::Parameter* parameter, korr::String* why = nullptr);
 

@@ -71,6 +71,7 @@ protected:
         korr::ViewRegistry::instance().registerView<txcore::testing::TestView>(String("TestView"));
         archiver.emplace(korr::archiveViewWindow);
         settingsAccessor.emplace([this] { return static_cast<korr::ISettings*>(&settings); });
+        host.currentSession = &session;
         services = txcore::testing::hostServices(host);
         services.pageFactory = workPageFactory();
         frame = new wxFrame(nullptr, wxID_ANY, "work", wxPoint(10, 10), wxSize(800, 600));
@@ -128,6 +129,7 @@ protected:
     korr::MemorySettings settings;
     std::optional<korr::UserSettingsAccessorHook::Scope> settingsAccessor;
     std::optional<txcore::WindowArchiverHook::Scope> archiver;
+    txcore::testing::FakeSession session;
     txcore::testing::FakeHost host;
     ViewServices services;
     wxFrame* frame = nullptr;

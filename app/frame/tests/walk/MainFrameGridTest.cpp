@@ -8,7 +8,8 @@
 // cell and the unit get back what the frame's calibration held before).
 // Then the same through the program's own way in: Maps > fuel > Grid opens
 // the map grid panel on the current work page, and its tab is written and
-// read back.
+// read back; an open grid panel rebinds its live data when the frame
+// connects again.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectModel.h"
 #include "app/calmodel/ModelKindRegistry.h"
@@ -18,8 +19,10 @@
 #include "app/docking/model/DockedWindow.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/editors/AxisHeader.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MapOrTableEditor.h"
+#include "app/editors/MetaGrid.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaModelViewToolBar.h"
 #include "app/editors/QuickKeysCopyFill.h"
@@ -59,6 +62,7 @@
 #include "ecu/definition/VdfFile.h"
 #include "ecu/install/EcuInstallHandler.h"
 #include "ecu/objects/Enumeration.h"
+#include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Map.h"
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
@@ -1083,6 +1087,93 @@ TEST_F(MainFrameGridTest, AddMapGridPicksTheMapInTheSelectionDialog)
     ASSERT_EQ(work->windows().size(), 1u);
     EXPECT_EQ(work->windows()[0]->rect().x, 0);
     EXPECT_EQ(work->windows()[0]->rect().y, 0);
+}
+
+} // namespace mainframegridtest
+
+namespace mainframegridtest {
+
+// The map grid panel as the Maps menu makes it, counting the live-data
+// rebinds it is asked for.
+class RebindCountingGrid : public korr::MapGridPanel
+{
+public:
+    using MapGridPanel::MapGridPanel;
+    void rebindLiveData() override
+    {
+        ++rebinds;
+        MapGridPanel::rebindLiveData();
+    }
+    int rebinds = 0;
+};
+
+bool clickTool(AppMainFrame& frame, const char* id)
+{
+    gw::Action* action = frame.actions()->find(id);
+    wxAuiToolBar* bar = frame.toolBar();
+    if (!action || !bar)
+        return false;
+    wxCommandEvent click(wxEVT_TOOL, action->id());
+    click.SetEventObject(bar);
+    bar->ProcessWindowEvent(click);
+    return true;
+}
+
+// An open grid hears of the connection: disconnecting and connecting again
+// rebinds its live data, and its header gauge watches the unit's channel.
+TEST_F(MainFrameGridTest, ConnectingAgainRebindsTheOpenGridsLiveData)
+{
+    korr::registerCalibrationViews();
+    korr::ViewRegistry::instance().registerView<RebindCountingGrid>(String("MapGridPanel"));
+    ASSERT_TRUE(connectByToolBar());
+    txcore::Session* session = frame->session();
+    vellora::MetaObject* map = session->vdf()->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    txcore::MainDocumentPanel* documents = frame->documentPanel();
+    txcore::IWorkPage* page = documents->addWorkPage(String("Reconnect"));
+    ASSERT_NE(page, nullptr);
+    documents->selectPage(documents->findPage(korr::Variant(String("Reconnect"))));
+    ASSERT_EQ(documents->currentWorkPage(), page);
+    wxMenuItem* mapItem = nullptr;
+    wxMenuItem* gridItem = nullptr;
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        wxTheApp->ProcessIdle();
+        mapItem = itemLabelled(*frame->menus().maps, "fuel");
+        gridItem = mapItem && mapItem->GetSubMenu()
+                       ? itemLabelled(*mapItem->GetSubMenu(), "Grid")
+                       : nullptr;
+        return gridItem && gridItem->IsEnabled();
+    }));
+    mapItem->GetSubMenu()->SendEvent(gridItem->GetId());
+    korr::testing::pumpEvents();
+    auto* panel = dynamic_cast<RebindCountingGrid*>(
+        txcore::Views::findView(String("MapGridPanel"), map, page));
+    ASSERT_NE(panel, nullptr);
+    panel->setModelGridShown(true);
+    korr::testing::pumpEvents();
+    const int before = panel->rebinds;
+
+    ASSERT_TRUE(clickTool(*frame, "actions/disconnect"));
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] {
+            wxTheApp->ProcessIdle();
+            return !frame->session()->isConnected() && !frame->mediator()->isDisconnecting();
+        },
+        std::chrono::seconds(30)));
+    frame->mediator()->setModified(false);
+    ASSERT_TRUE(connectByToolBar());
+    korr::testing::pumpEvents();
+    panel = dynamic_cast<RebindCountingGrid*>(txcore::Views::findView(
+        String("MapGridPanel"), frame->session()->vdf()->findItem(String("fuel")), page));
+    ASSERT_NE(panel, nullptr) << "the grid stays open";
+    EXPECT_GT(panel->rebinds, before);
+    korr::AxisHeader* header = panel->modelGrid() ? panel->modelGrid()->xHeader() : nullptr;
+    ASSERT_TRUE(header && header->headerWindow() && header->headerWindow()->gauge());
+    vellora::MetaObject* rpm = frame->session()->vdf()->findItem(String("RPM"));
+    EXPECT_EQ(header->headerWindow()->gauge()->watch().object(),
+              dynamic_cast<vellora::EcuObject*>(rpm));
+    // The real grid panel again for the tests after this one.
+    korr::registerCalibrationViews();
 }
 
 } // namespace mainframegridtest

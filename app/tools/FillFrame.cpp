@@ -16,6 +16,7 @@
 #include "gui/widgets/Panel.h"
 #include "gui/widgets/SpinKnobEdit.h"
 
+#include <algorithm>
 #include <map>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -248,6 +249,12 @@ void FillFrame::attach(MetaModelView* view)
                                                : algorithm_->count() - 1;
         algorithm_->setSelection(std::min(chosen, algorithm_->count() - 1));
         algorithm_->fitMinSizeToItems();
+        // Room for the longest method's name.
+        SetMinSize(wxDefaultSize);
+        const wxSize best = GetBestSize();
+        SetMinSize(best);
+        SetSize(wxSize(std::max(GetSize().x, best.x), std::max(GetSize().y, best.y)));
+        Layout();
     }
     onAlgorithmChanged();
 }

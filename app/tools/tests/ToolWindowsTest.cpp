@@ -17,16 +17,22 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/SpinKnobEdit.h"
+#include "gui/widgets/TextEdit.h"
+#include "gui/widgets/WindowSnapshot.h"
+#include "gui/widgets/testsupport/ThemeScope.h"
 #include "testing/TestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 
 namespace korr::tool_windows_test {
@@ -383,6 +389,73 @@ TEST_F(ToolWindowsTest, SmoothingProposesWhatTheFilterGivesAndAppliesAsOneStep)
     FilterFrame bare(nullptr);
     EXPECT_FALSE(bare.compute(proposal));
     EXPECT_TRUE(proposal.empty());
+}
+
+} // namespace korr::tool_windows_test
+
+namespace korr::tool_windows_test {
+
+// Both windows beside a map grid that shows their preview, in both themes
+// at 100 % and 150 %.
+TEST_F(ToolWindowsTest, PicturesOfBothWindowsPreviewingOnAMapGrid)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    delete window;
+    window = nullptr;
+    korr::testing::runPendingCalls(2);
+    struct Shot
+    {
+        const char* name;
+        int theme;
+        int scale;
+    };
+    for (const Shot& shot : {Shot{"light-100", 0, 100}, Shot{"dark-100", 1, 100},
+                             Shot{"light-150", 0, 150}, Shot{"dark-150", 1, 150}}) {
+        SCOPED_TRACE(shot.name);
+        korr::testing::ThemeScope theme(shot.theme);
+        korr::testing::DisplayScale scale(shot.scale);
+        gw::ProgramGraphicsScope shotGraphics;
+        window = new wxFrame(nullptr, wxID_ANY, "tools", wxPoint(0, 0), wxSize(640, 400));
+        window->Show();
+        panel = new MapGridPanel(window);
+        panel->setViewObject(session.get(), map);
+        panel->SetSize(window->GetClientSize());
+        model = panel->objectModel();
+        ASSERT_NE(model, nullptr);
+        for (int r = 0; r < kSide; ++r)
+            for (int c = 0; c < kSide; ++c)
+                set(r, c, 20 + 5 * r + 3 * c + ((r == 2 && c == 2) ? 60 : 0));
+        const auto save = [&](wxWindow* what, const std::string& name) {
+            korr::testing::runPendingCalls(2);
+            // GTK takes a changed sensitivity on its next rounds.
+            for (int i = 0; i < 3; ++i)
+                wxTheApp->Yield(true);
+            what->Refresh();
+            what->Update();
+            wxBitmap bitmap;
+            gw::renderWindowToBitmap(what, bitmap, 24);
+            ASSERT_TRUE(bitmap.IsOk());
+            EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+                korr::testing::screenshotPath(name + "-" + shot.name + ".png").string(),
+                wxBITMAP_TYPE_PNG));
+        };
+        select({{0, 0}, {4, 4}, {0, 4}});
+        FillFrame* fill = FillFrame::open(*panel);
+        fill->algorithmCombo()->setSelection(1);
+        EXPECT_TRUE(fill->powerEdit()->field()->IsEnabled());
+        save(fill, "sparse-fill");
+        save(panel, "sparse-fill-preview");
+        fill->Destroy();
+        select({{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {3, 2}, {3, 3}});
+        FilterFrame* smooth = FilterFrame::open(*panel);
+        save(smooth, "smooth");
+        save(panel, "smooth-preview");
+        delete window;
+        window = nullptr;
+        korr::testing::runPendingCalls(2);
+    }
+    window = new wxFrame(nullptr, wxID_ANY, "tools");
 }
 
 } // namespace korr::tool_windows_test

@@ -116,8 +116,9 @@ FilterFrame::FilterFrame(MetaModelView* view)
     panel->SetSizer(top);
     outer->Add(panel, 1, wxEXPAND);
 
-    // Depth: whole numbers 1 to 40; smoothness 0 to 1.
-    depth_->setValidator(RCPtr<gw::Validator>(new gw::UIntValidator(10)));
+    // Depth: whole numbers up to 40 (the kernel takes at least 1);
+    // smoothness 0 to 1.
+    depth_->setValidator(RCPtr<gw::Validator>(new gw::UIntValidator(40, 10)));
     depth_->setOffset(1.0);
     depth_->setScale(39.0);
     depth_->setMapper(RCPtr<gw::EditValue>(new UIntEditValue(1, 40)));

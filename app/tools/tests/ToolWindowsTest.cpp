@@ -4,6 +4,7 @@
 // views' tool openers.
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/SmoothingFilter.h"
+#include "app/editors/EditGroup.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/graphs/CalibrationViews.h"
@@ -255,14 +256,29 @@ TEST_F(ToolWindowsTest, TheFillPreviewsFromItsKnownSitesAndAppliesAsOneStep)
     fill->previewCheck()->SetValue(true);
     EXPECT_TRUE(model->isPreviewActive());
 
-    // Apply: one undo step, every proposed site written as calculated.
+    // Apply: one undo step, every proposed site written as calculated, and
+    // the model told of it as of one site's write.
+    int notices = 0;
+    const SignalConnectionTemporary counting =
+        model->changed.connect([&](const ModelSelection&, const Model*) { ++notices; });
+    {
+        // The reference: two sites written in one step.
+        EditGroup two(model, String("two"));
+        set(4, 4, 91);
+        set(3, 3, 51);
+    }
+    const int twoWrites = notices;
+    notices = 0;
     const int before = history.position();
     EXPECT_TRUE(fill->apply());
+    counting.disconnect();
+    EXPECT_GT(twoWrites, 0);
+    EXPECT_EQ(notices, twoWrites);
     EXPECT_EQ(history.position(), before + 1);
     for (int r = 0; r < kSide; ++r)
         for (int c = 0; c < kSide; ++c) {
             SCOPED_TRACE(::testing::Message() << r << "," << c);
-            EXPECT_DOUBLE_EQ(cell(r, c), 90.0);
+            EXPECT_DOUBLE_EQ(cell(r, c), 91.0);
             if (r != 4 || c != 4)
                 EXPECT_EQ(state(r, c), ValueState::Calculated);
         }
@@ -270,6 +286,7 @@ TEST_F(ToolWindowsTest, TheFillPreviewsFromItsKnownSitesAndAppliesAsOneStep)
     EXPECT_DOUBLE_EQ(cell(0, 0), 10.0);
     EXPECT_DOUBLE_EQ(cell(2, 2), 30.0);
     EXPECT_DOUBLE_EQ(cell(1, 1), 50.0);
+    EXPECT_DOUBLE_EQ(cell(3, 3), 51.0);
 
     // Without a view nothing is computed or written, and OK closes.
     GuardedPtr<FillFrame> alive(fill);

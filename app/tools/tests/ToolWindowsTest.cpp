@@ -288,6 +288,17 @@ TEST_F(ToolWindowsTest, TheFillPreviewsFromItsKnownSitesAndAppliesAsOneStep)
     EXPECT_DOUBLE_EQ(cell(1, 1), 50.0);
     EXPECT_DOUBLE_EQ(cell(3, 3), 51.0);
 
+    // A selected whole row stands for each of its sites.
+    {
+        const ModelIndex shown = panel->displayModel()->mapFromSource(ModelIndex(4, 0));
+        panel->siteSelection().select(ModelIndex(shown.row(), -1));
+        panel->propagateSelection();
+    }
+    for (int c = 0; c < kSide; ++c)
+        EXPECT_TRUE(preview(4, c).isUndefined()) << c;
+    EXPECT_DOUBLE_EQ(preview(0, 4).toDouble(), 91.0);
+    EXPECT_DOUBLE_EQ(preview(0, 0).toDouble(), 50.0);
+
     // Without a view nothing is computed or written, and OK closes.
     GuardedPtr<FillFrame> alive(fill);
     fill->attach(nullptr);

@@ -216,8 +216,8 @@ void CommonGridPanel::attachOverlay(IMetaObjectModel* proxyOrNull)
     vellora::MetaObject* overlay = overlayObject();
     page->forEachView([&](wxWindow* window) {
         auto* view = dynamic_cast<MetaModelView*>(window);
-        if (view && view != this && view->followsGridOverlay() &&
-            view->objectModel() == model && view->overlayObject() != overlay)
+        if (view && view != this && view->followsGridOverlay() && view->objectModel() == model &&
+            view->overlayObject() != overlay)
             view->showOverlayObject(overlay);
     });
 }
@@ -982,8 +982,7 @@ void CommonGridPanel::defineProperties(PropertyModel& model)
         model.addProperty(axis.get(), colours);
     }
 
-    defineOverlayProperty(model,
-                          model.findOrAddCategory(String("overlays"), text("Overlays")));
+    defineOverlayProperty(model, model.findOrAddCategory(String("overlays"), text("Overlays")));
 
     PropertyCategory* range = model.findOrAddCategory(String("range"), text("Range"));
     {
@@ -1165,6 +1164,16 @@ bool CommonGridPanel::onCopyFill(bool, ActionEventArgs&)
 bool CommonGridPanel::onPercentChange(bool, ActionEventArgs&)
 {
     return openEditorTool(EditorTool::PercentChange, *this);
+}
+
+bool CommonGridPanel::onSmooth(bool, ActionEventArgs&)
+{
+    return openEditorTool(EditorTool::Smoothing, *this);
+}
+
+bool CommonGridPanel::onFill(bool, ActionEventArgs&)
+{
+    return openEditorTool(EditorTool::SparseFill, *this);
 }
 
 bool CommonGridPanel::onToggleSiteLock(bool, ActionEventArgs&)

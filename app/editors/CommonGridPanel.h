@@ -148,6 +148,9 @@ public:
     bool onCopyFill(bool checked, ActionEventArgs& args) override;
     // Through the installed percent change tool; unhandled without one.
     bool onPercentChange(bool checked, ActionEventArgs& args) override;
+    // The smoothing and sparse fill tools, when installed.
+    bool onSmooth(bool checked, ActionEventArgs& args) override;
+    bool onFill(bool checked, ActionEventArgs& args) override;
     bool onToggleSiteLock(bool checked, ActionEventArgs& args) override;
     bool onUnlockAllSites(bool checked, ActionEventArgs& args) override;
     bool onShowRawValues(bool checked, ActionEventArgs& args) override;

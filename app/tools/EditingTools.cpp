@@ -1,5 +1,8 @@
 #include "app/tools/EditingTools.h"
 
+#include "app/editors/MetaModelView.h"
+#include "app/tools/FillFrame.h"
+#include "app/tools/FilterFrame.h"
 #include "app/tools/PercentChangeDialog.h"
 
 namespace korr {
@@ -8,6 +11,12 @@ EditorToolOpeners withEditingTools(EditorToolOpeners openers)
 {
     openers.open[int(EditorTool::PercentChange)] = [](MetaModelView& view) {
         return openPercentChange(view);
+    };
+    openers.open[int(EditorTool::SparseFill)] = [](MetaModelView& view) {
+        return view.objectModel() && FillFrame::open(view);
+    };
+    openers.open[int(EditorTool::Smoothing)] = [](MetaModelView& view) {
+        return view.objectModel() && FilterFrame::open(view);
     };
     return openers;
 }

@@ -30,12 +30,12 @@ PercentChangeDialog::PercentChangeDialog(wxWindow* parent, ISettings* settings,
     const int border = gui::wx::defaultBorder();
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* mode = new wxStaticBoxSizer(wxVERTICAL, this, translate("Mode"));
-    absolute_ = new wxRadioButton(mode->GetStaticBox(), wxID_ANY,
-                                  translate("Absolute Percentage Change"), wxDefaultPosition,
-                                  wxDefaultSize, wxRB_GROUP);
+    absolute_ =
+        new wxRadioButton(mode->GetStaticBox(), wxID_ANY, translate("Absolute Percentage Change"),
+                          wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     absolute_->SetToolTip(wxS("y = x * percent / 100"));
-    additive_ = new wxRadioButton(mode->GetStaticBox(), wxID_ANY,
-                                  translate("Additive Percentage Change"));
+    additive_ =
+        new wxRadioButton(mode->GetStaticBox(), wxID_ANY, translate("Additive Percentage Change"));
     additive_->SetToolTip(wxS("y = x + (x * percent / 100)"));
     mode->Add(absolute_, 0, wxALL, border);
     mode->Add(additive_, 0, wxALL, border);
@@ -53,8 +53,7 @@ PercentChangeDialog::PercentChangeDialog(wxWindow* parent, ISettings* settings,
     top->Add(buttons, 0, wxEXPAND | wxALL, border);
     SetSizerAndFit(top);
 
-    const bool absolute =
-        settings_ && settings_->value(String(kModeKey), Variant(0)).toInt() == 1;
+    const bool absolute = settings_ && settings_->value(String(kModeKey), Variant(0)).toInt() == 1;
     (absolute ? absolute_ : additive_)->SetValue(true);
     value_->setValue(absolute ? 100.0 : 0.0);
     absolute_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { onModeChanged(); });
@@ -134,8 +133,7 @@ bool openPercentChange(MetaModelView& view)
         };
     PercentChangeDialog dialog(&view, user, std::move(save));
     GuardedPtr<GuardedObject> alive(static_cast<GuardedObject*>(&view));
-    const int code =
-        gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
+    const int code = gui::wx::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
     if (code != wxID_OK || !alive)
         return true;
     applyPercentChange(view, dialog.percent(), dialog.isAbsolute());

@@ -1,12 +1,12 @@
 // The percentage change dialog (its two modes, the stored mode and when it
 // is saved) and the change it makes to a map view's selected sites, opened
 // through the view's tool opener.
-#include "app/graphs/CalibrationViews.h"
 #include "app/tools/PercentChangeDialog.h"
-#include "app/tools/EditingTools.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/editors/GridPanels.h"
+#include "app/graphs/CalibrationViews.h"
 #include "app/session/testsupport/SessionFixture.h"
+#include "app/tools/EditingTools.h"
 #include "core/foundation/values/Variant.h"
 #include "core/runtime/settings/Settings.h"
 #include "ecu/objects/Map.h"

@@ -212,7 +212,12 @@ std::uint64_t Calibration::readBaselineValue(const EcuDataRef& ref, bool* inRegi
 
 bool Calibration::readBytes(const EcuDataRef& ref, std::uint8_t* data, std::uint8_t* states) const
 {
-    if (const Block* block = blockAt(ref.address)) {
+    // The objects read their elements here: the snoopers hear of these reads
+    // as of readValue's.
+    const Block* block = blockAt(ref.address);
+    for (IAddrSnoop* snoop : std::vector<IAddrSnoop*>(snoops_))
+        snoop->snoop(ref, block != nullptr);
+    if (block) {
         const std::size_t offset = ref.address - block->start;
         const std::size_t n = std::min<std::size_t>(ref.size, block->data.size() - offset);
         std::memcpy(data, block->data.data() + offset, n);

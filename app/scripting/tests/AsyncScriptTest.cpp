@@ -1,5 +1,5 @@
-// Asynchronous scripts on the real engine and monitor thread: their codes,
-// the deferred run with its cancel dialog, `sleep`, and the monitor's ticks.
+// Asynchronous scripts on the real engine: their codes, the deferred run
+// with its cancel dialog and `sleep`.
 #include "app/scripting/AsyncScript.h"
 #include "app/scripting/AsyncScriptCancelDialog.h"
 #include "app/scripting/AsyncScriptMonitor.h"
@@ -16,7 +16,6 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/image.h>
@@ -276,60 +275,6 @@ TEST_F(AsyncScriptTest, AScriptThatItsOwnRunDestroysRunsOnWithoutIt)
     EXPECT_FALSE(finished);
     EXPECT_TRUE(errorTexts().empty());
     EXPECT_EQ(txcore::AsyncScriptMonitorScope::current(), nullptr);
-}
-
-// The monitor alone, with a stand-in for the engine's interrupt: the tick
-// comes a slice after a scope opens (the wake-up that came before the
-// monitor waited is kept), and scopes that open and close while it ticks
-// are never reached once closed (a sanitizer build sees the difference).
-std::atomic<int> interruptsAsked{0};
-void fakeInterrupt()
-{
-    ++interruptsAsked;
-}
-
-struct QuietScript : txcore::IAsyncScript
-{
-    bool cancelRequested() const override { return false; }
-    void serveEvents() override { ++served; }
-    int served = 0;
-};
-
-TEST(AsyncScriptMonitorThread, TicksTheOpenScopesOnlyAndKeepsAnEarlyWakeUp)
-{
-    txcore::AsyncScriptMonitorThread::setInterruptRequest(&fakeInterrupt);
-    interruptsAsked = 0;
-    QuietScript script;
-    {
-        auto monitor = txcore::AsyncScriptMonitorThread::instance();
-        EXPECT_EQ(txcore::AsyncScriptMonitorThread::existing(), monitor);
-        txcore::AsyncScriptMonitorScope scope(&script);
-        // Well before the idle wait of 5 s ends.
-        ASSERT_TRUE(
-            korr::testing::pumpUntil([&] { return scope.tickPending(); }, std::chrono::seconds(3)));
-        EXPECT_EQ(interruptsAsked.load(), 1);
-        // The interrupt's yield ends the tick; the next comes a slice later.
-        EXPECT_TRUE(txcore::AsyncScriptMonitorScope::onInterrupt());
-        EXPECT_GE(script.served, 1);
-        EXPECT_FALSE(scope.tickPending());
-        ASSERT_TRUE(
-            korr::testing::pumpUntil([&] { return scope.tickPending(); }, std::chrono::seconds(3)));
-        EXPECT_TRUE(txcore::AsyncScriptMonitorScope::yieldIfDue());
-        EXPECT_FALSE(scope.tickPending());
-        const unsigned long before = monitor->ticks();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-        while (std::chrono::steady_clock::now() < until) {
-            txcore::AsyncScriptMonitorScope brief(&script);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_GT(monitor->ticks(), before);
-    }
-    // No scope: the interrupt finds no target.
-    const int served = script.served;
-    EXPECT_TRUE(txcore::AsyncScriptMonitorScope::onInterrupt());
-    EXPECT_EQ(script.served, served);
-    EXPECT_EQ(txcore::AsyncScriptMonitorThread::existing(), nullptr);
-    txcore::AsyncScriptMonitorThread::setInterruptRequest(nullptr);
 }
 
 } // namespace

@@ -620,10 +620,15 @@ TEST(CalibrationModelTest, SnoopersAndWholeAnnouncements)
     cal.addAddrSnoop(&snoop);
     cal.readValue({0x4000, 2, 0});
     cal.readValue({0x6000, 2, 0});
+    // The objects' element reads are heard of too.
+    std::uint8_t bytes[2] = {};
+    cal.readBytes({0x4010, 2, 0}, bytes, nullptr);
+    cal.readBytes({0x6010, 2, 0}, bytes, nullptr);
     cal.removeAddrSnoop(&snoop);
     cal.readValue({0x4000, 2, 0});
-    EXPECT_EQ(snoop.seen,
-              (std::vector<std::pair<std::uint32_t, bool>>{{0x4000, true}, {0x6000, false}}));
+    cal.readBytes({0x4010, 2, 0}, bytes, nullptr);
+    EXPECT_EQ(snoop.seen, (std::vector<std::pair<std::uint32_t, bool>>{
+                              {0x4000, true}, {0x6000, false}, {0x4010, true}, {0x6010, false}}));
 
     // Every data region goes out as one calibration change; the live region
     // and the absent one do not count.

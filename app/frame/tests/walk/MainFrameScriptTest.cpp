@@ -1,0 +1,251 @@
+// Scripts on a real main frame connected through its tool bar to the
+// in-process simulator, with what start-up installs for them: the engine,
+// the script session over the frame's session, the "Script Error" window as
+// the errors' sink and the work pages' script runners. A test control's
+// value script follows a live channel of the unit; a work page's script sees
+// the unit's definition; an endless page script is cancelled from its
+// "Running script..." dialog; and a page script's error row in the "Script
+// Error" window leads to its line in the script's editor.
+#include "app/frame/MainDocumentPanel.h"
+#include "app/frame/tests/walk/SimulatedFrameTest.h"
+#include "app/script_tools/CodeEditor.h"
+#include "app/script_tools/JSErrorDialog.h"
+#include "app/script_tools/ScriptEditorFrame.h"
+#include "app/scripting/AsyncScript.h"
+#include "app/scripting/AsyncScriptCancelDialog.h"
+#include "app/scripting/IScriptable.h"
+#include "app/scripting/JSPlatform.h"
+#include "app/scripting/ValueScript.h"
+#include "app/views/IWorkPage.h"
+#include "app/workspace/WorkPage.h"
+#include "app/workspace/script/WorkPageScript.h"
+#include "gui/controls/CodeEditor.h"
+#include "gui/grids/ModelGridAuto.h"
+#include "gui/widgets/Button.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+
+#include <optional>
+#include <string>
+
+namespace mainframescripttest {
+
+using korr::String;
+using txcore::AsyncScript;
+using walkframe::kRpm;
+
+// The engine for the whole program, as start-up starts it once.
+class ScriptEngineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { initJavaScriptPlatform(); }
+    void TearDown() override { shutdownJavaScriptPlatform(); }
+};
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ScriptEngineEnvironment);
+
+// The test control: a number view whose value its value script gives; it
+// shows the last value onGetValue returned.
+class TestControl : public txcore::IValueScript
+{
+public:
+    korr::Variant scriptValue(JScriptContext&) override { return korr::Variant(value); }
+    void setScriptValue(JScriptContext&, const korr::Variant& v) override
+    {
+        value = v.toDouble();
+        ++shown;
+    }
+    String script() const override { return text; }
+    void setScript(const String& t) override
+    {
+        text = t;
+        valueScript.setScriptText(t);
+    }
+    String scriptTitle() const override { return String("Test Control"); }
+    JScriptContext* scriptContext() const override { return valueScript.context(); }
+
+    String text;
+    double value = 0;
+    int shown = 0;
+    txcore::ValueScript valueScript{this};
+};
+
+// The rows of the "Script Error" window, for a failure's message.
+inline std::string errorRows()
+{
+    std::string rows;
+    if (txcore::JSErrorDialog* dialog = txcore::JSErrorDialog::existing())
+        for (int i = 0; i < dialog->errors().count(); ++i)
+            rows += dialog->errors().at(i).message().toStdString() + "\n";
+    return rows;
+}
+
+// The open top-level window of that class, or null.
+template <class Window>
+Window* topLevel()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* found = dynamic_cast<Window*>(window); found && found->IsShown())
+            return found;
+    return nullptr;
+}
+
+inline void click(wxWindow& button)
+{
+    wxCommandEvent pressed(wxEVT_BUTTON, button.GetId());
+    pressed.SetEventObject(&button);
+    button.GetEventHandler()->ProcessEvent(pressed);
+}
+
+class MainFrameScriptTest : public walkframe::SimulatedFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        // The frame keeps its tabs for the next frame of the program: a page
+        // script left there would run in the next test.
+        if (frame)
+            if (txcore::WorkPage* page = currentPage())
+                page->setScript(String());
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<txcore::ScriptEditorFrame*>(window) ||
+                dynamic_cast<txcore::JSErrorDialog*>(window))
+                window->Destroy();
+        SimulatedFrameTest::TearDown();
+    }
+
+    // The frame's current tab, a work page.
+    txcore::WorkPage* currentPage()
+    {
+        return dynamic_cast<txcore::WorkPage*>(frame->documentPanel()->currentWorkPage());
+    }
+    // The run of the page's script under way, or null.
+    static AsyncScript* pageRun(txcore::WorkPage& page)
+    {
+        auto* runner = dynamic_cast<txcore::WorkPageScript*>(page.scriptRunner());
+        return runner ? runner->current() : nullptr;
+    }
+    // The script's text set on the page, as the editor's save and a layout's
+    // restore do, and the run's outcome.
+    std::optional<AsyncScript::ErrorCode> runPageScript(txcore::WorkPage& page, const char* text)
+    {
+        std::optional<AsyncScript::ErrorCode> outcome;
+        // The run is deferred to the main loop: connected before it starts.
+        page.setScript(String(text));
+        AsyncScript* run = pageRun(page);
+        if (!run)
+            return outcome;
+        auto connection = run->finished.connect(
+            [&](AsyncScript::ErrorCode code, const korr::Variant&) { outcome = code; });
+        korr::testing::pumpUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30));
+        connection.disconnect();
+        return outcome;
+    }
+
+    // What start-up installs for scripts, made before the frame.
+    txcore::AsyncScriptSessionHook::Scope scriptSession{[this]() -> txcore::AsyncScriptSession {
+        if (!frame || !frame->session())
+            return {};
+        const vellora::Ecu* ecu = frame->ecu();
+        return {true, ecu ? ecu->vdf() : nullptr};
+    }};
+    txcore::ScriptErrorDialogInstaller scriptErrorDialog;
+    txcore::WorkPageScriptScope workPageScripts;
+};
+
+// The control's value script reads the unit's live channel "RPM": the read
+// asks the unit for the channel's live data, and each new sample runs
+// onGetValue again (one pass for a burst of samples).
+TEST_F(MainFrameScriptTest, ATestControlsValueScriptFollowsALiveChannel)
+{
+    ASSERT_TRUE(connectByToolBar());
+    ASSERT_NE(front->running.load(), nullptr);
+    TestControl control;
+    control.setScript(String("function onGetValue() { return vdf.channels.find('RPM').raw; }\n"));
+    control.valueScript.setHolder(frame->ecu(), frame->session()->vdf());
+    EXPECT_TRUE(control.valueScript.compileError().empty())
+        << control.valueScript.compileError().toStdString();
+    ASSERT_TRUE(korr::testing::pumpUntil([&] { return control.shown > 0; }));
+    // One live-data request, for the channel's two bytes.
+    ASSERT_EQ(control.valueScript.dataListeners().size(), 1u);
+    EXPECT_EQ(control.valueScript.dataListeners()[0].address, kRpm);
+    EXPECT_EQ(control.valueScript.dataListeners()[0].size, 2u);
+    EXPECT_TRUE(control.valueScript.calibrationRanges().empty());
+    // The unit's RPM moves; its samples run the script again.
+    for (const std::uint16_t rpm : {20000, 3500}) {
+        const int before = control.shown;
+        simtest::pokeMemory(*front->running.load(), kRpm,
+                            {std::uint8_t(rpm & 0xFF), std::uint8_t(rpm >> 8)});
+        EXPECT_TRUE(korr::testing::pumpUntil([&] { return control.shown > before + 1; },
+                                             std::chrono::seconds(30)))
+            << rpm;
+    }
+    EXPECT_EQ(control.valueScript.dataListeners().size(), 1u) << "one request per range";
+    EXPECT_EQ(errorRows(), "");
+}
+
+TEST_F(MainFrameScriptTest, APageScriptSeesTheUnitsDefinitionAndItsErrorRowLeadsToItsLine)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    // The script reports what it sees as its error, on its third line.
+    const auto code = runPageScript(*page, "var seen = [typeof window, typeof vdf, vdf === def,\n"
+                                           "            vdf.channels.find('RPM').name];\n"
+                                           "throw new Error('sees ' + seen.join(' '));\n");
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, AsyncScript::ErrorCode::Ok);
+    ASSERT_TRUE(
+        korr::testing::pumpUntil([] { return topLevel<txcore::JSErrorDialog>() != nullptr; }));
+    txcore::JSErrorDialog* errors = topLevel<txcore::JSErrorDialog>();
+    ASSERT_EQ(errors->errors().count(), 1);
+    const std::string message = errors->errors().at(0).message().toStdString();
+    EXPECT_NE(message.find("sees object object true RPM"), std::string::npos) << message;
+
+    // The row, then "Goto Error": the page's script in its editor, at the
+    // throwing line.
+    errors->grid()->selectRow(0);
+    ASSERT_TRUE(errors->gotoButton()->IsEnabled());
+    click(*errors->gotoButton());
+    ASSERT_TRUE(korr::testing::pumpUntil(
+        [&] { return txcore::ScriptEditorFrame::find(page->scriptable()) != nullptr; }));
+    txcore::ScriptEditorFrame* editor = txcore::ScriptEditorFrame::find(page->scriptable());
+    EXPECT_TRUE(editor->IsShown());
+    korr::gui::wx::CodeEditor* text = editor->editor()->control();
+    EXPECT_EQ(text->GetText().utf8_string(), page->script().toStdString());
+    EXPECT_EQ(text->GetCurrentLine(), 2);
+}
+
+TEST_F(MainFrameScriptTest, AnEndlessPageScriptIsCancelledFromItsDialog)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    // The user's click on the dialog's Cancel, once it shows: served by the
+    // script's yields, since the script holds the main loop.
+    bool dialogSeen = false;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (auto* dialog = topLevel<txcore::AsyncScriptCancelDialog>()) {
+            dialogSeen = true;
+            click(*dialog->cancelButton());
+        }
+    });
+    user.Start(20);
+    const auto code = runPageScript(*page, "while (true) {}\n");
+    user.Stop();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, AsyncScript::ErrorCode::Cancelled);
+    EXPECT_TRUE(dialogSeen);
+    korr::testing::pumpEvents();
+    EXPECT_EQ(topLevel<txcore::AsyncScriptCancelDialog>(), nullptr);
+    // A cancel is no error: the "Script Error" window got no row.
+    EXPECT_EQ(errorRows(), "");
+    // The frame is usable again: a new script runs to its end.
+    EXPECT_EQ(runPageScript(*page, "var done = 1;\n"), AsyncScript::ErrorCode::Ok);
+}
+
+} // namespace mainframescripttest

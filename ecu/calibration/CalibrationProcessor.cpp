@@ -6,12 +6,14 @@
 #include "ecu/calibration/VdfItemMatchers.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/objects/DataStream.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/VdfItem.h"
 #include "ecu/objects/VdfObjectId.h"
 
 #include <algorithm>
@@ -219,12 +221,24 @@ MetaObject* const kRemoved = reinterpret_cast<MetaObject*>(alignof(MetaObject));
 
 } // namespace
 
+std::size_t CalibrationProcessor::ObjectList::homeOf(const MetaObject* object) const
+{
+    return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) >> 3) *
+                           0x9E3779B97F4A7C15ull >>
+                       32) &
+           (slots_.size() - 1);
+}
+
+void CalibrationProcessor::ObjectList::prefetch(const MetaObject* object) const
+{
+    if (!slots_.empty())
+        __builtin_prefetch(slots_.data() + homeOf(object));
+}
+
 std::size_t CalibrationProcessor::ObjectList::slotOf(const MetaObject* object) const
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) >> 3) *
-                                 0x9E3779B97F4A7C15ull >> 32) &
-                     mask;
+    std::size_t at = homeOf(object);
     std::size_t firstRemoved = slots_.size();
     for (;; at = (at + 1) & mask) {
         MetaObject* slot = slots_[at];
@@ -264,8 +278,14 @@ bool CalibrationProcessor::ObjectList::contains(MetaObject* object) const
 {
     if (!object)
         return hasNull_;
+    if (object != kRemoved) {
+        const auto at = reinterpret_cast<std::uintptr_t>(object);
+        if (at < lowest_ || at > highest_)
+            return false;
+    }
     if (object == kRemoved || slots_.empty())
-        return object == kRemoved && std::find(items_.begin(), items_.end(), object) != items_.end();
+        return object == kRemoved &&
+               std::find(items_.begin(), items_.end(), object) != items_.end();
     return slots_[slotOf(object)] == object;
 }
 
@@ -291,6 +311,9 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
         ++used_;
     slots_[at] = object;
     items_.push_back(object);
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    lowest_ = std::min(lowest_, address);
+    highest_ = std::max(highest_, address);
 }
 
 void CalibrationProcessor::ObjectList::remove(MetaObject* object)
@@ -343,8 +366,8 @@ bool CalibrationProcessor::process(Context& context, const Action& action)
 
     // Room in the paired lists for every object of the run at once.
     auto count = [](int n) { return std::size_t(std::max(n, 0)); };
-    pairedPrimary.reserve(pairedPrimary.size() + count(p->optionCount()) +
-                          count(p->tableCount()) + count(p->mapCount()) + 1);
+    pairedPrimary.reserve(pairedPrimary.size() + count(p->optionCount()) + count(p->tableCount()) +
+                          count(p->mapCount()) + 1);
     pairedReference.reserve(pairedReference.size() + count(r->optionCount()) +
                             count(r->tableCount()) + count(r->mapCount()) + 1);
     processKind(
@@ -370,6 +393,81 @@ bool CalibrationProcessor::skips(Context& context, MetaObject* primary, MetaObje
                            primary->isIgnoredInCompareAndConvert(context.primary));
 }
 
+// The memory ranges of the paired primaries of one walk's kind, by start,
+// the aliasing candidates of the walk. Objects usually come in ascending
+// address order and are appended; the first that does not ends the list's
+// use, and the definition's own address index answers from then on.
+class CalibrationProcessor::PairedRanges
+{
+public:
+    struct Entry
+    {
+        std::uint64_t start;
+        std::uint64_t end;
+        EcuObject* object;
+        std::size_t position; // in the walk's list, which is definition order
+    };
+
+    void add(MetaObject* object, std::size_t position)
+    {
+        EcuObject* ecuObject = object ? object->asEcuObject() : nullptr;
+        if (usable_ && ecuObject)
+            add(ecuObject, ecuObject->wholeDataRef(), position);
+    }
+    // `ref` is the object's whole data reference.
+    void add(EcuObject* ecuObject, const EcuDataRef& ref, std::size_t position)
+    {
+        if (!usable_)
+            return;
+        if (!ref.hasAddress() || ref.size == 0)
+            return;
+        const std::uint64_t start = VdfAddressIndex::keyOf(ref.page, ref.address);
+        if (!entries_.empty() && start < entries_.back().start) {
+            usable_ = false;
+            entries_.clear();
+            maxEnd_.clear();
+            return;
+        }
+        const std::uint64_t end = start + ref.size;
+        entries_.push_back(Entry{start, end, ecuObject, position});
+        maxEnd_.push_back(maxEnd_.empty() ? end : std::max(maxEnd_.back(), end));
+    }
+    bool usable() const { return usable_; }
+
+    // The objects whose ranges overlap `ref`, as the address index finds
+    // them, in definition order.
+    void overlapping(const EcuDataRef& ref, std::vector<EcuObject*>& out) const
+    {
+        out.clear();
+        thread_local std::vector<const Entry*> found;
+        found.clear();
+        if (!ref.hasAddress() || ref.size == 0 || entries_.empty())
+            return;
+        const std::uint64_t start = VdfAddressIndex::keyOf(ref.page, ref.address);
+        const std::uint64_t end = start + ref.size;
+        auto last =
+            std::lower_bound(entries_.begin(), entries_.end(), end,
+                             [](const Entry& e, std::uint64_t key) { return e.start < key; });
+        for (std::size_t i = std::size_t(last - entries_.begin()); i-- > 0;) {
+            if (maxEnd_[i] <= start)
+                break;
+            if (entries_[i].end > start)
+                found.push_back(&entries_[i]);
+        }
+        if (found.size() > 1)
+            std::sort(found.begin(), found.end(),
+                      [](const Entry* a, const Entry* b) { return a->position < b->position; });
+        for (const Entry* e : found)
+            out.push_back(e->object);
+    }
+
+private:
+    std::vector<Entry> entries_;
+    // The largest end among the entries up to each one.
+    std::vector<std::uint64_t> maxEnd_;
+    bool usable_ = true;
+};
+
 void CalibrationProcessor::processKind(Context& context, const std::vector<MetaObject*>& primaries,
                                        const std::vector<MetaObject*>& references,
                                        const Action& action)
@@ -389,7 +487,78 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                context.matcher};
     context.matcher->prepare(&references);
 
-    for (MetaObject* primary : primaries) {
+    // The reference positions paired in this walk, so that the leftovers
+    // are found without asking the lists again. A definition's table holds
+    // its objects at their own index.
+    std::vector<bool> pairedHere(references.size(), false);
+    auto notePaired = [&references, &pairedHere](MetaObject* partner) {
+        const int index = partner->vdfIndex();
+        if (index >= 0 && std::size_t(index) < references.size() &&
+            references[std::size_t(index)] == partner)
+            pairedHere[std::size_t(index)] = true;
+    };
+
+    // The primaries of this kind paired before the walk can be aliased
+    // with those it converts.
+    const bool aliasChecks = context.checkAliases && skipFlagged;
+    PairedRanges paired;
+    if (aliasChecks)
+        for (std::size_t i = 0; i < primaries.size(); ++i)
+            if (pairedPrimary.contains(primaries[i]))
+                paired.add(primaries[i], i);
+
+    // The objects are large and lie apart: what a pairing reads of them is
+    // asked of memory a few objects ahead, in steps (the object, then the
+    // name and the storage fields it leads to, then the name's text). The
+    // partner is guessed at the same position, where a definition of the
+    // same build has it.
+    auto ahead = [this, &primaries, &references](std::size_t at, int step) {
+        if (step == 0) {
+            if (at < primaries.size())
+                pairedPrimary.prefetch(primaries[at]);
+            if (at < references.size())
+                pairedReference.prefetch(references[at]);
+        }
+        for (const std::vector<MetaObject*>* list : {&primaries, &references}) {
+            if (at >= list->size() || !(*list)[at])
+                continue;
+            MetaObject* object = (*list)[at];
+            if (step == 0) {
+                __builtin_prefetch(object);
+                continue;
+            }
+            const VdfItem* item = object->asVdfItem();
+            if (step == 1) {
+                if (item)
+                    __builtin_prefetch(&item->storedName());
+                if (const EcuObject* e = object->asEcuObject()) {
+                    const char* fields = reinterpret_cast<const char*>(&e->rawField());
+                    __builtin_prefetch(fields - 64);
+                    __builtin_prefetch(fields);
+                    __builtin_prefetch(fields + 64);
+                }
+                // The axes' counts, which lie just before their units.
+                auto axis = [](const Axis& a) {
+                    __builtin_prefetch(&a);
+                    __builtin_prefetch(reinterpret_cast<const char*>(&a.Axis::ownUnitsRecord()) -
+                                       48);
+                };
+                if (typeid(*object) == typeid(Table)) {
+                    axis(static_cast<const Table*>(object)->xAxis());
+                } else if (typeid(*object) == typeid(Map)) {
+                    axis(static_cast<const Map*>(object)->axisObject(0));
+                    axis(static_cast<const Map*>(object)->axisObject(1));
+                }
+            } else if (item) {
+                __builtin_prefetch(item->storedName().wc_str());
+            }
+        }
+    };
+    for (std::size_t i = 0; i < primaries.size(); ++i) {
+        ahead(i + 3, 0);
+        ahead(i + 2, 1);
+        ahead(i + 1, 2);
+        MetaObject* primary = primaries[i];
         if (pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
             continue;
         MetaObject* partner = context.matcher->firstMatch(primary, references);
@@ -411,41 +580,56 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
             action(context, primary, partner);
         unpairedReference.remove(partner);
         pairedReference.add(partner);
+        notePaired(partner);
         unpairedPrimary.remove(primary);
         pairedPrimary.add(primary);
-        if (context.checkAliases && changeCount != before)
-            checkAliases(context, primaries, primary);
+        if (aliasChecks) {
+            if (EcuObject* object = primary->asEcuObject()) {
+                const EcuDataRef ref = object->wholeDataRef();
+                if (changeCount != before)
+                    checkAliases(context, paired, *object, ref);
+                paired.add(object, ref, i);
+            }
+        }
     }
     context.currentPrimary = nullptr;
     context.currentReference = nullptr;
 
-    for (MetaObject* reference : references)
-        if (!pairedReference.contains(reference) && !skippedReference.contains(reference))
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        MetaObject* reference = references[i];
+        if (!pairedHere[i] && !pairedReference.contains(reference) &&
+            !skippedReference.contains(reference))
             unpairedReference.add(reference);
+    }
 }
 
-void CalibrationProcessor::checkAliases(Context& context, const std::vector<MetaObject*>& primaries,
-                                        MetaObject* current)
+void CalibrationProcessor::checkAliases(Context& context, const PairedRanges& paired,
+                                        EcuObject& current, const EcuDataRef& currentRef)
 {
-    if (!skipFlagged)
+    if (!skipFlagged || !context.primaryVdf)
         return;
-    const EcuObject* currentObject = current->asEcuObject();
-    // Without objects sharing memory nothing is aliased.
-    if (!currentObject || !context.primaryVdf || !context.primaryVdf->hasOverlappingObjects())
-        return;
-    // Only objects sharing memory with it can be aliased: the definition's
-    // address index names them (in definition order, so those of the
-    // current kind come in their index order).
+    const EcuObject* currentObject = &current;
+    // Only objects sharing memory with it can be aliased. While the walk's
+    // paired objects came in address order their ranges name them;
+    // otherwise the definition's address index does.
     const VdfObjectId kind = currentObject->objectId();
     thread_local std::vector<EcuObject*> overlapping;
-    context.primaryVdf->overlappingObjects(*currentObject, overlapping);
-    // The message's receivers may start another walk: walk a copy then.
+    if (paired.usable()) {
+        paired.overlapping(currentRef, overlapping);
+    } else {
+        // Without objects sharing memory nothing is aliased.
+        if (!context.primaryVdf->hasOverlappingObjects())
+            return;
+        context.primaryVdf->overlappingObjects(*currentObject, overlapping);
+    }
     if (overlapping.empty())
         return;
+    // The message's receivers may start another walk: walk a copy.
     const std::vector<EcuObject*> others = overlapping;
     for (EcuObject* otherObject : others) {
         MetaObject* other = otherObject;
-        if (otherObject->objectId() != kind || !pairedPrimary.contains(other) ||
+        if (otherObject == currentObject || otherObject->objectId() != kind ||
+            !pairedPrimary.contains(other) ||
             other->isIgnoredInCompareAndConvert(context.primary) ||
             !aliased(*currentObject, *otherObject, context.primary))
             continue;
@@ -454,13 +638,12 @@ void CalibrationProcessor::checkAliases(Context& context, const std::vector<Meta
                 korr::translate(
                     "Alias conflict: %1 \"%2\" is aliased with %3 \"%4\", which had different "
                     "conversion results."))
-                .arg(kindName(*current))
-                .arg(current->name())
+                .arg(kindName(current))
+                .arg(current.name())
                 .arg(kindName(*other))
                 .arg(other->name())
                 .str());
     }
-    (void)primaries;
 }
 
 // ---- Comparing ----

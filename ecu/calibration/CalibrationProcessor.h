@@ -43,6 +43,8 @@
 namespace vellora {
 
 class CalibrationAspect;
+class EcuObject;
+struct EcuDataRef;
 struct ProfileSelection;
 class ICalibration;
 class MetaObject;
@@ -92,11 +94,14 @@ public:
         // Makes room for `count` objects in all.
         void reserve(std::size_t count);
         bool contains(MetaObject* object) const;
+        // Starts fetching the slot a later add or lookup of `object` reads.
+        void prefetch(const MetaObject* object) const;
         const std::vector<MetaObject*>& items() const { return items_; }
         std::size_t size() const { return items_.size(); }
         bool empty() const { return items_.empty(); }
 
     private:
+        std::size_t homeOf(const MetaObject* object) const;
         // The slot of `object`, or of the free slot where it would go.
         std::size_t slotOf(const MetaObject* object) const;
         // Room for `count` objects, at most half of the slots used.
@@ -109,6 +114,10 @@ public:
         std::vector<MetaObject*> slots_;
         std::size_t used_ = 0; // slots holding an object or kRemoved
         bool hasNull_ = false;
+        // The lowest and highest address ever added: an object outside is
+        // not in the list, without a look at the slots.
+        std::uintptr_t lowest_ = UINTPTR_MAX;
+        std::uintptr_t highest_ = 0;
     };
 
     // What one run works on.
@@ -180,8 +189,9 @@ private:
     void processKind(Context& context, const std::vector<MetaObject*>& primaries,
                      const std::vector<MetaObject*>& references, const Action& action);
     bool skips(Context& context, MetaObject* primary, MetaObject* partner) const;
-    void checkAliases(Context& context, const std::vector<MetaObject*>& primaries,
-                      MetaObject* current);
+    class PairedRanges;
+    void checkAliases(Context& context, const PairedRanges& paired, EcuObject& current,
+                      const EcuDataRef& currentRef);
 };
 
 class CalibrationComparer : public CalibrationProcessor

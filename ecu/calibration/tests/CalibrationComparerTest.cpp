@@ -417,6 +417,67 @@ TEST(CalibrationProcessorTest, AliasConflictAfterAnActionChangedThePrimary)
     a.cal.changed.emit({});
 }
 
+// Which objects a write makes aliased does not depend on the order of the
+// objects in memory, nor on whether the partner was paired in this walk or
+// an earlier one.
+TEST(CalibrationProcessorTest, AliasConflictsInAnyAddressOrderAndAcrossRuns)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint32_t> addresses; // of the options after opt0, opt1
+        bool pairFirstBefore;                 // opt0 paired by an earlier run
+        std::vector<std::string> aliasedWith; // per writing option, in order
+    };
+    // opt0 and opt1 stand at 0x10 and 0x11; the walk writes only for the
+    // options x0, x1, ... that follow them.
+    const Case cases[] = {
+        {"ascending", {0x11, 0x12, 0x12}, false, {"x0: opt1", "x2: x1"}},
+        {"descending", {0x0F, 0x0E, 0x10}, false, {"x2: opt0"}},
+        {"mixed", {0x11, 0x0F, 0x11}, false, {"x0: opt1", "x2: opt1", "x2: x0"}},
+        {"paired before", {0x10}, true, {"x0: opt0"}},
+        {"paired before, out of order", {0x05, 0x10}, true, {"x1: opt0"}},
+    };
+    for (const Case& c : cases) {
+        Side a, b;
+        std::vector<Option*> written;
+        for (std::size_t i = 0; i < c.addresses.size(); ++i) {
+            Option* o = a.vdf.createOption();
+            o->setName(korr::String("x") + korr::String(std::to_string(i)));
+            o->setDataType(11);
+            o->setAddress(c.addresses[i], 1);
+            written.push_back(o);
+            b.vdf.createOption()->setName(korr::String("y") + korr::String(std::to_string(i)));
+        }
+        CalibrationProcessor processor;
+        if (c.pairFirstBefore)
+            processor.pairedPrimary.add(a.options[0]);
+        std::vector<std::string> found;
+        processor.message.connect([&](const korr::String& text) {
+            const std::string t = text.toStdString();
+            // "Alias conflict: Option "A" is aliased with Option "B", ..."
+            auto quoted = [&t](std::size_t from, std::size_t& end) {
+                const std::size_t open = t.find('"', from);
+                end = t.find('"', open + 1);
+                return t.substr(open + 1, end - open - 1);
+            };
+            std::size_t end = 0;
+            const std::string first = quoted(0, end);
+            const std::string second = quoted(end + 1, end);
+            found.push_back(first + ": " + second);
+        });
+        VdfIndexMatcher matcher;
+        CalibrationProcessor::Context context(processor, a.cal, b.cal, matcher);
+        processor.process(context,
+                          [&](CalibrationProcessor::Context& ctx, MetaObject* p, MetaObject*) {
+                              for (Option* o : written)
+                                  if (p == o)
+                                      ctx.primary->changed.emit({});
+                          });
+        EXPECT_EQ(found, c.aliasedWith) << c.what;
+    }
+}
+
 TEST(CalibrationProcessorTest, NamesAndScalarsAreStableDuringTheWalk)
 {
     Side a, b;

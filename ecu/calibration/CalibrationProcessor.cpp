@@ -229,12 +229,6 @@ std::size_t CalibrationProcessor::ObjectList::homeOf(const MetaObject* object) c
            (slots_.size() - 1);
 }
 
-void CalibrationProcessor::ObjectList::prefetch(const MetaObject* object) const
-{
-    if (!slots_.empty())
-        __builtin_prefetch(slots_.data() + homeOf(object));
-}
-
 std::size_t CalibrationProcessor::ObjectList::slotOf(const MetaObject* object) const
 {
     const std::size_t mask = slots_.size() - 1;
@@ -258,7 +252,7 @@ void CalibrationProcessor::ObjectList::reserve(std::size_t count)
         grow(count);
 }
 
-void CalibrationProcessor::ObjectList::grow(std::size_t count)
+void CalibrationProcessor::ObjectList::grow(std::size_t count) const
 {
     std::vector<MetaObject*> old = std::move(slots_);
     // A power of two, so the mask keeps the probe inside.
@@ -274,6 +268,21 @@ void CalibrationProcessor::ObjectList::grow(std::size_t count)
         }
 }
 
+void CalibrationProcessor::ObjectList::flush() const
+{
+    if (pending_.empty())
+        return;
+    if ((used_ + pending_.size() + 1) * 2 > slots_.size())
+        grow(used_ + pending_.size() + 1);
+    for (MetaObject* object : pending_) {
+        const std::size_t at = slotOf(object);
+        if (!slots_[at])
+            ++used_;
+        slots_[at] = object;
+    }
+    pending_.clear();
+}
+
 bool CalibrationProcessor::ObjectList::contains(MetaObject* object) const
 {
     if (!object)
@@ -283,6 +292,7 @@ bool CalibrationProcessor::ObjectList::contains(MetaObject* object) const
         if (at < lowest_ || at > highest_)
             return false;
     }
+    flush();
     if (object == kRemoved || slots_.empty())
         return object == kRemoved &&
                std::find(items_.begin(), items_.end(), object) != items_.end();
@@ -301,6 +311,16 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
         }
         return;
     }
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    if (address < lowest_ || address > highest_) {
+        // Outside the span of all added before: new.
+        items_.push_back(object);
+        pending_.push_back(object);
+        lowest_ = std::min(lowest_, address);
+        highest_ = std::max(highest_, address);
+        return;
+    }
+    flush();
     // At most half the slots in use, so probes stay short and end.
     if ((used_ + 1) * 2 > slots_.size())
         grow(items_.size() + 1);
@@ -311,9 +331,6 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
         ++used_;
     slots_[at] = object;
     items_.push_back(object);
-    const auto address = reinterpret_cast<std::uintptr_t>(object);
-    lowest_ = std::min(lowest_, address);
-    highest_ = std::max(highest_, address);
 }
 
 void CalibrationProcessor::ObjectList::remove(MetaObject* object)
@@ -512,13 +529,7 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
     // name and the storage fields it leads to, then the name's text). The
     // partner is guessed at the same position, where a definition of the
     // same build has it.
-    auto ahead = [this, &primaries, &references](std::size_t at, int step) {
-        if (step == 0) {
-            if (at < primaries.size())
-                pairedPrimary.prefetch(primaries[at]);
-            if (at < references.size())
-                pairedReference.prefetch(references[at]);
-        }
+    auto ahead = [&primaries, &references](std::size_t at, int step) {
         for (const std::vector<MetaObject*>* list : {&primaries, &references}) {
             if (at >= list->size() || !(*list)[at])
                 continue;

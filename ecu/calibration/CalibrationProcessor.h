@@ -94,8 +94,6 @@ public:
         // Makes room for `count` objects in all.
         void reserve(std::size_t count);
         bool contains(MetaObject* object) const;
-        // Starts fetching the slot a later add or lookup of `object` reads.
-        void prefetch(const MetaObject* object) const;
         const std::vector<MetaObject*>& items() const { return items_; }
         std::size_t size() const { return items_.size(); }
         bool empty() const { return items_.empty(); }
@@ -105,14 +103,20 @@ public:
         // The slot of `object`, or of the free slot where it would go.
         std::size_t slotOf(const MetaObject* object) const;
         // Room for `count` objects, at most half of the slots used.
-        void grow(std::size_t count);
+        void grow(std::size_t count) const;
+        // Enters the pending objects into the slots.
+        void flush() const;
 
         std::vector<MetaObject*> items_;
         // Open addressing over the pointers, a power of two long: null is
         // a free slot, kRemoved one whose object was removed (probes pass
         // it). A null object is kept apart.
-        std::vector<MetaObject*> slots_;
-        std::size_t used_ = 0; // slots holding an object or kRemoved
+        mutable std::vector<MetaObject*> slots_;
+        mutable std::size_t used_ = 0; // slots holding an object or kRemoved
+        // Objects added beyond the address span of those before, which
+        // cannot have been there: entered into the slots together, at the
+        // next look at them.
+        mutable std::vector<MetaObject*> pending_;
         bool hasNull_ = false;
         // The lowest and highest address ever added: an object outside is
         // not in the list, without a look at the slots.

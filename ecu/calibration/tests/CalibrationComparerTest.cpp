@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -420,6 +423,67 @@ TEST(CalibrationProcessorTest, AliasConflictAfterAnActionChangedThePrimary)
 // Which objects a write makes aliased does not depend on the order of the
 // objects in memory, nor on whether the partner was paired in this walk or
 // an earlier one.
+// The lists answer as a plain list does, whatever the order of the objects'
+// addresses: added past either end of those before, inside, again, after a
+// removal, or null.
+TEST(CalibrationProcessorTest, ObjectListsAnswerAsAPlainList)
+{
+    Vdf vdf;
+    std::vector<MetaObject*> objects;
+    for (int i = 0; i < 40; ++i)
+        objects.push_back(vdf.createOption());
+    std::vector<MetaObject*> byAddress = objects;
+    std::sort(byAddress.begin(), byAddress.end(), std::less<MetaObject*>());
+    CalibrationProcessor::ObjectList list;
+    std::vector<MetaObject*> model;
+    auto add = [&](MetaObject* o) {
+        list.add(o);
+        if (std::find(model.begin(), model.end(), o) == model.end())
+            model.push_back(o);
+    };
+    auto remove = [&](MetaObject* o) {
+        list.remove(o);
+        std::erase(model, o);
+    };
+    auto check = [&](const char* step) {
+        EXPECT_EQ(list.items(), model) << step;
+        for (MetaObject* o : objects)
+            EXPECT_EQ(list.contains(o), std::find(model.begin(), model.end(), o) != model.end())
+                << step;
+        EXPECT_EQ(list.contains(nullptr),
+                  std::find(model.begin(), model.end(), nullptr) != model.end())
+            << step;
+    };
+    // Ascending, then descending, then the middle, each twice.
+    for (int i = 10; i < 20; ++i)
+        add(byAddress[std::size_t(i)]);
+    for (int i = 9; i >= 0; --i)
+        add(byAddress[std::size_t(i)]);
+    check("both ends");
+    for (int i = 39; i >= 30; --i)
+        add(byAddress[std::size_t(i)]);
+    add(byAddress[25]);
+    add(byAddress[12]);
+    add(nullptr);
+    check("inside and again");
+    remove(byAddress[25]);
+    remove(byAddress[0]);
+    remove(byAddress[26]);
+    remove(nullptr);
+    check("removed");
+    add(byAddress[25]);
+    for (int i = 20; i < 30; ++i)
+        add(byAddress[std::size_t(i)]);
+    list.reserve(200);
+    add(byAddress[0]);
+    check("added after removal and reserve");
+    list = {};
+    model.clear();
+    check("emptied");
+    add(byAddress[5]);
+    check("one");
+}
+
 TEST(CalibrationProcessorTest, AliasConflictsInAnyAddressOrderAndAcrossRuns)
 {
     struct Case

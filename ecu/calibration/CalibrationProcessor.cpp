@@ -17,6 +17,7 @@
 #include "ecu/objects/VdfObjectId.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <typeinfo>
@@ -219,6 +220,13 @@ namespace {
 
 MetaObject* const kRemoved = reinterpret_cast<MetaObject*>(alignof(MetaObject));
 
+// The revisions of all lists come from one count.
+std::uint64_t nextRevision()
+{
+    static std::uint64_t count = 0;
+    return ++count;
+}
+
 } // namespace
 
 std::size_t CalibrationProcessor::ObjectList::homeOf(const MetaObject* object) const
@@ -308,16 +316,14 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
             if (!object)
                 present = true;
             items_.push_back(object);
+            revision_ = nextRevision();
         }
         return;
     }
     const auto address = reinterpret_cast<std::uintptr_t>(object);
     if (address < lowest_ || address > highest_) {
         // Outside the span of all added before: new.
-        items_.push_back(object);
-        pending_.push_back(object);
-        lowest_ = std::min(lowest_, address);
-        highest_ = std::max(highest_, address);
+        addNew(object);
         return;
     }
     flush();
@@ -331,6 +337,21 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
         ++used_;
     slots_[at] = object;
     items_.push_back(object);
+    revision_ = nextRevision();
+}
+
+void CalibrationProcessor::ObjectList::addNew(MetaObject* object)
+{
+    if (!object || object == kRemoved) {
+        add(object);
+        return;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    items_.push_back(object);
+    pending_.push_back(object);
+    lowest_ = std::min(lowest_, address);
+    highest_ = std::max(highest_, address);
+    revision_ = nextRevision();
 }
 
 void CalibrationProcessor::ObjectList::remove(MetaObject* object)
@@ -342,6 +363,7 @@ void CalibrationProcessor::ObjectList::remove(MetaObject* object)
     else if (object != kRemoved)
         slots_[slotOf(object)] = kRemoved;
     std::erase(items_, object);
+    revision_ = nextRevision();
 }
 
 void CalibrationProcessor::clearLists()
@@ -504,15 +526,40 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                context.matcher};
     context.matcher->prepare(&references);
 
-    // The reference positions paired in this walk, so that the leftovers
-    // are found without asking the lists again. A definition's table holds
-    // its objects at their own index.
-    std::vector<bool> pairedHere(references.size(), false);
-    auto notePaired = [&references, &pairedHere](MetaObject* partner) {
-        const int index = partner->vdfIndex();
+    // What the lists hold of this walk's objects at its start, asked all at
+    // once (the lookups then overlap in memory) and kept up to date with
+    // what the walk adds. Should anything else change those lists
+    // meanwhile (a message's receiver starting another walk, say), they
+    // are asked again from then on.
+    constexpr std::uint8_t kPaired = 1, kSkipped = 2;
+    std::vector<std::uint8_t> primaryState(primaries.size(), 0);
+    std::vector<std::uint8_t> referenceState(references.size(), 0);
+    for (std::size_t i = 0; i < primaries.size(); ++i)
+        primaryState[i] = std::uint8_t((pairedPrimary.contains(primaries[i]) ? kPaired : 0) |
+                                       (skippedPrimary.contains(primaries[i]) ? kSkipped : 0));
+    for (std::size_t k = 0; k < references.size(); ++k)
+        referenceState[k] = std::uint8_t((pairedReference.contains(references[k]) ? kPaired : 0) |
+                                         (skippedReference.contains(references[k]) ? kSkipped : 0));
+    auto stamp = [this] {
+        return std::array<std::uint64_t, 4>{pairedPrimary.revision(), skippedPrimary.revision(),
+                                            pairedReference.revision(),
+                                            skippedReference.revision()};
+    };
+    bool known = true;
+    std::array<std::uint64_t, 4> expected = stamp();
+    auto stillKnown = [&] {
+        if (known && stamp() != expected)
+            known = false;
+        return known;
+    };
+    // A reference's position in the list: a definition's table holds its
+    // objects at their own index.
+    auto positionOf = [&references](MetaObject* object) -> std::size_t {
+        const int index = object->vdfIndex();
         if (index >= 0 && std::size_t(index) < references.size() &&
-            references[std::size_t(index)] == partner)
-            pairedHere[std::size_t(index)] = true;
+            references[std::size_t(index)] == object)
+            return std::size_t(index);
+        return references.size();
     };
 
     // The primaries of this kind paired before the walk can be aliased
@@ -521,7 +568,7 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
     PairedRanges paired;
     if (aliasChecks)
         for (std::size_t i = 0; i < primaries.size(); ++i)
-            if (pairedPrimary.contains(primaries[i]))
+            if (primaryState[i] & kPaired)
                 paired.add(primaries[i], i);
 
     // The objects are large and lie apart: what a pairing reads of them is
@@ -570,7 +617,8 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
         ahead(i + 2, 1);
         ahead(i + 1, 2);
         MetaObject* primary = primaries[i];
-        if (pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
+        if (stillKnown() ? primaryState[i] != 0
+                         : pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
             continue;
         MetaObject* partner = context.matcher->firstMatch(primary, references);
         if (!partner) {
@@ -580,9 +628,22 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
         const std::uint32_t before = changeCount;
         if (skips(context, primary, partner)) {
             unpairedReference.remove(partner);
-            skippedReference.add(partner);
+            const std::size_t at = positionOf(partner);
+            if (!stillKnown() || at == references.size()) {
+                known = false;
+                skippedReference.add(partner);
+            } else if (!(referenceState[at] & kSkipped)) {
+                skippedReference.addNew(partner);
+                referenceState[at] |= kSkipped;
+            }
             unpairedPrimary.remove(primary);
-            skippedPrimary.add(primary);
+            if (known) {
+                skippedPrimary.addNew(primary);
+                primaryState[i] |= kSkipped;
+                expected = stamp();
+            } else {
+                skippedPrimary.add(primary);
+            }
             continue;
         }
         context.currentPrimary = primary;
@@ -590,10 +651,22 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
         if (action)
             action(context, primary, partner);
         unpairedReference.remove(partner);
-        pairedReference.add(partner);
-        notePaired(partner);
+        const std::size_t at = positionOf(partner);
+        if (!stillKnown() || at == references.size()) {
+            known = false;
+            pairedReference.add(partner);
+        } else if (!(referenceState[at] & kPaired)) {
+            pairedReference.addNew(partner);
+            referenceState[at] |= kPaired;
+        }
         unpairedPrimary.remove(primary);
-        pairedPrimary.add(primary);
+        if (known) {
+            pairedPrimary.addNew(primary);
+            primaryState[i] |= kPaired;
+            expected = stamp();
+        } else {
+            pairedPrimary.add(primary);
+        }
         if (aliasChecks) {
             if (EcuObject* object = primary->asEcuObject()) {
                 const EcuDataRef ref = object->wholeDataRef();
@@ -606,10 +679,12 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
     context.currentPrimary = nullptr;
     context.currentReference = nullptr;
 
-    for (std::size_t i = 0; i < references.size(); ++i) {
-        MetaObject* reference = references[i];
-        if (!pairedHere[i] && !pairedReference.contains(reference) &&
-            !skippedReference.contains(reference))
+    const bool leftoversKnown = stillKnown();
+    for (std::size_t k = 0; k < references.size(); ++k) {
+        MetaObject* reference = references[k];
+        if (leftoversKnown
+                ? referenceState[k] == 0
+                : !pairedReference.contains(reference) && !skippedReference.contains(reference))
             unpairedReference.add(reference);
     }
 }

@@ -94,6 +94,11 @@ public:
         // Makes room for `count` objects in all.
         void reserve(std::size_t count);
         bool contains(MetaObject* object) const;
+        // Adds an object the caller knows is not in the list.
+        void addNew(MetaObject* object);
+        // Changes with every object added or removed, never to a value it
+        // had before (also across lists).
+        std::uint64_t revision() const { return revision_; }
         const std::vector<MetaObject*>& items() const { return items_; }
         std::size_t size() const { return items_.size(); }
         bool empty() const { return items_.empty(); }
@@ -118,6 +123,7 @@ public:
         // next look at them.
         mutable std::vector<MetaObject*> pending_;
         bool hasNull_ = false;
+        std::uint64_t revision_ = 0;
         // The lowest and highest address ever added: an object outside is
         // not in the list, without a look at the slots.
         std::uintptr_t lowest_ = UINTPTR_MAX;

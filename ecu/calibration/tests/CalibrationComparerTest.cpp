@@ -542,6 +542,29 @@ TEST(CalibrationProcessorTest, AliasConflictsInAnyAddressOrderAndAcrossRuns)
     }
 }
 
+// An action may change the lists itself (another walk of the same
+// processor, say): the walk goes on from what the lists then hold.
+TEST(CalibrationProcessorTest, ListsChangedDuringTheWalkAreHonoured)
+{
+    Side a, b;
+    CalibrationProcessor processor;
+    VdfIndexMatcher matcher;
+    CalibrationProcessor::Context context(processor, a.cal, b.cal, matcher);
+    std::vector<MetaObject*> handled;
+    processor.process(context, [&](CalibrationProcessor::Context&, MetaObject* p, MetaObject*) {
+        handled.push_back(p);
+        if (p == a.options[0]) {
+            processor.pairedPrimary.add(a.options[1]);
+            processor.skippedReference.add(b.options[1]);
+        }
+    });
+    EXPECT_EQ(handled, (std::vector<MetaObject*>{a.options[0], a.table, a.map}));
+    EXPECT_EQ(processor.pairedPrimary.items(),
+              (std::vector<MetaObject*>{a.options[1], a.options[0], a.table, a.map}));
+    EXPECT_TRUE(processor.unpairedReference.empty());
+    EXPECT_EQ(processor.skippedReference.items(), std::vector<MetaObject*>{b.options[1]});
+}
+
 TEST(CalibrationProcessorTest, NamesAndScalarsAreStableDuringTheWalk)
 {
     Side a, b;

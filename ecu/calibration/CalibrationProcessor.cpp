@@ -587,8 +587,12 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
             }
             const VdfItem* item = object->asVdfItem();
             if (step == 1) {
-                if (item)
-                    __builtin_prefetch(&item->storedName());
+                if (item) {
+                    // The name and, after it, the definition.
+                    const char* name = reinterpret_cast<const char*>(&item->storedName());
+                    __builtin_prefetch(name);
+                    __builtin_prefetch(name + sizeof(korr::String));
+                }
                 if (const EcuObject* e = object->asEcuObject()) {
                     const char* fields = reinterpret_cast<const char*>(&e->rawField());
                     __builtin_prefetch(fields - 64);
@@ -597,9 +601,10 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                 }
                 // The axes' counts, which lie just before their units.
                 auto axis = [](const Axis& a) {
+                    const char* units = reinterpret_cast<const char*>(&a.Axis::ownUnitsRecord());
                     __builtin_prefetch(&a);
-                    __builtin_prefetch(reinterpret_cast<const char*>(&a.Axis::ownUnitsRecord()) -
-                                       48);
+                    __builtin_prefetch(units - 48);
+                    __builtin_prefetch(units - 36);
                 };
                 if (typeid(*object) == typeid(Table)) {
                     axis(static_cast<const Table*>(object)->xAxis());

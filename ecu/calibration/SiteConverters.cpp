@@ -549,8 +549,8 @@ std::int32_t enumerationIndexOf(MetaObject& object, ICalibration& calibration)
 // once per pair.
 struct PairShape
 {
-    int axisCount = 0;                // as the object answers
-    int axes = 0;                     // clamped to what the checks walk
+    int axisCount = 0;                 // as the object answers
+    int axes = 0;                      // clamped to what the checks walk
     std::array<int, kMaxAxes> sites{}; // sites of each walked axis
 };
 
@@ -590,16 +590,18 @@ void checkDimensions(CompareContext& context, MetaObject& destination, MetaObjec
 
 namespace {
 
-// The classes whose element references come from EcuObject::address
-// itself: element k (0 for a negative one) at the base plus k times the
-// element size and gap, wrapping at 32 bits, of the element size.
+// The classes whose element references and site counts are EcuObject's
+// own: element k (0 for a negative one) at the base plus k times the
+// element size and gap, wrapping at 32 bits, of the element size; as many
+// sites as the product of the axes' sites, at most 0x7FFFFFFF.
 template <class T>
-constexpr bool kObjectAddressRule =
-    std::is_same_v<decltype(&T::address), EcuDataRef (EcuObject::*)(int, ICalibration*) const>;
-static_assert(kObjectAddressRule<Option> && kObjectAddressRule<Table> &&
-              kObjectAddressRule<Map>);
+constexpr bool kObjectRules = std::is_same_v<decltype(&T::address),
+                                             EcuDataRef (EcuObject::*)(int, ICalibration*) const>&&
+    std::is_same_v<decltype(&T::siteCount), int (EcuObject::*)(ICalibration*) const>&&
+        std::is_same_v<decltype(&T::axis), MetaObject* (EcuObject::*)(int, ICalibration*) const>;
+static_assert(kObjectRules<Option> && kObjectRules<Table> && kObjectRules<Map>);
 
-bool hasObjectAddressRule(const EcuObject& object)
+bool hasObjectRules(const EcuObject& object)
 {
     const std::type_info& type = typeid(object);
     return type == typeid(Option) || type == typeid(Table) || type == typeid(Map);
@@ -612,6 +614,23 @@ EcuDataRef elementOf(EcuDataRef first, int element)
         first.address =
             static_cast<std::uint32_t>(first.address + std::uint64_t(element) * first.size);
     return first;
+}
+
+} // namespace
+
+namespace {
+
+// The site count EcuObject::siteCount gives from the sites of every axis
+// (the shape walked all of them).
+int sitesOf(const PairShape& shape)
+{
+    std::int64_t count = 1;
+    for (int k = 0; k < shape.axes; ++k) {
+        count *= shape.sites[std::size_t(k)];
+        if (count > 0x7FFFFFFF)
+            return 0x7FFFFFFF;
+    }
+    return static_cast<int>(count);
 }
 
 } // namespace
@@ -643,8 +662,10 @@ bool copyWholeBytes(CompareContext& context, MetaObject& destination, MetaObject
     for (int k = 0; k < axes; ++k)
         if (dshape.sites[std::size_t(k)] != sshape.sites[std::size_t(k)])
             return false;
-    const int sites = d->siteCount(&dcal);
-    if (sites < 1 || sites != s->siteCount(&scal))
+    // Both of one class (checked above).
+    const bool ownRules = hasObjectRules(*d);
+    const int sites = ownRules ? sitesOf(dshape) : d->siteCount(&dcal);
+    if (sites < 1 || sites != (ownRules ? sitesOf(sshape) : s->siteCount(&scal)))
         return false;
     // The whole data reference, from the first element's reference and the
     // site count asked above (without gaps, sites x element size).
@@ -663,9 +684,9 @@ bool copyWholeBytes(CompareContext& context, MetaObject& destination, MetaObject
         wd.size > (1u << 24))
         return false;
     EcuDataRef fdr, fsr, ld, ls;
-    if (hasObjectAddressRule(*d)) {
-        // Both of one class (checked above), which places its elements by
-        // the object's rule: the first at the start, each one element on.
+    if (ownRules) {
+        // The class places its elements by the object's rule: the first at
+        // the start, each one element on.
         fdr = rd;
         fsr = rs;
         ld = elementOf(rd, sites - 1);

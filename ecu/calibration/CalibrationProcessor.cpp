@@ -585,7 +585,8 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                 __builtin_prefetch(object);
                 continue;
             }
-            const VdfItem* item = object->asVdfItem();
+            const EcuObject* e = object->asEcuObject();
+            const VdfItem* item = e ? e : object->asVdfItem();
             if (step == 1) {
                 if (item) {
                     // The name and, after it, the definition.
@@ -593,7 +594,7 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                     __builtin_prefetch(name);
                     __builtin_prefetch(name + sizeof(korr::String));
                 }
-                if (const EcuObject* e = object->asEcuObject()) {
+                if (e) {
                     const char* fields = reinterpret_cast<const char*>(&e->rawField());
                     __builtin_prefetch(fields - 64);
                     __builtin_prefetch(fields);
@@ -606,9 +607,12 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                     __builtin_prefetch(units - 48);
                     __builtin_prefetch(units - 36);
                 };
-                if (typeid(*object) == typeid(Table)) {
+                // The same type_info object is the same class (another one
+                // may still be: those go without).
+                const std::type_info* type = &typeid(*object);
+                if (type == &typeid(Table)) {
                     axis(static_cast<const Table*>(object)->xAxis());
-                } else if (typeid(*object) == typeid(Map)) {
+                } else if (type == &typeid(Map)) {
                     axis(static_cast<const Map*>(object)->axisObject(0));
                     axis(static_cast<const Map*>(object)->axisObject(1));
                 }

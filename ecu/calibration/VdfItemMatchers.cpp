@@ -154,6 +154,7 @@ void VdfNameMatcher::enter(Table& table, std::size_t start, std::uint64_t hash,
     const std::size_t length = texts_.size() - start;
     if (start > kFree || length > kFree || table.empty()) {
         texts_.resize(start);
+        unique_ = false;
         return;
     }
     // One probe finds the text entered before or the free slot for it.
@@ -167,6 +168,7 @@ void VdfNameMatcher::enter(Table& table, std::size_t start, std::uint64_t hash,
         if (entry.hash == hash && entry.length == length &&
             std::wmemcmp(texts_.data() + entry.text, texts_.data() + start, length) == 0) {
             texts_.resize(start);
+            unique_ = false;
             return;
         }
     }
@@ -212,6 +214,7 @@ void VdfNameMatcher::buildIndex(const std::vector<MetaObject*>* candidates,
     names_.clear();
     alternatives_.clear();
     texts_.clear();
+    unique_ = !admitted;
     prepared_ = candidates;
     preparedData_ = candidates ? candidates->data() : nullptr;
     preparedSize_ = candidates ? candidates->size() : 0;
@@ -248,6 +251,8 @@ void VdfNameMatcher::buildIndex(const std::vector<MetaObject*>* candidates,
             pending.push_back(Pending{hash, from, texts_.size() - from, i});
         }
     }
+    if (!pending.empty())
+        unique_ = false;
     alternatives_.assign(pending.empty() ? 0 : tableSizeFor(pending.size()), Entry{});
     for (const Pending& p : pending)
         enterKept(alternatives_, p.start, p.length, p.hash, p.position);
@@ -260,6 +265,21 @@ bool VdfNameMatcher::indexedMatch(MetaObject* item, const std::vector<MetaObject
     if (!item || !prepared_ || &candidates != prepared_ || candidates.data() != preparedData_ ||
         candidates.size() != preparedSize_)
         return false;
+    // With every name its own and no alternative names anywhere, the one
+    // candidate whose name is the item's is the answer; in a definition of
+    // the same build it stands where the item does.
+    if (unique_ && item->oldNameCount() == 0) {
+        const int index = item->vdfIndex();
+        if (index >= 0 && std::size_t(index) < candidates.size() &&
+            candidates[std::size_t(index)]) {
+            MetaObject* guess = candidates[std::size_t(index)];
+            korr::String guessHolder;
+            if (sameFolded(nameOf(*item, holder_), nameOf(*guess, guessHolder))) {
+                partner = guess;
+                return true;
+            }
+        }
+    }
     // The lowest position of the three rules' hits is the scan's answer.
     std::uint32_t best = kFree;
     scratch_.clear();

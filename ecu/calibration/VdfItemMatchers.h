@@ -96,6 +96,10 @@ private:
     std::wstring scratch_;
     // Holds the name of an object that does not store one, lookup to lookup.
     korr::String holder_;
+    // Every indexed candidate's name is its own (entered, and no other
+    // folds to it), nothing was filtered out and no candidate has
+    // alternative names.
+    bool unique_ = false;
     const std::vector<MetaObject*>* prepared_ = nullptr;
     const MetaObject* const* preparedData_ = nullptr;
     std::size_t preparedSize_ = 0;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vellora {
@@ -432,6 +433,38 @@ bool CalibrationProcessor::skips(Context& context, MetaObject* primary, MetaObje
                            primary->isIgnoredInCompareAndConvert(context.primary));
 }
 
+namespace {
+
+// The classes whose whole data reference is MetaObject's from
+// EcuObject's element references and site counts.
+template <class T>
+constexpr bool kWholeRefRules =
+    std::is_same_v<decltype(&T::address), EcuDataRef (EcuObject::*)(int, ICalibration*) const>&&
+        std::is_same_v<decltype(&T::siteCount), int (EcuObject::*)(ICalibration*) const>&&
+            std::is_same_v<decltype(&T::byteSize),
+                           std::uint64_t (MetaObject::*)(ICalibration*) const>&&
+                std::is_same_v<decltype(&T::elementGap), int (EcuObject::*)() const>;
+static_assert(kWholeRefRules<Option> && kWholeRefRules<Table> && kWholeRefRules<Map>);
+
+// MetaObject::wholeDataRef, asking the object for its first element once.
+EcuDataRef wholeRefOf(const EcuObject& object)
+{
+    const std::type_info* type = &typeid(object);
+    if (type != &typeid(Option) && type != &typeid(Table) && type != &typeid(Map))
+        return object.wholeDataRef();
+    EcuDataRef ref = object.address(-1);
+    if (!ref.hasAddress())
+        return ref;
+    const int sites = object.siteCount();
+    const std::uint64_t gap = std::uint64_t(object.elementGap());
+    const std::uint64_t size =
+        sites <= 0 ? 0 : std::uint64_t(sites) * (std::uint64_t(ref.size) + gap) - gap;
+    ref.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+    return ref;
+}
+
+} // namespace
+
 // The memory ranges of the paired primaries of one walk's kind, by start,
 // the aliasing candidates of the walk. Objects usually come in ascending
 // address order and are appended; the first that does not ends the list's
@@ -484,9 +517,12 @@ public:
             return;
         const std::uint64_t start = VdfAddressIndex::keyOf(ref.page, ref.address);
         const std::uint64_t end = start + ref.size;
+        // The entries ascend: mostly all of them start before the end.
         auto last =
-            std::lower_bound(entries_.begin(), entries_.end(), end,
-                             [](const Entry& e, std::uint64_t key) { return e.start < key; });
+            entries_.back().start < end
+                ? entries_.end()
+                : std::lower_bound(entries_.begin(), entries_.end(), end,
+                                   [](const Entry& e, std::uint64_t key) { return e.start < key; });
         for (std::size_t i = std::size_t(last - entries_.begin()); i-- > 0;) {
             if (maxEnd_[i] <= start)
                 break;
@@ -678,7 +714,7 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
         }
         if (aliasChecks) {
             if (EcuObject* object = primary->asEcuObject()) {
-                const EcuDataRef ref = object->wholeDataRef();
+                const EcuDataRef ref = wholeRefOf(*object);
                 if (changeCount != before)
                     checkAliases(context, paired, *object, ref);
                 paired.add(object, ref, i);

@@ -5,10 +5,17 @@
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
+#include "gui/widgets/IntEdit.h"
+#include "gui/widgets/IntValidator.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinKnobEdit.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/UIntEdit.h"
+#include "gui/widgets/UIntEditWithHexOption.h"
+#include "gui/widgets/UIntValidator.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <wx/weakref.h>
@@ -56,8 +63,7 @@ class ComboControl final : public WindowBound<ui::ComboBoxEditor>
 public:
     ComboControl(wxWindow* parent, int style)
         : ComboControl(new gui::wx::ComboBox(parent, style | wxCB_READONLY))
-    {
-    }
+    {}
 
     void setItems(const std::vector<String>& texts) override
     {
@@ -89,8 +95,7 @@ class CheckControl final : public WindowBound<ui::CheckBoxEditor>
 public:
     CheckControl(wxWindow* parent, int style)
         : CheckControl(new gui::wx::CheckBox(parent, String(), style | wxCHK_3STATE))
-    {
-    }
+    {}
 
     void setLabel(const String& label) override { box_->SetLabel(label); }
     void setState(int state) override
@@ -157,8 +162,7 @@ class TextControl final : public FieldControl<ui::TextEditor>
 public:
     TextControl(wxWindow* parent, int style)
         : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER))
-    {
-    }
+    {}
 };
 
 class NumberControl final : public FieldControl<ui::NumberEditor>
@@ -167,8 +171,7 @@ public:
     NumberControl(wxWindow* parent, int style, Kind kind)
         : FieldControl(new gui::wx::TextEdit(parent, String(), style | wxTE_PROCESS_ENTER)),
           kind_(kind)
-    {
-    }
+    {}
 
     void setNumber(double value) override
     {
@@ -182,12 +185,121 @@ private:
     Kind kind_;
 };
 
+// Whole numbers: the toolkit's unsigned edit (hexadecimal digits in radix
+// 16, decimal in any other), the unsigned edit with its "hex" check box, or
+// the signed edit. The validators keep what is typed within the range.
+class IntegerControl final : public WindowBound<ui::IntegerEditor>
+{
+public:
+    IntegerControl(wxWindow* parent, int style, const Options& options)
+        : IntegerControl(make(parent, style, options), options)
+    {}
+
+    void setValue(std::int64_t value) override
+    {
+        Setting code(setting_);
+        if (signed_)
+            signed_->setValue(value);
+        else if (hex_)
+            hex_->setValue(static_cast<std::uint64_t>(value));
+        else
+            unsigned_->setValue(static_cast<std::uint64_t>(value));
+    }
+    void setMultipleValues() override
+    {
+        Setting code(setting_);
+        field()->setMultipleValues();
+    }
+    void setEditable(bool editable) override { window()->Enable(editable); }
+
+private:
+    struct Made
+    {
+        wxWindow* window;
+        gui::wx::IntEdit* signedEdit = nullptr;
+        gui::wx::UIntEdit* unsignedEdit = nullptr;
+        gui::wx::UIntEditWithHexOption* hexEdit = nullptr;
+    };
+
+    static int editBase(int radix) { return radix == 16 ? 16 : 10; }
+
+    static Made make(wxWindow* parent, int style, const Options& options)
+    {
+        Made made;
+        if (options.isSigned) {
+            made.signedEdit = new gui::wx::IntEdit(parent, 0, editBase(options.radix),
+                                                   style | wxTE_PROCESS_ENTER);
+            auto* validator = new gui::wx::IntValidator(editBase(options.radix));
+            // Signed values are 32 bits at most.
+            validator->setRange(static_cast<int>(std::max<std::int64_t>(options.minimum, INT_MIN)),
+                                static_cast<int>(std::min<std::int64_t>(options.maximum, INT_MAX)));
+            made.signedEdit->setValidator(RCPtr<gui::wx::Validator>(validator));
+            made.window = made.signedEdit;
+        } else if (options.hexOption) {
+            made.hexEdit = new gui::wx::UIntEditWithHexOption(parent, 0, style);
+            if (auto* validator =
+                    dynamic_cast<gui::wx::UIntValidator*>(made.hexEdit->edit()->validator().get()))
+                validator->setMaximum(static_cast<std::uint64_t>(options.maximum));
+            made.window = made.hexEdit;
+        } else {
+            made.unsignedEdit = new gui::wx::UIntEdit(parent, 0, editBase(options.radix),
+                                                      style | wxTE_PROCESS_ENTER);
+            made.unsignedEdit->setValidator(RCPtr<gui::wx::Validator>(new gui::wx::UIntValidator(
+                static_cast<std::uint64_t>(options.maximum), editBase(options.radix))));
+            made.window = made.unsignedEdit;
+        }
+        return made;
+    }
+
+    IntegerControl(const Made& made, const Options& options)
+        : WindowBound(made.window), signed_(made.signedEdit), unsigned_(made.unsignedEdit),
+          hex_(made.hexEdit), minimum_(options.minimum), maximum_(options.maximum)
+    {
+        if (signed_) {
+            signed_->valueChanged.connect(this, [this](std::int64_t v) { report(v); });
+        } else {
+            auto onValue = [this](std::uint64_t v) {
+                if (v <= static_cast<std::uint64_t>(maximum_))
+                    report(static_cast<std::int64_t>(v));
+            };
+            if (hex_)
+                hex_->valueChanged.connect(this, onValue);
+            else
+                unsigned_->valueChanged.connect(this, onValue);
+        }
+        gui::wx::TextEdit* text = field();
+        // Borderless in a grid cell: the text lines up with the cell's.
+        text->updateMargins();
+        text->SelectAll();
+    }
+
+    gui::wx::TextEdit* field() const
+    {
+        if (signed_)
+            return signed_;
+        if (hex_)
+            return hex_->edit();
+        return unsigned_;
+    }
+
+    void report(std::int64_t value)
+    {
+        if (!setting_ && value >= minimum_ && value <= maximum_)
+            changed(value);
+    }
+
+    gui::wx::IntEdit* signed_;
+    gui::wx::UIntEdit* unsigned_;
+    gui::wx::UIntEditWithHexOption* hex_;
+    std::int64_t minimum_;
+    std::int64_t maximum_;
+};
+
 class KnobControl final : public WindowBound<ui::KnobEditor>
 {
 public:
     KnobControl(wxWindow* parent, int style) : KnobControl(new gui::wx::SpinKnobEdit(parent, style))
-    {
-    }
+    {}
 
     void setRange(double lowest, double span) override
     {
@@ -222,8 +334,7 @@ class SpinControl final : public WindowBound<ui::SpinBoxEditor>
 public:
     SpinControl(wxWindow* parent, int style, int minimum, int maximum)
         : SpinControl(new gui::wx::SpinBox(parent, minimum, maximum, minimum, style))
-    {
-    }
+    {}
 
     void setValue(int value) override
     {
@@ -255,8 +366,7 @@ class FileControl final : public WindowBound<ui::FileBrowseEditor>
 public:
     FileControl(wxWindow* parent, const Options& options)
         : FileControl(new gui::wx::FileBrowseEdit(parent, String(kBrowseLabel)), options)
-    {
-    }
+    {}
 
     void setText(const String& text) override { edit_->setFileName(text); }
     String text() const override { return edit_->value(); }
@@ -280,8 +390,7 @@ class FolderControl final : public WindowBound<ui::FileBrowseEditor>
 public:
     FolderControl(wxWindow* parent, const Options& options)
         : FolderControl(new gui::wx::DirBrowseEdit(parent, String(kBrowseLabel)), options)
-    {
-    }
+    {}
 
     void setText(const String& text) override
     {
@@ -326,6 +435,13 @@ ui::NumberEditor* ToolkitEditorControls::createNumberEdit(wxWindow* parent, int 
                                                           ui::NumberEditor::Kind kind)
 {
     return parent ? new NumberControl(parent, style, kind) : nullptr;
+}
+
+ui::IntegerEditor*
+ToolkitEditorControls::createIntegerEdit(wxWindow* parent, int style,
+                                         const ui::IntegerEditor::Options& options)
+{
+    return parent ? new IntegerControl(parent, style, options) : nullptr;
 }
 
 ui::KnobEditor* ToolkitEditorControls::createKnobEdit(wxWindow* parent, int style)

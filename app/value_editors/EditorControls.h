@@ -2,7 +2,9 @@
 // The editor controls of properties on the toolkit's windows: a combo
 // (`ComboBox`, read-only), a three-state check box, text and number fields
 // (`TextEdit`; the property parses what is committed), a knob with spin
-// arrows (`SpinKnobEdit`, turning from the lowest value over the span), a
+// arrows (`SpinKnobEdit`, turning from the lowest value over the span),
+// whole-number edits (`UIntEdit` in base 10 or 16, `UIntEditWithHexOption`,
+// `IntEdit`), a
 // spin box and a file or folder field with a "..." button.
 //
 // Each control lives as long as its window. Its signal reports only what the
@@ -26,11 +28,14 @@ public:
     ui::TextEditor* createTextEdit(wxWindow* parent, int style) override;
     ui::NumberEditor* createNumberEdit(wxWindow* parent, int style,
                                        ui::NumberEditor::Kind kind) override;
+    ui::IntegerEditor* createIntegerEdit(wxWindow* parent, int style,
+                                         const ui::IntegerEditor::Options& options) override;
     ui::KnobEditor* createKnobEdit(wxWindow* parent, int style) override;
     ui::SpinBoxEditor* createSpinBox(wxWindow* parent, int style, int minimum,
                                      int maximum) override;
-    ui::FileBrowseEditor* createFileBrowseEdit(wxWindow* parent, int style,
-                                               const ui::FileBrowseEditor::Options& options) override;
+    ui::FileBrowseEditor*
+    createFileBrowseEdit(wxWindow* parent, int style,
+                         const ui::FileBrowseEditor::Options& options) override;
     void destroyEditor(wxWindow* editor) override;
 };
 

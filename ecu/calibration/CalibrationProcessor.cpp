@@ -6,17 +6,21 @@
 #include "ecu/calibration/VdfItemMatchers.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/definition/VdfAddressIndex.h"
 #include "ecu/objects/DataStream.h"
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/ICalibration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Option.h"
 #include "ecu/objects/Table.h"
+#include "ecu/objects/VdfItem.h"
 #include "ecu/objects/VdfObjectId.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vellora {
@@ -217,14 +221,27 @@ namespace {
 
 MetaObject* const kRemoved = reinterpret_cast<MetaObject*>(alignof(MetaObject));
 
+// The revisions of all lists come from one count.
+std::uint64_t nextRevision()
+{
+    static std::uint64_t count = 0;
+    return ++count;
+}
+
 } // namespace
+
+std::size_t CalibrationProcessor::ObjectList::homeOf(const MetaObject* object) const
+{
+    return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) >> 3) *
+                           0x9E3779B97F4A7C15ull >>
+                       32) &
+           (slots_.size() - 1);
+}
 
 std::size_t CalibrationProcessor::ObjectList::slotOf(const MetaObject* object) const
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(object)) >> 3) *
-                                 0x9E3779B97F4A7C15ull >> 32) &
-                     mask;
+    std::size_t at = homeOf(object);
     std::size_t firstRemoved = slots_.size();
     for (;; at = (at + 1) & mask) {
         MetaObject* slot = slots_[at];
@@ -244,7 +261,7 @@ void CalibrationProcessor::ObjectList::reserve(std::size_t count)
         grow(count);
 }
 
-void CalibrationProcessor::ObjectList::grow(std::size_t count)
+void CalibrationProcessor::ObjectList::grow(std::size_t count) const
 {
     std::vector<MetaObject*> old = std::move(slots_);
     // A power of two, so the mask keeps the probe inside.
@@ -260,12 +277,34 @@ void CalibrationProcessor::ObjectList::grow(std::size_t count)
         }
 }
 
+void CalibrationProcessor::ObjectList::flush() const
+{
+    if (pending_.empty())
+        return;
+    if ((used_ + pending_.size() + 1) * 2 > slots_.size())
+        grow(used_ + pending_.size() + 1);
+    for (MetaObject* object : pending_) {
+        const std::size_t at = slotOf(object);
+        if (!slots_[at])
+            ++used_;
+        slots_[at] = object;
+    }
+    pending_.clear();
+}
+
 bool CalibrationProcessor::ObjectList::contains(MetaObject* object) const
 {
     if (!object)
         return hasNull_;
+    if (object != kRemoved) {
+        const auto at = reinterpret_cast<std::uintptr_t>(object);
+        if (at < lowest_ || at > highest_)
+            return false;
+    }
+    flush();
     if (object == kRemoved || slots_.empty())
-        return object == kRemoved && std::find(items_.begin(), items_.end(), object) != items_.end();
+        return object == kRemoved &&
+               std::find(items_.begin(), items_.end(), object) != items_.end();
     return slots_[slotOf(object)] == object;
 }
 
@@ -278,9 +317,17 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
             if (!object)
                 present = true;
             items_.push_back(object);
+            revision_ = nextRevision();
         }
         return;
     }
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    if (address < lowest_ || address > highest_) {
+        // Outside the span of all added before: new.
+        addNew(object);
+        return;
+    }
+    flush();
     // At most half the slots in use, so probes stay short and end.
     if ((used_ + 1) * 2 > slots_.size())
         grow(items_.size() + 1);
@@ -291,6 +338,21 @@ void CalibrationProcessor::ObjectList::add(MetaObject* object)
         ++used_;
     slots_[at] = object;
     items_.push_back(object);
+    revision_ = nextRevision();
+}
+
+void CalibrationProcessor::ObjectList::addNew(MetaObject* object)
+{
+    if (!object || object == kRemoved) {
+        add(object);
+        return;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    items_.push_back(object);
+    pending_.push_back(object);
+    lowest_ = std::min(lowest_, address);
+    highest_ = std::max(highest_, address);
+    revision_ = nextRevision();
 }
 
 void CalibrationProcessor::ObjectList::remove(MetaObject* object)
@@ -302,6 +364,7 @@ void CalibrationProcessor::ObjectList::remove(MetaObject* object)
     else if (object != kRemoved)
         slots_[slotOf(object)] = kRemoved;
     std::erase(items_, object);
+    revision_ = nextRevision();
 }
 
 void CalibrationProcessor::clearLists()
@@ -343,8 +406,8 @@ bool CalibrationProcessor::process(Context& context, const Action& action)
 
     // Room in the paired lists for every object of the run at once.
     auto count = [](int n) { return std::size_t(std::max(n, 0)); };
-    pairedPrimary.reserve(pairedPrimary.size() + count(p->optionCount()) +
-                          count(p->tableCount()) + count(p->mapCount()) + 1);
+    pairedPrimary.reserve(pairedPrimary.size() + count(p->optionCount()) + count(p->tableCount()) +
+                          count(p->mapCount()) + 1);
     pairedReference.reserve(pairedReference.size() + count(r->optionCount()) +
                             count(r->tableCount()) + count(r->mapCount()) + 1);
     processKind(
@@ -370,6 +433,116 @@ bool CalibrationProcessor::skips(Context& context, MetaObject* primary, MetaObje
                            primary->isIgnoredInCompareAndConvert(context.primary));
 }
 
+namespace {
+
+// The classes whose whole data reference is MetaObject's from
+// EcuObject's element references and site counts.
+template <class T>
+constexpr bool kWholeRefRules =
+    std::is_same_v<decltype(&T::address), EcuDataRef (EcuObject::*)(int, ICalibration*) const>&&
+        std::is_same_v<decltype(&T::siteCount), int (EcuObject::*)(ICalibration*) const>&&
+            std::is_same_v<decltype(&T::byteSize),
+                           std::uint64_t (MetaObject::*)(ICalibration*) const>&&
+                std::is_same_v<decltype(&T::elementGap), int (EcuObject::*)() const>;
+static_assert(kWholeRefRules<Option> && kWholeRefRules<Table> && kWholeRefRules<Map>);
+
+// MetaObject::wholeDataRef, asking the object for its first element once.
+EcuDataRef wholeRefOf(const EcuObject& object)
+{
+    const std::type_info* type = &typeid(object);
+    if (type != &typeid(Option) && type != &typeid(Table) && type != &typeid(Map))
+        return object.wholeDataRef();
+    EcuDataRef ref = object.address(-1);
+    if (!ref.hasAddress())
+        return ref;
+    const int sites = object.siteCount();
+    const std::uint64_t gap = std::uint64_t(object.elementGap());
+    const std::uint64_t size =
+        sites <= 0 ? 0 : std::uint64_t(sites) * (std::uint64_t(ref.size) + gap) - gap;
+    ref.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size);
+    return ref;
+}
+
+} // namespace
+
+// The memory ranges of the paired primaries of one walk's kind, by start,
+// the aliasing candidates of the walk. Objects usually come in ascending
+// address order and are appended; the first that does not ends the list's
+// use, and the definition's own address index answers from then on.
+class CalibrationProcessor::PairedRanges
+{
+public:
+    struct Entry
+    {
+        std::uint64_t start;
+        std::uint64_t end;
+        EcuObject* object;
+        std::size_t position; // in the walk's list, which is definition order
+    };
+
+    void add(MetaObject* object, std::size_t position)
+    {
+        EcuObject* ecuObject = object ? object->asEcuObject() : nullptr;
+        if (usable_ && ecuObject)
+            add(ecuObject, ecuObject->wholeDataRef(), position);
+    }
+    // `ref` is the object's whole data reference.
+    void add(EcuObject* ecuObject, const EcuDataRef& ref, std::size_t position)
+    {
+        if (!usable_)
+            return;
+        if (!ref.hasAddress() || ref.size == 0)
+            return;
+        const std::uint64_t start = VdfAddressIndex::keyOf(ref.page, ref.address);
+        if (!entries_.empty() && start < entries_.back().start) {
+            usable_ = false;
+            entries_.clear();
+            maxEnd_.clear();
+            return;
+        }
+        const std::uint64_t end = start + ref.size;
+        entries_.push_back(Entry{start, end, ecuObject, position});
+        maxEnd_.push_back(maxEnd_.empty() ? end : std::max(maxEnd_.back(), end));
+    }
+    bool usable() const { return usable_; }
+
+    // The objects whose ranges overlap `ref`, as the address index finds
+    // them, in definition order.
+    void overlapping(const EcuDataRef& ref, std::vector<EcuObject*>& out) const
+    {
+        out.clear();
+        thread_local std::vector<const Entry*> found;
+        found.clear();
+        if (!ref.hasAddress() || ref.size == 0 || entries_.empty())
+            return;
+        const std::uint64_t start = VdfAddressIndex::keyOf(ref.page, ref.address);
+        const std::uint64_t end = start + ref.size;
+        // The entries ascend: mostly all of them start before the end.
+        auto last =
+            entries_.back().start < end
+                ? entries_.end()
+                : std::lower_bound(entries_.begin(), entries_.end(), end,
+                                   [](const Entry& e, std::uint64_t key) { return e.start < key; });
+        for (std::size_t i = std::size_t(last - entries_.begin()); i-- > 0;) {
+            if (maxEnd_[i] <= start)
+                break;
+            if (entries_[i].end > start)
+                found.push_back(&entries_[i]);
+        }
+        if (found.size() > 1)
+            std::sort(found.begin(), found.end(),
+                      [](const Entry* a, const Entry* b) { return a->position < b->position; });
+        for (const Entry* e : found)
+            out.push_back(e->object);
+    }
+
+private:
+    std::vector<Entry> entries_;
+    // The largest end among the entries up to each one.
+    std::vector<std::uint64_t> maxEnd_;
+    bool usable_ = true;
+};
+
 void CalibrationProcessor::processKind(Context& context, const std::vector<MetaObject*>& primaries,
                                        const std::vector<MetaObject*>& references,
                                        const Action& action)
@@ -389,8 +562,108 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
                context.matcher};
     context.matcher->prepare(&references);
 
-    for (MetaObject* primary : primaries) {
-        if (pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
+    // What the lists hold of this walk's objects at its start, asked all at
+    // once (the lookups then overlap in memory) and kept up to date with
+    // what the walk adds. Should anything else change those lists
+    // meanwhile (a message's receiver starting another walk, say), they
+    // are asked again from then on.
+    constexpr std::uint8_t kPaired = 1, kSkipped = 2;
+    std::vector<std::uint8_t> primaryState(primaries.size(), 0);
+    std::vector<std::uint8_t> referenceState(references.size(), 0);
+    for (std::size_t i = 0; i < primaries.size(); ++i)
+        primaryState[i] = std::uint8_t((pairedPrimary.contains(primaries[i]) ? kPaired : 0) |
+                                       (skippedPrimary.contains(primaries[i]) ? kSkipped : 0));
+    for (std::size_t k = 0; k < references.size(); ++k)
+        referenceState[k] = std::uint8_t((pairedReference.contains(references[k]) ? kPaired : 0) |
+                                         (skippedReference.contains(references[k]) ? kSkipped : 0));
+    auto stamp = [this] {
+        return std::array<std::uint64_t, 4>{pairedPrimary.revision(), skippedPrimary.revision(),
+                                            pairedReference.revision(),
+                                            skippedReference.revision()};
+    };
+    bool known = true;
+    std::array<std::uint64_t, 4> expected = stamp();
+    auto stillKnown = [&] {
+        if (known && stamp() != expected)
+            known = false;
+        return known;
+    };
+    // A reference's position in the list: a definition's table holds its
+    // objects at their own index.
+    auto positionOf = [&references](MetaObject* object) -> std::size_t {
+        const int index = object->vdfIndex();
+        if (index >= 0 && std::size_t(index) < references.size() &&
+            references[std::size_t(index)] == object)
+            return std::size_t(index);
+        return references.size();
+    };
+
+    // The primaries of this kind paired before the walk can be aliased
+    // with those it converts.
+    const bool aliasChecks = context.checkAliases && skipFlagged;
+    PairedRanges paired;
+    if (aliasChecks)
+        for (std::size_t i = 0; i < primaries.size(); ++i)
+            if (primaryState[i] & kPaired)
+                paired.add(primaries[i], i);
+
+    // The objects are large and lie apart: what a pairing reads of them is
+    // asked of memory a few objects ahead, in steps (the object, then the
+    // name and the storage fields it leads to, then the name's text). The
+    // partner is guessed at the same position, where a definition of the
+    // same build has it.
+    auto ahead = [&primaries, &references](std::size_t at, int step) {
+        for (const std::vector<MetaObject*>* list : {&primaries, &references}) {
+            if (at >= list->size() || !(*list)[at])
+                continue;
+            MetaObject* object = (*list)[at];
+            if (step == 0) {
+                __builtin_prefetch(object);
+                continue;
+            }
+            const EcuObject* e = object->asEcuObject();
+            const VdfItem* item = e ? e : object->asVdfItem();
+            if (step == 1) {
+                if (item) {
+                    // The name and, after it, the definition.
+                    const char* name = reinterpret_cast<const char*>(&item->storedName());
+                    __builtin_prefetch(name);
+                    __builtin_prefetch(name + sizeof(korr::String));
+                }
+                if (e) {
+                    const char* fields = reinterpret_cast<const char*>(&e->rawField());
+                    __builtin_prefetch(fields - 64);
+                    __builtin_prefetch(fields);
+                    __builtin_prefetch(fields + 64);
+                }
+                // The axes' counts, which lie just before their units.
+                auto axis = [](const Axis& a) {
+                    const char* units = reinterpret_cast<const char*>(&a.Axis::ownUnitsRecord());
+                    __builtin_prefetch(&a);
+                    __builtin_prefetch(units - 48);
+                    __builtin_prefetch(units - 36);
+                };
+                // The same type_info object is the same class (another one
+                // may still be: those go without).
+                const std::type_info* type = &typeid(*object);
+                if (type == &typeid(Table)) {
+                    axis(static_cast<const Table*>(object)->xAxis());
+                } else if (type == &typeid(Map)) {
+                    axis(static_cast<const Map*>(object)->axisObject(0));
+                    axis(static_cast<const Map*>(object)->axisObject(1));
+                }
+            } else if (item) {
+                __builtin_prefetch(item->storedName().wc_str());
+            }
+        }
+    };
+    for (std::size_t i = 0; i < primaries.size(); ++i) {
+        ahead(i + 3, 0);
+        ahead(i + 2, 1);
+        ahead(i + 1, 2);
+        MetaObject* primary = primaries[i];
+        if (stillKnown() ? primaryState[i] != 0
+                         : pairedPrimary.contains(primary) || skippedPrimary.contains(primary))
             continue;
         MetaObject* partner = context.matcher->firstMatch(primary, references);
         if (!partner) {
@@ -400,9 +673,22 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
         const std::uint32_t before = changeCount;
         if (skips(context, primary, partner)) {
             unpairedReference.remove(partner);
-            skippedReference.add(partner);
+            const std::size_t at = positionOf(partner);
+            if (!stillKnown() || at == references.size()) {
+                known = false;
+                skippedReference.add(partner);
+            } else if (!(referenceState[at] & kSkipped)) {
+                skippedReference.addNew(partner);
+                referenceState[at] |= kSkipped;
+            }
             unpairedPrimary.remove(primary);
-            skippedPrimary.add(primary);
+            if (known) {
+                skippedPrimary.addNew(primary);
+                primaryState[i] |= kSkipped;
+                expected = stamp();
+            } else {
+                skippedPrimary.add(primary);
+            }
             continue;
         }
         context.currentPrimary = primary;
@@ -410,42 +696,71 @@ void CalibrationProcessor::processKind(Context& context, const std::vector<MetaO
         if (action)
             action(context, primary, partner);
         unpairedReference.remove(partner);
-        pairedReference.add(partner);
+        const std::size_t at = positionOf(partner);
+        if (!stillKnown() || at == references.size()) {
+            known = false;
+            pairedReference.add(partner);
+        } else if (!(referenceState[at] & kPaired)) {
+            pairedReference.addNew(partner);
+            referenceState[at] |= kPaired;
+        }
         unpairedPrimary.remove(primary);
-        pairedPrimary.add(primary);
-        if (context.checkAliases && changeCount != before)
-            checkAliases(context, primaries, primary);
+        if (known) {
+            pairedPrimary.addNew(primary);
+            primaryState[i] |= kPaired;
+            expected = stamp();
+        } else {
+            pairedPrimary.add(primary);
+        }
+        if (aliasChecks) {
+            if (EcuObject* object = primary->asEcuObject()) {
+                const EcuDataRef ref = wholeRefOf(*object);
+                if (changeCount != before)
+                    checkAliases(context, paired, *object, ref);
+                paired.add(object, ref, i);
+            }
+        }
     }
     context.currentPrimary = nullptr;
     context.currentReference = nullptr;
 
-    for (MetaObject* reference : references)
-        if (!pairedReference.contains(reference) && !skippedReference.contains(reference))
+    const bool leftoversKnown = stillKnown();
+    for (std::size_t k = 0; k < references.size(); ++k) {
+        MetaObject* reference = references[k];
+        if (leftoversKnown
+                ? referenceState[k] == 0
+                : !pairedReference.contains(reference) && !skippedReference.contains(reference))
             unpairedReference.add(reference);
+    }
 }
 
-void CalibrationProcessor::checkAliases(Context& context, const std::vector<MetaObject*>& primaries,
-                                        MetaObject* current)
+void CalibrationProcessor::checkAliases(Context& context, const PairedRanges& paired,
+                                        EcuObject& current, const EcuDataRef& currentRef)
 {
-    if (!skipFlagged)
+    if (!skipFlagged || !context.primaryVdf)
         return;
-    const EcuObject* currentObject = current->asEcuObject();
-    // Without objects sharing memory nothing is aliased.
-    if (!currentObject || !context.primaryVdf || !context.primaryVdf->hasOverlappingObjects())
-        return;
-    // Only objects sharing memory with it can be aliased: the definition's
-    // address index names them (in definition order, so those of the
-    // current kind come in their index order).
+    const EcuObject* currentObject = &current;
+    // Only objects sharing memory with it can be aliased. While the walk's
+    // paired objects came in address order their ranges name them;
+    // otherwise the definition's address index does.
     const VdfObjectId kind = currentObject->objectId();
     thread_local std::vector<EcuObject*> overlapping;
-    context.primaryVdf->overlappingObjects(*currentObject, overlapping);
-    // The message's receivers may start another walk: walk a copy then.
+    if (paired.usable()) {
+        paired.overlapping(currentRef, overlapping);
+    } else {
+        // Without objects sharing memory nothing is aliased.
+        if (!context.primaryVdf->hasOverlappingObjects())
+            return;
+        context.primaryVdf->overlappingObjects(*currentObject, overlapping);
+    }
     if (overlapping.empty())
         return;
+    // The message's receivers may start another walk: walk a copy.
     const std::vector<EcuObject*> others = overlapping;
     for (EcuObject* otherObject : others) {
         MetaObject* other = otherObject;
-        if (otherObject->objectId() != kind || !pairedPrimary.contains(other) ||
+        if (otherObject == currentObject || otherObject->objectId() != kind ||
+            !pairedPrimary.contains(other) ||
             other->isIgnoredInCompareAndConvert(context.primary) ||
             !aliased(*currentObject, *otherObject, context.primary))
             continue;
@@ -454,13 +769,12 @@ void CalibrationProcessor::checkAliases(Context& context, const std::vector<Meta
                 korr::translate(
                     "Alias conflict: %1 \"%2\" is aliased with %3 \"%4\", which had different "
                     "conversion results."))
-                .arg(kindName(*current))
-                .arg(current->name())
+                .arg(kindName(current))
+                .arg(current.name())
                 .arg(kindName(*other))
                 .arg(other->name())
                 .str());
     }
-    (void)primaries;
 }
 
 // ---- Comparing ----

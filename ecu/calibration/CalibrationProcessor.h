@@ -43,6 +43,8 @@
 namespace vellora {
 
 class CalibrationAspect;
+class EcuObject;
+struct EcuDataRef;
 struct ProfileSelection;
 class ICalibration;
 class MetaObject;
@@ -92,23 +94,40 @@ public:
         // Makes room for `count` objects in all.
         void reserve(std::size_t count);
         bool contains(MetaObject* object) const;
+        // Adds an object the caller knows is not in the list.
+        void addNew(MetaObject* object);
+        // Changes with every object added or removed, never to a value it
+        // had before (also across lists).
+        std::uint64_t revision() const { return revision_; }
         const std::vector<MetaObject*>& items() const { return items_; }
         std::size_t size() const { return items_.size(); }
         bool empty() const { return items_.empty(); }
 
     private:
+        std::size_t homeOf(const MetaObject* object) const;
         // The slot of `object`, or of the free slot where it would go.
         std::size_t slotOf(const MetaObject* object) const;
         // Room for `count` objects, at most half of the slots used.
-        void grow(std::size_t count);
+        void grow(std::size_t count) const;
+        // Enters the pending objects into the slots.
+        void flush() const;
 
         std::vector<MetaObject*> items_;
         // Open addressing over the pointers, a power of two long: null is
         // a free slot, kRemoved one whose object was removed (probes pass
         // it). A null object is kept apart.
-        std::vector<MetaObject*> slots_;
-        std::size_t used_ = 0; // slots holding an object or kRemoved
+        mutable std::vector<MetaObject*> slots_;
+        mutable std::size_t used_ = 0; // slots holding an object or kRemoved
+        // Objects added beyond the address span of those before, which
+        // cannot have been there: entered into the slots together, at the
+        // next look at them.
+        mutable std::vector<MetaObject*> pending_;
         bool hasNull_ = false;
+        std::uint64_t revision_ = 0;
+        // The lowest and highest address ever added: an object outside is
+        // not in the list, without a look at the slots.
+        std::uintptr_t lowest_ = UINTPTR_MAX;
+        std::uintptr_t highest_ = 0;
     };
 
     // What one run works on.
@@ -180,8 +199,9 @@ private:
     void processKind(Context& context, const std::vector<MetaObject*>& primaries,
                      const std::vector<MetaObject*>& references, const Action& action);
     bool skips(Context& context, MetaObject* primary, MetaObject* partner) const;
-    void checkAliases(Context& context, const std::vector<MetaObject*>& primaries,
-                      MetaObject* current);
+    class PairedRanges;
+    void checkAliases(Context& context, const PairedRanges& paired, EcuObject& current,
+                      const EcuDataRef& currentRef);
 };
 
 class CalibrationComparer : public CalibrationProcessor

@@ -7,8 +7,11 @@
 #include "ecu/objects/EcuObject.h"
 #include "ecu/objects/Enumeration.h"
 #include "ecu/objects/ICalibration.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/MetaObject.h"
+#include "ecu/objects/Option.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
 #include "ecu/objects/VdfItem.h"
 #include "ecu/objects/VdfObjectId.h"
 #include "ecu/values/RationalFunction.h"
@@ -17,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vellora {
@@ -545,8 +549,8 @@ std::int32_t enumerationIndexOf(MetaObject& object, ICalibration& calibration)
 // once per pair.
 struct PairShape
 {
-    int axisCount = 0;                // as the object answers
-    int axes = 0;                     // clamped to what the checks walk
+    int axisCount = 0;                 // as the object answers
+    int axes = 0;                      // clamped to what the checks walk
     std::array<int, kMaxAxes> sites{}; // sites of each walked axis
 };
 
@@ -584,6 +588,53 @@ void checkDimensions(CompareContext& context, MetaObject& destination, MetaObjec
 
 } // namespace
 
+namespace {
+
+// The classes whose element references and site counts are EcuObject's
+// own: element k (0 for a negative one) at the base plus k times the
+// element size and gap, wrapping at 32 bits, of the element size; as many
+// sites as the product of the axes' sites, at most 0x7FFFFFFF.
+template <class T>
+constexpr bool kObjectRules = std::is_same_v<decltype(&T::address),
+                                             EcuDataRef (EcuObject::*)(int, ICalibration*) const>&&
+    std::is_same_v<decltype(&T::siteCount), int (EcuObject::*)(ICalibration*) const>&&
+        std::is_same_v<decltype(&T::axis), MetaObject* (EcuObject::*)(int, ICalibration*) const>;
+static_assert(kObjectRules<Option> && kObjectRules<Table> && kObjectRules<Map>);
+
+bool hasObjectRules(const EcuObject& object)
+{
+    const std::type_info& type = typeid(object);
+    return type == typeid(Option) || type == typeid(Table) || type == typeid(Map);
+}
+
+// Element `element` of an object without gaps, from its element 0.
+EcuDataRef elementOf(EcuDataRef first, int element)
+{
+    if (first.hasAddress())
+        first.address =
+            static_cast<std::uint32_t>(first.address + std::uint64_t(element) * first.size);
+    return first;
+}
+
+} // namespace
+
+namespace {
+
+// The site count EcuObject::siteCount gives from the sites of every axis
+// (the shape walked all of them).
+int sitesOf(const PairShape& shape)
+{
+    std::int64_t count = 1;
+    for (int k = 0; k < shape.axes; ++k) {
+        count *= shape.sites[std::size_t(k)];
+        if (count > 0x7FFFFFFF)
+            return 0x7FFFFFFF;
+    }
+    return static_cast<int>(count);
+}
+
+} // namespace
+
 // A raw copy of two objects that lay their elements out alike, with every
 // bit their own, is the copy of their bytes: done as one write. False, with
 // nothing written, when the layouts differ or the bytes cannot be read.
@@ -611,8 +662,10 @@ bool copyWholeBytes(CompareContext& context, MetaObject& destination, MetaObject
     for (int k = 0; k < axes; ++k)
         if (dshape.sites[std::size_t(k)] != sshape.sites[std::size_t(k)])
             return false;
-    const int sites = d->siteCount(&dcal);
-    if (sites < 1 || sites != s->siteCount(&scal))
+    // Both of one class (checked above).
+    const bool ownRules = hasObjectRules(*d);
+    const int sites = ownRules ? sitesOf(dshape) : d->siteCount(&dcal);
+    if (sites < 1 || sites != (ownRules ? sitesOf(sshape) : s->siteCount(&scal)))
         return false;
     // The whole data reference, from the first element's reference and the
     // site count asked above (without gaps, sites x element size).
@@ -623,13 +676,27 @@ bool copyWholeBytes(CompareContext& context, MetaObject& destination, MetaObject
         ref.size = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : std::uint32_t(size);
         return ref;
     };
-    const EcuDataRef wd = whole(d->address(-1, &dcal));
-    const EcuDataRef ws = whole(s->address(-1, &scal));
+    const EcuDataRef rd = d->address(-1, &dcal);
+    const EcuDataRef rs = s->address(-1, &scal);
+    const EcuDataRef wd = whole(rd);
+    const EcuDataRef ws = whole(rs);
     if (!wd.hasAddress() || !ws.hasAddress() || wd.size == 0 || wd.size != ws.size ||
         wd.size > (1u << 24))
         return false;
-    const EcuDataRef fdr = d->address(0, &dcal), fsr = s->address(0, &scal);
-    const EcuDataRef ld = d->address(sites - 1, &dcal), ls = s->address(sites - 1, &scal);
+    EcuDataRef fdr, fsr, ld, ls;
+    if (ownRules) {
+        // The class places its elements by the object's rule: the first at
+        // the start, each one element on.
+        fdr = rd;
+        fsr = rs;
+        ld = elementOf(rd, sites - 1);
+        ls = elementOf(rs, sites - 1);
+    } else {
+        fdr = d->address(0, &dcal);
+        fsr = s->address(0, &scal);
+        ld = d->address(sites - 1, &dcal);
+        ls = s->address(sites - 1, &scal);
+    }
     if (fdr.address != wd.address || fsr.address != ws.address || ld.size != ls.size ||
         ld.address - wd.address != ls.address - ws.address ||
         std::uint64_t(ld.address) + ld.size != std::uint64_t(wd.address) + wd.size)

@@ -63,11 +63,29 @@ std::uint64_t appendFolded(const korr::String& text, std::wstring& out)
     const std::size_t start = out.size();
     out.append(text.wc_str(), text.length());
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (wchar_t* ch = out.data() + start, *end = out.data() + out.size(); ch != end; ++ch) {
+    for (wchar_t *ch = out.data() + start, *end = out.data() + out.size(); ch != end; ++ch) {
         *ch = foldedUnit(*ch);
         hash = (hash ^ std::uint64_t(std::uint32_t(*ch))) * 0x100000001b3ull;
     }
     return hash;
+}
+
+// The objects of a list lie apart in memory: their names are asked for a
+// few places ahead of their use, in steps (the object, the name's record,
+// its text).
+void prefetchName(const std::vector<MetaObject*>& objects, std::size_t at)
+{
+    if (at + 2 < objects.size() && objects[at + 2])
+        __builtin_prefetch(objects[at + 2]);
+    if (at + 1 < objects.size() && objects[at + 1])
+        if (const VdfItem* item = objects[at + 1]->asVdfItem()) {
+            const char* record = reinterpret_cast<const char*>(&item->storedName());
+            __builtin_prefetch(record);
+            __builtin_prefetch(record + 64);
+        }
+    if (at < objects.size() && objects[at])
+        if (const VdfItem* item = objects[at]->asVdfItem())
+            __builtin_prefetch(item->storedName().wc_str());
 }
 
 std::size_t tableSizeFor(std::size_t entries)
@@ -136,6 +154,7 @@ void VdfNameMatcher::enter(Table& table, std::size_t start, std::uint64_t hash,
     const std::size_t length = texts_.size() - start;
     if (start > kFree || length > kFree || table.empty()) {
         texts_.resize(start);
+        unique_ = false;
         return;
     }
     // One probe finds the text entered before or the free slot for it.
@@ -149,8 +168,27 @@ void VdfNameMatcher::enter(Table& table, std::size_t start, std::uint64_t hash,
         if (entry.hash == hash && entry.length == length &&
             std::wmemcmp(texts_.data() + entry.text, texts_.data() + start, length) == 0) {
             texts_.resize(start);
+            unique_ = false;
             return;
         }
+    }
+}
+
+void VdfNameMatcher::enterKept(Table& table, std::size_t start, std::size_t length,
+                               std::uint64_t hash, std::uint32_t position)
+{
+    if (start > kFree || length > kFree || table.empty())
+        return;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t at = std::size_t(hash) & mask;; at = (at + 1) & mask) {
+        Entry& entry = table[at];
+        if (entry.position == kFree) {
+            entry = Entry{hash, position, std::uint32_t(start), std::uint32_t(length)};
+            return;
+        }
+        if (entry.hash == hash && entry.length == length &&
+            std::wmemcmp(texts_.data() + entry.text, texts_.data() + start, length) == 0)
+            return;
     }
 }
 
@@ -176,6 +214,7 @@ void VdfNameMatcher::buildIndex(const std::vector<MetaObject*>* candidates,
     names_.clear();
     alternatives_.clear();
     texts_.clear();
+    unique_ = !admitted;
     prepared_ = candidates;
     preparedData_ = candidates ? candidates->data() : nullptr;
     preparedSize_ = candidates ? candidates->size() : 0;
@@ -186,25 +225,37 @@ void VdfNameMatcher::buildIndex(const std::vector<MetaObject*>* candidates,
         preparedSize_ = 0;
         return;
     }
-    std::size_t alternativeCount = 0;
-    for (MetaObject* candidate : *candidates)
-        if (candidate)
-            alternativeCount += std::size_t(std::max(candidate->oldNameCount(), 0));
     names_.assign(tableSizeFor(candidates->size()), Entry{});
-    // Without alternative names the table stays empty and lookups end at once.
-    alternatives_.assign(alternativeCount ? tableSizeFor(alternativeCount) : 0, Entry{});
+    // The alternative names are entered after the walk, in the same order,
+    // once their number is known (without any the table stays empty and
+    // lookups end at once).
+    struct Pending
+    {
+        std::uint64_t hash;
+        std::size_t start;
+        std::size_t length;
+        std::uint32_t position;
+    };
+    std::vector<Pending> pending;
     for (std::uint32_t i = 0; i < candidates->size(); ++i) {
+        prefetchName(*candidates, i + 1);
         MetaObject* candidate = (*candidates)[i];
         if (!candidate || (admitted && !admitted(*candidate)))
             continue;
         // Positions ascend: the first one entered stays.
-        std::size_t start = texts_.size();
+        const std::size_t start = texts_.size();
         enter(names_, start, appendFolded(nameOf(*candidate, holder_), texts_), i);
         for (int k = 0, n = candidate->oldNameCount(); k < n; ++k) {
-            start = texts_.size();
-            enter(alternatives_, start, appendFolded(candidate->oldName(k), texts_), i);
+            const std::size_t from = texts_.size();
+            const std::uint64_t hash = appendFolded(candidate->oldName(k), texts_);
+            pending.push_back(Pending{hash, from, texts_.size() - from, i});
         }
     }
+    if (!pending.empty())
+        unique_ = false;
+    alternatives_.assign(pending.empty() ? 0 : tableSizeFor(pending.size()), Entry{});
+    for (const Pending& p : pending)
+        enterKept(alternatives_, p.start, p.length, p.hash, p.position);
 }
 
 bool VdfNameMatcher::indexedMatch(MetaObject* item, const std::vector<MetaObject*>& candidates,
@@ -214,6 +265,21 @@ bool VdfNameMatcher::indexedMatch(MetaObject* item, const std::vector<MetaObject
     if (!item || !prepared_ || &candidates != prepared_ || candidates.data() != preparedData_ ||
         candidates.size() != preparedSize_)
         return false;
+    // With every name its own and no alternative names anywhere, the one
+    // candidate whose name is the item's is the answer; in a definition of
+    // the same build it stands where the item does.
+    if (unique_ && item->oldNameCount() == 0) {
+        const int index = item->vdfIndex();
+        if (index >= 0 && std::size_t(index) < candidates.size() &&
+            candidates[std::size_t(index)]) {
+            MetaObject* guess = candidates[std::size_t(index)];
+            korr::String guessHolder;
+            if (sameFolded(nameOf(*item, holder_), nameOf(*guess, guessHolder))) {
+                partner = guess;
+                return true;
+            }
+        }
+    }
     // The lowest position of the three rules' hits is the scan's answer.
     std::uint32_t best = kFree;
     scratch_.clear();
@@ -319,9 +385,8 @@ void VdfNameAndProfileMatcher::prepare(const std::vector<MetaObject*>* candidate
         return;
     }
     const ProfileSelection& selection = vdf == second_.vdf ? second_ : first_;
-    buildIndex(candidates, [&selection](const MetaObject& candidate) {
-        return selection.admits(candidate);
-    });
+    buildIndex(candidates,
+               [&selection](const MetaObject& candidate) { return selection.admits(candidate); });
     indexedVdf_ = vdf;
 }
 

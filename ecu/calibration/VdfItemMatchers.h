@@ -78,6 +78,10 @@ private:
     // `position` unless the table has it already (positions ascend, so the
     // first one entered stays); else takes the text back off.
     void enter(Table& table, std::size_t start, std::uint64_t hash, std::uint32_t position);
+    // Enters a text that stays in `texts_` (at `start`, `length` units)
+    // unless the table has it already.
+    void enterKept(Table& table, std::size_t start, std::size_t length, std::uint64_t hash,
+                   std::uint32_t position);
     // The position entered for a folded text, or kFree.
     std::uint32_t find(const Table& table, const wchar_t* text, std::size_t length,
                        std::uint64_t hash) const;
@@ -92,6 +96,10 @@ private:
     std::wstring scratch_;
     // Holds the name of an object that does not store one, lookup to lookup.
     korr::String holder_;
+    // Every indexed candidate's name is its own (entered, and no other
+    // folds to it), nothing was filtered out and no candidate has
+    // alternative names.
+    bool unique_ = false;
     const std::vector<MetaObject*>* prepared_ = nullptr;
     const MetaObject* const* preparedData_ = nullptr;
     std::size_t preparedSize_ = 0;

@@ -10,13 +10,16 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/TextPolicies.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/DirBrowseEdit.h"
-#include "gui/widgets/AbstractFileBrowseEdit.h"
+#include "gui/widgets/IntEdit.h"
 #include "gui/widgets/Knob.h"
 #include "gui/widgets/SpinBox.h"
 #include "gui/widgets/SpinKnobEdit.h"
 #include "gui/widgets/TextEdit.h"
+#include "gui/widgets/UIntEdit.h"
+#include "gui/widgets/UIntEditWithHexOption.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +139,94 @@ TEST_F(EditorControlsTest, TypedNumbersAndTextsAreWrittenAndCodeChangesShown)
     p2->valueChanged();
     EXPECT_EQ(e2->text(), String("11"));
     EXPECT_EQ(writes, 3);
+}
+
+TEST_F(EditorControlsTest, IntegerPropertiesOpenEditsInTheirRadix)
+{
+    std::uint16_t word = 10;
+    unsigned plain = 7;
+    int count = -3;
+    UInt16Policy hex;
+    hex.radix = 16;
+    UnsignedIntPolicy withOption;
+    withOption.alternativeEditor = true;
+    auto p1 = property(hex, word);
+    auto p2 = property(withOption, plain);
+    auto p3 = property(SignedIntPolicy(), count);
+    EditorRequest request;
+    request.parent = frame;
+    auto* e1 = dynamic_cast<gw::UIntEdit*>(p1->createEditor(request));
+    auto* e2 = dynamic_cast<gw::UIntEditWithHexOption*>(p2->createEditor(request));
+    auto* e3 = dynamic_cast<gw::IntEdit*>(p3->createEditor(request));
+    ASSERT_TRUE(e1 && e2 && e3);
+    EXPECT_EQ(e1->base(), 16);
+    EXPECT_EQ(e1->text(), String("A"));
+    EXPECT_EQ(e2->edit()->text(), String("7"));
+    EXPECT_EQ(e3->text(), String("-3"));
+    EXPECT_EQ(writes, 0);
+
+    // Typed in the edit's radix; the property keeps its own text.
+    type(*e1, "1F");
+    EXPECT_EQ(word, 0x1F);
+    EXPECT_EQ(p1->valueText(), String("0x001F"));
+    // Beyond 16 bits the edit takes nothing.
+    type(*e1, "12345");
+    EXPECT_EQ(word, 0x1F);
+    EXPECT_EQ(writes, 1);
+
+    // The "hex" box switches the display; the value typed in hexadecimal
+    // is written as a number.
+    e2->setHex(true);
+    type(*e2->edit(), "FF");
+    EXPECT_EQ(plain, 255u);
+    type(*e3, "-12");
+    EXPECT_EQ(count, -12);
+    EXPECT_EQ(writes, 3);
+
+    // Changes made elsewhere are shown and not written back.
+    word = 0xABC;
+    p1->valueChanged();
+    EXPECT_EQ(e1->text(), String("ABC"));
+    plain = 16;
+    p2->valueChanged();
+    EXPECT_EQ(e2->edit()->text(), String("10"));
+    EXPECT_EQ(writes, 3);
+}
+
+TEST_F(EditorControlsTest, IntegerEditsOfSeveralObjectsAndOfLockedValues)
+{
+    unsigned a = 1, b = 2;
+    auto p1 = property(UnsignedIntPolicy(), a);
+    auto p2 = property(UnsignedIntPolicy(), b);
+    Property* both[] = {p1.get(), p2.get()};
+    RefCountedGuardedPtr<Property> multi = p1->makeMulti(both, 2);
+    ASSERT_TRUE(multi);
+    EditorRequest request;
+    request.parent = frame;
+    auto* edit = dynamic_cast<gw::UIntEdit*>(multi->createEditor(request));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), String());
+    EXPECT_EQ(String(edit->GetHint()), String("{Multiple}"));
+    type(*edit, "5");
+    EXPECT_EQ(a, 5u);
+    EXPECT_EQ(b, 5u);
+
+    // A value that may be looked at but not changed: the edit is disabled.
+    struct Fixed : PropertyBase2<IntToType<1>, unsigned, UnsignedIntPolicy>
+    {
+        Fixed()
+            : PropertyBase2<IntToType<1>, unsigned, UnsignedIntPolicy>(
+                  UnsignedIntPolicy(), describeProperty("fixed", "Fixed"))
+        {}
+        unsigned typedValue() const override { return 4; }
+        void setTypedValue(const unsigned&) override {}
+        bool isReadOnly() const override { return true; }
+    };
+    RCPtr<Fixed> fixed(new Fixed);
+    auto* greyed = dynamic_cast<gw::UIntEdit*>(fixed->createEditor(request));
+    ASSERT_NE(greyed, nullptr);
+    EXPECT_FALSE(greyed->IsEnabled());
+    EXPECT_EQ(greyed->text(), String("4"));
 }
 
 TEST_F(EditorControlsTest, KnobCheckSpinAndComboWriteTheUsersChoice)

@@ -10,11 +10,12 @@
 // Every control reports the user's changes through its signal; the property
 // connects its write path to it. A control is a guarded object, so code that
 // keeps a pointer to it learns when its window was destroyed.
-#include "platform/hooks/GlobalHook.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/base/String.h"
 #include "core/foundation/signals/Signal.h"
+#include "platform/hooks/GlobalHook.h"
 
+#include <cstdint>
 #include <vector>
 
 class wxWindow;
@@ -91,6 +92,33 @@ public:
     virtual void setNumber(double value) = 0;
 };
 
+// An edit of whole numbers in a radix that reports values, not texts: an
+// unsigned edit (base 16 shows hexadecimal digits without prefix, any other
+// radix decimal ones), the same with a "hex" check box that switches the
+// display, or a signed edit. Values outside minimum .. maximum are not
+// reported.
+class IntegerEditor : public EditorControl
+{
+public:
+    struct Options
+    {
+        bool isSigned = false;
+        int radix = 10;
+        // Unsigned only: the edit with the "hex" check box.
+        bool hexOption = false;
+        std::int64_t minimum = 0;
+        std::int64_t maximum = 0xFFFFFFFF;
+    };
+    virtual void setValue(std::int64_t value) = 0;
+    // Empties the edit with the hint "{Multiple}": the edited objects differ.
+    virtual void setMultipleValues() = 0;
+    // A property that cannot be changed shows a disabled edit.
+    virtual void setEditable(bool editable) = 0;
+
+    // The user committed this value.
+    Signal<std::int64_t> changed;
+};
+
 // A knob that turns a number.
 class KnobEditor : public EditorControl
 {
@@ -141,6 +169,8 @@ public:
     virtual TextEditor* createTextEdit(wxWindow* parent, int style) = 0;
     virtual NumberEditor* createNumberEdit(wxWindow* parent, int style,
                                            NumberEditor::Kind kind) = 0;
+    virtual IntegerEditor* createIntegerEdit(wxWindow* parent, int style,
+                                             const IntegerEditor::Options& options) = 0;
     virtual KnobEditor* createKnobEdit(wxWindow* parent, int style) = 0;
     virtual SpinBoxEditor* createSpinBox(wxWindow* parent, int style, int minimum, int maximum) = 0;
     virtual FileBrowseEditor* createFileBrowseEdit(wxWindow* parent, int style,

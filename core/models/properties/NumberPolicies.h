@@ -72,17 +72,14 @@ struct RealPropertyPolicy : PropertyPolicy, PolicyDefault<double>
                 [](ui::KnobEditor& k) { k.setText(String()); });
             return knob->window();
         }
-        ui::NumberEditor* edit =
-            factory->createNumberEdit(parent, style, ui::NumberEditor::Real);
+        ui::NumberEditor* edit = factory->createNumberEdit(parent, style, ui::NumberEditor::Real);
         if (!edit)
             return nullptr;
         edit->committed.connect(&property,
                                 [&property](const String& text) { property.setValueText(text); });
         property_detail::followProperty(
             property, *edit,
-            [](const RealPropertyPolicy&, ui::NumberEditor& e, P& p) {
-                e.setText(p.valueText());
-            },
+            [](const RealPropertyPolicy&, ui::NumberEditor& e, P& p) { e.setText(p.valueText()); },
             [](ui::NumberEditor& e) { e.setText(String()); });
         return edit->window();
     }
@@ -100,8 +97,11 @@ struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
     using ValueType = T;
 
     int radix = 10;
-    // Edit with the knob instead of the number edit.
+    // The other editor: for unsigned values the edit with the "hex" display
+    // option, for signed ones the knob.
     bool alternativeEditor = false;
+
+    bool hexOption() const { return std::is_unsigned_v<T> && alternativeEditor; }
 
     String toText(T value) const
     {
@@ -169,7 +169,7 @@ struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
         auto* factory = ui::editorControls();
         if (!factory)
             return nullptr;
-        if (alternativeEditor) {
+        if (std::is_signed_v<T> && alternativeEditor) {
             ui::KnobEditor* knob = factory->createKnobEdit(parent, style);
             if (!knob)
                 return nullptr;
@@ -186,19 +186,26 @@ struct IntegerPolicy : PropertyPolicy, PolicyDefault<T>
                 [](ui::KnobEditor& k) { k.setText(String()); });
             return knob->window();
         }
-        ui::NumberEditor* edit = factory->createNumberEdit(
-            parent, style,
-            std::is_signed_v<T> ? ui::NumberEditor::Signed : ui::NumberEditor::Unsigned);
+        ui::IntegerEditor::Options options;
+        options.isSigned = std::is_signed_v<T>;
+        options.radix = radix;
+        options.hexOption = hexOption();
+        options.minimum = std::numeric_limits<T>::min();
+        options.maximum = std::numeric_limits<T>::max();
+        ui::IntegerEditor* edit = factory->createIntegerEdit(parent, style, options);
         if (!edit)
             return nullptr;
-        edit->committed.connect(&property,
-                                [&property](const String& text) { property.setValueText(text); });
+        edit->setEditable(!property.isReadOnly() && !property.isLocked());
+        edit->changed.connect(&property, [&property](std::int64_t value) {
+            if (value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max())
+                property.writeValue(static_cast<T>(value));
+        });
         property_detail::followProperty(
             property, *edit,
-            [](const IntegerPolicy&, ui::NumberEditor& e, P& p) {
-                e.setNumber(static_cast<double>(p.typedValue()));
+            [](const IntegerPolicy&, ui::IntegerEditor& e, P& p) {
+                e.setValue(static_cast<std::int64_t>(p.typedValue()));
             },
-            [](ui::NumberEditor& e) { e.setText(String()); });
+            [](ui::IntegerEditor& e) { e.setMultipleValues(); });
         return edit->window();
     }
 };
@@ -236,9 +243,7 @@ struct BoundedIntPolicy : PropertyPolicy, PolicyDefault<std::uint16_t>
         });
         property_detail::followProperty(
             property, *spin,
-            [](const BoundedIntPolicy&, ui::SpinBoxEditor& s, P& p) {
-                s.setValue(p.typedValue());
-            },
+            [](const BoundedIntPolicy&, ui::SpinBoxEditor& s, P& p) { s.setValue(p.typedValue()); },
             [](ui::SpinBoxEditor& s) { s.setText(String()); });
         return spin->window();
     }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -415,6 +418,151 @@ TEST(CalibrationProcessorTest, AliasConflictAfterAnActionChangedThePrimary)
     }
     // The change counting ended with the run.
     a.cal.changed.emit({});
+}
+
+// Which objects a write makes aliased does not depend on the order of the
+// objects in memory, nor on whether the partner was paired in this walk or
+// an earlier one.
+// The lists answer as a plain list does, whatever the order of the objects'
+// addresses: added past either end of those before, inside, again, after a
+// removal, or null.
+TEST(CalibrationProcessorTest, ObjectListsAnswerAsAPlainList)
+{
+    Vdf vdf;
+    std::vector<MetaObject*> objects;
+    for (int i = 0; i < 40; ++i)
+        objects.push_back(vdf.createOption());
+    std::vector<MetaObject*> byAddress = objects;
+    std::sort(byAddress.begin(), byAddress.end(), std::less<MetaObject*>());
+    CalibrationProcessor::ObjectList list;
+    std::vector<MetaObject*> model;
+    auto add = [&](MetaObject* o) {
+        list.add(o);
+        if (std::find(model.begin(), model.end(), o) == model.end())
+            model.push_back(o);
+    };
+    auto remove = [&](MetaObject* o) {
+        list.remove(o);
+        std::erase(model, o);
+    };
+    auto check = [&](const char* step) {
+        EXPECT_EQ(list.items(), model) << step;
+        for (MetaObject* o : objects)
+            EXPECT_EQ(list.contains(o), std::find(model.begin(), model.end(), o) != model.end())
+                << step;
+        EXPECT_EQ(list.contains(nullptr),
+                  std::find(model.begin(), model.end(), nullptr) != model.end())
+            << step;
+    };
+    // Ascending, then descending, then the middle, each twice.
+    for (int i = 10; i < 20; ++i)
+        add(byAddress[std::size_t(i)]);
+    for (int i = 9; i >= 0; --i)
+        add(byAddress[std::size_t(i)]);
+    check("both ends");
+    for (int i = 39; i >= 30; --i)
+        add(byAddress[std::size_t(i)]);
+    add(byAddress[25]);
+    add(byAddress[12]);
+    add(nullptr);
+    check("inside and again");
+    remove(byAddress[25]);
+    remove(byAddress[0]);
+    remove(byAddress[26]);
+    remove(nullptr);
+    check("removed");
+    add(byAddress[25]);
+    for (int i = 20; i < 30; ++i)
+        add(byAddress[std::size_t(i)]);
+    list.reserve(200);
+    add(byAddress[0]);
+    check("added after removal and reserve");
+    list = {};
+    model.clear();
+    check("emptied");
+    add(byAddress[5]);
+    check("one");
+}
+
+TEST(CalibrationProcessorTest, AliasConflictsInAnyAddressOrderAndAcrossRuns)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint32_t> addresses; // of the options after opt0, opt1
+        bool pairFirstBefore;                 // opt0 paired by an earlier run
+        std::vector<std::string> aliasedWith; // per writing option, in order
+    };
+    // opt0 and opt1 stand at 0x10 and 0x11; the walk writes only for the
+    // options x0, x1, ... that follow them.
+    const Case cases[] = {
+        {"ascending", {0x11, 0x12, 0x12}, false, {"x0: opt1", "x2: x1"}},
+        {"descending", {0x0F, 0x0E, 0x10}, false, {"x2: opt0"}},
+        {"mixed", {0x11, 0x0F, 0x11}, false, {"x0: opt1", "x2: opt1", "x2: x0"}},
+        {"paired before", {0x10}, true, {"x0: opt0"}},
+        {"paired before, out of order", {0x05, 0x10}, true, {"x1: opt0"}},
+    };
+    for (const Case& c : cases) {
+        Side a, b;
+        std::vector<Option*> written;
+        for (std::size_t i = 0; i < c.addresses.size(); ++i) {
+            Option* o = a.vdf.createOption();
+            o->setName(korr::String("x") + korr::String(std::to_string(i)));
+            o->setDataType(11);
+            o->setAddress(c.addresses[i], 1);
+            written.push_back(o);
+            b.vdf.createOption()->setName(korr::String("y") + korr::String(std::to_string(i)));
+        }
+        CalibrationProcessor processor;
+        if (c.pairFirstBefore)
+            processor.pairedPrimary.add(a.options[0]);
+        std::vector<std::string> found;
+        processor.message.connect([&](const korr::String& text) {
+            const std::string t = text.toStdString();
+            // "Alias conflict: Option "A" is aliased with Option "B", ..."
+            auto quoted = [&t](std::size_t from, std::size_t& end) {
+                const std::size_t open = t.find('"', from);
+                end = t.find('"', open + 1);
+                return t.substr(open + 1, end - open - 1);
+            };
+            std::size_t end = 0;
+            const std::string first = quoted(0, end);
+            const std::string second = quoted(end + 1, end);
+            found.push_back(first + ": " + second);
+        });
+        VdfIndexMatcher matcher;
+        CalibrationProcessor::Context context(processor, a.cal, b.cal, matcher);
+        processor.process(context,
+                          [&](CalibrationProcessor::Context& ctx, MetaObject* p, MetaObject*) {
+                              for (Option* o : written)
+                                  if (p == o)
+                                      ctx.primary->changed.emit({});
+                          });
+        EXPECT_EQ(found, c.aliasedWith) << c.what;
+    }
+}
+
+// An action may change the lists itself (another walk of the same
+// processor, say): the walk goes on from what the lists then hold.
+TEST(CalibrationProcessorTest, ListsChangedDuringTheWalkAreHonoured)
+{
+    Side a, b;
+    CalibrationProcessor processor;
+    VdfIndexMatcher matcher;
+    CalibrationProcessor::Context context(processor, a.cal, b.cal, matcher);
+    std::vector<MetaObject*> handled;
+    processor.process(context, [&](CalibrationProcessor::Context&, MetaObject* p, MetaObject*) {
+        handled.push_back(p);
+        if (p == a.options[0]) {
+            processor.pairedPrimary.add(a.options[1]);
+            processor.skippedReference.add(b.options[1]);
+        }
+    });
+    EXPECT_EQ(handled, (std::vector<MetaObject*>{a.options[0], a.table, a.map}));
+    EXPECT_EQ(processor.pairedPrimary.items(),
+              (std::vector<MetaObject*>{a.options[1], a.options[0], a.table, a.map}));
+    EXPECT_TRUE(processor.unpairedReference.empty());
+    EXPECT_EQ(processor.skippedReference.items(), std::vector<MetaObject*>{b.options[1]});
 }
 
 TEST(CalibrationProcessorTest, NamesAndScalarsAreStableDuringTheWalk)

@@ -194,6 +194,37 @@ TEST(VdfItemMatcherTest, IndexedNameLookupGivesTheScansAnswer)
         found += indexed != nullptr;
     }
     EXPECT_GT(found, 100);
+
+    // Names all their own, as in two definitions of one build: most items
+    // find the candidate at their own index, some by case; others stand
+    // elsewhere or nowhere, or have alternative names. Then one candidate
+    // name twice: the lower index wins.
+    for (bool duplicate : {false, true}) {
+        Def mine, theirs;
+        std::vector<MetaObject*> own, same;
+        // The duplicate stands first, before the item's own index.
+        for (int i = 0; i < 60; ++i)
+            same.push_back(theirs.option(
+                (duplicate && i == 0 ? std::string("name 7") : "Name " + std::to_string(i)).c_str(),
+                0x10));
+        for (int i = 0; i < 60; ++i) {
+            std::string name = "Name " + std::to_string(i);
+            if (i % 5 == 1)
+                name = "NAME " + std::to_string(i);
+            if (i % 7 == 2)
+                name = "Name " + std::to_string(59 - i);
+            if (i % 11 == 3)
+                name = "Elsewhere";
+            Option* item = mine.option(name.c_str(), 0x10);
+            if (i % 13 == 4)
+                item->addOldName("Name 40");
+            own.push_back(item);
+        }
+        matcher.prepare(&same);
+        for (MetaObject* item : own)
+            EXPECT_EQ(matcher.firstMatch(item, same), matcher.scanFirstMatch(item, same))
+                << item->name().toStdString();
+    }
 }
 
 TEST(VdfItemMatcherTest, IndexedNameAndProfileLookupGivesTheScansAnswer)
@@ -220,10 +251,17 @@ TEST(VdfItemMatcherTest, IndexedNameAndProfileLookupGivesTheScansAnswer)
         if (random() % 3 == 0)
             o->addOldName(word());
         switch (random() % 4) {
-        case 0: o->setProfiles({0}); break;
-        case 1: o->setProfiles({1}); break;
-        case 2: o->setProfiles({0, 1}); break;
-        default: break;
+        case 0:
+            o->setProfiles({0});
+            break;
+        case 1:
+            o->setProfiles({1});
+            break;
+        case 2:
+            o->setProfiles({0, 1});
+            break;
+        default:
+            break;
         }
         return o;
     };

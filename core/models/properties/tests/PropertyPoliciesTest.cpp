@@ -13,6 +13,7 @@ using namespace korr;
 using korr::testing::FakeCheckBox;
 using korr::testing::FakeComboBox;
 using korr::testing::FakeEditorFactory;
+using korr::testing::FakeIntegerEdit;
 using korr::testing::FakeKnob;
 using korr::testing::FakeNumberEdit;
 using korr::testing::FakeSpinBox;
@@ -250,7 +251,7 @@ TEST(IntegerPolicyTest, SixteenBitUnsignedShowsItsOwnWidth)
         const char* text;
     };
     const Case cases[] = {
-        {2, 5, "0b0000000000000101"}, {16, 5, "0x0005"},   {16, 10, "0x000A"},
+        {2, 5, "0b0000000000000101"}, {16, 5, "0x0005"},    {16, 10, "0x000A"},
         {16, 0xFFFF, "0xFFFF"},       {10, 65535, "65535"}, {8, 8, "10"},
     };
     for (const Case& c : cases) {
@@ -502,26 +503,110 @@ TEST(PolicyEditors, MultiPropertiesThatDifferShowNoValue)
     EXPECT_EQ(edit->shown, "2.3");
 }
 
+// A property whose value may be looked at but not changed.
+template <class Policy>
+class ReadOnlyValueProperty : public ValueProperty<Policy>
+{
+public:
+    using ValueProperty<Policy>::ValueProperty;
+    bool isReadOnly() const override { return true; }
+};
+
+TEST(PolicyEditors, IntegerEditsTakeTheRadixAndTheTypesRange)
+{
+    FakeEditorFactory factory;
+    struct Case
+    {
+        const char* what;
+        Property* property;
+        bool isSigned;
+        int radix;
+        bool hexOption;
+        std::int64_t minimum;
+        std::int64_t maximum;
+    };
+    UInt16Policy hex16;
+    hex16.radix = 16;
+    UnsignedIntPolicy withOption;
+    withOption.alternativeEditor = true;
+    SignedIntPolicy binary;
+    binary.radix = 2;
+    auto small = make(hex16, std::uint16_t(10));
+    auto option = make(withOption, 7u);
+    auto negative = make(binary, -4);
+    const Case cases[] = {
+        {"16-bit hex", small.get(), false, 16, false, 0, 0xFFFF},
+        {"hex option", option.get(), false, 10, true, 0, 0xFFFFFFFF},
+        {"signed", negative.get(), true, 2, false, INT32_MIN, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        auto* edit = factory.control<FakeIntegerEdit>(c.property->createEditor(nullptr, nullptr));
+        ASSERT_NE(edit, nullptr) << c.what;
+        EXPECT_EQ(edit->options.isSigned, c.isSigned) << c.what;
+        EXPECT_EQ(edit->options.radix, c.radix) << c.what;
+        EXPECT_EQ(edit->options.hexOption, c.hexOption) << c.what;
+        EXPECT_EQ(edit->options.minimum, c.minimum) << c.what;
+        EXPECT_EQ(edit->options.maximum, c.maximum) << c.what;
+        EXPECT_TRUE(edit->editable) << c.what;
+    }
+}
+
+TEST(PolicyEditors, IntegerEditWritesValuesInRangeAndFollowsTheProperty)
+{
+    FakeEditorFactory factory;
+    UInt16Policy policy;
+    policy.radix = 16;
+    auto p = make(policy, std::uint16_t(10));
+    auto* edit = factory.control<FakeIntegerEdit>(p->createEditor(nullptr, nullptr));
+    ASSERT_NE(edit, nullptr);
+    // The edit gets the number, not the property's "0x000A" text.
+    EXPECT_EQ(edit->shown, "10");
+    edit->changed(0x1234);
+    EXPECT_EQ(p->typedValue(), 0x1234);
+    EXPECT_EQ(p->valueText(), "0x1234");
+    // Out of the 16-bit range: not wrapped into it.
+    edit->changed(0x12345);
+    EXPECT_EQ(p->typedValue(), 0x1234);
+    edit->changed(-1);
+    EXPECT_EQ(p->typedValue(), 0x1234);
+    p->setValueText("0x00FF");
+    EXPECT_EQ(edit->shown, "255");
+
+    auto a = make(UnsignedIntPolicy(), 1u);
+    auto b = make(UnsignedIntPolicy(), 2u);
+    Property* both[] = {a.get(), b.get()};
+    RefCountedGuardedPtr<Property> multi = a->makeMulti(both, 2);
+    auto* shared = factory.control<FakeIntegerEdit>(multi->createEditor(nullptr, nullptr));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->shown, "{Multiple}");
+    shared->changed(9);
+    EXPECT_EQ(a->typedValue(), 9u);
+    EXPECT_EQ(b->typedValue(), 9u);
+    EXPECT_EQ(shared->shown, "9");
+
+    RCPtr<ReadOnlyValueProperty<UnsignedIntPolicy>> fixed(
+        new ReadOnlyValueProperty<UnsignedIntPolicy>(UnsignedIntPolicy(), 3u));
+    auto* greyed = factory.control<FakeIntegerEdit>(fixed->createEditor(nullptr, nullptr));
+    ASSERT_NE(greyed, nullptr);
+    EXPECT_FALSE(greyed->editable);
+    EXPECT_EQ(greyed->shown, "3");
+}
+
 TEST(PolicyEditors, NumberKnobAndSpinEditors)
 {
     FakeEditorFactory factory;
-    UnsignedIntPolicy knobPolicy;
+    SignedIntPolicy knobPolicy;
     knobPolicy.alternativeEditor = true;
-    auto k = make(knobPolicy, 5u);
+    auto k = make(knobPolicy, 5);
     auto* knob = factory.control<FakeKnob>(k->createEditor(nullptr, nullptr));
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->shown, "5");
     knob->changed(7.6);
-    EXPECT_EQ(k->typedValue(), 8u);
+    EXPECT_EQ(k->typedValue(), 8);
     knob->changed(-3.0);
-    EXPECT_EQ(k->typedValue(), 8u);
-
-    auto n = make(UnsignedIntPolicy(), 5u);
-    auto* edit = factory.control<FakeNumberEdit>(n->createEditor(nullptr, nullptr));
-    EXPECT_EQ(edit->kind, ui::NumberEditor::Unsigned);
-    edit->committed("12");
-    EXPECT_EQ(n->typedValue(), 12u);
-    EXPECT_EQ(edit->shown, "#12");
+    EXPECT_EQ(k->typedValue(), -3);
+    knob->changed(1e12);
+    EXPECT_EQ(k->typedValue(), -3);
 
     BoundedIntPolicy bounds;
     bounds.minimum = 1;

@@ -506,7 +506,7 @@ TEST(PropertyEditorStyle, GridCellsGetNoBorderFormsTheThemedOne)
     policy.editorStyle = 0x1234;
     auto width = widthProperty(owner, policy);
     auto styleOf = [&](wxWindow* w) {
-        return factory.control<korr::testing::FakeNumberEdit>(w)->style;
+        return factory.control<korr::testing::FakeIntegerEdit>(w)->style;
     };
     EXPECT_EQ(styleOf(width->createEditor(nullptr, nullptr)), 0x1234);
     EXPECT_EQ(styleOf(width->createEditor(EditorRequest{nullptr, nullptr, true})), 0x200000);

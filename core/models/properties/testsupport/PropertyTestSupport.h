@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korr::testing {
@@ -48,6 +49,17 @@ public:
     void setNumber(double value) override { shown = String(L"#") + toString(value); }
     String shown;
     Kind kind = Real;
+};
+
+class FakeIntegerEdit : public FakeControl<ui::IntegerEditor>
+{
+public:
+    void setValue(std::int64_t value) override { shown = String(std::to_string(value).c_str()); }
+    void setMultipleValues() override { shown = String(L"{Multiple}"); }
+    void setEditable(bool e) override { editable = e; }
+    String shown;
+    bool editable = true;
+    Options options;
 };
 
 class FakeTextEdit : public FakeControl<ui::TextEditor>
@@ -109,17 +121,20 @@ public:
     {
         return make<FakeTextEdit>(style);
     }
-    ui::NumberEditor* createNumberEdit(wxWindow*, int style,
-                                            ui::NumberEditor::Kind kind) override
+    ui::NumberEditor* createNumberEdit(wxWindow*, int style, ui::NumberEditor::Kind kind) override
     {
         auto* edit = make<FakeNumberEdit>(style);
         edit->kind = kind;
         return edit;
     }
-    ui::KnobEditor* createKnobEdit(wxWindow*, int style) override
+    ui::IntegerEditor* createIntegerEdit(wxWindow*, int style,
+                                         const ui::IntegerEditor::Options& options) override
     {
-        return make<FakeKnob>(style);
+        auto* edit = make<FakeIntegerEdit>(style);
+        edit->options = options;
+        return edit;
     }
+    ui::KnobEditor* createKnobEdit(wxWindow*, int style) override { return make<FakeKnob>(style); }
     ui::SpinBoxEditor* createSpinBox(wxWindow*, int style, int minimum, int maximum) override
     {
         auto* spin = make<FakeSpinBox>(style);

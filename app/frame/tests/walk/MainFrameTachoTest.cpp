@@ -6,21 +6,29 @@
 // dial in the light and dark theme at 100 % and 150 %, with a solid and a
 // gradient threshold band and gloss, go into the screenshots folder.
 #include "app/dashboard/gauges/TachoView.h"
+#include "app/docking/model/DockedWindowTarget.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/MainMenus.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/views/IWorkPage.h"
+#include "app/views/ViewRegistry.h"
 #include "app/views/ViewServices.h"
 #include "app/workspace/ViewKinds.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/PresetGradients.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <wx/image.h>
 
 namespace mainframetachotest {
+
+// The program's own copy of the shared byte buffer's control block (see
+// the program's CMakeLists.txt).
+const std::shared_ptr<std::vector<std::uint8_t>> kByteBuffer =
+    std::make_shared<std::vector<std::uint8_t>>();
 
 using korr::String;
 using txcore::TachoView;

@@ -18,7 +18,6 @@
 #include "ecu/definition/Vdf.h"
 #include "ecu/objects/Parameter.h"
 #include "gui/graphics/PresetGradients.h"
-#include "gui/widgets/Menu.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
 
 #include <wx/image.h>

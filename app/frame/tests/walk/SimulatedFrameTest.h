@@ -28,6 +28,7 @@
 #include "ecu/transactions/Ecu.h"
 #include "gui/graphics/AppGraphics.h"
 #include "gui/widgets/Action.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/TextEdit.h"
 #include "gui/windows/ModalLoop.h"
 #include "testing/PathText.h"

@@ -22,12 +22,14 @@
 #include "app/docking/model/DockHooks.h"
 #include "app/docking/model/DockedWindowTarget.h"
 #include "app/docking/model/DockingKinds.h"
+#include "app/dashboard/gauges/TachoView.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaObjectSelector.h"
 #include "app/tools/EditingTools.h"
 #include "app/frame/AppMainFrame.h"
 #include "app/frame/FrameServices.h"
+#include "app/frame/MainDocumentPanel.h"
 #include "app/help/HelpResources.h"
 #include "app/installation/DefinitionLookupHook.h"
 #include "app/installation/EcuDefinitionInstall.h"
@@ -164,6 +166,8 @@ struct StartupGuards
     std::optional<simhooks::FrontHook::Scope> simulatorFront;
     // What asynchronous scripts see of the main frame's session.
     std::optional<txcore::AsyncScriptSessionHook::Scope> scriptSession;
+    // The document panel's tachometer style, which new tachometers follow.
+    std::optional<txcore::GlobalTachoStyleHook::Scope> tachoStyle;
     App::HelpGenerationLook helpGeneration;
     std::optional<lumo::LoggerSetupStu::DefaultContentScope> loggerSetupContent;
     // The program's log context: the log views of the workspace show it, and
@@ -232,6 +236,13 @@ installStartupHooks(txcore::DockHooks& dockHooks, const std::function<void()>& s
         guards.editingTools.emplace(korr::withEditingTools(korr::EditorToolOpenersHook::get()));
     });
     run("registerLoggingViews", [] { txcore::registerLoggingViews(); });
+    run("registerDashboardViews", [&] {
+        txcore::registerDashboardViews();
+        guards.tachoStyle.emplace([]() -> txcore::TachoStyle* {
+            txcore::MainDocumentPanel* panel = txcore::MainDocumentPanel::instance();
+            return panel ? &panel->tachoStyle() : nullptr;
+        });
+    });
     run("installScriptErrorDialog", [&] { guards.scriptErrorDialog.emplace(); });
     if (startJavaScript) {
         startJavaScript();

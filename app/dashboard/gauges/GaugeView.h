@@ -16,6 +16,7 @@
 #include "app/calmodel/MetaObjectID.h"
 #include "app/live_data/ParameterLink.h"
 #include "app/views/AppViewPanel.h"
+#include "app/workspace/ViewKinds.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
 
@@ -30,7 +31,7 @@ namespace txcore {
 
 class Session;
 
-class GaugeView : public AppViewPanel
+class GaugeView : public AppViewPanel, public IGaugeView
 {
 public:
     using CaptionButtons = std::vector<korr::RCPtr<korr::RCObject>>;
@@ -52,6 +53,8 @@ public:
 
     // The id of the object, marked resolved, as the input.
     void setInputObject(vellora::Parameter* parameter);
+    // IGaugeView: the channel a new gauge is made for (the view catalogue).
+    void setParameter(vellora::Parameter* parameter) override { setInputObject(parameter); }
     // The session's ECU still lives and delivers live values.
     bool isLive() const;
     vellora::Ecu* ecu() const { return ecu_.get(); }

@@ -18,6 +18,7 @@
 #include "app/analysis_views/windows/LogViewPanel.h"
 #include "app/analysis_views/windows/MathChannelDialog.h"
 #include "app/analysis_views/windows/MathScriptPanel.h"
+#include "app/dashboard/gauges/TachoView.h"
 #include "app/editors/GridPanels.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaModelViewToolBar.h"
@@ -51,9 +52,9 @@
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
 #include "ecu/transactions/Ecu.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/widgets/AbstractFileBrowseEdit.h"
 #include "gui/widgets/Action.h"
-#include "gui/controls/ComboBox.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/SpinKnobEdit.h"
@@ -67,6 +68,7 @@
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/checkbox.h>
@@ -466,7 +468,7 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
 
     // The demo's working layout, opened with the unit: the "Fuel" work page
     // with the fuel map's grid and its 3D graph (the right-hand column's
-    // lower part is left for a tachometer), and the PC logging page with
+    // lower part holds a tachometer of engine speed), and the PC logging page with
     // the unit's eight live channels.
     txcore::MainDocumentPanel* documents = frame->documentPanel();
     ASSERT_TRUE(korr::testing::pumpUntil(
@@ -547,6 +549,42 @@ TEST_F(DemoWalkTest, ConnectsSeesTheEngineRunSavesVerifiesReopensAndExits)
         korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
     }
     EXPECT_EQ(followed, 5);
+
+    // The tachometer below the graph follows engine speed too: its value
+    // and needle come within one breakpoint of the ECU's (the engine moves
+    // between the poll and the tick), at several points of the sweep.
+    auto* tacho = dynamic_cast<txcore::TachoView*>(wxWindow::FindWindowByName("TachoView", frame));
+    ASSERT_NE(tacho, nullptr) << "the demo layout's page has no tachometer";
+    EXPECT_EQ(tacho->handler().parameter(), speed);
+    EXPECT_EQ(tacho->defaultTitle(), String("Engine Speed"));
+    {
+        const wxRect tachoBox = tacho->GetScreenRect();
+        EXPECT_FALSE(tachoBox.Intersects(graph->GetScreenRect()));
+        EXPECT_FALSE(tachoBox.Intersects(panel->GetScreenRect()));
+        EXPECT_GT(tachoBox.GetHeight(), 150);
+    }
+    std::set<int> seenSpeeds;
+    int tachoFollowed = 0;
+    for (int sample = 0; sample < 3; ++sample) {
+        const bool near = korr::testing::pumpUntil(
+            [&] {
+                const double shown = tacho->handler().currentValue().toDouble();
+                const double actual = ecuWord(speed->baseAddress());
+                const double angle = tacho->renderer().valueAngle(tacho->handler().currentValue());
+                const double expected =
+                    tacho->renderer().valueAngle(vellora::Var::ofDouble(actual));
+                if (std::abs(shown - actual) > 500 || std::abs(angle - expected) > 0.25)
+                    return false;
+                seenSpeeds.insert(int(shown));
+                return true;
+            },
+            std::chrono::seconds(5));
+        tachoFollowed += near ? 1 : 0;
+        korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(700));
+    }
+    EXPECT_EQ(tachoFollowed, 3);
+    EXPECT_GE(seenSpeeds.size(), 2u) << "the needle did not move";
+    EXPECT_GT(tacho->renderer().foregroundDraws(), 0);
     picture("demo-2-following.png", "first-steps-1-live.png");
 
     // 3. Following off; a value typed into the selected cell (a digit key,

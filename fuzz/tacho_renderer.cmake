@@ -1,0 +1,2 @@
+korr_fuzzer(tacho_renderer DEPS app_dashboard_gauges app_gauges_model gui_graphics
+    core_models_properties core_foundation_archivexml korr_wx_gui)

@@ -552,6 +552,44 @@ String UnitPreferences::displayText(const UnitRef& unit) const
     return unitsModel().displayText(resolve(unit));
 }
 
+const UnitDefinition* UnitPreferences::findUnit(const UnitRef& unit) const
+{
+    return unitsModel().findUnitExact(unit);
+}
+
+String UnitPreferences::unitSymbol(const UnitRef& unit) const
+{
+    const UnitDefinition* found = findUnit(unit);
+    return found ? found->displayUnit : unit.unit;
+}
+
+std::vector<const UnitDefinition*> UnitPreferences::unitsDerivedFrom(const UnitRef& unit) const
+{
+    std::vector<const UnitDefinition*> derived;
+    const UnitQuantity* quantity = unitsModel().quantity(unit.quantity);
+    if (!quantity || unit.unit.empty())
+        return derived;
+    for (const UnitDefinition& each : quantity->units)
+        if (each.relativeUnit == unit.unit)
+            derived.push_back(&each);
+    return derived;
+}
+
+void UnitPreferences::addUserUnit(const UserUnitDefinition& unit)
+{
+    session_.unitSystem().addUserUnit(unit);
+}
+
+void UnitPreferences::replaceUserUnit(const UserUnitDefinition& unit)
+{
+    session_.unitSystem().replaceUserUnit(unit);
+}
+
+bool UnitPreferences::removeUserUnit(const UnitRef& unit)
+{
+    return session_.unitSystem().removeUserUnit(unit);
+}
+
 std::optional<LinearConversion> UnitPreferences::conversion(const UnitRef& from,
                                                             const UnitRef& to) const
 {

@@ -38,6 +38,8 @@ class Archive;
 namespace korr::units {
 
 class UnitSystem;
+struct UnitDefinition;
+struct UserUnitDefinition;
 class UnitsModel;
 
 // The unit id that stands for the resolved base unit of the object concerned.
@@ -258,6 +260,17 @@ public:
     UnitRef resolve(const UnitRef& unit) const;
     // The display text of the resolved unit (UnitsModel::displayText).
     String displayText(const UnitRef& unit) const;
+    // The unit the reference names exactly, or null.
+    const UnitDefinition* findUnit(const UnitRef& unit) const;
+    // That unit's shown symbol, or the reference's unit id when it is unknown.
+    String unitSymbol(const UnitRef& unit) const;
+    // The units of the reference's quantity defined against its unit: while
+    // there are any, the unit may not be deleted.
+    std::vector<const UnitDefinition*> unitsDerivedFrom(const UnitRef& unit) const;
+    // The user's own units, in the session's unit system.
+    void addUserUnit(const UserUnitDefinition& unit);
+    void replaceUserUnit(const UserUnitDefinition& unit);
+    bool removeUserUnit(const UnitRef& unit);
     // The conversion of values in `from` into `to`; none when the units are
     // unknown, of different quantities or their unit graph is broken.
     std::optional<LinearConversion> conversion(const UnitRef& from, const UnitRef& to) const;

@@ -671,3 +671,28 @@ TEST(UnitPreferencesApply, WhichSelectionsAreCompatible)
         EXPECT_EQ(prefs.isSelectionCompatible(def, 0), c.compatible);
     }
 }
+
+TEST(UnitPreferencesUnits, UserUnitsAndTheUnitsDefinedAgainstThem)
+{
+    FakeSession session;
+    UnitPreferences prefs(session);
+    UserUnitDefinition unit;
+    unit.id = ref(L"pressure:halfkPa");
+    unit.longName = L"Half kilopascal";
+    unit.displayUnit = L"hkPa";
+    unit.relativeUnit = L"kPa";
+    unit.relM = 2.0;
+    prefs.addUserUnit(unit);
+
+    ASSERT_NE(prefs.findUnit(ref(L"pressure:halfkPa")), nullptr);
+    EXPECT_EQ(prefs.unitSymbol(ref(L"pressure:halfkPa")), L"hkPa");
+    EXPECT_EQ(prefs.unitSymbol(ref(L"pressure:nosuch")), L"nosuch");
+    const auto derived = prefs.unitsDerivedFrom(ref(L"pressure:kPa"));
+    ASSERT_EQ(derived.size(), 1u);
+    EXPECT_EQ(derived[0]->id, ref(L"pressure:halfkPa"));
+    EXPECT_TRUE(prefs.unitsDerivedFrom(ref(L"pressure:halfkPa")).empty());
+    EXPECT_TRUE(prefs.unitsDerivedFrom(ref(L"kPa")).empty());
+
+    EXPECT_TRUE(prefs.removeUserUnit(ref(L"pressure:halfkPa")));
+    EXPECT_EQ(prefs.findUnit(ref(L"pressure:halfkPa")), nullptr);
+}

@@ -1,7 +1,9 @@
-// Reads untrusted bytes as a unit configuration file into unit preferences.
+// Reads untrusted bytes as a unit configuration file into unit preferences,
+// with a calibration whose unit text follows the first NUL byte of the input.
 // Bad files must end in an exception of the archive or of a value that does
-// not read; what reads must write, read back and write again to the same
-// text, and applying it to a definition must answer without throwing.
+// not read, a bad unit text in no overrides; what reads must write, read back
+// and write again to the same text, importing it must add no selection, and applying it to a
+// definition must answer without throwing.
 #include "core/foundation/archivexml/ArchiveXml.h"
 #include "core/foundation/base/Exception.h"
 #include "core/runtime/files/Files.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -53,6 +56,17 @@ public:
     std::vector<korr::String> names;
 };
 
+class Calibration : public UnitPreferencesCalibration
+{
+public:
+    korr::String unitText() const override { return text; }
+    void setUnitText(const korr::String& value) override { text = value; }
+    UnitPreferencesDefinition* unitDefinition() override { return definition; }
+
+    korr::String text;
+    UnitPreferencesDefinition* definition = nullptr;
+};
+
 // A scratch file of this process in the temporary folder, removed at exit.
 struct ScratchFile
 {
@@ -79,14 +93,21 @@ korr::String written(UnitPreferences& prefs)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const std::string input(bytes, size);
+    const std::size_t split = input.find('\0');
     {
         std::ofstream out(scratch().toUtf8(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out << input.substr(0, split);
     }
+    Calibration calibration;
+    if (split != std::string::npos)
+        calibration.text = korr::String::fromUtf8(input.substr(split + 1));
+
     Session session;
     UnitPreferences prefs(session);
     try {
-        if (prefs.load(scratch()) == UnitPreferences::LoadResult::NotLoaded)
+        if (prefs.load(scratch(), &calibration) == UnitPreferences::LoadResult::NotLoaded)
             return 0;
     } catch (const korr::Exception&) {
         return 0;
@@ -94,8 +115,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Definition definition(prefs);
     prefs.apply(definition);
-    for (int i = 0; i < definition.unitObjectCount(); ++i)
+    for (int i = 0; i < definition.unitObjectCount(); ++i) {
         prefs.baseUnit(definition, i, BaseUnitScope::Resolved);
+        prefs.isSelectionCompatible(definition, i);
+    }
+    // An override written into the calibration's text reads back from it.
+    if (definition.unitObjectCount() > 0) {
+        const UnitRef unit(L"kPa", L"pressure");
+        prefs.setBaseUnit(definition, 0, unit, BaseUnitScope::Calibration);
+        prefs.attachCalibration(&calibration);
+        if (prefs.baseUnit(definition, 0, BaseUnitScope::Calibration) != unit)
+            std::abort();
+    }
+
+    // Importing the same file into the preferences read keeps their number.
+    calibration.definition = &definition;
+    const std::size_t count = prefs.selections().size();
+    try {
+        prefs.importFrom(scratch(), &calibration);
+    } catch (const korr::Exception&) {
+        return 0;
+    }
+    if (prefs.selections().size() != count)
+        std::abort();
+    prefs.attachCalibration(nullptr);
 
     const korr::String first = written(prefs);
     Session again;

@@ -2,10 +2,14 @@
 
 #include "core/foundation/archive/Archive.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
+#include "core/foundation/base/Exception.h"
 #include "core/runtime/files/Files.h"
 #include "core/units/UnitConversion.h"
 #include "core/units/UnitFile.h"
 #include "core/units/UnitSystem.h"
+
+#include <set>
+#include <utility>
 
 namespace korr::units {
 
@@ -79,6 +83,21 @@ void transferBase(Archive& archive, BaseUnitMap& global, EcuMap& ecus)
     }
 }
 
+// The selections of "selected": one "item" per selection. Its "length"
+// attribute is not trusted; the vector grows by the items found.
+void readSelections(Archive& archive, std::vector<UnitSelection>& selections)
+{
+    selections.clear();
+    ArchiveElement selected(L"selected", archive);
+    if (!selected)
+        return;
+    for (ArchiveElementIterator it(L"item", archive); it.next();) {
+        UnitSelection selection;
+        selection.serialize(archive);
+        selections.push_back(std::move(selection));
+    }
+}
+
 } // namespace
 
 void UnitSelection::serialize(Archive& archive)
@@ -123,30 +142,71 @@ String UnitPreferences::defaultFile()
     return combinePath(programFolder(3, false), kFileName);
 }
 
-UnitPreferences::LoadResult UnitPreferences::reload()
+UnitPreferences::LoadResult UnitPreferences::reload(UnitPreferencesCalibration* calibration)
 {
-    return reload(userFile(), defaultFile());
+    return reload(userFile(), defaultFile(), calibration);
 }
 
 UnitPreferences::LoadResult UnitPreferences::reload(const String& userPath,
-                                                    const String& defaultPath)
+                                                    const String& defaultPath,
+                                                    UnitPreferencesCalibration* calibration)
 {
     if (pathExists(userPath))
-        return load(userPath);
+        return load(userPath, calibration);
     if (pathExists(defaultPath))
-        return load(defaultPath);
+        return load(defaultPath, calibration);
     return LoadResult::NotLoaded;
 }
 
-UnitPreferences::LoadResult UnitPreferences::load(const String& path)
+UnitPreferences::LoadResult UnitPreferences::load(const String& path,
+                                                  UnitPreferencesCalibration* calibration)
 {
-    ArchiveXml archive(path, ArchiveRead);
-    archive.reportSignal().connect(
-        [this](const String& text) { session_.reportUnitWarning(text); });
-    return read(archive);
+    return loadInto(path, calibration, selections_);
+}
+
+UnitPreferences::LoadResult UnitPreferences::loadInto(const String& path,
+                                                      UnitPreferencesCalibration* calibration,
+                                                      std::vector<UnitSelection>& selections)
+{
+    calibration_ = calibration;
+    LoadResult result = LoadResult::NotLoaded;
+    try {
+        ArchiveXml archive(path, ArchiveRead);
+        archive.reportSignal().connect(
+            [this](const String& text) { session_.reportUnitWarning(text); });
+        result = readInto(archive, selections);
+    } catch (...) {
+        readCalibrationUnits();
+        throw;
+    }
+    readCalibrationUnits();
+    return result;
+}
+
+UnitPreferences::LoadResult UnitPreferences::importFrom(const String& path,
+                                                        UnitPreferencesCalibration* calibration)
+{
+    std::vector<UnitSelection> imported;
+    const LoadResult result = loadInto(path, calibration, imported);
+    if (result != LoadResult::NotLoaded) {
+        for (const UnitSelection& selection : selectionsForCalibration(imported))
+            for (UnitSelection& existing : selections_)
+                if (existing.name == selection.name)
+                    existing = selection;
+    }
+    if (calibration_)
+        if (UnitPreferencesDefinition* definition = calibration_->unitDefinition())
+            apply(*definition);
+    return result;
 }
 
 UnitPreferences::LoadResult UnitPreferences::read(Archive& archive)
+{
+    return readInto(archive, selections_);
+}
+
+UnitPreferences::LoadResult UnitPreferences::readInto(Archive& archive,
+                                                      std::vector<UnitSelection>& target)
 {
     ArchiveElement root(L"units", archive);
     if (!root)
@@ -157,7 +217,7 @@ UnitPreferences::LoadResult UnitPreferences::read(Archive& archive)
     // Everything is read before anything changes, the user units last: they
     // merge only when they read whole.
     std::vector<UnitSelection> selections;
-    transferElement(archive, L"selected", selections);
+    readSelections(archive, selections);
     BaseUnitMap global;
     EcuMap ecus;
     {
@@ -171,7 +231,7 @@ UnitPreferences::LoadResult UnitPreferences::read(Archive& archive)
             session_.unitSystem().serializeUserUnits(archive);
     }
 
-    selections_ = std::move(selections);
+    target = std::move(selections);
     globalBaseUnits_ = std::move(global);
     ecuBaseUnits_ = std::move(ecus);
     return version >= kUnitFileVersion ? LoadResult::Loaded : LoadResult::LoadedOldVersion;
@@ -184,9 +244,27 @@ void UnitPreferences::save()
 
 void UnitPreferences::saveTo(const String& path)
 {
-    ArchiveXml archive(path, ArchiveWrite);
-    write(archive);
-    archive.commit();
+    writeSelections(path, selections_);
+}
+
+void UnitPreferences::exportTo(const String& path)
+{
+    writeSelections(path, selectionsForCalibration(selections_));
+}
+
+void UnitPreferences::writeSelections(const String& path, std::vector<UnitSelection> selections)
+{
+    // write() takes the member; the list given stands in for the time.
+    std::vector<UnitSelection> kept = std::exchange(selections_, std::move(selections));
+    try {
+        ArchiveXml archive(path, ArchiveWrite);
+        write(archive);
+        archive.commit();
+    } catch (...) {
+        selections_ = std::move(kept);
+        throw;
+    }
+    selections_ = std::move(kept);
 }
 
 void UnitPreferences::write(Archive& archive)
@@ -203,6 +281,78 @@ void UnitPreferences::write(Archive& archive)
     ArchiveElement user(L"user", archive);
     if (user)
         session_.unitSystem().serializeUserUnits(archive);
+}
+
+// ---------------------------------------------------------------------------
+// Calibration
+// ---------------------------------------------------------------------------
+
+void UnitPreferences::attachCalibration(UnitPreferencesCalibration* calibration)
+{
+    calibration_ = calibration;
+    readCalibrationUnits();
+}
+
+void UnitPreferences::readCalibrationUnits()
+{
+    calibrationBaseUnits_.clear();
+    if (!calibration_)
+        return;
+    const String text = calibration_->unitText();
+    if (text.empty())
+        return;
+    BaseUnitMap units;
+    try {
+        ArchiveXml archive(ArchiveRead);
+        archive.readFromString(text);
+        ArchiveElement root(L"units", archive);
+        if (!root)
+            return;
+        ArchiveElement base(L"base", archive);
+        if (base)
+            transferUnitList(archive, units);
+    } catch (const Exception&) {
+        // A text that does not read keeps no overrides.
+        return;
+    }
+    calibrationBaseUnits_ = std::move(units);
+}
+
+void UnitPreferences::writeCalibrationUnits()
+{
+    if (!calibration_)
+        return;
+    String text;
+    {
+        ArchiveXml archive(ArchiveWrite);
+        {
+            ArchiveElement root(L"units", archive);
+            ArchiveElement base(L"base", archive);
+            transferUnitList(archive, calibrationBaseUnits_);
+        }
+        archive.writeToString(text, false);
+    }
+    if (text != calibration_->unitText())
+        calibration_->setUnitText(text);
+}
+
+std::vector<UnitSelection>
+UnitPreferences::selectionsForCalibration(const std::vector<UnitSelection>& selections) const
+{
+    UnitPreferencesDefinition* definition = calibration_ ? calibration_->unitDefinition() : nullptr;
+    if (!calibration_)
+        return selections;
+    std::vector<UnitSelection> kept;
+    if (!definition)
+        return kept;
+    std::set<String> names;
+    const int count = definition->unitObjectCount();
+    for (int index = 0; index < count; ++index)
+        names.insert(definition->unitObjectName(index));
+    for (const UnitSelection& selection : selections)
+        if (names.count(selection.name))
+            kept.push_back(selection);
+    return kept;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,6 +382,31 @@ void UnitPreferences::apply(UnitPreferencesDefinition& definition)
         if (const UnitSelection* selection = findSelection(definition.unitObjectName(index)))
             applyUnits(definition, index, selection->unit);
     definition.notifyUnitsChanged();
+}
+
+void UnitPreferences::applySelection(UnitPreferencesDefinition& definition, int index)
+{
+    const String name = definition.unitObjectName(index);
+    for (const UnitSelection& selection : std::vector<UnitSelection>(selections_))
+        if (selection.name == name)
+            applyUnits(definition, index, selection.unit);
+    definition.notifyUnitsChanged();
+}
+
+bool UnitPreferences::isSelectionCompatible(const UnitPreferencesDefinition& definition,
+                                            int index) const
+{
+    const UnitSelection* selection = findSelection(definition.unitObjectName(index));
+    if (!selection || selection->unit.isEmpty() || isBaseMarker(selection->unit))
+        return true;
+    const UnitRef base = baseUnit(definition, index, BaseUnitScope::Resolved);
+    if (selection->unit == base)
+        return true;
+    try {
+        return conversion(base, selection->unit).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void UnitPreferences::applyUnits(UnitPreferencesDefinition& definition, int index,
@@ -265,6 +440,8 @@ BaseUnitMap* UnitPreferences::scopeMap(const UnitPreferencesDefinition& definiti
 {
     if (scope == BaseUnitScope::Project)
         return &projectBaseUnits_;
+    if (scope == BaseUnitScope::Calibration)
+        return &calibrationBaseUnits_;
     if (scope != BaseUnitScope::EcuName && scope != BaseUnitScope::EcuVersion)
         return nullptr;
     // A file keeps no entry without an ECU name or a version text.
@@ -304,7 +481,8 @@ UnitRef UnitPreferences::baseUnit(const UnitPreferencesDefinition& definition, i
         return found ? *found : UnitRef();
     }
     for (const BaseUnitMap* units :
-         {scopeMap(definition, BaseUnitScope::Project),
+         {scopeMap(definition, BaseUnitScope::Calibration),
+          scopeMap(definition, BaseUnitScope::Project),
           scopeMap(definition, BaseUnitScope::EcuVersion),
           scopeMap(definition, BaseUnitScope::EcuName), &globalBaseUnits_})
         if (const UnitRef* found = lookUp(units))
@@ -330,6 +508,10 @@ void UnitPreferences::setBaseUnit(const UnitPreferencesDefinition& definition, i
         units->erase(name);
     else
         (*units)[name] = unit;
+    if (scope == BaseUnitScope::Calibration) {
+        writeCalibrationUnits();
+        return;
+    }
     if (scope != BaseUnitScope::Project)
         return;
     // The session announces the change, which would copy its map back.
@@ -368,6 +550,44 @@ UnitRef UnitPreferences::resolve(const UnitRef& unit) const
 String UnitPreferences::displayText(const UnitRef& unit) const
 {
     return unitsModel().displayText(resolve(unit));
+}
+
+const UnitDefinition* UnitPreferences::findUnit(const UnitRef& unit) const
+{
+    return unitsModel().findUnitExact(unit);
+}
+
+String UnitPreferences::unitSymbol(const UnitRef& unit) const
+{
+    const UnitDefinition* found = findUnit(unit);
+    return found ? found->displayUnit : unit.unit;
+}
+
+std::vector<const UnitDefinition*> UnitPreferences::unitsDerivedFrom(const UnitRef& unit) const
+{
+    std::vector<const UnitDefinition*> derived;
+    const UnitQuantity* quantity = unitsModel().quantity(unit.quantity);
+    if (!quantity || unit.unit.empty())
+        return derived;
+    for (const UnitDefinition& each : quantity->units)
+        if (each.relativeUnit == unit.unit)
+            derived.push_back(&each);
+    return derived;
+}
+
+void UnitPreferences::addUserUnit(const UserUnitDefinition& unit)
+{
+    session_.unitSystem().addUserUnit(unit);
+}
+
+void UnitPreferences::replaceUserUnit(const UserUnitDefinition& unit)
+{
+    session_.unitSystem().replaceUserUnit(unit);
+}
+
+bool UnitPreferences::removeUserUnit(const UnitRef& unit)
+{
+    return session_.unitSystem().removeUserUnit(unit);
 }
 
 std::optional<LinearConversion> UnitPreferences::conversion(const UnitRef& from,

@@ -5,10 +5,10 @@
 // user chooses, by the object's name, the unit its values are shown in (a
 // selection, valid for every definition that has an object of that name) and
 // may correct the unit its raw scaling produces (a base unit override). The
-// overrides live at several scopes, consulted in this order: the session's
-// own (kept with the project layout), those of the ECU's name and version,
-// those of the ECU's name, and global ones that only a preference file
-// brings; failing all, the object's own unit counts.
+// overrides live at several scopes, consulted in this order: the attached
+// calibration's, the session's own (kept with the project layout), those of the ECU's name and
+// version, those of the ECU's name, and global ones that only a preference file brings; failing
+// all, the object's own unit counts.
 //
 // The selections and the overrides by ECU are kept in the unit configuration
 // file "units.qxu" together with the user's units (UnitFile.h): the root
@@ -38,6 +38,8 @@ class Archive;
 namespace korr::units {
 
 class UnitSystem;
+struct UnitDefinition;
+struct UserUnitDefinition;
 class UnitsModel;
 
 // The unit id that stands for the resolved base unit of the object concerned.
@@ -63,10 +65,11 @@ struct UnitSelection
 // The scopes of base unit overrides.
 enum class BaseUnitScope : std::int32_t
 {
-    Resolved = 0,   // every scope in order, then the object's own unit
-    EcuName = 2,    // per ECU name, in the preference file
-    EcuVersion = 3, // per ECU name and version, in the preference file
-    Project = 5,    // the session's, kept with the project layout
+    Resolved = 0,    // every scope in order, then the object's own unit
+    EcuName = 2,     // per ECU name, in the preference file
+    EcuVersion = 3,  // per ECU name and version, in the preference file
+    Calibration = 4, // in the attached calibration, as its unit text
+    Project = 5,     // the session's, kept with the project layout
 };
 
 // What the unit preferences need of an ECU definition: the ECU it describes
@@ -91,6 +94,23 @@ public:
                                     const UnitRef& display) = 0;
     // Tells the definition's listeners that units of its objects changed.
     virtual void notifyUnitsChanged() = 0;
+};
+
+// What the unit preferences need of a calibration: the text in which it
+// keeps its base unit overrides (a document "units" holding "base" and its
+// "unit" elements, attributes "scalar" and "id") and the definition it
+// belongs to. The owner detaches a calibration (load with another, or
+// attachCalibration(nullptr)) before it goes.
+class UnitPreferencesCalibration
+{
+public:
+    virtual ~UnitPreferencesCalibration() = default;
+
+    virtual String unitText() const = 0;
+    // Stores a changed text; the calibration counts as modified.
+    virtual void setUnitText(const String& text) = 0;
+    // The definition whose objects the calibration holds; null when none.
+    virtual UnitPreferencesDefinition* unitDefinition() = 0;
 };
 
 // What the unit preferences need of the session that owns them. The session
@@ -138,13 +158,22 @@ public:
     static String defaultFile();
 
     // Reads the user's file when it exists, else the default file; NotLoaded,
-    // with nothing read, when neither exists.
-    LoadResult reload();
-    LoadResult reload(const String& userPath, const String& defaultPath);
-    // Reads the file at `path` as read() does; texts that the reading
-    // reports go to the session as warnings. Throws korr::ArchiveException when the file
-    // does not open or is not XML.
-    LoadResult load(const String& path);
+    // with nothing read and the calibration attached before kept, when
+    // neither exists.
+    LoadResult reload(UnitPreferencesCalibration* calibration = nullptr);
+    LoadResult reload(const String& userPath, const String& defaultPath,
+                      UnitPreferencesCalibration* calibration = nullptr);
+    // Attaches the calibration (also a null one), reads the file at `path` as
+    // read() does and then, whatever the file held, the calibration's
+    // overrides. Texts that the reading reports go to the session as
+    // warnings. Throws korr::ArchiveException when the file does not open or
+    // is not XML.
+    LoadResult load(const String& path, UnitPreferencesCalibration* calibration = nullptr);
+    // Reads the file at `path` as load() does, but takes over only the units
+    // of selections that already exist (of objects of the calibration's
+    // definition, when one is attached); then applies the selections to that
+    // definition.
+    LoadResult importFrom(const String& path, UnitPreferencesCalibration* calibration);
     // The document of a loading archive. A unit configuration file replaces
     // the selections and the overrides of the global and ECU scopes and
     // merges its user units into the session's unit system; NotLoaded, with
@@ -159,6 +188,20 @@ public:
     // was and throws korr::ArchiveException.
     void saveTo(const String& path);
     void write(Archive& archive);
+    // Writes the file as saveTo() does, with only the selections of
+    // selectionsForCalibration().
+    void exportTo(const String& path);
+
+    // ---- Calibration --------------------------------------------------------
+
+    UnitPreferencesCalibration* calibration() const { return calibration_; }
+    // Attaches the calibration and reads its overrides (none for a null one,
+    // or a text that is empty or does not read).
+    void attachCalibration(UnitPreferencesCalibration* calibration);
+    // The selections of objects of the attached calibration's definition, in
+    // order; all of them without a calibration.
+    std::vector<UnitSelection>
+    selectionsForCalibration(const std::vector<UnitSelection>& selections) const;
 
     // ---- Display units ------------------------------------------------------
 
@@ -175,6 +218,13 @@ public:
     // unit (none when that is its own unit) and its display unit the
     // selection; the base marker shows the resolved base unit.
     void apply(UnitPreferencesDefinition& definition);
+    void applyAll(UnitPreferencesDefinition& definition) { apply(definition); }
+    // Applies every selection of the object's name in order (the last one
+    // takes effect), then lets the definition announce the change.
+    void applySelection(UnitPreferencesDefinition& definition, int index);
+    // Whether the object's selection can be shown: none, empty or the base
+    // marker, the resolved base unit itself, or a unit it converts into.
+    bool isSelectionCompatible(const UnitPreferencesDefinition& definition, int index) const;
 
     // ---- Base units ---------------------------------------------------------
 
@@ -191,8 +241,15 @@ public:
     // the session at once. Resolved changes nothing, and so do the ECU scopes
     // for a definition without an ECU name (or, for EcuVersion, without a
     // version text), which the file could not keep.
+    // The calibration scope's overrides go into the attached calibration,
+    // whose text changes only when they do.
     void setBaseUnit(const UnitPreferencesDefinition& definition, int index, const UnitRef& unit,
                      BaseUnitScope scope);
+    void setBaseUnitOverride(const UnitPreferencesDefinition& definition, int index,
+                             const UnitRef& unit, BaseUnitScope scope)
+    {
+        setBaseUnit(definition, index, unit, scope);
+    }
 
     // ---- Units --------------------------------------------------------------
 
@@ -203,6 +260,17 @@ public:
     UnitRef resolve(const UnitRef& unit) const;
     // The display text of the resolved unit (UnitsModel::displayText).
     String displayText(const UnitRef& unit) const;
+    // The unit the reference names exactly, or null.
+    const UnitDefinition* findUnit(const UnitRef& unit) const;
+    // That unit's shown symbol, or the reference's unit id when it is unknown.
+    String unitSymbol(const UnitRef& unit) const;
+    // The units of the reference's quantity defined against its unit: while
+    // there are any, the unit may not be deleted.
+    std::vector<const UnitDefinition*> unitsDerivedFrom(const UnitRef& unit) const;
+    // The user's own units, in the session's unit system.
+    void addUserUnit(const UserUnitDefinition& unit);
+    void replaceUserUnit(const UserUnitDefinition& unit);
+    bool removeUserUnit(const UnitRef& unit);
     // The conversion of values in `from` into `to`; none when the units are
     // unknown, of different quantities or their unit graph is broken.
     std::optional<LinearConversion> conversion(const UnitRef& from, const UnitRef& to) const;
@@ -222,6 +290,12 @@ private:
     const BaseUnitMap* scopeMap(const UnitPreferencesDefinition& definition,
                                 BaseUnitScope scope) const;
     void applyUnits(UnitPreferencesDefinition& definition, int index, const UnitRef& display);
+    LoadResult readInto(Archive& archive, std::vector<UnitSelection>& selections);
+    LoadResult loadInto(const String& path, UnitPreferencesCalibration* calibration,
+                        std::vector<UnitSelection>& selections);
+    void writeSelections(const String& path, std::vector<UnitSelection> selections);
+    void readCalibrationUnits();
+    void writeCalibrationUnits();
     void onSessionBaseUnitsChanged();
 
     UnitPreferencesSession& session_;
@@ -229,6 +303,8 @@ private:
     BaseUnitMap globalBaseUnits_;
     EcuMap ecuBaseUnits_;
     BaseUnitMap projectBaseUnits_;
+    BaseUnitMap calibrationBaseUnits_;
+    UnitPreferencesCalibration* calibration_ = nullptr;
     // Set while the project overrides go to the session, which echoes them.
     bool updating_ = false;
 };

@@ -481,3 +481,218 @@ TEST(UnitPreferencesUnits, ResolveDisplayAndConvertThroughThePreferredUnits)
 }
 
 } // namespace
+
+namespace {
+
+class FakeCalibration : public UnitPreferencesCalibration
+{
+public:
+    explicit FakeCalibration(String initial, FakeDefinition* owner = nullptr)
+        : text(std::move(initial)), definition(owner)
+    {}
+
+    String unitText() const override { return text; }
+    void setUnitText(const String& value) override
+    {
+        text = value;
+        ++stores;
+    }
+    UnitPreferencesDefinition* unitDefinition() override { return definition; }
+
+    String text;
+    FakeDefinition* definition;
+    int stores = 0;
+};
+
+const wchar_t* const kCalibrationText =
+    L"<units><base><unit scalar=\"S\" id=\"pressure:bar\"/></base></units>";
+
+} // namespace
+
+TEST(UnitPreferencesCalibration, ItsOverridesComeFirstAndGoBackAsItsText)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "units.qxu",
+              "<units version=\"2\"><base><unit scalar=\"S\" id=\"pressure:Pa\"/>"
+              "</base></units>");
+    FakeSession session;
+    session.base[L"S"] = ref(L"pressure:psi");
+    UnitPreferences prefs(session);
+    FakeDefinition def(L"M1", L"1", {{L"S", ref(L"kPa")}, {L"T", ref(L"kPa")}});
+    FakeCalibration calibration(kCalibrationText);
+    ASSERT_EQ(prefs.load(pathText(dir / "units.qxu"), &calibration),
+              UnitPreferences::LoadResult::Loaded);
+    EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Resolved), ref(L"pressure:bar"));
+    EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Calibration), ref(L"pressure:bar"));
+    EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Project), ref(L"pressure:psi"));
+
+    // A change is stored as text; the same override again stores nothing.
+    prefs.setBaseUnitOverride(def, 1, ref(L"pressure:hPa"), BaseUnitScope::Calibration);
+    EXPECT_EQ(calibration.stores, 1);
+    const String stored = calibration.text;
+    prefs.setBaseUnitOverride(def, 1, ref(L"pressure:hPa"), BaseUnitScope::Calibration);
+    EXPECT_EQ(calibration.stores, 1);
+    FakeCalibration copy(stored);
+    UnitPreferences other(session);
+    other.attachCalibration(&copy);
+    EXPECT_EQ(other.baseUnit(def, 0, BaseUnitScope::Calibration), ref(L"pressure:bar"));
+    EXPECT_EQ(other.baseUnit(def, 1, BaseUnitScope::Calibration), ref(L"pressure:hPa"));
+
+    // Removing the last override leaves the project's in effect.
+    prefs.setBaseUnitOverride(def, 0, UnitRef(), BaseUnitScope::Calibration);
+    prefs.setBaseUnitOverride(def, 1, UnitRef(), BaseUnitScope::Calibration);
+    EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Resolved), ref(L"pressure:psi"));
+    EXPECT_EQ(calibration.stores, 3);
+}
+
+TEST(UnitPreferencesCalibration, WhenItsTextIsReadAgain)
+{
+    korr::testing::TempDir dir;
+    const String missing = pathText(dir / "none.qxu");
+    const String foreign = pathText(dir / "foreign.qxu");
+    writeFile(dir / "foreign.qxu", "<settings/>");
+    FakeSession session;
+    UnitPreferences prefs(session);
+    FakeDefinition def(L"M1", L"1", {{L"S", ref(L"kPa")}});
+    FakeCalibration first(kCalibrationText);
+    FakeCalibration second(L"");
+    prefs.attachCalibration(&first);
+
+    // No file at all: the calibration attached before stays, unread again.
+    first.text.clear();
+    EXPECT_EQ(prefs.reload(missing, missing, &second), UnitPreferences::LoadResult::NotLoaded);
+    EXPECT_EQ(prefs.calibration(), &first);
+    EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Calibration), ref(L"pressure:bar"));
+
+    // Another root element: NotLoaded, but the calibration is taken and read.
+    EXPECT_EQ(prefs.load(foreign, &second), UnitPreferences::LoadResult::NotLoaded);
+    EXPECT_EQ(prefs.calibration(), &second);
+    EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Calibration), UnitRef());
+
+    // Texts that do not read keep no overrides and raise nothing.
+    for (const wchar_t* text : {L"<units><base>", L"not xml",
+                                L"<other><base><unit scalar=\"S\" "
+                                L"id=\"m\"/></base></other>"}) {
+        SCOPED_TRACE(String(text));
+        FakeCalibration broken(text);
+        EXPECT_NO_THROW(prefs.attachCalibration(&broken));
+        EXPECT_EQ(prefs.baseUnit(def, 0, BaseUnitScope::Calibration), UnitRef());
+    }
+    prefs.attachCalibration(nullptr);
+}
+
+TEST(UnitPreferencesFile, ImportTakesOnlyExistingSelectionsOfTheCalibration)
+{
+    korr::testing::TempDir dir;
+    writeFile(dir / "in.qxu", "<units version=\"2\"><selected>"
+                              "<item scalar=\"S\" id=\"pressure:psi\"/>"
+                              "<item scalar=\"New\" id=\"pressure:bar\"/>"
+                              "<item scalar=\"Elsewhere\" id=\"pressure:bar\"/>"
+                              "</selected></units>");
+    FakeSession session;
+    UnitPreferences prefs(session);
+    prefs.setSelection(L"S", ref(L"pressure:hPa"));
+    prefs.setSelection(L"Elsewhere", ref(L"pressure:hPa"));
+    FakeDefinition def(L"M1", L"1", {{L"S", ref(L"kPa")}, {L"New", ref(L"kPa")}});
+    FakeCalibration calibration(L"", &def);
+
+    EXPECT_EQ(prefs.importFrom(pathText(dir / "in.qxu"), &calibration),
+              UnitPreferences::LoadResult::Loaded);
+    EXPECT_EQ(prefs.selections(),
+              (std::vector<UnitSelection>{{L"S", ref(L"pressure:psi")},
+                                          {L"Elsewhere", ref(L"pressure:hPa")}}));
+    EXPECT_EQ(def.objects[0].display, ref(L"pressure:psi"));
+    EXPECT_EQ(def.objects[1].sets, 0);
+    EXPECT_EQ(def.notified, 1);
+
+    // Export writes only the calibration's selections.
+    prefs.exportTo(pathText(dir / "out.qxu"));
+    UnitPreferences back(session);
+    ASSERT_EQ(back.load(pathText(dir / "out.qxu")), UnitPreferences::LoadResult::Loaded);
+    EXPECT_EQ(back.selections(), (std::vector<UnitSelection>{{L"S", ref(L"pressure:psi")}}));
+    EXPECT_EQ(prefs.selections().size(), 2u);
+    prefs.attachCalibration(nullptr);
+    EXPECT_EQ(prefs.selectionsForCalibration(prefs.selections()), prefs.selections());
+}
+
+TEST(UnitPreferencesFile, TheLengthOfTheSelectionsIsNotTrusted)
+{
+    FakeSession session;
+    UnitPreferences prefs(session);
+    ASSERT_EQ(readText(prefs, L"<units version=\"2\"><selected length=\"4294967295\">"
+                              L"<item scalar=\"A\" id=\"m\"/></selected></units>"),
+              UnitPreferences::LoadResult::Loaded);
+    EXPECT_EQ(prefs.selections(), (std::vector<UnitSelection>{{L"A", ref(L"m")}}));
+    EXPECT_LE(prefs.selections().capacity(), 4u);
+}
+
+TEST(UnitPreferencesApply, ApplySelectionAppliesEverySelectionOfTheName)
+{
+    FakeSession session;
+    UnitPreferences prefs(session);
+    ASSERT_EQ(readText(prefs, L"<units version=\"2\"><selected>"
+                              L"<item scalar=\"S\" id=\"pressure:psi\"/>"
+                              L"<item scalar=\"S\" id=\"pressure:bar\"/></selected></units>"),
+              UnitPreferences::LoadResult::Loaded);
+    FakeDefinition def(L"M1", L"1", {{L"S", ref(L"kPa")}});
+    prefs.applySelection(def, 0);
+    EXPECT_EQ(def.objects[0].sets, 2);
+    EXPECT_EQ(def.objects[0].display, ref(L"pressure:bar"));
+    EXPECT_EQ(def.notified, 1);
+    prefs.applyAll(def);
+    EXPECT_EQ(def.objects[0].display, ref(L"pressure:psi"));
+}
+
+TEST(UnitPreferencesApply, WhichSelectionsAreCompatible)
+{
+    struct Case
+    {
+        const char* what;
+        UnitRef selection;
+        bool set;
+        bool compatible;
+    };
+    const Case cases[] = {
+        {"none", {}, false, true},
+        {"empty", {}, true, true},
+        {"base marker", ref(L"@Base"), true, true},
+        {"the base unit", ref(L"pressure:kPa"), true, true},
+        {"same quantity", ref(L"pressure:psi"), true, true},
+        {"other quantity", ref(L"distance:km"), true, false},
+        {"unknown unit", ref(L"pressure:nosuch"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSession session;
+        UnitPreferences prefs(session);
+        if (c.set)
+            prefs.setSelection(L"S", c.selection);
+        FakeDefinition def(L"M1", L"1", {{L"S", ref(L"kPa")}});
+        EXPECT_EQ(prefs.isSelectionCompatible(def, 0), c.compatible);
+    }
+}
+
+TEST(UnitPreferencesUnits, UserUnitsAndTheUnitsDefinedAgainstThem)
+{
+    FakeSession session;
+    UnitPreferences prefs(session);
+    UserUnitDefinition unit;
+    unit.id = ref(L"pressure:halfkPa");
+    unit.longName = L"Half kilopascal";
+    unit.displayUnit = L"hkPa";
+    unit.relativeUnit = L"kPa";
+    unit.relM = 2.0;
+    prefs.addUserUnit(unit);
+
+    ASSERT_NE(prefs.findUnit(ref(L"pressure:halfkPa")), nullptr);
+    EXPECT_EQ(prefs.unitSymbol(ref(L"pressure:halfkPa")), L"hkPa");
+    EXPECT_EQ(prefs.unitSymbol(ref(L"pressure:nosuch")), L"nosuch");
+    const auto derived = prefs.unitsDerivedFrom(ref(L"pressure:kPa"));
+    ASSERT_EQ(derived.size(), 1u);
+    EXPECT_EQ(derived[0]->id, ref(L"pressure:halfkPa"));
+    EXPECT_TRUE(prefs.unitsDerivedFrom(ref(L"pressure:halfkPa")).empty());
+    EXPECT_TRUE(prefs.unitsDerivedFrom(ref(L"kPa")).empty());
+
+    EXPECT_TRUE(prefs.removeUserUnit(ref(L"pressure:halfkPa")));
+    EXPECT_EQ(prefs.findUnit(ref(L"pressure:halfkPa")), nullptr);
+}

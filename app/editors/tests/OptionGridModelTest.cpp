@@ -29,7 +29,8 @@ struct SignalLog
             [this](const korr::ModelIndex&, int a, int b) { rows.emplace_back('+', a, b); });
         model.rowsRemoved.connect(
             [this](const korr::ModelIndex&, int a, int b) { rows.emplace_back('-', a, b); });
-        model.reset.connect([this] { ++resets; });
+        model.changed.connect(
+            [this](const korr::ModelSelection&, const korr::Model*) { ++resets; });
     }
 };
 

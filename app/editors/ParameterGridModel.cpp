@@ -326,6 +326,17 @@ void ParameterGridModel::setItemAt(int row, vellora::MetaObject* object)
     emitReset();
 }
 
+bool ParameterGridModel::setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]) {
+            setItemAt(firstRow + static_cast<int>(i), objects[i]);
+            changed = true;
+        }
+    return changed;
+}
+
 bool ParameterGridModel::insertRow(int row, const ModelIndex&)
 {
     return insertItems(row, 1);

@@ -49,6 +49,8 @@ public:
     vellora::MetaObject* itemAt(int row) const override;
     korr::String itemName(int row) const override;
     bool insertItems(int row, int count) override;
+    // Every non-null object at position i sets the entry at firstRow + i.
+    bool setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow) override;
     void serializeItems(korr::Archive& archive) override;
     void setSource(korr::ISession* session) override;
 

@@ -149,6 +149,9 @@ TEST_F(ParameterGrid, SettingBeyondTheEndAppends)
     model.setItemAt(9, trim());
     ASSERT_EQ(model.itemCount(), 3);
     EXPECT_EQ(model.itemAt(2), trim());
+    // Null objects in a list set nothing.
+    EXPECT_FALSE(model.setItems({nullptr}, 0));
+    EXPECT_EQ(model.itemCount(), 3);
     model.setItemAt(0, nullptr);
     EXPECT_EQ(model.itemCount(), 2);
     EXPECT_EQ(removed.back(), std::make_pair(0, 0));

@@ -5,7 +5,13 @@
 // with an enabled flag, and whether the scale is centred on zero. The flags
 // say which of these the entry offers. Least form: the live value, rate and
 // texts come with the parameter list. Plain value type; main thread.
+//
+// As a row of the parameter list it also keeps the update rate, the decimal
+// places (-1: the object's own), whether the row is expanded and active, and
+// the live value with the lowest and highest value seen since it was set.
 #include "ecu/values/Var.h"
+
+#include <optional>
 
 namespace vellora {
 class MetaObject;
@@ -39,6 +45,30 @@ struct ParamEntry
     LimitRange alarmRange;
     LimitRange viewRange;
     bool centerZero = false;
+
+    // ---- as a row of the parameter list ----
+    int rate = 0;
+    int decimalPlaces = -1;
+    bool expanded = false;
+    bool active = true;
+    std::optional<double> value;
+    std::optional<double> minimum;
+    std::optional<double> maximum;
+
+    // Stores a value and extends the minimum and maximum with it; whether
+    // it differed from the last one (NaN is not kept).
+    bool update(double v)
+    {
+        if (v != v)
+            return false;
+        const bool changed = !value || *value != v;
+        value = v;
+        if (!minimum || v < *minimum)
+            minimum = v;
+        if (!maximum || v > *maximum)
+            maximum = v;
+        return changed;
+    }
 };
 
 } // namespace korr

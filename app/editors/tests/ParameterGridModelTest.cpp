@@ -1,0 +1,171 @@
+// The parameter list over the real session: the hold mode in the "Value"
+// column, the minimum and maximum child rows, its archive form, where new
+// rows go and how rows are removed.
+#include "app/editors/ParameterGridModel.h"
+#include "app/calmodel/HoldMode.h"
+#include "app/session/testsupport/SessionFixture.h"
+#include "core/foundation/archivexml/ArchiveXmlDoc.h"
+#include "core/models/model/ModelSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace parametergridtest {
+
+using korr::ModelIndex;
+using korr::String;
+
+class ParameterGrid : public sessiontest::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        session = makeSession();
+        model.setSource(session.get());
+        model.setColumnKinds({0, 1, 2, 3, 4, 5});
+        model.rowsRemoved.connect(
+            [this](const ModelIndex&, int a, int b) { removed.emplace_back(a, b); });
+    }
+    void TearDown() override
+    {
+        korr::HoldModeHandler::instance().setMode(korr::HoldMode::Off);
+        model.setSource(nullptr);
+        SessionTest::TearDown();
+    }
+    vellora::MetaObject* trim() const { return vdf->findParameter(String("trim")); }
+    void load(const std::string& text)
+    {
+        korr::ArchiveXmlDoc in(korr::ArchiveRead);
+        in.loadBytes(text.data(), text.data() + text.size());
+        ASSERT_TRUE(in.beginElement(L"objects"));
+        model.serializeItems(in);
+    }
+
+    txcore::ParameterGridModel model;
+    std::vector<std::pair<int, int>> removed;
+};
+
+TEST_F(ParameterGrid, ValueFollowsTheHoldMode)
+{
+    model.setItemAt(0, trim());
+    model.setDecimalPlaces(0, 1);
+    for (double v : {5.0, 9.0, 2.0, 4.0})
+        model.onLiveValue(0, v);
+    const ModelIndex value = model.index(0, 1);
+    EXPECT_EQ(model.text(value, 0), String("4.0"));
+    EXPECT_EQ(model.text(model.index(0, 3), 0), String("2.0"));
+    EXPECT_EQ(model.text(model.index(0, 4), 0), String("9.0"));
+    int resets = 0;
+    model.changed.connect([&resets](const korr::ModelSelection&, const korr::Model*) { ++resets; });
+    korr::HoldModeHandler::instance().setMode(korr::HoldMode::Max);
+    EXPECT_GT(resets, 0);
+    EXPECT_EQ(model.text(value, 0), String("9.0"));
+    EXPECT_DOUBLE_EQ(model.cellValue(value), 9.0);
+    korr::HoldModeHandler::instance().setMode(korr::HoldMode::Min);
+    EXPECT_EQ(model.text(value, 0), String("2.0"));
+}
+
+TEST_F(ParameterGrid, ExpandableRowsShowMinimumAndMaximum)
+{
+    model.setItemAt(0, trim());
+    model.insertItems(1, 1);
+    model.onLiveValue(0, 3);
+    model.onLiveValue(0, 7);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+    model.setExpandable(true);
+    const ModelIndex row = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(row), 2);
+    EXPECT_TRUE(model.hasChildren(row));
+    const ModelIndex low = model.index(0, 0, row);
+    const ModelIndex high = model.index(1, 1, row);
+    EXPECT_EQ(model.text(low, 0), String("minimum"));
+    EXPECT_EQ(model.text(model.index(1, 0, row), 0), String("maximum"));
+    EXPECT_EQ(model.text(model.index(0, 1, row), 0), String("3"));
+    EXPECT_EQ(model.text(high, 0), String("7"));
+    EXPECT_DOUBLE_EQ(model.cellValue(high), 7.0);
+    EXPECT_EQ(model.parent(high).row(), 0);
+    // A row without an object has no children and no request.
+    EXPECT_EQ(model.rowCount(model.index(1, 0)), 0);
+    EXPECT_FALSE(model.hasChildren(model.index(1, 0)));
+}
+
+TEST_F(ParameterGrid, RowWithoutObjectHasNoRequest)
+{
+    model.insertItems(0, 2);
+    model.addAllRequests();
+    EXPECT_EQ(model.requestCount(), 0);
+    EXPECT_EQ(model.itemAt(0), nullptr);
+}
+
+TEST_F(ParameterGrid, DecimalPlacesAreKeptInRange)
+{
+    struct Case
+    {
+        const char* dp;
+        int stored;
+    };
+    for (const Case& c : {Case{"12", 8}, Case{"-5", -1}, Case{"3", 3}}) {
+        load(std::string("<objects><entry><rate>99</rate><dp>") + c.dp +
+             "</dp><object>trim</object></entry><entry/></objects>");
+        ASSERT_EQ(model.itemCount(), 2) << c.dp;
+        EXPECT_EQ(model.entry(0)->decimalPlaces, c.stored) << c.dp;
+        EXPECT_EQ(model.itemAt(0), trim());
+        EXPECT_EQ(model.entry(0)->rate, 0);
+        EXPECT_EQ(model.itemAt(1), nullptr);
+    }
+}
+
+TEST_F(ParameterGrid, SavedRowsReadBack)
+{
+    model.setItemAt(0, trim());
+    model.rerequest(0, 4);
+    model.setDecimalPlaces(0, 2);
+    korr::ArchiveXmlDoc out(korr::ArchiveWrite);
+    out.beginElement(L"objects");
+    model.serializeItems(out);
+    out.endElement();
+    std::string text;
+    out.toText(text);
+    txcore::ParameterGridModel back;
+    back.setSource(session.get());
+    korr::ArchiveXmlDoc in(korr::ArchiveRead);
+    in.loadBytes(text.data(), text.data() + text.size());
+    ASSERT_TRUE(in.beginElement(L"objects"));
+    back.serializeItems(in);
+    ASSERT_EQ(back.itemCount(), 1) << text;
+    EXPECT_EQ(back.itemAt(0), trim());
+    EXPECT_EQ(back.entry(0)->rate, 4);
+    EXPECT_EQ(back.entry(0)->decimalPlaces, 2);
+    back.setSource(nullptr);
+}
+
+TEST_F(ParameterGrid, SettingBeyondTheEndAppends)
+{
+    model.insertItems(0, 2);
+    model.setItemAt(9, trim());
+    ASSERT_EQ(model.itemCount(), 3);
+    EXPECT_EQ(model.itemAt(2), trim());
+    // Null objects in a list set nothing.
+    EXPECT_FALSE(model.setItems({nullptr}, 0));
+    EXPECT_EQ(model.itemCount(), 3);
+    model.setItemAt(0, nullptr);
+    EXPECT_EQ(model.itemCount(), 2);
+    EXPECT_EQ(removed.back(), std::make_pair(0, 0));
+}
+
+TEST_F(ParameterGrid, RemovingRowsGoesFromTheHighest)
+{
+    model.insertItems(0, 7);
+    korr::ModelSelection selection;
+    selection.add(model.index(2, 0));
+    selection.add(model.index(5, 1));
+    EXPECT_TRUE(model.removeRows(selection));
+    EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{5, 5}, {2, 2}}));
+    EXPECT_EQ(model.itemCount(), 5);
+}
+
+} // namespace parametergridtest

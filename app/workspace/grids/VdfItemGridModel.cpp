@@ -1,0 +1,218 @@
+#include "app/workspace/grids/VdfItemGridModel.h"
+
+#include "app/calmodel/ISession.h"
+#include "core/models/model/ModelSelection.h"
+#include "ecu/objects/MetaObject.h"
+#include "ecu/transactions/Ecu.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace txcore {
+
+using korr::ModelIndex;
+using korr::String;
+
+VdfItemGridModel::VdfItemGridModel() = default;
+
+VdfItemGridModel::~VdfItemGridModel()
+{
+    disconnectEcu();
+}
+
+String VdfItemGridModel::kindTitle(int kind)
+{
+    static const char* const titles[] = {"Name", "Value",     "Units", "Min", "Max",
+                                         "Rate", "Ref",       "Wave",  "Min", "Max",
+                                         "Step", "Rate [ms]", "f(x)"};
+    if (kind < 0 || kind >= static_cast<int>(std::size(titles)))
+        return {};
+    return String(titles[kind]);
+}
+
+int VdfItemGridModel::rowCount(const ModelIndex& parent) const
+{
+    if (!parent.isRoot())
+        return 0;
+    return std::max(0, itemCount()) + (addRowShown_ ? 1 : 0);
+}
+
+int VdfItemGridModel::columnCount(const ModelIndex&) const
+{
+    return static_cast<int>(kinds_.size());
+}
+
+String VdfItemGridModel::columnTitle(int column, const ModelIndex&) const
+{
+    return kindTitle(columnKind(column));
+}
+
+String VdfItemGridModel::text(const ModelIndex& index, int) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= itemCount())
+        return {};
+    return baseText(index.row(), columnKind(index.column()));
+}
+
+String VdfItemGridModel::baseText(int row, int kind) const
+{
+    vellora::MetaObject* object = itemAt(row);
+    switch (kind) {
+    case 0:
+        return object ? object->text(vellora::MetaObject::TextKind::DisplayName) : itemName(row);
+    case 1: {
+        if (!object || !source())
+            return {};
+        vellora::Ecu* e = ecu();
+        vellora::ICalibration* calibration = e ? e->calibration() : nullptr;
+        if (!calibration)
+            return {};
+        std::uint8_t status = 0;
+        const vellora::Var raw = object->getRaw(0, &status, calibration);
+        if (status & 0x40)
+            return {};
+        return object->rawToText(raw, calibration);
+    }
+    case 2:
+        return object ? object->units() : String();
+    case 16:
+        return object ? object->text(vellora::MetaObject::TextKind::Description) : String();
+    default:
+        return {};
+    }
+}
+
+korr::ModelFlags VdfItemGridModel::flags(const ModelIndex& index) const
+{
+    using korr::ModelFlag;
+    korr::ModelFlags result = ModelFlag::Enabled;
+    const int kind = columnKind(index.column());
+    const int row = index.row();
+    vellora::MetaObject* object = row >= 0 && row < itemCount() ? itemAt(row) : nullptr;
+    if (kind == 0 || (kind >= 7 && kind <= 12))
+        result |= ModelFlag::Editable;
+    if (kind == 1 && object) {
+        vellora::Ecu* e = ecu();
+        if (object->isWritable(e ? e->calibration() : nullptr))
+            result |= ModelFlag::Editable;
+    }
+    const bool greyed = source() && kind == 0 && !object;
+    result |= greyed ? ModelFlag::Highlighted : ModelFlag::Bit2;
+    return result;
+}
+
+int VdfItemGridModel::compare(const ModelIndex& a, const ModelIndex& b) const
+{
+    auto name = [this](const ModelIndex& i) -> std::optional<String> {
+        vellora::MetaObject* object =
+            i.row() >= 0 && i.row() < itemCount() ? itemAt(i.row()) : nullptr;
+        if (!object)
+            return std::nullopt;
+        return object->text(vellora::MetaObject::TextKind::DisplayName).lower();
+    };
+    const auto x = name(a);
+    const auto y = name(b);
+    if (!x || !y)
+        return x ? 1 : (y ? -1 : 0);
+    return *x < *y ? -1 : (*y < *x ? 1 : 0);
+}
+
+void VdfItemGridModel::setAddRowShown(bool shown)
+{
+    if (shown == addRowShown_)
+        return;
+    addRowShown_ = shown;
+    const int last = std::max(0, itemCount());
+    if (shown)
+        emitRowsInserted(ModelIndex::root(), last, last);
+    else
+        emitRowsRemoved(ModelIndex::root(), last, last);
+    emitReset();
+}
+
+void VdfItemGridModel::serializeItems(korr::Archive&) {}
+
+bool VdfItemGridModel::setItems(const std::vector<vellora::MetaObject*>& objects, int firstRow)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const int row = firstRow + static_cast<int>(i);
+        if (row < itemCount() && itemAt(row) == objects[i])
+            continue;
+        setItemAt(row, objects[i]);
+        changed = true;
+    }
+    return changed;
+}
+
+bool VdfItemGridModel::removeRows(const korr::ModelSelection& selection)
+{
+    std::vector<int> rows;
+    for (const ModelIndex& index : selection)
+        if (index.row() >= 0 && index.row() < itemCount())
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int row : rows)
+        setItemAt(row, nullptr);
+    emitReset();
+    contentChanged.emit();
+    return !rows.empty();
+}
+
+void VdfItemGridModel::refreshLive() {}
+
+void VdfItemGridModel::onCommsStatus(std::uint32_t) {}
+
+korr::ISession* VdfItemGridModel::source() const
+{
+    if (sourceGuarded_ && !sourceGuard_)
+        return nullptr;
+    return source_;
+}
+
+vellora::Ecu* VdfItemGridModel::ecu() const
+{
+    korr::ISession* session = source();
+    return session ? session->ecu() : nullptr;
+}
+
+void VdfItemGridModel::disconnectEcu()
+{
+    for (const auto& connection : ecuConnections_)
+        connection.disconnect();
+    ecuConnections_.clear();
+}
+
+void VdfItemGridModel::setSource(korr::ISession* session)
+{
+    disconnectEcu();
+    clearItems();
+    source_ = session;
+    auto* guarded = dynamic_cast<korr::GuardedObject*>(session);
+    sourceGuard_ = guarded;
+    sourceGuarded_ = guarded != nullptr;
+    if (vellora::Ecu* e = ecu()) {
+        ecuConnections_.push_back(e->ecuChanged.connect(this, [this] { markDirty(); }));
+        ecuConnections_.push_back(e->calibrationReset.connect(this, [this] { markDirty(); }));
+        ecuConnections_.push_back(e->commsStatusChanged.connect(
+            this, [this](std::uint32_t status) { onCommsStatus(status); }));
+    }
+    emitReset();
+}
+
+int VdfItemGridModel::columnKind(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(kinds_.size()))
+        return -1;
+    return kinds_[static_cast<std::size_t>(column)];
+}
+
+void VdfItemGridModel::setColumnKinds(std::vector<std::int32_t> kinds)
+{
+    kinds_ = std::move(kinds);
+    emitReset();
+}
+
+} // namespace txcore

@@ -32,7 +32,7 @@ GroupPanel::GroupPanel(wxWindow* parent) : AppViewPanel(parent, "GroupPanel")
     SetSizer(sizer);
     window->SetName("GroupPanel");
     page_->setShowBorders(false);
-    page_->setShowTitleBars(false);
+    page_->setShowTitles(false);
     // The outer page sizes the group to its windows: they keep their own
     // sizes when the group's changes.
     page_->setStretchable(false);
@@ -131,10 +131,10 @@ void GroupPanel::setShowBorders(bool on)
         page_->setShowBorders(on);
 }
 
-void GroupPanel::setShowTitleBars(bool on)
+void GroupPanel::setShowTitles(bool on)
 {
     if (page_)
-        page_->setShowTitleBars(on);
+        page_->setShowTitles(on);
 }
 
 bool GroupPanel::addWindow(DockComponent* component, int x, int y, int width, int height)

@@ -44,7 +44,7 @@ public:
     void setToolTip(const korr::String& text) override;
 
     void setShowBorders(bool on);
-    void setShowTitleBars(bool on);
+    void setShowTitles(bool on);
     // A docked window goes into the inner page at the rectangle; false for
     // any other component.
     bool addWindow(DockComponent* component, int x, int y, int width, int height);

@@ -50,7 +50,7 @@ public:
     virtual void applyLock() = 0;
     virtual void setLabel(const korr::String& label) = 0;
     virtual void setShowBorders(bool on) = 0;
-    virtual void setShowTitleBars(bool on) = 0;
+    virtual void setShowTitles(bool on) = 0;
     // The area's stretch mode: on, its windows follow the page's size at
     // once; off, they keep theirs from the next layout on.
     virtual void setStretchable(bool on) = 0;

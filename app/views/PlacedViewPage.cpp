@@ -170,7 +170,7 @@ void PlacedViewPage::setShowBorders(bool on)
         host->setLayoutModified();
 }
 
-void PlacedViewPage::setShowTitleBars(bool on)
+void PlacedViewPage::setShowTitles(bool on)
 {
     if (PlacedDockArea* placed = area())
         for (const DockComponentPtr& c : placed->allComponents())

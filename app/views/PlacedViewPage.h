@@ -50,7 +50,7 @@ public:
     void applyLock() override;
     void setLabel(const korr::String& label) override;
     void setShowBorders(bool on) override;
-    void setShowTitleBars(bool on) override;
+    void setShowTitles(bool on) override;
     void setStretchable(bool on) override;
     bool takeWindow(DockComponent* component, int x, int y, int width, int height) override;
     void setPageBackground(const wxColour& colour) override;

@@ -150,7 +150,7 @@ WorkPage::WorkPage(wxWindow* parent, ViewServices services)
       })
 {
     setShowBorders(userSetting("font/default_show_border", true));
-    setShowTitleBars(userSetting("font/default_show_title", true));
+    setShowTitles(userSetting("font/default_show_title", true));
     if (PlacedDockArea* placed = placedArea())
         placed->selectionChanged().connect(this, [this] { onSelectionChanged(); });
     if (const auto& make = WorkPageScriptHook::get())
@@ -207,10 +207,10 @@ void WorkPage::setShowBorders(bool on)
     PlacedViewPage::setShowBorders(on);
 }
 
-void WorkPage::setShowTitleBars(bool on)
+void WorkPage::setShowTitles(bool on)
 {
     showTitles_ = on;
-    PlacedViewPage::setShowTitleBars(on);
+    PlacedViewPage::setShowTitles(on);
 }
 
 void WorkPage::setScrollX(bool on)
@@ -390,7 +390,7 @@ DockedWindow* WorkPage::groupSelection()
     }
     if (IWorkPage* inner = group->innerPage()) {
         inner->setShowBorders(anyBorder || withoutBorder == 0);
-        inner->setShowTitleBars(anyTitle || withoutTitle == 0);
+        inner->setShowTitles(anyTitle || withoutTitle == 0);
     }
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         DockComponent* c = chosen[i].get();

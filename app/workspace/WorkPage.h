@@ -100,7 +100,7 @@ public:
     bool showBorders() const { return showBorders_; }
     bool showTitles() const { return showTitles_; }
     void setShowBorders(bool on) override;
-    void setShowTitleBars(bool on) override;
+    void setShowTitles(bool on) override;
     bool scrollX() const { return scrollX_; }
     bool scrollY() const { return scrollY_; }
     void setScrollX(bool on);

@@ -95,7 +95,7 @@ public:
     void applyLock() override { ++lockApplied; }
     void setLabel(const String& text) override { label = text; }
     void setShowBorders(bool) override {}
-    void setShowTitleBars(bool) override {}
+    void setShowTitles(bool) override {}
     void setStretchable(bool) override {}
     bool takeWindow(DockComponent*, int, int, int, int) override { return false; }
     void setPageBackground(const wxColour&) override {}

@@ -234,7 +234,7 @@ TEST_F(WorkPageTest, TheArchiveKeepsTheAttributesAndTheScript)
     addView(*page, 120, 90);
     page->setLocked(true);
     page->setScrollY(false);
-    page->setShowTitleBars(false);
+    page->setShowTitles(false);
     String text = write(*page);
     std::string xml = text.toUtf8();
     for (const char* attribute :

@@ -17,7 +17,6 @@
 #include "gui/widgets/SpinKnobEdit.h"
 
 #include <algorithm>
-#include <map>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -27,19 +26,10 @@ namespace {
 
 namespace gw = gui::wx;
 
-std::map<const MetaModelView*, GuardedPtr<FillFrame>>& fillWindows()
+EditingToolFrame::Registry& fillWindows()
 {
-    static std::map<const MetaModelView*, GuardedPtr<FillFrame>> windows;
+    static EditingToolFrame::Registry windows;
     return windows;
-}
-
-// Removes the view's entry when it names this window (or a dead one).
-void unregisterFill(const MetaModelView* view, const FillFrame* window)
-{
-    auto& windows = fillWindows();
-    const auto found = windows.find(view);
-    if (found != windows.end() && (!found->second || found->second.get() == window))
-        windows.erase(found);
 }
 
 // Sites of a selection entry: whole rows and columns spread over the grid.
@@ -65,33 +55,17 @@ FillFrame::Remembered& FillFrame::remembered()
 
 FillFrame* FillFrame::windowOf(const MetaModelView* view)
 {
-    const auto found = fillWindows().find(view);
-    return found == fillWindows().end() ? nullptr : found->second.get();
+    return static_cast<FillFrame*>(find(fillWindows(), view));
 }
 
 FillFrame* FillFrame::open(MetaModelView& view)
 {
-    if (FillFrame* old = windowOf(&view)) {
-        // The new window starts from what the old one was set to.
-        old->storeSettings();
-        unregisterFill(&view, old);
-        old->attach(nullptr);
-        old->Destroy();
-    }
-    auto* window = new FillFrame(&view);
-    window->attach(&view);
-    window->Show();
-    window->SetFocus();
-    window->CentreOnParent(wxBOTH);
-    fillWindows()[&view] = window;
-    return window;
+    return replace<FillFrame>(fillWindows(), view);
 }
 
 FillFrame::FillFrame(MetaModelView* view)
-    : gw::Dialog(view, translate("Sparse Fill"),
-                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : EditingToolFrame(view, fillWindows(), translate("Sparse Fill"), translate("Sparse Fill: %1"))
 {
-    destroyOnClose = true;
     const int border = gw::defaultBorder();
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* panel = new gw::Panel(this);
@@ -167,12 +141,7 @@ FillFrame::FillFrame(MetaModelView* view)
 
 FillFrame::~FillFrame()
 {
-    showPreview(false);
-    modelConnection_.disconnect();
-    for (auto& connection : viewConnections_)
-        connection.disconnect();
-    model_ = nullptr;
-    unregisterFill(view_, this);
+    release();
     storeSettings();
 }
 
@@ -188,50 +157,16 @@ void FillFrame::storeSettings() const
         kept.algorithm2d = chosen;
 }
 
-void FillFrame::showPreview(bool on)
-{
-    if (!on && previewShown_) {
-        previewShown_ = false;
-        if (IMetaObjectModel* model = model_.get())
-            model->setPreviewActive(false);
-    }
-}
-
 void FillFrame::attach(MetaModelView* view)
 {
-    if (IMetaObjectModel* old = model_.get()) {
-        if (previewShown_)
-            old->setPreviewActive(false);
-        modelConnection_.disconnect();
-    }
-    model_ = nullptr;
-    if (view_) {
-        for (auto& connection : viewConnections_)
-            connection.disconnect();
-        unregisterFill(view_, this);
-    }
+    release();
     storeSettings();
     const int kept = algorithm_->selection();
-    view_ = view;
     algorithm_->clear();
     dimensions_ = 0;
-    if (view_) {
-        const String title = String(translate("Sparse Fill: %1")).arg(view_->title());
-        SetTitle(title);
-        model_ = view_->objectModel();
-        IMetaObjectModel* model = model_.get();
-        if (model && previewShown_)
-            model->setPreviewActive(true);
-        viewConnections_[0] = view_->selectionChanged.connect(this, [this] { refreshPreview(); });
-        viewConnections_[1] = view_->shown().connect(this, [this](bool on) { onViewShown(on); });
-        viewConnections_[2] =
-            view_->destroyed().connect(this, [this](txcore::AppView*) { onViewClosed(); });
-        if (model)
-            modelConnection_ = model->changed.connect(this, [this] {
-                if (!busy_)
-                    refreshPreview();
-            });
-        fillWindows()[view_] = this;
+    connectView(view);
+    if (view) {
+        IMetaObjectModel* model = this->model();
         dimensions_ = model ? model->getDimensionCount() : 0;
         if (dimensions_ == 1 || dimensions_ == 2) {
             algorithm_->append(nearest_.name(), static_cast<IFillMethod*>(&nearest_));
@@ -274,7 +209,7 @@ bool FillFrame::compute(std::vector<vellora::Var>& values)
 {
     values.clear();
     ViewSites sites;
-    if (!view_ || !model_ || !viewSites(*view_, sites) || sites.model != model_.get())
+    if (!view() || !model() || !viewSites(*view(), sites) || sites.model != model())
         return false;
     idw_.power = power_->value();
     IFillMethod* method = currentMethod();
@@ -300,33 +235,9 @@ bool FillFrame::compute(std::vector<vellora::Var>& values)
     return true;
 }
 
-void FillFrame::refreshPreview()
-{
-    IMetaObjectModel* model = model_.get();
-    if (!model)
-        return;
-    const bool wasBusy = busy_;
-    busy_ = true;
-    if (preview_->GetValue() != previewShown_) {
-        previewShown_ = preview_->GetValue();
-        model->setPreviewActive(previewShown_);
-    }
-    std::vector<vellora::Var> values;
-    if (compute(values) && model_) {
-        const int columns = std::max(model->columnCount(), 0);
-        for (int r = 0; r < model->rowCount(); ++r)
-            for (int c = 0; c < columns; ++c) {
-                const std::size_t at = std::size_t(r) * std::size_t(columns) + std::size_t(c);
-                model->setPreviewValue(at < values.size() ? values[at] : vellora::Var(),
-                                       model->makeIndex(r, c));
-            }
-    }
-    busy_ = wasBusy;
-}
-
 bool FillFrame::apply()
 {
-    IMetaObjectModel* model = view_ ? model_.get() : nullptr;
+    IMetaObjectModel* model = view() ? this->model() : nullptr;
     if (!model)
         return false;
     const bool wasBusy = busy_;
@@ -337,50 +248,20 @@ bool FillFrame::apply()
         EditGroup group(model, translate("Sparse Fill"));
         std::vector<vellora::Var> values;
         computed = compute(values);
-        if (computed) {
-            const int columns = std::max(model->columnCount(), 0);
-            for (int r = 0; r < model->rowCount(); ++r)
-                for (int c = 0; c < columns; ++c) {
-                    const std::size_t at = std::size_t(r) * std::size_t(columns) + std::size_t(c);
-                    if (at < values.size() && values[at].isDefined())
-                        model->setScaled(values[at], model->makeIndex(r, c),
-                                         ValueState::Calculated);
-                }
-        }
+        if (computed)
+            writeProposal(*model, values);
     }
     busy_ = wasBusy;
     refreshPreview();
-    if (view_)
-        view_->Refresh();
+    if (view())
+        view()->Refresh();
     return computed;
 }
 
 void FillFrame::accept()
 {
-    if (!view_ || apply())
+    if (!view() || apply())
         gw::Dialog::accept();
-}
-
-void FillFrame::onViewShown(bool shown)
-{
-    if (shown) {
-        Show();
-        refreshPreview();
-        return;
-    }
-    showPreview(false);
-    Hide();
-}
-
-void FillFrame::onViewClosed()
-{
-    unregisterFill(view_, this);
-    // The view is going: nothing of it may be asked any more.
-    for (auto& connection : viewConnections_)
-        connection.disconnect();
-    view_ = nullptr;
-    attach(nullptr);
-    Close(true);
 }
 
 } // namespace korr

@@ -14,9 +14,7 @@
 // and of two dimensions are remembered for the run (never saved), taken
 // when a window is destroyed. Main thread only.
 #include "app/calmodel/SparseFill.h"
-#include "core/foundation/base/GuardedObject.h"
-#include "core/foundation/signals/Signal.h"
-#include "gui/widgets/Dialog.h"
+#include "app/tools/EditingToolFrame.h"
 
 #include <vector>
 
@@ -25,18 +23,14 @@ class wxWindow;
 
 namespace korr {
 
-class IMetaObjectModel;
-class MetaModelView;
-
 namespace gui::wx {
 class Button;
-class CheckBox;
 class ComboBox;
 class LabelDivider;
 class SpinKnobEdit;
 } // namespace gui::wx
 
-class FillFrame : public gui::wx::Dialog
+class FillFrame : public EditingToolFrame
 {
 public:
     // Replaces the view's fill window with a new one, shown and focused.
@@ -48,26 +42,20 @@ public:
     ~FillFrame() override;
 
     // Serves the view (null: none).
-    void attach(MetaModelView* view);
+    void attach(MetaModelView* view) override;
     // The proposal for every site (row-major); false when there is nothing
     // to compute (no view, no model or no method).
-    bool compute(std::vector<vellora::Var>& values);
+    bool compute(std::vector<vellora::Var>& values) override;
     // Writes the proposal as one undo step; whether anything was computed.
     bool apply();
-    void refreshPreview();
 
     // Applies and closes; stays open when nothing could be applied.
     void accept() override;
-
-    MetaModelView* view() const { return view_; }
-    IMetaObjectModel* model() const { return model_.get(); }
-    bool previewShown() const { return previewShown_; }
 
     gui::wx::ComboBox* algorithmCombo() const { return algorithm_; }
     gui::wx::SpinKnobEdit* powerEdit() const { return power_; }
     wxRadioButton* selectionButton() const { return applySelection_; }
     wxRadioButton* calibratedButton() const { return applyCalibrated_; }
-    gui::wx::CheckBox* previewCheck() const { return preview_; }
     gui::wx::Button* applyButton() const { return applyButton_; }
     gui::wx::Button* closeButton() const { return closeButton_; }
 
@@ -82,23 +70,16 @@ public:
     static Remembered& remembered();
 
 private:
-    // Keeps the window's settings for the next window.
-    void storeSettings() const;
+    void storeSettings() const override;
     void onAlgorithmChanged();
-    void onViewShown(bool shown);
-    void onViewClosed();
-    void showPreview(bool on);
     IFillMethod* currentMethod() const;
 
-    MetaModelView* view_ = nullptr;
-    GuardedPtr<IMetaObjectModel> model_;
     wxWindow* panel_ = nullptr;
     gui::wx::ComboBox* algorithm_ = nullptr;
     gui::wx::SpinKnobEdit* power_ = nullptr;
     gui::wx::LabelDivider* applyDivider_ = nullptr;
     wxRadioButton* applySelection_ = nullptr;
     wxRadioButton* applyCalibrated_ = nullptr;
-    gui::wx::CheckBox* preview_ = nullptr;
     gui::wx::Button* closeButton_ = nullptr;
     gui::wx::Button* applyButton_ = nullptr;
     NearestFill nearest_;
@@ -106,10 +87,6 @@ private:
     DelaunayFill delaunay_;
     Linear1dFill linear_;
     int dimensions_ = 0;
-    bool previewShown_ = false;
-    bool busy_ = false;
-    SignalConnectionTemporary viewConnections_[3];
-    SignalConnectionTemporary modelConnection_;
 };
 
 } // namespace korr

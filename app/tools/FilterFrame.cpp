@@ -18,7 +18,6 @@
 #include "gui/widgets/UIntValidator.h"
 
 #include <algorithm>
-#include <map>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -27,18 +26,10 @@ namespace {
 
 namespace gw = gui::wx;
 
-std::map<const MetaModelView*, GuardedPtr<FilterFrame>>& smoothWindows()
+EditingToolFrame::Registry& smoothWindows()
 {
-    static std::map<const MetaModelView*, GuardedPtr<FilterFrame>> windows;
+    static EditingToolFrame::Registry windows;
     return windows;
-}
-
-void unregisterSmooth(const MetaModelView* view, const FilterFrame* window)
-{
-    auto& windows = smoothWindows();
-    const auto found = windows.find(view);
-    if (found != windows.end() && (!found->second || found->second.get() == window))
-        windows.erase(found);
 }
 
 } // namespace
@@ -51,33 +42,17 @@ FilterFrame::Remembered& FilterFrame::remembered()
 
 FilterFrame* FilterFrame::windowOf(const MetaModelView* view)
 {
-    const auto found = smoothWindows().find(view);
-    return found == smoothWindows().end() ? nullptr : found->second.get();
+    return static_cast<FilterFrame*>(find(smoothWindows(), view));
 }
 
 FilterFrame* FilterFrame::open(MetaModelView& view)
 {
-    if (FilterFrame* old = windowOf(&view)) {
-        // The new window starts from what the old one was set to.
-        old->storeSettings();
-        unregisterSmooth(&view, old);
-        old->attach(nullptr);
-        old->Destroy();
-    }
-    auto* window = new FilterFrame(&view);
-    window->attach(&view);
-    window->Show();
-    window->SetFocus();
-    window->CentreOnParent(wxBOTH);
-    smoothWindows()[&view] = window;
-    return window;
+    return replace<FilterFrame>(smoothWindows(), view);
 }
 
 FilterFrame::FilterFrame(MetaModelView* view)
-    : gw::Dialog(view, translate("Smooth"),
-                 wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX)
+    : EditingToolFrame(view, smoothWindows(), translate("Smooth"), translate("Smooth: %1"))
 {
-    destroyOnClose = true;
     const int border = gw::defaultBorder();
     auto* outer = new wxBoxSizer(wxVERTICAL);
     auto* panel = new gw::Panel(this);
@@ -160,12 +135,7 @@ FilterFrame::FilterFrame(MetaModelView* view)
 
 FilterFrame::~FilterFrame()
 {
-    showPreview(false);
-    modelConnection_.disconnect();
-    for (auto& connection : viewConnections_)
-        connection.disconnect();
-    model_ = nullptr;
-    unregisterSmooth(view_, this);
+    release();
     storeSettings();
 }
 
@@ -189,47 +159,10 @@ SmoothingSettings FilterFrame::settings() const
     return s;
 }
 
-void FilterFrame::showPreview(bool on)
-{
-    if (!on && previewShown_) {
-        previewShown_ = false;
-        if (IMetaObjectModel* model = model_.get())
-            model->setPreviewActive(false);
-    }
-}
-
 void FilterFrame::attach(MetaModelView* view)
 {
-    if (IMetaObjectModel* old = model_.get()) {
-        if (previewShown_)
-            old->setPreviewActive(false);
-        modelConnection_.disconnect();
-    }
-    model_ = nullptr;
-    if (view_) {
-        for (auto& connection : viewConnections_)
-            connection.disconnect();
-        unregisterSmooth(view_, this);
-    }
-    view_ = view;
-    if (view_) {
-        const String title = String(translate("Smooth: %1")).arg(view_->title());
-        SetTitle(title);
-        model_ = view_->objectModel();
-        IMetaObjectModel* model = model_.get();
-        if (model && previewShown_)
-            model->setPreviewActive(true);
-        viewConnections_[0] = view_->selectionChanged.connect(this, [this] { refreshPreview(); });
-        viewConnections_[1] = view_->shown().connect(this, [this](bool on) { onViewShown(on); });
-        viewConnections_[2] =
-            view_->destroyed().connect(this, [this](txcore::AppView*) { onViewClosed(); });
-        if (model)
-            modelConnection_ = model->changed.connect(this, [this] {
-                if (!busy_)
-                    refreshPreview();
-            });
-        smoothWindows()[view_] = this;
-    }
+    release();
+    connectView(view);
     refreshPreview();
 }
 
@@ -237,7 +170,7 @@ bool FilterFrame::compute(std::vector<vellora::Var>& values)
 {
     values.clear();
     ViewSites sites;
-    if (!view_ || !model_ || !viewSites(*view_, sites) || sites.model != model_.get())
+    if (!view() || !model() || !viewSites(*view(), sites) || sites.model != model())
         return false;
     const IMetaObjectModel& model = *sites.model;
     std::vector<double> current(std::size_t(sites.rows) * std::size_t(sites.columns));
@@ -249,33 +182,9 @@ bool FilterFrame::compute(std::vector<vellora::Var>& values)
     return true;
 }
 
-void FilterFrame::refreshPreview()
-{
-    IMetaObjectModel* model = model_.get();
-    if (!model)
-        return;
-    const bool wasBusy = busy_;
-    busy_ = true;
-    if (preview_->GetValue() != previewShown_) {
-        previewShown_ = preview_->GetValue();
-        model->setPreviewActive(previewShown_);
-    }
-    std::vector<vellora::Var> values;
-    if (compute(values) && model_) {
-        const int columns = std::max(model->columnCount(), 0);
-        for (int r = 0; r < model->rowCount(); ++r)
-            for (int c = 0; c < columns; ++c) {
-                const std::size_t at = std::size_t(r) * std::size_t(columns) + std::size_t(c);
-                model->setPreviewValue(at < values.size() ? values[at] : vellora::Var(),
-                                       model->makeIndex(r, c));
-            }
-    }
-    busy_ = wasBusy;
-}
-
 void FilterFrame::apply()
 {
-    IMetaObjectModel* model = view_ ? model_.get() : nullptr;
+    IMetaObjectModel* model = view() ? this->model() : nullptr;
     if (!model)
         return;
     const bool wasBusy = busy_;
@@ -285,45 +194,19 @@ void FilterFrame::apply()
         const bool computed = compute(values);
         // One undo step; the calibration tells its listeners once, at the end.
         EditGroup group(model, translate("Smooth"));
-        const int columns = std::max(model->columnCount(), 0);
-        for (int r = 0; computed && r < model->rowCount(); ++r)
-            for (int c = 0; c < columns; ++c) {
-                const std::size_t at = std::size_t(r) * std::size_t(columns) + std::size_t(c);
-                if (at < values.size() && values[at].isDefined())
-                    model->setScaled(values[at], model->makeIndex(r, c), ValueState::Calculated);
-            }
+        if (computed)
+            writeProposal(*model, values);
     }
     busy_ = wasBusy;
     refreshPreview();
-    if (view_)
-        view_->Refresh();
+    if (view())
+        view()->Refresh();
 }
 
 void FilterFrame::accept()
 {
     apply();
     gw::Dialog::accept();
-}
-
-void FilterFrame::onViewShown(bool shown)
-{
-    if (shown) {
-        Show();
-        refreshPreview();
-        return;
-    }
-    showPreview(false);
-    Hide();
-}
-
-void FilterFrame::onViewClosed()
-{
-    unregisterSmooth(view_, this);
-    for (auto& connection : viewConnections_)
-        connection.disconnect();
-    view_ = nullptr;
-    attach(nullptr);
-    Close(true);
 }
 
 } // namespace korr

@@ -13,9 +13,7 @@
 // Depth, smoothness and the three check boxes are remembered for the run
 // (never saved), taken when a window is destroyed. Main thread only.
 #include "app/calmodel/SmoothingFilter.h"
-#include "core/foundation/base/GuardedObject.h"
-#include "core/foundation/signals/Signal.h"
-#include "gui/widgets/Dialog.h"
+#include "app/tools/EditingToolFrame.h"
 
 #include <vector>
 
@@ -23,16 +21,13 @@ class wxWindow;
 
 namespace korr {
 
-class IMetaObjectModel;
-class MetaModelView;
-
 namespace gui::wx {
 class Button;
 class CheckBox;
 class SpinKnobEdit;
 } // namespace gui::wx
 
-class FilterFrame : public gui::wx::Dialog
+class FilterFrame : public EditingToolFrame
 {
 public:
     // Replaces the view's smoothing window with a new one, shown and focused.
@@ -44,13 +39,12 @@ public:
     ~FilterFrame() override;
 
     // Serves the view (null: none).
-    void attach(MetaModelView* view);
+    void attach(MetaModelView* view) override;
     // The smoothed proposal for every site (row-major; empty elements stay
     // as they are); false, and no elements, without view or model.
-    bool compute(std::vector<vellora::Var>& values);
+    bool compute(std::vector<vellora::Var>& values) override;
     // Writes the proposal as one undo step.
     void apply();
-    void refreshPreview();
 
     // Applies, then closes.
     void accept() override;
@@ -58,15 +52,10 @@ public:
     // What the controls say now.
     SmoothingSettings settings() const;
 
-    MetaModelView* view() const { return view_; }
-    IMetaObjectModel* model() const { return model_.get(); }
-    bool previewShown() const { return previewShown_; }
-
     gui::wx::SpinKnobEdit* depthEdit() const { return depth_; }
     gui::wx::SpinKnobEdit* smoothnessEdit() const { return smoothness_; }
     gui::wx::CheckBox* applyToSelectionCheck() const { return applyToSelection_; }
     gui::wx::CheckBox* fixCornersCheck() const { return fixCorners_; }
-    gui::wx::CheckBox* previewCheck() const { return preview_; }
     gui::wx::Button* applyButton() const { return applyButton_; }
     gui::wx::Button* closeButton() const { return closeButton_; }
 
@@ -82,26 +71,15 @@ public:
     static Remembered& remembered();
 
 private:
-    // Keeps the window's settings for the next window.
-    void storeSettings() const;
-    void onViewShown(bool shown);
-    void onViewClosed();
-    void showPreview(bool on);
+    void storeSettings() const override;
 
-    MetaModelView* view_ = nullptr;
-    GuardedPtr<IMetaObjectModel> model_;
     wxWindow* panel_ = nullptr;
     gui::wx::SpinKnobEdit* depth_ = nullptr;
     gui::wx::SpinKnobEdit* smoothness_ = nullptr;
     gui::wx::CheckBox* applyToSelection_ = nullptr;
     gui::wx::CheckBox* fixCorners_ = nullptr;
-    gui::wx::CheckBox* preview_ = nullptr;
     gui::wx::Button* applyButton_ = nullptr;
     gui::wx::Button* closeButton_ = nullptr;
-    bool previewShown_ = false;
-    bool busy_ = false;
-    SignalConnectionTemporary viewConnections_[3];
-    SignalConnectionTemporary modelConnection_;
 };
 
 } // namespace korr

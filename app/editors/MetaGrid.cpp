@@ -1032,8 +1032,14 @@ void MetaGrid::serialize(Archive& archive)
         if (archive.loading())
             loadedSizes[std::size_t(axis)] = headerSizeFromLayout(size);
         ArchiveElement grid(L"grid", archive);
-        if (grid && window)
-            window->axisGrid()->serializeColumnWidths(archive, L"cols");
+        if (!grid || !window)
+            return;
+        // The header grid's own settings; files from older versions hold only
+        // the column widths here.
+        MetaGrid* axisGrid = window->axisGrid();
+        if (!archive.loading() || archive.hasElement(L"style"))
+            axisGrid->serialize(archive);
+        axisGrid->serializeColumnWidths(archive, L"cols");
     };
     if (!archive.loading()) {
         headerElement(1, L"yaxis");

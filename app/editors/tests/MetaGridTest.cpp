@@ -12,21 +12,21 @@
 #include "app/editors/tests/EditorTestFixtures.h"
 #include "app/settings/UserSettings.h"
 #include "core/foundation/archivexml/ArchiveXml.h"
-#include "ecu/objects/Axis.h"
-#include "ecu/objects/Enumeration.h"
-#include "gui/controls/ComboBox.h"
 #include "core/foundation/ui/ColourGroups.h"
 #include "core/foundation/ui/ColourScheme.h"
-#include "ecu/transactions/Ecu.h"
+#include "ecu/objects/Axis.h"
+#include "ecu/objects/Enumeration.h"
 #include "ecu/objects/Map.h"
 #include "ecu/objects/Table.h"
+#include "ecu/transactions/Ecu.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/graphics/AppGraphics.h"
+#include "gui/graphics/testsupport/DisplayScale.h"
+#include "gui/graphics/testsupport/Settle.h"
 #include "gui/grids/GridViewport.h"
 #include "gui/grids/axes/GridAxis.h"
 #include "gui/widgets/RotatedLabel.h"
 #include "gui/widgets/TextEdit.h"
-#include "gui/graphics/testsupport/DisplayScale.h"
-#include "gui/graphics/testsupport/Settle.h"
 #include "gui/widgets/WindowFactory.h"
 #include "gui/widgets/WindowSnapshot.h"
 #include "gui/widgets/testsupport/ThemeScope.h"
@@ -95,8 +95,8 @@ TEST_F(MetaGridFixture, ColumnsTakeTheWidestOfTheLimitsAndEightEightEight)
     auto wide = f.mapOf(4, 3, 0x500);
     dynamic_cast<vellora::Map*>(wide->getObject())->setScale(vellora::Var::ofDouble(100.0));
     show(wide.get());
-    const String maximum = grid->proxy()->formatScaled(vellora::Var::ofDouble(
-        grid->proxy()->getMaximum()));
+    const String maximum =
+        grid->proxy()->formatScaled(vellora::Var::ofDouble(grid->proxy()->getMaximum()));
     ASSERT_GT(textWidth(maximum.toUtf8().c_str()), textWidth("888"));
     EXPECT_EQ(grid->cellSize().x, textWidth(maximum.toUtf8().c_str()));
     for (int c = 0; c < grid->columnCount(); ++c)
@@ -140,7 +140,8 @@ TEST_F(MetaGridFixture, ThePositionBoxFollowsTheOperatingPoint)
     const int row = grid->proxy()->mapAxisFromSource(1, 1).second;
     const wxRect cell = grid->cellRect(row, 2);
     // The cell grown by one pixel, its top one lower.
-    EXPECT_EQ(*grid->positionBoxRect(), wxRect(cell.x - 1, cell.y, cell.width + 2, cell.height + 1));
+    EXPECT_EQ(*grid->positionBoxRect(),
+              wxRect(cell.x - 1, cell.y, cell.width + 2, cell.height + 1));
     // A quarter of the way to the next X breakpoint (22.5 of 20 ... 30).
     send(f.ecu, 0x20, 22, 2000);
     const wxRect moved = *grid->positionBoxRect();
@@ -464,6 +465,88 @@ TEST_F(MetaGridFixture, HeadersComeAndGoWithTheStyleAndKeepTheirThickness)
     ASSERT_NE(loaded->xHeader(), nullptr);
     EXPECT_EQ(loaded->xHeader()->headerWindow()->thickness(), 23);
     EXPECT_EQ(loaded->yHeader()->headerWindow()->thickness(), 41);
+}
+
+TEST_F(MetaGridFixture, HeaderGridSettingsAreArchivedInsideTheHeader)
+{
+    namespace cp = cell_painting;
+    show(f.mapModel.get());
+    ASSERT_NE(grid->xHeader(), nullptr);
+    ASSERT_NE(grid->yHeader(), nullptr);
+    MetaGrid* xGrid = grid->xHeader()->headerWindow()->axisGrid();
+    MetaGrid* yGrid = grid->yHeader()->headerWindow()->axisGrid();
+    xGrid->setGridStyle(cp::GridStyleGradient);
+    yGrid->setGridStyle(cp::GridStyleGradient | cp::GridStyleAutoSize);
+
+    const auto save = [](MetaGrid* from) {
+        ArchiveXml out(ArchiveWrite);
+        {
+            ArchiveElement root(L"grid", out);
+            from->serialize(out);
+        }
+        String text;
+        out.writeToString(text, false);
+        return text;
+    };
+    const auto load = [&](const String& text) {
+        auto* loaded = new MetaGrid(frame);
+        loaded->setObjectModel(f.mapModel.get());
+        loaded->setGridStyle(cp::GridStyleDisplayAxes);
+        ArchiveXml in(ArchiveRead);
+        in.readFromString(text);
+        {
+            ArchiveElement root(L"grid", in);
+            loaded->serialize(in);
+        }
+        return loaded;
+    };
+
+    const String text = save(grid);
+    MetaGrid* loaded = load(text);
+    ASSERT_NE(loaded->xHeader(), nullptr);
+    ASSERT_NE(loaded->yHeader(), nullptr);
+    MetaGrid* loadedX = loaded->xHeader()->headerWindow()->axisGrid();
+    MetaGrid* loadedY = loaded->yHeader()->headerWindow()->axisGrid();
+    EXPECT_EQ(loadedX->gridStyle(), cp::GridStyleGradient) << text.toUtf8();
+    EXPECT_EQ(loadedY->gridStyle(), cp::GridStyleGradient | cp::GridStyleAutoSize);
+    EXPECT_EQ(loadedX->objectModel(), xGrid->objectModel());
+    EXPECT_EQ(loadedY->objectModel(), yGrid->objectModel());
+    // The header grids still show their axis after the reload.
+    EXPECT_EQ(loaded->xHeader()->headerWindow()->itemCount(),
+              grid->xHeader()->headerWindow()->itemCount());
+    EXPECT_EQ(loaded->yHeader()->headerWindow()->itemCount(),
+              grid->yHeader()->headerWindow()->itemCount());
+
+    // Written by an older version: "grid" holds only the column widths. The
+    // header sizes apply and the header grids keep their settings.
+    ArchiveXml old(ArchiveWrite);
+    {
+        ArchiveElement root(L"grid", old);
+        String style(L"MetaGridStyleDisplayAxes");
+        transferElement(old, L"style", style);
+        std::int32_t orient = 0;
+        transferElement(old, L"orient", orient);
+        for (const auto& [name, axisGrid] :
+             {std::pair{L"yaxis", yGrid}, std::pair{L"xaxis", xGrid}}) {
+            ArchiveElement header(name, old);
+            std::int32_t size = 37;
+            transferElement(old, L"size", size);
+            ArchiveElement inner(L"grid", old);
+            axisGrid->serializeColumnWidths(old, L"cols");
+        }
+    }
+    String oldText;
+    old.writeToString(oldText, false);
+    ASSERT_EQ(oldText.find(String("Gradient")), String::npos) << oldText.toUtf8();
+    MetaGrid* fromOld = load(oldText);
+    ASSERT_NE(fromOld->xHeader(), nullptr);
+    ASSERT_NE(fromOld->yHeader(), nullptr);
+    EXPECT_EQ(fromOld->xHeader()->headerWindow()->thickness(), 37);
+    EXPECT_EQ(fromOld->yHeader()->headerWindow()->thickness(), 37);
+    MetaGrid* oldX = fromOld->xHeader()->headerWindow()->axisGrid();
+    EXPECT_EQ(oldX->objectModel(), xGrid->objectModel());
+    EXPECT_EQ(fromOld->xHeader()->headerWindow()->itemCount(),
+              grid->xHeader()->headerWindow()->itemCount());
 }
 
 TEST_F(MetaGridFixture, HeaderTextsAndPartsFollowTheAxis)

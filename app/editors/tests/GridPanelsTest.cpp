@@ -5,18 +5,18 @@
 // the site commands as one undo step each, the tool bar and the soft range
 // pop-up, and the fuel units.
 #include "app/editors/GridPanels.h"
-#include "app/editors/AxisHeader.h"
-#include "app/editors/MetaGrid.h"
 #include "app/calmodel/IMetaObjectModel.h"
 #include "app/calmodel/MetaObjectModelProxy.h"
+#include "app/editors/AxisHeader.h"
 #include "app/editors/FuelUnits.h"
+#include "app/editors/MetaGrid.h"
 #include "app/editors/MetaGrid2.h"
 #include "app/editors/MetaModelViewToolBar.h"
 #include "app/editors/ObjectViewMenu.h"
 #include "app/editors/QuickKeysCopyFill.h"
+#include "app/editors/SelectRangePopup.h"
 #include "app/editors/VdfObjectSelectDialog.h"
 #include "app/editors/tests/EditorTestFixtures.h"
-#include "app/editors/SelectRangePopup.h"
 #include "app/graphs/CalibrationViews.h"
 #include "app/session/testsupport/SessionFixture.h"
 #include "app/settings/PreferenceTypes.h"
@@ -132,29 +132,10 @@ protected:
     void SetUp() override
     {
         sessiontest::SessionTest::SetUp();
-        map = vdf->createMap();
-        map->setName(String("boost"));
-        map->setDataType(11);
-        map->setAddress(sessiontest::kCalStart + 0x20, 1);
-        axis(map->axisObject(0), 4);
-        axis(map->axisObject(1), 3);
-        fuel = vdf->createMap();
-        fuel->setName(String("fuel"));
-        fuel->setDataType(11);
-        fuel->setAddress(sessiontest::kCalStart + 0x40, 1);
-        axis(fuel->axisObject(0), 2);
-        axis(fuel->axisObject(1), 2);
-        target = vdf->createMap();
-        target->setName(String("boost target"));
-        target->setDataType(11);
-        target->setAddress(sessiontest::kCalStart + 0x80, 1);
-        axis(target->axisObject(0), 4);
-        axis(target->axisObject(1), 3);
-        table = vdf->createTable();
-        table->setName(String("trim table"));
-        table->setDataType(11);
-        table->setAddress(sessiontest::kCalStart + 0x60, 1);
-        axis(table->xAxis(), 4);
+        map = addMap("boost", sessiontest::kCalStart + 0x20, 4, 3);
+        fuel = addMap("fuel", sessiontest::kCalStart + 0x40, 2, 2);
+        target = addMap("boost target", sessiontest::kCalStart + 0x80, 4, 3);
+        table = addTable("trim table", sessiontest::kCalStart + 0x60, 4);
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "grid panels", wxPoint(0, 0), wxSize(640, 400));
         frame->Show();
@@ -165,14 +146,6 @@ protected:
         delete frame;
         korr::testing::pumpEvents();
         sessiontest::SessionTest::TearDown();
-    }
-    static void axis(vellora::Axis& axis, int count)
-    {
-        std::vector<vellora::Var> points;
-        for (int i = 0; i < count; ++i)
-            points.push_back(vellora::Var::ofDouble(i * 10));
-        axis.setCount(count);
-        axis.setExplicitValues(points);
     }
     MapGridPanel* mapPanel(vellora::Map* object = nullptr)
     {

@@ -53,17 +53,8 @@ protected:
     void SetUp() override
     {
         sessiontest::SessionTest::SetUp();
-        map = vdf->createMap();
-        map->setName(String("boost"));
-        map->setDataType(11);
-        map->setAddress(sessiontest::kCalStart + 0x20, 1);
-        axis(map->axisObject(0), 4);
-        axis(map->axisObject(1), 3);
-        table = vdf->createTable();
-        table->setName(String("trim table"));
-        table->setDataType(11);
-        table->setAddress(sessiontest::kCalStart + 0x60, 1);
-        axis(table->xAxis(), 4);
+        map = addMap("boost", sessiontest::kCalStart + 0x20, 4, 3);
+        table = addTable("trim table", sessiontest::kCalStart + 0x60, 4);
         option = vdf->createOption();
         option->setName(String("idle"));
         option->setDataType(11);
@@ -82,14 +73,6 @@ protected:
         delete frame;
         korr::testing::pumpEvents();
         sessiontest::SessionTest::TearDown();
-    }
-    static void axis(vellora::Axis& axis, int count)
-    {
-        std::vector<vellora::Var> points;
-        for (int i = 0; i < count; ++i)
-            points.push_back(vellora::Var::ofDouble(i * 10));
-        axis.setCount(count);
-        axis.setExplicitValues(points);
     }
     wxWindow* edit(vellora::ComType* object, const vellora::SiteIndex& sites = {})
     {

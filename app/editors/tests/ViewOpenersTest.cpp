@@ -42,15 +42,6 @@ namespace gw = korr::gui::wx;
 using txcore::DockedWindow;
 namespace Views = txcore::Views;
 
-void axis(vellora::Axis& axis, int count)
-{
-    std::vector<vellora::Var> points;
-    for (int i = 0; i < count; ++i)
-        points.push_back(vellora::Var::ofDouble(i * 10));
-    axis.setCount(count);
-    axis.setExplicitValues(points);
-}
-
 wxWindow* viewOf(DockedWindow* docked)
 {
     return docked ? docked->tabs().activeTab()->window() : nullptr;
@@ -62,17 +53,8 @@ protected:
     void SetUp() override
     {
         sessiontest::SessionTest::SetUp();
-        map = vdf->createMap();
-        map->setName(String("boost"));
-        map->setDataType(11);
-        map->setAddress(sessiontest::kCalStart + 0x20, 1);
-        axis(map->axisObject(0), 4);
-        axis(map->axisObject(1), 3);
-        table = vdf->createTable();
-        table->setName(String("trim table"));
-        table->setDataType(11);
-        table->setAddress(sessiontest::kCalStart + 0x60, 1);
-        axis(table->xAxis(), 4);
+        map = addMap("boost", sessiontest::kCalStart + 0x20, 4, 3);
+        table = addTable("trim table", sessiontest::kCalStart + 0x60, 4);
         session = makeSession();
         frame = new wxFrame(nullptr, wxID_ANY, "openers", wxPoint(0, 0), wxSize(800, 600));
         frame->Show();

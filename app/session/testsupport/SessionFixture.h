@@ -16,7 +16,9 @@
 #include "ecu/definition/EcuIdentity.h"
 #include "ecu/definition/Region.h"
 #include "ecu/definition/Vdf.h"
+#include "ecu/objects/Map.h"
 #include "ecu/objects/Parameter.h"
+#include "ecu/objects/Table.h"
 #include "ecu/objects/UserScalar.h"
 #include "ecu/transactions/Ecu.h"
 #include "testing/PathText.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace sessiontest {
 
@@ -84,6 +87,37 @@ protected:
         if (ecu)
             ecu->setDefinition(nullptr);
         mediator.reset();
+    }
+
+    // Breakpoints 0, 10, 20 ... for `count` sites.
+    static void setAxis(vellora::Axis& axis, int count)
+    {
+        std::vector<vellora::Var> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(vellora::Var::ofDouble(i * 10));
+        axis.setCount(count);
+        axis.setExplicitValues(points);
+    }
+    // A byte map of `columns` × `rows` sites, or a byte table of `count`,
+    // at `address` of the test's definition.
+    vellora::Map* addMap(const char* name, std::uint32_t address, int columns, int rows)
+    {
+        vellora::Map* map = vdf->createMap();
+        map->setName(korr::String(name));
+        map->setDataType(11);
+        map->setAddress(address, 1);
+        setAxis(map->axisObject(0), columns);
+        setAxis(map->axisObject(1), rows);
+        return map;
+    }
+    vellora::Table* addTable(const char* name, std::uint32_t address, int count)
+    {
+        vellora::Table* table = vdf->createTable();
+        table->setName(korr::String(name));
+        table->setDataType(11);
+        table->setAddress(address, 1);
+        setAxis(table->xAxis(), count);
+        return table;
     }
 
     std::shared_ptr<txcore::Session> makeSession(int options = 0)

@@ -43,6 +43,13 @@ bool readRecord(const ICalibration& image, const EcuDataRef& range, std::vector<
 
 } // namespace
 
+Ecu::Ecu(EcuServicesPtr services) : commsApi_(std::move(services))
+{
+    // Not skipped while the registry suppresses: the image follows the unit.
+    commsApi_.dataListeners().addGlobal(DataListenerCallback::of<Ecu, &Ecu::keepLiveBlock>(this),
+                                        0);
+}
+
 Ecu::~Ecu()
 {
     destroyed(this);
@@ -222,6 +229,20 @@ bool Ecu::addDataListener(const DataListener& listener)
 void Ecu::removeDataListener(const DataListener& listener)
 {
     commsApi_.removeDataListener(listener);
+}
+
+void Ecu::keepLiveBlock(const DataListenerRecord& record, std::uint32_t, std::uint32_t)
+{
+    ICalibration* image = liveImage();
+    if (frozen_ || !image || !record.data || record.size == 0)
+        return;
+    const EcuDataRef range{record.address, record.size, record.page};
+    // Calibration bytes change only through the calibration's reads and
+    // writes; a live block there would mark them as edited.
+    const Vdf* definition = image->vdf();
+    if (!definition || definition->isCalibrationMemory(range))
+        return;
+    image->writeBytes(range, record.data, ICalibration::kKeepStates, 0);
 }
 
 void Ecu::emitScalingChanged()

@@ -87,7 +87,7 @@ public:
 
     // An ECU with the services start-up provides (null: the defaults); its
     // comms API and the transactions that work on it use them.
-    explicit Ecu(EcuServicesPtr services) : commsApi_(std::move(services)) {}
+    explicit Ecu(EcuServicesPtr services);
     // Announces itself (destroyed), lets go of its image and hands its
     // definition back to that image.
     ~Ecu() override;
@@ -155,6 +155,11 @@ public:
     bool isLive() const;
 
     // ---- Live-data listeners (the comms API's registry) ----
+    // Every block of live data the registry delivers is kept in the image
+    // first (while not frozen), so reads at a channel's address give its
+    // last value: only bytes outside the calibration memory, announced
+    // through volatileChanged then changed when they differ. The listeners
+    // run after that.
     // A listener without an address is refused (false); a listener already
     // registered throws DuplicateDataListenerException ("Duplicate Data
     // Listener Entry").
@@ -378,6 +383,9 @@ private:
     // calibrationReset.
     void replaceImage(ICalibration* next, std::shared_ptr<Calibration> owned,
                       bool previousAlive = true);
+    // The registry's global listener: keeps a live block in the image.
+    void keepLiveBlock(const DataListenerRecord& record, std::uint32_t timeLow,
+                       std::uint32_t timeHigh);
     // The element write's second half: reads the ranges' bytes before,
     // writes them into the image with the write's state, sends what changed
     // on line (putting the image back when the engine queues no write) and

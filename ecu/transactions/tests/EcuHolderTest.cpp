@@ -483,6 +483,71 @@ TEST(EcuHolder, DataListenersAndLiveState)
     EXPECT_FALSE(f.ecu.isLive());
 }
 
+// A live block lands in the image before the listeners hear of it, so a
+// read at the channel gives the sample; calibration memory is left alone.
+TEST(EcuHolder, KeepsLiveBlocksInTheImage)
+{
+    HolderFixture f;
+    constexpr std::uint32_t kRpm = 0x6000;
+    std::vector<std::vector<ChangeDetail>> volatileLists;
+    int calChanges = 0;
+    f.ecu.volatileChanged.connect(
+        [&](const std::vector<ChangeDetail>& list) { volatileLists.push_back(list); });
+    f.ecu.calChanged.connect([&](const std::vector<ChangeDetail>&) { ++calChanges; });
+    struct Seen
+    {
+        Ecu* ecu = nullptr;
+        std::vector<std::uint32_t> reads;
+        void onData(const DataListenerRecord& record, std::uint32_t, std::uint32_t)
+        {
+            reads.push_back(
+                std::uint32_t(ecu->readValue(EcuDataRef{record.address, record.size, 0})));
+        }
+    } seen{&f.ecu, {}};
+    for (const std::uint32_t address : {kRpm, kIdle}) {
+        DataListener listener;
+        listener.callback = DataListenerCallback::of<Seen, &Seen::onData>(&seen);
+        listener.address = address;
+        listener.size = 2;
+        ASSERT_TRUE(f.ecu.addDataListener(listener));
+    }
+    DataListenerRegistry& registry = f.ecu.commsApi().dataListeners();
+    const auto deliver = [&](std::uint32_t address, std::uint8_t low, std::uint8_t high) {
+        const std::uint8_t bytes[] = {low, high};
+        registry.dispatch(EcuDataRef{address, 2, 0}, bytes, 0, 0);
+    };
+
+    deliver(kRpm, 0xB8, 0x0B);
+    EXPECT_EQ(f.ecu.readValue(EcuDataRef{kRpm, 2, 0}), 3000u);
+    EXPECT_EQ(seen.reads, std::vector<std::uint32_t>{3000u}) << "the listener reads the sample";
+    ASSERT_EQ(volatileLists.size(), 1u);
+    ASSERT_EQ(volatileLists[0].size(), 1u);
+    EXPECT_EQ(volatileLists[0][0].address, kRpm);
+    EXPECT_EQ(volatileLists[0][0].size, 2u);
+
+    deliver(kRpm, 0xAC, 0x0D);
+    EXPECT_EQ(f.ecu.readValue(EcuDataRef{kRpm, 2, 0}), 3500u);
+    EXPECT_EQ(volatileLists.size(), 2u);
+    deliver(kRpm, 0xAC, 0x0D);
+    EXPECT_EQ(volatileLists.size(), 2u) << "an unchanged sample changes nothing";
+
+    // Frozen, the image holds what it had; the listeners still hear.
+    f.ecu.setFrozen(true);
+    deliver(kRpm, 0x10, 0x27);
+    EXPECT_EQ(f.ecu.readValue(EcuDataRef{kRpm, 2, 0}), 3500u);
+    EXPECT_EQ(volatileLists.size(), 2u);
+    f.ecu.setFrozen(false);
+    deliver(kRpm, 0x10, 0x27);
+    EXPECT_EQ(f.ecu.readValue(EcuDataRef{kRpm, 2, 0}), 10000u);
+
+    // A block in calibration memory never edits the calibration.
+    const std::uint16_t idle = f.idleIn(*f.image);
+    deliver(kIdle, 0x34, 0x12);
+    EXPECT_EQ(f.idleIn(*f.image), idle);
+    EXPECT_EQ(calChanges, 0);
+    EXPECT_EQ(volatileLists.size(), 3u);
+}
+
 TEST(EcuHolder, ScalingChangedCounts)
 {
     HolderFixture f;

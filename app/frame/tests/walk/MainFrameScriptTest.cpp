@@ -158,7 +158,8 @@ protected:
 
 // The control's value script reads the unit's live channel "RPM": the read
 // asks the unit for the channel's live data, and each new sample runs
-// onGetValue again (one pass for a burst of samples).
+// onGetValue again (one pass for a burst of samples), which reads the
+// sample's value.
 TEST_F(MainFrameScriptTest, ATestControlsValueScriptFollowsALiveChannel)
 {
     ASSERT_TRUE(connectByToolBar());
@@ -174,14 +175,13 @@ TEST_F(MainFrameScriptTest, ATestControlsValueScriptFollowsALiveChannel)
     EXPECT_EQ(control.valueScript.dataListeners()[0].address, kRpm);
     EXPECT_EQ(control.valueScript.dataListeners()[0].size, 2u);
     EXPECT_TRUE(control.valueScript.calibrationRanges().empty());
-    // The unit's RPM moves; its samples run the script again.
+    // The unit's RPM moves; the control shows each new value.
     for (const std::uint16_t rpm : {20000, 3500}) {
-        const int before = control.shown;
         simtest::pokeMemory(*front->running.load(), kRpm,
                             {std::uint8_t(rpm & 0xFF), std::uint8_t(rpm >> 8)});
-        EXPECT_TRUE(korr::testing::pumpUntil([&] { return control.shown > before + 1; },
+        EXPECT_TRUE(korr::testing::pumpUntil([&] { return control.value == rpm; },
                                              std::chrono::seconds(30)))
-            << rpm;
+            << rpm << " shown " << control.value;
     }
     EXPECT_EQ(control.valueScript.dataListeners().size(), 1u) << "one request per range";
     EXPECT_EQ(errorRows(), "");

@@ -328,7 +328,11 @@ void AppView::setSession(IViewSession* session)
     auto alive = [token = std::weak_ptr<korr::SignalImpl<>>(redefineQueued_.impl())] {
         return !token.expired();
     };
-    sessionConnections_[0] = calibration->changed.connect([this, alive] {
+    // Calibration data only: the ECU's live blocks land in the image as
+    // volatile changes many times a second, and views that show live values
+    // follow them through their own listeners; repainting every view on each
+    // would cost a whole repaint per view per burst.
+    sessionConnections_[0] = calibration->calChanged.connect([this, alive] {
         if (alive())
             refresh();
     });

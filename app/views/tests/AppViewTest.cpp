@@ -18,9 +18,9 @@
 #include <wx/tooltip.h>
 
 #include <set>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace txcore;
@@ -349,6 +349,10 @@ TEST_F(AppViewTest, TheSessionsCalibrationSignalsRefreshAndRetitleWhileConnected
     host.sessionSignal.emit(&first);
     EXPECT_EQ(view->session(), &first);
     first.emitChanged();
+    EXPECT_EQ(view->refreshCount, 1);
+    // Live blocks kept in the image change volatile memory only: views that
+    // show them follow their own listeners.
+    first.emitVolatileChanged();
     EXPECT_EQ(view->refreshCount, 1);
     view->defaultTitleText = String("Tacho");
     first.emitDetailsChanged();

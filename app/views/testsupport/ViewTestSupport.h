@@ -87,15 +87,23 @@ public:
 class FakeSession : public IViewSession
 {
 public:
-    vellora::ICalibration* calibration() override
-    {
-        return withCalibration ? &memory : nullptr;
-    }
+    vellora::ICalibration* calibration() override { return withCalibration ? &memory : nullptr; }
     korr::String definitionName() override { return name; }
     vellora::FormulaContext* formulaContext() override { return nullptr; }
 
     // The calibration's values changed, and its details.
-    void emitChanged() { memory.changed.emit({}); }
+    // As a calibration flushes: the calibration or the volatile list, then
+    // the whole change.
+    void emitChanged()
+    {
+        memory.calChanged.emit({});
+        memory.changed.emit({});
+    }
+    void emitVolatileChanged()
+    {
+        memory.volatileChanged.emit({});
+        memory.changed.emit({});
+    }
     void emitDetailsChanged() { memory.detailsChanged.emit(&memory); }
 
     bool withCalibration = true;

@@ -250,9 +250,12 @@ function(korr_tests name)
     endif()
     set(data_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/data)
     if(ARG_GUI)
-        # The GUI tests share one display: they type through it and copy it
-        # for screenshots, so one GUI test runs on it at a time.
-        list(APPEND ARG_PROPERTIES RESOURCE_LOCK korr_display)
+        # A GUI test types through its display and copies it for screenshots,
+        # so it has one to itself: CTest hands each a test display when given
+        # scripts/test's resource file (several displays, several GUI tests at
+        # once); the test main also locks the display it uses, so without the
+        # file they take the one display in turn.
+        list(APPEND ARG_PROPERTIES RESOURCE_GROUPS "displays:1")
     endif()
     if(KORR_TEST_WHOLE_PROGRAMS)
         add_test(NAME ${name}

@@ -50,6 +50,36 @@ korr_ensure_display() {
     done
 }
 
+# Starts N more virtual X servers for the GUI test programs (one program per
+# display at a time) and writes CTest's resource file naming them ("x<number>"
+# of resource "displays") to FILE; `ctest --resource-spec-file FILE` hands
+# them out. The servers end with the shell.
+korr_start_test_displays() {
+    local want="$1" file="$2" n started=0 ids=() pids=()
+    for n in $(seq 121 199); do
+        [ "$started" -ge "$want" ] && break
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+            pids+=($!)
+            ids+=("$n")
+            started=$((started + 1))
+        fi
+    done
+    KORR_TEST_DISPLAY_PIDS="${pids[*]}"
+    trap 'kill ${KORR_XVFB_PID:-} $KORR_TEST_DISPLAY_PIDS 2>/dev/null || true' EXIT
+    [ "$started" -gt 0 ] || return 1
+    local entries=""
+    for n in "${ids[@]}"; do
+        for _ in $(seq 1 300); do
+            [ -e "/tmp/.X11-unix/X$n" ] && break
+            sleep 0.1
+        done
+        [ -n "$entries" ] && entries+=","
+        entries+="{\"id\":\"x$n\",\"slots\":1}"
+    done
+    printf '{"version":{"major":1,"minor":0},"local":[{"displays":[%s]}]}\n' "$entries" >"$file"
+}
+
 # Stage timing for scripts/test: korr_stage_begin NAME ... korr_stage_end prints
 # the wall time and the CPU time (user plus system of every program the stage
 # ran and waited for) and appends "NAME WALL CPU" to $KORR_STAGE_LOG when set.

@@ -1,10 +1,15 @@
 // Test entry point of suites that need the GUI library: a wxApp is created and
 // initialised (a display is needed; scripts/test starts a virtual one).
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +51,44 @@ void useTestFonts()
     setenv("FONTCONFIG_FILE", KORR_TEST_FONTCONFIG_FILE, 1);
 }
 
+// The display this program runs on. CTest hands each GUI test program one of
+// the test displays (scripts/test starts several and names them "x<number>"
+// in its resource file); without one the program uses $DISPLAY. Either way
+// the program holds the display's lock file for its whole run, so two GUI
+// programs never type into or copy the same display at once, even when
+// CTest runs without the resource file. The lock goes with the process (and
+// with the exec of a start again).
+void takeTestDisplay()
+{
+    if (const char* groups = std::getenv("CTEST_RESOURCE_GROUP_COUNT"); groups && *groups) {
+        if (const char* given = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS")) {
+            // "id:x91,slots:1"
+            const char* id = std::strstr(given, "id:x");
+            std::string number;
+            for (const char* c = id ? id + 4 : ""; std::isdigit(static_cast<unsigned char>(*c));
+                 ++c)
+                number += *c;
+            if (!number.empty())
+                setenv("DISPLAY", (":" + number).c_str(), 1);
+        }
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return;
+    std::string name = display;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/korr-test-display" + name + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +100,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     useTestFonts();
+    takeTestDisplay();
     wxApp::SetInstance(new TestApp);
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};

@@ -30,9 +30,12 @@
 #include "ecu/values/EndianMode.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace korr::units {
@@ -463,6 +466,22 @@ public:
     // definition and tells each table whether an axis of another object can
     // take its values from it (Table::usedAsAxisTable), in one pass.
     void linkAxes();
+    // While the tables section of a file loads into an empty definition:
+    // whether an indirect axis of a table loaded before `table` takes its
+    // values from it, the answer of walking every item (Table::usedAsAxisTable)
+    // without the walk; nothing at other times, or once an axis chose its
+    // table through an option.
+    std::optional<bool> loadingAxisUse(const Table& table) const;
+    // While one lives (tests), loadingAxisUse answers nothing: loads walk
+    // every item, the straightforward way its answers are checked against.
+    class AxisWalkWhileLoading
+    {
+    public:
+        AxisWalkWhileLoading() { ++walkWhileLoading_; }
+        ~AxisWalkWhileLoading() { --walkWhileLoading_; }
+        AxisWalkWhileLoading(const AxisWalkWhileLoading&) = delete;
+        AxisWalkWhileLoading& operator=(const AxisWalkWhileLoading&) = delete;
+    };
     const std::vector<korr::String>& textRecords() const { return textRecords_; }
     const std::map<korr::String, ProtocolSpec>& portProtocols() const { return portProtocols_; }
     const std::vector<std::vector<korr::String>>& stringLists() const { return stringLists_; }
@@ -479,6 +498,11 @@ private:
     // of a V3.06 file in the fixed layout.
     void serializeFixedLayoutSections(VdfArchive& ar);
     void initialiseFixedObjects();
+    // The tables section of a file (above): loadingTable records the table
+    // loaded last, ends with endLoadingTables.
+    void beginLoadingTables();
+    void noteLoadedTable();
+    void endLoadingTables();
 
     std::shared_ptr<korr::Signal<Vdf*>> releaseSignal_ = std::make_shared<korr::Signal<Vdf*>>();
     korr::String name_;
@@ -526,6 +550,17 @@ private:
     korr::String descriptionsXml_;
     bool descriptionsLoaded_ = false;
     std::vector<std::shared_ptr<const ExtensionFileSource>> extensionSources_;
+    // While the tables of a file load: the table indices the indirect axes of
+    // the tables loaded so far read from, and whether one went through an
+    // option (then the walk answers).
+    struct LoadingAxisSources
+    {
+        std::unordered_set<std::int32_t> tables;
+        bool throughOption = false;
+        std::size_t noted = 0;
+    };
+    std::unique_ptr<LoadingAxisSources> loadingAxisSources_;
+    static inline std::atomic<int> walkWhileLoading_{0};
 };
 
 // Suspends dynamic names for its lifetime and restores them at its end only

@@ -281,9 +281,21 @@ void Vdf::serialize(VdfArchive& ar, bool fixedLayout)
         transferSection(
             ar, optionCount(), 40, kLegacyRecordSize, [&] { return createOption(); },
             [&](std::uint32_t i) { return optionAt(i); });
-        transferSection(
-            ar, tableCount(), 40, kLegacyRecordSize, [&] { return createTable(); },
-            [&](std::uint32_t i) { return tableAt(i); });
+        if (loading)
+            beginLoadingTables();
+        try {
+            transferSection(
+                ar, tableCount(), 40, kLegacyRecordSize,
+                [&] {
+                    noteLoadedTable();
+                    return createTable();
+                },
+                [&](std::uint32_t i) { return tableAt(i); });
+        } catch (...) {
+            endLoadingTables();
+            throw;
+        }
+        endLoadingTables();
         transferSection(
             ar, mapCount(), 40, kLegacyRecordSize, [&] { return createMap(); },
             [&](std::uint32_t i) { return mapAt(i); });
@@ -389,6 +401,48 @@ void Vdf::finishLoading()
     objectsChanged();
     forEachItem([](VdfItem& item) { item.refresh(); });
     linkAxes();
+}
+
+void Vdf::beginLoadingTables()
+{
+    loadingAxisSources_.reset();
+    // Only a fresh definition: then the tables are the only items with axes
+    // so far (the fixed objects have none).
+    if (walkWhileLoading_ == 0 && tables_.count() == 0 && maps_.count() == 0 && parameterTables_.count() == 0 &&
+        logMaps_.count() == 0 && !dataStream_)
+        loadingAxisSources_ = std::make_unique<LoadingAxisSources>();
+}
+
+void Vdf::noteLoadedTable()
+{
+    LoadingAxisSources* sources = loadingAxisSources_.get();
+    if (!sources)
+        return;
+    for (; sources->noted < tables_.count(); ++sources->noted) {
+        const Table* table = tableAt(std::int64_t(sources->noted));
+        const Axis& axis = table->xAxis();
+        if (!axis.isIndirect() || !axis.vdf())
+            continue;
+        if (axis.indirectTableOption() >= 0)
+            sources->throughOption = true;
+        else
+            sources->tables.insert(axis.channelIndex());
+    }
+}
+
+void Vdf::endLoadingTables()
+{
+    loadingAxisSources_.reset();
+}
+
+std::optional<bool> Vdf::loadingAxisUse(const Table& table) const
+{
+    const LoadingAxisSources* sources = loadingAxisSources_.get();
+    // The table asking is the one loading: the last one, not yet noted.
+    if (!sources || sources->throughOption || tables_.count() != sources->noted + 1 ||
+        tableAt(std::int64_t(sources->noted)) != &table)
+        return std::nullopt;
+    return sources->tables.count(std::int32_t(sources->noted)) != 0;
 }
 
 void Vdf::linkAxes()

@@ -18,7 +18,9 @@ bool Table::usedAsAxisTable() const
 {
     if (usedAsAxis_ < 0) {
         usedAsAxis_ = 0;
-        if (vdf_) {
+        if (const std::optional<bool> known = vdf_ ? vdf_->loadingAxisUse(*this) : std::nullopt) {
+            usedAsAxis_ = *known ? 1 : 0;
+        } else if (vdf_) {
             vdf_->forEachItem([this](VdfItem& item) {
                 if (usedAsAxis_ == 1)
                     return;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -491,3 +492,74 @@ TEST(VdfFile, SavesAndLoadsThroughTheDisk)
 }
 
 } // namespace
+
+// While the tables of a file load, each asks whether an axis of the tables
+// before it reads from it; the answer comes from an index of those axes, and
+// must be the one walking every item gives: random definitions of tables
+// with indirect axes (in range, out of range, on themselves, some through an
+// option), scalings and inverse-lookup attributes load the same both ways.
+TEST(VdfFile, TablesLoadTheSameWithTheAxisIndexAsWithTheWalk)
+{
+    std::mt19937 random(20261231);
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        Vdf vdf;
+        vellora::Enumeration* choices = vdf.createEnumeration();
+        choices->setName("Choices");
+        vellora::Option* chooser = vdf.createOption();
+        chooser->setName("Chooser");
+        chooser->setAddress(0x4000, 1);
+        chooser->setEnumerationIndex(choices->vdfIndex());
+        const int tables = 2 + int(random() % 30);
+        const bool throughOption = trial % 5 == 4;
+        for (int t = 0; t < tables; ++t) {
+            vellora::Table* table = vdf.createTable();
+            const std::string name = "T" + std::to_string(t);
+            table->setName(korr::String(name.c_str()));
+            table->setAddress(0x4100 + 0x10 * std::uint32_t(t), 1 + random() % 2);
+            table->setDataType(int(random() % 8));
+            table->setScale(vellora::Var::ofDouble(double(1 + random() % 4) * 0.25));
+            table->setOffset(vellora::Var::ofDouble(double(random() % 100) - 50.0));
+            if (random() % 6 == 0)
+                table->setAttribute("invert_lookup", random() % 2 ? "1" : "0");
+            vellora::Axis& axis = table->xAxis();
+            axis.setCount(2 + int(random() % 6));
+            switch (random() % 4) {
+            case 0:
+                axis.setStartAndStep(0.0, 1.0);
+                break;
+            case 3:
+                if (throughOption) {
+                    axis.setKind(vellora::Axis::kCodeIndirect);
+                    axis.setIndirectTableOption(0);
+                    choices->addEntry(korr::String(name.c_str()), vellora::Var::ofInt32(t));
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                axis.setKind(vellora::Axis::kCodeIndirect);
+                axis.setChannelIndex(int(random() % std::uint32_t(tables + 4)) - 2);
+                break;
+            }
+        }
+        const Bytes file = vellora::vdfFileBytes(vdf, golden_vdf::allVersionIds().back(), nullptr);
+        std::unique_ptr<Vdf> indexed = vellora::loadVdfBytes(file.data(), file.size());
+        std::unique_ptr<Vdf> walked;
+        {
+            Vdf::AxisWalkWhileLoading walk;
+            walked = vellora::loadVdfBytes(file.data(), file.size());
+        }
+        ASSERT_EQ(indexed->tableCount(), tables);
+        for (int t = 0; t < tables; ++t) {
+            vellora::Table* a = indexed->tableAt(t);
+            vellora::Table* b = walked->tableAt(t);
+            EXPECT_EQ(a->usedAsAxisTable(), b->usedAsAxisTable()) << t;
+            EXPECT_TRUE(a->minimum().isIdentical(b->minimum())) << t;
+            EXPECT_TRUE(a->maximum().isIdentical(b->maximum())) << t;
+        }
+        const int id = golden_vdf::allVersionIds().back();
+        EXPECT_EQ(firstDifference(vellora::vdfFileBytes(*indexed, id, nullptr),
+                                  vellora::vdfFileBytes(*walked, id, nullptr)),
+                  -1);
+    }
+}

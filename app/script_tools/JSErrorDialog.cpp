@@ -77,16 +77,19 @@ JSErrorDialog::JSErrorDialog(wxWindow* parent)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(clear_, 0, wxRIGHT, border);
     buttons->Add(goto_, 0, wxRIGHT, border);
-    buttons->Add(block_, 0, wxALIGN_CENTER_VERTICAL);
+    // Its own gap: the spacer shrinks to nothing in a narrow window.
+    buttons->Add(block_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, border);
     buttons->AddStretchSpacer(1);
     buttons->Add(ok_, 0);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid_, 1, wxEXPAND | wxALL, border);
     column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizer(column);
-    // Wider where the buttons need it (a large font).
+    // 600 x 400 at 100 %, scaled with the screen; wider where the buttons
+    // need it (a large font).
     const wxSize best = GetBestSize();
-    SetSize(wxSize(std::max(600, best.x), std::max(400, best.y)));
+    const wxSize size = korr::gui::wx::scaleByDpi(this, 600, 400);
+    SetSize(wxSize(std::max(size.x, best.x), std::max(size.y, best.y)));
     Centre(wxBOTH);
 
     // The rows draw their icon through the list's own renderer.

@@ -16,6 +16,7 @@
 #include "core/models/properties/Property.h"
 #include "core/models/properties/PropertyModel.h"
 #include "core/models/properties/TextPolicies.h"
+#include "gui/widgets/AnimTimer.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -370,7 +371,10 @@ TEST_F(ViewScriptTest, ListenersAreFiledByScriptIdOncePerFunction)
     const korr::Variant one(1);
     boost->fireScriptEvent("change", &one, 1);
     EXPECT_EQ(run("calls.splice(0).join()"), "f1,g");
+    EXPECT_EQ(boost->scriptListeners().entryCount("change"), 2u);
     run("v.removeListener('change', f)");
+    // The view forgets the removed listener at once.
+    EXPECT_EQ(boost->scriptListeners().entryCount("change"), 1u);
     boost->fireScriptEvent("change", &one, 1);
     EXPECT_EQ(run("calls.splice(0).join()"), "g");
     // Undefined names the event "undefined", not every event.
@@ -378,7 +382,9 @@ TEST_F(ViewScriptTest, ListenersAreFiledByScriptIdOncePerFunction)
     boost->fireScriptEvent("change", &one, 1);
     boost->fireScriptEvent("undefined", &one, 1);
     EXPECT_EQ(run("calls.splice(0).join()"), "g");
+    EXPECT_FALSE(boost->scriptListeners().hasName("undefined"));
     run("v.removeAllListeners()");
+    EXPECT_EQ(boost->scriptListeners().nameCount(), 0u);
     boost->fireScriptEvent("change", &one, 1);
     EXPECT_EQ(run("calls.splice(0).join()"), "");
 }
@@ -410,16 +416,31 @@ TEST_F(ViewScriptTest, CallListenerPassesItsArgumentsThroughVariants)
               "32");
 }
 
-TEST_F(ViewScriptTest, TheRefreshCallbackIsReplacedAndCleared)
+TEST_F(ViewScriptTest, TheRefreshCallbackFollowsTheAnimationTick)
 {
+    korr::gui::wx::AnimTimer* timer = korr::gui::wx::AnimTimer::shared();
     run("var ticks = []; window.setRefreshTimer(function () { ticks.push(1); })");
     ASSERT_TRUE(context->animationCallback());
-    context->animationCallback()();
+    timer->tick();
     run("window.setRefreshTimer(function () { ticks.push(2); })");
-    context->animationCallback()();
+    timer->tick();
     EXPECT_EQ(run("ticks.join()"), "1,2");
     run("window.setRefreshTimer(null)");
     EXPECT_FALSE(context->animationCallback());
+    timer->tick();
+    // A throwing callback is reported, and the tick goes on.
+    run("window.setRefreshTimer(function () { ticks.push(3); throw new Error('tick'); })");
+    txcore::takeQueuedScriptErrors();
+    timer->tick();
+    const auto errors = txcore::takeQueuedScriptErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message().toUtf8().find("tick"), std::string::npos);
+    EXPECT_EQ(run("ticks.join()"), "1,2,3");
+    // A context that goes takes its callback off the timer.
+    handles.reset();
+    scope.reset();
+    context.reset();
+    timer->tick();
 }
 
 TEST_F(ViewScriptTest, ComboBoxItemsIndexAndGetItem)

@@ -64,10 +64,13 @@ public:
     void call(const std::string& event, const korr::Variant* arguments, int count);
 
 private:
+    using Map = std::unordered_map<std::string, std::shared_ptr<List>>;
     std::shared_ptr<List> privateList(const std::string& event);
+    // Tells the view that the entries no longer listen.
+    void forget(const std::string& event, List::iterator first, List::iterator last);
 
     JScriptContext* context_;
     txcore::AppView* view_;
-    std::unordered_map<std::string, std::shared_ptr<List>> lists_;
+    Map lists_;
     korr::SignalConnectionTemporary destroyedConnection_;
 };

@@ -97,6 +97,34 @@ public:
     std::vector<String> items;
 };
 
+class FakeWizardList : public KindView<txcore::ViewScriptKind::WizardListView>,
+                       public txcore::IWizardListScriptView
+{
+public:
+    using KindView::KindView;
+    int currentRow() override { return row; }
+    void setCurrentRow(int r) override { row = r; }
+    std::vector<String> wizardIds() override { return ids; }
+    void setWizardIds(const std::vector<String>& list) override { ids = list; }
+    int row = 0;
+    std::vector<String> ids;
+};
+
+class FakeOptionEditor : public KindView<txcore::ViewScriptKind::OptionEditor>,
+                         public txcore::IOptionEditorScriptView
+{
+public:
+    using KindView::KindView;
+    bool optionValue(vellora::Var& out) override
+    {
+        out = value;
+        return shows;
+    }
+    void setOptionValue(const vellora::Var& v) override { value = v; }
+    bool shows = false;
+    vellora::Var value = vellora::Var::ofUInt32(3);
+};
+
 class FakeCheckBox : public KindView<txcore::ViewScriptKind::CheckBox>,
                      public txcore::ICheckBoxScriptView
 {
@@ -484,6 +512,20 @@ TEST_F(ViewScriptTest, CheckablesNumberEditsAndDials)
     EXPECT_EQ(dial->programs, 1);
     EXPECT_EQ(run("window.dial.program.call(window.findViewByTitle('Boost'))"),
               "threw: Invalid view object");
+}
+
+TEST_F(ViewScriptTest, WizardListItemsAndOptionEditors)
+{
+    auto* list = add<FakeWizardList>();
+    list->setScriptId("wizards");
+    EXPECT_EQ(run("window.wizards.items = ['a', 7, 'b']; window.wizards.items.join()"), "a,7,b");
+    EXPECT_EQ(run("window.wizards.items = 5; window.wizards.items.length"), "0");
+    auto* option = add<FakeOptionEditor>();
+    option->setScriptId("option");
+    EXPECT_EQ(run("window.option.value = 9; typeof window.option.value"), "undefined");
+    EXPECT_EQ(option->value.toDouble(), 3.0) << "an editor without option takes nothing";
+    option->shows = true;
+    EXPECT_EQ(run("window.option.value = 9; window.option.value"), "9");
 }
 
 TEST_F(ViewScriptTest, TheScopeTakesSamples)

@@ -132,7 +132,8 @@ ViewScriptListeners::privateList(const std::string& event)
 }
 
 JSViewListener* ViewScriptListeners::add(const std::string& event,
-                                         std::shared_ptr<JSEventListener> listener)
+                                         std::shared_ptr<JSEventListener> listener,
+                                         txcore::AppView* view)
 {
     auto entry = std::make_shared<JSViewListener>(std::move(listener));
     std::shared_ptr<List> list = privateList(event);
@@ -141,8 +142,8 @@ JSViewListener* ViewScriptListeners::add(const std::string& event,
         lists_.emplace(event, list);
     }
     list->push_back(entry);
-    if (view_)
-        view_->addScriptListener(korr::String::fromUtf8(event), entry.get());
+    if (txcore::AppView* target = view ? view : view_)
+        target->addScriptListener(korr::String::fromUtf8(event), entry.get());
     return entry.get();
 }
 

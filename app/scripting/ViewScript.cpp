@@ -401,14 +401,16 @@ bool JScriptContext::addViewListener(AppView* view, v8::Local<v8::Object>, const
     if (!checkListenerView(isolate(), view, &event, id))
         return false;
     std::shared_ptr<ViewScriptListeners>& entry = viewListeners()[korr::String::fromUtf8(id)];
-    if (!entry)
+    // The listeners of a view that died under this id reach no view any
+    // more: a new view of the id starts afresh.
+    if (!entry || !entry->view())
         entry = std::make_shared<ViewScriptListeners>(*this, view);
     // A function listens at most once per event and script id.
     if (const auto list = entry->list(event))
         for (const auto& listener : *list)
             if (listener->listener()->holds(callback))
                 return true;
-    entry->add(event, std::make_shared<JSEventListener>(isolate(), callback));
+    entry->add(event, std::make_shared<JSEventListener>(isolate(), callback), view);
     return true;
 }
 

@@ -417,6 +417,28 @@ TEST_F(ViewScriptTest, ListenersAreFiledByScriptIdOncePerFunction)
     EXPECT_EQ(run("calls.splice(0).join()"), "");
 }
 
+// A page rebuilt by its script: the new view of a script id hears what the
+// script registers on it, whether the old view still lives or died.
+TEST_F(ViewScriptTest, AnotherViewOfTheSameScriptIdHearsItsOwnListeners)
+{
+    boost->setScriptId("gauge");
+    run("var calls = []; window.gauge.on('click', function () { calls.push('first'); })");
+    auto* second = add<TestView>();
+    second->setScriptId("gauge");
+    page->views = {second, boost};
+    run("window.gauge.on('click', function () { calls.push('second'); })");
+    second->fireScriptEvent("click", nullptr, 0);
+    EXPECT_EQ(run("calls.splice(0).join()"), "second");
+    page->views = {second};
+    boost->window()->Destroy();
+    auto* third = add<TestView>();
+    third->setScriptId("gauge");
+    page->views = {third};
+    run("window.gauge.on('click', function () { calls.push('third'); })");
+    third->fireScriptEvent("click", nullptr, 0);
+    EXPECT_EQ(run("calls.splice(0).join()"), "third");
+}
+
 TEST_F(ViewScriptTest, ASelfRemovingListenerFinishesThatRaise)
 {
     boost->setScriptId("boost");

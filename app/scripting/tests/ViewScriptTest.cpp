@@ -630,6 +630,9 @@ TEST_F(ViewScriptTest, SequencerVariablesGotoAndItemProperties)
     EXPECT_EQ(run("sequencer.set('x', null); [sequencer.has('x'), sequencer.get('x')].join()"),
               "true,");
     EXPECT_EQ(run("sequencer.get('x') === null"), "true");
+    EXPECT_EQ(run("sequencer.set('u', undefined); [sequencer.has('u'), sequencer.get('u') === null]"
+                  ".join()"),
+              "true,true");
     EXPECT_EQ(run("sequencer.set('y', 4); sequencer.unset('y'); sequencer.has('y')"), "false");
     EXPECT_EQ(run("sequencer.gotoItem('twice')"), "threw: There are multiple items named 'twice'.");
     EXPECT_EQ(run("sequencer.gotoItem('none')"), "threw: Goto: Item 'none' not found.");

@@ -92,6 +92,11 @@ MetaModelView::~MetaModelView()
     }
 }
 
+txcore::IViewScriptTemplate* MetaModelView::scriptTemplate(txcore::IViewScriptContext& context)
+{
+    return context.kindTemplate(txcore::ViewScriptKind::MetaModelView);
+}
+
 IMetaObjectModel* MetaModelView::objectModel() const
 {
     return model_.get();

@@ -42,6 +42,7 @@
 #include "app/editors/IMetaModelViewToolBar.h"
 #include "app/editors/TrailHandler.h"
 #include "app/live_data/ObjectParameterSubscription.h"
+#include "app/scripting/ViewKindScripting.h"
 #include "app/views/AppViewPanel.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/foundation/signals/Signal.h"
@@ -74,7 +75,10 @@ enum class SelectionLinkMode : int
     Disabled = 2,
 };
 
-class MetaModelView : public txcore::AppViewPanel, public IKbdDelegate, public IModelView
+class MetaModelView : public txcore::AppViewPanel,
+                      public IKbdDelegate,
+                      public IModelView,
+                      public txcore::IMetaModelScriptView
 {
 public:
     MetaModelView(wxWindow* parent, const wxString& name, long style = wxTAB_TRAVERSAL);
@@ -137,9 +141,11 @@ public:
     // What the view's script object offers: the corrections dialog of an
     // editor whose object has one (a log map), and the reset of a log-map
     // capture; views without them answer false and do nothing.
-    virtual bool canShowCorrectionsDialog() const { return false; }
-    virtual bool showCorrectionsDialog() { return false; }
-    virtual void resetLogMapCapture() {}
+    bool canShowCorrectionsDialog() const override { return false; }
+    bool showCorrectionsDialog() override { return false; }
+    void resetLogMapCapture() override {}
+    // Its script type, MetaModelView.
+    txcore::IViewScriptTemplate* scriptTemplate(txcore::IViewScriptContext& context) override;
 
     // ---- The base's operations ----
     void bindModel(IMetaObjectModel* model);

@@ -132,7 +132,8 @@ ViewScriptListeners::privateList(const std::string& event)
 }
 
 JSViewListener* ViewScriptListeners::add(const std::string& event,
-                                         std::shared_ptr<JSEventListener> listener)
+                                         std::shared_ptr<JSEventListener> listener,
+                                         txcore::AppView* view)
 {
     auto entry = std::make_shared<JSViewListener>(std::move(listener));
     std::shared_ptr<List> list = privateList(event);
@@ -141,8 +142,8 @@ JSViewListener* ViewScriptListeners::add(const std::string& event,
         lists_.emplace(event, list);
     }
     list->push_back(entry);
-    if (view_)
-        view_->addScriptListener(korr::String::fromUtf8(event), entry.get());
+    if (txcore::AppView* target = view ? view : view_)
+        target->addScriptListener(korr::String::fromUtf8(event), entry.get());
     return entry.get();
 }
 
@@ -151,23 +152,45 @@ void ViewScriptListeners::remove(const std::string& event, v8::Local<v8::Value> 
     std::shared_ptr<List> list = privateList(event);
     if (!list || function.IsEmpty())
         return;
-    list->erase(std::remove_if(list->begin(), list->end(),
-                               [&](const std::shared_ptr<JSViewListener>& entry) {
-                                   return entry->listener()->holds(function);
-                               }),
-                list->end());
+    // The kept entries first, in order; the removed ones stay whole for
+    // the view to forget.
+    const auto removed = std::stable_partition(list->begin(), list->end(),
+                                               [&](const std::shared_ptr<JSViewListener>& entry) {
+                                                   return !entry->listener()->holds(function);
+                                               });
+    forget(event, removed, list->end());
+    list->erase(removed, list->end());
     if (list->empty())
         lists_.erase(event);
 }
 
 void ViewScriptListeners::removeEvent(const std::string& event)
 {
-    lists_.erase(event);
+    const auto found = lists_.find(event);
+    if (found == lists_.end())
+        return;
+    const std::shared_ptr<List> list = found->second;
+    lists_.erase(found);
+    forget(event, list->begin(), list->end());
 }
 
 void ViewScriptListeners::clear()
 {
-    lists_.clear();
+    Map lists;
+    lists.swap(lists_);
+    for (auto& [event, list] : lists)
+        forget(event, list->begin(), list->end());
+}
+
+void ViewScriptListeners::forget(const std::string& event, List::iterator first,
+                                 List::iterator last)
+{
+    // The view lets go of them at once, not at its next event.
+    if (!view_)
+        return;
+    const korr::String name = korr::String::fromUtf8(event);
+    for (auto it = first; it != last; ++it)
+        view_->removeScriptListener(name, it->get());
 }
 
 std::shared_ptr<const ViewScriptListeners::List>

@@ -12,29 +12,15 @@
 #include "app/scripting/v8/JSContextHandles.h"
 #include "app/scripting/v8/JSConvert.h"
 #include "app/scripting/v8/ViewScriptListeners.h"
+#include "app/scripting/v8/ViewScriptTypes.h"
 #include "app/views/AppView.h"
+#include "gui/widgets/AnimTimer.h"
 
 #include <v8.h>
 
 namespace {
 
 using txcore::JSError;
-
-// The generic template of views: the View slot of the cache. Its members are
-// the View script type's; until that type registers them the objects carry
-// only the two internal fields.
-struct JSViewScriptType
-{
-    static constexpr int kTemplateSlot = JSTemplateSlot::View;
-    static void registerMembers(v8::Isolate*, v8::Local<v8::ObjectTemplate>) {}
-};
-
-class JSViewTemplate : public txcore::IViewScriptTemplate
-{
-public:
-    JSViewTemplate(v8::Isolate* isolate, v8::Local<v8::ObjectTemplate> t) : handle(isolate, t) {}
-    v8::Global<v8::ObjectTemplate> handle;
-};
 
 // After each global function: the yield of a running asynchronous script
 // whose monitor tick is pending. A cancelled script ends with the
@@ -173,7 +159,10 @@ JScriptContext::~JScriptContext()
         JScriptContextScope scope(*this);
         v8::HandleScope handles(isolate());
         viewTemplate_.reset();
+        kindTemplates_.clear();
+        keptViewValues_.reset();
     }
+    animationConnection_.disconnect();
     animation_ = nullptr;
     // The listeners go before the engine context: none may call into it.
     signalRegistrations().clear();
@@ -194,6 +183,17 @@ v8::Local<v8::Context> JScriptContext::localContext() const
 void JScriptContext::setAnimationCallback(std::function<void()> callback)
 {
     animation_ = std::move(callback);
+    if (!animation_) {
+        animationConnection_.disconnect();
+        return;
+    }
+    if (!animationConnection_.isConnected())
+        animationConnection_ = korr::gui::wx::AnimTimer::shared()->tick.connect([this] {
+            // Its own copy: the callback may replace or clear itself.
+            const std::function<void()> callback = animation_;
+            if (callback)
+                callback();
+        });
 }
 
 bool JScriptContext::reportException(v8::TryCatch& tryCatch, txcore::IScriptable* source)

@@ -26,8 +26,11 @@
 #include "app/scripting/JSContext.h"
 #include "app/views/ViewScripting.h"
 
+#include "core/foundation/signals/Signal.h"
+
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +40,10 @@ class Function;
 class TryCatch;
 template <class T>
 class Global;
+template <class T>
+class Local;
+class Object;
+class Value;
 } // namespace v8
 
 class JSIsolate;
@@ -94,6 +101,25 @@ public:
 
     // IViewScriptContext: the generic template of views.
     txcore::IViewScriptTemplate* viewTemplate() override;
+    // The template of the kind's script type (ViewScript.cpp).
+    txcore::IViewScriptTemplate* kindTemplate(txcore::ViewScriptKind kind) override;
+
+    // The registry of view listeners, by the view's script id. Each checks
+    // the view, its script id and (but removeAllViewListeners) the event
+    // name first, throwing the error objects named above; false then.
+    bool addViewListener(txcore::AppView* view, v8::Local<v8::Object> object,
+                         const std::string& event, v8::Local<v8::Value> callback);
+    bool removeViewListener(txcore::AppView* view, const std::string& event,
+                            v8::Local<v8::Value> callback);
+    bool removeViewListeners(txcore::AppView* view, const std::string& event);
+    bool removeAllViewListeners(txcore::AppView* view);
+    bool callViewListeners(txcore::AppView* view, const std::string& event,
+                           const std::vector<korr::Variant>& values);
+
+    // A script value kept for a view while both live (the array a combo box
+    // was last given); empty when none.
+    v8::Local<v8::Value> keptViewValue(const void* view, int slot);
+    void keepViewValue(const korr::GuardedObject* view, int slot, v8::Local<v8::Value> value);
 
     // The slots this context keeps on application signals (JSSignalBridge.h).
     std::vector<std::weak_ptr<JSSignalDispatch>>& signalDispatches() { return dispatches_; }
@@ -103,5 +129,9 @@ private:
     txcore::IScriptHost* host_;
     std::vector<std::weak_ptr<JSSignalDispatch>> dispatches_;
     std::function<void()> animation_;
+    korr::SignalConnectionTemporary animationConnection_;
     std::unique_ptr<txcore::IViewScriptTemplate> viewTemplate_;
+    std::vector<std::unique_ptr<txcore::IViewScriptTemplate>> kindTemplates_;
+    struct KeptViewValues;
+    std::unique_ptr<KeptViewValues> keptViewValues_;
 };

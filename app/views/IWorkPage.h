@@ -26,6 +26,7 @@ class Archive;
 
 namespace txcore {
 
+class AppView;
 class DockArea;
 class DockComponent;
 struct ViewServices;
@@ -70,6 +71,12 @@ public:
     virtual void paste() = 0;
     // Every view on the page, in order.
     virtual void forEachView(const std::function<void(wxWindow* view)>& visit) = 0;
+    // The first view whose title is exactly the text, or null. The base
+    // walks forEachView.
+    virtual AppView* findViewByTitle(const korr::String& title);
+    // The first view whose script id is the text, or null (the base compares
+    // exactly; a work page compares without regard to case).
+    virtual AppView* findViewByScriptId(const korr::String& id);
 
     // The page whose window this is, or null.
     static IWorkPage* fromWindow(wxWindow* window);

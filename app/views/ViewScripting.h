@@ -45,6 +45,30 @@ public:
     virtual ~IViewScriptObject() = default;
 };
 
+// The script types of the view kinds that have members of their own; a view
+// of such a kind answers its kind's template (AppView::scriptTemplate).
+enum class ViewScriptKind
+{
+    View,
+    Scope,
+    WizardListView,
+    UnitPreferenceView,
+    UnitSelector,
+    Label,
+    Dial,
+    OptionEditor,
+    NumberEdit,
+    SignalGenerator,
+    SensorCalibrationView,
+    Notes,
+    ComboBox,
+    CheckBox,
+    RadioButton,
+    ToggleButton,
+    Button,
+    MetaModelView,
+};
+
 class IViewScriptContext
 {
 public:
@@ -52,6 +76,13 @@ public:
     // The generic template of views (two internal fields), built on the
     // first call and the same one afterwards.
     virtual IViewScriptTemplate* viewTemplate() = 0;
+    // The template of a view kind, built on first use; the generic one for
+    // View (and wherever the host has no type of that kind).
+    virtual IViewScriptTemplate* kindTemplate(ViewScriptKind kind)
+    {
+        (void)kind;
+        return viewTemplate();
+    }
 };
 
 } // namespace txcore

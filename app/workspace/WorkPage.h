@@ -149,9 +149,10 @@ public:
 
     // ---- lookups ---------------------------------------------------------------
     // A view whose title is exactly the text.
-    AppView* findViewByTitle(const korr::String& title);
+    AppView* findViewByTitle(const korr::String& title) override;
     // A view whose script id is the text, compared without regard to case.
     AppView* findViewByID(const korr::String& id);
+    AppView* findViewByScriptId(const korr::String& id) override { return findViewByID(id); }
 
     // ---- copy and paste --------------------------------------------------------
     void copySelection();

@@ -357,9 +357,26 @@ enum : int
     EcuRegionCollection,
     EcuCategoryCollection,
     EcuUserScalarCollection,
+    // The view kinds with members of their own.
+    WizardListView,
+    UnitPreferenceView,
+    UnitSelector,
+    Label,
+    Dial,
+    OptionEditor,
+    NumberEdit,
+    SignalGenerator,
+    SensorCalibrationView,
+    Notes,
+    ComboBox,
+    CheckBox,
+    RadioButton,
+    ToggleButton,
+    Button,
+    MetaModelView,
     // Further script types add their line here; tests use the last slots.
-    TestFirst = 45,
-    Count = 51,
+    TestFirst = 60,
+    Count = 66,
 };
 }
 

@@ -49,8 +49,10 @@ public:
     // Null once the view was destroyed.
     txcore::AppView* view() const { return view_; }
 
-    // Adds the listener for the event; the view is told too.
-    JSViewListener* add(const std::string& event, std::shared_ptr<JSEventListener> listener);
+    // Adds the listener for the event; the view is told too (`view`, when
+    // given: another view of the same script id; else the entry's own).
+    JSViewListener* add(const std::string& event, std::shared_ptr<JSEventListener> listener,
+                        txcore::AppView* view = nullptr);
     // Removes every entry of the function for the event; with an empty
     // function handle nothing matches.
     void remove(const std::string& event, v8::Local<v8::Value> function);
@@ -64,10 +66,13 @@ public:
     void call(const std::string& event, const korr::Variant* arguments, int count);
 
 private:
+    using Map = std::unordered_map<std::string, std::shared_ptr<List>>;
     std::shared_ptr<List> privateList(const std::string& event);
+    // Tells the view that the entries no longer listen.
+    void forget(const std::string& event, List::iterator first, List::iterator last);
 
     JScriptContext* context_;
     txcore::AppView* view_;
-    std::unordered_map<std::string, std::shared_ptr<List>> lists_;
+    Map lists_;
     korr::SignalConnectionTemporary destroyedConnection_;
 };

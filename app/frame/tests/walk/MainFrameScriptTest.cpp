@@ -6,6 +6,8 @@
 // the unit's definition; an endless page script is cancelled from its
 // "Running script..." dialog; and a page script's error row in the "Script
 // Error" window leads to its line in the script's editor.
+#include "app/docking/model/DockedWindow.h"
+#include "app/editors/GridPanels.h"
 #include "app/frame/MainDocumentPanel.h"
 #include "app/frame/tests/walk/SimulatedFrameTest.h"
 #include "app/script_tools/CodeEditor.h"
@@ -217,6 +219,40 @@ TEST_F(MainFrameScriptTest, APageScriptSeesTheUnitsDefinitionAndItsErrorRowLeads
     korr::gui::wx::CodeEditor* text = editor->editor()->control();
     EXPECT_EQ(text->GetText().utf8_string(), page->script().toStdString());
     EXPECT_EQ(text->GetCurrentLine(), 2);
+}
+
+// A page script reaches a grid docked on its page through "window": it finds
+// the grid by its title, names it, changes its title through the view's
+// object and listens to an event the grid raises after the script returned.
+TEST_F(MainFrameScriptTest, APageScriptFindsAViewByTitleChangesItAndHearsItsEvent)
+{
+    ASSERT_TRUE(connectByToolBar());
+    txcore::WorkPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    vellora::MetaObject* map = frame->session()->vdf()->findItem(String("fuel"));
+    ASSERT_NE(map, nullptr);
+    auto* grid = new korr::MapGridPanel(page);
+    grid->setModel(frame->session()->metaObjectModel(map));
+    auto* docked = new txcore::DockedWindow(grid, String("Fuel Grid"), korr::gui::wx::Icon());
+    const txcore::DockComponentPtr keep(docked);
+    ASSERT_TRUE(page->addWindow(docked, 300, 200));
+    ASSERT_EQ(page->findViewByTitle(String("Fuel Grid")), grid);
+
+    const auto code = runPageScript(
+        *page, "var grid = window.findViewByTitle('Fuel Grid');\n"
+               "window.fuelGrid = grid;\n"
+               "grid.title = 'Fuel (' + grid.canShowCorrectionsDialog + ')';\n"
+               "window.fuelGrid.on('ping', function (n) { grid.title = 'heard ' + n; });\n");
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, AsyncScript::ErrorCode::Ok) << errorRows();
+    EXPECT_EQ(grid->scriptId(), "fuelGrid");
+    EXPECT_EQ(grid->title(), String("Fuel (false)"));
+    const korr::Variant seven(7);
+    grid->fireScriptEvent("ping", &seven, 1);
+    EXPECT_EQ(grid->title(), String("heard 7"));
+    EXPECT_EQ(errorRows(), "");
+    grid->closeWindow();
+    korr::testing::pumpEvents();
 }
 
 TEST_F(MainFrameScriptTest, AnEndlessPageScriptIsCancelledFromItsDialog)

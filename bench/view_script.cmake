@@ -1,0 +1,1 @@
+korr_benchmark(view_script DEPS app_scripting app_views app_views_testsupport korr_v8 korr_wx_gui)

@@ -12,6 +12,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/TextEdit.h"
 
+#include <algorithm>
 #include <wx/sizer.h>
 
 namespace txcore {
@@ -107,8 +108,7 @@ EcuPasswordDialog::EcuPasswordDialog(wxWindow* parent, const korr::String& title
             });
     }
 
-    Fit();
-    SetSize(wxSize(gw::scaleByDpiValue(this, 300), GetBestSize().y));
+    fitHeight(gw::scaleByDpiValue(this, 300));
     Centre(wxBOTH);
     passwordEdit_->SetFocus();
     updateState();
@@ -127,6 +127,16 @@ gw::TextEdit* EcuPasswordDialog::makeEdit()
     auto* edit = new gw::TextEdit(this, korr::String(), wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     edit->SetMaxLength(kMaxLength);
     return edit;
+}
+
+void EcuPasswordDialog::fitHeight(int width)
+{
+    // The texts wrap nowhere: the width grows to the widest of them.
+    const wxSize needed = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(wxDefaultSize);
+    SetSize(wxSize(std::max(width, needed.x), needed.y));
+    SetMinSize(needed);
+    Layout();
 }
 
 korr::String EcuPasswordDialog::password() const
@@ -154,7 +164,7 @@ void EcuPasswordDialog::updateState()
     const bool match = passwordsMatch();
     if (mismatchLabel_ && mismatchLabel_->IsShown() == match) {
         mismatchLabel_->Show(!match);
-        Layout();
+        fitHeight(GetSize().x);
     }
     okButton_->Enable(match);
 }

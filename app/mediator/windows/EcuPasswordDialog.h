@@ -72,6 +72,9 @@ public:
 
 private:
     korr::gui::wx::TextEdit* makeEdit();
+    // The width given (or more when the controls need it), the height the
+    // controls need.
+    void fitHeight(int width);
 
     Mode mode_;
     korr::gui::wx::IconLabel* header_ = nullptr;

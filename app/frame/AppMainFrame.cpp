@@ -208,6 +208,7 @@ AppMainFrame::AppMainFrame(const FrameServices& services)
         app.commandHistory =
             services_.commandHistory ? services_.commandHistory : &korr::CommandHistory::instance();
         app.saveUserSettings = [this] { services_.userSettings.save(); };
+        app.user = &services_.userSettings;
         mediatorWindows_ =
             std::make_unique<MediatorWindows>(&services_.userSettings, services_.installHandler);
         mediatorWindows_->portPanelOptions = services_.portPanelOptions;

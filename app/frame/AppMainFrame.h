@@ -249,6 +249,8 @@ public:
     // Asks for the iterations ("32" offered) and runs the mediator's write
     // stress test; nothing for an empty answer or Cancel.
     void onWriteTest();
+    // "Calibration Name...": the name inside the current calibration.
+    void onCalibrationName();
     // Coarse editing of the views' values: inverted, then announced
     // (coarseEditChanged).
     void onToggleCoarseEdit();

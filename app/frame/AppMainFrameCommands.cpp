@@ -13,6 +13,7 @@
 #include "app/frame/MainFrameState.h"
 #include "app/installation/InstalledEcuModels.h"
 #include "app/mediator/EcuMediator.h"
+#include "app/mediator/windows/CalNameDialog.h"
 #include "app/session/Session.h"
 #include "app/settings/KeyModeConfig.h"
 #include "app/settings/UserSettings.h"
@@ -171,6 +172,12 @@ AppActions::Bindings AppMainFrame::commandBindings()
     h["actions/autoStore"] = [this](bool checked, Args&) { onAutoStore(checked); };
     h["actions/resetRTC"] = plain(&AppMainFrame::onResetRTC);
     h["actions/writeTest"] = plain(&AppMainFrame::onWriteTest);
+    h["actions/calibrationName"] = plain(&AppMainFrame::onCalibrationName);
+    h["actions/programFirmware"] = onMediator([](EcuMediator& m) { m.programFirmware(); });
+    h["actions/setPassword"] = onMediator([](EcuMediator& m) { m.setEcuPassword(); });
+    h["actions/clearPassword"] = onMediator([](EcuMediator& m) { m.clearEcuPassword(); });
+    h["actions/resetDefaultPassword"] =
+        onMediator([](EcuMediator& m) { m.clearDefaultPassword(); });
     h["actions/ecuInfo"] = plain(&AppMainFrame::showEcuInfo);
     h["actions/resetChannelMinMax"] = plain(&AppMainFrame::onResetChannelMinMax);
     h["actions/newTab"] = [this](bool, Args&) {
@@ -834,6 +841,14 @@ std::optional<int> AppMainFrame::writeTestIterations(const korr::String& answer)
     if (!answer.ToLong(&count) || count < 0 || count > std::numeric_limits<int>::max())
         return 32;
     return int(count);
+}
+
+void AppMainFrame::onCalibrationName()
+{
+    if (!mediator_)
+        return;
+    CalNameDialog dialog(this, *mediator_, services_.userSettings);
+    gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
 }
 
 void AppMainFrame::onWriteTest()

@@ -19,6 +19,7 @@
 namespace korr {
 class CommandHistory;
 class ISettings;
+class UserSettings;
 } // namespace korr
 
 namespace vellora {
@@ -39,6 +40,9 @@ struct AppServices
     // Writes the user settings out after the mediator stored a baud rate;
     // none: nothing is written.
     std::function<void()> saveUserSettings;
+    // The user's settings record that keeps the default ECU password
+    // (enciphered when written); none: no default password is kept.
+    korr::UserSettings* user = nullptr;
     // The application's name (shown in the "Don't ask again" boxes).
     korr::String applicationName{"Workbench"};
 

@@ -97,12 +97,13 @@ void EcuMediator::destroyEcu()
 
 double EcuMediator::readMeasurementRate() const
 {
-    // A setting that is no positive number (an edited file) would give the
-    // engine a live-data period of 0 ms: the default stands in for it.
+    // A setting that is negative or no number (an edited file) gives the
+    // default.
     bool ok = false;
     const double rate =
         services_.appSettings.value(kRateKey, korr::Variant(kDefaultRate)).toDouble(&ok);
-    return ok && std::isfinite(rate) && rate > 0.0 ? rate : kDefaultRate;
+    // 0 stands for no limit and is handed on as it is.
+    return ok && std::isfinite(rate) && rate >= 0.0 ? rate : kDefaultRate;
 }
 
 void EcuMediator::pause(int ms) const
@@ -296,6 +297,7 @@ void EcuMediator::onEcuVdfBeforeReset()
 void EcuMediator::onEcuVdfReset()
 {
     korr::logging::logInfo("EcuMediator::onEcuVdfReset");
+    clearIssued_ = false;
     connection_.definitionReset();
     transfers_.lookUpAutoStoreAgain();
     files_.definitionReset();
@@ -307,6 +309,7 @@ void EcuMediator::onEcuVdfReset()
 void EcuMediator::onEcuCalReset()
 {
     korr::logging::logInfo("EcuMediator::onEcuCalReset");
+    clearIssued_ = false;
     connection_.calibrationReset();
     transfers_.calibrationReset();
     frame_.calibrationReset();

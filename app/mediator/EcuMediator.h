@@ -88,6 +88,7 @@
 namespace vellora {
 class Calibration;
 class InstalledEcu;
+struct GpsBeaconStartLine;
 } // namespace vellora
 
 class EcuMediator : public vellora::IEcuMediator, public korr::GuardedObject
@@ -121,7 +122,6 @@ public:
     void transactionComplete(vellora::EcuTransaction* transaction,
                              vellora::EcuError error) override;
     void removeTransaction(vellora::EcuTransaction* transaction) override;
-    bool prepareForConnecting() override { return connection_.prepareForConnecting(); }
     void closeConnection() override { connection_.closeConnection(); }
     void onConnected(vellora::EcuError error) override { connection_.onConnected(error); }
     void changeBaudRate(std::uint32_t rate) override { connection_.changeBaudRate(rate); }
@@ -289,6 +289,39 @@ public:
     // ---- Firmware ----
     // A transaction ended with 24 ("ECU is ISP restricted").
     void autoFirmwareUpgrade();
+    // Opens the firmware wizard, or brings the open one forward.
+    void programFirmware();
+    // Hands the file to the firmware wizard (made when none is open).
+    void uploadFirmwareFile(const korr::String& path);
+    IFirmwareWindow* firmwareWizard() const { return ispWizard_.get(); }
+
+    // ---- The ECU's internal log ----
+    // Opens the log download dialog, or shows the open one.
+    void readDataLog();
+    vellora::EcuTransactionPtr eraseDataLog();
+    vellora::EcuTransactionPtr programGpsBeaconStartLine(const vellora::GpsBeaconStartLine& line);
+
+    // ---- Safety prompts (asked by the transactions) ----
+    bool requestEngineStop() override;
+    bool promptResetEcu(vellora::ResetPrompt kind) override;
+    bool validateLogList() override;
+    vellora::IgnoreCorruptBlocks requestIgnoreCorruptedLogBlocks() override;
+
+    // ---- The ECU password ----
+    // The password prompt of a secured ECU: `connectReason` 1 and 4 go on
+    // locked without asking; after the user chose to clear the calibration
+    // every prompt until the next connect or reset only repeats the wait
+    // warning and cancels.
+    korr::String promptPassword(int connectReason, vellora::PasswordPromptAction& action) override;
+    // The default password of the user settings (empty when none).
+    korr::String storedPassword() override { return defaultPassword(); }
+    korr::String defaultPassword() const;
+    void clearDefaultPassword();
+    // The commands: both need an ECU on line with a calibration.
+    void setEcuPassword();
+    void clearEcuPassword();
+    bool clearIssued() const { return clearIssued_; }
+    bool prepareForConnecting() override;
 
     // ---- Accessors ----
     const korr::String& fileName() const { return files_.fileName(); }
@@ -325,6 +358,9 @@ private:
     friend class CalibrationTransfers;
 
     double readMeasurementRate() const;
+    // Runs a comms request under a progress dialog whose log starts with
+    // `message`; nothing is shown for no request.
+    void runRequestWithProgress(vellora::RequestId id, const korr::String& message);
     void pause(int ms) const;
 
     const AppServices services_;
@@ -343,6 +379,10 @@ private:
     std::vector<korr::GuardedPtr<IEcuProgressView>> progressDialogs_;
     std::unique_ptr<StatusMessageModel> statusMessages_;
     double fastestMeasurementRate_ = 10.0;
+    korr::GuardedPtr<IFirmwareWindow> ispWizard_;
+    korr::GuardedPtr<IMediatorWindow> logDownloadDialog_;
+    // The user chose to clear the calibration of the secured ECU.
+    bool clearIssued_ = false;
     // The definition the Ecu holds, kept alive for it.
     std::shared_ptr<vellora::Vdf> definition_;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace vellora {
+class Ecu;
 class EcuTransaction;
 class Calibration;
 class EcuIdentity;
@@ -77,6 +78,28 @@ public:
     virtual bool onProgrammingPage() const = 0;
     // It has no current page, or its current page has no next one.
     virtual bool onLastPage() const = 0;
+    // It is shown and stands on its first page (where a file is chosen).
+    virtual bool onFirstPage() const { return false; }
+    // Shows it without waiting.
+    virtual void show() {}
+    // Takes the firmware file to program.
+    virtual void setFirmwareFile(const korr::String& path) {}
+};
+
+// What the user answered the ECU password dialog.
+struct EcuPasswordAnswer
+{
+    // The dialog's modes: unlocking a secured ECU, setting a new password.
+    enum Mode : int
+    {
+        Unlock = 0,
+        SetPassword = 1,
+    };
+    // 0 a password was entered, 1 cancelled, 2 clear the calibration, 3
+    // view the channels only.
+    int choice = 1;
+    korr::String password;
+    bool setAsDefault = false;
 };
 
 class IMediatorDialogs
@@ -232,4 +255,40 @@ public:
     {
         return browseCalibration(CalibrationBrowseMode::Open, title, korr::String(), nullptr);
     }
+
+    // ---- Safety prompts, the ECU password, firmware and the ECU's log ----
+    // A warning box (exclamation icon) with OK and Cancel: true on OK.
+    virtual bool confirmOkCancel(const korr::String& text) { return false; }
+    // A Yes/No question whose default is No: true on Yes.
+    virtual bool askYesNoDefaultNo(const korr::String& text) { return false; }
+    // A Yes/No/Cancel question without a parent: the button (Cancel when
+    // closed).
+    virtual korr::DialogAnswer askYesNoCancel(const korr::String& text)
+    {
+        return korr::DialogAnswer::Cancel;
+    }
+    // The ECU password dialog, modal, in `mode` (EcuPasswordAnswer::Mode),
+    // with the title, for the ECU (its definition decides whether "View
+    // Channels Only" is offered).
+    virtual EcuPasswordAnswer askEcuPassword(int mode, const korr::String& title, vellora::Ecu* ecu)
+    {
+        return {};
+    }
+    // The progress dialog of a comms request (no transaction), shown
+    // without waiting: `message` is its log's first line and its Abort runs
+    // `abort`.
+    virtual IEcuProgressView* showRequestProgress(const korr::String& message,
+                                                  const vellora::TransactionSignals& signals,
+                                                  std::function<void()> abort)
+    {
+        return nullptr;
+    }
+    // A new firmware programming wizard for the mediator, not shown yet;
+    // null when the application has none.
+    virtual IFirmwareWindow* createFirmwareWizard() { return nullptr; }
+    // The application's other firmware programming window is open.
+    virtual bool otherFirmwareWindowOpen() { return false; }
+    // The ECU log download dialog for the mediator, shown without waiting;
+    // null when the application has none.
+    virtual IMediatorWindow* openLogDownloadDialog() { return nullptr; }
 };

@@ -291,7 +291,7 @@ TEST_F(EcuMediatorTest, ConstructionReadsTheMeasurementRateSetting)
     };
     for (const Case& c :
          {Case{true, korr::Variant(25.0), 25.0}, Case{false, korr::Variant(), 10.0},
-          Case{true, korr::Variant(0.0), 10.0}, Case{true, korr::Variant(-5.0), 10.0},
+          Case{true, korr::Variant(0.0), 0.0}, Case{true, korr::Variant(-5.0), 10.0},
           Case{true, korr::Variant(korr::String("fast")), 10.0}}) {
         SCOPED_TRACE(c.rate);
         host.settings.values.clear();

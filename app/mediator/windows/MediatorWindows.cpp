@@ -5,6 +5,7 @@
 #include "app/installation/windows/WxInstallPrompts.h"
 #include "app/mediator/NewCalCreator.h"
 #include "app/mediator/windows/CommsFailureDialog.h"
+#include "app/mediator/windows/EcuPasswordDialog.h"
 #include "app/mediator/windows/EcuProgressDialog.h"
 #include "app/mediator/windows/NewCalWizard.h"
 #include "app/mediator/windows/SafetyWarningDialog.h"
@@ -476,6 +477,56 @@ bool MediatorWindows::askYesNo(const korr::String& text)
     // The box answers the Yes button's id (not the style bit wxYES).
     return dialogAnswerFromId(korr::gui::wx::AppMessageBox(text, wxYES_NO | wxICON_QUESTION)) ==
            DialogAnswer::Yes;
+}
+
+bool MediatorWindows::confirmOkCancel(const korr::String& text)
+{
+    return dialogAnswerFromId(korr::gui::wx::AppMessageBox(
+               text, wxOK | wxCANCEL | wxICON_EXCLAMATION, mainFrame())) == DialogAnswer::Ok;
+}
+
+bool MediatorWindows::askYesNoDefaultNo(const korr::String& text)
+{
+    return dialogAnswerFromId(korr::gui::wx::AppMessageBox(
+               text, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, mainFrame())) == DialogAnswer::Yes;
+}
+
+DialogAnswer MediatorWindows::askYesNoCancel(const korr::String& text)
+{
+    const DialogAnswer answer = dialogAnswerFromId(
+        korr::gui::wx::AppMessageBox(text, wxYES_NO | wxCANCEL | wxICON_QUESTION));
+    return answer == DialogAnswer::Yes || answer == DialogAnswer::No ? answer
+                                                                     : DialogAnswer::Cancel;
+}
+
+EcuPasswordAnswer MediatorWindows::askEcuPassword(int mode, const korr::String& title,
+                                                  vellora::Ecu* ecu)
+{
+    EcuPasswordAnswer answer;
+    EcuPasswordDialog dialog(mainFrame(), title, mode, ecu);
+    gw::runModalLoop(dialog, [&dialog] { return dialog.ShowModal(); });
+    answer.choice = int(dialog.choice());
+    if (answer.choice == EcuPasswordDialog::ok)
+        answer.password = dialog.password();
+    answer.setAsDefault = dialog.setAsDefault();
+    return answer;
+}
+
+IEcuProgressView* MediatorWindows::showRequestProgress(const korr::String& message,
+                                                       const vellora::TransactionSignals& signals,
+                                                       std::function<void()> abort)
+{
+    EcuProgressDialog* dialog =
+        EcuProgressDialog::create(message, vellora::EcuTransactionPtr(), signals, windowHost_);
+    if (!dialog)
+        return nullptr;
+    dialog->destroyOnClose = true;
+    if (abort)
+        dialog->aborted.connect(dialog, [abort] { abort(); });
+    auto* view = new ProgressView(dialog);
+    dialog->SetClientObject(view);
+    view->show();
+    return view;
 }
 
 void MediatorWindows::showWarning(const korr::String& text)

@@ -116,6 +116,19 @@ public:
     // button, it answers Cancel.
     korr::DialogAnswer askClearCalibration(const korr::String& applicationName,
                                            const korr::String& text, bool& setDefaults) override;
+    // ---- Safety prompts and the ECU password ----
+    bool confirmOkCancel(const korr::String& text) override;
+    bool askYesNoDefaultNo(const korr::String& text) override;
+    korr::DialogAnswer askYesNoCancel(const korr::String& text) override;
+    // The EcuPasswordDialog, modal on the main frame.
+    EcuPasswordAnswer askEcuPassword(int mode, const korr::String& title,
+                                     vellora::Ecu* ecu) override;
+    // An EcuProgressDialog without a transaction, shown at once and
+    // destroyed when it closes.
+    IEcuProgressView* showRequestProgress(const korr::String& message,
+                                          const vellora::TransactionSignals& signals,
+                                          std::function<void()> abort) override;
+
     // The task dialog of the description, not yet shown.
     static korr::gui::wx::TaskDialog* createTaskDialog(wxWindow* parent, const TaskPrompt& prompt);
 

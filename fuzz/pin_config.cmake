@@ -1,0 +1,1 @@
+korr_fuzzer(pin_config DEPS app_mediator_windows ecu_model ecu_model_testsupport)

@@ -39,8 +39,14 @@ LogMapAccumulator::LogMapAccumulator() = default;
 
 void LogMapAccumulator::bind(const LogMapBuilderOptions& options, const LogDataSource& source)
 {
+    bind(options, [&](const ChannelName& name) { return source.channelByName(name); });
+}
+
+void LogMapAccumulator::bind(const LogMapBuilderOptions& options,
+                             const std::function<LogChannelPtr(const ChannelName&)>& lookUp)
+{
     const auto find = [&](const ChannelName& name) -> LogChannelPtr {
-        return name.empty() ? LogChannelPtr() : source.channelByName(name);
+        return name.empty() ? LogChannelPtr() : lookUp(name);
     };
     x_.setChannel(find(options.xChannel));
     y_.setChannel(find(options.yChannel));

@@ -27,6 +27,7 @@
 #include "analysis/math/SiteAxis.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     // Finds the channels by name in the source and attaches their readers;
     // only the filters whose channel exists take part, packed in order.
     void bind(const LogMapBuilderOptions& options, const LogDataSource& source);
+    // The same with the channels found by `find` (null for none).
+    void bind(const LogMapBuilderOptions& options,
+              const std::function<LogChannelPtr(const ChannelName&)>& find);
     void setAxes(std::vector<double> xBreakpoints, std::vector<double> yBreakpoints);
     const SiteAxis& xAxis() const { return xAxis_; }
     const SiteAxis& yAxis() const { return yAxis_; }

@@ -578,6 +578,23 @@ void XYPlotThread::drawRegression(double xmin, double xmax, double ymin, double 
     canvas_->strokePath(line, unpack(colour), 1.0);
 }
 
+XYPlotImage XYPlotThread::renderNow(const XYPlotSettings& settings)
+{
+    work_ = settings;
+    pending_.store(false, std::memory_order_release);
+    slope_ = kNaN;
+    render();
+    XYPlotImage out;
+    if (canvas_->width() > 0 && canvas_->height() > 0) {
+        out.width = canvas_->width();
+        out.height = canvas_->height();
+        out.pixels.assign(canvas_->pixels(),
+                          canvas_->pixels() + std::size_t(out.width) * out.height * 4);
+    }
+    work_ = XYPlotSettings();
+    return out;
+}
+
 bool XYPlotThread::image(XYPlotImage& out)
 {
     if (!isRunning())

@@ -78,6 +78,10 @@ public:
     // area (clamped into it); -1 without one.
     TimeValue timeAt(int x, int y);
     double slope();
+    // Renders a request on the calling thread, its channels taken as they
+    // are resolved in it, and answers the image (for measurements; the
+    // thread must not be running).
+    XYPlotImage renderNow(const XYPlotSettings& settings);
     bool isBusy() const { return busy_.load(std::memory_order_acquire); }
     // How many computations ran to their end or were abandoned.
     int computations() const { return computations_.load(std::memory_order_acquire); }

@@ -58,6 +58,7 @@ void LogMapAccumulator::bind(const LogMapBuilderOptions& options,
             continue;
         Filter& filter = filters_.emplace_back();
         filter.reader.setChannel(channel);
+        filter.values.setChannel(channel);
         filter.min = f.filterMin;
         filter.max = f.filterMax;
         filter.hold = f.filterHold;
@@ -170,7 +171,7 @@ bool LogMapAccumulator::nextSample(LogMapSample& sample)
     if (valueMin_ != valueMax_ && !(sample.value >= valueMin_ && sample.value <= valueMax_))
         sample.excluded = true;
     for (Filter& filter : filters_) {
-        const double w = filter.reader.valueAt(sample.time).toDouble();
+        const double w = filter.values.at(sample.time);
         if (filter.lastOutTime > s) {
             filter.lastOutTime = 0.0;
             filter.outOfRange = false;
@@ -190,8 +191,8 @@ bool LogMapAccumulator::nextSample(LogMapSample& sample)
         }
     }
     if (!sample.excluded) {
-        sample.x = x_.valueAt(sample.time).toDouble();
-        sample.y = y_.valueAt(sample.time).toDouble();
+        sample.x = x_.at(sample.time);
+        sample.y = y_.at(sample.time);
     }
     return true;
 }

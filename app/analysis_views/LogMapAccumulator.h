@@ -25,6 +25,7 @@
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logs/TimeValue.h"
 #include "analysis/math/SiteAxis.h"
+#include "app/analysis_views/SampleFollower.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,7 @@ private:
     struct Filter
     {
         SampleCursor reader{256};
+        SampleFollower values;
         double min = 0.0;
         double max = 0.0;
         double hold = 0.0;
@@ -114,8 +116,8 @@ private:
 
     SiteAxis xAxis_;
     SiteAxis yAxis_;
-    SampleCursor x_{256};
-    SampleCursor y_{256};
+    SampleFollower x_;
+    SampleFollower y_;
     SampleCursor value_{8192};
     std::vector<Filter> filters_;
     TimeValue latency_ = 0;

@@ -6,6 +6,7 @@
 #include "analysis/logdata/LogFileAccessException.h"
 #include "analysis/logdata/SampleCursor.h"
 #include "analysis/logdata/TaskProgress.h"
+#include "app/analysis_views/SampleFollower.h"
 #include "core/foundation/base/GuardedObject.h"
 #include "core/runtime/threads/MessageDelegate.h"
 #include "gui/graphics/AggCanvas.h"
@@ -345,16 +346,17 @@ void XYPlotThread::plotLayer(std::size_t index)
     const XYPlotRange yr = work_.yAxis.range();
     const XYPlotRange vr = work_.valueAxis.range();
 
-    SampleCursor xReader(kReaderBlock), yReader(kReaderBlock), vReader(kReaderBlock);
+    // X drives the pass, read in chunks; Y, the value and the point
+    // filter's channels follow at its times.
+    SampleCursor xReader(kReaderBlock);
+    SampleFollower yReader, vReader, aReader, bReader;
     if (!logMap) {
         xReader.setChannel(xc);
         yReader.setChannel(yc);
         if (!solid && !densityPoints)
             vReader.setChannel(vc);
     }
-    // The point filter's readers.
     const XYPlotPointFilter& pf = work_.pointFilter;
-    SampleCursor aReader(256), bReader(256);
     if (pf.a.enabled)
         aReader.setChannel(find(pf.a.channel));
     if (pf.b.enabled)
@@ -364,6 +366,11 @@ void XYPlotThread::plotLayer(std::size_t index)
     const bool whole = !(work_.range.start < work_.range.end);
     const TimeValue rangeStart = whole ? 0 : toSampleTime(work_.range.start, alignment);
     const TimeValue rangeEnd = whole ? 0 : toSampleTime(work_.range.end, alignment);
+    constexpr std::size_t kChunk = 4096;
+    std::vector<double> xValues(logMap ? 0 : kChunk);
+    std::vector<TimeValue> xTimes(logMap ? 0 : kChunk);
+    std::int64_t nextIndex = 0;
+    std::size_t chunkCount = 0, chunkPos = 0;
     const auto startPass = [&] {
         if (logMap) {
             acc->setTimeRange(whole ? 0 : rangeStart, whole ? LogMapAccumulator::kNoEnd : rangeEnd);
@@ -374,10 +381,10 @@ void XYPlotThread::plotLayer(std::size_t index)
                 acc->seek(rangeStart);
             return;
         }
-        if (whole || rangeStart <= 0 || !xReader.seekTime(rangeStart))
-            xReader.rewind();
-        while (!whole && xReader.hasCurrent() && xReader.currentTime() < rangeStart)
-            xReader.advance();
+        chunkCount = chunkPos = 0;
+        nextIndex = 0;
+        if (!whole && rangeStart > 0 && xReader.seekTime(rangeStart))
+            nextIndex = std::max<std::int64_t>(0, xReader.index());
     };
 
     struct Point
@@ -392,16 +399,25 @@ void XYPlotThread::plotLayer(std::size_t index)
             if (!acc->nextSample(s))
                 return false;
             p = {s.time, s.x, s.y, s.value, s.excluded};
-        } else {
-            if (!xReader.hasCurrent())
-                return false;
-            p.time = xReader.currentTime();
-            p.x = xReader.currentValue();
-            p.y = yReader.valueAt(p.time).toDouble();
-            p.value = kNaN;
-            p.excluded = false;
-            xReader.advance();
+            return whole || p.time < rangeEnd;
         }
+        for (;;) {
+            if (chunkPos == chunkCount) {
+                chunkCount = xReader.readDoubles(nextIndex, kChunk, xValues.data(), xTimes.data());
+                nextIndex += std::int64_t(chunkCount);
+                chunkPos = 0;
+                if (chunkCount == 0)
+                    return false;
+            }
+            p.time = xTimes[chunkPos];
+            p.x = xValues[chunkPos];
+            ++chunkPos;
+            if (whole || p.time >= rangeStart)
+                break; // samples before the range are skipped
+        }
+        p.y = yReader.at(p.time);
+        p.value = kNaN;
+        p.excluded = false;
         return whole || p.time < rangeEnd;
     };
     const auto acceptPoint = [&]() -> bool {
@@ -411,8 +427,8 @@ void XYPlotThread::plotLayer(std::size_t index)
             return !p.excluded;
         if (!pf.a.enabled && !pf.b.enabled)
             return true;
-        const bool a = pf.a.enabled && pf.a.test(aReader.valueAt(p.time).toDouble());
-        const bool b = pf.b.enabled && pf.b.test(bReader.valueAt(p.time).toDouble());
+        const bool a = pf.a.enabled && pf.a.test(aReader.at(p.time));
+        const bool b = pf.b.enabled && pf.b.test(bReader.at(p.time));
         return pf.combine(a, b);
     };
 
@@ -430,41 +446,46 @@ void XYPlotThread::plotLayer(std::size_t index)
     const int W = work_.width;
     const int H = work_.height;
     const double reach = work_.markerSize + 2.0;
+    const bool regression = work_.showRegression;
+    const double sx = double(W - 1) / (xr.max - xr.min);
+    const double sy = double(H - 1) / (yr.max - yr.min);
+    float* const counts = densityPoints ? counts_.data() : nullptr;
+    TimeValue* const times = times_.data();
+    std::uint32_t points = 0;
     startPass();
     while (nextPoint()) {
         if (acceptPoint()) {
-            if (work_.showRegression) {
+            if (regression) {
                 sumXX_ += (p.x - meanX_) * (p.x - meanX_);
                 sumXY_ += (p.x - meanX_) * (p.y - meanY_);
             }
-            const double px = (W - 1) * (p.x - xr.min) / (xr.max - xr.min);
-            const double py = (H - 1) * (1.0 - (p.y - yr.min) / (yr.max - yr.min));
+            const double px = (p.x - xr.min) * sx;
+            const double py = double(H - 1) - (p.y - yr.min) * sy;
             // Far outside the image (or not finite): nothing to draw or store.
             if (px > -reach && px < W + reach && py > -reach && py < H + reach) {
                 const int c = int(px + 0.5);
                 const int r = int(py + 0.5);
                 const bool inside = px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H;
-                if (densityPoints) {
+                const std::size_t cell = std::size_t(r) * std::size_t(W) + std::size_t(c);
+                if (counts) {
                     if (inside)
-                        counts_[std::size_t(r) * W + c] += 1.0f;
+                        counts[cell] += 1.0f;
                 } else {
                     PackedColour colour = solidColour;
                     if (!solid) {
-                        const double v = logMap ? p.value : vReader.valueAt(p.time).toDouble();
+                        const double v = logMap ? p.value : vReader.at(p.time);
                         colour = work_.colourTable[colourIndex(v, vr.min, vr.max)];
                     }
                     drawMarker(px + 0.5, py + 0.5, colour, work_.markerFilled);
                 }
-                if (inside) {
-                    TimeValue& t = times_[std::size_t(r) * W + c];
-                    if (t < 0)
-                        t = p.time;
-                }
+                if (inside && times[cell] < 0)
+                    times[cell] = p.time;
             }
         }
-        if (pending_.load(std::memory_order_acquire))
+        if (pending_.load(std::memory_order_relaxed))
             return;
-        maybePublishPartial();
+        if ((++points & 0xfff) == 0)
+            maybePublishPartial();
     }
     if (densityPoints)
         finishDensity();

@@ -90,6 +90,22 @@ protected:
         });
     }
 
+    // settled, and no further request for a while (the channels' ranges
+    // and peak data arrive on their own after the log loaded, each asking
+    // for a new image).
+    bool quiet()
+    {
+        for (int round = 0; round < 20; ++round) {
+            const int sent = panel->requestsSent();
+            if (!settled())
+                return false;
+            korr::testing::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            if (panel->requestsSent() == sent && settled())
+                return true;
+        }
+        return false;
+    }
+
     lumo::LogContextImpl context{nullptr};
     lumo::test::ViewEventRecorder recorder;
     lumo::LayerPtr layer;
@@ -123,7 +139,7 @@ TEST_F(XYPlotPanelTest, RequestsAreCoalescedAndAHiddenPanelSendsNone)
 {
     openCar();
     panel->setLogContext(&context);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(quiet());
     int sent = panel->requestsSent();
     for (int i = 0; i < 10; ++i)
         panel->requestThreadDataLater();
@@ -169,7 +185,7 @@ TEST_F(XYPlotPanelTest, AClickMovesTheCursorToTheNearestSampleClampedIntoThePlot
     openCar();
     panel->setLogContext(&context);
     panel->setSolidColour(true);
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(quiet());
     const wxRect plot = panel->plotRect();
     // Far outside on the left: clamped to the plot's left edge, where it
     // finds the same sample as a click on that edge, on the left half.

@@ -137,6 +137,9 @@ struct XYPlotSettings
     std::vector<XYPlotLayer> layers;
 };
 
+// The panel's name of the same record.
+using XYPlotRequest = XYPlotSettings;
+
 // The blur radius (cells) and marker size (pixels) a plot takes at most.
 constexpr double kXYPlotMaxBlur = 64.0;
 constexpr double kXYPlotMaxMarkerSize = 256.0;

@@ -74,8 +74,11 @@ protected:
         layer = lumo::test::openLog(context, recorder, carLog(named), "car.qlo");
         ASSERT_TRUE(layer);
         if (named)
-            ASSERT_TRUE(korr::testing::pumpUntil(
-                [&] { return lumo::channelValueRange(context, "Lateral g").min < 0; }));
+            ASSERT_TRUE(korr::testing::pumpUntil([&] {
+                return lumo::channelValueRange(context, "Lateral g").min < 0 &&
+                       lumo::channelValueRange(context, "Engine Spd").max > 7'000 &&
+                       lumo::channelValueRange(context, "LF Wheel Spd").max > 100;
+            }));
     }
 
     // Waits until the panel's latest request is computed and its image is

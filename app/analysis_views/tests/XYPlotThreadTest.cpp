@@ -200,6 +200,29 @@ TEST_F(XYPlotThreadTest, ALaterRequestReplacesTheOneBeingComputed)
     }));
 }
 
+TEST_F(XYPlotThreadTest, PerLayerTheLaterLayersTakeTheirLayerColour)
+{
+    open({0, 0}, {0, 0});
+    MemoryLog second;
+    second.addEvenly("X", "", 10 * kMs, {9, 9});
+    second.addEvenly("Y", "", 10 * kMs, {9, 9});
+    second.updateDuration();
+    ASSERT_TRUE(lumo::test::openLog(context, recorder, second, "second.qlo"));
+    ASSERT_EQ(context.layers().count(), 2u);
+    XYPlotSettings s = scatter();
+    s.perLayer = true;
+    s.solidColour = false;
+    s.valueAxis.name = "X";
+    s.valueAxis.autoRange = {0, 9};
+    const XYPlotImage image = plot(s);
+    ASSERT_TRUE(image.isValid());
+    // The first layer's point by value (X = 0: the table's entry 0, black),
+    // the second's in its layer colour.
+    const auto c = context.layers().layerColour(1).value();
+    EXPECT_EQ(image.pixel(0, 9), packColour(0, 0, 0));
+    EXPECT_EQ(image.pixel(9, 0), packColour(c.red, c.green, c.blue, c.alpha));
+}
+
 // ---- The data range handler ----
 
 TEST_F(XYPlotThreadTest, TheRangeHandlerAnnouncesOnlyRealChanges)

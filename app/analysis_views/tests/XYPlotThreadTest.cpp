@@ -136,6 +136,19 @@ TEST_F(XYPlotThreadTest, NothingToDrawGivesNoImageOrNoTimes)
     EXPECT_EQ(thread.timeAt(0, 0), -1);
 }
 
+TEST_F(XYPlotThreadTest, AValueOfAnEmptyRangeTakesAnEndOfTheColourTable)
+{
+    open({0, 9}, {0, 9});
+    XYPlotSettings s = scatter();
+    s.solidColour = false;
+    s.valueAxis.name = "X";
+    s.valueAxis.autoRange = {0, 0};
+    const XYPlotImage image = plot(s);
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.pixel(0, 9), packColour(0, 0, 0)) << "0 / 0: entry 0";
+    EXPECT_EQ(image.pixel(9, 0), packColour(255, 0, 0)) << "9 / 0: the top entry";
+}
+
 TEST_F(XYPlotThreadTest, TheRegressionSlopeAndTheVerticalLineOfEqualX)
 {
     open({1, 2, 3, 4}, {2, 4, 6, 8});
@@ -261,6 +274,20 @@ TEST_F(XYPlotThreadTest, TheRangeHandlerAnnouncesOnlyRealChanges)
 
     handler.setContext(nullptr);
     EXPECT_EQ(handler.range(), (TRange<TimeValue>{}));
+}
+
+TEST_F(XYPlotThreadTest, TheWholeLogOfALayerWithoutDataIsOneSecond)
+{
+    MemoryLog empty;
+    layer = lumo::test::openLog(context, recorder, empty, "empty.qlo");
+    ASSERT_TRUE(layer);
+    lumo::DataRangeHandler handler;
+    lumo::DataRangeSettings whole;
+    whole.mode = 1;
+    handler.setSettings(whole);
+    EXPECT_EQ(handler.range(), (TRange<TimeValue>{})) << "no context";
+    handler.setContext(&context);
+    EXPECT_EQ(handler.range(), (TRange<TimeValue>{0, lumo::kNanosecondsPerSecond}));
 }
 
 } // namespace xyplotthreadtest

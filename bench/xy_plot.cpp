@@ -86,7 +86,7 @@ lumo::XYPlotSettings settings(bool density)
 }
 
 // What the density pass amounts to, over the plain arrays.
-double densityBaselineNs(const lumo::XYPlotSettings& s)
+double densityBaselineNs(const lumo::XYPlotSettings& s, std::vector<std::uint8_t>* result = nullptr)
 {
     const Samples& xs = benchsupport::sineSamples();
     const Samples& ys = cosineSamples();
@@ -122,6 +122,10 @@ double densityBaselineNs(const lumo::XYPlotSettings& s)
             p[3] = colour >> 24;
         }
         benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(times.data());
+        benchmark::ClobberMemory();
+        if (result)
+            *result = pixels;
     });
 }
 
@@ -130,9 +134,16 @@ void BM_XYPlotDensity(benchmark::State& state)
     const lumo::XYPlotSettings s = settings(true);
     lumo::XYPlotThread thread;
     double ns = 0;
+    lumo::XYPlotImage image;
     for (auto _ : state)
-        ns = bestNs([&] { benchmark::DoNotOptimize(thread.renderNow(s)); });
-    const double base = densityBaselineNs(s);
+        ns = bestNs([&] { image = thread.renderNow(s); });
+    std::vector<std::uint8_t> pixels;
+    const double base = densityBaselineNs(s, &pixels);
+    // Both drew the same image: the pixels that differ.
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < pixels.size() && i < image.pixels.size(); ++i)
+        differ += pixels[i] != image.pixels[i] ? 1 : 0;
+    state.counters["differ"] = double(differ);
     state.counters["ns"] = ns;
     state.counters["base_ns"] = base;
     state.counters["x_base"] = ns / base;

@@ -452,6 +452,20 @@ void XYPlotThread::plotLayer(std::size_t index)
     float* const counts = densityPoints ? counts_.data() : nullptr;
     TimeValue* const times = times_.data();
     std::uint32_t points = 0;
+    // The cells a stretch of points lands on, with their times: counted and
+    // stored in a tight loop of their own (the cells are far apart in
+    // memory, and a short loop lets their reads overlap).
+    std::vector<std::pair<std::uint32_t, TimeValue>> cells;
+    cells.reserve(4096);
+    const auto flush = [&] {
+        for (const auto& [cell, time] : cells) {
+            if (counts)
+                counts[cell] += 1.0f;
+            if (times[cell] < 0)
+                times[cell] = time;
+        }
+        cells.clear();
+    };
     startPass();
     while (nextPoint()) {
         if (acceptPoint()) {
@@ -467,10 +481,7 @@ void XYPlotThread::plotLayer(std::size_t index)
                 const int r = int(py + 0.5);
                 const bool inside = px + 0.5 >= 0 && py + 0.5 >= 0 && c < W && r < H;
                 const std::size_t cell = std::size_t(r) * std::size_t(W) + std::size_t(c);
-                if (counts) {
-                    if (inside)
-                        counts[cell] += 1.0f;
-                } else {
+                if (!counts) {
                     PackedColour colour = solidColour;
                     if (!solid) {
                         const double v = logMap ? p.value : vReader.at(p.time);
@@ -478,15 +489,21 @@ void XYPlotThread::plotLayer(std::size_t index)
                     }
                     drawMarker(px + 0.5, py + 0.5, colour, work_.markerFilled);
                 }
-                if (inside && times[cell] < 0)
-                    times[cell] = p.time;
+                if (inside)
+                    cells.emplace_back(std::uint32_t(cell), p.time);
             }
         }
-        if (pending_.load(std::memory_order_relaxed))
-            return;
-        if ((++points & 0xfff) == 0)
+        if ((++points & 0xfff) == 0) {
+            flush();
+            if (pending_.load(std::memory_order_relaxed))
+                return;
             maybePublishPartial();
+        } else if (pending_.load(std::memory_order_relaxed)) {
+            flush();
+            return;
+        }
     }
+    flush();
     if (densityPoints)
         finishDensity();
     if (work_.showRegression)

@@ -1,6 +1,7 @@
 #include "app/logging/windows/LoggingViews.h"
 
 #include "app/analysis_views/windows/LogViewPanel.h"
+#include "app/analysis_views/windows/XYPlotPanel.h"
 #include "app/logging/windows/LogTransportPanel.h"
 #include "app/logging/windows/PCLoggingControls.h"
 #include "app/logging/windows/PCLoggingExportDialog.h"
@@ -23,6 +24,10 @@ void registerLoggingViews()
     registry.registerView(
         typeid(lumo::LogViewPanel), korr::String("LogViewPanel"),
         [](wxWindow* parent) -> wxWindow* { return new lumo::LogViewPanel(parent); });
+    // The XY plot of two channels, likewise on the program's log context.
+    registry.registerView(
+        typeid(lumo::XYPlotView), korr::String("XYPlotPanel"),
+        [](wxWindow* parent) -> wxWindow* { return new lumo::XYPlotView(parent); });
     registerLogPlaybackViews();
 }
 

@@ -17,7 +17,7 @@
 // into the running log; "actions/exportPcLog" chooses a PC log and opens
 // the export dialog on it; the log playback commands (see
 // bindLogPlaybackCommands). The log view ("LogViewPanel", a new panel per
-// request) registers here too. Main thread only.
+// request) and the XY plot ("XYPlotPanel", likewise) register here too. Main thread only.
 #include "core/foundation/base/String.h"
 
 #include <functional>

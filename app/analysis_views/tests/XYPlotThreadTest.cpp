@@ -1,0 +1,293 @@
+// The XY plot's worker over a log in memory, drawn without a display: the
+// pixel-time map and the nearest-sample look-up, the density image and its
+// kernel, the regression slope, requests that replace each other, sizes and
+// axes that give nothing to draw; and the data range handler's modes.
+#include "app/analysis_views/XYPlotThread.h"
+#include "app/analysis_views/DataRangeHandler.h"
+#include "app/analysis_views/testsupport/LogContextTesting.h"
+
+#include "analysis/logdata/LogFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace xyplotthreadtest {
+
+using lumo::packColour;
+using lumo::TimeValue;
+using lumo::TRange;
+using lumo::XYPlotImage;
+using lumo::XYPlotSettings;
+using lumo::XYPlotThread;
+using lumo::test::kMs;
+using lumo::test::MemoryLog;
+
+TEST(XYPlotDensity, TheKernelFallsOffLinearlyFromItsMiddleTap)
+{
+    const std::vector<float> k = lumo::densityKernel(3.0);
+    ASSERT_EQ(k.size(), 5u);
+    const float expected[] = {1.0f / 3, 2.0f / 3, 1.0f, 2.0f / 3, 1.0f / 3};
+    for (std::size_t i = 0; i < k.size(); ++i)
+        EXPECT_FLOAT_EQ(k[i], expected[i]) << i;
+    EXPECT_TRUE(lumo::densityKernel(0.0).empty());
+    EXPECT_EQ(lumo::densityKernel(1e9).size(), 127u) << "the radius is held at 64 cells";
+}
+
+class XYPlotThreadTest : public ::testing::Test
+{
+protected:
+    XYPlotThreadTest() { context.addListener(&recorder); }
+
+    void open(const std::vector<double>& x, const std::vector<double>& y)
+    {
+        MemoryLog log;
+        log.addEvenly("X", "", 10 * kMs, x);
+        log.addEvenly("Y", "", 10 * kMs, y);
+        log.updateDuration();
+        layer = lumo::test::openLog(context, recorder, log, "xy.qlo");
+        ASSERT_TRUE(layer);
+    }
+
+    // A 10 × 10 plot of X against Y over 0 ... 9, in solid black.
+    XYPlotSettings scatter()
+    {
+        XYPlotSettings s;
+        s.width = s.height = 10;
+        s.xAxis.name = "X";
+        s.yAxis.name = "Y";
+        s.xAxis.autoRange = {0, 9};
+        s.yAxis.autoRange = {0, 9};
+        s.density = false;
+        s.solidColour = true;
+        s.markerSize = 1.0;
+        for (int i = 0; i < 256; ++i)
+            s.colourTable[std::size_t(i)] = packColour(std::uint8_t(i), 0, 0);
+        return s;
+    }
+
+    // Requests and waits until that request's computation has ended.
+    XYPlotImage plot(const XYPlotSettings& s)
+    {
+        const int before = thread.computations();
+        thread.requestPlot(s, context);
+        EXPECT_TRUE(korr::testing::pumpUntil(
+            [&] { return thread.computations() > before && !thread.isBusy(); }));
+        XYPlotImage image;
+        thread.image(image);
+        return image;
+    }
+
+    lumo::LogContextImpl context{nullptr};
+    lumo::test::ViewEventRecorder recorder;
+    lumo::LayerPtr layer;
+    XYPlotThread thread;
+};
+
+TEST_F(XYPlotThreadTest, EachPixelKeepsItsFirstSampleAndClicksFindTheNearest)
+{
+    // (0,0) twice, then (9,9): the second sample on (0,0) keeps the first's time.
+    open({0, 0, 9}, {0, 0, 9});
+    const XYPlotImage image = plot(scatter());
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.width, 10);
+    EXPECT_EQ(image.pixel(0, 9) >> 24, 255u) << "a black marker at (0, 0)";
+    EXPECT_EQ(image.pixel(5, 5), 0u) << "nothing drawn in between";
+    const struct
+    {
+        int x, y;
+        TimeValue time;
+    } clicks[] = {
+        {0, 9, 0},
+        {9, 0, 20 * kMs},
+        {1, 8, 0},
+        {8, 2, 20 * kMs},
+        {-50, 40, 0},
+        {400, -3, 20 * kMs},
+        // Equally far from both: the first in row order, (9, 0).
+        {0, 0, 20 * kMs},
+    };
+    for (const auto& c : clicks)
+        EXPECT_EQ(thread.timeAt(c.x, c.y), c.time) << c.x << "," << c.y;
+}
+
+TEST_F(XYPlotThreadTest, NothingToDrawGivesNoImageOrNoTimes)
+{
+    open({1, 2, 3}, {1, 2, 3});
+    XYPlotSettings s = scatter();
+    // An empty X range puts every point at an infinite or NaN place.
+    s.xAxis.autoRange = {4, 4};
+    const XYPlotImage flat = plot(s);
+    EXPECT_TRUE(flat.isValid());
+    EXPECT_EQ(thread.timeAt(5, 5), -1) << "no sample stored";
+
+    XYPlotSettings missing = scatter();
+    missing.yAxis.name = "Nope";
+    plot(missing);
+    EXPECT_EQ(thread.timeAt(5, 5), -1);
+
+    XYPlotSettings empty = scatter();
+    empty.width = 0;
+    plot(empty);
+    XYPlotImage none;
+    EXPECT_FALSE(thread.image(none));
+    EXPECT_EQ(thread.timeAt(0, 0), -1);
+}
+
+TEST_F(XYPlotThreadTest, AValueOfAnEmptyRangeTakesAnEndOfTheColourTable)
+{
+    open({0, 9}, {0, 9});
+    XYPlotSettings s = scatter();
+    s.solidColour = false;
+    s.valueAxis.name = "X";
+    s.valueAxis.autoRange = {0, 0};
+    const XYPlotImage image = plot(s);
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.pixel(0, 9), packColour(0, 0, 0)) << "0 / 0: entry 0";
+    EXPECT_EQ(image.pixel(9, 0), packColour(255, 0, 0)) << "9 / 0: the top entry";
+}
+
+TEST_F(XYPlotThreadTest, TheRegressionSlopeAndTheVerticalLineOfEqualX)
+{
+    open({1, 2, 3, 4}, {2, 4, 6, 8});
+    XYPlotSettings s = scatter();
+    s.showRegression = true;
+    plot(s);
+    EXPECT_DOUBLE_EQ(thread.slope(), 2.0);
+}
+
+TEST_F(XYPlotThreadTest, AllXEqualGiveAVerticalLineThroughTheirMean)
+{
+    open({3, 3, 3}, {1, 5, 2});
+    XYPlotSettings s = scatter();
+    s.showRegression = true;
+    plot(s);
+    EXPECT_EQ(thread.slope(), std::numeric_limits<double>::infinity());
+    XYPlotImage image;
+    ASSERT_TRUE(thread.image(image));
+    // The red line runs down column 3 (x-pixel 3.5), from the middle of the
+    // top row to the middle of the bottom one.
+    for (int y = 1; y < 9; ++y)
+        EXPECT_EQ(image.pixel(3, y) & 0xff, 255u) << y;
+    EXPECT_EQ(image.pixel(3, 0) & 0xff, 128u);
+    EXPECT_EQ(image.pixel(4, 5) & 0xff, 0u);
+}
+
+TEST_F(XYPlotThreadTest, DensityTakesTheTopColourAtTheLargestCell)
+{
+    open({0, 0, 0, 5, 9}, {0, 0, 0, 5, 9});
+    XYPlotSettings s = scatter();
+    s.solidColour = false;
+    s.density = true;
+    s.densityAsPoints = false;
+    const XYPlotImage image = plot(s);
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.pixel(0, 9) & 0xff, 255u) << "three samples: the largest cell";
+    EXPECT_EQ(image.pixel(5, 4) & 0xff, 85u) << "one of three: 256 / 3";
+    EXPECT_EQ(image.pixel(2, 2) & 0xff, 0u);
+
+    // Blurred, the sum spreads symmetrically around the cell.
+    s.densityBlur = 3;
+    const XYPlotImage blurred = plot(s);
+    EXPECT_EQ(blurred.pixel(5, 3) & 0xff, blurred.pixel(5, 5) & 0xff);
+    EXPECT_EQ(blurred.pixel(4, 4) & 0xff, blurred.pixel(6, 4) & 0xff);
+    EXPECT_GT(blurred.pixel(4, 4) & 0xff, blurred.pixel(3, 4) & 0xff);
+}
+
+TEST_F(XYPlotThreadTest, ALaterRequestReplacesTheOneBeingComputed)
+{
+    std::vector<double> ramp(200'000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = double(i % 10);
+    open(ramp, ramp);
+    XYPlotSettings big = scatter();
+    big.width = big.height = 300;
+    XYPlotSettings small = scatter();
+    thread.requestPlot(big, context);
+    thread.requestPlot(small, context);
+    ASSERT_TRUE(korr::testing::pumpUntil([&] {
+        XYPlotImage image;
+        return !thread.isBusy() && thread.image(image) && image.width == 10;
+    }));
+}
+
+TEST_F(XYPlotThreadTest, PerLayerTheLaterLayersTakeTheirLayerColour)
+{
+    open({0, 0}, {0, 0});
+    MemoryLog second;
+    second.addEvenly("X", "", 10 * kMs, {9, 9});
+    second.addEvenly("Y", "", 10 * kMs, {9, 9});
+    second.updateDuration();
+    ASSERT_TRUE(lumo::test::openLog(context, recorder, second, "second.qlo"));
+    ASSERT_EQ(context.layers().count(), 2u);
+    XYPlotSettings s = scatter();
+    s.perLayer = true;
+    s.solidColour = false;
+    s.valueAxis.name = "X";
+    s.valueAxis.autoRange = {0, 9};
+    const XYPlotImage image = plot(s);
+    ASSERT_TRUE(image.isValid());
+    // The first layer's point by value (X = 0: the table's entry 0, black),
+    // the second's in its layer colour.
+    const auto c = context.layers().layerColour(1).value();
+    EXPECT_EQ(image.pixel(0, 9), packColour(0, 0, 0));
+    EXPECT_EQ(image.pixel(9, 0), packColour(c.red, c.green, c.blue, c.alpha));
+}
+
+// ---- The data range handler ----
+
+TEST_F(XYPlotThreadTest, TheRangeHandlerAnnouncesOnlyRealChanges)
+{
+    open({1, 2, 3, 4, 5}, {1, 2, 3, 4, 5});
+    lumo::DataRangeHandler handler;
+    std::vector<TRange<TimeValue>> heard;
+    handler.rangeChanged.connect([&](TRange<TimeValue> r) { heard.push_back(r); });
+    handler.setContext(&context);
+
+    lumo::DataRangeSettings fixed;
+    fixed.mode = 128;
+    fixed.fixedRange = {10 * kMs, 30 * kMs};
+    EXPECT_TRUE(handler.setSettings(fixed));
+    lumo::DataRangeSettings renamed = fixed;
+    renamed.layerName = "other";
+    EXPECT_FALSE(handler.setSettings(renamed)) << "the layer name alone is no change";
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (TRange<TimeValue>{10 * kMs, 30 * kMs}));
+
+    lumo::DataRangeSettings whole;
+    whole.mode = 1;
+    handler.setSettings(whole);
+    EXPECT_EQ(handler.range(), (TRange<TimeValue>{0, 40 * kMs}));
+
+    // From empty to empty: nothing heard.
+    lumo::DataRangeSettings unknown;
+    unknown.mode = 3;
+    handler.setSettings(unknown);
+    const std::size_t count = heard.size();
+    lumo::DataRangeSettings otherEmpty;
+    otherEmpty.mode = 128;
+    otherEmpty.fixedRange = {5, 5};
+    handler.setSettings(otherEmpty);
+    EXPECT_EQ(heard.size(), count);
+
+    handler.setContext(nullptr);
+    EXPECT_EQ(handler.range(), (TRange<TimeValue>{}));
+}
+
+TEST_F(XYPlotThreadTest, TheWholeLogOfALayerWithoutDataIsOneSecond)
+{
+    MemoryLog empty;
+    layer = lumo::test::openLog(context, recorder, empty, "empty.qlo");
+    ASSERT_TRUE(layer);
+    lumo::DataRangeHandler handler;
+    lumo::DataRangeSettings whole;
+    whole.mode = 1;
+    handler.setSettings(whole);
+    EXPECT_EQ(handler.range(), (TRange<TimeValue>{})) << "no context";
+    handler.setContext(&context);
+    EXPECT_EQ(handler.range(), (TRange<TimeValue>{0, lumo::kNanosecondsPerSecond}));
+}
+
+} // namespace xyplotthreadtest

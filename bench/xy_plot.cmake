@@ -1,0 +1,1 @@
+korr_benchmark(xy_plot DEPS app_analysis_views analysis_logdata analysis_math)
